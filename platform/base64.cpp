@@ -88,21 +88,44 @@ bool base64_decode_strict(std::string_view text, std::string* out) {
 
 bool base64_decode_wrapped(std::string_view text, std::string* out) {
   const auto& table = decode_table();
-  out->clear();
-  out->reserve(text.size() / 4 * 3);
+  // Six bits a character at most: the text's length bounds the bytes.
+  out->assign(text.size() / 4 * 3 + 3, '\0');
+  char* bytes = out->data();
+  std::size_t written = 0;
   std::uint32_t bits = 0;
   int count = 0;
-  for (char c : text) {
+  const auto at = [&](std::size_t i) { return static_cast<int>(table[static_cast<unsigned char>(text[i])]); };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Long unwrapped runs go a group of four at a time; anything else, and a
+    // group that does not start on a byte boundary, one character at a time.
+    if (count == 0 && i + 4 <= text.size()) {
+      const int a = at(i), b = at(i + 1), c = at(i + 2), d = at(i + 3);
+      if ((a | b | c | d) >= 0) {
+        const auto v = static_cast<std::uint32_t>(a << 18 | b << 12 | c << 6 | d);
+        bytes[written] = static_cast<char>(v >> 16);
+        bytes[written + 1] = static_cast<char>((v >> 8) & 0xff);
+        bytes[written + 2] = static_cast<char>(v & 0xff);
+        written += 3;
+        i += 4;
+        continue;
+      }
+    }
+    const char c = text[i++];
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '=') continue;
-    const int v = table[static_cast<unsigned char>(c)];
-    if (v < 0) return false;
+    const int v = at(i - 1);
+    if (v < 0) {
+      out->resize(written);
+      return false;
+    }
     bits = (bits << 6) | static_cast<std::uint32_t>(v);
     count += 6;
     if (count >= 8) {
       count -= 8;
-      out->push_back(static_cast<char>((bits >> count) & 0xff));
+      bytes[written++] = static_cast<char>((bits >> count) & 0xff);
     }
   }
+  out->resize(written);
   return true;
 }
 

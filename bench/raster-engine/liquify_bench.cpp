@@ -183,13 +183,8 @@ const std::vector<std::uint8_t>& preview_picture() {
   return picture;
 }
 
-photodoc::preview::DisplacementField preview_field() {
-  return [](float x, float y, float* dx, float* dy) {
-    const lq::Displacement d = lq::sample_displacement(picture_mesh(), x, y);
-    *dx = d.dx;
-    *dy = d.dy;
-  };
-}
+// The mesh's field as the window hands it to the preview, row by row.
+photodoc::preview::DisplacementField preview_field() { return lq::displacement_field_of(picture_mesh()); }
 
 // One frame of the window's preview over a 2560 x 1440 view, rendered as the
 // window does, one sample per view pixel: range 0 the picture fitted, range 1

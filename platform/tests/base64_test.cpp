@@ -45,11 +45,25 @@ TEST(Base64, wrapped_decoding_skips_breaks_and_padding_and_stops_at_other_charac
       {"Zm9vY", true, "foo"},       // leftover bits are dropped
       {"Zm9v*YmFy", false, "foo"},  // what came before the stray character stays
       {"Zm9v-_", false, "foo"},     // the URL alphabet is not this one
+      {"Zm9vYm\nFyYmF6", true, "foobarbaz"},  // a break inside a group of four
+      {"Zm9vY*mFy", false, "foo"},            // a stray character inside a group
+      {"Z m9vYmFy", true, "foobar"},          // the groups after a break start off a byte
   };
   for (const Case& c : cases) {
     std::string out = "junk";
     EXPECT_EQ(platform::base64_decode_wrapped(c.text, &out), c.ok) << c.text;
     EXPECT_EQ(out, c.bytes) << c.text;
+  }
+  // Every byte value, wrapped at 76 and at an odd column, decodes back.
+  std::string bytes;
+  for (int k = 0; k < 3000; ++k) bytes.push_back(static_cast<char>((k * 7 + k / 256) & 0xff));
+  const std::string text = platform::base64_encode(bytes);
+  for (const std::size_t width : {std::size_t{76}, std::size_t{33}}) {
+    std::string wrapped;
+    for (std::size_t i = 0; i < text.size(); i += width) wrapped += text.substr(i, width) + "\r\n";
+    std::string out;
+    EXPECT_TRUE(platform::base64_decode_wrapped(wrapped, &out));
+    EXPECT_EQ(out, bytes) << width;
   }
 }
 

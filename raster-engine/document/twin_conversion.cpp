@@ -1,5 +1,10 @@
 #include "raster-engine/document/twin_conversion.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <utility>
+
 #include "raster-engine/document/plane_ops.h"
 
 namespace photodoc {
@@ -63,5 +68,40 @@ void widen_changed_row(const std::uint8_t* now, const std::uint8_t* before, std:
 void widen_rect(const Plane8& proxy, Plane16& twin, const IRect& rect) { convert_rect(proxy, twin, rect, widen_row); }
 
 void narrow_rect(const Plane16& twin, Plane8& proxy, const IRect& rect) { convert_rect(twin, proxy, rect, narrow_row); }
+
+bool proxy_from_twin(const Plane16& twin, Plane8& plane) {
+  if (!twin.has_data()) return false;
+  // Every byte is written once, by the narrowing, in row bands.
+  Plane8 proxy = Plane8::allocate_unwritten(twin.rows, twin.cols, plane.channels);
+  if (!proxy.has_data()) return false;
+  const auto cols = static_cast<std::size_t>(twin.cols);
+  plane_ops::for_row_bands(twin.rows, cols * 3, [&](int first, int last) {
+    for (int r = first; r < last; ++r) narrow_row(twin.row(r), proxy.row_to_write(r), cols);
+  });
+  plane = std::move(proxy);
+  return true;
+}
+
+bool proxy_matches_twin(const Plane8& proxy, const Plane16& twin) {
+  if (!proxy.has_data() || !twin.has_data() || proxy.rows != twin.rows || proxy.cols != twin.cols) return false;
+  const auto cols = static_cast<std::size_t>(twin.cols);
+  std::atomic<bool> differs{false};
+  plane_ops::for_row_bands(twin.rows, cols * 3, [&](int first, int last) {
+    std::uint8_t narrowed[kBlock];
+    for (int r = first; r < last && !differs.load(std::memory_order_relaxed); ++r) {
+      const std::uint16_t* t = twin.row(r);
+      const std::uint8_t* p = proxy.row(r);
+      for (std::size_t i = 0; i < cols; i += kBlock) {
+        const std::size_t n = std::min(kBlock, cols - i);
+        narrow_row(t + i, narrowed, n);
+        if (std::memcmp(narrowed, p + i, n) != 0) {
+          differs.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    }
+  });
+  return !differs.load();
+}
 
 }  // namespace photodoc

@@ -23,4 +23,12 @@ void widen_changed_row(const std::uint8_t* now, const std::uint8_t* before, std:
 void widen_rect(const Plane8& proxy, Plane16& twin, const IRect& rect);
 void narrow_rect(const Plane16& twin, Plane8& proxy, const IRect& rect);
 
+// Replaces `plane` by a plane of the twin's size (and the plane's channel
+// count) holding the high byte of every twin sample; false (plane unchanged)
+// when the twin has no data or memory runs out.
+bool proxy_from_twin(const Plane16& twin, Plane8& plane);
+// Whether every sample of `proxy` is its twin sample's high byte, sizes
+// equal and both with data.
+bool proxy_matches_twin(const Plane8& proxy, const Plane16& twin);
+
 }  // namespace photodoc

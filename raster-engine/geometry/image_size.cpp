@@ -6,6 +6,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/geometry/document_meta_change.h"
 #include "raster-engine/geometry/plane_resample.h"
 #include "raster-engine/geometry/smart_placements.h"

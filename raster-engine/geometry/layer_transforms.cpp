@@ -9,6 +9,7 @@
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/geometry/canvas_size.h"
 #include "raster-engine/geometry/corner_effects.h"
 #include "raster-engine/geometry/document_size.h"

@@ -1,9 +1,7 @@
 #include "raster-engine/geometry/plane_resampling.h"
 
-#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
-#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/geometry/plane_resample.h"
 
 namespace photodoc::geometry_ops {
@@ -58,19 +56,6 @@ bool resample_plane8(Plane8& plane, std::int32_t rows, std::int32_t cols, Sampli
 bool resample_plane16(Plane16& plane, std::int32_t rows, std::int32_t cols, SamplingKinds kinds,
                       std::string* error) {
   return resample_plane(plane, rows, cols, kinds, error);
-}
-
-bool proxy_from_twin(const Plane16& twin, Plane8& plane) {
-  if (!twin.has_data()) return false;
-  // Every byte is written once, by the narrowing, in row bands.
-  Plane8 proxy = Plane8::allocate_unwritten(twin.rows, twin.cols, plane.channels);
-  if (!proxy.has_data()) return false;
-  const auto cols = static_cast<std::size_t>(twin.cols);
-  platform::parallel_for(0, twin.rows, [&](int first, int last) {
-    for (int r = first; r < last; ++r) narrow_row(twin.row(r), proxy.row_to_write(r), cols);
-  }, 16);
-  plane = std::move(proxy);
-  return true;
 }
 
 }  // namespace photodoc::geometry_ops

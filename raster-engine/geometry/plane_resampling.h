@@ -25,8 +25,4 @@ bool resample_plane8(Plane8& plane, std::int32_t rows, std::int32_t cols, Sampli
 bool resample_plane16(Plane16& plane, std::int32_t rows, std::int32_t cols, SamplingKinds kinds,
                       std::string* error = nullptr);
 
-// Replaces `plane` by a plane of the twin's size holding the high byte of
-// every twin sample; false (plane unchanged) when it cannot be allocated.
-bool proxy_from_twin(const Plane16& twin, Plane8& plane);
-
 }  // namespace photodoc::geometry_ops

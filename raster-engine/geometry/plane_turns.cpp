@@ -5,6 +5,7 @@
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/geometry/geometry_kernels.h"
 #include "raster-engine/geometry/rotation_maps.h"
 #include "raster-engine/history/mask_swap_change.h"

@@ -65,7 +65,7 @@ std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_before(c
     if (layer.is_pixel()) {
       const auto& pixels = static_cast<const PixelLayer&>(layer);
       snapshot.bounds = pixels.bounds;
-      if (!snapshot.copies.copy_from(pixels)) r.complete = false;
+      if (!snapshot.copies.copy_twins_alone_from(pixels)) r.complete = false;
     }
     if (layer.mask) {
       snapshot.has_mask = true;
@@ -115,6 +115,7 @@ void DocumentGeometryChange::swap(DivuzDocument& document) {
       auto& pixels = static_cast<PixelLayer&>(*layer);
       std::swap(pixels.bounds, s.bounds);
       s.copies.exchange_with(pixels, document.depth);
+      s.copies.drop_derived_proxies();
     }
     if (s.has_mask && layer->mask) {
       std::swap(layer->mask->bounds, s.mask_bounds);

@@ -5,7 +5,8 @@
 // before the edit, it holds everything such an edit may replace and
 // exchanges it with the document; apply and unapply are the same exchange.
 // The dpi, depth, tree structure, active layer and last selection are not
-// part of it.
+// part of it. A 16-bit layer whose proxies are its twins narrowed is held
+// by its twins alone.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,10 @@
 #include "raster-engine/history/layer_plane_copies.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/history/spill_blocks.h"
 
 namespace photodoc {
@@ -9,6 +12,15 @@ namespace photodoc {
 namespace {
 
 std::uint64_t twin_size(const Plane16& plane) { return plane.has_data() ? plane.sample_count() * 2 : 0; }
+
+// Every 8-bit plane, alpha included, is its twin narrowed sample for sample.
+bool narrowed_twins(const std::vector<Plane8>& planes, const std::optional<Plane8>& alpha,
+                    const std::vector<Plane16>& twins, const std::optional<Plane16>& twin_alpha) {
+  if (planes.empty() || planes.size() != twins.size() || alpha.has_value() != twin_alpha.has_value()) return false;
+  for (std::size_t i = 0; i < planes.size(); ++i)
+    if (planes[i].channels != 1 || !proxy_matches_twin(planes[i], twins[i])) return false;
+  return !alpha || (alpha->channels == 1 && proxy_matches_twin(*alpha, *twin_alpha));
+}
 
 }  // namespace
 
@@ -49,18 +61,51 @@ bool LayerPlaneCopies::copy_from(const PixelLayer& layer) {
   return copy_deep_planes(layer, deep_planes, deep_alpha) && complete;
 }
 
-void LayerPlaneCopies::exchange_with(PixelLayer& layer, std::int32_t document_depth) {
+bool LayerPlaneCopies::copy_twins_alone_from(const PixelLayer& layer) {
+  const bool twins_usable = layer.deep_planes_consistent() && layer.plane_cache_valid();
+  if (!twins_usable || !narrowed_twins(layer.planes, layer.alpha, layer.deep_planes, layer.deep_alpha))
+    return copy_from(layer);
+  if (!copy_deep_planes(layer, deep_planes, deep_alpha) || deep_planes.size() != layer.planes.size())
+    return copy_from(layer);
+  // Empty 8-bit planes keep the count and the presence of alpha.
+  planes.clear();
+  planes.resize(layer.planes.size());
+  alpha.reset();
+  if (layer.alpha) alpha.emplace();
+  proxies_derived = true;
+  return true;
+}
+
+void LayerPlaneCopies::drop_derived_proxies() {
+  if (proxies_derived || !narrowed_twins(planes, alpha, deep_planes, deep_alpha)) return;
+  for (Plane8& plane : planes) plane.reset();
+  if (alpha) alpha->reset();
+  proxies_derived = true;
+}
+
+bool LayerPlaneCopies::exchange_with(PixelLayer& layer, std::int32_t document_depth) {
   std::swap(layer.planes, planes);
   std::swap(layer.alpha, alpha);
   std::swap(layer.deep_planes, deep_planes);
   std::swap(layer.deep_alpha, deep_alpha);
-  if (document_depth != 16) return;
+  // What the copies hold now came from the layer whole.
+  bool remade = true;
+  if (proxies_derived) {
+    proxies_derived = false;
+    for (std::size_t i = 0; i < layer.planes.size() && i < layer.deep_planes.size(); ++i)
+      remade = proxy_from_twin(layer.deep_planes[i], layer.planes[i]) && remade;
+    if (layer.alpha && layer.deep_alpha) remade = proxy_from_twin(*layer.deep_alpha, *layer.alpha) && remade;
+  }
+  // A layer left without a remade copy keeps its twins rather than losing
+  // them to a rebuild from nothing.
+  if (document_depth != 16 || !remade) return remade;
   if (layer.deep_planes_consistent()) {
     layer.refresh_plane_cache();
   } else {
     layer.drop_deep_planes();
     layer.promote_to_deep();
   }
+  return remade;
 }
 
 std::uint64_t LayerPlaneCopies::proxy_bytes() const {
@@ -97,6 +142,7 @@ bool LayerPlaneCopies::write_twins(SpillSink& sink) const {
 }
 
 bool LayerPlaneCopies::read_proxies(SpillSource& source, LayerPlaneCopies& out) const {
+  out.proxies_derived = proxies_derived;
   out.planes.resize(planes.size());
   for (Plane8& plane : out.planes)
     if (!unspill_read_plane8(source, plane)) return false;

@@ -24,13 +24,27 @@ struct LayerPlaneCopies {
   std::optional<Plane8> alpha;
   std::vector<Plane16> deep_planes;
   std::optional<Plane16> deep_alpha;
+  // The 8-bit copies are empty and stand for their twins narrowed; the
+  // exchange makes them again. Counts and presence stay as they were.
+  bool proxies_derived = false;
 
   // Copies the layer's planes and alpha, then its twins (copy_deep_planes).
   // False when a copy of a plane with data failed; what was copied stays.
   bool copy_from(const PixelLayer& layer);
-  // Trades planes, alpha and twins (presence included) with the layer. In
-  // a 16-bit document twins that no longer fit their proxies are rebuilt.
-  void exchange_with(PixelLayer& layer, std::int32_t document_depth);
+  // As copy_from, but a layer whose 8-bit planes, alpha included, are its
+  // twins narrowed sample for sample gives its twins alone
+  // (proxies_derived): a 16-bit record then holds two bytes a sample
+  // instead of three.
+  bool copy_twins_alone_from(const PixelLayer& layer);
+  // Frees the 8-bit copies when they are their twins narrowed, as
+  // copy_twins_alone_from leaves them out. Nothing changes otherwise.
+  void drop_derived_proxies();
+  // Trades planes, alpha and twins (presence included) with the layer,
+  // making left-out 8-bit copies again from their twins. In a 16-bit
+  // document twins that no longer fit their proxies are rebuilt. False when
+  // memory for a remade copy ran out (the layer then has the twins and
+  // empty planes, as it would after a failed allocation anywhere).
+  bool exchange_with(PixelLayer& layer, std::int32_t document_depth);
 
   // Storage of the 8-bit copies (stride included).
   std::uint64_t proxy_bytes() const;

@@ -116,11 +116,23 @@ std::array<float, 4> cubic_weights(float x) {
 
 namespace {
 
-// One output pixel: the picture read at the point p moved by the field.
-inline void shade(const Sampler& sampler, const DisplacementField& field, const DisplacementParams& params, float keep,
-                  float px, float py, std::uint8_t* o) {
-  float dx = 0, dy = 0;
-  if (field) field(px, py, &dx, &dy);
+// A run of one row's pixels, short enough that its positions stay in the
+// nearest cache.
+constexpr std::int32_t kRun = 256;
+
+// The field's displacements of a run of points of one row.
+void displacements(const DisplacementField& field, const float* xs, std::int32_t count, float y, float* dx,
+                   float* dy) {
+  if (field.row) return field.row(xs, count, y, dx, dy);
+  for (std::int32_t j = 0; j < count; ++j) {
+    dx[j] = dy[j] = 0;
+    if (field.point) field.point(xs[j], y, &dx[j], &dy[j]);
+  }
+}
+
+// One output pixel: the picture read at the point p moved by d.
+inline void shade(const Sampler& sampler, const DisplacementParams& params, float keep, float px, float py, float dx,
+                  float dy, std::uint8_t* o) {
   // A field that is not a number leaves the pixel in place.
   if (!std::isfinite(dx) || !std::isfinite(dy)) dx = dy = 0;
   const Rgba v = sampler.sample_point(px + dx * params.scale, py + dy * params.scale);
@@ -142,11 +154,16 @@ bool render_displacement(const RgbaPicture& picture, const DisplacementField& fi
   const Sampler sampler(picture, params);
   const float keep = std::clamp(params.keep_alpha, 0.0f, 1.0f);
   fast::parallel_bands(area, 0, [&](const IRect& band) {
+    float xs[kRun], dx[kRun], dy[kRun];
     for (std::int32_t r = band.top; r < band.bottom; ++r) {
       std::uint8_t* o = out + (r - visible.top) * out_stride + 4 * static_cast<std::int64_t>(area.left - visible.left);
       const float py = static_cast<float>(r) + 0.5f;
-      for (std::int32_t c = area.left; c < area.right; ++c, o += 4)
-        shade(sampler, field, params, keep, static_cast<float>(c) + 0.5f, py, o);
+      for (std::int32_t first = area.left; first < area.right; first += kRun) {
+        const std::int32_t n = std::min(kRun, area.right - first);
+        for (std::int32_t j = 0; j < n; ++j) xs[j] = static_cast<float>(first + j) + 0.5f;
+        displacements(field, xs, n, py, dx, dy);
+        for (std::int32_t j = 0; j < n; ++j, o += 4) shade(sampler, params, keep, xs[j], py, dx[j], dy[j], o);
+      }
     }
   });
   return true;
@@ -167,18 +184,35 @@ bool render_displacement_view(const RgbaPicture& picture, const DisplacementFiel
   const double inv = 1.0 / mapping.zoom;
   const double cols = picture.cols, rows = picture.rows;
   fast::parallel_bands(view_rect, 0, [&](const IRect& band) {
+    float xs[kRun], dx[kRun], dy[kRun];
     for (std::int32_t r = band.top; r < band.bottom; ++r) {
-      std::uint8_t* o = out + (r - view_rect.top) * out_stride;
+      std::uint8_t* row_out = out + (r - view_rect.top) * out_stride;
       const double py = (r + 0.5 - mapping.pan_y) * inv;
-      const bool row_inside = py >= 0 && py < rows;
-      for (std::int32_t c = view_rect.left; c < view_rect.right; ++c, o += 4) {
-        const double px = (c + 0.5 - mapping.pan_x) * inv;
-        // Off the picture the view shows what lies under the preview.
-        if (!row_inside || px < 0 || px >= cols) {
-          o[0] = o[1] = o[2] = o[3] = 0;
-          continue;
+      // Off the picture the view shows what lies under the preview. The
+      // columns on the picture are one run, the view point growing with c.
+      std::int32_t left = view_rect.right, right = view_rect.left;
+      if (py >= 0 && py < rows) {
+        for (std::int32_t c = view_rect.left; c < view_rect.right; ++c) {
+          const double px = (c + 0.5 - mapping.pan_x) * inv;
+          if (px < 0 || px >= cols) continue;
+          left = std::min(left, c);
+          right = c + 1;
         }
-        shade(sampler, field, params, keep, static_cast<float>(px), static_cast<float>(py), o);
+      }
+      if (left >= right) {
+        std::fill(row_out, row_out + 4 * static_cast<std::int64_t>(view_rect.width()), std::uint8_t{0});
+        continue;
+      }
+      std::fill(row_out, row_out + 4 * static_cast<std::int64_t>(left - view_rect.left), std::uint8_t{0});
+      std::fill(row_out + 4 * static_cast<std::int64_t>(right - view_rect.left),
+                row_out + 4 * static_cast<std::int64_t>(view_rect.width()), std::uint8_t{0});
+      const auto fy = static_cast<float>(py);
+      for (std::int32_t first = left; first < right; first += kRun) {
+        const std::int32_t n = std::min(kRun, right - first);
+        for (std::int32_t j = 0; j < n; ++j) xs[j] = static_cast<float>((first + j + 0.5 - mapping.pan_x) * inv);
+        displacements(field, xs, n, fy, dx, dy);
+        std::uint8_t* o = row_out + 4 * static_cast<std::int64_t>(first - view_rect.left);
+        for (std::int32_t j = 0; j < n; ++j, o += 4) shade(sampler, params, keep, xs[j], fy, dx[j], dy[j], o);
       }
     }
   });

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "raster-engine/document/irect.h"
 
@@ -36,9 +38,25 @@ struct RgbaPicture {
   bool valid() const { return data != nullptr && cols > 0 && rows > 0 && stride >= 4 * static_cast<std::int64_t>(cols); }
 };
 
-// The displacement, in picture pixels, of the picture point (x, y). Called
-// from several threads at once.
-using DisplacementField = std::function<void(float x, float y, float* dx, float* dy)>;
+// The displacement, in picture pixels, of picture points: either of one
+// point (x, y) at a time, or of a run of one row's points (xs[j], y),
+// j < count, at once, for a field whose lookup shares work along a row.
+// Empty: no displacement. Called from several threads at once.
+struct DisplacementField {
+  using Point = std::function<void(float x, float y, float* dx, float* dy)>;
+  using Row = std::function<void(const float* xs, std::int32_t count, float y, float* dx, float* dy)>;
+  Point point;
+  Row row;
+
+  DisplacementField() = default;
+  template <typename F, typename = std::enable_if_t<std::is_invocable_v<F&, float, float, float*, float*>>>
+  DisplacementField(F f) : point(std::move(f)) {}  // NOLINT: a point function is a field
+  static DisplacementField of_rows(Row row) {
+    DisplacementField field;
+    field.row = std::move(row);
+    return field;
+  }
+};
 
 // Renders the picture pixels of `visible` (picture coordinates, cut to the
 // picture) into `out`, premultiplied RGBA, rows of `out_stride` bytes,

@@ -143,6 +143,41 @@ Displacement sample_displacement(const Mesh& m, float x, float y) {
   return {sample_array(m, m.dx, x, y), sample_array(m, m.dy, x, y)};
 }
 
+void sample_displacement_row(const Mesh& m, const float* xs, std::int32_t count, float y, float* dx, float* dy) {
+  std::fill(dx, dx + count, 0.0f);
+  std::fill(dy, dy + count, 0.0f);
+  if (!mesh_valid(m)) return;
+  // sample_array's arithmetic, its row half once for the run.
+  const float gy = y * static_cast<float>(m.fieldH) / static_cast<float>(m.rows) - 0.5f;
+  if (!std::isfinite(gy)) return;
+  const float fj = std::floor(gy);
+  const float fy = gy - fj;
+  const auto index = [](float v, std::int32_t n) {
+    return static_cast<std::size_t>(std::clamp(static_cast<double>(v), 0.0, static_cast<double>(n - 1)));
+  };
+  const std::size_t w = static_cast<std::size_t>(m.fieldW);
+  const std::size_t r0 = index(fj, m.fieldH) * w, r1 = index(fj + 1, m.fieldH) * w;
+  const float *x0 = m.dx.data() + r0, *x1 = m.dx.data() + r1, *y0 = m.dy.data() + r0, *y1 = m.dy.data() + r1;
+  for (std::int32_t j = 0; j < count; ++j) {
+    const float gx = xs[j] * static_cast<float>(m.fieldW) / static_cast<float>(m.cols) - 0.5f;
+    if (!std::isfinite(gx)) continue;
+    const float fi = std::floor(gx);
+    const float fx = gx - fi;
+    const std::size_t i0 = index(fi, m.fieldW), i1 = index(fi + 1, m.fieldW);
+    const float top_x = x0[i0] + (x0[i1] - x0[i0]) * fx, bottom_x = x1[i0] + (x1[i1] - x1[i0]) * fx;
+    const float top_y = y0[i0] + (y0[i1] - y0[i0]) * fx, bottom_y = y1[i0] + (y1[i1] - y1[i0]) * fx;
+    dx[j] = top_x + (bottom_x - top_x) * fy;
+    dy[j] = top_y + (bottom_y - top_y) * fy;
+  }
+}
+
+preview::DisplacementField displacement_field_of(const Mesh& mesh) {
+  return preview::DisplacementField::of_rows(
+      [&mesh](const float* xs, std::int32_t count, float y, float* dx, float* dy) {
+        sample_displacement_row(mesh, xs, count, y, dx, dy);
+      });
+}
+
 float sample_freeze(const Mesh& m, float x, float y) {
   if (!mesh_valid(m)) return 0;
   return sample_array(m, m.freeze, x, y);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster-engine/document/irect.h"
+#include "raster-engine/kernels/displacement_preview.h"
 #include "raster-engine/kernels/remap.h"
 
 namespace photodoc::liquify {
@@ -67,6 +68,11 @@ bool mesh_valid(const Mesh& mesh);
 bool mesh_is_identity(const Mesh& mesh);
 bool mesh_has_freeze(const Mesh& mesh);
 Displacement sample_displacement(const Mesh& mesh, float x, float y);
+// sample_displacement of the points (xs[j], y), j < count, into dx and dy.
+void sample_displacement_row(const Mesh& mesh, const float* xs, std::int32_t count, float y, float* dx, float* dy);
+// The mesh as the warp preview's field, row by row; it points into the mesh,
+// which must outlive it unchanged in size.
+preview::DisplacementField displacement_field_of(const Mesh& mesh);
 float sample_freeze(const Mesh& mesh, float x, float y);
 float brush_falloff(float t, float density);
 // Nodes a disc of `radius` about (x, y) can touch, widened by `margin`

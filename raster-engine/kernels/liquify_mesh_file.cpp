@@ -142,9 +142,11 @@ std::string mesh_to_base64(const Mesh& m) {
 namespace photodoc::filters {
 
 bool liquify_mesh_from_base64(const std::string& text, liquify::Mesh* mesh, std::string* error) {
-  std::vector<std::uint8_t> bytes;
-  if (!liquify::base64_decode(text, &bytes)) return refuse(error, "liquify: the mesh argument is not base64");
-  return liquify::mesh_from_file(bytes.data(), bytes.size(), mesh, error);
+  // Read from the decoded text itself: a whole-picture mesh is tens of megabytes.
+  std::string bytes;
+  if (!platform::base64_decode_wrapped(std::string_view(text).substr(0, text.find('=')), &bytes))
+    return refuse(error, "liquify: the mesh argument is not base64");
+  return liquify::mesh_from_file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), mesh, error);
 }
 
 }  // namespace photodoc::filters

@@ -112,9 +112,85 @@ struct RowScratch {
   }
 };
 
-void source_positions(const RemapField& field, std::int32_t row, std::int32_t left, std::int32_t cols,
-                      RowScratch& s) {
+// The buffer coordinate of a pixel centre along one axis, as
+// eval_remap_field computes it.
+float grid_coordinate(float p, std::int32_t size, std::int32_t area_start, std::int32_t area_size, bool scaled) {
+  if (!scaled) return p - 0.5f;
+  return static_cast<float>(size) / static_cast<float>(area_size) * (p - static_cast<float>(area_start)) - 0.5f;
+}
+
+std::int32_t grid_index(float v, std::int32_t size) {
+  return static_cast<std::int32_t>(std::clamp(static_cast<double>(v), 0.0, static_cast<double>(size - 1)));
+}
+
+// The column half of a buffer field's bilinear lookup, which every row of
+// the rect shares: computed once per call instead of once per pixel.
+struct GridColumns {
+  std::int32_t left = 0;  // image column of entry 0
+  std::vector<std::int32_t> x0, x1;
+  std::vector<float> fx;
+  std::vector<std::uint8_t> finite;
+
+  static bool applies(const RemapField& f) {
+    return !f.fn && !f.rows && f.width > 0 && f.height > 0 && f.dx != nullptr && f.dy != nullptr;
+  }
+
+  GridColumns(const RemapField& f, std::int32_t first, std::int32_t cols) : left(first) {
+    if (!applies(f)) return;
+    const auto n = static_cast<std::size_t>(cols);
+    x0.resize(n);
+    x1.resize(n);
+    fx.resize(n);
+    finite.resize(n);
+    const bool scaled = !f.area.empty();
+    for (std::size_t j = 0; j < n; ++j) {
+      const float x = static_cast<float>(first + static_cast<std::int32_t>(j)) + 0.5f;
+      const float bx = grid_coordinate(x, f.width, f.area.left, f.area.width(), scaled);
+      const float fbx = std::floor(bx);
+      fx[j] = bx - fbx;
+      x0[j] = grid_index(fbx, f.width);
+      x1[j] = grid_index(fbx + 1, f.width);
+      finite[j] = std::isfinite(bx) ? 1 : 0;
+    }
+  }
+};
+
+// eval_remap_field over a run of one row for a buffer field: the same taps
+// and the same arithmetic, the row half of the lookup made once.
+void grid_positions(const RemapField& f, const GridColumns& g, std::int32_t row, std::int32_t left, std::int32_t cols,
+                    RowScratch& s) {
+  const float y = static_cast<float>(row) + 0.5f;
+  const float by = grid_coordinate(y, f.height, f.area.top, f.area.height(), !f.area.empty());
+  const float fby = std::floor(by);
+  const float fy = by - fby;
+  const bool row_finite = std::isfinite(by);
+  const std::size_t w = static_cast<std::size_t>(f.width);
+  const std::size_t r0 = static_cast<std::size_t>(grid_index(fby, f.height)) * w;
+  const std::size_t r1 = static_cast<std::size_t>(grid_index(fby + 1, f.height)) * w;
+  const float *dx0 = f.dx + r0, *dx1 = f.dx + r1, *dy0 = f.dy + r0, *dy1 = f.dy + r1;
+  const float amount = f.amount;
+  const auto offset = static_cast<std::size_t>(left - g.left);
+  for (std::int32_t j = 0; j < cols; ++j) {
+    const auto u = static_cast<std::size_t>(j), k = offset + u;
+    const float x = static_cast<float>(left + j) + 0.5f;
+    float dx = 0, dy = 0;
+    if (row_finite && g.finite[k] != 0) {
+      const std::int32_t a = g.x0[k], b = g.x1[k];
+      const float t = g.fx[k];
+      const float top_x = dx0[a] + (dx0[b] - dx0[a]) * t, bottom_x = dx1[a] + (dx1[b] - dx1[a]) * t;
+      const float top_y = dy0[a] + (dy0[b] - dy0[a]) * t, bottom_y = dy1[a] + (dy1[b] - dy1[a]) * t;
+      dx = top_x + (bottom_x - top_x) * fy;
+      dy = top_y + (bottom_y - top_y) * fy;
+    }
+    s.sx[u] = x + dx * amount;
+    s.sy[u] = y + dy * amount;
+  }
+}
+
+void source_positions(const RemapField& field, const GridColumns& grid, std::int32_t row, std::int32_t left,
+                      std::int32_t cols, RowScratch& s) {
   s.count = static_cast<std::size_t>(cols);
+  if (!grid.x0.empty()) return grid_positions(field, grid, row, left, cols, s);
   const float y = static_cast<float>(row) + 0.5f;
   if (!s.dx.empty()) {
     field.rows(row, left, cols, s.dx.data(), s.dy.data());
@@ -254,6 +330,7 @@ bool remap_u8(const RemapPlanes& planes, const IRect& rect, const RemapField& fi
     src_cols = std::min(src_cols, planes.src[k]->cols);
     src_rows = std::min(src_rows, planes.src[k]->rows);
   }
+  const GridColumns grid(field, rect.left, cols);
   parallel_bands({0, 0, rect.height(), cols}, 0, [&](const IRect& band) {
     RowScratch scratch(cols, field.rows && !field.fn);
     // Tiles of a run of columns by a few rows: a smooth warp's taps for a
@@ -262,7 +339,7 @@ bool remap_u8(const RemapPlanes& planes, const IRect& rect, const RemapField& fi
       for (std::int32_t first = 0; first < cols; first += kRun) {
         const std::int32_t run = std::min(kRun, cols - first);
         for (std::int32_t i = top; i < std::min(top + kTileRows, band.bottom); ++i) {
-          source_positions(field, rect.top + i, rect.left + first, run, scratch);
+          source_positions(field, grid, rect.top + i, rect.left + first, run, scratch);
           if (sampling == RemapSampling::bilinear) {
             bilinear_taps(scratch.sx.data(), scratch.sy.data(), scratch.ix.data(), scratch.iy.data(), scratch.fx.data(),
                           scratch.fy.data(), scratch.inside.data(), run, src_cols, src_rows);

@@ -290,18 +290,6 @@ bool WexoLiquifySession::loadMeshFileData(const std::vector<std::uint8_t>& bytes
   return true;
 }
 
-namespace {
-
-photodoc::preview::DisplacementField field_of_mesh(const lq::Mesh& mesh) {
-  return [&mesh](float x, float y, float* dx, float* dy) {
-    const lq::Displacement d = lq::sample_displacement(mesh, x, y);
-    *dx = d.dx;
-    *dy = d.dy;
-  };
-}
-
-}  // namespace
-
 bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint8_t* out, std::int64_t stride,
                                        std::string* error) const {
   if (!isOpen()) {
@@ -309,7 +297,7 @@ bool WexoLiquifySession::renderPreview(const photodoc::IRect& visible, std::uint
     return false;
   }
   const photodoc::preview::RgbaPicture picture{picture_.data(), cols_, rows_, 4 * static_cast<std::int64_t>(cols_)};
-  return photodoc::preview::render_displacement(picture, field_of_mesh(mesh_), {}, visible, out, stride, error);
+  return photodoc::preview::render_displacement(picture, lq::displacement_field_of(mesh_), {}, visible, out, stride, error);
 }
 
 bool WexoLiquifySession::renderPreviewView(const photodoc::IRect& viewRect, double zoom, double panX, double panY,
@@ -319,7 +307,7 @@ bool WexoLiquifySession::renderPreviewView(const photodoc::IRect& viewRect, doub
     return false;
   }
   const photodoc::preview::RgbaPicture picture{picture_.data(), cols_, rows_, 4 * static_cast<std::int64_t>(cols_)};
-  return photodoc::preview::render_displacement_view(picture, field_of_mesh(mesh_), {}, {zoom, panX, panY}, viewRect,
+  return photodoc::preview::render_displacement_view(picture, lq::displacement_field_of(mesh_), {}, {zoom, panX, panY}, viewRect,
                                                      out, stride, error);
 }
 

@@ -103,6 +103,52 @@ TEST(DocumentGeometryChange, spills_plane_bytes_only_and_reads_them_back) {
   EXPECT_EQ(DocumentState::of(*s.doc), before);
 }
 
+TEST(DocumentGeometryChange, a_16_bit_layer_is_held_by_its_twins_alone_and_gets_its_proxies_back) {
+  // Twins with low bytes of their own, the proxies their high bytes.
+  RecordScene s(16);
+  PixelLayer& paint = s.pixels(s.paint);
+  for (Plane16& twin : paint.deep_planes)
+    for (std::int32_t r = 0; r < twin.rows; ++r)
+      for (std::int32_t c = 0; c < twin.cols; ++c) twin.row(r)[c] = static_cast<std::uint16_t>(r * 2000 + c * 37 + 5);
+  paint.proxy_from_deep({0, 0, paint.bounds.height(), paint.bounds.width()});
+  const std::string before = DocumentState::of(*s.doc);
+
+  auto record = DocumentGeometryChange::capture_before(*s.doc);
+  ASSERT_TRUE(record->complete);
+  const LayerGeometrySnapshot* held = snapshot_of(*record, s.paint);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->copies.proxies_derived);
+  EXPECT_EQ(held->copies.proxy_bytes(), 0u);
+  ASSERT_EQ(held->copies.planes.size(), 3u) << "the count stays";
+  EXPECT_GT(held->copies.twin_bytes(), 0u);
+
+  // The edit replaces the layer; undo brings back proxies and twins exactly,
+  // also after a spill, and redo the edit, the record again twins alone.
+  for (Plane16& twin : paint.deep_planes) twin.fill(40000);
+  paint.proxy_from_deep({0, 0, paint.bounds.height(), paint.bounds.width()});
+  const std::string after = DocumentState::of(*s.doc);
+  MemorySink sink;
+  ASSERT_TRUE(record->spill(sink));
+  MemorySource source(sink.bytes);
+  ASSERT_TRUE(record->unspill(source));
+  record->unapply(*s.doc);
+  EXPECT_EQ(DocumentState::of(*s.doc), before);
+  EXPECT_TRUE(snapshot_of(*record, s.paint)->copies.proxies_derived);
+  record->apply(*s.doc);
+  EXPECT_EQ(DocumentState::of(*s.doc), after);
+  record->unapply(*s.doc);
+  EXPECT_EQ(DocumentState::of(*s.doc), before);
+
+  // A proxy byte that is not its twin's high byte keeps every 8-bit copy.
+  paint.planes[1].row(2)[3] ^= 1;
+  auto kept = DocumentGeometryChange::capture_before(*s.doc);
+  const LayerGeometrySnapshot* whole = snapshot_of(*kept, s.paint);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_FALSE(whole->copies.proxies_derived);
+  EXPECT_TRUE(whole->copies.planes[0].has_data());
+  EXPECT_EQ(whole->copies.planes[1].row(2)[3], paint.planes[1].row(2)[3]);
+}
+
 TEST(DocumentGeometryChange, a_record_without_plane_bytes_refuses_to_spill) {
   auto doc = std::make_unique<DivuzDocument>();
   doc->height = 4;

@@ -169,5 +169,38 @@ TEST(DisplacementPreview, the_view_render_samples_the_warp_once_per_view_pixel) 
   EXPECT_FALSE(render_displacement_view(p.view(), {}, {}, {1, 0, 0}, {0, 0, 2, 2}, small.data(), 4, &error));
 }
 
+TEST(DisplacementPreview, a_field_given_row_by_row_renders_what_it_gives_point_by_point) {
+  // Rows wider than the renderer's runs, views running off the picture on
+  // either side and a field that is not a number in places.
+  const Picture p(300, 21);
+  const auto at = [](float x, float y, float* dx, float* dy) {
+    *dx = 2.5f * std::sin(x * 0.05f) + (static_cast<int>(x) % 41 == 0 ? std::nanf("") : 0.0f);
+    *dy = -1.75f * std::cos(y * 0.3f + x * 0.01f);
+  };
+  const DisplacementField points = at;
+  const DisplacementField rows = DisplacementField::of_rows(
+      [&at](const float* xs, std::int32_t count, float y, float* dx, float* dy) {
+        for (std::int32_t j = 0; j < count; ++j) at(xs[j], y, &dx[j], &dy[j]);
+      });
+  for (const IRect& visible : {IRect{0, 0, 21, 300}, IRect{3, 7, 19, 299}}) {
+    EXPECT_EQ(render(p, rows, {}, visible), render(p, points, {}, visible));
+  }
+  struct Case {
+    double zoom, pan_x, pan_y;
+    IRect view;
+  };
+  for (const Case& k : {Case{2.5, -40, 3, {0, 0, 60, 700}}, Case{1, 30, -2, {0, 0, 25, 400}}, Case{0.5, 9, 1, {2, 3, 14, 170}}}) {
+    const auto view = [&](const DisplacementField& field) {
+      std::vector<std::uint8_t> out(static_cast<std::size_t>(4 * k.view.width() * k.view.height()), 0xAB);
+      std::string error;
+      EXPECT_TRUE(render_displacement_view(p.view(), field, {}, {k.zoom, k.pan_x, k.pan_y}, k.view, out.data(),
+                                           4 * k.view.width(), &error))
+          << error;
+      return out;
+    };
+    EXPECT_EQ(view(rows), view(points)) << "zoom " << k.zoom;
+  }
+}
+
 }  // namespace
 }  // namespace photodoc::preview

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -294,6 +295,40 @@ TEST(LiquifyMesh, the_remap_field_reads_the_mesh_as_its_own_sampler_does) {
   EXPECT_EQ(field_of(broken).dx, nullptr);
   EXPECT_EQ(field_options().edge, 0);
   EXPECT_EQ(field_options().sampling, 1);
+}
+
+TEST(LiquifyMesh, the_row_sampler_gives_the_point_samplers_values_bit_for_bit) {
+  // Pitch 1, pitch 3 (a whole picture's mesh) and a grid that does not
+  // divide its plane, warped; rows on, between and beyond the nodes, and
+  // points off the plane and not numbers.
+  struct Case {
+    int cols, rows;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const Case& c : {Case{64, 40}, Case{3000, 2000}, Case{2503, 1601}}) {
+    Mesh m = testing::identity_mesh(c.cols, c.rows);
+    apply_dab(m, {kForwardWarp, c.cols * 0.4f, c.rows * 0.5f, 9, -4, 1}, {c.cols * 0.5f, 50, 100, 80});
+    apply_dab(m, {kTwirlClockwise, c.cols * 0.6f, c.rows * 0.4f, 0, 0, 1}, {c.cols * 0.3f, 30, 100, 80});
+    ASSERT_FALSE(mesh_is_identity(m));
+    std::vector<float> xs;
+    for (int k = 0; k < 300; ++k) xs.push_back(-7.25f + k * (c.cols + 14.0f) / 299.0f);
+    xs.insert(xs.end(), {nan, inf, -inf, 1e30f, 0.5f});
+    for (const float y : {-3.0f, 0.5f, c.rows * 0.37f, c.rows * 0.5f + 0.5f, c.rows - 0.5f, c.rows + 9.0f, nan}) {
+      std::vector<float> dx(xs.size(), 5), dy(xs.size(), 5);
+      sample_displacement_row(m, xs.data(), static_cast<std::int32_t>(xs.size()), y, dx.data(), dy.data());
+      for (std::size_t j = 0; j < xs.size(); ++j) {
+        const Displacement d = sample_displacement(m, xs[j], y);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(dx[j]), std::bit_cast<std::uint32_t>(d.dx)) << xs[j] << "," << y;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(dy[j]), std::bit_cast<std::uint32_t>(d.dy)) << xs[j] << "," << y;
+      }
+    }
+  }
+  // No mesh, no displacement.
+  const float x = 3;
+  float dx = 5, dy = 5;
+  sample_displacement_row(Mesh{}, &x, 1, 3, &dx, &dy);
+  EXPECT_EQ(dx, 0.0f);
+  EXPECT_EQ(dy, 0.0f);
 }
 
 }  // namespace

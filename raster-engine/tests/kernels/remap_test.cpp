@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
@@ -270,6 +271,86 @@ TEST(Remap, planes_share_one_field_and_results_do_not_depend_on_bands) {
   EXPECT_EQ(one_b.pixels(), many_b.pixels());
   ASSERT_TRUE(remap_plane_u8(b.view(), alone.view(), {0, 0, 90, 70}, field, options, nullptr));
   EXPECT_EQ(alone.pixels(), one_b.pixels());
+}
+
+TEST(Remap, a_buffer_field_reads_the_positions_of_its_point_by_point_lookup) {
+  // The kernel shares each buffer lookup's column half across rows; every
+  // pixel must still read the source at eval_remap_field's position: exactly
+  // under nearest sampling, within a level of floating point under bilinear.
+  // Buffers at one value a pixel and scaled over an area (coarser, finer,
+  // off the origin), rects off the origin, amounts, values past the edges
+  // and one that is not a number.
+  struct Case {
+    std::int32_t width, height;
+    IRect area, rect;
+    float amount;
+  };
+  const Case cases[] = {
+      {70, 45, {}, {0, 0, 45, 70}, 1.0f},
+      {24, 16, {0, 0, 45, 70}, {3, 5, 41, 66}, 1.0f},
+      {140, 90, {0, 0, 45, 70}, {0, 0, 45, 70}, 0.5f},
+      {31, 19, {4, -6, 50, 80}, {2, 1, 44, 69}, -1.5f},
+  };
+  Plane8T a(45, 70), b(45, 70);
+  a.fill([](int y, int x) { return testing::busy_sample(y, x); });
+  b.fill([](int y, int x) { return testing::busy_sample(y, x, 3); });
+  for (const Case& c : cases) {
+    const auto n = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+    std::vector<float> dx(n), dy(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      dx[k] = 9.5f * std::sin(static_cast<float>(k) * 0.37f) + (k % 53 == 0 ? 80.0f : 0.0f);
+      dy[k] = -6.25f * std::cos(static_cast<float>(k) * 0.11f);
+    }
+    dx[n / 2] = std::numeric_limits<float>::quiet_NaN();
+    RemapField grid;
+    grid.dx = dx.data();
+    grid.dy = dy.data();
+    grid.width = c.width;
+    grid.height = c.height;
+    grid.area = c.area;
+    grid.amount = c.amount;
+    const std::uint8_t fills[2] = {7, 250};
+    for (const RemapSampling sampling : {RemapSampling::nearest, RemapSampling::bilinear}) {
+      for (std::int32_t edge = 0; edge < 3; ++edge) {
+        RemapOptions options;
+        options.sampling = static_cast<std::int32_t>(sampling);
+        options.edge = edge;
+        options.fill = {fills[0], fills[1], 0, 0};
+        const std::int32_t h = c.rect.height(), w = c.rect.width();
+        Plane8T got_a(h, w), got_b(h, w);
+        const View8 sa = a.view(), sb = b.view(), da = got_a.view(), db = got_b.view();
+        RemapPlanes planes;
+        planes.src = {&sa, &sb, nullptr, nullptr};
+        planes.dst = {&da, &db, nullptr, nullptr};
+        planes.count = 2;
+        ASSERT_TRUE(remap_u8(planes, c.rect, grid, options, nullptr));
+        const RemapEdge e = static_cast<RemapEdge>(edge);
+        for (int i = 0; i < h; ++i) {
+          for (int j = 0; j < w; ++j) {
+            float sx = 0, sy = 0;
+            eval_remap_field(grid, static_cast<float>(c.rect.left + j) + 0.5f, static_cast<float>(c.rect.top + i) + 0.5f,
+                             &sx, &sy);
+            const Plane8T* sources[2] = {&a, &b};
+            const Plane8T* results[2] = {&got_a, &got_b};
+            for (int k = 0; k < 2; ++k) {
+              const int got = results[k]->at(i, j);
+              if (!std::isfinite(sx) || !std::isfinite(sy)) {
+                ASSERT_EQ(got, fills[k]) << "not a number @" << i << "," << j;
+              } else if (sampling == RemapSampling::nearest) {
+                // A bilinear reference at the pixel centre of the tap is the tap.
+                const double cx = std::floor(sx) + 0.5, cy = std::floor(sy) + 0.5;
+                ASSERT_EQ(got, reference_bilinear(*sources[k], e, fills[k], cx, cy))
+                    << c.width << "x" << c.height << " edge " << edge << " @" << i << "," << j;
+              } else {
+                ASSERT_NEAR(got, reference_bilinear(*sources[k], e, fills[k], sx, sy), 1.0)
+                    << c.width << "x" << c.height << " edge " << edge << " @" << i << "," << j;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
