@@ -289,6 +289,10 @@ std::string WexoDocManager::divuz_summary() const { return divuz_model ? divuz_m
 void WexoDocManager::divuz_document_did_change() {
   doc_state_memo_->forget();
   if (!divuz_model) return;
+  // An undo or redo across a size change moves the page the view and scroll bars measure.
+  if (const WexoSize s = svg_bottom_panel_sui_vm->svg_canvas_size();
+      has_raster_document() && (s.width != divuz_model->cols() || s.height != divuz_model->rows()))
+    sync_canvas_size();
   if (xdoc) {
     if (divuz_model->isDirty()) {
       xdoc->mark_edited_unless_booting();

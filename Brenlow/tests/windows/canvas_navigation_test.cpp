@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Brenlow/doc-manager/Document.h"
@@ -282,6 +283,7 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
       }
       settle();
       const double scale_before = canvas().zoomPercent();
+      const std::optional<WexoWorkareaScroll> scroll_before = controller().svg_bottom_panel_sui_vm->svg_workarea_scroll();
       std::string error;
       ASSERT_TRUE(change.run(*this, &error)) << what << ": " << error;
       settle();
@@ -302,6 +304,17 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
         const std::string percent = platform::format_trimmed(canvas().zoomPercent(), 1) + "%";
         EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
             << now << ": " << window_->windowTitle().toStdString() << " should show " << percent;
+        if (step == 1) {
+          // The scroll bars measure the page the undo brought back.
+          const WexoSize size = controller().svg_bottom_panel_sui_vm->svg_canvas_size();
+          EXPECT_EQ(size.width, cols) << now;
+          EXPECT_EQ(size.height, rows) << now;
+          const std::optional<WexoWorkareaScroll> scroll = controller().svg_bottom_panel_sui_vm->svg_workarea_scroll();
+          if (scroll_before && scroll) {
+            EXPECT_NEAR(scroll->content_w, scroll_before->content_w, 0.5) << now;
+            EXPECT_NEAR(scroll->content_h, scroll_before->content_h, 0.5) << now;
+          }
+        }
         if (step == 0) {
           controller().divuz_undo();
           settle();
