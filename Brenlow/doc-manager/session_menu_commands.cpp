@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
