@@ -88,8 +88,9 @@ TEST(CanvasPenOutsideCheck, pen_and_free_hand_paths_draw_in_rsvg_and_inkscape_as
   ASSERT_EQ(d.model.undoCursor(), 2) << "the stroke is one step";
 
   const std::string saved = *d.model.serializeMasterForSave();
-  EXPECT_NE(saved.find("d=\"M20 20"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("C120 40"), std::string::npos) << "the outgoing handle as clicked: " << saved;
+  // From (20, 20): the corner, the smooth anchor (100, 20) with its handles
+  // at (80, 0) and (120, 40), the corner (180, 80).
+  EXPECT_NE(saved.find("d=\"m20,20c0,0 60,-20 80,0c20,20 80,60 80,60\""), std::string::npos) << saved;
   korvi::testing::TempDir dir;
   const auto file = dir / "drawn.svg";
   ASSERT_TRUE(platform::write_file_atomically(file, saved));
