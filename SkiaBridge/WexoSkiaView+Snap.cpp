@@ -11,6 +11,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"
 
@@ -36,11 +37,14 @@ MoveSnapCandidates WexoSkiaView::moveSnapCandidates(WexoPoint downWorld) const {
   if (viewOptions_.smart_guides) {
     if (ww_ > 0 && wh_ > 0) add_box(c, {wx_, wy_, wx_ + ww_, wy_ + wh_});
     if (masterModel_) {
-      NidIndex index(scene_->root);
+      // Select All's objects of the current layer, by node id: no nid
+      // round trip on every drag.
       std::unordered_set<std::uint64_t> layer;
-      for (const std::string& nid : masterModel_->masterSelectAllNids(std::nullopt)) {
-        const std::uint64_t id = index.find(nid);
-        if (id != 0 && !selected.count(id)) layer.insert(id);
+      const std::uint64_t layerId = wexo_target_layer(*scene_, {}, masterModel_->currentLayer());
+      if (const Node* holder = layerId ? scene_->find(layerId) : scene_->svg_root()) {
+        for (const Node& child : holder->children) {
+          if (wexo_is_selectable(child) && !selected.count(child.id)) layer.insert(child.id);
+        }
       }
       // One walk with the matrices on the way down, each object's box in
       // the order the layer lists them in the tree.
@@ -81,8 +85,11 @@ MoveSnapCandidates WexoSkiaView::moveSnapCandidates(WexoPoint downWorld) const {
       if (node.type != NodeType::element || wexo_is_defs_container(node)) return;
       const Mat3 m = parent * node.transform();
       const bool mine = inSelection || selected.count(node.id) > 0;
-      const std::string id = node.attr("id");
-      if (node.attr("data-wexo-guide").empty() && std::string_view(id).substr(0, 5) != "wexo_") {
+      // Past the cap only the selection's own points are still wanted.
+      const bool wanted = mine ? moved.size() < MoveSnapCandidates::kMaxMoved
+                               : c.anchors.size() < MoveSnapCandidates::kMaxCandidates;
+      const std::string id = wanted ? node.attr("id") : std::string();
+      if (wanted && node.attr("data-wexo-guide").empty() && std::string_view(id).substr(0, 5) != "wexo_") {
         for (const svgscene::Point& p : wexo_snap_points(node)) {
           const svgscene::Point w = m.apply(p);
           if (mine) {

@@ -12,6 +12,7 @@
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
+#include "SkiaBridge/canvas-tools/vector_cursor.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/scene.h"
@@ -90,7 +91,14 @@ std::string WexoSkiaView::toolCursor() const {
     if (!raster.empty()) return raster;
   }
   const std::string_view wanted = tool_->cursor();
-  return std::string(wanted.empty() ? canvas_tool_cursor(activeTool_) : wanted);
+  if (!wanted.empty()) return std::string(wanted);
+  if (divuz_ != nullptr) return canvas_tool_cursor(activeTool_);
+  return vector_tool_cursor(activeTool_, {}, {});
+}
+
+std::string WexoSkiaView::toolCursorAt(const ToolPointer& pointer) const {
+  if (divuz_ != nullptr || !spaceHand_.cursor().empty() || !tool_->cursor().empty()) return toolCursor();
+  return vector_tool_cursor(activeTool_, {pointer.shift, pointer.alt, pointer.ctrl}, tool_->cursorAt(pointer));
 }
 
 WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const { return grid_snap(snapConfig_, world); }
@@ -129,7 +137,10 @@ void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctr
     if (rasterMouseDragged(rasterPointer(view, flags, 1, pressure))) return;
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
-  tool->pointerDragged(toolPointer(view, shift, alt, ctrl));
+  const ToolPointer pointer = toolPointer(view, shift, alt, ctrl);
+  tool->pointerDragged(pointer);
+  // A move turns into a copy and back as Alt goes down and up.
+  if (tool == tool_) applyCursor(toolCursorAt(pointer));
 }
 
 void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
@@ -153,9 +164,10 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
   applyCursor(toolCursor());
 }
 
-void WexoSkiaView::mouseMoved(WexoPoint view) {
+void WexoSkiaView::mouseMoved(WexoPoint view, bool shift, bool alt, bool ctrl) {
   if (divuz_ != nullptr) rasterTools_->hover(rasterPointer(view, 0));
-  applyCursor(toolCursor());
+  const ToolPointer pointer = toolPointer(view, shift, alt, ctrl);
+  applyCursor(sceneShown() ? toolCursorAt(pointer) : toolCursor());
   if (hasDocument()) {
     if (onDivuzCursor) {
       const WexoPoint w = worldFromView(view);
@@ -165,7 +177,9 @@ void WexoSkiaView::mouseMoved(WexoPoint view) {
     return;
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
-  tool->hover(toolPointer(view));
+  tool->hover(pointer);
+  // The hover may have changed what a press does (the pen's closing point).
+  if (tool == tool_ && sceneShown()) applyCursor(toolCursorAt(pointer));
 }
 
 void WexoSkiaView::mouseExited() {
@@ -273,6 +287,8 @@ std::vector<std::uint64_t> WexoSkiaView::objectsInRect(const svgscene::Rect& rec
   for (std::uint64_t id : hit_->query_rect(rect, 0, options)) {
     if (!is_guide(scene_->find(id))) ids.push_back(id);
   }
+  // Texts the index measures without their glyphs.
+  appendTextNodesInWorldRect(rect, ids);
   return ids;
 }
 

@@ -20,6 +20,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -494,10 +495,13 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasMenuState contextMenuState() const;
   bool runContextCommand(std::string_view command, int value = 0);
   // The pointer moved over the canvas (no button): hover feedback.
-  void mouseMoved(WexoPoint view);
+  // `shift`, `alt` and `ctrl` are the keys held: the cursor says what a
+  // press with them would do. The widget calls it again when they change.
+  void mouseMoved(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
   void mouseExited();
-  // The cursor the canvas wants now: "arrow", "crosshair", "closedhand",
-  // "zoomin", "ibeam", "ring" or "openhand".
+  // The cursor the canvas wants now: a tool's cursor ("select", "pen",
+  // "pen-close", "duplicate", "ring-12", …; vector_cursor.h), or a system
+  // one ("arrow", "crosshair", "closedhand", "openhand", …).
   const std::string& canvasCursor() const { return cursor_; }
   void setSnapConfigEnabled(bool enabled, double step, double origin);
 
@@ -534,6 +538,19 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // (selected afterwards), on the master as one undo step.
   void commitMove(WexoPoint delta, bool copy) override;
   MoveSnapCandidates moveSnapCandidates(WexoPoint downWorld) const override;
+  // The anchor of a drawn element within 8 view points of a world point;
+  // false when none is (WexoSkiaView+HitTests.cpp).
+  bool measureSnap(WexoPoint world, WexoPoint* snapped) const override;
+  // The same over the selection's own anchors, then its box's nine points
+  // when strictly nearer: where a transform's pivot lands.
+  bool pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const;
+  // The element path a scissor press would cut (10 view points); `outline`
+  // counts lines as open paths.
+  ScissorPick scissorPickAt(WexoPoint world, bool outline) const;
+  // The text running along the path under a world point, or 0.
+  std::uint64_t textOnPathAt(WexoPoint world) const;
+  // Appends visible texts meeting a world rectangle not already listed.
+  void appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
@@ -720,6 +737,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool runVectorKey(const VectorKeyAction& action);
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
+  // The same for a pointer and its keys over a vector scene.
+  std::string toolCursorAt(const ToolPointer& pointer) const;
   // Draws the paths scene's items that `wanted` accepts (camera applied).
   void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
@@ -13,6 +14,22 @@ namespace {
 bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
   WexoDocManager* controller = document_controller(window);
   return controller && controller->main_skia_view;
+}
+
+// A vector window's canvas titles and enables its own Edit rows: an open pen
+// path can take back anchors when the history is empty.
+skiabridge::WexoSkiaView* vector_canvas(QWidget* window) {
+  WexoDocManager* controller = document_controller(window);
+  if (!controller || !controller->main_skia_view || !controller->vector_edit_roads().applies()) return nullptr;
+  return &controller->main_skia_view->canvas();
+}
+
+bool history_row_enabled(QWidget* window, bool redo) {
+  if (skiabridge::WexoSkiaView* canvas = vector_canvas(window)) {
+    return canvas->validateMenuItem(redo ? "redo:" : "undo:").enabled;
+  }
+  WexoDocManager* controller = document_controller(window);
+  return controller && controller->history_can_step(redo);
 }
 
 void zoom_by(QWidget* window, double factor) {
@@ -46,10 +63,7 @@ WexoMenuRowCommands session_menu_commands() {
                     c->divuz_undo();
                   }
                 },
-                [](const auto&, QWidget* w) {
-                  WexoDocManager* c = document_controller(w);
-                  return c && c->history_can_step(false);
-                }};
+                [](const auto&, QWidget* w) { return history_row_enabled(w, false); }};
   t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                   WexoDocManager* c = document_controller(w);
                   if (c && c->main_skia_view) {
@@ -58,10 +72,7 @@ WexoMenuRowCommands session_menu_commands() {
                     c->divuz_redo();
                   }
                 },
-                [](const auto&, QWidget* w) {
-                  WexoDocManager* c = document_controller(w);
-                  return c && c->history_can_step(true);
-                }};
+                [](const auto&, QWidget* w) { return history_row_enabled(w, true); }};
   t["x_actual_size_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(100);
                              },

@@ -72,6 +72,9 @@ class CanvasTool {
   virtual bool overlayAnimates() const { return false; }
   // The cursor the tool wants now; empty for its catalogue row's.
   virtual std::string_view cursor() const { return {}; }
+  // What a press at the pointer would do, as a cursor name (the keys are
+  // the pointer's); empty for the tool's own cursor for those keys.
+  virtual std::string_view cursorAt(const ToolPointer& /*pointer*/) const { return {}; }
   virtual SelectionDrag selectionDrag() const { return {}; }
 
  protected:

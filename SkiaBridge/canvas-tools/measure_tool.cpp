@@ -11,12 +11,16 @@ namespace skiabridge {
 bool MeasureTool::pointerDown(const ToolPointer& pointer) {
   if (!canvas_.sceneShown()) return false;
   active_ = shown_ = true;
-  start_ = end_ = pointer.world;
+  start_ = pointer.world;
+  canvas_.measureSnap(pointer.world, &start_);
+  end_ = start_;
   canvas_.renderNow();
   return true;
 }
 
 WexoPoint MeasureTool::endFor(const ToolPointer& pointer) const {
+  // An anchor wins over the 45 degree steps.
+  if (WexoPoint snapped; canvas_.measureSnap(pointer.world, &snapped)) return snapped;
   return pointer.shift ? constrained_to_45(start_, pointer.world) : pointer.world;
 }
 

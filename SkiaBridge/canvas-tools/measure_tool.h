@@ -1,7 +1,8 @@
 #pragma once
 
-// The measure tool: a drag draws a measuring line, Shift keeping it to 45
-// degree steps; the release reports the distance and the angle and leaves
+// The measure tool: a drag draws a measuring line, its ends snapping to
+// the anchors of drawn elements within 8 view points, else Shift keeping it
+// to 45 degree steps; the release reports the distance and the angle and leaves
 // the line on screen until another tool is chosen.
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"

@@ -251,3 +251,21 @@ void PenTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
 }
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+std::string_view PenTool::cursorAt(const ToolPointer& pointer) const {
+  if (wouldCloseAt(pointer)) return "pen-close";
+  if (pointer.alt && active_) {
+    const double tol = tolerance();
+    for (const PenAnchor& a : anchors_) {
+      const auto near = [&](WexoPoint h) {
+        return std::fabs(pointer.world.x - h.x) <= tol && std::fabs(pointer.world.y - h.y) <= tol;
+      };
+      if ((a.hasIn && near(a.in)) || (a.hasOut && near(a.out))) return "edit-anchor";
+    }
+  }
+  return {};
+}
+
+}  // namespace skiabridge

@@ -42,6 +42,9 @@ class PenTool : public CanvasTool {
   // Undo while drawing takes back the last anchor; redo does nothing then.
   bool consumeUndo(bool redo) override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
+  // "pen-close" where a click closes the path; with Alt over a handle of
+  // the open path, "edit-anchor".
+  std::string_view cursorAt(const ToolPointer& pointer) const override;
 
   // A press here would close the open path.
   bool wouldCloseAt(const ToolPointer& pointer) const;

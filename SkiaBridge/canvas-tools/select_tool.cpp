@@ -265,3 +265,16 @@ void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
 bool SelectTool::overlayAnimates() const { return marquee_.overlayAnimates(); }
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+std::string_view SelectTool::cursorAt(const ToolPointer& pointer) const {
+  if (!pointer.alt) return {};
+  if (move_.pending()) return move_.moved() ? "duplicate" : std::string_view{};
+  if (guide_ || marquee_.shown() || !canvas_.sceneShown()) return {};
+  // The press's own rule: the leaf for direct selection, else the object.
+  const bool direct = canvas_.directSelection();
+  return canvas_.hitAt(pointer.world, !direct, !direct) != 0 ? "duplicate" : std::string_view{};
+}
+
+}  // namespace skiabridge

@@ -39,6 +39,9 @@ class SelectTool : public CanvasTool {
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
   bool overlayAnimates() const override;
   SelectionDrag selectionDrag() const override { return move_.selectionDrag(); }
+  // "duplicate" while Alt makes a moving drag leave copies, or over an
+  // object a press with Alt would grab.
+  std::string_view cursorAt(const ToolPointer& pointer) const override;
 
   MarqueeTool& marquee() { return marquee_; }
   MoveTool& move() { return move_; }

@@ -120,6 +120,9 @@ class ToolCanvas {
   // What a move drag from `downWorld` snaps to, gathered at its start;
   // empty lists where smart guides or point snapping are off.
   virtual MoveSnapCandidates moveSnapCandidates(WexoPoint /*downWorld*/) const { return {}; }
+  // The anchor of a drawn element near a world point (the measure's ends);
+  // false when none is near enough.
+  virtual bool measureSnap(WexoPoint /*world*/, WexoPoint* /*snapped*/) const { return false; }
   // The page, world units; empty without one.
   virtual svgscene::Rect pageBox() const { return {}; }
   // The guide under a view point; false without one.

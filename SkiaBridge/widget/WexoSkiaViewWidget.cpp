@@ -218,7 +218,7 @@ void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
   if (canvas_->middlePanning()) {
     canvas_->otherMouseDragged(at);
   } else if (event->buttons() == Qt::NoButton) {
-    canvas_->mouseMoved(at);
+    canvas_->mouseMoved(at, shift_held(event), alt_held(event), ctrl_held(event));
   } else if (event->buttons() & Qt::LeftButton) {
     canvas_->pointerDragged(at, shift_held(event), alt_held(event), ctrl_held(event), pressure_of(event));
   }
@@ -290,6 +290,7 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
+  if (key == Qt::Key_Shift && !event->isAutoRepeat()) hoverKeysChanged(event->modifiers() | Qt::ShiftModifier);
   if (modifiersChanged(event, true)) return;
   if (!canvas_->isDivuzDocument()) {
     const VectorKeyEvent vector = vector_key_event(event);
@@ -348,6 +349,7 @@ void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
+  if (key == Qt::Key_Shift && !event->isAutoRepeat()) hoverKeysChanged(event->modifiers() & ~Qt::ShiftModifier);
   if (modifiersChanged(event, false)) return;
   QWidget::keyReleaseEvent(event);
 }
@@ -363,9 +365,18 @@ bool WexoSkiaViewWidget::modifiersChanged(QKeyEvent* event, bool pressed) {
   Qt::KeyboardModifiers mods = event->modifiers();
   mods.setFlag(changed, pressed);
   canvas_->vectorModifiersChanged(mods & Qt::AltModifier, mods & Qt::ControlModifier, mods & Qt::MetaModifier);
+  hoverKeysChanged(mods);
   setCursor(canvas_cursor(canvas_->canvasCursor()));
   event->accept();
   return true;
+}
+
+void WexoSkiaViewWidget::hoverKeysChanged(Qt::KeyboardModifiers mods) {
+  if (canvas_->isDivuzDocument() || QApplication::mouseButtons() != Qt::NoButton) return;
+  const QPointF at = mapFromGlobal(QCursor::pos());
+  if (!rect().contains(at.toPoint())) return;
+  canvas_->mouseMoved({at.x(), at.y()}, mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
+  setCursor(canvas_cursor(canvas_->canvasCursor()));
 }
 
 void WexoSkiaViewWidget::focusOutEvent(QFocusEvent* event) {

@@ -48,6 +48,9 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
  private:
   // A modifier key of a vector scene went down or up; true when taken.
   bool modifiersChanged(QKeyEvent* event, bool pressed);
+  // The keys held changed with the pointer resting over a vector scene: the
+  // cursor tells what a press with them does now.
+  void hoverKeysChanged(Qt::KeyboardModifiers mods);
 
   std::shared_ptr<WexoSkiaView> canvas_;
   // Ends a live resize once the size has held still.

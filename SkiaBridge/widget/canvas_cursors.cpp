@@ -5,11 +5,13 @@
 #include <QPixmap>
 
 #include <map>
+#include <optional>
 #include <algorithm>
 #include <charconv>
 #include <string>
 #include <utility>
 
+#include "SkiaBridge/widget/vector_tool_cursors.h"
 #include "platform/paths.h"
 
 namespace skiabridge {
@@ -192,6 +194,7 @@ QCursor canvas_cursor(const std::string& name) {
     if (found == drawn.end()) found = drawn.emplace(name, drawn_cursor(std::stoi(name.substr(5)))).first;
     return found->second;
   }
+  if (std::optional<QCursor> tool = vector_tool_cursor_of(name)) return *tool;
   for (const ImageCursorRow& row : kImageCursors) {
     if (name == row.name) {
       return canvas_image_cursor(platform::resources_dir() / "vorpane", row.image, row.hotX, row.hotY, row.fallback);

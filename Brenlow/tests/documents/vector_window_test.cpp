@@ -246,6 +246,34 @@ TEST_F(VectorWindow, edit_menu_undo_takes_back_pen_anchors_before_the_history) {
   EXPECT_EQ(controller.skia_model->undoCursor(), steps);
 }
 
+// The menu bar asks a vector window's canvas about Undo and Redo: with an
+// empty history Undo reads "Undo", stays enabled and takes back an open pen
+// path's anchors.
+TEST_F(VectorWindow, edit_menu_asks_the_canvas_whether_undo_and_redo_are_enabled) {
+  Document* document = open("empty-history.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaView& canvas = *controller.canvas();
+  ASSERT_EQ(controller.skia_model->undoCursor(), 0);
+  const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
+  EXPECT_TRUE(enabled("undo:")) << "a vector document's Undo with nothing to undo";
+  EXPECT_EQ(canvas.validateMenuItem("undo:").title.value_or(""), "Undo");
+
+  canvas.setActiveTool("path");
+  canvas.pointerDown({20, 60});
+  canvas.pointerUp({20, 60});
+  const std::shared_ptr<skiabridge::CanvasTool> tool = canvas.tool();
+  auto& pen = static_cast<skiabridge::PenTool&>(*tool);
+  ASSERT_TRUE(pen.active());
+  ASSERT_TRUE(enabled("undo:"));
+  WexoMenuBuilder builder;
+  builder.perform_item(row("undo:"), window);
+  run_events_for(20ms);
+  EXPECT_FALSE(pen.active()) << "the only anchor went back";
+  EXPECT_EQ(controller.skia_model->undoCursor(), 0);
+}
+
 // A placed file's pixels: PNG, GIF and JPEG bytes as they are, other images
 // written as PNG, nothing for what does not decode; 0.32 units a pixel.
 TEST(VectorPlaceImage, keeps_web_images_as_they_are_and_writes_others_as_png) {

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/canvas-tools/vector_cursor.h"
 #include "SkiaBridge/widget/canvas_cursors.h"
+#include "SkiaBridge/widget/vector_tool_cursors.h"
 
 namespace brenlow {
 namespace {
@@ -62,6 +64,38 @@ TEST(CanvasCursors, paint_tools_draw_a_badged_crosshair_and_the_source_ring) {
   EXPECT_EQ(source.pixmap().size(), QSize(32, 32));
   EXPECT_EQ(source.hotSpot(), QPoint(16, 16));
   EXPECT_EQ(skiabridge::canvas_cursor("closedhand").shape(), Qt::ClosedHandCursor);
+}
+
+// Every name the vector tools' cursor table gives is a cursor of its own:
+// none falls back to the plain arrow, and the pen tells a closing click
+// from an anchor and a duplicating press from a selecting one.
+TEST(CanvasCursors, every_vector_tool_cursor_is_drawn_or_read_with_its_hot_spot) {
+  ensure_qt_test_application();
+  const char* tools[] = {"select", "directselect", "path", "addanchor", "delanchor", "convertanchor", "fhpath",
+                         "line", "rect", "roundedrect", "ellipse", "polygon", "star", "text", "textpath",
+                         "textparagraph", "eyedropper", "measure", "zoom", "xrotate", "xscale", "xreflect",
+                         "xshear", "xhand", "gradienttool"};
+  for (const char* tool : tools) {
+    const skiabridge::VectorCursorRow& row = skiabridge::vector_cursor_row(tool);
+    for (const char* name : {row.plain, row.option, row.shift}) {
+      const QCursor cursor = skiabridge::canvas_cursor(name);
+      EXPECT_NE(cursor.shape(), Qt::ArrowCursor) << tool << ": " << name;
+    }
+  }
+  for (const char* name : {"duplicate", "move", "pen-close", "edit-anchor"}) {
+    EXPECT_EQ(skiabridge::canvas_cursor(name).shape(), Qt::BitmapCursor) << name;
+  }
+  EXPECT_EQ(skiabridge::canvas_cursor("pen").hotSpot(), QPoint(7, 0)) << "the nib's tip";
+  EXPECT_EQ(skiabridge::canvas_cursor("rect").hotSpot(), QPoint(6, 6));
+  EXPECT_EQ(skiabridge::canvas_cursor("text").hotSpot(), QPoint(7, 11));
+  EXPECT_NE(skiabridge::vector_tool_cursor_drawing("pen").toImage(),
+            skiabridge::vector_tool_cursor_drawing("pen-close").toImage());
+  EXPECT_NE(skiabridge::vector_tool_cursor_drawing("duplicate").toImage(),
+            skiabridge::vector_tool_cursor_drawing("select-option").toImage());
+  // The tip of the drawn pen is drawn: the hot spot is on the picture.
+  const QImage pen = skiabridge::vector_tool_cursor_drawing("pen").toImage();
+  EXPECT_GT(qAlpha(pen.pixel(7, 1)), 0);
+  EXPECT_TRUE(skiabridge::vector_tool_cursor_drawing("no-such").isNull());
 }
 
 }  // namespace

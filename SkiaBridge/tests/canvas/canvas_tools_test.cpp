@@ -62,7 +62,7 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
   WexoSkiaView& v = *c.view;
   v.setActiveTool("rect");
   EXPECT_TRUE(v.toolIsCreation());
-  EXPECT_EQ(v.canvasCursor(), "crosshair");
+  EXPECT_EQ(v.canvasCursor(), "rect");
   ASSERT_TRUE(v.pointerDown({10, 10}));
   const std::shared_ptr<CanvasTool> rect = v.tool();
   ASSERT_NE(v.toolAs<ShapeTool>(), nullptr);
@@ -72,11 +72,11 @@ TEST(CanvasTools, choosing_tools_cancels_what_the_old_one_left_open) {
   v.setActiveTool(std::nullopt);
   EXPECT_EQ(v.activeTool(), "select");
   EXPECT_FALSE(static_cast<ShapeTool&>(*rect).creating());
-  EXPECT_EQ(v.canvasCursor(), "arrow");
+  EXPECT_EQ(v.canvasCursor(), "select");
   EXPECT_TRUE(v.pointerDown({10, 10})) << "a press on empty canvas starts a marquee";
   v.pointerUp({10, 10});
   v.setActiveTool("brush");
-  EXPECT_EQ(v.canvasCursor(), "arrow") << "a tool without a row";
+  EXPECT_EQ(v.canvasCursor(), "select") << "a tool without a row";
   v.setActiveTool("directselect");
   EXPECT_TRUE(v.toolIsDirectSelect());
   EXPECT_EQ(v.lastArrowTool(), "directselect");
@@ -444,7 +444,7 @@ TEST(CanvasTools, a_held_key_swaps_the_tool_and_its_release_restores_it) {
   v.setActiveTool("rect");
   v.vectorModifiersChanged(false, true, false);
   EXPECT_EQ(v.activeTool(), "select") << "Ctrl over a shape tool: the selection tool";
-  EXPECT_EQ(v.canvasCursor(), "arrow");
+  EXPECT_EQ(v.canvasCursor(), "select");
   v.vectorModifiersChanged(false, false, false);
   EXPECT_EQ(v.activeTool(), "rect");
   EXPECT_EQ(v.lastArrowTool(), "select");

@@ -1,0 +1,94 @@
+// What the tools ask the scene beyond the hit index: snapping a measure or
+// a pivot to anchors, where a scissor cut would land, the texts a marquee
+// meets and the text that runs along a clicked path.
+
+#include <algorithm>
+#include <cmath>
+
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_hit_visitors.h"
+#include "vector-engine/render/element_bounds.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+// How near a measured or pivot point comes to an anchor before it snaps,
+// and how near a scissor press to a path (view points).
+constexpr double kAnchorSnapPoints = 8;
+constexpr double kScissorPickPoints = 10;
+
+svgscene::Mat3 mat3_of(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+
+}  // namespace
+
+bool WexoSkiaView::measureSnap(WexoPoint world, WexoPoint* snapped) const {
+  if (!sceneShown()) return false;
+  const svgscene::Mat3 camera = mat3_of(cameraMatrix());
+  double best = kAnchorSnapPoints * backingScale();
+  svgscene::Point out;
+  if (!wexo_measure_snap(scene_->root, camera, camera.apply({world.x, world.y}), &best, &out)) return false;
+  *snapped = {out.x, out.y};
+  return true;
+}
+
+bool WexoSkiaView::pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const {
+  if (!sceneShown() || selection_.empty()) return false;
+  const svgscene::Mat3 camera = mat3_of(cameraMatrix());
+  const svgscene::Point screen = camera.apply({world.x, world.y});
+  double best = kAnchorSnapPoints * backingScale();
+  svgscene::Point out;
+  bool took = wexo_pivot_snap(scene_->root, selection_, camera, screen, &best, &out);
+  // The selection box's nine points only when strictly nearer: an anchor
+  // at the same distance keeps the pivot.
+  const svgscene::Rect box = selectionWorldBBox();
+  if (!box.empty()) {
+    const double xs[3] = {box.x0, (box.x0 + box.x1) / 2, box.x1};
+    const double ys[3] = {box.y0, (box.y0 + box.y1) / 2, box.y1};
+    for (double y : ys) {
+      for (double x : xs) {
+        const svgscene::Point s = camera.apply({x, y});
+        const double d = std::hypot(s.x - screen.x, s.y - screen.y);
+        if (d < best) {
+          best = d;
+          out = {x, y};
+          took = true;
+        }
+      }
+    }
+  }
+  if (took) *snapped = {out.x, out.y};
+  return took;
+}
+
+ScissorPick WexoSkiaView::scissorPickAt(WexoPoint world, bool outline) const {
+  if (!sceneShown()) return {};
+  ScissorPickQuery query;
+  query.camera = mat3_of(cameraMatrix());
+  query.world = {world.x, world.y};
+  query.screen = query.camera.apply(query.world);
+  query.best = kScissorPickPoints * backingScale();
+  query.outline = outline;
+  return wexo_scissor_pick(scene_->root, query);
+}
+
+std::uint64_t WexoSkiaView::textOnPathAt(WexoPoint world) const {
+  const ScissorPick pick = scissorPickAt(world, true);
+  const svgscene::Node* host = pick.found ? scene_->find(pick.node) : nullptr;
+  return host ? wexo_text_on_path_for(scene_->root, host->attr("id")) : 0;
+}
+
+void WexoSkiaView::appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const {
+  if (!sceneShown()) return;
+  const svgscene::Node& root = scene_->root;
+  wexo_append_texts_in_world_rect(
+      root, rect,
+      [&root](const svgscene::Node& text, const svgscene::Mat3& world, svgscene::Rect* box) {
+        *box = svgscene::visual_bounds(root, text, world);
+        return !box->empty();
+      },
+      ids);
+}
+
+}  // namespace skiabridge
