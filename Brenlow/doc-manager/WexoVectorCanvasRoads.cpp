@@ -1,5 +1,7 @@
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 
+#include <QMainWindow>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -17,6 +19,7 @@
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/views/WexoGPURulerContainerView.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
