@@ -143,7 +143,10 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
     WexoSkiaEngine::WexoLastTransform turn;
     turn.kind = "rotate";
     turn.angle = degrees;
-    self->native_engine().transformAboutRecordedPivot(turn, false);
+    WexoSkiaEngine& engine = self->native_engine();
+    // Transform Again turns the selection of its time about its own centre,
+    // not about the pivot this turn used.
+    if (engine.transformAboutRecordedPivot(turn, false)) engine.last_transform = turn;
   };
   canvas.onCycleElement = [weak](bool forward) {
     if (auto self = vector_window(weak)) self->native_engine().js_cycle_select_a(forward);

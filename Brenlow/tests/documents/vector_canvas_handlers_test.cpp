@@ -293,6 +293,19 @@ TEST_F(VectorCanvasHandlers, canvas_actions_and_readouts_reach_the_window) {
   run_events_for(20ms);
   EXPECT_EQ(element_count(), before + 1);
 
+  // A turn records itself for Transform Again without the pivot it used;
+  // nothing selected, nothing recorded.
+  canvas->onRotate(30);
+  WexoSkiaEngine& engine = controller_->native_engine();
+  ASSERT_TRUE(engine.last_transform);
+  EXPECT_EQ(engine.last_transform->kind, "rotate");
+  EXPECT_EQ(engine.last_transform->angle, 30);
+  EXPECT_FALSE(engine.last_transform->hasPivot);
+  EXPECT_TRUE(engine.last_transform->pivotNids.empty());
+  scene().selection.clear();
+  canvas->onRotate(45);
+  EXPECT_EQ(engine.last_transform->angle, 30);
+
   // Two reports of the same pixel publish once.
   SVGInfoPanelVM& info = *controller_->svg_info_panel_sui_vm;
   int sent = 0;
