@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoCanvasDropRoad.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
@@ -40,8 +41,9 @@ void ViewController::setupNativeCanvas() {
     if (auto self = weak.lock()) self->add_guide(kind, value);
   };
   container->onGuideDialog = [weak](const std::string& id, double value) {
-    if (auto self = weak.lock()) self->show_guide_dialog(id, value);
+    if (auto self = weak.lock()) self->open_shape_or_guide_dialog(id, value, 0);
   };
+  WexoCanvasDropTarget::install(canvas, weak);
   container->onRulerOriginSet = [weak](double x, double y) {
     if (auto self = weak.lock()) self->set_ruler_origin(x, y);
   };

@@ -249,24 +249,10 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
       view->bindMasterScene();
     }
   };
-  skia_engine->onApplySelectionNids = [weak](const std::vector<std::string>& nids) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (WexoSkiaView* view = self->canvas()) view->applySelectionNids(nids);
-  };
   skia_engine->onZoomToFit = [weak] {
     if (auto self = weak.lock()) self->zoom_to_fit();
   };
-  skia_engine->onTransformPreviewRepaint = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (WexoSkiaView* view = self->canvas()) view->refreshAfterExternalPreview();
-  };
-  skia_engine->onPreviewRepaintNow = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (WexoSkiaView* view = self->canvas()) view->refreshAfterExternalPreviewNow();
-  };
+  install_engine_canvas_closures(weak, *skia_engine);
   return *skia_engine;
 }
 
@@ -838,11 +824,6 @@ void WexoDocManager::add_guide(const std::string& axis, double coordinate) {
   });
 }
 
-void WexoDocManager::show_guide_dialog(const std::string& id, double value) {
-  // The Guide dialog is not built yet: a click on a ruler opens nothing.
-  platform::log(platform::LogLevel::Debug, "", "guide dialog not built: " + id + " " + platform::format_shortest(value));
-}
-
 void WexoDocManager::create_guide_from_viewport(const std::string&, double, double) {
   evaluateJS("main.js_guide_create_from_viewport");
 }
@@ -890,23 +871,6 @@ void WexoDocManager::update_measurement(const std::map<std::string, double>& val
 }
 
 // ---- Window events and palettes ----
-
-void WexoDocManager::window_did_become_main() {
-  if (!window_observers_installed_) return;
-  sync_window_titles();
-}
-
-void WexoDocManager::window_did_become_key() {
-  if (!window_observers_installed_) return;
-  focus_canvas();
-}
-
-void WexoDocManager::focus_canvas() {
-  QWidget* focused = QApplication::focusWidget();
-  // A text field of another window keeps its keys.
-  if (focused && main_skia_view && focused->window() != main_skia_view->window()) return;
-  if (main_skia_view) main_skia_view->setFocus(Qt::OtherFocusReason);
-}
 
 void WexoDocManager::bind_panel_models() {
   svg_tool_sui_vm->svg_gui_delegatex = weak_from_this();

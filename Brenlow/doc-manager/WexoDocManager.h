@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -345,8 +346,17 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   void set_ruler_origin(double x, double y);
   void push_ruler_origin();
   void add_guide(const std::string& axis, double coordinate);
-  // A click on a ruler: the Guide dialog for a new guide at `value`.
-  void show_guide_dialog(const std::string& id, double value);
+  // The dialog a kind asks for (WexoDocManager+Guides.cpp): "guide:new-h" or
+  // "guide:new-v" a new guide, "guide:<axis>:<id>" an existing one, each at
+  // `x` (points); "areatext" Area Type Options; any other kind the shape
+  // size dialog of that shape at (x, y), only while Alt (or Ctrl) is held.
+  void open_shape_or_guide_dialog(const std::string& kind, double x, double y);
+  void open_shape_or_guide_dialog(const std::string& kind, double x, double y, bool option_held);
+  void move_guide(const std::string& id, double coordinate);
+  // The shape dialog's OK: the values in points by name (w, h, rx, r, r2,
+  // sides, points) made into the shape at (x, y), one undo step.
+  void create_shape_from_dialog(const std::string& kind, const std::map<std::string, double>& values, double x,
+                                double y);
   // "wexo_lock_guides" (absent: unlocked).
   static bool guides_locked_preference();
   // Flips the stored lock and applies it to the canvas of every open window.
@@ -365,9 +375,21 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // gives the canvas the keyboard unless another window is editing text.
   void bind_panel_models();
   void refresh_workarea_scroll() override;
+  // The window became main: the palettes follow it, its titles and the
+  // Undo and Redo titles are read again. Key: the canvas takes the keys
+  // (WexoDocManager+NativeCommands.cpp).
   void window_did_become_main();
   void window_did_become_key();
   void focus_canvas();
+
+  // ---- Named edit commands (WexoDocManager+NativeCommands.cpp) ----
+
+  // Runs a named command ("tool_cut", "group", "opacity_50"); false when no
+  // native action answers the name. Cut, copy, paste, delete and clone run
+  // on a later turn.
+  bool perform_native_command(const std::string& name);
+  // The same; a name without a native action is reported and logged.
+  void exec_command(const std::string& name);
 
   // After a size or orientation change: status bar size, status text,
   // window titles, Undo and Redo titles.

@@ -1,14 +1,25 @@
 #include "Brenlow/doc-manager/WexoVectorCanvasRoads.h"
 
+#include <QMainWindow>
+
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/windowing/menu_host.h"
+#include "Brenlow/windowing/palette_host.h"
+#include "Brenlow/views/WexoGPURulerContainerView.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -20,6 +31,12 @@ std::shared_ptr<WexoDocManager> vector_window(const std::weak_ptr<WexoDocManager
   std::shared_ptr<WexoDocManager> self = weak.lock();
   if (!self || self->has_raster_document() || !self->has_vector_document()) return nullptr;
   return self;
+}
+
+// A pointer position rounded down to the pixel it lies in.
+int whole_pixel(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp(std::floor(value), -2147483648.0, 2147483647.0));
 }
 
 }  // namespace
@@ -50,6 +67,43 @@ bool run_window_action(WexoSkiaEngine& engine, const std::string& action) {
   return false;
 }
 
+// Edit Original of a placed image by its link id (the image's element id).
+void edit_original_link(WexoDocManager& window, const std::string& id) {
+  WexoLinksVM& links = *window.svg_links_vm;
+  links.js = window.native_engine().weak_from_this();
+  const WexoLinkItem* item = links.item(id);
+  if (item && item->linked && !item->link.empty()) links.editOriginal(item->link);
+}
+
+// The window's own rows that the canvas's actions stand for: they run as the
+// menu bar would send them, so also in a window without a vector engine.
+bool run_window_row(WexoDocManager& window, const std::string& action) {
+  static const std::map<std::string, std::string, std::less<>> rows{{"toggle:outline", "x_toggle_outline"},
+                                                                    {"toggle:rulers", "x_view_rulers"}};
+  const auto row = rows.find(action);
+  if (row != rows.end()) {
+    WexoMenuBarItem item;
+    item.action = row->second;
+    if (WexoMenuHost* menus = WexoMenuHost::current(); menus && window.current_vc) {
+      menus->performIfEnabled(item, window.current_vc);
+    }
+    return true;
+  }
+  if (action == "open:gradient") {
+    WexoPaletteHost::shared().showPalette("Gradient", window.current_vc);
+    return true;
+  }
+  if (action.rfind("editoriginal:", 0) == 0) {
+    edit_original_link(window, action.substr(13));
+    return true;
+  }
+  if (action == "areatypeoptions") {
+    window.open_shape_or_guide_dialog("areatext", 0, 0, false);
+    return true;
+  }
+  return false;
+}
+
 void run_editor_action(WexoDocManager& window, const std::string& action) {
   WexoSkiaEngine& engine = window.native_engine();
   double percent = 0;
@@ -61,6 +115,8 @@ void run_editor_action(WexoDocManager& window, const std::string& action) {
     window.vector_edit_roads().copy();
   } else if (action == "paste") {
     window.vector_edit_roads().paste();
+  } else if (action == "duplicate") {
+    engine.duplicateSelectionWithOffset(0, 0);
   } else if (action == "reset_transform") {
     engine.js_reset_transform_a();
   } else if (action == "delete") {
@@ -87,13 +143,21 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
     WexoSkiaEngine::WexoLastTransform turn;
     turn.kind = "rotate";
     turn.angle = degrees;
-    self->native_engine().transformAboutRecordedPivot(turn, false);
+    WexoSkiaEngine& engine = self->native_engine();
+    // Transform Again turns the selection of its time about its own centre,
+    // not about the pivot this turn used.
+    if (engine.transformAboutRecordedPivot(turn, false)) engine.last_transform = turn;
   };
   canvas.onCycleElement = [weak](bool forward) {
     if (auto self = vector_window(weak)) self->native_engine().js_cycle_select_a(forward);
   };
   canvas.onEditorAction = [weak](const std::string& action) {
+    if (auto self = weak.lock(); self && run_window_row(*self, action)) return;
     if (auto self = vector_window(weak)) run_editor_action(*self, action);
+  };
+  canvas.onTextMetricNudge = [weak](const std::string& metric, double step) {
+    // The step's result, and any refusal, are the engine's to show.
+    if (auto self = vector_window(weak)) self->native_engine().js_text_metric_nudge_a(metric, step, false);
   };
   canvas.onCanPaste = [weak] {
     auto self = vector_window(weak);
@@ -139,6 +203,9 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
           {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}, {"dx", dx}, {"dy", dy}, {"dist", dist}, {"angle", angle}});
     }
   };
+  canvas.onNativeShapeDialog = [weak](const std::string& kind, double x, double y) {
+    if (auto self = vector_window(weak)) self->open_shape_or_guide_dialog(kind, x, y);
+  };
   canvas.onSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();
     if (!self) return;
@@ -154,7 +221,52 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
     record.dy = dy;
     self->native_engine().last_transform = record;
   };
+  canvas.onDivuzCursor = [weak](bool inside, double x, double y) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->svg_info_panel_sui_vm->publish_divuz_cursor({inside, whole_pixel(x), whole_pixel(y)});
+  };
+  canvas.onLiveMetrics = [weak](bool active, double x, double y, double w, double h, double angle, bool has_angle) {
+    auto self = weak.lock();
+    if (!self) return;
+    SVGInfoPanelVM& info = *self->svg_info_panel_sui_vm;
+    if (!active) {
+      info.clear_live_metrics();
+      return;
+    }
+    WexoLiveGestureMetrics metrics{x, y, w, h, std::nullopt};
+    if (has_angle) metrics.angle = angle;
+    info.publish_live_metrics(metrics);
+  };
   install_vector_key_callbacks(weak, canvas);
+}
+
+void install_engine_canvas_closures(const std::weak_ptr<WexoDocManager>& weak, WexoSkiaEngine& engine) {
+  auto canvas_of = [weak]() -> skiabridge::WexoSkiaView* {
+    auto self = weak.lock();
+    return self ? self->canvas() : nullptr;
+  };
+  engine.onApplySelectionNids = [canvas_of](const std::vector<std::string>& nids) {
+    if (skiabridge::WexoSkiaView* view = canvas_of()) view->applySelectionNids(nids);
+  };
+  engine.onTransformPreviewRepaint = [canvas_of] {
+    if (skiabridge::WexoSkiaView* view = canvas_of()) view->refreshAfterExternalPreview();
+  };
+  engine.onPreviewRepaintNow = [canvas_of] {
+    if (skiabridge::WexoSkiaView* view = canvas_of()) view->refreshAfterExternalPreviewNow();
+  };
+  // The canvas reads the stored width itself; it only needs to know.
+  engine.onBrushWidthChanged = [canvas_of](bool, double) {
+    if (skiabridge::WexoSkiaView* view = canvas_of()) view->brushWidthChanged();
+  };
+  engine.onSetNativeRulers = [weak](bool visible) {
+    auto self = weak.lock();
+    if (!self) return;
+    ViewController* content = ViewController::of(self->current_vc);
+    if (content && content->skia_container && content->skia_container->rulersVisible() != visible) {
+      content->skia_container->setRulersVisible(visible);
+    }
+  };
 }
 
 }  // namespace brenlow

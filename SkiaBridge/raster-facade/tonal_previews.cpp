@@ -210,23 +210,52 @@ std::optional<TonalPreviews::ScopeComposite> TonalPreviews::scopeCompositeRGBA(s
   return out;
 }
 
+bool TonalPreviews::drawFlattened(const photodoc::DivuzDocument& doc, cairo_surface_t* target, int width,
+                                  int height) {
+  // No canvas shows the document: the whole of it flattened, in any mode,
+  // scaled with bilinear filtering.
+  const photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(doc);
+  if (flat.empty() || flat.width < 1 || flat.height < 1) return false;
+  svgscene::cairo::Surface source(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, flat.width, flat.height));
+  if (cairo_surface_status(source.get()) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_surface_flush(source.get());
+  unsigned char* data = cairo_image_surface_get_data(source.get());
+  const int stride = cairo_image_surface_get_stride(source.get());
+  for (int y = 0; y < flat.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const std::uint8_t* p = flat.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(flat.width) * 4;
+    for (int x = 0; x < flat.width; ++x, p += 4) {
+      row[x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+  }
+  cairo_surface_mark_dirty(source.get());
+  svgscene::cairo::Context cr(cairo_create(target));
+  cairo_scale(cr.get(), static_cast<double>(width) / flat.width, static_cast<double>(height) / flat.height);
+  cairo_set_source_surface(cr.get(), source.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr.get());
+  return true;
+}
+
 std::optional<TonalPreviews::ScopeComposite> TonalPreviews::displayedCompositeRGBA(std::int64_t maxDimension) const {
   const photodoc::DivuzDocument* doc = session_.divuzDocument();
+  if (!doc || maxDimension < 1 || doc->width < 1 || doc->height < 1) return std::nullopt;
   photodoc::RasterCompositor* compositor = boundCompositor();
-  if (!doc || !compositor || maxDimension < 1 || doc->width < 1 || doc->height < 1)
-    return scopeCompositeRGBA(maxDimension);
   const std::int64_t cols = doc->width, rows = doc->height;
   const double scale = std::min(1.0, static_cast<double>(maxDimension) / static_cast<double>(std::max(cols, rows)));
-  const auto w = static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(cols * scale))));
-  const auto h = static_cast<int>(std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(rows * scale))));
+  const auto w = static_cast<int>(std::max<std::int64_t>(1, std::llround(static_cast<double>(cols) * scale)));
+  const auto h = static_cast<int>(std::max<std::int64_t>(1, std::llround(static_cast<double>(rows) * scale)));
   svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-  {
+  if (compositor) {
     svgscene::cairo::Context cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), static_cast<double>(w) / static_cast<double>(cols), static_cast<double>(h) / static_cast<double>(rows));
     photodoc::CompositeOptions options;
     options.nearest_sampling = false;
     compositor->draw(cr.get(), *doc, options);
+  } else if (!drawFlattened(*doc, surface.get(), w, h)) {
+    return std::nullopt;
   }
   cairo_surface_flush(surface.get());
   ScopeComposite out;

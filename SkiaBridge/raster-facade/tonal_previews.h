@@ -18,7 +18,10 @@
 #include "raster-engine/adjustments/colour_runners.h"
 #include "raster-engine/adjustments/histogram.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace photodoc {
+class DivuzDocument;
 struct ColorTable;
 struct IRect;
 class Plane8;
@@ -67,10 +70,12 @@ class TonalPreviews {
     std::int64_t width = 0, height = 0;
   };
   std::optional<ScopeComposite> scopeCompositeRGBA(std::int64_t maxDimension) const;
-  // The same picture as the bound canvas shows it (its armed previews
-  // included), drawn from the composite and halved levels its compositor
-  // keeps, so a layered document is not flattened again; the flattened
-  // composite above when no canvas shows the document.
+  // The picture the scopes read, in any mode: the document as the bound
+  // canvas shows it (its armed previews included), drawn from the composite
+  // and halved levels its compositor keeps, so a layered document is not
+  // flattened again; without a canvas the whole document flattened and
+  // scaled bilinearly. Sides are the document's times the scale rounded to
+  // the nearest pixel, at least 1; fully transparent pixels are 0, 0, 0, 0.
   std::optional<ScopeComposite> displayedCompositeRGBA(std::int64_t maxDimension) const;
   // Channels first ... first + count - 1 of one composite; a channel that
   // cannot be counted gives a zero record.
@@ -126,6 +131,8 @@ class TonalPreviews {
   void documentAdopted();
 
  private:
+  // The flattened document scaled into `target` (width × height, ARGB32).
+  static bool drawFlattened(const photodoc::DivuzDocument& doc, cairo_surface_t* target, int width, int height);
   // `table` over the target's values in `area` (document pixels), blended
   // by the selection's coverage, into `out` (area-sized).
   void fillTargetPreview(const std::uint8_t* table, const std::function<std::uint8_t(std::int32_t, std::int32_t)>& valueAt,

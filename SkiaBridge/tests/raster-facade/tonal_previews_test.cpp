@@ -190,6 +190,41 @@ TEST_F(TonalPreviewsTest, tonal_commands_refuse_without_a_pixel_target) {
   EXPECT_EQ(composite->bins[127], 40u * 30u);
 }
 
+// The scopes' picture: sides rounded to the nearest pixel, any mode, with
+// or without a canvas showing the document.
+TEST_F(TonalPreviewsTest, scope_composite_rounds_its_sides_and_reads_every_mode) {
+  struct Case {
+    const char* name;
+    std::int64_t width, height;
+    int mode;
+    bool bound;
+    std::int64_t max;
+    std::int64_t want_width, want_height;
+  };
+  const Case cases[] = {
+      {"a long strip, unbound", 1000, 10, 3, false, 100, 100, 1},
+      {"a long strip, shown", 1000, 10, 3, true, 100, 100, 1},
+      {"6.75 rounds up, unbound", 40, 30, 3, false, 9, 9, 7},
+      {"6.75 rounds up, shown", 40, 30, 3, true, 9, 9, 7},
+      {"CMYK, unbound", 40, 30, 4, false, 20, 20, 15},
+      {"Lab, unbound", 40, 30, 5, false, 40, 40, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_ = WexoDivuzModel::create();
+    std::string error;
+    ASSERT_TRUE(model_->files().newDocumentWithWidth(c.width, c.height, 72, c.mode, 1, 0x808080, &error)) << error;
+    if (c.bound) model_->bindToSkiaView(canvas_);
+    const auto composite = tonal().displayedCompositeRGBA(c.max);
+    ASSERT_TRUE(composite);
+    EXPECT_EQ(composite->width, c.want_width);
+    EXPECT_EQ(composite->height, c.want_height);
+    ASSERT_EQ(composite->rgba.size(), static_cast<std::size_t>(c.want_width * c.want_height * 4));
+    EXPECT_EQ(composite->rgba[3], 255) << "an opaque background stays opaque";
+  }
+  EXPECT_FALSE(tonal().displayedCompositeRGBA(0));
+}
+
 TEST(ToneTables, the_rgb_tables_of_an_identity_master_are_the_band_tables_of_each_channel) {
   const std::vector<std::int64_t> identity = {0, 128, 255, 0, 255, 100};
   const std::vector<std::vector<std::int64_t>> bands = {
