@@ -25,7 +25,7 @@ void HeskZoriVedEditView::setHost(QObject* host) {
     hostLink_ = std::make_shared<HostLink>();
     hostLink_->view = this;
   }
-  QObject::disconnect(hostObject_, &QObject::destroyed, this, nullptr);
+  if (hostObject_) QObject::disconnect(hostObject_, &QObject::destroyed, this, nullptr);
   hostObject_ = host;
   HeskCameraRawHost* as = host ? dynamic_cast<HeskCameraRawHost*>(host) : nullptr;
   {

@@ -12,8 +12,10 @@
 
 namespace brenlow {
 
-// False when the row or the entry could not be reached.
+// False when the row or the entry could not be reached. A view that was
+// never laid out (its window not shown) gets the size of a window first.
 inline bool pick_output_profile(HeskZoriVedEditView& view, int index) {
+  if (view.width() < 600 || view.height() < 400) view.resize(1200, 900);
   view.axRevealRect(view.currentLayout().profileButton);
   const QPointF button = view.currentLayout().profileButton.center();
   if (button.isNull()) return false;

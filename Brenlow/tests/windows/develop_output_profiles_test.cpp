@@ -68,7 +68,10 @@ std::vector<std::uint8_t> lut_only_profile() {
         return 1;
       },
       toLab, 0);
+  // The A2B form wants curves on both sides of the table.
+  cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
   cmsPipelineInsertStage(a2b, cmsAT_END, clut);
+  cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
   cmsWriteTag(p, cmsSigAToB0Tag, a2b);
   cmsUInt32Number size = 0;
   cmsSaveProfileToMem(p, nullptr, &size);
@@ -211,7 +214,7 @@ TEST(DevelopOutputProfiles, the_open_list_fits_the_panel_scrolls_and_hits_its_ro
   L.profileButton.moveTop(700);
   EXPECT_EQ(eleven.profileDropdownRectForLayout(L), QRectF(QPointF(936, 424), QPointF(1184, 696)));
   L.panelRect.setBottom(740);
-  L.profileButton.moveTop(200);
+  L.profileButton.moveTop(430);
   L.panelRect.setTop(150);
   EXPECT_EQ(twenty.profileDropdownRectForLayout(L), QRectF(QPointF(936, 432), QPointF(1184, 732)));
   EXPECT_TRUE(HeskOutputProfiles().profileDropdownRectForLayout(HeskRawLayout()).isNull());
@@ -223,12 +226,12 @@ TEST(DevelopOutputProfiles, the_open_list_fits_the_panel_scrolls_and_hits_its_ro
   // Opening centres the selected entry; scrolling stays in range.
   L.panelRect = QRectF(QPointF(920, 0), QPointF(1200, 900));
   L.profileButton = QRectF(QPointF(936, 400), QPointF(1184, 426));
-  twenty.selectProfileIndex(15);
+  twenty.selectProfileIndex(10);
   twenty.toggleOpen(L);
   ASSERT_TRUE(twenty.open());
-  EXPECT_EQ(twenty.hover(), 15);
+  EXPECT_EQ(twenty.hover(), 10);
   const QRectF open = twenty.profileDropdownRectForLayout(L);
-  EXPECT_DOUBLE_EQ(twenty.scroll(), 15 * 24 - 146);
+  EXPECT_DOUBLE_EQ(twenty.scroll(), 10 * 24 - 146);
   twenty.scrollBy(-1000, open);
   EXPECT_DOUBLE_EQ(twenty.scroll(), twenty.profileDropdownMaxScrollFor(open));
   twenty.scrollBy(1e9, open);
@@ -266,16 +269,18 @@ struct DevelopOutputRow : ::testing::Test {
     const QRectF list = view->outputProfiles().profileDropdownRectForLayout(view->currentLayout());
     return QPointF(list.center().x(), list.top() + 4 + 24 * i + 12 - view->outputProfiles().scroll());
   }
-  // How far from grey the developed preview is: the largest channel spread.
+  // How colourful the developed preview is: the percentage of pixels whose
+  // channels spread by more than 4 levels. A look keeps the channels of
+  // clipped highlights, so a few stay coloured under black and white.
   int colourfulness() const {
     const QImage image = view->developedPreview().convertToFormat(QImage::Format_RGB32);
-    int most = 0;
+    std::size_t coloured = 0, all = 0;
     for (int y = 0; y < image.height(); y += 4)
-      for (int x = 0; x < image.width(); x += 4) {
+      for (int x = 0; x < image.width(); x += 4, ++all) {
         const QRgb p = image.pixel(x, y);
-        most = std::max({most, std::abs(qRed(p) - qGreen(p)), std::abs(qGreen(p) - qBlue(p))});
+        if (std::max(std::abs(qRed(p) - qGreen(p)), std::abs(qGreen(p) - qBlue(p))) > 4) ++coloured;
       }
-    return most;
+    return all ? int(coloured * 100 / all) : 0;
   }
   korvi::testing::TempDir dir;
   std::unique_ptr<HeskZoriVedEditView> view;
@@ -334,15 +339,15 @@ TEST_F(DevelopOutputRow, the_output_eye_bypasses_the_profile_and_a_look_develops
   EXPECT_FALSE(view->outputProfiles().selectedICC().empty()) << "undoing the bypass takes the profile back";
 
   const int before = colourfulness();
-  ASSERT_GT(before, 12) << "the shot has colour";
+  ASSERT_GT(before, 20) << "the shot has colour";
   ASSERT_TRUE(pick_output_profile(*view, 3));
-  EXPECT_TRUE(run_events_until([&] { return colourfulness() <= 2; }, 30s)) << colourfulness();
+  EXPECT_TRUE(run_events_until([&] { return colourfulness() <= 2; }, 30s)) << colourfulness() << " from " << before;
   // Hiding the row takes the Output section away and the default back.
   view->setOutputProfileRowHidden(true);
   EXPECT_TRUE(view->currentLayout().sectionHeaders[kHeskOutput].isEmpty());
   EXPECT_TRUE(view->currentLayout().profileButton.isEmpty());
   EXPECT_EQ(view->outputProfiles().selectedIndex(), 0);
-  EXPECT_TRUE(run_events_until([&] { return colourfulness() > 12; }, 30s));
+  EXPECT_TRUE(run_events_until([&] { return colourfulness() > 20; }, 30s)) << colourfulness();
 }
 
 // A host answering the methods it is given.

@@ -126,9 +126,9 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
   // the viewport's bottom.
   const double end = open.contentHeight - open.viewportRect.height();
   const HeskRawLayout scrolled = layout_of(1200, 900, 0, end);
-  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 1488.0, 1e-9);
+  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 1566.0, 1e-9);
   EXPECT_DOUBLE_EQ(scrolled.scrollThumb.bottom(), scrolled.scrollTrack.bottom());
-  EXPECT_DOUBLE_EQ(scrolled.lutDomainRow.bottom() + 8 + 12, scrolled.viewportRect.bottom());
+  EXPECT_DOUBLE_EQ(scrolled.profileButton.bottom() + 4 + 8 + 12, scrolled.viewportRect.bottom());
   // A panel that holds everything has no scrollbar.
   EXPECT_TRUE(layout_of(1200, 2000).scrollTrack.isNull());
 }
