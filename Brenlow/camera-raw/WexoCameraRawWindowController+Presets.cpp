@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QComboBox>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>

@@ -1,13 +1,11 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
-#include <QLabel>
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>

@@ -26,7 +26,6 @@
 
 #include "Brenlow/camera-raw/HeskCameraRawHost.h"
 
-class QLabel;
 class QMenu;
 class QPushButton;
 
