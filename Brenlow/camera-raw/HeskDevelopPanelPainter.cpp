@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QRadialGradient>
 
@@ -448,6 +449,85 @@ void power_button(QPainter& g, const QRectF& r, bool on) {
   g.drawLine(QPointF(c, y0 - 1.5 * radius), QPointF(c, y0 - 0.1 * radius));
 }
 
+// The Output ▸ Profile row: its caption and the button naming the selected
+// entry, grey when its profile failed, in the accent while it converts.
+void profile_row(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState& p, const QFont& label,
+                 const QFont& caption) {
+  const QRectF& r = L.profileButton;
+  if (!p.profiles || !paint_present(r)) return;
+  const HeskOutputProfiles& list = *p.profiles;
+  text(g, "Profile", caption, kPaintSecondary, false, L.profileCaption.left(), L.profileCaption.bottom());
+  g.setPen(Qt::NoPen);
+  g.setBrush(p.pressedButton == 4 || list.open() ? kPaintPressed : kPaintSeparator);
+  g.drawRoundedRect(r, 5, 5);
+  const bool converts = list.convertsOutput();
+  if (converts) {
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(kPaintAccent, 1));
+    g.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+  }
+  const int at = list.selectedIndex();
+  const bool bad = at >= 0 && at < list.count() && list.badMarks()[std::size_t(at)];
+  g.setFont(label);
+  const QString shown = g.fontMetrics().elidedText(QString::fromStdString(list.profileDisplayNameAt(at)),
+                                                   Qt::ElideRight, int(std::max(r.width() - 34, 0.0)));
+  text(g, shown, label, bad ? kPaintSecondary : converts ? kPaintAccent : kPaintText, false, r.left() + 10,
+       baseline(r, label.pixelSize()));
+  const double mid = r.center().y();
+  QPainterPath chevron;
+  chevron.moveTo(r.right() - 16, mid - 2), chevron.lineTo(r.right() - 8, mid - 2), chevron.lineTo(r.right() - 12, mid + 3);
+  chevron.closeSubpath();
+  g.fillPath(chevron, kPaintSecondary);
+}
+
+// The open list, over everything else: its rows (an empty name is a
+// separator), the row under the pointer, the selection's bar and a scroll
+// thumb when the rows overflow.
+void profile_dropdown(QPainter& g, const HeskPanelPaintState& p, const QFont& font) {
+  const QRectF& D = p.profileList;
+  if (!p.profiles || !p.profiles->open() || !paint_present(D) || p.profiles->count() < 1) return;
+  const HeskOutputProfiles& list = *p.profiles;
+  g.save();
+  g.setPen(Qt::NoPen);
+  g.setBrush(QColor(0, 0, 0, 0x78));
+  g.drawRoundedRect(D.adjusted(-3, -3, 3, 3), 8, 8);
+  g.setBrush(QColor(0x26, 0x26, 0x26));
+  g.drawRoundedRect(D, 6, 6);
+  g.setBrush(Qt::NoBrush);
+  g.setPen(QPen(kPaintSeparator, 1));
+  g.drawRoundedRect(D.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  g.save();
+  g.setClipRect(D.adjusted(1, 4, -1, -4));
+  g.setFont(font);
+  for (int i = 0; i < list.count(); ++i) {
+    const double y = D.top() + 4 - list.scroll() + HeskOutputProfiles::kRowHeight * i;
+    const QRectF row(QPointF(D.left() + 1, y), QPointF(D.right() - 1, y + HeskOutputProfiles::kRowHeight));
+    if (row.bottom() < D.top() || row.top() > D.bottom()) continue;
+    const std::string& name = list.names()[std::size_t(i)];
+    if (name.empty()) {
+      g.fillRect(QRectF(QPointF(row.left() + 10, row.center().y() - 0.5), QPointF(row.right() - 10, row.center().y() + 0.5)),
+                 kPaintSeparator);
+      continue;
+    }
+    if (i == list.hover()) g.fillRect(row, QColor(0x3A, 0x3A, 0x3A));
+    const bool selected = i == list.selectedIndex();
+    if (selected) g.fillRect(QRectF(QPointF(row.left() + 2, y + 4), QPointF(row.left() + 4, y + 20)), kPaintAccent);
+    const QString shown = g.fontMetrics().elidedText(QString::fromStdString(list.profileDisplayNameAt(i)),
+                                                     Qt::ElideRight, int(std::max(row.width() - 22, 0.0)));
+    text(g, shown, font, list.badMarks()[std::size_t(i)] ? kPaintSecondary : selected ? kPaintAccent : kPaintText,
+         false, row.left() + 12, baseline(row, font.pixelSize()));
+  }
+  g.restore();
+  const double v = D.height() - 8, o = HeskOutputProfiles::kRowHeight * list.count() - v;
+  if (o > 0) {
+    const double h = std::max(v * v / (v + o), 24.0), t = D.top() + 4 + (list.scroll() / o) * (v - h);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0x5A, 0x5A, 0x5A));
+    g.drawRoundedRect(QRectF(QPointF(D.right() - 5, t), QPointF(D.right() - 2, t + h)), 1.5, 1.5);
+  }
+  g.restore();
+}
+
 void header_tools(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState& p) {
   static constexpr const char* kTools[3] = {"zoom", "crop", "straighten"};
   for (int i = 0; i < 3; ++i) {
@@ -482,6 +562,19 @@ void header_tools(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState
 }
 
 }  // namespace
+
+std::string HeskHeaderPresetLabel(const std::string& presetName) {
+  return "Preset: " + (presetName.empty() ? std::string("\u2014") : presetName);
+}
+
+QRectF HeskHeaderPresetRect(const HeskRawLayout& L, const std::string& presetName, const QFont& base) {
+  const QRectF& panel = L.panelRect;
+  if (!paint_present(panel)) return {};
+  const QFontMetricsF metrics(sized(base, 13));
+  const double w = std::min(metrics.horizontalAdvance(QString::fromStdString(HeskHeaderPresetLabel(presetName))) + 18.0,
+                            std::max(panel.width() - 32, 0.0));
+  return QRectF(QPointF(panel.right() - 16 - w, 30), QPointF(panel.right() - 16, 47));
+}
 
 bool HeskSectionModified(const HeskDevelopState& s, int section) {
   const auto any = [&](std::initializer_list<int> sliders) {
@@ -579,19 +672,20 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
        title, kPaintText, false, panel.left() + 16, 24);
   header_tools(g, L, state);
   {
-    // The preset label, grey: presets are not offered in this window.
+    // The preset label opens the preset menu like the Look section's button.
     const QFont headerFont = sized(base, 13);
     g.setFont(headerFont);
-    const QString preset = "Preset: \u2014";
-    const double w = std::min(g.fontMetrics().horizontalAdvance(preset) + 18.0, std::max(panel.width() - 32, 0.0));
-    const QRectF r(QPointF(panel.right() - 16 - w, 30), QPointF(panel.right() - 16, 47));
+    const QString preset = QString::fromStdString(HeskHeaderPresetLabel(state.presetName));
+    const QRectF r = HeskHeaderPresetRect(L, state.presetName, base);
+    const QColor colour =
+        state.pressedButton == 20 ? kPaintText : state.presetName.empty() ? kPaintSecondary : kPaintAccent;
     const QString shown = g.fontMetrics().elidedText(preset, Qt::ElideRight, int(std::max(r.width() - 10, 0.0)));
-    text(g, shown, headerFont, kPaintSecondary, false, r.left(), 42);
+    text(g, shown, headerFont, colour, false, r.left(), 42);
     const double t = r.left() + g.fontMetrics().horizontalAdvance(shown) + 5;
     QPainterPath triangle;
     triangle.moveTo(t, 39), triangle.lineTo(t + 7, 39), triangle.lineTo(t + 3.5, 43.5);
     triangle.closeSubpath();
-    g.fillPath(triangle, kPaintSecondary);
+    g.fillPath(triangle, colour);
   }
   g.fillRect(QRectF(panel.left(), 55, panel.width(), 1), kPaintSeparator);
   if (paint_present(L.scopeRect)) {
@@ -687,6 +781,8 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
     value_button(g, L.lutButton, named ? shown : QString("None"), label, 20, 10, named, kPaintText, true);
     power_button(g, L.lutPower, !s.lutResolvedPath.empty() && s.lutEnabled);
   }
+  if (paint_present(L.profileButton) && L.profileButton.bottom() >= V.top() && L.profileCaption.top() <= V.bottom())
+    profile_row(g, L, state, label, caption);
   if (visible(L.lutDomainRow, V)) {
     static constexpr const char* kDomains[] = {"sRGB", "Linear", "Log", "ACEScct"};
     text(g, QString("LUT domain: ") + kDomains[std::clamp(s.lutDomain, 0, 3)], caption,
@@ -736,6 +832,7 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
     for (const HeskFooterButton& b : HeskFooterButtons(L, state))
       button(g, b.rect, b.label, footer, b.code != 0 && state.pressedButton == b.code, b.primary, b.enabled);
   }
+  profile_dropdown(g, state, caption);
   g.restore();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskOutputProfiles.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 
 class QPainter;
@@ -44,6 +45,10 @@ struct HeskPanelPaintState {
   // A save is running; a picture is shown (the save buttons need one).
   bool saving = false;
   bool displayImage = false;
+  // The Output ▸ Profile list (entries, selection, open state) and, while
+  // it is open, its rectangle over the panel.
+  const HeskOutputProfiles* profiles = nullptr;
+  QRectF profileList;
 };
 
 // A button of the footer as it is drawn: its label, button code, primary
@@ -59,6 +64,11 @@ struct HeskFooterButton {
 // reads "Saving…" while saving; it, Save HDR and Save Alias act only when
 // not saving and a picture is shown; Reset all, Cancel and Save always.
 std::vector<HeskFooterButton> HeskFooterButtons(const HeskRawLayout& layout, const HeskPanelPaintState& state);
+
+// The header's preset label, "Preset: " and the applied preset's name (an
+// em dash for none), and its rectangle at the header's right (button 20).
+std::string HeskHeaderPresetLabel(const std::string& presetName);
+QRectF HeskHeaderPresetRect(const HeskRawLayout& layout, const std::string& presetName, const QFont& base);
 
 // "w:h" of the first known ratio within 0.4 % of `ratio`, else "%.2f:1";
 // empty for 0 or less.

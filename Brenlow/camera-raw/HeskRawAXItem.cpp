@@ -184,6 +184,9 @@ std::vector<HeskRawAXItem> HeskBuildAXItems(const HeskPanelPaintState& state, co
   static constexpr const char* kDomains[4] = {"sRGB", "Linear", "Log", "ACEScct"};
   const int domain = s.lutDomain >= 0 && s.lutDomain < 4 ? s.lutDomain : 0;
   b.add(8, 13, L.lutDomainRow, true, "lut.domain", "LUT domain", kDomains[domain], true, domain != 0);
+  if (const HeskOutputProfiles* profiles = state.profiles)
+    b.add(6, 4, L.profileButton, true, "profile", "Color profile",
+          profiles->profileDisplayNameAt(profiles->selectedIndex()), true, profiles->open());
 
   b.add(2, 1, L.resetAllButton, !present(L.footerRect), "reset", "Reset all");
   // By control code: two sliders share the label "Amount".

@@ -20,11 +20,10 @@ constexpr SectionRow kLayoutSections[kHeskPanelSections] = {
     {"Effects", 0x40, true},     {"Color Grading", 0x80, true},     {"Crop", 0, false},
 };
 
-// The scrolling sections from top to bottom; the output profile is the
-// window's own row.
+// The scrolling sections from top to bottom.
 constexpr int kLayoutScrollOrder[] = {kHeskBasic,  kHeskColorGrading,     kHeskHSLCurves, kHeskToneCurve,
                                       kHeskDetail, kHeskLensCorrections, kHeskCrop,      kHeskEffects,
-                                      kHeskFilm,   kHeskLook};
+                                      kHeskFilm,   kHeskLook,            kHeskOutput};
 
 constexpr double kLayoutHeader = 26;
 constexpr double kLayoutSliderRow = 26;
@@ -111,6 +110,7 @@ HeskRawLayout HeskComputeRawLayout(const HeskRawLayoutInput& in) {
   };
   for (const int k : kLayoutScrollOrder) {
     if (in.panelRowsHidden && (k == kHeskColorGrading || k == kHeskHSLCurves)) continue;
+    if (in.outputProfileRowHidden && k == kHeskOutput) continue;
     const double headerTop = y;
     L.sectionHeaders[std::size_t(k)] = rect(F, y, E, y + kLayoutHeader);
     if (kLayoutSections[k].eye) L.sectionEyes[std::size_t(k)] = rect(F + 13, y + 4, F + 31, y + 22);
@@ -201,6 +201,9 @@ HeskRawLayout HeskComputeRawLayout(const HeskRawLayoutInput& in) {
         L.lutDomainRow = rect(F, y, E, y + 20);
         y += 20;
         break;
+      case kHeskOutput:
+        value_button(L.profileCaption, L.profileButton, I);
+        break;
       default:
         break;
     }
@@ -254,6 +257,7 @@ QRectF HeskButtonRect(const HeskRawLayout& L, int code, double* slop) {
     case 1: return L.resetAllButton;
     case 2: return L.saveTiffButton;
     case 3: return L.saveButton;
+    case 4: return L.profileButton;
     case 6: return L.saveHdrButton;
     case 29: return L.saveAliasButton;
     case 30: return L.cancelButton;

@@ -46,6 +46,8 @@ struct HeskRawLayoutInput {
   bool scopeSlotEnabled = true;
   // The colour-grading wheels and the HSL curves left out of the panel.
   bool panelRowsHidden = false;
+  // The Output section (the output profile row) left out of the panel.
+  bool outputProfileRowHidden = false;
   // The footer holds Reset all alone (a host that saves and closes itself);
   // otherwise two rows of three buttons, and a full-width primary button
   // under them when the host names a primary action.
@@ -75,6 +77,8 @@ struct HeskRawLayout {
   // Film's separation view and the Look rows.
   QRectF separationDebugRow;
   QRectF presetCaption, presetButton, lutCaption, lutButton, lutPower, lutDomainRow;
+  // Output: the profile row's caption and the button that opens its list.
+  QRectF profileCaption, profileButton;
   double contentHeight = 0;
   std::array<QRectF, kHeskPanelSections> sectionHeaders{}, sectionEyes{}, sectionBodies{};
   std::array<bool, kHeskPanelSections> sectionOpen{};

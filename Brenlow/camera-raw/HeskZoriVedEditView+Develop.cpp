@@ -251,13 +251,15 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
   // The table is attached on the queue: a file not parsed yet must not
   // stall the main thread, and the picture on screen stays until the new
   // develop lands.
-  const raw::HeskAdjustValues values = HeskDevelopValues(controls_.state(), cmykDebug_, false);
+  raw::HeskAdjustValues values = developValues(cmykDebug_, false);
   const std::string table = HeskLUTToApply(controls_.state());
   const int lutDomain = controls_.state().lutDomain;
   const bool preserve = controls_.state().preserveHighlights;
   const float straighten = controls_.state().straightenDeg;
-  // Crop mode shows the whole picture under the crop's frame.
+  // Crop mode shows the whole picture under the crop's frame, and the
+  // vignette follows the crop being edited rather than the picture's edge.
   const bool uncropped = mode_ == Mode::crop;
+  if (uncropped) values.vigFrame = crop_.edges();
   const std::array<float, 4> crop = controls_.state().crop;
   // The preview develops at the size it is shown at, in device pixels.
   const QRectF area = currentLayout().previewRect;
@@ -332,8 +334,8 @@ void HeskZoriVedEditView::previewArrived(QImage image, QSize picture, std::vecto
   developedCoarse_ = picture.isEmpty();
   developedUncropped_ = uncropped;
   crop_.previewLanded();
-  if (onCurveHistograms && !before.empty()) onCurveHistograms(before, after);
-  if (onScopeHistogram && !chroma.empty() && !scopeHidden_) onScopeHistogram(chroma, 256);
+  if (!before.empty()) heskHostDeliverCurveHistograms(before, after);
+  if (!chroma.empty() && !scopeHidden_) heskHostDeliverScopeHistogram(chroma, 256);
   update();
 }
 
@@ -410,13 +412,13 @@ skiabridge::CameraRawFraming HeskZoriVedEditView::heldFraming() const {
 void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
                                                     std::function<void(HeskDevelopedPixels)> completion) {
   if (!completion) return;
-  const raw::HeskAdjustValues v = HeskDevelopValues(controls_.state(), cmykDebug_);
+  const raw::HeskAdjustValues v = developValues(cmykDebug_);
   const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
-  const std::vector<std::uint8_t> profile = outputICC_;
+  const std::vector<std::uint8_t> profile = profiles_.selectedICC();
   raw::HeskOFXRender ofx;
   if (!ofx_->identifier().empty()) {
-    OFXRender render = onRenderOFXPlugin ? onRenderOFXPlugin : OFXRender(&skiabridge::OFXJob::renderOFXPlugin);
+    OFXRender render = heskHostOFXRenderBlock();
     ofx = [render, id = ofx_->identifier(), params = ofx_->params()](float* rgba, int w, int h) {
       return render(id, rgba, w, h, params);
     };
@@ -461,10 +463,10 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
   saving_ = true;
   saveProgress_ = 0;
   update();
-  const raw::HeskAdjustValues v = HeskDevelopValues(controls_.state(), cmykDebug_);
+  const raw::HeskAdjustValues v = developValues(cmykDebug_);
   const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
-  const std::vector<std::uint8_t> profile = outputICC_;
+  const std::vector<std::uint8_t> profile = profiles_.selectedICC();
   const skiabridge::CameraRawFraming framing = heldFraming();
   QPointer<HeskZoriVedEditView> self(this);
   // Its own thread, which the quit waits for: a window closed meanwhile
@@ -503,11 +505,11 @@ void HeskZoriVedEditView::developedSnapshotWithLongEdge(int longEdge, std::funct
     completion(QImage());
     return;
   }
-  const raw::HeskAdjustValues v = HeskDevelopValues(controls_.state());
+  const raw::HeskAdjustValues v = developValues(0);
   const bool preserve = controls_.state().preserveHighlights;
   OFXRender render;
   if (!ofx_->identifier().empty())
-    render = onRenderOFXPlugin ? onRenderOFXPlugin : OFXRender(&skiabridge::OFXJob::renderOFXPlugin);
+    render = heskHostOFXRenderBlock();
   QPointer<HeskZoriVedEditView> self(this);
   ofxQueue_->async([self, full, longEdge, v, preserve, render, id = ofx_->identifier(), params = ofx_->params(),
                     completion] {

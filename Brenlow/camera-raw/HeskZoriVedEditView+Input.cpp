@@ -4,7 +4,11 @@
 // element a press goes to, the panel's own drags and buttons, the pixel
 // probe and the key bindings.
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
@@ -28,6 +32,8 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   cancelCamAnimation();
   lastMouse_ = p;
   const HeskRawLayout L = currentLayout();
+  gesture_ = nullptr;
+  if (profiles_.open()) return pressOnOpenProfileList(p, L);
   // A button shows pressed until the release fires it.
   const auto press = [this](int code) {
     pressedButton_ = code;
@@ -35,7 +41,6 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   };
   const bool inPanel = HeskRectContains(L.panelRect, p);
   const HeskRawPointer pointer{p, clicks, bool(mods & Qt::AltModifier)};
-  gesture_ = nullptr;
   if (mode_ == Mode::straighten && HeskRectContains(L.previewRect, p)) {
     straighten_.pointerDown(pointer);
     gesture_ = &straighten_;
@@ -66,6 +71,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
   for (int i = 0; i < 3; ++i)
     if (HeskRectContains(HeskHeaderToolRect(L, i), p)) return press(25 + i);
+  if (HeskRectContains(HeskHeaderPresetRect(L, appliedPreset_, font()), p)) return press(20);
   for (const HeskFooterButton& b : HeskFooterButtons(L, panelPaintState()))
     if (b.code != 0 && HeskRectContains(b.rect, p)) return press(b.code);
   if (!HeskRectContains(L.viewportRect, p)) return;
@@ -80,7 +86,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     gesture_ = &wheels_;
     return;
   }
-  for (const int code : {7, 8, 9, 22, 18, 10, 19, 13, 11, 31, 44, 45})
+  for (const int code : {4, 7, 8, 9, 22, 18, 10, 19, 13, 11, 31, 44, 45})
     if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
   if (const int code = HeskHitCropButton(L, p)) return press(code);
   if (HeskRectContains(L.separationDebugRow, p)) return press(12);
@@ -98,6 +104,26 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     update();
     return;
   }
+}
+
+void HeskZoriVedEditView::pressOnOpenProfileList(QPointF p, const HeskRawLayout& L) {
+  const int row = profiles_.profileIndexAtPoint(p, profiles_.profileDropdownRectForLayout(L));
+  profiles_.closeDropdown();
+  update();
+  if (row < 0) return;
+  const int before = profiles_.selectedIndex();
+  profiles_.selectProfileIndex(row);
+  if (profiles_.selectedIndex() == before) return;
+  // A new output is a develop change like any other: the preset no longer
+  // describes it.
+  if (!appliedPreset_.empty()) appliedPreset_.clear();
+  heskHostAdjustmentsChanged();
+}
+
+void HeskZoriVedEditView::pointerHover(QPointF p) {
+  if (!profiles_.open()) return updateProbeAt(p);
+  if (profiles_.setHover(profiles_.profileIndexAtPoint(p, profiles_.profileDropdownRectForLayout(currentLayout()))))
+    update();
 }
 
 void HeskZoriVedEditView::pointerDrag(QPointF p) {
@@ -138,19 +164,25 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
 void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers mods) {
   const HeskRawLayout L = currentLayout();
   double slop = 0;
-  const QRectF element = HeskButtonRect(L, code, &slop);
+  // The header's preset label is as wide as its text.
+  const QRectF element = code == 20 ? HeskHeaderPresetRect(L, appliedPreset_, font()) : HeskButtonRect(L, code, &slop);
   if (code == 0 || !HeskRectContains(element, p, slop)) return;
   const bool alt = mods & Qt::AltModifier;
   if (code >= 25 && code <= 27) {
     static constexpr const char* kTools[3] = {"zoom", "crop", "straighten"};
     const std::string tool = kTools[code - 25];
     armTool(tool == activeToolID() && tool != "zoom" ? std::string("zoom") : tool);
+  } else if (code == 4) {
+    profiles_.toggleOpen(L);
   } else if (code == 12) {
     cmykDebug_ = (cmykDebug_ + (alt ? 7 : 9)) % 8;
     renderPreview();
   } else if (code == 22) {
-    // The HSL palette is not part of this window; Alt-click clears the curves.
-    if (alt) controls_.clearHSLCurves();
+    // Alt-click clears the curves; a click asks the host for its palette.
+    if (alt)
+      controls_.clearHSLCurves();
+    else
+      heskHostOpenHSLCurves();
   } else if (code >= 46 && code <= 54) {
     applyCropPreset(code - 46);
   } else if (code == 55) {
@@ -165,6 +197,8 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
     if (state.saving || !state.displayImage) return;
     if (code == 29) {
       if (onSaveAlias) onSaveAlias();
+    } else if (code == 2 && !heskHostPrimaryActionTitle().empty() && heskHostPrimaryAction()) {
+      // The host's own primary action stands for the save.
     } else {
       saveDevelopedInMode(code == 6 ? 2 : 0);
     }
@@ -184,15 +218,15 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
   } else if (code == 115) {
     crop_.freeAspect();
     controls_.pressButton(115);
-  } else if (code == 18) {
-    if (onChoosePreset) onChoosePreset();
+  } else if (code == 18 || code == 20) {
+    heskHostChoosePreset();
   } else if (code == 10) {
     // Alt removes the table; a plain click, or Alt with none, opens the menu.
     const HeskDevelopState& st = controls_.state();
     if (alt && (!st.lutPath.empty() || !st.lutName.empty()))
       controls_.setLUT({}, {}, {});
-    else if (onChooseLUT)
-      onChooseLUT();
+    else
+      heskHostChooseLUT();
   } else if (code == 19) {
     controls_.toggleLUTEnabled();
   } else if (code == 13) {
@@ -201,8 +235,8 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
     // Alt goes back to the automatic match; a plain click opens the menu.
     if (alt)
       controls_.chooseLensProfileAsStep("", false);
-    else if (onChooseLens)
-      onChooseLens();
+    else
+      heskHostChooseLens();
   } else if (code == 56) {
     if (mode_ == Mode::crop)
       commitCrop();
@@ -229,6 +263,17 @@ void HeskZoriVedEditView::wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDe
   // A wheel notch (120 eighths of a degree) counts as one line.
   const double lines = angleDelta.y() / 120.0;
   const double d = precise ? pixelDelta.y() : 10 * lines;
+  if (profiles_.open()) {
+    const QRectF list = profiles_.profileDropdownRectForLayout(L);
+    if (HeskRectContains(list, p)) {
+      profiles_.scrollBy(d, list);
+      profiles_.setHover(profiles_.profileIndexAtPoint(p, list));
+      update();
+      return;
+    }
+    profiles_.closeDropdown();
+    update();
+  }
   if (HeskRectContains(L.panelRect, p)) {
     panelScroll_ -= std::isfinite(d) ? d : 0;
     panelScrolled();
@@ -292,7 +337,7 @@ void HeskZoriVedEditView::updateProbeAt(QPointF p) {
       // The develop's order: lens, straighten, crop; only this pixel is corrected.
       const raw::HeskImageRef pixel = lens ? raw::HeskLensCorrectedPixel(source, *lens, column, row)
                                            : raw::HeskImage::subset(source, column, row, 1, 1);
-      if (pixel && raw::HeskDevelopToHalfFloat(pixel, HeskDevelopValues(controls_.state()),
+      if (pixel && raw::HeskDevelopToHalfFloat(pixel, developValues(0),
                                                controls_.state().preserveHighlights, &halves, &pw, &ph) &&
           pw == 1 && ph == 1 && halves.size() >= 3) {
         int c[3];
@@ -388,6 +433,11 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       event->accept();
       return;
     case Qt::Key_Escape:
+      if (profiles_.closeDropdown()) {
+        update();
+        event->accept();
+        return;
+      }
       if (mode_ == Mode::crop) {
         cancelCropMode();
         event->accept();
@@ -406,13 +456,13 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Left:
     case Qt::Key_Right:
-      if (!onNavigate) break;
+      if (!heskHostCanNavigate()) break;
       if (saving_) {
         status_ = "Saving…";
         ++statusToken_;
         update();
       } else {
-        onNavigate(event->key() == Qt::Key_Left ? -1 : 1);
+        heskHostNavigate(event->key() == Qt::Key_Left ? -1 : 1);
       }
       event->accept();
       return;
@@ -476,7 +526,7 @@ void HeskZoriVedEditView::mouseMoveEvent(QMouseEvent* event) {
   } else if (middlePan_.active()) {
     pointerMiddleDrag(event->position());
   } else {
-    updateProbeAt(event->position());
+    pointerHover(event->position());
   }
 }
 
@@ -490,7 +540,32 @@ void HeskZoriVedEditView::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+std::filesystem::path HeskZoriVedEditView::droppedDevelopFile(const QList<QUrl>& urls) {
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
+    if (suffix == "xmp" || suffix == "acr") return url.toLocalFile().toStdString();
+  }
+  return {};
+}
+
+void HeskZoriVedEditView::dragEnterEvent(QDragEnterEvent* event) {
+  if (onXMPFileDropped && event->mimeData()->hasUrls() && !droppedDevelopFile(event->mimeData()->urls()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void HeskZoriVedEditView::dropEvent(QDropEvent* event) {
+  const std::filesystem::path file =
+      event->mimeData()->hasUrls() ? droppedDevelopFile(event->mimeData()->urls()) : std::filesystem::path();
+  if (!onXMPFileDropped || file.empty()) return event->ignore();
+  event->acceptProposedAction();
+  onXMPFileDropped(file);
+}
+
 void HeskZoriVedEditView::leaveEvent(QEvent* event) {
+  if (profiles_.open() && profiles_.setHover(-1)) update();
   if (!probe_.empty()) {
     probe_.clear();
     update();

@@ -86,6 +86,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   collapsed_ = std::uint32_t(platform::UserDefaults::shared().get_int(kCollapsedSectionsKey, 0)) & 0xFFFu;
   scopeHidden_ = platform::UserDefaults::shared().get_bool(kScopeHiddenKey, false);
   setMouseTracking(true);
+  setAcceptDrops(true);
   HeskOFXPass::Hooks ofx;
   ofx.inputs = [this]() -> std::optional<HeskOFXPass::Inputs> {
     HeskOFXPass::Inputs in;
@@ -95,7 +96,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     }
     if (!in.full) return std::nullopt;
     const HeskDevelopState& state = controls_.state();
-    in.values = HeskDevelopValues(state, cmykDebug_, false);
+    in.values = developValues(cmykDebug_, false);
     in.preserveHighlights = state.preserveHighlights;
     in.lutEnabled = state.lutEnabled;
     in.wheelsEnabled = state.wheelsEnabled;
@@ -109,11 +110,17 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     QTimer::singleShot(delay, this, std::move(fire));
   };
   ofx.renderer = [this] {
-    return onRenderOFXPlugin ? HeskOFXPass::Render(onRenderOFXPlugin)
-                             : HeskOFXPass::Render(&skiabridge::OFXJob::renderOFXPlugin);
+    return HeskOFXPass::Render(heskHostOFXRenderBlock());
   };
   ofx_ = std::make_unique<HeskOFXPass>(*ofxQueue_, std::move(ofx));
+  // The Output section's eye bypasses the profile as well as the look.
+  profiles_.outputBypassed = [this] { return (controls_.state().sectionsBypassed & raw::kHeskSectionProfileLook) != 0; };
+  profiles_.onSelected = [this] {
+    renderPreview();
+    update();
+  };
   controls_.onChanged = [this] {
+    profiles_.followBypass();
     // Drags bake the plug-in at draft size; the edit's end settles it.
     if (interactive_)
       ofx_->touchInteractive(controls_.state().sectionsBypassed);
@@ -128,15 +135,32 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     }
     // Any change detaches the applied preset; applying one names it after.
     if (!appliedPreset_.empty()) appliedPreset_.clear(), update();
-    if (onAdjustmentsChanged) onAdjustmentsChanged();
+    heskHostAdjustmentsChanged();
   };
   // A sidecar may have switched the lens correction on.
   refreshLensCorrection();
   startDecode();
 }
 
+raw::HeskAdjustValues HeskZoriVedEditView::developValues(int cmykDebug, bool withLUT) const {
+  raw::HeskAdjustValues v = HeskDevelopValues(controls_.state(), cmykDebug, withLUT);
+  v.look = profiles_.selectedLook();
+  return v;
+}
+
+void HeskZoriVedEditView::setOutputProfileRowHidden(bool hidden) {
+  if (hidden == outputProfileRowHidden_) return;
+  outputProfileRowHidden_ = hidden;
+  if (hidden) {
+    profiles_.closeDropdown();
+    profiles_.selectProfileNamed({});
+  }
+  panelScrolled();
+}
+
 HeskZoriVedEditView::~HeskZoriVedEditView() {
   axDropElements();
+  detachHostLink();
   shared_->generation.fetch_add(1);
   shared_->decodeGeneration.fetch_add(1);
   ofxQueue_.reset();
@@ -205,6 +229,8 @@ HeskRawLayout HeskZoriVedEditView::currentLayout() const {
   in.collapsedSections = collapsed_;
   in.panelRowsHidden = panelRowsHidden_;
   in.saveFooterHidden = saveFooterHidden_;
+  in.outputProfileRowHidden = outputProfileRowHidden_;
+  in.primaryAction = !heskHostPrimaryActionTitle().empty();
   return HeskComputeRawLayout(in);
 }
 
@@ -215,10 +241,8 @@ void HeskZoriVedEditView::setSaveFooterHidden(bool hidden) {
 }
 
 void HeskZoriVedEditView::requestClose() {
-  if (onClose)
-    onClose();
-  else if (QWidget* top = window())
-    top->close();
+  if (!heskHostClose())
+    if (QWidget* top = window()) top->close();
 }
 
 QSize HeskZoriVedEditView::shownPictureSize() const {
@@ -263,7 +287,7 @@ void HeskZoriVedEditView::clampPanelScroll() {
 void HeskZoriVedEditView::panelScrolled() {
   clampPanelScroll();
   update();
-  if (onLayoutChanged) onLayoutChanged();
+  slotsMoved();
 }
 
 void HeskZoriVedEditView::toggleSection(int section) {
@@ -279,7 +303,7 @@ void HeskZoriVedEditView::toggleSectionEye(int section) {
     platform::UserDefaults::shared().set(kScopeHiddenKey, scopeHidden_);
     // A hidden scope is handed an empty picture; a shown one the next develop.
     if (scopeHidden_) {
-      if (onScopeHistogram) onScopeHistogram({}, 0);
+      heskHostDeliverScopeHistogram({}, 0);
     } else {
       renderPreview();
     }
@@ -413,7 +437,7 @@ void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
       std::clamp(int(std::ceil(shown / kDragEdgeStep)) * kDragEdgeStep, kDragEdgeMin, kDragEdgeMax));
   clampPanelScroll();
   camera_.clampPan(cameraFrame(currentLayout()));
-  if (onLayoutChanged) onLayoutChanged();
+  slotsMoved();
 }
 
 void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
@@ -486,6 +510,8 @@ HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
   state.cameraLine = cameraLine_;
   state.saving = saving_;
   state.displayImage = !developed_.isNull() || !embedded_.isNull();
+  state.profiles = &profiles_;
+  if (profiles_.open()) state.profileList = profiles_.profileDropdownRectForLayout(currentLayout());
   return state;
 }
 
@@ -551,6 +577,7 @@ HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLay
 
 
 void HeskZoriVedEditView::refreshCursor() {
+  notifyToolChanged();
   if (mode_ == Mode::straighten || mode_ == Mode::crop) {
     setCursor(Qt::CrossCursor);
   } else if (handPan_.active() || middlePan_.active()) {

@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
+#include <QUrl>
 #include <nlohmann/json.hpp>
 #include <QWidget>
 
@@ -28,6 +30,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Brenlow/camera-raw/HeskCameraRawHost.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskOFXPass.h"
@@ -117,9 +120,16 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // red fastest, N 2..128; anything else (or empty) removes it.
   void setHostDisplayLUT(std::vector<float> lattice, int n);
   int hostDisplayLUTSize() const { return hostLUTSize_; }
-  // The output profile the develop's numbers are taken in (converted to
-  // sRGB by the full develop); empty for sRGB.
-  void setOutputProfileICC(std::vector<std::uint8_t> icc) { outputICC_ = std::move(icc); }
+  // The panel's Output ▸ Profile list, which the host fills: the selected
+  // ICC entry's bytes are the profile the full develop and the saves take
+  // the develop's numbers in, and a film look entry is developed in the
+  // preview and the full develop alike.
+  HeskOutputProfiles& outputProfiles() { return profiles_; }
+  const HeskOutputProfiles& outputProfiles() const { return profiles_; }
+  // Leaves the Output section out of the panel; hiding it selects the
+  // list's default entry.
+  void setOutputProfileRowHidden(bool hidden);
+  bool outputProfileRowHidden() const { return outputProfileRowHidden_; }
   // The plug-in the full develop runs last and the live pass bakes over the
   // preview; an empty identifier runs none.
   void setOFXPlugin(const std::string& identifier, const nlohmann::json& params);
@@ -270,6 +280,9 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // pointer, empty off the picture.
   const std::string& probeText() const { return probe_; }
   void updateProbeAt(QPointF p);
+  // The pointer moving with no button down: over the open profile list it
+  // only moves the row under the pointer, elsewhere it probes.
+  void pointerHover(QPointF p);
   // The pointer as the mouse events hand it on, in view points: a press
   // with its click count, drags, the release (whose modifiers a button
   // sees), the wheel (pixel deltas for a trackpad, angle deltas for a
@@ -316,7 +329,51 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // its identifier is listed.
   std::vector<HeskRawAXElement*> axChildren();
 
-  std::function<void()> onLayoutChanged;
+  // The embedding window: its method for an event wins over the callback
+  // of the same event below. Held weakly; null detaches.
+  void setHost(QObject* host);
+  HeskCameraRawHost* host() const;
+  // Where every event of the view goes: the host's method when it has one,
+  // else the callback, else nothing (false, empty). The "Wants" and "Can"
+  // queries say whether anybody listens, so that unheard work is skipped.
+  bool heskHostClose();
+  bool heskHostCanNavigate() const;
+  void heskHostNavigate(int step);
+  void heskHostAdjustmentsChanged();
+  void heskHostOpenColorWheels();
+  void heskHostOpenHSLCurves();
+  void heskHostChoosePreset();
+  void heskHostChooseLUT();
+  void heskHostChooseLens();
+  void heskHostChooseOFX();
+  bool heskHostOpenOFXParams();
+  void heskHostCurveFrameChanged();
+  void heskHostScopeFrameChanged();
+  // Only the host names a primary action; an empty title is none.
+  std::string heskHostPrimaryActionTitle() const;
+  bool heskHostPrimaryAction();
+  void heskHostToolChanged(const std::string& tool);
+  bool heskHostWantsScopeHistogram() const;
+  void heskHostDeliverScopeHistogram(const std::vector<std::uint8_t>& bitmap, int count);
+  bool heskHostWantsCurveHistograms() const;
+  void heskHostDeliverCurveHistograms(const std::vector<float>& before, const std::vector<float>& after);
+  // The plug-in render of the full develop, callable on any thread: the
+  // host's while it implements one ("Camera Raw host went away" once it or
+  // the view is gone; their destruction waits for a render under way),
+  // else onRenderOFXPlugin, else the raster facade's host.
+  OFXRender heskHostOFXRenderBlock() const;
+
+  // The tone-curve and scope slots moved or changed size.
+  std::function<void()> onCurveFrameChanged, onScopeFrameChanged;
+  // The panel's colour-wheel, HSL-curve and plug-in buttons.
+  std::function<void()> onOpenColorWheels, onOpenHSLCurves, onChooseOFX, onOpenOFXParams;
+  // The active tool's identifier (activeToolID), when it changed.
+  std::function<void(const std::string& tool)> onToolChanged;
+  // A develop file dropped on the view: the first dropped ".xmp" or ".acr"
+  // file (any case). Drops are taken only while this is set.
+  std::function<void(const std::filesystem::path& file)> onXMPFileDropped;
+  // The dropped file the view would take from these URLs; empty for none.
+  static std::filesystem::path droppedDevelopFile(const QList<QUrl>& urls);
   // Any develop value changed (an edit, a reset, an undo).
   std::function<void()> onAdjustmentsChanged;
   // The lens profile button asks the host for its menu of profiles.
@@ -344,6 +401,8 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
@@ -377,6 +436,11 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void refreshToolCursor() override { refreshCursor(); }
 
   void startDecode();
+  // The develop record of the current values and the selected film look.
+  korvi::raw::HeskAdjustValues developValues(int cmykDebug, bool withLUT = true) const;
+  // A press while the profile list is open: it closes, picking the entry
+  // under the pointer.
+  void pressOnOpenProfileList(QPointF p, const HeskRawLayout& layout);
   // What a full develop asked now frames by.
   skiabridge::CameraRawFraming heldFraming() const;
   // Decodes the same file again; the picture on screen stays until then.
@@ -405,6 +469,12 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // The full raster's size as the develop frames it, empty without one.
   QSize framedFullSize() const;
   void axDropElements();
+  // The slots moved: the host lays its curve editor and scope over them.
+  void slotsMoved();
+  // Tells the host when the active tool changed.
+  void notifyToolChanged();
+  // A plug-in render under way finishes first; later ones find no view.
+  void detachHostLink();
 
   std::filesystem::path url_;
   std::string header_;
@@ -419,7 +489,8 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   bool decodeDenoise_ = false;
   float cameraAspect_ = 0;
   int hostLUTSize_ = 0;
-  std::vector<std::uint8_t> outputICC_;
+  HeskOutputProfiles profiles_;
+  bool outputProfileRowHidden_ = false;
   HeskDevelopControls controls_;
   bool interactive_ = false;
   QImage embedded_;
@@ -471,6 +542,11 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // Snapshots and plug-in bakes, one at a time.
   std::unique_ptr<platform::SerialQueue> ofxQueue_;
   std::unique_ptr<HeskOFXPass> ofx_;
+  QPointer<QObject> hostObject_;
+  // The host as the plug-in render reaches it from other threads.
+  struct HostLink;
+  std::shared_ptr<HostLink> hostLink_;
+  std::string toolAnnounced_ = "zoom";
   // The accessibility elements by item identifier (owned by Qt's cache).
   std::map<std::string, HeskRawAXElement*> axElements_;
 };

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QComboBox>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -215,11 +214,10 @@ void WexoCameraRawWindowController::applyPresetPicked(const std::filesystem::pat
   // The preset's output profile by its exact name; one not offered here
   // takes the default entry.
   const auto profile = payload.find("profileName");
-  if (profile != payload.end() && profile->is_string() && !profile->get<std::string>().empty() && profiles_ &&
-      !profileRowHidden_ && profiles_->count() > 0) {
-    const int at = profiles_->findText(QString::fromStdString(profile->get<std::string>()), Qt::MatchExactly |
-                                                                                              Qt::MatchCaseSensitive);
-    profiles_->setCurrentIndex(at < 0 ? 0 : at);
+  if (profile != payload.end() && profile->is_string() && !profile->get<std::string>().empty() &&
+      !editView_->outputProfileRowHidden() && editView_->outputProfiles().count() > 0) {
+    editView_->outputProfiles().selectProfileNamed(profile->get<std::string>());
+    rememberOpenRoadProfileChoice();
   }
 }
 
@@ -231,8 +229,8 @@ bool WexoCameraRawWindowController::savePreset(const std::string& name) {
     return false;
   }
   nlohmann::json payload = HeskPresetPayload(editView_->controls().state());
-  if (profiles_ && !profileRowHidden_ && !profiles_->currentText().isEmpty())
-    payload["profileName"] = profiles_->currentText().toStdString();
+  if (!editView_->outputProfileRowHidden() && !editView_->outputProfiles().selectedProfileName().empty())
+    payload["profileName"] = editView_->outputProfiles().selectedProfileName();
   // The thumbnail is the develop itself at 320 pixels, framed as it is
   // saved, whatever the view shows meanwhile.
   QPointer<WexoCameraRawWindowController> self(this);

@@ -1,13 +1,11 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
-#include <QLabel>
 #include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -113,36 +111,14 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   editView_->setPanelRowsHidden(true);
   // The window saves and closes with its own buttons.
   editView_->setSaveFooterHidden(true);
-  // The view's close (Escape) is the window's Cancel: a changed develop asks first.
-  editView_->onClose = [this] { reject(); };
   scopeView_ = new HeskScopeNanoVGView(editView_);
-  editView_->onScopeHistogram = [this](const std::vector<std::uint8_t>& bitmap, int count) {
-    if (!bitmap.empty() && count > 0 && bitmap.size() >= std::size_t(count) * count * 4) {
-      scopeView_->updateHistogram(bitmap.data(), count, count);
-      const auto [u, v] = editView_->cameraWBMarkerUV();
-      scopeView_->setWBMarker(float(u), float(v), true);
-    } else {
-      scopeView_->updateHistogram(nullptr, 0, 0);
-    }
-  };
   curveView_ = new HeskCurveNanoVGView(editView_);
   if (editView_->toneCurvePoints().size() >= 2) curveView_->setCurvePoints(editView_->toneCurvePoints());
   curveView_->onChanged = [this](const std::vector<float>& xy, bool final) {
     editView_->setToneCurvePoints(xy, !final);
     if (final) rememberOpenRoadProfileChoice();
   };
-  editView_->onLayoutChanged = [this] { layoutScopeOverlay(); };
-  // A reset or an undo brings the curve editor along.
-  editView_->onAdjustmentsChanged = [this] {
-    if (curveView_->dragPoint() < 0 && curveView_->curvePoints() != editView_->toneCurvePoints())
-      curveView_->setCurvePoints(editView_->toneCurvePoints());
-  };
-  editView_->onChooseLens = [this] { chooseLens(); };
-  editView_->onChooseLUT = [this] { chooseLUT(); };
-  editView_->onChoosePreset = [this] { choosePreset(); };
-  editView_->onCurveHistograms = [this](const std::vector<float>& before, const std::vector<float>& after) {
-    curveView_->updateHistogramBefore(before, after);
-  };
+  editView_->setHost(this);
   editView_->onUnreadable = [this](const std::string& sentence) {
     if (developSettled_) return;
     log_line(sentence);
@@ -157,15 +133,6 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   footer->setFixedHeight(56);
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(20, 0, 20, 0);
-  profileLabel_ = new QLabel("Output ▸ Profile", footer);
-  profiles_ = new QComboBox(footer);
-  profiles_->addItem(kDefaultProfile);
-  profilePaths_.push_back({});
-  profiles_->setMinimumWidth(240);
-  connect(profiles_, &QComboBox::currentIndexChanged, this, [this](int) {
-    rememberOpenRoadProfileChoice();
-    outputProfileChosen();
-  });
   doneButton_ = new QPushButton(QString::fromStdString(confirmTitle), footer);
   cancelButton_ = new QPushButton("Cancel", footer);
   const int w = std::max(96, std::max(doneButton_->sizeHint().width(), cancelButton_->sizeHint().width()) + 24);
@@ -175,8 +142,6 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
   doneButton_->setAutoDefault(true);
   connect(doneButton_, &QPushButton::clicked, this, [this] { confirmDevelop(); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelDevelop(); });
-  row->addWidget(profileLabel_);
-  row->addWidget(profiles_);
   row->addStretch(1);
   row->addWidget(cancelButton_);
   row->addSpacing(12);
@@ -196,8 +161,51 @@ WexoCameraRawWindowController::WexoCameraRawWindowController(const std::filesyst
 }
 
 WexoCameraRawWindowController::~WexoCameraRawWindowController() {
+  // The view outlives this body as a child widget: it must not reach a
+  // half-destroyed host.
+  editView_->setHost(nullptr);
   windowWillClose();
   clearStagedProfile();
+}
+
+bool WexoCameraRawWindowController::implements(Method method) const {
+  switch (method) {
+    case Method::didClose:
+    case Method::adjustmentsChanged:
+    case Method::chooseLens:
+    case Method::chooseLUT:
+    case Method::choosePreset:
+    case Method::curveFrameChanged:
+    case Method::scopeFrameChanged:
+    case Method::curveHistograms:
+    case Method::scopeHistogram:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WexoCameraRawWindowController::editViewAdjustmentsChanged(HeskZoriVedEditView&) {
+  if (curveView_ && curveView_->dragPoint() < 0 && curveView_->curvePoints() != editView_->toneCurvePoints())
+    curveView_->setCurvePoints(editView_->toneCurvePoints());
+  rememberOpenRoadProfileChoice();
+}
+
+void WexoCameraRawWindowController::editViewCurveHistograms(HeskZoriVedEditView&, const std::vector<float>& before,
+                                                            const std::vector<float>& after) {
+  if (curveView_) curveView_->updateHistogramBefore(before, after);
+}
+
+void WexoCameraRawWindowController::editViewScopeHistogram(HeskZoriVedEditView&,
+                                                           const std::vector<std::uint8_t>& bitmap, int count) {
+  if (!scopeView_) return;
+  if (!bitmap.empty() && count > 0 && bitmap.size() >= std::size_t(count) * count * 4) {
+    scopeView_->updateHistogram(bitmap.data(), count, count);
+    const auto [u, v] = editView_->cameraWBMarkerUV();
+    scopeView_->setWBMarker(float(u), float(v), true);
+  } else {
+    scopeView_->updateHistogram(nullptr, 0, 0);
+  }
 }
 
 void WexoCameraRawWindowController::setEditorHeaderTitle(const std::string& title) { editView_->setHeaderTitle(title); }
@@ -210,24 +218,11 @@ void WexoCameraRawWindowController::clearStagedProfile() {
   documentICCFile_.clear();
 }
 
-void WexoCameraRawWindowController::outputProfileChosen() {
-  // The open road develops in the default space and only tags the
-  // document; elsewhere the chosen entry is the develop's output profile.
-  if (openProfilesOffered_ || !profiles_) return;
-  const int at = profiles_->currentIndex();
-  std::vector<std::uint8_t> icc;
-  if (at > 0 && std::size_t(at) < profilePaths_.size() && !profilePaths_[std::size_t(at)].empty() &&
-      profilePaths_[std::size_t(at)] != "-")
-    platform::read_file(profilePaths_[std::size_t(at)], &icc);
-  editView_->setOutputProfileICC(std::move(icc));
+void WexoCameraRawWindowController::setOutputProfileRowHidden(bool hidden) {
+  editView_->setOutputProfileRowHidden(hidden);
 }
 
-void WexoCameraRawWindowController::setOutputProfileRowHidden(bool hidden) {
-  profileRowHidden_ = hidden;
-  profileLabel_->setVisible(!hidden);
-  profiles_->setVisible(!hidden);
-  if (hidden) profiles_->setCurrentIndex(0);
-}
+bool WexoCameraRawWindowController::outputProfileRowHidden() const { return editView_->outputProfileRowHidden(); }
 
 void WexoCameraRawWindowController::setDocumentColorProfile(const std::vector<std::uint8_t>& icc,
                                                             const std::string& name) {
@@ -252,13 +247,8 @@ void WexoCameraRawWindowController::setDocumentColorProfile(const std::vector<st
   }
   clearStagedProfile();
   documentICCFile_ = file;
-  QSignalBlocker quiet(profiles_);
   openProfilesOffered_ = false;
-  profiles_->clear();
-  profilePaths_ = {{}, file.string()};
-  profiles_->addItem(kDefaultProfile);
-  profiles_->addItem(QString::fromStdString(label));
-  editView_->setOutputProfileICC({});
+  editView_->outputProfiles().setColorProfileNames({kDefaultProfile, label}, {"", file.string()});
 }
 
 void WexoCameraRawWindowController::setDocumentDisplayLattice(const std::vector<float>* lattice) {
@@ -368,25 +358,24 @@ void WexoCameraRawWindowController::layoutCurveOverlay() {
 
 std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
   const std::vector<skiabridge::WexoDivuzICCProfileInfo> installed = skiabridge::installed_rgb_profiles(profile_name_order());
-  QSignalBlocker quiet(profiles_);
-  profiles_->clear();
-  profilePaths_.clear();
-  profiles_->addItem(kDefaultProfile);
-  profilePaths_.push_back({});
-  // The system's profiles, then the user's, each group after a separator.
+  std::vector<std::string> names{kDefaultProfile}, paths{""};
+  // The system's profiles, then the user's, each group after a separator
+  // (an empty name over the path "-").
   std::size_t counts[2] = {0, 0};
   for (bool user : {false, true}) {
     for (const auto& p : installed) {
       if (p.user != user || p.name.empty() || p.path.empty() || p.name == kDefaultProfile) continue;
       if (counts[user] == 0) {
-        profiles_->insertSeparator(profiles_->count());
-        profilePaths_.push_back("-");
+        names.emplace_back();
+        paths.emplace_back("-");
       }
-      profiles_->addItem(QString::fromStdString(p.name));
-      profilePaths_.push_back(p.path);
+      names.push_back(p.name);
+      paths.push_back(p.path);
       ++counts[user];
     }
   }
+  HeskOutputProfiles& profiles = editView_->outputProfiles();
+  profiles.setColorProfileNames(names, paths);
   openProfilesOffered_ = true;
   openChosenProfileName_.clear();
   std::string starting = kDefaultProfile;
@@ -394,17 +383,14 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
   // A camera-raw XMP's profile, byte for byte, names the file's own output
   // profile; one not offered leaves the remembered choice.
   const std::optional<std::string>& named = editView_->controls().initialCameraProfile();
-  const int namedAt = named && !named->empty()
-                          ? profiles_->findText(QString::fromStdString(*named), Qt::MatchExactly | Qt::MatchCaseSensitive)
-                          : -1;
-  if (namedAt > 0) {
-    profiles_->setCurrentIndex(namedAt);
+  const auto offered = [&](const std::string& name) {
+    return name != kDefaultProfile && std::find(names.begin() + 1, names.end(), name) != names.end();
+  };
+  if (named && !named->empty() && offered(*named) && profiles.selectProfileNamed(*named)) {
     starting = *named;
     openChosenProfileName_ = *named;
   } else if (!remembered.empty() && remembered != kDefaultProfile) {
-    const int at = profiles_->findText(QString::fromStdString(remembered));
-    if (at > 0) {
-      profiles_->setCurrentIndex(at);
+    if (offered(remembered) && profiles.selectProfileNamed(remembered)) {
       starting = remembered;
       openChosenProfileName_ = remembered;
     } else {
@@ -420,36 +406,43 @@ std::string WexoCameraRawWindowController::offerColorProfilesForOpen() {
 }
 
 void WexoCameraRawWindowController::rememberOpenRoadProfileChoice() {
-  if (!profiles_ || !openProfilesOffered_ || profileRowHidden_) return;
-  const int at = profiles_->currentIndex();
-  const bool chosen = at > 0 && std::size_t(at) < profilePaths_.size() && !profilePaths_[std::size_t(at)].empty() &&
-                      profilePaths_[std::size_t(at)] != "-";
-  if (chosen) {
-    platform::UserDefaults::shared().set(kOpenProfileKey, profiles_->currentText().toStdString());
+  if (!editView_ || !openProfilesOffered_ || editView_->outputProfileRowHidden()) return;
+  const HeskOutputProfiles& profiles = editView_->outputProfiles();
+  const std::string path = profiles.selectedProfilePath(), name = profiles.selectedProfileName();
+  const std::string choice = !path.empty() && !name.empty() ? name : std::string();
+  if (choice == openChosenProfileName_) return;
+  openChosenProfileName_ = choice;
+  if (!choice.empty()) {
+    platform::UserDefaults::shared().set(kOpenProfileKey, choice);
   } else {
     platform::UserDefaults::shared().remove(kOpenProfileKey);
   }
+  log_line("Output ▸ Profile is now “" + (choice.empty() ? std::string(kDefaultProfile) : choice) +
+           "” — remembered for the next open");
 }
 
 void WexoCameraRawWindowController::restoreOpenRoadProfileSelection() {
-  if (!openProfilesOffered_ || openChosenProfileName_.empty()) return;
-  const int at = profiles_->findText(QString::fromStdString(openChosenProfileName_));
-  if (at > 0) profiles_->setCurrentIndex(at);
+  if (!openProfilesOffered_ || !editView_ || openChosenProfileName_.empty()) return;
+  editView_->outputProfiles().selectProfileNamed(openChosenProfileName_);
 }
 
 std::vector<std::uint8_t> WexoCameraRawWindowController::takeOpenRoadProfileAssignment() {
-  if (!openProfilesOffered_ || profileRowHidden_) return {};
+  if (!openProfilesOffered_ || !editView_ || editView_->outputProfileRowHidden()) return {};
   rememberOpenRoadProfileChoice();
-  const int at = profiles_ ? profiles_->currentIndex() : 0;
-  if (at <= 0 || std::size_t(at) >= profilePaths_.size()) return {};
+  HeskOutputProfiles& profiles = editView_->outputProfiles();
+  const std::string path = profiles.selectedProfilePath(), name = profiles.selectedProfileName();
+  if (path.empty()) return {};
   std::vector<std::uint8_t> bytes;
-  if (!platform::read_file(profilePaths_[std::size_t(at)], &bytes) || bytes.size() <= 131) {
-    log_line("the chosen profile “" + profiles_->currentText().toStdString() +
-             "” could not be read — the document is tagged the way the module tags the develop");
+  if (!platform::read_file(path, &bytes, nullptr, kHeskOutputProfileMaxBytes) || bytes.size() <= 131) {
+    log_line("the chosen profile “" + name + "” could not be read (" + path +
+             ") — the document is tagged the way the module tags the develop");
     return {};
   }
-  log_line("the develop will be tagged “" + profiles_->currentText().toStdString() + "” (" +
-           std::to_string(bytes.size()) + " ICC bytes); the module hands over its own numbers, unconverted");
+  // The develop comes out in its own default space, only tagged with the
+  // chosen profile.
+  profiles.selectProfileNamed(kDefaultProfile);
+  log_line("the develop will be tagged “" + name + "” (" + std::to_string(bytes.size()) +
+           " ICC bytes); the module hands over its own numbers, unconverted");
   return bytes;
 }
 
@@ -464,8 +457,8 @@ constexpr const char* kProfileNameKey = "cr.profileName.";
 std::map<std::string, double> WexoCameraRawWindowController::developSettings() const {
   if (!editView_) return {};
   std::map<std::string, double> out = editView_->controls().settings();
-  const std::string name =
-      profiles_ && profiles_->currentIndex() > 0 ? profiles_->currentText().toStdString() : std::string();
+  const HeskOutputProfiles& profiles = editView_->outputProfiles();
+  const std::string name = profiles.selectedIndex() > 0 ? profiles.selectedProfileName() : std::string();
   HeskWriteSettingsText(out, kProfileNameKey, name);
   return out;
 }
@@ -474,15 +467,20 @@ void WexoCameraRawWindowController::applyDevelopSettings(const std::map<std::str
   if (!editView_ || settings.empty()) return;
   editView_->controls().applySettings(settings);
   const std::optional<std::string> stored = HeskReadSettingsText(settings, kProfileNameKey);
-  if (!stored || !profiles_ || profileRowHidden_) return;
+  if (!stored || editView_->outputProfileRowHidden()) return;
+  HeskOutputProfiles& profiles = editView_->outputProfiles();
   const std::string& name = *stored;
-  const int at = name.empty() ? 0 : profiles_->findText(QString::fromStdString(name));
-  if (at < 0) {
+  const std::vector<std::string>& names = profiles.names();
+  if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
     log_line("the effect's output profile “" + name + "” is not offered any more — the develop stays in “" +
-             profiles_->currentText().toStdString() + "”");
+             profiles.selectedProfileName() + "”");
     return;
   }
-  profiles_->setCurrentIndex(at);
+  if (name.empty())
+    profiles.selectProfileIndex(0);
+  else
+    profiles.selectProfileNamed(name);
+  rememberOpenRoadProfileChoice();
 }
 
 void WexoCameraRawWindowController::confirmDevelop() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The camera-raw window: a modal dialog around the develop view, its tone
-// curve editor and a footer with Output ▸ Profile, Cancel (Escape) and the
-// confirm button (Return). Confirm asks the view for the full-resolution
+// curve editor and a footer with Cancel (Escape) and the confirm button
+// (Return); it fills the view's Output ▸ Profile list. Confirm asks the view for the full-resolution
 // develop behind the opening progress panel and hands it to the caller's
 // develop handler; Cancel, Escape or closing the window give the handler
 // one call without pixels, and a develop that lands after that is dropped.
@@ -24,8 +24,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-class QComboBox;
-class QLabel;
+#include "Brenlow/camera-raw/HeskCameraRawHost.h"
+
 class QMenu;
 class QPushButton;
 
@@ -46,7 +46,9 @@ struct HeskDevelopState;
 struct HeskDevelopedPixels;
 struct HeskPresetEntry;
 
-class WexoCameraRawWindowController : public QDialog {
+// The develop view's host: its close, choosers, develop changes, slots and
+// histograms come here.
+class WexoCameraRawWindowController : public QDialog, public HeskCameraRawHost {
  public:
   // Pixels null (and sizes 0) for a cancel, whose answer is ignored. True:
   // the develop is accepted and the window closes; false: it stays open.
@@ -100,7 +102,7 @@ class WexoCameraRawWindowController : public QDialog {
   void setDocumentDisplayProfile(const std::vector<std::uint8_t>& icc);
   // Hiding the row selects the default entry.
   void setOutputProfileRowHidden(bool hidden);
-  bool outputProfileRowHidden() const { return profileRowHidden_; }
+  bool outputProfileRowHidden() const;
   const std::filesystem::path& stagedDocumentProfile() const { return documentICCFile_; }
 
   // The full develop as a new layer of the bound document; the completion
@@ -114,13 +116,27 @@ class WexoCameraRawWindowController : public QDialog {
 
   void confirmDevelop();
   void cancelDevelop();
+
+  bool implements(Method method) const override;
+  // The view's close (Escape) is the window's Cancel: a changed develop asks first.
+  void editViewDidClose(HeskZoriVedEditView&) override { reject(); }
+  // A reset or an undo brings the curve editor along; a profile picked in
+  // the panel is remembered for the next open.
+  void editViewAdjustmentsChanged(HeskZoriVedEditView&) override;
+  void editViewChooseLens(HeskZoriVedEditView&) override { chooseLens(); }
+  void editViewChooseLUT(HeskZoriVedEditView&) override { chooseLUT(); }
+  void editViewChoosePreset(HeskZoriVedEditView&) override { choosePreset(); }
+  void editViewCurveFrameChanged(HeskZoriVedEditView&, QRect) override { layoutCurveOverlay(); }
+  void editViewScopeFrameChanged(HeskZoriVedEditView&, QRect) override { layoutScopeOverlay(); }
+  void editViewCurveHistograms(HeskZoriVedEditView&, const std::vector<float>& before,
+                               const std::vector<float>& after) override;
+  void editViewScopeHistogram(HeskZoriVedEditView&, const std::vector<std::uint8_t>& bitmap, int count) override;
   bool developInFlight() const { return developInFlight_; }
   bool developSettled() const { return developSettled_; }
   HeskZoriVedEditView* editView() const { return editView_; }
   HeskCurveNanoVGView* curveView() const { return curveView_; }
   HeskScopeNanoVGView* scopeView() const { return scopeView_; }
   QPushButton* doneButton() const { return doneButton_; }
-  QComboBox* profilePopup() const { return profiles_; }
   // The lens profile menu ("Automatic", then the catalogue's lenses by
   // maker), once built; null before.
   QMenu* lensMenu() const { return lensMenu_; }
@@ -174,8 +190,6 @@ class WexoCameraRawWindowController : public QDialog {
   std::vector<std::uint8_t> takeOpenRoadProfileAssignment();
   void rememberOpenRoadProfileChoice();
   void restoreOpenRoadProfileSelection();
-  // The popup's choice becomes the develop's output profile off the open road.
-  void outputProfileChosen();
   void clearStagedProfile();
   // Builds the lens menu in the background unless it exists.
   void warmLensMenu();
@@ -193,18 +207,14 @@ class WexoCameraRawWindowController : public QDialog {
   HeskZoriVedEditView* editView_ = nullptr;
   HeskCurveNanoVGView* curveView_ = nullptr;
   HeskScopeNanoVGView* scopeView_ = nullptr;
-  QComboBox* profiles_ = nullptr;
   QPushButton* doneButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   bool developSettled_ = false;
   bool developInFlight_ = false;
   bool keepsOpeningProgress_ = false;
   bool closed_ = false;
-  std::vector<std::string> profilePaths_;
-  QLabel* profileLabel_ = nullptr;
   QWidget* footer_ = nullptr;
   bool openProfilesOffered_ = false;
-  bool profileRowHidden_ = false;
   std::string openChosenProfileName_;
   std::string openingProgressName_;
   std::filesystem::path documentICCFile_;

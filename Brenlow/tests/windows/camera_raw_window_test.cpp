@@ -26,6 +26,7 @@
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/camera-raw/WexoOpeningProgressPanel.h"
 #include "Brenlow/tests/camera_files.h"
+#include "Brenlow/tests/output_profile_pick.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -167,11 +168,11 @@ TEST(CameraRawWindow, the_chosen_output_profile_tags_the_develop_and_is_remember
   QPointer<WexoCameraRawWindowController> window = open_window();
   const std::string summary = window->offerColorProfilesForOpen();
   EXPECT_NE(summary.find("1 user), starting on “sRGB (default)”"), std::string::npos) << summary;
-  QComboBox* popup = window->profilePopup();
-  const int at = popup->count() - 1;
+  HeskOutputProfiles& popup = window->editView()->outputProfiles();
+  const int at = popup.count() - 1;
   ASSERT_GT(at, 1);
-  const std::string name = popup->itemText(at).toStdString();
-  popup->setCurrentIndex(at);
+  const std::string name = popup.names()[std::size_t(at)];
+  ASSERT_TRUE(pick_output_profile(*window->editView(), at));
   EXPECT_EQ(platform::UserDefaults::shared().get_string("WexoCameraRawOpenProfile", ""), name);
   window->confirmDevelop();
   ASSERT_TRUE(finish);
@@ -185,7 +186,7 @@ TEST(CameraRawWindow, the_chosen_output_profile_tags_the_develop_and_is_remember
   // The next window starts on it; the default entry forgets it.
   window = open_window();
   EXPECT_NE(window->offerColorProfilesForOpen().find("starting on “" + name + "”"), std::string::npos);
-  window->profilePopup()->setCurrentIndex(0);
+  ASSERT_TRUE(pick_output_profile(*window->editView(), 0));
   EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoCameraRawOpenProfile"));
   window->close();
   run_events_until([&] { return !window; }, 2s);
@@ -209,8 +210,8 @@ TEST(CameraRawWindow, an_xmp_camera_profile_that_is_offered_starts_the_popup_and
         [](std::shared_ptr<const std::vector<std::uint8_t>>, std::int64_t, std::int64_t, std::int64_t,
            const std::vector<std::uint8_t>&) { return true; });
     const std::string summary = window->offerColorProfilesForOpen();
-    const std::string chosen = window->profilePopup()->currentText().toStdString();
-    const std::string last = window->profilePopup()->itemText(window->profilePopup()->count() - 1).toStdString();
+    const std::string chosen = window->editView()->outputProfiles().selectedProfileName();
+    const std::string last = window->editView()->outputProfiles().names().back();
     QPointer<WexoCameraRawWindowController> weak(window);
     window->close();
     run_events_until([&] { return !weak; }, 2s);
@@ -845,12 +846,12 @@ TEST(CameraRawWindow, the_filter_road_offers_the_document_profile_and_takes_its_
   platform::UserDefaults::shared().remove("WexoCameraRawHostLUT");
   // Too short to be a profile: nothing changes.
   window->setDocumentColorProfile(std::vector<std::uint8_t>(127, 1), "Short");
-  EXPECT_EQ(window->profilePopup()->count(), 1);
+  EXPECT_EQ(window->editView()->outputProfiles().count(), 1);
   EXPECT_TRUE(window->stagedDocumentProfile().empty());
   const std::vector<std::uint8_t> srgb = photodoc::color::lcms::srgb_profile_bytes();
   window->setDocumentColorProfile(srgb, "Document RGB");
-  ASSERT_EQ(window->profilePopup()->count(), 2);
-  EXPECT_EQ(window->profilePopup()->itemText(1).toStdString(), "Document RGB");
+  ASSERT_EQ(window->editView()->outputProfiles().count(), 2);
+  EXPECT_EQ(window->editView()->outputProfiles().names()[1], "Document RGB");
   const std::filesystem::path staged = window->stagedDocumentProfile();
   ASSERT_FALSE(staged.empty());
   EXPECT_EQ(staged.filename().string().rfind("BrenlowCameraRaw-", 0), 0u);
@@ -885,7 +886,7 @@ TEST(CameraRawWindow, the_filter_road_offers_the_document_profile_and_takes_its_
     EXPECT_EQ(window->editView()->hostDisplayLUTSize(), l.size) << l.name;
     // The row is hidden by default on this road, which selects the default.
     EXPECT_TRUE(window->outputProfileRowHidden()) << l.name;
-    EXPECT_EQ(window->profilePopup()->currentIndex(), 0) << l.name;
+    EXPECT_EQ(window->editView()->outputProfiles().selectedIndex(), 0) << l.name;
   }
   window->setDocumentDisplayProfile(srgb);
   EXPECT_EQ(window->editView()->hostDisplayLUTSize(), 65);

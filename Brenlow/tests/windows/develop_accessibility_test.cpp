@@ -52,6 +52,8 @@ TEST(DevelopAccessibilityItems, a_full_panel_lists_every_row_once_under_its_own_
   HeskPanelPaintState state;
   state.develop = &develop;
   state.title = "shot.dng";
+  const HeskOutputProfiles profiles;
+  state.profiles = &profiles;
   const std::vector<HeskRawAXItem> items = HeskBuildAXItems(state, panel_layout(), false);
   std::set<std::string> seen;
   for (const HeskRawAXItem& item : items) {
@@ -88,6 +90,8 @@ TEST(DevelopAccessibilityItems, a_full_panel_lists_every_row_once_under_its_own_
       {"lut", 6, 10, "LUT", "None"},
       {"lut.power", 4, 19, "LUT enabled", ""},
       {"lut.domain", 8, 13, "LUT domain", "sRGB"},
+      {"section.Output", 2, 65, "Output", "expanded"},
+      {"profile", 6, 4, "Color profile", "sRGB (default)"},
       {"reset", 2, 1, "Reset all", ""},
       // The two "Amount" sliders' resets told apart by their codes.
       {"reset.92", 2, 92, "Reset Amount", ""},
@@ -105,8 +109,8 @@ TEST(DevelopAccessibilityItems, a_full_panel_lists_every_row_once_under_its_own_
     EXPECT_EQ(it->second.value, r.value);
   }
   // Rows the window does not lay out, and sliders without a row, have no item.
-  for (const char* absent : {"slider.5.Saturation", "slider.9.Density", "section.Output", "ofx", "profile",
-                             "footer.save", "header.preset", "reset.112"})
+  for (const char* absent : {"slider.5.Saturation", "slider.9.Density", "ofx", "footer.save", "header.preset",
+                             "reset.112"})
     EXPECT_EQ(all.count(absent), 0u) << absent;
   // The palette row does nothing on a plain press here: offered for its value only.
   EXPECT_FALSE(all.at("hslCurves.open").enabled);

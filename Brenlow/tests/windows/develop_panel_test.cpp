@@ -27,6 +27,7 @@
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
+#include "Brenlow/tests/output_profile_pick.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
 #include "raster-colour/lcms_objects.h"
@@ -88,6 +89,10 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
       {"Film ends with the separation view", 0, open.separationDebugRow, ltrb(920, 1654, 1200, 1676)},
       {"Look's LUT button leaves room for its power", 0, open.lutButton, ltrb(936, 1768, 1152, 1794)},
       {"Look ends with the LUT domain", 0, open.lutDomainRow, ltrb(920, 1798, 1200, 1818)},
+      {"Output follows Look", 0, open.sectionHeaders[kHeskOutput], ltrb(920, 1826, 1200, 1852)},
+      {"Output's eye", 0, open.sectionEyes[kHeskOutput], ltrb(933, 1830, 951, 1848)},
+      {"the profile row's caption", 0, open.profileCaption, ltrb(936, 1852, 1184, 1866)},
+      {"the profile button spans the row", 0, open.profileButton, ltrb(936, 1866, 1184, 1892)},
       {"the wheels are left out", 0, open.wheelRects[0], QRectF()},
       {"the scope's eye", 0, open.sectionEyes[kHeskVectorscope], ltrb(933, 60, 951, 78)},
       {"the global grade's reset", 0, open.globalGradeReset, ltrb(1149.5, 60, 1167.5, 78)},
@@ -103,7 +108,17 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.got, c.want);
   }
-  EXPECT_DOUBLE_EQ(open.contentHeight, 1488);
+  EXPECT_DOUBLE_EQ(open.contentHeight, 1566);
+  HeskRawLayoutInput withoutOutput;
+  withoutOutput.saveFooterHidden = true;
+  withoutOutput.width = 1200;
+  withoutOutput.height = 900;
+  withoutOutput.panelRowsHidden = true;
+  withoutOutput.outputProfileRowHidden = true;
+  const HeskRawLayout hidden = HeskComputeRawLayout(withoutOutput);
+  EXPECT_TRUE(hidden.sectionHeaders[kHeskOutput].isEmpty());
+  EXPECT_TRUE(hidden.profileButton.isEmpty());
+  EXPECT_DOUBLE_EQ(hidden.contentHeight, 1488);
   // Sliders without a row are never laid out.
   for (const int hidden : {5, 6, 9, 10}) EXPECT_TRUE(open.sliderRows[std::size_t(hidden)].isNull()) << hidden;
   // The thumb is as long as the viewport is of the content; scrolled to the
@@ -111,9 +126,9 @@ TEST(DevelopPanelLayout, sections_stack_under_the_scope_and_a_collapsed_one_lift
   // the viewport's bottom.
   const double end = open.contentHeight - open.viewportRect.height();
   const HeskRawLayout scrolled = layout_of(1200, 900, 0, end);
-  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 1488.0, 1e-9);
+  EXPECT_NEAR(open.scrollThumb.height(), 504.0 * 498.0 / 1566.0, 1e-9);
   EXPECT_DOUBLE_EQ(scrolled.scrollThumb.bottom(), scrolled.scrollTrack.bottom());
-  EXPECT_DOUBLE_EQ(scrolled.lutDomainRow.bottom() + 8 + 12, scrolled.viewportRect.bottom());
+  EXPECT_DOUBLE_EQ(scrolled.profileButton.bottom() + 4 + 8 + 12, scrolled.viewportRect.bottom());
   // A panel that holds everything has no scrollbar.
   EXPECT_TRUE(layout_of(1200, 2000).scrollTrack.isNull());
 }
@@ -660,28 +675,29 @@ TEST_F(DevelopPanel, the_settings_keep_the_output_profile_for_a_re_edited_effect
   };
   QPointer<WexoCameraRawWindowController> first = open_window();
   ASSERT_FALSE(first->outputProfileRowHidden());
-  first->profilePopup()->setCurrentIndex(1);
+  ASSERT_TRUE(pick_output_profile(*first->editView(), 1));
   first->editView()->controls().applyControl(80, 0.75f, false);
   const std::map<std::string, double> kept = first->developSettings();
   delete first.data();
 
   QPointer<WexoCameraRawWindowController> again = open_window();
-  ASSERT_EQ(again->profilePopup()->currentIndex(), 0);
+  HeskOutputProfiles& profiles = again->editView()->outputProfiles();
+  ASSERT_EQ(profiles.selectedIndex(), 0);
   again->applyDevelopSettings(kept);
-  EXPECT_EQ(again->profilePopup()->currentIndex(), 1);
+  EXPECT_EQ(profiles.selectedIndex(), 1);
   EXPECT_FLOAT_EQ(again->editView()->controls().state().adjust[0], 0.75f);
   // The default profile writes an empty name and selects the default back;
   // a name no longer offered leaves the choice alone.
-  again->profilePopup()->setCurrentIndex(0);
+  ASSERT_TRUE(pick_output_profile(*again->editView(), 0));
   std::map<std::string, double> plain = again->developSettings();
   EXPECT_EQ(plain.at("cr.profileName.n"), 0);
-  again->profilePopup()->setCurrentIndex(1);
+  ASSERT_TRUE(pick_output_profile(*again->editView(), 1));
   again->applyDevelopSettings(plain);
-  EXPECT_EQ(again->profilePopup()->currentIndex(), 0);
+  EXPECT_EQ(profiles.selectedIndex(), 0);
   std::map<std::string, double> gone = kept;
   gone["cr.profileName.0"] = 'X';
   again->applyDevelopSettings(gone);
-  EXPECT_EQ(again->profilePopup()->currentIndex(), 0);
+  EXPECT_EQ(profiles.selectedIndex(), 0);
   delete again.data();
   platform::UserDefaults::shared().remove("WexoCameraRawHideProfileRow");
 }
@@ -697,21 +713,21 @@ TEST_F(DevelopPanel, a_preset_carries_the_output_profile_and_a_pick_selects_it) 
   ASSERT_TRUE(window);
   window->setDocumentColorProfile(photodoc::color::lcms::srgb_profile_bytes(), "Document RGB");
   window->setDocumentDisplayLattice(nullptr);
-  QComboBox* profiles = window->profilePopup();
-  ASSERT_GT(profiles->count(), 1);
-  profiles->setCurrentIndex(1);
-  const std::string chosen = profiles->currentText().toStdString();
+  HeskOutputProfiles& profiles = window->editView()->outputProfiles();
+  ASSERT_GT(profiles.count(), 1);
+  ASSERT_TRUE(pick_output_profile(*window->editView(), 1));
+  const std::string chosen = profiles.selectedProfileName();
   const std::filesystem::path folder = data / "Korvi/Hesk/Presets";
   // A preset is written once its thumbnail is developed.
   ASSERT_TRUE(window->savePreset("Tagged"));
   ASSERT_TRUE(run_events_until([&] { return std::filesystem::exists(folder / "Tagged.json"); }, 30s));
-  profiles->setCurrentIndex(0);
+  ASSERT_TRUE(pick_output_profile(*window->editView(), 0));
   ASSERT_TRUE(window->savePreset("Plain"));
   ASSERT_TRUE(run_events_until([&] { return std::filesystem::exists(folder / "Plain.json"); }, 30s));
   const nlohmann::json tagged = HeskLoadPresetPayload(folder / "Tagged.json");
   ASSERT_TRUE(tagged.contains("profileName"));
   EXPECT_EQ(tagged["profileName"], chosen);
-  EXPECT_EQ(HeskLoadPresetPayload(folder / "Plain.json")["profileName"], profiles->itemText(0).toStdString());
+  EXPECT_EQ(HeskLoadPresetPayload(folder / "Plain.json")["profileName"], profiles.names()[0]);
 
   const auto pick = [&](const QString& name) {
     window->choosePreset();
@@ -724,12 +740,12 @@ TEST_F(DevelopPanel, a_preset_carries_the_output_profile_and_a_pick_selects_it) 
   for (QAction* a : window->presetMenu()->actions())
     if (a->text() == "Tagged") emit window->presetMenu()->hovered(a);
   run_events_until([] { return false; }, 200ms);
-  EXPECT_EQ(profiles->currentIndex(), 0);
+  EXPECT_EQ(profiles.selectedIndex(), 0);
   window->presetMenu()->hide();
   ASSERT_TRUE(pick("Tagged"));
-  EXPECT_EQ(profiles->currentText().toStdString(), chosen);
+  EXPECT_EQ(profiles.selectedProfileName(), chosen);
   ASSERT_TRUE(pick("Plain"));
-  EXPECT_EQ(profiles->currentIndex(), 0);
+  EXPECT_EQ(profiles.selectedIndex(), 0);
   // A name not offered here takes the default entry; a payload without one
   // leaves the choice.
   std::string why;
@@ -739,11 +755,11 @@ TEST_F(DevelopPanel, a_preset_carries_the_output_profile_and_a_pick_selects_it) 
   nlohmann::json none = tagged;
   none.erase("profileName");
   ASSERT_FALSE(HeskWritePreset(folder, "None", none, {}, &why).empty());
-  profiles->setCurrentIndex(1);
+  profiles.selectProfileIndex(1);
   ASSERT_TRUE(pick("None"));
-  EXPECT_EQ(profiles->currentIndex(), 1);
+  EXPECT_EQ(profiles.selectedIndex(), 1);
   ASSERT_TRUE(pick("Odd"));
-  EXPECT_EQ(profiles->currentIndex(), 0);
+  EXPECT_EQ(profiles.selectedIndex(), 0);
   delete window.data();
   if (had) setenv("XDG_DATA_HOME", kept.c_str(), 1); else unsetenv("XDG_DATA_HOME");
   platform::UserDefaults::shared().remove("WexoCameraRawHideProfileRow");

@@ -550,7 +550,10 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   // Save TIFF writes the output profile's TIFF, here Display P3.
   const std::vector<std::uint8_t> p3 =
       photodoc::color::standard_rgb_profile(*photodoc::color::standard_rgb_space("Display P3"));
-  view.setOutputProfileICC(p3);
+  std::ofstream(dir / "p3.icc", std::ios::binary).write(reinterpret_cast<const char*>(p3.data()), std::streamsize(p3.size()));
+  view.outputProfiles().setColorProfileNames({"sRGB (default)", "Display P3"}, {"", (dir / "p3.icc").string()});
+  view.outputProfiles().selectProfileIndex(1);
+  ASSERT_EQ(view.outputProfiles().selectedICC(), p3);
   click(2);
   ASSERT_TRUE(view.saving());
   const std::vector<Shown> whileSaving = {{1, "Reset all", true},      {2, "Saving\u2026", false},
