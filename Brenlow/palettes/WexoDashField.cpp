@@ -19,12 +19,16 @@ WexoDashField::WexoDashField(std::function<void()> onCommit, QWidget* parent)
   clear.setColor(QPalette::Base, Qt::transparent);
   setPalette(clear);
   QObject::connect(this, &QLineEdit::returnPressed, this, [this] {
+    setModified(false);
     if (on_commit_) on_commit_();
   });
 }
 
 void WexoDashField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  // Focus passing through an untouched field sends nothing.
+  if (!isModified()) return;
+  setModified(false);
   if (on_commit_) on_commit_();
 }
 

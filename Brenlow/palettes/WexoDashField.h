@@ -1,8 +1,8 @@
 #pragma once
 
 // One dash or gap entry of the Stroke palette: a small centred text box that
-// tells its owner on Return and when it loses focus. What the text means is
-// the owner's business.
+// tells its owner on Return and when it loses focus after an edit. What the
+// text means is the owner's business.
 
 #include <QLineEdit>
 
@@ -13,6 +13,8 @@ namespace brenlow {
 class WexoDashField : public QLineEdit {
  public:
   explicit WexoDashField(std::function<void()> onCommit, QWidget* parent = nullptr);
+  // The owner goes first: later focus changes tell nobody.
+  void detach() { on_commit_ = nullptr; }
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;

@@ -113,6 +113,7 @@ WexoStrokeSettingsView::WexoStrokeSettingsView(std::shared_ptr<SVGInfoPanelVM> v
 
 WexoStrokeSettingsView::~WexoStrokeSettingsView() {
   *alive_ = false;
+  for (WexoDashField* field : dash_fields_) field->detach();
   face_->remove_observer(face_observer_);
   utilities::CRPrefUIObj::shared().remove_observer(pref_observer_);
 }

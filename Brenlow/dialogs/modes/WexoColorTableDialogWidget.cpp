@@ -243,6 +243,8 @@ void WexoColorTableDialogWidget::refresh() {
   if (model_->singleOpen() && !editing_) QTimer::singleShot(0, this, [this] { editEntry(); });
 }
 
+WexoColorPickerWindow* WexoColorTableDialogWidget::entryPicker() const { return entryPicker_.data(); }
+
 void WexoColorTableDialogWidget::editEntry() {
   if (editing_ || !model_->singleOpen()) return;
   editing_ = true;

@@ -55,7 +55,7 @@ class WexoColorTableDialogWidget : public QWidget {
   // opened when the model asks for it.
   void refresh();
   // The entry editor's picker window while it is open.
-  WexoColorPickerWindow* entryPicker() const { return entryPicker_; }
+  WexoColorPickerWindow* entryPicker() const;
   WexoAppColorWell* firstWell() const { return firstWell_; }
   WexoAppColorWell* lastWell() const { return lastWell_; }
 

@@ -150,7 +150,11 @@ WexoDropShadowDialogView::WexoDropShadowDialogView(std::shared_ptr<WexoDropShado
   refresh();
 }
 
-WexoDropShadowDialogView::~WexoDropShadowDialogView() { model_->remove_observer(observer_); }
+WexoDropShadowDialogView::~WexoDropShadowDialogView() {
+  model_->remove_observer(observer_);
+  // A focused field losing its focus as the children go must not reach back.
+  for (QLineEdit* field : fields_) QObject::disconnect(field, nullptr, this, nullptr);
+}
 
 void WexoDropShadowDialogView::refresh() {
   filling_ = true;

@@ -43,7 +43,7 @@ WexoStepperComboField::WexoStepperComboField(Config config, utilities::CRPrefUIO
   pref_observer_ = pref_.add_observer([this](const utilities::CRSettings& next) {
     if (next.units == units_) return;
     units_ = next.units;
-    if (!focused_) refreshText();
+    if (!focused_ || !typed_) refreshText();
   });
   refreshText();
 }
@@ -52,8 +52,9 @@ WexoStepperComboField::~WexoStepperComboField() { pref_.remove_observer(pref_obs
 
 void WexoStepperComboField::reconfigure(Config config) {
   config_ = std::move(config);
-  // The binding reads the owner's value live: whatever changed shows now.
-  if (!focused_) refreshText();
+  // The binding reads the owner's value live: whatever changed shows now,
+  // unless it is being typed.
+  if (!focused_ || !typed_) refreshText();
 }
 
 int WexoStepperComboField::unit_index() const { return static_cast<int>(utilities::unitIndex(units_)); }
@@ -104,7 +105,11 @@ void WexoStepperComboField::set_text_quietly(std::string text) {
   text_ = std::move(text);
 }
 
-void WexoStepperComboField::setText(std::string text) { set_text_quietly(std::move(text)); }
+void WexoStepperComboField::setText(std::string text) {
+  if (text == text_) return;
+  typed_ = true;
+  set_text_quietly(std::move(text));
+}
 
 void WexoStepperComboField::refreshText() { set_text_quietly(config_.isMixed ? config_.mixedText : format(config_.value())); }
 
@@ -168,7 +173,10 @@ void WexoStepperComboField::choosePreset(std::size_t index) {
   if (index < config_.presets.size()) commit(config_.presets[index]);
 }
 
-void WexoStepperComboField::submit() { commitText(); }
+void WexoStepperComboField::submit() {
+  commitText();
+  typed_ = false;
+}
 
 void WexoStepperComboField::revert() {
   reverting_ = true;
@@ -177,6 +185,7 @@ void WexoStepperComboField::revert() {
 
 void WexoStepperComboField::focusGained() {
   focused_ = true;
+  typed_ = false;
   committed_in_session_.reset();
 }
 
@@ -186,6 +195,13 @@ void WexoStepperComboField::focusLost() {
     reverting_ = false;
     return;
   }
+  // Focus that merely passes through (a window deactivated, a click on
+  // another control) sends nothing: an untouched text may be stale.
+  if (!typed_) {
+    refreshText();
+    return;
+  }
+  typed_ = false;
   commitText();
 }
 

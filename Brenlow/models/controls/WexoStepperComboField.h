@@ -5,7 +5,8 @@
 // in points and shown in the document unit of the settings record; a typed
 // entry may carry a unit suffix ("1in", "+2mm"). Every committed value is
 // clamped, written to the binding and told once; within one focus session
-// the same text is not told twice. This is the field's state; the widget
+// the same text is not told twice, and a focus loss without typing tells
+// nothing. This is the field's state; the widget
 // forwards typing, keys and focus and shows `text()`. Main thread only.
 
 #include <cstdint>
@@ -104,6 +105,8 @@ class WexoStepperComboField : public WexoObservableObject {
   std::string text_;
   bool reverting_ = false;
   bool focused_ = false;
+  // Typed into since the field gained focus or last submitted.
+  bool typed_ = false;
   std::optional<double> committed_in_session_;
 };
 

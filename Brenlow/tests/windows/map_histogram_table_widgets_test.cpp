@@ -180,10 +180,10 @@ TEST(MapHistogramTableWidgets, the_entry_editor_and_range_wells_use_the_applicat
   ASSERT_TRUE(widget.rangePrompt()->isVisibleTo(&widget));
   widget.firstWell()->openPicker();
   ASSERT_NE(widget.firstWell()->picker(), nullptr);
-  ASSERT_TRUE(widget.firstWell()->picker()->model().commitHex("FF0000"));
+  ASSERT_TRUE(widget.firstWell()->picker()->model().commitHex("654321"));
   widget.firstWell()->picker()->model().ok();
   QTest::qWait(20);
-  EXPECT_EQ(model->rangeFrom(), 0xFF0000u);
+  EXPECT_EQ(model->rangeFrom(), 0x654321u);
 }
 
 }  // namespace

@@ -161,6 +161,17 @@ TEST_F(StepperComboField, one_report_per_value_in_a_session) {
   EXPECT_EQ(commits.size(), 2u);
   EXPECT_EQ(field->text(), "5");
 
+  // Focus passing through without typing sends nothing, even when the
+  // value changed from outside meanwhile.
+  field->focusGained();
+  value = 30;
+  field->focusLost();
+  EXPECT_EQ(commits.size(), 2u);
+  EXPECT_EQ(field->text(), "30");
+  value = 5;
+  field->refreshText();
+  field->focusGained();
+
   // Escape restores the text and leaves without committing.
   field->setText("9");
   field->revert();
@@ -176,18 +187,24 @@ TEST_F(StepperComboField, mixed_text_and_outside_changes) {
   auto field = make(config);
   EXPECT_EQ(field->text(), "\u2014");
   type_and_return(*field, "\u2014");
+  field->focusLost();
   EXPECT_TRUE(commits.empty());
   EXPECT_EQ(field->text(), "\u2014");
 
+  WexoStepperComboField::Config next = field->config();
+  next.isMixed = false;
+  field->focusGained();
+  value = 39;
+  field->reconfigure(next);
+  EXPECT_EQ(field->text(), "39") << "focused but untouched: the text follows";
   field->setText("12");
-  config.isMixed = false;
   value = 40;
-  field->reconfigure(config);
+  field->reconfigure(next);
   EXPECT_EQ(field->text(), "12");  // being typed: kept
   field->revert();
   field->focusLost();
   value = 41;
-  field->reconfigure(config);
+  field->reconfigure(next);
   EXPECT_EQ(field->text(), "41");
 }
 
