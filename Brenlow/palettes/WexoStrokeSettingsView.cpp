@@ -33,15 +33,19 @@ void set_secondary(QLabel* label, bool secondary) {
   label->setForegroundRole(secondary ? QPalette::PlaceholderText : QPalette::WindowText);
 }
 
-// Disabled controls draw at half opacity.
+// Disabled controls draw at half opacity. An undimmed widget keeps no
+// effect: effects inside another effect's widget do not paint.
 void dim(QWidget* widget, bool dimmed) {
   widget->setEnabled(!dimmed);
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-  if (!effect) {
-    effect = new QGraphicsOpacityEffect(widget);
+  if (!dimmed) {
+    if (widget->graphicsEffect()) widget->setGraphicsEffect(nullptr);
+    return;
+  }
+  if (!qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())) {
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(kDimmed);
     widget->setGraphicsEffect(effect);
   }
-  effect->setOpacity(dimmed ? kDimmed : 1);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -136,7 +140,7 @@ void WexoStrokeSettingsView::build() {
     auto* stack = new QVBoxLayout(note);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(3);
-    QLabel* title = caption("\u29c9 Layer Style \u25b8 Stroke", 10, note);
+    QLabel* title = caption("Layer Style \u25b8 Stroke", 10, note);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
