@@ -368,13 +368,13 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
   const char c = text.front();
   if (!record.rtActive && raster_is_paint_tool(tool) && (c == '[' || c == ']' || c == '{' || c == '}')) {
     platform::UserDefaults& settings = platform::UserDefaults::shared();
-    if (c == '[' || c == ']') {
-      settings.set("bq.tool.brush.diameter",
-                   raster_step_brush_diameter(settings.get_double("bq.tool.brush.diameter", 13), c == ']'));
-    } else {
-      settings.set("bq.tool.brush.hardness",
-                   raster_step_brush_hardness(settings.get_double("bq.tool.brush.hardness", 100), c == '}'));
-    }
+    const bool diameter = c == '[' || c == ']';
+    const char* key = diameter ? "bq.tool.brush.diameter" : "bq.tool.brush.hardness";
+    const std::int32_t next = diameter ? raster_step_brush_diameter(settings.get_double(key, 13), c == ']')
+                                 : raster_step_brush_hardness(settings.get_double(key, 100), c == '}');
+    const bool answered = onRasterBrushStep && (diameter ? onRasterBrushStep(next, std::nullopt)
+                                                         : onRasterBrushStep(std::nullopt, next));
+    if (!answered) settings.set(key, next);
     renderNow();
     return true;
   }

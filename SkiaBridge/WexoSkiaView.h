@@ -700,6 +700,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::string& tool)> onRasterSelectTool;
   // D (default colours) and X (swapped colours).
   std::function<void(bool swap)> onRasterToolColours;
+  // A bracket key's new brush diameter or hardness; true when the window
+  // applied it (without an answer the canvas stores it itself).
+  std::function<bool(std::optional<double> diameter, std::optional<double> hardness)> onRasterBrushStep;
   // A Free Transform box or the scale cage began, changed or ended.
   std::function<void()> onDivuzTransformChanged;
   // The live measurements of a drag; see LiveInfoBox.

@@ -29,33 +29,57 @@ namespace brenlow {
 
 namespace {
 
-void set_raster_colours(WexoDocManager& window, const std::string& foreground, const std::string& background,
-                        const char* what) {
+// A colour text the tools can take: "#" and six digits; anything else
+// counts as the fallback.
+std::string tool_colour_or(const std::string& text, const char* fallback) {
+  return text.size() == 7 && text.front() == '#' ? text : std::string(fallback);
+}
+
+void set_raster_colours(WexoDocManager& window, const std::string& foreground, const std::string& background) {
   SVGInfoPanelVM& paint = *window.svg_info_panel_sui_vm;
   paint.fillHex.set(foreground);
   paint.strokeHex.set(background);
   set_divuz_session_foreground(foreground);
   set_divuz_session_background(background);
-  platform::log(platform::LogLevel::Debug, "paint", std::string(what) + ": foreground " + foreground + ", background " + background);
 }
 
 }  // namespace
 
 void WexoDocManager::swapColors() {
   const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
-  const std::string foreground = paint.fillHex().empty() ? "#000000" : paint.fillHex();
-  const std::string background = paint.strokeHex().empty() ? "#ffffff" : paint.strokeHex();
-  set_raster_colours(*this, background, foreground, "Swap Colors");
+  const std::string foreground = tool_colour_or(paint.fillHex(), "#000000");
+  const std::string background = tool_colour_or(paint.strokeHex(), "#ffffff");
+  set_raster_colours(*this, background, foreground);
+  utilities::WexoDebugLog::log("tool", "Switch Colors \u2014 foreground " + background + ", background " + foreground);
 }
 
-void WexoDocManager::defaultColors() { set_raster_colours(*this, "#000000", "#ffffff", "Default Colors"); }
+void WexoDocManager::defaultColors() {
+  set_raster_colours(*this, "#000000", "#ffffff");
+  utilities::WexoDebugLog::log("tool", "Default Colors \u2014 foreground #000000, background #ffffff");
+}
 
 void WexoDocManager::set_raster_colour(bool background, const std::string& hex) {
   const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
-  const std::string foreground = paint.fillHex().empty() ? "#000000" : paint.fillHex();
-  const std::string back = paint.strokeHex().empty() ? "#ffffff" : paint.strokeHex();
-  set_raster_colours(*this, background ? foreground : hex, background ? hex : back,
-                     background ? "Background Color" : "Foreground Color");
+  const std::string foreground = tool_colour_or(paint.fillHex(), "#000000");
+  const std::string back = tool_colour_or(paint.strokeHex(), "#ffffff");
+  const std::string new_foreground = background ? foreground : hex;
+  const std::string new_background = background ? hex : back;
+  set_raster_colours(*this, new_foreground, new_background);
+  platform::log(platform::LogLevel::Debug, "paint",
+                std::string(background ? "Background Color" : "Foreground Color") + ": foreground " + new_foreground +
+                    ", background " + new_background);
+}
+
+void WexoDocManager::setToolColor(const std::string& hex, bool background) {
+  SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
+  if (background) {
+    paint.strokeHex.set(hex);
+    set_divuz_session_background(hex);
+  } else {
+    paint.fillHex.set(hex);
+    set_divuz_session_foreground(hex);
+  }
+  utilities::WexoDebugLog::log("tool", std::string("Eyedropper ") + (background ? "background " : "foreground ") + hex);
 }
 
 void WexoDocManager::present_color_picker(WexoColorPickRequest request) { color_picker().present(std::move(request)); }

@@ -274,6 +274,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   void defaultColors();
   // A colour picked for the raster foreground or background.
   void set_raster_colour(bool background, const std::string& hex) override;
+  // The eyedropper's pick ("#rrggbb") as the foreground, or the background.
+  void setToolColor(const std::string& hex, bool background);
   bool shows_raster_document() const override { return has_raster_document(); }
   // The engine's colour pick opens the window's picker.
   void present_color_picker(WexoColorPickRequest request) override;

@@ -2,18 +2,53 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <optional>
 #include <string>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/doc-manager/WexoTransformVM.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "packages/utilities/logging/WexoDebugLog.h"
+#include "platform/numbers.h"
 
 namespace brenlow {
+
+namespace {
+
+// The requested value cut toward zero, as the log shows it.
+std::string whole_text(double value) { return platform::format_fixed(std::trunc(value), 0); }
+
+}  // namespace
+
+std::string tool_colour_text(std::uint32_t rgb) {
+  std::string text = hex_of_rgb(rgb & 0xFFFFFFu);
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool applyBrushStep(std::optional<double> diameter, std::optional<double> hardness) {
+  WexoToolOptionsModel& options = WexoToolOptionsModel::shared();
+  bool handled = false;
+  if (diameter && std::isfinite(*diameter)) {
+    options.set_brushDiameter(std::clamp(std::round(*diameter), 1.0, 999.0));
+    utilities::WexoDebugLog::log("tool", "Brush diameter " + whole_text(*diameter) + " px ([ / ])");
+    handled = true;
+  }
+  if (hardness && std::isfinite(*hardness)) {
+    options.set_brushHardness(std::clamp(std::round(*hardness), 0.0, 100.0));
+    utilities::WexoDebugLog::log("tool", "Brush hardness " + whole_text(*hardness) + " % (\u21e7[ / \u21e7])");
+    handled = true;
+  }
+  return handled;
+}
 
 void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
   canvas.rtToolboxColours = [weak](std::uint32_t* foreground, std::uint32_t* background) {
@@ -27,10 +62,10 @@ void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabr
   };
   // The eyedropper's pick becomes the toolbox foreground, or with Option the background.
   canvas.onRasterColourPicked = [weak](std::uint32_t rgb, bool background) {
-    auto self = weak.lock();
-    if (!self) return;
-    SVGInfoPanelVM& paint = *self->svg_info_panel_sui_vm;
-    (background ? paint.strokeHex : paint.fillHex).set(hex_of_rgb(rgb));
+    if (auto self = weak.lock()) self->setToolColor(tool_colour_text(rgb), background);
+  };
+  canvas.onRasterBrushStep = [](std::optional<double> diameter, std::optional<double> hardness) {
+    return applyBrushStep(diameter, hardness);
   };
   canvas.onBeep = [] { QApplication::beep(); };
   canvas.onRasterSelectTool = [weak](const std::string& id) {

@@ -58,6 +58,7 @@
 #include "Brenlow/palettes/WexoLinksPaletteView.h"
 #include "Brenlow/palettes/WexoPathfinderPaletteView.h"
 #include "Brenlow/palettes/WexoColorsPaletteRoot.h"
+#include "Brenlow/palettes/WexoStrokePaletteRoot.h"
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
@@ -270,6 +271,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Links", [](M& m) -> QWidget* { return new WexoLinksPaletteView(m); }},
       {"Colors", [](M& m) -> QWidget* { return new WexoColorsPaletteRoot(m); }},
       {"Transparency", [](M& m) -> QWidget* { return new WexoTransparencyPaletteRoot(m); }},
+      {"Stroke", [](M& m) -> QWidget* { return new WexoStrokePaletteRoot(m); }},
       {"History", [](M& m) -> QWidget* { return new WexoHistoryPaletteView(m); }},
       {"Histogram", [](M& m) -> QWidget* { return new WexoHistogramPaletteView(m); }},
       {"Scopes", [](M& m) -> QWidget* { return new WexoScopesPaletteView(m); }},

@@ -1,6 +1,5 @@
 #include "Brenlow/dialogs/modes/WexoColorTableDialogWidget.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,6 +10,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "Brenlow/controls/WexoAppColorWell.h"
+#include "Brenlow/controls/WexoColorPickerWindow.h"
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
@@ -23,14 +29,21 @@ constexpr double kCell = WexoColorTableDialog::kCell;
 constexpr int kGridSide = static_cast<int>(kCell * WexoColorTableDialog::kColumns);
 
 QColor rgb_color(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-std::uint32_t color_rgb(const QColor& c) {
-  return static_cast<std::uint32_t>(c.red()) << 16 | static_cast<std::uint32_t>(c.green()) << 8 |
-         static_cast<std::uint32_t>(c.blue());
+
+WexoColorValue colour_value(std::uint32_t rgb) {
+  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
 }
 
-void paint_well(QPushButton* well, std::uint32_t rgb) {
-  well->setStyleSheet(QString("QPushButton { background: %1; border: 1px solid palette(mid); }")
-                          .arg(rgb_color(rgb).name()));
+std::uint32_t value_rgb(const WexoColorValue& c) {
+  const auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// "#RRGGBB" from the picker; anything else leaves the entry as it was.
+std::optional<std::uint32_t> hex_rgb(const std::string& hex) {
+  std::uint32_t rgb = 0;
+  if (!parseColorTableHexText(hex, &rgb)) return std::nullopt;
+  return rgb;
 }
 
 QLabel* secondary(const char* text, QWidget* parent) {
@@ -132,11 +145,12 @@ WexoColorTableDialogWidget::WexoColorTableDialogWidget(std::shared_ptr<WexoColor
   wellLine->setContentsMargins(0, 0, 0, 0);
   wellLine->setSpacing(8);
   const auto make_well = [&](const char* title, const char* id, bool first) {
-    auto* well = new QPushButton(wells);
-    well->setFixedSize(44, 22);
+    auto* well = new WexoAppColorWell(tr(title), id, wells);
     well->setToolTip(tr(title));
-    well->setAccessibleName(id);
-    connect(well, &QPushButton::clicked, this, [this, first] { pickRangeColor(first); });
+    well->onColorChanged = [this, m, first](const WexoColorValue& c) {
+      first ? m->setRangeFrom(value_rgb(c)) : m->setRangeTo(value_rgb(c));
+      grid_->update();
+    };
     return well;
   };
   wellLine->addWidget(secondary("First:", wells));
@@ -218,8 +232,8 @@ void WexoColorTableDialogWidget::refresh() {
   if (at >= 0) preset_->setCurrentIndex(at);
   if (const auto& run = model_->rangePrompt()) {
     rangeTitle_->setText(tr("Entries ") + QString::number(run->lo) + "\u2026" + QString::number(run->hi));
-    paint_well(firstWell_, model_->rangeFrom());
-    paint_well(lastWell_, model_->rangeTo());
+    firstWell_->setColor(colour_value(model_->rangeFrom()));
+    lastWell_->setColor(colour_value(model_->rangeTo()));
     range_->show();
   } else {
     range_->hide();
@@ -229,37 +243,64 @@ void WexoColorTableDialogWidget::refresh() {
   if (model_->singleOpen() && !editing_) QTimer::singleShot(0, this, [this] { editEntry(); });
 }
 
+WexoColorPickerWindow* WexoColorTableDialogWidget::entryPicker() const { return entryPicker_.data(); }
+
 void WexoColorTableDialogWidget::editEntry() {
   if (editing_ || !model_->singleOpen()) return;
   editing_ = true;
   std::uint32_t seed = 0;
   parseColorTableHexText(model_->singleSeedHex(), &seed);
-  QColorDialog picker(rgb_color(seed), this);
-  picker.setWindowTitle(QString::fromStdString(model_->entryEditorTitle()));
-  picker.setAccessibleName("wexo.colortable.entrypicker");
-  connect(&picker, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
-    model_->entryColorChanged(colorTableHexText(color_rgb(c)));
-    grid_->update();
-    const int at = preset_->findData(QString::fromStdString(model_->preset()));
-    if (at >= 0) preset_->setCurrentIndex(at);
-  });
-  if (picker.exec() == QDialog::Accepted)
-    model_->entryEditorOK(colorTableHexText(color_rgb(picker.selectedColor())));
-  else
-    model_->cancelEntryEdit();
-  editing_ = false;
-  refresh();
-}
-
-void WexoColorTableDialogWidget::pickRangeColor(bool first) {
-  const std::uint32_t now = first ? model_->rangeFrom() : model_->rangeTo();
-  const QColor chosen = QColorDialog::getColor(rgb_color(now), this, first ? tr("First Color") : tr("Last Color"));
-  if (!chosen.isValid()) return;
-  if (first)
-    model_->setRangeFrom(color_rgb(chosen));
-  else
-    model_->setRangeTo(color_rgb(chosen));
-  refresh();
+  // OK and Cancel each settle the edit once; closing the window otherwise
+  // keeps the colours chosen so far.
+  auto settled = std::make_shared<bool>(false);
+  auto handle = std::make_shared<QPointer<WexoColorPickerWindow>>();
+  const auto close_window = [handle] {
+    if (QPointer<WexoColorPickerWindow> window = *handle) window->close();
+  };
+  QPointer<WexoColorTableDialogWidget> self(this);
+  WexoPickerCallbacks callbacks;
+  callbacks.onChange = [self](const std::string& hex) {
+    if (!self || !hex_rgb(hex)) return;
+    self->model_->entryColorChanged(colorTableHexText(*hex_rgb(hex)));
+    self->grid_->update();
+    const int at = self->preset_->findData(QString::fromStdString(self->model_->preset()));
+    if (at >= 0) self->preset_->setCurrentIndex(at);
+  };
+  callbacks.onOK = [self, settled, close_window](const std::string& hex) {
+    if (!self || *settled) return;
+    *settled = true;
+    if (std::optional<std::uint32_t> rgb = hex_rgb(hex)) {
+      self->model_->entryEditorOK(colorTableHexText(*rgb));
+    } else {
+      self->model_->cancelEntryEdit();
+    }
+    close_window();
+  };
+  callbacks.onCancel = [self, settled, close_window] {
+    if (!self || *settled) return;
+    *settled = true;
+    self->model_->cancelEntryEdit();
+    close_window();
+  };
+  auto* window = new WexoColorPickerWindow(QString::fromStdString(model_->entryEditorTitle()), colour_value(seed),
+                                           callbacks, this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowModality(Qt::WindowModal);
+  window->setAccessibleName("wexo.colortable.entrypicker");
+  entryPicker_ = window;
+  *handle = window;
+  window->onClose = [self, settled] {
+    if (!self) return;
+    if (!*settled) {
+      *settled = true;
+      self->model_->entryEditorClosed();
+    }
+    self->editing_ = false;
+    QTimer::singleShot(0, self, [self] {
+      if (self) self->refresh();
+    });
+  };
+  window->present();
 }
 
 }  // namespace brenlow

@@ -3,10 +3,12 @@
 // The Color Table dialog on screen: the Table pop-up, the range prompt
 // while a run waits, the 16 × 16 grid of entries (one drawing, one drag
 // gesture), the caption, the validation line and the footer (Load…,
-// Save…, Cancel, OK). The entry editor and the range's colour wells open
-// the standard colour dialog. The rules live in WexoColorTableDialog.
+// Save…, Cancel, OK). The entry editor opens the application's colour
+// picker window over the dialog, and the range's colour wells its popover.
+// The rules live in WexoColorTableDialog.
 // Main thread only.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -21,6 +23,8 @@ namespace brenlow {
 
 class WexoAdjustDialogFooterWidget;
 class WexoAdjustValidationText;
+class WexoAppColorWell;
+class WexoColorPickerWindow;
 
 class WexoColorTableGridView : public QWidget {
  public:
@@ -50,17 +54,21 @@ class WexoColorTableDialogWidget : public QWidget {
   // After a change of the model: every part shown again, the entry editor
   // opened when the model asks for it.
   void refresh();
+  // The entry editor's picker window while it is open.
+  WexoColorPickerWindow* entryPicker() const;
+  WexoAppColorWell* firstWell() const { return firstWell_; }
+  WexoAppColorWell* lastWell() const { return lastWell_; }
 
  private:
   void editEntry();
-  void pickRangeColor(bool first);
 
   std::shared_ptr<WexoColorTableDialog> model_;
   QComboBox* preset_ = nullptr;
   QWidget* range_ = nullptr;
   QLabel* rangeTitle_ = nullptr;
-  QPushButton* firstWell_ = nullptr;
-  QPushButton* lastWell_ = nullptr;
+  WexoAppColorWell* firstWell_ = nullptr;
+  WexoAppColorWell* lastWell_ = nullptr;
+  QPointer<WexoColorPickerWindow> entryPicker_;
   WexoColorTableGridView* grid_ = nullptr;
   WexoAdjustValidationText* message_ = nullptr;
   WexoAdjustDialogFooterWidget* footer_ = nullptr;

@@ -156,7 +156,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       {{"Window", "Transparency"}, true, true, true},
       {{"Window", "Links"}, true, true, true},
       {{"Window", "Colors"}, true, true, true},
-      {{"Window", "Stroke"}, false, false, false},
+      {{"Window", "Stroke"}, true, true, true},
       {{"Window", "Swatches"}, false, false, false},
   };
   for (const Case& c : cases) {

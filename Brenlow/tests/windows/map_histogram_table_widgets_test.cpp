@@ -15,10 +15,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <memory>
 
 #include "Brenlow/dialogs/adjust/WexoArbitraryMapDialogWidget.h"
 #include "Brenlow/dialogs/adjust/WexoHistogramDialogWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
+#include "Brenlow/controls/WexoAppColorWell.h"
+#include "Brenlow/controls/WexoColorPickerWidget.h"
+#include "Brenlow/controls/WexoColorPickerWindow.h"
 #include "Brenlow/dialogs/modes/WexoColorTableDialogWidget.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -135,6 +139,51 @@ TEST(MapHistogramTableWidgets, a_drag_across_the_grid_opens_the_range_prompt) {
   widget.refresh();
   EXPECT_FALSE(widget.rangePrompt()->isVisibleTo(&widget));
   EXPECT_EQ(widget.presetPopup()->currentText().toStdString(), "Custom");
+}
+
+
+TEST(MapHistogramTableWidgets, the_entry_editor_and_range_wells_use_the_application_picker) {
+  ensure_qt_test_application();
+  WexoColorTableDialog::Inputs in;
+  in.initial = skiabridge::ModesAndProfiles::presetTable("Spectrum");
+  in.initialPreset = "Spectrum";
+  in.presetNames = skiabridge::ModesAndProfiles::presetTableNames();
+  auto model = std::make_shared<WexoColorTableDialog>(std::move(in));
+  WexoColorTableDialogWidget widget(model);
+  widget.show();
+  const std::uint32_t before = model->table().color(5);
+  const QPoint cell(5 * 22 + 11, 11);
+  struct Case {
+    const char* what;
+    bool ok;
+  } cases[] = {{"Cancel restores the entry", false}, {"OK keeps the pick", true}};
+  for (const Case& c : cases) {
+    QTest::mouseClick(widget.grid(), Qt::LeftButton, Qt::NoModifier, cell);
+    for (int i = 0; i < 20 && !widget.entryPicker(); ++i) QTest::qWait(10);
+    QPointer<WexoColorPickerWindow> window = widget.entryPicker();
+    ASSERT_TRUE(window) << c.what;
+    EXPECT_EQ(window->windowTitle().toStdString(), model->entryEditorTitle());
+    WexoColorPickerVM& picker = window->picker().model();
+    ASSERT_TRUE(picker.commitHex("123456"));
+    EXPECT_EQ(model->table().color(5), 0x123456u) << "live: " << c.what;
+    c.ok ? picker.ok() : picker.cancel();
+    for (int i = 0; i < 20 && window; ++i) QTest::qWait(10);
+    EXPECT_FALSE(window) << "the picker closes: " << c.what;
+    EXPECT_EQ(model->table().color(5), c.ok ? 0x123456u : before) << c.what;
+    EXPECT_FALSE(model->singleOpen());
+  }
+
+  // The range prompt's wells open the picker in their popover.
+  QTest::mousePress(widget.grid(), Qt::LeftButton, Qt::NoModifier, QPoint(11, 11));
+  QTest::mouseMove(widget.grid(), QPoint(3 * 22 + 11, 11));
+  QTest::mouseRelease(widget.grid(), Qt::LeftButton, Qt::NoModifier, QPoint(3 * 22 + 11, 11));
+  ASSERT_TRUE(widget.rangePrompt()->isVisibleTo(&widget));
+  widget.firstWell()->openPicker();
+  ASSERT_NE(widget.firstWell()->picker(), nullptr);
+  ASSERT_TRUE(widget.firstWell()->picker()->model().commitHex("654321"));
+  widget.firstWell()->picker()->model().ok();
+  QTest::qWait(20);
+  EXPECT_EQ(model->rangeFrom(), 0x654321u);
 }
 
 }  // namespace
