@@ -21,6 +21,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,16 +60,34 @@ void pump_until(const std::function<bool()>& done, std::chrono::milliseconds tim
   while (!done() && std::chrono::steady_clock::now() < end) QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The application's document controller and menu builder, made once, with
+// the user's folders in a temporary one.
+struct Session {
+  WexoNewDocumentController controller;
+  WexoMenuBuilder builder;
+  Session() { builder.build_main_menu(); }
+};
+
+Session& session() {
+  static Session* s = [] {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      const std::filesystem::path folder = temp() / name;
+      std::filesystem::create_directories(folder);
+      setenv(name, folder.c_str(), 1);
+    }
+    app();
+    return new Session();
+  }();
+  return *s;
+}
+
 // One vector window, its menu bar installed, on a page of `objects`
 // rectangles in 100 rows.
 struct VectorWindow {
-  WexoNewDocumentController controller;
-  WexoMenuBuilder builder;
   Document* document = nullptr;
 
   explicit VectorWindow(int objects) {
-    app();
-    builder.build_main_menu();
+    Session& s = session();
     std::ostringstream svg;
     svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="L1"><title>Layer 1</title>)";
     for (int k = 0; k < objects; ++k) {
@@ -78,11 +97,12 @@ struct VectorWindow {
     svg << "</g></svg>";
     const std::filesystem::path path = temp() / ("page-" + std::to_string(objects) + ".svg");
     std::ofstream(path) << svg.str();
-    controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) { document = d; });
+    s.controller.openDocumentWithContentsOfURL(path, true,
+                                               [&](Document* d, bool, const std::string&) { document = d; });
     if (!document) return;
     pump_until([&] { return document->doc_gui->editor_data_loaded; }, std::chrono::seconds(60));
     document->end_boot_window();
-    builder.install_menu_bar(window());
+    s.builder.install_menu_bar(window());
   }
   QMainWindow* window() const { return document ? document->windowController() : nullptr; }
   void select_all() {
