@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/models/window-controller/WexoPointEditRules.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -38,17 +40,17 @@ WexoSkiaEngine* WexoVectorObjectRoads::engine() const {
 }
 
 bool WexoVectorObjectRoads::hasSelection() const {
-  WexoSkiaEngine* e = engine();
-  return e && !e->native_model->masterSelectionNids().empty();
+  if (!engine()) return false;
+  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  return panel && panel->has_selection;
 }
 
 bool WexoVectorObjectRoads::selectionIsGroup() const {
   if (!hasSelection()) return false;
-  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
-  if (!panel || !panel->has_selection) return false;
+  const SVGSelectedPanel& panel = *manager_.svg_info_panel_sui_vm->svg_panel();
   const auto grouping = [](const std::optional<std::string>& tag) { return tag == "g" || tag == "a"; };
-  return grouping(panel->tagName) ||
-         std::any_of(panel->svgMultiElements.begin(), panel->svgMultiElements.end(),
+  return grouping(panel.tagName) ||
+         std::any_of(panel.svgMultiElements.begin(), panel.svgMultiElements.end(),
                      [&](const SVGElement& element) { return grouping(element.tag); });
 }
 
@@ -69,19 +71,20 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
         .value_or(false);
   }
   if (action == "x_ungroup") return selectionIsGroup();
-  // The engine's own answers for the commands that need more than a
-  // selection; they read the master, so they hold for the menu as opened.
-  if (action == "x_blend_make") return e->js_blend_caps_a().make;
-  if (action == "x_blend_release") return e->js_blend_caps_a().release;
-  if (action == "x_crop_marks_make") return e->js_crop_marks_caps_a().make;
-  if (action == "x_crop_marks_release") return e->js_crop_marks_caps_a().release;
-  if (action == "x_mask_make") return e->js_clip_caps_a().make;
-  if (action == "x_mask_release") return e->js_clip_caps_a().release;
-  if (action == "x_expand_appearance") return e->js_can_expand_appearance_a();
+  // The commands that need more than a selection read the flags the
+  // selection refresh keeps, so a menu opens without asking the engine.
+  const WexoMenuAvailability& a = manager_.selection_refresh().availability();
+  if (action == "x_crop_marks_release") return a.crop_marks_release_available;
+  if (!hasSelection()) return false;
+  if (action == "x_blend_make") return a.blend_make_available;
+  if (action == "x_blend_release") return a.blend_release_available;
+  if (action == "x_crop_marks_make") return a.crop_marks_make_available;
+  if (action == "x_mask_make") return a.clip_make_available;
+  if (action == "x_mask_release") return a.clip_release_available;
+  if (action == "x_expand_appearance") return a.expand_appearance_available;
   if (action == "x_pathfinder:") {
-    const WexoSkiaEngine::PathfinderOperands operands = e->js_pathfinder_operands_a();
-    if (operands.total < 2 || operands.total != operands.boolable) return false;
-    return variant != "divide" || operands.total == 2;
+    if (a.pathfinder_operand_total < 2 || a.pathfinder_operand_total != a.pathfinder_operand_boolable) return false;
+    return variant != "divide" || a.pathfinder_operand_total == 2;
   }
   return hasSelection();
 }

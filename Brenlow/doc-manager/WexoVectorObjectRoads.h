@@ -32,6 +32,7 @@ class WexoVectorObjectRoads {
   WexoVectorObjectRoads& operator=(const WexoVectorObjectRoads&) = delete;
 
   bool applies() const { return engine() != nullptr; }
+  // The window's selection description says something is selected.
   bool hasSelection() const;
   // The selection holds a group (or a link).
   bool selectionIsGroup() const;

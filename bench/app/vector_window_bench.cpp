@@ -110,7 +110,7 @@ struct VectorWindow {
     const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
     document->doc_gui->native_engine().selectedPanel(nids);
-    pump_until([] { return false; }, std::chrono::milliseconds(50));
+    pump_until([] { return false; }, WexoDocManager::kAvailabilityDebounce * 3);
   }
 };
 

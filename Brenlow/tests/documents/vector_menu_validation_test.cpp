@@ -112,6 +112,7 @@ class MenuValidation : public ::testing::Test {
     const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
     document->doc_gui->native_engine().selectedPanel(nids);
+    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
   // The row at `path` of the window's menu bar, its menus opened on the way.

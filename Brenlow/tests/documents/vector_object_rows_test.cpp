@@ -83,12 +83,15 @@ class VectorObjectRows : public ::testing::Test {
     return open_booted_document(delegate_->doc_controller, path);
   }
 
-  // Selects the first `count` of the page's objects.
+  // Selects the first `count` of the page's objects as the canvas does, and
+  // waits for the window's menu flags to follow.
   static void select(Document* document, std::size_t count) {
     skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
     std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     nids.resize(std::min(count, nids.size()));
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
+    document->doc_gui->native_engine().selectedPanel(nids);
+    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
   korvi::testing::TempDir dir_;
