@@ -26,6 +26,18 @@ bool WexoSkiaView::toolIsCreation() const {
 
 bool WexoSkiaView::toolIsDirectSelect() const { return activeTool_ == "directselect"; }
 
+void WexoSkiaView::beginToolSession(std::shared_ptr<CanvasTool> session) {
+  if (!session) return;
+  const std::shared_ptr<CanvasTool> leaving = tool_;
+  leaving->cancel();
+  tool_ = std::move(session);
+  applyCursor(toolCursor());
+  cacheDirtyFull_ = true;
+  setNeedsRender();
+}
+
+PathEditReport WexoSkiaView::pathEditState() const { return tool_ ? tool_->pathEdit() : PathEditReport{}; }
+
 void WexoSkiaView::applyCursor(const std::string& cursor) {
   if (cursor == cursor_) return;
   cursor_ = cursor;

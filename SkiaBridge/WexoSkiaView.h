@@ -456,6 +456,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // chosen before ends what it left open.
   void setActiveTool(std::optional<std::string_view> tool);
   const std::shared_ptr<CanvasTool>& tool() const { return tool_; }
+  // A tool session its caller made (a path's points edited) stands in for
+  // the current tool until another tool is chosen.
+  void beginToolSession(std::shared_ptr<CanvasTool> session);
+  // The point editing the current tool reports; none outside it.
+  PathEditReport pathEditState() const;
   // The modifier keys of a vector scene changed (Alt, Ctrl, Meta held):
   // a temporary hold swaps the tool or brings it back (see TempToolHold).
   void vectorModifiersChanged(bool alt, bool ctrl, bool meta);

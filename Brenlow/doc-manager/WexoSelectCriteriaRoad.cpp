@@ -17,6 +17,10 @@ bool WexoSelectCriteriaRoad::canSelect(std::string_view criterion) const {
   if (!applies()) return false;
   if (criterion == "again") return againAvailable();
   if (criterion == "masks" || criterion == "stray" || criterion == "inverse") return true;
+  // The selection description answers at once; the master's own list is
+  // asked only when the description has none.
+  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  if (panel && panel->has_selection) return true;
   return !manager_.native_engine().native_model->masterSelectionNids().empty();
 }
 

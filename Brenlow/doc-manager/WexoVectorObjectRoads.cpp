@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/window-controller/WexoMenuAvailability.h"
+#include "Brenlow/models/window-controller/WexoPointEditRules.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -18,8 +22,12 @@ constexpr std::string_view kActions[] = {
     "x_ungroup",        "x_convert_to_path",  "x_lock_selection",  "x_unlock_all",        "x_hide_selection",
     "x_show_all",       "x_expand_appearance", "x_object_join",    "x_compound_make",     "x_compound_release",
     "x_blend_make",     "x_blend_release",    "x_mask_make",       "x_mask_release",      "x_crop_marks_make",
-    "x_crop_marks_release", "x_pathfinder:",
+    "x_crop_marks_release", "x_pathfinder:", "x_smooth_path",
 };
+
+constexpr const char* kAnchorsLater =
+    "Not available yet: while a path's points are edited this row acts on the selected anchors, which comes "
+    "with the vector transform and path-edit gestures.";
 
 bool is_boolean_op(std::string_view op) {
   return op == "unite" || op == "subtract" || op == "intersect" || op == "exclude" || op == "subtract_back";
@@ -32,17 +40,17 @@ WexoSkiaEngine* WexoVectorObjectRoads::engine() const {
 }
 
 bool WexoVectorObjectRoads::hasSelection() const {
-  WexoSkiaEngine* e = engine();
-  return e && !e->native_model->masterSelectionNids().empty();
+  if (!engine()) return false;
+  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  return panel && panel->has_selection;
 }
 
 bool WexoVectorObjectRoads::selectionIsGroup() const {
   if (!hasSelection()) return false;
-  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
-  if (!panel || !panel->has_selection) return false;
+  const SVGSelectedPanel& panel = *manager_.svg_info_panel_sui_vm->svg_panel();
   const auto grouping = [](const std::optional<std::string>& tag) { return tag == "g" || tag == "a"; };
-  return grouping(panel->tagName) ||
-         std::any_of(panel->svgMultiElements.begin(), panel->svgMultiElements.end(),
+  return grouping(panel.tagName) ||
+         std::any_of(panel.svgMultiElements.begin(), panel.svgMultiElements.end(),
                      [&](const SVGElement& element) { return grouping(element.tag); });
 }
 
@@ -55,22 +63,37 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
   WexoSkiaEngine* e = engine();
   if (!e) return false;
   if (action == "x_show_all" || action == "x_unlock_all") return true;
+  if (action == "x_object_join" || action == "x_smooth_path") {
+    const WexoPathEditFacts canvas = pathEditFacts();
+    if (point_edit_row_acts_on_anchors(action, canvas)) return false;
+    const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+    return point_edit_row_enabled(action, canvas, hasSelection(), panel ? panel->tagName : std::nullopt)
+        .value_or(false);
+  }
   if (action == "x_ungroup") return selectionIsGroup();
-  // The engine's own answers for the commands that need more than a
-  // selection; they read the master, so they hold for the menu as opened.
-  if (action == "x_blend_make") return e->js_blend_caps_a().make;
-  if (action == "x_blend_release") return e->js_blend_caps_a().release;
-  if (action == "x_crop_marks_make") return e->js_crop_marks_caps_a().make;
-  if (action == "x_crop_marks_release") return e->js_crop_marks_caps_a().release;
-  if (action == "x_mask_make") return e->js_clip_caps_a().make;
-  if (action == "x_mask_release") return e->js_clip_caps_a().release;
-  if (action == "x_expand_appearance") return e->js_can_expand_appearance_a();
+  // The commands that need more than a selection read the flags the
+  // selection refresh keeps, so a menu opens without asking the engine.
+  const WexoMenuAvailability& a = manager_.selection_refresh().availability();
+  if (action == "x_crop_marks_release") return a.crop_marks_release_available;
+  if (!hasSelection()) return false;
+  if (action == "x_blend_make") return a.blend_make_available;
+  if (action == "x_blend_release") return a.blend_release_available;
+  if (action == "x_crop_marks_make") return a.crop_marks_make_available;
+  if (action == "x_mask_make") return a.clip_make_available;
+  if (action == "x_mask_release") return a.clip_release_available;
+  if (action == "x_expand_appearance") return a.expand_appearance_available;
   if (action == "x_pathfinder:") {
-    const WexoSkiaEngine::PathfinderOperands operands = e->js_pathfinder_operands_a();
-    if (operands.total < 2 || operands.total != operands.boolable) return false;
-    return variant != "divide" || operands.total == 2;
+    if (a.pathfinder_operand_total < 2 || a.pathfinder_operand_total != a.pathfinder_operand_boolable) return false;
+    return variant != "divide" || a.pathfinder_operand_total == 2;
   }
   return hasSelection();
+}
+
+WexoPathEditFacts WexoVectorObjectRoads::pathEditFacts() const {
+  skiabridge::WexoSkiaView* view = manager_.canvas();
+  if (!view) return {};
+  const skiabridge::PathEditReport report = view->pathEditState();
+  return {true, report.active, report.selectedCount, report.reorientTargetSeg};
 }
 
 void WexoVectorObjectRoads::refuse(const char* sentence) { manager_.present_error(sentence); }
@@ -104,6 +127,8 @@ void WexoVectorObjectRoads::run(std::string_view action, std::string_view varian
     e->js_expand_appearance_a();
   } else if (action == "x_object_join") {
     e->js_path_join_a();
+  } else if (action == "x_smooth_path") {
+    e->js_smooth_path_a();
   } else if (action == "x_compound_make") {
     e->js_compound_make_a();
   } else if (action == "x_compound_release") {
@@ -144,6 +169,13 @@ WexoMenuRowCommands WexoVectorObjectRoads::menuCommands() {
                    return roads && roads->canRun(action, item.row_id);
                  },
                  nullptr, [vector](QWidget* w) { return vector(w) != nullptr; }};
+  }
+  for (std::string_view action : {std::string_view("x_object_join"), std::string_view("x_smooth_path")}) {
+    t[action].unavailableTip = [vector, action](QWidget* w) -> std::optional<std::string> {
+      WexoVectorObjectRoads* roads = vector(w);
+      if (roads && point_edit_row_acts_on_anchors(action, roads->pathEditFacts())) return kAnchorsLater;
+      return std::nullopt;
+    };
   }
   return t;
 }

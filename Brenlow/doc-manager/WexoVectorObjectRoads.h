@@ -1,7 +1,7 @@
 #pragma once
 
 // The Object menu commands of a vector window: arrange, group, convert to
-// path, hide, lock, join, compound paths, blends, crop marks, clipping
+// path, hide, lock, join and smooth, compound paths, blends, crop marks, clipping
 // masks, Expand Appearance and the Pathfinder rows. Each runs one engine
 // command (one undo step) on the selection; a refusal is presented on the
 // window. A window without a vector document runs none of them, and its
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Brenlow/doc-manager/WexoMenuRowCommand.h"
+#include "Brenlow/models/window-controller/WexoPointEditRules.h"
 
 namespace brenlow {
 
@@ -31,10 +32,13 @@ class WexoVectorObjectRoads {
   WexoVectorObjectRoads& operator=(const WexoVectorObjectRoads&) = delete;
 
   bool applies() const { return engine() != nullptr; }
+  // The window's selection description says something is selected.
   bool hasSelection() const;
   // The selection holds a group (or a link).
   bool selectionIsGroup() const;
   bool canRun(std::string_view action, std::string_view variant) const;
+  // The canvas's point editing, as the Path rows read it.
+  WexoPathEditFacts pathEditFacts() const;
   void run(std::string_view action, std::string_view variant);
 
  private:

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string_view>
 
 #include "SkiaBridge/values/WexoPoint.h"
@@ -35,6 +36,15 @@ struct SelectionDrag {
   WexoPoint offset;
   // A hold made the drag live: the objects themselves move, not a ghost.
   bool holdArmed = false;
+};
+
+// What a tool that edits a path's points has in hand: whether it edits one,
+// how many anchors are selected, and the segment Reorient Path would make
+// the start of its closed subpath (negative when none).
+struct PathEditReport {
+  bool active = false;
+  std::int64_t selectedCount = 0;
+  std::int64_t reorientTargetSeg = -1;
 };
 
 class CanvasTool {
@@ -76,6 +86,7 @@ class CanvasTool {
   // the pointer's); empty for the tool's own cursor for those keys.
   virtual std::string_view cursorAt(const ToolPointer& /*pointer*/) const { return {}; }
   virtual SelectionDrag selectionDrag() const { return {}; }
+  virtual PathEditReport pathEdit() const { return {}; }
 
  protected:
   ToolCanvas& canvas_;

@@ -1,7 +1,9 @@
 #include "vector-engine/objects/crop_marks.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/scene/transaction.h"
@@ -61,9 +63,20 @@ std::uint64_t crop_marks_caps(const Scene& scene) {
 }
 
 std::vector<std::uint64_t> crop_marks_find(const Scene& scene, const std::vector<std::uint64_t>& ids) {
+  // One walk of the tree whatever the selection's size: the ids at or below
+  // a crop-marks group, then the selection filtered by them.
+  std::unordered_set<std::uint64_t> marked;
+  std::vector<std::pair<const Node*, bool>> pending = {{&scene.root, false}};
+  while (!pending.empty()) {
+    const auto [node, above] = pending.back();
+    pending.pop_back();
+    const bool inside = above || is_crop_marks_group(*node);
+    if (inside) marked.insert(node->id);
+    for (const Node& child : node->children) pending.emplace_back(&child, inside);
+  }
   std::vector<std::uint64_t> kept;
   for (std::uint64_t id : ids) {
-    if (!in_crop_marks(scene.root, id)) kept.push_back(id);
+    if (marked.count(id) == 0) kept.push_back(id);
   }
   return kept;
 }

@@ -80,7 +80,12 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(later("Create Gradient Mesh…", "x_create_gradient_mesh", kObjectDialogs));
   v.push_back(later("Object Mosaic…", "x_filter_object_mosaic", kObjectDialogs));
   v.push_back(separator());
-  v.push_back(submenu("Path", {row("Join", "x_object_join", "j"), row("Convert to Path", "x_convert_to_path")}));
+  v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
+                               later("Average…", "x_object_average", kObjectDialogs),
+                               row("Smooth", "x_smooth_path"),
+                               later("Reorient Path", "x_reorient_path", kPathGestures),
+                               later("Round Selected Corners…", "x_round_selected_corners", kObjectDialogs),
+                               separator(), row("Convert to Path", "x_convert_to_path")}));
   v.push_back(submenu("Blend", {row("Make", "x_blend_make"), row("Release", "x_blend_release"), separator(),
                                 later("Blend Options…", "x_blend_options", kObjectDialogs)}));
   v.push_back(submenu("Compound Path", {row("Make", "x_compound_make"), row("Release", "x_compound_release")}));

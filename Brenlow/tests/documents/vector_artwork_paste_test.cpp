@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 
 #include <cmath>
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "testing/loopback_http_server.h"
 #include "testing/pdf_fixtures.h"
 #include "testing/programs.h"
+#include "testing/shared_fixtures.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
 
@@ -171,6 +173,56 @@ TEST(PastedPDF, is_drawn_at_most_300_dpi_within_8192_pixels_a_side_and_40_megapi
   for (const std::string& bad : {std::string("%PDF-1.4 cut short"), std::string("not a pdf"),
                                  pdf_of_page(100, 50).substr(0, 120)})
     EXPECT_FALSE(WexoArtworkPasteRoad::rasterizedPDF(bad)) << bad;
+}
+
+// A US Letter page comes in at 300 dpi, 2550 × 3300, and looks as poppler's
+// own pdftoppm draws it at that resolution.
+TEST(PastedPDF, a_us_letter_page_is_2550_by_3300_and_drawn_as_pdftoppm_draws_it) {
+  korvi::testing::PdfFixturePage page;
+  page.content =
+      "0 0.5 1 rg 72 72 300 200 re f "
+      "1 0 0 RG 8 w 100 500 m 300 700 500 500 400 300 c S "
+      "0 0.6 0 rg 306 396 m 500 396 l 400 600 l h f "
+      "0.2 0.2 0.2 rg 40 740 532 12 re f";
+  const std::string pdf = korvi::testing::pdf_fixture({page});
+  const std::optional<WexoArtworkPasteRoad::PDFArtwork> art = WexoArtworkPasteRoad::rasterizedPDF(pdf);
+  ASSERT_TRUE(art);
+  EXPECT_DOUBLE_EQ(art->width, 612);
+  EXPECT_DOUBLE_EQ(art->height, 792);
+  ASSERT_EQ(png_size_of(art->data_url), std::make_pair(std::uint32_t(2550), std::uint32_t(3300)));
+
+  if (!korvi::testing::program_on_path("pdftoppm") || !korvi::testing::program_on_path("compare"))
+    GTEST_SKIP() << "pdftoppm or ImageMagick's compare is not installed";
+  const std::filesystem::path folder =
+      korvi::testing::shared_fixture_folder("pasted-pdf-letter", korvi::testing::fixture_digest(pdf));
+  std::string why;
+  ASSERT_TRUE(korvi::testing::make_fixture_once(
+      folder, "pdftoppm-300",
+      [&](std::string* error) {
+        return platform::write_file_atomically(folder / "letter.pdf", pdf) &&
+               korvi::testing::run_program({"pdftoppm", "-r", "300", "-png", "-singlefile",
+                                            (folder / "letter.pdf").string(), (folder / "reference").string()},
+                                           {}, error);
+      },
+      &why))
+      << why;
+
+  // Ours over white paper, as pdftoppm draws the page.
+  const std::string prefix = "data:image/png;base64,";
+  const std::string png = platform::base64_decode(std::string_view(art->data_url).substr(prefix.size()));
+  QImage ours;
+  ASSERT_TRUE(ours.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+  QImage flat(ours.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  QPainter(&flat).drawImage(0, 0, ours);
+  korvi::testing::TempDir dir;
+  ASSERT_TRUE(flat.save(QString::fromStdString((dir / "ours.png").string())));
+  std::string output;
+  korvi::testing::run_program_output({"sh", "-c", "compare -metric PSNR \"$0\" \"$1\" null: 2>&1; true",
+                                      (dir / "ours.png").string(), (folder / "reference.png").string()},
+                                     &output);
+  const double db = output.rfind("inf", 0) == 0 ? 99.0 : korvi::testing::leading_number(output);
+  EXPECT_GT(db, 35) << "PSNR against pdftoppm -r 300: " << output;
 }
 
 class ArtworkPaste : public ::testing::Test {

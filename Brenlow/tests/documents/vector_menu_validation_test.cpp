@@ -1,6 +1,7 @@
 // The menu bar of a document window as it opens: which rows are enabled,
-// how switches are titled and checked, in vector windows with and without
-// a selection and in a raster window; and what the View switches do.
+// how switches are titled and checked, in vector windows with nothing
+// selected, shapes, a text, a group or a path whose points are edited, and
+// in RGB and Indexed raster windows; and what the View switches do.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -28,11 +30,13 @@
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
@@ -55,6 +59,23 @@ const char* kShapes =
     "<rect id=\"b\" x=\"50\" y=\"20\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
     "</g></svg>";
 
+const char* kText =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<text id=\"t\" x=\"10\" y=\"50\" font-size=\"20\">Words</text>"
+    "</g></svg>";
+const char* kGroup =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title><g id=\"pair\">"
+    "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "<rect id=\"b\" x=\"50\" y=\"20\" width=\"20\" height=\"20\" fill=\"#00ff00\"/>"
+    "</g></g></svg>";
+const char* kPath =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<path id=\"p\" d=\"M10 10 L60 10 L60 60 L10 60 Z\" fill=\"#0000ff\"/>"
+    "</g></svg>";
+
 class MenuValidation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,9 +95,9 @@ class MenuValidation : public ::testing::Test {
     WexoQuitReview::reset();
   }
 
-  Document* open(const char* name) {
+  Document* open(const char* name, const char* svg = kShapes) {
     const std::filesystem::path path = dir_ / name;
-    EXPECT_TRUE(platform::write_file_atomically(path, kShapes));
+    EXPECT_TRUE(platform::write_file_atomically(path, svg));
     Document* document = open_booted_document(delegate_->doc_controller, path);
     if (document) WexoMenuBuilder::current()->install_menu_bar(window(document));
     return document;
@@ -84,9 +105,14 @@ class MenuValidation : public ::testing::Test {
 
   static QMainWindow* window(Document* document) { return document->windowController(); }
 
+  // Selects every object of the page as the canvas would, so the window's
+  // selection description follows.
   static void select_all(Document* document) {
     skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
-    master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
+    const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
+    master.masterScene()->selection = master.masterNodeIdsForNids(nids);
+    document->doc_gui->native_engine().selectedPanel(nids);
+    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
   // The row at `path` of the window's menu bar, its menus opened on the way.
@@ -115,62 +141,112 @@ class MenuValidation : public ::testing::Test {
   std::unique_ptr<WexoMenuBuilder> builder_;
 };
 
+// A canvas tool that stands for a path whose points are being edited.
+class PointEditingSession : public skiabridge::CanvasTool {
+ public:
+  PointEditingSession(skiabridge::ToolCanvas& canvas, skiabridge::PathEditReport report)
+      : CanvasTool(canvas), report_(report) {}
+  skiabridge::PathEditReport pathEdit() const override { return report_; }
+
+ private:
+  skiabridge::PathEditReport report_;
+};
+
 TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
   Document* none = open("none.svg");
   Document* selected = open("selected.svg");
+  Document* text = open("text.svg", kText);
+  Document* group = open("group.svg", kGroup);
+  Document* editing = open("editing.svg", kPath);
   Document* raster = open("raster.svg");
-  ASSERT_TRUE(none && selected && raster);
-  select_all(selected);
+  Document* indexed = open("indexed.svg");
+  ASSERT_TRUE(none && selected && text && group && editing && raster && indexed);
+  for (Document* document : {selected, text, group, editing}) select_all(document);
   std::string error;
   ASSERT_TRUE(raster->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(indexed->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 2, 0, 0, &error))
+      << error;
   run_events_for(50ms);
 
+  // A path selected and not point-edited: Smooth acts on the path; the
+  // anchor rows are off.
+  EXPECT_TRUE(open_row(editing, {"Object", "Path", "Smooth"})->isEnabled());
+  EXPECT_TRUE(open_row(editing, {"Object", "Path", "Join"})->isEnabled());
+  // Two anchors of the path selected in point editing.
+  skiabridge::WexoSkiaView& canvas = *editing->doc_gui->canvas();
+  canvas.beginToolSession(std::make_shared<PointEditingSession>(canvas, skiabridge::PathEditReport{true, 2, 1}));
+
+  enum Window { kNone, kSelected, kText, kGroup, kEditing, kRaster, kIndexed, kWindows };
   struct Case {
     std::vector<std::string> path;
-    bool vector_without_selection, vector_with_selection, raster_rgb;
+    // By window, in `Window` order.
+    std::array<bool, kWindows> enabled;
   };
+  constexpr bool T = true, F = false;
   const Case cases[] = {
-      {{"Object", "Group"}, false, true, false},
-      {{"Object", "Ungroup"}, false, false, false},
+      {{"Object", "Group"}, {F, T, T, T, T, F, F}},
+      {{"Object", "Ungroup"}, {F, F, F, T, F, F, F}},
       // A raster window's only layer is its Background, which does not move.
-      {{"Object", "Arrange", "Send to Back"}, false, true, false},
-      {{"Object", "Hide", "Show All"}, true, true, false},
-      {{"Object", "Compound Path", "Make"}, false, true, false},
-      {{"Object", "Blend", "Make"}, false, true, false},
-      {{"Object", "Blend", "Release"}, false, false, false},
-      {{"Object", "Pathfinder", "Unite"}, false, true, false},
-      {{"Object", "Pathfinder", "Divide"}, false, true, false},
-      {{"Object", "Blend", "Blend Options…"}, false, false, false},
-      {{"Object", "Expand…"}, false, false, false},
-      {{"Type", "Fit Headline"}, false, false, false},
-      {{"Edit", "Select", "Same Fill Color"}, false, true, false},
-      {{"Edit", "Select", "Masks"}, true, true, false},
-      {{"Edit", "Select", "Select Again"}, false, false, false},
-      {{"View", "Outline"}, true, true, true},
-      {{"View", "200%"}, true, true, true},
-      {{"View", "Print Size"}, true, true, true},
-      {{"View", "Fit Layer(s) In Window"}, true, true, false},
-      {{"View", "Show Grid"}, true, true, true},
-      {{"View", "Smart Guides"}, true, true, true},
+      {{"Object", "Arrange", "Send to Back"}, {F, T, T, T, T, F, F}},
+      {{"Object", "Hide", "Show All"}, {T, T, T, T, T, F, F}},
+      {{"Object", "Compound Path", "Make"}, {F, T, T, T, T, F, F}},
+      {{"Object", "Blend", "Make"}, {F, T, F, F, F, F, F}},
+      {{"Object", "Blend", "Release"}, {F, F, F, F, F, F, F}},
+      // A group's two shapes are the Pathfinder's two operands.
+      {{"Object", "Pathfinder", "Unite"}, {F, T, F, T, F, F, F}},
+      {{"Object", "Pathfinder", "Divide"}, {F, T, F, T, F, F, F}},
+      {{"Object", "Blend", "Blend Options…"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Expand…"}, {F, F, F, F, F, F, F}},
+      // Joining and smoothing anchors come with the path-edit gestures.
+      {{"Object", "Path", "Join"}, {F, T, T, T, F, F, F}},
+      {{"Object", "Path", "Smooth"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Path", "Average…"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Path", "Reorient Path"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Path", "Round Selected Corners…"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Path", "Convert to Path"}, {F, T, T, T, T, F, F}},
+      {{"Type", "Fit Headline"}, {F, F, F, F, F, F, F}},
+      {{"Type", "Create Outlines"}, {F, F, T, F, F, F, F}},
+      {{"Edit", "Select", "Same Fill Color"}, {F, T, T, T, T, F, F}},
+      {{"Edit", "Select", "Masks"}, {T, T, T, T, T, F, F}},
+      {{"Edit", "Select", "Select Again"}, {F, F, F, F, F, F, F}},
+      {{"Mode", "Color Table"}, {F, F, F, F, F, F, T}},
+      {{"View", "Outline"}, {T, T, T, T, T, T, T}},
+      {{"View", "200%"}, {T, T, T, T, T, T, T}},
+      {{"View", "Print Size"}, {T, T, T, T, T, T, T}},
+      {{"View", "Fit Layer(s) In Window"}, {T, T, T, T, T, F, F}},
+      {{"View", "Show Grid"}, {T, T, T, T, T, T, T}},
+      {{"View", "Smart Guides"}, {T, T, T, T, T, T, T}},
       // A palette row is on only where its palette is built.
-      {{"Window", "Transparency"}, true, true, true},
-      {{"Window", "Links"}, true, true, true},
-      {{"Window", "Colors"}, true, true, true},
-      {{"Window", "Stroke"}, true, true, true},
-      {{"Window", "Swatches"}, false, false, false},
+      {{"Window", "Transparency"}, {T, T, T, T, T, T, T}},
+      {{"Window", "Links"}, {T, T, T, T, T, T, T}},
+      {{"Window", "Colors"}, {T, T, T, T, T, T, T}},
+      {{"Window", "Stroke"}, {T, T, T, T, T, T, T}},
+      {{"Window", "Swatches"}, {F, F, F, F, F, F, F}},
   };
+  const char* const names[kWindows] = {"vector, nothing selected", "vector, shapes selected", "vector, text selected",
+                                       "vector, group selected",   "vector, point editing",   "raster RGB",
+                                       "raster Indexed"};
+  Document* const windows[kWindows] = {none, selected, text, group, editing, raster, indexed};
   for (const Case& c : cases) {
     std::string where;
     for (const std::string& part : c.path) where += (where.empty() ? "" : " > ") + part;
     SCOPED_TRACE(where);
-    const bool expected[] = {c.vector_without_selection, c.vector_with_selection, c.raster_rgb};
-    Document* windows[] = {none, selected, raster};
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kWindows; ++k) {
       QAction* row = open_row(windows[k], c.path);
-      ASSERT_NE(row, nullptr);
-      EXPECT_EQ(row->isEnabled(), expected[k]) << "window " << k;
+      ASSERT_NE(row, nullptr) << names[k];
+      EXPECT_EQ(row->isEnabled(), c.enabled[k]) << names[k];
     }
   }
+  // The point-edit rows say why they are off.
+  for (const char* title : {"Join", "Smooth", "Reorient Path", "Average…"}) {
+    EXPECT_TRUE(open_row(editing, {"Object", "Path", title})->toolTip().startsWith("Not available yet")) << title;
+  }
+  EXPECT_FALSE(open_row(selected, {"Object", "Path", "Join"})->toolTip().startsWith("Not available yet"));
+  // Choosing another tool ends the session.
+  canvas.setActiveTool("directselect");
+  EXPECT_FALSE(canvas.pathEditState().active);
+  EXPECT_TRUE(open_row(editing, {"Object", "Path", "Smooth"})->isEnabled());
+
   // A vector window's Edit menu shows its own rows, not the raster ones greyed.
   for (const std::vector<std::string>& path :
        {std::vector<std::string>{"Edit", "Copy Merged"}, {"Edit", "Fill…"}, {"Edit", "Free Transform"}}) {

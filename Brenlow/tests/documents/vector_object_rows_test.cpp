@@ -21,6 +21,7 @@
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -82,12 +83,15 @@ class VectorObjectRows : public ::testing::Test {
     return open_booted_document(delegate_->doc_controller, path);
   }
 
-  // Selects the first `count` of the page's objects.
+  // Selects the first `count` of the page's objects as the canvas does, and
+  // waits for the window's menu flags to follow.
   static void select(Document* document, std::size_t count) {
     skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
     std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     nids.resize(std::min(count, nids.size()));
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
+    document->doc_gui->native_engine().selectedPanel(nids);
+    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
   korvi::testing::TempDir dir_;
@@ -131,6 +135,39 @@ TEST_F(VectorObjectRows, each_row_is_one_step_and_off_without_a_selection) {
     document->doc_gui->divuz_undo();
     run_events_for(50ms);
   }
+}
+
+// Smooth takes a selected path (as the window's selection description
+// names it) and rounds its corners in one step.
+TEST_F(VectorObjectRows, smooth_rounds_a_selected_path_in_one_step) {
+  Document* document = open(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<path id=\"p\" d=\"M10 80 L50 10 L90 80 L130 10\" fill=\"none\" stroke=\"#000000\"/>"
+      "<rect id=\"r\" x=\"150\" y=\"10\" width=\"20\" height=\"20\"/>"
+      "</g></svg>");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  WexoMenuBuilder builder;
+  const auto select_one = [&](std::size_t index) {
+    const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
+    master.masterScene()->selection = master.masterNodeIdsForNids({nids.at(index)});
+    document->doc_gui->native_engine().selectedPanel({nids.at(index)});
+    run_events_for(20ms);
+  };
+  EXPECT_FALSE(WexoMenuBuilder::validate_item(row("x_smooth_path"), window)) << "nothing selected";
+  select_one(1);
+  EXPECT_FALSE(WexoMenuBuilder::validate_item(row("x_smooth_path"), window)) << "a rectangle is no path";
+  select_one(0);
+  ASSERT_TRUE(WexoMenuBuilder::validate_item(row("x_smooth_path"), window));
+  const std::string before = document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+  builder.perform_item(row("x_smooth_path"), window);
+  run_events_for(50ms);
+  EXPECT_EQ(master.undoStackLabels(), std::vector<std::string>{"Smooth"});
+  const std::string after = document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(shown_messages().empty());
 }
 
 TEST_F(VectorObjectRows, blend_steps_follow_the_stored_count) {
