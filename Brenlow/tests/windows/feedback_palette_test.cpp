@@ -17,6 +17,7 @@
 #include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/tests/qt_test_app.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
 namespace brenlow {
@@ -191,6 +192,7 @@ TEST_F(FeedbackPalette, help_send_feedback_shows_the_palette_without_a_document)
 // text field or view holds it; a field that holds it keeps it, and the
 // observation follows the field into another window.
 TEST(ComposerTextEdit, takes_the_keyboard_when_its_window_becomes_active_unless_text_holds_it) {
+  ensure_qt_test_application();
   QWidget first;
   auto* column = new QVBoxLayout(&first);
   auto* field = new QLineEdit(&first);
