@@ -5,27 +5,7 @@
 import sys
 import pyatspi
 
-
-def korvi():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "Korvi":
-            return app
-
-
-def find(node, pred, depth=0):
-    if depth > 40:
-        return None
-    try:
-        if pred(node):
-            return node
-    except Exception:
-        pass
-    for child in node:
-        if child is None:
-            continue
-        found = find(child, pred, depth + 1)
-        if found:
-            return found
+from atspi_press import find, korvi
 
 
 def states(node):
