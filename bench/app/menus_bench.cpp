@@ -32,6 +32,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "bench/app/bare_menu_bar.h"
 #include "bench/app/bench_qt_app.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -123,44 +124,8 @@ void BM_OpenEachMenu_Korvi(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenEachMenu_Korvi)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same rows in plain QMenus (titles, shortcuts, icons, check boxes
-// copied from Korvi's bar); each menu sets its items' states from a list
-// fixed in advance.
-struct BareMenuBar {
-  QMainWindow window;
-  BareMenuBar() {
-    for (QAction* top : open_documents().front().menuBar()->actions()) {
-      if (!top->menu()) continue;
-      copy(top->menu(), window.menuBar()->addMenu(top->text()));
-    }
-  }
-  void copy(QMenu* from, QMenu* to) {
-    auto states = std::make_shared<std::vector<std::pair<QAction*, bool>>>();
-    for (QAction* item : from->actions()) {
-      if (item->isSeparator()) {
-        to->addSeparator();
-        continue;
-      }
-      QAction* action = nullptr;
-      if (item->menu()) {
-        QMenu* sub = to->addMenu(item->text());
-        copy(item->menu(), sub);
-        action = sub->menuAction();
-      } else {
-        action = to->addAction(item->icon(), item->text());
-        action->setShortcut(item->shortcut());
-        action->setCheckable(item->isCheckable());
-      }
-      states->emplace_back(action, states->size() % 3 != 0);
-    }
-    QObject::connect(to, &QMenu::aboutToShow, to, [states] {
-      for (const auto& [action, enabled] : *states) action->setEnabled(enabled);
-    });
-  }
-};
-
 void BM_OpenEachMenu_BareQMenu(benchmark::State& state) {
-  static BareMenuBar* bar = new BareMenuBar();
+  static BareMenuBar* bar = new BareMenuBar(open_documents().front().menuBar());
   korvi::testing::reset_peak_rss();
   int menus = 0;
   for (auto _ : state) {

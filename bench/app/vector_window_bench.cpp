@@ -39,6 +39,7 @@
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "bench/app/bare_menu_bar.h"
 #include "bench/app/bench_qt_app.h"
 #include "bench/raster-formats/process_timing.h"
 #include "testing/peak_memory.h"
@@ -158,42 +159,6 @@ void BM_VectorMenuOpening10000Selected_Korvi(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorMenuOpening10000Selected_Korvi)->ArgName("object_only")->Arg(0)->Arg(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-// The same rows in plain QMenus (titles, shortcuts, icons, check boxes
-// copied from the window's bar); each menu sets its rows' states from a
-// list fixed in advance.
-struct BareMenuBar {
-  QMainWindow window;
-  explicit BareMenuBar(QMenuBar* from) {
-    for (QAction* top : from->actions()) {
-      if (top->menu()) copy(top->menu(), window.menuBar()->addMenu(top->text()));
-    }
-  }
-  void copy(QMenu* from, QMenu* to) {
-    auto states = std::make_shared<std::vector<std::pair<QAction*, bool>>>();
-    for (QAction* item : from->actions()) {
-      if (item->isSeparator()) {
-        to->addSeparator();
-        continue;
-      }
-      QAction* action = nullptr;
-      if (item->menu()) {
-        QMenu* sub = to->addMenu(item->text());
-        copy(item->menu(), sub);
-        action = sub->menuAction();
-      } else {
-        action = to->addAction(item->icon(), item->text());
-        action->setShortcut(item->shortcut());
-        action->setCheckable(item->isCheckable());
-        action->setVisible(item->isVisible());
-      }
-      states->emplace_back(action, states->size() % 3 != 0);
-    }
-    QObject::connect(to, &QMenu::aboutToShow, to, [states] {
-      for (const auto& [action, enabled] : *states) action->setEnabled(enabled);
-    });
-  }
-};
 
 void BM_VectorMenuOpening10000Selected_BareQMenu(benchmark::State& state) {
   VectorWindow& w = ten_thousand();
