@@ -32,29 +32,12 @@ const std::map<std::string, std::string>& WexoTransparencyFace::legacyBlendLabel
 }
 
 WexoTransparencyFace::WexoTransparencyFace(std::shared_ptr<SVGInfoPanelVM> vm) : vm_(std::move(vm)) {
-  if (!vm_) return;
-  std::weak_ptr<bool> alive = alive_;
-  // The model announces before it changes: read the record a turn later.
-  subscription_ = vm_->add_observer([this, alive] {
-    if (alive.lock()) sync_soon();
-  });
-  sync(vm_->svg_panel());
+  follower_.emplace(vm_, [this](const std::optional<SVGSelectedPanel>& panel) { sync(panel); });
 }
 
 WexoTransparencyFace::~WexoTransparencyFace() {
+  follower_.reset();
   *alive_ = false;
-  if (vm_) vm_->remove_observer(subscription_);
-}
-
-void WexoTransparencyFace::sync_soon() {
-  if (sync_pending_) return;
-  sync_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock()) return;
-    sync_pending_ = false;
-    sync(vm_->svg_panel());
-  });
 }
 
 std::vector<WexoTransparencyFace::PickerItem> WexoTransparencyFace::pickerItems() const {

@@ -17,6 +17,7 @@
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/window-state/selection_record_follower.h"
 
 namespace brenlow {
 
@@ -89,11 +90,8 @@ class WexoTransparencyFace : public WexoObservableObject {
   void opacityChanged(double value);
   void blendChanged(const std::string& value);
   void knockoutChanged(bool on);
-  void sync_soon();
 
   std::shared_ptr<SVGInfoPanelVM> vm_;
-  std::uint64_t subscription_ = 0;
-  bool sync_pending_ = false;
   double opacity_ = 100;
   bool opacity_mixed_ = false;
   bool dragging_ = false;
@@ -103,6 +101,8 @@ class WexoTransparencyFace : public WexoObservableObject {
   std::string blend_mode_ = "normal";
   std::optional<LegacyBlend> legacy_blend_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Last, so it starts after and stops before everything it reads.
+  std::optional<SelectionRecordFollower> follower_;
 };
 
 }  // namespace brenlow

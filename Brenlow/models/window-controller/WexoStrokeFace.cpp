@@ -162,29 +162,12 @@ WexoStrokeFace::WexoStrokeFace(std::shared_ptr<SVGInfoPanelVM> vm,
   } else if (!raster_ && (!vm_ || !vm_->svg_panel() || !vm_->svg_panel()->has_selection)) {
     resetWeightToDefault();
   }
-  if (!vm_) return;
-  std::weak_ptr<bool> alive = alive_;
-  // The model announces before it changes: read the record a turn later.
-  subscription_ = vm_->add_observer([this, alive] {
-    if (alive.lock()) sync_soon();
-  });
-  syncFromSelection(vm_->svg_panel());
+  follower_.emplace(vm_, [this](const std::optional<SVGSelectedPanel>& panel) { syncFromSelection(panel); });
 }
 
 WexoStrokeFace::~WexoStrokeFace() {
+  follower_.reset();
   *alive_ = false;
-  if (vm_) vm_->remove_observer(subscription_);
-}
-
-void WexoStrokeFace::sync_soon() {
-  if (sync_pending_) return;
-  sync_pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  platform::main_queue_post([this, alive] {
-    if (!alive.lock()) return;
-    sync_pending_ = false;
-    syncFromSelection(vm_->svg_panel());
-  });
 }
 
 void WexoStrokeFace::clear_syncing_later() {

@@ -20,6 +20,7 @@
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/selection/SVGSelectedPanel.h"
+#include "Brenlow/models/window-state/selection_record_follower.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 
 namespace utilities {
@@ -135,14 +136,11 @@ class WexoStrokeFace : public WexoObservableObject {
   void send_dashes() const;
   void apply_band(std::optional<double> size, std::optional<std::string> position) const;
   void clear_syncing_later();
-  void sync_soon();
 
   std::shared_ptr<SVGInfoPanelVM> vm_;
   std::optional<std::weak_ptr<WexoLayerStyleCommands>> raster_;
   std::optional<WexoDivuzStrokeFx> fx_;
   utilities::CRPrefUIObj& pref_;
-  std::uint64_t subscription_ = 0;
-  bool sync_pending_ = false;
 
   double weight_ = 1.0;
   double miter_limit_ = 4.0;
@@ -161,6 +159,8 @@ class WexoStrokeFace : public WexoObservableObject {
   bool weight_mixed_ = false;
   bool miter_mixed_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Last, so it starts after and stops before everything it reads.
+  std::optional<SelectionRecordFollower> follower_;
 };
 
 }  // namespace brenlow
