@@ -6,8 +6,11 @@
 //   fixed in advance (budget 5 ms a menu);
 // - Edit ▸ Paste of an A0 PDF page (drawn within the paste's 40 MP, as
 //   PNG, placed on the page as one step), against pdftoppm drawing the page
-//   at the same size and writing it as PNG (target within 1.2×).
-// Each reports its peak resident memory (pdftoppm: its own).
+//   at the same size and writing it as PNG (target within 1.2×);
+// - a colour picker drag over the fill of 1,000 selected paths, each live
+//   colour previewed and drawn on the canvas, then OK as one undo step,
+//   against rsvg-convert drawing the page once (target 0.5× a change).
+// Each reports its peak resident memory (the peers: their own).
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -21,6 +24,8 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,15 +38,20 @@
 
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/controls/WexoColorPickerWidget.h"
+#include "Brenlow/controls/WexoColorPickerWindow.h"
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "bench/app/bare_menu_bar.h"
 #include "bench/app/bench_qt_app.h"
 #include "bench/raster-formats/process_timing.h"
+#include "platform/main_queue.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -83,20 +93,26 @@ Session& session() {
 }
 
 // One vector window, its menu bar installed, on a page of `objects`
-// rectangles in 100 rows.
+// rectangles (or as many paths) in 100 rows.
 struct VectorWindow {
   Document* document = nullptr;
+  std::filesystem::path path;
 
-  explicit VectorWindow(int objects) {
+  explicit VectorWindow(int objects, bool paths = false) {
     Session& s = session();
     std::ostringstream svg;
     svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="L1"><title>Layer 1</title>)";
     for (int k = 0; k < objects; ++k) {
-      svg << R"(<rect x=")" << (k % 100) * 20 << R"(" y=")" << (k / 100) * 20 << R"(" width="15" height="15" fill="#)"
-          << (k % 2 ? "d03030" : "3060d0") << R"("/>)";
+      const int x = (k % 100) * 20, y = (k / 100) * 20;
+      const char* fill = k % 2 ? "d03030" : "3060d0";
+      if (paths) {
+        svg << R"(<path d="M)" << x << ' ' << y << R"( l15 4 l-4 11 l-11 -6 z" fill="#)" << fill << R"("/>)";
+      } else {
+        svg << R"(<rect x=")" << x << R"(" y=")" << y << R"(" width="15" height="15" fill="#)" << fill << R"("/>)";
+      }
     }
     svg << "</g></svg>";
-    const std::filesystem::path path = temp() / ("page-" + std::to_string(objects) + ".svg");
+    path = temp() / ("page-" + std::to_string(objects) + (paths ? "-paths" : "") + ".svg");
     std::ofstream(path) << svg.str();
     s.controller.openDocumentWithContentsOfURL(path, true,
                                                [&](Document* d, bool, const std::string&) { document = d; });
@@ -247,6 +263,65 @@ void BM_PasteA0PDF_Pdftoppm(benchmark::State& state) {
   state.counters["pixels_MP"] = static_cast<double>(art.pixel_width) * art.pixel_height / 1e6;
 }
 BENCHMARK(BM_PasteA0PDF_Pdftoppm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The colour picker over the fill of 1,000 selected paths: a drag's 60 live
+// colours, each previewed and drawn on the canvas, then OK (one undo step);
+// beside rsvg-convert drawing the page once, as a peer redrawing per change.
+VectorWindow& thousand_paths() {
+  static VectorWindow* window = [] {
+    auto* w = new VectorWindow(1000, true);
+    if (w->document) w->select_all();
+    return w;
+  }();
+  return *window;
+}
+
+void BM_PickerDrag1000Paths_Korvi(benchmark::State& state) {
+  VectorWindow& w = thousand_paths();
+  if (!w.document) return state.SkipWithError("the page did not open");
+  WexoDocManager& m = *w.document->doc_gui;
+  auto* canvas = w.window()->findChild<skiabridge::WexoSkiaViewWidget*>();
+  if (!canvas) return state.SkipWithError("no canvas");
+  korvi::testing::reset_peak_rss();
+  std::int64_t steps = 0;
+  bool previewed = false;
+  int round = 0;
+  for (auto _ : state) {
+    ++round;
+    const std::int64_t before = m.skia_model->undoCursor();
+    m.native_engine().pick_color("#ff0000", SVGPanelEnumColorType::fill);
+    platform::drain_main_queue();
+    WexoColorPickerWindow* picker = m.color_picker().color_window();
+    if (!picker) return state.SkipWithError("the picker did not open");
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 60; ++i) {
+      char hex[7];
+      std::snprintf(hex, sizeof hex, "%02X%02X%02X", (i * 4) & 0xFF, 255 - ((i * 4) & 0xFF), (round * 40) & 0xFF);
+      picker->picker().model().commitHex(hex);
+      canvas->repaint();
+    }
+    previewed = m.native_engine().paintPreviewActive;
+    picker->picker().model().ok();
+    QApplication::processEvents();
+    canvas->repaint();
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9 / 60);
+    platform::drain_main_queue();
+    pump_until([] { return false; }, std::chrono::milliseconds(50));
+    steps = m.skia_model->undoCursor() - before;
+  }
+  state.counters["undo_steps"] = static_cast<double>(steps);
+  state.counters["previewed"] = previewed ? 1 : 0;
+  korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
+}
+BENCHMARK(BM_PickerDrag1000Paths_Korvi)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_PickerDrag1000Paths_RsvgConvert(benchmark::State& state) {
+  if (!korvi::testing::program_on_path("rsvg-convert")) return state.SkipWithError("rsvg-convert is not installed");
+  VectorWindow& w = thousand_paths();
+  korvi::bench::time_process(state, {"rsvg-convert", "-f", "png", "-o", (temp() / "paths.png").string(), w.path.string()});
+}
+BENCHMARK(BM_PickerDrag1000Paths_RsvgConvert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 
