@@ -31,6 +31,7 @@
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/tests/vector_palette_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -76,37 +77,14 @@ void forget_session_colours() {
   reset_divuz_session_colours();
 }
 
-class VectorColors : public PaletteFixture {
+class VectorColors : public VectorPaletteFixture {
  protected:
   void SetUp() override {
-    PaletteFixture::SetUp();
-    delegate_ = quiet_test_delegate();
-    const std::filesystem::path path = dir_.path() / "shapes.svg";
-    ASSERT_TRUE(platform::write_file_atomically(path, kDocument));
-    document_ = open_booted_document(delegate_->doc_controller, path);
-    ASSERT_TRUE(document_);
-    docs_.emplace_back(document_);
-    manager_->setActiveDoc(document_->doc_gui);
-  }
-  void TearDown() override {
-    PaletteFixture::TearDown();
-    delegate_.reset();
+    VectorPaletteFixture::SetUp();
+    open_vector_document(kDocument, "shapes.svg");
   }
 
-  WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaModel& master() { return *controller().skia_model; }
-  void select(const std::vector<std::string>& ids) {
-    const std::vector<std::string> nids = master().visibility().nidsForElementIds(ids);
-    master().masterScene()->selection = master().masterNodeIdsForNids(nids);
-    svgscene::Scene& scene = *master().masterScene();
-    controller().svg_info_panel_sui_vm->set_svg_panel(
-        *SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, scene.selection, false)));
-    settle();
-  }
   std::string saved() { return master().serializeMasterForSave().value_or(""); }
-
-  std::unique_ptr<AppDelegate> delegate_;
-  Document* document_ = nullptr;
 };
 
 TEST_F(VectorColors, a_swatch_click_paints_the_selections_fill_or_stroke_in_one_undo_step) {

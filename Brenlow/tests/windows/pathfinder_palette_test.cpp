@@ -20,6 +20,7 @@
 #include "Brenlow/palettes/WexoPathfinderPaletteView.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/tests/vector_palette_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/visibility.h"
 #include "platform/atomic_file.h"
@@ -40,29 +41,15 @@ const char* kDocument =
     "<rect id=\"g3\" x=\"120\" y=\"100\" width=\"20\" height=\"20\"/></g>"
     "</g></svg>";
 
-class PathfinderPalette : public PaletteFixture {
+class PathfinderPalette : public VectorPaletteFixture {
  protected:
   void SetUp() override {
-    PaletteFixture::SetUp();
-    delegate_ = quiet_test_delegate();
-    const std::filesystem::path path = dir_.path() / "shapes.svg";
-    ASSERT_TRUE(platform::write_file_atomically(path, kDocument));
-    document_ = open_booted_document(delegate_->doc_controller, path);
-    ASSERT_TRUE(document_);
-    docs_.emplace_back(document_);
-    manager_->setActiveDoc(document_->doc_gui);
-  }
-  void TearDown() override {
-    PaletteFixture::TearDown();
-    delegate_.reset();
+    VectorPaletteFixture::SetUp();
+    open_vector_document(kDocument, "shapes.svg");
   }
 
-  WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaModel& master() { return *controller().skia_model; }
-  void select(const std::vector<std::string>& ids) {
-    const std::vector<std::string> nids = master().visibility().nidsForElementIds(ids);
-    master().masterScene()->selection = master().masterNodeIdsForNids(nids);
-  }
+  // The master's selection only: the palette reads it from the engine.
+  void select(const std::vector<std::string>& ids) { select_without_record(ids); }
   std::vector<std::string> enabled_ops(const WexoPathfinderPaletteView& view) {
     std::vector<std::string> out;
     for (const WexoPathfinderOp& op : WexoPathfinderOp::all()) {
@@ -70,9 +57,6 @@ class PathfinderPalette : public PaletteFixture {
     }
     return out;
   }
-
-  std::unique_ptr<AppDelegate> delegate_;
-  Document* document_ = nullptr;
 };
 
 const std::vector<std::string> kAll = {"unite", "subtract", "subtract_back", "intersect", "exclude",

@@ -35,6 +35,7 @@
 #include "Brenlow/palettes/WexoStrokeSettingsView.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/tests/vector_palette_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/export/svg_export_render.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -59,35 +60,13 @@ const char* kDocument =
     "<rect id=\"r\" x=\"20\" y=\"70\" width=\"40\" height=\"20\" fill=\"#ff0000\" stroke=\"#0000ff\"/>"
     "</g></svg>";
 
-class VectorStroke : public PaletteFixture {
+class VectorStroke : public VectorPaletteFixture {
  protected:
   void SetUp() override {
-    PaletteFixture::SetUp();
-    delegate_ = quiet_test_delegate();
-    const std::filesystem::path path = dir_.path() / "line.svg";
-    ASSERT_TRUE(platform::write_file_atomically(path, kDocument));
-    document_ = open_booted_document(delegate_->doc_controller, path);
-    ASSERT_TRUE(document_);
-    docs_.emplace_back(document_);
-    manager_->setActiveDoc(document_->doc_gui);
-  }
-  void TearDown() override {
-    PaletteFixture::TearDown();
-    delegate_.reset();
+    VectorPaletteFixture::SetUp();
+    open_vector_document(kDocument, "line.svg");
   }
 
-  WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaModel& master() { return *controller().skia_model; }
-  void select(const std::vector<std::string>& ids) {
-    const std::vector<std::string> nids = master().visibility().nidsForElementIds(ids);
-    master().masterScene()->selection = master().masterNodeIdsForNids(nids);
-    controller().svg_info_panel_sui_vm->set_svg_panel(described());
-    settle();
-  }
-  SVGSelectedPanel described() {
-    svgscene::Scene& scene = *master().masterScene();
-    return *SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, scene.selection, false));
-  }
   // Runs the palette's sends, then publishes the new record as the engine does.
   void settle_and_describe() {
     settle();
@@ -107,9 +86,6 @@ class VectorStroke : public PaletteFixture {
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
   }
-
-  std::unique_ptr<AppDelegate> delegate_;
-  Document* document_ = nullptr;
 };
 
 // Where the line's row is painted, x by x, in a 200 × 100 RGBA picture.

@@ -35,6 +35,7 @@
 #include "Brenlow/palettes/WexoTransparencyView.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/tests/vector_palette_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -71,39 +72,12 @@ QPoint slider_point(QSlider* slider, int value) {
   return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
 }
 
-class VectorTransparency : public PaletteFixture {
+class VectorTransparency : public VectorPaletteFixture {
  protected:
   void SetUp() override {
-    PaletteFixture::SetUp();
-    delegate_ = quiet_test_delegate();
-    const std::filesystem::path path = dir_.path() / "shapes.svg";
-    ASSERT_TRUE(platform::write_file_atomically(path, kDocument));
-    document_ = open_booted_document(delegate_->doc_controller, path);
-    ASSERT_TRUE(document_);
-    docs_.emplace_back(document_);
-    manager_->setActiveDoc(document_->doc_gui);
+    VectorPaletteFixture::SetUp();
+    open_vector_document(kDocument, "shapes.svg");
   }
-  void TearDown() override {
-    PaletteFixture::TearDown();
-    delegate_.reset();
-  }
-
-  WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaModel& master() { return *controller().skia_model; }
-  // Selects and publishes the record, as a click on the canvas does.
-  void select(const std::vector<std::string>& ids) {
-    const std::vector<std::string> nids = master().visibility().nidsForElementIds(ids);
-    master().masterScene()->selection = master().masterNodeIdsForNids(nids);
-    controller().svg_info_panel_sui_vm->set_svg_panel(described());
-    settle();
-  }
-  SVGSelectedPanel described() {
-    svgscene::Scene& scene = *master().masterScene();
-    return *SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, scene.selection, false));
-  }
-
-  std::unique_ptr<AppDelegate> delegate_;
-  Document* document_ = nullptr;
 };
 
 TEST_F(VectorTransparency, a_slider_drag_sets_every_selected_object_in_one_undo_step) {
