@@ -80,6 +80,18 @@ const nlohmann::json& text_attrs_defaults() {
   return defaults;
 }
 
+// Letter or word spacing in px as the Type menu sets it; an em value counts
+// in the text's size, any other unit or "normal" as 0.
+double spacing_px(const Node& text, std::string_view name, double size) {
+  const std::string value = svgscene::trim(style_value(text, name));
+  double number = 0;
+  std::size_t used = 0;
+  if (!svgscene::parse_leading_number(value, &number, &used) || !std::isfinite(number)) return 0;
+  const std::string_view unit = std::string_view(value).substr(used);
+  if (unit == "em") return hundredths(number * size);
+  return unit.empty() || unit == "px" ? hundredths(number) : 0;
+}
+
 // The text of the first `limit` bytes that ends on a character boundary.
 std::string utf8_prefix(const std::string& text, std::size_t limit) {
   std::size_t n = std::min(text.size(), limit);
@@ -528,6 +540,8 @@ nlohmann::json VectorText::textAttrs(const std::vector<std::string>& nids) const
     report["leading"] = "auto";
   }
   report["tracking"] = number_attr(*text, "data-wexo-tracking", 0);
+  report["letterSpacing"] = spacing_px(*text, "letter-spacing", size);
+  report["wordSpacing"] = spacing_px(*text, "word-spacing", size);
   report["baseline"] = number_attr(*text, "data-wexo-baseline", 0);
   if (std::string kerning = text->attr("data-wexo-kerning"); !kerning.empty()) report["kerning"] = kerning;
   for (const auto& [key, attr] : {std::pair{"hscale", "data-wexo-hscale"}, std::pair{"vscale", "data-wexo-vscale"}}) {
@@ -657,7 +671,9 @@ bool VectorText::setTextAttrPreview(const std::vector<std::string>& nids, std::s
     for (const std::uint64_t id : text_only ? targets.text_ids : targets.all_ids) {
       if (scene->find(id) != nullptr) svgscene::set_text_attr(tx, id, attr, value);
     }
-    if (recorded(tx) && wexo_is_text_metric_attr(attr)) wexo_relayout_texts(*scene, tx, targets.text_ids);
+    // Leading moves the lines as a metric does the glyphs.
+    const bool relayout = wexo_is_text_metric_attr(attr) || attr == "data-wexo-leading";
+    if (recorded(tx) && relayout) wexo_relayout_texts(*scene, tx, targets.text_ids);
     session_.transforms().keepPreview(std::move(tx));
     return true;
   });

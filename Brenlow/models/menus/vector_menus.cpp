@@ -100,8 +100,29 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
 }
 
 std::vector<WexoMenuBarItem> vector_type_menu() {
+  constexpr const char* kTypeExtras = "the type extras and Match Font";
   std::vector<WexoMenuBarItem> v;
+  WexoMenuBarItem alignment = submenu("Alignment", {});
+  for (const auto& [title, code] : {std::pair{"Left", "l"}, {"Center", "c"}, {"Right", "r"}, {"Justify", "jl"},
+                                    {"Justify All", "ja"}}) {
+    alignment.children.push_back(variant(title, "x_text_align:", code));
+  }
+  v.push_back(std::move(alignment));
+  v.push_back(row("Tracking…", "x_text_tracking"));
+  v.push_back(row("Leading…", "x_text_leading"));
+  v.push_back(row("Spacing…", "x_text_word_spacing"));
+  WexoMenuBarItem change_case = submenu("Change Case", {});
+  for (const auto& [title, mode] : {std::pair{"UPPERCASE", "upper"}, {"lowercase", "lower"},
+                                    {"Title Case", "title"}, {"Sentence case", "sentence"}}) {
+    change_case.children.push_back(variant(title, "x_change_case:", mode));
+  }
+  v.push_back(std::move(change_case));
+  v.push_back(separator());
   v.push_back(later("Area Type Options…", "x_area_type_options", kTypeLayers));
+  v.push_back(row("Type on a Path Options…", "x_type_on_path_options"));
+  v.push_back(submenu("Threaded Text", {later("Create", "x_text_thread_create", kTypeExtras),
+                                        later("Release Selection", "x_text_thread_release", kTypeExtras),
+                                        later("Remove Threading", "x_text_thread_remove", kTypeExtras)}));
   v.push_back(later("Fit Headline", "x_type_fit_headline", kTypeLayers));
   v.push_back(later("Fit Frame to Text", "x_fit_rect_to_text", kTypeLayers));
   v.push_back(submenu("Text Wrap", {later("Make", "x_type_wrap_make", kTypeLayers),
