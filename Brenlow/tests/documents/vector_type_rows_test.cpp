@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -118,6 +119,24 @@ class VectorTypeRows : public ::testing::Test {
 
   static WexoAuxDialogWindow* window_of(const std::shared_ptr<WexoSheetBox>& box) {
     return box && box->dialog ? box->dialog->window() : nullptr;
+  }
+
+  // The rightmost column of the canvas where the black text is drawn; -1
+  // for none.
+  static int text_ink_right(Document* document) {
+    QWidget* canvas = document->doc_gui->main_skia_view;
+    if (!canvas) return -1;
+    canvas->update();
+    run_events_for(30ms);
+    const QImage picture = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int x = right + 1; x < picture.width(); ++x) {
+        if (qRed(line[x]) < 80 && qGreen(line[x]) < 80 && qBlue(line[x]) < 80) right = x;
+      }
+    }
+    return right;
   }
 
   // Types into a field as the user does: each edit, then the commit.
@@ -250,6 +269,8 @@ TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwh
   skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
   select(document, 1);
   const std::int64_t before = master.undoCursor();
+  const int ink_before = text_ink_right(document);
+  ASSERT_GT(ink_before, 0);
   platform::ManualTimerClock clock;
   WexoVectorTypeRoads::OpenTextValue open =
       WexoVectorTypeRoads(*document->doc_gui).openTextValueDialog("x_text_tracking");
@@ -259,6 +280,7 @@ TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwh
   type(field, "25");
   clock.advance(200ms);
   ASSERT_EQ(text_attr(document, "letter-spacing"), "25px");
+  EXPECT_GT(text_ink_right(document), ink_before + 20) << "the preview is drawn";
 
   // The palettes stay usable while the dialog is open.
   ASSERT_TRUE(document->doc_gui->native_engine().js_set_text_align_a("r"));
@@ -269,6 +291,7 @@ TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwh
   dialog->cancel_operation();
   run_events_for(20ms);
   EXPECT_EQ(text_attr(document, "letter-spacing"), "3px");
+  EXPECT_EQ(text_ink_right(document), ink_before) << "and drawn no more";
   EXPECT_EQ(master.undoCursor(), before + 1);
   EXPECT_EQ(master.undoStackLabels().back(), "Alignment") << "the edit made meanwhile stays";
   EXPECT_TRUE(open.preview.expired());
