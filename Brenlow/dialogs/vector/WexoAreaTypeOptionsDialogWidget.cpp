@@ -21,25 +21,23 @@ namespace brenlow {
 
 namespace {
 
-using Length = WexoAreaTypeOptionsDialog::Length;
+using AreaLength = WexoAreaTypeOptionsDialog::Length;
 
-QString tr_text(const std::string& key) { return QString::fromStdString(utilities::localized(key)); }
-
-QLabel* right_label(const char* text, int width) {
-  auto* label = new QLabel(tr_text(text));
+QLabel* area_label(const char* text, int width) {
+  auto* label = new QLabel(localizedQText(text));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setFixedWidth(width);
   return label;
 }
 
-QLabel* unit_label(std::string_view unit, int width = 0) {
+QLabel* area_unit_label(std::string_view unit, int width = 0) {
   auto* label = new QLabel(QString::fromUtf8(unit.data(), static_cast<int>(unit.size())));
   label->setForegroundRole(QPalette::PlaceholderText);
   if (width > 0) label->setFixedWidth(width);
   return label;
 }
 
-QWidget* row_of(std::initializer_list<QWidget*> items, int spacing = 8) {
+QWidget* area_row(std::initializer_list<QWidget*> items, int spacing = 8) {
   auto* row = new QWidget();
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -49,12 +47,12 @@ QWidget* row_of(std::initializer_list<QWidget*> items, int spacing = 8) {
   return row;
 }
 
-QWidget* section(const char* heading, std::initializer_list<QWidget*> rows) {
+QWidget* area_section(const char* heading, std::initializer_list<QWidget*> rows) {
   auto* box = new QWidget();
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  auto* title = new QLabel(tr_text(heading));
+  auto* title = new QLabel(localizedQText(heading));
   QFont semibold = title->font();
   semibold.setWeight(QFont::DemiBold);
   title->setFont(semibold);
@@ -63,20 +61,20 @@ QWidget* section(const char* heading, std::initializer_list<QWidget*> rows) {
   return box;
 }
 
-QWidget* divider() {
+QWidget* area_divider() {
   auto* line = new QFrame();
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   return line;
 }
 
-QComboBox* choice_menu(const char* name, std::span<const WexoAreaTypeOptionsDialog::Choice> choices,
+QComboBox* area_choice_menu(const char* name, std::span<const WexoAreaTypeOptionsDialog::Choice> choices,
                        const std::string& current) {
   auto* menu = new QComboBox();
   menu->setObjectName(name);
   menu->setFixedWidth(140);
   for (const WexoAreaTypeOptionsDialog::Choice& c : choices) {
-    menu->addItem(tr_text(std::string(c.title)), QString::fromUtf8(c.value.data(), static_cast<int>(c.value.size())));
+    menu->addItem(localizedQText(std::string(c.title)), QString::fromUtf8(c.value.data(), static_cast<int>(c.value.size())));
   }
   menu->setCurrentIndex(std::max(0, menu->findData(QString::fromStdString(current))));
   return menu;
@@ -95,14 +93,14 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
   parts.width = 460;
 
   if (!compact) {
-    parts.rows.push_back(row_of({right_label("Width:", 96), make_field(Length::width, "wexo.areatype.width", 70),
-                                 unit_label(abbreviation), right_label("Height:", 56),
-                                 make_field(Length::height, "wexo.areatype.height", 70), unit_label(abbreviation)}));
-    parts.rows.push_back(divider());
+    parts.rows.push_back(area_row({area_label("Width:", 96), make_field(AreaLength::width, "wexo.areatype.width", 70),
+                                 area_unit_label(abbreviation), area_label("Height:", 56),
+                                 make_field(AreaLength::height, "wexo.areatype.height", 70), area_unit_label(abbreviation)}));
+    parts.rows.push_back(area_divider());
   }
 
-  const auto inset_row = [&](const char* label, Length length, const char* name) {
-    return row_of({right_label(label, 60), make_field(length, name, 64), unit_label(abbreviation, 22)}, 6);
+  const auto inset_row = [&](const char* label, AreaLength length, const char* name) {
+    return area_row({area_label(label, 60), make_field(length, name, 64), area_unit_label(abbreviation, 22)}, 6);
   };
   const auto inset_column = [](QWidget* first, QWidget* second) {
     auto* column = new QWidget();
@@ -113,23 +111,23 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
     layout->addWidget(second, 0, Qt::AlignRight);
     return column;
   };
-  QWidget* top_bottom = inset_column(inset_row("Top:", Length::insetTop, "wexo.areatype.top"),
-                                     inset_row("Bottom:", Length::insetBottom, "wexo.areatype.bottom"));
+  QWidget* top_bottom = inset_column(inset_row("Top:", AreaLength::insetTop, "wexo.areatype.top"),
+                                     inset_row("Bottom:", AreaLength::insetBottom, "wexo.areatype.bottom"));
   link_ = new QToolButton();
   link_->setObjectName("wexo.areatype.link");
   link_->setAutoRaise(true);
-  link_->setAccessibleName(tr_text("Link inset values"));
+  link_->setAccessibleName(localizedQText("Link inset values"));
   connect(link_, &QToolButton::clicked, this, [this] {
-    for (Length l : {Length::insetTop, Length::insetRight, Length::insetBottom, Length::insetLeft}) commit(l);
+    for (AreaLength l : {AreaLength::insetTop, AreaLength::insetRight, AreaLength::insetBottom, AreaLength::insetLeft}) commit(l);
     model_.toggleLink();
     show_values();
   });
-  QWidget* left_right = inset_column(inset_row("Left:", Length::insetLeft, "wexo.areatype.left"),
-                                     inset_row("Right:", Length::insetRight, "wexo.areatype.right"));
-  parts.rows.push_back(section("Inset Spacing", {row_of({top_bottom, link_, left_right}, 10)}));
-  parts.rows.push_back(divider());
+  QWidget* left_right = inset_column(inset_row("Left:", AreaLength::insetLeft, "wexo.areatype.left"),
+                                     inset_row("Right:", AreaLength::insetRight, "wexo.areatype.right"));
+  parts.rows.push_back(area_section("Inset Spacing", {area_row({top_bottom, link_, left_right}, 10)}));
+  parts.rows.push_back(area_divider());
 
-  QComboBox* valign = choice_menu("wexo.areatype.valign", WexoAreaTypeOptionsDialog::verticalAlignments(),
+  QComboBox* valign = area_choice_menu("wexo.areatype.valign", WexoAreaTypeOptionsDialog::verticalAlignments(),
                                   model_.vAlign());
   connect(valign, &QComboBox::currentIndexChanged, this,
           [this, valign] { model_.setVAlign(valign->currentData().toString().toStdString()); });
@@ -137,21 +135,21 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
   limit_field->setFixedWidth(56);
   limit_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   limit_field->setEnabled(false);
-  auto* limit_label = unit_label("");
-  limit_label->setText(tr_text("Paragraph Spacing Limit:"));
-  QWidget* limit_row = row_of({limit_label, limit_field, unit_label(abbreviation)});
-  limit_row->setToolTip(tr_text("Not implemented: Justify spreads the free space evenly across the lines."));
-  parts.rows.push_back(section("Vertical Justification", {row_of({right_label("Align:", 96), valign}), limit_row}));
+  auto* limit_label = area_unit_label("");
+  limit_label->setText(localizedQText("Paragraph Spacing Limit:"));
+  QWidget* limit_row = area_row({limit_label, limit_field, area_unit_label(abbreviation)});
+  limit_row->setToolTip(localizedQText("Not implemented: Justify spreads the free space evenly across the lines."));
+  parts.rows.push_back(area_section("Vertical Justification", {area_row({area_label("Align:", 96), valign}), limit_row}));
 
   if (!compact) {
-    mode_ = choice_menu("wexo.areatype.firstbaseline", WexoAreaTypeOptionsDialog::firstBaselines(), model_.mode());
-    min_label_ = new QLabel(tr_text("Min:"));
+    mode_ = area_choice_menu("wexo.areatype.firstbaseline", WexoAreaTypeOptionsDialog::firstBaselines(), model_.mode());
+    min_label_ = new QLabel(localizedQText("Min:"));
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] {
       model_.setMode(mode_->currentData().toString().toStdString());
       show_values();
     });
-    parts.rows.push_back(row_of({right_label("First Baseline:", 96), mode_, min_label_,
-                                 make_field(Length::fixedMin, "wexo.areatype.min", 56), unit_label(abbreviation)}));
+    parts.rows.push_back(area_row({area_label("First Baseline:", 96), mode_, min_label_,
+                                 make_field(AreaLength::fixedMin, "wexo.areatype.min", 56), area_unit_label(abbreviation)}));
   }
 
   parts.onCancel = [this] { model_.cancel(); };
@@ -165,7 +163,7 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
   show_values();
 }
 
-QLineEdit* WexoAreaTypeOptionsDialogWidget::make_field(Length length, const char* name, int width) {
+QLineEdit* WexoAreaTypeOptionsDialogWidget::make_field(AreaLength length, const char* name, int width) {
   auto* field = new QLineEdit();
   field->setObjectName(name);
   field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -178,7 +176,7 @@ QLineEdit* WexoAreaTypeOptionsDialogWidget::make_field(Length length, const char
   return field;
 }
 
-void WexoAreaTypeOptionsDialogWidget::commit(Length length) {
+void WexoAreaTypeOptionsDialogWidget::commit(AreaLength length) {
   QLineEdit* field = fields_.at(length);
   // Only typing changes a length: a field showing the stored value rounded
   // to two digits must not write the rounding back.
@@ -194,10 +192,10 @@ void WexoAreaTypeOptionsDialogWidget::show_values() {
   link_->setText(linked ? QStringLiteral("🔗") : QStringLiteral("+"));
   link_->setToolButtonStyle(link_->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
   link_->setForegroundRole(linked ? QPalette::Highlight : QPalette::PlaceholderText);
-  link_->setToolTip(tr_text(linked ? "Insets are linked — typing one sets all four" : "Insets are independent"));
+  link_->setToolTip(localizedQText(linked ? "Insets are linked — typing one sets all four" : "Insets are independent"));
   if (mode_) {
     const bool fixed = model_.minimumEnabled();
-    fields_.at(Length::fixedMin)->setEnabled(fixed);
+    fields_.at(AreaLength::fixedMin)->setEnabled(fixed);
     min_label_->setForegroundRole(fixed ? QPalette::WindowText : QPalette::PlaceholderText);
   }
 }

@@ -21,34 +21,32 @@ namespace brenlow {
 
 namespace {
 
-QString tr_text(const std::string& key) { return QString::fromStdString(utilities::localized(key)); }
-
-QLabel* row_label(const char* text, int width) {
-  auto* label = new QLabel(tr_text(text));
+QLabel* path_row_label(const char* text, int width) {
+  auto* label = new QLabel(localizedQText(text));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setFixedWidth(width);
   return label;
 }
 
-QWidget* labelled_row(const char* label, std::initializer_list<QWidget*> items) {
+QWidget* path_row(const char* label, std::initializer_list<QWidget*> items) {
   auto* row = new QWidget();
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  layout->addWidget(row_label(label, 96));
+  layout->addWidget(path_row_label(label, 96));
   for (QWidget* item : items) layout->addWidget(item);
   layout->addStretch(1);
   return row;
 }
 
-QLabel* secondary(const QString& text) {
+QLabel* path_secondary(const QString& text) {
   auto* label = new QLabel(text);
   label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
 
-QWidget* note(const char* text) {
-  auto* label = secondary(tr_text(text));
+QWidget* path_note(const char* text) {
+  auto* label = path_secondary(localizedQText(text));
   QFont small = label->font();
   small.setPixelSize(10);
   label->setFont(small);
@@ -57,7 +55,7 @@ QWidget* note(const char* text) {
   return label;
 }
 
-QLineEdit* number_field(const char* name, double value) {
+QLineEdit* path_number_field(const char* name, double value) {
   auto* field = new QLineEdit();
   field->setObjectName(name);
   field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -74,7 +72,7 @@ WexoTypeOnPathOptionsDialogWidget::WexoTypeOnPathOptionsDialogWidget(
     : QWidget(parent), model_(std::move(onCancel), std::move(onOK), values) {
   auto* effect = new QComboBox();
   effect->setObjectName("wexo.typeonpath.effect");
-  effect->addItem(tr_text("Rainbow"), QStringLiteral("rainbow"));
+  effect->addItem(localizedQText("Rainbow"), QStringLiteral("rainbow"));
   effect->setFixedWidth(140);
   effect->setEnabled(false);
 
@@ -82,19 +80,19 @@ WexoTypeOnPathOptionsDialogWidget::WexoTypeOnPathOptionsDialogWidget(
   align_->setObjectName("wexo.typeonpath.align");
   align_->setFixedWidth(140);
   for (const WexoTypeOnPathOptionsDialog::Choice& c : WexoTypeOnPathOptionsDialog::alignments()) {
-    align_->addItem(tr_text(std::string(c.title)), QString::fromUtf8(c.value.data(), static_cast<int>(c.value.size())));
+    align_->addItem(localizedQText(std::string(c.title)), QString::fromUtf8(c.value.data(), static_cast<int>(c.value.size())));
   }
   align_->setCurrentIndex(std::max(0, align_->findData(QString::fromStdString(model_.align()))));
   connect(align_, &QComboBox::currentIndexChanged, this,
           [this] { model_.setAlign(align_->currentData().toString().toStdString()); });
 
-  spacing_ = number_field("wexo.typeonpath.spacing", model_.spacing());
-  offset_ = number_field("wexo.typeonpath.offset", model_.offset());
+  spacing_ = path_number_field("wexo.typeonpath.spacing", model_.spacing());
+  offset_ = path_number_field("wexo.typeonpath.offset", model_.offset());
   for (QLineEdit* field : {spacing_, offset_}) {
     connect(field, &QLineEdit::editingFinished, this, [this] { commit_fields(); });
   }
 
-  flip_ = new QCheckBox(tr_text("Flip"));
+  flip_ = new QCheckBox(localizedQText("Flip"));
   flip_->setObjectName("wexo.typeonpath.flip");
   flip_->setChecked(model_.flip());
   flip_->setEnabled(model_.canFlip());
@@ -109,22 +107,22 @@ WexoTypeOnPathOptionsDialogWidget::WexoTypeOnPathOptionsDialogWidget(
   flip_layout->addWidget(flip_);
   flip_layout->addStretch(1);
 
-  QString offset_unit = tr_text("px");
+  QString offset_unit = localizedQText("px");
   if (std::optional<std::int64_t> length = model_.shownPathLength()) {
-    offset_unit = tr_text("px  (path length %lld px)");
+    offset_unit = localizedQText("px  (path length %lld px)");
     offset_unit.replace(QStringLiteral("%lld"), QString::number(*length));
   }
 
   WexoVectorDialogParts parts;
   parts.heading = "Type on a Path Options";
   parts.width = 380;
-  parts.rows = {labelled_row("Effect:", {effect}),
-                note("Skew, 3D Ribbon, Stair Step and Gravity are not yet supported."),
-                labelled_row("Align to Path:", {align_}),
-                labelled_row("Spacing:", {spacing_, secondary(tr_text("px"))}),
-                labelled_row("Offset:", {offset_, secondary(offset_unit)}),
+  parts.rows = {path_row("Effect:", {effect}),
+                path_note("Skew, 3D Ribbon, Stair Step and Gravity are not yet supported."),
+                path_row("Align to Path:", {align_}),
+                path_row("Spacing:", {spacing_, path_secondary(localizedQText("px"))}),
+                path_row("Offset:", {offset_, path_secondary(offset_unit)}),
                 flip_row};
-  if (!model_.canFlip()) parts.rows.push_back(note("Flip is unavailable: the underlying path could not be reversed."));
+  if (!model_.canFlip()) parts.rows.push_back(path_note("Flip is unavailable: the underlying path could not be reversed."));
   parts.onCancel = [this] { model_.cancel(); };
   parts.onOK = [this] {
     commit_fields();

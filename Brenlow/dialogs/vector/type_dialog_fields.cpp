@@ -3,7 +3,11 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include "packages/utilities/foundation/extensions.h"
+
 namespace brenlow {
+
+QString localizedQText(const std::string& key) { return QString::fromStdString(utilities::localized(key)); }
 
 QString localNumberText(const std::string& text) {
   QString shown = QString::fromStdString(text);

@@ -13,6 +13,8 @@ class QLineEdit;
 
 namespace brenlow {
 
+// The localised text of an English key.
+QString localizedQText(const std::string& key);
 QString localNumberText(const std::string& text);
 std::optional<double> readLocalNumber(const QString& typed);
 // Rewrites the field only when its text differs, so the caret stays put.

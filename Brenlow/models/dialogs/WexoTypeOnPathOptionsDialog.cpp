@@ -8,13 +8,13 @@ namespace brenlow {
 
 namespace {
 
-constexpr WexoTypeOnPathOptionsDialog::Choice kAlignments[] = {
+constexpr WexoTypeOnPathOptionsDialog::Choice kPathAlignments[] = {
     {"Ascender", "ascender"}, {"Descender", "descender"}, {"Center", "center"}, {"Baseline", "baseline"}};
 
 }  // namespace
 
 std::span<const WexoTypeOnPathOptionsDialog::Choice> WexoTypeOnPathOptionsDialog::alignments() {
-  return kAlignments;
+  return kPathAlignments;
 }
 
 WexoTypeOnPathOptionsDialog::WexoTypeOnPathOptionsDialog(

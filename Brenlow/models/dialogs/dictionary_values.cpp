@@ -8,7 +8,7 @@ namespace brenlow {
 
 namespace {
 
-const nlohmann::json* entry(std::string_view key, const nlohmann::json& dictionary) {
+const nlohmann::json* dictionary_entry(std::string_view key, const nlohmann::json& dictionary) {
   if (!dictionary.is_object()) return nullptr;
   const auto found = dictionary.find(std::string(key));
   return found == dictionary.end() ? nullptr : &*found;
@@ -17,7 +17,7 @@ const nlohmann::json* entry(std::string_view key, const nlohmann::json& dictiona
 }  // namespace
 
 double dictionaryDouble(std::string_view key, const nlohmann::json& dictionary) {
-  const nlohmann::json* value = entry(key, dictionary);
+  const nlohmann::json* value = dictionary_entry(key, dictionary);
   if (value == nullptr) return 0;
   double number = 0;
   if (value->is_number()) number = value->get<double>();
@@ -30,7 +30,7 @@ bool dictionaryBool(std::string_view key, const nlohmann::json& dictionary) {
 }
 
 std::string dictionaryText(std::string_view key, const nlohmann::json& dictionary, std::string_view fallback) {
-  const nlohmann::json* value = entry(key, dictionary);
+  const nlohmann::json* value = dictionary_entry(key, dictionary);
   return value != nullptr && value->is_string() ? value->get<std::string>() : std::string(fallback);
 }
 

@@ -22,7 +22,7 @@ constexpr WexoTextValueCommand kTextValues[] = {
      &WexoSkiaEngine::js_set_text_word_spacing_a},
 };
 
-void repaint_preview(WexoSkiaEngine& engine) {
+void repaint_text_value_preview(WexoSkiaEngine& engine) {
   if (engine.onPreviewRepaintNow) {
     engine.onPreviewRepaintNow();
   } else if (engine.onTransformPreviewRepaint) {
@@ -57,13 +57,13 @@ WexoTextValuePreview::Operations textValuePreviewOperations(std::weak_ptr<WexoSk
     if (!engine || !engine->native_model->hasMaster()) return;
     const std::string value = svgscene::format_number(v) + (c->in_px ? "px" : "");
     engine->native_model->text().setTextAttrPreview(engine->fontPreviewTargetNids(), c->attribute, value, true);
-    repaint_preview(*engine);
+    repaint_text_value_preview(*engine);
   };
   operations.clear = [weak] {
     std::shared_ptr<WexoSkiaEngine> engine = weak.lock();
     if (!engine) return;
     engine->native_model->text().clearTextPreview();
-    repaint_preview(*engine);
+    repaint_text_value_preview(*engine);
   };
   operations.apply = [weak, c](double v) {
     if (std::shared_ptr<WexoSkiaEngine> engine = weak.lock()) ((*engine).*(c->set))(v);

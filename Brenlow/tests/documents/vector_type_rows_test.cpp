@@ -36,6 +36,7 @@
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "platform/timer.h"
 #include "testing/temp_dir.h"

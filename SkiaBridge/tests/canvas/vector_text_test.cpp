@@ -400,6 +400,12 @@ TEST(VectorTextReports, the_first_text_is_described_with_the_others_marking_what
       {"font-variant-ligatures=\"none\"", "liga", 0},
       {"direction=\" RTL \"", "direction", "rtl"},
       {"data-wexo-hscale=\"-3\"", "hscale", 100},
+      // Spacing in px, an em counted in the size, other units and words as 0.
+      {"letter-spacing=\"3px\"", "letterSpacing", 3},
+      {"style=\"letter-spacing:-1.5\"", "letterSpacing", -1.5},
+      {"font-size=\"20\" word-spacing=\"0.5em\"", "wordSpacing", 10},
+      {"word-spacing=\"2mm\"", "wordSpacing", 0},
+      {"letter-spacing=\"normal\"", "letterSpacing", 0},
   };
   for (const Case& c : cases) {
     ModelFixture f(in_layer("<text id=\"t\" data-wexo-nid=\"1\" " + std::string(c.attrs) + ">Text</text>"));
