@@ -215,6 +215,35 @@ TEST_F(VectorTypeRows, alignment_and_case_are_one_step_each) {
   }
 }
 
+// While a text is edited in place the rows act on it, nothing selected,
+// and Change Case goes to the edit instead of the whole text.
+TEST_F(VectorTypeRows, a_text_edited_in_place_takes_the_rows) {
+  Document* document = open(kTexts);
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  select(document, -1);
+  WexoSkiaEngine& engine = document->doc_gui->native_engine();
+  const std::string nid = master.masterSelectAllNids(std::nullopt).at(1);
+  std::vector<std::string> routed;
+  engine.textEditTargetNid = [nid]() -> std::optional<std::string> { return nid; };
+  engine.textEditChangeCase = [&routed](const std::string& mode) {
+    routed.push_back(mode);
+    return true;
+  };
+  for (const char* action : {"x_text_align:", "x_text_tracking", "x_text_leading", "x_change_case:"})
+    EXPECT_TRUE(WexoMenuBuilder::validate_item(row(action, "upper"), window)) << action;
+  const std::int64_t before = master.undoCursor();
+  WexoMenuBuilder builder;
+  builder.perform_item(row("x_change_case:", "upper"), window);
+  run_events_for(20ms);
+  EXPECT_EQ(routed, std::vector<std::string>{"upper"});
+  EXPECT_EQ(svgscene::text_content(*text_node(document)), "hello world") << "the whole text is not changed";
+  EXPECT_EQ(master.undoCursor(), before);
+  engine.textEditTargetNid = nullptr;
+  engine.textEditChangeCase = nullptr;
+}
+
 TEST_F(VectorTypeRows, number_dialogs_start_from_the_text_and_preview_outside_history) {
   Document* document = open(kTexts);
   ASSERT_NE(document, nullptr);
@@ -381,6 +410,16 @@ TEST_F(VectorTypeRows, area_type_options_send_the_keys_of_their_form) {
     ASSERT_NE(left, nullptr);
     type(left, "2");
     EXPECT_EQ(dialog->findChild<QLineEdit*>("wexo.areatype.top")->text(), "2") << "linked insets";
+    auto* baseline = dialog->findChild<QComboBox*>("wexo.areatype.firstbaseline");
+    auto* minimum = dialog->findChild<QLineEdit*>("wexo.areatype.min");
+    EXPECT_EQ(baseline != nullptr, !c.compact);
+    if (baseline && minimum) {
+      EXPECT_EQ(baseline->currentData().toString(), "ascent");
+      EXPECT_FALSE(minimum->isEnabled()) << "the minimum is for Fixed only";
+      baseline->setCurrentIndex(baseline->findData("fixed"));
+      EXPECT_TRUE(minimum->isEnabled());
+      baseline->setCurrentIndex(baseline->findData("ascent"));
+    }
     dialog->confirm();
     run_events_for(20ms);
     ASSERT_EQ(sent.size(), 1u);
