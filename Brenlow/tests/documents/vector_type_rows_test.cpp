@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,8 +128,6 @@ class VectorTypeRows : public ::testing::Test {
   static int text_ink_right(Document* document) {
     QWidget* canvas = document->doc_gui->main_skia_view;
     if (!canvas) return -1;
-    canvas->update();
-    run_events_for(30ms);
     const QImage picture = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int right = -1;
     for (int y = 0; y < picture.height(); ++y) {
@@ -136,6 +135,19 @@ class VectorTypeRows : public ::testing::Test {
       for (int x = right + 1; x < picture.width(); ++x) {
         if (qRed(line[x]) < 80 && qGreen(line[x]) < 80 && qBlue(line[x]) < 80) right = x;
       }
+    }
+    return right;
+  }
+
+  // The canvas draws in the background: the ink once `drawn` holds for it,
+  // else after a second.
+  static int text_ink_once(Document* document, const std::function<bool(int)>& drawn) {
+    int right = -1;
+    for (int tries = 0; tries < 50; ++tries) {
+      if (QWidget* canvas = document->doc_gui->main_skia_view) canvas->update();
+      run_events_for(20ms);
+      right = text_ink_right(document);
+      if (drawn(right)) break;
     }
     return right;
   }
@@ -299,7 +311,7 @@ TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwh
   skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
   select(document, 1);
   const std::int64_t before = master.undoCursor();
-  const int ink_before = text_ink_right(document);
+  const int ink_before = text_ink_once(document, [](int right) { return right > 0; });
   ASSERT_GT(ink_before, 0);
   platform::ManualTimerClock clock;
   WexoVectorTypeRoads::OpenTextValue open =
@@ -310,7 +322,8 @@ TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwh
   type(field, "25");
   clock.advance(200ms);
   ASSERT_EQ(text_attr(document, "letter-spacing"), "25px");
-  EXPECT_GT(text_ink_right(document), ink_before + 20) << "the preview is drawn";
+  EXPECT_GT(text_ink_once(document, [&](int right) { return right > ink_before + 20; }), ink_before + 20)
+      << "the preview is drawn";
 
   // The palettes stay usable while the dialog is open.
   ASSERT_TRUE(document->doc_gui->native_engine().js_set_text_align_a("r"));
@@ -321,7 +334,8 @@ TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwh
   dialog->cancel_operation();
   run_events_for(20ms);
   EXPECT_EQ(text_attr(document, "letter-spacing"), "3px");
-  EXPECT_EQ(text_ink_right(document), ink_before) << "and drawn no more";
+  EXPECT_EQ(text_ink_once(document, [&](int right) { return right == ink_before; }), ink_before)
+      << "and drawn no more";
   EXPECT_EQ(master.undoCursor(), before + 1);
   EXPECT_EQ(master.undoStackLabels().back(), "Alignment") << "the edit made meanwhile stays";
   EXPECT_TRUE(open.preview.expired());
