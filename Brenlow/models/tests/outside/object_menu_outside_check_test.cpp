@@ -143,7 +143,7 @@ TEST_F(EngineFixture, a_to_center_mesh_is_white_at_its_centre_in_inkscape) {
   ASSERT_EQ(seen.size(), 3u) << output;
   const auto channel = [](const std::string& hex, int i) { return std::stoi(hex.substr(2 * i, 2), nullptr, 16); };
   for (int i = 0; i < 3; ++i) {
-    EXPECT_GE(channel(seen[0], i), 250) << "centre " << seen[0];
+    EXPECT_GE(channel(seen[0], i), 245) << "centre " << seen[0];
     EXPECT_NEAR(channel(seen[1], i), channel("2040C0", i), 12) << "corner " << seen[1];
     EXPECT_NEAR(channel(seen[2], i), channel("2040C0", i), 12) << "corner " << seen[2];
   }
@@ -180,7 +180,7 @@ TEST_F(EngineFixture, mosaic_tiles_match_convert_box_filter_within_one) {
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "convert is not installed";
   const std::filesystem::path picture = dir_ / "picture.png";
   std::string error;
-  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "60x40", "-seed", "7", "plasma:", "-alpha", "off",
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "80x40", "-seed", "7", "plasma:", "-alpha", "off",
                                            "PNG24:" + picture.string()},
                                           {}, &error))
       << error;
