@@ -19,9 +19,9 @@ WexoExpandDialogWidget::WexoExpandDialogWidget(std::function<void()> onCancel, s
   WexoVectorDialogParts parts;
   parts.heading = "Expand";
   parts.width = 340;
-  parts.rows = {
-      makeVectorNote(utilities::localized("Groups are flattened to their shapes and every shape becomes a path."), 11),
-      outline_};
+  QWidget* intro =
+      makeVectorNote(utilities::localized("Groups are flattened to their shapes and every shape becomes a path."), 11);
+  parts.rows = {intro, outline_};
   parts.texts = {"Off, the expanded paths keep their live stroke. On, every stroke — straight or curved, including "
                  "circles and ellipses — becomes a filled outline band."};
   parts.onCancel = [this] { model_.cancel(); };
