@@ -30,6 +30,9 @@ class WexoSelectionRefresh {
   void refreshCropMarks();
 
   const WexoMenuAvailability& availability() const { return availability_; }
+  // The flags a command rewrites right after it ran (Flatten Transparency,
+  // Create Gradient Mesh, Object Mosaic).
+  WexoMenuAvailability& availabilityAfterCommand() { return availability_; }
   // The Pathfinder's counts, written also by its palette and operations.
   void storePathfinderOperands(long long total, long long boolable, bool expanded) {
     availability_.pathfinder_operand_total = total;

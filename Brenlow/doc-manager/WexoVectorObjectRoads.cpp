@@ -22,7 +22,14 @@ constexpr std::string_view kActions[] = {
     "x_ungroup",        "x_convert_to_path",  "x_lock_selection",  "x_unlock_all",        "x_hide_selection",
     "x_show_all",       "x_expand_appearance", "x_object_join",    "x_compound_make",     "x_compound_release",
     "x_blend_make",     "x_blend_release",    "x_mask_make",       "x_mask_release",      "x_crop_marks_make",
-    "x_crop_marks_release", "x_pathfinder:", "x_smooth_path",
+    "x_crop_marks_release", "x_pathfinder:", "x_smooth_path", "x_transform_again", "x_transform_again_copy",
+    "x_add_anchor_points", "x_subdivide_path", "x_pathfinder_ex:",
+};
+
+// The rows that ask for their settings first.
+constexpr std::string_view kDialogActions[] = {
+    "x_filter_round_corners", "x_rasterize",           "x_expand",      "x_flatten_transparency",
+    "x_create_gradient_mesh", "x_filter_object_mosaic", "x_blend_options",
 };
 
 constexpr const char* kAnchorsLater =
@@ -62,7 +69,7 @@ std::int64_t WexoVectorObjectRoads::blendSteps() {
 bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view variant) const {
   WexoSkiaEngine* e = engine();
   if (!e) return false;
-  if (action == "x_show_all" || action == "x_unlock_all") return true;
+  if (action == "x_show_all" || action == "x_unlock_all" || action == "x_blend_options") return true;
   if (action == "x_object_join" || action == "x_smooth_path") {
     const WexoPathEditFacts canvas = pathEditFacts();
     if (point_edit_row_acts_on_anchors(action, canvas)) return false;
@@ -82,7 +89,13 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
   if (action == "x_mask_make") return a.clip_make_available;
   if (action == "x_mask_release") return a.clip_release_available;
   if (action == "x_expand_appearance") return a.expand_appearance_available;
-  if (action == "x_pathfinder:") {
+  if (action == "x_flatten_transparency") return a.flatten_transparency_available;
+  if (action == "x_create_gradient_mesh") return a.create_gradient_mesh_available();
+  if (action == "x_filter_object_mosaic") return a.object_mosaic_available();
+  // Without a remembered transform a repeat has nothing to repeat; the
+  // copy then duplicates in place, which still acts.
+  if (action == "x_transform_again") return e->last_transform.has_value();
+  if (action == "x_pathfinder:" || action == "x_pathfinder_ex:") {
     if (a.pathfinder_operand_total < 2 || a.pathfinder_operand_total != a.pathfinder_operand_boolable) return false;
     return variant != "divide" || a.pathfinder_operand_total == 2;
   }
@@ -145,6 +158,16 @@ void WexoVectorObjectRoads::run(std::string_view action, std::string_view varian
     if (!e->js_crop_marks_make_a()) refuse("Crop Marks: select the artwork the marks should frame.");
   } else if (action == "x_crop_marks_release") {
     if (!e->js_crop_marks_release_a()) refuse("Release Crop Marks: this document has no crop marks.");
+  } else if (action == "x_transform_again") {
+    e->js_transform_again_a();
+  } else if (action == "x_transform_again_copy") {
+    e->js_transform_again_copy_a();
+  } else if (action == "x_add_anchor_points") {
+    e->js_add_anchor_points_a();
+  } else if (action == "x_subdivide_path") {
+    e->js_subdivide_path_a();
+  } else if (action == "x_pathfinder_ex:") {
+    if (!variant.empty()) e->js_pathfinder_ex_a(variant);
   } else if (action == "x_pathfinder:") {
     if (is_boolean_op(variant)) {
       e->js_pathfinder_a(variant);
@@ -163,6 +186,16 @@ WexoMenuRowCommands WexoVectorObjectRoads::menuCommands() {
   for (std::string_view action : kActions) {
     t[action] = {[vector, action](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                    if (WexoVectorObjectRoads* roads = vector(w)) roads->run(action, item.row_id);
+                 },
+                 [vector, action](const WexoMenuBarItem& item, QWidget* w) {
+                   WexoVectorObjectRoads* roads = vector(w);
+                   return roads && roads->canRun(action, item.row_id);
+                 },
+                 nullptr, [vector](QWidget* w) { return vector(w) != nullptr; }};
+  }
+  for (std::string_view action : kDialogActions) {
+    t[action] = {[vector, action](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                   if (WexoVectorObjectRoads* roads = vector(w)) roads->openDialog(action);
                  },
                  [vector, action](const WexoMenuBarItem& item, QWidget* w) {
                    WexoVectorObjectRoads* roads = vector(w);

@@ -2,12 +2,17 @@
 
 // The Object menu commands of a vector window: arrange, group, convert to
 // path, hide, lock, join and smooth, compound paths, blends, crop marks, clipping
-// masks, Expand Appearance and the Pathfinder rows. Each runs one engine
-// command (one undo step) on the selection; a refusal is presented on the
-// window. A window without a vector document runs none of them, and its
+// masks, Expand Appearance, the Pathfinder rows, Transform Again, the path
+// point rows and the rows that first ask in a dialog (Round Corners,
+// Rasterize, Expand, Flatten Transparency, Create Gradient Mesh, Object
+// Mosaic, Blend Options). Each runs one engine command (one undo step) on
+// the selection; a refusal is presented on the window. A dialog's work
+// starts on a later turn, after its window has closed, and holds the window
+// controller weakly. A window without a vector document runs none of them, and its
 // raster arrange rows keep their own road. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +23,7 @@ namespace brenlow {
 
 class WexoDocManager;
 class WexoSkiaEngine;
+struct WexoObjectMosaicValues;
 
 class WexoVectorObjectRoads {
  public:
@@ -40,10 +46,23 @@ class WexoVectorObjectRoads {
   // The canvas's point editing, as the Path rows read it.
   WexoPathEditFacts pathEditFacts() const;
   void run(std::string_view action, std::string_view variant);
+  // Opens the dialog of a row that asks first; false for any other action.
+  bool openDialog(std::string_view action);
 
  private:
   WexoSkiaEngine* engine() const;
   void refuse(const char* sentence);
+  // Runs `work` on a later turn while the window controller and its vector
+  // engine are still there.
+  void later(std::function<void(WexoVectorObjectRoads&, WexoSkiaEngine&)> work);
+  void openRoundCorners();
+  void openRasterize();
+  void openExpand();
+  void openFlattenTransparency();
+  void openCreateGradientMesh();
+  void openObjectMosaic();
+  void openBlendOptions();
+  void runObjectMosaic(const WexoObjectMosaicValues& values);
 
   WexoDocManager& manager_;
 };

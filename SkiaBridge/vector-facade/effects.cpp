@@ -194,7 +194,9 @@ std::vector<std::string> VectorEffects::objectMosaic(const std::vector<std::stri
     // One picture and one mapping for every tile.
     const svgscene::BitmapRef bitmap = svgscene::image_bitmap(node, base_folder);
     if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {};
-    const std::int32_t density = std::clamp(std::min(bitmap->height / ny, bitmap->width / nx), 1, 16);
+    // Every pixel of a cell counts, so a tile is the cell's box average
+    // (sampling every few pixels let one stray pixel column decide a tile).
+    const std::int32_t density = std::max({bitmap->width / nx, bitmap->height / ny, std::int32_t{0}}) + 2;
     const svgscene::Mat3 world = svgscene::world_transform(scene, image);
     const svgscene::ImageMapping mapping = svgscene::image_pixel_mapping(scene.root, node, base_folder);
     std::vector<std::string> colours;

@@ -202,6 +202,34 @@ ColorSample average_image_color(const Node& root, const Node& element, const Pat
   return average_bitmap_color(*bitmap, image_pixel_mapping(root, element, base_folder), path, even_odd, samples);
 }
 
+namespace {
+
+// A one-contour quadrilateral of lines whose corners all land on the
+// corners of their upright box in pixel space: a pixel centre lies inside
+// exactly when it lies in that box, so no point-in-path test is needed.
+bool is_upright_in_pixels(const PathData& path, const Mat3& to_pixel, const Rect& pixels) {
+  std::vector<Point> corners;
+  for (const PathSegment& s : path.segments) {
+    if (s.kind == SegmentKind::close) continue;
+    if ((s.kind != SegmentKind::move || !corners.empty()) && s.kind != SegmentKind::line) return false;
+    corners.push_back(to_pixel.apply(s.p0));
+    if (corners.size() > 5) return false;
+  }
+  if (corners.size() == 5 && near_point(corners.front(), corners.back(), 1e-9)) corners.pop_back();
+  if (corners.size() != 4) return false;
+  const auto on = [](double v, double a, double b) { return std::abs(v - a) < 1e-9 || std::abs(v - b) < 1e-9; };
+  for (const Point& c : corners)
+    if (!on(c.x, pixels.x0, pixels.x1) || !on(c.y, pixels.y0, pixels.y1)) return false;
+  // Each edge runs along one axis.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point a = corners[i], b = corners[(i + 1) % 4];
+    if (std::abs(a.x - b.x) > 1e-9 && std::abs(a.y - b.y) > 1e-9) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 ColorSample average_bitmap_color(const Bitmap& picture, const ImageMapping& mapping, const PathData& path,
                                  bool even_odd, std::int32_t samples) {
   const Bitmap* bitmap = &picture;
@@ -219,9 +247,15 @@ ColorSample average_bitmap_color(const Bitmap& picture, const ImageMapping& mapp
   const auto step_y = std::int64_t(std::max(1.0, std::ceil((r1 - r0) / per_axis)));
   double sum_r = 0, sum_g = 0, sum_b = 0, sum_a = 0;
   std::int64_t count = 0;
+  const bool upright = is_upright_in_pixels(path, mapping.to_pixel, pixels);
   for (auto j = std::int64_t(r0); j < std::int64_t(r1); j += step_y) {
     for (auto i = std::int64_t(c0); i < std::int64_t(c1); i += step_x) {
-      if (!path_contains(path, mapping.to_document.apply({i + 0.5, j + 0.5}), even_odd)) continue;
+      if (upright) {
+        const double cx = double(i) + 0.5, cy = double(j) + 0.5;
+        if (cx < pixels.x0 || cx >= pixels.x1 || cy < pixels.y0 || cy >= pixels.y1) continue;
+      } else if (!path_contains(path, mapping.to_document.apply({i + 0.5, j + 0.5}), even_odd)) {
+        continue;
+      }
       const std::uint8_t* p = bitmap->pixels.data() + (std::size_t(j) * std::size_t(bitmap->width) + std::size_t(i)) * 4;
       const double a = p[3] / 255.0;
       sum_r += p[0] * a;

@@ -126,6 +126,14 @@ class WexoEditorJS : public HexErrorProtocol,
   WexoTextEditResult js_nudge_font_size_a(double step, std::string* error = nullptr);
   bool js_set_paint_a(std::string_view target, std::string_view paint, std::string* error = nullptr);
   bool js_pathfinder_a(std::string_view operation, std::string* error = nullptr);
+  // The Object menu's fallbacks (WexoEditorJS+ObjectCalls.cpp). A radius
+  // that is not finite is refused with a sentence and never sent.
+  bool js_pathfinder_ex_a(std::string_view operation, std::string* error = nullptr);
+  bool js_round_corners_a(double radius, std::string* error = nullptr);
+  // Their call texts: the operation as a JSON string literal, the radius
+  // in its shortest form with a fraction; none for a radius not finite.
+  static std::string pathfinderExScript(std::string_view operation);
+  static std::optional<std::string> roundCornersScript(double radius);
   bool js_set_marker_a(std::string_view position, std::string_view marker, std::string* error = nullptr);
   bool js_set_marker_scale_a(double scale, std::string* error = nullptr);
   bool js_move_selected_points_a(double dx, double dy, std::string* error = nullptr);

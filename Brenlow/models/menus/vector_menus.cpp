@@ -53,14 +53,14 @@ WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children
 
 constexpr const char* kTypeLayers = "text on the canvas and type layers";
 constexpr const char* kPathGestures = "the vector transform and path-edit gestures";
-constexpr const char* kObjectDialogs = "the Object menu's dialogs and path effects";
 constexpr const char* kEffectDialogs = "the vector effect dialogs";
 
 }  // namespace
 
 std::vector<WexoMenuBarItem> vector_object_menu() {
   std::vector<WexoMenuBarItem> v;
-  v.push_back(submenu("Transform", {later("Transform Again", "x_transform_again", kPathGestures),
+  v.push_back(submenu("Transform", {row("Transform Again", "x_transform_again"),
+                                    row("Transform Again as Copy", "x_transform_again_copy"),
                                     later("Move…", "x_move", kPathGestures),
                                     later("Transform Each…", "x_transform_each", kPathGestures)}));
   v.push_back(submenu("Arrange", {row("Bring to Front", "x_bring_to_front", "]", shift | cmd),
@@ -73,21 +73,23 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(submenu("Lock", {row("Selection", "x_lock_selection"), row("Unlock All", "x_unlock_all")}));
   v.push_back(submenu("Hide", {row("Selection", "x_hide_selection"), row("Show All", "x_show_all")}));
   v.push_back(separator());
-  v.push_back(later("Expand…", "x_expand", kObjectDialogs));
+  v.push_back(row("Expand…", "x_expand"));
   v.push_back(row("Expand Appearance", "x_expand_appearance"));
-  v.push_back(later("Rasterize…", "x_rasterize", kObjectDialogs));
-  v.push_back(later("Flatten Transparency…", "x_flatten_transparency", kObjectDialogs));
-  v.push_back(later("Create Gradient Mesh…", "x_create_gradient_mesh", kObjectDialogs));
-  v.push_back(later("Object Mosaic…", "x_filter_object_mosaic", kObjectDialogs));
+  v.push_back(row("Rasterize…", "x_rasterize"));
+  v.push_back(row("Flatten Transparency…", "x_flatten_transparency"));
+  v.push_back(row("Create Gradient Mesh…", "x_create_gradient_mesh"));
+  v.push_back(row("Object Mosaic…", "x_filter_object_mosaic"));
   v.push_back(separator());
   v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
-                               later("Average…", "x_object_average", kObjectDialogs),
+                               later("Average…", "x_object_average", kPathGestures),
                                row("Smooth", "x_smooth_path"),
                                later("Reorient Path", "x_reorient_path", kPathGestures),
-                               later("Round Selected Corners…", "x_round_selected_corners", kObjectDialogs),
+                               later("Round Selected Corners…", "x_round_selected_corners", kPathGestures),
+                               separator(), row("Add Anchor Points", "x_add_anchor_points"),
+                               row("Subdivide", "x_subdivide_path"), row("Round Corners…", "x_filter_round_corners"),
                                separator(), row("Convert to Path", "x_convert_to_path")}));
   v.push_back(submenu("Blend", {row("Make", "x_blend_make"), row("Release", "x_blend_release"), separator(),
-                                later("Blend Options…", "x_blend_options", kObjectDialogs)}));
+                                row("Blend Options…", "x_blend_options")}));
   v.push_back(submenu("Compound Path", {row("Make", "x_compound_make"), row("Release", "x_compound_release")}));
   v.push_back(submenu("Clipping Mask", {row("Make", "x_mask_make"), row("Release", "x_mask_release")}));
   v.push_back(submenu("Crop Marks", {row("Make", "x_crop_marks_make"), row("Release", "x_crop_marks_release")}));
@@ -95,7 +97,11 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
                                      variant("Intersect", "x_pathfinder:", "intersect"),
                                      variant("Exclude", "x_pathfinder:", "exclude"),
                                      variant("Minus Front", "x_pathfinder:", "subtract"),
-                                     variant("Divide", "x_pathfinder:", "divide")}));
+                                     separator(),
+                                     variant("Divide", "x_pathfinder_ex:", "divide"),
+                                     variant("Trim", "x_pathfinder_ex:", "trim"),
+                                     variant("Merge", "x_pathfinder_ex:", "merge"),
+                                     variant("Crop", "x_pathfinder_ex:", "crop")}));
   return v;
 }
 

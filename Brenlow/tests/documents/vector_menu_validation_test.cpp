@@ -195,8 +195,9 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       // A group's two shapes are the Pathfinder's two operands.
       {{"Object", "Pathfinder", "Unite"}, {F, T, F, T, F, F, F}},
       {{"Object", "Pathfinder", "Divide"}, {F, T, F, T, F, F, F}},
-      {{"Object", "Blend", "Blend Options…"}, {F, F, F, F, F, F, F}},
-      {{"Object", "Expand…"}, {F, F, F, F, F, F, F}},
+      // Without a selected blend the count is for blends made later.
+      {{"Object", "Blend", "Blend Options…"}, {T, T, T, T, T, F, F}},
+      {{"Object", "Expand…"}, {F, T, T, T, T, F, F}},
       // Joining and smoothing anchors come with the path-edit gestures.
       {{"Object", "Path", "Join"}, {F, T, T, T, F, F, F}},
       {{"Object", "Path", "Smooth"}, {F, F, F, F, F, F, F}},
@@ -258,7 +259,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
   }
   EXPECT_TRUE(open_row(selected, {"Edit", "Paste In Front"})->isVisible());
   // A row whose command comes later says why it is off.
-  QAction* options = open_row(none, {"Object", "Blend", "Blend Options…"});
+  QAction* options = open_row(none, {"Object", "Path", "Round Selected Corners…"});
   ASSERT_NE(options, nullptr);
   EXPECT_TRUE(options->toolTip().startsWith("Not available yet"));
 }

@@ -91,6 +91,44 @@ TEST(ImageSampling, means_weigh_alpha_and_fall_back_to_the_centre_pixel) {
   EXPECT_FALSE(image_pixel_at(image, 7, 3, "").alpha > 0);
 }
 
+// An upright rectangle skips the point-in-path test; it must count the
+// same pixels as the test does (the same outline with a midpoint on one
+// edge takes the general road).
+TEST(ImageSampling, an_upright_rectangle_counts_the_pixels_the_outline_test_counts) {
+  const int w = 13, h = 9;
+  std::vector<std::uint8_t> rgba(std::size_t(w) * h * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = std::uint8_t((i * 2654435761u) >> 13);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  Fixture f(std::string(R"~(<image id="i" x="2" y="3" width="26" height="18" href=")~") + png_data_uri(w, h, rgba.data()) +
+            "\"/>");
+  const Node& image = element(f, "i");
+  const ImageMapping m = image_pixel_mapping(f.scene.root, image, "");
+  ASSERT_TRUE(m.ok);
+  const BitmapRef bitmap = image_bitmap(image, "");
+  ASSERT_TRUE(bitmap);
+  struct Box {
+    double x, y, w, h;
+  };
+  for (const Box& b : {Box{2, 3, 26, 18}, {2.6, 3.6, 7.8, 5.8}, {9.1, 4.3, 13.4, 11.2}, {0, 0, 40, 30}, {20.2, 15.1, 3.1, 1.2}}) {
+    const PathData upright = rounded_rect_path(b.x, b.y, b.w, b.h, 0, 0);
+    PathData general;
+    general.move_to({b.x, b.y});
+    general.line_to({b.x + b.w / 2, b.y});
+    general.line_to({b.x + b.w, b.y});
+    general.line_to({b.x + b.w, b.y + b.h});
+    general.line_to({b.x, b.y + b.h});
+    general.close();
+    for (std::int32_t samples : {0, 2, 64}) {
+      const ColorSample fast = average_bitmap_color(*bitmap, m, upright, false, samples);
+      const ColorSample slow = average_bitmap_color(*bitmap, m, general, false, samples);
+      EXPECT_EQ(fast.samples, slow.samples) << b.x << "," << b.y << " samples " << samples;
+      EXPECT_EQ(fast.r, slow.r);
+      EXPECT_EQ(fast.g, slow.g);
+      EXPECT_EQ(fast.b, slow.b);
+    }
+  }
+}
+
 TEST(ImageSampling, follows_only_base64_data_and_files_of_the_document_folder) {
   const korvi::testing::TempDir dir;
   const std::filesystem::path folder = dir.path();
