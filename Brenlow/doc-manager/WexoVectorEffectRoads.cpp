@@ -13,6 +13,7 @@
 #include "Brenlow/windowing/menu_host.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/effects.h"
+#include "SkiaBridge/vector-facade/path_edits.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
@@ -43,24 +44,41 @@ void warn_nothing_eligible(const std::string& who) {
   utilities::QiroLogger::shared().log(who + ": nothing eligible in the selection", utilities::qirolog_level::Warn);
 }
 
+constexpr const char* kTooManyPoints =
+    "Roughen: Detail is too small for the selection \u2014 a path would get more than a million points.";
+
+// The most points a roughened shape of the selection would get.
+double roughen_points(WexoSkiaEngine& engine, double segment_length) {
+  skiabridge::WexoSkiaModel& model = *engine.native_model;
+  if (!model.hasMaster()) engine.recoverMasterIfMissing();
+  if (!model.hasMaster()) return 0;
+  return model.pathEdits().roughenPointCount(model.masterSelectionNids(), segment_length);
+}
+
 // The engine step of a recorded path effect, with its record's own values.
 std::optional<WexoVectorEffectRoads::EffectRun> path_effect_run(const L& effect, std::string who) {
   using Run = WexoVectorEffectRoads::EffectRun;
   const L::Case& c = effect.value;
   if (const auto* e = std::get_if<L::Roughen>(&c))
-    return Run{std::move(who), [e = *e](WexoSkiaEngine& s) { return s.js_roughen_a(e.segLength, e.deviation, e.seed); }};
+    return Run{std::move(who), [e = *e](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
+                 if (roughen_points(s, e.segLength) > WexoVectorEffectRoads::kMostRoughenPoints) {
+                   window.present_error(utilities::localized(kTooManyPoints));
+                   return -1;
+                 }
+                 return s.js_roughen_a(e.segLength, e.deviation, e.seed);
+               }};
   if (const auto* e = std::get_if<L::PunkBloat>(&c))
-    return Run{std::move(who), [e = *e](WexoSkiaEngine& s) { return s.js_punk_bloat_a(e.amount); }};
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_punk_bloat_a(e.amount); }};
   if (const auto* e = std::get_if<L::Twirl>(&c))
-    return Run{std::move(who), [e = *e](WexoSkiaEngine& s) { return s.js_twirl_a(e.angle); }};
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_twirl_a(e.angle); }};
   if (const auto* e = std::get_if<L::ZigZag>(&c))
-    return Run{std::move(who), [e = *e](WexoSkiaEngine& s) { return s.js_zig_zag_a(e.size, e.ridges, e.smooth); }};
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_zig_zag_a(e.size, e.ridges, e.smooth); }};
   if (const auto* e = std::get_if<L::Tweak>(&c))
-    return Run{std::move(who), [e = *e](WexoSkiaEngine& s) {
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) {
                  return s.js_tweak_a(e.h, e.v, e.anchors, e.inCtrl, e.outCtrl, e.seed);
                }};
   if (const auto* e = std::get_if<L::FreeDistort>(&c))
-    return Run{std::move(who), [e = *e](WexoSkiaEngine& s) { return s.js_free_distort_a(e.offsets); }};
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_free_distort_a(e.offsets); }};
   return std::nullopt;
 }
 
@@ -94,8 +112,9 @@ void WexoVectorEffectRoads::startEffect(const std::weak_ptr<WexoDocManager>& win
       warn_nothing_eligible(run.who);
       return;
     }
-    const std::int64_t changed = run.step(*engine);
-    if (changed <= 0) {
+    const std::int64_t changed = run.step(*self, *engine);
+    if (changed < 0) return;
+    if (changed == 0) {
       warn_nothing_eligible(run.who);
       return;
     }

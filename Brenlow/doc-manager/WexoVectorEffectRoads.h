@@ -30,11 +30,12 @@ class WexoVectorEffectRoads {
   static WexoMenuRowCommands menuCommands();
 
   // What an effect runs after its dialog: the engine step answering how many
-  // objects changed, and the record a change leaves.
+  // objects changed (below 0 when it refused with a sentence of its own), and
+  // the record a change leaves.
   struct EffectRun {
     // The warning's first words: the action, or "x_last_filter (Title)".
     std::string who;
-    std::function<std::int64_t(WexoSkiaEngine&)> step;
+    std::function<std::int64_t(WexoDocManager&, WexoSkiaEngine&)> step;
     std::optional<WexoLastFilter> record;
   };
 
@@ -49,6 +50,9 @@ class WexoVectorEffectRoads {
   // Starts `run` as a task on the main queue; it does nothing but warn once
   // the window or its engine is gone.
   static void startEffect(const std::weak_ptr<WexoDocManager>& window, EffectRun run);
+
+  // Roughen refuses a selection whose largest shape would get more points.
+  static constexpr double kMostRoughenPoints = 1e6;
 
   // Apply Last Effect in this window: "Last Filter" until an effect was
   // recorded, then "Apply " and its label; enabled exactly when

@@ -70,6 +70,17 @@ WexoPathEffectDialogWidget* open_dialog() {
   return nullptr;
 }
 
+std::vector<std::string> shown_messages() {
+  std::vector<std::string> found;
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+      found.push_back(box->text().toStdString());
+      box->close();
+    }
+  }
+  return found;
+}
+
 void press(WexoPathEffectDialogWidget* dialog, const char* button) {
   dialog->findChild<QPushButton*>(button)->click();
 }
@@ -217,6 +228,44 @@ TEST_F(VectorEffectRows, nothing_eligible_is_logged_and_keeps_the_document_and_t
 
   EXPECT_EQ(master.undoCursor(), 0);
   EXPECT_EQ(*last_filter_record(), L(L::Twirl{30}));
+}
+
+// A Detail that would give a path more than a million points is refused
+// with a sentence before the engine runs.
+TEST_F(VectorEffectRows, roughen_refuses_a_path_that_would_get_too_many_points) {
+  Document* document = open("large.svg",
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                            "<path d=\"M0 0 H5000 V5000 H0 Z\" fill=\"#00ff00\"/></svg>");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  select(document, 1);
+  korvi::testing::LogCapture log;
+  struct Case {
+    const char* detail;
+    bool refused;
+  };
+  for (const Case& c : {Case{"0.01", true}, {"1", false}}) {
+    SCOPED_TRACE(c.detail);
+    builder_.perform_item(row("x_roughen_path"), window);
+    WexoPathEffectDialogWidget* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>("wexo.roughen.detail")->setText(c.detail);
+    press(dialog, "wexo.vector.ok");
+    run_events_for(50ms);
+    const std::vector<std::string> shown = shown_messages();
+    if (c.refused) {
+      EXPECT_EQ(shown, std::vector<std::string>{
+                           "Roughen: Detail is too small for the selection \u2014 a path would get more than a "
+                           "million points."});
+      EXPECT_EQ(master.undoCursor(), 0);
+      EXPECT_FALSE(last_filter_record());
+    } else {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(master.undoCursor(), 1) << "20000 points pass";
+    }
+  }
+  EXPECT_FALSE(log.any_starts_with("WARN")) << "a refusal is no warning";
 }
 
 TEST_F(VectorEffectRows, each_effect_is_one_step_and_records_what_reached_the_engine) {
