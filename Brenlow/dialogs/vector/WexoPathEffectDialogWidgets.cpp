@@ -95,15 +95,22 @@ QLineEdit* WexoPathEffectDialogWidget::addField(const char* name, int digits, st
 }
 
 void WexoPathEffectDialogWidget::commit(const Field& f) {
+  // The field shows the value rounded; only typed text replaces it.
+  if (f.field->text() == shown_text(f)) return;
   bool ok = false;
   const double typed = QLocale().toDouble(f.field->text().trimmed(), &ok);
   if (ok && std::isfinite(typed)) f.set(typed);
 }
 
-void WexoPathEffectDialogWidget::show(const Field& f) {
+QString WexoPathEffectDialogWidget::shown_text(const Field& f) {
   QString text = QString::fromStdString(platform::format_trimmed(f.get(), f.digits));
   text.replace('.', QLocale().decimalPoint());
   if (text.startsWith('-')) text.replace(0, 1, QLocale().negativeSign());
+  return text;
+}
+
+void WexoPathEffectDialogWidget::show(const Field& f) {
+  const QString text = shown_text(f);
   if (f.field->text() != text) f.field->setText(text);
 }
 

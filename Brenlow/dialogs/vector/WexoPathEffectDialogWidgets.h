@@ -47,6 +47,7 @@ class WexoPathEffectDialogWidget : public QWidget {
     std::function<double()> get;
     std::function<void(double)> set;
   };
+  static QString shown_text(const Field& f);
   void commit(const Field& f);
   void show(const Field& f);
 
