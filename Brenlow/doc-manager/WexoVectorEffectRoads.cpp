@@ -31,9 +31,8 @@ struct EffectRow {
   const char* title;
 };
 constexpr EffectRow kEffects[] = {
-    {"x_roughen_path", "Roughen"},          {"x_filter_punk_bloat", "Punk & Bloat"},
-    {"x_filter_twirl", "Twirl"},            {"x_filter_zigzag", "Zig Zag"},
-    {"x_filter_tweak", "Scribble and Tweak"}, {"x_filter_free_distort", "Free Distort"},
+    {"x_roughen_path", "Roughen"},  {"x_filter_punk_bloat", "Punk & Bloat"},  {"x_filter_twirl", "Twirl"},
+    {"x_filter_zigzag", "Zig Zag"}, {"x_filter_tweak", "Scribble and Tweak"}, {"x_filter_free_distort", "Free Distort"},
 };
 
 WexoSkiaEngine* vector_engine_of(WexoDocManager& manager) {
@@ -55,30 +54,62 @@ double roughen_points(WexoSkiaEngine& engine, double segment_length) {
   return model.pathEdits().roughenPointCount(model.masterSelectionNids(), segment_length);
 }
 
+// The tiles become the selection, whose refresh also renews the size
+// Object Mosaic would work on.
+void replay_object_mosaic(WexoDocManager& window, WexoSkiaEngine& engine, const L::ObjectMosaic& m) {
+  skiabridge::WexoSkiaModel& model = *engine.native_model;
+  if (!model.hasMaster()) engine.recoverMasterIfMissing();
+  std::vector<std::string> tiles;
+  if (model.hasMaster()) {
+    const std::vector<std::string> selection = model.masterSelectionNids();
+    if (!selection.empty())
+      tiles = model.effects().objectMosaic(selection, m.wide, m.high, m.spacingX, m.spacingY, m.grayscale,
+                                           m.deleteRaster, window.document_folder());
+  }
+  if (tiles.empty()) {
+    window.present_error(utilities::localized(
+        "Object Mosaic: the selected image could not be read \u2014 its pixels could not be decoded, or it is fully "
+        "transparent."));
+    return;
+  }
+  engine.mirrorMasterToPage(tiles);
+  if (engine.onApplySelectionNids) engine.onApplySelectionNids(tiles);
+  if (m.deleteRaster) window.links_document_changed();
+}
+
 // The engine step of a recorded path effect, with its record's own values.
 std::optional<WexoVectorEffectRoads::EffectRun> path_effect_run(const L& effect, std::string who) {
   using Run = WexoVectorEffectRoads::EffectRun;
   const L::Case& c = effect.value;
   if (const auto* e = std::get_if<L::Roughen>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
+    return Run{std::move(who),
+               [e = *e](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
                  if (roughen_points(s, e.segLength) > WexoVectorEffectRoads::kMostRoughenPoints) {
                    window.present_error(utilities::localized(kTooManyPoints));
                    return -1;
                  }
                  return s.js_roughen_a(e.segLength, e.deviation, e.seed);
-               }};
+               },
+               std::nullopt};
   if (const auto* e = std::get_if<L::PunkBloat>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_punk_bloat_a(e.amount); }};
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_punk_bloat_a(e.amount); },
+               std::nullopt};
   if (const auto* e = std::get_if<L::Twirl>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_twirl_a(e.angle); }};
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_twirl_a(e.angle); },
+               std::nullopt};
   if (const auto* e = std::get_if<L::ZigZag>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_zig_zag_a(e.size, e.ridges, e.smooth); }};
+    return Run{std::move(who),
+               [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_zig_zag_a(e.size, e.ridges, e.smooth); },
+               std::nullopt};
   if (const auto* e = std::get_if<L::Tweak>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) {
+    return Run{std::move(who),
+               [e = *e](WexoDocManager&, WexoSkiaEngine& s) {
                  return s.js_tweak_a(e.h, e.v, e.anchors, e.inCtrl, e.outCtrl, e.seed);
-               }};
+               },
+               std::nullopt};
   if (const auto* e = std::get_if<L::FreeDistort>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_free_distort_a(e.offsets); }};
+    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_free_distort_a(e.offsets); },
+               std::nullopt};
   return std::nullopt;
 }
 
@@ -132,7 +163,11 @@ void WexoVectorEffectRoads::open(std::string_view action) {
   QWidget* view = nullptr;
   if (action == "x_roughen_path") {
     view = makeRoughenDialogWidget(std::make_shared<WexoRoughenDialog>(
-        cancel, [ok](double seg, double dev, std::uint32_t seed) { ok(L::Roughen{seg, dev, seed}); }, units));
+        cancel,
+        [ok](double seg, double dev, std::uint32_t seed) {
+          ok(L::Roughen{seg, dev, seed});
+        },
+        units));
   } else if (action == "x_filter_punk_bloat") {
     view = makePunkBloatDialogWidget(std::make_shared<WexoOneValueEffectDialog>(
         WexoOneValueEffectDialog::kPunkBloat, cancel, [ok](double amount) { ok(L::PunkBloat{amount}); }));
@@ -141,7 +176,11 @@ void WexoVectorEffectRoads::open(std::string_view action) {
         WexoOneValueEffectDialog::kTwirl, cancel, [ok](double angle) { ok(L::Twirl{angle}); }));
   } else if (action == "x_filter_zigzag") {
     view = makeZigZagDialogWidget(std::make_shared<WexoZigZagDialog>(
-        cancel, [ok](double size, std::int64_t ridges, bool smooth) { ok(L::ZigZag{size, ridges, smooth}); }, units));
+        cancel,
+        [ok](double size, std::int64_t ridges, bool smooth) {
+          ok(L::ZigZag{size, ridges, smooth});
+        },
+        units));
   } else if (action == "x_filter_tweak") {
     view = makeTweakDialogWidget(std::make_shared<WexoTweakDialog>(
         cancel,
@@ -202,6 +241,8 @@ void WexoVectorEffectRoads::replay_last_vector_effect(WexoLastFilter effect) {
       e->js_round_corners_a(v->radius);
     } else if (const auto* v = std::get_if<L::ImageEffects>(&c)) {
       e->js_set_image_filter_a(v->spec);
+    } else if (const auto* v = std::get_if<L::ObjectMosaic>(&c)) {
+      replay_object_mosaic(*self, *e, *v);
     } else if (const auto* v = std::get_if<L::DropShadow>(&c)) {
       skiabridge::WexoSkiaModel& model = *e->native_model;
       if (!model.hasMaster()) e->recoverMasterIfMissing();

@@ -12,7 +12,6 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "Brenlow/dialogs/vector/vector_dialog_frame.h"
@@ -141,9 +140,12 @@ WexoPathEffectDialogWidget* makeRoughenDialogWidget(std::shared_ptr<WexoRoughenD
   auto* w = new WexoPathEffectDialogWidget(model);
   WexoRoughenDialog* m = model.get();
   const std::string unit = unit_text(m->units);
-  QLineEdit* detail = w->addField("wexo.roughen.detail", 3, [m] { return m->detail; }, [m](double v) { m->detail = v; });
-  QLineEdit* size = w->addField("wexo.roughen.size", 3, [m] { return m->size; }, [m](double v) { m->size = v; });
-  QLineEdit* seed = w->addField("wexo.roughen.seed", 0, [m] { return m->seed; }, [m](double v) { m->seed = v; });
+  QLineEdit* detail = w->addField(
+      "wexo.roughen.detail", 3, [m] { return m->detail; }, [m](double v) { m->detail = v; });
+  QLineEdit* size = w->addField(
+      "wexo.roughen.size", 3, [m] { return m->size; }, [m](double v) { m->size = v; });
+  QLineEdit* seed = w->addField(
+      "wexo.roughen.seed", 0, [m] { return m->seed; }, [m](double v) { m->seed = v; });
   seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   seed->setFixedWidth(80);
   auto* randomize = new QPushButton(tr_text("Randomize"));
@@ -179,7 +181,8 @@ WexoPathEffectDialogWidget* one_value_dialog(std::shared_ptr<WexoOneValueEffectD
                                              const char* help, bool slider) {
   auto* w = new WexoPathEffectDialogWidget(model);
   WexoOneValueEffectDialog* m = model.get();
-  QLineEdit* field = w->addField(name, digits, [m] { return m->value; }, [m](double v) { m->value = v; });
+  QLineEdit* field = w->addField(
+      name, digits, [m] { return m->value; }, [m](double v) { m->value = v; });
   WexoVectorDialogParts parts;
   parts.heading = heading;
   parts.width = 380;
@@ -232,9 +235,10 @@ WexoPathEffectDialogWidget* makeTwirlDialogWidget(std::shared_ptr<WexoOneValueEf
 WexoPathEffectDialogWidget* makeZigZagDialogWidget(std::shared_ptr<WexoZigZagDialog> model) {
   auto* w = new WexoPathEffectDialogWidget(model);
   WexoZigZagDialog* m = model.get();
-  QLineEdit* size = w->addField("wexo.zigzag.size", 3, [m] { return m->size; }, [m](double v) { m->size = v; });
-  QLineEdit* ridges =
-      w->addField("wexo.zigzag.ridges", 0, [m] { return m->ridges; }, [m](double v) { m->ridges = v; });
+  QLineEdit* size = w->addField(
+      "wexo.zigzag.size", 3, [m] { return m->size; }, [m](double v) { m->size = v; });
+  QLineEdit* ridges = w->addField(
+      "wexo.zigzag.ridges", 0, [m] { return m->ridges; }, [m](double v) { m->ridges = v; });
   auto* corner = new QRadioButton(tr_text("Corner"));
   corner->setObjectName("wexo.zigzag.corner");
   auto* smooth = new QRadioButton(tr_text("Smooth"));
@@ -249,8 +253,9 @@ WexoPathEffectDialogWidget* makeZigZagDialogWidget(std::shared_ptr<WexoZigZagDia
   parts.width = 380;
   parts.rows = {makeVectorValueRow("Size:", 110, size, 80, unit_text(m->units)),
                 makeVectorValueRow("Ridges per segment:", 110, ridges, 80, ""), plain_row({corner, smooth}, 16)};
-  parts.texts = {"Every segment gains the given number of ridge points, pushed alternately to either side of the "
-                 "outline by Size."};
+  parts.texts = {
+      "Every segment gains the given number of ridge points, pushed alternately to either side of the "
+      "outline by Size."};
   parts.onCancel = [m] { m->cancel(); };
   parts.onOK = [w, m] {
     w->commitFields();
@@ -264,11 +269,12 @@ WexoPathEffectDialogWidget* makeTweakDialogWidget(std::shared_ptr<WexoTweakDialo
   auto* w = new WexoPathEffectDialogWidget(model);
   WexoTweakDialog* m = model.get();
   const std::string unit = unit_text(m->units);
-  QLineEdit* h =
-      w->addField("wexo.tweak.horizontal", 3, [m] { return m->horizontal; }, [m](double v) { m->horizontal = v; });
-  QLineEdit* v =
-      w->addField("wexo.tweak.vertical", 3, [m] { return m->vertical; }, [m](double x) { m->vertical = x; });
-  QLineEdit* seed = w->addField("wexo.tweak.seed", 0, [m] { return m->seed; }, [m](double x) { m->seed = x; });
+  QLineEdit* h = w->addField(
+      "wexo.tweak.horizontal", 3, [m] { return m->horizontal; }, [m](double v) { m->horizontal = v; });
+  QLineEdit* v = w->addField(
+      "wexo.tweak.vertical", 3, [m] { return m->vertical; }, [m](double x) { m->vertical = x; });
+  QLineEdit* seed = w->addField(
+      "wexo.tweak.seed", 0, [m] { return m->seed; }, [m](double x) { m->seed = x; });
   seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   seed->setFixedWidth(80);
   const auto check = [w](const char* english, const char* name, bool* flag) {
@@ -312,7 +318,8 @@ WexoPathEffectDialogWidget* makeFreeDistortDialogWidget(std::shared_ptr<WexoFree
   parts.heading = "Free Distort";
   parts.width = 430;
   parts.spacing = 10;
-  auto* intro = new QLabel(tr_text("Move each corner of the object's bounding box by a percentage of its width and height."));
+  auto* intro =
+      new QLabel(tr_text("Move each corner of the object's bounding box by a percentage of its width and height."));
   intro->setWordWrap(true);
   parts.rows.push_back(intro);
   static constexpr const char* kCorners[] = {"Top left:", "Top right:", "Bottom right:", "Bottom left:"};
@@ -323,15 +330,17 @@ WexoPathEffectDialogWidget* makeFreeDistortDialogWidget(std::shared_ptr<WexoFree
     QLineEdit* fields[2];
     for (int axis = 0; axis < 2; ++axis) {
       const int k = corner * 2 + axis;
-      fields[axis] = w->addField(kNames[k], 2, [m, k] { return m->offsets[k]; }, [m, k](double v) { m->offsets[k] = v; });
+      fields[axis] = w->addField(
+          kNames[k], 2, [m, k] { return m->offsets[k]; }, [m, k](double v) { m->offsets[k] = v; });
       fields[axis]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       fields[axis]->setFixedWidth(64);
     }
-    parts.rows.push_back(plain_row({row_label(kCorners[corner], 100), secondary("X", 10), fields[0],
-                                    secondary("Y", 10), fields[1], secondary("%")}));
+    parts.rows.push_back(plain_row({row_label(kCorners[corner], 100), secondary("X", 10), fields[0], secondary("Y", 10),
+                                    fields[1], secondary("%")}));
   }
-  parts.texts = {"Straight edges stay straight \u2014 the artwork is mapped through a perspective transform of its "
-                 "bounding box."};
+  parts.texts = {
+      "Straight edges stay straight \u2014 the artwork is mapped through a perspective transform of its "
+      "bounding box."};
   parts.extraButton = "Reset";
   parts.onExtra = [w, m] {
     m->reset();

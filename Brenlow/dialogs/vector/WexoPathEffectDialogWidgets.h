@@ -9,7 +9,6 @@
 // later. Neither button closes the window: the command's closures do.
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>

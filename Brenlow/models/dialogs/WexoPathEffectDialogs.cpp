@@ -8,9 +8,7 @@ namespace brenlow {
 
 namespace {
 
-double points_per_unit(utilities::WexoSetupUnits units) {
-  return utilities::wexo_setup_unit(units).points_per_unit;
-}
+double points_per_unit(utilities::WexoSetupUnits units) { return utilities::wexo_setup_unit(units).points_per_unit; }
 
 }  // namespace
 

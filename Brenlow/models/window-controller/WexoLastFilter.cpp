@@ -24,31 +24,30 @@ Cases(F...) -> Cases<F...>;
 }  // namespace
 
 std::string_view WexoLastFilter::englishLabel() const {
-  return std::visit(Cases{
-                        [](const L::AdjustColors& c) -> std::string_view {
-                          return c.saturateOnly ? "Saturate" : "Adjust Colors";
-                        },
-                        [](const L::ColorsKind& c) -> std::string_view {
-                          return c.kind == "invert" ? "Invert Colors" : "Convert to Grayscale";
-                        },
-                        [](const L::BlendColors& c) -> std::string_view {
-                          if (c.axis == "horizontal") return "Blend Horizontally";
-                          if (c.axis == "vertical") return "Blend Vertically";
-                          return "Blend Front to Back";
-                        },
-                        [](const L::ObjectMosaic&) -> std::string_view { return "Object Mosaic"; },
-                        [](const L::FreeDistort&) -> std::string_view { return "Free Distort"; },
-                        [](const L::PunkBloat&) -> std::string_view { return "Punk & Bloat"; },
-                        [](const L::Roughen&) -> std::string_view { return "Roughen"; },
-                        [](const L::Tweak&) -> std::string_view { return "Scribble and Tweak"; },
-                        [](const L::Twirl&) -> std::string_view { return "Twirl"; },
-                        [](const L::ZigZag&) -> std::string_view { return "Zig Zag"; },
-                        [](const L::Arrowheads&) -> std::string_view { return "Add Arrowheads"; },
-                        [](const L::DropShadow&) -> std::string_view { return "Drop Shadow"; },
-                        [](const L::RoundCorners&) -> std::string_view { return "Round Corners"; },
-                        [](const L::ImageEffects&) -> std::string_view { return "Image Effects"; },
-                    },
-                    value);
+  return std::visit(
+      Cases{
+          [](const L::AdjustColors& c) -> std::string_view { return c.saturateOnly ? "Saturate" : "Adjust Colors"; },
+          [](const L::ColorsKind& c) -> std::string_view {
+            return c.kind == "invert" ? "Invert Colors" : "Convert to Grayscale";
+          },
+          [](const L::BlendColors& c) -> std::string_view {
+            if (c.axis == "horizontal") return "Blend Horizontally";
+            if (c.axis == "vertical") return "Blend Vertically";
+            return "Blend Front to Back";
+          },
+          [](const L::ObjectMosaic&) -> std::string_view { return "Object Mosaic"; },
+          [](const L::FreeDistort&) -> std::string_view { return "Free Distort"; },
+          [](const L::PunkBloat&) -> std::string_view { return "Punk & Bloat"; },
+          [](const L::Roughen&) -> std::string_view { return "Roughen"; },
+          [](const L::Tweak&) -> std::string_view { return "Scribble and Tweak"; },
+          [](const L::Twirl&) -> std::string_view { return "Twirl"; },
+          [](const L::ZigZag&) -> std::string_view { return "Zig Zag"; },
+          [](const L::Arrowheads&) -> std::string_view { return "Add Arrowheads"; },
+          [](const L::DropShadow&) -> std::string_view { return "Drop Shadow"; },
+          [](const L::RoundCorners&) -> std::string_view { return "Round Corners"; },
+          [](const L::ImageEffects&) -> std::string_view { return "Image Effects"; },
+      },
+      value);
 }
 
 std::string WexoLastFilter::label() const { return utilities::localized(englishLabel()); }
@@ -62,9 +61,9 @@ std::string WexoLastFilter::applyTitle() const {
 std::string_view WexoLastFilter::action() const {
   // Indexed by case number.
   static constexpr std::string_view kActions[] = {
-      "x_filter_colors:",      "x_filter_colors:",    "x_filter_blend_colors:", "x_filter_object_mosaic",
-      "x_filter_free_distort", "x_filter_punk_bloat", "x_roughen_path",         "x_filter_tweak",
-      "x_filter_twirl",        "x_filter_zigzag",     "x_filter_arrowheads",    "x_filter_drop_shadow",
+      "x_filter_colors:",       "x_filter_colors:",       "x_filter_blend_colors:", "x_filter_object_mosaic",
+      "x_filter_free_distort",  "x_filter_punk_bloat",    "x_roughen_path",         "x_filter_tweak",
+      "x_filter_twirl",         "x_filter_zigzag",        "x_filter_arrowheads",    "x_filter_drop_shadow",
       "x_filter_round_corners", "x_filter_image_effects",
   };
   static_assert(std::size(kActions) == std::variant_size_v<Case>);

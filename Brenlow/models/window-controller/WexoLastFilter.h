@@ -7,14 +7,13 @@
 // replaced by each successful effect, never cleared. Main thread only.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace brenlow {
 
@@ -87,8 +86,8 @@ struct WexoLastFilter {
   };
 
   // In declaration order; the index is the case number.
-  using Case = std::variant<AdjustColors, ColorsKind, BlendColors, ObjectMosaic, FreeDistort, PunkBloat, Roughen,
-                            Tweak, Twirl, ZigZag, Arrowheads, DropShadow, RoundCorners, ImageEffects>;
+  using Case = std::variant<AdjustColors, ColorsKind, BlendColors, ObjectMosaic, FreeDistort, PunkBloat, Roughen, Tweak,
+                            Twirl, ZigZag, Arrowheads, DropShadow, RoundCorners, ImageEffects>;
 
   template <class T, class = std::enable_if_t<std::is_constructible_v<Case, T>>>
   WexoLastFilter(T value) : value(std::move(value)) {}  // NOLINT: each case converts

@@ -2,6 +2,7 @@
 // has closed, one undo step each, and a change becomes the last effect that
 // Apply Last Effect (and Filter ▸ Last Filter) names and runs again.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,9 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <cairo.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -81,9 +79,7 @@ std::vector<std::string> shown_messages() {
   return found;
 }
 
-void press(WexoPathEffectDialogWidget* dialog, const char* button) {
-  dialog->findChild<QPushButton*>(button)->click();
-}
+void press(WexoPathEffectDialogWidget* dialog, const char* button) { dialog->findChild<QPushButton*>(button)->click(); }
 
 class VectorEffectRows : public ::testing::Test {
  protected:
@@ -206,6 +202,11 @@ TEST_F(VectorEffectRows, nothing_eligible_is_logged_and_keeps_the_document_and_t
   EXPECT_EQ(open_dialog(), nullptr);
   EXPECT_TRUE(log.contains("WARN x_roughen_path: nothing eligible in the selection"));
 
+  // A replay with nothing selected names the replayed effect.
+  builder_.perform_item(row("x_last_filter"), window);
+  run_events_for(50ms);
+  EXPECT_TRUE(log.contains("WARN x_last_filter (Twirl): nothing eligible in the selection"));
+
   // Punk & Bloat at its default 0 changes nothing.
   select(document, 2);
   builder_.perform_item(row("x_filter_punk_bloat"), window);
@@ -290,12 +291,24 @@ TEST_F(VectorEffectRows, each_effect_is_one_step_and_records_what_reached_the_en
       {"x_filter_punk_bloat", "pt", {{"wexo.punkbloat.amount", "500"}}, nullptr, L::PunkBloat{200}, "Punk & Bloat"},
       {"x_filter_twirl", "pt", {}, nullptr, L::Twirl{45}, "Twirl"},
       {"x_filter_zigzag", "mm", {}, nullptr, L::ZigZag{72 / 25.4 * 5, 4, false}, "Zig Zag"},
-      {"x_filter_zigzag", "pt", {{"wexo.zigzag.ridges", "2.6"}}, "wexo.zigzag.smooth", L::ZigZag{5, 2, true},
+      {"x_filter_zigzag",
+       "pt",
+       {{"wexo.zigzag.ridges", "2.6"}},
+       "wexo.zigzag.smooth",
+       L::ZigZag{5, 2, true},
        "Zig Zag"},
-      {"x_filter_tweak", "in", {{"wexo.tweak.horizontal", "0.1"}, {"wexo.tweak.vertical", "0.05"}, {"wexo.tweak.seed", "5000000000"}},
-       nullptr, L::Tweak{72 * 0.1, 72 * 0.05, true, true, true, 4294967295u}, "Scribble and Tweak"},
-      {"x_filter_free_distort", "pt", {{"wexo.freedistort.trx", "250"}}, nullptr,
-       L::FreeDistort{{0, 0, 2, 0, 0, 0, 0, 0}}, "Free Distort"},
+      {"x_filter_tweak",
+       "in",
+       {{"wexo.tweak.horizontal", "0.1"}, {"wexo.tweak.vertical", "0.05"}, {"wexo.tweak.seed", "5000000000"}},
+       nullptr,
+       L::Tweak{72 * 0.1, 72 * 0.05, true, true, true, 4294967295u},
+       "Scribble and Tweak"},
+      {"x_filter_free_distort",
+       "pt",
+       {{"wexo.freedistort.trx", "250"}},
+       nullptr,
+       L::FreeDistort{{0, 0, 2, 0, 0, 0, 0, 0}},
+       "Free Distort"},
   };
   select(document, 2);
   for (const Case& c : cases) {
@@ -398,6 +411,52 @@ TEST_F(VectorEffectRows, free_distort_moves_the_drawn_corner_and_rsvg_draws_the_
   cairo_surface_destroy(theirs);
   EXPECT_GT(inked, 4000);
   EXPECT_LE(differing, 60) << "only antialiased edges may differ";
+}
+
+// Apply Last Effect runs the effects recorded by other commands through
+// their own engine steps; a refusal shows its sentence and makes no step.
+TEST_F(VectorEffectRows, apply_last_effect_replays_the_other_recorded_effects) {
+  struct Case {
+    L record;
+    std::size_t selected;
+    std::vector<std::string> steps;  // the undo steps the replay makes
+    const char* sentence;            // the message a refusal shows, else none
+  };
+  const Case cases[] = {
+      {L::AdjustColors{true, 30, 10, 0}, 2, {"Adjust Colors"}, nullptr},
+      {L::ColorsKind{"invert"}, 2, {"Invert Colors"}, nullptr},
+      {L::ColorsKind{"grayscale"}, 2, {"Convert to Grayscale"}, nullptr},
+      {L::BlendColors{"horizontal"},
+       2,
+       {},
+       "Blend Colors: select at least three objects with a solid fill or stroke colour."},
+      {L::RoundCorners{8}, 2, {"Round Corners"}, nullptr},
+      // The start marker first, then the end marker.
+      {L::Arrowheads{"arrow", "circle"}, 2, {"Start Marker", "End Marker"}, nullptr},
+      {L::DropShadow{4, 4, 2, "#000000", 0.5}, 2, {"Drop Shadow"}, nullptr},
+      {L::DropShadow{4, 4, 2, "#000000", 0.5}, 0, {}, nullptr},
+      {L::ImageEffects{{{"grayscale", true}}}, 2, {"Image Effects"}, nullptr},
+      {L::ObjectMosaic{4, 4, 0, 0, false, false},
+       2,
+       {},
+       "Object Mosaic: the selected image could not be read \u2014 its pixels could not be decoded, or it is fully "
+       "transparent."},
+  };
+  int opened = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record.englishLabel());
+    Document* document = open(("replay" + std::to_string(++opened) + ".svg").c_str());
+    ASSERT_NE(document, nullptr);
+    QWidget* window = document->windowController();
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    select(document, c.selected);
+    record_last_filter(c.record);
+    builder_.perform_item(row("x_last_filter"), window);
+    run_events_for(50ms);
+    EXPECT_EQ(master.undoStackLabels(), c.steps);
+    EXPECT_EQ(shown_messages(), c.sentence ? std::vector<std::string>{c.sentence} : std::vector<std::string>{});
+    EXPECT_EQ(*last_filter_record(), c.record) << "a replay records nothing";
+  }
 }
 
 }  // namespace

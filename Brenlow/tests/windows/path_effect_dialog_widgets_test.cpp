@@ -10,7 +10,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSlider>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -59,9 +58,11 @@ TEST_F(PathEffectDialogWidgets, roughen_reads_the_locale_keeps_the_full_value_an
   };
   std::vector<Sent> sent;
   int cancels = 0;
-  auto model = std::make_shared<WexoRoughenDialog>(
-      [&] { ++cancels; }, [&](double s, double d, std::uint32_t seed) { sent.push_back({s, d, seed}); },
-      utilities::WexoSetupUnits::millimeters);
+  auto model = std::make_shared<WexoRoughenDialog>([&] { ++cancels; },
+                                                   [&](double s, double d, std::uint32_t seed) {
+                                                     sent.push_back({s, d, seed});
+                                                   },
+                                                   utilities::WexoSetupUnits::millimeters);
   WexoPathEffectDialogWidget* view = makeRoughenDialogWidget(model);
   WexoAuxDialogWindow* window = present(view, "Roughen");
   auto* detail = window->findChild<QLineEdit*>("wexo.roughen.detail");
@@ -127,8 +128,8 @@ TEST_F(PathEffectDialogWidgets, roughen_shows_its_refusal_and_stays_open) {
 
 TEST_F(PathEffectDialogWidgets, punk_bloat_slider_and_field_follow_each_other) {
   std::optional<double> sent;
-  auto model = std::make_shared<WexoOneValueEffectDialog>(WexoOneValueEffectDialog::kPunkBloat, [] {},
-                                                          [&](double v) { sent = v; });
+  auto model = std::make_shared<WexoOneValueEffectDialog>(
+      WexoOneValueEffectDialog::kPunkBloat, [] {}, [&](double v) { sent = v; });
   WexoAuxDialogWindow* window = present(makePunkBloatDialogWidget(model), "Punk & Bloat");
   auto* slider = window->findChild<QSlider*>("wexo.punkbloat.slider");
   auto* amount = window->findChild<QLineEdit*>("wexo.punkbloat.amount");

@@ -41,8 +41,12 @@ TEST(PathEffectDialogs, roughen_converts_to_points_and_clamps_only_the_seed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
     std::optional<RoughenOut> sent;
-    WexoRoughenDialog dialog({}, [&](double s, double d, std::uint32_t seed) { sent = RoughenOut{s, d, seed}; },
-                             c.units);
+    WexoRoughenDialog dialog(
+        {},
+        [&](double s, double d, std::uint32_t seed) {
+          sent = RoughenOut{s, d, seed};
+        },
+        c.units);
     dialog.detail = c.detail;
     dialog.size = c.size;
     dialog.seed = c.seed;
@@ -69,16 +73,18 @@ TEST(PathEffectDialogs, roughen_refuses_lengths_it_cannot_use_and_stays_open) {
     double detail, size;
   };
   const Case cases[] = {
-      {WexoSetupUnits::points, 0.009, 3}, {WexoSetupUnits::points, 10, 0},  {WexoSetupUnits::points, -10, 3},
-      {WexoSetupUnits::points, inf, 3},   {WexoSetupUnits::points, 10, nan},
+      {WexoSetupUnits::points, 0.009, 3},
+      {WexoSetupUnits::points, 10, 0},
+      {WexoSetupUnits::points, -10, 3},
+      {WexoSetupUnits::points, inf, 3},
+      {WexoSetupUnits::points, 10, nan},
       // 0.003 mm is below 0.01 pt although the typed number is not.
       {WexoSetupUnits::millimeters, 0.003, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
     bool called = false, cancelled = false;
-    WexoRoughenDialog dialog([&] { cancelled = true; }, [&](double, double, std::uint32_t) { called = true; },
-                             c.units);
+    WexoRoughenDialog dialog([&] { cancelled = true; }, [&](double, double, std::uint32_t) { called = true; }, c.units);
     dialog.detail = c.detail;
     dialog.size = c.size;
     const std::optional<std::string> refused = dialog.ok();
@@ -114,9 +120,9 @@ TEST(PathEffectDialogs, punk_bloat_and_twirl_clamp_and_keep_the_full_value) {
     double typed, sent;
   };
   const Case cases[] = {
-      {WexoOneValueEffectDialog::kPunkBloat, 500, 200},    {WexoOneValueEffectDialog::kPunkBloat, -250, -200},
-      {WexoOneValueEffectDialog::kPunkBloat, -200, -200},  {WexoOneValueEffectDialog::kPunkBloat, 37.456, 37.456},
-      {WexoOneValueEffectDialog::kTwirl, 4000, 3600},      {WexoOneValueEffectDialog::kTwirl, -3600.5, -3600},
+      {WexoOneValueEffectDialog::kPunkBloat, 500, 200},     {WexoOneValueEffectDialog::kPunkBloat, -250, -200},
+      {WexoOneValueEffectDialog::kPunkBloat, -200, -200},   {WexoOneValueEffectDialog::kPunkBloat, 37.456, 37.456},
+      {WexoOneValueEffectDialog::kTwirl, 4000, 3600},       {WexoOneValueEffectDialog::kTwirl, -3600.5, -3600},
       {WexoOneValueEffectDialog::kTwirl, 12.3456, 12.3456},
   };
   for (const Case& c : cases) {
