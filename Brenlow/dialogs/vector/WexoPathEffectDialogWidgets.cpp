@@ -68,7 +68,8 @@ QLabel* refusal_label() {
 }
 
 // Places the frame in the widget.
-void install(WexoPathEffectDialogWidget* w, const WexoVectorDialogParts& parts) {
+void install(WexoPathEffectDialogWidget* w, WexoVectorDialogParts parts) {
+  parts.footerFocusable = false;
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(makeVectorDialogFrame(parts));

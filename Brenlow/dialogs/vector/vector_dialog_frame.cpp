@@ -63,6 +63,10 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   footer->addWidget(cancel);
   footer->addWidget(ok);
   column->addLayout(footer);
+  if (!parts.footerFocusable) {
+    for (int k = 0; k < footer->count(); ++k)
+      if (QWidget* button = footer->itemAt(k)->widget()) button->setFocusPolicy(Qt::NoFocus);
+  }
   auto on_cancel = parts.onCancel;
   auto on_ok = parts.onOK;
   QObject::connect(cancel, &QPushButton::clicked, frame, [on_cancel] {

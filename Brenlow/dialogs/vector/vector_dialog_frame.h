@@ -31,6 +31,9 @@ struct WexoVectorDialogParts {
   // when empty.
   std::string extraButton;
   std::function<void()> onExtra;
+  // Off: the footer's buttons take no keyboard focus; Return and Escape
+  // still reach them.
+  bool footerFocusable = true;
 };
 
 QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts);

@@ -70,6 +70,8 @@ TEST_F(PathEffectDialogWidgets, roughen_reads_the_locale_keeps_the_full_value_an
   ASSERT_TRUE(detail && seed);
   EXPECT_EQ(detail->text(), "10");
   EXPECT_EQ(view->firstField(), detail);
+  for (const char* button : {"wexo.vector.ok", "wexo.vector.cancel"})
+    EXPECT_EQ(window->findChild<QPushButton*>(button)->focusPolicy(), Qt::NoFocus) << button;
   // The unit's abbreviation stands beside Detail and Size, as it is.
   int units = 0;
   for (QLabel* label : window->findChildren<QLabel*>()) units += label->text() == "mm";
