@@ -43,6 +43,7 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTypeRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
@@ -137,6 +138,7 @@ const Commands& commands() {
              &WexoRasterCommandRoads::menuCommands,
              &WexoLayerRoads::menuCommands,
              &WexoPlaceRoads::menuCommands,
+             &WexoVectorEffectRoads::menuCommands,
              &WexoFilterRoads::menuCommands,
              &WexoAIFilterRoads::menuCommands,
              &WexoCameraRawFilterCommand::menuCommands,

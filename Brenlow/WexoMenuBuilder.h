@@ -65,6 +65,7 @@ class WexoMenuBuilder final : public WexoMenuHost {
 
   void installMenuBar(QMainWindow* window) override { install_menu_bar(window); }
   void performIfEnabled(const WexoMenuBarItem& item, QWidget* window) override;
+  bool isEnabled(const WexoMenuBarItem& item, QWidget* window) const override { return validate_item(item, window); }
   bool hasCommand(std::string_view action) const override { return has_handler(action); }
   void refreshEnabledStates(QWidget* window) override { refresh_enabled_states(window); }
 

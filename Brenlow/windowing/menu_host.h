@@ -22,6 +22,8 @@ class WexoMenuHost {
   virtual void installMenuBar(QMainWindow* window) = 0;
   // Runs the item as the menu bar of `window` sends it, when it is enabled there.
   virtual void performIfEnabled(const WexoMenuBarItem& item, QWidget* window) = 0;
+  // Whether the item would be enabled in `window`'s menu bar now.
+  virtual bool isEnabled(const WexoMenuBarItem& item, QWidget* window) const = 0;
   // Whether some command answers the action.
   virtual bool hasCommand(std::string_view action) const = 0;
   // Re-validates every row of `window`'s menu bar now.

@@ -294,6 +294,11 @@ std::vector<std::string> VectorPathEdits::roughen(const std::vector<std::string>
   });
 }
 
+double VectorPathEdits::roughenPointCount(const std::vector<std::string>& nids, double segment_length) const {
+  if (master() == nullptr) return 0;
+  return svgscene::roughen_point_count(*master(), wexo_node_ids_for_nids(*master(), nids), segment_length);
+}
+
 std::vector<std::string> VectorPathEdits::trimPath(const std::vector<std::string>& nids, double start, double stop,
                                                    bool complement) {
   if (master() == nullptr) return {};

@@ -47,6 +47,8 @@ class VectorPathEdits {
   std::vector<std::string> roundCorners(const std::vector<std::string>& nids, double radius);
   std::vector<std::string> roughen(const std::vector<std::string>& nids, double segment_length, double deviation,
                                    std::uint32_t seed);
+  // The most points a roughened shape of `nids` would have; 0 without a master.
+  double roughenPointCount(const std::vector<std::string>& nids, double segment_length) const;
   std::vector<std::string> trimPath(const std::vector<std::string>& nids, double start, double stop,
                                     bool complement);
   std::vector<std::string> hatchFill(const std::vector<std::string>& nids, double angle, double spacing,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vector-engine/effects/path_effects.h"
+#include "vector-engine/geometry/contour_measure.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/scene/ascii_text.h"
 
@@ -60,6 +61,19 @@ std::string visible_paint(const Node& element, std::string_view first, std::stri
   if (std::string v = own_presentation_value(element, first); is_visible_paint(v)) return v;
   if (std::string v = own_presentation_value(element, second); is_visible_paint(v)) return v;
   return "#000000";
+}
+
+double roughen_point_count(const Scene& scene, const std::vector<std::uint64_t>& ids, double segment_length) {
+  double most = 0;
+  for (std::uint64_t id : geometry_targets(scene, ids)) {
+    const Node* element = scene.find(id);
+    if (element == nullptr || element->type != NodeType::element) continue;
+    double points = 0;
+    for (const ContourMeasure& contour : measure_contours(element_geometry(scene, *element), 1))
+      points += contour.length() / segment_length;
+    most = std::max(most, points);
+  }
+  return segment_length > 0 ? most : HUGE_VAL;
 }
 
 PathEditResult roughen_selection(Scene& scene, const std::vector<std::uint64_t>& ids, const IdSource& /*id_source*/,

@@ -33,6 +33,11 @@ bool is_visible_paint(std::string_view value);
 // "#000000"; inline style declarations count as the element's own.
 std::string visible_paint(const Node& element, std::string_view first, std::string_view second);
 
+// The most points Roughen would give one shape of the selection at this
+// segment length: each contour's length over the segment length, summed.
+// Infinite for a segment length not above 0.
+double roughen_point_count(const Scene& scene, const std::vector<std::uint64_t>& ids, double segment_length);
+
 PathEditResult roughen_selection(Scene& scene, const std::vector<std::uint64_t>& ids, const IdSource& id_source,
                                  double segment_length, double deviation, std::uint32_t seed);
 

@@ -21,7 +21,7 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   frame->setFixedWidth(static_cast<int>(std::lround(parts.width)));
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(16, 16, 16, 16);
-  column->setSpacing(12);
+  column->setSpacing(parts.spacing);
   auto* heading = new QLabel(QString::fromStdString(utilities::localized(parts.heading)));
   QFont headline = heading->font();
   headline.setBold(true);
@@ -44,6 +44,16 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   column->addWidget(divider);
   auto* footer = new QHBoxLayout();
   footer->addStretch(1);
+  if (!parts.extraButton.empty()) {
+    auto* extra = new QPushButton(QString::fromStdString(utilities::localized(parts.extraButton)));
+    extra->setObjectName("wexo.vector.extra");
+    dialogButtonStyle(extra, 68);
+    auto on_extra = parts.onExtra;
+    QObject::connect(extra, &QPushButton::clicked, frame, [on_extra] {
+      if (on_extra) on_extra();
+    });
+    footer->addWidget(extra);
+  }
   auto* cancel = new QPushButton(QString::fromStdString(utilities::localized("Cancel")));
   cancel->setObjectName("wexo.vector.cancel");
   dialogButtonStyle(cancel, 68);
@@ -53,6 +63,10 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   footer->addWidget(cancel);
   footer->addWidget(ok);
   column->addLayout(footer);
+  if (!parts.footerFocusable) {
+    for (int k = 0; k < footer->count(); ++k)
+      if (QWidget* button = footer->itemAt(k)->widget()) button->setFocusPolicy(Qt::NoFocus);
+  }
   auto on_cancel = parts.onCancel;
   auto on_ok = parts.onOK;
   QObject::connect(cancel, &QPushButton::clicked, frame, [on_cancel] {

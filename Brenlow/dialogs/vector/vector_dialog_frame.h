@@ -20,11 +20,20 @@ namespace brenlow {
 struct WexoVectorDialogParts {
   std::string heading;
   double width = 320;
+  // Between the column's items.
+  int spacing = 12;
   std::vector<QWidget*> rows;
   std::vector<std::string> texts;
   std::function<void()> onCancel;
   // The dialog's OK step.
   std::function<void()> onOK;
+  // A further footer button before Cancel (Free Distort's "Reset"); none
+  // when empty.
+  std::string extraButton;
+  std::function<void()> onExtra;
+  // Off: the footer's buttons take no keyboard focus; Return and Escape
+  // still reach them.
+  bool footerFocusable = true;
 };
 
 QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts);

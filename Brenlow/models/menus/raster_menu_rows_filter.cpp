@@ -250,7 +250,7 @@ const std::vector<WexoMenuEntry>& raster_filter_rows() {
   static const std::vector<WexoMenuEntry> list = [] {
     std::vector<WexoMenuEntry> v;
     v.push_back({.id = "last-filter", .title = "Last Filter", .key = "f", .selector = "x_last_filter",
-                 .gate = g(K::lastFilter), .task = "M3.4"});
+                 .gate = gate::any({g(K::lastFilter), g(K::vectorDocument)}), .task = "M3.4"});
     v.push_back(WexoMenuEntry::divider("filter-after-last"));
     v.push_back({.id = "filter-gallery", .title = "Filter Gallery…", .selector = "x_filter_gallery:",
                  .gate = WexoMenuGate::filter_gate(), .task = "F10.2",

@@ -140,12 +140,13 @@ std::vector<WexoMenuBarItem> vector_type_menu() {
 
 std::vector<WexoMenuBarItem> vector_effect_menu() {
   std::vector<WexoMenuBarItem> v;
-  v.push_back(submenu("Distort & Transform", {later("Free Distort…", "x_filter_free_distort", kEffectDialogs),
-                                              later("Pucker & Bloat…", "x_filter_punk_bloat", kEffectDialogs),
-                                              later("Roughen…", "x_roughen_path", kEffectDialogs),
-                                              later("Tweak…", "x_filter_tweak", kEffectDialogs),
-                                              later("Twirl…", "x_filter_twirl", kEffectDialogs),
-                                              later("Zig Zag…", "x_filter_zigzag", kEffectDialogs)}));
+  // Reads "Apply " and the last effect's label once one has run.
+  v.push_back(row("Apply Last Effect", "x_last_filter"));
+  v.push_back(separator());
+  v.push_back(submenu("Distort", {row("Roughen…", "x_roughen_path"), row("Punk & Bloat…", "x_filter_punk_bloat"),
+                                  row("Twirl…", "x_filter_twirl"), row("Zig Zag…", "x_filter_zigzag"),
+                                  row("Scribble and Tweak…", "x_filter_tweak"),
+                                  row("Free Distort…", "x_filter_free_distort")}));
   v.push_back(submenu("Path", {later("Offset Path…", "x_offset_path", kEffectDialogs),
                                later("Outline Stroke", "x_outline_stroke", kEffectDialogs),
                                later("Trim Path…", "x_trim_path", kEffectDialogs)}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -86,6 +87,15 @@ TEST(RoughenSelection, keeps_ids_paint_transform_and_place) {
   EXPECT_EQ(circle.find_attr("r"), nullptr);
   EXPECT_EQ(svg->children.at(2).attr("id"), "top");
   EXPECT_FALSE(roughen_selection(f.scene, {path_node}, {}, 0, 2, 3).ok);
+}
+
+TEST(RoughenSelection, point_count_is_the_largest_shapes_outline_over_the_segment) {
+  // Two contours of 40 and 400 in one path, a group holding a 10 × 10 rect.
+  SceneFixture f(R"svg(<path id="p" d="M0 0 H10 V10 H0 Z M0 20 H100 V120 H0 Z"/><g id="g"><rect id="r" width="10" height="10"/></g>)svg");
+  EXPECT_NEAR(roughen_point_count(f.scene, {f.id("p"), f.id("g")}, 2), 220, 1e-9);
+  EXPECT_NEAR(roughen_point_count(f.scene, {f.id("g")}, 0.01), 4000, 1e-6);
+  EXPECT_EQ(roughen_point_count(f.scene, {}, 1), 0);
+  EXPECT_TRUE(std::isinf(roughen_point_count(f.scene, {f.id("r")}, 0)));
 }
 
 TEST(HatchSelection, lines_in_the_shapes_colour_above_it) {

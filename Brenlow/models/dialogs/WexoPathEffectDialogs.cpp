@@ -1,0 +1,103 @@
+#include "Brenlow/models/dialogs/WexoPathEffectDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace brenlow {
+
+namespace {
+
+double points_per_unit(utilities::WexoSetupUnits units) { return utilities::wexo_setup_unit(units).points_per_unit; }
+
+}  // namespace
+
+double path_effect_random_seed() {
+  static std::random_device device;
+  std::uniform_int_distribution<std::uint32_t> draw(0, 9999998);
+  return static_cast<double>(draw(device)) + 1;
+}
+
+std::uint32_t path_effect_seed(double typed) {
+  if (!(typed >= 0)) return 0;
+  if (typed > 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(std::trunc(typed));
+}
+
+WexoRoughenDialog::WexoRoughenDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
+    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+std::optional<std::string> WexoRoughenDialog::ok() {
+  const double factor = points_per_unit(units);
+  const double segLength = detail * factor;
+  const double deviation = size * factor;
+  const auto usable = [](double points) { return std::isfinite(points) && points >= kSmallestLength; };
+  if (!usable(segLength) || !usable(deviation)) return "Roughen: Detail and Size must each be at least 0.01 pt.";
+  if (on_ok_) on_ok_(segLength, deviation, path_effect_seed(seed));
+  return std::nullopt;
+}
+
+void WexoRoughenDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
+WexoOneValueEffectDialog::WexoOneValueEffectDialog(Range range, std::function<void()> onCancel,
+                                                   std::function<void(double)> onOK)
+    : value(range.initial), range(range), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+void WexoOneValueEffectDialog::ok() const {
+  double v = value;
+  if (v <= range.lowest) v = range.lowest;
+  if (v > range.highest) v = range.highest;
+  if (on_ok_) on_ok_(v);
+}
+
+void WexoOneValueEffectDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
+WexoZigZagDialog::WexoZigZagDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
+    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+void WexoZigZagDialog::ok() const {
+  const double points = points_per_unit(units) * (size < 0 ? 0 : size);
+  double count = ridges;
+  if (!(count > 0)) count = 0;
+  if (count > 100) count = 100;
+  if (on_ok_) on_ok_(points, static_cast<std::int64_t>(std::trunc(count)), smooth);
+}
+
+void WexoZigZagDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
+WexoTweakDialog::WexoTweakDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
+    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+void WexoTweakDialog::ok() const {
+  const double factor = points_per_unit(units);
+  const double h = factor * (horizontal < 0 ? 0 : horizontal);
+  const double v = factor * (vertical < 0 ? 0 : vertical);
+  if (on_ok_) on_ok_(h, v, anchors, inCtrl, outCtrl, path_effect_seed(seed));
+}
+
+void WexoTweakDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
+WexoFreeDistortDialog::WexoFreeDistortDialog(std::function<void()> onCancel,
+                                             std::function<void(std::vector<double>)> onOK)
+    : on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+void WexoFreeDistortDialog::ok() const {
+  std::vector<double> fractions;
+  fractions.reserve(offsets.size());
+  for (double percent : offsets) fractions.push_back(percent <= -200 ? -2 : std::min(percent, 200.0) / 100);
+  if (on_ok_) on_ok_(std::move(fractions));
+}
+
+void WexoFreeDistortDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
+}  // namespace brenlow

@@ -1,0 +1,129 @@
+#pragma once
+
+// The path-effect dialogs' models: Roughen, Punk & Bloat, Twirl, Zig Zag,
+// Scribble and Tweak and Free Distort. Each opens at its fixed defaults
+// (lengths in the dialog's unit), keeps the full Double a field shows
+// rounded, and its OK step converts to points and clamps before one call of
+// `onOK`; only Roughen refuses, in place, a Detail or Size it cannot use.
+// Nothing is remembered between openings. Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "packages/utilities/units/WexoSetupUnits.h"
+
+namespace brenlow {
+
+// Randomize: a whole number from 1 to 9999999, drawn uniformly.
+double path_effect_random_seed();
+// A typed seed as the engine takes it: above 4294967295 the maximum, below 0
+// or not a number 0, the fraction dropped.
+std::uint32_t path_effect_seed(double typed);
+
+class WexoRoughenDialog {
+ public:
+  using OK = std::function<void(double segLength, double deviation, std::uint32_t seed)>;
+  // Lengths below this many points (or not finite) make no roughening.
+  static constexpr double kSmallestLength = 0.01;
+
+  WexoRoughenDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
+
+  // In the dialog's unit.
+  double detail = 10;
+  double size = 3;
+  double seed = 0;
+  const utilities::WexoSetupUnits units;
+
+  void randomize() { seed = path_effect_random_seed(); }
+  // None after calling `onOK`; else the sentence the dialog shows, open.
+  std::optional<std::string> ok();
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  OK on_ok_;
+};
+
+// Punk & Bloat (`amount`, percent, -200…200) and Twirl (`angle`, degrees,
+// -3600…3600): one value clamped on OK.
+class WexoOneValueEffectDialog {
+ public:
+  struct Range {
+    double initial, lowest, highest;
+  };
+  static constexpr Range kPunkBloat{0, -200, 200};
+  static constexpr Range kTwirl{45, -3600, 3600};
+
+  WexoOneValueEffectDialog(Range range, std::function<void()> onCancel, std::function<void(double)> onOK);
+
+  double value;
+  const Range range;
+
+  void ok() const;
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  std::function<void(double)> on_ok_;
+};
+
+class WexoZigZagDialog {
+ public:
+  using OK = std::function<void(double size, std::int64_t ridges, bool smooth)>;
+  WexoZigZagDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
+
+  double size = 5;  // in the dialog's unit
+  double ridges = 4;
+  bool smooth = false;
+  const utilities::WexoSetupUnits units;
+
+  void ok() const;
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  OK on_ok_;
+};
+
+class WexoTweakDialog {
+ public:
+  using OK = std::function<void(double h, double v, bool anchors, bool inCtrl, bool outCtrl, std::uint32_t seed)>;
+  WexoTweakDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
+
+  double horizontal = 5, vertical = 5;  // in the dialog's unit
+  bool anchors = true, inCtrl = true, outCtrl = true;
+  double seed = 0;
+  const utilities::WexoSetupUnits units;
+
+  void randomize() { seed = path_effect_random_seed(); }
+  void ok() const;
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  OK on_ok_;
+};
+
+class WexoFreeDistortDialog {
+ public:
+  // Percent of the box: top-left x, y, top-right, bottom-right, bottom-left.
+  using Offsets = std::array<double, 8>;
+  WexoFreeDistortDialog(std::function<void()> onCancel, std::function<void(std::vector<double>)> onOK);
+
+  Offsets offsets{};
+
+  void reset() { offsets.fill(0); }
+  // Hands on fractions of the box, -2…2.
+  void ok() const;
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  std::function<void(std::vector<double>)> on_ok_;
+};
+
+}  // namespace brenlow
