@@ -18,6 +18,7 @@
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/models/dialogs/mesh_colours.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/effects.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -90,7 +91,10 @@ void WexoVectorObjectRoads::openRoundCorners() {
       [weak, box](double radius) {
         if (auto manager = weak.lock())
           manager->vector_object_roads().later([radius](WexoVectorObjectRoads&, WexoSkiaEngine& e) {
+            // Only a change is worth repeating from Apply Last Effect.
+            const std::int64_t before = e.native_model->undoCursor();
             e.js_round_corners_a(radius);
+            if (e.native_model->undoCursor() != before) record_last_filter(WexoLastFilter::RoundCorners{radius});
           });
         box->closeDialog();
       },
@@ -201,6 +205,8 @@ void WexoVectorObjectRoads::runObjectMosaic(const WexoObjectMosaicValues& values
     e.mirrorMasterToPage(made);
     if (e.onApplySelectionNids) e.onApplySelectionNids(made);
     if (values.deleteRaster) e.refreshLinksPalette();
+    record_last_filter(WexoLastFilter::ObjectMosaic{values.tilesWide, values.tilesHigh, values.spacingX,
+                                                    values.spacingY, values.grayscale, values.deleteRaster});
   }
   std::optional<WexoSize> next;
   if (const std::optional<WexoSkiaEngine::MosaicTarget> target = e.js_mosaic_target_a())

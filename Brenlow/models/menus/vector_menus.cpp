@@ -11,7 +11,6 @@ namespace {
 
 constexpr unsigned cmd = kModifierCommand;
 constexpr unsigned shift = kModifierShift;
-constexpr unsigned opt = kModifierOption;
 
 WexoMenuBarItem row(std::string title, std::string action, std::string key = {}, unsigned modifiers = cmd) {
   WexoMenuBarItem i;
@@ -151,7 +150,7 @@ std::vector<WexoMenuBarItem> vector_effect_menu() {
                                later("Outline Stroke", "x_outline_stroke", kEffectDialogs),
                                later("Trim Path…", "x_trim_path", kEffectDialogs)}));
   v.push_back(submenu("Stylize", {later("Drop Shadow…", "x_filter_drop_shadow", kEffectDialogs),
-                                  later("Round Corners…", "x_filter_round_corners", kEffectDialogs),
+                                  row("Round Corners…", "x_filter_round_corners"),
                                   later("Add Arrowheads…", "x_filter_arrowheads", kEffectDialogs),
                                   later("Hatch Fill…", "x_hatch_fill", kEffectDialogs)}));
   return v;
