@@ -33,6 +33,7 @@
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaExport.h"
@@ -294,7 +295,9 @@ TEST_F(VectorObjectDialogRows, each_dialog_command_is_one_step_or_says_why_not) 
   EXPECT_EQ(steps(), 3);
   EXPECT_TRUE(shown_messages().empty());
 
-  // Round Corners: a step, and the radius remembered.
+  // Round Corners: a step, the radius remembered, and the effect left for
+  // Apply Last Effect.
+  reset_last_filter_record();
   select(document, 1);
   perform(row("x_filter_round_corners"));
   ASSERT_EQ(open_dialogs<WexoRoundCornersDialogWidget>().size(), 1u);
@@ -305,6 +308,7 @@ TEST_F(VectorObjectDialogRows, each_dialog_command_is_one_step_or_says_why_not) 
   EXPECT_EQ(steps(), 4);
   EXPECT_EQ(pixel(*engine_, 10, 10) & 0xFF, 0u) << "the corner is cut away";
   EXPECT_EQ(utilities::CRPrefUIObj::shared().settings().round_corners_radius, 8.0);
+  EXPECT_EQ(last_filter_record(), std::optional<WexoLastFilter>(WexoLastFilter::RoundCorners{8}));
 }
 
 TEST_F(VectorObjectDialogRows, refusals_present_their_sentences_and_make_no_step) {
@@ -357,6 +361,8 @@ TEST_F(VectorObjectDialogRows, object_mosaic_replaces_the_image_by_its_tiles) {
   EXPECT_EQ(pixel(*engine_, 40, 40), 0xFF0000FFu);
   EXPECT_EQ(pixel(*engine_, 80, 40), 0x0000FFFFu);
   EXPECT_TRUE(shown_messages().empty());
+  EXPECT_EQ(last_filter_record(),
+            std::optional<WexoLastFilter>(WexoLastFilter::ObjectMosaic{2, 1, 0, 0, false, true}));
   EXPECT_FALSE(document->doc_gui->selection_refresh().availability().object_mosaic_size)
       << "the tiles are selected, and they are no image";
 }
