@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Brenlow/models/controls/paint_hex.h"
-
 namespace brenlow {
 
 namespace {
@@ -28,21 +26,6 @@ double stopKey(const WexoSwatchGradientStop& stop) {
 
 bool gradientStopOrder(const WexoSwatchGradientStop& a, const WexoSwatchGradientStop& b) {
   return stopKey(a) < stopKey(b);
-}
-
-std::vector<WexoDisplayGradientStop> WexoGradientPayload::displayStops() const {
-  if (stops.empty()) return {WexoDisplayGradientStop{}};
-  std::vector<WexoSwatchGradientStop> sorted = stops;
-  std::stable_sort(sorted.begin(), sorted.end(), gradientStopOrder);
-  std::vector<WexoDisplayGradientStop> out;
-  out.reserve(sorted.size());
-  for (const WexoSwatchGradientStop& stop : sorted) {
-    const WexoDisplayColor colour = colorFromHex(stop.color);
-    const double opacity = stop.opacity && std::isfinite(*stop.opacity) ? std::clamp(*stop.opacity, 0.0, 1.0) : 1.0;
-    const double location = std::isfinite(stop.offset) ? std::clamp(stop.offset, 0.0, 1.0) : 0.0;
-    out.push_back({colour.r, colour.g, colour.b, opacity, location});
-  }
-  return out;
 }
 
 std::pair<double, double> WexoGradientPayload::center() const { return {held(*this, "cx", 0.5), held(*this, "cy", 0.5)}; }

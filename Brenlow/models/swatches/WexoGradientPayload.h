@@ -40,7 +40,8 @@ struct WexoGradientPayload {
   bool operator==(const WexoGradientPayload&) const = default;
 
   // Ascending by offset (stable); colours through `colorFromHex`, opacity
-  // and location held to 0…1. No stops give one clear stop at 0.
+  // and location held to 0…1. No stops give one clear stop at 0. Defined
+  // with the swatch records (it reads colour texts).
   std::vector<WexoDisplayGradientStop> displayStops() const;
   // Each coordinate read alone, held to -10…10: centre (0.5, 0.5), start
   // (0, 0), end (1, 0) when absent or not finite.

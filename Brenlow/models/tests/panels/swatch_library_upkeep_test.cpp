@@ -1,6 +1,6 @@
 // The built-in swatch set, tombstone keys, the upkeep of loaded libraries and
 // the saved default set on disk.
-#include "Brenlow/models/swatches/swatch_library_upkeep.h"
+#include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Brenlow/models/swatches/WexoDefaultSwatchesStore.h"
+#include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {

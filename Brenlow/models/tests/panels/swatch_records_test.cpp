@@ -1,6 +1,6 @@
 // Swatch records: their JSON coding, colour descriptions, tint arithmetic,
 // gradient readers, the list's colours and the sort orders.
-#include "Brenlow/models/swatches/WexoSwatch.h"
+#include "Brenlow/models/swatch-library/WexoSwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <unicode/locid.h>
 
-#include "Brenlow/models/swatches/swatch_orders.h"
-#include "Brenlow/models/swatches/swatch_row_colors.h"
+#include "Brenlow/models/swatch-library/swatch_orders.h"
+#include "Brenlow/models/swatch-library/swatch_row_colors.h"
 #include "platform/base64.h"
 
 namespace brenlow {

@@ -1,4 +1,4 @@
-#include "Brenlow/models/swatches/swatch_row_colors.h"
+#include "Brenlow/models/swatch-library/swatch_row_colors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The before-rules by which swatch libraries are reordered. Each is meant
 // for a stable sort: what the rule does not separate keeps its order.
 
-#include "Brenlow/models/swatches/WexoSwatch.h"
+#include "Brenlow/models/swatch-library/WexoSwatch.h"
 
 namespace brenlow {
 

@@ -1,4 +1,4 @@
-#include "Brenlow/models/swatches/swatch_orders.h"
+#include "Brenlow/models/swatch-library/swatch_orders.h"
 
 #include <algorithm>
 #include <cmath>

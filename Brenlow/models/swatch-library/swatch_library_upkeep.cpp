@@ -1,9 +1,9 @@
-#include "Brenlow/models/swatches/swatch_library_upkeep.h"
+#include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
 
 #include <algorithm>
 
 #include "Brenlow/models/controls/paint_hex.h"
-#include "Brenlow/models/swatches/WexoDefaultSwatchesStore.h"
+#include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
 
 namespace brenlow {
 

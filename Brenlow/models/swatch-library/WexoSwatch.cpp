@@ -1,4 +1,4 @@
-#include "Brenlow/models/swatches/WexoSwatch.h"
+#include "Brenlow/models/swatch-library/WexoSwatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Brenlow/models/swatches/WexoDefaultSwatchesStore.h"
+#include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
 
 #include <cstdio>
 #include <ctime>

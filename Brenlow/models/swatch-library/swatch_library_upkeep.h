@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Brenlow/models/controls/colour_values.h"
-#include "Brenlow/models/swatches/WexoSwatch.h"
+#include "Brenlow/models/swatch-library/WexoSwatch.h"
 
 namespace brenlow {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/swatches/WexoSwatch.h"
+#include "Brenlow/models/swatch-library/WexoSwatch.h"
 
 namespace brenlow {
 
