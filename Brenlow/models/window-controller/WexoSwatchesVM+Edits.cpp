@@ -184,15 +184,15 @@ void WexoSwatchesVM::addUnusedColors() {
   load(true);
 }
 
-std::size_t WexoSwatchesVM::importSwatches(const std::vector<WexoSwatchFileEntry>& entries, std::string_view name) {
+std::size_t WexoSwatchesVM::importSwatches(const std::vector<WexoASEReader::Entry>& entries, std::string_view name) {
   if (entries.empty()) return 0;
   std::vector<WexoSwatch> made;
   std::vector<std::string> groups = declaredGroups();
-  for (const WexoSwatchFileEntry& entry : entries) {
+  for (const WexoASEReader::Entry& entry : entries) {
     WexoSwatch swatch;
     swatch.name = entry.name;
-    setInks(swatch, entry.inks);
-    swatch.hex = entry.inks ? hexOfInks(entry.inks->c, entry.inks->m, entry.inks->y, entry.inks->k) : entry.hex;
+    setInks(swatch, entry.cmyk);
+    swatch.hex = entry.cmyk ? hexOfInks(entry.cmyk->c, entry.cmyk->m, entry.cmyk->y, entry.cmyk->k) : entry.hex;
     swatch.spotLibrary = std::string(name);
     const std::string group = entry.group ? utilities::trimmed(*entry.group) : std::string();
     swatch.group = group.empty() ? std::string(name) : group;

@@ -18,21 +18,13 @@
 
 #include "Brenlow/models/controls/colour_values.h"
 #include "Brenlow/models/observable/WexoObservableObject.h"
+#include "Brenlow/models/swatch-library/WexoASEReader.h"
 #include "Brenlow/models/swatch-library/WexoSwatch.h"
 
 namespace brenlow {
 
 class WexoSkiaEngine;
 class WexoDefaultSwatchesStore;
-
-// One colour of a swatch exchange file.
-struct WexoSwatchFileEntry {
-  std::string name;
-  std::string hex;
-  std::optional<WexoCMYKPercent> inks;
-  std::optional<std::string> group;
-  bool operator==(const WexoSwatchFileEntry&) const = default;
-};
 
 class WexoSwatchesVM : public WexoObservableObject {
  public:
@@ -98,7 +90,7 @@ class WexoSwatchesVM : public WexoObservableObject {
   void applyGradient(const WexoSwatch& swatch, Target target);
   void previewRecolor(std::string id, std::string_view hex);
   void addUnusedColors();
-  std::size_t importSwatches(const std::vector<WexoSwatchFileEntry>& entries, std::string_view name);
+  std::size_t importSwatches(const std::vector<WexoASEReader::Entry>& entries, std::string_view name);
   void sortByKind();
   void sortByName();
   void sortByHue();

@@ -213,7 +213,7 @@ TEST_F(SwatchesVMTest, each_edit_is_one_step_that_undoes_to_the_same_bytes) {
       {"move", [&] { vm.moveSwatch(named("Cyan").id, named("Black").id); }},
       {"edit", [&] { vm.editSwatch(named("Yellow").id, "Sun", "#FFEE00", false, std::nullopt); }},
       {"tint percent", [&] { vm.setTintPercent(named("Azure 50%").id, 10); }},
-      {"import", [&] { EXPECT_EQ(vm.importSwatches({{"Ink", "#000000", WexoCMYKPercent{10, 20, 30, 40}, " "}}, "Lib"), 1u); }},
+      {"import", [&] { EXPECT_EQ(vm.importSwatches({WexoASEReader::Entry{"Ink", "#000000", WexoCMYKPercent{10, 20, 30, 40}, " "}}, "Lib"), 1u); }},
   };
   for (const Edit& edit : edits) {
     const std::string before = engine->native_model->serializeMasterForSave().value_or("");
@@ -250,7 +250,7 @@ TEST_F(SwatchesVMTest, edits_shape_the_library) {
   vm.editSwatch(named("Yellow").id, "", "#0000FF", true, WexoCMYKPercent{100, 100, 0, 0});
   EXPECT_EQ(named("Yellow 50%").m, 50) << "tints follow the edited base";
 
-  EXPECT_EQ(vm.importSwatches({{"A", "#FF0000", std::nullopt, std::nullopt}, {"B", "#00FF00", std::nullopt, "\n"}}, "File"),
+  EXPECT_EQ(vm.importSwatches({WexoASEReader::Entry{"A", "#FF0000", std::nullopt, std::nullopt}, WexoASEReader::Entry{"B", "#00FF00", std::nullopt, "\n"}}, "File"),
             2u);
   EXPECT_EQ(named("A").group, "File");
   EXPECT_EQ(named("B").group, "File");
