@@ -6,15 +6,15 @@
 namespace brenlow {
 
 std::int64_t WexoSwatchListLayout::slotAt(double x, double y) const {
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i].hit.contains(x, y)) return static_cast<std::int64_t>(i);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].hit.contains(x, y)) return static_cast<std::int64_t>(i);
   }
   return -1;
 }
 
 std::int64_t WexoSwatchListLayout::slotForItem(std::int64_t item) const {
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (slots[i].item == item) return static_cast<std::int64_t>(i);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].item == item) return static_cast<std::int64_t>(i);
   }
   return -1;
 }
@@ -22,7 +22,7 @@ std::int64_t WexoSwatchListLayout::slotForItem(std::int64_t item) const {
 WexoSwatchListLayout layoutSwatchList(const std::vector<WexoSwatchRowItem>& items, double width, std::int64_t mode) {
   using M = WexoSwatchListMetrics;
   WexoSwatchListLayout layout;
-  layout.slots.reserve(items.size());
+  layout.cells.reserve(items.size());
   const double w = std::max(width, 1.0);
   if (mode == 0) {
     double y = 0;
@@ -37,7 +37,7 @@ WexoSwatchListLayout layoutSwatchList(const std::vector<WexoSwatchRowItem>& item
         y += M::rowHeight;
       }
       slot.hit = slot.frame;
-      layout.slots.push_back(slot);
+      layout.cells.push_back(slot);
     }
     layout.total = y;
     return layout;
@@ -72,7 +72,7 @@ WexoSwatchListLayout layoutSwatchList(const std::vector<WexoSwatchRowItem>& item
       ++column;
       afterSwatch = true;
     }
-    layout.slots.push_back(slot);
+    layout.cells.push_back(slot);
   }
   layout.total = std::max(0.0, (afterSwatch ? top + pitch : top) - 4) + 8;
   return layout;

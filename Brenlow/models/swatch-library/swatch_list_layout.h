@@ -45,7 +45,7 @@ struct WexoSwatchListSlot {
 };
 
 struct WexoSwatchListLayout {
-  std::vector<WexoSwatchListSlot> slots;
+  std::vector<WexoSwatchListSlot> cells;
   double total = 0;
   // The first slot whose hit rectangle holds the point, else -1.
   std::int64_t slotAt(double x, double y) const;
