@@ -171,10 +171,10 @@ void WexoSwatchesListView::drawSlot(QPainter& p, const WexoSwatchListSlot& slot,
   const QRectF frame = rectOf(slot.frame);
   if (item.isHeader) {
     QFont groupFont = font();
-    groupFont.setPointSizeF(11);
+    groupFont.setPixelSize(11);
     groupFont.setWeight(QFont::DemiBold);
     QFont countFont = font();
-    countFont.setPointSizeF(10);
+    countFont.setPixelSize(10);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     // The disclosure triangle: right when collapsed, down when open.
@@ -269,7 +269,7 @@ void WexoSwatchesListView::drawSlot(QPainter& p, const WexoSwatchListSlot& slot,
   }
   if (item.usage > 0) {
     QFont usageFont = font();
-    usageFont.setPointSizeF(10);
+    usageFont.setPixelSize(10);
     const QString text = QString::number(item.usage);
     const double w = QFontMetricsF(usageFont).horizontalAdvance(text);
     p.setFont(usageFont);
@@ -280,7 +280,7 @@ void WexoSwatchesListView::drawSlot(QPainter& p, const WexoSwatchListSlot& slot,
   const double labelWidth = std::max(0.0, right - 24 - (frame.left() + 32));
   if (labelWidth > 1) {
     QFont labelFont = font();
-    labelFont.setPointSizeF(12);
+    labelFont.setPixelSize(12);
     p.setFont(labelFont);
     p.setPen(colourOf(colours.text));
     const QString label =
