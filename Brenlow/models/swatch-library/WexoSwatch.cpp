@@ -115,8 +115,7 @@ WexoGradientPayload decodeGradient(const json& object) {
 
 WexoSwatch decodeSwatch(const json& object) {
   requireObject(object, "swatch");
-  WexoSwatch swatch;
-  swatch.id = requiredText(object, "id");
+  WexoSwatch swatch(requiredText(object, "id"));
   swatch.name = requiredText(object, "name");
   swatch.hex = requiredText(object, "hex");
   swatch.c = optionalNumber(object, "c");

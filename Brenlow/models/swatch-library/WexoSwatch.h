@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -32,6 +33,8 @@ struct WexoSwatch {
   std::optional<std::vector<std::string>> groupOrder;
 
   WexoSwatch();
+  // A record that carries its own id (as read), without making a fresh one.
+  explicit WexoSwatch(std::string givenId) : id(std::move(givenId)) {}
   bool operator==(const WexoSwatch&) const = default;
 
   bool isNone() const;
