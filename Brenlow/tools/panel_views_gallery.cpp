@@ -1,7 +1,8 @@
 // A window holding every self-drawn raster panel with real content, for
 // looking at them under Xvfb (Brenlow/tests/outside/panel_views_look.sh):
 // the layers, channels and actions lists, a document tab bar of four
-// documents and the curve grid, in the light or the dark palette.
+// documents, the curve grid and the swatch list in its three modes over a
+// new document's library, in the light or the dark palette.
 //   panel_views_gallery [--dark] <image>...
 // The images (files of other programs) become the tabs' documents, the
 // layer thumbnails and the curve grid's histogram. Prints "READY" once shown.
@@ -22,6 +23,9 @@
 #include <vector>
 
 #include "Brenlow/models/actions/WexoActionsStore.h"
+#include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
+#include "Brenlow/models/swatch-library/swatch_row_colors.h"
+#include "Brenlow/views/WexoSwatchesListHost.h"
 #include "Brenlow/views/WexoActionsListView.h"
 #include "Brenlow/views/WexoCurvesSkiaGridView.h"
 #include "Brenlow/views/WexoDivuzChannelsListView.h"
@@ -119,6 +123,52 @@ QPalette darkPalette() {
 }
 
 }  // namespace
+
+// The rows of a new document's library with one imported group, as the
+// palette lists them: ungrouped swatches first, then each group's header.
+std::vector<WexoSwatchRowItem> swatchRows() {
+  std::vector<WexoSwatch> library = mergeBuiltInSwatches({}, {});
+  WexoSwatch ramp;
+  ramp.name = "Sunset";
+  ramp.hex = "#FF8000";
+  ramp.gradient = WexoGradientPayload{"linear", {{0, "#FF3000", {}}, {1, "#4020C0", {}}}, {}, {}, {}};
+  library.push_back(ramp);
+  for (const char* hex : {"#2E8B57", "#DAA520", "#6A5ACD"}) {
+    WexoSwatch spot;
+    spot.name = std::string("Brand ") + hex;
+    spot.hex = hex;
+    spot.group = "Brand colours";
+    library.push_back(spot);
+  }
+  std::vector<WexoSwatchRowItem> rows;
+  auto rowOf = [](const WexoSwatch& s) {
+    WexoSwatchRowItem row;
+    row.swatchId = s.id;
+    row.label = s.name;
+    row.tooltip = s.valueDescription();
+    row.gridTooltip = s.name;
+    row.argb = argbFromHex(s.hex);
+    row.isNone = s.isNone();
+    row.isTint = s.isTint();
+    if (s.gradient) row.gradient = makeGradientSpec(*s.gradient);
+    row.badge = s.isTint() || s.isGradient() ? 0 : s.isNone() ? 3 : s.isCMYK() ? 1 : 2;
+    row.usage = s.name == "Black" ? 3 : 0;
+    row.selected = s.name == "Cyan";
+    return row;
+  };
+  for (const WexoSwatch& s : library) {
+    if (!s.group) rows.push_back(rowOf(s));
+  }
+  WexoSwatchRowItem header;
+  header.isHeader = true;
+  header.groupName = "Brand colours";
+  header.groupCount = 3;
+  rows.push_back(header);
+  for (const WexoSwatch& s : library) {
+    if (s.group) rows.push_back(rowOf(s));
+  }
+  return rows;
+}
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -253,7 +303,18 @@ int main(int argc, char** argv) {
   curves->setReadoutText("Input: 64  Output: 51");
   row->addWidget(curves, 1, Qt::AlignTop);
 
-  window.resize(1240, 480);
+  auto* swatchRow = new QHBoxLayout;
+  column->addLayout(swatchRow);
+  for (std::int64_t mode : {0, 1, 2}) {
+    auto* host = new WexoSwatchesListHost;
+    host->setFixedSize(220, 300);
+    swatchRow->addWidget(host, 0, Qt::AlignTop);
+    host->show();
+    host->updateList(mode, true, swatchRows(), {});
+  }
+  swatchRow->addStretch(1);
+
+  window.resize(1240, 800);
   window.show();
   QTimer::singleShot(1500, [] {
     std::printf("READY\n");

@@ -4,6 +4,7 @@
 // stops and its geometry. Stops need not be in ascending order.
 
 #include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@ struct WexoSwatchGradientStop {
   bool operator==(const WexoSwatchGradientStop&) const = default;
 };
 
+// A stop as drawn: sRGB with opacity, location 0…1.
+struct WexoDisplayGradientStop {
+  double r = 0, g = 0, b = 0, a = 0;
+  double location = 0;
+  bool operator==(const WexoDisplayGradientStop&) const = default;
+};
+
 struct WexoGradientPayload {
   // "linear", "radial", "sweep", "conical".
   std::string type;
@@ -30,7 +38,23 @@ struct WexoGradientPayload {
   // Degrees.
   std::optional<double> angle;
   bool operator==(const WexoGradientPayload&) const = default;
+
+  // Ascending by offset (stable); colours through `colorFromHex`, opacity
+  // and location held to 0…1. No stops give one clear stop at 0. Defined
+  // with the swatch records (it reads colour texts).
+  std::vector<WexoDisplayGradientStop> displayStops() const;
+  // Each coordinate read alone, held to -10…10: centre (0.5, 0.5), start
+  // (0, 0), end (1, 0) when absent or not finite.
+  std::pair<double, double> center() const;
+  std::pair<double, double> startPoint() const;
+  std::pair<double, double> endPoint() const;
+  double innerRadius() const;
+  double outerRadius() const;
 };
+
+// The stop order of a gradient: offsets not finite count as 0, all held to
+// ±1,000,000 for the comparison only. Use with a stable sort.
+bool gradientStopOrder(const WexoSwatchGradientStop& a, const WexoSwatchGradientStop& b);
 
 // The radii and focus of a conical gradient, from the coordinates: the inner
 // radius "r0" held to 0…2 (0 when absent), the outer "r" to 0.01…2 (0.5 when
