@@ -44,6 +44,7 @@
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/doc-manager/WexoVectorTraceRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
@@ -128,6 +129,7 @@ const Commands& commands() {
              &WexoColorProofRoad::menuCommands,
              &WexoVectorEditRoads::menuCommands,
              &WexoVectorObjectRoads::menuCommands,
+             &WexoVectorTraceRoads::menuCommands,
              &WexoViewSwitchRoads::menuCommands,
              &WexoSelectCriteriaRoad::menuCommands,
              &WexoArtworkPasteRoad::menuCommands,

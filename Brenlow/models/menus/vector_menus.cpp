@@ -79,6 +79,7 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(later("Flatten Transparency…", "x_flatten_transparency", kObjectDialogs));
   v.push_back(later("Create Gradient Mesh…", "x_create_gradient_mesh", kObjectDialogs));
   v.push_back(later("Object Mosaic…", "x_filter_object_mosaic", kObjectDialogs));
+  v.push_back(row("Convert to Vector…", "x_convert_to_vector"));
   v.push_back(separator());
   v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
                                later("Average…", "x_object_average", kObjectDialogs),
