@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QImage>
+#include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/vector/WexoImageTraceDialogView.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"

@@ -59,6 +59,7 @@ struct Patch {
   int first = 0;  // its first pixel in raster order: the top-left of its outline
   std::int64_t area = 0;
   int x0 = 0, y0 = 0;
+  bool edge = false;   // touches the picture's border
   double filled = 0;  // area inside its outer outline
   std::vector<Point> outline;
   std::string d;
@@ -78,10 +79,12 @@ class Clustering {
         for (std::size_t i = std::size_t(first) * w_; i < std::size_t(last) * w_; ++i) {
           const std::uint8_t* p = px_ + 4 * i;
           const double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-          if (p[3] >= kOpaque && luma < 128) label[i] = 0;
+          if (p[3] >= kOpaque) label[i] = luma < 128 ? 0 : 1;
         }
       });
+      // White patches are traced only where they are holes in black ones.
       colours.push_back({0, 0, 0});
+      colours.push_back({255, 255, 255});
       return true;
     }
     // Keys of the quantised colours, in row bands.
@@ -193,6 +196,7 @@ std::vector<Patch> find_patches(const std::vector<std::int32_t>& label, int w, i
       stack.pop_back();
       ++patch.area;
       const int x = i % w, y = i / w;
+      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) patch.edge = true;
       const auto visit = [&](std::int32_t j) {
         if (label[static_cast<std::size_t>(j)] == c && patch_of[static_cast<std::size_t>(j)] < 0) {
           patch_of[static_cast<std::size_t>(j)] = id;
@@ -440,7 +444,9 @@ std::string trace(const std::uint8_t* px, int w, int h, const Settings& s) {
   label = {};
   std::vector<std::int32_t> kept;
   for (std::size_t i = 0; i < patches.size(); ++i) {
-    if (patches[i].area >= s.speckle_area) kept.push_back(static_cast<std::int32_t>(i));
+    const Patch& p = patches[i];
+    if (s.monochrome && p.cluster == 1 && p.edge) continue;
+    if (p.area >= s.speckle_area) kept.push_back(static_cast<std::int32_t>(i));
   }
   // Outlines and their path data are independent of each other.
   platform::parallel_bands(static_cast<int>(kept.size()), 8, 0, [&](int first, int last) {
