@@ -203,22 +203,26 @@ WexoMenuRowCommands WexoVectorTraceRoads::menuCommands() {
     WexoDocManager* c = document_controller(w);
     return c && WexoVectorTraceRoads(*c).applies();
   };
-  t["x_convert_to_vector"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                                if (WexoDocManager* c = document_controller(w))
-                                  WexoVectorTraceRoads(*c).show_convert_to_vector_dialog();
-                              },
-                              [](const WexoMenuBarItem&, QWidget* w) {
-                                WexoDocManager* c = document_controller(w);
-                                return c && WexoVectorTraceRoads(*c).imageSelected();
-                              },
-                              [](QWidget*) -> std::optional<std::string> {
-                                return std::string("Select a placed image to trace it into vector paths.");
-                              },
-                              applies};
-  t["x_trace_image"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                          if (WexoDocManager* c = document_controller(w)) WexoVectorTraceRoads(*c).runTraceImagePanel();
-                        },
-                        [applies](const WexoMenuBarItem&, QWidget* w) { return applies(w); }, nullptr, applies};
+  WexoMenuRowCommand convert;
+  convert.perform = [](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+    if (WexoDocManager* c = document_controller(w)) WexoVectorTraceRoads(*c).show_convert_to_vector_dialog();
+  };
+  convert.validate = [](const WexoMenuBarItem&, QWidget* w) {
+    WexoDocManager* c = document_controller(w);
+    return c && WexoVectorTraceRoads(*c).imageSelected();
+  };
+  convert.unavailableTip = [](QWidget*) -> std::optional<std::string> {
+    return std::string("Select a placed image to trace it into vector paths.");
+  };
+  convert.claims = applies;
+  t["x_convert_to_vector"] = std::move(convert);
+  WexoMenuRowCommand trace;
+  trace.perform = [](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+    if (WexoDocManager* c = document_controller(w)) WexoVectorTraceRoads(*c).runTraceImagePanel();
+  };
+  trace.validate = [applies](const WexoMenuBarItem&, QWidget* w) { return applies(w); };
+  trace.claims = applies;
+  t["x_trace_image"] = std::move(trace);
   return t;
 }
 

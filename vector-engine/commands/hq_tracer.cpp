@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <string>
@@ -49,6 +50,20 @@ Settings settings_of(const KorviTraceConfig& c) {
   return s;
 }
 
+// A picture-sized array left uninitialised: every pass that makes one
+// writes each cell itself, in row bands, so its pages are first touched in
+// parallel rather than zeroed on one thread.
+template <typename T>
+struct Grid {
+  std::unique_ptr<T[]> cells;
+  void allocate(std::size_t n) { cells.reset(new T[n]); }
+  T& operator[](std::size_t i) { return cells[i]; }
+  const T& operator[](std::size_t i) const { return cells[i]; }
+  T* data() { return cells.get(); }
+  const T* data() const { return cells.get(); }
+};
+using Labels = Grid<std::int32_t>;
+
 struct Cluster {
   std::int64_t r = 0, g = 0, b = 0, n = 0;
   int seed_r = 0, seed_g = 0, seed_b = 0;
@@ -71,15 +86,15 @@ class Clustering {
  public:
   Clustering(const std::uint8_t* px, int w, int h, const Settings& s) : px_(px), w_(w), h_(h), s_(s) {}
 
-  bool run(std::vector<std::int32_t>& label, std::vector<std::array<int, 3>>& colours) {
+  bool run(Labels& label, std::vector<std::array<int, 3>>& colours) {
     const std::size_t n = static_cast<std::size_t>(w_) * h_;
-    label.assign(n, -1);
+    label.allocate(n);
     if (s_.monochrome) {
       platform::parallel_bands(h_, 16, 0, [&](int first, int last) {
         for (std::size_t i = std::size_t(first) * w_; i < std::size_t(last) * w_; ++i) {
           const std::uint8_t* p = px_ + 4 * i;
           const double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
-          if (p[3] >= kOpaque) label[i] = luma < 128 ? 0 : 1;
+          label[i] = p[3] < kOpaque ? -1 : luma < 128 ? 0 : 1;
         }
       });
       // White patches are traced only where they are holes in black ones.
@@ -89,7 +104,8 @@ class Clustering {
     }
     // Keys of the quantised colours, in row bands.
     const int bits = 8 - s_.shift;
-    std::vector<std::uint32_t> key(n, 0);
+    Grid<std::uint32_t> key;
+    key.allocate(n);
     platform::parallel_bands(h_, 16, 0, [&](int first, int last) {
       for (std::size_t i = std::size_t(first) * w_; i < std::size_t(last) * w_; ++i) {
         const std::uint8_t* p = px_ + 4 * i;
@@ -104,7 +120,6 @@ class Clustering {
     // Buckets of equal keys with their colour sums.
     std::unordered_map<std::uint32_t, std::int32_t> bucket_of;
     std::vector<Cluster> buckets;
-    std::vector<std::int32_t> bucket(n, -1);
     for (std::size_t i = 0; i < n; ++i) {
       if (key[i] == kNone) continue;
       auto [it, fresh] = bucket_of.try_emplace(key[i], static_cast<std::int32_t>(buckets.size()));
@@ -115,7 +130,7 @@ class Clustering {
       b.g += p[1];
       b.b += p[2];
       ++b.n;
-      bucket[i] = it->second;
+      key[i] = static_cast<std::uint32_t>(it->second);  // from here on the bucket
     }
     // The most common colours seed clusters; rarer ones close to a seed join it.
     std::vector<std::int32_t> order(buckets.size());
@@ -163,7 +178,7 @@ class Clustering {
     }
     platform::parallel_bands(h_, 16, 0, [&](int first, int last) {
       for (std::size_t i = std::size_t(first) * w_; i < std::size_t(last) * w_; ++i) {
-        if (bucket[i] >= 0) label[i] = cluster_of[static_cast<std::size_t>(bucket[i])];
+        label[i] = key[i] != kNone ? cluster_of[key[i]] : -1;
       }
     });
     return true;
@@ -176,47 +191,96 @@ class Clustering {
   const Settings& s_;
 };
 
-// Four-connected patches of one cluster, found in raster order.
-std::vector<Patch> find_patches(const std::vector<std::int32_t>& label, int w, int h, std::vector<std::int32_t>& patch_of) {
-  const std::size_t n = static_cast<std::size_t>(w) * h;
-  patch_of.assign(n, -1);
-  std::vector<Patch> patches;
-  std::vector<std::int32_t> stack;
-  for (std::size_t start = 0; start < n; ++start) {
-    if (label[start] < 0 || patch_of[start] >= 0) continue;
-    const std::int32_t id = static_cast<std::int32_t>(patches.size());
-    Patch patch;
-    patch.cluster = label[start];
-    patch.first = static_cast<int>(start);
-    const std::int32_t c = label[start];
-    patch_of[start] = id;
-    stack.push_back(static_cast<std::int32_t>(start));
-    while (!stack.empty()) {
-      const std::int32_t i = stack.back();
-      stack.pop_back();
-      ++patch.area;
-      const int x = i % w, y = i / w;
-      if (x == 0 || y == 0 || x + 1 == w || y + 1 == h) patch.edge = true;
-      const auto visit = [&](std::int32_t j) {
-        if (label[static_cast<std::size_t>(j)] == c && patch_of[static_cast<std::size_t>(j)] < 0) {
-          patch_of[static_cast<std::size_t>(j)] = id;
-          stack.push_back(j);
-        }
-      };
-      if (x > 0) visit(i - 1);
-      if (x + 1 < w) visit(i + 1);
-      if (y > 0) visit(i - w);
-      if (y + 1 < h) visit(i + w);
-    }
-    patches.push_back(std::move(patch));
+struct Run {
+  std::int32_t x0, x1, y, label;
+};
+
+std::int32_t root_of(std::vector<std::int32_t>& parent, std::int32_t i) {
+  while (parent[static_cast<std::size_t>(i)] != i) {
+    parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+    i = parent[static_cast<std::size_t>(i)];
   }
+  return i;
+}
+
+// Four-connected patches of one cluster, numbered in raster order of their
+// first pixel. Works on runs of equal pixels, which flat pictures have few of.
+// `label` becomes the patch index of each pixel (-1 for none).
+std::vector<Patch> find_patches(Labels& label, int w, int h) {
+  // Runs row by row, in row bands.
+  std::vector<std::vector<Run>> rows(static_cast<std::size_t>(h));
+  platform::parallel_bands(h, 16, 0, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const std::int32_t* row = label.data() + static_cast<std::size_t>(y) * w;
+      std::vector<Run>& out = rows[static_cast<std::size_t>(y)];
+      for (int x = 0; x < w;) {
+        const std::int32_t c = row[x];
+        int e = x + 1;
+        while (e < w && row[e] == c) ++e;
+        if (c >= 0) out.push_back({x, e, y, c});
+        x = e;
+      }
+    }
+  });
+  std::vector<std::size_t> row_start(static_cast<std::size_t>(h) + 1, 0);
+  for (int y = 0; y < h; ++y) row_start[static_cast<std::size_t>(y) + 1] = row_start[static_cast<std::size_t>(y)] + rows[static_cast<std::size_t>(y)].size();
+  std::vector<Run> runs;
+  runs.reserve(row_start.back());
+  for (auto& r : rows) {
+    runs.insert(runs.end(), r.begin(), r.end());
+    r = {};
+  }
+  std::vector<std::int32_t> parent(runs.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  for (int y = 1; y < h; ++y) {
+    std::size_t above = row_start[static_cast<std::size_t>(y) - 1];
+    const std::size_t above_end = row_start[static_cast<std::size_t>(y)];
+    for (std::size_t i = row_start[static_cast<std::size_t>(y)]; i < row_start[static_cast<std::size_t>(y) + 1]; ++i) {
+      const Run& r = runs[i];
+      while (above < above_end && runs[above].x1 <= r.x0) ++above;
+      for (std::size_t j = above; j < above_end && runs[j].x0 < r.x1; ++j) {
+        if (runs[j].label != r.label) continue;
+        const std::int32_t a = root_of(parent, static_cast<std::int32_t>(i));
+        const std::int32_t b = root_of(parent, static_cast<std::int32_t>(j));
+        // The earlier run stays the root: it holds the patch's first pixel.
+        if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+      }
+    }
+  }
+  std::vector<Patch> patches;
+  std::vector<std::int32_t> patch_of_root(runs.size(), -1);
+  std::vector<std::int32_t> run_patch(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::int32_t root = root_of(parent, static_cast<std::int32_t>(i));
+    std::int32_t& id = patch_of_root[static_cast<std::size_t>(root)];
+    const Run& r = runs[i];
+    if (id < 0) {
+      id = static_cast<std::int32_t>(patches.size());
+      Patch patch;
+      patch.cluster = r.label;
+      patch.first = static_cast<int>(static_cast<std::int64_t>(r.y) * w + r.x0);
+      patches.push_back(std::move(patch));
+    }
+    Patch& patch = patches[static_cast<std::size_t>(id)];
+    patch.area += r.x1 - r.x0;
+    if (r.x0 == 0 || r.x1 == w || r.y == 0 || r.y + 1 == h) patch.edge = true;
+    run_patch[i] = id;
+  }
+  // Pixels outside every run are already -1.
+  platform::parallel_bands(h, 16, 0, [&](int first, int last) {
+    for (std::size_t i = row_start[static_cast<std::size_t>(first)]; i < row_start[static_cast<std::size_t>(last)]; ++i) {
+      const Run& r = runs[i];
+      std::int32_t* row = label.data() + static_cast<std::size_t>(r.y) * w;
+      std::fill(row + r.x0, row + r.x1, run_patch[i]);
+    }
+  });
   return patches;
 }
 
 // The outer outline of a patch on the pixel corners, walked clockwise (on
 // screen) from the top-left corner of its first pixel, one point per unit
 // step. Diagonal neighbours are kept apart, as the patches are 4-connected.
-std::vector<Point> outer_outline(const std::vector<std::int32_t>& patch_of, int w, int h, const Patch& patch,
+std::vector<Point> outer_outline(const Labels& patch_of, int w, int h, const Patch& patch,
                                  std::int32_t id) {
   const auto in = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < w && y < h && patch_of[static_cast<std::size_t>(y) * w + x] == id;
@@ -435,13 +499,13 @@ std::string hex_colour(const std::array<int, 3>& c) {
   return s;
 }
 
-std::string trace(const std::uint8_t* px, int w, int h, const Settings& s) {
-  std::vector<std::int32_t> label;
+std::string trace(Grid<std::uint8_t> pixels, int w, int h, const Settings& s) {
+  Labels label;
   std::vector<std::array<int, 3>> colours;
-  Clustering(px, w, h, s).run(label, colours);
-  std::vector<std::int32_t> patch_of;
-  std::vector<Patch> patches = find_patches(label, w, h, patch_of);
-  label = {};
+  Clustering(pixels.data(), w, h, s).run(label, colours);
+  pixels.cells.reset();
+  std::vector<Patch> patches = find_patches(label, w, h);
+  const Labels patch_of = std::move(label);
   std::vector<std::int32_t> kept;
   for (std::size_t i = 0; i < patches.size(); ++i) {
     const Patch& p = patches[i];
@@ -491,8 +555,13 @@ extern "C" char* korvi_trace_rgba(const std::uint8_t* rgba, std::int32_t width, 
     return nullptr;
   try {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    const std::vector<std::uint8_t> pixels(rgba, rgba + bytes);
-    const std::string svg = svgscene::trace(pixels.data(), width, height, svgscene::settings_of(*config));
+    svgscene::Grid<std::uint8_t> pixels;
+    pixels.allocate(bytes);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    platform::parallel_bands(height, 16, 0, [&](int first, int last) {
+      std::memcpy(pixels.data() + row * first, rgba + row * first, row * static_cast<std::size_t>(last - first));
+    });
+    const std::string svg = svgscene::trace(std::move(pixels), width, height, svgscene::settings_of(*config));
     if (svg.find('\0') != std::string::npos) return nullptr;
     char* out = static_cast<char*>(std::malloc(svg.size() + 1));
     if (out == nullptr) return nullptr;
