@@ -277,6 +277,49 @@ std::vector<Patch> find_patches(Labels& label, int w, int h) {
   return patches;
 }
 
+// Patches below the speckle area take the colour of the patch left of or
+// above their first pixel (the larger of the two), so that thin lines and
+// anti-aliased edges join what they touch instead of leaving holes; one with
+// neither goes. Then the patches are found again. `label` holds clusters
+// on entry and patch indexes on return.
+std::vector<Patch> absorb_specks(Labels& label, int w, int h, std::int64_t speckle_area) {
+  std::vector<Patch> patches = find_patches(label, w, h);
+  if (speckle_area <= 1) return patches;
+  std::vector<std::int32_t> becomes(patches.size(), -2);  // -2: keeps its cluster
+  bool any = false;
+  for (std::size_t id = 0; id < patches.size(); ++id) {
+    const Patch& p = patches[id];
+    if (p.area >= speckle_area) continue;
+    any = true;
+    const int x = p.first % w, y = p.first / w;
+    // Earlier patches in raster order: already settled.
+    std::int32_t best = -1;
+    std::int64_t best_area = -1;
+    for (const std::int64_t j : {x > 0 ? std::int64_t(p.first) - 1 : -1, y > 0 ? std::int64_t(p.first) - w : -1}) {
+      if (j < 0) continue;
+      const std::int32_t q = label[static_cast<std::size_t>(j)];
+      if (q < 0) continue;
+      const std::int32_t cluster = becomes[static_cast<std::size_t>(q)] == -2 ? patches[static_cast<std::size_t>(q)].cluster
+                                                                             : becomes[static_cast<std::size_t>(q)];
+      if (cluster >= 0 && patches[static_cast<std::size_t>(q)].area > best_area) {
+        best = cluster;
+        best_area = patches[static_cast<std::size_t>(q)].area;
+      }
+    }
+    becomes[id] = best;
+  }
+  if (!any) return patches;
+  platform::parallel_bands(h, 16, 0, [&](int first, int last) {
+    for (std::size_t i = std::size_t(first) * w; i < std::size_t(last) * w; ++i) {
+      const std::int32_t q = label[i];
+      if (q < 0) continue;
+      const std::int32_t to = becomes[static_cast<std::size_t>(q)];
+      label[i] = to != -2 ? to : patches[static_cast<std::size_t>(q)].cluster;
+    }
+  });
+  return find_patches(label, w, h);
+}
+
 // The outer outline of a patch on the pixel corners, walked clockwise (on
 // screen) from the top-left corner of its first pixel, one point per unit
 // step. Diagonal neighbours are kept apart, as the patches are 4-connected.
@@ -504,7 +547,7 @@ std::string trace(Grid<std::uint8_t> pixels, int w, int h, const Settings& s) {
   std::vector<std::array<int, 3>> colours;
   Clustering(pixels.data(), w, h, s).run(label, colours);
   pixels.cells.reset();
-  std::vector<Patch> patches = find_patches(label, w, h);
+  std::vector<Patch> patches = absorb_specks(label, w, h, s.speckle_area);
   const Labels patch_of = std::move(label);
   std::vector<std::int32_t> kept;
   for (std::size_t i = 0; i < patches.size(); ++i) {

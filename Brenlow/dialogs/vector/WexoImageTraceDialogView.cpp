@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "packages/utilities/foundation/extensions.h"
@@ -36,8 +37,11 @@ QButtonGroup* segments(QHBoxLayout* row, QWidget* parent, const std::vector<std:
   auto* strip = new QHBoxLayout();
   strip->setSpacing(0);
   for (const auto& [title, value] : items) {
-    auto* button = new QPushButton(text(title), parent);
+    // "&" in a title is a character, not a mnemonic.
+    auto* button = new QPushButton(text(title).replace(QLatin1Char('&'), QLatin1String("&&")), parent);
     button->setCheckable(true);
+    button->setStyleSheet(QStringLiteral("QPushButton:checked { background: palette(highlight); "
+                                         "color: palette(highlighted-text); }"));
     button->setChecked(current == value);
     button->setProperty("value", QString::fromLatin1(value));
     button->setFocusPolicy(Qt::NoFocus);
@@ -81,9 +85,20 @@ WexoImageTraceDialogView::WexoImageTraceDialogView(WexoImageTraceDialog model, Q
   modes_ = segments(mode_row, this, {{"Color", "color"}, {"Grayscale", "gray"}, {"Black & White", "bw"}}, model_.mode);
   column->addLayout(mode_row);
 
-  rows_ = new QVBoxLayout();
+  // Room for the longest set of rows, so that switching the engine never
+  // squeezes them: the window keeps its size.
+  auto* rows_area = new QWidget(this);
+  rows_ = new QVBoxLayout(rows_area);
+  rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(14);
-  column->addLayout(rows_);
+  rows_->setAlignment(Qt::AlignTop);
+  {
+    QSlider probe(Qt::Horizontal);
+    QLabel label(QStringLiteral("0"));
+    const int row_height = std::max(probe.sizeHint().height(), label.sizeHint().height());
+    rows_area->setMinimumHeight(4 * row_height + 3 * 14);
+  }
+  column->addWidget(rows_area);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);

@@ -120,6 +120,14 @@ TEST(HqTracer, SpecksBelowTheDenoiseSizeAreDropped) {
     o.filterSpeckle = c.speckle;
     EXPECT_EQ(trace_hq(p, o).size(), c.shapes) << "speckle " << c.speckle;
   }
+  // A speck takes the colour of the larger patch beside it.
+  p.fill(25, 20, 26, 22, 0xff0000);
+  TraceOptions outlines = hq();
+  outlines.curveMode = 2;
+  const std::vector<TracedPath> joined = trace_hq(p, outlines);
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(joined[1].fill, "#000000");
+  EXPECT_EQ(joined[1].d, "M0 0L5 0L5 2L6 2L6 6L0 6Z");
 }
 
 TEST(HqTracer, GreyAndBlackAndWhiteModes) {
