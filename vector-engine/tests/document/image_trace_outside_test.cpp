@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,56 @@ TEST(HqTracerOutside, ColourTraceDrawnByRsvgStaysCloseToTheSource) {
     ASSERT_NE(open, std::string::npos) << output;
     const double rmse = std::stod(output.substr(open + 1));
     EXPECT_LE(rmse, 0.05) << output;
+  }
+}
+
+}  // namespace
+}  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// ImageMagick's sRGB reading of pixel (1, 1) of a file, as "srgb(r,g,b)".
+std::vector<int> magick_srgb(const std::string& file, const std::vector<std::string>& conversion) {
+  std::vector<std::string> argv = {"convert", file};
+  argv.insert(argv.end(), conversion.begin(), conversion.end());
+  argv.insert(argv.end(), {"-depth", "8", "-format", "%[pixel:p{1,1}]", "info:"});
+  std::string out;
+  if (!korvi::testing::run_program_output(argv, &out)) return {};
+  std::vector<int> rgb;
+  for (std::size_t at = out.find('('); at != std::string::npos && rgb.size() < 3; at = out.find(',', at)) {
+    rgb.push_back(std::atoi(out.c_str() + at + 1));
+    ++at;
+  }
+  return rgb;
+}
+
+TEST(ImageDecodingOutside, SixteenBitProfiledPngAndCmykJpegReadAsImageMagickReadsThem) {
+  const std::string profile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+  const std::string srgb = "/usr/share/color/icc/sRGB.icc";
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  if (!std::filesystem::exists(profile) || !std::filesystem::exists(srgb)) GTEST_SKIP() << "no ICC profiles";
+  korvi::testing::TempDir dir;
+  const std::string png = (dir / "deep.png").string(), jpeg = (dir / "ink.jpg").string();
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "4x4", "xc:rgb(20%,60%,30%)", "-depth", "16",
+                                           "-profile", profile, png}, {}, &error)) << error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "4x4", "xc:rgb(200,40,60)", "-colorspace", "CMYK",
+                                           "-quality", "95", jpeg}, {}, &error)) << error;
+  const struct {
+    std::string file;
+    std::vector<std::string> conversion;
+    int tolerance;
+  } cases[] = {{png, {"-profile", srgb}, 2}, {jpeg, {"-colorspace", "sRGB"}, 8}};
+  for (const auto& c : cases) {
+    const std::vector<int> expected = magick_srgb(c.file, c.conversion);
+    ASSERT_EQ(expected.size(), 3u) << c.file;
+    const DecodedImage d = decode_data_uri("file://" + c.file);
+    ASSERT_TRUE(d.ok) << c.file << ": " << d.error;
+    ASSERT_EQ(d.width, 4u);
+    const std::uint8_t* p = d.rgba.data() + 4 * (4 + 1);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], expected[static_cast<std::size_t>(k)], c.tolerance) << c.file << " channel " << k;
+    EXPECT_EQ(p[3], 255);
   }
 }
 
