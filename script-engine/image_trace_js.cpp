@@ -14,7 +14,7 @@ namespace svgscene {
 
 namespace {
 
-std::string string_of(JSContextRef ctx, JSValueRef value) {
+std::string trace_string_of(JSContextRef ctx, JSValueRef value) {
   JSStringRef text = JSValueToStringCopy(ctx, value, nullptr);
   if (text == nullptr) return {};
   std::string out(JSStringGetMaximumUTF8CStringSize(text), '\0');
@@ -24,20 +24,20 @@ std::string string_of(JSContextRef ctx, JSValueRef value) {
   return out;
 }
 
-JSValueRef evaluate(JSContextRef ctx, std::string_view source, JSValueRef* exception) {
+JSValueRef trace_evaluate(JSContextRef ctx, std::string_view source, JSValueRef* exception) {
   JSStringRef script = JSStringCreateWithUTF8CString(std::string(source).c_str());
   JSValueRef value = JSEvaluateScript(ctx, script, nullptr, nullptr, 1, exception);
   JSStringRelease(script);
   return value;
 }
 
-void set_global(JSContextRef ctx, const char* name, JSValueRef value) {
+void trace_set_global(JSContextRef ctx, const char* name, JSValueRef value) {
   JSStringRef key = JSStringCreateWithUTF8CString(name);
   JSObjectSetProperty(ctx, JSContextGetGlobalObject(ctx), key, value, kJSPropertyAttributeNone, nullptr);
   JSStringRelease(key);
 }
 
-JSValueRef string_value(JSContextRef ctx, const std::string& text) {
+JSValueRef trace_string_value(JSContextRef ctx, const std::string& text) {
   JSStringRef s = JSStringCreateWithUTF8CString(text.c_str());
   JSValueRef v = JSValueMakeString(ctx, s);
   JSStringRelease(s);
@@ -75,13 +75,13 @@ TraceResult trace_with_js(const std::uint8_t* rgba, std::int64_t width, std::int
     limits.prepare(ctx);
     std::string message;
     const auto sink = [&](JSValueRef exception) {
-      if (exception != nullptr && message.empty()) message = string_of(ctx, exception);
+      if (exception != nullptr && message.empty()) message = trace_string_of(ctx, exception);
     };
     JSValueRef exception = nullptr;
     for (std::string_view source : {std::string_view("var self=this;"), std::string_view(tracer),
                                     std::string_view(driver)}) {
       exception = nullptr;
-      evaluate(ctx, source, &exception);
+      trace_evaluate(ctx, source, &exception);
       sink(exception);
     }
     if (limits.stopped()) {
@@ -91,13 +91,13 @@ TraceResult trace_with_js(const std::uint8_t* rgba, std::int64_t width, std::int
     } else {
       const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
       const std::string_view pixels(reinterpret_cast<const char*>(rgba), bytes);
-      set_global(ctx, "__b64", string_value(ctx, platform::base64_encode(pixels)));
-      set_global(ctx, "__w", JSValueMakeNumber(ctx, static_cast<double>(width)));
-      set_global(ctx, "__h", JSValueMakeNumber(ctx, static_cast<double>(height)));
-      set_global(ctx, "__spec", string_value(ctx, trace_options_json(options)));
+      trace_set_global(ctx, "__b64", trace_string_value(ctx, platform::base64_encode(pixels)));
+      trace_set_global(ctx, "__w", JSValueMakeNumber(ctx, static_cast<double>(width)));
+      trace_set_global(ctx, "__h", JSValueMakeNumber(ctx, static_cast<double>(height)));
+      trace_set_global(ctx, "__spec", trace_string_value(ctx, trace_options_json(options)));
       exception = nullptr;
       JSValueRef value =
-          evaluate(ctx, "Wexo_TRACE.run(ImageTracer, __w, __h, __b64, JSON.parse(__spec))", &exception);
+          trace_evaluate(ctx, "Wexo_TRACE.run(ImageTracer, __w, __h, __b64, JSON.parse(__spec))", &exception);
       sink(exception);
       if (limits.stopped()) {
         result.error = "run: " + limits.sentence();
@@ -106,7 +106,7 @@ TraceResult trace_with_js(const std::uint8_t* rgba, std::int64_t width, std::int
       } else if (value == nullptr || JSValueIsUndefined(ctx, value) || JSValueIsNull(ctx, value)) {
         result.error = "tracer returned nothing";
       } else {
-        result.svg = string_of(ctx, value);
+        result.svg = trace_string_of(ctx, value);
         result.ok = true;
       }
     }

@@ -29,10 +29,10 @@ namespace brenlow {
 
 namespace {
 
-constexpr const char* kPictures = "*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.heic *.PNG *.JPG *.JPEG *.GIF *.BMP "
-                                  "*.TIF *.TIFF *.HEIC";
+constexpr const char* kTracePictures =
+    "*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.heic *.PNG *.JPG *.JPEG *.GIF *.BMP *.TIF *.TIFF *.HEIC";
 
-skiabridge::VectorImageTrace::Request request_of(const WexoImageTraceDialog::TraceValues& v) {
+skiabridge::VectorImageTrace::Request trace_request_of(const WexoImageTraceDialog::TraceValues& v) {
   skiabridge::VectorImageTrace::Request r;
   r.mode = v.mode;
   r.colors = v.colors;
@@ -48,14 +48,14 @@ skiabridge::VectorImageTrace::Request request_of(const WexoImageTraceDialog::Tra
 }
 
 // Runs `body` on the main queue while the controller still lives.
-void later(WexoDocManager& manager, std::function<void(WexoDocManager&)> body) {
+void post_trace_task(WexoDocManager& manager, std::function<void(WexoDocManager&)> body) {
   std::weak_ptr<WexoDocManager> weak = manager.weak_from_this();
   platform::main_queue_post([weak, body = std::move(body)] {
     if (auto held = weak.lock()) body(*held);
   });
 }
 
-std::string why_nothing(const std::string& action, const std::string& failure) {
+std::string trace_failure_text(const std::string& action, const std::string& failure) {
   return action + ": " + (failure.empty() ? utilities::localized("the trace made no shapes.") : failure + ".");
 }
 
@@ -119,7 +119,7 @@ void WexoVectorTraceRoads::show_convert_to_vector_dialog() {
 }
 
 void WexoVectorTraceRoads::convert_to_vector_trace(const TraceValues& values) {
-  later(manager_, [values](WexoDocManager& m) { WexoVectorTraceRoads(m).run_selection_trace(values); });
+  post_trace_task(manager_, [values](WexoDocManager& m) { WexoVectorTraceRoads(m).run_selection_trace(values); });
   manager_.close_aux_dialog();
 }
 
@@ -132,9 +132,9 @@ void WexoVectorTraceRoads::run_selection_trace(const TraceValues& values) {
   if (selection.empty()) return;
   skiabridge::VectorImageTrace& trace = e->native_model->imageTrace();
   const std::vector<std::string> made =
-      trace.traceSelectedImage(selection, request_of(values), manager_.document_folder());
+      trace.traceSelectedImage(selection, trace_request_of(values), manager_.document_folder());
   if (made.empty()) {
-    manager_.present_error(why_nothing(utilities::localized("Convert to Vector"), trace.lastFailure()));
+    manager_.present_error(trace_failure_text(utilities::localized("Convert to Vector"), trace.lastFailure()));
     return;
   }
   e->mirrorMasterToPage(made);
@@ -148,7 +148,7 @@ void WexoVectorTraceRoads::runTraceImagePanel() {
   panel->setToolTip(QString::fromStdString(utilities::localized("Choose an image to trace into vector paths")));
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
-  panel->setNameFilters({QObject::tr("Images (%1)").arg(QString::fromLatin1(kPictures))});
+  panel->setNameFilters({QObject::tr("Images (%1)").arg(QString::fromLatin1(kTracePictures))});
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
   WexoPaletteHost::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller](int result) {
@@ -176,7 +176,8 @@ void WexoVectorTraceRoads::show_trace_image_dialog(const std::filesystem::path& 
 }
 
 void WexoVectorTraceRoads::trace_image_file(const TraceValues& values, const std::string& data_url) {
-  later(manager_, [values, data_url](WexoDocManager& m) { WexoVectorTraceRoads(m).run_image_trace(values, data_url); });
+  post_trace_task(manager_,
+                  [values, data_url](WexoDocManager& m) { WexoVectorTraceRoads(m).run_image_trace(values, data_url); });
   manager_.close_aux_dialog();
 }
 
@@ -188,9 +189,9 @@ void WexoVectorTraceRoads::run_image_trace(const TraceValues& values, const std:
   const auto [width, height] = e->masterDocumentSize();
   skiabridge::VectorImageTrace& trace = e->native_model->imageTrace();
   const std::vector<std::string> made =
-      trace.traceImage(data_url, request_of(values), svgscene::Point{width / 2, height / 2});
+      trace.traceImage(data_url, trace_request_of(values), svgscene::Point{width / 2, height / 2});
   if (made.empty()) {
-    manager_.present_error(why_nothing(utilities::localized("Trace Image"), trace.lastFailure()));
+    manager_.present_error(trace_failure_text(utilities::localized("Trace Image"), trace.lastFailure()));
     return;
   }
   e->mirrorMasterAndSelectionToPage("commit");

@@ -42,13 +42,13 @@ std::string wexo_trace_driver_path() { return (platform::resources_dir() / "vorp
 namespace {
 
 // The path when the script is there to be read, else empty.
-std::string script_path(const std::string& path) {
+std::string trace_script_path(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec ? path
                                                                                                       : std::string();
 }
 
-svgscene::TraceOptions options_of(const VectorImageTrace::Request& r) {
+svgscene::TraceOptions trace_options_of(const VectorImageTrace::Request& r) {
   return wexo_trace_options(r.mode, r.colors, r.pathomit, r.blur, r.ltres, r.qtres, r.engine, r.colorPrecision,
                             r.filterSpeckle, r.cornerThreshold);
 }
@@ -75,14 +75,15 @@ std::vector<std::string> VectorImageTrace::traceSelectedImage(const std::vector<
       lastFailure_ = "No placed image is selected.";
       return {};
     }
-    const svgscene::TraceOptions options = options_of(request);
-    const std::string tracer = script_path(wexo_tracer_script_path());
-    const std::string driver = script_path(wexo_trace_driver_path());
+    const svgscene::TraceOptions options = trace_options_of(request);
+    const std::string tracer = trace_script_path(wexo_tracer_script_path());
+    const std::string driver = trace_script_path(wexo_trace_driver_path());
     if (options.engine != 1 && (tracer.empty() || driver.empty())) {
       lastFailure_ = "The standard tracer is not installed.";
       return {};
     }
-    const svgscene::ImageTraceResult result = svgscene::trace_selected_image(scene, target, options, tracer, driver, folder);
+    const svgscene::ImageTraceResult result =
+        svgscene::trace_selected_image(scene, target, options, tracer, driver, folder);
     if (!result.ok || result.group == 0) {
       lastFailure_ = result.error;
       platform::log(platform::LogLevel::Info, "trace", "Convert to Vector: " + result.error);
@@ -107,13 +108,13 @@ std::vector<std::string> VectorImageTrace::traceImage(std::string_view image, co
       lastFailure_ = "decode: " + decoded.error;
       return {};
     }
-    const svgscene::TraceOptions options = options_of(request);
+    const svgscene::TraceOptions options = trace_options_of(request);
     svgscene::TraceResult traced;
     if (options.engine == 1) {
       traced = svgscene::trace_with_library(decoded.rgba.data(), decoded.width, decoded.height, options);
     } else {
-      const std::string tracer = script_path(wexo_tracer_script_path());
-      const std::string driver = script_path(wexo_trace_driver_path());
+      const std::string tracer = trace_script_path(wexo_tracer_script_path());
+      const std::string driver = trace_script_path(wexo_trace_driver_path());
       if (tracer.empty() || driver.empty()) {
         lastFailure_ = "The standard tracer is not installed.";
         return {};

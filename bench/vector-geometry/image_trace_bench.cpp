@@ -85,9 +85,9 @@ PeerRun node_trace(const korvi::testing::TempDir& dir, const Picture& p, const s
   const std::string pixels = write(dir / "pixels.b64", platform::base64_encode(std::string_view(
                                                             reinterpret_cast<const char*>(p.px.data()), p.px.size())));
   std::string out;
-  if (!korvi::testing::run_program_with_peak({"node", "--max-old-space-size=8192", runner, kTracer, kDriver, pixels,
-                                              std::to_string(p.w), std::to_string(p.h), svgscene::trace_options_json(o)},
-                                             &run.peak_kb, &out))
+  const std::vector<std::string> argv = {"node",  "--max-old-space-size=8192", runner, kTracer, kDriver, pixels,
+                                         std::to_string(p.w), std::to_string(p.h), svgscene::trace_options_json(o)};
+  if (!korvi::testing::run_program_with_peak(argv, &run.peak_kb, &out))
     return run;
   run.ms = std::stod(out);
   return run;

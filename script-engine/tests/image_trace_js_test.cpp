@@ -67,11 +67,12 @@ TEST(ScriptTracer, FailuresSayWhere) {
   const std::string missing = (dir / "none.js").string();
   const std::string good_tracer = write(dir / "tracer.js", "self.ImageTracer = {};");
   const std::string broken = write(dir / "broken.js", "var x = ;");
-  const std::string throws = write(dir / "throws.js", "var Wexo_TRACE = {run: function () { throw new Error('boom'); }};");
+  const std::string throws =
+      write(dir / "throws.js", "var Wexo_TRACE = {run: function () { throw new Error('boom'); }};");
   const std::string nothing = write(dir / "nothing.js", "var Wexo_TRACE = {run: function () { return null; }};");
   const std::string echo = write(dir / "echo.js",
-                                 "var Wexo_TRACE = {run: function (t, w, h, b, s) { return '<svg>' + w + 'x' + h + ' ' +"
-                                 " b.length + ' ' + s.mode + '</svg>'; }};");
+                                 "var Wexo_TRACE = {run: function (t, w, h, b, s) {"
+                                 " return '<svg>' + w + 'x' + h + ' ' + b.length + ' ' + s.mode + '</svg>'; }};");
   const struct {
     const std::uint8_t* px;
     std::string tracer, driver;

@@ -16,7 +16,7 @@
 #include "platform/worker_pool.h"
 #include "vector-engine/effects/curve_fitting.h"
 
-namespace svgscene {
+namespace svgscene::hq {
 
 namespace {
 
@@ -223,7 +223,7 @@ std::vector<Patch> find_patches(Labels& label, int w, int h) {
     }
   });
   std::vector<std::size_t> row_start(static_cast<std::size_t>(h) + 1, 0);
-  for (int y = 0; y < h; ++y) row_start[static_cast<std::size_t>(y) + 1] = row_start[static_cast<std::size_t>(y)] + rows[static_cast<std::size_t>(y)].size();
+  for (std::size_t y = 0; y < rows.size(); ++y) row_start[y + 1] = row_start[y] + rows[y].size();
   std::vector<Run> runs;
   runs.reserve(row_start.back());
   for (auto& r : rows) {
@@ -268,7 +268,8 @@ std::vector<Patch> find_patches(Labels& label, int w, int h) {
   }
   // Pixels outside every run are already -1.
   platform::parallel_bands(h, 16, 0, [&](int first, int last) {
-    for (std::size_t i = row_start[static_cast<std::size_t>(first)]; i < row_start[static_cast<std::size_t>(last)]; ++i) {
+    const std::size_t end = row_start[static_cast<std::size_t>(last)];
+    for (std::size_t i = row_start[static_cast<std::size_t>(first)]; i < end; ++i) {
       const Run& r = runs[i];
       std::int32_t* row = label.data() + static_cast<std::size_t>(r.y) * w;
       std::fill(row + r.x0, row + r.x1, run_patch[i]);
@@ -299,8 +300,8 @@ std::vector<Patch> absorb_specks(Labels& label, int w, int h, std::int64_t speck
       if (j < 0) continue;
       const std::int32_t q = label[static_cast<std::size_t>(j)];
       if (q < 0) continue;
-      const std::int32_t cluster = becomes[static_cast<std::size_t>(q)] == -2 ? patches[static_cast<std::size_t>(q)].cluster
-                                                                             : becomes[static_cast<std::size_t>(q)];
+      const std::int32_t settled = becomes[static_cast<std::size_t>(q)];
+      const std::int32_t cluster = settled == -2 ? patches[static_cast<std::size_t>(q)].cluster : settled;
       if (cluster >= 0 && patches[static_cast<std::size_t>(q)].area > best_area) {
         best = cluster;
         best_area = patches[static_cast<std::size_t>(q)].area;
@@ -521,9 +522,8 @@ std::string path_data(const Patch& patch, const Settings& s) {
       // Nearly straight pieces are written as lines.
       const double len = distance(c.start, c.end);
       const auto off = [&](Point q) {
-        return len > 0 ? std::abs((q.x - c.start.x) * (c.end.y - c.start.y) - (q.y - c.start.y) * (c.end.x - c.start.x)) /
-                             len
-                       : distance(q, c.start);
+        if (!(len > 0)) return distance(q, c.start);
+        return std::abs((q.x - c.start.x) * (c.end.y - c.start.y) - (q.y - c.start.y) * (c.end.x - c.start.x)) / len;
       };
       if (off(c.c1) < 0.05 && off(c.c2) < 0.05) out.line(c.end);
       else out.cubic(c);
@@ -588,7 +588,7 @@ std::string trace(Grid<std::uint8_t> pixels, int w, int h, const Settings& s) {
 
 }  // namespace
 
-}  // namespace svgscene
+}  // namespace svgscene::hq
 
 extern "C" char* korvi_trace_rgba(const std::uint8_t* rgba, std::int32_t width, std::int32_t height,
                                   const KorviTraceConfig* config) {
@@ -598,13 +598,13 @@ extern "C" char* korvi_trace_rgba(const std::uint8_t* rgba, std::int32_t width, 
     return nullptr;
   try {
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    svgscene::Grid<std::uint8_t> pixels;
+    svgscene::hq::Grid<std::uint8_t> pixels;
     pixels.allocate(bytes);
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     platform::parallel_bands(height, 16, 0, [&](int first, int last) {
       std::memcpy(pixels.data() + row * first, rgba + row * first, row * static_cast<std::size_t>(last - first));
     });
-    const std::string svg = svgscene::trace(std::move(pixels), width, height, svgscene::settings_of(*config));
+    const std::string svg = svgscene::hq::trace(std::move(pixels), width, height, svgscene::hq::settings_of(*config));
     if (svg.find('\0') != std::string::npos) return nullptr;
     char* out = static_cast<char*>(std::malloc(svg.size() + 1));
     if (out == nullptr) return nullptr;

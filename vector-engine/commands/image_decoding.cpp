@@ -18,16 +18,16 @@ namespace svgscene {
 
 namespace {
 
-DecodedImage failed(std::string why) {
+DecodedImage decode_failed(std::string why) {
   DecodedImage out;
   out.error = std::move(why);
   return out;
 }
 
 // Draws the decoded bands as straight RGBA into the result.
-class RgbaSink final : public photodoc::RowSink {
+class TraceRgbaSink final : public photodoc::RowSink {
  public:
-  explicit RgbaSink(DecodedImage& out) : out_(out) {}
+  explicit TraceRgbaSink(DecodedImage& out) : out_(out) {}
   bool begin(const photodoc::DecodedImage& shape) override {
     if (shape.width <= 0 || shape.height <= 0) return false;
     const std::size_t w = static_cast<std::size_t>(shape.width), h = static_cast<std::size_t>(shape.height);
@@ -92,38 +92,40 @@ DecodedImage decode_image_file(std::string_view path, const std::string& folder)
     file = platform::reference_file(text, scope);
   }
   const std::string bytes = file ? load_file_bytes(file->string()) : std::string();
-  if (bytes.empty()) return failed("cannot read " + text);
+  if (bytes.empty()) return decode_failed("cannot read " + text);
   return decode_image_bytes(bytes.data(), bytes.size());
 }
 
 DecodedImage decode_data_uri(std::string_view ref, const std::string& folder) {
   if (ref.substr(0, 5) != "data:") return decode_image_file(ref, folder);
   const std::size_t comma = ref.find(',');
-  if (comma == std::string_view::npos) return failed("malformed data URI");
+  if (comma == std::string_view::npos) return decode_failed("malformed data URI");
   const std::string_view header = ref.substr(5, comma - 5);
-  if (header.find("base64") == std::string_view::npos) return failed("non-base64 data URI unsupported");
+  if (header.find("base64") == std::string_view::npos) return decode_failed("non-base64 data URI unsupported");
   const std::string bytes = platform::base64_decode(ref.substr(comma + 1));
-  if (bytes.empty()) return failed("base64 decode failed");
+  if (bytes.empty()) return decode_failed("base64 decode failed");
   return decode_image_bytes(bytes.data(), bytes.size());
 }
 
 DecodedImage decode_image_bytes(const void* bytes, std::size_t length) {
-  if (bytes == nullptr || length == 0) return failed("empty data");
+  if (bytes == nullptr || length == 0) return decode_failed("empty data");
   const std::span<const std::uint8_t> data(static_cast<const std::uint8_t*>(bytes), length);
   const std::unique_ptr<photodoc::ImageSource> source = photodoc::ImageSource::from_bytes(data, "");
-  if (!source || source->image_count() < 1) return failed("not a picture the decoder reads");
+  if (!source || source->image_count() < 1) return decode_failed("not a picture the decoder reads");
   photodoc::ImageProperties properties;
-  if (!source->properties(0, &properties)) return failed("no image frame");
-  if (properties.pixel_width <= 0 || properties.pixel_height <= 0) return failed("zero-size image");
+  if (!source->properties(0, &properties)) return decode_failed("no image frame");
+  if (properties.pixel_width <= 0 || properties.pixel_height <= 0) return decode_failed("zero-size image");
   if (static_cast<std::uint64_t>(properties.pixel_width) > kMaxDecodedWidth ||
       static_cast<std::uint64_t>(properties.pixel_height) > kMaxDecodedHeight)
-    return failed("image too large");
+    return decode_failed("image too large");
   DecodedImage out;
-  RgbaSink sink(out);
+  TraceRgbaSink sink(out);
   std::string why;
   const bool decoded = source->decode_rows(0, sink, &why);
-  if (sink.out_of_memory) return failed("image too large");
-  if (!decoded || out.rgba.empty()) return failed(why.empty() ? std::string("the picture could not be decoded") : why);
+  if (sink.out_of_memory) return decode_failed("image too large");
+  if (!decoded || out.rgba.empty()) {
+    return decode_failed(why.empty() ? std::string("the picture could not be decoded") : why);
+  }
   out.ok = true;
   return out;
 }

@@ -153,7 +153,8 @@ ImageTraceResult trace_selected_image(Scene& scene, std::uint64_t image_id, cons
   const double sy = decoded.height > 0 ? height / decoded.height : 1;
   const std::string placement = "translate(" + format_trace_number(x) + "," + format_trace_number(y) + ") scale(" +
                                 format_trace_number(sx) + "," + format_trace_number(sy) + ")";
-  Node group = make_container_element("g", {{"transform", transform.empty() ? placement : transform + " " + placement}});
+  const std::string placed = transform.empty() ? placement : transform + " " + placement;
+  Node group = make_container_element("g", {{"transform", placed}});
   for (const Node& child : svg->children) {
     if (child.type == NodeType::element) group.children.push_back(clone_without_node_ids(child));
   }

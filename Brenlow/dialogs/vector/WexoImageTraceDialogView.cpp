@@ -20,25 +20,26 @@ namespace brenlow {
 
 namespace {
 
-QString text(const std::string& key) { return QString::fromStdString(utilities::localized(key)); }
+QString trace_text(const std::string& key) { return QString::fromStdString(utilities::localized(key)); }
 
-QLabel* column_label(const std::string& key, QWidget* parent) {
-  auto* label = new QLabel(text(key), parent);
+QLabel* trace_column_label(const std::string& key, QWidget* parent) {
+  auto* label = new QLabel(trace_text(key), parent);
   label->setFixedWidth(70);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return label;
 }
 
 // Segmented buttons bound to one text value of the model.
-QButtonGroup* segments(QHBoxLayout* row, QWidget* parent, const std::vector<std::pair<const char*, const char*>>& items,
-                       const std::string& current) {
+using Segments = std::vector<std::pair<const char*, const char*>>;
+
+QButtonGroup* trace_segments(QHBoxLayout* row, QWidget* parent, const Segments& items, const std::string& current) {
   auto* group = new QButtonGroup(parent);
   group->setExclusive(true);
   auto* strip = new QHBoxLayout();
   strip->setSpacing(0);
   for (const auto& [title, value] : items) {
     // "&" in a title is a character, not a mnemonic.
-    auto* button = new QPushButton(text(title).replace(QLatin1Char('&'), QLatin1String("&&")), parent);
+    auto* button = new QPushButton(trace_text(title).replace(QLatin1Char('&'), QLatin1String("&&")), parent);
     button->setCheckable(true);
     button->setStyleSheet(QStringLiteral("QPushButton:checked { background: palette(highlight); "
                                          "color: palette(highlighted-text); }"));
@@ -77,12 +78,13 @@ WexoImageTraceDialogView::WexoImageTraceDialogView(WexoImageTraceDialog model, Q
   column->addWidget(blurb);
 
   auto* engine_row = new QHBoxLayout();
-  engine_row->addWidget(column_label("Engine", this));
-  engines_ = segments(engine_row, this, {{"Standard", "standard"}, {"High Quality", "hq"}}, model_.engine);
+  engine_row->addWidget(trace_column_label("Engine", this));
+  engines_ = trace_segments(engine_row, this, {{"Standard", "standard"}, {"High Quality", "hq"}}, model_.engine);
   column->addLayout(engine_row);
 
   auto* mode_row = new QHBoxLayout();
-  modes_ = segments(mode_row, this, {{"Color", "color"}, {"Grayscale", "gray"}, {"Black & White", "bw"}}, model_.mode);
+  modes_ = trace_segments(mode_row, this, {{"Color", "color"}, {"Grayscale", "gray"}, {"Black & White", "bw"}},
+                          model_.mode);
   column->addLayout(mode_row);
 
   // Room for the longest set of rows, so that switching the engine never
@@ -102,8 +104,8 @@ WexoImageTraceDialogView::WexoImageTraceDialogView(WexoImageTraceDialog model, Q
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  auto* cancel = new QPushButton(text("Cancel"), this);
-  auto* trace = new QPushButton(text("Trace"), this);
+  auto* cancel = new QPushButton(trace_text("Cancel"), this);
+  auto* trace = new QPushButton(trace_text("Trace"), this);
   trace->setDefault(true);
   trace->setAutoDefault(true);
   buttons->addWidget(cancel);
@@ -145,7 +147,7 @@ void WexoImageTraceDialogView::rebuildRows() {
   const QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   for (const WexoImageTraceDialog::SliderRow& spec : model_.rows()) {
     auto* row = new QHBoxLayout();
-    row->addWidget(column_label(spec.label, this));
+    row->addWidget(trace_column_label(spec.label, this));
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setRange(static_cast<int>(spec.min), static_cast<int>(spec.max));
     slider->setSingleStep(1);

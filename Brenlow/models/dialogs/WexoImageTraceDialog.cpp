@@ -10,7 +10,7 @@ namespace brenlow {
 
 namespace {
 
-WexoImageTraceDialog made(std::string heading, std::string blurb, std::function<void()> onCancel,
+WexoImageTraceDialog trace_dialog_made(std::string heading, std::string blurb, std::function<void()> onCancel,
                           std::function<void(const WexoImageTraceDialog::TraceValues&)> onTrace) {
   WexoImageTraceDialog d;
   d.heading = std::move(heading);
@@ -24,14 +24,14 @@ WexoImageTraceDialog made(std::string heading, std::string blurb, std::function<
 
 WexoImageTraceDialog WexoImageTraceDialog::convertToVector(std::function<void()> onCancel,
                                                            std::function<void(const TraceValues&)> onTrace) {
-  return made(utilities::localized("Convert to Vector"),
+  return trace_dialog_made(utilities::localized("Convert to Vector"),
               utilities::localized("Traces the selected image and replaces it with editable vector paths."),
               std::move(onCancel), std::move(onTrace));
 }
 
 WexoImageTraceDialog WexoImageTraceDialog::traceImage(std::function<void()> onCancel,
                                                       std::function<void(const TraceValues&)> onTrace) {
-  return made(utilities::localized("Trace Image"),
+  return trace_dialog_made(utilities::localized("Trace Image"),
               utilities::localized(
                   "Traces the chosen image into editable vector paths and adds them to the current document."),
               std::move(onCancel), std::move(onTrace));

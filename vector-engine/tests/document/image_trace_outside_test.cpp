@@ -180,7 +180,8 @@ TEST(ImageDecodingOutside, SixteenBitProfiledPngAndCmykJpegReadAsImageMagickRead
     ASSERT_TRUE(d.ok) << c.file << ": " << d.error;
     ASSERT_EQ(d.width, 4u);
     const std::uint8_t* p = d.rgba.data() + 4 * (4 + 1);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], expected[static_cast<std::size_t>(k)], c.tolerance) << c.file << " channel " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(p[k], expected[static_cast<std::size_t>(k)], c.tolerance) << c.file << " channel " << k;
     EXPECT_EQ(p[3], 255);
   }
 }

@@ -256,7 +256,8 @@ TEST(ImageDecoding, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
 }
 
 TEST(ImageDecoding, FilesOnlyInsideTheDocumentFolderOrByFileUrl) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trace-decode-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("trace-decode-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "doc");
   Picture p(4, 4, 0x00ff00);
   const std::string png = encode_png_rgba(p.w, p.h, p.px.data());
