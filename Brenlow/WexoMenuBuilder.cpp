@@ -46,6 +46,7 @@
 #include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTypeRoads.h"
+#include "Brenlow/doc-manager/WexoVectorTraceRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
@@ -131,6 +132,7 @@ const Commands& commands() {
              &WexoVectorEditRoads::menuCommands,
              &WexoVectorObjectRoads::menuCommands,
              &WexoVectorTypeRoads::menuCommands,
+             &WexoVectorTraceRoads::menuCommands,
              &WexoViewSwitchRoads::menuCommands,
              &WexoSelectCriteriaRoad::menuCommands,
              &WexoArtworkPasteRoad::menuCommands,

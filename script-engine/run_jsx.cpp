@@ -45,13 +45,7 @@ thread_local ToolRunScope* tls_tool_scope = nullptr;
 // Every run gets a global object of its own, so nothing one script defines
 // is seen by the next; the virtual machine beneath them lives for the
 // process (tearing one down per run costs more than the run).
-JSContextGroupRef script_group() {
-  static JSContextGroupRef group = [] {
-    RunLimits::configure_engine();
-    return JSContextGroupCreate();
-  }();
-  return group;
-}
+JSContextGroupRef script_group() { return RunLimits::shared_group(); }
 
 std::string exception_text(JSContextRef ctx, JSValueRef exception) {
   std::string text = js_text(ctx, exception);

@@ -172,6 +172,14 @@ JSValueRef RunLimits::job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size
   return JSValueMakeNumber(ctx, step);
 }
 
+JSContextGroupRef RunLimits::shared_group() {
+  static JSContextGroupRef group = [] {
+    configure_engine();
+    return JSContextGroupCreate();
+  }();
+  return group;
+}
+
 void RunLimits::configure_engine() {
   // A WebAssembly loop never reaches the watchdog: no script gets one.
   jsc_options_set_boolean("useWasm", FALSE);

@@ -32,6 +32,9 @@ class RunLimits {
 
   // Before the first context group is made: the engine's options.
   static void configure_engine();
+  // The one context group every run's fresh global context is made in: the
+  // virtual machine beneath them lives for the process.
+  static JSContextGroupRef shared_group();
 
   // Before any script runs in `ctx`: takes its lock.
   void prepare(JSGlobalContextRef ctx);

@@ -14,6 +14,7 @@
 #include "SkiaBridge/vector-facade/effects.h"
 #include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/guides.h"
+#include "SkiaBridge/vector-facade/image_trace.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
@@ -82,7 +83,8 @@ VectorSession::VectorSession()
       visibility_(std::make_unique<VectorVisibility>(*this)),
       geometry_(std::make_unique<VectorGeometry>(*this)),
       patterns_(std::make_unique<VectorPatterns>(*this)),
-      effects_(std::make_unique<VectorEffects>(*this)) {}
+      effects_(std::make_unique<VectorEffects>(*this)),
+      imageTrace_(std::make_unique<VectorImageTrace>(*this)) {}
 
 VectorSession::~VectorSession() {
   // The preview refers into the master: end it while the master lives.

@@ -28,6 +28,7 @@ class VectorEdit;
 class VectorEffects;
 class VectorGeometry;
 class VectorGuides;
+class VectorImageTrace;
 class VectorLayers;
 class VectorPathEdits;
 class VectorPaint;
@@ -111,6 +112,7 @@ class VectorSession {
   VectorPatterns& patterns() { return *patterns_; }
   VectorEffects& effects() { return *effects_; }
   const VectorEffects& effects() const { return *effects_; }
+  VectorImageTrace& imageTrace() { return *imageTrace_; }
 
  protected:
   VectorSession();
@@ -141,6 +143,7 @@ class VectorSession {
   std::unique_ptr<VectorGeometry> geometry_;
   std::unique_ptr<VectorPatterns> patterns_;
   std::unique_ptr<VectorEffects> effects_;
+  std::unique_ptr<VectorImageTrace> imageTrace_;
 };
 
 }  // namespace skiabridge

@@ -105,6 +105,7 @@ std::vector<WexoMenuBarItem> file_menu() {
   place_image.tip = "Places a picture as a linked image.";
   v.push_back(place_image);
   add_row(v, "place");
+  v.push_back(item("Trace Image…", "x_trace_image"));
   v.push_back(separator());
   std::vector<WexoMenuBarItem> exports = {item("Export As…", "x_export_as", "w", opt | shift | cmd), separator(),
                                           item("Export PNG…", "x_export_png"), item("Export TIFF…", "x_export_tiff"),

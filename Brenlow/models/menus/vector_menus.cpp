@@ -78,6 +78,7 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(row("Flatten Transparency…", "x_flatten_transparency"));
   v.push_back(row("Create Gradient Mesh…", "x_create_gradient_mesh"));
   v.push_back(row("Object Mosaic…", "x_filter_object_mosaic"));
+  v.push_back(row("Convert to Vector…", "x_convert_to_vector"));
   v.push_back(separator());
   v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
                                later("Average…", "x_object_average", kPathGestures),
