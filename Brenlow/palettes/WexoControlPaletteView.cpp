@@ -38,7 +38,7 @@ namespace {
 
 constexpr const char* kScaleStrokesKey = "wexo_scale_strokes";
 
-QFrame* divider(QWidget* parent) {
+QFrame* strip_divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::VLine);
   line->setFrameShadow(QFrame::Plain);
@@ -47,7 +47,7 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
-QToolButton* icon_button(const char* symbol, const QString& help, QSize size, QWidget* parent) {
+QToolButton* strip_icon_button(const char* symbol, const QString& help, QSize size, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
   button->setIcon(system_symbol_icon(symbol));
@@ -58,7 +58,7 @@ QToolButton* icon_button(const char* symbol, const QString& help, QSize size, QW
   return button;
 }
 
-QLabel* symbol_label(const char* symbol, QWidget* parent) {
+QLabel* strip_symbol_label(const char* symbol, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setFixedWidth(16);
   label->setAlignment(Qt::AlignCenter);
@@ -67,19 +67,19 @@ QLabel* symbol_label(const char* symbol, QWidget* parent) {
   return label;
 }
 
-Qt::PenCapStyle cap_style(const std::string& value) {
+Qt::PenCapStyle strip_cap_style(const std::string& value) {
   return value == "round" ? Qt::RoundCap : value == "square" ? Qt::SquareCap : Qt::FlatCap;
 }
 
-Qt::PenJoinStyle join_style(const std::string& value) {
+Qt::PenJoinStyle strip_join_style(const std::string& value) {
   return value == "round" ? Qt::RoundJoin : value == "bevel" ? Qt::BevelJoin : Qt::MiterJoin;
 }
 
 // A fill square or a stroke ring of the selection's paint, struck through
 // for no paint and marked "?" when the objects differ.
-class PaintSwatch : public QToolButton {
+class StripSwatch : public QToolButton {
  public:
-  PaintSwatch(bool ring, std::function<std::string()> hex, QWidget* parent)
+  StripSwatch(bool ring, std::function<std::string()> hex, QWidget* parent)
       : QToolButton(parent), ring_(ring), hex_(std::move(hex)) {
     setFixedSize(22, 22);
     setAutoRaise(true);
@@ -128,13 +128,13 @@ class PaintSwatch : public QToolButton {
   std::function<std::string()> hex_;
 };
 
-std::string shown_hex(const std::string& hex) { return hex.empty() ? "#000000" : hex; }
+std::string strip_shown_hex(const std::string& hex) { return hex.empty() ? "#000000" : hex; }
 
-bool is_mixed(const std::string& hex) {
+bool strip_is_mixed(const std::string& hex) {
   return QString::fromStdString(hex).compare("mixed", Qt::CaseInsensitive) == 0;
 }
 
-WexoControlStripWindow window_of(const std::shared_ptr<WexoDocManager>& doc) {
+WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoDocManager>& doc) {
   WexoControlStripWindow w;
   w.textEditing = [] { return sharedTextEditState().is_text_editing(); };
   w.loadScaleStrokes = [] { return platform::UserDefaults::shared().get_bool(kScaleStrokesKey, true); };
@@ -202,7 +202,7 @@ void WexoControlPaletteView::make_state(const std::shared_ptr<WexoDocManager>& d
   std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->svg_info_panel_sui_vm : nullptr;
   // The spare model lives for the process; nothing can be sent from it.
   if (!vm) vm = std::shared_ptr<SVGInfoPanelVM>(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
-  state_ = std::make_unique<WexoControlPaletteState>(std::move(vm), window_of(doc));
+  state_ = std::make_unique<WexoControlPaletteState>(std::move(vm), strip_window_of(doc));
   std::weak_ptr<bool> alive = alive_;
   state_observer_ = state_->add_observer([this, alive] {
     if (alive.lock()) refresh_soon();
@@ -227,7 +227,7 @@ void WexoControlPaletteView::build() {
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(10);
   row->addWidget(build_transform_row());
-  row->addWidget(divider(content_));
+  row->addWidget(strip_divider(content_));
   row->addWidget(build_appearance_row());
   row->addStretch(1);
   outer->addWidget(content_);
@@ -293,23 +293,23 @@ QWidget* WexoControlPaletteView::build_transform_row() {
     stacks.push_back(stack);
   }
   row->addLayout(stacks[0]);
-  row->addWidget(divider(box));
+  row->addWidget(strip_divider(box));
   auto* size_row = new QHBoxLayout();
   size_row->setSpacing(4);
   size_row->addLayout(stacks[1]);
-  lock_ = icon_button("link.badge.plus", "Lock aspect ratio", QSize(20, 20), box);
+  lock_ = strip_icon_button("link.badge.plus", "Lock aspect ratio", QSize(20, 20), box);
   lock_->setObjectName("wexo.xywh.lock");
   QObject::connect(lock_, &QToolButton::clicked, this, [this] { state_->toggleLockAspect(); });
   size_row->addWidget(lock_);
   row->addLayout(size_row);
-  row->addWidget(divider(box));
+  row->addWidget(strip_divider(box));
 
   auto* turn = new QVBoxLayout();
   turn->setSpacing(4);
   const auto number_row = [&](const char* symbol, WexoNumberBox::Config config) {
     auto* line = new QHBoxLayout();
     line->setSpacing(4);
-    line->addWidget(symbol_label(symbol, box));
+    line->addWidget(strip_symbol_label(symbol, box));
     auto* field = new WexoNumberBoxWidget(std::move(config), pref, box);
     line->addWidget(field);
     turn->addLayout(line);
@@ -346,14 +346,14 @@ QWidget* WexoControlPaletteView::build_transform_row() {
   for (const auto& [symbol, id] : {std::pair{"arrow.triangle.2.circlepath", "wexo.control.rotate"},
                                    std::pair{"arrow.left.and.right.righttriangle.left.righttriangle.right",
                                              "wexo.control.reflect"}}) {
-    QToolButton* button = icon_button(symbol, pending, QSize(22, 18), box);
+    QToolButton* button = strip_icon_button(symbol, pending, QSize(22, 18), box);
     button->setObjectName(id);
     button->setAccessibleDescription(pending);
     button->setEnabled(false);
     dialogs->addWidget(button, 0, Qt::AlignHCenter);
   }
   row->addLayout(dialogs);
-  row->addWidget(divider(box));
+  row->addWidget(strip_divider(box));
 
   auto* align = new QVBoxLayout();
   align->setSpacing(3);
@@ -361,7 +361,7 @@ QWidget* WexoControlPaletteView::build_transform_row() {
     auto* line = new QHBoxLayout();
     line->setSpacing(3);
     for (const WexoControlPaletteState::AlignButton& b : line_buttons) {
-      QToolButton* button = icon_button(b.symbol, QString::fromUtf8(b.tooltip), QSize(20, 16), box);
+      QToolButton* button = strip_icon_button(b.symbol, QString::fromUtf8(b.tooltip), QSize(20, 16), box);
       button->setObjectName(QString("wexo.control.align.") + b.code);
       const std::string code = b.code;
       const bool distributes = b.distributes;
@@ -385,28 +385,28 @@ QWidget* WexoControlPaletteView::build_appearance_row() {
 
   auto* paint = new QHBoxLayout();
   paint->setSpacing(6);
-  fill_ = new PaintSwatch(false, [this] { return shown_hex(state_->vm()->fillHex()); }, box);
+  fill_ = new StripSwatch(false, [this] { return strip_shown_hex(state_->vm()->fillHex()); }, box);
   fill_->setObjectName("wexo.control.fill");
   fill_->setToolTip("Fill");
-  stroke_ = new PaintSwatch(true, [this] { return shown_hex(state_->vm()->strokeHex()); }, box);
+  stroke_ = new StripSwatch(true, [this] { return strip_shown_hex(state_->vm()->strokeHex()); }, box);
   stroke_->setObjectName("wexo.control.stroke");
   stroke_->setToolTip("Stroke");
-  QToolButton* swap = icon_button("arrow.2.squarepath", "Swap Fill and Stroke (Shift+X)", QSize(16, 22), box);
+  QToolButton* swap = strip_icon_button("arrow.2.squarepath", "Swap Fill and Stroke (Shift+X)", QSize(16, 22), box);
   swap->setObjectName("wexo.control.swap");
   QObject::connect(fill_, &QToolButton::clicked, this, [this] {
-    const std::string hex = shown_hex(state_->vm()->fillHex());
-    state_->openPaintPicker(SVGPanelEnumColorType::fill, is_mixed(hex), hex);
+    const std::string hex = strip_shown_hex(state_->vm()->fillHex());
+    state_->openPaintPicker(SVGPanelEnumColorType::fill, strip_is_mixed(hex), hex);
   });
   QObject::connect(stroke_, &QToolButton::clicked, this, [this] {
-    const std::string hex = shown_hex(state_->vm()->strokeHex());
-    state_->openPaintPicker(SVGPanelEnumColorType::stroke, is_mixed(hex), hex);
+    const std::string hex = strip_shown_hex(state_->vm()->strokeHex());
+    state_->openPaintPicker(SVGPanelEnumColorType::stroke, strip_is_mixed(hex), hex);
   });
   QObject::connect(swap, &QToolButton::clicked, this, [this] { state_->swapFillAndStroke(); });
   paint->addWidget(fill_);
   paint->addWidget(stroke_);
   paint->addWidget(swap);
   row->addLayout(paint);
-  row->addWidget(divider(box));
+  row->addWidget(strip_divider(box));
 
   auto* levels = new QVBoxLayout();
   levels->setSpacing(4);
@@ -414,7 +414,7 @@ QWidget* WexoControlPaletteView::build_appearance_row() {
   auto* weight_row = new QHBoxLayout(weight_line_);
   weight_row->setContentsMargins(0, 0, 0, 0);
   weight_row->setSpacing(4);
-  weight_row->addWidget(symbol_label("lineweight", weight_line_));
+  weight_row->addWidget(strip_symbol_label("lineweight", weight_line_));
   WexoStepperComboField::Config weight;
   weight.value = {[this] { return state_->strokeWeight; }, [this](double v) { state_->strokeWeight = v; }};
   weight.unit = "pt";
@@ -433,7 +433,7 @@ QWidget* WexoControlPaletteView::build_appearance_row() {
   full_only_.push_back(weight_line_);
   auto* opacity_row = new QHBoxLayout();
   opacity_row->setSpacing(4);
-  opacity_row->addWidget(symbol_label("circle.lefthalf.filled", box));
+  opacity_row->addWidget(strip_symbol_label("circle.lefthalf.filled", box));
   WexoNumberBox::Config opacity;
   opacity.value = {[this] { return state_->opacity; }, [this](double v) { state_->opacity = v; }};
   opacity.unit = "%";
@@ -448,7 +448,7 @@ QWidget* WexoControlPaletteView::build_appearance_row() {
   opacity_row->addWidget(opacity_);
   levels->addLayout(opacity_row);
   row->addLayout(levels);
-  QFrame* second = divider(box);
+  QFrame* second = strip_divider(box);
   row->addWidget(second);
   full_only_.push_back(second);
 
@@ -472,7 +472,7 @@ QWidget* WexoControlPaletteView::build_appearance_row() {
   QObject::connect(scale_strokes_, &QCheckBox::clicked, this, [this](bool on) { state_->setScaleStrokes(on); });
   dash_column->addWidget(scale_strokes_);
   row->addLayout(dash_column);
-  QFrame* third = divider(box);
+  QFrame* third = strip_divider(box);
   row->addWidget(third);
   full_only_.push_back(third);
 
@@ -488,10 +488,10 @@ QWidget* WexoControlPaletteView::build_appearance_row() {
       const std::string value = options[i].value;
       WexoStrokeIconToggle::Icon icon;
       if (cap) {
-        WexoCapIconView view{cap_style(value)};
+        WexoCapIconView view{strip_cap_style(value)};
         icon = [view](QPainter& p, QSizeF s, const QPalette& c) { view.draw(p, s, c); };
       } else {
-        WexoJoinIconView view{join_style(value)};
+        WexoJoinIconView view{strip_join_style(value)};
         icon = [view](QPainter& p, QSizeF s, const QPalette& c) { view.draw(p, s, c); };
       }
       auto* toggle = new WexoStrokeIconToggle(false, options[i].tooltip, icon, ends);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "Brenlow/models/palettes/WexoControlPaletteState.h"
+#include "Brenlow/models/controls/WexoControlPaletteState.h"
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
 
 class QCheckBox;

@@ -35,6 +35,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "Brenlow/palettes/WexoAIConsoleView.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
+#include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
 #include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
@@ -284,6 +285,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"AI Script Console", [](M& m) -> QWidget* { return new WexoAIScriptConsoleView(m); }},
       {"AI Console", [](M& m) -> QWidget* { return new WexoAIConsoleView(m); }},
       {"Control Palette", [](M& m) -> QWidget* { return new WexoControlPaletteRoot(m); }},
+      {"Align", [](M& m) -> QWidget* { return new WexoAlignPaletteRoot(m); }},
       {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
   };

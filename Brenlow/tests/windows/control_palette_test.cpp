@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoControlPaletteView.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
@@ -222,6 +224,44 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
   ASSERT_TRUE(rotate);
   EXPECT_FALSE(rotate->isEnabled());
   EXPECT_FALSE(rotate->toolTip().isEmpty()) << "a disabled row says why";
+}
+
+TEST_F(VectorControlPalette, the_align_palette_aligns_to_the_page_with_one_object_and_distributes_three) {
+  WexoAlignPaletteRoot align(*manager_);
+  align.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&align));
+  const auto button = [&](const char* code) { return find_view<QToolButton>(&align, (std::string("wexo.align.") + code).c_str()); };
+  if (align.toPageSwitch()->isChecked()) QTest::mouseClick(align.toPageSwitch(), Qt::LeftButton);
+  select({"b"});
+  settle();
+  EXPECT_FALSE(button("m")->isEnabled()) << "one object aligns only to the page";
+  EXPECT_EQ(button("m")->toolTip().toStdString(),
+            "Align Vertical Center \u2014 select at least two objects (turn on To Page for one)");
+  QTest::mouseClick(align.toPageSwitch(), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(button("m")->isEnabled());
+  EXPECT_EQ(button("m")->accessibleName(), "Center Vertically on Page");
+  EXPECT_FALSE(button("hl")->isEnabled());
+  const std::int64_t start = master().undoCursor();
+  QTest::mouseClick(button("m"), Qt::LeftButton);
+  settle_and_describe();
+  EXPECT_EQ(master().undoCursor(), start + 1);
+
+  QTest::mouseClick(align.toPageSwitch(), Qt::LeftButton);
+  select({"a", "b", "c"});
+  settle();
+  ASSERT_TRUE(button("hl")->isEnabled());
+  QTest::mouseClick(button("hl"), Qt::LeftButton);
+  settle_and_describe();
+  EXPECT_EQ(master().undoCursor(), start + 2);
+
+  const std::map<std::string, Box> boxes = inkscape_boxes(saved());
+  if (boxes.empty()) GTEST_SKIP() << "inkscape is not installed";
+  EXPECT_NEAR(boxes.at("b").y + boxes.at("b").h / 2, 100, 0.01) << "centred on the 200 high page";
+  // Left edges evenly spaced from 10 to 130.
+  EXPECT_NEAR(boxes.at("a").x, 10, 0.01);
+  EXPECT_NEAR(boxes.at("b").x, 70, 0.01);
+  EXPECT_NEAR(boxes.at("c").x, 130, 0.01);
 }
 
 }  // namespace

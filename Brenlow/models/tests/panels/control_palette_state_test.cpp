@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Brenlow/models/palettes/WexoControlPaletteState.h"
+#include "Brenlow/models/controls/WexoControlPaletteState.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"

@@ -1,4 +1,4 @@
-#include "Brenlow/models/palettes/WexoControlPaletteState.h"
+#include "Brenlow/models/controls/WexoControlPaletteState.h"
 
 #include <algorithm>
 #include <cmath>
