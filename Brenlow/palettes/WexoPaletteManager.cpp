@@ -41,6 +41,7 @@
 #include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
+#include "Brenlow/palettes/WexoInfoPaletteView.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
 #include "Brenlow/palettes/WexoCharacterPaletteView.h"
 #include "Brenlow/palettes/WexoParagraphPaletteView.h"
@@ -286,6 +287,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"AI Console", [](M& m) -> QWidget* { return new WexoAIConsoleView(m); }},
       {"Control Palette", [](M& m) -> QWidget* { return new WexoControlPaletteRoot(m); }},
       {"Align", [](M& m) -> QWidget* { return new WexoAlignPaletteRoot(m); }},
+      {"Info", [](M& m) -> QWidget* { return new WexoInfoPaletteRoot(m); }},
       {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
   };
