@@ -226,6 +226,20 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
   EXPECT_FALSE(rotate->toolTip().isEmpty()) << "a disabled row says why";
 }
 
+TEST_F(VectorControlPalette, a_width_typed_with_a_unit_is_the_length_units_computes) {
+  select({"a"});
+  type_into("wexo.xywh.w", "10mm");
+  const double width = described().svgElementFrame.value_or(WexoRect{}).width;
+  double expected = 10 * 72 / 25.4;
+  if (korvi::testing::program_on_path("units")) {
+    std::string out, error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"units", "-t", "10 mm", "postscriptpoint"}, &out, {}, &error))
+        << error;
+    expected = std::stod(out);
+  }
+  EXPECT_NEAR(width, expected, 1e-4);
+}
+
 TEST_F(VectorControlPalette, the_align_palette_aligns_to_the_page_with_one_object_and_distributes_three) {
   WexoAlignPaletteRoot align(*manager_);
   align.show();
