@@ -13,6 +13,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/align_symbol_icon.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -28,7 +29,7 @@ constexpr int kAlignSpacing = 4;
 // at half opacity while disabled.
 class AlignCell : public QToolButton {
  public:
-  explicit AlignCell(const char* symbol, QWidget* parent) : QToolButton(parent), icon_(system_symbol_icon(symbol)) {
+  explicit AlignCell(const char* symbol, QWidget* parent) : QToolButton(parent), icon_(align_symbol_icon(symbol, 15)) {
     setFixedSize(kAlignCell, kAlignCell);
     setFocusPolicy(Qt::NoFocus);
   }
@@ -64,7 +65,8 @@ QLabel* align_section_header(const char* title, QWidget* parent) {
 WexoAlignPaletteRoot::WexoAlignPaletteRoot(WexoPaletteManager& manager, QWidget* parent)
     : QWidget(parent), manager_(manager) {
   setObjectName("wexo.align");
-  setFixedWidth(3 * kAlignCell + 2 * kAlignSpacing + 16);
+  // At least the grid's width; wider when the header's texts need it.
+  setMinimumWidth(3 * kAlignCell + 2 * kAlignSpacing + 16);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
   column->setSpacing(8);

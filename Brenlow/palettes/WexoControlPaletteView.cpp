@@ -29,6 +29,7 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoStrokeIconToggle.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
+#include "Brenlow/palettes/align_symbol_icon.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/user_defaults.h"
@@ -50,7 +51,8 @@ QFrame* strip_divider(QWidget* parent) {
 QToolButton* strip_icon_button(const char* symbol, const QString& help, QSize size, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
-  button->setIcon(system_symbol_icon(symbol));
+  const QIcon drawn = align_symbol_icon(symbol, 12);
+  button->setIcon(drawn.isNull() ? system_symbol_icon(symbol) : drawn);
   button->setIconSize(QSize(12, 12));
   button->setFixedSize(size);
   button->setToolTip(help);
@@ -299,6 +301,7 @@ QWidget* WexoControlPaletteView::build_transform_row() {
   size_row->addLayout(stacks[1]);
   lock_ = strip_icon_button("link.badge.plus", "Lock aspect ratio", QSize(20, 20), box);
   lock_->setObjectName("wexo.xywh.lock");
+  lock_->setCheckable(true);
   QObject::connect(lock_, &QToolButton::clicked, this, [this] { state_->toggleLockAspect(); });
   size_row->addWidget(lock_);
   row->addLayout(size_row);
@@ -522,6 +525,7 @@ void WexoControlPaletteView::refresh() {
   rotation_->model().refresh();
   opacity_->model().refresh();
   lock_->setIcon(system_symbol_icon(s.lockAspect ? "link" : "link.badge.plus"));
+  lock_->setChecked(s.lockAspect);
   lock_->setToolTip(s.lockAspect ? "Unlock aspect ratio" : "Lock aspect ratio");
   lock_->setAccessibleDescription(s.lockAspect ? "on" : "off");
 

@@ -41,6 +41,7 @@ const char* kDocument =
     "<rect id=\"a\" x=\"10\" y=\"10\" width=\"40\" height=\"20\" fill=\"#ff0000\"/>"
     "<rect id=\"b\" x=\"100\" y=\"60\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
     "<rect id=\"c\" x=\"130\" y=\"120\" width=\"20\" height=\"20\" fill=\"#00ff00\"/>"
+    "<text id=\"t\" x=\"20\" y=\"180\" font-size=\"20\" fill=\"#206020\">Korvi</text>"
     "</g></svg>";
 
 struct Box {
@@ -224,6 +225,12 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
   ASSERT_TRUE(rotate);
   EXPECT_FALSE(rotate->isEnabled());
   EXPECT_FALSE(rotate->toolTip().isEmpty()) << "a disabled row says why";
+}
+
+TEST_F(VectorControlPalette, a_selected_text_enables_the_strip) {
+  select({"t"});
+  EXPECT_TRUE(strip().state().textMode());
+  EXPECT_TRUE(strip().content()->isEnabled());
 }
 
 TEST_F(VectorControlPalette, a_width_typed_with_a_unit_is_the_length_units_computes) {
