@@ -27,6 +27,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/window-controller/WexoStrokeFace.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/palettes/WexoControlTextRow.h"
 #include "Brenlow/palettes/WexoStrokeIconToggle.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 #include "Brenlow/palettes/align_symbol_icon.h"
@@ -181,10 +182,10 @@ WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoDocManager>& do
 
 }  // namespace
 
-WexoControlPaletteView::WexoControlPaletteView(QWidget* parent) : QWidget(parent) {
+WexoControlPaletteView::WexoControlPaletteView(WexoPaletteManager& manager, QWidget* parent) : QWidget(parent) {
   setObjectName("wexo.control.vector");
   make_state(nullptr);
-  build();
+  build(manager);
   std::weak_ptr<bool> alive = alive_;
   text_observer_ = sharedTextEditState().add_observer([this, alive] {
     if (alive.lock()) refresh_soon();
@@ -219,7 +220,7 @@ void WexoControlPaletteView::bind(const std::shared_ptr<WexoDocManager>& doc) {
   refresh();
 }
 
-void WexoControlPaletteView::build() {
+void WexoControlPaletteView::build(WexoPaletteManager& manager) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   content_ = new QWidget(this);
@@ -228,9 +229,11 @@ void WexoControlPaletteView::build() {
   auto* row = new QHBoxLayout(content_);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(10);
-  row->addWidget(build_transform_row());
-  row->addWidget(strip_divider(content_));
-  row->addWidget(build_appearance_row());
+  shape_rows_ = {build_transform_row(), strip_divider(content_), build_appearance_row()};
+  for (QWidget* w : shape_rows_) row->addWidget(w);
+  text_row_ = new WexoControlTextRow(manager, content_);
+  text_row_->hide();
+  row->addWidget(text_row_);
   row->addStretch(1);
   outer->addWidget(content_);
 }
@@ -519,6 +522,9 @@ void WexoControlPaletteView::refresh() {
   WexoControlPaletteState& s = *state_;
   filling_ = true;
   content_->setEnabled(s.enabled());
+  const bool text = s.textMode();
+  for (QWidget* w : shape_rows_) w->setVisible(!text);
+  text_row_->setVisible(text);
   reference_->setSelectedIndex(s.referenceIndex());
   for (WexoPaletteFieldWidget* field : position_fields_) field->box()->model().refresh();
   scale_->model().refresh();

@@ -27,13 +27,14 @@ class WexoDocManager;
 class WexoNumberBoxWidget;
 class WexoPaletteFieldWidget;
 class WexoPaletteManager;
+class WexoControlTextRow;
 class WexoStepperComboFieldWidget;
 class WexoStrokeIconToggle;
 class WexoTransformReferencePicker;
 
 class WexoControlPaletteView : public QWidget {
  public:
-  explicit WexoControlPaletteView(QWidget* parent = nullptr);
+  explicit WexoControlPaletteView(WexoPaletteManager& manager, QWidget* parent = nullptr);
   ~WexoControlPaletteView() override;
 
   // A different window (or none) gets a fresh state over its models.
@@ -41,6 +42,8 @@ class WexoControlPaletteView : public QWidget {
   WexoControlPaletteState& state() { return *state_; }
   // The strip's rows; disabled with nothing selected and no text edited.
   QWidget* content() const { return content_; }
+  // Shown instead of the shape rows while a text is selected or edited.
+  WexoControlTextRow* textRow() const { return text_row_; }
 
   // Now rather than on the next turn.
   void refresh();
@@ -51,7 +54,7 @@ class WexoControlPaletteView : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  void build();
+  void build(WexoPaletteManager& manager);
   QWidget* build_transform_row();
   QWidget* build_appearance_row();
   void make_state(const std::shared_ptr<WexoDocManager>& doc);
@@ -63,6 +66,8 @@ class WexoControlPaletteView : public QWidget {
   std::uint64_t state_observer_ = 0;
   std::uint64_t text_observer_ = 0;
   QWidget* content_ = nullptr;
+  std::vector<QWidget*> shape_rows_;
+  WexoControlTextRow* text_row_ = nullptr;
   WexoTransformReferencePicker* reference_ = nullptr;
   std::vector<WexoPaletteFieldWidget*> position_fields_;
   WexoNumberBoxWidget* scale_ = nullptr;

@@ -20,7 +20,7 @@ WexoControlPaletteRoot::WexoControlPaletteRoot(WexoPaletteManager& manager, QWid
   stack_->setContentsMargins(0, 0, 0, 0);
   bar_ = new WexoOptionsBarView(manager_, WexoToolOptionsModel::shared(), WexoOptionsBarFocus::shared(),
                                 utilities::CRPrefUIObj::shared(), this);
-  vector_face_ = new WexoControlPaletteView(this);
+  vector_face_ = new WexoControlPaletteView(manager_, this);
   stack_->addWidget(bar_);
   stack_->addWidget(vector_face_);
   std::weak_ptr<bool> alive = alive_;

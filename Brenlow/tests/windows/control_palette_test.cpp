@@ -24,6 +24,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoControlPaletteView.h"
+#include "Brenlow/palettes/WexoControlTextRow.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/tests/find_view.h"
@@ -227,10 +228,34 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
   EXPECT_FALSE(rotate->toolTip().isEmpty()) << "a disabled row says why";
 }
 
-TEST_F(VectorControlPalette, a_selected_text_enables_the_strip) {
+TEST_F(VectorControlPalette, a_selected_text_shows_the_text_rows_whose_edits_are_one_step_each) {
   select({"t"});
   EXPECT_TRUE(strip().state().textMode());
   EXPECT_TRUE(strip().content()->isEnabled());
+  EXPECT_TRUE(strip().textRow()->isVisible());
+  EXPECT_FALSE(field("wexo.xywh.x")->isVisible()) << "the shape rows give way";
+  const std::int64_t start = master().undoCursor();
+  press("wexo.control.text.toggle.0");  // Bold
+  for (int i = 0; i < 50 && master().undoCursor() == start; ++i) settle();
+  EXPECT_EQ(master().undoCursor(), start + 1);
+  press("wexo.control.text.align.c");
+  for (int i = 0; i < 50 && master().undoCursor() == start + 1; ++i) settle();
+  EXPECT_EQ(master().undoCursor(), start + 2);
+  type_into("wexo.control.text.tracking", "50");
+  for (int i = 0; i < 50 && master().undoCursor() == start + 2; ++i) settle();
+  settle();
+  EXPECT_EQ(master().undoCursor(), start + 3) << [&] {
+    std::string labels;
+    for (const std::string& l : controller().native_engine().undoStackLabels()) labels += l + "; ";
+    return labels;
+  }();
+  const std::string svg = saved();
+  EXPECT_NE(svg.find("bold"), std::string::npos);
+  EXPECT_NE(svg.find("text-anchor=\"middle\""), std::string::npos);
+  // Deselecting brings the shape rows back.
+  select({"a"});
+  EXPECT_FALSE(strip().textRow()->isVisible());
+  EXPECT_TRUE(field("wexo.xywh.x")->isVisible());
 }
 
 TEST_F(VectorControlPalette, a_width_typed_with_a_unit_is_the_length_units_computes) {
