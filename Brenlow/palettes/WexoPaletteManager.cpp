@@ -35,11 +35,13 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "Brenlow/palettes/WexoAIConsoleView.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
+#include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
 #include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
+#include "Brenlow/palettes/WexoInfoPaletteView.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
 #include "Brenlow/palettes/WexoCharacterPaletteView.h"
 #include "Brenlow/palettes/WexoParagraphPaletteView.h"
@@ -284,6 +286,8 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"AI Script Console", [](M& m) -> QWidget* { return new WexoAIScriptConsoleView(m); }},
       {"AI Console", [](M& m) -> QWidget* { return new WexoAIConsoleView(m); }},
       {"Control Palette", [](M& m) -> QWidget* { return new WexoControlPaletteRoot(m); }},
+      {"Align", [](M& m) -> QWidget* { return new WexoAlignPaletteRoot(m); }},
+      {"Info", [](M& m) -> QWidget* { return new WexoInfoPaletteRoot(m); }},
       {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
   };

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 #include "Brenlow/controls/a11y_tag.h"
 
@@ -27,9 +28,10 @@ class ReferenceCell final : public QAbstractButton {
 
 }  // namespace
 
-WexoTransformReferencePicker::WexoTransformReferencePicker(QWidget* parent) : QWidget(parent) {
+WexoTransformReferencePicker::WexoTransformReferencePicker(QWidget* parent, std::string id)
+    : QWidget(parent), id_(std::move(id)) {
   setFixedSize(34, 34);
-  setObjectName("wexo.transform.ref");
+  setObjectName(QString::fromStdString(id_));
   setToolTip(QString::fromUtf8(
       "Reference point: the point that stays put when a value is typed \u2014 W and H grow away from it, the angle "
       "turns about it, X and Y place it"));
@@ -60,7 +62,7 @@ std::string WexoTransformReferencePicker::cellLabel(std::int64_t index) {
 
 void WexoTransformReferencePicker::tagCells() {
   for (std::int64_t i = 0; i < 9; ++i) {
-    const std::string id = "wexo.transform.ref." + std::to_string(i / 3) + std::to_string(i % 3);
+    const std::string id = id_ + "." + std::to_string(i / 3) + std::to_string(i % 3);
     apply_a11y_tag(cells_[static_cast<std::size_t>(i)], {id, cellLabel(i), i == selected_ ? "selected" : ""});
   }
 }

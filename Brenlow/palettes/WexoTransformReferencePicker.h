@@ -19,7 +19,8 @@ namespace brenlow {
 
 class WexoTransformReferencePicker : public QWidget {
  public:
-  explicit WexoTransformReferencePicker(QWidget* parent = nullptr);
+  // `id` names the picker and, with the row and column digits, its cells.
+  explicit WexoTransformReferencePicker(QWidget* parent = nullptr, std::string id = "wexo.transform.ref");
 
   std::int64_t selectedIndex() const { return selected_; }
   void setSelectedIndex(std::int64_t index);
@@ -45,6 +46,7 @@ class WexoTransformReferencePicker : public QWidget {
   void tagCells();
   void placeCells();
 
+  std::string id_;
   std::int64_t selected_ = 0;
   std::array<QAbstractButton*, 9> cells_{};
 };

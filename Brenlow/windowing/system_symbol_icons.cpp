@@ -49,6 +49,7 @@ constexpr SymbolRow kSymbols[] = {
     {"xmark.circle", "dialog-cancel"},
     {"checkmark.circle", "dialog-ok"},
     {"link", "insert-link"},
+    {"link.badge.plus", "insert-link"},
     {"eyedropper", "color-select"},
     {"paintpalette", "applications-graphics"},
     {"plus.square", "list-add"},

@@ -6,7 +6,7 @@
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/WexoControlPaletteView.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -20,7 +20,7 @@ WexoControlPaletteRoot::WexoControlPaletteRoot(WexoPaletteManager& manager, QWid
   stack_->setContentsMargins(0, 0, 0, 0);
   bar_ = new WexoOptionsBarView(manager_, WexoToolOptionsModel::shared(), WexoOptionsBarFocus::shared(),
                                 utilities::CRPrefUIObj::shared(), this);
-  vector_face_ = new WexoPalettePlaceholder(manager_, "Control Palette");
+  vector_face_ = new WexoControlPaletteView(manager_, this);
   stack_->addWidget(bar_);
   stack_->addWidget(vector_face_);
   std::weak_ptr<bool> alive = alive_;
@@ -61,10 +61,12 @@ void WexoControlPaletteRoot::update_face() {
   if (raster) {
     bar_->setTool(doc->svg_tool_sui_vm->svg_current_tool());
   } else {
+    // Each window gets a strip state of its own, from the defaults.
+    vector_face_->bind(doc);
     vector_face_->setEnabled(doc != nullptr);
   }
-  QWidget* shown = raster ? static_cast<QWidget*>(bar_) : vector_face_;
-  QWidget* hidden = raster ? vector_face_ : static_cast<QWidget*>(bar_);
+  QWidget* shown = raster ? static_cast<QWidget*>(bar_) : static_cast<QWidget*>(vector_face_);
+  QWidget* hidden = raster ? static_cast<QWidget*>(vector_face_) : static_cast<QWidget*>(bar_);
   // The palette fits the face shown, not the larger of the two.
   hidden->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

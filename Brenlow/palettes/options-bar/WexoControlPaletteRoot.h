@@ -2,9 +2,8 @@
 
 // The Control Palette's content, bound to the palette manager's active
 // document window: the options bar while the window shows a raster document,
-// its vector face otherwise, and the vector face disabled as a whole with no
-// document window. The vector controls are not built yet; their face is the
-// palette placeholder. Main thread only.
+// the vector strip otherwise, and the strip disabled as a whole with no
+// document window. Main thread only.
 
 #include <QWidget>
 
@@ -18,6 +17,7 @@ class QStackedLayout;
 namespace brenlow {
 
 class SVGToolVM;
+class WexoControlPaletteView;
 class WexoDocManager;
 class WexoOptionsBarView;
 class WexoPaletteManager;
@@ -28,7 +28,7 @@ class WexoControlPaletteRoot : public QWidget {
   ~WexoControlPaletteRoot() override;
 
   WexoOptionsBarView* optionsBar() const { return bar_; }
-  QWidget* vectorFace() const { return vector_face_; }
+  WexoControlPaletteView* vectorFace() const { return vector_face_; }
   // True while the options bar is the face shown.
   bool showsOptionsBar() const;
   // Follows the active document and its tool model now.
@@ -41,7 +41,7 @@ class WexoControlPaletteRoot : public QWidget {
   WexoPaletteManager& manager_;
   QStackedLayout* stack_ = nullptr;
   WexoOptionsBarView* bar_ = nullptr;
-  QWidget* vector_face_ = nullptr;
+  WexoControlPaletteView* vector_face_ = nullptr;
   std::uint64_t manager_observer_ = 0;
   std::weak_ptr<WexoDocManager> watched_doc_;
   std::uint64_t tool_observer_ = 0;

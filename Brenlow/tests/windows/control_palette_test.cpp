@@ -1,0 +1,314 @@
+// The Control Palette's vector strip over a real window: typed X, locked W,
+// the one-shot scale, rotation and the align buttons reach the master as one
+// step each and selecting makes none; the saved document reads back the same
+// boxes through Inkscape and draws them where the palette put them; Tab
+// cycles over the six transform fields.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Brenlow/controls/WexoNumberBoxWidget.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/palettes/WexoAlignPaletteView.h"
+#include "Brenlow/palettes/WexoControlPaletteView.h"
+#include "Brenlow/palettes/WexoControlTextRow.h"
+#include "Brenlow/palettes/WexoTransformReferencePicker.h"
+#include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
+#include "Brenlow/tests/find_view.h"
+#include "Brenlow/tests/vector_palette_fixture.h"
+#include "SkiaBridge/export/svg_export_render.h"
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
+
+namespace brenlow {
+namespace {
+
+const char* kDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\">"
+    "<g id=\"L1\"><title>Layer 1</title>"
+    "<rect id=\"a\" x=\"10\" y=\"10\" width=\"40\" height=\"20\" fill=\"#ff0000\"/>"
+    "<rect id=\"b\" x=\"100\" y=\"60\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+    "<rect id=\"c\" x=\"130\" y=\"120\" width=\"20\" height=\"20\" fill=\"#00ff00\"/>"
+    "<text id=\"t\" x=\"20\" y=\"180\" font-size=\"20\" fill=\"#206020\">Korvi</text>"
+    "</g></svg>";
+
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+class VectorControlPalette : public VectorPaletteFixture {
+ protected:
+  void SetUp() override {
+    VectorPaletteFixture::SetUp();
+    open_vector_document(kDocument, "boxes.svg");
+    root_ = std::make_unique<WexoControlPaletteRoot>(*manager_);
+    root_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root_.get()));
+  }
+  void TearDown() override {
+    root_.reset();
+    VectorPaletteFixture::TearDown();
+  }
+  WexoControlPaletteView& strip() { return *root_->vectorFace(); }
+  // Runs the palette's sends, then publishes the new record as the engine does.
+  void settle_and_describe() {
+    settle();
+    controller().svg_info_panel_sui_vm->set_svg_panel(described());
+    settle();
+  }
+  QLineEdit* field(const char* id) {
+    auto* box = find_view<WexoNumberBoxWidget>(&strip(), id);
+    return box ? box->textField() : nullptr;
+  }
+  void type_into(const char* id, const char* text) {
+    QLineEdit* line = field(id);
+    ASSERT_TRUE(line) << id;
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    settle_and_describe();
+  }
+  void press(const char* id) {
+    auto* button = find_view<QToolButton>(&strip(), id);
+    ASSERT_TRUE(button) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle_and_describe();
+  }
+  std::string saved() {
+    std::optional<std::string> text;
+    controller().native_engine().js_get_svg_string_block(
+        [&](const std::optional<std::string>& svg, const std::optional<std::string>&) { text = svg.value_or(""); });
+    for (int i = 0; i < 200 && !text; ++i) settle();
+    return text.value_or("");
+  }
+  // Inkscape's boxes of the saved document by id; empty without Inkscape.
+  std::map<std::string, Box> inkscape_boxes(const std::string& svg) {
+    std::map<std::string, Box> boxes;
+    if (!korvi::testing::program_on_path("inkscape")) return boxes;
+    const std::filesystem::path file = dir_.path() / "saved.svg";
+    EXPECT_TRUE(platform::write_file_atomically(file, svg));
+    std::string out, error;
+    EXPECT_TRUE(korvi::testing::run_program_output({"inkscape", "--query-all", file.string()}, &out, {}, &error))
+        << error;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> parts;
+      std::istringstream cells(line);
+      std::string cell;
+      while (std::getline(cells, cell, ',')) parts.push_back(cell);
+      if (parts.size() != 5) continue;
+      boxes[parts[0]] = Box{std::stod(parts[1]), std::stod(parts[2]), std::stod(parts[3]), std::stod(parts[4])};
+    }
+    return boxes;
+  }
+
+  std::unique_ptr<WexoControlPaletteRoot> root_;
+};
+
+TEST_F(VectorControlPalette, typed_transform_fields_make_one_step_each_and_save_as_inkscape_reads_them) {
+  EXPECT_FALSE(strip().content()->isEnabled()) << "nothing selected";
+  const std::int64_t start = master().undoCursor();
+  select({"a"});
+  select({"b"});
+  select({"a"});
+  EXPECT_EQ(master().undoCursor(), start) << "selecting made a step";
+  EXPECT_TRUE(strip().content()->isEnabled());
+  EXPECT_EQ(field("wexo.xywh.x")->text(), "10");
+  EXPECT_EQ(field("wexo.xywh.w")->text(), "40");
+
+  type_into("wexo.xywh.x", "60");
+  EXPECT_EQ(master().undoCursor(), start + 1);
+  press("wexo.xywh.lock");
+  EXPECT_TRUE(strip().state().lockAspect);
+  type_into("wexo.xywh.w", "80");
+  EXPECT_EQ(master().undoCursor(), start + 2);
+  EXPECT_EQ(field("wexo.xywh.h")->text(), "40") << "the lock keeps the proportion";
+  type_into("wexo.control.scale", "50");
+  EXPECT_EQ(master().undoCursor(), start + 3);
+  EXPECT_EQ(field("wexo.control.scale")->text(), "100") << "the scale is one-shot";
+  EXPECT_EQ(field("wexo.xywh.w")->text(), "40");
+  type_into("wexo.control.angle", "-12.5");
+  EXPECT_EQ(master().undoCursor(), start + 4);
+  EXPECT_NEAR(described().angle.value_or(0), -13, 0.01);
+  // The angle again for the box read-back below.
+  type_into("wexo.control.angle", "0");
+
+  // The centre reference point names the same box's centre.
+  strip().state().setReferenceIndex(4);
+  settle();
+  const double left = std::stod(field("wexo.xywh.x")->text().toStdString());
+  const SVGSelectedPanel record = described();
+  const WexoRect frame = record.svgElementFrame.value_or(record.selectionFrame());
+  EXPECT_NEAR(left, frame.x + frame.width / 2, 0.01);
+
+  const std::string svg = saved();
+  ASSERT_FALSE(svg.empty());
+  const std::map<std::string, Box> boxes = inkscape_boxes(svg);
+  if (boxes.empty()) GTEST_SKIP() << "inkscape is not installed";
+  ASSERT_TRUE(boxes.count("a"));
+  EXPECT_NEAR(boxes.at("a").w, 40, 0.01);
+  EXPECT_NEAR(boxes.at("a").h, 20, 0.01);
+  EXPECT_NEAR(boxes.at("a").x + boxes.at("a").w / 2, frame.x + frame.width / 2, 0.01);
+  EXPECT_NEAR(boxes.at("b").x, 100, 0.01) << "only the selection moved";
+}
+
+TEST_F(VectorControlPalette, align_and_distribute_buttons_move_the_selection_as_saved_and_drawn) {
+  select({"a", "b", "c"});
+  const std::int64_t start = master().undoCursor();
+  press("wexo.control.align.l");
+  EXPECT_EQ(master().undoCursor(), start + 1);
+  press("wexo.control.align.vm");
+  EXPECT_EQ(master().undoCursor(), start + 2);
+
+  const std::string svg = saved();
+  ASSERT_FALSE(svg.empty());
+  // Drawn: every rectangle now starts at x = 10.
+  std::vector<std::uint8_t> rgba;
+  std::int32_t width = 0, height = 0;
+  std::string error;
+  ASSERT_TRUE(svgexport::render_rgba(svg, "", {}, &rgba, &width, &height, nullptr, nullptr, &error)) << error;
+  ASSERT_EQ(width, 300);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t at = static_cast<std::size_t>((y * width + x) * 4);
+    return std::array<int, 3>{rgba[at], rgba[at + 1], rgba[at + 2]};
+  };
+  const auto blue_at = [&](int y) { return pixel(15, y) == std::array<int, 3>{0, 0, 255}; };
+  bool blue = false;
+  for (int y = 0; y < height && !blue; ++y) blue = blue_at(y);
+  EXPECT_TRUE(blue) << "b was aligned to the left edge";
+  EXPECT_EQ(pixel(110, 70), (std::array<int, 3>{0, 0, 0})) << "b left its old place";
+
+  const std::map<std::string, Box> boxes = inkscape_boxes(svg);
+  if (boxes.empty()) GTEST_SKIP() << "inkscape is not installed";
+  for (const char* id : {"a", "b", "c"}) EXPECT_NEAR(boxes.at(id).x, 10, 0.01) << id;
+  // Vertical centres evenly spaced between the outer ones (20 and 130).
+  EXPECT_NEAR(boxes.at("b").y + boxes.at("b").h / 2, 75, 0.01);
+}
+
+TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_named) {
+  select({"a"});
+  QLineEdit* h = field("wexo.xywh.h");
+  ASSERT_TRUE(h);
+  h->setFocus();
+  settle();
+  ASSERT_EQ(strip().state().tabFocus, WexoControlTabField::h);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), field("wexo.control.scale"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), h);
+
+  auto* picker = find_view<WexoTransformReferencePicker>(&strip(), "wexo.refpoint");
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->cell(2)->objectName(), "wexo.refpoint.02");
+  QTest::mouseClick(picker, Qt::LeftButton, {}, picker->cellCentre(4, picker->size()).toPoint());
+  settle();
+  EXPECT_EQ(picker->cell(4)->accessibleName(), "Middle Center Reference Point");
+  EXPECT_EQ(picker->cell(4)->accessibleDescription(), "selected");
+  EXPECT_EQ(controller().svg_info_panel_sui_vm->reference_anchor_index(), 4);
+  auto* rotate = find_view<QToolButton>(&strip(), "wexo.control.rotate");
+  ASSERT_TRUE(rotate);
+  EXPECT_FALSE(rotate->isEnabled());
+  EXPECT_FALSE(rotate->toolTip().isEmpty()) << "a disabled row says why";
+}
+
+TEST_F(VectorControlPalette, a_selected_text_shows_the_text_rows_whose_edits_are_one_step_each) {
+  select({"t"});
+  EXPECT_TRUE(strip().state().textMode());
+  EXPECT_TRUE(strip().content()->isEnabled());
+  EXPECT_TRUE(strip().textRow()->isVisible());
+  EXPECT_FALSE(field("wexo.xywh.x")->isVisible()) << "the shape rows give way";
+  const std::int64_t start = master().undoCursor();
+  press("wexo.control.text.toggle.0");  // Bold
+  for (int i = 0; i < 50 && master().undoCursor() == start; ++i) settle();
+  EXPECT_EQ(master().undoCursor(), start + 1);
+  press("wexo.control.text.align.c");
+  for (int i = 0; i < 50 && master().undoCursor() == start + 1; ++i) settle();
+  EXPECT_EQ(master().undoCursor(), start + 2);
+  type_into("wexo.control.text.tracking", "50");
+  for (int i = 0; i < 50 && master().undoCursor() == start + 2; ++i) settle();
+  settle();
+  EXPECT_EQ(master().undoCursor(), start + 3) << [&] {
+    std::string labels;
+    for (const std::string& l : controller().native_engine().undoStackLabels()) labels += l + "; ";
+    return labels;
+  }();
+  const std::string svg = saved();
+  EXPECT_NE(svg.find("bold"), std::string::npos);
+  EXPECT_NE(svg.find("text-anchor=\"middle\""), std::string::npos);
+  // Deselecting brings the shape rows back.
+  select({"a"});
+  EXPECT_FALSE(strip().textRow()->isVisible());
+  EXPECT_TRUE(field("wexo.xywh.x")->isVisible());
+}
+
+TEST_F(VectorControlPalette, a_width_typed_with_a_unit_is_the_length_units_computes) {
+  select({"a"});
+  type_into("wexo.xywh.w", "10mm");
+  const double width = described().svgElementFrame.value_or(WexoRect{}).width;
+  double expected = 10 * 72 / 25.4;
+  if (korvi::testing::program_on_path("units")) {
+    std::string out, error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"units", "-t", "10 mm", "postscriptpoint"}, &out, {}, &error))
+        << error;
+    expected = std::stod(out);
+  }
+  EXPECT_NEAR(width, expected, 1e-4);
+}
+
+TEST_F(VectorControlPalette, the_align_palette_aligns_to_the_page_with_one_object_and_distributes_three) {
+  WexoAlignPaletteRoot align(*manager_);
+  align.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&align));
+  const auto button = [&](const char* code) { return find_view<QToolButton>(&align, (std::string("wexo.align.") + code).c_str()); };
+  if (align.toPageSwitch()->isChecked()) QTest::mouseClick(align.toPageSwitch(), Qt::LeftButton);
+  select({"b"});
+  settle();
+  EXPECT_FALSE(button("m")->isEnabled()) << "one object aligns only to the page";
+  EXPECT_EQ(button("m")->toolTip().toStdString(),
+            "Align Vertical Center \u2014 select at least two objects (turn on To Page for one)");
+  QTest::mouseClick(align.toPageSwitch(), Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(button("m")->isEnabled());
+  EXPECT_EQ(button("m")->accessibleName(), "Center Vertically on Page");
+  EXPECT_FALSE(button("hl")->isEnabled());
+  const std::int64_t start = master().undoCursor();
+  QTest::mouseClick(button("m"), Qt::LeftButton);
+  settle_and_describe();
+  EXPECT_EQ(master().undoCursor(), start + 1);
+
+  QTest::mouseClick(align.toPageSwitch(), Qt::LeftButton);
+  select({"a", "b", "c"});
+  settle();
+  ASSERT_TRUE(button("hl")->isEnabled());
+  QTest::mouseClick(button("hl"), Qt::LeftButton);
+  settle_and_describe();
+  EXPECT_EQ(master().undoCursor(), start + 2);
+
+  const std::map<std::string, Box> boxes = inkscape_boxes(saved());
+  if (boxes.empty()) GTEST_SKIP() << "inkscape is not installed";
+  EXPECT_NEAR(boxes.at("b").y + boxes.at("b").h / 2, 100, 0.01) << "centred on the 200 high page";
+  // Left edges evenly spaced from 10 to 130.
+  EXPECT_NEAR(boxes.at("a").x, 10, 0.01);
+  EXPECT_NEAR(boxes.at("b").x, 70, 0.01);
+  EXPECT_NEAR(boxes.at("c").x, 130, 0.01);
+}
+
+}  // namespace
+}  // namespace brenlow
