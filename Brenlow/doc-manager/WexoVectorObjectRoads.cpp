@@ -17,7 +17,7 @@ namespace brenlow {
 namespace {
 
 // The actions this job answers, in Object menu order.
-constexpr std::string_view kActions[] = {
+constexpr std::string_view kObjectActions[] = {
     "x_bring_to_front", "x_bring_forward",    "x_send_backward",   "x_send_to_back",      "x_group",
     "x_ungroup",        "x_convert_to_path",  "x_lock_selection",  "x_unlock_all",        "x_hide_selection",
     "x_show_all",       "x_expand_appearance", "x_object_join",    "x_compound_make",     "x_compound_release",
@@ -183,7 +183,7 @@ WexoMenuRowCommands WexoVectorObjectRoads::menuCommands() {
     WexoDocManager* c = document_controller(w);
     return c && c->vector_object_roads().applies() ? &c->vector_object_roads() : nullptr;
   };
-  for (std::string_view action : kActions) {
+  for (std::string_view action : kObjectActions) {
     t[action] = {[vector, action](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                    if (WexoVectorObjectRoads* roads = vector(w)) roads->run(action, item.row_id);
                  },

@@ -26,7 +26,7 @@ namespace brenlow {
 namespace {
 
 // The actions this job answers.
-constexpr std::string_view kActions[] = {"x_text_align:",       "x_change_case:", "x_text_tracking",
+constexpr std::string_view kTypeActions[] = {"x_text_align:",       "x_change_case:", "x_text_tracking",
                                          "x_text_leading",      "x_text_word_spacing", "x_type_on_path_options"};
 
 }  // namespace
@@ -153,7 +153,7 @@ std::shared_ptr<WexoSheetBox> WexoVectorTypeRoads::presentAreaTypeOptions(
 
 WexoMenuRowCommands WexoVectorTypeRoads::menuCommands() {
   WexoMenuRowCommands t;
-  for (std::string_view action : kActions) {
+  for (std::string_view action : kTypeActions) {
     t[action] = {[action](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                    if (WexoDocManager* c = document_controller(w)) {
                      WexoVectorTypeRoads roads(*c);
