@@ -127,6 +127,7 @@ TEST(ShortcutCatalogue, KeyNames) {
       {"\xEF\x9C\xA6", 0, "F35"},           // U+F726
       {"\xEF\x9C\xA8", 0, "Del"},           // U+F728
       {"F5", 0, "F5"},
+      {"\xEF\x9C\xA9", kModifierCommand, "Ctrl+Home"},  // U+F729
       {"?", kModifierCommand, "Ctrl+?"},
       {"\\", 0, "\\"},
       {"é", kModifierCommand, "Ctrl+é"},
