@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -43,7 +44,6 @@ WexoHelpWindow::WexoHelpWindow() : QWidget(nullptr, Qt::Window) {
   text_view_->setFrameShape(QFrame::NoFrame);
   text_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   text_view_->setLineWrapMode(QTextEdit::WidgetWidth);
-  text_view_->setViewportMargins(18 - 4, 16 - 4, 18 - 4, 16 - 4);
   text_view_->setAccessibleName("Korvi Help");
   connect(text_view_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
     if (url.toString() == QLatin1String(kHelpFeedbackWindowLink)) WexoFeedbackWindow::shared().show_feedback();
@@ -56,6 +56,13 @@ WexoHelpWindow::WexoHelpWindow() : QWidget(nullptr, Qt::Window) {
 
 void WexoHelpWindow::write_help(QTextDocument* document, const std::vector<WexoHelpPiece>& pieces) {
   document->clear();
+  document->setDocumentMargin(0);
+  QTextFrameFormat inset = document->rootFrame()->frameFormat();
+  inset.setLeftMargin(18);
+  inset.setRightMargin(18);
+  inset.setTopMargin(16);
+  inset.setBottomMargin(16);
+  document->rootFrame()->setFrameFormat(inset);
   QTextCursor cursor(document);
   const QPalette palette = QApplication::palette();
   const QColor label = palette.color(QPalette::Text);
