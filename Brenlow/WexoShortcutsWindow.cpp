@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/menu_bar_snapshot.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
@@ -52,6 +54,7 @@ WexoShortcutsBrowserView::WexoShortcutsBrowserView(std::vector<WexoShortcutGroup
   clear_ = new QToolButton();
   clear_->setAutoRaise(true);
   clear_->setIcon(system_symbol_icon("xmark.circle.fill"));
+  if (clear_->icon().isNull()) clear_->setText("✕");
   clear_->setAccessibleName("Clear search");
   clear_->setFocusPolicy(Qt::NoFocus);
   clear_->setVisible(false);
@@ -129,6 +132,9 @@ void WexoShortcutsBrowserView::query_changed() {
       line->setData(0, Qt::UserRole, QString::fromStdString(row.id));
     }
   }
+  // Keys in Qt's portable form run longer than a column of glyphs would.
+  list_->resizeColumnToContents(0);
+  list_->setColumnWidth(0, std::max(96, list_->columnWidth(0) + 12));
   list_->setVisible(!shown.empty());
   empty_->setVisible(shown.empty());
   empty_->setText(QString::fromStdString(no_shortcuts_text(query)));

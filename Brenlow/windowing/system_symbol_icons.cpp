@@ -297,8 +297,13 @@ QIcon system_symbol_icon(std::string_view system_symbol) {
   if (name.empty()) return {};
   // Without a desktop naming a theme, icons come from Adwaita, which ships
   // the symbolic variants only.
+  // Qt names "hicolor" when no desktop names a theme, and hicolor holds
+  // none of these icons, so Adwaita stands in for the theme itself.
   static const bool fallback_set = [] {
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("Adwaita");
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor") {
+      QIcon::setFallbackThemeName("Adwaita");
+    }
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
     return true;
   }();
   (void)fallback_set;
