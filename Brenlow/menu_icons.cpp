@@ -23,10 +23,14 @@ const QIcon& cached_icon(std::string_view symbol) {
 }
 
 void set_symbol(QAction* action, std::string_view symbol) {
+  // Each opening reapplies the rules; an item showing the symbol already is left alone.
+  const QByteArray name(symbol.data(), static_cast<qsizetype>(symbol.size()));
+  if (action->property("wexo_icon_symbol").toByteArray() == name) return;
   const QIcon& icon = cached_icon(symbol);
   if (icon.isNull()) return;
   action->setIcon(icon);
   action->setIconVisibleInMenu(true);
+  action->setProperty("wexo_icon_symbol", name);
 }
 
 std::string shown_title(const QAction* action) {
@@ -62,9 +66,14 @@ void apply_menu_icons(QMenu* menu, const WexoMenuIconTables& tables, bool recurs
   if (!menu) return;
   for (QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
-    if (std::optional<std::string_view> symbol =
-            menu_item_symbol(tables, shown_title(action), english_title(action), action_name(action))) {
-      set_symbol(action, *symbol);
+    // The rules read only the item's own texts and action: an item whose
+    // title is unchanged since the last pass keeps what that pass gave it.
+    if (const QString text = action->text(); action->property("wexo_icon_title").toString() != text) {
+      if (std::optional<std::string_view> symbol =
+              menu_item_symbol(tables, shown_title(action), english_title(action), action_name(action))) {
+        set_symbol(action, *symbol);
+      }
+      action->setProperty("wexo_icon_title", text);
     }
     if (recursive && action->menu()) apply_menu_icons(action->menu(), tables, true);
   }
@@ -74,6 +83,9 @@ void apply_file_menu_icons(QMenu* menu) {
   if (!menu) return;
   for (QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
+    const QString text = action->text();
+    if (action->property("wexo_icon_title").toString() == text && !action->menu()) continue;
+    action->setProperty("wexo_icon_title", text);
     const std::string title = shown_title(action);
     const std::string english = lowercase_title(english_title(action).empty() ? title : english_title(action));
     const bool open_recent =

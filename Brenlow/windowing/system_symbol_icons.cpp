@@ -1,5 +1,12 @@
 #include "Brenlow/windowing/system_symbol_icons.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <map>
+
 namespace brenlow {
 
 namespace {
@@ -96,13 +103,13 @@ constexpr SymbolRow kSymbols[] = {
     {"square.and.pencil", "document-edit"},
     {"square.grid.2x2", "view-grid"},
     {"square.on.square.dashed", "edit-select-all"},
-    // The menus' own symbols, by the nearest Adwaita icon.
+    // The menus' own symbols, by the nearest Adwaita icon. The tools'
+    // symbols stay out: the Tools palette draws its own glyphs for them.
     {"1.magnifyingglass", "zoom-original"},
     {"16.circle", "zoom-original"},
     {"8.circle", "zoom-original"},
     {"align.horizontal.left", "format-justify-left"},
     {"ant", "system-run"},
-    {"app", "window-new"},
     {"app.badge", "application-x-executable"},
     {"aqi.high", "weather-fog"},
     {"aqi.low", "weather-few-clouds"},
@@ -110,11 +117,9 @@ constexpr SymbolRow kSymbols[] = {
     {"arrow.2.squarepath", "view-refresh"},
     {"arrow.down.doc", "document-open"},
     {"arrow.down.right.and.arrow.up.left", "window-minimize"},
-    {"arrow.left.and.right", "object-flip-horizontal"},
     {"arrow.left.and.right.square", "object-flip-horizontal"},
     {"arrow.triangle.branch", "send-to"},
     {"arrow.triangle.merge", "insert-link"},
-    {"arrow.triangle.swap", "view-sort-descending"},
     {"arrow.up.and.down.and.arrow.left.and.right", "view-fullscreen"},
     {"arrow.up.and.down.text.horizontal", "format-text-direction"},
     {"arrow.up.doc", "document-send"},
@@ -122,8 +127,6 @@ constexpr SymbolRow kSymbols[] = {
     {"arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", "view-fullscreen"},
     {"arrow.up.right", "go-jump"},
     {"arrow.uturn.forward", "edit-redo"},
-    {"bandage", "edit-clear"},
-    {"bandage.fill", "edit-clear-all"},
     {"brain", "dialog-question"},
     {"camera.filters", "applications-graphics"},
     {"character", "accessories-character-map"},
@@ -133,51 +136,37 @@ constexpr SymbolRow kSymbols[] = {
     {"checkerboard.rectangle", "view-grid"},
     {"checklist", "edit-select-all"},
     {"checklist.unchecked", "checkbox"},
-    {"circle.dashed", "selection-mode"},
     {"circle.grid.2x2", "preferences-color"},
     {"circle.grid.3x3", "view-app-grid"},
     {"circle.grid.3x3.fill", "view-app-grid"},
-    {"circle.hexagongrid", "view-app-grid"},
     {"circle.lefthalf.filled", "display-brightness"},
     {"circle.righthalf.filled", "display-brightness"},
     {"circle.square", "view-dual"},
     {"clipboard", "edit-paste"},
     {"clipboard.fill", "edit-paste"},
-    {"crop", "zoom-fit-best"},
     {"cube.transparent", "insert-object"},
     {"curlybraces", "text-x-generic"},
     {"curlybraces.square", "utilities-terminal"},
-    {"cursorarrow", "input-mouse"},
-    {"cursorarrow.and.square.on.square.dashed", "edit-select"},
     {"divuz.on.rectangle", "insert-image"},
     {"divuz.stack", "folder-pictures"},
     {"doc.badge.plus", "document-new"},
     {"doc.plaintext", "document-page-setup"},
     {"doc.text", "x-office-document"},
     {"doc.viewfinder", "zoom-fit-best"},
-    {"drop", "color-select"},
-    {"drop.fill", "color-select"},
-    {"eraser", "edit-clear"},
     {"eye.slash.fill", "view-conceal"},
     {"face.smiling", "face-smile"},
     {"filemenu.and.selection", "edit-select"},
-    {"flame", "weather-clear"},
     {"function", "accessories-calculator"},
     {"gauge", "power-profile-balanced"},
     {"gearshape.2", "preferences-other"},
     {"grid", "view-grid"},
     {"grid.circle", "view-grid"},
-    {"hand.draw", "input-tablet"},
     {"hand.point.up.left", "input-touchpad"},
-    {"hand.raised", "input-touchpad"},
     {"hare", "power-profile-performance"},
     {"humidity", "weather-showers"},
     {"keyboard", "input-keyboard"},
     {"l.circle", "zoom-original"},
-    {"lasso", "edit-select"},
-    {"level", "object-rotate-right"},
     {"lightbulb", "display-brightness"},
-    {"line.diagonal", "format-text-strikethrough"},
     {"lines.measurement.horizontal", "view-continuous"},
     {"lineweight", "format-justify-fill"},
     {"link.badge.plus", "insert-link"},
@@ -188,12 +177,8 @@ constexpr SymbolRow kSymbols[] = {
     {"map", "mark-location"},
     {"mic", "audio-input-microphone"},
     {"minus.circle", "list-remove"},
-    {"oval", "media-record"},
-    {"paintbrush.pointed", "applications-graphics"},
     {"paperplane", "mail-send"},
     {"pencil.and.outline", "document-edit"},
-    {"pencil.tip", "document-edit"},
-    {"pentagon", "non-starred"},
     {"percent", "zoom-original"},
     {"person.2", "system-users"},
     {"person.and.background.dotted", "avatar-default"},
@@ -207,26 +192,20 @@ constexpr SymbolRow kSymbols[] = {
     {"printer.dotmatrix.filled.and.paper", "document-print-preview"},
     {"questionmark.circle", "help-browser"},
     {"record.circle", "media-record"},
-    {"rectangle", "window-maximize"},
     {"rectangle.2.swap", "view-mirror"},
     {"rectangle.3.group", "view-dual"},
     {"rectangle.center.inset.filled", "window-restore"},
-    {"rectangle.dashed", "selection-mode"},
     {"rectangle.inset.filled", "view-fullscreen"},
     {"rectangle.roundedtop", "window-maximize"},
     {"rectangle.split.2x2", "view-grid"},
     {"rectangle.stack", "view-paged"},
-    {"rhombus", "object-flip-vertical"},
-    {"ruler", "view-continuous"},
     {"scale.3d", "zoom-fit-best"},
-    {"scissors", "edit-cut"},
     {"scribble", "document-edit"},
     {"scribble.variable", "document-edit"},
     {"scroll", "text-x-script"},
     {"seal", "security-high"},
     {"shadow", "weather-overcast"},
     {"shippingbox", "package-x-generic"},
-    {"signature", "document-edit"},
     {"slider.horizontal.3", "preferences-system"},
     {"smallcircle.filled.circle", "find-location"},
     {"speaker.wave.2", "audio-speakers"},
@@ -250,14 +229,11 @@ constexpr SymbolRow kSymbols[] = {
     {"square.stack.3d.up", "view-paged"},
     {"square.text.square", "insert-text"},
     {"squareshape.split.2x2", "view-grid"},
-    {"star", "starred"},
-    {"sun.max", "weather-clear"},
     {"sun.min", "display-brightness"},
     {"swatchpalette", "preferences-color"},
     {"testtube.2", "applications-science"},
     {"text.badge.checkmark", "tools-check-spelling"},
     {"text.bubble", "chat-message-new"},
-    {"text.justify.left", "format-justify-left"},
     {"text.word.spacing", "format-justify-fill"},
     {"textformat", "preferences-desktop-font"},
     {"textformat.abc", "format-text-plaintext"},
@@ -269,7 +245,6 @@ constexpr SymbolRow kSymbols[] = {
     {"theatermasks", "applications-games"},
     {"tornado", "weather-tornado"},
     {"tortoise", "power-profile-power-saver"},
-    {"triangle", "go-up"},
     {"viewfinder", "zoom-fit-best"},
     {"wand.and.rays", "starred"},
     {"waveform.and.magnifyingglass", "system-search"},
@@ -292,24 +267,46 @@ std::string_view freedesktop_icon_name(std::string_view system_symbol) {
   return {};
 }
 
+namespace {
+
+// The Adwaita pictures by icon name: every size of one name in one icon.
+// They are read from the theme's folders rather than through the toolkit's
+// theme, so the application's own theme (and the icons other widgets take
+// from it) stays as the desktop set it.
+const std::map<QString, QIcon>& adwaita_icons() {
+  static const std::map<QString, QIcon> icons = [] {
+    std::map<QString, QIcon> found;
+    QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons/Adwaita",
+                                                  QStandardPaths::LocateDirectory);
+    if (roots.isEmpty()) roots << "/usr/share/icons/Adwaita";
+    for (const QString& root : roots) {
+      QDirIterator it(root, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString file = it.next();
+        QString name = QFileInfo(file).fileName();
+        name.chop(4);
+        if (name.endsWith(".symbolic")) name.chop(9);
+        found[name].addFile(file);
+      }
+    }
+    return found;
+  }();
+  return icons;
+}
+
+}  // namespace
+
 QIcon system_symbol_icon(std::string_view system_symbol) {
   const std::string_view name = freedesktop_icon_name(system_symbol);
   if (name.empty()) return {};
-  // Without a desktop naming a theme, icons come from Adwaita, which ships
-  // the symbolic variants only.
-  // Qt names "hicolor" when no desktop names a theme, and hicolor holds
-  // none of these icons, so Adwaita stands in for the theme itself.
-  static const bool fallback_set = [] {
-    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor") {
-      QIcon::setFallbackThemeName("Adwaita");
-    }
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
-    return true;
-  }();
-  (void)fallback_set;
   const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+  // The desktop's own theme first, then Adwaita's pictures.
   if (QIcon::hasThemeIcon(icon)) return QIcon::fromTheme(icon);
-  return QIcon::fromTheme(icon + "-symbolic");
+  const std::map<QString, QIcon>& adwaita = adwaita_icons();
+  for (const QString& candidate : {icon, icon + "-symbolic"}) {
+    if (auto hit = adwaita.find(candidate); hit != adwaita.end()) return hit->second;
+  }
+  return {};
 }
 
 }  // namespace brenlow
