@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "Brenlow/models/menus/help_text.h"
+#include "Brenlow/models/dialogs/help_text.h"
 
 class QTextBrowser;
 class QTextDocument;

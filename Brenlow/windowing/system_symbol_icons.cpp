@@ -208,6 +208,7 @@ constexpr SymbolRow kSymbols[] = {
     {"shippingbox", "package-x-generic"},
     {"slider.horizontal.3", "preferences-system"},
     {"smallcircle.filled.circle", "find-location"},
+    {"sparkle.magnifyingglass", "edit-find"},
     {"speaker.wave.2", "audio-speakers"},
     {"speedometer", "power-profile-balanced"},
     {"square", "checkbox"},

@@ -22,7 +22,7 @@
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/menu_bar_snapshot.h"
 #include "Brenlow/menu_icons.h"
-#include "Brenlow/models/menus/help_text.h"
+#include "Brenlow/models/dialogs/help_text.h"
 #include "bench/app/bench_qt_app.h"
 #include "testing/peak_memory.h"
 

@@ -18,12 +18,15 @@
 
 #include <functional>
 #include <memory>
+#include <filesystem>
 #include <set>
 
 #include "Brenlow/WexoHelpWindow.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/WexoShortcutsWindow.h"
 #include "Brenlow/menu_bar_snapshot.h"
+#include "Brenlow/models/menus/menu_icon_rules.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "platform/main_queue.h"
@@ -171,6 +174,44 @@ TEST_F(HelpWindows, HelpTextShowsTheMenusKeysAndMenusGetIcons) {
     ASSERT_NE(a, nullptr) << title.toStdString();
     if (title == "Keyboard Shortcuts…") continue;  // the Help table has no row for it
     EXPECT_FALSE(a->icon().isNull()) << title.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+// The icon table read from outside: each theme name must be a picture of the
+// installed Adwaita theme, and every symbol the menu rules give has a row,
+// except the tools' symbols, whose glyphs the Tools palette draws itself.
+TEST(MenuIconTable, EveryNameIsAnAdwaitaIconAndEveryRuleSymbolHasARow) {
+  const std::filesystem::path adwaita = "/usr/share/icons/Adwaita";
+  if (!std::filesystem::is_directory(adwaita)) GTEST_SKIP() << "the Adwaita icon theme is not installed";
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(adwaita)) {
+    std::string name = entry.path().filename().string();
+    for (const char* tail : {".symbolic.png", ".png", ".svg"}) {
+      if (name.ends_with(tail)) {
+        name.resize(name.size() - std::string_view(tail).size());
+        break;
+      }
+    }
+    if (name.ends_with("-symbolic")) name.resize(name.size() - 9);
+    names.insert(name);
+  }
+  std::set<std::string> symbols;
+  for (const auto& [symbol, icon] : system_symbol_rows()) {
+    symbols.insert(std::string(symbol));
+    EXPECT_TRUE(names.count(std::string(icon))) << symbol << " → " << icon;
+  }
+  std::set<std::string> tool_symbols;
+  for (int k = 0; k < wexo_tool_count; ++k)
+    tool_symbols.insert(std::string(wexo_tool_symbol_name(static_cast<wexo_tool>(k))));
+  for (std::string_view symbol : menu_icon_rule_symbols()) {
+    if (tool_symbols.count(std::string(symbol))) continue;
+    EXPECT_TRUE(symbols.count(std::string(symbol))) << symbol;
   }
 }
 

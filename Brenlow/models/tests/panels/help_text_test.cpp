@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Brenlow/models/menus/WexoMenuEntry.h"
-#include "Brenlow/models/menus/help_text.h"
+#include "Brenlow/models/dialogs/help_text.h"
 
 namespace brenlow {
 namespace {

@@ -1,4 +1,4 @@
-#include "Brenlow/models/menus/help_text.h"
+#include "Brenlow/models/dialogs/help_text.h"
 
 #include <cctype>
 #include <optional>
