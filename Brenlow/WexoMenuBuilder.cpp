@@ -177,7 +177,7 @@ const QIcon& row_icon(const std::string& row_id) {
   std::string_view symbol = menu_row_symbol(row_id);
   if (symbol.empty()) return none;
   auto found = cache.find(std::string(symbol));
-  if (found == cache.end()) found = cache.emplace(std::string(symbol), system_symbol_icon(symbol)).first;
+  if (found == cache.end()) found = cache.emplace(std::string(symbol), menu_symbol_icon(symbol)).first;
   return found->second;
 }
 

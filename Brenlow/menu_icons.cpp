@@ -18,7 +18,7 @@ namespace {
 const QIcon& cached_icon(std::string_view symbol) {
   static std::map<std::string, QIcon, std::less<>> cache;
   auto found = cache.find(symbol);
-  if (found == cache.end()) found = cache.emplace(std::string(symbol), system_symbol_icon(symbol)).first;
+  if (found == cache.end()) found = cache.emplace(std::string(symbol), menu_symbol_icon(symbol)).first;
   return found->second;
 }
 

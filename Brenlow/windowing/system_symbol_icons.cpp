@@ -270,10 +270,9 @@ std::string_view freedesktop_icon_name(std::string_view system_symbol) {
 
 namespace {
 
-// The Adwaita pictures by icon name: every size of one name in one icon.
-// They are read from the theme's folders rather than through the toolkit's
-// theme, so the application's own theme (and the icons other widgets take
-// from it) stays as the desktop set it.
+// The Adwaita pictures by icon name: every size of one name in one icon,
+// read from the theme's folders for menus when the toolkit's theme (Qt's
+// "hicolor" where no desktop names one) has none.
 const std::map<QString, QIcon>& adwaita_icons() {
   static const std::map<QString, QIcon> icons = [] {
     std::map<QString, QIcon> found;
@@ -300,14 +299,29 @@ const std::map<QString, QIcon>& adwaita_icons() {
 QIcon system_symbol_icon(std::string_view system_symbol) {
   const std::string_view name = freedesktop_icon_name(system_symbol);
   if (name.empty()) return {};
+  // Without a desktop naming a theme, icons come from Adwaita, which ships
+  // the symbolic variants only.
+  static const bool fallback_set = [] {
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("Adwaita");
+    return true;
+  }();
+  (void)fallback_set;
   const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-  // The desktop's own theme first, then Adwaita's pictures.
   if (QIcon::hasThemeIcon(icon)) return QIcon::fromTheme(icon);
+  return QIcon::fromTheme(icon + "-symbolic");
+}
+
+QIcon menu_symbol_icon(std::string_view system_symbol) {
+  QIcon themed = system_symbol_icon(system_symbol);
+  if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
+  const std::string_view name = freedesktop_icon_name(system_symbol);
+  if (name.empty()) return {};
+  const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
   const std::map<QString, QIcon>& adwaita = adwaita_icons();
   for (const QString& candidate : {icon, icon + "-symbolic"}) {
     if (auto hit = adwaita.find(candidate); hit != adwaita.end()) return hit->second;
   }
-  return {};
+  return themed;
 }
 
 }  // namespace brenlow

@@ -161,7 +161,7 @@ TEST_F(HelpWindows, HelpTextShowsTheMenusKeysAndMenusGetIcons) {
   }
   ASSERT_TRUE(help_menu && window_menu);
   // Icons come from the installed theme; without one there is nothing to see.
-  if (system_symbol_icon("questionmark.circle").isNull()) GTEST_SKIP() << "no icon theme";
+  if (menu_symbol_icon("questionmark.circle").isNull()) GTEST_SKIP() << "no icon theme";
   auto item = [](QMenu* menu, const QString& title) -> QAction* {
     for (QAction* a : menu->actions())
       if (a->text().section('\t', 0, 0) == title) return a;
