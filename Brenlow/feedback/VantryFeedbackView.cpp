@@ -351,7 +351,7 @@ void VantryFeedbackView::refresh() {
   const bool locked = m.isBusy() || m.state().kind == StateKind::sent;
   editor_->setReadOnly(locked);
   attach_->setEnabled(!locked && m.remainingAttachmentSlots() > 0);
-  // Quick Look's stand-in: the desktop's viewer, once per copy.
+  // The preview opens in the desktop's viewer, once per copy.
   if (m.previewURL() && m.previewURL() != opened_preview_) {
     opened_preview_ = m.previewURL();
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(m.previewURL()->string())));
