@@ -26,6 +26,8 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 #include "Brenlow/app_menu_commands.h"
+#include "Brenlow/help_menu_commands.h"
+#include "Brenlow/menu_icons.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoArtworkExportRoads.h"
@@ -124,6 +126,7 @@ const Commands& commands() {
     Commands t;
     for (WexoMenuRowCommands (*list)() : {
              &app_menu_commands,
+             &help_menu_commands,
              &Document::menuCommands,
              &session_menu_commands,
              &WexoOpenAsRoad::menuCommands,
@@ -180,7 +183,7 @@ const QIcon& row_icon(const std::string& row_id) {
   std::string_view symbol = menu_row_symbol(row_id);
   if (symbol.empty()) return none;
   auto found = cache.find(std::string(symbol));
-  if (found == cache.end()) found = cache.emplace(std::string(symbol), system_symbol_icon(symbol)).first;
+  if (found == cache.end()) found = cache.emplace(std::string(symbol), menu_symbol_icon(symbol)).first;
   return found->second;
 }
 
@@ -280,6 +283,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       }
     }
     if (!item.row_id.empty()) action->setData(QString::fromStdString(item.row_id));
+    if (!item.action.empty()) action->setProperty("wexo_action", QString::fromStdString(item.action));
     action->setProperty("wexo_english_title", QString::fromStdString(localized_menu_title(item.title, "WexoKeyOnly")));
     if (item.action == "undo:" || item.action == "redo:") {
       bool redo = item.action == "redo:";
@@ -439,6 +443,7 @@ void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
     const std::size_t begin = actions->rows.size();
     add_items(menu, menu_model.items, window, this, actions);
     watch_menu(menu, window, actions, begin, actions->rows.size());
+    watch_menu_icons(menu, menu_model.title);
   }
 }
 

@@ -40,6 +40,7 @@
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
 #include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
+#include "Brenlow/palettes/WexoSamplePaletteRoot.h"
 #include "Brenlow/palettes/WexoHistoryPaletteView.h"
 #include "Brenlow/palettes/WexoInfoPaletteView.h"
 #include "Brenlow/palettes/WexoTransformPaletteView.h"
@@ -265,6 +266,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
   using M = WexoPaletteManager;
   static const std::unordered_map<std::string_view, PaletteContentMaker> makers = {
       {"Debug", [](M&) -> QWidget* { return new WexoDebugPaletteView(); }},
+      {"Sample", [](M&) -> QWidget* { return new WexoSamplePaletteRoot(); }},
       {"Feedback", [](M&) -> QWidget* { return new WexoFeedbackPaletteView(WexoFeedbackChatVM::shared()); }},
       {"Filters", [](M& m) -> QWidget* { return new WexoFilterBrowserPanel(m); }},
       {"Channels", [](M& m) -> QWidget* { return new WexoChannelsPaletteView(m); }},

@@ -1,5 +1,12 @@
 #include "Brenlow/windowing/system_symbol_icons.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <map>
+
 namespace brenlow {
 
 namespace {
@@ -19,7 +26,7 @@ constexpr SymbolRow kSymbols[] = {
     {"text.badge.plus", "insert-text"},
     {"checkmark", "object-select"},
     {"terminal", "utilities-terminal"},
-    {"ladybug", "tools-report-bug"},
+    {"ladybug", "system-run"},
     {"bolt", "document-save"},
     {"puzzlepiece.extension", "application-x-addon"},
     {"xmark", "window-close"},
@@ -46,8 +53,8 @@ constexpr SymbolRow kSymbols[] = {
     {"flip.vertical", "object-flip-vertical"},
     {"arrow.left.and.right.righttriangle.left.righttriangle.right", "object-flip-horizontal"},
     {"arrow.up.and.down.righttriangle.up.righttriangle.down", "object-flip-vertical"},
-    {"xmark.circle", "dialog-cancel"},
-    {"checkmark.circle", "dialog-ok"},
+    {"xmark.circle", "window-close"},
+    {"checkmark.circle", "object-select"},
     {"link", "insert-link"},
     {"link.badge.plus", "insert-link"},
     {"eyedropper", "color-select"},
@@ -83,12 +90,12 @@ constexpr SymbolRow kSymbols[] = {
     {"magnifyingglass", "edit-find"},
     {"paperclip", "mail-attachment"},
     {"film", "video-x-generic"},
-    {"xmark.circle.fill", "dialog-cancel"},
+    {"xmark.circle.fill", "window-close"},
     {"play.circle.fill", "media-playback-start"},
     {"doc.zipper", "package-x-generic"},
     {"doc", "text-x-generic"},
     {"arrow.uturn.left", "edit-undo"},
-    {"tray.and.arrow.down", "mail-inbox"},
+    {"tray.and.arrow.down", "folder-download"},
     {"bubble.left.and.exclamationmark.bubble.right.fill", "mail-message-new"},
     {"bubble.left.and.bubble.right", "system-users"},
     {"arrow.right.to.line", "go-jump"},
@@ -97,9 +104,163 @@ constexpr SymbolRow kSymbols[] = {
     {"square.and.pencil", "document-edit"},
     {"square.grid.2x2", "view-grid"},
     {"square.on.square.dashed", "edit-select-all"},
+    // The menus' own symbols, by the nearest Adwaita icon. The tools'
+    // symbols stay out: the Tools palette draws its own glyphs for them.
+    {"1.magnifyingglass", "zoom-original"},
+    {"16.circle", "zoom-original"},
+    {"8.circle", "zoom-original"},
+    {"align.horizontal.left", "format-justify-left"},
+    {"ant", "system-run"},
+    {"app.badge", "application-x-executable"},
+    {"aqi.high", "weather-fog"},
+    {"aqi.low", "weather-few-clouds"},
+    {"aqi.medium", "weather-overcast"},
+    {"arrow.2.squarepath", "view-refresh"},
+    {"arrow.down.doc", "document-open"},
+    {"arrow.down.right.and.arrow.up.left", "window-minimize"},
+    {"arrow.left.and.right.square", "object-flip-horizontal"},
+    {"arrow.triangle.branch", "send-to"},
+    {"arrow.triangle.merge", "insert-link"},
+    {"arrow.up.and.down.and.arrow.left.and.right", "view-fullscreen"},
+    {"arrow.up.and.down.text.horizontal", "format-text-direction"},
+    {"arrow.up.doc", "document-send"},
+    {"arrow.up.doc.on.clipboard", "edit-paste"},
+    {"arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", "view-fullscreen"},
+    {"arrow.up.right", "go-jump"},
+    {"arrow.uturn.forward", "edit-redo"},
+    {"brain", "dialog-question"},
+    {"camera.filters", "applications-graphics"},
+    {"character", "accessories-character-map"},
+    {"character.cursor.ibeam", "insert-text"},
+    {"chart.bar", "view-list"},
+    {"chart.bar.xaxis", "view-list-ordered"},
+    {"checkerboard.rectangle", "view-grid"},
+    {"checklist", "edit-select-all"},
+    {"checklist.unchecked", "checkbox"},
+    {"circle.grid.2x2", "preferences-color"},
+    {"circle.grid.3x3", "view-app-grid"},
+    {"circle.grid.3x3.fill", "view-app-grid"},
+    {"circle.lefthalf.filled", "display-brightness"},
+    {"circle.righthalf.filled", "display-brightness"},
+    {"circle.square", "view-dual"},
+    {"clipboard", "edit-paste"},
+    {"clipboard.fill", "edit-paste"},
+    {"cube.transparent", "insert-object"},
+    {"curlybraces", "text-x-generic"},
+    {"curlybraces.square", "utilities-terminal"},
+    {"divuz.on.rectangle", "insert-image"},
+    {"divuz.stack", "folder-pictures"},
+    {"doc.badge.plus", "document-new"},
+    {"doc.plaintext", "document-page-setup"},
+    {"doc.text", "x-office-document"},
+    {"doc.viewfinder", "zoom-fit-best"},
+    {"eye.slash.fill", "view-conceal"},
+    {"face.smiling", "face-smile"},
+    {"filemenu.and.selection", "edit-select"},
+    {"function", "accessories-calculator"},
+    {"gauge", "power-profile-balanced"},
+    {"gearshape.2", "preferences-other"},
+    {"grid", "view-grid"},
+    {"grid.circle", "view-grid"},
+    {"hand.point.up.left", "input-touchpad"},
+    {"hare", "power-profile-performance"},
+    {"humidity", "weather-showers"},
+    {"keyboard", "input-keyboard"},
+    {"l.circle", "zoom-original"},
+    {"lightbulb", "display-brightness"},
+    {"lines.measurement.horizontal", "view-continuous"},
+    {"lineweight", "format-justify-fill"},
+    {"link.badge.plus", "insert-link"},
+    {"lock", "changes-prevent"},
+    {"lock.open", "changes-allow"},
+    {"macwindow", "window-new"},
+    {"macwindow.badge.plus", "window-new"},
+    {"map", "mark-location"},
+    {"mic", "audio-input-microphone"},
+    {"minus.circle", "list-remove"},
+    {"paperplane", "mail-send"},
+    {"pencil.and.outline", "document-edit"},
+    {"percent", "zoom-original"},
+    {"person.2", "system-users"},
+    {"person.and.background.dotted", "avatar-default"},
+    {"plus", "list-add"},
+    {"plus.circle", "list-add"},
+    {"point.3.connected.trianglepath.dotted", "insert-link"},
+    {"point.topleft.down.curvedto.point.bottomright.up", "document-edit"},
+    {"power", "system-shutdown"},
+    {"printer", "document-print"},
+    {"printer.dotmatrix", "document-print-preview"},
+    {"printer.dotmatrix.filled.and.paper", "document-print-preview"},
+    {"questionmark.circle", "help-browser"},
+    {"record.circle", "media-record"},
+    {"rectangle.2.swap", "view-mirror"},
+    {"rectangle.3.group", "view-dual"},
+    {"rectangle.center.inset.filled", "window-restore"},
+    {"rectangle.inset.filled", "view-fullscreen"},
+    {"rectangle.roundedtop", "window-maximize"},
+    {"rectangle.split.2x2", "view-grid"},
+    {"rectangle.stack", "view-paged"},
+    {"scale.3d", "zoom-fit-best"},
+    {"scribble", "document-edit"},
+    {"scribble.variable", "document-edit"},
+    {"scroll", "text-x-script"},
+    {"seal", "security-high"},
+    {"shadow", "weather-overcast"},
+    {"shippingbox", "package-x-generic"},
+    {"slider.horizontal.3", "preferences-system"},
+    {"smallcircle.filled.circle", "find-location"},
+    {"sparkle.magnifyingglass", "edit-find"},
+    {"speaker.wave.2", "audio-speakers"},
+    {"speedometer", "power-profile-balanced"},
+    {"square", "checkbox"},
+    {"square.2.layers.3d.bottom.filled", "go-down"},
+    {"square.2.layers.3d.top.filled", "go-up"},
+    {"square.3.layers.3d", "view-paged"},
+    {"square.and.arrow.down", "document-save"},
+    {"square.and.arrow.down.on.square", "document-save-as"},
+    {"square.and.arrow.up.circle", "document-send"},
+    {"square.and.arrow.up.on.square", "document-send"},
+    {"square.dashed", "selection-mode"},
+    {"square.fill", "checkbox-checked"},
+    {"square.grid.3x3", "view-app-grid"},
+    {"square.on.circle", "view-dual"},
+    {"square.on.square", "edit-copy"},
+    {"square.on.square.intersection.dashed", "view-dual"},
+    {"square.stack", "view-paged"},
+    {"square.stack.3d.down.right", "window-minimize"},
+    {"square.stack.3d.up", "view-paged"},
+    {"square.text.square", "insert-text"},
+    {"squareshape.split.2x2", "view-grid"},
+    {"sun.min", "display-brightness"},
+    {"swatchpalette", "preferences-color"},
+    {"testtube.2", "applications-science"},
+    {"text.badge.checkmark", "tools-check-spelling"},
+    {"text.bubble", "chat-message-new"},
+    {"text.word.spacing", "format-justify-fill"},
+    {"textformat", "preferences-desktop-font"},
+    {"textformat.abc", "format-text-plaintext"},
+    {"textformat.abc.dottedunderline", "tools-check-spelling"},
+    {"textformat.alt", "format-text-rich"},
+    {"textformat.size", "preferences-desktop-font"},
+    {"textformat.size.larger", "zoom-in"},
+    {"textformat.size.smaller", "zoom-out"},
+    {"theatermasks", "applications-games"},
+    {"tornado", "weather-tornado"},
+    {"tortoise", "power-profile-power-saver"},
+    {"viewfinder", "zoom-fit-best"},
+    {"wand.and.rays", "starred"},
+    {"waveform.and.magnifyingglass", "system-search"},
+    {"waveform.path", "view-continuous"},
+    {"wineglass", "emoji-food"},
 };
 
 }  // namespace
+
+std::vector<std::pair<std::string_view, std::string_view>> system_symbol_rows() {
+  std::vector<std::pair<std::string_view, std::string_view>> rows;
+  for (const SymbolRow& row : kSymbols) rows.emplace_back(row.symbol, row.icon);
+  return rows;
+}
 
 std::string_view freedesktop_icon_name(std::string_view system_symbol) {
   for (const SymbolRow& row : kSymbols) {
@@ -107,6 +268,34 @@ std::string_view freedesktop_icon_name(std::string_view system_symbol) {
   }
   return {};
 }
+
+namespace {
+
+// The Adwaita pictures by icon name: every size of one name in one icon,
+// read from the theme's folders for menus when the toolkit's theme (Qt's
+// "hicolor" where no desktop names one) has none.
+const std::map<QString, QIcon>& adwaita_icons() {
+  static const std::map<QString, QIcon> icons = [] {
+    std::map<QString, QIcon> found;
+    QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons/Adwaita",
+                                                  QStandardPaths::LocateDirectory);
+    if (roots.isEmpty()) roots << "/usr/share/icons/Adwaita";
+    for (const QString& root : roots) {
+      QDirIterator it(root, {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) {
+        const QString file = it.next();
+        QString name = QFileInfo(file).fileName();
+        name.chop(4);
+        if (name.endsWith(".symbolic")) name.chop(9);
+        found[name].addFile(file);
+      }
+    }
+    return found;
+  }();
+  return icons;
+}
+
+}  // namespace
 
 QIcon system_symbol_icon(std::string_view system_symbol) {
   const std::string_view name = freedesktop_icon_name(system_symbol);
@@ -121,6 +310,19 @@ QIcon system_symbol_icon(std::string_view system_symbol) {
   const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
   if (QIcon::hasThemeIcon(icon)) return QIcon::fromTheme(icon);
   return QIcon::fromTheme(icon + "-symbolic");
+}
+
+QIcon menu_symbol_icon(std::string_view system_symbol) {
+  QIcon themed = system_symbol_icon(system_symbol);
+  if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
+  const std::string_view name = freedesktop_icon_name(system_symbol);
+  if (name.empty()) return {};
+  const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+  const std::map<QString, QIcon>& adwaita = adwaita_icons();
+  for (const QString& candidate : {icon, icon + "-symbolic"}) {
+    if (auto hit = adwaita.find(candidate); hit != adwaita.end()) return hit->second;
+  }
+  return themed;
 }
 
 }  // namespace brenlow

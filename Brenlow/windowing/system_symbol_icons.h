@@ -7,10 +7,17 @@
 #include <QIcon>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace brenlow {
 
 std::string_view freedesktop_icon_name(std::string_view system_symbol);
 QIcon system_symbol_icon(std::string_view system_symbol);
+// The same for menu items, falling back to Adwaita's own pictures when the
+// toolkit's theme has none, so menus show their icons on any desktop.
+QIcon menu_symbol_icon(std::string_view system_symbol);
+// Every row of the table: symbol, icon theme name.
+std::vector<std::pair<std::string_view, std::string_view>> system_symbol_rows();
 
 }  // namespace brenlow

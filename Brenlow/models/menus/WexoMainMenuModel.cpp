@@ -283,13 +283,20 @@ std::vector<WexoMenuBarItem> window_menu() {
   v.push_back(separator());
   for (const WexoMenuBarItem& toggle : palette_menu_items()) v.push_back(toggle);
   v.push_back(separator());
+  // The palette look's specimen sheet and the developers' palette.
+  for (const char* name : {"Sample", "Debug"}) {
+    WexoMenuBarItem debug = item(name, name == std::string_view("Sample") ? "x_toggle_sample_palette" : "x_toggle_debug_palette");
+    debug.palette = name;
+    debug.checkable = true;
+    v.push_back(std::move(debug));
+  }
   v.push_back(item("Errors", "x_show_errors"));
   v.push_back(item("Reset All Palettes…", "x_reset_palettes_menu"));
   return v;
 }
 
 std::vector<WexoMenuBarItem> help_menu() {
-  return {item("About Korvi", "showFromMenu:"), separator(),
+  return {item("About Korvi", "showFromMenu:"), separator(), item("Korvi Help", "x_show_help:", "?"),
           item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
           item("Send Feedback…", "x_show_feedback_palette:"), item("Credits", "x_open_credits:")};
 }

@@ -140,7 +140,7 @@ TEST_F(MenuBar, row_items_carry_theme_icons_and_the_audit_lists_the_rest) {
     EXPECT_FALSE(rotate->icon().isNull());
   }
   std::vector<std::string> missing = WexoMenuBuilder::collect_items_without_icon(&window);
-  EXPECT_NE(std::find(missing.begin(), missing.end(), "Window > Minimise All"), missing.end());
+  EXPECT_NE(std::find(missing.begin(), missing.end(), "Window > Errors"), missing.end());
   if (!rotate->icon().isNull()) {
     EXPECT_EQ(std::find(missing.begin(), missing.end(), "Image > Rotate > 90° CW"), missing.end());
   }

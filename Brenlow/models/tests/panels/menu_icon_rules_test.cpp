@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/menus/menu_icon_rules.h"
+
+namespace brenlow {
+namespace {
+
+std::string or_none(std::optional<std::string_view> symbol) { return symbol ? std::string(*symbol) : "none"; }
+
+TEST(MenuIconRules, ActionThenTitleThenPrefixThenEnglish) {
+  struct Case {
+    WexoIconMenu menu;
+    const char* title;
+    const char* english;
+    const char* action;
+    const char* symbol;
+  };
+  const std::vector<Case> cases = {
+      // The action wins over a title of another rule.
+      {WexoIconMenu::edit, "Delete", "", "paste:", "clipboard"},
+      {WexoIconMenu::edit, "Select All", "", "selectAll:", "checklist"},
+      // A step label after Undo keeps the prefix's symbol.
+      {WexoIconMenu::edit, "Undo Paste", "", "undo:", "arrow.uturn.backward"},
+      {WexoIconMenu::edit, "Undo Move", "", "", "arrow.uturn.backward"},
+      {WexoIconMenu::app, "About Korvi", "", "", "info.circle"},
+      {WexoIconMenu::app, "Aboutness", "", "", "none"},
+      // A localised title that matches nothing finds its icon by the English one.
+      {WexoIconMenu::window, "Calques", "Layers", "x_toggle_layers_palette", "square.stack.3d.up"},
+      {WexoIconMenu::help, "Aide de Korvi", "Korvi Help", "", "questionmark.circle"},
+      {WexoIconMenu::help, "Anything", "", "x_show_help:", "questionmark.circle"},
+      {WexoIconMenu::view, "Fast Display (256 px)", "", "", "hare"},
+      {WexoIconMenu::view, "Zoom In", "", "", "plus.magnifyingglass"},
+      {WexoIconMenu::window, "Sample", "", "x_toggle_sample_palette", "testtube.2"},
+      {WexoIconMenu::window, "Keyboard Shortcuts…", "", "", "keyboard"},
+      {WexoIconMenu::object, "Bring to Front", "", "", "square.3.layers.3d.top.filled"},
+      {WexoIconMenu::type, "Create Outlines", "", "", "character"},
+      {WexoIconMenu::filter, "Something", "", "x_last_filter", "clock.arrow.circlepath"},
+      {WexoIconMenu::view, "Unknown Row", "Unknown Row", "", "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(or_none(menu_item_symbol(menu_icon_tables(c.menu), c.title, c.english, c.action)), c.symbol);
+  }
+  // Only the Window table stops at its own items.
+  EXPECT_FALSE(menu_icon_tables(WexoIconMenu::window).recursive);
+  EXPECT_TRUE(menu_icon_tables(WexoIconMenu::help).recursive);
+  EXPECT_EQ(icon_menu_named("Help"), WexoIconMenu::help);
+  EXPECT_FALSE(icon_menu_named("File").has_value());
+}
+
+TEST(MenuIconRules, FileMenu) {
+  struct Case {
+    const char* title;
+    const char* english;
+    const char* action;
+    bool open_recent;
+    const char* symbol;
+  };
+  const std::vector<Case> cases = {
+      {"Export", "", "", false, "square.and.arrow.up.on.square"},
+      {"Export PNG…", "", "", false, "square.and.arrow.up"},
+      {"Export As…", "", "", false, "square.and.arrow.up.circle"},
+      {"Transfer…", "", "", false, "function"},
+      {"Separation", "", "", false, "printer.dotmatrix.filled.and.paper"},
+      {"Open Recent", "", "", true, "clock.arrow.circlepath"},
+      {"Save As…", "", "", false, "square.and.arrow.down.on.square"},
+      {"Quick Save", "", "x_quick_save", false, "bolt"},
+      {"Whatever", "", "saveDocumentAs:", false, "square.and.arrow.down.on.square"},
+      {"Whatever", "", "printDocumentSetup:", false, "printer"},
+      {"Enregistrer", "Save", "", false, "square.and.arrow.down"},
+      {"Import Camera Raw…", "", "", false, "camera.aperture"},
+      {"Properties", "", "", false, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(or_none(file_menu_item_symbol(c.title, c.english, c.action, c.open_recent)), c.symbol);
+  }
+}
+
+}  // namespace
+}  // namespace brenlow
