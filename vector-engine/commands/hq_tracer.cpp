@@ -24,7 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Alpha below this is background: not traced.
 constexpr int kOpaque = 128;
 // Squared error, in tolerances, below which a curve fit is refined.
-constexpr double kRefineFactor = 4.0;
+constexpr double kRefineFactor = 2.0;
 
 struct Settings {
   bool monochrome = false;
