@@ -23,6 +23,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Alpha below this is background: not traced.
 constexpr int kOpaque = 128;
+// Squared error, in tolerances, below which a curve fit is refined.
+constexpr double kRefineFactor = 2.0;
 
 struct Settings {
   bool monochrome = false;
@@ -32,6 +34,9 @@ struct Settings {
   int colour_step = 16;
   double corner = 60.0 / 180.0 * kPi;
   double segment = 4.0;
+  int fit_passes = 10;
+  double join = 45.0 / 180.0 * kPi;
+  bool cut_out = false;
   int decimals = 8;
 };
 
@@ -46,6 +51,9 @@ Settings settings_of(const KorviTraceConfig& c) {
   s.colour_step = std::clamp(c.colorStep, 0, 255);
   s.corner = std::clamp(c.cornerThreshold, 0, 180) / 180.0 * kPi;
   s.segment = std::isfinite(c.segmentLength) ? std::clamp(c.segmentLength, 3.5, 10.0) : 4.0;
+  s.fit_passes = std::clamp(c.fitIterations, 1, 100);
+  s.join = std::clamp(c.joinAngle, 0, 180) / 180.0 * kPi;
+  s.cut_out = c.layering == 1;
   s.decimals = std::clamp(c.coordDecimals, 0, 8);
   return s;
 }
@@ -77,6 +85,7 @@ struct Patch {
   bool edge = false;   // touches the picture's border
   double filled = 0;  // area inside its outer outline
   std::vector<Point> outline;
+  std::vector<std::vector<Point>> holes;  // cut-out layering only
   std::string d;
 };
 
@@ -321,26 +330,28 @@ std::vector<Patch> absorb_specks(Labels& label, int w, int h, std::int64_t speck
   return find_patches(label, w, h);
 }
 
-// The outer outline of a patch on the pixel corners, walked clockwise (on
-// screen) from the top-left corner of its first pixel, one point per unit
-// step. Diagonal neighbours are kept apart, as the patches are 4-connected.
-std::vector<Point> outer_outline(const Labels& patch_of, int w, int h, const Patch& patch,
-                                 std::int32_t id) {
+// An outline of a patch on the pixel corners, walked with the patch on the
+// right from the top-left corner of pixel (sx, sy) along its top side, one
+// point per unit step: clockwise (on screen) round the outside from its first
+// pixel, the other way round a hole. Diagonal neighbours are kept apart, as
+// the patches are 4-connected. `top_done`, when given, marks every pixel
+// whose top side the walk went along.
+std::vector<Point> walk_outline(const Labels& patch_of, int w, int h, const Patch& patch, std::int32_t id, int sx,
+                                int sy, std::vector<char>* top_done) {
   const auto in = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < w && y < h && patch_of[static_cast<std::size_t>(y) * w + x] == id;
   };
   static constexpr int kDx[4] = {1, 0, -1, 0};
   static constexpr int kDy[4] = {0, 1, 0, -1};
-  const int sx = patch.first % w, sy = patch.first / w;
   int x = sx, y = sy, d = 0;
   std::vector<Point> points;
   // A loop can never be longer than the four sides of every pixel.
   const std::int64_t limit = 4 * patch.area + 4;
   for (std::int64_t steps = 0; steps < limit; ++steps) {
     points.push_back({double(x), double(y)});
+    if (d == 0 && top_done != nullptr) (*top_done)[static_cast<std::size_t>(y) * w + x] = 1;
     x += kDx[d];
     y += kDy[d];
-    if (x == sx && y == sy) break;
     // The pixels ahead on the left and on the right of the direction of travel.
     int lx, ly, rx, ry;
     switch (d) {
@@ -351,8 +362,35 @@ std::vector<Point> outer_outline(const Labels& patch_of, int w, int h, const Pat
     }
     if (!in(rx, ry)) d = (d + 1) % 4;
     else if (in(lx, ly)) d = (d + 3) % 4;
+    // A hole's corner can be passed twice; the loop closes on its first edge.
+    if (x == sx && y == sy && d == 0) break;
   }
   return points;
+}
+
+std::vector<Point> outer_outline(const Labels& patch_of, int w, int h, const Patch& patch, std::int32_t id) {
+  return walk_outline(patch_of, w, h, patch, id, patch.first % w, patch.first / w, nullptr);
+}
+
+// For cut-out layering: every outline of a kept patch other than its outer
+// one is a hole, found at the first pixel of each top side not yet walked.
+void find_holes(const Labels& patch_of, int w, int h, std::vector<Patch>& patches, const std::vector<char>& kept) {
+  std::vector<char> top_done(static_cast<std::size_t>(w) * h, 0);
+  for (std::size_t i = 0; i < patches.size(); ++i) {
+    if (!kept[i]) continue;
+    const Patch& p = patches[i];
+    walk_outline(patch_of, w, h, p, static_cast<std::int32_t>(i), p.first % w, p.first / w, &top_done);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * w + x;
+      const std::int32_t id = patch_of[at];
+      if (id < 0 || !kept[static_cast<std::size_t>(id)] || top_done[at]) continue;
+      if (y > 0 && patch_of[at - static_cast<std::size_t>(w)] == id) continue;
+      Patch& p = patches[static_cast<std::size_t>(id)];
+      p.holes.push_back(walk_outline(patch_of, w, h, p, id, x, y, &top_done));
+    }
+  }
 }
 
 double signed_area(const std::vector<Point>& p) {
@@ -472,7 +510,8 @@ class PathWriter {
   void move(Point p) { text_ += "M" + xy(p); }
   void line(Point p) { text_ += "L" + xy(p); }
   void cubic(const Cubic& c) { text_ += "C" + xy(c.c1) + " " + xy(c.c2) + " " + xy(c.end); }
-  std::string close() { return text_ + "Z"; }
+  void close() { text_ += "Z"; }
+  const std::string& text() const { return text_; }
 
  private:
   std::string xy(Point p) const {
@@ -483,42 +522,93 @@ class PathWriter {
   std::string text_;
 };
 
-std::string path_data(const Patch& patch, const Settings& s) {
-  const std::vector<Point>& u = patch.outline;
-  PathWriter out(patch.x0, patch.y0, s.decimals);
+// The direction a piece leaves its start in, and arrives at its end in.
+Point start_direction(const Cubic& c) {
+  for (const Point& q : {c.c1, c.c2, c.end})
+    if (q.x != c.start.x || q.y != c.start.y) return {q.x - c.start.x, q.y - c.start.y};
+  return {};
+}
+Point end_direction(const Cubic& c) {
+  for (const Point& q : {c.c2, c.c1, c.start})
+    if (q.x != c.end.x || q.y != c.end.y) return {c.end.x - q.x, c.end.y - q.y};
+  return {};
+}
+
+// The pieces of one run between corners: lines (handles on the ends) in
+// polygon mode, else fitted cubics.
+std::vector<Cubic> fit_run(const std::vector<Point>& ring, const Settings& s) {
+  std::vector<Cubic> pieces;
+  if (s.curve_mode == 1) {
+    std::vector<Point> kept;
+    simplify_run(ring, 0, ring.size() - 1, 1.0, kept);
+    Point from = ring.front();
+    for (const Point& p : kept) pieces.push_back({from, from, p, p}), from = p;
+    return pieces;
+  }
+  std::vector<Point> p;
+  p.reserve(ring.size());
+  for (const Point& q : ring)
+    if (p.empty() || p.back().x != q.x || p.back().y != q.y) p.push_back(q);
+  if (p.size() >= 2) {
+    // A first fit within a few times the tolerance is refined, up to the
+    // asked number of passes, before the run is split.
+    CurveFitContext context;
+    context.first_pass_factor = kRefineFactor;
+    context.max_passes = s.fit_passes;
+    context.points = &p;
+    context.knots.push_back({p.front(), {}, {}});
+    const int last = static_cast<int>(p.size()) - 1;
+    fit_cubic_range(context, 0, last, 0, 1.0, {p[1].x - p[0].x, p[1].y - p[0].y},
+                    {p[last - 1].x - p[last].x, p[last - 1].y - p[last].y});
+    pieces = chain_segments(context);
+  }
+  if (pieces.empty()) pieces.push_back({ring.front(), ring.front(), ring.back(), ring.back()});
+  return pieces;
+}
+
+// One closed outline as a subpath: cut at its corners, each run between
+// them fitted; a corner where the pieces on either side meet at less than
+// the join angle is joined, its runs smoothed and fitted as one.
+void write_ring(const std::vector<Point>& u, const Settings& s, PathWriter& out) {
   const std::vector<Point> turns = turning_points(u);
   if (s.curve_mode == 2 || u.size() < 12 || turns.size() < 3) {
     const std::vector<Point>& poly = turns.size() >= 3 ? turns : u;
     out.move(poly.front());
     for (std::size_t i = 1; i < poly.size(); ++i) out.line(poly[i]);
-    return out.close();
+    out.close();
+    return;
   }
   std::vector<int> corners = find_corners(u, s);
-  const std::vector<Point> smooth = smoothed(u, corners);
-  const std::size_t n = smooth.size();
-  // Runs from corner to corner; with none, one run round from the start.
-  std::vector<std::size_t> cuts;
-  for (int c : corners) cuts.push_back(static_cast<std::size_t>(c));
-  if (cuts.empty()) cuts.push_back(0);
+  const std::size_t n = u.size();
+  std::vector<Point> smooth;
+  std::vector<std::vector<Cubic>> runs;
   std::vector<Point> ring;  // the points of the run being fitted
-  out.move(smooth[cuts.front()]);
-  for (std::size_t r = 0; r < cuts.size(); ++r) {
-    const std::size_t a = cuts[r];
-    const std::size_t b = r + 1 < cuts.size() ? cuts[r + 1] : cuts.front() + n;
-    ring.clear();
-    for (std::size_t i = a; i <= b; ++i) ring.push_back(smooth[i % n]);
-    if (s.curve_mode == 1) {
-      std::vector<Point> kept;
-      simplify_run(ring, 0, ring.size() - 1, 1.0, kept);
-      for (const Point& p : kept) out.line(p);
-      continue;
+  for (int round = 0; round < 2; ++round) {
+    smooth = smoothed(u, corners);
+    // Runs from corner to corner; with none, one run round from the start.
+    std::vector<std::size_t> cuts(corners.begin(), corners.end());
+    if (cuts.empty()) cuts.push_back(0);
+    runs.clear();
+    for (std::size_t r = 0; r < cuts.size(); ++r) {
+      const std::size_t a = cuts[r];
+      const std::size_t b = r + 1 < cuts.size() ? cuts[r + 1] : cuts.front() + n;
+      ring.clear();
+      for (std::size_t i = a; i <= b; ++i) ring.push_back(smooth[i % n]);
+      runs.push_back(fit_run(ring, s));
     }
-    const std::vector<Cubic> fitted = fit_bezier_curves(ring, 1.0);
-    if (fitted.empty()) {
-      out.line(ring.back());
-      continue;
+    if (corners.empty() || round == 1) break;
+    std::vector<int> held;
+    for (std::size_t r = 0; r < corners.size(); ++r) {
+      const std::vector<Cubic>& before = runs[(r + runs.size() - 1) % runs.size()];
+      const Point in = end_direction(before.back()), leave = start_direction(runs[r].front());
+      if (turn_angle({0, 0}, in, {in.x + leave.x, in.y + leave.y}) >= s.join) held.push_back(corners[r]);
     }
-    for (const Cubic& c : fitted) {
+    if (held.size() == corners.size()) break;
+    corners = std::move(held);
+  }
+  out.move(runs.front().front().start);
+  for (const std::vector<Cubic>& run : runs) {
+    for (const Cubic& c : run) {
       // Nearly straight pieces are written as lines.
       const double len = distance(c.start, c.end);
       const auto off = [&](Point q) {
@@ -529,7 +619,14 @@ std::string path_data(const Patch& patch, const Settings& s) {
       else out.cubic(c);
     }
   }
-  return out.close();
+  out.close();
+}
+
+std::string path_data(const Patch& patch, const Settings& s) {
+  PathWriter out(patch.x0, patch.y0, s.decimals);
+  write_ring(patch.outline, s, out);
+  for (const std::vector<Point>& hole : patch.holes) write_ring(hole, s, out);
+  return out.text();
 }
 
 std::string hex_colour(const std::array<int, 3>& c) {
@@ -555,6 +652,11 @@ std::string trace(Grid<std::uint8_t> pixels, int w, int h, const Settings& s) {
     if (s.monochrome && p.cluster == 1 && p.edge) continue;
     if (p.area >= s.speckle_area) kept.push_back(static_cast<std::int32_t>(i));
   }
+  if (s.cut_out) {
+    std::vector<char> is_kept(patches.size(), 0);
+    for (std::int32_t id : kept) is_kept[static_cast<std::size_t>(id)] = 1;
+    find_holes(patch_of, w, h, patches, is_kept);
+  }
   // Outlines and their path data are independent of each other.
   platform::parallel_bands(static_cast<int>(kept.size()), 8, 0, [&](int first, int last) {
     for (int k = first; k < last; ++k) {
@@ -568,6 +670,7 @@ std::string trace(Grid<std::uint8_t> pixels, int w, int h, const Settings& s) {
       patch.y0 = static_cast<int>(y0);
       patch.d = path_data(patch, s);
       patch.outline = {};
+      patch.holes = {};
     }
   });
   // Larger shapes first: whatever lies in a hole is smaller, and is drawn over it.

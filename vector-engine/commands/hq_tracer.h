@@ -3,8 +3,9 @@
 // The high-quality tracer behind a small C entry: straight RGBA pixels in,
 // SVG text out. Colours are clustered to the asked precision, patches below
 // the speckle size dropped, each patch's outline cut at its corners and the
-// runs between them fitted with cubic splines. Shapes are stacked: each
-// patch is filled whole and the smaller ones drawn over it.
+// runs between them fitted with cubic splines. Shapes are stacked (each
+// patch filled whole and the smaller ones drawn over it) or cut out of each
+// other (each patch with holes where the others lie).
 
 #include <cstdint>
 

@@ -10,7 +10,6 @@ namespace svgscene {
 
 namespace {
 
-constexpr int kMaxPasses = 5;
 constexpr int kMaxDepth = 95;
 
 Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
@@ -107,7 +106,7 @@ void fit_cubic_range(CurveFitContext& context, int first, int last, int depth, d
                                                    : std::max(tolerance, tolerance * tolerance);
   bool increasing = true;
   int split = -1;
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
+  for (int pass = 0; pass < std::max(1, context.max_passes); ++pass) {
     const Cubic curve = fit_handles(p, first, last, u, t1, t2);
     double error = 0;
     split = -1;

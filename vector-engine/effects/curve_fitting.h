@@ -32,6 +32,7 @@ struct CurveFitContext {
   const std::vector<Point>* points = nullptr;  // the caller's, for the fit's duration
   std::vector<CurveKnot> knots;
   double max_error = 0;  // largest squared error of an accepted piece
+  int max_passes = 5;     // reparameterisation passes before a range is split
 };
 
 // Fits points first..last of the context's list and appends their knots; the

@@ -1,7 +1,13 @@
 // Path-data tokens, page rectangles, paint order and bounds over scene trees.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <string>
+
 #include "SkiaBridge/canvas_scene_services.h"
+#include "platform/base64.h"
+#include "vector-engine/render/scene_renderer.h"
 #include "SkiaBridge/move_preview_runs.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -112,6 +118,47 @@ TEST(SceneQueries, paint_order_ids_and_bounds) {
   for (const svgscene::Node& child : scene.root.children) wexo_subtree_world_bounds(child, svgscene::Mat3{}, all);
   EXPECT_DOUBLE_EQ(all.x0, 0) << "the guides layer adds nothing";
   EXPECT_NE(guides_layer_of(scene.root), nullptr);
+}
+
+TEST(SceneBounds, a_placed_image_selects_the_box_its_pixels_land_in) {
+  // A picture placed as the placing command writes it, stretched, under
+  // layers with transforms of their own.
+  const std::string picture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"4\">"
+                              "<rect width=\"6\" height=\"2\" fill=\"red\"/></svg>";
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                          "width=\"200\" height=\"200\"><g transform=\"translate(10,20)\">"
+                          "<g transform=\"translate(20,20)\"><image id=\"i\" x=\"20\" y=\"10\" width=\"60\" "
+                          "height=\"80\" preserveAspectRatio=\"none\" style=\"pointer-events:inherit\" "
+                          "xlink:href=\"data:image/svg+xml;base64," +
+                          platform::base64_encode(picture) + "\"/></g></g></svg>";
+  svgscene::Scene scene = scene_of(svg.c_str());
+  const svgscene::Node* image = find_by_id_attribute(scene.root, "i");
+  ASSERT_NE(image, nullptr);
+  svgscene::Rect selected;
+  for (const svgscene::Node& child : scene.root.children) {
+    wexo_ids_world_bounds(child, svgscene::Mat3{}, {image->id}, selected);
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+  cairo_t* cr = cairo_create(surface);
+  svgscene::SceneRenderer(scene).render(cr, svgscene::Rect{});
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  svgscene::Rect ink;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (data[y * stride + 4 * x + 3] > 128) ink.unite({double(x), double(y), x + 1.0, y + 1.0});
+  cairo_surface_destroy(surface);
+  // The picture's top half is red: it fills the top half of the box.
+  EXPECT_EQ(ink.x0, 50);
+  EXPECT_EQ(ink.y0, 50);
+  EXPECT_EQ(ink.x1, 110);
+  EXPECT_EQ(ink.y1, 90);
+  EXPECT_EQ(selected.x0, ink.x0);
+  EXPECT_EQ(selected.y0, ink.y0);
+  EXPECT_EQ(selected.x1, ink.x1);
+  EXPECT_EQ(selected.y1, ink.y1 + 40);
 }
 
 TEST(MovePreviewRuns, gaps_alternate_with_merged_moved_runs) {

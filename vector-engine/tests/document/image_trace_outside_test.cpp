@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/programs.h"
@@ -118,20 +119,25 @@ TEST(HqTracerOutside, ColourTraceDrawnByRsvgStaysCloseToTheSource) {
   k.paint([](double x, double y) { return std::hypot(x - 60, y - 60) <= 18; }, 0x603090);
   const std::string source = (dir / "source.png").string();
   std::ofstream(source, std::ios::binary) << encode_png_rgba(k.w, k.h, k.px.data());
-  for (std::uint8_t curves : {std::uint8_t(0), std::uint8_t(1)}) {
+  // Stacked and cut-out shapes alike, smooth and as polygons.
+  for (const auto& [curves, layering] : {std::pair<std::uint8_t, std::uint8_t>{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
     TraceOptions o;
     o.engine = 1;
     o.curveMode = curves;
+    o.layering = layering;
     const TraceResult ours = trace_with_library(k.px.data(), k.w, k.h, o);
     ASSERT_TRUE(ours.ok) << ours.error;
-    const auto drawn = rsvg(dir, "colour" + std::to_string(curves), ours.svg, k.w, k.h);
+    if (layering == 1) {
+      EXPECT_NE(ours.svg.find("ZM"), std::string::npos) << "no shape has a hole";
+    }
+    const auto drawn = rsvg(dir, "colour" + std::to_string(curves) + std::to_string(layering), ours.svg, k.w, k.h);
     std::string output;
     korvi::testing::run_program_output(
         {"sh", "-c", "compare -metric RMSE \"$0\" \"$1\" null: 2>&1; true", drawn.string(), source}, &output);
     const std::size_t open = output.find('(');
     ASSERT_NE(open, std::string::npos) << output;
     const double rmse = std::stod(output.substr(open + 1));
-    EXPECT_LE(rmse, 0.05) << output;
+    EXPECT_LE(rmse, 0.05) << "curves " << int(curves) << " layering " << int(layering) << ": " << output;
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -172,6 +174,129 @@ TEST(HqTracer, TransparentPixelsAreNotTracedAndBadInputIsRefused) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text).rfind("<?xml", 0), 0u);
   EXPECT_EQ(korvi_trace_free(text), 0);
+}
+
+// Nonzero winding of a traced outline path (moves and lines only, as pixel
+// outlines are written) around the point (px, py) of the picture.
+int winding_at(const TracedPath& path, double px, double py) {
+  double ox = 0, oy = 0;
+  std::sscanf(path.transform.c_str(), "translate(%lf,%lf)", &ox, &oy);
+  std::vector<std::vector<std::pair<double, double>>> rings;
+  const char* s = path.d.c_str();
+  while (*s != '\0') {
+    const char op = *s++;
+    if (op == 'Z') continue;
+    double x = 0, y = 0;
+    int used = 0;
+    EXPECT_EQ(std::sscanf(s, "%lf %lf%n", &x, &y, &used), 2) << path.d;
+    if (used == 0) break;
+    s += used;
+    if (op == 'M') rings.emplace_back();
+    EXPECT_TRUE(op == 'M' || op == 'L') << path.d;
+    rings.back().push_back({x + ox, y + oy});
+  }
+  int winding = 0;
+  for (const auto& ring : rings) {
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const auto [x0, y0] = ring[i];
+      const auto [x1, y1] = ring[(i + 1) % ring.size()];
+      const double cross = (x1 - x0) * (py - y0) - (px - x0) * (y1 - y0);
+      if (y0 <= py && y1 > py && cross > 0) ++winding;
+      else if (y0 > py && y1 <= py && cross < 0) --winding;
+    }
+  }
+  return winding;
+}
+
+TEST(HqTracer, CutOutShapesCoverOnlyTheirOwnPixels) {
+  // A square in a square; two squares touching at a corner inside a third,
+  // so that a hole's outline passes one pixel corner twice; a ring round a
+  // core, a hole holding a shape with a hole of its own.
+  Picture nested(20, 20, 0xff0000);
+  nested.fill(6, 6, 14, 14, 0x0000ff);
+  Picture pinched(16, 16, 0xff0000);
+  pinched.fill(4, 8, 8, 12, 0x0000ff);
+  pinched.fill(8, 4, 12, 8, 0x00c000);
+  Picture rings(30, 30, 0xff0000);
+  rings.fill(5, 5, 25, 25, 0x0000ff);
+  rings.fill(10, 10, 20, 20, 0x00c000);
+  for (const Picture* p : {&nested, &pinched, &rings}) {
+    for (std::uint8_t layering : {std::uint8_t(0), std::uint8_t(1)}) {
+      TraceOptions o = hq();
+      o.curveMode = 2;
+      o.layering = layering;
+      const std::vector<TracedPath> paths = trace_hq(*p, o);
+      ASSERT_EQ(paths.size(), 3u - (p == &nested));
+      int stacked = 0;
+      for (int y = 0; y < p->h; ++y) {
+        for (int x = 0; x < p->w; ++x) {
+          const std::uint8_t* px = p->px.data() + 4 * (std::size_t(y) * p->w + x);
+          char own[8];
+          std::snprintf(own, sizeof own, "#%02x%02x%02x", px[0], px[1], px[2]);
+          int covering = 0;
+          for (const TracedPath& path : paths) {
+            const int winding = winding_at(path, x + 0.5, y + 0.5);
+            if (winding == 0) continue;
+            ++covering;
+            EXPECT_EQ(winding, 1) << path.d;
+            // Cut out, only its own colour's shape lies on a pixel; stacked,
+            // its own is the last drawn there.
+            if (layering == 1 || &path == &paths.back()) {
+              EXPECT_EQ(path.fill, own) << x << "," << y;
+            }
+          }
+          ASSERT_GE(covering, 1) << x << "," << y;
+          if (layering == 1) {
+            EXPECT_EQ(covering, 1) << x << "," << y;
+          }
+          stacked += covering > 1;
+        }
+      }
+      if (layering == 0) {
+        EXPECT_GT(stacked, 0);
+      }
+    }
+  }
+  // Smooth curves cut the same hole: the outer square gets a second subpath.
+  TraceOptions o = hq();
+  o.layering = 1;
+  const std::vector<TracedPath> cut = trace_hq(nested, o);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[0].d, "M0 0L20 0L20 20L0 20L0 0ZM6 14L14 14L14 6L6 6L6 14Z");
+  EXPECT_EQ(trace_hq(nested, hq())[0].d, "M0 0L20 0L20 20L0 20L0 0Z");
+}
+
+TEST(HqTracer, JoinAngleAndFitIterationsShapeTheCurves) {
+  // Corners meeting below the join angle are rounded off into one run.
+  Picture square(40, 40, 0xffffff);
+  square.fill(10, 10, 30, 30, 0x000000);
+  const struct {
+    std::int32_t join;
+    bool rounded;
+  } joins[] = {{0, false}, {45, false}, {89, false}, {91, true}, {180, true}};
+  for (const auto& c : joins) {
+    TraceOptions o = hq();
+    o.joinAngle = c.join;
+    const std::vector<TracedPath> paths = trace_hq(square, o);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(count_of(paths[1].d, 'C') > 0, c.rounded) << c.join << ": " << paths[1].d;
+  }
+  // Fewer reparameterisation passes leave more pieces to split.
+  Picture blob(80, 80, 0xffffff);
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (std::hypot((x + 0.5 - 40) / 30, (y + 0.5 - 40) / 18) <= 1 + 0.25 * std::sin(3 * std::atan2(y - 40, x - 40)))
+        blob.set(x, y, 0x000000);
+  std::vector<int> pieces;
+  for (std::int32_t passes : {1, 10, 100}) {
+    TraceOptions o = hq();
+    o.fitIterations = passes;
+    const std::vector<TracedPath> paths = trace_hq(blob, o);
+    ASSERT_EQ(paths.size(), 2u);
+    pieces.push_back(count_of(paths[1].d, 'C') + count_of(paths[1].d, 'L'));
+  }
+  EXPECT_GT(pieces[0], pieces[1]);
+  EXPECT_GE(pieces[1], pieces[2]);
 }
 
 TEST(TraceOptionsText, JsonAndNumbers) {
