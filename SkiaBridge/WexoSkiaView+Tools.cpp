@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
@@ -271,8 +272,19 @@ std::uint64_t WexoSkiaView::hitAt(WexoPoint world, bool top, bool interior) cons
   options.stroke = true;
   options.area = interior;
   const svgscene::Hit hit = hit_->hit_test({world.x, world.y}, options);
-  if (hit.id == 0 || is_guide(scene_->find(hit.node))) return 0;
-  return hit.id;
+  const bool shape = hit.id != 0 && !is_guide(scene_->find(hit.node));
+  // The index holds no texts: a text painted above what it found, or over
+  // bare canvas, takes the click.
+  const svgscene::Node& root = scene_->root;
+  const TextHit text = wexo_text_at(
+      root, {world.x, world.y},
+      [&root](const svgscene::Node& node, const svgscene::Mat3& at, svgscene::Rect* box) {
+        *box = svgscene::visual_bounds(root, node, at);
+        return !box->empty();
+      },
+      shape ? hit.node : 0);
+  if (text.text != 0 && (!shape || text.above)) return top ? text.target : text.text;
+  return shape ? hit.id : 0;
 }
 
 std::vector<std::uint64_t> WexoSkiaView::hitsAt(WexoPoint world) const {

@@ -8,11 +8,14 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_cutting.h"
 #include "vector-engine/geometry/shape_path_text.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/node_state.h"
 
 namespace skiabridge {
 
 namespace {
 
+using svgscene::ElementKind;
 using svgscene::Mat3;
 using svgscene::Node;
 using svgscene::NodeType;
@@ -140,6 +143,41 @@ void wexo_append_texts_in_world_rect(const Node& root, const svgscene::Rect& rec
   for (const Node& child : root.children) {
     if (child.type == NodeType::element) visit(visit, child, Mat3{}, false, 0);
   }
+}
+
+TextHit wexo_text_at(const Node& root, Point world, const TextWorldBox& box, std::uint64_t below) {
+  TextHit found;
+  const Node* svg = svgscene::find_svg_root(root);
+  if (svg == nullptr || svgscene::is_hidden(*svg)) return found;
+  bool passed = below == 0;
+  // Reported ids follow the hit index: a layer's own id never, an object's
+  // for everything inside it.
+  auto visit = [&](auto& self, const Node& parent, const Mat3& parentWorld, std::uint64_t target, bool layerLevel,
+                   int depth) -> void {
+    if (depth > kMaxDepth) return;
+    for (const Node& c : parent.children) {
+      if (c.type != NodeType::element || svgscene::is_non_rendering(c)) continue;
+      // The index offers nothing from these either, so `below` is never inside.
+      if (svgscene::is_hidden(c) || svgscene::is_locked_at(c, layerLevel)) continue;
+      if (c.id == below) passed = true;
+      const Mat3 w = parentWorld * c.transform();
+      const std::uint64_t reported = target != 0                                  ? target
+                                     : c.kind == ElementKind::g && layerLevel      ? 0
+                                     : c.kind != ElementKind::svg                  ? c.id
+                                                                                   : 0;
+      if (svgscene::local_name(c.tag) == "text") {
+        svgscene::Rect b;
+        if (box(c, w, &b) && !b.empty() && world.x >= b.x0 && world.x <= b.x1 && world.y >= b.y0 &&
+            world.y <= b.y1) {
+          found = {c.id, reported != 0 ? reported : c.id, passed};
+        }
+        continue;
+      }
+      self(self, c, w, reported, c.kind == ElementKind::svg, depth + 1);
+    }
+  };
+  visit(visit, *svg, svgscene::world_transform(root, svg->id), 0, true, 0);
+  return found;
 }
 
 std::uint64_t wexo_text_on_path_for(const Node& root, std::string_view host) {

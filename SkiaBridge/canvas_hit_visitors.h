@@ -70,6 +70,21 @@ using TextWorldBox = std::function<bool(const svgscene::Node& text, const svgsce
 void wexo_append_texts_in_world_rect(const svgscene::Node& root, const svgscene::Rect& rect, const TextWorldBox& box,
                                      std::vector<std::uint64_t>& ids);
 
+struct TextHit {
+  std::uint64_t text = 0;
+  // The object the arrow takes for it: its outermost ancestor below a layer.
+  std::uint64_t target = 0;
+  // Painted after the element `below` of the query.
+  bool above = false;
+};
+
+// The last text in painting order, below the document's root element,
+// whose world box holds `world`; hidden, locked and never-drawn subtrees
+// offer none. The hit index knows no glyphs, so a click asks this and
+// compares it with the element the index found (`below`, 0 for none).
+TextHit wexo_text_at(const svgscene::Node& root, svgscene::Point world, const TextWorldBox& box,
+                     std::uint64_t below);
+
 // The first text below `root` in pre-order whose first "textPath" child
 // points at the element with the "id" `host` (one leading '#' dropped); 0
 // without one or for an empty id.
