@@ -145,11 +145,13 @@ void wexo_append_texts_in_world_rect(const Node& root, const svgscene::Rect& rec
   }
 }
 
-TextHit wexo_text_at(const Node& root, Point world, const TextWorldBox& box, std::uint64_t below) {
-  TextHit found;
+std::vector<TextHit> wexo_texts_at(const Node& root, Point world, const TextWorldBox& box,
+                                   const std::vector<std::uint64_t>& painted) {
+  std::vector<TextHit> found;
   const Node* svg = svgscene::find_svg_root(root);
   if (svg == nullptr || svgscene::is_hidden(*svg)) return found;
-  bool passed = below == 0;
+  const std::unordered_set<std::uint64_t> others(painted.begin(), painted.end());
+  std::size_t passed = 0;
   // Reported ids follow the hit index: a layer's own id never, an object's
   // for everything inside it.
   auto visit = [&](auto& self, const Node& parent, const Mat3& parentWorld, std::uint64_t target, bool layerLevel,
@@ -157,19 +159,17 @@ TextHit wexo_text_at(const Node& root, Point world, const TextWorldBox& box, std
     if (depth > kMaxDepth) return;
     for (const Node& c : parent.children) {
       if (c.type != NodeType::element || svgscene::is_non_rendering(c)) continue;
-      // The index offers nothing from these either, so `below` is never inside.
+      // The index offers nothing from these either, so no painted element is inside.
       if (svgscene::is_hidden(c) || svgscene::is_locked_at(c, layerLevel)) continue;
-      if (c.id == below) passed = true;
+      if (others.count(c.id) != 0) ++passed;
       const Mat3 w = parentWorld * c.transform();
-      const std::uint64_t reported = target != 0                                  ? target
-                                     : c.kind == ElementKind::g && layerLevel      ? 0
-                                     : c.kind != ElementKind::svg                  ? c.id
-                                                                                   : 0;
+      std::uint64_t reported = target;
+      if (reported == 0 && !(c.kind == ElementKind::g && layerLevel) && c.kind != ElementKind::svg) reported = c.id;
       if (svgscene::local_name(c.tag) == "text") {
         svgscene::Rect b;
         if (box(c, w, &b) && !b.empty() && world.x >= b.x0 && world.x <= b.x1 && world.y >= b.y0 &&
             world.y <= b.y1) {
-          found = {c.id, reported != 0 ? reported : c.id, passed};
+          found.push_back({c.id, reported != 0 ? reported : c.id, passed});
         }
         continue;
       }

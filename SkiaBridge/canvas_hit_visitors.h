@@ -8,6 +8,7 @@
 // callers pass tolerances already multiplied by the backing scale. Main
 // thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -74,16 +75,18 @@ struct TextHit {
   std::uint64_t text = 0;
   // The object the arrow takes for it: its outermost ancestor below a layer.
   std::uint64_t target = 0;
-  // Painted after the element `below` of the query.
-  bool above = false;
+  // How many of the query's `painted` elements come before it in painting
+  // order (it covers them).
+  std::size_t covers = 0;
 };
 
-// The last text in painting order, below the document's root element,
-// whose world box holds `world`; hidden, locked and never-drawn subtrees
-// offer none. The hit index knows no glyphs, so a click asks this and
-// compares it with the element the index found (`below`, 0 for none).
-TextHit wexo_text_at(const svgscene::Node& root, svgscene::Point world, const TextWorldBox& box,
-                     std::uint64_t below);
+// The visible, unlocked texts, below the document's root element, whose
+// world box holds `world`, in painting order (the last is on top); hidden,
+// locked and never-drawn subtrees offer none. The hit index knows no
+// glyphs, so the arrow asks this and weighs each text against the elements
+// the index found there (`painted`, node ids).
+std::vector<TextHit> wexo_texts_at(const svgscene::Node& root, svgscene::Point world, const TextWorldBox& box,
+                                   const std::vector<std::uint64_t>& painted);
 
 // The first text below `root` in pre-order whose first "textPath" child
 // points at the element with the "id" `host` (one leading '#' dropped); 0

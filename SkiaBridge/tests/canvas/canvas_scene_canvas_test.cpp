@@ -290,9 +290,9 @@ struct TextFixture {
     const double s = canvas->backingScale();
     return {(m.xx * x + m.xy * y + m.x0) / s, (m.yx * x + m.yy * y + m.y0) / s};
   }
-  std::vector<std::string> clickAt(WexoPoint view, bool shift = false) {
-    canvas->pointerDown(view, shift);
-    canvas->pointerUp(view, shift);
+  std::vector<std::string> clickAt(WexoPoint view, bool shift = false, bool alt = false) {
+    canvas->pointerDown(view, shift, alt);
+    canvas->pointerUp(view, shift, alt);
     return reports.empty() ? std::vector<std::string>{} : reports.back();
   }
 };
@@ -313,6 +313,12 @@ TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
   EXPECT_EQ(f.clickAt(f.at(320, 50)), Nids{"4"}) << "the later rectangle covers the text";
   EXPECT_EQ(f.clickAt(f.at(240, 50), true), (Nids{"4", "3"})) << "shift adds the text";
   EXPECT_EQ(f.clickAt(f.at(40, 150)), Nids{"5"}) << "the arrow takes the text's group";
+  // Alt-Shift steps down through everything under the point, texts included.
+  EXPECT_EQ(f.clickAt(f.at(60, 50)), Nids{"2"});
+  EXPECT_EQ(f.clickAt(f.at(60, 50), true, true), Nids{"1"}) << "behind the text, the rectangle";
+  EXPECT_EQ(f.clickAt(f.at(60, 50), true, true), Nids{"2"}) << "and round again to the text on top";
+  EXPECT_EQ(f.clickAt(f.at(320, 50), true, true), Nids{"4"}) << "from outside the stack, its top";
+  EXPECT_EQ(f.clickAt(f.at(320, 50), true, true), Nids{"3"}) << "the covered text is next";
   f.clickAt(f.at(250, 150));
   EXPECT_TRUE(f.reports.back().empty()) << "a hidden text is not picked";
   c.setActiveTool("directselect");
