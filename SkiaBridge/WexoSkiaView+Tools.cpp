@@ -25,7 +25,12 @@ bool WexoSkiaView::toolIsCreation() const {
   return row && row->creation;
 }
 
-bool WexoSkiaView::toolIsDirectSelect() const { return activeTool_ == "directselect"; }
+bool WexoSkiaView::toolIsDirectSelect() const {
+  if (activeTool_ == "directselect") return true;
+  // A hold over the direct selection that no longer needs Command (the zoom
+  // under Alt and Meta) still selects directly once the button is up.
+  return hold_.holding() && !leftMouseDown_ && hold_.baseTool() == "directselect" && !hold_.commandHeld();
+}
 
 void WexoSkiaView::beginToolSession(std::shared_ptr<CanvasTool> session) {
   if (!session) return;

@@ -258,7 +258,8 @@ namespace skiabridge {
 
 namespace {
 
-// A text over a rectangle, a text under one, one grouped and a hidden one.
+// A text over a rectangle, a text under one, one grouped, a hidden one and
+// one on a locked layer.
 constexpr const char* kTextDoc =
     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 200'>"
     "<g id='layer1' data-wexo-layer='1'><title>Layer 1</title>"
@@ -267,8 +268,9 @@ constexpr const char* kTextDoc =
     "<text data-wexo-nid='3' x='220' y='60' font-size='40' font-family='sans-serif'>Under</text>"
     "<rect data-wexo-nid='4' x='300' y='0' width='100' height='100' fill='#0000FF'/>"
     "<g data-wexo-nid='5'><text data-wexo-nid='6' x='20' y='160' font-size='40'>Group</text></g>"
-    "<text data-wexo-nid='7' x='220' y='160' font-size='40' display='none'>Gone</text>"
-    "</g></svg>";
+    "<text data-wexo-nid='7' x='220' y='160' font-size='40' display='none'>Gone</text></g>"
+    "<g id='layer2' data-wexo-layer='1' data-wexo-locked='true'><title>Layer 2</title>"
+    "<text data-wexo-nid='8' x='300' y='195' font-size='20'>Lock</text></g></svg>";
 
 struct TextFixture {
   Host host;
@@ -321,6 +323,9 @@ TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
   EXPECT_EQ(f.clickAt(f.at(320, 50), true, true), Nids{"3"}) << "the covered text is next";
   f.clickAt(f.at(250, 150));
   EXPECT_TRUE(f.reports.back().empty()) << "a hidden text is not picked";
+  f.clickAt(f.at(60, 50));
+  f.clickAt(f.at(320, 188));
+  EXPECT_TRUE(f.reports.back().empty()) << "nor one on a locked layer";
   c.setActiveTool("directselect");
   EXPECT_EQ(f.clickAt(f.at(40, 150)), Nids{"6"}) << "the direct arrow takes the text itself";
 }
