@@ -310,6 +310,22 @@ TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
   TextFixture f;
   WexoSkiaView& c = *f.canvas;
   EXPECT_EQ(f.clickAt(f.at(60, 50)), Nids{"2"}) << "a text over a filled rectangle";
+  // Its box is the glyphs' box: the accent edge left of the "H", none at
+  // the rectangle's own edge.
+  const svgscene::Rect box = c.selectionWorldBBox();
+  EXPECT_GT(box.x0, 20);
+  EXPECT_LT(box.x1, 200);
+  EXPECT_LT(box.y0, 40);
+  EXPECT_GT(box.y1, 55);
+  c.renderNow();
+  const double s = c.backingScale();
+  const WexoPoint edge = f.at(box.x0, (box.y0 + box.y1) / 2);
+  bool accent = false;
+  for (int dx = -1; dx <= 1; ++dx) {
+    accent |= testing::frame_pixel(c.presentedFrame(), static_cast<int>(edge.x * s) + dx,
+                                   static_cast<int>(edge.y * s)) == 0xFF4F80FFu;
+  }
+  EXPECT_TRUE(accent) << "the selection's box around the text";
   EXPECT_EQ(f.clickAt(f.at(10, 90)), Nids{"1"}) << "the rectangle outside the text's box";
   EXPECT_EQ(f.clickAt(f.at(240, 50)), Nids{"3"}) << "a text on the bare page";
   EXPECT_EQ(f.clickAt(f.at(320, 50)), Nids{"4"}) << "the later rectangle covers the text";
