@@ -461,7 +461,9 @@ svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
   svgscene::Rect box;
   if (!scene_ || selection_.empty()) return box;
   std::unordered_set<std::uint64_t> ids(selection_.begin(), selection_.end());
-  for (const svgscene::Node& child : scene_->root.children) wexo_ids_world_bounds(child, svgscene::Mat3{}, ids, box);
+  for (const svgscene::Node& child : scene_->root.children) {
+    wexo_ids_world_bounds(child, svgscene::Mat3{}, ids, box, &scene_->root);
+  }
   return box;
 }
 

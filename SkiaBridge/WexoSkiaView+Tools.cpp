@@ -8,6 +8,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
@@ -24,7 +25,12 @@ bool WexoSkiaView::toolIsCreation() const {
   return row && row->creation;
 }
 
-bool WexoSkiaView::toolIsDirectSelect() const { return activeTool_ == "directselect"; }
+bool WexoSkiaView::toolIsDirectSelect() const {
+  if (activeTool_ == "directselect") return true;
+  // A hold over the direct selection that no longer needs Command (the zoom
+  // under Alt and Meta) still selects directly once the button is up.
+  return hold_.holding() && !leftMouseDown_ && hold_.baseTool() == "directselect" && !hold_.commandHeld();
+}
 
 void WexoSkiaView::beginToolSession(std::shared_ptr<CanvasTool> session) {
   if (!session) return;
@@ -260,6 +266,19 @@ namespace {
 // Guides are picked by their own test, never as objects.
 bool is_guide(const svgscene::Node* node) { return node && !node->attr("data-wexo-guide").empty(); }
 
+// The index holds no texts: the texts under the point, weighed against what
+// it found there.
+std::vector<TextHit> texts_at(const svgscene::Scene& scene, WexoPoint world, const std::vector<std::uint64_t>& painted) {
+  const svgscene::Node& root = scene.root;
+  return wexo_texts_at(
+      root, {world.x, world.y},
+      [&root](const svgscene::Node& node, const svgscene::Mat3& at, svgscene::Rect* box) {
+        *box = svgscene::visual_bounds(root, node, at);
+        return !box->empty();
+      },
+      painted);
+}
+
 }  // namespace
 
 std::uint64_t WexoSkiaView::hitAt(WexoPoint world, bool top, bool interior) const {
@@ -271,8 +290,12 @@ std::uint64_t WexoSkiaView::hitAt(WexoPoint world, bool top, bool interior) cons
   options.stroke = true;
   options.area = interior;
   const svgscene::Hit hit = hit_->hit_test({world.x, world.y}, options);
-  if (hit.id == 0 || is_guide(scene_->find(hit.node))) return 0;
-  return hit.id;
+  const bool shape = hit.id != 0 && !is_guide(scene_->find(hit.node));
+  const std::vector<TextHit> texts = texts_at(*scene_, world, shape ? std::vector<std::uint64_t>{hit.node}
+                                                                   : std::vector<std::uint64_t>{});
+  // A text painted above what the index found, or over bare canvas.
+  if (!texts.empty() && (!shape || texts.back().covers > 0)) return top ? texts.back().target : texts.back().text;
+  return shape ? hit.id : 0;
 }
 
 std::vector<std::uint64_t> WexoSkiaView::hitsAt(WexoPoint world) const {
@@ -282,9 +305,23 @@ std::vector<std::uint64_t> WexoSkiaView::hitsAt(WexoPoint world) const {
   options.report_target = true;
   options.scale = cameraMatrix().xx / std::max(backingScale(), 1e-9);
   options.tolerance = 3;
+  std::vector<svgscene::Hit> hits;
   for (const svgscene::Hit& hit : hit_->hits_at({world.x, world.y}, options)) {
-    if (hit.part == svgscene::kHitNone || is_guide(scene_->find(hit.node))) continue;
-    if (std::find(ids.begin(), ids.end(), hit.id) == ids.end()) ids.push_back(hit.id);
+    if (hit.part != svgscene::kHitNone && !is_guide(scene_->find(hit.node))) hits.push_back(hit);
+  }
+  // Bottom first, each text after the elements it covers; then topmost first.
+  std::vector<svgscene::Hit> bottomUp(hits.rbegin(), hits.rend());
+  std::vector<std::uint64_t> painted;
+  for (const svgscene::Hit& hit : bottomUp) painted.push_back(hit.node);
+  std::vector<std::uint64_t> order;
+  std::size_t next = 0;
+  for (const TextHit& text : texts_at(*scene_, world, painted)) {
+    for (; next < text.covers && next < bottomUp.size(); ++next) order.push_back(bottomUp[next].id);
+    order.push_back(text.target);
+  }
+  for (; next < bottomUp.size(); ++next) order.push_back(bottomUp[next].id);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (std::find(ids.begin(), ids.end(), *it) == ids.end()) ids.push_back(*it);
   }
   return ids;
 }

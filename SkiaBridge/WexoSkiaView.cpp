@@ -11,6 +11,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas_text_measure.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/render/hit_index.h"
@@ -39,6 +40,7 @@ WexoSkiaViewHost::~WexoSkiaViewHost() {
 }
 
 std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
+  wexo_install_text_measure();
   std::shared_ptr<WexoSkiaView> view(new WexoSkiaView(host));
   if (host) {
     if (std::shared_ptr<WexoSkiaView> previous = host->shownCanvas_.lock()) previous->detachHost();

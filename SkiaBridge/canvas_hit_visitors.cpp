@@ -8,11 +8,14 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_cutting.h"
 #include "vector-engine/geometry/shape_path_text.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/node_state.h"
 
 namespace skiabridge {
 
 namespace {
 
+using svgscene::ElementKind;
 using svgscene::Mat3;
 using svgscene::Node;
 using svgscene::NodeType;
@@ -140,6 +143,41 @@ void wexo_append_texts_in_world_rect(const Node& root, const svgscene::Rect& rec
   for (const Node& child : root.children) {
     if (child.type == NodeType::element) visit(visit, child, Mat3{}, false, 0);
   }
+}
+
+std::vector<TextHit> wexo_texts_at(const Node& root, Point world, const TextWorldBox& box,
+                                   const std::vector<std::uint64_t>& painted) {
+  std::vector<TextHit> found;
+  const Node* svg = svgscene::find_svg_root(root);
+  if (svg == nullptr || svgscene::is_hidden(*svg)) return found;
+  const std::unordered_set<std::uint64_t> others(painted.begin(), painted.end());
+  std::size_t passed = 0;
+  // Reported ids follow the hit index: a layer's own id never, an object's
+  // for everything inside it.
+  auto visit = [&](auto& self, const Node& parent, const Mat3& parentWorld, std::uint64_t target, bool layerLevel,
+                   int depth) -> void {
+    if (depth > kMaxDepth) return;
+    for (const Node& c : parent.children) {
+      if (c.type != NodeType::element || svgscene::is_non_rendering(c)) continue;
+      // The index offers nothing from these either, so no painted element is inside.
+      if (svgscene::is_hidden(c) || svgscene::is_locked_at(c, layerLevel)) continue;
+      if (others.count(c.id) != 0) ++passed;
+      const Mat3 w = parentWorld * c.transform();
+      std::uint64_t reported = target;
+      if (reported == 0 && !(c.kind == ElementKind::g && layerLevel) && c.kind != ElementKind::svg) reported = c.id;
+      if (svgscene::local_name(c.tag) == "text") {
+        svgscene::Rect b;
+        if (box(c, w, &b) && !b.empty() && world.x >= b.x0 && world.x <= b.x1 && world.y >= b.y0 &&
+            world.y <= b.y1) {
+          found.push_back({c.id, reported != 0 ? reported : c.id, passed});
+        }
+        continue;
+      }
+      self(self, c, w, reported, c.kind == ElementKind::svg, depth + 1);
+    }
+  };
+  visit(visit, *svg, svgscene::world_transform(root, svg->id), 0, true, 0);
+  return found;
 }
 
 std::uint64_t wexo_text_on_path_for(const Node& root, std::string_view host) {

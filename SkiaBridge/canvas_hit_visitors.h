@@ -8,6 +8,7 @@
 // callers pass tolerances already multiplied by the backing scale. Main
 // thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -69,6 +70,23 @@ using TextWorldBox = std::function<bool(const svgscene::Node& text, const svgsce
 // they say.
 void wexo_append_texts_in_world_rect(const svgscene::Node& root, const svgscene::Rect& rect, const TextWorldBox& box,
                                      std::vector<std::uint64_t>& ids);
+
+struct TextHit {
+  std::uint64_t text = 0;
+  // The object the arrow takes for it: its outermost ancestor below a layer.
+  std::uint64_t target = 0;
+  // How many of the query's `painted` elements come before it in painting
+  // order (it covers them).
+  std::size_t covers = 0;
+};
+
+// The visible, unlocked texts, below the document's root element, whose
+// world box holds `world`, in painting order (the last is on top); hidden,
+// locked and never-drawn subtrees offer none. The hit index knows no
+// glyphs, so the arrow asks this and weighs each text against the elements
+// the index found there (`painted`, node ids).
+std::vector<TextHit> wexo_texts_at(const svgscene::Node& root, svgscene::Point world, const TextWorldBox& box,
+                                   const std::vector<std::uint64_t>& painted);
 
 // The first text below `root` in pre-order whose first "textPath" child
 // points at the element with the "id" `host` (one leading '#' dropped); 0

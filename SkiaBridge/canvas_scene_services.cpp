@@ -8,6 +8,7 @@
 #include "vector-engine/geometry/path_data.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/geometry/text_bounds.h"
 
 namespace skiabridge {
 
@@ -238,32 +239,32 @@ bool wexo_shape_bounds(const Node& element, Rect* out) {
   return true;
 }
 
-void wexo_subtree_world_bounds(const Node& node, const Mat3& world, Rect& box) {
+void wexo_subtree_world_bounds(const Node& node, const Mat3& world, Rect& box, const Node* root) {
   if (node.type != NodeType::element || is_guides_layer(node)) return;
   svgscene::PathData path = svgscene::shape_path(node);
-  if (!path.segments.empty()) {
-    Rect local = svgscene::path_bounds(path);
-    if (!local.empty()) {
-      box.add(world.apply({local.x0, local.y0}));
-      box.add(world.apply({local.x1, local.y0}));
-      box.add(world.apply({local.x1, local.y1}));
-      box.add(world.apply({local.x0, local.y1}));
-    }
+  Rect local;
+  if (!path.segments.empty()) local = svgscene::path_bounds(path);
+  if (local.empty() && root != nullptr) svgscene::text_ink_bounds(*root, node, &local);
+  if (!local.empty()) {
+    box.add(world.apply({local.x0, local.y0}));
+    box.add(world.apply({local.x1, local.y0}));
+    box.add(world.apply({local.x1, local.y1}));
+    box.add(world.apply({local.x0, local.y1}));
   }
   for (const Node& child : node.children) {
-    if (child.type == NodeType::element) wexo_subtree_world_bounds(child, world * child.transform(), box);
+    if (child.type == NodeType::element) wexo_subtree_world_bounds(child, world * child.transform(), box, root);
   }
 }
 
 void wexo_ids_world_bounds(const Node& node, const Mat3& parent, const std::unordered_set<std::uint64_t>& ids,
-                           Rect& box) {
+                           Rect& box, const Node* root) {
   if (node.type != NodeType::element || is_guides_layer(node)) return;
   const Mat3 m = parent * node.transform();
   if (node.id != 0 && ids.count(node.id)) {
-    wexo_subtree_world_bounds(node, m, box);
+    wexo_subtree_world_bounds(node, m, box, root);
     return;
   }
-  for (const Node& child : node.children) wexo_ids_world_bounds(child, m, ids, box);
+  for (const Node& child : node.children) wexo_ids_world_bounds(child, m, ids, box, root);
 }
 
 bool wexo_is_defs_container(const Node& element) {

@@ -52,13 +52,16 @@ const svgscene::Node* find_by_id_attribute(const svgscene::Node& start, std::str
 bool wexo_shape_bounds(const svgscene::Node& element, svgscene::Rect* out);
 
 // Grows `box` by the geometry of the subtree of `node`, whose own coordinates
-// map to the world by `world` (its transform included). Text adds nothing;
-// the guides layer is skipped.
-void wexo_subtree_world_bounds(const svgscene::Node& node, const svgscene::Mat3& world, svgscene::Rect& box);
+// map to the world by `world` (its transform included). A text adds its
+// glyphs' box only with `root`, the tree's root its measure needs; the
+// guides layer is skipped.
+void wexo_subtree_world_bounds(const svgscene::Node& node, const svgscene::Mat3& world, svgscene::Rect& box,
+                               const svgscene::Node* root = nullptr);
 // Grows `box` by the subtrees of the nodes of `ids` found below `node`
 // (`parent` maps the node's parent to the world).
 void wexo_ids_world_bounds(const svgscene::Node& node, const svgscene::Mat3& parent,
-                           const std::unordered_set<std::uint64_t>& ids, svgscene::Rect& box);
+                           const std::unordered_set<std::uint64_t>& ids, svgscene::Rect& box,
+                           const svgscene::Node* root = nullptr);
 
 // "defs", "clipPath", "mask", "pattern", "marker" or "symbol" (local name,
 // case as written): nothing inside one is drawn where it stands.

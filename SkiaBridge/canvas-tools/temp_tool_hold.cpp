@@ -35,6 +35,7 @@ std::string TempToolHold::toolFor(int owner, std::string_view base, std::string_
 
 std::optional<std::string> TempToolHold::reconcile(bool command, bool control, bool option, std::string_view active,
                                                    std::string_view lastArrow, bool buttonDown, bool penOpen) {
+  command_ = command;
   const std::string base = holding() ? base_ : std::string(active.empty() ? "select" : active);
   const int wanted = ownerFor(command, control, option, base);
   if (buttonDown) {

@@ -33,12 +33,15 @@ class TempToolHold {
   int owner() const { return owner_; }
   bool holding() const { return owner_ != 0; }
   const std::string& baseTool() const { return base_; }
+  // Command (Ctrl) at the last change of the keys: the keys held now.
+  bool commandHeld() const { return command_; }
 
  private:
   int owner_ = 0;
   std::string base_;
   std::string lastArrow_;
   bool restorePending_ = false;
+  bool command_ = false;
 };
 
 }  // namespace skiabridge

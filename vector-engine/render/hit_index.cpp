@@ -59,14 +59,6 @@ bool is_shape_kind(ElementKind kind) {
          kind == ElementKind::polygon;
 }
 
-bool locked_as_layer_child(const Node& c, bool top_level) {
-  if (!top_level) return is_locked(c);
-  if (c.kind != ElementKind::g) return is_locked(c);
-  const Attr* a = c.find_attr("data-wexo-locked");
-  const Attr* b = c.find_attr("data-locked");
-  return (a != nullptr && a->value == "true") || (b != nullptr && b->value == "true");
-}
-
 void collect_ids(const Node& node, HitIdMap& ids) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
@@ -192,7 +184,7 @@ struct Visitor {
       if (c.type != NodeType::element || is_non_rendering(c)) continue;
       const Mat3 w = world * c.transform();
       const bool h = hidden || is_hidden(c);
-      const bool l = locked || locked_as_layer_child(c, top_level);
+      const bool l = locked || is_locked_at(c, top_level);
       const Paint p = paint_of(c, paint);
       std::uint64_t reported = 0;
       if (target != 0) {

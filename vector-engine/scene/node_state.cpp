@@ -35,6 +35,11 @@ bool is_locked(const Node& node) {
          attr_is(node, "data-locked", "true");
 }
 
+bool is_locked_at(const Node& node, bool layer_level) {
+  if (!layer_level || node.kind != ElementKind::g) return is_locked(node);
+  return attr_is(node, "data-wexo-locked", "true") || attr_is(node, "data-locked", "true");
+}
+
 bool is_non_rendering(const Node& node) {
   switch (node.kind) {
     case ElementKind::defs:

@@ -253,3 +253,97 @@ TEST(SceneCanvas, pixel_preview_stretches_unit_pixels_and_is_made_again_after_it
 }
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+namespace {
+
+// A text over a rectangle, a text under one, one grouped, a hidden one and
+// one on a locked layer.
+constexpr const char* kTextDoc =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 200'>"
+    "<g id='layer1' data-wexo-layer='1'><title>Layer 1</title>"
+    "<rect data-wexo-nid='1' x='0' y='0' width='200' height='100' fill='#00FF00'/>"
+    "<text data-wexo-nid='2' x='20' y='60' font-size='40' font-family='sans-serif'>Hello</text>"
+    "<text data-wexo-nid='3' x='220' y='60' font-size='40' font-family='sans-serif'>Under</text>"
+    "<rect data-wexo-nid='4' x='300' y='0' width='100' height='100' fill='#0000FF'/>"
+    "<g data-wexo-nid='5'><text data-wexo-nid='6' x='20' y='160' font-size='40'>Group</text></g>"
+    "<text data-wexo-nid='7' x='220' y='160' font-size='40' display='none'>Gone</text></g>"
+    "<g id='layer2' data-wexo-layer='1' data-wexo-locked='true'><title>Layer 2</title>"
+    "<text data-wexo-nid='8' x='300' y='195' font-size='20'>Lock</text></g></svg>";
+
+struct TextFixture {
+  Host host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> canvas = WexoSkiaView::create(&host);
+  std::vector<std::vector<std::string>> reports;
+  TextFixture() {
+    model.loadMasterSVG(kTextDoc);
+    canvas->onNativeSelectionChanged = [this](const std::vector<std::string>& nids) { reports.push_back(nids); };
+    canvas->setMasterModel(&model);
+    platform::drain_main_queue();
+    canvas->setFitZoom(1);
+    canvas->renderNow();
+  }
+  ~TextFixture() { canvas->setMasterModel(nullptr); }
+  // View points of a world point.
+  WexoPoint at(double x, double y) const {
+    const cairo_matrix_t m = canvas->cameraMatrix();
+    const double s = canvas->backingScale();
+    return {(m.xx * x + m.xy * y + m.x0) / s, (m.yx * x + m.yy * y + m.y0) / s};
+  }
+  std::vector<std::string> clickAt(WexoPoint view, bool shift = false, bool alt = false) {
+    canvas->pointerDown(view, shift, alt);
+    canvas->pointerUp(view, shift, alt);
+    return reports.empty() ? std::vector<std::string>{} : reports.back();
+  }
+};
+
+using Nids = std::vector<std::string>;
+
+}  // namespace
+
+// A plain click inside a text's box picks the text, unless something painted
+// later covers that point; the arrow takes the group around it, the direct
+// arrow the text itself; hidden texts are never picked.
+TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
+  TextFixture f;
+  WexoSkiaView& c = *f.canvas;
+  EXPECT_EQ(f.clickAt(f.at(60, 50)), Nids{"2"}) << "a text over a filled rectangle";
+  // Its box is the glyphs' box: the accent edge left of the "H", none at
+  // the rectangle's own edge.
+  const svgscene::Rect box = c.selectionWorldBBox();
+  EXPECT_GT(box.x0, 20);
+  EXPECT_LT(box.x1, 200);
+  EXPECT_LT(box.y0, 40);
+  EXPECT_GT(box.y1, 55);
+  c.renderNow();
+  const double s = c.backingScale();
+  const WexoPoint edge = f.at(box.x0, (box.y0 + box.y1) / 2);
+  bool accent = false;
+  for (int dx = -1; dx <= 1; ++dx) {
+    accent |= testing::frame_pixel(c.presentedFrame(), static_cast<int>(edge.x * s) + dx,
+                                   static_cast<int>(edge.y * s)) == 0xFF4F80FFu;
+  }
+  EXPECT_TRUE(accent) << "the selection's box around the text";
+  EXPECT_EQ(f.clickAt(f.at(10, 90)), Nids{"1"}) << "the rectangle outside the text's box";
+  EXPECT_EQ(f.clickAt(f.at(240, 50)), Nids{"3"}) << "a text on the bare page";
+  EXPECT_EQ(f.clickAt(f.at(320, 50)), Nids{"4"}) << "the later rectangle covers the text";
+  EXPECT_EQ(f.clickAt(f.at(240, 50), true), (Nids{"4", "3"})) << "shift adds the text";
+  EXPECT_EQ(f.clickAt(f.at(40, 150)), Nids{"5"}) << "the arrow takes the text's group";
+  // Alt-Shift steps down through everything under the point, texts included.
+  EXPECT_EQ(f.clickAt(f.at(60, 50)), Nids{"2"});
+  EXPECT_EQ(f.clickAt(f.at(60, 50), true, true), Nids{"1"}) << "behind the text, the rectangle";
+  EXPECT_EQ(f.clickAt(f.at(60, 50), true, true), Nids{"2"}) << "and round again to the text on top";
+  EXPECT_EQ(f.clickAt(f.at(320, 50), true, true), Nids{"4"}) << "from outside the stack, its top";
+  EXPECT_EQ(f.clickAt(f.at(320, 50), true, true), Nids{"3"}) << "the covered text is next";
+  f.clickAt(f.at(250, 150));
+  EXPECT_TRUE(f.reports.back().empty()) << "a hidden text is not picked";
+  f.clickAt(f.at(60, 50));
+  f.clickAt(f.at(320, 188));
+  EXPECT_TRUE(f.reports.back().empty()) << "nor one on a locked layer";
+  c.setActiveTool("directselect");
+  EXPECT_EQ(f.clickAt(f.at(40, 150)), Nids{"6"}) << "the direct arrow takes the text itself";
+}
+
+}  // namespace skiabridge

@@ -464,6 +464,28 @@ TEST(CanvasTools, a_held_key_swaps_the_tool_and_its_release_restores_it) {
   v.setActiveTool("line");
   v.vectorModifiersChanged(false, false, false);
   EXPECT_EQ(v.activeTool(), "line") << "a tool chosen by hand is kept";
+
+  // Over the direct selection, a hold counts as direct selection while
+  // Command is up and the button is too.
+  v.setActiveTool("directselect");
+  v.vectorModifiersChanged(false, true, false);
+  EXPECT_EQ(v.activeTool(), "select");
+  EXPECT_FALSE(v.toolIsDirectSelect()) << "Ctrl swapped in the selection tool";
+  v.vectorModifiersChanged(true, true, false);
+  EXPECT_EQ(v.activeTool(), "zoom");
+  EXPECT_FALSE(v.toolIsDirectSelect()) << "Alt-Ctrl: Command still held";
+  v.vectorModifiersChanged(true, false, true);
+  EXPECT_EQ(v.activeTool(), "zoom");
+  EXPECT_TRUE(v.toolIsDirectSelect()) << "Alt-Meta: Command up";
+  v.pointerDown({150, 50});
+  EXPECT_FALSE(v.toolIsDirectSelect()) << "not while the button is down";
+  v.pointerUp({150, 50});
+  v.vectorModifiersChanged(false, false, false);
+  EXPECT_EQ(v.activeTool(), "directselect");
+  v.setActiveTool("rect");
+  v.vectorModifiersChanged(true, false, true);
+  EXPECT_FALSE(v.toolIsDirectSelect()) << "a hold over another tool";
+  v.vectorModifiersChanged(false, false, false);
 }
 
 }  // namespace skiabridge

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SkiaBridge/WexoSkiaExport.h"
+#include "SkiaBridge/canvas_text_measure.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "testing/temp_dir.h"
@@ -182,8 +183,10 @@ TEST(SvgExportPage, the_drawings_window_holds_every_pixel_the_whole_picture_draw
     const char* name;
     std::string svg;
     double dpi;
-    bool whole_page;  // the box cannot be trusted (no text engine here), so the window is the page
+    bool whole_page;  // the box cannot be trusted, so the window is the page
   };
+  // Texts measure as the canvas measures them, whichever test ran first.
+  skiabridge::wexo_install_text_measure();
   const std::string page = "width=\"120\" height=\"90\"";
   const Case cases[] = {
       {"mitred stroke", svg_with(page, "<path d=\"M20 40 L60 42 L20 44\" fill=\"none\" stroke=\"#000\" "
@@ -193,7 +196,7 @@ TEST(SvgExportPage, the_drawings_window_holds_every_pixel_the_whole_picture_draw
       {"fitted viewBox", svg_with("width=\"200\" height=\"100\" viewBox=\"10 10 50 50\"",
                                   "<circle cx=\"30\" cy=\"30\" r=\"7.3\" fill=\"#06c\"/>"), 72, false},
       {"cut by the page", svg_with(page, "<rect x=\"100\" y=\"-20\" width=\"60\" height=\"50\"/>"), 72, false},
-      {"text", svg_with(page, "<text x=\"10\" y=\"50\" font-size=\"20\">Wave</text>"), 100, true},
+      {"text", svg_with(page, "<text x=\"10\" y=\"50\" font-size=\"20\">Wave</text>"), 100, false},
       {"blurred", svg_with(page, "<defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"6\"/></filter></defs>"
                                  "<rect x=\"50\" y=\"40\" width=\"8\" height=\"8\" filter=\"url(#b)\"/>"), 72, true},
   };
