@@ -1,5 +1,6 @@
 #include "SkiaBridge/master/master_measures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -124,6 +125,90 @@ void wexo_filter_reach(const Node& filter, double& reach_x, double& reach_y) {
     }
     for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(&*it);
   }
+}
+
+namespace {
+
+// A region number: "%" makes it a fraction; empty or unparsable text keeps
+// the default.
+double region_number(const Node& filter, std::string_view name, double fallback) {
+  const std::string text = svgscene::trim(filter.attr(name));
+  double value = 0;
+  std::size_t used = 0;
+  if (text.empty() || !svgscene::parse_leading_number(text, &value, &used)) return fallback;
+  if (used < text.size() && text[used] == '%') value /= 100;
+  return value;
+}
+
+// The id a "filter" property names: after "#" up to ")", without trailing
+// blanks and quotes.
+std::string filter_reference(std::string_view value) {
+  const std::size_t hash = value.find('#');
+  if (hash == std::string_view::npos) return {};
+  std::string_view id = value.substr(hash + 1);
+  id = id.substr(0, id.find(')'));
+  while (!id.empty() && (svgscene::is_ascii_space(id.back()) || id.back() == '"' || id.back() == '\'')) {
+    id.remove_suffix(1);
+  }
+  return std::string(id);
+}
+
+void add_filter_extent(svgscene::Scene& scene, const Node& element, Rect& box) {
+  const std::string property = svgscene::trim(style_value(element, "filter"));
+  if (property.empty() || property == "none") return;
+  const std::string id = filter_reference(property);
+  if (id.empty()) return;
+  const Node* filter = svgscene::find_element_by_id(scene.root, id);
+  if (filter == nullptr || svgscene::local_name(filter->tag) != "filter") return;
+  const Rect base = box.empty() ? wexo_subtree_bounds(scene, element) : box;
+  if (base.empty()) return;
+  const double w = base.x1 - base.x0;
+  const double h = base.y1 - base.y0;
+  const Mat3 world = svgscene::world_transform(scene, element.id);
+  const double det = std::abs(world.a * world.d - world.b * world.c);
+  const double zoom = det == 0 ? 1 : std::sqrt(det);
+  double rx = 0;
+  double ry = 0;
+  double fx = 0;
+  double fy = 0;
+  double fw = 0;
+  double fh = 0;
+  if (svgscene::trim(filter->attr("filterUnits")) == "userSpaceOnUse") {
+    fx = region_number(*filter, "x", base.x0 - 0.1 * w);
+    fy = region_number(*filter, "y", base.y0 - 0.1 * h);
+    fw = region_number(*filter, "width", 1.2 * w);
+    fh = region_number(*filter, "height", 1.2 * h);
+  } else {
+    fx = base.x0 + region_number(*filter, "x", -0.1) * w;
+    fy = base.y0 + region_number(*filter, "y", -0.1) * h;
+    fw = region_number(*filter, "width", 1.2) * w;
+    fh = region_number(*filter, "height", 1.2) * h;
+  }
+  wexo_filter_reach(*filter, rx, ry);
+  const Rect filtered{std::min(base.x0 - zoom * rx, fx), std::min(base.y0 - zoom * ry, fy),
+                      std::max(fx + fw, base.x1 + zoom * rx), std::max(fy + fh, base.y1 + zoom * ry)};
+  if (std::isfinite(filtered.x0) && std::isfinite(filtered.y0) && std::isfinite(filtered.x1) &&
+      std::isfinite(filtered.y1)) {
+    box.unite(filtered);
+  }
+}
+
+}  // namespace
+
+Rect wexo_raster_bounds(svgscene::Scene& scene, const Node& element) {
+  Rect total;
+  std::vector<const Node*> stack{&element};
+  while (!stack.empty()) {
+    const Node* node = stack.back();
+    stack.pop_back();
+    if (!is_element(*node) || draws_nothing(*node)) continue;
+    Rect box = svgscene::visual_bounds(scene, *node);
+    if (box.empty() && svgscene::local_name(node->tag) == "text") box = wexo_area_frames_bounds(scene, *node);
+    add_filter_extent(scene, *node, box);
+    total.unite(box);
+    for (const Node& child : node->children) stack.push_back(&child);
+  }
+  return total;
 }
 
 Rect wexo_area_frames_bounds(svgscene::Scene& scene, const Node& node) {

@@ -53,6 +53,11 @@ svgscene::Rect wexo_subtree_bounds(svgscene::Scene& scene, const svgscene::Node&
 // shadows and offsets, visited over the filter and its descendants.
 void wexo_filter_reach(const svgscene::Node& filter, double& reach_x, double& reach_y);
 
+// The box a rasterized picture of the element must cover, in document
+// coordinates: its visual bounds (an inkless text its frame), grown to its
+// filter's region and blur reach, united with its element children's.
+svgscene::Rect wexo_raster_bounds(svgscene::Scene& scene, const svgscene::Node& element);
+
 // The world box of the area-text frames of the texts in the subtree.
 svgscene::Rect wexo_area_frames_bounds(svgscene::Scene& scene, const svgscene::Node& node);
 

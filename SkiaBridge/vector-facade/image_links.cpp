@@ -60,11 +60,14 @@ bool VectorImageLinks::updateImage(std::string_view element_id, const Update& up
   return edit_element(master(), session_, element_id, "Update Link",
                       [&](svgscene::Transaction& tx, const svgscene::Node& image) {
                         const std::uint64_t id = image.id;
-                        if (update.proxy && !image.attr_opt("orig-href")) {
-                          tx.set_attr(id, "se:orig-href", image.href());
+                        // An empty kept original counts as none; an empty
+                        // source is not worth keeping.
+                        if (update.proxy && image.attr("orig-href").empty()) {
+                          const std::string current = image.href();
+                          if (!current.empty()) tx.set_attr(id, "se:orig-href", current);
                         }
                         if (update.restore) tx.set_attr(id, "se:orig-href", std::nullopt);
-                        if (update.orig) tx.set_attr(id, "se:orig-href", *update.orig);
+                        if (update.orig && !update.orig->empty()) tx.set_attr(id, "se:orig-href", *update.orig);
                         tx.set_attr(id, "xlink:href", update.href);
                         if (!update.link.empty()) tx.set_attr(id, "se:link-href", update.link);
                         if (!update.name.empty()) tx.set_attr(id, "se:link-name", update.name);

@@ -35,8 +35,8 @@ class VectorImageLinks {
   // preview gives way to the kept full-quality source.
   bool embedImage(std::string_view element_id);
   // "Update Link": with proxy the current source is kept as the original
-  // unless one is kept already; with restore the kept original goes; a
-  // given orig is kept; the href becomes the source; a non-empty link and
+  // unless a non-empty one is kept already; with restore the kept original
+  // goes; a non-empty orig is kept; the href becomes the source; a non-empty link and
   // name are recorded; a given preview sets or clears the preview mark.
   bool updateImage(std::string_view element_id, const Update& update);
   // The link (and a non-empty name) recorded: "Extract Image".

@@ -84,7 +84,8 @@ class VectorStructure {
   std::vector<std::string> offsetPath(const std::vector<std::string>& nids, double distance,
                                       std::optional<std::string_view> join);
   std::vector<std::string> createOutlines(const std::vector<std::string>& nids);
-  // None when the selection has no painted area.
+  // The selection's raster box with a unit of margin; artwork that paints
+  // nothing takes the page. None when nothing is named.
   std::optional<RasterizePlan> rasterizePlan(const std::vector<std::string>& nids);
   // The elements (with their area partners) give way to one embedded image
   // of the box, where the top-most of them was, as one "Rasterize" step;

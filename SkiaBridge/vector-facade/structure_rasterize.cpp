@@ -18,6 +18,7 @@
 #include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "platform/numbers.h"
+#include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_writer.h"
@@ -48,12 +49,24 @@ std::optional<VectorStructure::RasterizePlan> VectorStructure::rasterizePlan(con
     const std::vector<std::uint64_t> drawn = wexo_with_area_partners(scene, ids);
     svgscene::Rect box;
     for (const std::uint64_t id : drawn) {
-      if (const Node* node = scene.find(id)) box.unite(wexo_visual_bounds(scene, *node));
+      if (const Node* node = scene.find(id)) box.unite(wexo_raster_bounds(scene, *node));
     }
-    if (box.empty() || !std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) ||
-        !std::isfinite(box.y1) || box.x1 - box.x0 <= 0 || box.y1 - box.y0 <= 0) {
+    // Artwork that paints nothing is drawn on the page.
+    if (box.empty()) {
+      const double page_w = svg->num_attr("width", 612);
+      const double page_h = svg->num_attr("height", 792);
+      if (!(page_w > 0) || !(page_h > 0)) return std::nullopt;
+      box = {0, 0, page_w, page_h};
+    }
+    if (!std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) || !std::isfinite(box.y1)) {
       return std::nullopt;
     }
+    // One unit of margin on every side keeps antialiased edges whole.
+    const double w = std::ceil(box.x1 - box.x0 + 2);
+    const double h = std::ceil(box.y1 - box.y0 + 2);
+    if (!(w >= 1) || !(h >= 1) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+    const double x = box.x0 - 1;
+    const double y = box.y0 - 1;
     // The selected elements keep their ancestors, whose transforms and
     // inherited paint they draw with.
     const std::set<std::uint64_t> selected(drawn.begin(), drawn.end());
@@ -66,17 +79,28 @@ std::optional<VectorStructure::RasterizePlan> VectorStructure::rasterizePlan(con
     Node copy = *svg;
     prune_to_selection(copy, selected, ancestors);
     wexo_strip_nids(copy);
-    const double w = box.x1 - box.x0, h = box.y1 - box.y0;
-    set_root_attr(copy, "viewBox",
-                  number(box.x0) + " " + number(box.y0) + " " +
-                      number(w) + " " + number(h));
+    set_root_attr(copy, "viewBox", number(x) + " " + number(y) + " " + number(w) + " " + number(h));
+    // Points: the exporter sizes the picture from them at the asked dpi.
     set_root_attr(copy, "width", number(w) + "pt");
     set_root_attr(copy, "height", number(h) + "pt");
     set_root_attr(copy, "preserveAspectRatio", "none");
+    // The page's own placement and look are not the selection's.
+    std::erase_if(copy.attrs, [](const svgscene::Attr& attr) {
+      const std::string_view name = svgscene::local_name(attr.qname);
+      return attr.qname.find(':') == std::string::npos && (name == "x" || name == "y" || name == "style");
+    });
+    if (std::none_of(copy.attrs.begin(), copy.attrs.end(),
+                     [](const svgscene::Attr& attr) { return attr.qname == "xmlns:xlink"; })) {
+      copy.attrs.push_back(svgscene::make_attr("xmlns:xlink", "http://www.w3.org/1999/xlink"));
+    }
+    const auto xmlns = std::find_if(copy.attrs.begin(), copy.attrs.end(),
+                                    [](const svgscene::Attr& attr) { return attr.qname == "xmlns"; });
+    if (xmlns == copy.attrs.end() || xmlns->value.empty()) set_root_attr(copy, "xmlns", "http://www.w3.org/2000/svg");
     RasterizePlan plan;
     plan.svg = svgscene::to_xml(copy);
-    plan.x = box.x0;
-    plan.y = box.y0;
+    if (plan.svg.empty()) return std::nullopt;
+    plan.x = x;
+    plan.y = y;
     plan.width = w;
     plan.height = h;
     return plan;
@@ -111,7 +135,10 @@ std::vector<std::string> VectorStructure::replaceWithImage(const std::vector<std
     std::vector<std::pair<std::string, std::string>> attrs{
         {"x", number(x)},          {"y", number(y)},
         {"width", number(width)},  {"height", number(height)},
-        {"preserveAspectRatio", "none"},               {"xlink:href", std::string(href)}};
+        {"id", svgscene::IdAllocator(scene).next()},
+        {"style", "pointer-events:inherit"},
+        {"preserveAspectRatio", "none"},
+        {"xlink:href", std::string(href)}};
     // The box is in document units; a transformed parent would move it.
     const svgscene::Mat3 parent_world = svgscene::world_transform(scene, parent);
     svgscene::Mat3 inverse;

@@ -1,6 +1,7 @@
 // Rasterize in the vector facade: the plan's standalone document draws only
 // the selection, with its ancestors' transforms, on a page that is its
-// painted box; the image that replaces it lands in document units also
+// painted box (filters' regions and blurs included) plus a unit of margin;
+// the image that replaces it lands in document units also
 // under a transformed layer, as one undo step.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/structure.h"
+#include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"
 
@@ -25,12 +27,13 @@ TEST(VectorRasterize, the_plan_draws_only_the_selection_on_its_painted_box) {
   f.model.masterSeedUnmarkedNids();
   const std::optional<VectorStructure::RasterizePlan> plan = f.model.structure().rasterizePlan({f.nid("a")});
   ASSERT_TRUE(plan);
-  EXPECT_DOUBLE_EQ(plan->x, 109);
-  EXPECT_DOUBLE_EQ(plan->y, 19);
-  EXPECT_DOUBLE_EQ(plan->width, 32);
-  EXPECT_DOUBLE_EQ(plan->height, 12);
-  EXPECT_NE(plan->svg.find("viewBox=\"109 19 32 12\""), std::string::npos) << plan->svg;
-  EXPECT_NE(plan->svg.find("width=\"32pt\""), std::string::npos) << plan->svg;
+  // The painted box 109..141 by 19..31 with a unit of margin all round.
+  EXPECT_DOUBLE_EQ(plan->x, 108);
+  EXPECT_DOUBLE_EQ(plan->y, 18);
+  EXPECT_DOUBLE_EQ(plan->width, 34);
+  EXPECT_DOUBLE_EQ(plan->height, 14);
+  EXPECT_NE(plan->svg.find("viewBox=\"108 18 34 14\""), std::string::npos) << plan->svg;
+  EXPECT_NE(plan->svg.find("width=\"34pt\""), std::string::npos) << plan->svg;
   EXPECT_NE(plan->svg.find("translate(100 0)"), std::string::npos) << "the layer's transform comes along";
   EXPECT_EQ(plan->svg.find("id=\"b\""), std::string::npos) << plan->svg;
   EXPECT_EQ(plan->svg.find("data-wexo-nid"), std::string::npos) << plan->svg;
@@ -85,6 +88,131 @@ TEST(VectorRasterize, a_document_without_the_xlink_prefix_gets_it_declared) {
   std::erase_if(svg->attrs, [](const svgscene::Attr& a) { return a.qname == "xmlns:xlink"; });
   ASSERT_EQ(f.model.structure().replaceWithImage({f.nid("a")}, "data:x", 0, 0, 5, 5).size(), 1u);
   EXPECT_EQ(f.scene().svg_root()->attr("xlink"), "http://www.w3.org/1999/xlink");
+}
+
+TEST(VectorRasterize, the_plan_covers_what_filters_draw_outside_the_shape) {
+  struct Case {
+    const char* what;
+    const char* body;
+    double x, y, width, height;
+  } cases[] = {
+      {"plain", "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"10\"/>", 9, 9, 22, 12},
+      {"blur wider than the default region",
+       "<filter id=\"f\"><feGaussianBlur stdDeviation=\"2\"/></filter>"
+       "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"10\" filter=\"url(#f)\"/>",
+       3, 3, 34, 24},
+      {"default region wider than a faint blur",
+       "<filter id=\"f\"><feGaussianBlur stdDeviation=\"0.1\"/></filter>"
+       "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"10\" filter=\"url(#f)\"/>",
+       7, 8, 26, 14},
+      {"region in user space",
+       "<filter id=\"f\" filterUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"100\" height=\"50\"/>"
+       "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"10\" filter=\"url(#f)\"/>",
+       -1, -1, 102, 52},
+      {"region in percent of the box",
+       "<filter id=\"f\" x=\"-50%\" width=\"200%\"/>"
+       "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"10\" filter=\"url(#f)\"/>",
+       -1, 8, 42, 14},
+      {"quoted reference in the style",
+       "<filter id=\"f\"><feGaussianBlur stdDeviation=\"2\"/></filter>"
+       "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"10\" style=\"filter:url( '#f' )\"/>",
+       3, 3, 34, 24},
+      {"blur reach scaled with the element",
+       "<filter id=\"f\"><feGaussianBlur stdDeviation=\"1\"/></filter>"
+       "<g transform=\"scale(2)\"><rect id=\"a\" x=\"5\" y=\"5\" width=\"10\" height=\"5\" "
+       "filter=\"url(#f)\"/></g>",
+       3, 3, 34, 24},
+      {"reference to what is no filter",
+       "<linearGradient id=\"f\"/>"
+       "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"10\" filter=\"url(#f)\"/>",
+       9, 9, 22, 12},
+      {"filtered child of a selected group",
+       "<filter id=\"f\"><feOffset dx=\"8\"/></filter>"
+       "<g id=\"a\"><rect x=\"10\" y=\"10\" width=\"20\" height=\"10\" filter=\"url(#f)\"/></g>",
+       1, 8, 38, 14},
+      {"nothing painted: the page", "<g id=\"a\"/>", -1, -1, 202, 202},
+  };
+  for (const Case& c : cases) {
+    ModelFixture f(in_layer(c.body));
+    f.model.masterSeedUnmarkedNids();
+    const std::optional<VectorStructure::RasterizePlan> plan = f.model.structure().rasterizePlan({f.nid("a")});
+    ASSERT_TRUE(plan) << c.what;
+    EXPECT_DOUBLE_EQ(plan->x, c.x) << c.what;
+    EXPECT_DOUBLE_EQ(plan->y, c.y) << c.what;
+    EXPECT_DOUBLE_EQ(plan->width, c.width) << c.what;
+    EXPECT_DOUBLE_EQ(plan->height, c.height) << c.what;
+  }
+}
+
+TEST(VectorRasterize, the_plan_document_keeps_the_path_to_the_selection_and_its_definitions) {
+  ModelFixture f("<defs><linearGradient id=\"grad\"/></defs><style>.k{fill:red}</style>"
+                 "<g id=\"L1\"><title>Layer 1</title><g id=\"grp\"><rect id=\"a\" class=\"k\" width=\"5\" "
+                 "height=\"5\"/><rect id=\"sib\" width=\"9\" height=\"9\"/></g><rect id=\"out\" width=\"3\" "
+                 "height=\"3\"/></g><g id=\"L2\"><rect id=\"other\" width=\"4\" height=\"4\"/></g>");
+  f.model.masterSeedUnmarkedNids();
+  svgscene::Node* svg = f.scene().svg_root();
+  std::erase_if(svg->attrs, [](const svgscene::Attr& a) { return a.qname == "xmlns:xlink" || a.qname == "xmlns"; });
+  svg->attrs.push_back(svgscene::make_attr("x", "40"));
+  svg->attrs.push_back(svgscene::make_attr("y", "50"));
+  svg->attrs.push_back(svgscene::make_attr("style", "background:blue"));
+  const std::string before = *f.model.serializeMaster();
+  const std::optional<VectorStructure::RasterizePlan> plan = f.model.structure().rasterizePlan({f.nid("a")});
+  ASSERT_TRUE(plan);
+  const svgscene::Scene copy(svgscene::parse_svg(plan->svg));
+  const svgscene::Node* root = copy.svg_root();
+  ASSERT_TRUE(root) << plan->svg;
+  for (const char* kept : {"grad", "L1", "grp", "a"}) {
+    EXPECT_TRUE(svgscene::find_element_by_id(copy.root, kept)) << kept << " in " << plan->svg;
+  }
+  for (const char* dropped : {"sib", "out", "L2", "other"}) {
+    EXPECT_FALSE(svgscene::find_element_by_id(copy.root, dropped)) << dropped << " in " << plan->svg;
+  }
+  EXPECT_NE(plan->svg.find(".k{fill:red}"), std::string::npos) << plan->svg;
+  EXPECT_FALSE(root->find_attr("x"));
+  EXPECT_FALSE(root->find_attr("y"));
+  EXPECT_FALSE(root->find_attr("style"));
+  EXPECT_EQ(root->attr("xlink"), "http://www.w3.org/1999/xlink");
+  EXPECT_NE(plan->svg.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos) << plan->svg;
+  EXPECT_EQ(*f.model.serializeMaster(), before) << "the plan works on a copy";
+  EXPECT_EQ(f.model.undoCursor(), 0);
+}
+
+TEST(VectorRasterize, the_image_stands_where_the_last_drawn_element_stood_across_layers) {
+  ModelFixture f("<g id=\"L1\"><title>Layer 1</title><rect id=\"a\" width=\"5\" height=\"5\"/></g>"
+                 "<g id=\"L2\"><title>Layer 2</title><rect id=\"b\" width=\"5\" height=\"5\"/>"
+                 "<rect id=\"c\" width=\"5\" height=\"5\"/></g>");
+  f.model.masterSeedUnmarkedNids();
+  // Named last-drawn first: the anchor is found by document order.
+  const std::vector<std::string> image =
+      f.model.structure().replaceWithImage({f.nid("b"), f.nid("a")}, "data:image/png;base64,AAAA", 1, 2, 3, 4);
+  ASSERT_EQ(image.size(), 1u);
+  EXPECT_FALSE(f.node("a"));
+  EXPECT_FALSE(f.node("b"));
+  const svgscene::Node* placed = f.by_nid(image[0]);
+  ASSERT_TRUE(placed);
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  ASSERT_TRUE(f.scene().find_parent_index(placed->id, &parent, &index));
+  EXPECT_EQ(parent, f.node("L2")->id);
+  const svgscene::Node* layer = f.node("L2");
+  std::vector<std::string> order;
+  for (const svgscene::Node& child : layer->children) {
+    if (child.type == svgscene::NodeType::element) order.push_back(std::string(svgscene::local_name(child.tag)));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"title", "image", "rect"}));
+  std::vector<std::string> names;
+  for (const svgscene::Attr& attr : placed->attrs) names.push_back(attr.qname);
+  ASSERT_GE(names.size(), 8u);
+  names.resize(8);
+  EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "width", "height", "id", "style", "preserveAspectRatio",
+                                             "xlink:href"}));
+  EXPECT_FALSE(placed->attr("id").empty());
+  EXPECT_EQ(placed->attr("style"), "pointer-events:inherit");
+  EXPECT_EQ(placed->attr("x"), "1");
+  EXPECT_EQ(placed->attr("height"), "4");
+  EXPECT_EQ(f.model.masterSelectionNids(), image);
+  EXPECT_EQ(f.model.undoLabel(), "Rasterize");
+  EXPECT_EQ(f.model.undoCursor(), 1) << "one step";
 }
 
 }  // namespace
