@@ -11,7 +11,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
-#include "SkiaBridge/canvas_text_measure.h"
+#include "SkiaBridge/master/text_measure.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/render/hit_index.h"

@@ -1,6 +1,7 @@
 #include "SkiaBridge/export/svg_export_render.h"
 
 #include "SkiaBridge/export/pdf_cmyk_rewrite.h"
+#include "SkiaBridge/master/text_measure.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -79,6 +80,8 @@ double css_pixels(std::string_view value) {
 }
 
 std::unique_ptr<ExportPage> prepare(const std::string& text, std::string* error) {
+  // The drawing's window holds its texts, as the canvas measures them.
+  skiabridge::wexo_install_text_measure();
   svgscene::Document document = svgscene::parse_svg(text);
   auto page = std::make_unique<ExportPage>(std::move(document));
   const svgscene::Node* root = svgscene::find_svg_root(page->scene.root);

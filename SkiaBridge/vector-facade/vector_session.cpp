@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/vector-facade/arrangement.h"
 #include "SkiaBridge/vector-facade/attributes.h"
 #include "SkiaBridge/vector-facade/brushes.h"
@@ -84,7 +85,10 @@ VectorSession::VectorSession()
       geometry_(std::make_unique<VectorGeometry>(*this)),
       patterns_(std::make_unique<VectorPatterns>(*this)),
       effects_(std::make_unique<VectorEffects>(*this)),
-      imageTrace_(std::make_unique<VectorImageTrace>(*this)) {}
+      imageTrace_(std::make_unique<VectorImageTrace>(*this)) {
+  // Texts measure alike with or without a canvas.
+  wexo_install_text_measure();
+}
 
 VectorSession::~VectorSession() {
   // The preview refers into the master: end it while the master lives.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "SkiaBridge/WexoSkiaExport.h"
-#include "SkiaBridge/canvas_text_measure.h"
 #include "platform/atomic_file.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "testing/temp_dir.h"
@@ -185,8 +184,6 @@ TEST(SvgExportPage, the_drawings_window_holds_every_pixel_the_whole_picture_draw
     double dpi;
     bool whole_page;  // the box cannot be trusted, so the window is the page
   };
-  // Texts measure as the canvas measures them, whichever test ran first.
-  skiabridge::wexo_install_text_measure();
   const std::string page = "width=\"120\" height=\"90\"";
   const Case cases[] = {
       {"mitred stroke", svg_with(page, "<path d=\"M20 40 L60 42 L20 44\" fill=\"none\" stroke=\"#000\" "

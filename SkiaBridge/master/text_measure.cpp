@@ -1,4 +1,4 @@
-#include "SkiaBridge/canvas_text_measure.h"
+#include "SkiaBridge/master/text_measure.h"
 
 #include <mutex>
 #include <vector>
