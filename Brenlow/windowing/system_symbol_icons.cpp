@@ -274,9 +274,11 @@ namespace {
 // The Adwaita pictures by icon name: every size of one name in one icon,
 // read from the theme's folders for menus when the toolkit's theme (Qt's
 // "hicolor" where no desktop names one) has none.
-const std::map<QString, QIcon>& adwaita_icons() {
-  static const std::map<QString, QIcon> icons = [] {
-    std::map<QString, QIcon> found;
+const std::map<QString, QStringList>& adwaita_icon_files() {
+  // Paths only: a picture is read when a menu asks for its name, so the
+  // theme's thousands of files cost a listing, not their pixels.
+  static const std::map<QString, QStringList> files = [] {
+    std::map<QString, QStringList> found;
     QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons/Adwaita",
                                                   QStandardPaths::LocateDirectory);
     if (roots.isEmpty()) roots << "/usr/share/icons/Adwaita";
@@ -287,12 +289,24 @@ const std::map<QString, QIcon>& adwaita_icons() {
         QString name = QFileInfo(file).fileName();
         name.chop(4);
         if (name.endsWith(".symbolic")) name.chop(9);
-        found[name].addFile(file);
+        found[name].push_back(file);
       }
     }
     return found;
   }();
-  return icons;
+  return files;
+}
+
+// The icon of one theme name, made once; a null icon when the theme has none.
+QIcon adwaita_icon(const QString& name) {
+  static std::map<QString, QIcon> made;
+  if (auto hit = made.find(name); hit != made.end()) return hit->second;
+  QIcon icon;
+  const std::map<QString, QStringList>& files = adwaita_icon_files();
+  if (auto hit = files.find(name); hit != files.end())
+    for (const QString& file : hit->second) icon.addFile(file);
+  made.emplace(name, icon);
+  return icon;
 }
 
 }  // namespace
@@ -318,9 +332,8 @@ QIcon menu_symbol_icon(std::string_view system_symbol) {
   const std::string_view name = freedesktop_icon_name(system_symbol);
   if (name.empty()) return {};
   const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-  const std::map<QString, QIcon>& adwaita = adwaita_icons();
   for (const QString& candidate : {icon, icon + "-symbolic"}) {
-    if (auto hit = adwaita.find(candidate); hit != adwaita.end()) return hit->second;
+    if (QIcon found = adwaita_icon(candidate); !found.isNull()) return found;
   }
   return themed;
 }
