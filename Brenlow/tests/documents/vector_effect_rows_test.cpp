@@ -31,6 +31,7 @@
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/tests/vector_menu_rows_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/export/svg_export_render.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -54,13 +55,6 @@ const char* kShapes =
     "<path id=\"b\" d=\"M140 20 L190 20 L190 80 L140 80 Z\" fill=\"#0000ff\"/>"
     "</g></svg>";
 
-WexoMenuBarItem row(const char* action) {
-  WexoMenuBarItem item;
-  item.title = action;
-  item.action = action;
-  return item;
-}
-
 WexoPathEffectDialogWidget* open_dialog() {
   for (QWidget* w : QApplication::allWidgets()) {
     if (auto* d = dynamic_cast<WexoPathEffectDialogWidget*>(w); d && d->isVisible()) return d;
@@ -68,27 +62,14 @@ WexoPathEffectDialogWidget* open_dialog() {
   return nullptr;
 }
 
-std::vector<std::string> shown_messages() {
-  std::vector<std::string> found;
-  for (QWidget* w : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-      found.push_back(box->text().toStdString());
-      box->close();
-    }
-  }
-  return found;
-}
-
 void press(WexoPathEffectDialogWidget* dialog, const char* button) { dialog->findChild<QPushButton*>(button)->click(); }
 
-class VectorEffectRows : public ::testing::Test {
+class VectorEffectRows : public VectorMenuRowsFixture {
  protected:
   void SetUp() override {
-    ensure_qt_test_application();
-    WexoQuitReview::reset();
+    VectorMenuRowsFixture::SetUp();
     reset_last_filter_record();
     saved_settings_ = utilities::CRPrefUIObj::shared().settings();
-    delegate_ = quiet_test_delegate();
     // The windows' menu bars show the built menu.
     if (WexoMenuBuilder* menus = WexoMenuBuilder::current(); menus && !menus->built()) menus->build_main_menu();
   }
@@ -96,26 +77,10 @@ class VectorEffectRows : public ::testing::Test {
     if (WexoPathEffectDialogWidget* d = open_dialog()) press(d, "wexo.vector.cancel");
     utilities::CRPrefUIObj::shared().set_settings(saved_settings_);
     reset_last_filter_record();
-    WexoAutoRecovery::shared().reset();
-    delegate_.reset();
-    run_events_for(20ms);
-    WexoQuitReview::reset();
+    VectorMenuRowsFixture::TearDown();
   }
 
-  Document* open(const char* name, const char* text = kShapes) {
-    const std::filesystem::path path = dir_ / name;
-    EXPECT_TRUE(platform::write_file_atomically(path, text));
-    return open_booted_document(delegate_->doc_controller, path);
-  }
-
-  static void select(Document* document, std::size_t count) {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
-    std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
-    nids.resize(std::min(count, nids.size()));
-    master.masterScene()->selection = master.masterNodeIdsForNids(nids);
-    document->doc_gui->native_engine().selectedPanel(nids);
-    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
-  }
+  Document* open(const char* name, const char* text = kShapes) { return open_svg(text, name); }
 
   // The text a row of the window's menu bar reads once its menu validated.
   static std::string row_text(QWidget* window, const char* english) {
@@ -132,8 +97,6 @@ class VectorEffectRows : public ::testing::Test {
     utilities::CRPrefUIObj::shared().set_settings(std::move(next));
   }
 
-  korvi::testing::TempDir dir_;
-  std::unique_ptr<AppDelegate> delegate_;
   utilities::CRSettings saved_settings_;
   WexoMenuBuilder builder_;
 };

@@ -36,6 +36,7 @@
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/tests/vector_menu_rows_fixture.h"
 #include "SkiaBridge/WexoSkiaExport.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -64,17 +65,6 @@ const std::string kImage = page(
     "<image id=\"i\" x=\"20\" y=\"20\" width=\"80\" height=\"40\" href=\"data:image/png;base64,"
     "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAB/qH1jAAAAFElEQVR4nGP4z8DwH4Sh1H8GdAEABykP8fcOk50AAAAASUVORK5CYII=\"/>");
 
-std::vector<std::string> shown_messages() {
-  std::vector<std::string> found;
-  for (QWidget* w : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-      found.push_back(box->text().toStdString());
-      box->close();
-    }
-  }
-  return found;
-}
-
 template <typename Dialog>
 std::vector<Dialog*> open_dialogs() {
   std::vector<Dialog*> found;
@@ -89,14 +79,6 @@ void press(QWidget* dialog, const char* button) {
   b->click();
 }
 
-WexoMenuBarItem row(const char* action, const char* variant = "") {
-  WexoMenuBarItem item;
-  item.title = action;
-  item.action = action;
-  item.row_id = variant;
-  return item;
-}
-
 // The straight RGBA pixel at (x, y) of the document drawn at 72 dpi.
 std::uint32_t pixel(WexoSkiaEngine& engine, int x, int y) {
   std::int32_t w = 0, h = 0;
@@ -106,43 +88,21 @@ std::uint32_t pixel(WexoSkiaEngine& engine, int x, int y) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-class VectorObjectDialogRows : public ::testing::Test {
+class VectorObjectDialogRows : public VectorMenuRowsFixture {
  protected:
-  void SetUp() override {
-    ensure_qt_test_application();
-    WexoQuitReview::reset();
-    delegate_ = quiet_test_delegate();
-  }
   void TearDown() override {
-    shown_messages();
-    WexoAutoRecovery::shared().reset();
-    delegate_.reset();
-    run_events_for(20ms);
-    WexoQuitReview::reset();
+    VectorMenuRowsFixture::TearDown();
     platform::UserDefaults::shared().remove("wexo_blend_steps");
   }
 
   Document* open(const std::string& text) {
-    const std::filesystem::path path = dir_ / ("doc" + std::to_string(++opened_) + ".svg");
-    EXPECT_TRUE(platform::write_file_atomically(path, text));
-    Document* document = open_booted_document(delegate_->doc_controller, path);
+    Document* document = open_svg(text);
     if (document) {
       window_ = document->windowController();
       master_ = document->doc_gui->skia_model.get();
       engine_ = &document->doc_gui->native_engine();
     }
     return document;
-  }
-
-  // Selects the page's objects `first` to `first + count` as the canvas
-  // does, and waits for the window's menu flags to follow.
-  void select(Document* document, std::size_t count, std::size_t first = 0) {
-    std::vector<std::string> nids = master_->masterSelectAllNids(std::nullopt);
-    std::vector<std::string> chosen;
-    for (std::size_t i = first; i < nids.size() && chosen.size() < count; ++i) chosen.push_back(nids[i]);
-    master_->masterScene()->selection = master_->masterNodeIdsForNids(chosen);
-    document->doc_gui->native_engine().selectedPanel(chosen);
-    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
   bool enabled(const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window_); }
@@ -153,13 +113,10 @@ class VectorObjectDialogRows : public ::testing::Test {
   std::int64_t steps() const { return master_->undoCursor(); }
   std::string svg() const { return engine_->js_get_svg_string_a().value_or(""); }
 
-  korvi::testing::TempDir dir_;
-  std::unique_ptr<AppDelegate> delegate_;
   WexoMenuBuilder builder_;
   QWidget* window_ = nullptr;
   skiabridge::WexoSkiaModel* master_ = nullptr;
   WexoSkiaEngine* engine_ = nullptr;
-  int opened_ = 0;
 };
 
 TEST_F(VectorObjectDialogRows, repeat_and_path_rows_act_at_once_as_one_step) {

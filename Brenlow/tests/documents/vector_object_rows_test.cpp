@@ -25,6 +25,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/tests/vector_menu_rows_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
 #include "platform/user_defaults.h"
@@ -43,59 +44,9 @@ const char* kShapes =
     "<rect id=\"b\" x=\"20\" y=\"20\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
     "</g></svg>";
 
-std::vector<std::string> shown_messages() {
-  std::vector<std::string> found;
-  for (QWidget* w : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-      found.push_back(box->text().toStdString());
-      box->close();
-    }
-  }
-  return found;
-}
-
-WexoMenuBarItem row(const char* action, const char* variant = "") {
-  WexoMenuBarItem item;
-  item.title = action;
-  item.action = action;
-  item.row_id = variant;
-  return item;
-}
-
-class VectorObjectRows : public ::testing::Test {
+class VectorObjectRows : public VectorMenuRowsFixture {
  protected:
-  void SetUp() override {
-    ensure_qt_test_application();
-    WexoQuitReview::reset();
-    delegate_ = quiet_test_delegate();
-  }
-  void TearDown() override {
-    shown_messages();
-    WexoAutoRecovery::shared().reset();
-    delegate_.reset();
-    run_events_for(20ms);
-    WexoQuitReview::reset();
-  }
-
-  Document* open(const char* text) {
-    const std::filesystem::path path = dir_ / "shapes.svg";
-    EXPECT_TRUE(platform::write_file_atomically(path, text));
-    return open_booted_document(delegate_->doc_controller, path);
-  }
-
-  // Selects the first `count` of the page's objects as the canvas does, and
-  // waits for the window's menu flags to follow.
-  static void select(Document* document, std::size_t count) {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
-    std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
-    nids.resize(std::min(count, nids.size()));
-    master.masterScene()->selection = master.masterNodeIdsForNids(nids);
-    document->doc_gui->native_engine().selectedPanel(nids);
-    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
-  }
-
-  korvi::testing::TempDir dir_;
-  std::unique_ptr<AppDelegate> delegate_;
+  Document* open(const char* text) { return open_svg(text, "shapes.svg"); }
 };
 
 TEST_F(VectorObjectRows, each_row_is_one_step_and_off_without_a_selection) {

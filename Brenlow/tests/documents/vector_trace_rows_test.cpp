@@ -29,6 +29,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/tests/vector_menu_rows_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
@@ -52,43 +53,9 @@ std::string page(const std::string& href) {
          href + "\"/></g></svg>";
 }
 
-std::vector<std::string> shown_messages() {
-  std::vector<std::string> found;
-  for (QWidget* w : QApplication::allWidgets()) {
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-      found.push_back(box->text().toStdString());
-      box->close();
-    }
-  }
-  return found;
-}
-
-WexoMenuBarItem row(const char* action) {
-  WexoMenuBarItem item;
-  item.title = action;
-  item.action = action;
-  return item;
-}
-
-class VectorTraceRows : public ::testing::Test {
+class VectorTraceRows : public VectorMenuRowsFixture {
  protected:
-  void SetUp() override {
-    ensure_qt_test_application();
-    WexoQuitReview::reset();
-    delegate_ = quiet_test_delegate();
-  }
-  void TearDown() override {
-    shown_messages();
-    WexoAutoRecovery::shared().reset();
-    delegate_.reset();
-    run_events_for(20ms);
-    WexoQuitReview::reset();
-  }
-  Document* open(const std::string& text) {
-    const std::filesystem::path path = dir_ / "page.svg";
-    EXPECT_TRUE(platform::write_file_atomically(path, text));
-    return open_booted_document(delegate_->doc_controller, path);
-  }
+  Document* open(const std::string& text) { return open_svg(text, "page.svg"); }
   static void select(Document* document, const std::vector<std::size_t>& indexes) {
     skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
     const std::vector<std::string> all = master.masterSelectAllNids(std::nullopt);
@@ -104,9 +71,6 @@ class VectorTraceRows : public ::testing::Test {
       if (auto* view = dynamic_cast<WexoImageTraceDialogView*>(child)) return view;
     return nullptr;
   }
-
-  korvi::testing::TempDir dir_;
-  std::unique_ptr<AppDelegate> delegate_;
 };
 
 TEST_F(VectorTraceRows, convert_to_vector_needs_a_placed_image_and_runs_after_the_dialog_closes) {

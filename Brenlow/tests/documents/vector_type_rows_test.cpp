@@ -36,6 +36,7 @@
 #include "Brenlow/models/menus/vector_menus.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/tests/vector_menu_rows_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
@@ -65,34 +66,14 @@ const char* kTextOnPath =
     "<text id=\"t\" font-size=\"20\"><textPath xlink:href=\"#curve\" startOffset=\"12\">on a path</textPath></text>"
     "</g></svg>";
 
-WexoMenuBarItem row(const char* action, const char* variant = "") {
-  WexoMenuBarItem item;
-  item.title = action;
-  item.action = action;
-  item.row_id = variant;
-  return item;
-}
-
-class VectorTypeRows : public ::testing::Test {
+class VectorTypeRows : public VectorMenuRowsFixture {
  protected:
-  void SetUp() override {
-    ensure_qt_test_application();
-    WexoQuitReview::reset();
-    delegate_ = quiet_test_delegate();
-  }
   void TearDown() override {
     for (const std::shared_ptr<WexoFloatingDialog>& d : WexoFloatingDialog::openDialogs()) d->close();
-    WexoAutoRecovery::shared().reset();
-    delegate_.reset();
-    run_events_for(20ms);
-    WexoQuitReview::reset();
+    VectorMenuRowsFixture::TearDown();
   }
 
-  Document* open(const char* text) {
-    const std::filesystem::path path = dir_ / "texts.svg";
-    EXPECT_TRUE(platform::write_file_atomically(path, text));
-    return open_booted_document(delegate_->doc_controller, path);
-  }
+  Document* open(const char* text) { return open_svg(text, "texts.svg"); }
 
   // Selects the page's object at `index` (none for -1) as the canvas does.
   static void select(Document* document, int index) {
@@ -140,10 +121,10 @@ class VectorTypeRows : public ::testing::Test {
   }
 
   // The canvas draws in the background: the ink once `drawn` holds for it,
-  // else after a second.
+  // else after five seconds (a loaded machine draws late).
   static int text_ink_once(Document* document, const std::function<bool(int)>& drawn) {
     int right = -1;
-    for (int tries = 0; tries < 50; ++tries) {
+    for (int tries = 0; tries < 250; ++tries) {
       if (QWidget* canvas = document->doc_gui->main_skia_view) canvas->update();
       run_events_for(20ms);
       right = text_ink_right(document);
@@ -160,8 +141,6 @@ class VectorTypeRows : public ::testing::Test {
     emit field->editingFinished();
   }
 
-  korvi::testing::TempDir dir_;
-  std::unique_ptr<AppDelegate> delegate_;
 };
 
 TEST_F(VectorTypeRows, rows_act_only_on_a_selected_text) {

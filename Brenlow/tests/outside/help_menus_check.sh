@@ -12,12 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 korvi=${1:-$root/build/test/Brenlow/Korvi}
 shots=${2:-}
-for tool in xvfb-run dbus-run-session openbox xdotool import; do
-  command -v "$tool" >/dev/null || { echo "help_menus_check: skipped, $tool is missing" >&2; exit 0; }
-done
-[[ -x /usr/libexec/at-spi-bus-launcher ]] || { echo "help_menus_check: skipped, at-spi2-core is missing" >&2; exit 0; }
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "help_menus_check: skipped, pyatspi is missing" >&2; exit 0; }
-[[ -x "$korvi" ]] || { echo "help_menus_check: no Korvi at $korvi" >&2; exit 1; }
+source "$here/atspi_session.sh"
+atspi_prerequisites help_menus_check "$korvi"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,18 +22,8 @@ echo '<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300"><rect x="
 cat >"$work/run.sh" <<'RUN'
 #!/usr/bin/env bash
 korvi=$1 work=$2 here=$3
-export HOME=$work/home XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config XDG_CACHE_HOME=$work/xdg/cache
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export ASAN_OPTIONS=detect_leaks=0 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-openbox >/dev/null 2>&1 &
-sleep 1
-"$korvi" "$work/page.svg" >"$work/korvi.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 300); do xdotool search --name "page.svg" >/dev/null 2>&1 && break; sleep 0.2; done
-sleep 3
-win=$(xdotool search --name "page.svg" | head -1)
+source "$here/atspi_session.sh"
+atspi_start_korvi "$korvi" "$work" "$work/page.svg"
 atspi() { /usr/bin/python3 "$here/help_menus_atspi.py" "$@"; }
 atspi menus | sort >"$work/menus.txt"
 xdotool windowactivate --sync "$win" 2>/dev/null || true
@@ -51,12 +37,7 @@ atspi helptext | sort >"$work/help.txt"
 [[ -n "${SHOTS:-}" ]] && import -window root "$work/shot-help.png"
 kill "$pid" 2>/dev/null || true
 RUN
-chmod +x "$work/run.sh"
-display=()
-[[ -n "${KORVI_XVFB_DISPLAY:-}" ]] && display=(-n "$KORVI_XVFB_DISPLAY") || display=(-a)
-SHOTS=$shots timeout 300 dbus-run-session -- xvfb-run "${display[@]}" -s "-screen 0 1400x1000x24" \
-  "$work/run.sh" "$korvi" "$work" "$here" >/dev/null 2>&1 || true
-[[ -n "$shots" ]] && cp "$work"/shot-*.png "$shots"/ 2>/dev/null
+atspi_run "$korvi" "$work" "$here" "$shots"
 
 status=0
 if [[ ! -s "$work/menus.txt" ]]; then

@@ -375,11 +375,11 @@ TEST_F(SkiaEngineCommands, rasterize_puts_one_image_of_the_painted_box_at_the_re
   struct Case {
     bool white;
     double dpi;
-    int pixels;  // a 20-unit square at dpi / 72 pixels a unit
+    int pixels;  // a 20-unit square and a unit of margin around it at dpi / 72 pixels a unit
     bool opaque_corner;
   };
-  // The circle's box corner lies outside the circle: transparent unless white.
-  const Case cases[] = {{false, 144, 40, false}, {true, 144, 40, true}, {false, 0, 40, false}, {false, 36, 10, false}};
+  // The box's corner lies outside the circle: transparent unless white.
+  const Case cases[] = {{false, 144, 44, false}, {true, 144, 44, true}, {false, 0, 44, false}, {false, 36, 11, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dpi);
     fresh_engine();
@@ -413,26 +413,27 @@ TEST_F(SkiaEngineCommands, rasterize_puts_one_image_of_the_painted_box_at_the_re
     EXPECT_EQ(facts->width, c.pixels);
     EXPECT_EQ(facts->height, c.pixels);
     EXPECT_EQ((facts->corner >> 24) == 0xff, c.opaque_corner);
-    EXPECT_NE(svg.find("x=\"140\""), std::string::npos) << svg;
-    EXPECT_NE(svg.find("width=\"20\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("x=\"139\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("width=\"22\""), std::string::npos) << svg;
     EXPECT_EQ(master().masterSelectionNids().size(), 1u);
     EXPECT_EQ(xmllint_complaint(), "");
   }
 }
 
-TEST_F(SkiaEngineCommands, rasterize_without_a_selection_logs_nothing_and_without_paint_says_so) {
+TEST_F(SkiaEngineCommands, rasterize_without_a_selection_logs_nothing_and_unpainted_art_takes_the_page) {
   boot("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
        "<g data-wexo-nid=\"1\"/><rect data-wexo-nid=\"2\" width=\"5\" height=\"5\"/></svg>");
   korvi::testing::LogCapture log;
   engine->js_rasterize_selection_a(false, 300);
   EXPECT_TRUE(log.lines().empty());
-  select({"1"});
-  engine->js_rasterize_selection_a(false, 300);
-  bool said = false;
-  for (const std::string& line : log.lines())
-    said = said || line.find("rasterize: no measurable painted box for the selection") != std::string::npos;
-  EXPECT_TRUE(said);
   EXPECT_EQ(steps(), 0u);
+  // An empty group paints nothing: its picture covers the page.
+  select({"1"});
+  engine->js_rasterize_selection_a(false, 72);
+  EXPECT_EQ(steps(), 1u);
+  const std::string svg = text();
+  EXPECT_NE(svg.find("data:image/png;base64,"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("width=\"102\""), std::string::npos) << svg;
 }
 
 // ---- Placing ----

@@ -155,7 +155,8 @@ TEST_F(EngineFixture, rasterize_makes_an_image_of_its_box_times_ppi_over_72) {
     double ppi;
     const char* size;
   };
-  for (const Case& c : {Case{72, "72x36"}, {150, "150x75"}, {36, "36x18"}}) {
+  // The box is the painted one with a unit of margin on every side.
+  for (const Case& c : {Case{72, "74x38"}, {150, "154x79"}, {36, "37x19"}}) {
     WexoSkiaEngine& engine =
         boot(page("<rect id=\"r\" x=\"10\" y=\"10\" width=\"72\" height=\"36\" fill=\"#D01010\"/>"));
     select_all();

@@ -1,5 +1,5 @@
 // Rasterize checked from outside: the picture that replaces a selection is
-// what rsvg-convert draws of the same shapes on the same box at 300 dpi, in
+// what rsvg-convert draws of the same shapes on the same box at 288 dpi, in
 // size and in pixels, and the document that holds it stays readable to
 // xmllint and rsvg-convert.
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ namespace brenlow {
 namespace {
 
 // A square and a circle side by side whose painted box is 72 by 36 units
-// from (10, 10): one inch by half an inch, 300 by 150 pixels at 300 dpi.
+// from (10, 10), 74 by 38 with the margin: 296 by 152 pixels at 288 dpi.
 const char* kShapes =
     "<rect data-wexo-nid=\"1\" x=\"10\" y=\"10\" width=\"36\" height=\"36\" fill=\"#d01010\"/>"
     "<circle data-wexo-nid=\"2\" cx=\"64\" cy=\"28\" r=\"18\" fill=\"#1030c0\" fill-opacity=\"0.6\"/>";
@@ -69,7 +69,7 @@ Picture read_png(const std::filesystem::path& file) {
   return picture;
 }
 
-TEST(SkiaEngineRasterizeOutsideCheck, the_picture_matches_rsvg_convert_at_300_dpi) {
+TEST(SkiaEngineRasterizeOutsideCheck, the_picture_matches_rsvg_convert_at_288_dpi) {
   if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   platform::mark_main_thread();
   korvi::testing::TempDir dir;
@@ -81,7 +81,8 @@ TEST(SkiaEngineRasterizeOutsideCheck, the_picture_matches_rsvg_convert_at_300_dp
                                  kShapes + "</g></svg>"));
   skiabridge::WexoSkiaModel& master = *engine->native_model;
   master.masterScene()->selection = master.masterNodeIdsForNids({"1", "2"});
-  engine->js_rasterize_selection_a(false, 300);
+  // 288 dpi: the margined box is a whole number of pixels for both.
+  engine->js_rasterize_selection_a(false, 288);
   const std::string svg = master.serializeMaster().value_or("");
   const std::string prefix = "data:image/png;base64,";
   const std::size_t at = svg.find(prefix);
@@ -90,21 +91,22 @@ TEST(SkiaEngineRasterizeOutsideCheck, the_picture_matches_rsvg_convert_at_300_dp
   const std::filesystem::path ours = dir / "ours.png";
   ASSERT_TRUE(platform::write_file_atomically(ours, base64_bytes(svg.substr(begin, svg.find('"', begin) - begin))));
 
-  // rsvg-convert draws the same shapes on the same box, in points at 300 dpi.
+  // rsvg-convert draws the same shapes on the same box, the painted one with
+  // a unit of margin on every side, in points at 288 dpi.
   const std::filesystem::path reference_svg = dir / "reference.svg";
   ASSERT_TRUE(platform::write_file_atomically(
-      reference_svg, std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"72pt\" height=\"36pt\" "
-                                 "viewBox=\"10 10 72 36\">") +
+      reference_svg, std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"74pt\" height=\"38pt\" "
+                                 "viewBox=\"9 9 74 38\">") +
                          kShapes + "</svg>"));
   const std::filesystem::path theirs = dir / "theirs.png";
   std::string error;
   ASSERT_TRUE(korvi::testing::run_program(
-      {"rsvg-convert", "-d", "300", "-p", "300", "-o", theirs.string(), reference_svg.string()}, {}, &error))
+      {"rsvg-convert", "-d", "288", "-p", "288", "-o", theirs.string(), reference_svg.string()}, {}, &error))
       << error;
 
   const Picture a = read_png(ours), b = read_png(theirs);
-  ASSERT_EQ(a.width, 300);
-  ASSERT_EQ(a.height, 150);
+  ASSERT_EQ(a.width, 296);
+  ASSERT_EQ(a.height, 152);
   ASSERT_EQ(b.width, a.width);
   ASSERT_EQ(b.height, a.height);
   int worst = 0, off = 0;
