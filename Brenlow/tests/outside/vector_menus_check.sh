@@ -56,10 +56,15 @@ Edit	Deselect All	enabled
 Edit	Edit Original	disabled
 Object	Group	enabled
 Object	Ungroup	disabled
-Object	Expand…	disabled
+Object	Expand…	enabled
+Object	Rasterize…	enabled
+Object	Convert to Vector…	disabled
 Object > Path	Join	enabled
 Object > Path	Smooth	disabled
 Object > Path	Average…	disabled
+Object > Path	Add Anchor Points	enabled
+Object > Path	Round Corners…	enabled
+Object > Path	Round Selected Corners…	disabled
 Object > Path	Convert to Path	enabled
 Type	Create Outlines	disabled
 View	Outline	enabled
