@@ -165,7 +165,7 @@ void WexoControlTextRow::build() {
   auto* aligns = new QHBoxLayout();
   aligns->setSpacing(2);
   for (const WexoParagraphPaletteVM::AlignEntry& entry : WexoParagraphPaletteVM::aligns()) {
-    QToolButton* button = text_row_button(entry.symbol, entry.code, QString::fromUtf8(entry.tip), this);
+    QToolButton* button = text_row_button(entry.symbol, entry.glyph, QString::fromUtf8(entry.tip), this);
     button->setObjectName(QString("wexo.control.text.align.") + entry.code);
     const std::string code = entry.code;
     QObject::connect(button, &QToolButton::clicked, this, [this, code] { paragraph_->setAlign(code); });

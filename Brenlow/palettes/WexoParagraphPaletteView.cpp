@@ -18,16 +18,6 @@ namespace brenlow {
 
 namespace {
 
-// Where the icon theme has no icon, the alignment button shows this text.
-const char* align_glyph(std::string_view code) {
-  if (code == "l") return "\u2261L";
-  if (code == "c") return "\u2261C";
-  if (code == "r") return "\u2261R";
-  if (code == "jl") return "\u2630L";
-  if (code == "jr") return "\u2630R";
-  return "\u2630";
-}
-
 const char* item_glyph(std::string_view key) {
   if (key == "indentLeft") return "\u21e5";
   if (key == "indentRight") return "\u21e4";
@@ -71,7 +61,7 @@ void WexoParagraphPaletteView::build() {
     button->setFixedSize(24, 20);
     const QIcon icon = system_symbol_icon(entry.symbol);
     if (icon.isNull()) {
-      button->setText(QString::fromUtf8(align_glyph(entry.code)));
+      button->setText(QString::fromUtf8(entry.glyph));
     } else {
       button->setIcon(icon);
       button->setIconSize(QSize(14, 14));

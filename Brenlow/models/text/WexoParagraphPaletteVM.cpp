@@ -35,19 +35,22 @@ const WexoParagraphPaletteVM::NumericItem* item_of(const std::string& key) {
 
 const std::vector<WexoParagraphPaletteVM::AlignEntry>& WexoParagraphPaletteVM::aligns() {
   static const std::vector<AlignEntry> entries = {
-      {"l", "text.alignleft", "Align left"},
-      {"c", "text.aligncenter", "Align center"},
-      {"r", "text.alignright", "Align right"},
+      {"l", "text.alignleft", "Align left", "\u2261L"},
+      {"c", "text.aligncenter", "Align center", "\u2261C"},
+      {"r", "text.alignright", "Align right", "\u2261R"},
       {"jl", "text.justify.left",
        "Justify with last line left \u2014 the last line is flush left; the lines above it are not stretched between "
-       "the margins yet"},
+       "the margins yet",
+       "\u2630L"},
       {"jc", "text.justify",
        "Justify with last line centered \u2014 the last line is centered; the lines above it are not stretched "
-       "between the margins yet"},
+       "between the margins yet",
+       "\u2630"},
       {"jr", "text.justify.right",
        "Justify with last line right \u2014 the last line is flush right; the lines above it are not stretched "
-       "between the margins yet"},
-      {"ja", "text.justify", "Justify all lines \u2014 the lines are not stretched between the margins yet"},
+       "between the margins yet",
+       "\u2630R"},
+      {"ja", "text.justify", "Justify all lines \u2014 the lines are not stretched between the margins yet", "\u2630"},
   };
   return entries;
 }

@@ -26,6 +26,8 @@ class WexoParagraphPaletteVM {
     const char* code;
     const char* symbol;
     const char* tip;
+    // Shown where the icon theme has no picture for `symbol`.
+    const char* glyph;
   };
   struct NumericItem {
     const char* label;
