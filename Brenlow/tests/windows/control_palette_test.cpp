@@ -31,6 +31,7 @@
 #include "Brenlow/tests/vector_palette_fixture.h"
 #include "SkiaBridge/export/svg_export_render.h"
 #include "platform/atomic_file.h"
+#include "platform/numbers.h"
 #include "testing/programs.h"
 
 namespace brenlow {
@@ -112,7 +113,10 @@ class VectorControlPalette : public VectorPaletteFixture {
       std::string cell;
       while (std::getline(cells, cell, ',')) parts.push_back(cell);
       if (parts.size() != 5) continue;
-      boxes[parts[0]] = Box{std::stod(parts[1]), std::stod(parts[2]), std::stod(parts[3]), std::stod(parts[4])};
+      Box box;
+      if (platform::parse_double(parts[1], &box.x) && platform::parse_double(parts[2], &box.y) &&
+          platform::parse_double(parts[3], &box.w) && platform::parse_double(parts[4], &box.h))
+        boxes[parts[0]] = box;
     }
     return boxes;
   }
