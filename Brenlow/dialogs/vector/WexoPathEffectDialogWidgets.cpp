@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "Brenlow/dialogs/vector/vector_dialog_frame.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -74,6 +76,34 @@ void install(WexoPathEffectDialogWidget* w, WexoVectorDialogParts parts) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(makeVectorDialogFrame(parts));
   w->refresh();
+}
+
+// Cancel leaves the model as it was; OK takes what was typed, then applies.
+template <typename Model>
+void install_with_ok(WexoPathEffectDialogWidget* w, Model* m, WexoVectorDialogParts parts) {
+  parts.onCancel = [m] { m->cancel(); };
+  parts.onOK = [w, m] {
+    w->commitFields();
+    m->ok();
+  };
+  install(w, std::move(parts));
+}
+
+// The seed field and its Randomize button ("<prefix>.seed",
+// "<prefix>.randomize") of an effect drawn from a seed.
+template <typename Model>
+std::pair<QLineEdit*, QPushButton*> seed_controls(WexoPathEffectDialogWidget* w, Model* m, const std::string& prefix) {
+  QLineEdit* seed = w->addField(
+      (prefix + ".seed").c_str(), 0, [m] { return m->seed; }, [m](double v) { m->seed = v; });
+  seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  seed->setFixedWidth(80);
+  auto* randomize = new QPushButton(tr_text("Randomize"));
+  randomize->setObjectName(QString::fromStdString(prefix + ".randomize"));
+  QObject::connect(randomize, &QPushButton::clicked, w, [w, m] {
+    m->randomize();
+    w->refresh();
+  });
+  return {seed, randomize};
 }
 
 }  // namespace
@@ -145,16 +175,7 @@ WexoPathEffectDialogWidget* makeRoughenDialogWidget(std::shared_ptr<WexoRoughenD
       "wexo.roughen.detail", 3, [m] { return m->detail; }, [m](double v) { m->detail = v; });
   QLineEdit* size = w->addField(
       "wexo.roughen.size", 3, [m] { return m->size; }, [m](double v) { m->size = v; });
-  QLineEdit* seed = w->addField(
-      "wexo.roughen.seed", 0, [m] { return m->seed; }, [m](double v) { m->seed = v; });
-  seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  seed->setFixedWidth(80);
-  auto* randomize = new QPushButton(tr_text("Randomize"));
-  randomize->setObjectName("wexo.roughen.randomize");
-  QObject::connect(randomize, &QPushButton::clicked, w, [w, m] {
-    m->randomize();
-    w->refresh();
-  });
+  const auto [seed, randomize] = seed_controls(w, m, "wexo.roughen");
   w->refusal = refusal_label();
   WexoVectorDialogParts parts;
   parts.heading = "Roughen";
@@ -208,12 +229,7 @@ WexoPathEffectDialogWidget* one_value_dialog(std::shared_ptr<WexoOneValueEffectD
   }
   parts.rows.push_back(makeVectorValueRow(label, 70, field, 80, unit));
   parts.texts = {help};
-  parts.onCancel = [m] { m->cancel(); };
-  parts.onOK = [w, m] {
-    w->commitFields();
-    m->ok();
-  };
-  install(w, parts);
+  install_with_ok(w, m, std::move(parts));
   return w;
 }
 
@@ -257,12 +273,7 @@ WexoPathEffectDialogWidget* makeZigZagDialogWidget(std::shared_ptr<WexoZigZagDia
   parts.texts = {
       "Every segment gains the given number of ridge points, pushed alternately to either side of the "
       "outline by Size."};
-  parts.onCancel = [m] { m->cancel(); };
-  parts.onOK = [w, m] {
-    w->commitFields();
-    m->ok();
-  };
-  install(w, parts);
+  install_with_ok(w, m, std::move(parts));
   return w;
 }
 
@@ -274,10 +285,7 @@ WexoPathEffectDialogWidget* makeTweakDialogWidget(std::shared_ptr<WexoTweakDialo
       "wexo.tweak.horizontal", 3, [m] { return m->horizontal; }, [m](double v) { m->horizontal = v; });
   QLineEdit* v = w->addField(
       "wexo.tweak.vertical", 3, [m] { return m->vertical; }, [m](double x) { m->vertical = x; });
-  QLineEdit* seed = w->addField(
-      "wexo.tweak.seed", 0, [m] { return m->seed; }, [m](double x) { m->seed = x; });
-  seed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  seed->setFixedWidth(80);
+  const auto [seed, randomize] = seed_controls(w, m, "wexo.tweak");
   const auto check = [w](const char* english, const char* name, bool* flag) {
     auto* box = new QCheckBox(tr_text(english));
     box->setObjectName(name);
@@ -285,12 +293,6 @@ WexoPathEffectDialogWidget* makeTweakDialogWidget(std::shared_ptr<WexoTweakDialo
     w->addRefresher([box, flag] { box->setChecked(*flag); });
     return box;
   };
-  auto* randomize = new QPushButton(tr_text("Randomize"));
-  randomize->setObjectName("wexo.tweak.randomize");
-  QObject::connect(randomize, &QPushButton::clicked, w, [w, m] {
-    m->randomize();
-    w->refresh();
-  });
   auto* modify = secondary(tr_text("Modify"), 11);
   WexoVectorDialogParts parts;
   parts.heading = "Scribble and Tweak";
@@ -303,12 +305,7 @@ WexoPathEffectDialogWidget* makeTweakDialogWidget(std::shared_ptr<WexoTweakDialo
                 check("\"Out\" control points", "wexo.tweak.out", &m->outCtrl),
                 plain_row({row_label("Seed:", 80), seed, randomize})};
   parts.texts = {"The same seed always produces the same result, so a tweak can be reproduced exactly."};
-  parts.onCancel = [m] { m->cancel(); };
-  parts.onOK = [w, m] {
-    w->commitFields();
-    m->ok();
-  };
-  install(w, parts);
+  install_with_ok(w, m, std::move(parts));
   return w;
 }
 
@@ -347,12 +344,7 @@ WexoPathEffectDialogWidget* makeFreeDistortDialogWidget(std::shared_ptr<WexoFree
     m->reset();
     w->refresh();
   };
-  parts.onCancel = [m] { m->cancel(); };
-  parts.onOK = [w, m] {
-    w->commitFields();
-    m->ok();
-  };
-  install(w, parts);
+  install_with_ok(w, m, std::move(parts));
   return w;
 }
 

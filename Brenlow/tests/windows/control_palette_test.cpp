@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QToolButton>
 
@@ -155,7 +156,10 @@ TEST_F(VectorControlPalette, typed_transform_fields_make_one_step_each_and_save_
   // The centre reference point names the same box's centre.
   strip().state().setReferenceIndex(4);
   settle();
-  const double left = std::stod(field("wexo.xywh.x")->text().toStdString());
+  // The field writes the number as the user's locale does.
+  bool read = false;
+  const double left = QLocale().toDouble(field("wexo.xywh.x")->text(), &read);
+  ASSERT_TRUE(read) << field("wexo.xywh.x")->text().toStdString();
   const SVGSelectedPanel record = described();
   const WexoRect frame = record.svgElementFrame.value_or(record.selectionFrame());
   EXPECT_NEAR(left, frame.x + frame.width / 2, 0.01);
