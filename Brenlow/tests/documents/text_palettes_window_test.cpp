@@ -430,14 +430,17 @@ TEST_F(TextPalettesWindow, saved_text_draws_in_rsvg_where_our_canvas_draws_it) {
   select("point");
   WexoCharacterPaletteView& view = character();
   ASSERT_TRUE(loadedText(view));
+  // Each edit lands before the next, as a user's clicks follow what they see.
+  const std::size_t start = stepsDone();
+  const auto landed = [&](std::size_t n) { return run_events_until([&] { return stepsDone() >= start + n; }, 20s); };
   view.toggleButton(WexoCharacterToggle::underline)->click();
-  run_events_for(30ms);
+  ASSERT_TRUE(landed(1)) << stepsDone() << " steps";
   view.toggleButton(WexoCharacterToggle::superscript)->click();
-  run_events_for(30ms);
+  ASSERT_TRUE(landed(2)) << stepsDone() << " steps";
   type(view.trackingBox(), "200");
-  run_events_for(30ms);
+  ASSERT_TRUE(landed(3)) << stepsDone() << " steps";
   view.model().choosePresetSize(36);
-  ASSERT_TRUE(run_events_until([&] { return stepsDone() >= 4; }, 20s));
+  ASSERT_TRUE(landed(4)) << stepsDone() << " steps";
   std::optional<std::string> saved;
   engine().js_get_svg_string_block([&](const std::optional<std::string>& text, const std::optional<std::string>&) {
     saved = text;
