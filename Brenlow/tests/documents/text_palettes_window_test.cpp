@@ -430,9 +430,15 @@ TEST_F(TextPalettesWindow, saved_text_draws_in_rsvg_where_our_canvas_draws_it) {
   select("point");
   WexoCharacterPaletteView& view = character();
   ASSERT_TRUE(loadedText(view));
-  // Each edit lands before the next, as a user's clicks follow what they see.
+  // Each edit lands, and the palette has read it back, before the next, as
+  // a user's clicks follow what they see: a load ignores what is chosen
+  // while it runs.
   const std::size_t start = stepsDone();
-  const auto landed = [&](std::size_t n) { return run_events_until([&] { return stepsDone() >= start + n; }, 20s); };
+  const auto landed = [&](std::size_t n) {
+    if (!run_events_until([&] { return stepsDone() >= start + n; }, 20s)) return false;
+    run_events_for(100ms);
+    return run_events_until([&] { return !view.model().syncing; }, 20s);
+  };
   view.toggleButton(WexoCharacterToggle::underline)->click();
   ASSERT_TRUE(landed(1)) << stepsDone() << " steps";
   view.toggleButton(WexoCharacterToggle::superscript)->click();
