@@ -47,6 +47,7 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTypeRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTraceRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
@@ -144,6 +145,7 @@ const Commands& commands() {
              &WexoLayerRoads::menuCommands,
              &WexoPlaceRoads::menuCommands,
              &WexoVectorEffectRoads::menuCommands,
+             &WexoVectorTransformRoads::menuCommands,
              &WexoFilterRoads::menuCommands,
              &WexoAIFilterRoads::menuCommands,
              &WexoCameraRawFilterCommand::menuCommands,

@@ -92,7 +92,7 @@ WexoDialogSliderRow::WexoDialogSliderRow(const std::string& label, double value,
     if (std::lround(value_ * kEffectSliderSteps) == steps) return;
     set_value(steps / kEffectSliderSteps, true);
   });
-  connect(field_, &QLineEdit::editingFinished, this, [this] { commit_field(); });
+  connect(field_, &QLineEdit::editingFinished, this, [this] { commitField(); });
 }
 
 void WexoDialogSliderRow::set_value(double value, bool from_slider) {
@@ -105,7 +105,7 @@ void WexoDialogSliderRow::set_value(double value, bool from_slider) {
   if (on_change_) on_change_(value);
 }
 
-void WexoDialogSliderRow::commit_field() {
+void WexoDialogSliderRow::commitField() {
   double typed = 0;
   if (readLocaleNumber(field_, &typed) && std::isfinite(typed)) {
     if (typed != value_) {
@@ -192,10 +192,10 @@ WexoAdjustColorsDialogView::WexoAdjustColorsDialogView(std::shared_ptr<WexoAdjus
   parts.width = 360;
   WexoAdjustColorsDialog* m = model_.get();
   if (model_->saturateOnly) {
-    parts.rows = {new WexoDialogSliderRow("Intensity", m->saturation(), "%", -100, 100,
-                                          [m](double v) { m->setSaturation(v); })};
+    rows_ = {new WexoDialogSliderRow("Intensity", m->saturation(), "%", -100, 100,
+                                     [m](double v) { m->setSaturation(v); })};
   } else {
-    parts.rows = {
+    rows_ = {
         new WexoDialogSliderRow("Hue", m->hue(), "\u00B0", -180, 180, [m](double v) { m->setHue(v); }),
         new WexoDialogSliderRow("Saturation", m->saturation(), "%", -100, 100,
                                 [m](double v) { m->setSaturation(v); }),
@@ -203,13 +203,14 @@ WexoAdjustColorsDialogView::WexoAdjustColorsDialogView(std::shared_ptr<WexoAdjus
                                 [m](double v) { m->setBrightness(v); }),
     };
   }
+  parts.rows.assign(rows_.begin(), rows_.end());
   parts.texts = {"Live preview \u2014 the artwork is only changed when you click OK.",
                  "Applies to every solid fill and stroke in the selection."};
   parts.footerFocusable = false;
   parts.onCancel = [this] { model_->cancel(); };
   parts.onOK = [this] {
     // A field still being edited counts.
-    for (auto* row : findChildren<WexoDialogSliderRow*>()) row->field()->editingFinished();
+    for (WexoDialogSliderRow* row : rows_) row->commitField();
     model_->ok();
   };
   effect_fill_frame(this, parts);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Brenlow/models/dialogs/WexoVectorEffectDialogs.h"
 
@@ -29,10 +30,12 @@ class WexoDialogSliderRow : public QWidget {
   double value() const { return value_; }
   QSlider* slider() const { return slider_; }
   QLineEdit* field() const { return field_; }
+  // The field's text taken as its value (a number in the user's locale),
+  // else shown again.
+  void commitField();
 
  private:
   void set_value(double value, bool from_slider);
-  void commit_field();
 
   std::function<void(double)> on_change_;
   double value_;
@@ -75,9 +78,12 @@ class WexoAdjustColorsDialogView : public QWidget {
  public:
   explicit WexoAdjustColorsDialogView(std::shared_ptr<WexoAdjustColorsDialog> model, QWidget* parent = nullptr);
   WexoAdjustColorsDialog& model() { return *model_; }
+  // Hue, Saturation and Brightness, or Intensity alone.
+  const std::vector<WexoDialogSliderRow*>& rows() const { return rows_; }
 
  private:
   std::shared_ptr<WexoAdjustColorsDialog> model_;
+  std::vector<WexoDialogSliderRow*> rows_;
 };
 
 }  // namespace brenlow

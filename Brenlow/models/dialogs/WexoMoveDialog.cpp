@@ -23,6 +23,7 @@ void WexoMoveDialog::committedPolar() {
 }
 
 void WexoMoveDialog::sendPreview() const {
+  if (ended_) return;
   if (preview_) {
     if (road_.previewMove) road_.previewMove(model.horizontal, model.vertical);
   } else if (road_.clearPreview) {
@@ -31,11 +32,13 @@ void WexoMoveDialog::sendPreview() const {
 }
 
 void WexoMoveDialog::ok() const {
+  ended_ = true;
   if (road_.clearPreview) road_.clearPreview();
   if (on_ok_) on_ok_(model.horizontal, model.vertical, false);
 }
 
 void WexoMoveDialog::copy() const {
+  ended_ = true;
   if (road_.duplicate && road_.duplicate(model.horizontal, model.vertical)) {
     if (on_cancel_) on_cancel_();
     return;
@@ -44,11 +47,13 @@ void WexoMoveDialog::copy() const {
 }
 
 void WexoMoveDialog::cancel() const {
+  ended_ = true;
   if (road_.clearPreview) road_.clearPreview();
   if (on_cancel_) on_cancel_();
 }
 
 void WexoMoveDialog::disappeared() const {
+  ended_ = true;
   if (road_.clearPreview) road_.clearPreview();
 }
 

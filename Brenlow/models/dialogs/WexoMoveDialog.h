@@ -46,6 +46,9 @@ class WexoMoveDialog {
   OK on_ok_;
   WexoMoveEngineRoad road_;
   bool preview_ = false;
+  // Set by every way out: a field that commits as its window goes (focus
+  // leaving it) must not open a new preview.
+  mutable bool ended_ = false;
 };
 
 }  // namespace brenlow

@@ -67,7 +67,7 @@ void WexoTransformPreviewDialog::setScaleStrokes(bool on) {
 }
 
 void WexoTransformPreviewDialog::sendPreview() const {
-  if (!on_preview_) return;
+  if (!on_preview_ || ended_) return;
   if (preview_) {
     on_preview_(params());
   } else {
@@ -76,20 +76,24 @@ void WexoTransformPreviewDialog::sendPreview() const {
 }
 
 void WexoTransformPreviewDialog::ok() const {
+  ended_ = true;
   if (on_commit_) on_commit_(params(), false);
 }
 
 void WexoTransformPreviewDialog::copy() const {
+  ended_ = true;
   if (on_preview_) on_preview_(std::nullopt);
   if (on_commit_) on_commit_(params(), true);
 }
 
 void WexoTransformPreviewDialog::cancel() const {
+  ended_ = true;
   if (on_preview_) on_preview_(std::nullopt);
   if (on_cancel_) on_cancel_();
 }
 
 void WexoTransformPreviewDialog::disappeared() const {
+  ended_ = true;
   if (on_preview_) on_preview_(std::nullopt);
 }
 

@@ -68,6 +68,8 @@ class WexoTransformPreviewDialog {
   bool uniform_ = true;
   bool preview_ = false;
   std::string axis_ = "vertical";
+  // After a way out no preview opens again.
+  mutable bool ended_ = false;
 };
 
 // Transform Each: scales (percent), moves (points) and a rotation (degrees)

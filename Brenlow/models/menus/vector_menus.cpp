@@ -60,8 +60,14 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   std::vector<WexoMenuBarItem> v;
   v.push_back(submenu("Transform", {row("Transform Again", "x_transform_again"),
                                     row("Transform Again as Copy", "x_transform_again_copy"),
-                                    later("Move…", "x_move", kPathGestures),
-                                    later("Transform Each…", "x_transform_each", kPathGestures)}));
+                                    separator(),
+                                    row("Move…", "x_move"),
+                                    variant("Scale…", "x_transform_dialog", "scale"),
+                                    variant("Rotate…", "x_transform_dialog", "rotate"),
+                                    variant("Reflect…", "x_transform_dialog", "reflect"),
+                                    variant("Shear…", "x_transform_dialog", "shear"),
+                                    separator(),
+                                    row("Transform Each…", "x_transform_each")}));
   v.push_back(submenu("Arrange", {row("Bring to Front", "x_bring_to_front", "]", shift | cmd),
                                   row("Bring Forward", "x_bring_forward", "]"),
                                   row("Send Backward", "x_send_backward", "["),

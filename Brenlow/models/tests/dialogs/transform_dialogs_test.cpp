@@ -162,6 +162,14 @@ TEST(MoveDialog, previews_follow_the_box_and_every_way_out_drops_the_preview) {
       {"Copy, no engine", false, [](WexoMoveDialog& d) { d.copy(); }, {"ok copy 10,-20"}},
       {"Cancel", true, [](WexoMoveDialog& d) { d.cancel(); }, {"clear", "cancel"}},
       {"closed", true, [](WexoMoveDialog& d) { d.disappeared(); }, {"clear"}},
+      // A field that commits as its window goes opens no new preview.
+      {"commit after Cancel", true,
+       [](WexoMoveDialog& d) {
+         d.setPreview(true);
+         d.cancel();
+         d.committedXY();
+       },
+       {"preview 10,-20", "clear", "cancel"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> calls;
@@ -271,6 +279,14 @@ TEST(TransformPreviewDialog, buttons_and_closing_call_back_in_order) {
       {"Copy", [](WexoTransformPreviewDialog& d) { d.copy(); }, {"clear", "commit copy"}},
       {"Cancel", [](WexoTransformPreviewDialog& d) { d.cancel(); }, {"clear", "cancel"}},
       {"closed", [](WexoTransformPreviewDialog& d) { d.disappeared(); }, {"clear"}},
+      {"Return after OK",
+       [](WexoTransformPreviewDialog& d) {
+         d.setPreview(true);
+         d.ok();
+         d.disappeared();
+         d.sendPreview();
+       },
+       {"preview", "commit", "clear"}},
   };
   for (const Case& c : cases) {
     TransformRun run;
