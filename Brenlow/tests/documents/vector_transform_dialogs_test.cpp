@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,12 @@
 #include "Brenlow/dialogs/vector/transform_fields.h"
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/dialogs/WexoShapeDialogModel.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -39,7 +43,9 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRSettings.h"
 #include "platform/atomic_file.h"
+#include "platform/numbers.h"
 #include "platform/user_defaults.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
@@ -63,8 +69,41 @@ const char* kDocument =
 class VectorTransformDialogs : public ::testing::Test {
  public:
   void close_window() { controller_->close_aux_dialog(); }
+  template <typename View>
+  View* open_view() {
+    return open_view_of<View>();
+  }
 
  protected:
+  struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+  };
+  std::filesystem::path saved() {
+    const std::filesystem::path file = dir_ / "saved.svg";
+    EXPECT_TRUE(platform::write_file_atomically(file, master().serializeMasterForSave().value_or("")));
+    return file;
+  }
+  // Inkscape's visual boxes of the saved drawing by id.
+  std::map<std::string, Box> inkscape_boxes() {
+    std::map<std::string, Box> boxes;
+    std::string out, error;
+    EXPECT_TRUE(korvi::testing::run_program_output({"inkscape", "--query-all", saved().string()}, &out, {}, &error))
+        << error;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> parts;
+      std::istringstream cells(line);
+      std::string cell;
+      while (std::getline(cells, cell, ',')) parts.push_back(cell);
+      Box b;
+      if (parts.size() == 5 && platform::parse_double(parts[1], &b.x) && platform::parse_double(parts[2], &b.y) &&
+          platform::parse_double(parts[3], &b.w) && platform::parse_double(parts[4], &b.h))
+        boxes[parts[0]] = b;
+    }
+    return boxes;
+  }
+
   void SetUp() override {
     ensure_qt_test_application();
     WexoQuitReview::reset();
@@ -100,7 +139,7 @@ class VectorTransformDialogs : public ::testing::Test {
   std::string text() { return *master().serializeMaster(); }
 
   template <typename View>
-  View* open_view() {
+  View* open_view_of() {
     if (!controller_->aux_dialog || !controller_->aux_dialog->window()) return nullptr;
     for (QWidget* child : controller_->aux_dialog->window()->findChildren<QWidget*>()) {
       if (auto* view = dynamic_cast<View*>(child)) return view;
@@ -397,6 +436,134 @@ TEST_F(VectorTransformDialogs, shape_tools_ask_the_size_at_a_click_and_centre_on
   ids = master().masterNodeIdsForNids(master().masterSelectionNids());
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(scene().find(ids[0])->num_attr("rx", 0), 8) << "a corner makes it rounded";
+}
+
+TEST_F(VectorTransformDialogs, transform_rows_need_a_selection_and_open_their_own_dialog) {
+  QWidget* window = document_->windowController();
+  WexoMenuBuilder builder;
+  const auto item = [](const char* action, const char* kind) {
+    WexoMenuBarItem i;
+    i.title = action;
+    i.action = action;
+    i.row_id = kind;
+    return i;
+  };
+  struct Case {
+    const char* action;
+    const char* kind;
+    bool (*opened)(VectorTransformDialogs&);
+  } cases[] = {
+      {"x_move", "", [](VectorTransformDialogs& t) { return t.open_view<WexoMoveDialogView>() != nullptr; }},
+      {"x_transform_each", "",
+       [](VectorTransformDialogs& t) { return t.open_view<WexoTransformEachDialogView>() != nullptr; }},
+      {"x_transform_dialog", "shear",
+       [](VectorTransformDialogs& t) {
+         auto* v = t.open_view<WexoTransformPreviewDialogView>();
+         return v && v->dialog().kind == "shear";
+       }},
+  };
+  for (const Case& c : cases) {
+    select({});
+    EXPECT_FALSE(WexoMenuBuilder::validate_item(item(c.action, c.kind), window)) << c.action << " with nothing selected";
+    select({"a"});
+    ASSERT_TRUE(WexoMenuBuilder::validate_item(item(c.action, c.kind), window)) << c.action;
+    builder.perform_item(item(c.action, c.kind), window);
+    run_events_for(30ms);
+    EXPECT_TRUE(c.opened(*this)) << c.action;
+    close_window();
+    run_events_for(30ms);
+  }
+  EXPECT_FALSE(WexoMenuBuilder::validate_item(item("x_transform_dialog", ""), window)) << "a row without its kind";
+}
+
+TEST_F(VectorTransformDialogs, inkscape_reads_the_moved_scaled_and_each_transformed_drawing_where_the_dialogs_put_it) {
+  if (!korvi::testing::program_on_path("inkscape")) GTEST_SKIP() << "inkscape is not installed";
+  // Ten millimetres in points, as the units program says.
+  double ten_mm = 72 * 10 / 25.4;
+  if (korvi::testing::program_on_path("units")) {
+    std::string out;
+    ASSERT_TRUE(korvi::testing::run_program_output({"units", "-t", "10 mm", "in/72"}, &out));
+    ten_mm = korvi::testing::leading_number(out);
+  }
+  EXPECT_NEAR(ten_mm, 28.3465, 1e-4);
+  const std::map<std::string, Box> before = inkscape_boxes();
+  ASSERT_EQ(before.count("a"), 1u);
+
+  units_ = "mm";
+  select({"a"});
+  roads().openMove();
+  auto* move = open_view<WexoMoveDialogView>();
+  ASSERT_NE(move, nullptr);
+  type_into(move->field("Horizontal:"), "10");
+  press(move, "wexo.vector.ok");
+
+  select({"b"});
+  roads().open_transform_dialog("scale");
+  auto* scale = open_view<WexoTransformPreviewDialogView>();
+  ASSERT_NE(scale, nullptr);
+  type_into(scale->numberFields().at(0), "150");
+  press(scale, "wexo.vector.ok");
+  const std::map<std::string, Box> moved = inkscape_boxes();
+  EXPECT_NEAR(moved.at("a").x, before.at("a").x + ten_mm, 1e-3);
+  EXPECT_NEAR(moved.at("a").y, before.at("a").y, 1e-3);
+  const auto centre_x = [](const Box& b) { return b.x + b.w / 2; };
+  const auto centre_y = [](const Box& b) { return b.y + b.h / 2; };
+  EXPECT_NEAR(centre_x(moved.at("b")), centre_x(before.at("b")), 1e-3) << "scaled about its centre";
+  EXPECT_NEAR(centre_y(moved.at("b")), centre_y(before.at("b")), 1e-3);
+  EXPECT_NEAR(moved.at("b").h - 1.5, (before.at("b").h - 1) * 1.5, 1e-3) << "the stroke scales with it";
+
+  select({"a", "b"});
+  roads().openTransformEach();
+  auto* each = open_view<WexoTransformEachDialogView>();
+  ASSERT_NE(each, nullptr);
+  each->field(&WexoTransformEachModel::scaleV)->setText("50");
+  press(each, "wexo.vector.ok");
+  const std::map<std::string, Box> after = inkscape_boxes();
+  for (const char* id : {"a", "b"}) {
+    EXPECT_NEAR(centre_x(after.at(id)), centre_x(moved.at(id)), 1e-3) << id << ": centres kept";
+    EXPECT_NEAR(centre_y(after.at(id)), centre_y(moved.at(id)), 1e-3) << id;
+    EXPECT_LT(after.at(id).h, moved.at(id).h) << id;
+  }
+  if (korvi::testing::program_on_path("xmllint")) {
+    std::string error;
+    EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", saved().string()}, {}, &error)) << error;
+  }
+}
+
+TEST_F(VectorTransformDialogs, a_reflected_drawing_renders_as_the_flopped_picture_of_it) {
+  for (const char* program : {"rsvg-convert", "convert", "compare"})
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  // A lopsided triangle whose box is centred on the page, so the flip about
+  // the selection's centre is the page's mirror image.
+  ASSERT_TRUE(master().loadMasterSVG(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"60\"><g id=\"L1\"><title>Layer 1</title>"
+      "<path id=\"t\" d=\"M10 10L90 10L10 50Z\" fill=\"#c02020\"/><circle id=\"c\" cx=\"30\" cy=\"20\" r=\"6\" "
+      "fill=\"#2040c0\"/></g></svg>"));
+  ASSERT_TRUE(master().masterSetCurrentLayer("Layer 1"));
+  master().masterSelectAllNids("Layer 1");  // gives the new elements their nids
+  const std::filesystem::path drawn = dir_ / "before.png", flopped = dir_ / "flopped.png",
+                              reflected = dir_ / "reflected.png";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", drawn.string(), saved().string()}, {}, &error))
+      << error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", drawn.string(), "-flop", flopped.string()}, {}, &error))
+      << error;
+  select({"t", "c"});
+  roads().open_transform_dialog("reflect");
+  auto* view = open_view<WexoTransformPreviewDialogView>();
+  ASSERT_NE(view, nullptr);
+  press(view, "wexo.vector.ok");
+  ASSERT_EQ(master().undoLabel(), "Reflect");
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", reflected.string(), saved().string()}, {}, &error))
+      << error;
+  // Exit status 0 only when no pixel differs beyond the fuzz, which takes in
+  // the rasteriser's edge coverage, not quite mirror-symmetric.
+  EXPECT_TRUE(korvi::testing::run_program(
+      {"compare", "-metric", "AE", "-fuzz", "5%", reflected.string(), flopped.string(), "null:"}, {}, &error))
+      << error << "\n" << master().serializeMasterForSave().value_or("");
+  // And the check can fail: the drawing before is not its own mirror.
+  EXPECT_FALSE(korvi::testing::run_program(
+      {"compare", "-metric", "AE", "-fuzz", "5%", drawn.string(), flopped.string(), "null:"}, {}, &error));
 }
 
 }  // namespace
