@@ -14,8 +14,8 @@
 namespace brenlow {
 
 WexoDivuzBrushGridView::WexoDivuzBrushGridView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-  setMouseTracking(false);
+  // The palette's background shows through.
+  setAutoFillBackground(false);
 }
 
 QSize WexoDivuzBrushGridView::sizeHint() const {

@@ -56,6 +56,7 @@ WexoDivuzBrushesFace::WexoDivuzBrushesFace(WexoPaletteManager& manager, QWidget*
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
   grid_ = new WexoDivuzBrushGridView(scroll_);
   scroll_->setWidget(grid_);
   column->addWidget(scroll_);
