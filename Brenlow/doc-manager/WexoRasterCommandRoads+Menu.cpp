@@ -14,6 +14,7 @@
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
+#include "Brenlow/models/window-controller/WexoDefineBrushCommand.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/models/window-controller/WexoOpticsCommands.h"
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
@@ -362,6 +363,21 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                              WexoDocManager* c = raster(w);
                              return c && c->divuz_model->selection().hasSelection();
                            }};
+  // Edit ▸ Define Brush… names the tip first; the Brushes palette's
+  // Define Brush sends the action without the dialog.
+  const auto with_selection_raster = [raster](const auto&, QWidget* w) {
+    WexoDocManager* c = raster(w);
+    return c && c->divuz_model->selection().hasSelection();
+  };
+  t["x_define_brush_named"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                                 if (WexoDocManager* c = raster(w))
+                                   c->raster_command_roads().defineBrushCommand().showDefineBrushNameDialog();
+                               },
+                               with_selection_raster};
+  t["x_define_brush"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
+                           if (WexoDocManager* c = raster(w)) c->raster_command_roads().defineBrushCommand().defineBrush();
+                         },
+                         with_selection_raster};
   t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                  if (WexoDocManager* c = raster(w)) c->raster_command_roads().cut();
                },

@@ -28,6 +28,7 @@ class WexoChannelCommands;
 class WexoDepthMapCommand;
 class WexoDocManager;
 class WexoFillCommands;
+class WexoDefineBrushCommand;
 class WexoImageGeometry;
 class WexoModeCommands;
 class WexoOpticsCommands;
@@ -58,6 +59,8 @@ class WexoRasterCommandRoads {
   // Edit ▸ Fill, Stroke, Clear and Define Pattern, the Delete-key fills and
   // Select ▸ Defringe.
   WexoFillCommands& fillCommands();
+  // Edit ▸ Define Brush and the Brushes palette's Define Brush.
+  WexoDefineBrushCommand& defineBrushCommand();
   // Image ▸ Adjustments with their dialogs and live previews.
   WexoAdjustCommands& adjustCommands();
   // Layer ▸ New Adjustment Layer and Layer Content Options… over the same dialogs.
@@ -95,6 +98,7 @@ class WexoRasterCommandRoads {
   std::shared_ptr<WexoSelectCommands> selectCommands_;
   std::shared_ptr<WexoModeCommands> modeCommands_;
   std::shared_ptr<WexoFillCommands> fillCommands_;
+  std::shared_ptr<WexoDefineBrushCommand> defineBrushCommand_;
   std::shared_ptr<WexoAdjustCommands> adjustCommands_;
   std::shared_ptr<WexoAdjustmentLayerCommands> adjustmentLayerCommands_;
   std::shared_ptr<WexoOpticsCommands> opticsCommands_;

@@ -53,6 +53,7 @@
 #include "Brenlow/palettes/palette_window_queries.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
 #include "Brenlow/palettes/WexoHistogramPaletteView.h"
 #include "Brenlow/palettes/WexoHSLCurvesPaletteView.h"
 #include "Brenlow/palettes/WexoLevelsPaletteView.h"
@@ -157,6 +158,7 @@ struct MenuAction {
 
 constexpr MenuAction kMenuActions[] = {
     {"x_toggle_paragraph_palette", "Paragraph", Kind::toggle, Target::toggle},
+    {"x_toggle_brushes_palette", "Brushes", Kind::toggle, Target::toggle},
     {"x_reset_palettes_menu", "", Kind::reset, Target::doc_main},
     {"x_toggle_feedback_palette", "Feedback", Kind::toggle, Target::doc_key_main},
     {"x_show_feedback_palette:", "Feedback", Kind::show, Target::doc_key_main},
@@ -232,6 +234,7 @@ WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defau
   migrate_palette_layout_2326(defaults_);
   migrate_stacked_frames_3132(defaults_);
   install_active_document_source();
+  installBrushesPaletteWindow(*this);
 }
 
 WexoPaletteManager::~WexoPaletteManager() {

@@ -9,6 +9,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/paint_job.h"
+#include "platform/base64.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/edits/paint_mask.h"
@@ -60,6 +61,25 @@ photodoc::BrushPaintMode paint_mode(const std::string& mode) {
   return photodoc::BrushPaintMode::normal;
 }
 
+// The sampled tip the brush presets wrote (a defined or imported brush):
+// taken only whole, sides 1…999 and exactly rows × cols bytes; else the
+// tip stays round.
+void read_sampled_tip(const platform::UserDefaults& settings, photodoc::BrushSpec& tip) {
+  constexpr std::int64_t kMaxSide = 999;
+  const std::int64_t rows = settings.get_int_reading("bq.tool.brush.tiprows", 0);
+  const std::int64_t cols = settings.get_int_reading("bq.tool.brush.tipcols", 0);
+  if (rows < 1 || cols < 1 || rows > kMaxSide || cols > kMaxSide) return;
+  const std::string text = settings.get_string("bq.tool.brush.tipdata", "");
+  // Only the one text length that rows × cols bytes encode to is decoded.
+  if (static_cast<std::int64_t>(text.size()) != 4 * ((rows * cols + 2) / 3)) return;
+  std::string bytes;
+  if (!platform::base64_decode_strict(text, &bytes) || static_cast<std::int64_t>(bytes.size()) != rows * cols) return;
+  tip.tip_rows = static_cast<std::int32_t>(rows);
+  tip.tip_cols = static_cast<std::int32_t>(cols);
+  tip.tip_bytes.assign(bytes.begin(), bytes.end());
+  tip.diameter = static_cast<std::int32_t>(std::max(rows, cols));
+}
+
 // A mouse, a pen reporting 0 and anything past 1 paint at full pressure.
 float pressure_of(float pressure) { return pressure > 0 && pressure < 1 ? pressure : 1.0F; }
 
@@ -90,6 +110,8 @@ photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platf
   if (shape >= 1 && shape <= 24) {
     tip.builtin = true;
     tip.shape_id = static_cast<std::int32_t>(shape);
+  } else {
+    read_sampled_tip(settings, tip);
   }
   if (!row->strength.empty()) {
     const double percent = std::clamp(settings.get_double(key_of(row->key, row->strength), row->strengthDefault), 0.0, 100.0);

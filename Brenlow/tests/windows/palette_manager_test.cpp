@@ -358,7 +358,11 @@ TEST_F(PaletteManager, menu_actions_toggle_and_show_their_palettes) {
   EXPECT_TRUE(manager_->isPaletteVisible("AI Console"));
   EXPECT_TRUE(manager_->performMenuAction("x_toggle_ai_console"));
   EXPECT_FALSE(manager_->isPaletteVisible("AI Console"));
-  EXPECT_EQ(WexoPaletteManager::menuActions().size(), 20u);
+  EXPECT_TRUE(manager_->performMenuAction("x_toggle_brushes_palette"));
+  EXPECT_TRUE(manager_->isPaletteVisible("Brushes"));
+  EXPECT_TRUE(manager_->performMenuAction("x_toggle_brushes_palette"));
+  EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+  EXPECT_EQ(WexoPaletteManager::menuActions().size(), 21u);
 }
 
 TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {

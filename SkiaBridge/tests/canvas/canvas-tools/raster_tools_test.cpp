@@ -27,6 +27,7 @@
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
+#include "platform/base64.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -541,6 +542,23 @@ TEST(RasterPaintOptions, tool_settings_become_the_strokes_options) {
     EXPECT_TRUE(raster_paint_options("bqbrush", settings).pressure);
     settings.set("bq.tool.brush.opacity", "not a number");
     EXPECT_EQ(raster_paint_options("bqbrush", settings).strength, 255);
+    // A sampled tip from the presets (a defined or imported brush) is the
+    // stroke's tip; a tip whose bytes do not fill rows × cols is not.
+    const std::string tip_bytes = {'\x00', '\x40', '\x80', '\xC0', '\xFF', '\x0A'};
+    settings.set("bq.tool.brush.tiprows", 2);
+    settings.set("bq.tool.brush.tipcols", 3);
+    settings.set("bq.tool.brush.tipdata", platform::base64_encode(tip_bytes));
+    const photodoc::PaintOptions sampled = raster_paint_options("bqbrush", settings);
+    EXPECT_FALSE(sampled.brush.builtin);
+    ASSERT_TRUE(sampled.brush.has_sampled_tip());
+    EXPECT_EQ(sampled.brush.tip_bytes, std::vector<std::uint8_t>(tip_bytes.begin(), tip_bytes.end()));
+    EXPECT_EQ(sampled.brush.diameter, 3);
+    settings.set("bq.tool.brush.tiprows", 3);
+    EXPECT_FALSE(raster_paint_options("bqbrush", settings).brush.has_sampled_tip());
+    settings.set("bq.tool.brush.tiprows", 2);
+    settings.set("bq.tool.brush.shapeid", 7);
+    EXPECT_FALSE(raster_paint_options("bqbrush", settings).brush.has_sampled_tip());
+    settings.remove("bq.tool.brush.shapeid");
     photodoc::PaintTool tool{};
     EXPECT_FALSE(raster_paint_tool_for("marqueerect", &tool));
     EXPECT_TRUE(raster_paint_tool_for("bqspotheal", &tool));

@@ -1,0 +1,37 @@
+// The window's Define Brush over the brush service, with the name dialog
+// in the window's floating dialog.
+
+#include <QApplication>
+
+#include "Brenlow/dialogs/WexoNameDialogWidget.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/doc-manager/road_hooks.h"
+#include "Brenlow/models/window-controller/WexoDefineBrushCommand.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+
+namespace brenlow {
+
+WexoDefineBrushCommand& WexoRasterCommandRoads::defineBrushCommand() {
+  if (defineBrushCommand_) return *defineBrushCommand_;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  WexoDefineBrushCommand::Hooks hooks;
+  hooks.hasDocument = [weak] {
+    auto self = weak.lock();
+    return self && self->has_raster_document();
+  };
+  hooks.presentName = [weak](std::shared_ptr<WexoNameDialogView> dialog, const std::string& title) {
+    present_floating_dialog(weak, new WexoNameDialogWidget(std::move(dialog)), title, nullptr);
+  };
+  hooks.closeDialog = [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+  hooks.reportFailure = [this](const std::string& operation, const std::string& message) {
+    reportFailure(operation, message.empty() ? std::nullopt : std::optional<std::string>(message));
+  };
+  hooks.beep = [] { QApplication::beep(); };
+  defineBrushCommand_ = std::make_shared<WexoDefineBrushCommand>(std::move(hooks));
+  return *defineBrushCommand_;
+}
+
+}  // namespace brenlow

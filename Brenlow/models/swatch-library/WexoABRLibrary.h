@@ -1,0 +1,92 @@
+#pragma once
+
+// ABR brush libraries: versions 1 and 2 (a list of computed and sampled
+// brush records) and 6 to 10 (tagged sections: the tips in "samp", the
+// presets in a "desc" descriptor) read, version 2 written. Every brush comes
+// out as a round tip or an 8-bit mask; a mask byte is the most significant
+// byte of the file's sample, unchanged (255 paints). Pure functions of their
+// input: any thread.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Brenlow/models/swatch-library/WexoPSValue.h"
+
+namespace brenlow {
+
+struct WexoABRBrush {
+  std::string name;
+  std::int64_t diameter = 0;
+  std::int64_t spacing = 25;
+  std::int64_t hardness = 100;
+  std::int64_t angle = 0;
+  std::int64_t roundness = 100;
+  std::int64_t rows = 0;
+  std::int64_t cols = 0;
+  std::vector<std::uint8_t> mask;
+
+  bool hasTip() const {
+    return rows > 0 && cols > 0 && mask.size() == static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+  }
+  bool operator==(const WexoABRBrush&) const = default;
+};
+
+struct WexoABRReadResult {
+  std::vector<WexoABRBrush> brushes;
+  std::int64_t unreadableSampled = 0;
+  std::int64_t shapeApproximated = 0;
+  std::int64_t version = 0;
+  std::int64_t subversion = 0;
+  std::optional<std::string> message;
+};
+
+struct WexoABRDescriptorBrush {
+  std::string sampledId;
+  std::string name;
+  std::int64_t spacing = 25;
+  std::int64_t diameter = 0;
+  std::int64_t hardness = 100;
+  std::int64_t angle = 0;
+  std::int64_t roundness = 100;
+};
+
+struct WexoABRTip {
+  std::int64_t rows = 0;
+  std::int64_t cols = 0;
+  std::vector<std::uint8_t> mask;
+};
+
+class WexoABRLibrary {
+ public:
+  // Tips past these are never decoded.
+  static constexpr std::int64_t kMaxTipSide = 16384;
+  static constexpr std::int64_t kMaxTipPixels = 16777216;
+  static constexpr std::int64_t kMaxBrushCount = 4096;
+  // All masks of one library together; tips past it count as unreadable.
+  static constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
+  // How far past the expected place a tip header is looked for.
+  static constexpr std::int64_t kTipScanWindow = 1024;
+
+  static WexoABRReadResult read(std::span<const std::uint8_t> bytes);
+  static std::vector<std::uint8_t> write(const std::vector<WexoABRBrush>& brushes);
+
+  static void readVersion1or2(std::span<const std::uint8_t> bytes, WexoABRReadResult& result);
+  static void readVersion6(std::span<const std::uint8_t> bytes, WexoABRReadResult& result);
+  static std::vector<WexoABRDescriptorBrush> brushDescriptors(std::span<const std::uint8_t> section);
+  static void collectBrushes(const WexoPSValue& value, const std::optional<std::string>& inherited,
+                             std::vector<WexoABRDescriptorBrush>& out, int depth = 0);
+  static bool containsBrush(const WexoPSValue& value);
+  // The tip whose header sits at `start` + `expected` (the places writers put
+  // it), else the last plausible header of a bounded scan that decodes.
+  static std::optional<WexoABRTip> findTip(std::span<const std::uint8_t> bytes, std::int64_t start,
+                                           const std::vector<std::int64_t>& expected = {});
+  static std::optional<std::vector<std::uint8_t>> decodeTip(std::span<const std::uint8_t> bytes, std::int64_t rows,
+                                                            std::int64_t cols, int depth, bool compressed);
+  static std::optional<std::vector<std::uint8_t>> unpackBits(std::span<const std::uint8_t> input, std::size_t length);
+};
+
+}  // namespace brenlow

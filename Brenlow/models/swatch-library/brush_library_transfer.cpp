@@ -1,0 +1,170 @@
+#include "Brenlow/models/swatch-library/brush_library_transfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/atomic_file.h"
+#include "platform/base64.h"
+#include "platform/uuid.h"
+
+namespace brenlow {
+
+namespace {
+
+std::string lower_extension(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+std::string count_sentence(std::size_t n, const std::string& group) {
+  return n == 1 ? "1 brush imported from " + group : std::to_string(n) + " brushes imported from " + group;
+}
+
+}  // namespace
+
+std::vector<WexoDivuzBrush> presetsFromABR(const WexoABRReadResult& result, std::int64_t* unreadable) {
+  std::vector<WexoDivuzBrush> presets;
+  for (const WexoABRBrush& b : result.brushes) {
+    WexoDivuzBrush p;
+    p.id = platform::random_uuid_text();
+    p.name = b.name;
+    p.spacing = b.spacing;
+    if (b.hasTip()) {
+      // The presets carry tips of at most 999 a side; a larger one cannot
+      // be kept as it is.
+      if (b.rows > kMaxBrushTipSide || b.cols > kMaxBrushTipSide) {
+        if (unreadable) ++*unreadable;
+        continue;
+      }
+      p.diameter = std::max(b.rows, b.cols);
+      p.hardness = 100;
+      p.tipRows = b.rows;
+      p.tipCols = b.cols;
+      p.tipBase64 = platform::base64_encode(
+          std::string_view(reinterpret_cast<const char*>(b.mask.data()), b.mask.size()));
+    } else {
+      p.diameter = std::clamp<std::int64_t>(b.diameter, 1, 300);
+      p.hardness = b.hardness;
+    }
+    presets.push_back(std::move(p));
+  }
+  return presets;
+}
+
+std::vector<WexoABRBrush> abrFromPresets(const std::vector<WexoDivuzBrush>& presets) {
+  std::vector<WexoABRBrush> out;
+  for (const WexoDivuzBrush& p : presets) {
+    WexoABRBrush b;
+    b.name = p.name;
+    b.diameter = p.diameter;
+    b.spacing = p.spacing;
+    b.hardness = p.hardness;
+    if (p.tipRows > 0 && p.tipCols > 0 && !p.tipBase64.empty()) {
+      std::string decoded;
+      if (platform::base64_decode_strict(p.tipBase64, &decoded) &&
+          decoded.size() == static_cast<std::uint64_t>(p.tipRows) * static_cast<std::uint64_t>(p.tipCols)) {
+        b.rows = p.tipRows;
+        b.cols = p.tipCols;
+        b.mask.assign(decoded.begin(), decoded.end());
+        b.diameter = std::max(p.tipRows, p.tipCols);
+        b.hardness = 100;
+      }
+    }
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+std::optional<std::vector<WexoDivuzBrush>> presetsFromJSONFile(const std::string& text) {
+  const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (!parsed.is_array()) return std::nullopt;
+  std::vector<WexoDivuzBrush> presets;
+  for (const nlohmann::json& element : parsed) {
+    std::optional<WexoDivuzBrush> preset = brush_from_json(element);
+    if (!preset) return std::nullopt;
+    presets.push_back(std::move(*preset));
+  }
+  return presets;
+}
+
+std::string presetsToJSONFile(const std::vector<WexoDivuzBrush>& presets) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const WexoDivuzBrush& p : presets) array.push_back(brush_to_json(p));
+  return array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+WexoBrushLibraryRead readBrushLibrary(const std::filesystem::path& file, const std::optional<std::string>& group) {
+  WexoBrushLibraryRead read;
+  read.group = group ? *group : file.stem().string();
+  std::string bytes;
+  if (!platform::read_file(file, &bytes, nullptr, kWexoPSMaxFileBytes)) {
+    read.failure = "Could not read " + file.filename().string() + ".";
+    return read;
+  }
+  if (lower_extension(file) == "json")
+    if (std::optional<std::vector<WexoDivuzBrush>> presets = presetsFromJSONFile(bytes)) {
+      read.presets = std::move(*presets);
+      return read;
+    }
+  const WexoABRReadResult result = WexoABRLibrary::read(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  read.unreadableSampled = result.unreadableSampled;
+  read.shapeApproximated = result.shapeApproximated;
+  read.message = result.message;
+  read.presets = presetsFromABR(result, &read.unreadableSampled);
+  return read;
+}
+
+void finishBrushImport(WexoDivuzBrushesStore& store, const WexoBrushLibraryRead& read) {
+  if (read.failure) {
+    store.setStatus(*read.failure);
+    return;
+  }
+  const std::size_t n = read.presets.empty() ? 0 : store.addImportedBrushes(read.presets, read.group);
+  if (read.message && n == 0) {
+    store.setStatus(*read.message);
+    return;
+  }
+  std::vector<std::string> sentences = {count_sentence(n, read.group)};
+  if (read.unreadableSampled == 1)
+    sentences.push_back("1 sampled tip could not be decoded");
+  else if (read.unreadableSampled > 1)
+    sentences.push_back(std::to_string(read.unreadableSampled) + " sampled tips could not be decoded");
+  if (read.shapeApproximated > 0)
+    sentences.push_back(std::to_string(read.shapeApproximated) + " with an angle or a roundness imported as round tips");
+  if (read.message) sentences.push_back(*read.message);
+  std::string status;
+  for (const std::string& s : sentences) status += (status.empty() ? "" : " \xC2\xB7 ") + s;
+  store.setStatus(status);
+}
+
+void importBrushLibrary(WexoDivuzBrushesStore& store, const std::filesystem::path& file,
+                        const std::optional<std::string>& group) {
+  finishBrushImport(store, readBrushLibrary(file, group));
+}
+
+void exportBrushLibrary(WexoDivuzBrushesStore& store, const std::vector<WexoDivuzBrush>& presets,
+                        const std::filesystem::path& file) {
+  std::string bytes;
+  if (lower_extension(file) == "json") {
+    bytes = presetsToJSONFile(presets);
+  } else {
+    const std::vector<std::uint8_t> abr = WexoABRLibrary::write(abrFromPresets(presets));
+    bytes.assign(abr.begin(), abr.end());
+  }
+  std::string error;
+  const std::string leaf = file.filename().string();
+  if (!platform::write_file_atomically(file, bytes, &error, 0644)) {
+    store.setStatus("Could not write " + leaf + ": " + error);
+    return;
+  }
+  store.setStatus(presets.size() == 1 ? "1 brush exported to " + leaf
+                                      : std::to_string(presets.size()) + " brushes exported to " + leaf);
+}
+
+}  // namespace brenlow
