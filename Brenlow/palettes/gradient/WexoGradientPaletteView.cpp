@@ -81,6 +81,9 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
       sync_(vm, link_, steadySeconds),
       refresh_([this] { refresh(); }) {
   setObjectName("wexo.gradient");
+  // The chosen kind, paint and spread read at a glance.
+  setStyleSheet("QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); "
+                "border-radius: 5px; }");
   sync_.liveApplyOptions = &WexoToolOptionsModel::shared();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
