@@ -10,7 +10,15 @@ WexoGradientPaletteRoot::WexoGradientPaletteRoot(WexoPaletteManager& manager, QW
   follow();
 }
 
-WexoGradientPaletteRoot::~WexoGradientPaletteRoot() { dropFaces(); }
+WexoGradientPaletteRoot::~WexoGradientPaletteRoot() {
+  dropFaces();
+  // The pages observe the model, which dies with this object before the
+  // base class would delete them.
+  while (QWidget* page = widget(0)) {
+    removeWidget(page);
+    delete page;
+  }
+}
 
 void WexoGradientPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc) {
   view_ = new WexoGradientPaletteView(manager_, vm_, doc, this);

@@ -113,6 +113,7 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
     b->setText(tr(kKinds[i].label));
     b->setToolTip(tr(kKinds[i].help));
     b->setCheckable(true);
+    b->setObjectName(QString("wexo.gradient.kind.") + kKinds[i].kind);
     b->setMinimumHeight(20);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     kindGrid->addWidget(b, i / 3, i % 3);
@@ -276,6 +277,8 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
   values->setHorizontalSpacing(6);
   angleRow_ = buildValueRow(values, 0, tr("Angle"), 0, 360, "\u00B0", &angleSlider_, &angleField_);
   angleField_->setRange(-3600, 3600);
+  angleSlider_->setObjectName("wexo.gradient.angle");
+  angleField_->setObjectName("wexo.gradient.angle.field");
   const char* conicalLabels[] = {"Inner", "Outer", "Focus"};
   const double conicalLo[] = {0, 1, 0}, conicalHi[] = {200, 200, 100};
   const char* conicalHelp[] = {"Inner circle radius, % of the object. 0 = a plain radial.",
@@ -349,6 +352,7 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
   auto* applyRow = new QHBoxLayout;
   applyRow->addStretch();
   apply_ = new QPushButton(tr("Apply"), this);
+  apply_->setObjectName("wexo.gradient.apply");
   applyRow->addWidget(apply_);
   column->addLayout(applyRow);
   column->addStretch();
