@@ -5,8 +5,11 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -26,12 +29,51 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/gradient/WexoAlphaChecker.h"
 #include "Brenlow/palettes/gradient/WexoGradientBarView.h"
 #include "Brenlow/palettes/gradient/WexoGradientPresetList.h"
 
 namespace brenlow {
 
 namespace {
+
+// The mesh's corner colours blended across the strip: a corner-sized image
+// scaled smoothly is the bilinear blend of each patch.
+class MeshStrip : public QWidget {
+ public:
+  MeshStrip(const WexoGradientVM& vm, QWidget* parent) : QWidget(parent), vm_(vm) { setFixedHeight(22); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF rect(0.5, 0.5, width() - 1, height() - 1);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, 3, 3);
+    painter.setClipPath(shape);
+    paintWexoAlphaChecker(painter, rect);
+    const auto& grid = vm_.meshColors();
+    if (!grid.empty() && !grid[0].empty()) {
+      QImage corners(static_cast<int>(grid[0].size()), static_cast<int>(grid.size()), QImage::Format_RGB32);
+      for (std::size_t r = 0; r < grid.size(); ++r) {
+        for (std::size_t c = 0; c < grid[0].size(); ++c) {
+          const WexoRgb rgb = rgbFromHex(c < grid[r].size() ? grid[r][c] : "#000000");
+          corners.setPixelColor(static_cast<int>(c), static_cast<int>(r), QColor::fromRgbF(rgb.r, rgb.g, rgb.b));
+        }
+      }
+      const QImage blended =
+          corners.scaled(std::max(2, width()), std::max(2, height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      painter.drawImage(rect, blended);
+    }
+    painter.setClipping(false);
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.drawPath(shape);
+  }
+
+ private:
+  const WexoGradientVM& vm_;
+};
 
 struct KindRow {
   const char* label;
@@ -252,6 +294,8 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
   auto* mesh = new QVBoxLayout(meshBlock_);
   mesh->setContentsMargins(0, 0, 0, 0);
   mesh->setSpacing(6);
+  meshStrip_ = new MeshStrip(vm_, meshBlock_);
+  mesh->addWidget(meshStrip_);
   auto* sizeRow = new QHBoxLayout;
   meshRows_ = new QSpinBox(meshBlock_);
   meshCols_ = new QSpinBox(meshBlock_);
@@ -555,6 +599,7 @@ void WexoGradientPaletteView::refresh() {
   note_->setVisible(!note_->text().isEmpty());
 
   if (mesh) {
+    meshStrip_->update();
     const QSignalBlocker a(meshRows_), b(meshCols_);
     meshRows_->setValue(vm_.meshRows());
     meshCols_->setValue(vm_.meshCols());

@@ -90,6 +90,7 @@ class WexoGradientPaletteView : public QWidget {
   QToolButton* deleteStop_ = nullptr;
   WexoGradientPresetList* presets_ = nullptr;
   QWidget* meshBlock_ = nullptr;
+  QWidget* meshStrip_ = nullptr;
   QSpinBox* meshRows_ = nullptr;
   QSpinBox* meshCols_ = nullptr;
   QGridLayout* meshGrid_ = nullptr;

@@ -109,3 +109,26 @@ TEST_F(VectorGradient, a_kind_click_writes_after_the_delay_and_apply_needs_a_sel
 
 }  // namespace
 }  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+TEST_F(VectorGradient, the_mesh_kind_reads_but_never_writes_on_its_own) {
+  WexoGradientPaletteRoot root(*manager_);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  select({"b"});
+  wait(50);
+  const std::int64_t steps = master().undoCursor();
+  QTest::mouseClick(root.findChild<QToolButton*>("wexo.gradient.kind.mesh"), Qt::LeftButton);
+  wait(400);
+  EXPECT_EQ(root.model().kind(), "mesh");
+  EXPECT_EQ(master().undoCursor(), steps) << "choosing mesh, or loading one, writes nothing";
+  QTest::mouseClick(root.findChild<QPushButton*>("wexo.gradient.apply"), Qt::LeftButton);
+  wait(100);
+  EXPECT_EQ(master().undoCursor(), steps + 1) << "Apply sends the mesh";
+  EXPECT_TRUE(engine().js_get_mesh_gradient_a("fill").has_value());
+}
+
+}  // namespace
+}  // namespace brenlow
