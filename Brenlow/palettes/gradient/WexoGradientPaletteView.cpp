@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <thread>
 #include <cmath>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
@@ -32,6 +31,8 @@
 #include "Brenlow/palettes/gradient/WexoAlphaChecker.h"
 #include "Brenlow/palettes/gradient/WexoGradientBarView.h"
 #include "Brenlow/palettes/gradient/WexoGradientPresetList.h"
+#include "platform/main_queue.h"
+#include "platform/thread_group.h"
 
 namespace brenlow {
 
@@ -705,15 +706,15 @@ void WexoGradientPaletteView::importGradients() {
     }
     // Reading and parsing run off the main thread; the store takes the
     // presets back on it.
-    std::thread([self, file, fg, bg] {
-      auto import = readGradientLibrary(file, fg, bg);
-      QMetaObject::invokeMethod(qApp, [self, import = std::move(import)]() mutable {
+    platform::ThreadGroup::process().start([self, file, fg, bg] {
+      auto import = std::make_shared<WexoGradientImport>(readGradientLibrary(file, fg, bg));
+      platform::main_queue_post([self, import] {
         if (!self) return;
-        const auto outcome = addImportedGradients(std::move(import), WexoGradientPresetStore::shared());
+        const auto outcome = addImportedGradients(std::move(*import), WexoGradientPresetStore::shared());
         if (outcome.expandGroup) self->presets_->expand(*outcome.expandGroup);
         self->presets_->showStatus(outcome.status);
       });
-    }).detach();
+    });
   });
 }
 
