@@ -1,6 +1,7 @@
 // The Gradient palette over a real vector window: the selection's gradient
 // read into the palette, an angle drag as one undo step, the kind buttons'
-// live apply, and Apply enabled only with something to apply to.
+// live apply, Apply enabled only with something to apply to, the mesh kind
+// and the stop bar's drag and double-click.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/palettes/gradient/WexoGradientBarView.h"
 #include "Brenlow/palettes/gradient/WexoGradientPaletteRoot.h"
 #include "Brenlow/palettes/gradient/WexoGradientPaletteView.h"
 #include "Brenlow/tests/vector_palette_fixture.h"
@@ -107,11 +109,6 @@ TEST_F(VectorGradient, a_kind_click_writes_after_the_delay_and_apply_needs_a_sel
   EXPECT_FALSE(root.findChild<QPushButton*>("wexo.gradient.apply")->isEnabled());
 }
 
-}  // namespace
-}  // namespace brenlow
-
-namespace brenlow {
-namespace {
 
 TEST_F(VectorGradient, the_mesh_kind_reads_but_never_writes_on_its_own) {
   WexoGradientPaletteRoot root(*manager_);
@@ -128,6 +125,37 @@ TEST_F(VectorGradient, the_mesh_kind_reads_but_never_writes_on_its_own) {
   wait(100);
   EXPECT_EQ(master().undoCursor(), steps + 1) << "Apply sends the mesh";
   EXPECT_TRUE(engine().js_get_mesh_gradient_a("fill").has_value());
+}
+
+
+TEST_F(VectorGradient, dragging_a_stop_on_the_bar_writes_once_and_a_double_click_adds_one) {
+  WexoGradientPaletteRoot root(*manager_);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  select({"a"});
+  wait(50);
+  auto* bar = root.findChild<WexoGradientBarView*>("wexo.gradient.bar");
+  ASSERT_TRUE(bar);
+  const auto& geometry = bar->gesture().geometry;
+  const int y = 20;
+  const QPoint end(static_cast<int>(geometry.markerX(1)), y), middle(static_cast<int>(geometry.markerX(0.5)), y);
+  const std::int64_t steps = master().undoCursor();
+  QTest::mousePress(bar, Qt::LeftButton, {}, end);
+  QTest::mouseMove(bar, middle);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, middle);
+  wait(400);
+  EXPECT_EQ(master().undoCursor(), steps + 1);
+  const auto moved = root.model().sortedStops();
+  EXPECT_NEAR(moved[1].offset, 0.5, 0.02);
+  const auto read = engine().js_get_gradient_fill_a("fill");
+  ASSERT_TRUE(read);
+  EXPECT_NEAR((*read)["stops"][1]["offset"].get<double>(), moved[1].offset, 0.001);
+
+  const QPoint quarter(static_cast<int>(geometry.markerX(0.25)), y);
+  QTest::mouseDClick(bar, Qt::LeftButton, {}, quarter);
+  wait(400);
+  EXPECT_EQ(root.model().stops().size(), 3u);
+  EXPECT_EQ(root.model().selected(), root.model().stops().back().id);
 }
 
 }  // namespace
