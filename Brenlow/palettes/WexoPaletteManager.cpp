@@ -54,6 +54,7 @@
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
+#include "Brenlow/palettes/gradient/WexoGradientPaletteRoot.h"
 #include "Brenlow/palettes/WexoHistogramPaletteView.h"
 #include "Brenlow/palettes/WexoHSLCurvesPaletteView.h"
 #include "Brenlow/palettes/WexoLevelsPaletteView.h"
@@ -295,6 +296,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Info", [](M& m) -> QWidget* { return new WexoInfoPaletteRoot(m); }},
       {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
+      {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
   };
   return makers;
 }

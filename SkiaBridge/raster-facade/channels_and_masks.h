@@ -219,6 +219,13 @@ class ChannelsAndMasks {
                                bool reverse, std::int64_t midpoint, bool transparency, std::string* error);
   // Counts the target inside the selection (coverage 128 and up).
   bool histogramOfActiveChannelPlane(WexoDivuzHistogram& out, std::string* error) const;
+  // The Gradient palette's Apply: stop records ({"offset", "rgb", "alpha"})
+  // across the active channel plane, else the active pixel layer, within the
+  // selection's bounds, along `angle` degrees through the area's centre (0
+  // left to right, 90 bottom to top). One step "Gradient".
+  bool applyPaletteGradientStops(const nlohmann::json& stops, bool radial, double angle, std::int64_t opacity,
+                                 bool dither, bool reverse, std::int64_t midpoint, bool transparency,
+                                 std::string* error);
   // A JSON array of {"offset", "rgb", optional "alpha"}; true with two or
   // more grey stops. The lists keep what parsed before a bad element.
   bool parseGradientStops(const nlohmann::json& stops, std::vector<WexoGreyStop>* grey,
