@@ -556,6 +556,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t textOnPathAt(WexoPoint world) const;
   // Appends visible texts meeting a world rectangle not already listed.
   void appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const;
+  // The topmost shown text within 3 of its own units of a world point, or
+  // 0; the topmost frame of area text whose text is gone, or 0.
+  std::uint64_t textHitAtWorld(WexoPoint world);
+  std::uint64_t orphanAreaFrameHitAtWorld(WexoPoint world) const;
+  // A text's box as laid out, in its own user space and in the world.
+  bool textLocalBoxFor(std::uint64_t id, svgscene::Rect* box);
+  bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
+  // The view's measuring engine, made on first use; null when it cannot shape.
+  svgscene::TextEngine* textEngine();
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
