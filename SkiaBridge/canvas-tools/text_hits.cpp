@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/text_metrics.h"
-#include "SkiaBridge/canvas_scene_services.h"
+#include "vector-engine/geometry/element_references.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "platform/numbers.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -85,7 +85,7 @@ bool te_text_path_run(const svgscene::Node& root, svgscene::TextEngine& engine, 
   std::string ref = tp->href();
   if (!ref.empty() && ref.front() == '#') ref.erase(0, 1);
   if (ref.empty()) return false;
-  const svgscene::Node* target = find_by_id_attribute(root, ref);
+  const svgscene::Node* target = svgscene::find_element_by_id(root, ref);
   if (!target) return false;
   out.geom = svgscene::text_path_geometry(*target);
   if (!(out.geom.total > 0) || !engine.ready()) return false;
@@ -247,7 +247,7 @@ std::uint64_t te_orphan_area_frame_hit_at_world(svgscene::Scene& scene, svgscene
     const std::string link = node.attr("data-wexo-area-text");
     if (link.size() <= 1 || link.front() != '#') return true;
     if (wexo_area_partner(scene, node) != nullptr) return true;
-    const svgscene::Node* text = find_by_id_attribute(scene.root, std::string_view(link).substr(1));
+    const svgscene::Node* text = svgscene::find_element_by_id(scene.root, std::string_view(link).substr(1));
     if (text && is_text(*text)) return true;
     const double w = node.num_attr("width", 0), h = node.num_attr("height", 0);
     if (!(w > 0) || !(h > 0)) return true;
