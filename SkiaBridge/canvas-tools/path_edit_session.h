@@ -71,6 +71,12 @@ std::vector<AbsSeg> pe_abs_segs(const std::vector<RawSeg>& raw);
 std::string pe_print_path_data(const std::vector<RawSeg>& raw);
 // Grips and handle lines of a command list.
 void pe_build_grips(const std::vector<RawSeg>& raw, std::vector<PEGrip>& grips, std::vector<PELine>& lines);
+// Moves anchor `seg` by (dx, dy) with its two handles; the start of a
+// subpath closed on it moves too.
+void pe_move_anchor(std::vector<RawSeg>& raw, std::int32_t seg, double dx, double dy);
+// Every point of the absolute commands moved; relative ones after the first
+// keep their numbers.
+void pe_translate(std::vector<RawSeg>& raw, double dx, double dy);
 // The inverse of an affine map; the identity when it is singular.
 svgscene::Mat3 pe_inverse(const svgscene::Mat3& m);
 
@@ -124,6 +130,31 @@ class PathEditSession {
   // `step` 0: none), Shift keeping it to 45 degree steps.
   svgscene::Point peMoveAllSnappedDeltaTo(svgscene::Point world, bool shift, bool ctrl, double step,
                                           double origin) const;
+
+  // ---- dragging and committing (path_edit_drag.cpp) ----
+
+  // The drafts of a grip drag: (dx, dy) is the pointer's local offset from
+  // peDownLocal. Ctrl snaps both ends to 10 units, else a positive `step`
+  // to the grid through `origin`; Shift keeps an anchor to 45 degree steps
+  // from the press and a handle to 45 degrees about its anchor; Alt unlinks
+  // a symmetric handle's opposite.
+  void applyPathEditDraftDx(double dx, double dy, bool shift, bool alt, bool cmd, double step, double origin);
+  // Writes the drafts into an open (preview) transaction.
+  void pePreviewInto(svgscene::Transaction& tx);
+  // The anchor marquee from peMarqStart to peMarqCur over the bases.
+  void updatePathEditMarquee();
+  // Commits a grip drag as one undo step ("Move path point", "Reshape path
+  // handle", or a retract when the handle was dropped on its anchor).
+  // False when nothing was committed.
+  bool commitPathEdit(svgscene::Scene& scene, const PEView& view, const std::vector<std::uint64_t>& selectionAfter);
+  // New path data of the edited path as one undo step.
+  bool commitMasterPathD(svgscene::Scene& scene, const std::string& d, const std::string& label,
+                         const std::vector<std::uint64_t>& selectionAfter);
+  // A handle within 8 view points of its anchor.
+  bool peCtrlHandleRetracts(const PEView& view, std::int32_t seg, std::int32_t num) const;
+  // The release of a move-grip drag: the path moved by a world offset, "Move path".
+  bool peCommitMoveAll(svgscene::Scene& scene, svgscene::Point worldDelta,
+                       const std::vector<std::uint64_t>& selectionAfter);
 
   // The chrome: grips, handle lines and the move grip, one device pixel
   // wide; `camera` maps world units to device pixels.
