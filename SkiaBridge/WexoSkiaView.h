@@ -358,6 +358,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
   bool sceneShown() const override { return sceneMode_ && scene_ != nullptr; }
+  // Path edit changes the master only; a display-only scene is never edited.
+  svgscene::Scene* editScene() override { return sceneShown() && isSkiaMaster() && !displayOnly_ ? scene_ : nullptr; }
+  svgscene::Mat3 worldToDevice() const override {
+    const cairo_matrix_t m = cameraMatrix();
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  }
   double pageX() const { return wx_; }
   double pageY() const { return wy_; }
   double pageWidth() const { return ww_; }
@@ -645,7 +651,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t divuzActiveShapePathNode();
   // 0 not a shape-layer press, 1 a grip, 2 the shape's path, 3 a miss.
   std::int64_t divuzShapeLayerArrowPressAtView(WexoPoint view, WexoPoint world, bool white);
-  bool divuzPathEditHasSelectedPoints() const { return false; }
+  bool divuzPathEditHasSelectedPoints() const { return pathEditState().selectedCount > 0; }
   bool divuzDirectSelectHasVectorSelection() const { return !selection_.empty(); }
   void divuzCreatePathWithD(const std::string& d, bool select) { divuzCreatePathWithD(d, select, "Pen"); }
   // A shape layer filled with the toolbox foreground, or the work path where

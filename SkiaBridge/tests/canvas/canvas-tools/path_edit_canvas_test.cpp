@@ -1,0 +1,102 @@
+// Path edit on a canvas with a master: the direct-selection press enters
+// it and grabs the anchor under the pointer or the whole path, the drags
+// land as one undo step each, and a click on empty canvas leaves.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+const char* kArt =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'>"
+    "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000' stroke-width='2'/>"
+    "<g transform='translate(100 0)'><path data-wexo-nid='2' id='q' d='M 10 10 L 40 10' fill='none' "
+    "stroke='#000'/></g>"
+    "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></g></svg>";
+
+struct PathCanvas {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  PathCanvas() {
+    model.loadMasterSVG(kArt);
+    view->setMasterModel(&model);
+    view->setFitZoom(1);
+    view->setActiveTool("directselect");
+    platform::drain_main_queue();
+  }
+  ~PathCanvas() { view->setMasterModel(nullptr); }
+  std::string d(const char* id) const {
+    return svgscene::find_element_by_id(model.masterScene()->root, id)->attr("d");
+  }
+  void gesture(std::vector<WexoPoint> points, bool shift = false, bool alt = false) {
+    view->pointerDown(points.front(), shift, alt, false, 1);
+    for (std::size_t i = 1; i < points.size(); ++i) view->pointerDragged(points[i], shift, alt, false);
+    view->pointerUp(points.back(), shift, alt, false);
+  }
+};
+
+}  // namespace
+
+TEST(PathEditCanvas, a_press_on_an_anchor_enters_and_drags_that_anchor) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  const std::string before = c.d("p");
+  c.gesture({{60, 10}, {65, 12}, {70, 20}});
+  EXPECT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(v.pathEditState().selectedCount, 1);
+  EXPECT_TRUE(v.divuzPathEditHasSelectedPoints());
+  EXPECT_EQ(c.d("p"), "M10,10L70,20L60,60");
+  EXPECT_EQ(c.model.undoLabel(), "Move path point");
+  EXPECT_TRUE(v.selection().empty()) << "path edit shows anchors, not objects";
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), before);
+}
+
+TEST(PathEditCanvas, a_press_on_the_path_drags_it_whole_and_empty_canvas_leaves) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{35, 10}, {40, 14}, {45, 20}});
+  EXPECT_EQ(c.model.undoLabel(), "Move path");
+  EXPECT_EQ(c.d("p"), "M20,20L70,20L70,70");
+  EXPECT_EQ(v.pathEditState().selectedCount, 3);
+
+  // Shift adds another path as a companion; an anchor drag moves both.
+  c.gesture({{125, 10}}, true);
+  EXPECT_EQ(v.pathEditState().selectedCount, 5);
+  c.gesture({{70, 20}, {72, 21}, {75, 25}});
+  EXPECT_EQ(c.d("p"), "M25,25L75,25L75,75") << "a plain press inside the selection drags it all";
+  EXPECT_EQ(c.d("q"), "M15,15L45,15");
+
+  // A click on empty canvas leaves without selecting.
+  c.gesture({{190, 5}});
+  EXPECT_FALSE(v.pathEditState().active);
+  EXPECT_TRUE(v.selection().empty());
+  EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
+}
+
+TEST(PathEditCanvas, shapes_and_the_selection_tool_keep_their_own_presses) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{160, 70}});
+  EXPECT_FALSE(v.pathEditState().active) << "a rect is selected, not converted";
+  EXPECT_EQ(v.selection().size(), 1u);
+  c.gesture({{10, 10}});
+  ASSERT_TRUE(v.pathEditState().active);
+  v.setActiveTool("select");
+  EXPECT_FALSE(v.pathEditState().active);
+}
+
+}  // namespace skiabridge
