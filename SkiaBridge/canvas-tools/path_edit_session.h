@@ -156,6 +156,37 @@ class PathEditSession {
   bool peCommitMoveAll(svgscene::Scene& scene, svgscene::Point worldDelta,
                        const std::vector<std::uint64_t>& selectionAfter);
 
+  // ---- commands on the selected anchors (path_edit_commands.cpp) ----
+  // Each commits one undo step on the scene or nothing; false when it
+  // cannot act (not in path edit, wrong selection, nothing changed).
+
+  bool filletSelectedCornersRadius(svgscene::Scene& scene, double radius, const std::vector<std::uint64_t>& after);
+  bool smoothSelectedAnchors(svgscene::Scene& scene, const std::vector<std::uint64_t>& after);
+  // 0 toggles, 4 lines, 6 cubics.
+  bool pathEditSetSegType(svgscene::Scene& scene, int code, const std::vector<std::uint64_t>& after);
+  bool pathEditCloneSelectedNodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& after);
+  // `removed` is set when no anchor was left and the element went: the
+  // session has ended then.
+  bool pathEditDeleteSelectedNodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& after, bool* removed);
+  bool pathEditMoveSelectedPointsDx(svgscene::Scene& scene, double dx, double dy,
+                                    const std::vector<std::uint64_t>& after);
+  bool pathEditSetSelectedAnchorX(svgscene::Scene& scene, double x, double y, const std::vector<std::uint64_t>& after);
+  // "x", "y", anything else both.
+  bool pathEditAverageSelectedPoints(svgscene::Scene& scene, const std::string& axis,
+                                     const std::vector<std::uint64_t>& after);
+  bool pathEditOpenCloseSubpath(svgscene::Scene& scene, const std::vector<std::uint64_t>& after);
+  std::int32_t pathEditReorientTargetSeg() const;
+  bool pathEditReorientSubpath(svgscene::Scene& scene, const std::vector<std::uint64_t>& after);
+  bool pathEditJoinSelectedAnchors(svgscene::Scene& scene, const std::vector<std::uint64_t>& after);
+  struct AnchorInfo {
+    std::size_t count = 0;
+    double x = 0, y = 0;
+  };
+  AnchorInfo pathEditSelectedAnchorInfo() const;
+  // The arrow keys: every selected anchor, of the edited path and of the
+  // companions, moves the same world distance, "Move path point".
+  bool nudgeSelectedNodesDx(svgscene::Scene& scene, double dx, double dy, const std::vector<std::uint64_t>& after);
+
   // The chrome: grips, handle lines and the move grip, one device pixel
   // wide; `camera` maps world units to device pixels.
   void drawPathEdit(cairo_t* cr, const svgscene::Scene& scene, const PEView& view, bool edgesHidden) const;
@@ -194,6 +225,15 @@ class PathEditSession {
 
  private:
   void resetGesture();
+  // One step over the edited path (empty `d`: untouched) and companions.
+  struct CompanionEdit {
+    std::size_t index = 0;
+    std::string d;
+    std::vector<int> marks;
+  };
+  bool commitPaths(svgscene::Scene& scene, const std::string& label, const std::string& d,
+                   const std::vector<int>* marks, const std::vector<CompanionEdit>& companions,
+                   const std::vector<std::uint64_t>& after);
 };
 
 }  // namespace skiabridge
