@@ -255,6 +255,13 @@ bool PathEditGesture::leave(bool reselect) {
   return true;
 }
 
+bool PathEditGesture::nudge(double dx, double dy) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.nudgeSelectedNodesDx(*scene, dx, dy, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
 void PathEditGesture::drawOverlay(cairo_t* cr) {
   svgscene::Scene* scene = canvas_.editScene();
   if (scene && session_.active()) session_.drawPathEdit(cr, *scene, view(), false);

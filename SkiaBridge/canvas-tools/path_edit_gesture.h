@@ -35,6 +35,8 @@ class PathEditGesture {
   // Leaves path edit, reselecting the edited paths; true when it was on.
   bool leave(bool reselect);
   void drawOverlay(cairo_t* cr);
+  // The arrow keys: the selected anchors move by a world offset.
+  bool nudge(double dx, double dy);
   PathEditReport report() const;
 
   PathEditSession& session() { return session_; }

@@ -10,6 +10,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "vector-engine/geometry/element_references.h"
@@ -85,6 +86,27 @@ TEST(PathEditCanvas, a_press_on_the_path_drags_it_whole_and_empty_canvas_leaves)
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_TRUE(v.selection().empty());
   EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
+}
+
+TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselecting) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{60, 60}});
+  ASSERT_EQ(v.pathEditState().selectedCount, 1);
+  VectorKeyEvent right;
+  right.code = VectorKeyCode::right;
+  ASSERT_TRUE(v.vectorKeyDown(right));
+  EXPECT_EQ(c.d("p"), "M10,10L60,10L61,60");
+  EXPECT_EQ(c.model.undoLabel(), "Move path point");
+  right.shift = true;
+  ASSERT_TRUE(v.vectorKeyDown(right));
+  EXPECT_EQ(c.d("p"), "M10,10L60,10L71,60");
+  VectorKeyEvent ret;
+  ret.code = VectorKeyCode::returnKey;
+  ASSERT_TRUE(v.vectorKeyDown(ret));
+  EXPECT_FALSE(v.pathEditState().active);
+  ASSERT_EQ(v.selection().size(), 1u);
+  EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
 }
 
 TEST(PathEditCanvas, shapes_and_the_selection_tool_keep_their_own_presses) {
