@@ -262,6 +262,20 @@ bool PathEditGesture::nudge(double dx, double dy) {
   return true;
 }
 
+bool PathEditGesture::roundCorners(double radius) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.filletSelectedCornersRadius(*scene, radius, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::average(const std::string& axis) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.pathEditAverageSelectedPoints(*scene, axis, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
 void PathEditGesture::drawOverlay(cairo_t* cr) {
   svgscene::Scene* scene = canvas_.editScene();
   if (scene && session_.active()) session_.drawPathEdit(cr, *scene, view(), false);

@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <optional>
+#include <string>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/path_edit_session.h"
@@ -37,6 +38,9 @@ class PathEditGesture {
   void drawOverlay(cairo_t* cr);
   // The arrow keys: the selected anchors move by a world offset.
   bool nudge(double dx, double dy);
+  // Object > Path > Round Selected Corners and Average on the selected anchors.
+  bool roundCorners(double radius);
+  bool average(const std::string& axis);
   PathEditReport report() const;
 
   PathEditSession& session() { return session_; }

@@ -3,6 +3,8 @@
 // land as one undo step each, and a click on empty canvas leaves.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +109,23 @@ TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselec
   EXPECT_FALSE(v.pathEditState().active);
   ASSERT_EQ(v.selection().size(), 1u);
   EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
+}
+
+TEST(PathEditCanvas, the_frame_shows_anchors_with_the_selected_one_filled) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{60, 60}});
+  ASSERT_TRUE(v.pathEditState().active);
+  v.renderNow();
+  cairo_surface_t* frame = v.presentedFrame();
+  ASSERT_NE(frame, nullptr);
+  const double b = v.backingScale();
+  const auto at = [&](double x, double y) {
+    return testing::frame_pixel(frame, static_cast<int>(x * b), static_cast<int>(y * b)) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(60, 60), 0x4F80FFu) << "the pressed anchor is selected";
+  EXPECT_EQ(at(10, 10), 0xFFFFFFu) << "the others are white inside";
+  EXPECT_EQ(at(60, 10), 0xFFFFFFu);
 }
 
 TEST(PathEditCanvas, shapes_and_the_selection_tool_keep_their_own_presses) {
