@@ -121,14 +121,15 @@ bool PathEditSession::pathEditCloneSelectedNodes(svgscene::Scene& scene, const s
 }
 
 bool PathEditSession::pathEditDeleteSelectedNodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& after,
-                                                  bool* removed) {
+                                                  bool* removed, bool breakClosed) {
   *removed = false;
   if (!pathEdit) return false;
   if (peSelected.empty()) return true;
   std::int32_t lowest = *std::min_element(peSelected.begin(), peSelected.end());
   const std::int32_t ordinal = peAnchorOrdinalOfSeg(lowest);
   bool emptied = false;
-  const std::string d = svgscene::delete_path_nodes(pe_print_path_data(peRaw), as_ints(peSelected), &emptied, 1);
+  const std::string d = svgscene::delete_path_nodes(pe_print_path_data(peRaw), as_ints(peSelected), &emptied,
+                                                     breakClosed ? 1 : 0);
   if (emptied) {
     svgscene::Transaction tx = scene.begin("Delete Elements");
     tx.remove(pathEditNode);
@@ -147,6 +148,45 @@ bool PathEditSession::pathEditDeleteSelectedNodes(svgscene::Scene& scene, const 
     peSelectAnchorOrdinal(std::max(ordinal, 0));
   }
   return true;
+}
+
+bool PathEditSession::addNodeAtWorld(svgscene::Scene& scene, const PEView& view, svgscene::Point world,
+                                     const std::vector<std::uint64_t>& after) {
+  if (!pathEdit) return false;
+  std::vector<const PEGrip*> anchors;
+  for (const PEGrip& g : peGrips) {
+    if (!g.ctrl) anchors.push_back(&g);
+  }
+  if (anchors.size() < 2) return false;
+  const svgscene::Point device = view.camera.apply(world);
+  std::int32_t seg = -1;
+  double best = 0;
+  for (std::size_t i = 0; i + 1 < anchors.size(); ++i) {
+    if (anchors[i + 1]->seg <= 0) continue;
+    const svgscene::Point mid = view.camera.apply(
+        peAbs.apply({(anchors[i]->x + anchors[i + 1]->x) / 2, (anchors[i]->y + anchors[i + 1]->y) / 2}));
+    const double d = std::hypot(mid.x - device.x, mid.y - device.y);
+    if (seg < 0 || d < best) {
+      best = d;
+      seg = anchors[i + 1]->seg;
+    }
+  }
+  if (seg < 0) return false;
+  const std::string d = svgscene::add_midpoint_anchors(pe_print_path_data(peRaw), {seg});
+  const bool done = commitMasterPathD(scene, d, "Clone path node(s)", after);
+  peSelected.clear();
+  return done;
+}
+
+bool PathEditSession::cornerAnchorAtWorld(svgscene::Scene& scene, const PEView& view, svgscene::Point world,
+                                          const std::vector<std::uint64_t>& after) {
+  if (!pathEdit) return false;
+  const std::int32_t seg = peNearestAnchorSeg(view, world);
+  if (seg < 0) return false;
+  const std::string d = svgscene::make_corner_anchor(pe_print_path_data(peRaw), seg);
+  const bool done = commitMasterPathD(scene, d, "Convert Anchor Point", after);
+  peSelected.clear();
+  return done;
 }
 
 bool PathEditSession::pathEditMoveSelectedPointsDx(svgscene::Scene& scene, double dx, double dy,

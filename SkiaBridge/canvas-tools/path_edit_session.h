@@ -167,7 +167,15 @@ class PathEditSession {
   bool pathEditCloneSelectedNodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& after);
   // `removed` is set when no anchor was left and the element went: the
   // session has ended then.
-  bool pathEditDeleteSelectedNodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& after, bool* removed);
+  bool pathEditDeleteSelectedNodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& after, bool* removed,
+                                   bool breakClosed = true);
+  // The anchor tools: a new anchor in the middle of the segment whose
+  // midpoint is nearest the point, "Clone path node(s)"; the anchor at the
+  // point (10 view points) made a corner, "Convert Anchor Point".
+  bool addNodeAtWorld(svgscene::Scene& scene, const PEView& view, svgscene::Point world,
+                      const std::vector<std::uint64_t>& after);
+  bool cornerAnchorAtWorld(svgscene::Scene& scene, const PEView& view, svgscene::Point world,
+                           const std::vector<std::uint64_t>& after);
   bool pathEditMoveSelectedPointsDx(svgscene::Scene& scene, double dx, double dy,
                                     const std::vector<std::uint64_t>& after);
   bool pathEditSetSelectedAnchorX(svgscene::Scene& scene, double x, double y, const std::vector<std::uint64_t>& after);

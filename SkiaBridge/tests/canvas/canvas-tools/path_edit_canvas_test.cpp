@@ -12,6 +12,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
@@ -138,6 +139,57 @@ TEST(PathEditCanvas, shapes_and_the_selection_tool_keep_their_own_presses) {
   ASSERT_TRUE(v.pathEditState().active);
   v.setActiveTool("select");
   EXPECT_FALSE(v.pathEditState().active);
+}
+
+}  // namespace skiabridge
+
+namespace skiabridge {
+
+TEST(AnchorTools, clicks_add_delete_and_convert_anchors_one_step_each) {
+  struct Case {
+    const char* tool;
+    bool alt;
+    WexoPoint at;
+    const char* label;
+    const char* d;
+  };
+  const Case cases[] = {
+      {"addanchor", false, {35, 10}, "Clone path node(s)", "M10,10L35,10L60,10L60,60"},
+      {"delanchor", false, {60, 10}, "Delete node", "M10,10L60,60"},
+      {"delanchor", true, {60, 35}, "Clone path node(s)", "M10,10L60,10L60,35L60,60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + (c.alt ? " with Alt" : ""));
+    PathCanvas canvas;
+    WexoSkiaView& v = *canvas.view;
+    ASSERT_TRUE(canvas_handles_tool(c.tool, false));
+    EXPECT_FALSE(canvas_handles_tool(c.tool, true)) << "not on a raster image's paths";
+    v.setActiveTool(c.tool);
+    canvas.gesture({c.at}, false, c.alt);
+    EXPECT_TRUE(v.pathEditState().active);
+    EXPECT_EQ(canvas.model.undoLabel(), c.label);
+    EXPECT_EQ(canvas.d("p"), c.d);
+    ASSERT_TRUE(canvas.model.undo());
+    EXPECT_EQ(canvas.d("p"), "M 10 10 L 60 10 L 60 60");
+  }
+}
+
+TEST(AnchorTools, convert_pulls_a_smooth_anchors_handles_in) {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  model.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                      "<path id='c' d='M 10 50 C 10 20 40 20 50 20 C 60 20 90 20 90 50' fill='none' stroke='#000'/>"
+                      "</svg>");
+  view->setMasterModel(&model);
+  view->setFitZoom(1);
+  view->setActiveTool("convertanchor");
+  view->pointerDown({50, 20}, false, false, false, 1);
+  view->pointerUp({50, 20}, false, false, false);
+  EXPECT_EQ(model.undoLabel(), "Convert Anchor Point");
+  const std::string d = svgscene::find_element_by_id(model.masterScene()->root, "c")->attr("d");
+  EXPECT_NE(d.find("50,20 50,20"), std::string::npos) << d;
+  view->setMasterModel(nullptr);
 }
 
 }  // namespace skiabridge
