@@ -61,6 +61,11 @@ bool WexoSkiaView::runVectorKey(const VectorKeyAction& action) {
       onSelectTool(action.name);
       return true;
     case Kind::editorAction:
+      // In path edit the Delete keys take the selected anchors, not objects.
+      if (action.name == "delete" && tool_->pathEdit().selectedCount > 0) {
+        if (SelectTool* select = toolAs<SelectTool>()) select->pathEditGesture().deleteSelected();
+        return true;
+      }
       return call(onEditorAction, action.name);
     case Kind::windowAction:
       return onWindowAction ? onWindowAction(action.name) : false;

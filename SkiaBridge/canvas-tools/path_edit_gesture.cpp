@@ -262,6 +262,17 @@ bool PathEditGesture::nudge(double dx, double dy) {
   return true;
 }
 
+bool PathEditGesture::deleteSelected() {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || session_.peSelected.empty()) return false;
+  bool removed = false;
+  if (!session_.pathEditDeleteSelectedNodes(*scene, canvas_.selectedIds(), &removed)) return false;
+  if (removed) canvas_.setSelectedIds({}, true);
+  canvas_.markFullRedraw();
+  canvas_.renderNow();
+  return true;
+}
+
 bool PathEditGesture::roundCorners(double radius) {
   svgscene::Scene* scene = canvas_.editScene();
   if (!scene || pressed_ || !session_.filletSelectedCornersRadius(*scene, radius, canvas_.selectedIds())) return false;

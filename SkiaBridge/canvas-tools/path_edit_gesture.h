@@ -38,6 +38,8 @@ class PathEditGesture {
   void drawOverlay(cairo_t* cr);
   // The arrow keys: the selected anchors move by a world offset.
   bool nudge(double dx, double dy);
+  // Delete and Forward Delete: the selected anchors go, closed paths open.
+  bool deleteSelected();
   // Object > Path > Round Selected Corners and Average on the selected anchors.
   bool roundCorners(double radius);
   bool average(const std::string& axis);

@@ -104,6 +104,12 @@ TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselec
   right.shift = true;
   ASSERT_TRUE(v.vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L60,10L71,60");
+  // Delete takes the selected anchor, not the path.
+  VectorKeyEvent del;
+  del.code = VectorKeyCode::deleteKey;
+  ASSERT_TRUE(v.vectorKeyDown(del));
+  EXPECT_EQ(c.d("p"), "M10,10L60,10");
+  EXPECT_EQ(c.model.undoLabel(), "Delete node");
   VectorKeyEvent ret;
   ret.code = VectorKeyCode::returnKey;
   ASSERT_TRUE(v.vectorKeyDown(ret));
