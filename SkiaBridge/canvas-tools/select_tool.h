@@ -37,6 +37,10 @@ class SelectTool : public CanvasTool {
   void pointerUp(const ToolPointer& pointer) override;
   bool cancel() override;
   bool carriesOverTo(std::string_view tool) const override { return tool == "select" || tool == "directselect"; }
+  // The selection tool ends path edit, reselecting the edited paths.
+  void carriedOverTo(std::string_view tool) override {
+    if (tool != "directselect") pathEdit_.leave(true);
+  }
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
   bool overlayAnimates() const override;
   SelectionDrag selectionDrag() const override { return move_.selectionDrag(); }

@@ -145,6 +145,10 @@ TEST(PathEditCanvas, shapes_and_the_selection_tool_keep_their_own_presses) {
   ASSERT_TRUE(v.pathEditState().active);
   v.setActiveTool("select");
   EXPECT_FALSE(v.pathEditState().active);
+  ASSERT_EQ(v.selection().size(), 1u) << "leaving reselects the edited path";
+  EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
+  v.setActiveTool("directselect");
+  EXPECT_FALSE(v.pathEditState().active) << "coming back starts no session by itself";
 }
 
 }  // namespace skiabridge
