@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "vector-engine/scene/scene.h"
 
@@ -21,6 +22,7 @@ VectorKeyContext WexoSkiaView::vectorKeyContext() const {
     context.oneText = selection_.size() == 1 && context.selectionHasText;
   }
   context.toolOpen = tool_->gestureOpen();
+  context.pathPoints = tool_->pathEdit().selectedCount > 0;
   context.spacePanning = !spaceHand_.cursor().empty();
   return context;
 }
@@ -59,11 +61,19 @@ bool WexoSkiaView::runVectorKey(const VectorKeyAction& action) {
       onSelectTool(action.name);
       return true;
     case Kind::editorAction:
+      // In path edit the Delete keys take the selected anchors, not objects.
+      if (action.name == "delete" && tool_->pathEdit().selectedCount > 0) {
+        if (SelectTool* select = toolAs<SelectTool>()) select->pathEditGesture().deleteSelected();
+        return true;
+      }
       return call(onEditorAction, action.name);
     case Kind::windowAction:
       return onWindowAction ? onWindowAction(action.name) : false;
     case Kind::nudge:
       return call(onNudge, action.dx, action.dy, action.large);
+    case Kind::nudgePoints:
+      if (SelectTool* select = toolAs<SelectTool>()) select->pathEditGesture().nudge(action.dx, action.dy);
+      return true;
     case Kind::duplicateMove:
       return call(onDuplicateMove, action.dx, action.dy);
     case Kind::rotate:

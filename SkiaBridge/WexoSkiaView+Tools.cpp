@@ -84,6 +84,8 @@ void WexoSkiaView::switchTool(const std::string& name) {
     const std::shared_ptr<CanvasTool> leaving = tool_;
     full = leaving->cancel();
     tool_ = make_canvas_tool(name, *this);
+  } else {
+    tool_->carriedOverTo(name);
   }
   const CanvasToolRow* was = canvas_tool_row(old);
   const CanvasToolRow* now = canvas_tool_row(name);

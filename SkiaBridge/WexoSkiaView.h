@@ -358,6 +358,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
   bool sceneShown() const override { return sceneMode_ && scene_ != nullptr; }
+  // Path edit changes the master only; a display-only scene is never edited.
+  svgscene::Scene* editScene() override { return sceneShown() && isSkiaMaster() && !displayOnly_ ? scene_ : nullptr; }
+  svgscene::Mat3 worldToDevice() const override {
+    const cairo_matrix_t m = cameraMatrix();
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  }
   double pageX() const { return wx_; }
   double pageY() const { return wy_; }
   double pageWidth() const { return ww_; }
@@ -556,6 +562,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t textOnPathAt(WexoPoint world) const;
   // Appends visible texts meeting a world rectangle not already listed.
   void appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const;
+  // The topmost shown text within 3 of its own units of a world point, or
+  // 0; the topmost frame of area text whose text is gone, or 0.
+  std::uint64_t textHitAtWorld(WexoPoint world);
+  std::uint64_t orphanAreaFrameHitAtWorld(WexoPoint world) const;
+  // A text's box as laid out, in its own user space and in the world.
+  bool textLocalBoxFor(std::uint64_t id, svgscene::Rect* box);
+  bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
+  // The view's measuring engine, made on first use; null when it cannot shape.
+  svgscene::TextEngine* textEngine();
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
@@ -636,7 +651,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t divuzActiveShapePathNode();
   // 0 not a shape-layer press, 1 a grip, 2 the shape's path, 3 a miss.
   std::int64_t divuzShapeLayerArrowPressAtView(WexoPoint view, WexoPoint world, bool white);
-  bool divuzPathEditHasSelectedPoints() const { return false; }
+  bool divuzPathEditHasSelectedPoints() const { return pathEditState().selectedCount > 0; }
   bool divuzDirectSelectHasVectorSelection() const { return !selection_.empty(); }
   void divuzCreatePathWithD(const std::string& d, bool select) { divuzCreatePathWithD(d, select, "Pen"); }
   // A shape layer filled with the toolbox foreground, or the work path where

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Brenlow/dialogs/vector/WexoAverageAxisDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoBlendOptionsDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoCreateGradientMeshDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoExpandDialogWidget.h"
@@ -20,6 +21,8 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/vector-facade/effects.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -65,6 +68,10 @@ bool WexoVectorObjectRoads::openDialog(std::string_view action) {
   if (!engine()) return false;
   if (action == "x_filter_round_corners") {
     openRoundCorners();
+  } else if (action == "x_round_selected_corners") {
+    openRoundSelectedCorners();
+  } else if (action == "x_object_average") {
+    openAverage();
   } else if (action == "x_rasterize") {
     openRasterize();
   } else if (action == "x_expand") {
@@ -100,6 +107,44 @@ void WexoVectorObjectRoads::openRoundCorners() {
       },
       utilities::CRPrefUIObj::shared());
   present(box, view, "Round Corners");
+}
+
+namespace {
+
+// The path edit of the window's canvas, when the direct-selection tool has one.
+skiabridge::PathEditGesture* path_edit_of(WexoDocManager& manager) {
+  skiabridge::WexoSkiaView* view = manager.canvas();
+  skiabridge::SelectTool* select = view ? view->toolAs<skiabridge::SelectTool>() : nullptr;
+  return select && select->pathEdit().active ? &select->pathEditGesture() : nullptr;
+}
+
+}  // namespace
+
+void WexoVectorObjectRoads::openRoundSelectedCorners() {
+  auto box = std::make_shared<WexoSheetBox>();
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  auto* view = new WexoRoundCornersDialogWidget(
+      closer(box),
+      [weak, box](double radius) {
+        if (auto manager = weak.lock()) {
+          if (skiabridge::PathEditGesture* edit = path_edit_of(*manager)) edit->roundCorners(radius);
+        }
+        box->closeDialog();
+      },
+      utilities::CRPrefUIObj::shared());
+  present(box, view, "Round Selected Corners");
+}
+
+void WexoVectorObjectRoads::openAverage() {
+  auto box = std::make_shared<WexoSheetBox>();
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  auto* view = new WexoAverageAxisDialogWidget(closer(box), [weak, box](const std::string& axis) {
+    if (auto manager = weak.lock()) {
+      if (skiabridge::PathEditGesture* edit = path_edit_of(*manager)) edit->average(axis);
+    }
+    box->closeDialog();
+  });
+  present(box, view, "Average");
 }
 
 void WexoVectorObjectRoads::openRasterize() {

@@ -30,6 +30,7 @@ constexpr std::string_view kObjectActions[] = {
 constexpr std::string_view kDialogActions[] = {
     "x_filter_round_corners", "x_rasterize",           "x_expand",      "x_flatten_transparency",
     "x_create_gradient_mesh", "x_filter_object_mosaic", "x_blend_options",
+    "x_round_selected_corners", "x_object_average",
 };
 
 constexpr const char* kAnchorsLater =
@@ -76,6 +77,9 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
     const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
     return point_edit_row_enabled(action, canvas, hasSelection(), panel ? panel->tagName : std::nullopt)
         .value_or(false);
+  }
+  if (action == "x_round_selected_corners" || action == "x_object_average") {
+    return point_edit_row_enabled(action, pathEditFacts(), hasSelection(), std::nullopt).value_or(false);
   }
   if (action == "x_ungroup") return selectionIsGroup();
   // The commands that need more than a selection read the flags the

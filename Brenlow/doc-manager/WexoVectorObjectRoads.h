@@ -56,6 +56,9 @@ class WexoVectorObjectRoads {
   // engine are still there.
   void later(std::function<void(WexoVectorObjectRoads&, WexoSkiaEngine&)> work);
   void openRoundCorners();
+  // The anchors selected in path edit: rounded, or averaged along an axis.
+  void openRoundSelectedCorners();
+  void openAverage();
   void openRasterize();
   void openExpand();
   void openFlattenTransparency();

@@ -68,6 +68,8 @@ class CanvasTool {
   // A tool serving several names keeps its state across a switch between
   // them instead of being cancelled and made anew.
   virtual bool carriesOverTo(std::string_view /*tool*/) const { return false; }
+  // The switch to another of its names happened.
+  virtual void carriedOverTo(std::string_view /*tool*/) {}
   // The tool has something open that Return, Enter or Escape ends
   // (`finishKey`) before the canvas reads those keys.
   virtual bool gestureOpen() const { return false; }

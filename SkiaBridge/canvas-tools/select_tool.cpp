@@ -23,7 +23,14 @@ constexpr double kPointSnapTolerance = 6;
 
 }  // namespace
 
-SelectTool::SelectTool(ToolCanvas& canvas) : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas) {}
+SelectTool::SelectTool(ToolCanvas& canvas)
+    : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas), pathEdit_(canvas) {}
+
+bool SelectTool::gestureOpen() const { return canvas_.directSelection() && pathEdit_.session().active(); }
+
+PathEditReport SelectTool::pathEdit() const {
+  return canvas_.directSelection() ? pathEdit_.report() : PathEditReport{};
+}
 
 void SelectTool::select(std::vector<std::uint64_t> ids) { canvas_.setSelectedIds(std::move(ids), true); }
 
@@ -89,6 +96,12 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
     canvas_.showGuideAt(guideId_, guideKind_, coord);
     return true;
   }
+  // Direct selection edits a path's points; the selection tool leaves that.
+  if (canvas_.directSelection()) {
+    if (pointer.clicks == 1 && pathEdit_.pointerDown(pointer)) return true;
+  } else {
+    pathEdit_.leave(true);
+  }
   if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
   const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
   const std::uint64_t first = selected.empty() ? 0 : selected.front();
@@ -148,6 +161,10 @@ std::vector<std::uint64_t> SelectTool::marqueeSelection(WexoPoint to) const {
 }
 
 void SelectTool::pointerDragged(const ToolPointer& pointer) {
+  if (pathEdit_.pressed()) {
+    pathEdit_.pointerDragged(pointer);
+    return;
+  }
   const bool nearPress =
       std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kClickDistance;
   if (guide_) {
@@ -201,6 +218,10 @@ void SelectTool::endMoveGesture() {
 }
 
 void SelectTool::pointerUp(const ToolPointer& pointer) {
+  if (pathEdit_.pressed()) {
+    pathEdit_.pointerUp(pointer);
+    return;
+  }
   if (resize_.resizing()) resize_.pointerUp(pointer);
   if (guide_) {
     guide_ = false;
@@ -247,6 +268,7 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
 }
 
 bool SelectTool::cancel() {
+  const bool leftPathEdit = pathEdit_.leave(true);
   snap_.clear();
   move_.cancel();
   resize_.cancel();
@@ -254,11 +276,12 @@ bool SelectTool::cancel() {
     guide_ = false;
     canvas_.showGuideAt({}, {}, 0);
   }
-  return marquee_.cancel();
+  return marquee_.cancel() || leftPathEdit;
 }
 
 void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   marquee_.drawOverlay(cr, camera);
+  if (canvas_.directSelection()) pathEdit_.drawOverlay(cr);
   if (move_.moved()) snap_.draw(cr, camera, canvas_.pageBox(), canvas_.backingScale());
 }
 

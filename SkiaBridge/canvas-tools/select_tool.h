@@ -23,6 +23,7 @@
 #include "SkiaBridge/canvas-tools/marquee_tool.h"
 #include "SkiaBridge/canvas-tools/move_snap.h"
 #include "SkiaBridge/canvas-tools/move_tool.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/resize_tool.h"
 
 namespace skiabridge {
@@ -36,9 +37,17 @@ class SelectTool : public CanvasTool {
   void pointerUp(const ToolPointer& pointer) override;
   bool cancel() override;
   bool carriesOverTo(std::string_view tool) const override { return tool == "select" || tool == "directselect"; }
+  // The selection tool ends path edit, reselecting the edited paths.
+  void carriedOverTo(std::string_view tool) override {
+    if (tool != "directselect") pathEdit_.leave(true);
+  }
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
   bool overlayAnimates() const override;
   SelectionDrag selectionDrag() const override { return move_.selectionDrag(); }
+  PathEditReport pathEdit() const override;
+  // Return, Enter and Escape leave path edit, reselecting the paths.
+  bool gestureOpen() const override;
+  void finishKey() override { pathEdit_.leave(true); }
   // "duplicate" while Alt makes a moving drag leave copies, or over an
   // object a press with Alt would grab.
   std::string_view cursorAt(const ToolPointer& pointer) const override;
@@ -46,6 +55,7 @@ class SelectTool : public CanvasTool {
   MarqueeTool& marquee() { return marquee_; }
   MoveTool& move() { return move_; }
   ResizeTool& resize() { return resize_; }
+  PathEditGesture& pathEditGesture() { return pathEdit_; }
 
   // The group presses work inside (0: none).
   std::uint64_t isolationGroup() const { return isolation_; }
@@ -70,6 +80,7 @@ class SelectTool : public CanvasTool {
   MoveTool move_;
   ResizeTool resize_;
   MoveSnap snap_;
+  PathEditGesture pathEdit_;
 
   WexoPoint downView_, downWorld_;
   bool direct_ = false;

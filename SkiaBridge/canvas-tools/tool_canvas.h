@@ -19,6 +19,14 @@ namespace skiabridge {
 
 class LiveInfoBox;
 
+}  // namespace skiabridge
+
+namespace svgscene {
+class Scene;
+}  // namespace svgscene
+
+namespace skiabridge {
+
 class ToolCanvas {
  public:
   virtual ~ToolCanvas() = default;
@@ -30,6 +38,11 @@ class ToolCanvas {
   virtual double viewPointsPerUnit() const = 0;
   // Device pixels per view point.
   virtual double backingScale() const = 0;
+
+  // The scene a path edit works on (the master's), null without one, and
+  // the camera from world units to device pixels.
+  virtual svgscene::Scene* editScene() { return nullptr; }
+  virtual svgscene::Mat3 worldToDevice() const { return {}; }
 
   // The left button is down on the canvas.
   virtual bool leftButtonDown() const = 0;

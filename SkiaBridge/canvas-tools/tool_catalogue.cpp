@@ -1,5 +1,6 @@
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 
+#include "SkiaBridge/canvas-tools/anchor_tool.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/eraser_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
@@ -20,6 +21,10 @@ std::shared_ptr<CanvasTool> make(ToolCanvas& canvas, std::string_view) {
   return std::make_shared<Tool>(canvas);
 }
 
+std::shared_ptr<CanvasTool> make_anchor(ToolCanvas& canvas, std::string_view name) {
+  return std::make_shared<AnchorTool>(canvas, name);
+}
+
 std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name) {
   return std::make_shared<ShapeTool>(canvas, name);
 }
@@ -30,6 +35,9 @@ constexpr CanvasToolRow kTools[] = {
     {"select", false, "arrow", make<SelectTool>},
     {"directselect", false, "arrow", make<SelectTool>},
     {"path", false, "crosshair", make<PenTool>},
+    {"addanchor", false, "crosshair", make_anchor},
+    {"delanchor", false, "crosshair", make_anchor},
+    {"convertanchor", false, "crosshair", make_anchor},
     {"rect", true, "crosshair", make_shape},
     {"ellipse", true, "crosshair", make_shape},
     {"roundedrect", true, "crosshair", make_shape},
@@ -69,6 +77,8 @@ std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& 
 bool canvas_handles_tool(std::string_view name, bool raster_document) {
   if (raster_document && raster_dispatch_takes_tool(name)) return true;
   const CanvasToolRow* row = canvas_tool_row(name);
+  // Anchors are edited on a vector master only, not on a raster image's paths.
+  if (raster_document && row && row->make == make_anchor) return false;
   return row && row->make != kPlain;
 }
 

@@ -110,6 +110,8 @@ VectorKeyAction vector_key_down(const VectorKeyEvent& e, const VectorKeyContext&
       if (!horizontal || context.selected != 1) return act(Kind::swallow);
       return act(Kind::rotate, {}, (dx < 0 ? 1 : -1) * (e.shift ? 5 : 1));
     }
+    // Alt does not change the step in path edit.
+    if (context.pathPoints) return act(Kind::nudgePoints, {}, dx * s, dy * s);
     if (e.option && !e.shift && context.oneText) {
       return horizontal ? act(Kind::textMetric, "tracking", dx * 20) : act(Kind::textMetric, "leading", dy * 2);
     }

@@ -52,6 +52,8 @@ struct VectorKeyContext {
   // The current tool has something open that Return, Enter or Escape ends.
   bool toolOpen = false;
   bool spacePanning = false;
+  // Path edit has anchors selected: the arrows move them.
+  bool pathPoints = false;
 };
 
 struct VectorKeyAction {
@@ -64,6 +66,7 @@ struct VectorKeyAction {
     editorAction,   // name
     windowAction,   // name (sent to the window controller)
     nudge,          // dx, dy in unit steps, large
+    nudgePoints,    // dx, dy in world units: the selected anchors of path edit
     duplicateMove,  // dx, dy
     rotate,         // dx is the angle in degrees
     textMetric,     // name, dx

@@ -87,10 +87,10 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(row("Convert to Vector…", "x_convert_to_vector"));
   v.push_back(separator());
   v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
-                               later("Average…", "x_object_average", kPathGestures),
+                               row("Average…", "x_object_average"),
                                row("Smooth", "x_smooth_path"),
                                later("Reorient Path", "x_reorient_path", kPathGestures),
-                               later("Round Selected Corners…", "x_round_selected_corners", kPathGestures),
+                               row("Round Selected Corners…", "x_round_selected_corners"),
                                separator(), row("Add Anchor Points", "x_add_anchor_points"),
                                row("Subdivide", "x_subdivide_path"), row("Round Corners…", "x_filter_round_corners"),
                                separator(), row("Convert to Path", "x_convert_to_path")}));

@@ -201,9 +201,10 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       // Joining and smoothing anchors come with the path-edit gestures.
       {{"Object", "Path", "Join"}, {F, T, T, T, F, F, F}},
       {{"Object", "Path", "Smooth"}, {F, F, F, F, F, F, F}},
-      {{"Object", "Path", "Average…"}, {F, F, F, F, F, F, F}},
+      // Average and Round Selected Corners act on the anchors of path edit.
+      {{"Object", "Path", "Average…"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Reorient Path"}, {F, F, F, F, F, F, F}},
-      {{"Object", "Path", "Round Selected Corners…"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Path", "Round Selected Corners…"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Convert to Path"}, {F, T, T, T, T, F, F}},
       {{"Type", "Fit Headline"}, {F, F, F, F, F, F, F}},
       {{"Type", "Create Outlines"}, {F, F, T, F, F, F, F}},
@@ -239,7 +240,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
     }
   }
   // The point-edit rows say why they are off.
-  for (const char* title : {"Join", "Smooth", "Reorient Path", "Average…"}) {
+  for (const char* title : {"Join", "Smooth", "Reorient Path"}) {
     EXPECT_TRUE(open_row(editing, {"Object", "Path", title})->toolTip().startsWith("Not available yet")) << title;
   }
   EXPECT_FALSE(open_row(selected, {"Object", "Path", "Join"})->toolTip().startsWith("Not available yet"));
@@ -259,7 +260,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
   }
   EXPECT_TRUE(open_row(selected, {"Edit", "Paste In Front"})->isVisible());
   // A row whose command comes later says why it is off.
-  QAction* options = open_row(none, {"Object", "Path", "Round Selected Corners…"});
+  QAction* options = open_row(none, {"Object", "Path", "Reorient Path"});
   ASSERT_NE(options, nullptr);
   EXPECT_TRUE(options->toolTip().startsWith("Not available yet"));
 }

@@ -194,11 +194,12 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_path, true, std::nullopt},
       {tool_zoom, true, std::nullopt},
       {tool_hand, true, std::nullopt},
-      // No canvas draws type or edits anchors yet.
+      // No canvas draws type yet; anchors are edited in vector windows only.
       {tool_text, true, "Text" + not_built},
       {tool_text_paragraph, false, "Area Type" + not_built},
       {tool_add_anchor, true, "Add Anchor" + not_built},
-      {tool_convert_anchor, false, "Convert Anchor" + not_built},
+      {tool_add_anchor, false, std::nullopt},
+      {tool_convert_anchor, false, std::nullopt},
       // Vector windows: the raster tools say where they work.
       {tool_wand, false, "Magic Wand works in raster images only."},
       {tool_eraser_raster, false, "Eraser works in raster images only."},

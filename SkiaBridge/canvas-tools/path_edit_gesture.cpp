@@ -1,0 +1,302 @@
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
+
+#include <cmath>
+
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "vector-engine/geometry/anchor_edits.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+// A release this close to its press (view points) is a click.
+constexpr double kPathClick = 3;
+// Handles mirrored within this (local units) at the press stay linked.
+constexpr double kSymmetricSlack = 1e-6;
+
+svgscene::Point pt(WexoPoint p) { return {p.x, p.y}; }
+
+bool is_path(const svgscene::Scene& scene, std::uint64_t id) {
+  const svgscene::Node* n = id ? scene.find(id) : nullptr;
+  return n && n->type == svgscene::NodeType::element && n->kind == svgscene::ElementKind::path;
+}
+
+}  // namespace
+
+PathEditGesture::~PathEditGesture() { dropPreview(); }
+
+PEView PathEditGesture::view() const { return {canvas_.worldToDevice(), canvas_.backingScale()}; }
+
+void PathEditGesture::dropPreview() {
+  if (preview_) preview_->rollback();
+  preview_.reset();
+}
+
+bool PathEditGesture::symmetricAt(std::int32_t seg, std::int32_t num) const {
+  const std::vector<AbsSeg> abs = pe_abs_segs(session_.peRaw);
+  const auto s = static_cast<std::size_t>(seg);
+  if (s >= abs.size() || !abs[s].cubic) return false;
+  if (num == 2) {
+    if (s + 1 >= abs.size() || !abs[s + 1].cubic) return false;
+    return std::fabs(abs[s].c2x + abs[s + 1].c1x - 2 * abs[s].x) < kSymmetricSlack &&
+           std::fabs(abs[s].c2y + abs[s + 1].c1y - 2 * abs[s].y) < kSymmetricSlack;
+  }
+  if (s < 2 || !abs[s - 1].cubic) return false;
+  return std::fabs(abs[s].c1x + abs[s - 1].c2x - 2 * abs[s - 1].x) < kSymmetricSlack &&
+         std::fabs(abs[s].c1y + abs[s - 1].c2y - 2 * abs[s - 1].y) < kSymmetricSlack;
+}
+
+bool PathEditGesture::pressAnchor(std::int32_t seg, const ToolPointer& pointer) {
+  PathEditSession& s = session_;
+  s.peAnchorPressSelect(seg, pointer.shift);
+  s.peDragging = true;
+  s.peDragSeg = seg;
+  s.peDragCtrl = false;
+  s.peDragCtrlNum = 0;
+  s.peDownLocal = s.peInv.apply(pt(pointer.world));
+  s.peDragDx = s.peDragDy = 0;
+  s.peDraft = s.peRaw;
+  s.peDownAlt = pointer.alt;
+  s.peDownAnchorSeg = seg;
+  s.peDownPlainAnchor = !pointer.shift && !pointer.alt && !pointer.ctrl;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::pressHandle(std::int32_t seg, std::int32_t num, const ToolPointer& pointer) {
+  PathEditSession& s = session_;
+  s.peDragging = true;
+  s.peDragSeg = seg;
+  s.peDragCtrl = true;
+  s.peDragCtrlNum = num;
+  s.peSymmetric = symmetricAt(seg, num);
+  s.peLinked = false;
+  s.peDownLocal = s.peInv.apply(pt(pointer.world));
+  s.peDragDx = s.peDragDy = 0;
+  s.peDraft = s.peRaw;
+  s.peDownAlt = false;
+  s.peDownAnchorSeg = -1;
+  s.peDownPlainAnchor = false;
+  canvas_.renderNow();
+  return true;
+}
+
+void PathEditGesture::armMoveAll(const ToolPointer& pointer) {
+  session_.peMoveAll = true;
+  session_.peMoveAllStart = pt(pointer.world);
+  session_.peMoveAllDelta = {0, 0};
+  canvas_.renderNow();
+}
+
+bool PathEditGesture::enterArming(svgscene::Scene& scene, std::uint64_t leaf, const ToolPointer& pointer) {
+  if (!session_.enterPathEditNode(scene, leaf)) return false;
+  canvas_.setSelectedIds({}, true);
+  canvas_.markFullRedraw();
+  std::int32_t seg = -1, num = 0;
+  bool ctrl = false;
+  if (session_.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num)) {
+    if (!ctrl) {
+      session_.peSeedAnchorDragSeg(seg, pt(pointer.world));
+      canvas_.renderNow();
+      return true;
+    }
+    return pressHandle(seg, num, pointer);
+  }
+  session_.peSelectAllAnchorsOfNode(leaf, true);
+  armMoveAll(pointer);
+  return true;
+}
+
+bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) return false;
+  dropPreview();
+  downView_ = pointer.view;
+  PathEditSession& s = session_;
+  if (!s.active()) {
+    const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, true);
+    if (!is_path(*scene, leaf)) return false;
+    pressed_ = enterArming(*scene, leaf, pointer);
+    return pressed_;
+  }
+  pressed_ = true;
+  std::int32_t seg = -1, num = 0;
+  bool ctrl = false;
+  if (s.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num)) {
+    return ctrl ? pressHandle(seg, num, pointer) : pressAnchor(seg, pointer);
+  }
+  std::uint64_t companion = 0;
+  if (s.peCompanionAnchorHitAtView(view(), pt(pointer.view), &companion, &seg)) {
+    s.pePromoteCompanionNode(companion);
+    return pressAnchor(seg, pointer);
+  }
+  if (s.peMoveGripHitAtView(*scene, view(), pt(pointer.view))) {
+    armMoveAll(pointer);
+    return true;
+  }
+  const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, true);
+  if (leaf != 0 && leaf == s.pathEditNode) {
+    s.peSelectAllAnchorsOfNode(leaf, !pointer.shift);
+    armMoveAll(pointer);
+    return true;
+  }
+  if (is_path(*scene, leaf)) {
+    if (pointer.shift) {
+      if (s.peAddCompanionNode(*scene, leaf) || s.peSelectAllAnchorsOfNode(leaf, false)) {
+        s.peSelectAllAnchorsOfNode(leaf, false);
+        canvas_.renderNow();
+      }
+      return true;
+    }
+    pressed_ = enterArming(*scene, leaf, pointer);
+    return true;
+  }
+  // Empty canvas, or an object path edit cannot take: an anchor marquee.
+  s.peMarquee = true;
+  s.peMarqStart = s.peMarqCur = pt(pointer.world);
+  s.peMarqBase = pointer.shift ? s.peSelected : std::vector<std::int32_t>{};
+  s.peMarqCoBase.clear();
+  for (PECompanion& c : s.peCo) {
+    s.peMarqCoBase.push_back(pointer.shift ? c.selected : std::vector<std::int32_t>{});
+  }
+  canvas_.renderNow();
+  return true;
+}
+
+void PathEditGesture::pointerDragged(const ToolPointer& pointer) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || !pressed_) return;
+  PathEditSession& s = session_;
+  const WexoSnapConfig& grid = canvas_.snapConfig();
+  const double step = grid.enabled ? grid.step : 0;
+  if (s.peDragging) {
+    const svgscene::Point local = s.peInv.apply(pt(pointer.world));
+    s.applyPathEditDraftDx(local.x - s.peDownLocal.x, local.y - s.peDownLocal.y, pointer.shift, pointer.alt,
+                           pointer.ctrl, step, grid.origin);
+    dropPreview();
+    preview_.emplace(scene->begin("pathedit-preview", true));
+    s.pePreviewInto(*preview_);
+    canvas_.renderNow();
+  } else if (s.peMoveAll) {
+    s.peMoveAllDelta = s.peMoveAllSnappedDeltaTo(pt(pointer.world), pointer.shift, pointer.ctrl, step, grid.origin);
+    canvas_.renderNow();
+  } else if (s.peMarquee) {
+    s.peMarqCur = pt(pointer.world);
+    s.updatePathEditMarquee();
+    canvas_.renderNow();
+  }
+}
+
+void PathEditGesture::pointerUp(const ToolPointer& pointer) {
+  svgscene::Scene* scene = canvas_.editScene();
+  dropPreview();
+  if (!pressed_) return;
+  pressed_ = false;
+  PathEditSession& s = session_;
+  if (!scene) {
+    s.peDragging = s.peMoveAll = s.peMarquee = false;
+    return;
+  }
+  const bool click = std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kPathClick;
+  const std::vector<std::uint64_t> after = canvas_.selectedIds();
+  if (s.peMoveAll) {
+    const WexoSnapConfig& grid = canvas_.snapConfig();
+    const svgscene::Point delta = s.peMoveAllSnappedDeltaTo(pt(pointer.world), pointer.shift, pointer.ctrl,
+                                                            grid.enabled ? grid.step : 0, grid.origin);
+    if (!click) {
+      s.peCommitMoveAll(*scene, delta, after);
+    } else {
+      s.peMoveAll = false;
+      s.peMoveAllDelta = {0, 0};
+    }
+    canvas_.markFullRedraw();
+  } else if (s.peDragging) {
+    const bool unmoved = std::fabs(s.peDragDx) < 1e-9 && std::fabs(s.peDragDy) < 1e-9;
+    if (s.peDownAlt && unmoved && s.peDownAnchorSeg >= 0) {
+      // Alt-click on an anchor toggles its segment between line and curve.
+      const std::string d =
+          svgscene::set_segment_type(pe_print_path_data(s.peRaw), {s.peDownAnchorSeg}, svgscene::kSegmentToggle);
+      if (!d.empty()) s.commitMasterPathD(*scene, d, "Toggle Path Segment Type", after);
+    } else {
+      if (s.peDownPlainAnchor && unmoved && s.peDownAnchorSeg >= 0 && s.peSelectedPointTotal() > 1) {
+        s.peSelected = {s.peDownAnchorSeg};
+        for (PECompanion& c : s.peCo) c.selected.clear();
+      }
+      s.commitPathEdit(*scene, view(), after);
+    }
+    s.peDragging = s.peDownAlt = s.peDownPlainAnchor = false;
+    s.peDownAnchorSeg = -1;
+  } else if (s.peMarquee) {
+    s.peMarquee = false;
+    s.peMarqBase.clear();
+    s.peMarqCoBase.clear();
+    if (click && !pointer.shift) {
+      leave(false);
+      return;
+    }
+  }
+  canvas_.renderNow();
+}
+
+bool PathEditGesture::leave(bool reselect) {
+  dropPreview();
+  pressed_ = false;
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!session_.active()) return false;
+  if (!scene) {
+    session_ = PathEditSession{};
+    return true;
+  }
+  std::vector<std::uint64_t> ids = session_.exitPathEditReselect(*scene, reselect);
+  canvas_.markFullRedraw();
+  canvas_.setSelectedIds(std::move(ids), true);
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::nudge(double dx, double dy) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.nudgeSelectedNodesDx(*scene, dx, dy, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::deleteSelected() {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || session_.peSelected.empty()) return false;
+  bool removed = false;
+  if (!session_.pathEditDeleteSelectedNodes(*scene, canvas_.selectedIds(), &removed)) return false;
+  if (removed) canvas_.setSelectedIds({}, true);
+  canvas_.markFullRedraw();
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::roundCorners(double radius) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.filletSelectedCornersRadius(*scene, radius, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::average(const std::string& axis) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.pathEditAverageSelectedPoints(*scene, axis, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
+void PathEditGesture::drawOverlay(cairo_t* cr) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (scene && session_.active()) session_.drawPathEdit(cr, *scene, view(), false);
+}
+
+PathEditReport PathEditGesture::report() const {
+  PathEditReport r;
+  r.active = session_.active();
+  r.selectedCount = static_cast<std::int64_t>(session_.pathEditSelectedCount());
+  return r;
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,68 @@
+#pragma once
+
+// The pointer side of path edit for the direct-selection tool: a press on a
+// path enters path edit and grabs the anchor or handle under the pointer,
+// or all its anchors for a drag of the whole path; in path edit a press
+// picks a grip (Shift adds or removes an anchor, Alt toggles its segment's
+// type on a click), the move grip, another path (Shift makes it a
+// companion) or starts an anchor marquee; a click on empty canvas leaves.
+// A drag previews in a scratch transaction that is always rolled back; the
+// release commits one undo step. Main thread only.
+
+#include <cairo.h>
+
+#include <optional>
+#include <string>
+
+#include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/path_edit_session.h"
+#include "vector-engine/scene/transaction.h"
+
+namespace skiabridge {
+
+class PathEditGesture {
+ public:
+  explicit PathEditGesture(ToolCanvas& canvas) : canvas_(canvas) {}
+  ~PathEditGesture();
+  PathEditGesture(const PathEditGesture&) = delete;
+  PathEditGesture& operator=(const PathEditGesture&) = delete;
+
+  // False when the press is not path edit's: it goes on as a selection press.
+  bool pointerDown(const ToolPointer& pointer);
+  // True while a press of path edit is held.
+  bool pressed() const { return pressed_; }
+  void pointerDragged(const ToolPointer& pointer);
+  void pointerUp(const ToolPointer& pointer);
+  // Leaves path edit, reselecting the edited paths; true when it was on.
+  bool leave(bool reselect);
+  void drawOverlay(cairo_t* cr);
+  // The arrow keys: the selected anchors move by a world offset.
+  bool nudge(double dx, double dy);
+  // Delete and Forward Delete: the selected anchors go, closed paths open.
+  bool deleteSelected();
+  // Object > Path > Round Selected Corners and Average on the selected anchors.
+  bool roundCorners(double radius);
+  bool average(const std::string& axis);
+  PathEditReport report() const;
+
+  PathEditSession& session() { return session_; }
+  const PathEditSession& session() const { return session_; }
+
+ private:
+  PEView view() const;
+  void dropPreview();
+  // Enters on a path and arms the press as the first press of path edit.
+  bool enterArming(svgscene::Scene& scene, std::uint64_t leaf, const ToolPointer& pointer);
+  bool pressAnchor(std::int32_t seg, const ToolPointer& pointer);
+  bool pressHandle(std::int32_t seg, std::int32_t num, const ToolPointer& pointer);
+  void armMoveAll(const ToolPointer& pointer);
+  bool symmetricAt(std::int32_t seg, std::int32_t num) const;
+
+  ToolCanvas& canvas_;
+  PathEditSession session_;
+  std::optional<svgscene::Transaction> preview_;
+  bool pressed_ = false;
+  WexoPoint downView_;
+};
+
+}  // namespace skiabridge

@@ -1,0 +1,205 @@
+// Path edit on a canvas with a master: the direct-selection press enters
+// it and grabs the anchor under the pointer or the whole path, the drags
+// land as one undo step each, and a click on empty canvas leaves.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/vector_keys.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+const char* kArt =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'>"
+    "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000' stroke-width='2'/>"
+    "<g transform='translate(100 0)'><path data-wexo-nid='2' id='q' d='M 10 10 L 40 10' fill='none' "
+    "stroke='#000'/></g>"
+    "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></g></svg>";
+
+struct PathCanvas {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  PathCanvas() {
+    model.loadMasterSVG(kArt);
+    view->setMasterModel(&model);
+    view->setFitZoom(1);
+    view->setActiveTool("directselect");
+    platform::drain_main_queue();
+  }
+  ~PathCanvas() { view->setMasterModel(nullptr); }
+  std::string d(const char* id) const {
+    return svgscene::find_element_by_id(model.masterScene()->root, id)->attr("d");
+  }
+  void gesture(std::vector<WexoPoint> points, bool shift = false, bool alt = false) {
+    view->pointerDown(points.front(), shift, alt, false, 1);
+    for (std::size_t i = 1; i < points.size(); ++i) view->pointerDragged(points[i], shift, alt, false);
+    view->pointerUp(points.back(), shift, alt, false);
+  }
+};
+
+}  // namespace
+
+TEST(PathEditCanvas, a_press_on_an_anchor_enters_and_drags_that_anchor) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  const std::string before = c.d("p");
+  c.gesture({{60, 10}, {65, 12}, {70, 20}});
+  EXPECT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(v.pathEditState().selectedCount, 1);
+  EXPECT_TRUE(v.divuzPathEditHasSelectedPoints());
+  EXPECT_EQ(c.d("p"), "M10,10L70,20L60,60");
+  EXPECT_EQ(c.model.undoLabel(), "Move path point");
+  EXPECT_TRUE(v.selection().empty()) << "path edit shows anchors, not objects";
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), before);
+}
+
+TEST(PathEditCanvas, a_press_on_the_path_drags_it_whole_and_empty_canvas_leaves) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{35, 10}, {40, 14}, {45, 20}});
+  EXPECT_EQ(c.model.undoLabel(), "Move path");
+  EXPECT_EQ(c.d("p"), "M20,20L70,20L70,70");
+  EXPECT_EQ(v.pathEditState().selectedCount, 3);
+
+  // Shift adds another path as a companion; an anchor drag moves both.
+  c.gesture({{125, 10}}, true);
+  EXPECT_EQ(v.pathEditState().selectedCount, 5);
+  c.gesture({{70, 20}, {72, 21}, {75, 25}});
+  EXPECT_EQ(c.d("p"), "M25,25L75,25L75,75") << "a plain press inside the selection drags it all";
+  EXPECT_EQ(c.d("q"), "M15,15L45,15");
+
+  // A click on empty canvas leaves without selecting.
+  c.gesture({{190, 5}});
+  EXPECT_FALSE(v.pathEditState().active);
+  EXPECT_TRUE(v.selection().empty());
+  EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
+}
+
+TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselecting) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{60, 60}});
+  ASSERT_EQ(v.pathEditState().selectedCount, 1);
+  VectorKeyEvent right;
+  right.code = VectorKeyCode::right;
+  ASSERT_TRUE(v.vectorKeyDown(right));
+  EXPECT_EQ(c.d("p"), "M10,10L60,10L61,60");
+  EXPECT_EQ(c.model.undoLabel(), "Move path point");
+  right.shift = true;
+  ASSERT_TRUE(v.vectorKeyDown(right));
+  EXPECT_EQ(c.d("p"), "M10,10L60,10L71,60");
+  // Delete takes the selected anchor, not the path.
+  VectorKeyEvent del;
+  del.code = VectorKeyCode::deleteKey;
+  ASSERT_TRUE(v.vectorKeyDown(del));
+  EXPECT_EQ(c.d("p"), "M10,10L60,10");
+  EXPECT_EQ(c.model.undoLabel(), "Delete node");
+  VectorKeyEvent ret;
+  ret.code = VectorKeyCode::returnKey;
+  ASSERT_TRUE(v.vectorKeyDown(ret));
+  EXPECT_FALSE(v.pathEditState().active);
+  ASSERT_EQ(v.selection().size(), 1u);
+  EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
+}
+
+TEST(PathEditCanvas, the_frame_shows_anchors_with_the_selected_one_filled) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{60, 60}});
+  ASSERT_TRUE(v.pathEditState().active);
+  v.renderNow();
+  cairo_surface_t* frame = v.presentedFrame();
+  ASSERT_NE(frame, nullptr);
+  const double b = v.backingScale();
+  const auto at = [&](double x, double y) {
+    return testing::frame_pixel(frame, static_cast<int>(x * b), static_cast<int>(y * b)) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(60, 60), 0x4F80FFu) << "the pressed anchor is selected";
+  EXPECT_EQ(at(10, 10), 0xFFFFFFu) << "the others are white inside";
+  EXPECT_EQ(at(60, 10), 0xFFFFFFu);
+}
+
+TEST(PathEditCanvas, shapes_and_the_selection_tool_keep_their_own_presses) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{160, 70}});
+  EXPECT_FALSE(v.pathEditState().active) << "a rect is selected, not converted";
+  EXPECT_EQ(v.selection().size(), 1u);
+  c.gesture({{10, 10}});
+  ASSERT_TRUE(v.pathEditState().active);
+  v.setActiveTool("select");
+  EXPECT_FALSE(v.pathEditState().active);
+  ASSERT_EQ(v.selection().size(), 1u) << "leaving reselects the edited path";
+  EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
+  v.setActiveTool("directselect");
+  EXPECT_FALSE(v.pathEditState().active) << "coming back starts no session by itself";
+}
+
+}  // namespace skiabridge
+
+namespace skiabridge {
+
+TEST(AnchorTools, clicks_add_delete_and_convert_anchors_one_step_each) {
+  struct Case {
+    const char* tool;
+    bool alt;
+    WexoPoint at;
+    const char* label;
+    const char* d;
+  };
+  const Case cases[] = {
+      {"addanchor", false, {35, 10}, "Clone path node(s)", "M10,10L35,10L60,10L60,60"},
+      {"delanchor", false, {60, 10}, "Delete node", "M10,10L60,60"},
+      {"delanchor", true, {60, 35}, "Clone path node(s)", "M10,10L60,10L60,35L60,60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + (c.alt ? " with Alt" : ""));
+    PathCanvas canvas;
+    WexoSkiaView& v = *canvas.view;
+    ASSERT_TRUE(canvas_handles_tool(c.tool, false));
+    EXPECT_FALSE(canvas_handles_tool(c.tool, true)) << "not on a raster image's paths";
+    v.setActiveTool(c.tool);
+    canvas.gesture({c.at}, false, c.alt);
+    EXPECT_TRUE(v.pathEditState().active);
+    EXPECT_EQ(canvas.model.undoLabel(), c.label);
+    EXPECT_EQ(canvas.d("p"), c.d);
+    ASSERT_TRUE(canvas.model.undo());
+    EXPECT_EQ(canvas.d("p"), "M 10 10 L 60 10 L 60 60");
+  }
+}
+
+TEST(AnchorTools, convert_pulls_a_smooth_anchors_handles_in) {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  model.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                      "<path id='c' d='M 10 50 C 10 20 40 20 50 20 C 60 20 90 20 90 50' fill='none' stroke='#000'/>"
+                      "</svg>");
+  view->setMasterModel(&model);
+  view->setFitZoom(1);
+  view->setActiveTool("convertanchor");
+  view->pointerDown({50, 20}, false, false, false, 1);
+  view->pointerUp({50, 20}, false, false, false);
+  EXPECT_EQ(model.undoLabel(), "Convert Anchor Point");
+  const std::string d = svgscene::find_element_by_id(model.masterScene()->root, "c")->attr("d");
+  EXPECT_NE(d.find("50,20 50,20"), std::string::npos) << d;
+  view->setMasterModel(nullptr);
+}
+
+}  // namespace skiabridge

@@ -1,0 +1,177 @@
+// Text as laid out for hit testing: boxes of point, area and on-path text,
+// the text under a click and orphaned area-text frames.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SkiaBridge/canvas-tools/text_hits.h"
+#include "SkiaBridge/canvas_scene_services.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/text/text_engine.h"
+
+namespace skiabridge {
+
+namespace {
+
+svgscene::TextEngine& engine() {
+  static svgscene::TextEngine e;
+  return e;
+}
+
+svgscene::Scene scene_of(const std::string& body) {
+  return svgscene::Scene(svgscene::parse_svg(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">" + body + "</svg>"));
+}
+
+std::uint64_t id_of(const svgscene::Scene& scene, const char* id) {
+  const svgscene::Node* n = find_by_id_attribute(scene.root, id);
+  return n ? n->id : 0;
+}
+
+svgscene::Rect local_box(const svgscene::Scene& scene, const char* id) {
+  svgscene::Rect box;
+  const svgscene::Node* n = find_by_id_attribute(scene.root, id);
+  EXPECT_TRUE(n && te_text_local_box(scene.root, engine(), *n, &box)) << id;
+  return box;
+}
+
+#define NEED_FONTS() \
+  if (!engine().ready()) GTEST_SKIP() << "no fonts to shape with"
+
+}  // namespace
+
+TEST(TextHits, boxes_of_point_area_and_empty_text) {
+  NEED_FONTS();
+  svgscene::Scene scene = scene_of(
+      "<text id='a' x='10' y='50' font-size='20'>Hello</text>"
+      "<text id='m' x='100' y='50' font-size='20' text-anchor='middle'>Hello</text>"
+      "<text id='s' x='10' y='50' font-size='20'>He<tspan font-size='40'>llo</tspan></text>"
+      "<text id='area' x='5' y='6' data-wexo-area='0,0'>x</text>"
+      "<text id='area2' x='5' y='6' data-wexo-area='30.5,-4'>x</text>"
+      "<text id='e' x='7' y='9' font-size='20'></text>"
+      "<rect id='r' width='5' height='5'/>");
+  svgscene::TextFont font;
+  font.size = 20;
+  const svgscene::TextMeasure m = engine().measure("Hello", font);
+  const svgscene::Rect a = local_box(scene, "a");
+  EXPECT_NEAR(a.x0, 10, 1e-9);
+  EXPECT_NEAR(a.x1, 10 + m.advance, 1e-6);
+  EXPECT_NEAR(a.y0, 50 + m.ascent, 1e-9);
+  EXPECT_NEAR(a.y1, 50 + m.descent, 1e-9);
+  const svgscene::Rect mid = local_box(scene, "m");
+  EXPECT_NEAR((mid.x0 + mid.x1) / 2, 100, 1e-6);
+  // A bigger run widens and heightens the box.
+  const svgscene::Rect s = local_box(scene, "s");
+  EXPECT_GT(s.x1 - s.x0, a.x1 - a.x0 + 10);
+  EXPECT_LT(s.y0, a.y0);
+
+  const svgscene::Rect area = local_box(scene, "area");
+  EXPECT_DOUBLE_EQ(area.x0, 5);
+  EXPECT_DOUBLE_EQ(area.x1, 6);
+  EXPECT_DOUBLE_EQ(area.y1, 7);
+  const svgscene::Rect area2 = local_box(scene, "area2");
+  EXPECT_DOUBLE_EQ(area2.x1, 35.5);
+  EXPECT_DOUBLE_EQ(area2.y1, 7);
+
+  const svgscene::Rect empty = local_box(scene, "e");
+  EXPECT_DOUBLE_EQ(empty.x0, 7);
+  EXPECT_DOUBLE_EQ(empty.x1, 7);
+  EXPECT_LT(empty.y0, 9);
+  EXPECT_GT(empty.y1, 9);
+
+  svgscene::Rect none;
+  EXPECT_FALSE(te_text_local_box(scene.root, engine(), *find_by_id_attribute(scene.root, "r"), &none));
+}
+
+TEST(TextHits, a_click_within_three_own_units_hits_the_topmost_shown_text) {
+  NEED_FONTS();
+  // Two texts overlap; a scaled copy measures its margin in its own units;
+  // hidden and never-drawn texts are not picked.
+  svgscene::Scene scene = scene_of(
+      "<text id='under' x='10' y='50' font-size='20'>Hello</text>"
+      "<text id='over' x='20' y='50' font-size='20'>Hello</text>"
+      "<g transform='translate(0 200) scale(4)'><text id='big' x='0' y='20' font-size='10'>Hi</text></g>"
+      "<g display='none'><text id='gone' x='500' y='50' font-size='20'>Hidden</text></g>"
+      "<text id='ghost' x='500' y='150' font-size='20' visibility='hidden'>Hidden</text>"
+      "<defs><text id='def' x='500' y='250' font-size='20'>Def</text></defs>");
+  const svgscene::Rect under = local_box(scene, "under");
+  const svgscene::Rect big = local_box(scene, "big");
+  struct Case {
+    const char* what;
+    svgscene::Point world;
+    const char* expected;  // null: nothing
+  };
+  const Case cases[] = {
+      {"where both lie the later wins", {25, 45}, "over"},
+      {"left of the later, the first", {12, 45}, "under"},
+      {"2 units left of the first still hits", {under.x0 - 2, 45}, "under"},
+      {"4 units left misses", {under.x0 - 4, 45}, nullptr},
+      {"2 units below hits", {12, under.y1 + 2}, "under"},
+      {"4 units below misses", {12, under.y1 + 4}, nullptr},
+      // 10 world units are 2.5 of the scaled text's own.
+      {"scaled: 10 world units outside hits", {big.x0 * 4 - 10, 200 + 4 * big.y0 + 4}, "big"},
+      {"scaled: 14 world units outside misses", {big.x0 * 4 - 14, 200 + 4 * big.y0 + 4}, nullptr},
+      {"display none", {510, 45}, nullptr},
+      {"visibility hidden", {510, 145}, nullptr},
+      {"inside defs", {510, 245}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(te_text_hit_at_world(scene, engine(), c.world), c.expected ? id_of(scene, c.expected) : 0u);
+  }
+}
+
+TEST(TextHits, text_on_a_path_is_boxed_along_it) {
+  NEED_FONTS();
+  svgscene::Scene scene = scene_of(
+      "<path id='p' d='M 0 100 L 400 100'/>"
+      "<text id='t' font-size='20'><textPath xlink:href='#p'>Along</textPath></text>"
+      "<text id='broken' font-size='20'><textPath xlink:href='#missing'>Along</textPath></text>");
+  svgscene::Rect box;
+  ASSERT_TRUE(te_text_path_local_box(scene.root, engine(), id_of(scene, "t"), &box));
+  svgscene::TextFont font;
+  font.size = 20;
+  const svgscene::TextMeasure m = engine().measure("Along", font);
+  EXPECT_NEAR(box.x0, 0, 0.5);
+  EXPECT_NEAR(box.x1, m.advance, 0.5);
+  EXPECT_NEAR(box.y0, 100 + m.ascent, 1e-6);
+  EXPECT_NEAR(box.y1, 100 + m.descent, 1e-6);
+  EXPECT_EQ(te_text_hit_at_world(scene, engine(), {5, 95}), id_of(scene, "t"));
+  EXPECT_FALSE(te_text_path_local_box(scene.root, engine(), id_of(scene, "broken"), &box));
+  TextPathRun run;
+  ASSERT_TRUE(te_text_path_run(scene.root, engine(), id_of(scene, "t"), run));
+  EXPECT_EQ(run.content, "Along");
+  EXPECT_NEAR(run.geom.total, 400, 1e-6);
+}
+
+TEST(TextHits, orphaned_area_frames_are_those_whose_text_is_gone) {
+  svgscene::Scene scene = scene_of(
+      "<rect id='alone' x='10' y='10' width='50' height='20' data-wexo-area-text='#'/>"
+      "<rect id='orphan' x='100' y='10' width='50' height='20' data-wexo-area-text='#gone'/>"
+      "<rect id='not-text' x='200' y='10' width='50' height='20' data-wexo-area-text='#plain'/>"
+      "<rect id='plain' x='0' y='300' width='1' height='1'/>"
+      "<rect id='live' x='300' y='10' width='50' height='20' data-wexo-area-text='#story'/>"
+      "<text id='story' x='300' y='10' data-wexo-area='50,20' data-wexo-area-shape='#live'>x</text>"
+      "<rect id='flat' x='400' y='10' width='0' height='20' data-wexo-area-text='#gone'/>");
+  struct Case {
+    const char* what;
+    svgscene::Point world;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"\"#\" alone is never a frame", {20, 20}, nullptr},
+      {"a frame naming a missing text", {120, 20}, "orphan"},
+      {"2 units outside it", {98, 20}, "orphan"},
+      {"4 units outside it", {96, 20}, nullptr},
+      {"a frame naming an element that is not text", {220, 20}, "not-text"},
+      {"a frame with its text", {320, 20}, nullptr},
+      {"a frame without width", {400, 20}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(te_orphan_area_frame_hit_at_world(scene, c.world), c.expected ? id_of(scene, c.expected) : 0u);
+  }
+}
+
+}  // namespace skiabridge
