@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,15 +22,20 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/controls/WexoFontStylePopUp.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/text/WexoCharacterPaletteVM.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoControlPaletteView.h"
 #include "Brenlow/palettes/WexoControlTextRow.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/tests/find_view.h"
 #include "Brenlow/tests/vector_palette_fixture.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "SkiaBridge/export/svg_export_render.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
@@ -44,7 +50,7 @@ const char* kDocument =
     "<rect id=\"a\" x=\"10\" y=\"10\" width=\"40\" height=\"20\" fill=\"#ff0000\"/>"
     "<rect id=\"b\" x=\"100\" y=\"60\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
     "<rect id=\"c\" x=\"130\" y=\"120\" width=\"20\" height=\"20\" fill=\"#00ff00\"/>"
-    "<text id=\"t\" x=\"20\" y=\"180\" font-size=\"20\" fill=\"#206020\">Korvi</text>"
+    "<text id=\"t\" x=\"20\" y=\"180\" font-family=\"DejaVu Sans\" font-size=\"20\" fill=\"#206020\">Korvi</text>"
     "</g></svg>";
 
 struct Box {
@@ -316,6 +322,84 @@ TEST_F(VectorControlPalette, the_align_palette_aligns_to_the_page_with_one_objec
   EXPECT_NEAR(boxes.at("a").x, 10, 0.01);
   EXPECT_NEAR(boxes.at("b").x, 70, 0.01);
   EXPECT_NEAR(boxes.at("c").x, 130, 0.01);
+}
+
+TEST_F(VectorControlPalette, the_strip_reports_its_rows_width_and_scrolls_inside_the_fixed_panel) {
+  select({"a"});
+  manager_->showPalette("Control Palette");
+  WexoPalettePanel* panel = manager_->panel("Control Palette");
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  settle();
+  auto* shown = find_view<WexoControlPaletteView>(panel, "wexo.control.vector");
+  ASSERT_TRUE(shown);
+  const WexoControlPaletteState& state = shown->state();
+  EXPECT_GT(state.geometryRowWidth, 300);
+  EXPECT_GT(state.appearanceRowWidth, 150);
+  EXPECT_EQ(state.contentWidth(), state.geometryRowWidth + state.appearanceRowWidth + 46);
+  EXPECT_EQ(panel->width(), 900);
+  // The rows keep their own width; what does not fit scrolls.
+  EXPECT_GE(shown->content()->width(), state.geometryRowWidth + state.appearanceRowWidth);
+  manager_->hidePalette("Control Palette");
+}
+
+TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one_step_each) {
+  // Through the canvas, which the engine's text read-out follows.
+  ASSERT_TRUE(controller().main_skia_view);
+  controller().main_skia_view->canvas().applySelectionNids(master().visibility().nidsForElementIds({"t"}));
+  settle_and_describe();
+  ASSERT_TRUE(strip().textRow()->isVisible());
+  WexoFontStylePopUp* style = strip().textRow()->stylePopUp();
+  ASSERT_TRUE(style);
+  const WexoCharacterPaletteVM& chars = strip().textRow()->character();
+  for (int i = 0; i < 300 && !(chars.attrs.isText && !chars.syncing); ++i) settle();
+  ASSERT_TRUE(chars.attrs.isText) << "the text face read the text's attributes";
+  settle();
+  ASSERT_TRUE(chars.attrs.leadingAuto);
+  EXPECT_EQ(field("wexo.control.text.leading")->text().toStdString(),
+            "(" + platform::format_fixed(chars.attrs.leadingComputed, 0) + ")")
+      << "automatic leading shows the computed value";
+  const int bold = style->findText("Bold");
+  ASSERT_GE(bold, 0) << "the family's styles are listed: " << style->count() << " for "
+                     << strip().textRow()->character().selectedFamily << " attrs "
+                     << strip().textRow()->character().attrs.family << " size " << strip().textRow()->character().attrs.size;
+  std::int64_t steps = master().undoCursor();
+  const auto one_more_step = [&](const char* what) {
+    for (int i = 0; i < 50 && master().undoCursor() == steps; ++i) settle();
+    settle_and_describe();
+    EXPECT_EQ(master().undoCursor(), steps + 1) << what;
+    steps = master().undoCursor();
+  };
+  emit style->activated(bold);
+  one_more_step("Bold style");
+  const auto preset = [&](const char* button_id, const QString& title) {
+    auto* button = find_view<QToolButton>(strip().textRow(), button_id);
+    ASSERT_TRUE(button && button->menu()) << button_id;
+    emit button->menu()->aboutToShow();
+    for (QAction* action : button->menu()->actions()) {
+      if (action->text() == title) {
+        action->trigger();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no " << title.toStdString() << " in " << button_id;
+  };
+  preset("wexo.control.text.sizePresets", "24 pt");
+  one_more_step("size preset");
+  preset("wexo.control.text.trackingPresets", QString::number(-50));
+  one_more_step("tracking preset");
+  preset("wexo.control.text.leadingPresets", "48.0 pt");
+  one_more_step("leading preset: twice the size");
+  press("wexo.control.text.swap");
+  one_more_step("swap fill and stroke");
+
+  const std::string svg = saved();
+  const std::size_t text = svg.find("<text");
+  ASSERT_NE(text, std::string::npos);
+  const std::string element = svg.substr(text, svg.find('>', text) - text);
+  EXPECT_NE(element.find("bold"), std::string::npos) << element;
+  EXPECT_NE(element.find("24"), std::string::npos) << element;
+  EXPECT_NE(element.find("stroke=\"#206020\""), std::string::npos) << element;
 }
 
 }  // namespace
