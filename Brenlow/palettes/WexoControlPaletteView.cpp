@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 #include <utility>
@@ -155,6 +156,19 @@ class StripScroller : public QScrollArea {
     return {std::min(rows.width(), maximumWidth()), rows.height()};
   }
   QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  // Without scroll bars a plain mouse wheel is the only way along the strip.
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint delta = event->angleDelta();
+    if (verticalScrollBar()->maximum() == 0 && delta.x() == 0 && delta.y() != 0) {
+      QScrollBar* bar = horizontalScrollBar();
+      bar->setValue(bar->value() - delta.y() * bar->singleStep() / 40);
+      event->accept();
+      return;
+    }
+    QScrollArea::wheelEvent(event);
+  }
 };
 
 std::string strip_shown_hex(const std::string& hex) { return hex.empty() ? "#000000" : hex; }
@@ -268,6 +282,7 @@ void WexoControlPaletteView::build(WexoPaletteManager& manager) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroller = new StripScroller(this);
+  scroller->setObjectName("wexo.control.vector.scroller");
   content_ = new QWidget(scroller);
   content_->setObjectName("wexo.control.vector.content");
   content_->setMinimumHeight(56);

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -340,6 +343,18 @@ TEST_F(VectorControlPalette, the_strip_reports_its_rows_width_and_scrolls_inside
   EXPECT_EQ(panel->width(), 900);
   // The rows keep their own width; what does not fit scrolls.
   EXPECT_GE(shown->content()->width(), state.geometryRowWidth + state.appearanceRowWidth);
+  auto* scroller = find_view<QScrollArea>(shown, "wexo.control.vector.scroller");
+  ASSERT_TRUE(scroller);
+  // The shape rows are wider than the panel.
+  ASSERT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+  {
+    // A plain wheel turn moves along the strip.
+    const QPointF at(scroller->viewport()->width() / 2.0, scroller->viewport()->height() / 2.0);
+    QWheelEvent wheel(at, scroller->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroller->viewport(), &wheel);
+    EXPECT_GT(scroller->horizontalScrollBar()->value(), 0);
+  }
   manager_->hidePalette("Control Palette");
 }
 
