@@ -16,6 +16,7 @@
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/models/text/WexoCharacterPaletteVM.h"
 #include "Brenlow/models/text/WexoParagraphPaletteVM.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoFontFamilyPicker.h"
 #include "Brenlow/palettes/WexoTextPaletteFollower.h"
 #include "Brenlow/palettes/text_palette_environment.h"
@@ -209,7 +210,13 @@ void WexoControlTextRow::build() {
           text_row_button(spec.symbol, index < 8 ? glyphs[index] : "?", QString::fromUtf8(spec.title), this);
       if (toggle == T::bold || toggle == T::italic) button->setToolTip(QString());
       button->setObjectName(QString("wexo.control.text.toggle.%1").arg(index));
-      QObject::connect(button, &QToolButton::clicked, this, [this, toggle] { character_->clickToggle(toggle); });
+      QObject::connect(button, &QToolButton::clicked, this, [this, toggle] {
+        if (toggle == T::bold || toggle == T::italic) {
+          clickBoldOrItalic(toggle == T::bold);
+        } else {
+          character_->clickToggle(toggle);
+        }
+      });
       toggles_[index] = button;
       items->addWidget(button);
     }
@@ -324,6 +331,18 @@ void WexoControlTextRow::build() {
   row->addLayout(indents);
   row->addLayout(spaces);
   row->addStretch(1);
+}
+
+void WexoControlTextRow::clickBoldOrItalic(bool bold) {
+  // Unlike the other toggles these go also while a read-out loads, and
+  // change nothing here: the next read-out shows the result.
+  const WexoTextAttrs& a = character_->attrs;
+  const bool is_bold = a.bold && !a.boldMixed;
+  const bool is_italic = a.italic && !a.italicMixed;
+  const std::shared_ptr<SVGInfoPanelVM> panel = character_->panel();
+  if (!panel) return;
+  if (std::shared_ptr<SVGInfoPanelVMProtocol> d = panel->svg_info_delegatex.lock())
+    d->set_font_bold_italic(bold ? !is_bold : is_bold, bold ? is_italic : !is_italic);
 }
 
 void WexoControlTextRow::placePaintGroup(QWidget* group) {

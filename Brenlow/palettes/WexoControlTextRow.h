@@ -45,6 +45,7 @@ class WexoControlTextRow : public QWidget {
  private:
   void build();
   void sync();
+  void clickBoldOrItalic(bool bold);
   WexoFontFamilyPicker::Config family_config() const;
   WexoFontStylePopUp::Config style_config() const;
 

@@ -93,6 +93,17 @@ class VectorControlPalette : public VectorPaletteFixture {
     QTest::keyClick(line, Qt::Key_Return);
     settle_and_describe();
   }
+  // Through the canvas, which the engine's text read-out follows, then
+  // until the text face has read the text.
+  void select_text_on_canvas() {
+    ASSERT_TRUE(controller().main_skia_view);
+    controller().main_skia_view->canvas().applySelectionNids(master().visibility().nidsForElementIds({"t"}));
+    settle_and_describe();
+    const WexoCharacterPaletteVM& chars = strip().textRow()->character();
+    for (int i = 0; i < 300 && !(chars.attrs.isText && !chars.syncing); ++i) settle();
+    ASSERT_TRUE(chars.attrs.isText) << "the text face read the text's attributes";
+    settle();
+  }
   void press(const char* id) {
     auto* button = find_view<QToolButton>(&strip(), id);
     ASSERT_TRUE(button) << id;
@@ -246,7 +257,7 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
 }
 
 TEST_F(VectorControlPalette, a_selected_text_shows_the_text_rows_whose_edits_are_one_step_each) {
-  select({"t"});
+  select_text_on_canvas();
   EXPECT_TRUE(strip().state().textMode());
   EXPECT_TRUE(strip().content()->isEnabled());
   EXPECT_TRUE(strip().textRow()->isVisible());
@@ -359,25 +370,17 @@ TEST_F(VectorControlPalette, the_strip_reports_its_rows_width_and_scrolls_inside
 }
 
 TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one_step_each) {
-  // Through the canvas, which the engine's text read-out follows.
-  ASSERT_TRUE(controller().main_skia_view);
-  controller().main_skia_view->canvas().applySelectionNids(master().visibility().nidsForElementIds({"t"}));
-  settle_and_describe();
-  ASSERT_TRUE(strip().textRow()->isVisible());
-  WexoFontStylePopUp* style = strip().textRow()->stylePopUp();
-  ASSERT_TRUE(style);
+  select_text_on_canvas();
   const WexoCharacterPaletteVM& chars = strip().textRow()->character();
-  for (int i = 0; i < 300 && !(chars.attrs.isText && !chars.syncing); ++i) settle();
-  ASSERT_TRUE(chars.attrs.isText) << "the text face read the text's attributes";
-  settle();
   ASSERT_TRUE(chars.attrs.leadingAuto);
   EXPECT_EQ(field("wexo.control.text.leading")->text().toStdString(),
             "(" + platform::format_fixed(chars.attrs.leadingComputed, 0) + ")")
       << "automatic leading shows the computed value";
+  ASSERT_TRUE(strip().textRow()->isVisible());
+  WexoFontStylePopUp* style = strip().textRow()->stylePopUp();
+  ASSERT_TRUE(style);
   const int bold = style->findText("Bold");
-  ASSERT_GE(bold, 0) << "the family's styles are listed: " << style->count() << " for "
-                     << strip().textRow()->character().selectedFamily << " attrs "
-                     << strip().textRow()->character().attrs.family << " size " << strip().textRow()->character().attrs.size;
+  ASSERT_GE(bold, 0) << "the family's styles are listed: " << style->count() << " for " << chars.selectedFamily;
   std::int64_t steps = master().undoCursor();
   const auto one_more_step = [&](const char* what) {
     for (int i = 0; i < 50 && master().undoCursor() == steps; ++i) settle();
@@ -407,6 +410,15 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   one_more_step("leading preset: twice the size");
   press("wexo.control.text.swap");
   one_more_step("swap fill and stroke");
+  // While a read-out loads, only Bold and Italic go through.
+  WexoCharacterPaletteVM& loading = strip().textRow()->character();
+  loading.syncing = true;
+  press("wexo.control.text.toggle.2");  // Underline
+  for (int i = 0; i < 10; ++i) settle();
+  EXPECT_EQ(master().undoCursor(), steps) << "underline while loading";
+  loading.syncing = true;
+  press("wexo.control.text.toggle.1");  // Italic
+  one_more_step("italic while loading");
 
   const std::string svg = saved();
   const std::size_t text = svg.find("<text");
@@ -415,6 +427,8 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   EXPECT_NE(element.find("bold"), std::string::npos) << element;
   EXPECT_NE(element.find("24"), std::string::npos) << element;
   EXPECT_NE(element.find("stroke=\"#206020\""), std::string::npos) << element;
+  EXPECT_NE(element.find("italic"), std::string::npos) << element;
+  EXPECT_EQ(element.find("underline"), std::string::npos) << element;
 }
 
 }  // namespace
