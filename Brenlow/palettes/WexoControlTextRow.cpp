@@ -359,6 +359,9 @@ WexoFontFamilyPicker::Config WexoControlTextRow::family_config() const {
   picker.selection = {[&c] { return c.selectedFamily; }, [&c](std::string family) { c.selectedFamily = family; }};
   picker.onCommit = [&c](const std::string& family, bool must_apply) { c.commitFamily(family, must_apply); };
   picker.previewText = c.previewText();
+  // The live preview on the canvas needs the window's engine.
+  if (const std::shared_ptr<SVGInfoPanelVM> vm = c.panel())
+    picker.bridge = std::dynamic_pointer_cast<WexoEditorEngine>(vm->svg_info_delegatex.lock());
   picker.controlSize = WexoControlSize::mini;
   picker.titleFontSize = kMiniFontSize;
   picker.fixedHeight = 16;
@@ -404,9 +407,11 @@ void WexoControlTextRow::sync() {
     aligns_[i]->setChecked(paragraph_->alignSelected(WexoParagraphPaletteVM::aligns()[i].code));
   WexoFontFamilyPicker::Config picker = family_config();
   // The picker's button is made again on each reconfiguration: only for news.
-  if (picker.families != shown_families_ || c.selectedFamily != shown_family_) {
+  if (picker.families != shown_families_ || c.selectedFamily != shown_family_ ||
+      picker.bridge.lock() != shown_bridge_.lock()) {
     shown_families_ = picker.families;
     shown_family_ = c.selectedFamily;
+    shown_bridge_ = picker.bridge;
     family_->reconfigure(std::move(picker));
   }
   style_->reconfigure(style_config());

@@ -24,6 +24,7 @@ class QToolButton;
 namespace brenlow {
 
 class WexoCharacterPaletteVM;
+class WexoEditorEngine;
 class WexoNumberBoxWidget;
 class WexoPaletteManager;
 class WexoParagraphPaletteVM;
@@ -57,6 +58,7 @@ class WexoControlTextRow : public QWidget {
   WexoFontFamilyPicker* family_ = nullptr;
   std::vector<std::string> shown_families_;
   std::string shown_family_;
+  std::weak_ptr<WexoEditorEngine> shown_bridge_;
   WexoFontStylePopUp* style_ = nullptr;
   WexoNumberBoxWidget* size_ = nullptr;
   WexoNumberBoxWidget* baseline_ = nullptr;

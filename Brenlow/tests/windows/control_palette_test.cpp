@@ -29,6 +29,7 @@
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/text/WexoCharacterPaletteVM.h"
+#include "Brenlow/models/text/WexoFontPreview.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoControlPaletteView.h"
 #include "Brenlow/palettes/WexoControlTextRow.h"
@@ -370,8 +371,11 @@ TEST_F(VectorControlPalette, the_strip_reports_its_rows_width_and_scrolls_inside
 }
 
 TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one_step_each) {
+  WexoFontPreview::shared().hinted.reset();
   select_text_on_canvas();
   const WexoCharacterPaletteVM& chars = strip().textRow()->character();
+  EXPECT_EQ(WexoFontPreview::shared().hinted.lock(), std::static_pointer_cast<WexoEditorEngine>(controller().skia_engine))
+      << "the family picker previews on this window's canvas";
   ASSERT_TRUE(chars.attrs.leadingAuto);
   EXPECT_EQ(field("wexo.control.text.leading")->text().toStdString(),
             "(" + platform::format_fixed(chars.attrs.leadingComputed, 0) + ")")
