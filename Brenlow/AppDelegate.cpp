@@ -47,6 +47,7 @@
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/process_modes.h"
 #include "SkiaBridge/WexoDivuzDebug.h"
+#include "SkiaBridge/paragraph_engine_warmup.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
@@ -192,6 +193,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
 
   report_previous_launch_crash();
+  skiabridge::wexo_paragraph_engine_warmup();
   WexoTextPredictions::install();
   WexoAutoRecovery::shared().start();
   // Snapshots an earlier run left are offered once the launch has settled.

@@ -10,9 +10,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 #include <utility>
@@ -29,9 +33,11 @@
 #include "Brenlow/models/window-controller/WexoStrokeFace.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoControlTextRow.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoStrokeIconToggle.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 #include "Brenlow/palettes/align_symbol_icon.h"
+#include "Brenlow/windowing/screen_geometry.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/user_defaults.h"
@@ -132,14 +138,53 @@ class StripSwatch : public QToolButton {
   std::function<std::string()> hex_;
 };
 
+// The strip's horizontal scroller: as tall as its rows, as wide as they are
+// up to the screen's width, with no scroll bars of its own.
+class StripScroller : public QScrollArea {
+ public:
+  explicit StripScroller(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const std::optional<WexoScreen> screen = wexo_main_screen();
+    setMaximumWidth(screen ? std::max(600, static_cast<int>(screen->visible.width) - 24) : 1416);
+  }
+  QSize sizeHint() const override {
+    const QSize rows = widget() ? widget()->sizeHint() : QSize(0, 56);
+    return {std::min(rows.width(), maximumWidth()), rows.height()};
+  }
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  // Without scroll bars a plain mouse wheel is the only way along the strip.
+  void wheelEvent(QWheelEvent* event) override {
+    const QPoint delta = event->angleDelta();
+    if (verticalScrollBar()->maximum() == 0 && delta.x() == 0 && delta.y() != 0) {
+      QScrollBar* bar = horizontalScrollBar();
+      bar->setValue(bar->value() - delta.y() * bar->singleStep() / 40);
+      event->accept();
+      return;
+    }
+    QScrollArea::wheelEvent(event);
+  }
+};
+
 std::string strip_shown_hex(const std::string& hex) { return hex.empty() ? "#000000" : hex; }
 
 bool strip_is_mixed(const std::string& hex) {
   return QString::fromStdString(hex).compare("mixed", Qt::CaseInsensitive) == 0;
 }
 
-WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoDocManager>& doc) {
+WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoDocManager>& doc, WexoPaletteManager* manager) {
   WexoControlStripWindow w;
+  w.fitPanelToContent = [manager](double width) {
+    if (!manager || WexoPaletteManager::existing() != manager) return;
+    manager->fitPanelToContent("Control Palette", width);
+    manager->scheduleRefit("Control Palette");
+  };
   w.textEditing = [] { return sharedTextEditState().is_text_editing(); };
   w.loadScaleStrokes = [] { return platform::UserDefaults::shared().get_bool(kScaleStrokesKey, true); };
   w.storeScaleStrokes = [](bool on) { platform::UserDefaults::shared().set(kScaleStrokesKey, on); };
@@ -183,7 +228,8 @@ WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoDocManager>& do
 
 }  // namespace
 
-WexoControlPaletteView::WexoControlPaletteView(WexoPaletteManager& manager, QWidget* parent) : QWidget(parent) {
+WexoControlPaletteView::WexoControlPaletteView(WexoPaletteManager& manager, QWidget* parent)
+    : QWidget(parent), manager_(&manager) {
   setObjectName("wexo.control.vector");
   make_state(nullptr);
   build(manager);
@@ -206,11 +252,23 @@ void WexoControlPaletteView::make_state(const std::shared_ptr<WexoDocManager>& d
   std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->svg_info_panel_sui_vm : nullptr;
   // The spare model lives for the process; nothing can be sent from it.
   if (!vm) vm = std::shared_ptr<SVGInfoPanelVM>(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
-  state_ = std::make_unique<WexoControlPaletteState>(std::move(vm), strip_window_of(doc));
+  state_ = std::make_unique<WexoControlPaletteState>(std::move(vm), strip_window_of(doc, manager_));
   std::weak_ptr<bool> alive = alive_;
   state_observer_ = state_->add_observer([this, alive] {
     if (alive.lock()) refresh_soon();
   });
+  // A fresh state knows no widths; the rows keep theirs.
+  measure_rows();
+  if (isVisible()) state_->appeared();
+}
+
+void WexoControlPaletteView::measure_rows() {
+  if (!geometry_row_ || !appearance_row_) return;
+  // A hidden row (the text face shows) keeps its last width.
+  if (geometry_row_->isVisible())
+    state_->measureRow(WexoControlPaletteState::MeasuredRow::geometry, geometry_row_->width());
+  if (appearance_row_->isVisible())
+    state_->measureRow(WexoControlPaletteState::MeasuredRow::appearance, appearance_row_->width());
 }
 
 void WexoControlPaletteView::bind(const std::shared_ptr<WexoDocManager>& doc) {
@@ -224,19 +282,28 @@ void WexoControlPaletteView::bind(const std::shared_ptr<WexoDocManager>& doc) {
 void WexoControlPaletteView::build(WexoPaletteManager& manager) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  content_ = new QWidget(this);
+  auto* scroller = new StripScroller(this);
+  scroller->setObjectName("wexo.control.vector.scroller");
+  content_ = new QWidget(scroller);
   content_->setObjectName("wexo.control.vector.content");
   content_->setMinimumHeight(56);
   auto* row = new QHBoxLayout(content_);
   row->setContentsMargins(10, 6, 10, 6);
   row->setSpacing(10);
-  shape_rows_ = {build_transform_row(), strip_divider(content_), build_appearance_row()};
+  geometry_row_ = build_transform_row();
+  appearance_row_ = build_appearance_row();
+  shape_rows_ = {geometry_row_, strip_divider(content_), appearance_row_};
   for (QWidget* w : shape_rows_) row->addWidget(w);
+  geometry_row_->installEventFilter(this);
+  appearance_row_->installEventFilter(this);
   text_row_ = new WexoControlTextRow(manager, content_);
+  text_row_->placePaintGroup(build_paint_group(text_row_, "wexo.control.text."));
   text_row_->hide();
   row->addWidget(text_row_);
   row->addStretch(1);
-  outer->addWidget(content_);
+  scroller->setWidget(content_);
+  content_->setAutoFillBackground(false);
+  outer->addWidget(scroller);
 }
 
 QWidget* WexoControlPaletteView::build_transform_row() {
@@ -391,6 +458,36 @@ QWidget* WexoControlPaletteView::build_transform_row() {
   return box;
 }
 
+QWidget* WexoControlPaletteView::build_paint_group(QWidget* parent, const QString& prefix) {
+  auto* group = new QWidget(parent);
+  auto* paint = new QHBoxLayout(group);
+  paint->setContentsMargins(0, 0, 0, 0);
+  paint->setSpacing(6);
+  auto* fill = new StripSwatch(false, [this] { return strip_shown_hex(state_->vm()->fillHex()); }, group);
+  fill->setObjectName(prefix + "fill");
+  fill->setToolTip("Fill");
+  auto* stroke = new StripSwatch(true, [this] { return strip_shown_hex(state_->vm()->strokeHex()); }, group);
+  stroke->setObjectName(prefix + "stroke");
+  stroke->setToolTip("Stroke");
+  QToolButton* swap = strip_icon_button("arrow.2.squarepath", "Swap Fill and Stroke (Shift+X)", QSize(16, 22), group);
+  swap->setObjectName(prefix + "swap");
+  QObject::connect(fill, &QToolButton::clicked, this, [this] {
+    const std::string hex = strip_shown_hex(state_->vm()->fillHex());
+    state_->openPaintPicker(SVGPanelEnumColorType::fill, strip_is_mixed(hex), hex);
+  });
+  QObject::connect(stroke, &QToolButton::clicked, this, [this] {
+    const std::string hex = strip_shown_hex(state_->vm()->strokeHex());
+    state_->openPaintPicker(SVGPanelEnumColorType::stroke, strip_is_mixed(hex), hex);
+  });
+  QObject::connect(swap, &QToolButton::clicked, this, [this] { state_->swapFillAndStroke(); });
+  paint->addWidget(fill);
+  paint->addWidget(stroke);
+  paint->addWidget(swap);
+  swatches_.push_back(fill);
+  swatches_.push_back(stroke);
+  return group;
+}
+
 QWidget* WexoControlPaletteView::build_appearance_row() {
   auto* box = new QWidget(content_);
   auto* row = new QHBoxLayout(box);
@@ -398,29 +495,7 @@ QWidget* WexoControlPaletteView::build_appearance_row() {
   row->setSpacing(10);
   utilities::CRPrefUIObj& pref = utilities::CRPrefUIObj::shared();
 
-  auto* paint = new QHBoxLayout();
-  paint->setSpacing(6);
-  fill_ = new StripSwatch(false, [this] { return strip_shown_hex(state_->vm()->fillHex()); }, box);
-  fill_->setObjectName("wexo.control.fill");
-  fill_->setToolTip("Fill");
-  stroke_ = new StripSwatch(true, [this] { return strip_shown_hex(state_->vm()->strokeHex()); }, box);
-  stroke_->setObjectName("wexo.control.stroke");
-  stroke_->setToolTip("Stroke");
-  QToolButton* swap = strip_icon_button("arrow.2.squarepath", "Swap Fill and Stroke (Shift+X)", QSize(16, 22), box);
-  swap->setObjectName("wexo.control.swap");
-  QObject::connect(fill_, &QToolButton::clicked, this, [this] {
-    const std::string hex = strip_shown_hex(state_->vm()->fillHex());
-    state_->openPaintPicker(SVGPanelEnumColorType::fill, strip_is_mixed(hex), hex);
-  });
-  QObject::connect(stroke_, &QToolButton::clicked, this, [this] {
-    const std::string hex = strip_shown_hex(state_->vm()->strokeHex());
-    state_->openPaintPicker(SVGPanelEnumColorType::stroke, strip_is_mixed(hex), hex);
-  });
-  QObject::connect(swap, &QToolButton::clicked, this, [this] { state_->swapFillAndStroke(); });
-  paint->addWidget(fill_);
-  paint->addWidget(stroke_);
-  paint->addWidget(swap);
-  row->addLayout(paint);
+  row->addWidget(build_paint_group(box, "wexo.control."));
   row->addWidget(strip_divider(box));
 
   auto* levels = new QVBoxLayout();
@@ -573,8 +648,7 @@ void WexoControlPaletteView::refresh() {
     caps_[i]->setSelected(WexoControlPaletteState::capOptions()[i].value == s.strokeCap);
     joins_[i]->setSelected(WexoControlPaletteState::joinOptions()[i].value == s.strokeJoin);
   }
-  fill_->update();
-  stroke_->update();
+  for (QToolButton* swatch : swatches_) swatch->update();
   filling_ = false;
 }
 
@@ -586,6 +660,8 @@ void WexoControlPaletteView::showEvent(QShowEvent* event) {
     tab_filter_ = true;
   }
   refresh();
+  measure_rows();
+  state_->appeared();
 }
 
 void WexoControlPaletteView::hideEvent(QHideEvent* event) {
@@ -597,6 +673,12 @@ void WexoControlPaletteView::hideEvent(QHideEvent* event) {
 }
 
 bool WexoControlPaletteView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && (watched == geometry_row_ || watched == appearance_row_)) {
+    const auto row = watched == geometry_row_ ? WexoControlPaletteState::MeasuredRow::geometry
+                                              : WexoControlPaletteState::MeasuredRow::appearance;
+    state_->measureRow(row, static_cast<QResizeEvent*>(event)->size().width());
+    return false;
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;

@@ -19,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QString;
 class QToolButton;
 
 namespace brenlow {
@@ -57,9 +58,13 @@ class WexoControlPaletteView : public QWidget {
   void build(WexoPaletteManager& manager);
   QWidget* build_transform_row();
   QWidget* build_appearance_row();
+  // Fill, Stroke and Swap; the shape rows and the text face each have one.
+  QWidget* build_paint_group(QWidget* parent, const QString& prefix);
   void make_state(const std::shared_ptr<WexoDocManager>& doc);
+  void measure_rows();
   void refresh_soon() { refresh_soon_.request(); }
 
+  WexoPaletteManager* manager_;
   std::unique_ptr<WexoControlPaletteState> state_;
   std::weak_ptr<WexoDocManager> doc_;
   bool bound_ = false;
@@ -67,14 +72,15 @@ class WexoControlPaletteView : public QWidget {
   std::uint64_t text_observer_ = 0;
   QWidget* content_ = nullptr;
   std::vector<QWidget*> shape_rows_;
+  QWidget* geometry_row_ = nullptr;
+  QWidget* appearance_row_ = nullptr;
   WexoControlTextRow* text_row_ = nullptr;
   WexoTransformReferencePicker* reference_ = nullptr;
   std::vector<WexoPaletteFieldWidget*> position_fields_;
   WexoNumberBoxWidget* scale_ = nullptr;
   WexoNumberBoxWidget* rotation_ = nullptr;
   QToolButton* lock_ = nullptr;
-  QToolButton* fill_ = nullptr;
-  QToolButton* stroke_ = nullptr;
+  std::vector<QToolButton*> swatches_;
   WexoStepperComboFieldWidget* weight_ = nullptr;
   QWidget* weight_line_ = nullptr;
   WexoNumberBoxWidget* opacity_ = nullptr;

@@ -12,14 +12,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Brenlow/controls/WexoFontStylePopUp.h"
+#include "Brenlow/palettes/WexoFontFamilyPicker.h"
+
+class QHBoxLayout;
 class QToolButton;
 
 namespace brenlow {
 
 class WexoCharacterPaletteVM;
-class WexoFontFamilyPicker;
+class WexoEditorEngine;
 class WexoNumberBoxWidget;
 class WexoPaletteManager;
 class WexoParagraphPaletteVM;
@@ -34,10 +39,16 @@ class WexoControlTextRow : public QWidget {
   WexoParagraphPaletteVM& paragraph() { return *paragraph_; }
   // Reads the selection's text attributes again.
   void rebind();
+  // The window's Fill, Stroke and Swap, between the scales and alignments.
+  void placePaintGroup(QWidget* group);
+  WexoFontStylePopUp* stylePopUp() const { return style_; }
 
  private:
   void build();
   void sync();
+  void clickBoldOrItalic(bool bold);
+  WexoFontFamilyPicker::Config family_config() const;
+  WexoFontStylePopUp::Config style_config() const;
 
   std::unique_ptr<WexoCharacterPaletteVM> character_;
   std::unique_ptr<WexoParagraphPaletteVM> paragraph_;
@@ -45,6 +56,16 @@ class WexoControlTextRow : public QWidget {
   std::uint64_t character_observer_ = 0;
   std::uint64_t paragraph_observer_ = 0;
   WexoFontFamilyPicker* family_ = nullptr;
+  std::vector<std::string> shown_families_;
+  std::string shown_family_;
+  std::weak_ptr<WexoEditorEngine> shown_bridge_;
+  WexoFontStylePopUp* style_ = nullptr;
+  WexoNumberBoxWidget* size_ = nullptr;
+  WexoNumberBoxWidget* baseline_ = nullptr;
+  WexoNumberBoxWidget* tracking_ = nullptr;
+  WexoNumberBoxWidget* leading_ = nullptr;
+  QHBoxLayout* paint_slot_ = nullptr;
+  QWidget* paint_divider_ = nullptr;
   std::vector<WexoNumberBoxWidget*> boxes_;
   std::vector<QToolButton*> toggles_;
   std::vector<QToolButton*> aligns_;

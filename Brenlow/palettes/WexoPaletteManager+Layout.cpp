@@ -293,9 +293,32 @@ void WexoPaletteManager::fitNewPanel(WexoPalettePanel* p, const std::string& nam
   placement_tail(p, name, reference, placed_by_default);
 }
 
-void WexoPaletteManager::claimContentWidth(double width, const std::string& name) {
+void WexoPaletteManager::fitPanelToContent(const std::string& name, double width) {
+  const std::vector<std::string>& names = paletteNames();
+  if (std::find(names.begin(), names.end(), name) == names.end()) return;
+  WexoPalettePanel* p = panel(name);
+  // The strip scrolls inside a panel of its own fixed width.
+  if (name == "Control Palette") {
+    applyControlPaletteWidth(p, nullptr);
+    return;
+  }
+  if (!(width > 1) || !std::isfinite(width)) return;
+  if (p) {
+    if (std::optional<WexoRect> visible = screenForFrame(window_frame(p), nullptr))
+      width = std::min(width, visible->width - 16);
+  }
   claimed_content_width_[name] = width;
-  if (WexoPalettePanel* p = panel("Control Palette")) applyControlPaletteWidth(p, nullptr);
+  if (!p) return;
+  const int w = static_cast<int>(std::lround(width));
+  // Before the minimum: raising it widens the window about its left edge.
+  const WexoRect frame = window_frame(p);
+  const int client = p->width();
+  if (p->content()) p->content()->setMinimumWidth(w);
+  p->setMinimumWidth(w);
+  if (p->isVisible() && frame.width < width - 1) {
+    const double grown = frame.width + (w - client);
+    set_window_frame(p, {frame.x + (frame.width - grown) / 2, frame.y, grown, frame.height});
+  }
 }
 
 void WexoPaletteManager::scheduleRefit(const std::string& name) {

@@ -205,7 +205,9 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
 
   // ---- Sizing ----
   void fitNewPanel(WexoPalettePanel* panel, const std::string& name, QWidget* reference, bool placed_by_default);
-  void claimContentWidth(double width, const std::string& name);
+  // Control Palette: kept at its fixed width whatever is reported. Any other
+  // registered palette: at least `width` wide, within its screen.
+  void fitPanelToContent(const std::string& name, double width);
   void scheduleRefit(const std::string& name);
   void refitHeight(WexoPalettePanel* panel);
 

@@ -1,12 +1,17 @@
 #include "SkiaBridge/raster-facade/print_composites.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "SkiaBridge/values/WexoDivuzConvertOptions.h"
+#include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/perf_log.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
 #include "raster-colour/premultiplied.h"
@@ -19,16 +24,20 @@ namespace skiabridge {
 
 namespace {
 
-// The document's flattened picture, premultiplied RGBA; empty unless it has
-// the document's size.
-photodoc::RgbaBitmap document_sized_composite(const photodoc::DivuzDocument& document) {
-  photodoc::RgbaBitmap flat = photodoc::export_planes_rgba(document);
+// Empty unless the picture has the document's size.
+photodoc::RgbaBitmap document_sized(const photodoc::DivuzDocument& document, photodoc::RgbaBitmap flat) {
   const std::size_t expected = static_cast<std::size_t>(std::max(document.width, 0)) *
                                static_cast<std::size_t>(std::max(document.height, 0)) * 4;
   if (flat.width != document.width || flat.height != document.height || expected == 0 ||
       flat.pixels.size() != expected)
     return {};
   return flat;
+}
+
+// The document's flattened picture without previews, premultiplied RGBA;
+// empty unless it has the document's size.
+photodoc::RgbaBitmap document_sized_composite(const photodoc::DivuzDocument& document) {
+  return document_sized(document, photodoc::export_planes_rgba(document));
 }
 
 // Rows of a few hundred thousand samples per band.
@@ -66,7 +75,7 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
   const photodoc::DivuzDocument* document = session_.document();
   if (document == nullptr) return {};
   const std::int64_t maximum = std::max<std::int64_t>(maxDim, 8);
-  photodoc::RgbaBitmap flat = document_sized_composite(*document);
+  photodoc::RgbaBitmap flat = document_sized(*document, viewFlattenWithPreviews());
   if (flat.empty()) return {};
   const std::int64_t w = flat.width, h = flat.height, longest = std::max(w, h);
   std::int64_t nw = w, nh = h;
@@ -97,6 +106,24 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
   *outWidth = static_cast<std::int32_t>(nw);
   *outHeight = static_cast<std::int32_t>(nh);
   return out;
+}
+
+photodoc::RgbaBitmap PrintComposites::viewFlattenWithPreviews() const {
+  const photodoc::DivuzDocument* document = session_.document();
+  if (document == nullptr) return {};
+  const auto start = std::chrono::steady_clock::now();
+  const std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  const photodoc::RasterCompositor* compositor =
+      view && view->divuzDocument() == document ? view->divuzPreviewCompositor() : nullptr;
+  photodoc::RgbaBitmap flat = compositor ? photodoc::view_flatten_with_previews(*compositor, *document)
+                                         : photodoc::export_planes_rgba(*document);
+  if (platform::perf_log_enabled()) {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    platform::perf_log(std::string("  viewFlattenWithPreviews (FULL-RES CPU flatten, ") +
+                       (compositor ? "bound view" : "NO bound view") + ") " + std::to_string(flat.width) + "x" +
+                       std::to_string(flat.height) + " " + platform::format_fixed(ms, 1) + " ms");
+  }
+  return flat;
 }
 
 bool PrintComposites::inkPlanes(const WexoDivuzConvertOptions& options, std::int32_t* width, std::int32_t* height,

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace photodoc {
+struct RgbaBitmap;
+}
+
 namespace skiabridge {
 
 class RasterSession;
@@ -44,8 +48,12 @@ class PrintComposites {
   std::optional<WexoPrintImage> compositeCMYKPlateImageForPrint(const WexoDivuzConvertOptions& options,
                                                                 std::int64_t plate,
                                                                 std::string* error = nullptr) const;
-  // The composite as straight RGBA with its longer side fitted to maxDim (at
-  // least 8), nearest sampling; empty with 0 x 0 without a document.
+  // The document as its bound canvas shows it, live previews included;
+  // without a canvas showing it, the plain flatten. Premultiplied, empty
+  // without a document.
+  photodoc::RgbaBitmap viewFlattenWithPreviews() const;
+  // The view's flatten as straight RGBA with its longer side fitted to
+  // maxDim (at least 8), nearest sampling; empty with 0 x 0 without a document.
   std::vector<std::uint8_t> compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
                                                     std::int32_t* outHeight) const;
 

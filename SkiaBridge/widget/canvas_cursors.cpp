@@ -169,7 +169,7 @@ QCursor ring_cursor(int diameter) {
   const QRectF circle(3, 3, diameter, diameter);
   p.setPen(QPen(QColor(255, 255, 255, 235), 2.5));
   p.drawEllipse(circle);
-  p.setPen(QPen(QColor(0, 0, 0, 200), 1));
+  p.setPen(QPen(QColor(0, 0, 0, 217), 1));
   p.drawEllipse(circle);
   p.end();
   return QCursor(pixmap, size / 2, size / 2);

@@ -133,6 +133,30 @@ std::optional<WexoControlPaletteState::Box> WexoControlPaletteState::selectionBo
   return Box{r.x, r.y, r.width, r.height};
 }
 
+void WexoControlPaletteState::measureRow(MeasuredRow row, double width) {
+  if (!std::isfinite(width) || width < 0) return;
+  double& stored = row == MeasuredRow::geometry ? geometryRowWidth : appearanceRowWidth;
+  if (std::fabs(width - stored) <= 0.5) return;
+  const double before = contentWidth();
+  stored = width;
+  if (appeared_ && contentWidth() != before) reportContentWidth();
+}
+
+double WexoControlPaletteState::contentWidth() const {
+  return geometryRowWidth > 1 && appearanceRowWidth > 1 ? geometryRowWidth + appearanceRowWidth + 46 : 0;
+}
+
+void WexoControlPaletteState::reportContentWidth() {
+  const double width = contentWidth();
+  if (width <= 1 || !window_.fitPanelToContent) return;
+  window_.fitPanelToContent(width);
+}
+
+void WexoControlPaletteState::appeared() {
+  appeared_ = true;
+  reportContentWidth();
+}
+
 void WexoControlPaletteState::syncFromPanel(const std::optional<SVGSelectedPanel>& panel) {
   changed();
   if (panel && panel->has_selection) {

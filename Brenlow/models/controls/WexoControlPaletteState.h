@@ -51,6 +51,9 @@ struct WexoControlStripWindow {
   // The persisted "Scale Strokes & Effects" switch.
   std::function<bool()> loadScaleStrokes;
   std::function<void(bool)> storeScaleStrokes;
+  // The palette manager's fit of the "Control Palette" panel to a content
+  // width, then its refit on the next turn.
+  std::function<void(double width)> fitPanelToContent;
 };
 
 class WexoControlPaletteState : public WexoObservableObject {
@@ -110,6 +113,9 @@ class WexoControlPaletteState : public WexoObservableObject {
   std::string strokeJoin = "miter";
   bool scaleStrokes = true;
   std::optional<WexoControlTabField> tabFocus;
+  // Rendered widths of the transform and appearance rows, in points.
+  double geometryRowWidth = 0;
+  double appearanceRowWidth = 0;
 
   bool syncing() const { return syncing_; }
   bool hasSelection() const;
@@ -122,6 +128,18 @@ class WexoControlPaletteState : public WexoObservableObject {
   // The label of the dash entry `dash` names.
   std::string dashLabel() const;
   std::string strokeWeightToolTip() const;
+
+  // ---- Width ----
+  enum class MeasuredRow { geometry, appearance };
+  // A row was laid out `width` wide. Changes of half a point or less are
+  // kept out; a kept change after the first display is reported.
+  void measureRow(MeasuredRow row, double width);
+  // Both rows plus the strip's margins and divider; 0 until both are known.
+  double contentWidth() const;
+  // Hands the content width to the palette manager once both rows are known.
+  void reportContentWidth();
+  // The strip appeared: from now on every width change is reported.
+  void appeared();
 
   // ---- Selection sync ----
   void syncFromPanel(const std::optional<SVGSelectedPanel>& panel);
@@ -170,6 +188,7 @@ class WexoControlPaletteState : public WexoObservableObject {
   std::shared_ptr<SVGInfoPanelVM> vm_;
   WexoControlStripWindow window_;
   bool syncing_ = false;
+  bool appeared_ = false;
   std::uint64_t anchor_ticket_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Last, so it starts after and stops before everything it reads.

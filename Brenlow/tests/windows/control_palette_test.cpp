@@ -10,6 +10,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,18 +25,24 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/controls/WexoFontStylePopUp.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/vector/WexoTransformPreviewDialogView.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/text/WexoCharacterPaletteVM.h"
+#include "Brenlow/models/text/WexoFontPreview.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoControlPaletteView.h"
 #include "Brenlow/palettes/WexoControlTextRow.h"
+#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/tests/find_view.h"
 #include "Brenlow/tests/vector_palette_fixture.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "SkiaBridge/export/svg_export_render.h"
 #include "platform/atomic_file.h"
 #include "platform/numbers.h"
@@ -47,7 +57,7 @@ const char* kDocument =
     "<rect id=\"a\" x=\"10\" y=\"10\" width=\"40\" height=\"20\" fill=\"#ff0000\"/>"
     "<rect id=\"b\" x=\"100\" y=\"60\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
     "<rect id=\"c\" x=\"130\" y=\"120\" width=\"20\" height=\"20\" fill=\"#00ff00\"/>"
-    "<text id=\"t\" x=\"20\" y=\"180\" font-size=\"20\" fill=\"#206020\">Korvi</text>"
+    "<text id=\"t\" x=\"20\" y=\"180\" font-family=\"DejaVu Sans\" font-size=\"20\" fill=\"#206020\">Korvi</text>"
     "</g></svg>";
 
 struct Box {
@@ -86,6 +96,17 @@ class VectorControlPalette : public VectorPaletteFixture {
     QTest::keyClicks(line, text);
     QTest::keyClick(line, Qt::Key_Return);
     settle_and_describe();
+  }
+  // Through the canvas, which the engine's text read-out follows, then
+  // until the text face has read the text.
+  void select_text_on_canvas() {
+    ASSERT_TRUE(controller().main_skia_view);
+    controller().main_skia_view->canvas().applySelectionNids(master().visibility().nidsForElementIds({"t"}));
+    settle_and_describe();
+    const WexoCharacterPaletteVM& chars = strip().textRow()->character();
+    for (int i = 0; i < 300 && !(chars.attrs.isText && !chars.syncing); ++i) settle();
+    ASSERT_TRUE(chars.attrs.isText) << "the text face read the text's attributes";
+    settle();
   }
   void press(const char* id) {
     auto* button = find_view<QToolButton>(&strip(), id);
@@ -257,7 +278,7 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
 }
 
 TEST_F(VectorControlPalette, a_selected_text_shows_the_text_rows_whose_edits_are_one_step_each) {
-  select({"t"});
+  select_text_on_canvas();
   EXPECT_TRUE(strip().state().textMode());
   EXPECT_TRUE(strip().content()->isEnabled());
   EXPECT_TRUE(strip().textRow()->isVisible());
@@ -336,6 +357,102 @@ TEST_F(VectorControlPalette, the_align_palette_aligns_to_the_page_with_one_objec
   EXPECT_NEAR(boxes.at("a").x, 10, 0.01);
   EXPECT_NEAR(boxes.at("b").x, 70, 0.01);
   EXPECT_NEAR(boxes.at("c").x, 130, 0.01);
+}
+
+TEST_F(VectorControlPalette, the_strip_reports_its_rows_width_and_scrolls_inside_the_fixed_panel) {
+  select({"a"});
+  manager_->showPalette("Control Palette");
+  WexoPalettePanel* panel = manager_->panel("Control Palette");
+  ASSERT_TRUE(panel);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  settle();
+  auto* shown = find_view<WexoControlPaletteView>(panel, "wexo.control.vector");
+  ASSERT_TRUE(shown);
+  const WexoControlPaletteState& state = shown->state();
+  EXPECT_GT(state.geometryRowWidth, 300);
+  EXPECT_GT(state.appearanceRowWidth, 150);
+  EXPECT_EQ(state.contentWidth(), state.geometryRowWidth + state.appearanceRowWidth + 46);
+  EXPECT_EQ(panel->width(), 900);
+  // The rows keep their own width; what does not fit scrolls.
+  EXPECT_GE(shown->content()->width(), state.geometryRowWidth + state.appearanceRowWidth);
+  auto* scroller = find_view<QScrollArea>(shown, "wexo.control.vector.scroller");
+  ASSERT_TRUE(scroller);
+  // The shape rows are wider than the panel.
+  ASSERT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+  {
+    // A plain wheel turn moves along the strip.
+    const QPointF at(scroller->viewport()->width() / 2.0, scroller->viewport()->height() / 2.0);
+    QWheelEvent wheel(at, scroller->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroller->viewport(), &wheel);
+    EXPECT_GT(scroller->horizontalScrollBar()->value(), 0);
+  }
+  manager_->hidePalette("Control Palette");
+}
+
+TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one_step_each) {
+  WexoFontPreview::shared().hinted.reset();
+  select_text_on_canvas();
+  const WexoCharacterPaletteVM& chars = strip().textRow()->character();
+  EXPECT_EQ(WexoFontPreview::shared().hinted.lock(), std::static_pointer_cast<WexoEditorEngine>(controller().skia_engine))
+      << "the family picker previews on this window's canvas";
+  ASSERT_TRUE(chars.attrs.leadingAuto);
+  EXPECT_EQ(field("wexo.control.text.leading")->text().toStdString(),
+            "(" + platform::format_fixed(chars.attrs.leadingComputed, 0) + ")")
+      << "automatic leading shows the computed value";
+  ASSERT_TRUE(strip().textRow()->isVisible());
+  WexoFontStylePopUp* style = strip().textRow()->stylePopUp();
+  ASSERT_TRUE(style);
+  const int bold = style->findText("Bold");
+  ASSERT_GE(bold, 0) << "the family's styles are listed: " << style->count() << " for " << chars.selectedFamily;
+  std::int64_t steps = master().undoCursor();
+  const auto one_more_step = [&](const char* what) {
+    for (int i = 0; i < 50 && master().undoCursor() == steps; ++i) settle();
+    settle_and_describe();
+    EXPECT_EQ(master().undoCursor(), steps + 1) << what;
+    steps = master().undoCursor();
+  };
+  emit style->activated(bold);
+  one_more_step("Bold style");
+  const auto preset = [&](const char* button_id, const QString& title) {
+    auto* button = find_view<QToolButton>(strip().textRow(), button_id);
+    ASSERT_TRUE(button && button->menu()) << button_id;
+    emit button->menu()->aboutToShow();
+    for (QAction* action : button->menu()->actions()) {
+      if (action->text() == title) {
+        action->trigger();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no " << title.toStdString() << " in " << button_id;
+  };
+  preset("wexo.control.text.sizePresets", "24 pt");
+  one_more_step("size preset");
+  preset("wexo.control.text.trackingPresets", QString::number(-50));
+  one_more_step("tracking preset");
+  preset("wexo.control.text.leadingPresets", "48.0 pt");
+  one_more_step("leading preset: twice the size");
+  press("wexo.control.text.swap");
+  one_more_step("swap fill and stroke");
+  // While a read-out loads, only Bold and Italic go through.
+  WexoCharacterPaletteVM& loading = strip().textRow()->character();
+  loading.syncing = true;
+  press("wexo.control.text.toggle.2");  // Underline
+  for (int i = 0; i < 10; ++i) settle();
+  EXPECT_EQ(master().undoCursor(), steps) << "underline while loading";
+  loading.syncing = true;
+  press("wexo.control.text.toggle.1");  // Italic
+  one_more_step("italic while loading");
+
+  const std::string svg = saved();
+  const std::size_t text = svg.find("<text");
+  ASSERT_NE(text, std::string::npos);
+  const std::string element = svg.substr(text, svg.find('>', text) - text);
+  EXPECT_NE(element.find("bold"), std::string::npos) << element;
+  EXPECT_NE(element.find("24"), std::string::npos) << element;
+  EXPECT_NE(element.find("stroke=\"#206020\""), std::string::npos) << element;
+  EXPECT_NE(element.find("italic"), std::string::npos) << element;
+  EXPECT_EQ(element.find("underline"), std::string::npos) << element;
 }
 
 }  // namespace

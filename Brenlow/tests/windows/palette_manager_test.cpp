@@ -2,6 +2,10 @@
 // the user defaults, the active document and its window, deactivation and
 // the hiding of palettes for file panels.
 #include <QFileDialog>
+
+#include <cmath>
+#include <optional>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -67,6 +71,48 @@ TEST_F(PaletteManager, the_control_palette_sets_the_options_bar_flag_even_when_h
   manager_->showPalette("Control Palette");
   EXPECT_FALSE(defaults_->get_bool("WexoOptionsBarUserClosed", true));
   EXPECT_EQ(manager_->panel("Control Palette")->width(), 900);
+}
+
+TEST_F(PaletteManager, fitting_to_content_pins_the_control_palette_and_widens_others_about_their_centre) {
+  manager_->showPalette("Control Palette");
+  WexoPalettePanel* control = manager_->panel("Control Palette");
+  ASSERT_TRUE(control);
+  manager_->fitPanelToContent("Control Palette", 1400);
+  EXPECT_EQ(control->width(), 900) << "the reported width does not size the strip's panel";
+  EXPECT_EQ(control->minimumWidth(), 900);
+  EXPECT_EQ(control->maximumWidth(), 900);
+  EXPECT_GE(control->maximumHeight(), 4000);
+
+  manager_->showPalette("Align");
+  WexoPalettePanel* align = manager_->panel("Align");
+  ASSERT_TRUE(align);
+  // After the placement pass, away from the screen's edges.
+  for (int i = 0; i < 5; ++i) settle();
+  const std::optional<WexoRect> screen = WexoPaletteManager::screenForFrame(window_frame(align), nullptr);
+  ASSERT_TRUE(screen);
+  set_window_origin(align, {screen->x + 100, screen->y + 100});
+  settle();
+  const WexoRect before = window_frame(align);
+  manager_->fitPanelToContent("Align", before.width + 100);
+  settle();
+  const WexoRect after = window_frame(align);
+  EXPECT_NEAR(after.width, before.width + 100, 1);
+  EXPECT_EQ(align->minimumWidth(), static_cast<int>(std::lround(before.width + 100)));
+  EXPECT_NEAR(after.x + after.width / 2, before.x + before.width / 2, 1)
+      << "widened about its centre; was at " << before.x << " on a screen " << screen->width << " wide";
+
+  // Narrower reports, nonsense and unknown names change nothing.
+  for (double width : {before.width - 40, 1.0, -5.0, std::nan("")}) {
+    manager_->fitPanelToContent("Align", width);
+    settle();
+    EXPECT_NEAR(window_frame(align).width, after.width, 1) << width;
+  }
+  manager_->fitPanelToContent("Nonesuch", 500);
+  EXPECT_EQ(manager_->panel("Nonesuch"), nullptr);
+
+  // Never wider than its screen leaves room for.
+  manager_->fitPanelToContent("Align", 1e6);
+  EXPECT_EQ(align->minimumWidth(), static_cast<int>(std::lround(screen->width - 16)));
 }
 
 TEST_F(PaletteManager, size_limits_follow_the_palette_class) {

@@ -3,6 +3,9 @@
 // forgets.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +19,7 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -97,6 +101,32 @@ TEST_F(TonalPreviewsTest, clipping_preview_paints_clipped_tones_red_and_clear_pr
     EXPECT_FALSE(tonal().previewArmed());
     EXPECT_EQ(shown_at(20, 15), kGrey);
   }
+}
+
+TEST_F(TonalPreviewsTest, view_composites_show_the_live_preview_and_print_composites_do_not) {
+  open(3);
+  ASSERT_TRUE(tonal().previewLevelsClipping(200, 250, -1));
+  ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
+  const auto centre = [](const std::vector<std::uint8_t>& rgba, std::int32_t w, std::int32_t h) {
+    const std::size_t at = 4 * (static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + w / 2);
+    return rgba.size() >= at + 4 ? Rgb{rgba[at], rgba[at + 1], rgba[at + 2]} : Rgb{-1, -1, -1};
+  };
+  std::int32_t w = 0, h = 0;
+  std::vector<std::uint8_t> rgba = model_->printing().compositeRGBAWithMaxDim(20, &w, &h);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 15);
+  EXPECT_EQ(centre(rgba, w, h), (Rgb{255, 0, 0})) << "the preview reads as the canvas shows it";
+  const photodoc::RgbaBitmap view = model_->printing().viewFlattenWithPreviews();
+  EXPECT_EQ(view.width, 40);
+  EXPECT_EQ(view.height, 30);
+  const std::optional<WexoPrintImage> print = model_->printing().compositeImageForPrint();
+  ASSERT_TRUE(print);
+  EXPECT_EQ(centre(print->pixels, print->width, print->height), (Rgb{128, 128, 128})) << "print has no previews";
+
+  // With no canvas bound, the plain flatten.
+  model_->unbindFromSkiaView();
+  rgba = model_->printing().compositeRGBAWithMaxDim(20, &w, &h);
+  EXPECT_EQ(centre(rgba, w, h), (Rgb{128, 128, 128}));
 }
 
 TEST_F(TonalPreviewsTest, surrogate_requests_arm_only_a_real_change_on_a_bound_canvas) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,7 @@ class ControlPaletteStateTest : public ::testing::Test {
     w.shapeStrokeWidth = [this] { return shape_stroke_; };
     w.loadScaleStrokes = [this] { return stored_scale_strokes_; };
     w.storeScaleStrokes = [this](bool on) { stored_scale_strokes_ = on; };
+    w.fitPanelToContent = [this](double width) { fitted_.push_back(width); };
     if (native) {
       w.hasNativeEngine = [] { return true; };
       w.setSelectionDimension = [this](const std::string& name, double v) {
@@ -94,6 +96,7 @@ class ControlPaletteStateTest : public ::testing::Test {
   bool stored_scale_strokes_ = true;
   std::optional<WexoControlStripWindow::AnchorInfo> anchors_;
   std::vector<std::string> native_calls_;
+  std::vector<double> fitted_;
 };
 
 TEST_F(ControlPaletteStateTest, PositionFollowsReferencePointOriginAndJointBox) {
@@ -341,6 +344,51 @@ TEST_F(ControlPaletteStateTest, WithoutDelegateEditsDoNothing) {
   strip->alignSelection("l");
   EXPECT_EQ(strip->angle, 0) << "rotation without a delegate keeps nothing";
   EXPECT_TRUE(engine_->calls.empty());
+}
+
+TEST_F(ControlPaletteStateTest, StripReportsItsWidthOnceBothRowsAreMeasuredAndOnRealChanges) {
+  using Row = WexoControlPaletteState::MeasuredRow;
+  auto strip = face();
+  strip->appeared();
+  EXPECT_TRUE(fitted_.empty()) << "nothing measured yet";
+  strip->measureRow(Row::geometry, 520);
+  EXPECT_TRUE(fitted_.empty()) << "one row is not the strip";
+  EXPECT_EQ(strip->contentWidth(), 0);
+  strip->measureRow(Row::appearance, 400);
+  EXPECT_EQ(fitted_, std::vector<double>({966})) << "both rows plus 46";
+
+  struct Case {
+    Row row;
+    double width;
+    double stored;
+    std::size_t reports;
+  };
+  const Case cases[] = {
+      {Row::appearance, 400.5, 400, 1},  // half a point is no change
+      {Row::appearance, 399.6, 400, 1},
+      {Row::geometry, 520.4, 520, 1},
+      {Row::appearance, 300, 300, 2},  // the reduced row of path editing
+      {Row::geometry, 1, 1, 2},  // a row too narrow to count stops reports
+      {Row::geometry, 1.2, 1, 2},
+      {Row::geometry, std::nan(""), 1, 2},
+      {Row::geometry, 500, 500, 3},
+  };
+  for (const Case& c : cases) {
+    strip->measureRow(c.row, c.width);
+    const double stored = c.row == Row::geometry ? strip->geometryRowWidth : strip->appearanceRowWidth;
+    EXPECT_EQ(stored, c.stored) << c.width;
+    EXPECT_EQ(fitted_.size(), c.reports) << c.width;
+  }
+  EXPECT_EQ(fitted_.back(), 846);
+
+  // Before the strip appears, measures are kept but not reported.
+  fitted_.clear();
+  auto hidden = face();
+  hidden->measureRow(Row::geometry, 200);
+  hidden->measureRow(Row::appearance, 100);
+  EXPECT_TRUE(fitted_.empty());
+  hidden->appeared();
+  EXPECT_EQ(fitted_, std::vector<double>({346}));
 }
 
 }  // namespace
