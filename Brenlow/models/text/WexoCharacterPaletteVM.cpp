@@ -19,8 +19,9 @@ namespace brenlow {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kStandardStyleNames = {
-    "regular", "plain", "normal", "roman", "bold", "italic", "oblique", "bold italic", "bold oblique", "italic bold"};
+// fontconfig names the regular face of some families "Book" (DejaVu), listed after their lighter faces.
+constexpr std::array<std::string_view, 11> kStandardStyleNames = {
+    "regular", "plain", "normal", "roman", "book", "bold", "italic", "oblique", "bold italic", "bold oblique", "italic bold"};
 
 // Registered axes come first, in this order.
 constexpr std::array<std::string_view, 5> kRegisteredAxes = {"wght", "wdth", "opsz", "ital", "slnt"};

@@ -146,6 +146,8 @@ TEST_F(CharacterPalette, style_list_prefers_a_standard_face_for_the_wanted_bold_
                      {"Bold Italic", "F-BoldItalic", true, true}};
   faces["Lone"] = {{"Book", "L-Book", false, false}, {"Book Italic", "L-BookItalic", false, true}};
   faces["Empty"] = {};
+  faces["Deja"] = {{"ExtraLight", "D-ExtraLight", false, false}, {"Condensed", "D-Condensed", false, false},
+                   {"Book", "D-Book", false, false}, {"Bold", "D-Bold", true, false}};
   struct Case {
     const char* family;
     bool bold, italic, mixed;
@@ -154,7 +156,7 @@ TEST_F(CharacterPalette, style_list_prefers_a_standard_face_for_the_wanted_bold_
       {"Family", false, false, false, "F-Regular"}, {"Family", true, true, false, "F-BoldItalic"},
       {"Family", true, false, false, "F-Bold"},     {"Family", false, true, false, "F-Light"},
       {"Lone", false, false, false, "L-Book"},      {"Family", false, false, true, ""},
-      {"Empty", false, false, false, ""},
+      {"Empty", false, false, false, ""},           {"Deja", false, false, false, "D-Book"},
   };
   for (const Case& c : cases) {
     vm->loadStyleList(c.family, c.bold, c.italic, c.mixed);
