@@ -549,6 +549,13 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The same over the selection's own anchors, then its box's nine points
   // when strictly nearer: where a transform's pivot lands.
   bool pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const;
+  bool pivotSnap(WexoPoint world, WexoPoint* snapped) const override { return pivotSnapWorld(world, snapped); }
+  // The transform gestures (WexoSkiaView+Transform.cpp).
+  int cageGripAt(WexoPoint view, std::string* dir) const override;
+  bool selectionRotated() const override;
+  bool scaleStrokes() const override;
+  void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world) override;
+  void commitTransform(const TransformCommit& commit) override;
   // The element path a scissor press would cut (10 view points); `outline`
   // counts lines as open paths.
   ScissorPick scissorPickAt(WexoPoint world, bool outline) const;

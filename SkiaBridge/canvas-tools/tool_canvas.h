@@ -4,6 +4,8 @@
 // the pointer and frame requests. The canvas (WexoSkiaView) implements it;
 // tests give tools a fake. Main thread only.
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,19 @@
 namespace skiabridge {
 
 class LiveInfoBox;
+
+// A transform gesture's commit: the selection (or copies of it) transformed
+// by a world matrix as one undo step. A scale names its factors and fixed
+// point so geometry can be rewritten instead of stacking a matrix.
+struct TransformCommit {
+  svgscene::Mat3 world;
+  bool scale = false;
+  double sx = 1;
+  double sy = 1;
+  WexoPoint anchor;
+  bool copy = false;
+  std::string label;
+};
 
 class ToolCanvas {
  public:
@@ -138,6 +153,22 @@ class ToolCanvas {
   virtual void zoomClick(bool /*out*/, WexoPoint /*view*/) {}
   // Pans the camera by a view offset.
   virtual void panBy(WexoPoint /*viewDelta*/) {}
+
+  // ---- What the transform gestures ask ----
+  // The part of the selection's cage under a view point: 1 a resize grip,
+  // 2 the rotate zone outside a corner (its name in `dir`), 0 none.
+  virtual int cageGripAt(WexoPoint /*view*/, std::string* /*dir*/) const { return 0; }
+  // Some selected element is turned or skewed in the world.
+  virtual bool selectionRotated() const { return false; }
+  // Scaling also scales stroke widths.
+  virtual bool scaleStrokes() const { return false; }
+  // The selected outlines drawn through a world matrix (the ghost), in the
+  // ghost's paint; device pixels.
+  virtual void drawSelectionGhost(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const svgscene::Mat3& /*world*/) {}
+  virtual void commitTransform(const TransformCommit& /*commit*/) {}
+  // An anchor of the selection, or a reference point of its box, near a
+  // world point; false when none is within 8 view points.
+  virtual bool pivotSnap(WexoPoint /*world*/, WexoPoint* /*snapped*/) const { return false; }
 };
 
 }  // namespace skiabridge

@@ -9,6 +9,7 @@
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/transform_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
 
 namespace skiabridge {
@@ -22,6 +23,10 @@ std::shared_ptr<CanvasTool> make(ToolCanvas& canvas, std::string_view) {
 
 std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name) {
   return std::make_shared<ShapeTool>(canvas, name);
+}
+
+std::shared_ptr<CanvasTool> make_transform(ToolCanvas& canvas, std::string_view name) {
+  return std::make_shared<TransformTool>(canvas, name);
 }
 
 constexpr auto kPlain = make<CanvasTool>;
@@ -45,6 +50,10 @@ constexpr CanvasToolRow kTools[] = {
     {"text", false, "ibeam", kPlain},
     {"xhand", false, "openhand", make<PanTool>},
     {"eyedropper", false, "crosshair", kPlain},
+    {"xrotate", false, "crosshair", make_transform, true},
+    {"xscale", false, "crosshair", make_transform, true},
+    {"xreflect", false, "crosshair", make_transform, true},
+    {"xshear", false, "crosshair", make_transform, true},
 };
 
 }  // namespace
@@ -69,7 +78,7 @@ std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& 
 bool canvas_handles_tool(std::string_view name, bool raster_document) {
   if (raster_document && raster_dispatch_takes_tool(name)) return true;
   const CanvasToolRow* row = canvas_tool_row(name);
-  return row && row->make != kPlain;
+  return row && row->make != kPlain && !(raster_document && row->vector_only);
 }
 
 }  // namespace skiabridge
