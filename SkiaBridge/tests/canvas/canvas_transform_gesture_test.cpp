@@ -1,0 +1,181 @@
+// The transform gestures on a real canvas: the cage's grips and rotate
+// zones, the ghost and pivot in drawn pixels, and the steps they commit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/transform_tool.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr const char* kArt =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+    "<rect data-wexo-nid='1' id='a' x='40' y='20' width='40' height='40' fill='#f00'/>"
+    "<rect data-wexo-nid='2' id='b' x='120' y='20' width='20' height='20' fill='#0f0' transform='rotate(10 130 30)'/>"
+    "</g></svg>";
+
+struct Canvas {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  int commits = 0;
+  Canvas() {
+    model.loadMasterSVG(kArt);
+    model.masterSeedUnmarkedNids();
+    view->setMasterModel(&model);
+    view->setFitZoom(1);
+    view->onMasterCommit = [this] { ++commits; };
+    platform::drain_main_queue();
+  }
+  ~Canvas() { view->setMasterModel(nullptr); }
+  WexoPoint at(double x, double y) const {
+    const cairo_matrix_t m = view->cameraMatrix();
+    const double s = view->backingScale();
+    return {(m.xx * x + m.xy * y + m.x0) / s, (m.yx * x + m.yy * y + m.y0) / s};
+  }
+  std::string attr(const char* id, const char* name) const {
+    const svgscene::Node* root = model.masterScene()->svg_root();
+    std::vector<const svgscene::Node*> stack{root};
+    while (!stack.empty()) {
+      const svgscene::Node* n = stack.back();
+      stack.pop_back();
+      if (n->attr("id") == id) return n->attr(name);
+      for (const svgscene::Node& c : n->children) stack.push_back(&c);
+    }
+    return "?";
+  }
+  // The drawn pixels within a device pixel of a world point, in a new frame.
+  std::vector<std::uint32_t> pixelsNear(double x, double y) {
+    view->renderNow();
+    const WexoPoint p = at(x, y);
+    const double s = view->backingScale();
+    std::vector<std::uint32_t> out;
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        out.push_back(testing::frame_pixel(view->presentedFrame(), static_cast<int>(p.x * s) + dx,
+                                           static_cast<int>(p.y * s) + dy));
+      }
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(CanvasTransformGesture, the_cage_grips_and_rotate_zones_are_found_in_view_points) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  struct Case {
+    const char* what;
+    WexoPoint world;
+    int part;
+    const char* dir;
+  };
+  // At zoom 1 a view point is one world unit here only if the fit says so:
+  // the table is in world units mapped through the camera.
+  const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+  const Case cases[] = {
+      {"the east grip", {80, 40}, 1, "e"},
+      {"within 6.5 view points", {80 + 6 * u, 40 - 6 * u}, 1, "e"},
+      {"the south-west corner", {40, 60}, 1, "sw"},
+      {"outside a corner, the rotate zone", {80 + 8 * u, 20 - 8 * u}, 2, "ne"},
+      {"past 14 view points, nothing", {80 + 11 * u, 60 + 11 * u}, 0, ""},
+      {"inside the cage, no zone", {70, 30}, 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string dir;
+    EXPECT_EQ(v.cageGripAt(c.at(k.world.x, k.world.y), &dir), k.part);
+    if (k.part != 0) EXPECT_EQ(dir, k.dir);
+  }
+  v.applySelectionNids({"1", "2"});
+  const svgscene::Rect both = v.selectionWorldBBox();
+  std::string dir;
+  EXPECT_EQ(v.cageGripAt(c.at(both.x1 + 8 * u, both.y0 - 8 * u), &dir), 0) << "two objects have no rotate zone";
+  v.setActiveTool("directselect");
+  EXPECT_EQ(v.cageGripAt(c.at(40, 60), &dir), 0) << "no grips for the direct selection";
+}
+
+TEST(CanvasTransformGesture, a_grip_drag_shows_the_ghost_and_commits_one_scale_by_geometry) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  const std::string before = *c.model.serializeMaster();
+  const std::vector<std::uint32_t> bare = c.pixelsNear(100, 50);
+  v.pointerDown(c.at(80, 40));
+  v.pointerDragged(c.at(90, 40));
+  EXPECT_EQ(c.pixelsNear(100, 50), bare) << "the ghost is not there yet";
+  v.pointerDragged(c.at(100, 40));
+  EXPECT_NE(c.pixelsNear(100, 50), bare) << "the ghost's right edge follows the pointer";
+  EXPECT_EQ(c.model.undoCursor(), 0) << "the document waits for the release";
+  v.pointerUp(c.at(100, 40));
+  platform::drain_main_queue();
+  EXPECT_EQ(c.model.undoLabel(), "Scale");
+  EXPECT_EQ(c.commits, 1);
+  EXPECT_EQ(c.attr("a", "width"), "60");
+  EXPECT_EQ(c.attr("a", "x"), "40");
+  EXPECT_EQ(c.attr("a", "transform"), "") << "a plain rect is rewritten, not wrapped";
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(*c.model.serializeMaster(), before);
+}
+
+TEST(CanvasTransformGesture, a_rotate_zone_drag_turns_the_object_about_its_centre) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+  // From beside the ne corner a quarter turn round to beside se.
+  v.pointerDown(c.at(80 + 9 * u, 20 - 2 * u));
+  v.pointerDragged(c.at(85, 40));
+  v.pointerDragged(c.at(80 + 2 * u, 60 + 9 * u));
+  v.pointerUp(c.at(80 + 2 * u, 60 + 9 * u));
+  EXPECT_EQ(c.model.undoLabel(), "Transform");
+  const std::string t = c.attr("a", "transform");
+  EXPECT_EQ(t.rfind("matrix(", 0), 0u) << t;
+  const svgscene::Rect box = v.selectionWorldBBox();
+  EXPECT_NEAR((box.x0 + box.x1) / 2, 60, 1e-6) << "about the centre";
+  EXPECT_NEAR((box.y0 + box.y1) / 2, 40, 1e-6);
+}
+
+TEST(CanvasTransformGesture, the_transform_tools_draw_their_pivot_and_are_tools_of_vector_windows) {
+  for (const char* name : {"xscale", "xrotate", "xshear", "xreflect"}) {
+    EXPECT_TRUE(canvas_handles_tool(name, false)) << name;
+    EXPECT_FALSE(canvas_handles_tool(name, true)) << name << " does nothing on a raster image";
+  }
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+  const std::vector<std::uint32_t> centre = c.pixelsNear(60 + 4 * u, 40);
+  const std::vector<std::uint32_t> below = c.pixelsNear(60, 95);
+  v.setActiveTool("xreflect");
+  ASSERT_NE(v.toolAs<TransformTool>(), nullptr);
+  EXPECT_NE(c.pixelsNear(60 + 4 * u, 40), centre) << "the idle pivot marker at the centre";
+  // Mirror across the vertical through the centre: a drag straight down.
+  v.pointerDown(c.at(60, 70));
+  v.pointerDragged(c.at(60, 70 + 0.3 * u));
+  EXPECT_EQ(c.pixelsNear(60, 95), below) << "no axis before the pointer has gone 2 device pixels";
+  v.pointerDragged(c.at(60, 80));
+  v.pointerDragged(c.at(60, 90));
+  EXPECT_NE(c.pixelsNear(60, 95), below) << "the mirror axis crosses the view";
+  v.pointerUp(c.at(60, 90));
+  EXPECT_EQ(c.model.undoLabel(), "Reflect");
+  const svgscene::Rect box = v.selectionWorldBBox();
+  EXPECT_NEAR(box.x0, 40, 1e-6);
+  EXPECT_NEAR(box.x1, 80, 1e-6);
+}
+
+}  // namespace skiabridge
