@@ -45,6 +45,11 @@ void TransformTool::placePivot(WexoPoint world) {
   canvas_.setNeedsRender();
 }
 
+void TransformTool::resetPivot() {
+  placed_ = snapped_ = false;
+  canvas_.setNeedsRender();
+}
+
 void TransformTool::reset() {
   active_ = placing_ = grab_ = moved_ = snapped_ = false;
   sx_ = sy_ = 1;

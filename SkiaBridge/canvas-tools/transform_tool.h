@@ -36,6 +36,8 @@ class TransformTool : public CanvasTool {
   // Puts the pivot at a world point (ignored unless finite).
   void placePivot(WexoPoint world);
   bool pivotPlaced() const { return placed_; }
+  // The pivot follows the selection's centre again.
+  void resetPivot();
   bool active() const { return active_; }
   bool moved() const { return moved_; }
   // The matrix the release would commit.

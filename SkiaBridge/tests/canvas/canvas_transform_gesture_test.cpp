@@ -176,6 +176,18 @@ TEST(CanvasTransformGesture, the_transform_tools_draw_their_pivot_and_are_tools_
   const svgscene::Rect box = v.selectionWorldBBox();
   EXPECT_NEAR(box.x0, 40, 1e-6);
   EXPECT_NEAR(box.x1, 80, 1e-6);
+  // Alt places the pivot; the context menu's Reset Pivot brings it back.
+  TransformTool& tool = *v.toolAs<TransformTool>();
+  v.pointerDown(c.at(10, 10), false, true);
+  v.pointerUp(c.at(10, 10), false, true);
+  WexoPoint p;
+  ASSERT_TRUE(tool.pivot(&p));
+  EXPECT_NEAR(p.x, 10, 1e-6);
+  ASSERT_TRUE(v.runContextCommand("reset_pivot", 0));
+  ASSERT_TRUE(tool.pivot(&p));
+  EXPECT_NEAR(p.x, 60, 1e-6);
+  EXPECT_NEAR(p.y, 40, 1e-6);
+  EXPECT_EQ(c.model.undoLabel(), "Reflect") << "resetting the pivot is no edit";
 }
 
 }  // namespace skiabridge
