@@ -556,6 +556,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool scaleStrokes() const override;
   void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world) override;
   void commitTransform(const TransformCommit& commit) override;
+  // The scissors (WexoSkiaView+Scissors.cpp).
+  bool nodeExists(std::uint64_t id) const override;
+  ScissorTarget scissorTarget(WexoPoint world, const std::vector<std::uint64_t>& only) const override;
+  bool scissorCut(const ScissorTarget& at, std::vector<std::uint64_t>* pieces, std::uint64_t* second) override;
+  void drawScissorHover(cairo_t* cr, const cairo_matrix_t& camera, const ScissorTarget& at) override;
   // The element path a scissor press would cut (10 view points); `outline`
   // counts lines as open paths.
   ScissorPick scissorPickAt(WexoPoint world, bool outline) const;

@@ -34,6 +34,16 @@ struct TransformCommit {
   std::string label;
 };
 
+// Where a scissors click would cut: the element, the segment of its
+// outline, the parameter on it and the world point.
+struct ScissorTarget {
+  bool found = false;
+  std::uint64_t node = 0;
+  int index = 0;
+  double t = 0;
+  WexoPoint cut;
+};
+
 class ToolCanvas {
  public:
   virtual ~ToolCanvas() = default;
@@ -169,6 +179,22 @@ class ToolCanvas {
   // An anchor of the selection, or a reference point of its box, near a
   // world point; false when none is within 8 view points.
   virtual bool pivotSnap(WexoPoint /*world*/, WexoPoint* /*snapped*/) const { return false; }
+
+  // ---- What the scissors ask ----
+  virtual bool nodeExists(std::uint64_t /*id*/) const { return false; }
+  // The outline point nearest a world point within 10 view points, of the
+  // `only` elements when that is not empty; the later of equals.
+  virtual ScissorTarget scissorTarget(WexoPoint /*world*/, const std::vector<std::uint64_t>& /*only*/) const {
+    return {};
+  }
+  // Cuts as one step and selects the pieces (their ids in `pieces`, the new
+  // second piece in `second`, 0 when none); false when refused.
+  virtual bool scissorCut(const ScissorTarget& /*at*/, std::vector<std::uint64_t>* /*pieces*/,
+                          std::uint64_t* /*second*/) {
+    return false;
+  }
+  // The outline under the scissors with its anchors and the cut point.
+  virtual void drawScissorHover(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const ScissorTarget& /*at*/) {}
 };
 
 }  // namespace skiabridge

@@ -7,6 +7,7 @@
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/pencil_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/canvas-tools/scissor_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
@@ -54,6 +55,7 @@ constexpr CanvasToolRow kTools[] = {
     {"xscale", false, "crosshair", make_transform, true},
     {"xreflect", false, "crosshair", make_transform, true},
     {"xshear", false, "crosshair", make_transform, true},
+    {"scissor", false, "crosshair", make<ScissorTool>, true},
 };
 
 }  // namespace
