@@ -556,6 +556,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool scaleStrokes() const override;
   void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world) override;
   void commitTransform(const TransformCommit& commit) override;
+  // The gradient tool (WexoSkiaView+Gradient.cpp).
+  const svgscene::Scene* masterScene() const override;
+  void gradientPreview(std::uint64_t gradient, const svgscene::GradientCoords& coords) override;
+  void dropGradientPreview() override;
+  bool commitGradientCoords(std::uint64_t gradient, const svgscene::GradientCoords& coords, std::uint64_t element,
+                            bool stroke) override;
+  bool createGradient(const std::vector<std::uint64_t>& elements, const std::string& colour, WexoPoint from,
+                      WexoPoint to) override;
+  void reportToolFailure(const std::string& operation, const std::string& sentence) override;
   // The scissors (WexoSkiaView+Scissors.cpp).
   bool nodeExists(std::uint64_t id) const override;
   ScissorTarget scissorTarget(WexoPoint world, const std::vector<std::uint64_t>& only) const override;

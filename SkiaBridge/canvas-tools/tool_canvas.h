@@ -15,6 +15,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 #include "SkiaBridge/values/WexoPoint.h"
+#include "vector-engine/effects/gradient_tool.h"
 #include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
@@ -193,6 +194,26 @@ class ToolCanvas {
                           std::uint64_t* /*second*/) {
     return false;
   }
+  // ---- What the gradient tool asks ----
+  // The master scene the canvas shows, to read; none without a master.
+  virtual const svgscene::Scene* masterScene() const { return nullptr; }
+  // The one scene preview: a gradient's coordinates as they would be
+  // committed, or none.
+  virtual void gradientPreview(std::uint64_t /*gradient*/, const svgscene::GradientCoords& /*coords*/) {}
+  virtual void dropGradientPreview() {}
+  // Each one "Gradient Tool" step; false when nothing changed.
+  virtual bool commitGradientCoords(std::uint64_t /*gradient*/, const svgscene::GradientCoords& /*coords*/,
+                                    std::uint64_t /*element*/, bool /*stroke*/) {
+    return false;
+  }
+  // A new linear gradient from `from` to `to`: in the element's box for
+  // one, in user space across several.
+  virtual bool createGradient(const std::vector<std::uint64_t>& /*elements*/, const std::string& /*startColour*/,
+                              WexoPoint /*from*/, WexoPoint /*to*/) {
+    return false;
+  }
+  // A tool's refusal, said to the user.
+  virtual void reportToolFailure(const std::string& /*operation*/, const std::string& /*sentence*/) {}
   // The outline under the scissors with its anchors and the cut point.
   virtual void drawScissorHover(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const ScissorTarget& /*at*/) {}
 };

@@ -2,6 +2,7 @@
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/eraser_tool.h"
+#include "SkiaBridge/canvas-tools/gradient_drag_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/measure_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
@@ -56,6 +57,7 @@ constexpr CanvasToolRow kTools[] = {
     {"xreflect", false, "crosshair", make_transform, true},
     {"xshear", false, "crosshair", make_transform, true},
     {"scissor", false, "crosshair", make<ScissorTool>, true},
+    {"gradienttool", false, "crosshair", make<GradientTool>, true},
 };
 
 }  // namespace

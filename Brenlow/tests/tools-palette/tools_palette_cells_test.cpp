@@ -212,6 +212,7 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_reflect, false, std::nullopt},
       {tool_shear, false, std::nullopt},
       {tool_scissor, false, std::nullopt},
+      {tool_gradient, false, std::nullopt},
       {tool_rotate, true, "Rotate" + not_built},
       {tool_scissor, true, "Scissors" + not_built},
   };
