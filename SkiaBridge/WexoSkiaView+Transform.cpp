@@ -6,6 +6,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
+#include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/paint_adjustments.h"
@@ -155,6 +156,22 @@ void WexoSkiaView::commitTransform(const TransformCommit& c) {
     emitSelectionChanged();
   }
   renderNow();
+}
+
+std::uint64_t WexoSkiaView::convertLeafToPath(std::uint64_t id) {
+  if (!masterModel_ || !scene_) return 0;
+  const svgscene::Node* node = scene_->find(id);
+  if (!node || node->type != svgscene::NodeType::element) return 0;
+  const std::string nid = node->attr("data-wexo-nid");
+  if (nid.empty()) return 0;
+  const std::vector<std::string> made = masterModel_->structure().convertToPath({nid});
+  if (made.empty()) return 0;
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+  applySelectionNids(made);
+  fireMasterCommit();
+  emitSelectionChanged();
+  return selection_.empty() ? 0 : selection_.front();
 }
 
 }  // namespace skiabridge

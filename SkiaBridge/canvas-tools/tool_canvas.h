@@ -194,6 +194,11 @@ class ToolCanvas {
                           std::uint64_t* /*second*/) {
     return false;
   }
+  // A shape (or anything with an outline) turned in place into a path that
+  // keeps its id, transform and styling, one "Convert to Path" step, the
+  // path selected; its node id, or 0 when it cannot be.
+  virtual std::uint64_t convertLeafToPath(std::uint64_t /*id*/) { return 0; }
+
   // ---- What the gradient tool asks ----
   // The master scene the canvas shows, to read; none without a master.
   virtual const svgscene::Scene* masterScene() const { return nullptr; }

@@ -190,4 +190,47 @@ TEST(CanvasTransformGesture, the_transform_tools_draw_their_pivot_and_are_tools_
   EXPECT_EQ(c.model.undoLabel(), "Reflect") << "resetting the pivot is no edit";
 }
 
+TEST(CanvasTransformGesture, convert_to_path_keeps_the_place_the_id_and_the_styling) {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  model.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>A</title>"
+                      "<rect data-wexo-nid='1' id='first' x='0' y='0' width='5' height='5'/>"
+                      "<circle data-wexo-nid='2' cx='50' cy='50' r='20' fill='#f00' stroke='#00f' "
+                      "fill-rule='evenodd' transform='rotate(5)' class='k'/>"
+                      "<rect data-wexo-nid='3' id='last' x='0' y='0' width='5' height='5'/></g></svg>");
+  model.masterSeedUnmarkedNids();
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  view->setMasterModel(&model);
+  platform::drain_main_queue();
+  const std::string before = *model.serializeMaster();
+  const std::vector<std::uint64_t> ids = model.masterNodeIdsForNids({"2"});
+  ASSERT_EQ(ids.size(), 1u);
+  const std::uint64_t path = view->convertLeafToPath(ids[0]);
+  ASSERT_NE(path, 0u);
+  EXPECT_EQ(model.undoLabel(), "Convert to Path");
+  const svgscene::Node* p = model.masterScene()->find(path);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(svgscene::local_name(p->tag), "path");
+  EXPECT_FALSE(p->attr("d").empty());
+  for (const char* kept : {"fill", "stroke", "fill-rule", "transform", "class"}) {
+    EXPECT_FALSE(p->attr(kept).empty()) << kept << " stays";
+  }
+  for (const char* gone : {"cx", "cy", "r"}) EXPECT_TRUE(p->attr(gone).empty()) << gone << " goes";
+  EXPECT_FALSE(p->attr("id").empty()) << "an element without an id gets one";
+  EXPECT_FALSE(p->attr("data-wexo-nid").empty());
+  EXPECT_NE(p->attr("data-wexo-nid"), "2") << "a nid of its own";
+  ASSERT_EQ(view->selection(), (std::vector<std::uint64_t>{path}));
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  ASSERT_TRUE(model.masterScene()->find_parent_index(path, &parent, &index));
+  const svgscene::Node* layer = model.masterScene()->find(parent);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_GT(index, 0u);
+  EXPECT_EQ(layer->children[index - 1].attr("id"), "first") << "at the circle's place";
+  EXPECT_EQ(view->convertLeafToPath(424242), 0u);
+  ASSERT_TRUE(model.undo());
+  EXPECT_EQ(*model.serializeMaster(), before);
+  view->setMasterModel(nullptr);
+}
+
 }  // namespace skiabridge
