@@ -146,6 +146,8 @@ void WexoSkiaView::commitTransform(const TransformCommit& c) {
   gesture.sx = c.sx;
   gesture.sy = c.sy;
   gesture.anchor = {c.anchor.x, c.anchor.y};
+  gesture.rotate = c.rotate;
+  gesture.angle = c.angle;
   gesture.copy = c.copy;
   gesture.label = c.label;
   const std::vector<std::string> made = masterModel_->transforms().gestureCommit(selectionNids(&dropped), gesture);

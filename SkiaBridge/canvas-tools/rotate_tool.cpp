@@ -31,6 +31,9 @@ void RotateTool::pointerUp(const ToolPointer&) {
   if (rotating_ && std::abs(angle_) >= 1e-9) {
     TransformCommit commit;
     commit.world = matrix();
+    commit.rotate = true;
+    commit.angle = angle_;
+    commit.anchor = centre();
     commit.label = "Transform";
     canvas_.commitTransform(commit);
   }

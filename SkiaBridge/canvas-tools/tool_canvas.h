@@ -31,6 +31,9 @@ struct TransformCommit {
   double sx = 1;
   double sy = 1;
   WexoPoint anchor;
+  // A turn of `angle` degrees about `anchor`.
+  bool rotate = false;
+  double angle = 0;
   bool copy = false;
   std::string label;
 };

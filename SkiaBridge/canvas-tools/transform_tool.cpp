@@ -150,6 +150,8 @@ void TransformTool::pointerUp(const ToolPointer& pointer) {
       commit.sx = sx_;
       commit.sy = sy_;
       commit.anchor = pivot_;
+      commit.rotate = kind_ == "rotate";
+      commit.angle = angle_;
       commit.copy = pointer.alt;
       commit.label = label(pointer.alt);
       canvas_.commitTransform(commit);

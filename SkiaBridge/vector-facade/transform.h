@@ -70,6 +70,10 @@ class VectorTransform {
     double sx = 1;
     double sy = 1;
     svgscene::Point anchor;
+    // A turn by `angle` degrees about `anchor`: written as "rotate(…)" where
+    // the parent's space is the world's.
+    bool rotate = false;
+    double angle = 0;
     bool copy = false;
     std::string label;
   };

@@ -29,14 +29,19 @@ Mat3 gesture_parent_world(const svgscene::Node& root, std::uint64_t id) {
 
 // `world` put in front of the element's own transform, taken into its
 // parent's coordinates first.
-void prefix_in_parent_space(svgscene::Scene& scene, svgscene::Transaction& tx, std::uint64_t id, const Mat3& world) {
+void prefix_in_parent_space(svgscene::Scene& scene, svgscene::Transaction& tx, std::uint64_t id,
+                            const VectorTransform::Gesture& g) {
   const svgscene::Node* node = scene.find(id);
   if (node == nullptr) return;
   const Mat3 p = gesture_parent_world(scene.root, id);
   const std::optional<Mat3> inv = svgscene::renderer::inverse_of(p);
-  const Mat3 local = inv ? *inv * world * p : world;
+  const Mat3 local = inv ? *inv * g.world * p : g.world;
   if (local.is_identity()) return;
-  const std::string matrix = svgscene::format_matrix(local);
+  std::string matrix = svgscene::format_matrix(local);
+  if (g.rotate && p.is_identity()) {
+    matrix = "rotate(" + svgscene::format_number(g.angle) + " " + svgscene::format_number(g.anchor.x) + " " +
+             svgscene::format_number(g.anchor.y) + ")";
+  }
   const std::string old = node->attr("transform");
   tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
 }
@@ -62,7 +67,7 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
                                                               g.anchor.y);
       scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
       // Members of a group the rewrite could not reach take the matrix.
-      for (const std::uint64_t rest : r.needs_transform) prefix_in_parent_space(*master(), tx, rest, g.world);
+      for (const std::uint64_t rest : r.needs_transform) prefix_in_parent_space(*master(), tx, rest, g);
     }
     if (!scaled.empty() && svgscene::scale_strokes()) {
       svgscene::scale_stroke_widths(master()->root, tx, scaled, std::sqrt(std::abs(g.sx * g.sy)));
@@ -71,7 +76,7 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
       svgscene::transform_pattern_fills(master()->root, tx, scaled, g.world);
     }
   } else {
-    for (const std::uint64_t id : targets) prefix_in_parent_space(*master(), tx, id, g.world);
+    for (const std::uint64_t id : targets) prefix_in_parent_space(*master(), tx, id, g);
   }
   tx.set_selection(result);
   if (tx.changes.changes.empty()) return {};

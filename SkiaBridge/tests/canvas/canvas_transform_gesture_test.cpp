@@ -144,7 +144,8 @@ TEST(CanvasTransformGesture, a_rotate_zone_drag_turns_the_object_about_its_centr
   v.pointerUp(c.at(80 + 2 * u, 60 + 9 * u));
   EXPECT_EQ(c.model.undoLabel(), "Transform");
   const std::string t = c.attr("a", "transform");
-  EXPECT_EQ(t.rfind("matrix(", 0), 0u) << t;
+  EXPECT_EQ(t.rfind("rotate(", 0), 0u) << t;
+  EXPECT_NE(t.find(" 60 40)"), std::string::npos) << "about the centre: " << t;
   const svgscene::Rect box = v.selectionWorldBBox();
   EXPECT_NEAR((box.x0 + box.x1) / 2, 60, 1e-6) << "about the centre";
   EXPECT_NEAR((box.y0 + box.y1) / 2, 40, 1e-6);
@@ -188,6 +189,22 @@ TEST(CanvasTransformGesture, the_transform_tools_draw_their_pivot_and_are_tools_
   EXPECT_NEAR(p.x, 60, 1e-6);
   EXPECT_NEAR(p.y, 40, 1e-6);
   EXPECT_EQ(c.model.undoLabel(), "Reflect") << "resetting the pivot is no edit";
+}
+
+TEST(CanvasTransformGesture, a_rotation_goes_in_front_of_the_transform_as_rotate_text) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"2"});
+  v.setActiveTool("xrotate");
+  TransformTool& tool = *v.toolAs<TransformTool>();
+  tool.placePivot({50, 40});
+  // From right of the pivot to below-right of it, Shift: 45 degrees.
+  v.pointerDown(c.at(90, 40), true);
+  v.pointerDragged(c.at(85, 60), true);
+  v.pointerDragged(c.at(80, 70), true);
+  v.pointerUp(c.at(80, 70), true);
+  EXPECT_EQ(c.model.undoLabel(), "Transform");
+  EXPECT_EQ(c.attr("b", "transform"), "rotate(45 50 40) rotate(10 130 30)");
 }
 
 TEST(CanvasTransformGesture, convert_to_path_keeps_the_place_the_id_and_the_styling) {
