@@ -57,6 +57,7 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
   const ScaleAbout next = resize_factors(drag_);
   if (!next.valid) return;
   scale_ = next;
+  canvas_.liveInfo().publish(mapped_box(drag_.box, matrix()), 0, false);
   canvas_.renderNow();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 
@@ -24,6 +25,7 @@ svgscene::Mat3 RotateTool::matrix() const {
 void RotateTool::pointerDragged(const ToolPointer& pointer) {
   if (!rotating_) return;
   angle_ = cage_rotate_angle(box_, dir_, pointer.world, pointer.shift);
+  canvas_.liveInfo().publish(mapped_box(box_, matrix()), angle_, true);
   canvas_.renderNow();
 }
 
@@ -50,6 +52,7 @@ void RotateTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
 }
 
 void RotateTool::end() {
+  if (rotating_) canvas_.liveInfo().end();
   rotating_ = false;
   angle_ = 0;
   canvas_.setNeedsRender();

@@ -113,6 +113,16 @@ svgscene::Mat3 about(const svgscene::Mat3& core, WexoPoint p) {
   return svgscene::Mat3::translate(p.x, p.y) * core * svgscene::Mat3::translate(-p.x, -p.y);
 }
 
+svgscene::Rect mapped_box(const svgscene::Rect& box, const svgscene::Mat3& m) {
+  svgscene::Rect out;
+  if (box.empty()) return out;
+  for (svgscene::Point p : {svgscene::Point{box.x0, box.y0}, svgscene::Point{box.x1, box.y0},
+                            svgscene::Point{box.x1, box.y1}, svgscene::Point{box.x0, box.y1}}) {
+    out.add(m.apply(p));
+  }
+  return out;
+}
+
 void set_ghost_paint(cairo_t* cr, double backing) {
   cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
   cairo_set_line_width(cr, backing);

@@ -58,6 +58,9 @@ svgscene::Mat3 reflect_core(double axis);
 // `core` about the pivot.
 svgscene::Mat3 about(const svgscene::Mat3& core, WexoPoint pivot);
 
+// The bounds of the box's corners under `m`, for the live measurements.
+svgscene::Rect mapped_box(const svgscene::Rect& box, const svgscene::Mat3& m);
+
 // The ghost's paint: #4F80FF, one view point wide.
 void set_ghost_paint(cairo_t* cr, double backing);
 // Crossed arms of 5 and a ring of 2 view points about the device point.

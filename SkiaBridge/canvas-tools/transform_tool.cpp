@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 
@@ -51,6 +52,7 @@ void TransformTool::resetPivot() {
 }
 
 void TransformTool::reset() {
+  if (moved_) canvas_.liveInfo().end();
   active_ = placing_ = grab_ = moved_ = snapped_ = false;
   sx_ = sy_ = 1;
   angle_ = 0;
@@ -119,6 +121,7 @@ void TransformTool::pointerDragged(const ToolPointer& pointer) {
     // Shift may reach a right angle; keep clear of its unbounded tangent.
     angle_ = pointer.shift ? std::clamp(snap_45(a), -89.0, 89.0) : a;
   }
+  canvas_.liveInfo().publish(mapped_box(box_, matrix()), angle_, kind_ == "rotate");
   canvas_.renderNow();
 }
 

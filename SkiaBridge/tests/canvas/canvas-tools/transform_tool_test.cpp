@@ -163,7 +163,10 @@ TEST(ResizeTool, a_grip_drag_commits_one_scale_about_the_opposite_edge) {
   resize.pointerDragged(pt(150, 60));
   EXPECT_NEAR(resize.current().sx, 1.5, 1e-12);
   EXPECT_NEAR(resize.matrix().apply({100, 0}).x, 150, 1e-12) << "the ghost's matrix is the commit's";
+  ASSERT_FALSE(canvas.measurements.empty());
+  EXPECT_EQ(canvas.measurements.front(), (std::vector<double>{1, 0, 0, 101, 100})) << "the live size";
   resize.pointerUp(pt(150, 60));
+  EXPECT_FALSE(canvas.live.active());
   ASSERT_EQ(canvas.commits.size(), 1u);
   const TransformCommit& c = canvas.commits[0];
   EXPECT_EQ(c.label, "Scale");
