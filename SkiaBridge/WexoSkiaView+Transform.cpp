@@ -160,6 +160,22 @@ void WexoSkiaView::commitTransform(const TransformCommit& c) {
   renderNow();
 }
 
+void WexoSkiaView::previewTransform(const svgscene::Mat3& world) {
+  if (!masterModel_ || !scene_ || selection_.empty()) return;
+  bool dropped = false;
+  masterModel_->transforms().gesturePreview(selectionNids(&dropped), world);
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+  renderNow();
+}
+
+void WexoSkiaView::dropTransformPreview() {
+  if (!masterModel_ || !masterModel_->hasPreview()) return;
+  masterModel_->transforms().closePreview();
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+}
+
 std::uint64_t WexoSkiaView::convertLeafToPath(std::uint64_t id) {
   if (!masterModel_ || !scene_) return 0;
   const svgscene::Node* node = scene_->find(id);

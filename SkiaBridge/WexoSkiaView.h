@@ -556,6 +556,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool scaleStrokes() const override;
   void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world) override;
   void commitTransform(const TransformCommit& commit) override;
+  void previewTransform(const svgscene::Mat3& world) override;
+  void dropTransformPreview() override;
   std::uint64_t convertLeafToPath(std::uint64_t id) override;
   // The gradient tool (WexoSkiaView+Gradient.cpp).
   const svgscene::Scene* masterScene() const override;

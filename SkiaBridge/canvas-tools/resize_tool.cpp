@@ -58,6 +58,15 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
   if (!next.valid) return;
   scale_ = next;
   canvas_.liveInfo().publish(mapped_box(drag_.box, matrix()), 0, false);
+  if (dragIsLive()) {
+    const double now = canvas_.strokeSeconds();
+    if (!previewing_ || now - lastPreview_ >= 1.0 / 60) {
+      previewing_ = true;
+      lastPreview_ = now;
+      canvas_.previewTransform(matrix());
+    }
+    return;
+  }
   canvas_.renderNow();
 }
 
@@ -81,13 +90,15 @@ void ResizeTool::pointerUp(const ToolPointer&) {
 
 void ResizeTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!resizing_ || !scale_.valid) return;
-  canvas_.drawSelectionGhost(cr, camera, matrix());
+  if (!previewing_) canvas_.drawSelectionGhost(cr, camera, matrix());
   svgscene::Point d{scale_.anchor.x, scale_.anchor.y};
   cairo_matrix_transform_point(&camera, &d.x, &d.y);
   draw_pivot_marker(cr, d, canvas_.backingScale());
 }
 
 void ResizeTool::end() {
+  if (previewing_) canvas_.dropTransformPreview();
+  previewing_ = false;
   resizing_ = moved_ = false;
   scale_ = {};
   hold_.cancel();

@@ -4,8 +4,8 @@
 // selection's cage scales the selection about the opposite edge (about the
 // centre with Alt; Shift keeps the proportions, the grid catches the moving
 // edge). The drag shows the outlines scaled (the ghost) and the anchor; the
-// release commits one "Scale" step. A hold makes the drag live as it does
-// the move.
+// release commits one "Scale" step. A hold (or a selection of pictures)
+// makes the drag live: the scene itself shows it, at most 60 times a second.
 
 #include <string>
 
@@ -47,6 +47,9 @@ class ResizeTool : public CanvasTool {
   ResizeDrag drag_;
   WexoPoint downView_;
   ScaleAbout scale_;
+  // The scene shows the drag itself: when it last did (monotonic seconds).
+  bool previewing_ = false;
+  double lastPreview_ = 0;
   LiveHold hold_;
 };
 

@@ -180,6 +180,10 @@ class ToolCanvas {
   // ghost's paint; device pixels.
   virtual void drawSelectionGhost(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const svgscene::Mat3& /*world*/) {}
   virtual void commitTransform(const TransformCommit& /*commit*/) {}
+  // The selection shown transformed in the scene itself (a live drag), and
+  // that preview dropped.
+  virtual void previewTransform(const svgscene::Mat3& /*world*/) {}
+  virtual void dropTransformPreview() {}
   // An anchor of the selection, or a reference point of its box, near a
   // world point; false when none is within 8 view points.
   virtual bool pivotSnap(WexoPoint /*world*/, WexoPoint* /*snapped*/) const { return false; }

@@ -78,6 +78,8 @@ class VectorTransform {
     std::string label;
   };
   std::vector<std::string> gestureCommit(const std::vector<std::string>& nids, const Gesture& gesture);
+  // The same matrix as the one preview, in each element's parent's space.
+  bool gesturePreview(const std::vector<std::string>& nids, const svgscene::Mat3& world);
   // The first element's leading rotation becomes `angle` degrees (clockwise
   // on screen) about its outline's centre, one "transform" step; texts,
   // groups and images have no outline and are refused. Answers the nids.

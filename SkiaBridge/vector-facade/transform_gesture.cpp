@@ -85,4 +85,19 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
   return session_.existingNids(result);
 }
 
+bool VectorTransform::gesturePreview(const std::vector<std::string>& nids, const Mat3& world) {
+  if (!master()) return false;
+  closePreview();
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  if (ids.empty()) return false;
+  std::vector<std::uint64_t> targets = ids;
+  wexo_add_area_partners(*master(), targets);
+  Gesture g;
+  g.world = world;
+  svgscene::Transaction tx = master()->begin("resize-preview", true);
+  for (const std::uint64_t id : wexo_top_level(*master(), targets)) prefix_in_parent_space(*master(), tx, id, g);
+  previewTx_.emplace(std::move(tx));
+  return true;
+}
+
 }  // namespace skiabridge

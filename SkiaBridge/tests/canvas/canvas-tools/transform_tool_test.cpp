@@ -24,6 +24,8 @@ class XformCanvas : public testing::FakeToolCanvas {
   bool selectionRotated() const override { return rotated; }
   bool scaleStrokes() const override { return strokes; }
   void commitTransform(const TransformCommit& c) override { commits.push_back(c); }
+  void previewTransform(const svgscene::Mat3&) override { ++previews; }
+  void dropTransformPreview() override { ++drops; }
   bool pivotSnap(WexoPoint world, WexoPoint* out) const override {
     for (WexoPoint a : anchors) {
       if (std::hypot(a.x - world.x, a.y - world.y) <= 8) {
@@ -40,6 +42,8 @@ class XformCanvas : public testing::FakeToolCanvas {
   bool strokes = false;
   std::vector<WexoPoint> anchors;
   std::vector<TransformCommit> commits;
+  int previews = 0;
+  int drops = 0;
 };
 
 ToolPointer pt(double x, double y, bool shift = false, bool alt = false) { return XformCanvas::at(x, y, shift, alt); }
@@ -180,6 +184,29 @@ TEST(ResizeTool, a_grip_drag_commits_one_scale_about_the_opposite_edge) {
   resize.pointerDragged(pt(100, 80));
   resize.pointerUp(pt(100, 80));
   EXPECT_EQ(canvas.commits.size(), 1u) << "factors of 1 leave no step";
+}
+
+TEST(ResizeTool, a_live_drag_previews_in_the_scene_at_most_sixty_times_a_second) {
+  XformCanvas canvas;
+  canvas.allImages = true;
+  ResizeTool resize(canvas);
+  resize.begin(pt(100, 50), "e");
+  resize.pointerDragged(pt(110, 50));
+  resize.pointerDragged(pt(120, 50));
+  EXPECT_EQ(canvas.previews, 1) << "the second came too soon";
+  canvas.clock += 1.0 / 60;
+  resize.pointerDragged(pt(130, 50));
+  EXPECT_EQ(canvas.previews, 2);
+  resize.pointerDragged(pt(100, 50));
+  resize.pointerUp(pt(100, 50));
+  EXPECT_TRUE(canvas.commits.empty()) << "back where it began: no step";
+  EXPECT_EQ(canvas.drops, 1) << "and the preview is dropped";
+  canvas.allImages = false;
+  resize.begin(pt(100, 50), "e");
+  resize.pointerDragged(pt(130, 50));
+  EXPECT_EQ(canvas.previews, 2) << "an ordinary drag shows the ghost only";
+  resize.pointerUp(pt(130, 50));
+  EXPECT_EQ(canvas.drops, 1);
 }
 
 TEST(RotateTool, a_zone_drag_commits_one_transform_about_the_centre) {
