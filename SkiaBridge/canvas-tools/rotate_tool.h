@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
 

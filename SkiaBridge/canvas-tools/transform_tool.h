@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
 
