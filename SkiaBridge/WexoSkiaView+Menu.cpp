@@ -2,6 +2,7 @@
 // and the requests they send.
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/transform_tool.h"
 
 namespace skiabridge {
 
@@ -20,6 +21,11 @@ bool WexoSkiaView::runContextCommand(std::string_view command, int value) {
   CanvasMenuRequest request;
   if (!canvas_menu_enabled(command, contextMenuState()) || !canvas_menu_request(command, value, &request)) {
     return false;
+  }
+  if (request.canvas) {
+    // The pivot goes back to the selection's centre.
+    if (TransformTool* tool = toolAs<TransformTool>()) tool->resetPivot();
+    return true;
   }
   if (request.window) return onWindowAction && onWindowAction(request.name);
   if (!onEditorAction) return false;

@@ -555,6 +555,30 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The same over the selection's own anchors, then its box's nine points
   // when strictly nearer: where a transform's pivot lands.
   bool pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const;
+  bool pivotSnap(WexoPoint world, WexoPoint* snapped) const override { return pivotSnapWorld(world, snapped); }
+  // The transform gestures (WexoSkiaView+Transform.cpp).
+  int cageGripAt(WexoPoint view, std::string* dir) const override;
+  bool selectionRotated() const override;
+  bool scaleStrokes() const override;
+  void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world) override;
+  void commitTransform(const TransformCommit& commit) override;
+  void previewTransform(const svgscene::Mat3& world) override;
+  void dropTransformPreview() override;
+  std::uint64_t convertLeafToPath(std::uint64_t id) override;
+  // The gradient tool (WexoSkiaView+Gradient.cpp).
+  const svgscene::Scene* masterScene() const override;
+  void gradientPreview(std::uint64_t gradient, const svgscene::GradientCoords& coords) override;
+  void dropGradientPreview() override;
+  bool commitGradientCoords(std::uint64_t gradient, const svgscene::GradientCoords& coords, std::uint64_t element,
+                            bool stroke) override;
+  bool createGradient(const std::vector<std::uint64_t>& elements, const std::string& colour, WexoPoint from,
+                      WexoPoint to) override;
+  void reportToolFailure(const std::string& operation, const std::string& sentence) override;
+  // The scissors (WexoSkiaView+Scissors.cpp).
+  bool nodeExists(std::uint64_t id) const override;
+  ScissorTarget scissorTarget(WexoPoint world, const std::vector<std::uint64_t>& only) const override;
+  bool scissorCut(const ScissorTarget& at, std::vector<std::uint64_t>* pieces, std::uint64_t* second) override;
+  void drawScissorHover(cairo_t* cr, const cairo_matrix_t& camera, const ScissorTarget& at) override;
   // The element path a scissor press would cut (10 view points); `outline`
   // counts lines as open paths.
   ScissorPick scissorPickAt(WexoPoint world, bool outline) const;

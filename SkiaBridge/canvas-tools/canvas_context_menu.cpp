@@ -48,6 +48,10 @@ const std::vector<int>& canvas_menu_opacities() {
 }
 
 bool canvas_menu_request(std::string_view command, int value, CanvasMenuRequest* out) {
+  if (command == "reset_pivot") {
+    *out = {false, std::string(command), true};
+    return true;
+  }
   for (const auto& [name, action] : kWindowActions) {
     if (name == command) {
       *out = {true, action};

@@ -46,6 +46,8 @@ bool canvas_menu_enabled(std::string_view command, const CanvasMenuState& state)
 struct CanvasMenuRequest {
   bool window = false;
   std::string name;
+  // The canvas runs it itself ("reset_pivot").
+  bool canvas = false;
 };
 // `value` is the opacity's percent for "opacity"; none for unknown commands.
 bool canvas_menu_request(std::string_view command, int value, CanvasMenuRequest* out);

@@ -1,9 +1,32 @@
 #include "SkiaBridge/canvas-tools/resize_tool.h"
 
+#include <cmath>
+
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 
 namespace skiabridge {
+
+namespace {
+
+// The drag leaves the press this far (view points) before it counts as moved.
+constexpr double kMoveDistance = 3;
+
+bool unscaled(const ScaleAbout& s) { return std::abs(s.sx - 1) < 1e-9 && std::abs(s.sy - 1) < 1e-9; }
+
+}  // namespace
+
+void ResizeTool::begin(const ToolPointer& pointer, std::string dir) {
+  dir_ = std::move(dir);
+  drag_ = {};
+  drag_.box = canvas_.selectionBox();
+  drag_.ink = canvas_.selectionInkBox();
+  drag_.down = pointer.world;
+  drag_.rotated = canvas_.selectionRotated();
+  downView_ = pointer.view;
+  scale_ = {};
+  pointerDown(pointer);
+}
 
 bool ResizeTool::pointerDown(const ToolPointer& pointer) {
   resizing_ = true;
@@ -19,8 +42,65 @@ void ResizeTool::holdTimeUp(WexoPoint pointer) {
 
 bool ResizeTool::dragIsLive() const { return hold_.armed() || canvas_.selectionIsAllImages(); }
 
+void ResizeTool::pointerDragged(const ToolPointer& pointer) {
+  if (!resizing_) return;
+  if (!moved_ && std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) >= kMoveDistance) {
+    moved_ = true;
+    hold_.cancel();
+  }
+  drag_.dir = dir_;
+  drag_.pointer = pointer.world;
+  drag_.shift = pointer.shift;
+  drag_.alt = pointer.alt;
+  drag_.grid = canvas_.snapConfig();
+  drag_.scaleStrokes = canvas_.scaleStrokes();
+  const ScaleAbout next = resize_factors(drag_);
+  if (!next.valid) return;
+  scale_ = next;
+  canvas_.liveInfo().publish(mapped_box(drag_.box, matrix()), 0, false);
+  if (dragIsLive()) {
+    const double now = canvas_.strokeSeconds();
+    if (!previewing_ || now - lastPreview_ >= 1.0 / 60) {
+      previewing_ = true;
+      lastPreview_ = now;
+      canvas_.previewTransform(matrix());
+    }
+    return;
+  }
+  canvas_.renderNow();
+}
+
+svgscene::Mat3 ResizeTool::matrix() const {
+  return about(svgscene::Mat3::scale(scale_.sx, scale_.sy), scale_.anchor);
+}
+
+void ResizeTool::pointerUp(const ToolPointer&) {
+  if (resizing_ && scale_.valid && !unscaled(scale_)) {
+    TransformCommit commit;
+    commit.world = matrix();
+    commit.scale = true;
+    commit.sx = scale_.sx;
+    commit.sy = scale_.sy;
+    commit.anchor = scale_.anchor;
+    commit.label = "Scale";
+    canvas_.commitTransform(commit);
+  }
+  end();
+}
+
+void ResizeTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  if (!resizing_ || !scale_.valid) return;
+  if (!previewing_) canvas_.drawSelectionGhost(cr, camera, matrix());
+  svgscene::Point d{scale_.anchor.x, scale_.anchor.y};
+  cairo_matrix_transform_point(&camera, &d.x, &d.y);
+  draw_pivot_marker(cr, d, canvas_.backingScale());
+}
+
 void ResizeTool::end() {
+  if (previewing_) canvas_.dropTransformPreview();
+  previewing_ = false;
   resizing_ = moved_ = false;
+  scale_ = {};
   hold_.cancel();
   canvas_.liveInfo().end();
   canvas_.setNeedsRender();

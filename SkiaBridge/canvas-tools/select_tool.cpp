@@ -24,7 +24,7 @@ constexpr double kPointSnapTolerance = 6;
 }  // namespace
 
 SelectTool::SelectTool(ToolCanvas& canvas)
-    : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas), pathEdit_(canvas) {}
+    : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas), rotate_(canvas), pathEdit_(canvas) {}
 
 bool SelectTool::gestureOpen() const { return canvas_.directSelection() && pathEdit_.session().active(); }
 
@@ -102,6 +102,12 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
   } else {
     pathEdit_.leave(true);
   }
+  if (std::string dir; pointer.clicks == 1) {
+    const int grip = canvas_.cageGripAt(pointer.view, &dir);
+    if (grip == 1) resize_.begin(pointer, std::move(dir));
+    if (grip == 2) rotate_.begin(pointer, std::move(dir));
+    if (grip != 0) return true;
+  }
   if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
   const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
   const std::uint64_t first = selected.empty() ? 0 : selected.front();
@@ -167,6 +173,8 @@ void SelectTool::pointerDragged(const ToolPointer& pointer) {
   }
   const bool nearPress =
       std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kClickDistance;
+  if (resize_.resizing()) return resize_.pointerDragged(pointer);
+  if (rotate_.rotating()) return rotate_.pointerDragged(pointer);
   if (guide_) {
     guideCoord_ = round_half_away(guideKind_ == "v" ? pointer.world.x : pointer.world.y);
     canvas_.showGuideAt(guideId_, guideKind_, guideCoord_);
@@ -222,7 +230,8 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
     pathEdit_.pointerUp(pointer);
     return;
   }
-  if (resize_.resizing()) resize_.pointerUp(pointer);
+  if (resize_.resizing()) return resize_.pointerUp(pointer);
+  if (rotate_.rotating()) return rotate_.pointerUp(pointer);
   if (guide_) {
     guide_ = false;
     if (round_half_away(guideCoord_) != round_half_away(guideFrom_)) canvas_.moveGuide(guideId_, guideCoord_);
@@ -272,6 +281,7 @@ bool SelectTool::cancel() {
   snap_.clear();
   move_.cancel();
   resize_.cancel();
+  rotate_.cancel();
   if (guide_) {
     guide_ = false;
     canvas_.showGuideAt({}, {}, 0);
@@ -282,6 +292,8 @@ bool SelectTool::cancel() {
 void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   marquee_.drawOverlay(cr, camera);
   if (canvas_.directSelection()) pathEdit_.drawOverlay(cr);
+  resize_.drawOverlay(cr, camera);
+  rotate_.drawOverlay(cr, camera);
   if (move_.moved()) snap_.draw(cr, camera, canvas_.pageBox(), canvas_.backingScale());
 }
 

@@ -12,6 +12,7 @@
 // degree steps, and a release with Alt leaves moved copies instead. Without
 // Shift or a grid the move snaps to smart guides (8 view points) and to
 // anchors (6 view points, not with Ctrl), drawn as magenta lines or a square. A
+// press on a grip of the cage resizes, one outside a corner rotates. A
 // release ends the drag; another tool drops whatever a drag left open.
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "SkiaBridge/canvas-tools/move_tool.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/resize_tool.h"
+#include "SkiaBridge/canvas-tools/rotate_tool.h"
 
 namespace skiabridge {
 
@@ -56,6 +58,7 @@ class SelectTool : public CanvasTool {
   MoveTool& move() { return move_; }
   ResizeTool& resize() { return resize_; }
   PathEditGesture& pathEditGesture() { return pathEdit_; }
+  RotateTool& rotate() { return rotate_; }
 
   // The group presses work inside (0: none).
   std::uint64_t isolationGroup() const { return isolation_; }
@@ -79,6 +82,7 @@ class SelectTool : public CanvasTool {
   MarqueeTool marquee_;
   MoveTool move_;
   ResizeTool resize_;
+  RotateTool rotate_;
   MoveSnap snap_;
   PathEditGesture pathEdit_;
 

@@ -4,6 +4,8 @@
 // the pointer and frame requests. The canvas (WexoSkiaView) implements it;
 // tests give tools a fake. Main thread only.
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 #include "SkiaBridge/values/WexoPoint.h"
+#include "vector-engine/effects/gradient_tool.h"
 #include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
@@ -26,6 +29,32 @@ class Scene;
 }  // namespace svgscene
 
 namespace skiabridge {
+
+// A transform gesture's commit: the selection (or copies of it) transformed
+// by a world matrix as one undo step. A scale names its factors and fixed
+// point so geometry can be rewritten instead of stacking a matrix.
+struct TransformCommit {
+  svgscene::Mat3 world;
+  bool scale = false;
+  double sx = 1;
+  double sy = 1;
+  WexoPoint anchor;
+  // A turn of `angle` degrees about `anchor`.
+  bool rotate = false;
+  double angle = 0;
+  bool copy = false;
+  std::string label;
+};
+
+// Where a scissors click would cut: the element, the segment of its
+// outline, the parameter on it and the world point.
+struct ScissorTarget {
+  bool found = false;
+  std::uint64_t node = 0;
+  int index = 0;
+  double t = 0;
+  WexoPoint cut;
+};
 
 class ToolCanvas {
  public:
@@ -151,6 +180,67 @@ class ToolCanvas {
   virtual void zoomClick(bool /*out*/, WexoPoint /*view*/) {}
   // Pans the camera by a view offset.
   virtual void panBy(WexoPoint /*viewDelta*/) {}
+
+  // ---- What the transform gestures ask ----
+  // The part of the selection's cage under a view point: 1 a resize grip,
+  // 2 the rotate zone outside a corner (its name in `dir`), 0 none.
+  virtual int cageGripAt(WexoPoint /*view*/, std::string* /*dir*/) const { return 0; }
+  // Some selected element is turned or skewed in the world.
+  virtual bool selectionRotated() const { return false; }
+  // Scaling also scales stroke widths.
+  virtual bool scaleStrokes() const { return false; }
+  // The selected outlines drawn through a world matrix (the ghost), in the
+  // ghost's paint; device pixels.
+  virtual void drawSelectionGhost(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const svgscene::Mat3& /*world*/) {}
+  virtual void commitTransform(const TransformCommit& /*commit*/) {}
+  // The selection shown transformed in the scene itself (a live drag), and
+  // that preview dropped.
+  virtual void previewTransform(const svgscene::Mat3& /*world*/) {}
+  virtual void dropTransformPreview() {}
+  // An anchor of the selection, or a reference point of its box, near a
+  // world point; false when none is within 8 view points.
+  virtual bool pivotSnap(WexoPoint /*world*/, WexoPoint* /*snapped*/) const { return false; }
+
+  // ---- What the scissors ask ----
+  virtual bool nodeExists(std::uint64_t /*id*/) const { return false; }
+  // The outline point nearest a world point within 10 view points, of the
+  // `only` elements when that is not empty; the later of equals.
+  virtual ScissorTarget scissorTarget(WexoPoint /*world*/, const std::vector<std::uint64_t>& /*only*/) const {
+    return {};
+  }
+  // Cuts as one step and selects the pieces (their ids in `pieces`, the new
+  // second piece in `second`, 0 when none); false when refused.
+  virtual bool scissorCut(const ScissorTarget& /*at*/, std::vector<std::uint64_t>* /*pieces*/,
+                          std::uint64_t* /*second*/) {
+    return false;
+  }
+  // A shape (or anything with an outline) turned in place into a path that
+  // keeps its id, transform and styling, one "Convert to Path" step, the
+  // path selected; its node id, or 0 when it cannot be.
+  virtual std::uint64_t convertLeafToPath(std::uint64_t /*id*/) { return 0; }
+
+  // ---- What the gradient tool asks ----
+  // The master scene the canvas shows, to read; none without a master.
+  virtual const svgscene::Scene* masterScene() const { return nullptr; }
+  // The one scene preview: a gradient's coordinates as they would be
+  // committed, or none.
+  virtual void gradientPreview(std::uint64_t /*gradient*/, const svgscene::GradientCoords& /*coords*/) {}
+  virtual void dropGradientPreview() {}
+  // Each one "Gradient Tool" step; false when nothing changed.
+  virtual bool commitGradientCoords(std::uint64_t /*gradient*/, const svgscene::GradientCoords& /*coords*/,
+                                    std::uint64_t /*element*/, bool /*stroke*/) {
+    return false;
+  }
+  // A new linear gradient from `from` to `to`: in the element's box for
+  // one, in user space across several.
+  virtual bool createGradient(const std::vector<std::uint64_t>& /*elements*/, const std::string& /*startColour*/,
+                              WexoPoint /*from*/, WexoPoint /*to*/) {
+    return false;
+  }
+  // A tool's refusal, said to the user.
+  virtual void reportToolFailure(const std::string& /*operation*/, const std::string& /*sentence*/) {}
+  // The outline under the scissors with its anchors and the cut point.
+  virtual void drawScissorHover(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const ScissorTarget& /*at*/) {}
 };
 
 }  // namespace skiabridge

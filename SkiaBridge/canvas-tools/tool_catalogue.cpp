@@ -3,13 +3,16 @@
 #include "SkiaBridge/canvas-tools/anchor_tool.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/eraser_tool.h"
+#include "SkiaBridge/canvas-tools/gradient_drag_tool.h"
 #include "SkiaBridge/canvas-tools/line_tool.h"
 #include "SkiaBridge/canvas-tools/measure_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/pencil_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/canvas-tools/scissor_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/transform_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
 
 namespace skiabridge {
@@ -27,6 +30,10 @@ std::shared_ptr<CanvasTool> make_anchor(ToolCanvas& canvas, std::string_view nam
 
 std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name) {
   return std::make_shared<ShapeTool>(canvas, name);
+}
+
+std::shared_ptr<CanvasTool> make_transform(ToolCanvas& canvas, std::string_view name) {
+  return std::make_shared<TransformTool>(canvas, name);
 }
 
 constexpr auto kPlain = make<CanvasTool>;
@@ -53,6 +60,12 @@ constexpr CanvasToolRow kTools[] = {
     {"text", false, "ibeam", kPlain},
     {"xhand", false, "openhand", make<PanTool>},
     {"eyedropper", false, "crosshair", kPlain},
+    {"xrotate", false, "crosshair", make_transform, true},
+    {"xscale", false, "crosshair", make_transform, true},
+    {"xreflect", false, "crosshair", make_transform, true},
+    {"xshear", false, "crosshair", make_transform, true},
+    {"scissor", false, "crosshair", make<ScissorTool>, true},
+    {"gradienttool", false, "crosshair", make<GradientTool>, true},
 };
 
 }  // namespace
@@ -79,7 +92,7 @@ bool canvas_handles_tool(std::string_view name, bool raster_document) {
   const CanvasToolRow* row = canvas_tool_row(name);
   // Anchors are edited on a vector master only, not on a raster image's paths.
   if (raster_document && row && row->make == make_anchor) return false;
-  return row && row->make != kPlain;
+  return row && row->make != kPlain && !(raster_document && row->vector_only);
 }
 
 }  // namespace skiabridge

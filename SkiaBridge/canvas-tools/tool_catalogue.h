@@ -18,6 +18,8 @@ struct CanvasToolRow {
   // "arrow", "crosshair", "ring", "zoomin", "ibeam" or "openhand".
   const char* cursor;
   std::shared_ptr<CanvasTool> (*make)(ToolCanvas& canvas, std::string_view name);
+  // Works on vector documents only.
+  bool vector_only = false;
 };
 
 const CanvasToolRow* canvas_tool_row(std::string_view name);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
@@ -37,6 +38,15 @@ class VectorPathEdits {
   // Two paths: the upper one is appended to the lower one, from its nearer
   // end, and removed. Answers the lower path's nid.
   std::vector<std::string> joinPaths(const std::vector<std::string>& nids);
+  // The scissors: the path or shape cut at parameter `t` of a segment, the
+  // new anchor kept to whole view points at `zoom`, one "Cut path" step.
+  // Answers the pieces' nids (selected) and the new second piece's, if any.
+  struct Cut {
+    bool ok = false;
+    std::vector<std::string> pieces;
+    std::string second;
+  };
+  Cut cutPath(std::string_view nid, int segment, double t, double zoom);
   bool smoothPaths(const std::vector<std::string>& nids);
   // Splits every line and cubic after the first move at its middle.
   bool addAnchorPoints(const std::vector<std::string>& nids);

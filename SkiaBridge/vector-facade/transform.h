@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace svgscene {
@@ -58,6 +59,27 @@ class VectorTransform {
                                            bool copy, std::optional<std::string_view> label);
   std::vector<std::string> moveSelection(const std::vector<std::string>& nids, double dx, double dy, bool copy,
                                          std::optional<std::string_view> label);
+  // A canvas gesture's matrix in world units. Each element takes it in its
+  // parent's coordinates, so what lands is what the ghost showed inside
+  // transformed groups too. A scale (`scale` set, factors about `anchor`)
+  // rewrites geometry where it can; what the rewrite does not reach takes
+  // the matrix.
+  struct Gesture {
+    svgscene::Mat3 world;
+    bool scale = false;
+    double sx = 1;
+    double sy = 1;
+    svgscene::Point anchor;
+    // A turn by `angle` degrees about `anchor`: written as "rotate(…)" where
+    // the parent's space is the world's.
+    bool rotate = false;
+    double angle = 0;
+    bool copy = false;
+    std::string label;
+  };
+  std::vector<std::string> gestureCommit(const std::vector<std::string>& nids, const Gesture& gesture);
+  // The same matrix as the one preview, in each element's parent's space.
+  bool gesturePreview(const std::vector<std::string>& nids, const svgscene::Mat3& world);
   // The first element's leading rotation becomes `angle` degrees (clockwise
   // on screen) about its outline's centre, one "transform" step; texts,
   // groups and images have no outline and are refused. Answers the nids.

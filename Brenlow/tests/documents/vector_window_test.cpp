@@ -576,7 +576,7 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
     EXPECT_EQ(controller.skia_model->undoLabel().empty(), false);
   }
   type("c");
-  EXPECT_EQ(canvas.activeTool(), "line") << "the scissors' letter picks nothing while no canvas cuts";
+  EXPECT_EQ(canvas.activeTool(), "scissor") << "the scissors' letter picks them: the canvas cuts";
   ASSERT_TRUE(type("v"));
   EXPECT_EQ(canvas.activeTool(), "select");
   // The marquee takes what was drawn and an Alt drag leaves copies.

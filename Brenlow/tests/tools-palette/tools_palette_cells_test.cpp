@@ -207,6 +207,15 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_zoom, false, std::nullopt},
       // Free Hand draws once its canvas tool records strokes.
       {tool_fhpath, false, std::nullopt},
+      // The transform tools and the scissors work on vector art only.
+      {tool_rotate, false, std::nullopt},
+      {tool_scale, false, std::nullopt},
+      {tool_reflect, false, std::nullopt},
+      {tool_shear, false, std::nullopt},
+      {tool_scissor, false, std::nullopt},
+      {tool_gradient, false, std::nullopt},
+      {tool_rotate, true, "Rotate" + not_built},
+      {tool_scissor, true, "Scissors" + not_built},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(wexo_tool_title(c.tool)) + (c.raster ? " raster" : " vector"));

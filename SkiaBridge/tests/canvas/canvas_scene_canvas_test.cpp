@@ -333,7 +333,8 @@ TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
   EXPECT_EQ(f.clickAt(f.at(40, 150)), Nids{"5"}) << "the arrow takes the text's group";
   // Alt-Shift steps down through everything under the point, texts included.
   EXPECT_EQ(f.clickAt(f.at(60, 50)), Nids{"2"});
-  EXPECT_EQ(f.clickAt(f.at(60, 50), true, true), Nids{"1"}) << "behind the text, the rectangle";
+  // Clear of the selected text's grips.
+  EXPECT_EQ(f.clickAt(f.at(48, 45), true, true), Nids{"1"}) << "behind the text, the rectangle";
   EXPECT_EQ(f.clickAt(f.at(60, 50), true, true), Nids{"2"}) << "and round again to the text on top";
   EXPECT_EQ(f.clickAt(f.at(320, 50), true, true), Nids{"4"}) << "from outside the stack, its top";
   EXPECT_EQ(f.clickAt(f.at(320, 50), true, true), Nids{"3"}) << "the covered text is next";

@@ -26,7 +26,7 @@ TEST(CanvasContextMenu, entries_are_enabled_only_when_their_command_can_run) {
       {"ungroup", paths, false},        {"ungroup", group, true},         {"reset_transform", paths, false},
       {"reset_transform", group, true}, {"move_top", paths, true},        {"move_bottom", paths, true},
       {"move_up", none, false},         {"opacity", paths, true},         {"opacity", none, false},
-      {"reset_pivot", group, false},    {"fit_rect", group, false},       {"copy", raster, false},
+      {"reset_pivot", group, true},    {"reset_pivot", none, false},    {"fit_rect", group, false},       {"copy", raster, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -54,7 +54,8 @@ TEST(CanvasContextMenu, entries_send_editor_or_window_requests) {
     EXPECT_EQ(request.name, c.name);
   }
   CanvasMenuRequest request;
-  EXPECT_FALSE(canvas_menu_request("reset_pivot", 0, &request)) << "nothing runs it";
+  ASSERT_TRUE(canvas_menu_request("reset_pivot", 0, &request));
+  EXPECT_TRUE(request.canvas) << "the canvas runs it itself";
   std::vector<std::string> titles;
   for (const CanvasMenuEntry& e : canvas_menu_entries()) titles.push_back(e.title);
   EXPECT_EQ(titles.front(), "Cut");

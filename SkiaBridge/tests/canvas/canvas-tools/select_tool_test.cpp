@@ -110,14 +110,14 @@ TEST(SelectTool, clicks_pick_narrow_and_toggle_at_the_press_or_the_release) {
   const Case cases[] = {
       {"a click picks the topmost object", {}, {25, 25}, {}, {"2"}, {"2"}},
       {"a click on the lower one where it shows", {}, {12, 12}, {}, {"1"}, {"1"}},
-      {"Shift adds at the press", {"1"}, {45, 45}, {true}, {"1", "2"}, {"1", "2"}},
-      {"Shift on a selected one removes it at the release", {"1", "2"}, {45, 45}, {true}, {"1", "2"}, {"1"}},
-      {"a click on one of several narrows at the release", {"1", "2"}, {45, 45}, {}, {"1", "2"}, {"2"}},
+      {"Shift adds at the press", {"1"}, {49, 21}, {true}, {"1", "2"}, {"1", "2"}},
+      {"Shift on a selected one removes it at the release", {"1", "2"}, {49, 21}, {true}, {"1", "2"}, {"1"}},
+      {"a click on one of several narrows at the release", {"1", "2"}, {49, 21}, {}, {"1", "2"}, {"2"}},
       {"a click in a group picks the whole group", {}, {125, 15}, {}, {"3"}, {"3"}},
       {"an empty click deselects at once", {"1", "2"}, {100, 80}, {}, {}, {}},
       {"a Shift click on empty canvas keeps the selection", {"1"}, {100, 80}, {true}, {"1"}, {"1"}},
-      {"Ctrl picks the object behind the one selected", {"2"}, {25, 25}, {false, false, true}, {"2"}, {"1"}},
-      {"Alt Shift picks the next one down", {"2"}, {25, 25}, {true, true}, {"1"}, {"1"}},
+      {"Ctrl picks the object behind the one selected", {"2"}, {28, 28}, {false, false, true}, {"2"}, {"1"}},
+      {"Alt Shift picks the next one down", {"2"}, {28, 28}, {true, true}, {"1"}, {"1"}},
       {"Alt Shift wraps from the bottom to the top", {"1"}, {25, 25}, {true, true}, {"2"}, {"2"}},
   };
   for (const Case& c : cases) {
@@ -173,12 +173,13 @@ TEST(SelectTool, double_clicks_enter_groups_one_level_at_a_time) {
     bool isolated;
   };
   const Step steps[] = {
-      {"a click picks the outer group", {125, 15}, 1, {"3"}, false},
-      {"a double click enters it", {125, 15}, 2, {"3"}, true},
-      {"a click inside picks the group's child", {155, 15}, 1, {"6"}, true},
-      {"and the inner group", {125, 15}, 1, {"4"}, true},
-      {"a second double click goes one deeper", {125, 15}, 2, {"4"}, true},
-      {"where a click reaches the leaf", {125, 15}, 1, {"5"}, true},
+      // Points clear of the cage's grips.
+      {"a click picks the outer group", {128, 18}, 1, {"3"}, false},
+      {"a double click enters it", {128, 18}, 2, {"3"}, true},
+      {"a click inside picks the group's child", {153, 13}, 1, {"6"}, true},
+      {"and the inner group", {128, 18}, 1, {"4"}, true},
+      {"a second double click goes one deeper", {128, 18}, 2, {"4"}, true},
+      {"where a click reaches the leaf", {128, 18}, 1, {"5"}, true},
       {"an object outside leaves the groups", {25, 25}, 1, {"2"}, false},
   };
   for (const Step& step : steps) {
@@ -236,7 +237,8 @@ TEST(SelectTool, a_small_drag_is_a_click_and_alt_leaves_moved_copies) {
   WexoSkiaView& v = *canvas.view;
   gesture(v, {{15, 15}, {17.9, 15}});
   EXPECT_FALSE(canvas.model.canUndo()) << "under three view points nothing moves";
-  gesture(v, {{15, 15}, {35, 55}}, {false, true});
+  // Pressed clear of the cage's grips.
+  gesture(v, {{18, 18}, {38, 58}}, {false, true});
   EXPECT_EQ(canvas.model.undoLabel(), "Duplicate");
   EXPECT_EQ(canvas.attr("a", "x"), "10") << "the source stays";
   ASSERT_EQ(v.selection().size(), 1u);

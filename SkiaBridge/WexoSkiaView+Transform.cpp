@@ -1,0 +1,195 @@
+// The transform gestures' side of the canvas: the cage's grips and rotate
+// zones under the pointer, the ghost of the selection, and the commit.
+
+#include <cmath>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/transform_gesture.h"
+#include "SkiaBridge/vector-facade/structure.h"
+#include "SkiaBridge/vector-facade/transform.h"
+#include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/paint_adjustments.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/element_bounds.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+// Half the side of a grip's hit square, and how far outside a corner the
+// rotate zone reaches (view points).
+constexpr double kGripReach = 6.5;
+constexpr double kRotateReach = 14;
+
+svgscene::Point ghost_device(const cairo_matrix_t& m, svgscene::Point p) {
+  cairo_matrix_transform_point(&m, &p.x, &p.y);
+  return p;
+}
+
+// The outlines of the node and what it holds, each through its own world
+// matrix and then `g`, as one path of device polylines.
+void trace_ghost(cairo_t* cr, const svgscene::Node& root, const svgscene::Node& node, const svgscene::Mat3& world,
+                 const svgscene::Mat3& g, const cairo_matrix_t& camera, double tol, int depth) {
+  if (node.type != svgscene::NodeType::element || depth > 256) return;
+  const svgscene::Mat3 m = g * world;
+  const svgscene::PathData path = svgscene::shape_path(node);
+  if (!path.segments.empty()) {
+    for (const svgscene::Polyline& line : svgscene::flatten(path, tol)) {
+      if (line.size() < 2) continue;
+      const svgscene::Point first = ghost_device(camera, m.apply(line[0]));
+      cairo_move_to(cr, first.x, first.y);
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        const svgscene::Point p = ghost_device(camera, m.apply(line[i]));
+        cairo_line_to(cr, p.x, p.y);
+      }
+    }
+  } else if (svgscene::local_name(node.tag) == "text") {
+    // A text shows its box, not its glyphs.
+    const svgscene::Rect box = svgscene::visual_bounds(root, node, svgscene::Mat3{});
+    if (!box.empty()) {
+      const svgscene::Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+      for (int i = 0; i < 4; ++i) {
+        const svgscene::Point p = ghost_device(camera, m.apply(corners[i]));
+        i == 0 ? cairo_move_to(cr, p.x, p.y) : cairo_line_to(cr, p.x, p.y);
+      }
+      cairo_close_path(cr);
+    }
+    return;
+  }
+  for (const svgscene::Node& child : node.children) {
+    if (child.type == svgscene::NodeType::element) {
+      trace_ghost(cr, root, child, world * child.transform(), g, camera, tol, depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
+int WexoSkiaView::cageGripAt(WexoPoint view, std::string* dir) const {
+  if (!sceneShown() || selection_.empty() || viewOptions_.bounding_box_hidden || toolIsCreation() ||
+      toolIsDirectSelect() || activeTool_ == "scissor") {
+    return 0;
+  }
+  const svgscene::Rect world = selectionWorldBBox();
+  if (world.empty()) return 0;
+  const cairo_matrix_t m = cameraMatrix();
+  svgscene::Rect cage;
+  for (svgscene::Point p : {svgscene::Point{world.x0, world.y0}, svgscene::Point{world.x1, world.y0},
+                            svgscene::Point{world.x1, world.y1}, svgscene::Point{world.x0, world.y1}}) {
+    cage.add(ghost_device(m, p));
+  }
+  const double k = backingScale();
+  const double e = kGripReach * k;
+  const double px = view.x * k, py = view.y * k;
+  const double mx = (cage.x0 + cage.x1) / 2, my = (cage.y0 + cage.y1) / 2;
+  struct Grip {
+    const char* name;
+    double x, y;
+  };
+  const Grip grips[] = {{"nw", cage.x0, cage.y0}, {"n", mx, cage.y0},  {"ne", cage.x1, cage.y0},
+                        {"w", cage.x0, my},       {"e", cage.x1, my},  {"sw", cage.x0, cage.y1},
+                        {"s", mx, cage.y1},       {"se", cage.x1, cage.y1}};
+  for (const Grip& g : grips) {
+    if (std::abs(px - g.x) <= e && std::abs(py - g.y) <= e) {
+      *dir = g.name;
+      return 1;
+    }
+  }
+  if (selection_.size() != 1) return 0;
+  const bool outside = px < cage.x0 - k || px > cage.x1 + k || py < cage.y0 - k || py > cage.y1 + k;
+  if (!outside) return 0;
+  for (const Grip& g : {grips[0], grips[2], grips[5], grips[7]}) {
+    const double d = std::hypot(px - g.x, py - g.y);
+    if (d > e && d <= kRotateReach * k) {
+      *dir = g.name;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+bool WexoSkiaView::selectionRotated() const {
+  if (!scene_) return false;
+  for (std::uint64_t id : selection_) {
+    const svgscene::Mat3 w = svgscene::world_transform(*scene_, id);
+    if (std::abs(w.b) > 1e-9 || std::abs(w.c) > 1e-9) return true;
+  }
+  return false;
+}
+
+bool WexoSkiaView::scaleStrokes() const { return svgscene::scale_strokes(); }
+
+void WexoSkiaView::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& g) {
+  if (!scene_) return;
+  const double tol = camera.xx > 1e-6 ? 0.5 / camera.xx : 0.5;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (std::uint64_t id : selection_) {
+    const svgscene::Node* node = scene_->find(id);
+    if (!node) continue;
+    trace_ghost(cr, scene_->root, *node, svgscene::world_transform(*scene_, id), g, camera, tol, 0);
+  }
+  set_ghost_paint(cr, backingScale());
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+void WexoSkiaView::commitTransform(const TransformCommit& c) {
+  if (!masterModel_ || !scene_ || selection_.empty()) return;
+  bool dropped = false;
+  VectorTransform::Gesture gesture;
+  gesture.world = c.world;
+  gesture.scale = c.scale;
+  gesture.sx = c.sx;
+  gesture.sy = c.sy;
+  gesture.anchor = {c.anchor.x, c.anchor.y};
+  gesture.rotate = c.rotate;
+  gesture.angle = c.angle;
+  gesture.copy = c.copy;
+  gesture.label = c.label;
+  const std::vector<std::string> made = masterModel_->transforms().gestureCommit(selectionNids(&dropped), gesture);
+  invalidateDocPicture();
+  if (!made.empty()) {
+    applySelectionNids(made);
+    fireMasterCommit();
+    emitSelectionChanged();
+  }
+  renderNow();
+}
+
+void WexoSkiaView::previewTransform(const svgscene::Mat3& world) {
+  if (!masterModel_ || !scene_ || selection_.empty()) return;
+  bool dropped = false;
+  masterModel_->transforms().gesturePreview(selectionNids(&dropped), world);
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+  renderNow();
+}
+
+void WexoSkiaView::dropTransformPreview() {
+  if (!masterModel_ || !masterModel_->hasPreview()) return;
+  masterModel_->transforms().closePreview();
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+}
+
+std::uint64_t WexoSkiaView::convertLeafToPath(std::uint64_t id) {
+  if (!masterModel_ || !scene_) return 0;
+  const svgscene::Node* node = scene_->find(id);
+  if (!node || node->type != svgscene::NodeType::element) return 0;
+  const std::string nid = node->attr("data-wexo-nid");
+  if (nid.empty()) return 0;
+  const std::vector<std::string> made = masterModel_->structure().convertToPath({nid});
+  if (made.empty()) return 0;
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+  applySelectionNids(made);
+  fireMasterCommit();
+  emitSelectionChanged();
+  return selection_.empty() ? 0 : selection_.front();
+}
+
+}  // namespace skiabridge

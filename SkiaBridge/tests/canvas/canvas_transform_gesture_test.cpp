@@ -1,0 +1,253 @@
+// The transform gestures on a real canvas: the cage's grips and rotate
+// zones, the ghost and pivot in drawn pixels, and the steps they commit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/transform_tool.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr const char* kArt =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+    "<rect data-wexo-nid='1' id='a' x='40' y='20' width='40' height='40' fill='#f00'/>"
+    "<rect data-wexo-nid='2' id='b' x='120' y='20' width='20' height='20' fill='#0f0' transform='rotate(10 130 30)'/>"
+    "</g></svg>";
+
+struct Canvas {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  int commits = 0;
+  Canvas() {
+    model.loadMasterSVG(kArt);
+    model.masterSeedUnmarkedNids();
+    view->setMasterModel(&model);
+    view->setFitZoom(1);
+    view->onMasterCommit = [this] { ++commits; };
+    platform::drain_main_queue();
+  }
+  ~Canvas() { view->setMasterModel(nullptr); }
+  WexoPoint at(double x, double y) const {
+    const cairo_matrix_t m = view->cameraMatrix();
+    const double s = view->backingScale();
+    return {(m.xx * x + m.xy * y + m.x0) / s, (m.yx * x + m.yy * y + m.y0) / s};
+  }
+  std::string attr(const char* id, const char* name) const {
+    const svgscene::Node* root = model.masterScene()->svg_root();
+    std::vector<const svgscene::Node*> stack{root};
+    while (!stack.empty()) {
+      const svgscene::Node* n = stack.back();
+      stack.pop_back();
+      if (n->attr("id") == id) return n->attr(name);
+      for (const svgscene::Node& c : n->children) stack.push_back(&c);
+    }
+    return "?";
+  }
+  // The drawn pixels within a device pixel of a world point, in a new frame.
+  std::vector<std::uint32_t> pixelsNear(double x, double y) {
+    view->renderNow();
+    const WexoPoint p = at(x, y);
+    const double s = view->backingScale();
+    std::vector<std::uint32_t> out;
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        out.push_back(testing::frame_pixel(view->presentedFrame(), static_cast<int>(p.x * s) + dx,
+                                           static_cast<int>(p.y * s) + dy));
+      }
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(CanvasTransformGesture, the_cage_grips_and_rotate_zones_are_found_in_view_points) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  struct Case {
+    const char* what;
+    WexoPoint world;
+    int part;
+    const char* dir;
+  };
+  // At zoom 1 a view point is one world unit here only if the fit says so:
+  // the table is in world units mapped through the camera.
+  const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+  const Case cases[] = {
+      {"the east grip", {80, 40}, 1, "e"},
+      {"within 6.5 view points", {80 + 6 * u, 40 - 6 * u}, 1, "e"},
+      {"the south-west corner", {40, 60}, 1, "sw"},
+      {"outside a corner, the rotate zone", {80 + 8 * u, 20 - 8 * u}, 2, "ne"},
+      {"past 14 view points, nothing", {80 + 11 * u, 60 + 11 * u}, 0, ""},
+      {"inside the cage, no zone", {70, 30}, 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string dir;
+    EXPECT_EQ(v.cageGripAt(c.at(k.world.x, k.world.y), &dir), k.part);
+    if (k.part != 0) EXPECT_EQ(dir, k.dir);
+  }
+  v.applySelectionNids({"1", "2"});
+  const svgscene::Rect both = v.selectionWorldBBox();
+  std::string dir;
+  EXPECT_EQ(v.cageGripAt(c.at(both.x1 + 8 * u, both.y0 - 8 * u), &dir), 0) << "two objects have no rotate zone";
+  v.setActiveTool("directselect");
+  EXPECT_EQ(v.cageGripAt(c.at(40, 60), &dir), 0) << "no grips for the direct selection";
+}
+
+TEST(CanvasTransformGesture, a_grip_drag_shows_the_ghost_and_commits_one_scale_by_geometry) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  const std::string before = *c.model.serializeMaster();
+  const std::vector<std::uint32_t> bare = c.pixelsNear(100, 50);
+  v.pointerDown(c.at(80, 40));
+  v.pointerDragged(c.at(90, 40));
+  EXPECT_EQ(c.pixelsNear(100, 50), bare) << "the ghost is not there yet";
+  v.pointerDragged(c.at(100, 40));
+  EXPECT_NE(c.pixelsNear(100, 50), bare) << "the ghost's right edge follows the pointer";
+  EXPECT_EQ(c.model.undoCursor(), 0) << "the document waits for the release";
+  v.pointerUp(c.at(100, 40));
+  platform::drain_main_queue();
+  EXPECT_EQ(c.model.undoLabel(), "Scale");
+  EXPECT_EQ(c.commits, 1);
+  EXPECT_EQ(c.attr("a", "width"), "60");
+  EXPECT_EQ(c.attr("a", "x"), "40");
+  EXPECT_EQ(c.attr("a", "transform"), "") << "a plain rect is rewritten, not wrapped";
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(*c.model.serializeMaster(), before);
+}
+
+TEST(CanvasTransformGesture, a_rotate_zone_drag_turns_the_object_about_its_centre) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+  // From beside the ne corner a quarter turn round to beside se.
+  v.pointerDown(c.at(80 + 9 * u, 20 - 2 * u));
+  v.pointerDragged(c.at(85, 40));
+  v.pointerDragged(c.at(80 + 2 * u, 60 + 9 * u));
+  v.pointerUp(c.at(80 + 2 * u, 60 + 9 * u));
+  EXPECT_EQ(c.model.undoLabel(), "Transform");
+  const std::string t = c.attr("a", "transform");
+  EXPECT_EQ(t.rfind("rotate(", 0), 0u) << t;
+  EXPECT_NE(t.find(" 60 40)"), std::string::npos) << "about the centre: " << t;
+  const svgscene::Rect box = v.selectionWorldBBox();
+  EXPECT_NEAR((box.x0 + box.x1) / 2, 60, 1e-6) << "about the centre";
+  EXPECT_NEAR((box.y0 + box.y1) / 2, 40, 1e-6);
+}
+
+TEST(CanvasTransformGesture, the_transform_tools_draw_their_pivot_and_are_tools_of_vector_windows) {
+  for (const char* name : {"xscale", "xrotate", "xshear", "xreflect"}) {
+    EXPECT_TRUE(canvas_handles_tool(name, false)) << name;
+    EXPECT_FALSE(canvas_handles_tool(name, true)) << name << " does nothing on a raster image";
+  }
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+  const std::vector<std::uint32_t> centre = c.pixelsNear(60 + 4 * u, 40);
+  const std::vector<std::uint32_t> below = c.pixelsNear(60, 95);
+  v.setActiveTool("xreflect");
+  ASSERT_NE(v.toolAs<TransformTool>(), nullptr);
+  EXPECT_NE(c.pixelsNear(60 + 4 * u, 40), centre) << "the idle pivot marker at the centre";
+  // Mirror across the vertical through the centre: a drag straight down.
+  v.pointerDown(c.at(60, 70));
+  v.pointerDragged(c.at(60, 70 + 0.3 * u));
+  EXPECT_EQ(c.pixelsNear(60, 95), below) << "no axis before the pointer has gone 2 device pixels";
+  v.pointerDragged(c.at(60, 80));
+  v.pointerDragged(c.at(60, 90));
+  EXPECT_NE(c.pixelsNear(60, 95), below) << "the mirror axis crosses the view";
+  v.pointerUp(c.at(60, 90));
+  EXPECT_EQ(c.model.undoLabel(), "Reflect");
+  const svgscene::Rect box = v.selectionWorldBBox();
+  EXPECT_NEAR(box.x0, 40, 1e-6);
+  EXPECT_NEAR(box.x1, 80, 1e-6);
+  // Alt places the pivot; the context menu's Reset Pivot brings it back.
+  TransformTool& tool = *v.toolAs<TransformTool>();
+  v.pointerDown(c.at(10, 10), false, true);
+  v.pointerUp(c.at(10, 10), false, true);
+  WexoPoint p;
+  ASSERT_TRUE(tool.pivot(&p));
+  EXPECT_NEAR(p.x, 10, 1e-6);
+  ASSERT_TRUE(v.runContextCommand("reset_pivot", 0));
+  ASSERT_TRUE(tool.pivot(&p));
+  EXPECT_NEAR(p.x, 60, 1e-6);
+  EXPECT_NEAR(p.y, 40, 1e-6);
+  EXPECT_EQ(c.model.undoLabel(), "Reflect") << "resetting the pivot is no edit";
+}
+
+TEST(CanvasTransformGesture, a_rotation_goes_in_front_of_the_transform_as_rotate_text) {
+  Canvas c;
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"2"});
+  v.setActiveTool("xrotate");
+  TransformTool& tool = *v.toolAs<TransformTool>();
+  tool.placePivot({50, 40});
+  // From right of the pivot to below-right of it, Shift: 45 degrees.
+  v.pointerDown(c.at(90, 40), true);
+  v.pointerDragged(c.at(85, 60), true);
+  v.pointerDragged(c.at(80, 70), true);
+  v.pointerUp(c.at(80, 70), true);
+  EXPECT_EQ(c.model.undoLabel(), "Transform");
+  EXPECT_EQ(c.attr("b", "transform"), "rotate(45 50 40) rotate(10 130 30)");
+}
+
+TEST(CanvasTransformGesture, convert_to_path_keeps_the_place_the_id_and_the_styling) {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  model.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>A</title>"
+                      "<rect data-wexo-nid='1' id='first' x='0' y='0' width='5' height='5'/>"
+                      "<circle data-wexo-nid='2' cx='50' cy='50' r='20' fill='#f00' stroke='#00f' "
+                      "fill-rule='evenodd' transform='rotate(5)' class='k'/>"
+                      "<rect data-wexo-nid='3' id='last' x='0' y='0' width='5' height='5'/></g></svg>");
+  model.masterSeedUnmarkedNids();
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  view->setMasterModel(&model);
+  platform::drain_main_queue();
+  const std::string before = *model.serializeMaster();
+  const std::vector<std::uint64_t> ids = model.masterNodeIdsForNids({"2"});
+  ASSERT_EQ(ids.size(), 1u);
+  const std::uint64_t path = view->convertLeafToPath(ids[0]);
+  ASSERT_NE(path, 0u);
+  EXPECT_EQ(model.undoLabel(), "Convert to Path");
+  const svgscene::Node* p = model.masterScene()->find(path);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(svgscene::local_name(p->tag), "path");
+  EXPECT_FALSE(p->attr("d").empty());
+  for (const char* kept : {"fill", "stroke", "fill-rule", "transform", "class"}) {
+    EXPECT_FALSE(p->attr(kept).empty()) << kept << " stays";
+  }
+  for (const char* gone : {"cx", "cy", "r"}) EXPECT_TRUE(p->attr(gone).empty()) << gone << " goes";
+  EXPECT_FALSE(p->attr("id").empty()) << "an element without an id gets one";
+  EXPECT_FALSE(p->attr("data-wexo-nid").empty());
+  EXPECT_NE(p->attr("data-wexo-nid"), "2") << "a nid of its own";
+  ASSERT_EQ(view->selection(), (std::vector<std::uint64_t>{path}));
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  ASSERT_TRUE(model.masterScene()->find_parent_index(path, &parent, &index));
+  const svgscene::Node* layer = model.masterScene()->find(parent);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_GT(index, 0u);
+  EXPECT_EQ(layer->children[index - 1].attr("id"), "first") << "at the circle's place";
+  EXPECT_EQ(view->convertLeafToPath(424242), 0u);
+  ASSERT_TRUE(model.undo());
+  EXPECT_EQ(*model.serializeMaster(), before);
+  view->setMasterModel(nullptr);
+}
+
+}  // namespace skiabridge
