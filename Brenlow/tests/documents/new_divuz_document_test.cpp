@@ -68,6 +68,23 @@ TEST_F(NewDivuzDocument, a_pending_vector_record_is_left_for_the_vector_seeding)
   EXPECT_FALSE(pending_new_document()) << "taken once for every window";
 }
 
+TEST_F(NewDivuzDocument, a_guide_dragged_onto_the_image_is_one_history_step) {
+  WexoNewDocModel raster;
+  raster.isDivuz = true;
+  raster.pixelWidth = 40;
+  raster.pixelHeight = 30;
+  set_pending_new_document(raster);
+  controller_->boot_new_divuz_document();
+  ASSERT_TRUE(controller_->has_raster_document());
+  const std::string before = controller_->divuz_model->divuzDocument()->paths_svg;
+  controller_->add_guide("v", 12);
+  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Create Guide");
+  const std::string after = controller_->divuz_model->divuzDocument()->paths_svg;
+  EXPECT_NE(after.find("wexo_guides_layer"), std::string::npos) << after;
+  ASSERT_TRUE(controller_->divuz_model->undo());
+  EXPECT_EQ(controller_->divuz_model->divuzDocument()->paths_svg, before);
+}
+
 TEST_F(NewDivuzDocument, the_last_settings_fill_in_what_is_missing) {
   platform::UserDefaults::shared().set("WexoNewDivuzWidth", 0);
   platform::UserDefaults::shared().set("WexoNewDivuzHeight", 50);
