@@ -4,6 +4,7 @@
 // become the last effect only when the engine changed something; every
 // refusal shows its sentence and makes no step.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +152,30 @@ TEST_F(VectorEffectCommands, trim_hatch_and_pattern_are_one_step_each_and_leave_
   EXPECT_TRUE(at(after, 170, 50)) << "the circle stays";
   EXPECT_EQ(*last_filter_record(), L(L::Twirl{30}));
   EXPECT_TRUE(shown_messages().empty());
+
+  // The result is well-formed and rsvg draws it as we do.
+  const std::filesystem::path file = dir_.path() / "effects.svg";
+  ASSERT_TRUE(platform::write_file_atomically(file, master.serializeMaster().value_or("")));
+  std::string error;
+  if (korvi::testing::program_on_path("xmllint"))
+    EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", file.string()}, {}, &error)) << error;
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  const std::filesystem::path png = dir_.path() / "effects.png";
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", png.string(), file.string()}, {}, &error)) << error;
+  cairo_surface_t* theirs = cairo_image_surface_create_from_png(png.string().c_str());
+  ASSERT_EQ(cairo_surface_status(theirs), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(theirs), width);
+  const unsigned char* data = cairo_image_surface_get_data(theirs);
+  const int stride = cairo_image_surface_get_stride(theirs);
+  int differing = 0;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
+      differing += ((pixel >> 24) > 128) != at(after, x, y);
+    }
+  }
+  cairo_surface_destroy(theirs);
+  EXPECT_LE(differing, 150) << "only antialiased edges may differ";
 }
 
 TEST_F(VectorEffectCommands, lengths_below_a_hundredth_point_or_too_many_lines_are_refused_with_a_sentence) {

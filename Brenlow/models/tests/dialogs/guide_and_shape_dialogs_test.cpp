@@ -7,9 +7,11 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Brenlow/models/dialogs/WexoGuideDialog.h"
 #include "Brenlow/models/dialogs/WexoShapeDialogModel.h"
+#include "testing/programs.h"
 
 namespace brenlow {
 
@@ -96,6 +98,23 @@ TEST(GuideDialog, points_show_two_decimals_unless_whole_and_take_bare_numbers_as
   picas.setText("1in");
   picas.commit();
   EXPECT_DOUBLE_EQ(picas.displayValue(), 2);
+}
+
+// GNU units agrees with the points a typed length hands on (its
+// "postscriptpoint" is the point of 1/72 inch).
+TEST(GuideDialog, typed_lengths_agree_with_gnu_units) {
+  if (!korvi::testing::program_on_path("units")) GTEST_SKIP() << "GNU units is not installed";
+  for (const auto& [typed, length] : {std::pair{"25mm", "25 mm"}, {"1in", "1 inch"}, {"2,5cm", "2.5 cm"}}) {
+    std::optional<double> handed;
+    WexoGuideDialog dialog("X", WexoSetupUnits::points, nullptr, [&](double points) { handed = points; }, 0);
+    dialog.setText(typed);
+    dialog.ok();
+    std::string out, error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"units", "-t", length, "postscriptpoint"}, &out, {}, &error)) << error;
+    ASSERT_TRUE(handed) << typed;
+    const double expected = korvi::testing::leading_number(out);
+    EXPECT_NEAR(*handed, expected, 1e-6 * expected) << typed;
+  }
 }
 
 class ShapeDialog : public ::testing::Test {
