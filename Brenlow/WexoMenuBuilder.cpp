@@ -49,6 +49,7 @@
 #include "Brenlow/doc-manager/WexoVectorAppearanceRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTypeRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTraceRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
@@ -148,6 +149,7 @@ const Commands& commands() {
              &WexoVectorEffectRoads::menuCommands,
              &WexoDocumentSetupRoads::menuCommands,
              &WexoVectorAppearanceRoads::menuCommands,
+             &WexoVectorTransformRoads::menuCommands,
              &WexoFilterRoads::menuCommands,
              &WexoAIFilterRoads::menuCommands,
              &WexoCameraRawFilterCommand::menuCommands,

@@ -6,6 +6,7 @@
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
+#include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
@@ -44,7 +45,8 @@ void WexoVectorAppearanceRoads::outlineStroke() {
 }
 
 void WexoVectorAppearanceRoads::filterColors(std::string_view kind) {
-  if (!applies() || kind.empty() || kind == "adjust" || kind == "saturate") return;
+  if (!applies() || kind.empty()) return;
+  if (kind == "adjust" || kind == "saturate") return WexoVectorTransformRoads(manager_).openAdjustColors(kind == "saturate");
   start(manager_, [kind = std::string(kind)](WexoDocManager&, WexoSkiaEngine& engine) {
     // Only a change is worth repeating.
     if (engine.js_filter_colors_a(kind)) record_last_filter(WexoLastFilter{WexoLastFilter::ColorsKind{kind}});
@@ -81,11 +83,18 @@ WexoMenuRowCommands WexoVectorAppearanceRoads::menuCommands() {
                              if (WexoDocManager* c = vector(w)) WexoVectorAppearanceRoads(*c).filterColors(item.row_id);
                            },
                            [selected](const WexoMenuBarItem& item, QWidget* w) {
-                             // Adjust Colors and Saturate open a dialog this job does not have.
-                             return item.row_id != "adjust" && item.row_id != "saturate" && !item.row_id.empty() &&
-                                    selected(item, w);
+                             return !item.row_id.empty() && selected(item, w);
                            },
                            nullptr, claims};
+  // Their dialogs belong to the transform job.
+  t["x_offset_path"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                          if (WexoDocManager* c = vector(w)) WexoVectorTransformRoads(*c).openOffsetPath();
+                        },
+                        selected, nullptr, claims};
+  t["x_filter_arrowheads"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                                if (WexoDocManager* c = vector(w)) WexoVectorTransformRoads(*c).openArrowheads();
+                              },
+                              selected, nullptr, claims};
   t["x_filter_blend_colors:"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                                    if (WexoDocManager* c = vector(w)) WexoVectorAppearanceRoads(*c).blendColors(item.row_id);
                                  },

@@ -1,8 +1,9 @@
 #pragma once
 
-// The Effect menu's commands that change the selection's outline or colour
-// without a dialog of their own: Outline Stroke, Invert Colors, Convert to
-// Grayscale and the three Blend Colors. Each runs one engine step in a task
+// The Effect menu's commands that change the selection's outline or colour:
+// Outline Stroke, Invert Colors, Convert to Grayscale and the three Blend
+// Colors, and the rows of Offset Path, Add Arrowheads, Adjust Colors and
+// Saturate, whose dialogs the transform job opens. Each runs one engine step in a task
 // on the main queue that holds the window weakly, after the menu returned;
 // a change is one undo step, and only a change becomes the last effect. A
 // refusal the engine reports shows its sentence. The job keeps no state: it
@@ -24,8 +25,8 @@ class WexoVectorAppearanceRoads {
 
   bool applies() const;
   void outlineStroke();
-  // `kind` "invert" inverts; "grayscale" (or any other kind) turns grey.
-  // "adjust" and "saturate" belong to their dialog and do nothing here.
+  // `kind` "invert" inverts; "adjust" and "saturate" open their dialog;
+  // "grayscale" (or any other kind) turns grey.
   void filterColors(std::string_view kind);
   // "frontback", "horizontal" or "vertical".
   void blendColors(std::string_view axis);

@@ -13,6 +13,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/windowing/menu_host.h"
@@ -204,7 +205,15 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
     }
   };
   canvas.onNativeShapeDialog = [weak](const std::string& kind, double x, double y) {
-    if (auto self = vector_window(weak)) self->open_shape_or_guide_dialog(kind, x, y);
+    auto self = vector_window(weak);
+    if (!self) return;
+    // A click with a shape tool asks the size with no modifier held; the
+    // guide and area-type requests keep their own road.
+    if (kind.rfind("guide:", 0) == 0 || kind == "areatext") {
+      self->open_shape_or_guide_dialog(kind, x, y);
+    } else {
+      WexoVectorTransformRoads(*self).show_shape_dialog_from_canvas(kind, x, y);
+    }
   };
   canvas.onSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();

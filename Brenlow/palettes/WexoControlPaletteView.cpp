@@ -21,6 +21,7 @@
 #include "Brenlow/controls/WexoStepperComboFieldWidget.h"
 #include "Brenlow/controls/a11y_tag.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
@@ -348,14 +349,22 @@ QWidget* WexoControlPaletteView::build_transform_row() {
 
   auto* dialogs = new QVBoxLayout();
   dialogs->setSpacing(4);
-  const QString pending = QString::fromUtf8(WexoControlPaletteState::kTransformPending);
-  for (const auto& [symbol, id] : {std::pair{"arrow.triangle.2.circlepath", "wexo.control.rotate"},
-                                   std::pair{"arrow.left.and.right.righttriangle.left.righttriangle.right",
-                                             "wexo.control.reflect"}}) {
-    QToolButton* button = strip_icon_button(symbol, pending, QSize(22, 18), box);
-    button->setObjectName(id);
-    button->setAccessibleDescription(pending);
-    button->setEnabled(false);
+  struct DialogButton {
+    const char* symbol;
+    const char* id;
+    const char* kind;
+    const char* tip;
+  };
+  for (const DialogButton& b :
+       {DialogButton{"arrow.triangle.2.circlepath", "wexo.control.rotate", "rotate", "Rotate…"},
+        DialogButton{"arrow.left.and.right.righttriangle.left.righttriangle.right", "wexo.control.reflect", "reflect",
+                     "Reflect…"}}) {
+    QToolButton* button = strip_icon_button(b.symbol, QString::fromUtf8(b.tip), QSize(22, 18), box);
+    button->setObjectName(b.id);
+    button->setAccessibleDescription(QString::fromUtf8(b.tip));
+    connect(button, &QToolButton::clicked, this, [this, kind = std::string(b.kind)] {
+      if (std::shared_ptr<WexoDocManager> doc = doc_.lock()) WexoVectorTransformRoads(*doc).open_transform_dialog(kind);
+    });
     dialogs->addWidget(button, 0, Qt::AlignHCenter);
   }
   row->addLayout(dialogs);
@@ -522,6 +531,16 @@ void WexoControlPaletteView::refresh() {
   WexoControlPaletteState& s = *state_;
   filling_ = true;
   content_->setEnabled(s.enabled());
+  // The Transform dialog acts on a selection only.
+  const std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  const bool transformable = doc && WexoVectorTransformRoads(*doc).hasSelection();
+  for (const char* id : {"wexo.control.rotate", "wexo.control.reflect"}) {
+    if (auto* button = content_->findChild<QToolButton*>(id)) {
+      button->setEnabled(transformable);
+      button->setToolTip(transformable ? button->accessibleDescription()
+                                       : QString::fromUtf8(WexoControlPaletteState::kTransformNeedsSelection));
+    }
+  }
   const bool text = s.textMode();
   for (QWidget* w : shape_rows_) w->setVisible(!text);
   text_row_->setVisible(text);

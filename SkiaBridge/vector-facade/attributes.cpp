@@ -7,6 +7,7 @@
 
 #include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
+#include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/commands/blend_colors.h"
@@ -106,6 +107,20 @@ bool VectorAttributes::adjustColors(const std::vector<std::string>& nids, double
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return false;
     return svgscene::adjust_colors(*master(), ids, {hue, saturation, lightness}).ok;
+  });
+}
+
+bool VectorAttributes::previewAdjustColors(const std::vector<std::string>& nids, double hue, double saturation,
+                                           double lightness) {
+  if (master() == nullptr) return false;
+  return wexo_guarded(false, [&] {
+    session_.transforms().closePreview();
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    svgscene::Transaction tx = master()->begin(std::string(kRecolorPreview), true);
+    const bool changed = svgscene::adjust_colors_into(*master(), tx, ids, {hue, saturation, lightness}) > 0;
+    session_.transforms().keepPreview(std::move(tx));
+    return changed;
   });
 }
 

@@ -5,7 +5,7 @@
 // blend mode, the knockout flag of groups, Adjust Colors, Invert or
 // Grayscale and Blend Colors. Each command is one engine command and so one labelled undo
 // step, or nothing. Elements are named by their nids. None of them looks at
-// an open preview. Main thread only.
+// an open preview but the recolour preview, their own. Main thread only.
 
 #include <map>
 #include <optional>
@@ -53,6 +53,10 @@ class VectorAttributes {
   // ---- recolouring ----
   // Hue in degrees, saturation and lightness in percentage points.
   bool adjustColors(const std::vector<std::string>& nids, double hue, double saturation, double lightness);
+  // The same shown as the facade's one preview (replacing any open one), no
+  // step; true when it changed a paint. The transform preview's clear ends it.
+  bool previewAdjustColors(const std::vector<std::string>& nids, double hue, double saturation, double lightness);
+  inline static constexpr std::string_view kRecolorPreview = "recolor-preview";
   // Invert, else Convert to Grayscale.
   bool filterColors(const std::vector<std::string>& nids, bool invert);
   // axis "frontback", "horizontal" or "vertical", exactly; three objects

@@ -181,6 +181,8 @@ std::vector<std::string> VectorTransform::transformCommit(const std::vector<std:
   if (!pivot) return {};
 
   svgscene::Transaction tx = master()->begin(label ? std::string(*label) : std::string("Transform"));
+  // Area texts go with their frames, which keep the box the step gives them.
+  tx.frames_placed = true;
   std::vector<std::uint64_t> targets;
   std::vector<std::uint64_t> result;
   if (!commitTargets(tx, ids, copy, &targets, &result)) return {};
@@ -229,6 +231,7 @@ std::vector<std::string> VectorTransform::moveSelection(const std::vector<std::s
   const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
   if (ids.empty()) return {};
   svgscene::Transaction tx = master()->begin(label ? std::string(*label) : std::string("Move"));
+  tx.frames_placed = true;
   std::vector<std::uint64_t> targets;
   std::vector<std::uint64_t> result;
   if (!commitTargets(tx, ids, copy, &targets, &result)) return {};

@@ -58,24 +58,26 @@ void collect_recolor_targets(const Node& node, std::vector<std::uint64_t>& out) 
   out.push_back(node.id);
 }
 
-RecolorResult recolor_selection(Scene& scene, const std::vector<std::uint64_t>& ids, const std::string& label,
-                                const ColorFunction& function) {
-  RecolorResult result;
-  result.label = label;
+namespace {
+
+// The found elements of `ids`.
+std::vector<std::uint64_t> recolor_kept(const Scene& scene, const std::vector<std::uint64_t>& ids) {
   std::vector<std::uint64_t> kept;
   for (std::uint64_t id : ids) {
     const Node* node = scene.find(id);
     if (node != nullptr && node->type == NodeType::element) kept.push_back(id);
   }
-  if (kept.empty()) return result;
+  return kept;
+}
 
+void write_recolored_paints(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& kept,
+                            const ColorFunction& function, RecolorResult& result) {
   std::vector<std::uint64_t> targets;
   for (std::uint64_t id : kept) collect_recolor_targets(*scene.find(id), targets);
   // Invert applied twice to a member selected with its group would undo itself.
   std::unordered_set<std::uint64_t> seen;
   std::erase_if(targets, [&seen](std::uint64_t id) { return !seen.insert(id).second; });
 
-  Transaction tx = scene.begin(label);
   for (std::uint64_t target : targets) {
     bool changed = false;
     for (const char* paint : {"fill", "stroke"}) {
@@ -98,8 +100,28 @@ RecolorResult recolor_selection(Scene& scene, const std::vector<std::uint64_t>& 
     }
     if (changed) ++result.objects;
   }
+}
+
+}  // namespace
+
+RecolorResult recolor_selection(Scene& scene, const std::vector<std::uint64_t>& ids, const std::string& label,
+                                const ColorFunction& function) {
+  RecolorResult result;
+  result.label = label;
+  const std::vector<std::uint64_t> kept = recolor_kept(scene, ids);
+  if (kept.empty()) return result;
+  Transaction tx = scene.begin(label);
+  write_recolored_paints(scene, tx, kept, function, result);
   finish_recolor_step(scene, tx, kept, result);
   return result;
+}
+
+std::int32_t adjust_colors_into(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& ids,
+                                const AdjustParams& params) {
+  RecolorResult result;
+  write_recolored_paints(scene, tx, recolor_kept(scene, ids), [params](const RGB& c) { return recolor_fn(c, params); },
+                         result);
+  return result.objects;
 }
 
 void finish_recolor_step(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& kept,

@@ -38,6 +38,10 @@ using ColorFunction = std::function<RGB(const RGB&)>;
 
 // "Adjust Colors"; nothing (ok false, no label) when all three shifts are 0.
 RecolorResult adjust_colors(Scene& scene, const std::vector<std::uint64_t>& ids, const AdjustParams& params);
+// The Adjust Colors rewrite written into an open transaction (a live
+// preview) that the caller ends; answers how many objects changed.
+std::int32_t adjust_colors_into(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& ids,
+                                const AdjustParams& params);
 // "Invert Colors" or "Convert to Grayscale".
 RecolorResult filter_colors(Scene& scene, const std::vector<std::uint64_t>& ids, ColorFilter filter);
 // The shared engine. A target reached twice (a group and one of its members

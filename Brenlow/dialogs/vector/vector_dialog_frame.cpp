@@ -22,12 +22,14 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(parts.spacing);
-  auto* heading = new QLabel(QString::fromStdString(utilities::localized(parts.heading)));
-  QFont headline = heading->font();
-  headline.setBold(true);
-  headline.setPixelSize(13);
-  heading->setFont(headline);
-  column->addWidget(heading);
+  if (!parts.heading.empty()) {
+    auto* heading = new QLabel(QString::fromStdString(utilities::localized(parts.heading)));
+    QFont headline = heading->font();
+    headline.setBold(true);
+    headline.setPixelSize(13);
+    heading->setFont(headline);
+    column->addWidget(heading);
+  }
   for (QWidget* row : parts.rows) column->addWidget(row);
   for (const auto& text : parts.texts) {
     auto* label = new QLabel(QString::fromStdString(utilities::localized(text)));
@@ -43,6 +45,7 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   divider->setFrameShadow(QFrame::Sunken);
   column->addWidget(divider);
   auto* footer = new QHBoxLayout();
+  if (parts.footerLeading) footer->addWidget(parts.footerLeading);
   footer->addStretch(1);
   if (!parts.extraButton.empty()) {
     auto* extra = new QPushButton(QString::fromStdString(utilities::localized(parts.extraButton)));

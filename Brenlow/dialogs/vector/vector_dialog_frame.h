@@ -18,6 +18,7 @@ class QPushButton;
 namespace brenlow {
 
 struct WexoVectorDialogParts {
+  // None when empty: the rows carry their own titled boxes.
   std::string heading;
   double width = 320;
   // Between the column's items.
@@ -34,6 +35,8 @@ struct WexoVectorDialogParts {
   // Off: the footer's buttons take no keyboard focus; Return and Escape
   // still reach them.
   bool footerFocusable = true;
+  // Put first in the footer, before its space (a "Preview" box).
+  QWidget* footerLeading = nullptr;
 };
 
 QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts);

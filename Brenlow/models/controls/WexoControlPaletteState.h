@@ -72,7 +72,7 @@ class WexoControlPaletteState : public WexoObservableObject {
 
   static constexpr double kLengthLimit = 100000;
   static constexpr const char* kMixedText = "\u2014";
-  static constexpr const char* kTransformPending = "Rotate… and Reflect… open the Transform dialog, which is not built yet.";
+  static constexpr const char* kTransformNeedsSelection = "Rotate… and Reflect… transform the selection: select an object first.";
 
   static const std::vector<DashOption>& dashOptions();
   static const std::vector<StrokeOption>& capOptions();

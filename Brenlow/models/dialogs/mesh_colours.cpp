@@ -11,7 +11,7 @@ namespace brenlow {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
+std::string_view trim_blank_ends(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -28,7 +28,7 @@ std::string lower_ascii(std::string_view text) {
 }  // namespace
 
 std::string meshSeedHex(std::string_view colour) {
-  const std::string_view trimmed = trim_blanks(colour);
+  const std::string_view trimmed = trim_blank_ends(colour);
   const std::string lower = lower_ascii(trimmed);
   if (trimmed.starts_with('#') || lower.starts_with("rgb")) return normalizedColorHex(trimmed);
   std::uint32_t rgb = 0;

@@ -146,6 +146,7 @@ void WexoSkiaEngine::js_move_selected_a(double dx, double dy) {
     return master.masterMoveSelection(nids, dx, dy, false, "Move");
   });
   if (moved.empty()) return;
+  if (onApplySelectionNids) onApplySelectionNids(moved);
   WexoLastTransform record;
   record.kind = "move";
   record.dx = dx;

@@ -64,6 +64,7 @@ bool WexoSkiaEngine::moveSelectionRecorded(bool copy, std::string_view label, do
     return master.masterMoveSelection(nids, dx, dy, copy, label);
   });
   if (moved.empty()) return false;
+  if (onApplySelectionNids) onApplySelectionNids(moved);
   WexoLastTransform record;
   record.kind = copy ? "duplicate_move" : "move";
   record.dx = dx;

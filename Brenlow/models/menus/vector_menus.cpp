@@ -23,9 +23,8 @@ WexoMenuBarItem row(std::string title, std::string action, std::string key = {},
 
 // A row whose command a later version brings: it answers no handler, so it
 // stays disabled, and its tip says what it waits for.
-WexoMenuBarItem later(std::string title, std::string action, const char* waits_for, std::string id = {}) {
+WexoMenuBarItem later(std::string title, std::string action, const char* waits_for) {
   WexoMenuBarItem i = row(std::move(title), std::move(action));
-  i.row_id = std::move(id);
   i.tip = std::string("Not available yet: it comes with ") + waits_for + ".";
   return i;
 }
@@ -53,7 +52,6 @@ WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children
 
 constexpr const char* kTypeLayers = "text on the canvas and type layers";
 constexpr const char* kPathGestures = "the vector transform and path-edit gestures";
-constexpr const char* kShapeDialogs = "the transform and shape dialogs";
 constexpr const char* kAppearancePalettes = "the colour picker and appearance palettes";
 constexpr const char* kImageEffectsPalettes = "the Navigator, the Spray palette and the measure readout";
 
@@ -63,8 +61,14 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   std::vector<WexoMenuBarItem> v;
   v.push_back(submenu("Transform", {row("Transform Again", "x_transform_again"),
                                     row("Transform Again as Copy", "x_transform_again_copy"),
-                                    later("Move…", "x_move", kPathGestures),
-                                    later("Transform Each…", "x_transform_each", kPathGestures)}));
+                                    separator(),
+                                    row("Move…", "x_move"),
+                                    variant("Scale…", "x_transform_dialog", "scale"),
+                                    variant("Rotate…", "x_transform_dialog", "rotate"),
+                                    variant("Reflect…", "x_transform_dialog", "reflect"),
+                                    variant("Shear…", "x_transform_dialog", "shear"),
+                                    separator(),
+                                    row("Transform Each…", "x_transform_each")}));
   v.push_back(submenu("Arrange", {row("Bring to Front", "x_bring_to_front", "]", shift | cmd),
                                   row("Bring Forward", "x_bring_forward", "]"),
                                   row("Send Backward", "x_send_backward", "["),
@@ -151,16 +155,16 @@ std::vector<WexoMenuBarItem> vector_effect_menu() {
                                   row("Twirl…", "x_filter_twirl"), row("Zig Zag…", "x_filter_zigzag"),
                                   row("Scribble and Tweak…", "x_filter_tweak"),
                                   row("Free Distort…", "x_filter_free_distort")}));
-  v.push_back(submenu("Path", {later("Offset Path…", "x_offset_path", kShapeDialogs),
+  v.push_back(submenu("Path", {row("Offset Path…", "x_offset_path"),
                                row("Outline Stroke", "x_outline_stroke"), row("Smooth", "x_smooth_path"),
                                row("Trim Path…", "x_trim_path")}));
   v.push_back(submenu("Stylize", {later("Drop Shadow…", "x_filter_drop_shadow", kAppearancePalettes),
                                   row("Round Corners…", "x_filter_round_corners"),
-                                  later("Add Arrowheads…", "x_filter_arrowheads", kShapeDialogs),
+                                  row("Add Arrowheads…", "x_filter_arrowheads"),
                                   row("Hatch Fill…", "x_hatch_fill"),
                                   row("Pattern Along Path…", "x_pattern_along_path")}));
-  v.push_back(submenu("Colors", {later("Adjust Colors…", "x_filter_colors:", kShapeDialogs, "adjust"),
-                                 later("Saturate…", "x_filter_colors:", kShapeDialogs, "saturate"),
+  v.push_back(submenu("Colors", {variant("Adjust Colors…", "x_filter_colors:", "adjust"),
+                                 variant("Saturate…", "x_filter_colors:", "saturate"),
                                  variant("Invert Colors", "x_filter_colors:", "invert"),
                                  variant("Convert to Grayscale", "x_filter_colors:", "grayscale"), separator(),
                                  variant("Blend Front to Back", "x_filter_blend_colors:", "frontback"),

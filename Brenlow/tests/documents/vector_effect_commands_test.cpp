@@ -23,6 +23,7 @@
 #include "Brenlow/dialogs/vector/WexoPathEffectDialogWidgets.h"
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoQuitReview.h"
@@ -245,7 +246,7 @@ TEST_F(VectorEffectCommands, colour_commands_record_only_a_change_and_refusals_s
   EXPECT_FALSE(enabled("x_filter_colors:", "invert"));
   select(document, 1);
   EXPECT_TRUE(enabled("x_filter_colors:", "invert"));
-  EXPECT_FALSE(enabled("x_filter_colors:", "adjust")) << "its dialog is not here";
+  EXPECT_TRUE(enabled("x_filter_colors:", "adjust"));
 
   std::int32_t width = 0;
   builder_.perform_item(row("x_filter_colors:", "invert"), window);
@@ -302,6 +303,43 @@ TEST_F(VectorEffectCommands, colour_commands_record_only_a_change_and_refusals_s
   run_events_for(40ms);
   EXPECT_EQ(master.undoStackLabels().back(), "Outline Stroke");
   EXPECT_TRUE(shown_messages().empty());
+}
+
+// The rows of the transform job's dialogs: a change is remembered, no change
+// leaves the last effect as it was.
+TEST_F(VectorEffectCommands, adjust_colors_and_arrowheads_are_remembered_only_after_a_change) {
+  Document* document = open_svg(kShapes, "dialogs.svg");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  const auto ok = [&] {
+    QPushButton* button = nullptr;
+    for (QWidget* w : QApplication::allWidgets()) {
+      if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->objectName() == "wexo.vector.ok") button = b;
+    }
+    ASSERT_NE(button, nullptr);
+    button->click();
+    run_events_for(60ms);
+  };
+  record_last_filter(L::Twirl{30});
+  select(document, 1);
+  // Adjust Colors at its zeros changes nothing.
+  builder_.perform_item(row("x_filter_colors:", "adjust"), window);
+  ASSERT_TRUE(document->doc_gui->aux_dialog);
+  EXPECT_EQ(document->doc_gui->aux_dialog->window()->windowTitle().toStdString(), "Adjust Colors");
+  ok();
+  EXPECT_FALSE(document->doc_gui->aux_dialog);
+  EXPECT_EQ(master.undoCursor(), 0);
+  EXPECT_EQ(*last_filter_record(), L(L::Twirl{30}));
+
+  // Arrowheads on the stroked path are one step, then remembered.
+  select(document, 1, 1);
+  builder_.perform_item(row("x_filter_arrowheads"), window);
+  ASSERT_TRUE(document->doc_gui->aux_dialog);
+  ok();
+  EXPECT_EQ(master.undoCursor(), 1);
+  ASSERT_TRUE(last_filter_record());
+  EXPECT_EQ(last_filter_record()->action(), "x_filter_arrowheads");
 }
 
 }  // namespace

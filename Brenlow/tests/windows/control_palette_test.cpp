@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/vector/WexoTransformPreviewDialogView.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoControlPaletteView.h"
@@ -230,8 +233,25 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
   EXPECT_EQ(picker->cell(4)->accessibleName(), "Middle Center Reference Point");
   EXPECT_EQ(picker->cell(4)->accessibleDescription(), "selected");
   EXPECT_EQ(controller().svg_info_panel_sui_vm->reference_anchor_index(), 4);
+  // Rotate… and Reflect… open the Transform dialog of their kind for the
+  // selection, and say why they are off without one.
+  for (const auto& [id, kind] : {std::pair{"wexo.control.rotate", "rotate"}, std::pair{"wexo.control.reflect", "reflect"}}) {
+    auto* button = find_view<QToolButton>(&strip(), id);
+    ASSERT_TRUE(button) << id;
+    EXPECT_TRUE(button->isEnabled()) << id;
+    button->click();
+    settle();
+    ASSERT_TRUE(controller().aux_dialog) << id;
+    WexoTransformPreviewDialogView* view = nullptr;
+    for (QWidget* child : controller().aux_dialog->window()->findChildren<QWidget*>())
+      if (auto* found = dynamic_cast<WexoTransformPreviewDialogView*>(child)) view = found;
+    ASSERT_TRUE(view) << id;
+    EXPECT_EQ(view->dialog().kind, kind);
+    controller().close_aux_dialog();
+    settle();
+  }
+  select({});
   auto* rotate = find_view<QToolButton>(&strip(), "wexo.control.rotate");
-  ASSERT_TRUE(rotate);
   EXPECT_FALSE(rotate->isEnabled());
   EXPECT_FALSE(rotate->toolTip().isEmpty()) << "a disabled row says why";
 }

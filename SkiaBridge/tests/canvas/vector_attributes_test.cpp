@@ -140,6 +140,34 @@ TEST(VectorAttributes, recolouring_a_group_reaches_its_shapes) {
   EXPECT_EQ(f.attr("a", "fill"), "#00FF00");
 }
 
+TEST(VectorAttributes, recolour_preview_shows_without_a_step_and_its_clear_restores_every_byte) {
+  ModelFixture f(kArt);
+  const std::string before = *f.model.serializeMaster();
+  ASSERT_TRUE(f.model.attributes().previewAdjustColors({"1", "3"}, 120, 0, 0));
+  EXPECT_EQ(f.attr("a", "fill"), "#00FF00");
+  EXPECT_TRUE(f.model.hasPreview());
+  EXPECT_FALSE(f.model.canUndo());
+  // A second preview replaces the first rather than adding to it.
+  ASSERT_TRUE(f.model.attributes().previewAdjustColors({"1"}, -120, 0, 0));
+  EXPECT_EQ(f.attr("a", "fill"), "#0000FF");
+  f.model.masterTransformClearPreview();
+  EXPECT_FALSE(f.model.hasPreview());
+  EXPECT_EQ(*f.model.serializeMaster(), before);
+  EXPECT_FALSE(f.model.canUndo());
+  // Nothing to recolour opens nothing worth showing.
+  EXPECT_FALSE(f.model.attributes().previewAdjustColors({"99"}, 30, 0, 0));
+  EXPECT_FALSE(f.model.attributes().previewAdjustColors({"1"}, 0, 0, 0));
+  f.model.masterTransformClearPreview();
+  EXPECT_EQ(*f.model.serializeMaster(), before);
+  // The command after a preview is one step of its own values only.
+  ASSERT_TRUE(f.model.attributes().previewAdjustColors({"1"}, 120, 0, 0));
+  f.model.masterTransformClearPreview();
+  ASSERT_TRUE(f.model.attributes().adjustColors({"1"}, -120, 0, 0));
+  EXPECT_EQ(f.attr("a", "fill"), "#0000FF");
+  ASSERT_TRUE(f.model.undo());
+  EXPECT_EQ(*f.model.serializeMaster(), before);
+}
+
 }  // namespace
 
 }  // namespace skiabridge

@@ -78,6 +78,34 @@ TEST(VectorTransform, commits_answer_the_resulting_elements_and_copies_leave_the
   EXPECT_FALSE(transforms.movePreview({"1"}, 1, 1));
 }
 
+TEST(VectorTransform, moves_transforms_and_copies_keep_an_area_frame_where_they_put_it) {
+  // The frame is narrower than its area box says: a refit would make it 299.
+  const std::string art = in_layer(
+      "<text id=\"t\" data-wexo-nid=\"1\" x=\"10\" y=\"20\" data-wexo-area=\"300,150\" "
+      "data-wexo-area-shape=\"#f\">Hi</text><rect id=\"f\" data-wexo-nid=\"2\" x=\"10.5\" y=\"20.5\" "
+      "width=\"199\" height=\"99\" data-wexo-area-text=\"#t\"/>");
+  struct Case {
+    const char* what;
+    std::vector<std::string> (*step)(VectorTransform&);
+    const char* frame_x;
+  } cases[] = {
+      {"move", [](VectorTransform& t) { return t.moveSelection({"1"}, 10, 0, false, std::nullopt); }, "20.5"},
+      {"duplicate", [](VectorTransform& t) { return t.moveSelection({"1"}, 10, 0, true, "Duplicate"); }, "10.5"},
+      {"rotate",
+       [](VectorTransform& t) {
+         return t.transformCommit({"1"}, "rotate", 100, 100, 90, std::nullopt, -1, 0, 0, false, false, "Rotate");
+       },
+       "10.5"},
+  };
+  for (const Case& c : cases) {
+    ModelFixture f(art);
+    ASSERT_FALSE(c.step(f.model.transforms()).empty()) << c.what;
+    EXPECT_EQ(f.attr("f", "width"), "199") << c.what;
+    EXPECT_EQ(f.attr("f", "x"), c.frame_x) << c.what << ": the frame goes with its text";
+    EXPECT_EQ(f.model.undoStackLabels().size(), 1u) << c.what;
+  }
+}
+
 }  // namespace
 
 }  // namespace skiabridge

@@ -285,9 +285,13 @@ TEST_F(SkiaEngine, shapes_and_lines_are_made_in_the_current_layer_and_selected) 
 TEST_F(SkiaEngine, a_native_move_is_kept_for_transform_again_and_a_null_move_is_not) {
   boot();
   select({"1"});
+  std::vector<std::vector<std::string>> applied;
+  engine->onApplySelectionNids = [&](const std::vector<std::string>& nids) { applied.push_back(nids); };
   engine->js_move_selected_a(0, 0);
   EXPECT_FALSE(engine->last_transform);
+  EXPECT_TRUE(applied.empty());
   engine->js_move_selected_a(12, -3);
+  EXPECT_EQ(applied, (std::vector<std::vector<std::string>>{{"1"}})) << "the window selects what moved";
   ASSERT_TRUE(engine->last_transform);
   WexoSkiaEngine::WexoLastTransform expected;
   expected.kind = "move";

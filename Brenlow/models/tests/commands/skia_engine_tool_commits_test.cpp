@@ -430,8 +430,12 @@ TEST_F(SkiaEngineToolCommits, duplicate_moves_copies_by_the_offset_and_is_rememb
   engine->js_duplicate_selection_a(0, 0);  // still copies, in place
   EXPECT_EQ(master().undoStackLabels(), std::vector<std::string>{"Duplicate"});
   EXPECT_EQ(count("fill=\"#0000ff\""), 2u);
+  std::vector<std::vector<std::string>> applied;
+  engine->onApplySelectionNids = [&](const std::vector<std::string>& nids) { applied.push_back(nids); };
   engine->duplicateSelection(15, 25);
   EXPECT_EQ(count("fill=\"#0000ff\""), 3u);
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0], master().masterSelectionNids()) << "the window selects the copies";
   EXPECT_EQ(box_of(master().masterSelectionNids()), (WexoSkiaEngine::PageBox{65, 35, 20, 20}));
   ASSERT_TRUE(engine->last_transform);
   EXPECT_EQ(engine->last_transform->kind, "duplicate_move");

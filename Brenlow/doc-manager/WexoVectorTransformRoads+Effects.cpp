@@ -1,0 +1,104 @@
+// The Effect menu's number dialogs: Offset Path, Add Arrowheads, and
+// Adjust Colors with its saturate-only form.
+
+#include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
+
+#include <utility>
+
+#include "Brenlow/dialogs/vector/WexoVectorEffectDialogViews.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/models/dialogs/WexoVectorEffectDialogs.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/WexoLastFilter.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/attributes.h"
+#include "packages/utilities/foundation/extensions.h"
+#include "packages/utilities/units/WexoSetupUnits.h"
+
+namespace brenlow {
+
+namespace {
+
+// The selection recoloured as the master's one preview, repainted.
+void preview_recolor(WexoSkiaEngine& engine, double hue, double saturation, double brightness) {
+  skiabridge::WexoSkiaModel& model = *engine.native_model;
+  if (!model.hasMaster()) engine.recoverMasterIfMissing();
+  if (!model.hasMaster()) return;
+  model.attributes().previewAdjustColors(model.masterSelectionNids(), hue, saturation, brightness);
+  if (engine.onTransformPreviewRepaint) engine.onTransformPreviewRepaint();
+}
+
+}  // namespace
+
+void WexoVectorTransformRoads::openOffsetPath() {
+  if (!applies()) return;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  const auto close = [weak] {
+    if (auto m = weak.lock()) m->close_aux_dialog();
+  };
+  auto model = std::make_shared<WexoOffsetPathDialog>(
+      close,
+      [weak, close](double points, const std::string& join) {
+        close();
+        if (auto m = weak.lock())
+          WexoVectorTransformRoads(*m).later(
+              [points, join](WexoDocManager&, WexoSkiaEngine& e) { e.js_offset_path_a(points, join); });
+      },
+      utilities::unitIndex(manager_.settings().units));
+  manager_.present_aux_dialog(new WexoOffsetPathDialogView(model), utilities::localized("Offset Path"));
+}
+
+void WexoVectorTransformRoads::openArrowheads() {
+  if (!applies()) return;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  const auto close = [weak] {
+    if (auto m = weak.lock()) m->close_aux_dialog();
+  };
+  auto model = std::make_shared<WexoArrowheadsDialog>(close, [weak, close](const std::string& start,
+                                                                          const std::string& end) {
+    close();
+    if (auto m = weak.lock())
+      WexoVectorTransformRoads(*m).later([start, end](WexoDocManager&, WexoSkiaEngine& e) {
+        // Only markers that changed something are worth repeating.
+        const auto steps = e.native_model->undoCursor();
+        e.js_set_marker_a("start", start);
+        e.js_set_marker_a("end", end);
+        if (e.native_model->undoCursor() != steps) record_last_filter(WexoLastFilter::Arrowheads{start, end});
+      });
+  });
+  manager_.present_aux_dialog(new WexoArrowheadsDialogView(model), utilities::localized("Add Arrowheads"));
+}
+
+void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
+  if (!applies()) return;
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  const auto clear_and_close = [weak] {
+    if (auto m = weak.lock()) {
+      if (WexoSkiaEngine* e = WexoVectorTransformRoads::vectorEngine(*m)) e->js_clear_preview_transform_a();
+      m->close_aux_dialog();
+    }
+  };
+  auto model = std::make_shared<WexoAdjustColorsDialog>(
+      saturateOnly, clear_and_close,
+      [weak, clear_and_close, saturateOnly](double h, double s, double b) {
+        clear_and_close();
+        if (auto m = weak.lock())
+          WexoVectorTransformRoads(*m).later([saturateOnly, h, s, b](WexoDocManager&, WexoSkiaEngine& e) {
+            if (e.js_adjust_colors_a(h, s, b)) record_last_filter(WexoLastFilter::AdjustColors{saturateOnly, h, s, b});
+          });
+      },
+      [weak](double h, double s, double b) {
+        if (auto m = weak.lock())
+          if (WexoSkiaEngine* e = WexoVectorTransformRoads::vectorEngine(*m)) preview_recolor(*e, h, s, b);
+      });
+  // The close button leaves no preview behind either.
+  manager_.present_aux_dialog(new WexoAdjustColorsDialogView(model),
+                              utilities::localized(saturateOnly ? "Saturate" : "Adjust Colors"), [weak] {
+                                if (auto m = weak.lock())
+                                  if (WexoSkiaEngine* e = WexoVectorTransformRoads::vectorEngine(*m)) {
+                                    if (e->native_model->hasPreview()) e->js_clear_preview_transform_a();
+                                  }
+                              });
+}
+
+}  // namespace brenlow
