@@ -104,7 +104,8 @@ TEST(GuideDialog, points_show_two_decimals_unless_whole_and_take_bare_numbers_as
 // "postscriptpoint" is the point of 1/72 inch).
 TEST(GuideDialog, typed_lengths_agree_with_gnu_units) {
   if (!korvi::testing::program_on_path("units")) GTEST_SKIP() << "GNU units is not installed";
-  for (const auto& [typed, length] : {std::pair{"25mm", "25 mm"}, {"1in", "1 inch"}, {"2,5cm", "2.5 cm"}}) {
+  for (const auto& [typed, length] :
+       {std::pair{"25mm", "25 mm"}, std::pair{"1in", "1 inch"}, std::pair{"2,5cm", "2.5 cm"}}) {
     std::optional<double> handed;
     WexoGuideDialog dialog("X", WexoSetupUnits::points, nullptr, [&](double points) { handed = points; }, 0);
     dialog.setText(typed);

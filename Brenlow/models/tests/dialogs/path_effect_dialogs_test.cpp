@@ -272,8 +272,8 @@ TEST(PathEffectDialogs, hatch_and_pattern_hand_on_points_and_refuse_lengths_belo
   points.angle = 90;
   EXPECT_FALSE(points.ok());
   EXPECT_EQ(hatch, (std::vector<double>{90, 6, 0.5}));
-  for (const auto& [spacing, width] : {std::pair{0.009, 1.0}, {1.0, 0.0}, {-2.0, 1.0},
-                                       {std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
+  for (const auto& [spacing, width] : {std::pair{0.009, 1.0}, std::pair{1.0, 0.0}, std::pair{-2.0, 1.0},
+                                       std::pair{std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
     hatch.clear();
     points.spacing = spacing;
     points.width = width;
@@ -301,7 +301,7 @@ TEST(PathEffectDialogs, hatch_and_pattern_hand_on_points_and_refuse_lengths_belo
   EXPECT_FALSE(cm.ok());
   constexpr double cmf = 72 / 2.54;
   EXPECT_EQ(pattern, (std::vector<double>{3, cmf, 12 * cmf, -1 * cmf, 2}));
-  for (const auto& [size, spacing] : {std::pair{0.0, 12.0}, {6.0, 0.005}}) {
+  for (const auto& [size, spacing] : {std::pair{0.0, 12.0}, std::pair{6.0, 0.005}}) {
     pattern.clear();
     p.size = size;
     p.spacing = spacing;
