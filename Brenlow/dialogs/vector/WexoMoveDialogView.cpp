@@ -64,20 +64,23 @@ WexoMoveDialogView::WexoMoveDialogView(std::shared_ptr<WexoMoveDialog> dialog, c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* title = new QLabel(move_text(r.label));
-    title->setFont(QWidget::font());
     title->setFixedWidth(72);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(title);
     layout->addWidget(field);
     auto* suffix = new QLabel(QString::fromStdString(field_unit));
-    suffix->setFont(QWidget::font());
     suffix->setForegroundRole(QPalette::PlaceholderText);
     suffix->setFixedWidth(24);
     layout->addWidget(suffix);
     layout->addStretch(1);
     rows->addWidget(line);
   }
-  for (QWidget* child : position->findChildren<QWidget*>()) child->setFont(QWidget::font());
+  // Only the box titles are bold.
+  for (QWidget* child : position->findChildren<QWidget*>()) {
+    QFont plain = child->font();
+    plain.setBold(false);
+    child->setFont(plain);
+  }
 
   auto* options = move_titled_box("Options");
   auto* checks = new QVBoxLayout(options);
@@ -85,7 +88,9 @@ WexoMoveDialogView::WexoMoveDialogView(std::shared_ptr<WexoMoveDialog> dialog, c
   checks->setSpacing(4);
   for (const auto& [title, on] : {std::pair{"Objects", true}, std::pair{"Patterns", false}}) {
     auto* check = new QCheckBox(move_text(title));
-    check->setFont(QWidget::font());
+    QFont plain = check->font();
+    plain.setBold(false);
+    check->setFont(plain);
     check->setChecked(on);
     check->setEnabled(false);
     check->setToolTip(move_text("Moves apply to whole objects; pattern fills move with them."));

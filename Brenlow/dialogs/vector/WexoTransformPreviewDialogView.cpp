@@ -78,7 +78,8 @@ WexoTransformPreviewDialogView::WexoTransformPreviewDialogView(std::shared_ptr<W
     vertical_row_ = number_row("Vertical:", &WexoTransformPreviewDialog::sy, "%");
     vertical_row_->setVisible(!d->uniform());
     parts.rows.push_back(vertical_row_);
-    strokes_ = new QCheckBox(transform_text("Scale Strokes & Effects"));
+    // "&" would mark a mnemonic.
+    strokes_ = new QCheckBox(transform_text("Scale Strokes & Effects").replace('&', "&&"));
     strokes_->setChecked(d->scaleStrokes());
     parts.rows.push_back(strokes_);
     connect(uniform_, &QCheckBox::toggled, this, [this, d](bool on) {

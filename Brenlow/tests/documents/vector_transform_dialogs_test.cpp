@@ -122,6 +122,11 @@ class VectorTransformDialogs : public ::testing::Test {
       return settings;
     };
     WexoPaletteHost::shared().setActiveDoc(controller_);
+    WexoSkiaEngine& engine = controller_->native_engine();
+    engine.onTransformPreviewRepaint = [this, repaint = engine.onTransformPreviewRepaint] {
+      if (master().hasPreview()) ++previews_;
+      if (repaint) repaint();
+    };
   }
 
   void TearDown() override {
@@ -166,6 +171,16 @@ class VectorTransformDialogs : public ::testing::Test {
   double num(const char* id, const char* name) { return node(id)->num_attr(name, -1); }
   std::string attr(const char* id, const char* name) { return node(id)->attr(name); }
 
+  // A preview was drawn since the last call: counted as the engine asks for
+  // its repaint, since a palette's later refresh of the window (the Layers
+  // thumbnails read the saved text) may roll it back soon after.
+  bool preview_opened() {
+    for (int i = 0; i < 100 && previews_ == previews_seen_; ++i) run_events_for(5ms);
+    const bool shown = previews_ != previews_seen_;
+    previews_seen_ = previews_;
+    return shown;
+  }
+
   // A field committed as the user does it: typed text, then Return.
   static void type_into(QLineEdit* field, const char* typed) {
     field->setFocus();
@@ -181,6 +196,7 @@ class VectorTransformDialogs : public ::testing::Test {
   Document* document_ = nullptr;
   std::shared_ptr<WexoDocManager> controller_;
   std::string units_ = "pt";
+  int previews_ = 0, previews_seen_ = 0;
 };
 
 TEST_F(VectorTransformDialogs, move_opens_from_the_last_move_previews_without_a_step_and_moves_in_the_users_unit) {
@@ -206,8 +222,7 @@ TEST_F(VectorTransformDialogs, move_opens_from_the_last_move_previews_without_a_
   EXPECT_NEAR(view->dialog().model.horizontal, 10 * kMM, 1e-9);
   EXPECT_EQ(view->field("Distance:")->text().toStdString(), "10") << "the polar pair follows, in millimetres";
   view->previewBox()->setChecked(true);
-  run_events_for(50ms);
-  EXPECT_TRUE(master().hasPreview());
+  EXPECT_TRUE(preview_opened());
   EXPECT_EQ(master().undoCursor(), moved) << "a preview is no step";
   press(view, "wexo.vector.ok");
   EXPECT_FALSE(controller_->aux_dialog);
@@ -229,8 +244,7 @@ TEST_F(VectorTransformDialogs, move_opens_from_the_last_move_previews_without_a_
   ASSERT_NE(view, nullptr);
   view->previewBox()->setChecked(true);
   type_into(view->field("Horizontal:"), "50");
-  run_events_for(50ms);
-  EXPECT_TRUE(master().hasPreview());
+  EXPECT_TRUE(preview_opened());
   press(view, "wexo.vector.cancel");
   EXPECT_FALSE(master().hasPreview());
   EXPECT_EQ(text(), settled);
@@ -258,8 +272,7 @@ TEST_F(VectorTransformDialogs, transform_previews_live_commits_one_step_and_ever
     ASSERT_NE(view, nullptr) << w.what;
     view->previewBox()->setChecked(true);
     type_into(view->numberFields().at(0), "150");
-    run_events_for(50ms);
-    EXPECT_TRUE(master().hasPreview()) << w.what;
+    EXPECT_TRUE(preview_opened()) << w.what;
     EXPECT_EQ(master().undoCursor(), start) << w.what;
     w.leave(*this, view);
     EXPECT_FALSE(controller_->aux_dialog) << w.what;
