@@ -46,7 +46,8 @@ QFrame* divider() {
 }
 
 QGroupBox* group(const char* title, QVBoxLayout** rows, int spacing = 10) {
-  auto* box = new QGroupBox(tr_text(title));
+  // "&" is no mnemonic in a title ("Grid & Snap").
+  auto* box = new QGroupBox(tr_text(title).replace('&', QStringLiteral("&&")));
   QFont bold = box->font();
   bold.setBold(true);
   box->setFont(bold);
@@ -80,7 +81,7 @@ QButtonGroup* segments(std::initializer_list<const char*> titles, QWidget** hold
   for (const char* title : titles) {
     auto* b = new QPushButton(tr_text(title));
     b->setCheckable(true);
-    b->setFixedWidth(width / static_cast<int>(titles.size()));
+    b->setMinimumWidth(width / static_cast<int>(titles.size()));
     buttons->addButton(b, id++);
     h->addWidget(b);
   }
