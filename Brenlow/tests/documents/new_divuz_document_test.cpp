@@ -14,7 +14,9 @@
 
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/dialogs/vector/WexoGuideDialogWidget.h"
 #include "Brenlow/dialogs/WexoNewDocumentDialog.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
@@ -83,6 +85,21 @@ TEST_F(NewDivuzDocument, a_guide_dragged_onto_the_image_is_one_history_step) {
   EXPECT_NE(after.find("wexo_guides_layer"), std::string::npos) << after;
   ASSERT_TRUE(controller_->divuz_model->undo());
   EXPECT_EQ(controller_->divuz_model->divuzDocument()->paths_svg, before);
+
+  // A click on a ruler asks the Guide dialog, whose OK adds the guide.
+  controller_->open_shape_or_guide_dialog("guide:new-h", 9, 0, false);
+  ASSERT_TRUE(controller_->aux_dialog);
+  WexoGuideDialogWidget* dialog = nullptr;
+  for (QWidget* child : controller_->aux_dialog->window()->findChildren<QWidget*>()) {
+    if (auto* found = dynamic_cast<WexoGuideDialogWidget*>(child)) dialog = found;
+  }
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->model().axisLabel(), "Y");
+  dialog->findChild<QPushButton*>("wexo.vector.ok")->click();
+  platform::drain_main_queue();
+  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Create Guide");
+  EXPECT_NE(controller_->divuz_model->divuzDocument()->paths_svg.find("wexo_guides_layer"), std::string::npos);
 }
 
 TEST_F(NewDivuzDocument, the_last_settings_fill_in_what_is_missing) {
