@@ -45,6 +45,8 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterExportRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoDocumentSetupRoads.h"
+#include "Brenlow/doc-manager/WexoVectorAppearanceRoads.h"
 #include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
@@ -145,6 +147,8 @@ const Commands& commands() {
              &WexoLayerRoads::menuCommands,
              &WexoPlaceRoads::menuCommands,
              &WexoVectorEffectRoads::menuCommands,
+             &WexoDocumentSetupRoads::menuCommands,
+             &WexoVectorAppearanceRoads::menuCommands,
              &WexoVectorTransformRoads::menuCommands,
              &WexoFilterRoads::menuCommands,
              &WexoAIFilterRoads::menuCommands,

@@ -63,6 +63,7 @@
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
@@ -812,7 +813,7 @@ void WexoDocManager::push_ruler_origin() {
 
 void WexoDocManager::add_guide(const std::string& axis, double coordinate) {
   if (has_raster_document()) {
-    platform::log(platform::LogLevel::Debug, "", "add_guide: raster ruler guides are not built yet");
+    divuz_model->pathsJob().createRulerGuide(axis, coordinate);
     return;
   }
   post_task(shared_from_this(), [axis, coordinate](WexoDocManager& self) {

@@ -24,7 +24,8 @@
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
-#include "Brenlow/models/window-controller/WexoColorMode.h"
+#include "Brenlow/models/dialogs/WexoDocumentSetupModel.h"
+#include "Brenlow/models/settings/WexoColorMode.h"
 #include "Brenlow/models/window-controller/WexoLUTPreset.h"
 #include "Brenlow/models/window-controller/WexoProofState.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
@@ -400,6 +401,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // The window's one auxiliary dialog; asking for another while it is open
   // brings the open one to the front.
   std::shared_ptr<WexoFloatingDialog> aux_dialog;
+  // Document Setup's model, kept for the window's life, and its dialog
+  // while open: a slot of its own beside the auxiliary dialog.
+  const std::shared_ptr<WexoDocumentSetupModel> document_setup_model = std::make_shared<WexoDocumentSetupModel>();
+  std::shared_ptr<WexoFloatingDialog> document_setup_dialog;
   // Shows `content` as the window's auxiliary dialog, titled `title`;
   // `on_closed` runs after the dialog closed, however it closed.
   void present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed = nullptr);

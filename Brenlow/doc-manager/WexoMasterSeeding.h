@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Brenlow/models/window-controller/WexoColorMode.h"
+#include "Brenlow/models/settings/WexoColorMode.h"
 
 namespace brenlow {
 

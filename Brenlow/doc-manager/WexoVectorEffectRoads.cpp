@@ -33,6 +33,7 @@ struct EffectRow {
 constexpr EffectRow kEffects[] = {
     {"x_roughen_path", "Roughen"},  {"x_filter_punk_bloat", "Punk & Bloat"},  {"x_filter_twirl", "Twirl"},
     {"x_filter_zigzag", "Zig Zag"}, {"x_filter_tweak", "Scribble and Tweak"}, {"x_filter_free_distort", "Free Distort"},
+    {"x_trim_path", "Trim Path"},   {"x_hatch_fill", "Hatch Fill"},           {"x_pattern_along_path", "Pattern Along Path"},
 };
 
 WexoSkiaEngine* vector_engine_of(WexoDocManager& manager) {
@@ -40,7 +41,67 @@ WexoSkiaEngine* vector_engine_of(WexoDocManager& manager) {
 }
 
 void warn_nothing_eligible(const std::string& who) {
-  utilities::QiroLogger::shared().log(who + ": nothing eligible in the selection", utilities::qirolog_level::Warn);
+  const char* what = who == "x_hatch_fill" ? ": nothing hatchable in the selection" : ": nothing eligible in the selection";
+  utilities::QiroLogger::shared().log(who + what, utilities::qirolog_level::Warn);
+}
+
+constexpr const char* kTooManyLines =
+    "Hatch Fill: Spacing is too small for the selection \u2014 a path would get more than a million lines.";
+constexpr const char* kTooManyStamps =
+    "Pattern Along Path: Spacing is too small for the selection \u2014 a path would get more than a million stamps.";
+
+// The longest outline of one shape of the selection; 0 without a master.
+double longest_outline(WexoSkiaEngine& engine) {
+  skiabridge::WexoSkiaModel& model = *engine.native_model;
+  if (!model.hasMaster()) engine.recoverMasterIfMissing();
+  if (!model.hasMaster()) return 0;
+  return model.pathEdits().longestOutline(model.masterSelectionNids());
+}
+
+// A hatch line runs across the shape, at most half its outline long, one
+// spacing from the next.
+bool too_many_hatch_lines(WexoSkiaEngine& engine, double spacing) {
+  return longest_outline(engine) / 2 / spacing > WexoVectorEffectRoads::kMostLinesOrStamps;
+}
+
+WexoVectorEffectRoads::EffectRun trim_run(double start, double stop, bool outside) {
+  return {"x_trim_path",
+          [=](WexoDocManager&, WexoSkiaEngine& s) { return s.js_trim_path_a(start, stop, outside); }, std::nullopt};
+}
+
+WexoVectorEffectRoads::EffectRun hatch_run(double angle, double spacing, double width) {
+  return {"x_hatch_fill",
+          [=](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
+            if (too_many_hatch_lines(s, spacing)) {
+              window.present_error(utilities::localized(kTooManyLines));
+              return -1;
+            }
+            return s.js_hatch_fill_a(angle, spacing, width);
+          },
+          std::nullopt};
+}
+
+// Runs on the master itself: the engine has no operation of its own for it.
+WexoVectorEffectRoads::EffectRun pattern_run(int stamp, double size, double spacing, double phase, int style) {
+  return {"x_pattern_along_path",
+          [=](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
+            skiabridge::WexoSkiaModel& model = *s.native_model;
+            if (!model.hasMaster()) s.recoverMasterIfMissing();
+            if (!model.hasMaster()) return 0;
+            const std::vector<std::string> selection = model.masterSelectionNids();
+            if (selection.empty()) return 0;
+            if (model.pathEdits().longestOutline(selection) / spacing > WexoVectorEffectRoads::kMostLinesOrStamps) {
+              window.present_error(utilities::localized(kTooManyStamps));
+              return -1;
+            }
+            const std::vector<std::string> made =
+                model.pathEdits().patternAlongPath(selection, stamp, size, spacing, phase, style);
+            if (made.empty()) return 0;
+            s.mirrorMasterToPage(made);
+            if (s.onApplySelectionNids) s.onApplySelectionNids(made);
+            return static_cast<std::int64_t>(made.size());
+          },
+          std::nullopt};
 }
 
 constexpr const char* kTooManyPoints =
@@ -161,7 +222,26 @@ void WexoVectorEffectRoads::open(std::string_view action) {
   const std::function<void(L)> ok = ok_for(window, box, action);
   const utilities::WexoSetupUnits units = utilities::unitIndex(manager_.settings().units);
   QWidget* view = nullptr;
-  if (action == "x_roughen_path") {
+  // Not remembered as the last effect: they run once from their dialog.
+  const auto start = [window, box](EffectRun run) {
+    if (!window.expired()) startEffect(window, std::move(run));
+    box->closeDialog();
+  };
+  if (action == "x_trim_path") {
+    view = makeTrimPathDialogWidget(std::make_shared<WexoTrimPathDialog>(
+        cancel, [start](double from, double to, bool outside) { start(trim_run(from, to, outside)); }));
+  } else if (action == "x_hatch_fill") {
+    view = makeHatchFillDialogWidget(std::make_shared<WexoHatchFillDialog>(
+        cancel, [start](double angle, double spacing, double width) { start(hatch_run(angle, spacing, width)); },
+        units));
+  } else if (action == "x_pattern_along_path") {
+    view = makePatternAlongPathDialogWidget(std::make_shared<WexoPatternAlongPathDialog>(
+        cancel,
+        [start](int stamp, double size, double spacing, double phase, int style) {
+          start(pattern_run(stamp, size, spacing, phase, style));
+        },
+        units));
+  } else if (action == "x_roughen_path") {
     view = makeRoughenDialogWidget(std::make_shared<WexoRoughenDialog>(
         cancel,
         [ok](double seg, double dev, std::uint32_t seed) {

@@ -1,10 +1,12 @@
 #pragma once
 
 // The path effects of a vector window's Effect menu (Roughen, Punk & Bloat,
-// Twirl, Zig Zag, Scribble and Tweak, Free Distort) and Apply Last Effect.
+// Twirl, Zig Zag, Scribble and Tweak, Free Distort, Trim Path, Hatch Fill
+// and Pattern Along Path) and Apply Last Effect.
 // An effect opens its floating dialog; OK closes it and then, in a task on
 // the main queue that holds the window weakly, runs one engine step (one
-// undo step) on the selection. A change becomes the last effect; nothing
+// undo step) on the selection. A change becomes the last effect (except
+// for Trim Path, Hatch Fill and Pattern Along Path); nothing
 // eligible is only logged as a warning, never shown. Apply Last Effect (the
 // vector side of x_last_filter) runs the record again without a dialog and
 // records nothing. The job keeps no state: it is made where it is used.
@@ -53,6 +55,9 @@ class WexoVectorEffectRoads {
 
   // Roughen refuses a selection whose largest shape would get more points.
   static constexpr double kMostRoughenPoints = 1e6;
+  // Hatch Fill and Pattern Along Path refuse a selection whose longest
+  // shape would get more lines or stamps.
+  static constexpr double kMostLinesOrStamps = 1e6;
 
   // Apply Last Effect in this window: "Last Filter" until an effect was
   // recorded, then "Apply " and its label; enabled exactly when

@@ -56,12 +56,14 @@ void WexoVectorTransformRoads::openArrowheads() {
   };
   auto model = std::make_shared<WexoArrowheadsDialog>(close, [weak, close](const std::string& start,
                                                                           const std::string& end) {
-    record_last_filter(WexoLastFilter::Arrowheads{start, end});
     close();
     if (auto m = weak.lock())
       WexoVectorTransformRoads(*m).later([start, end](WexoDocManager&, WexoSkiaEngine& e) {
+        // Only markers that changed something are worth repeating.
+        const auto steps = e.native_model->undoCursor();
         e.js_set_marker_a("start", start);
         e.js_set_marker_a("end", end);
+        if (e.native_model->undoCursor() != steps) record_last_filter(WexoLastFilter::Arrowheads{start, end});
       });
   });
   manager_.present_aux_dialog(new WexoArrowheadsDialogView(model), utilities::localized("Add Arrowheads"));
@@ -80,10 +82,10 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
       saturateOnly, clear_and_close,
       [weak, clear_and_close, saturateOnly](double h, double s, double b) {
         clear_and_close();
-        record_last_filter(WexoLastFilter::AdjustColors{saturateOnly, h, s, b});
         if (auto m = weak.lock())
-          WexoVectorTransformRoads(*m).later(
-              [h, s, b](WexoDocManager&, WexoSkiaEngine& e) { e.js_adjust_colors_a(h, s, b); });
+          WexoVectorTransformRoads(*m).later([saturateOnly, h, s, b](WexoDocManager&, WexoSkiaEngine& e) {
+            if (e.js_adjust_colors_a(h, s, b)) record_last_filter(WexoLastFilter::AdjustColors{saturateOnly, h, s, b});
+          });
       },
       [weak](double h, double s, double b) {
         if (auto m = weak.lock())

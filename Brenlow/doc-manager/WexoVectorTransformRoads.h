@@ -86,11 +86,12 @@ class WexoVectorTransformRoads {
 
   // Distance in the user's unit and a join; OK offsets the selected paths.
   void openOffsetPath();
-  // Start and end markers; OK sets both and becomes the last effect.
+  // Start and end markers; OK sets both and, when that changed the
+  // document, they become the last effect.
   void openArrowheads();
   // Hue, saturation and brightness (saturation alone when `saturateOnly`,
-  // titled "Saturate"), previewed live; OK recolours and becomes the last
-  // effect.
+  // titled "Saturate"), previewed live; OK recolours and, when colours
+  // changed, becomes the last effect.
   void openAdjustColors(bool saturateOnly);
 
  private:

@@ -299,6 +299,11 @@ double VectorPathEdits::roughenPointCount(const std::vector<std::string>& nids, 
   return svgscene::roughen_point_count(*master(), wexo_node_ids_for_nids(*master(), nids), segment_length);
 }
 
+double VectorPathEdits::longestOutline(const std::vector<std::string>& nids) const {
+  if (master() == nullptr) return 0;
+  return svgscene::longest_outline(*master(), wexo_node_ids_for_nids(*master(), nids));
+}
+
 std::vector<std::string> VectorPathEdits::trimPath(const std::vector<std::string>& nids, double start, double stop,
                                                    bool complement) {
   if (master() == nullptr) return {};

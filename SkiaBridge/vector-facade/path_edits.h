@@ -59,6 +59,8 @@ class VectorPathEdits {
                                    std::uint32_t seed);
   // The most points a roughened shape of `nids` would have; 0 without a master.
   double roughenPointCount(const std::vector<std::string>& nids, double segment_length) const;
+  // The longest outline of one shape of `nids`; 0 without a master.
+  double longestOutline(const std::vector<std::string>& nids) const;
   std::vector<std::string> trimPath(const std::vector<std::string>& nids, double start, double stop,
                                     bool complement);
   std::vector<std::string> hatchFill(const std::vector<std::string>& nids, double angle, double spacing,

@@ -76,6 +76,19 @@ double roughen_point_count(const Scene& scene, const std::vector<std::uint64_t>&
   return segment_length > 0 ? most : HUGE_VAL;
 }
 
+double longest_outline(const Scene& scene, const std::vector<std::uint64_t>& ids) {
+  double most = 0;
+  for (std::uint64_t id : geometry_targets(scene, ids)) {
+    const Node* element = scene.find(id);
+    if (element == nullptr || element->type != NodeType::element) continue;
+    double length = 0;
+    for (const ContourMeasure& contour : measure_contours(element_geometry(scene, *element), 1))
+      length += contour.length();
+    most = std::max(most, length);
+  }
+  return most;
+}
+
 PathEditResult roughen_selection(Scene& scene, const std::vector<std::uint64_t>& ids, const IdSource& /*id_source*/,
                                  double segment_length, double deviation, std::uint32_t seed) {
   if (!positive(segment_length) || !positive(deviation)) return {};

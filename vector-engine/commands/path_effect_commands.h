@@ -38,6 +38,10 @@ std::string visible_paint(const Node& element, std::string_view first, std::stri
 // Infinite for a segment length not above 0.
 double roughen_point_count(const Scene& scene, const std::vector<std::uint64_t>& ids, double segment_length);
 
+// The longest outline of one shape of the selection, all its contours
+// together; what bounds how many hatch lines or stamps a shape gets.
+double longest_outline(const Scene& scene, const std::vector<std::uint64_t>& ids);
+
 PathEditResult roughen_selection(Scene& scene, const std::vector<std::uint64_t>& ids, const IdSource& id_source,
                                  double segment_length, double deviation, std::uint32_t seed);
 

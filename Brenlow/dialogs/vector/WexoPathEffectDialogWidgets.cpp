@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,6 +346,111 @@ WexoPathEffectDialogWidget* makeFreeDistortDialogWidget(std::shared_ptr<WexoFree
     w->refresh();
   };
   install_with_ok(w, m, std::move(parts));
+  return w;
+}
+
+namespace {
+
+// OK takes what was typed; a refusal keeps the dialog open and says why.
+template <typename Model>
+void install_with_refusal(WexoPathEffectDialogWidget* w, Model* m, WexoVectorDialogParts parts) {
+  parts.onCancel = [m] { m->cancel(); };
+  parts.onOK = [w, m] {
+    w->commitFields();
+    const std::optional<std::string> refused = m->ok();
+    w->refusal->setText(refused ? QString::fromStdString(utilities::localized(*refused)) : QString());
+    w->refusal->setVisible(refused.has_value());
+  };
+  install(w, std::move(parts));
+}
+
+QComboBox* picker(WexoPathEffectDialogWidget* w, const char* name, int width, std::initializer_list<const char*> items,
+                  int* bound) {
+  auto* box = new QComboBox();
+  box->setObjectName(name);
+  box->setFixedWidth(width);
+  for (const char* item : items) box->addItem(tr_text(item));
+  box->setCurrentIndex(*bound);
+  QObject::connect(box, qOverload<int>(&QComboBox::activated), w, [bound](int index) { *bound = index; });
+  w->addRefresher([box, bound] { box->setCurrentIndex(*bound); });
+  return box;
+}
+
+}  // namespace
+
+WexoPathEffectDialogWidget* makeTrimPathDialogWidget(std::shared_ptr<WexoTrimPathDialog> model) {
+  auto* w = new WexoPathEffectDialogWidget(model);
+  WexoTrimPathDialog* m = model.get();
+  QLineEdit* start = w->addField(
+      "wexo.trim.start", 2, [m] { return m->start; }, [m](double v) { m->start = v; });
+  QLineEdit* end = w->addField(
+      "wexo.trim.end", 2, [m] { return m->end; }, [m](double v) { m->end = v; });
+  auto* outside = new QCheckBox(tr_text("Keep the outside instead"));
+  outside->setObjectName("wexo.trim.outside");
+  QObject::connect(outside, &QCheckBox::toggled, w, [m](bool on) { m->keepOutside = on; });
+  WexoVectorDialogParts parts;
+  parts.heading = "Trim Path";
+  parts.width = 380;
+  parts.rows = {makeVectorValueRow("Start:", 60, start, 80, "%"), makeVectorValueRow("End:", 60, end, 80, "%"),
+                outside};
+  parts.texts = {
+      "The percentages are measured along the whole outline. Paint is left untouched \u2014 this is a geometry "
+      "edit, meant for stroked artwork."};
+  install_with_ok(w, m, std::move(parts));
+  return w;
+}
+
+WexoPathEffectDialogWidget* makeHatchFillDialogWidget(std::shared_ptr<WexoHatchFillDialog> model) {
+  auto* w = new WexoPathEffectDialogWidget(model);
+  WexoHatchFillDialog* m = model.get();
+  const std::string unit = unit_text(m->units);
+  QLineEdit* angle = w->addField(
+      "wexo.hatch.angle", 2, [m] { return m->angle; }, [m](double v) { m->angle = v; });
+  QLineEdit* spacing = w->addField(
+      "wexo.hatch.spacing", 3, [m] { return m->spacing; }, [m](double v) { m->spacing = v; });
+  QLineEdit* width = w->addField(
+      "wexo.hatch.width", 3, [m] { return m->width; }, [m](double v) { m->width = v; });
+  w->refusal = refusal_label();
+  WexoVectorDialogParts parts;
+  parts.heading = "Hatch Fill";
+  parts.width = 400;
+  parts.rows = {makeVectorValueRow("Angle:", 70, angle, 80, "\u00B0"),
+                makeVectorValueRow("Spacing:", 70, spacing, 80, unit),
+                makeVectorValueRow("Line width:", 70, width, 80, unit), w->refusal};
+  parts.texts = {
+      "The hatch is added as a new path above each selected object, clipped to its filled area and stroked in its "
+      "own colour. The object itself is kept."};
+  install_with_refusal(w, m, std::move(parts));
+  return w;
+}
+
+WexoPathEffectDialogWidget* makePatternAlongPathDialogWidget(std::shared_ptr<WexoPatternAlongPathDialog> model) {
+  auto* w = new WexoPathEffectDialogWidget(model);
+  WexoPatternAlongPathDialog* m = model.get();
+  const std::string unit = unit_text(m->units);
+  QComboBox* shape = picker(w, "wexo.pattern.shape", 130, {"Dot", "Square", "Triangle", "Dash"}, &m->stamp);
+  QLineEdit* size = w->addField(
+      "wexo.pattern.size", 3, [m] { return m->size; }, [m](double v) { m->size = v; });
+  QLineEdit* spacing = w->addField(
+      "wexo.pattern.spacing", 3, [m] { return m->spacing; }, [m](double v) { m->spacing = v; });
+  QLineEdit* phase = w->addField(
+      "wexo.pattern.offset", 3, [m] { return m->phase; }, [m](double v) { m->phase = v; });
+  QComboBox* orient =
+      picker(w, "wexo.pattern.orient", 150, {"Keep upright", "Follow tangent", "Bend to path"}, &m->style);
+  w->refusal = refusal_label();
+  WexoVectorDialogParts parts;
+  parts.heading = "Pattern Along Path";
+  parts.width = 400;
+  parts.rows = {plain_row({row_label("Shape:", 70), shape}),
+                makeVectorValueRow("Size:", 70, size, 80, unit),
+                makeVectorValueRow("Spacing:", 70, spacing, 80, unit),
+                makeVectorValueRow("Offset:", 70, phase, 80, unit),
+                plain_row({row_label("Orient:", 70), orient}),
+                w->refusal};
+  parts.texts = {
+      "The pattern is added as a new path above each selected object, filled in its stroke colour. The object "
+      "itself is kept."};
+  install_with_refusal(w, m, std::move(parts));
   return w;
 }
 

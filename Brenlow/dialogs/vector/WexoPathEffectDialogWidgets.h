@@ -1,7 +1,8 @@
 #pragma once
 
 // The path-effect dialogs on screen, each over its model: Roughen, Punk &
-// Bloat, Twirl, Zig Zag, Scribble and Tweak and Free Distort. Number fields
+// Bloat, Twirl, Zig Zag, Scribble and Tweak, Free Distort, Trim Path, Hatch
+// Fill and Pattern Along Path. Number fields
 // show the model's value in the user's locale with the dialog's fraction
 // digits and set it when they commit (Return, focus loss, OK); text that
 // does not read as a finite number leaves the value as it was. The first
@@ -62,5 +63,8 @@ WexoPathEffectDialogWidget* makeTwirlDialogWidget(std::shared_ptr<WexoOneValueEf
 WexoPathEffectDialogWidget* makeZigZagDialogWidget(std::shared_ptr<WexoZigZagDialog> model);
 WexoPathEffectDialogWidget* makeTweakDialogWidget(std::shared_ptr<WexoTweakDialog> model);
 WexoPathEffectDialogWidget* makeFreeDistortDialogWidget(std::shared_ptr<WexoFreeDistortDialog> model);
+WexoPathEffectDialogWidget* makeTrimPathDialogWidget(std::shared_ptr<WexoTrimPathDialog> model);
+WexoPathEffectDialogWidget* makeHatchFillDialogWidget(std::shared_ptr<WexoHatchFillDialog> model);
+WexoPathEffectDialogWidget* makePatternAlongPathDialogWidget(std::shared_ptr<WexoPatternAlongPathDialog> model);
 
 }  // namespace brenlow

@@ -4,7 +4,8 @@
 // application's unit, relative to the ruler origin. The field takes a number,
 // a length with a unit suffix ("1in", "+10mm" moves from the shown value) or
 // a small arithmetic expression; an entry none of these reads puts the shown
-// value back. OK hands on the shown value in points. WexoGuideDialogWidget
+// value back. OK hands on the shown value in points; without an edit, the
+// exact position the dialog opened with. WexoGuideDialogWidget
 // shows it. Main thread only.
 
 #include <functional>
@@ -34,7 +35,8 @@ class WexoGuideDialog {
 
   // A plain number or an arithmetic expression; nothing for anything else.
   static std::optional<double> evaluate(std::string_view text);
-  // Millimetres as whole numbers, other units whole or with two decimals.
+  // Whole values without decimals; points, picas, inches and centimetres
+  // otherwise with two, millimetres with up to two.
   static std::string format(double value, utilities::WexoSetupUnits unit);
 
  private:
@@ -44,6 +46,8 @@ class WexoGuideDialog {
   std::function<void(double)> on_ok_;
   double display_value_;
   std::string text_;
+  // The field as last written by the dialog itself.
+  std::string shown_text_;
 };
 
 }  // namespace brenlow

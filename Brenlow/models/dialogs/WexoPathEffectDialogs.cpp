@@ -100,4 +100,60 @@ void WexoFreeDistortDialog::cancel() const {
   if (on_cancel_) on_cancel_();
 }
 
+WexoTrimPathDialog::WexoTrimPathDialog(std::function<void()> onCancel, OK onOK)
+    : on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+void WexoTrimPathDialog::ok() const {
+  const auto fraction = [](double percent) { return percent > 0 ? std::min(percent, 100.0) / 100 : 0.0; };
+  if (on_ok_) on_ok_(fraction(start), fraction(end), keepOutside);
+}
+
+void WexoTrimPathDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
+namespace {
+
+double points_of(double shown, utilities::WexoSetupUnits units) {
+  return shown * utilities::wexo_setup_unit(units).points_per_unit;
+}
+
+// Not a number, or below the smallest length.
+bool too_small(double points, double smallest) { return !(points >= smallest) || !std::isfinite(points); }
+
+}  // namespace
+
+WexoHatchFillDialog::WexoHatchFillDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
+    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+std::optional<std::string> WexoHatchFillDialog::ok() {
+  const double gap = points_of(spacing, units);
+  const double line = points_of(width, units);
+  if (too_small(gap, kSmallestLength) || too_small(line, kSmallestLength))
+    return "Hatch Fill: Spacing and Line width must be at least 0.01 pt.";
+  if (on_ok_) on_ok_(angle, gap, line);
+  return std::nullopt;
+}
+
+void WexoHatchFillDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
+WexoPatternAlongPathDialog::WexoPatternAlongPathDialog(std::function<void()> onCancel, OK onOK,
+                                                       utilities::WexoSetupUnits units)
+    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+
+std::optional<std::string> WexoPatternAlongPathDialog::ok() {
+  const double shape = points_of(size, units);
+  const double gap = points_of(spacing, units);
+  if (too_small(shape, kSmallestLength) || too_small(gap, kSmallestLength))
+    return "Pattern Along Path: Size and Spacing must be at least 0.01 pt.";
+  if (on_ok_) on_ok_(stamp, shape, gap, points_of(phase, units), style);
+  return std::nullopt;
+}
+
+void WexoPatternAlongPathDialog::cancel() const {
+  if (on_cancel_) on_cancel_();
+}
+
 }  // namespace brenlow

@@ -126,4 +126,69 @@ class WexoFreeDistortDialog {
   std::function<void(std::vector<double>)> on_ok_;
 };
 
+// Trim Path: the kept stretch in percent of the outline; OK clamps each to
+// 0…100 and hands on fractions, in the order typed.
+class WexoTrimPathDialog {
+ public:
+  using OK = std::function<void(double start, double end, bool keepOutside)>;
+  WexoTrimPathDialog(std::function<void()> onCancel, OK onOK);
+
+  double start = 0;
+  double end = 100;
+  bool keepOutside = false;
+
+  void ok() const;
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  OK on_ok_;
+};
+
+// Hatch Fill: the angle in degrees, spacing and line width in the dialog's
+// unit; OK hands on points, refusing a length below 0.01 pt in place.
+class WexoHatchFillDialog {
+ public:
+  using OK = std::function<void(double angle, double spacing, double lineWidth)>;
+  static constexpr double kSmallestLength = 0.01;
+  WexoHatchFillDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
+
+  double angle = 45;
+  double spacing = 6;
+  double width = 0.5;
+  const utilities::WexoSetupUnits units;
+
+  std::optional<std::string> ok();
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  OK on_ok_;
+};
+
+// Pattern Along Path: the stamp (0 Dot, 1 Square, 2 Triangle, 3 Dash), its
+// size, the spacing and offset along the outline in the dialog's unit, and
+// the orientation (0 Keep upright, 1 Follow tangent, 2 Bend to path). OK
+// hands on points, refusing a size or spacing below 0.01 pt in place.
+class WexoPatternAlongPathDialog {
+ public:
+  using OK = std::function<void(int stamp, double size, double spacing, double phase, int style)>;
+  static constexpr double kSmallestLength = 0.01;
+  WexoPatternAlongPathDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
+
+  int stamp = 0;
+  double size = 6;
+  double spacing = 12;
+  double phase = 0;
+  int style = 1;
+  const utilities::WexoSetupUnits units;
+
+  std::optional<std::string> ok();
+  void cancel() const;
+
+ private:
+  std::function<void()> on_cancel_;
+  OK on_ok_;
+};
+
 }  // namespace brenlow

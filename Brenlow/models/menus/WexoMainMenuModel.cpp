@@ -116,6 +116,7 @@ std::vector<WexoMenuBarItem> file_menu() {
   add_row(exports, "export-historical");
   v.push_back(submenu("Export", std::move(exports)));
   v.push_back(separator());
+  for (WexoMenuBarItem& setup : vector_file_setup_rows()) v.push_back(std::move(setup));
   v.push_back(item("Page Setup…", "runPageLayout:", "p", shift | cmd));
   v.push_back(item("Print…", "printDocument:", "p"));
   v.push_back(submenu("Separation", {item("Separation Setup…", "x_separation_setup"),

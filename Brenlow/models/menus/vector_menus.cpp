@@ -52,7 +52,8 @@ WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children
 
 constexpr const char* kTypeLayers = "text on the canvas and type layers";
 constexpr const char* kPathGestures = "the vector transform and path-edit gestures";
-constexpr const char* kEffectDialogs = "the vector effect dialogs";
+constexpr const char* kAppearancePalettes = "the colour picker and appearance palettes";
+constexpr const char* kImageEffectsPalettes = "the Navigator, the Spray palette and the measure readout";
 
 }  // namespace
 
@@ -99,6 +100,7 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(submenu("Compound Path", {row("Make", "x_compound_make"), row("Release", "x_compound_release")}));
   v.push_back(submenu("Clipping Mask", {row("Make", "x_mask_make"), row("Release", "x_mask_release")}));
   v.push_back(submenu("Crop Marks", {row("Make", "x_crop_marks_make"), row("Release", "x_crop_marks_release")}));
+  v.push_back(row("Set Page to Selection", "x_set_page_to_selection"));
   v.push_back(submenu("Pathfinder", {variant("Unite", "x_pathfinder:", "unite"),
                                      variant("Intersect", "x_pathfinder:", "intersect"),
                                      variant("Exclude", "x_pathfinder:", "exclude"),
@@ -153,14 +155,27 @@ std::vector<WexoMenuBarItem> vector_effect_menu() {
                                   row("Twirl…", "x_filter_twirl"), row("Zig Zag…", "x_filter_zigzag"),
                                   row("Scribble and Tweak…", "x_filter_tweak"),
                                   row("Free Distort…", "x_filter_free_distort")}));
-  v.push_back(submenu("Path", {later("Offset Path…", "x_offset_path", kEffectDialogs),
-                               later("Outline Stroke", "x_outline_stroke", kEffectDialogs),
-                               later("Trim Path…", "x_trim_path", kEffectDialogs)}));
-  v.push_back(submenu("Stylize", {later("Drop Shadow…", "x_filter_drop_shadow", kEffectDialogs),
+  v.push_back(submenu("Path", {row("Offset Path…", "x_offset_path"),
+                               row("Outline Stroke", "x_outline_stroke"), row("Smooth", "x_smooth_path"),
+                               row("Trim Path…", "x_trim_path")}));
+  v.push_back(submenu("Stylize", {later("Drop Shadow…", "x_filter_drop_shadow", kAppearancePalettes),
                                   row("Round Corners…", "x_filter_round_corners"),
-                                  later("Add Arrowheads…", "x_filter_arrowheads", kEffectDialogs),
-                                  later("Hatch Fill…", "x_hatch_fill", kEffectDialogs)}));
+                                  row("Add Arrowheads…", "x_filter_arrowheads"),
+                                  row("Hatch Fill…", "x_hatch_fill"),
+                                  row("Pattern Along Path…", "x_pattern_along_path")}));
+  v.push_back(submenu("Colors", {variant("Adjust Colors…", "x_filter_colors:", "adjust"),
+                                 variant("Saturate…", "x_filter_colors:", "saturate"),
+                                 variant("Invert Colors", "x_filter_colors:", "invert"),
+                                 variant("Convert to Grayscale", "x_filter_colors:", "grayscale"), separator(),
+                                 variant("Blend Front to Back", "x_filter_blend_colors:", "frontback"),
+                                 variant("Blend Horizontally", "x_filter_blend_colors:", "horizontal"),
+                                 variant("Blend Vertically", "x_filter_blend_colors:", "vertical")}));
+  v.push_back(later("Image Effects…", "x_filter_image_effects", kImageEffectsPalettes));
   return v;
+}
+
+std::vector<WexoMenuBarItem> vector_file_setup_rows() {
+  return {row("Document Setup…", "x_document_setup"), row("Grid Setup…", "x_grid_setup")};
 }
 
 std::vector<WexoMenuBarItem> vector_view_rows() {

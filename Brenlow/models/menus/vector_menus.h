@@ -13,6 +13,8 @@ namespace brenlow {
 std::vector<WexoMenuBarItem> vector_object_menu();
 std::vector<WexoMenuBarItem> vector_type_menu();
 std::vector<WexoMenuBarItem> vector_effect_menu();
+// File ▸ Document Setup… and Grid Setup…, before Page Setup.
+std::vector<WexoMenuBarItem> vector_file_setup_rows();
 // Outline / Preview, Hide Edges and Display Performance, in View order.
 std::vector<WexoMenuBarItem> vector_view_rows();
 

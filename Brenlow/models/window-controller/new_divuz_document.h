@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Brenlow/models/window-controller/WexoColorMode.h"
+#include "Brenlow/models/settings/WexoColorMode.h"
 
 namespace brenlow {
 

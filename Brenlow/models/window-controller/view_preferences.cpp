@@ -72,4 +72,29 @@ skiabridge::WexoSnapConfig read_snap_preferences(const platform::UserDefaults& d
   return config;
 }
 
+WexoGridPreferences read_grid_preferences(const platform::UserDefaults& defaults) {
+  WexoGridPreferences v;
+  v.showGrid = defaults.get_bool("wexo_show_grid", false);
+  v.snapToGrid = defaults.get_bool("wexo_snap_grid", false);
+  v.pageMargin = page_margin(defaults);
+  v.gridStep = length_at_least(defaults, "wexo_grid_step", 0.01, 10);
+  v.snapStep = length_at_least(defaults, "wexo_snap_step", 0.01, 10);
+  v.subdivX = subdivisions(defaults, "wexo_grid_subdiv_x");
+  v.subdivY = subdivisions(defaults, "wexo_grid_subdiv_y");
+  v.originMargin = grid_from_margin(defaults);
+  return v;
+}
+
+void write_grid_preferences(platform::UserDefaults& defaults, const WexoGridPreferences& v) {
+  const auto step = [](double value) { return std::isfinite(value) ? std::max(value, 0.01) : 0.01; };
+  defaults.set("wexo_show_grid", v.showGrid);
+  defaults.set("wexo_snap_grid", v.snapToGrid);
+  defaults.set("wexo_page_margin", std::isfinite(v.pageMargin) && v.pageMargin > 0 ? v.pageMargin : 0.0);
+  defaults.set("wexo_grid_step", step(v.gridStep));
+  defaults.set("wexo_snap_step", step(v.snapStep));
+  defaults.set("wexo_grid_subdiv_x", std::clamp(v.subdivX, 1, 100));
+  defaults.set("wexo_grid_subdiv_y", std::clamp(v.subdivY, 1, 100));
+  defaults.set("wexo_grid_origin", v.originMargin ? "margin" : "page");
+}
+
 }  // namespace brenlow

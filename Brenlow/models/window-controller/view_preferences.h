@@ -26,4 +26,21 @@ skiabridge::WexoCanvasViewOptions read_view_preferences(const platform::UserDefa
 // when the grid is measured from the margin.
 skiabridge::WexoSnapConfig read_snap_preferences(const platform::UserDefaults& defaults);
 
+// The grid, snapping and margin values of Document Setup, in points.
+struct WexoGridPreferences {
+  bool showGrid = false;
+  bool snapToGrid = false;
+  double pageMargin = 36;
+  double gridStep = 10;
+  double snapStep = 10;
+  int subdivX = 1;
+  int subdivY = 1;
+  bool originMargin = false;
+  bool operator==(const WexoGridPreferences&) const = default;
+};
+WexoGridPreferences read_grid_preferences(const platform::UserDefaults& defaults);
+// Clamped as they are written: a margin not above 0 (or no number) 0, steps
+// at least 0.01, subdivisions 1 to 100.
+void write_grid_preferences(platform::UserDefaults& defaults, const WexoGridPreferences& values);
+
 }  // namespace brenlow

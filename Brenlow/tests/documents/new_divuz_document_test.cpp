@@ -14,7 +14,9 @@
 
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/dialogs/vector/WexoGuideDialogWidget.h"
 #include "Brenlow/dialogs/WexoNewDocumentDialog.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
@@ -66,6 +68,38 @@ TEST_F(NewDivuzDocument, a_pending_vector_record_is_left_for_the_vector_seeding)
   EXPECT_EQ(controller_->divuz_model->cols(), 40);
   EXPECT_EQ(controller_->divuz_model->mode(), 1);
   EXPECT_FALSE(pending_new_document()) << "taken once for every window";
+}
+
+TEST_F(NewDivuzDocument, a_guide_dragged_onto_the_image_is_one_history_step) {
+  WexoNewDocModel raster;
+  raster.isDivuz = true;
+  raster.pixelWidth = 40;
+  raster.pixelHeight = 30;
+  set_pending_new_document(raster);
+  controller_->boot_new_divuz_document();
+  ASSERT_TRUE(controller_->has_raster_document());
+  const std::string before = controller_->divuz_model->divuzDocument()->paths_svg;
+  controller_->add_guide("v", 12);
+  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Create Guide");
+  const std::string after = controller_->divuz_model->divuzDocument()->paths_svg;
+  EXPECT_NE(after.find("wexo_guides_layer"), std::string::npos) << after;
+  ASSERT_TRUE(controller_->divuz_model->undo());
+  EXPECT_EQ(controller_->divuz_model->divuzDocument()->paths_svg, before);
+
+  // A click on a ruler asks the Guide dialog, whose OK adds the guide.
+  controller_->open_shape_or_guide_dialog("guide:new-h", 9, 0, false);
+  ASSERT_TRUE(controller_->aux_dialog);
+  WexoGuideDialogWidget* dialog = nullptr;
+  for (QWidget* child : controller_->aux_dialog->window()->findChildren<QWidget*>()) {
+    if (auto* found = dynamic_cast<WexoGuideDialogWidget*>(child)) dialog = found;
+  }
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->model().axisLabel(), "Y");
+  dialog->findChild<QPushButton*>("wexo.vector.ok")->click();
+  platform::drain_main_queue();
+  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Create Guide");
+  EXPECT_NE(controller_->divuz_model->divuzDocument()->paths_svg.find("wexo_guides_layer"), std::string::npos);
 }
 
 TEST_F(NewDivuzDocument, the_last_settings_fill_in_what_is_missing) {

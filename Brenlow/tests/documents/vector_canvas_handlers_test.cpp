@@ -158,7 +158,7 @@ TEST_F(VectorCanvasHandlers, guide_dialog_shows_millimetres_from_the_origin_and_
   auto* view = open_dialog_view<WexoGuideDialogWidget>();
   ASSERT_NE(view, nullptr);
   EXPECT_NEAR(view->model().displayValue(), 25.4, 1e-9);
-  EXPECT_EQ(view->field()->text().toStdString(), "25");
+  EXPECT_EQ(view->field()->text().toStdString(), "25.4") << "millimetres with up to two decimals";
   EXPECT_EQ(view->model().axisLabel(), "X");
   view->field()->setText("30");
   press(view, "wexo.vector.ok");

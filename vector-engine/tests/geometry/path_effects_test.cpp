@@ -120,6 +120,11 @@ TEST(HatchPath, lines_spacing_apart_across_the_fill) {
   // A ring: even-odd leaves the hole out, nonzero fills it when both wind alike.
   const PathData ring = parse_path_data("M0 0 H100 V100 H0 Z M25 25 H75 V75 H25 Z");
   EXPECT_GT(line_pairs(hatch_path(ring, true, 0, 10)).size(), line_pairs(hatch_path(ring, false, 0, 10)).size());
+  // Away from the origin every row is there too.
+  const auto inset = line_pairs(hatch_path(rounded_rect_path(20, 20, 60, 60, 0, 0), false, 0, 10));
+  ASSERT_EQ(inset.size(), 6u);
+  EXPECT_NEAR(inset.front().first.y, 25, 1e-9);
+  EXPECT_NEAR(inset.back().first.y, 75, 1e-9);
   EXPECT_TRUE(hatch_path(square, false, 0, 0).segments.empty());
   EXPECT_TRUE(hatch_path(square, false, 0, 1e-9).segments.empty());  // too many rows to draw
 }

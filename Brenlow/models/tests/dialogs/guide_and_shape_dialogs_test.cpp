@@ -7,9 +7,11 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Brenlow/models/dialogs/WexoGuideDialog.h"
 #include "Brenlow/models/dialogs/WexoShapeDialogModel.h"
+#include "testing/programs.h"
 
 namespace brenlow {
 
@@ -28,8 +30,8 @@ struct GuideEntry {
 TEST(GuideDialog, entries_move_the_shown_millimetres_or_leave_them) {
   const GuideEntry entries[] = {
       {"+10mm", 110, "110"}, {"-1cm", 90, "90"},   {"10*2+5", 25, "25"}, {"(1+2)*3", 9, "9"},
-      {"2,5", 2.5, "3"},     {"10+", 100, "100"},  {"abc", 100, "100"}, {"", 100, "100"},
-      {"1in", 25.4, "25"},   {"3pc", 100, "100"},
+      {"2,5", 2.5, "2.5"},     {"10+", 100, "100"},  {"abc", 100, "100"}, {"", 100, "100"},
+      {"1in", 25.4, "25.4"},   {"3pc", 100, "100"},
   };
   for (const GuideEntry& entry : entries) {
     WexoGuideDialog dialog("X", WexoSetupUnits::millimeters, nullptr, nullptr, 100);
@@ -53,17 +55,27 @@ TEST(GuideDialog, ok_hands_on_points_of_the_value_as_typed_or_as_shown) {
   typed.ok();
   ASSERT_TRUE(handed);
   EXPECT_NEAR(*handed, 72, 1e-9);
-  // Committed first, the field shows 25: OK takes 25 mm.
+  // Committed first, the field shows 25.4: OK takes 25.4 mm.
   WexoGuideDialog committed = make(WexoSetupUnits::millimeters, 100);
   committed.setText("1in");
   committed.commit();
+  EXPECT_EQ(committed.text(), "25.4");
   committed.ok();
-  EXPECT_DOUBLE_EQ(*handed, 25 * kPointsPerMillimetre);
-  // A guide at 100.3 mm shows 100 and OK moves it there.
-  WexoGuideDialog rounded = make(WexoSetupUnits::millimeters, 100.3);
-  EXPECT_EQ(rounded.text(), "100");
+  EXPECT_NEAR(*handed, 72, 1e-9);
+  // OK without an edit keeps the exact position, even one shown rounded.
+  WexoGuideDialog untouched = make(WexoSetupUnits::millimeters, 100.3);
+  EXPECT_EQ(untouched.text(), "100.3");
+  untouched.ok();
+  EXPECT_DOUBLE_EQ(*handed, 100.3 * kPointsPerMillimetre);
+  WexoGuideDialog fine = make(WexoSetupUnits::millimeters, 70.86614);
+  EXPECT_EQ(fine.text(), "70.87");
+  fine.ok();
+  EXPECT_DOUBLE_EQ(*handed, 70.86614 * kPointsPerMillimetre);
+  // An edit is taken as typed.
+  WexoGuideDialog rounded = make(WexoSetupUnits::millimeters, 70.86614);
+  rounded.setText("70.9");
   rounded.ok();
-  EXPECT_DOUBLE_EQ(*handed, 100 * kPointsPerMillimetre);
+  EXPECT_DOUBLE_EQ(*handed, 70.9 * kPointsPerMillimetre);
   EXPECT_FALSE(cancelled);
   rounded.cancel();
   EXPECT_TRUE(cancelled);
@@ -72,7 +84,9 @@ TEST(GuideDialog, ok_hands_on_points_of_the_value_as_typed_or_as_shown) {
 TEST(GuideDialog, points_show_two_decimals_unless_whole_and_take_bare_numbers_as_absolute) {
   EXPECT_EQ(WexoGuideDialog::format(12.5, WexoSetupUnits::points), "12.50");
   EXPECT_EQ(WexoGuideDialog::format(12, WexoSetupUnits::points), "12");
-  EXPECT_EQ(WexoGuideDialog::format(-2.5, WexoSetupUnits::millimeters), "-3");
+  EXPECT_EQ(WexoGuideDialog::format(-2.5, WexoSetupUnits::millimeters), "-2.5");
+  EXPECT_EQ(WexoGuideDialog::format(-0.001, WexoSetupUnits::millimeters), "0");
+  EXPECT_EQ(WexoGuideDialog::format(12.5, WexoSetupUnits::inches), "12.50");
   WexoGuideDialog dialog("X", WexoSetupUnits::points, nullptr, nullptr, 40);
   for (const auto& [typed, value] : {std::pair{"1e3", 1000.0}, std::pair{"-5", -5.0}, std::pair{"3pc", -5.0}}) {
     dialog.setText(typed);
@@ -84,6 +98,24 @@ TEST(GuideDialog, points_show_two_decimals_unless_whole_and_take_bare_numbers_as
   picas.setText("1in");
   picas.commit();
   EXPECT_DOUBLE_EQ(picas.displayValue(), 2);
+}
+
+// GNU units agrees with the points a typed length hands on (its
+// "postscriptpoint" is the point of 1/72 inch).
+TEST(GuideDialog, typed_lengths_agree_with_gnu_units) {
+  if (!korvi::testing::program_on_path("units")) GTEST_SKIP() << "GNU units is not installed";
+  for (const auto& [typed, length] :
+       {std::pair{"25mm", "25 mm"}, std::pair{"1in", "1 inch"}, std::pair{"2,5cm", "2.5 cm"}}) {
+    std::optional<double> handed;
+    WexoGuideDialog dialog("X", WexoSetupUnits::points, nullptr, [&](double points) { handed = points; }, 0);
+    dialog.setText(typed);
+    dialog.ok();
+    std::string out, error;
+    ASSERT_TRUE(korvi::testing::run_program_output({"units", "-t", length, "postscriptpoint"}, &out, {}, &error)) << error;
+    ASSERT_TRUE(handed) << typed;
+    const double expected = korvi::testing::leading_number(out);
+    EXPECT_NEAR(*handed, expected, 1e-6 * expected) << typed;
+  }
 }
 
 class ShapeDialog : public ::testing::Test {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoPathEffectDialogs.h"
@@ -228,6 +230,84 @@ TEST(PathEffectDialogs, free_distort_hands_on_fractions_in_corner_order) {
   for (std::size_t k = 0; k < 8; ++k) EXPECT_DOUBLE_EQ(sent[k], expected[k]) << k;
   dialog.reset();
   EXPECT_EQ(dialog.offsets, WexoFreeDistortDialog::Offsets{});
+}
+
+TEST(PathEffectDialogs, trim_path_clamps_each_percentage_and_keeps_their_order) {
+  struct Case {
+    double start, end;
+    bool outside;
+    double from, to;
+  } cases[] = {{0, 100, false, 0, 1},      {25, 75, true, 0.25, 0.75}, {-10, 150, false, 0, 1},
+               {80, 20, false, 0.8, 0.2}, {33.333, 100, false, 0.33333, 1},
+               {std::numeric_limits<double>::quiet_NaN(), 50, false, 0, 0.5}};
+  for (const Case& c : cases) {
+    std::optional<std::vector<double>> sent;
+    bool outside = false;
+    WexoTrimPathDialog dialog({}, [&](double from, double to, bool keep) {
+      sent = std::vector<double>{from, to};
+      outside = keep;
+    });
+    dialog.start = c.start;
+    dialog.end = c.end;
+    dialog.keepOutside = c.outside;
+    dialog.ok();
+    ASSERT_TRUE(sent) << c.start;
+    EXPECT_DOUBLE_EQ((*sent)[0], c.from) << c.start;
+    EXPECT_DOUBLE_EQ((*sent)[1], c.to) << c.end;
+    EXPECT_EQ(outside, c.outside);
+  }
+}
+
+TEST(PathEffectDialogs, hatch_and_pattern_hand_on_points_and_refuse_lengths_below_a_hundredth_point) {
+  constexpr double mm = 72 / 25.4;
+  std::vector<double> hatch;
+  WexoHatchFillDialog h({}, [&](double angle, double spacing, double width) { hatch = {angle, spacing, width}; },
+                        WexoSetupUnits::millimeters);
+  EXPECT_FALSE(h.ok());
+  ASSERT_EQ(hatch.size(), 3u);
+  EXPECT_EQ(hatch[0], 45) << "the angle is never converted";
+  EXPECT_DOUBLE_EQ(hatch[1], 6 * mm);
+  EXPECT_DOUBLE_EQ(hatch[2], 0.5 * mm);
+  WexoHatchFillDialog points({}, [&](double a, double s, double w) { hatch = {a, s, w}; }, WexoSetupUnits::points);
+  points.angle = 90;
+  EXPECT_FALSE(points.ok());
+  EXPECT_EQ(hatch, (std::vector<double>{90, 6, 0.5}));
+  for (const auto& [spacing, width] : {std::pair{0.009, 1.0}, std::pair{1.0, 0.0}, std::pair{-2.0, 1.0},
+                                       std::pair{std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
+    hatch.clear();
+    points.spacing = spacing;
+    points.width = width;
+    const std::optional<std::string> refused = points.ok();
+    ASSERT_TRUE(refused) << spacing << " " << width;
+    EXPECT_EQ(*refused, "Hatch Fill: Spacing and Line width must be at least 0.01 pt.");
+    EXPECT_TRUE(hatch.empty());
+  }
+  points.spacing = 0.01;
+  points.width = 0.01;
+  EXPECT_FALSE(points.ok()) << "a hundredth of a point passes";
+
+  std::vector<double> pattern;
+  auto record = [&](int stamp, double size, double spacing, double phase, int style) {
+    pattern = {double(stamp), size, spacing, phase, double(style)};
+  };
+  WexoPatternAlongPathDialog p({}, record, WexoSetupUnits::points);
+  EXPECT_FALSE(p.ok());
+  EXPECT_EQ(pattern, (std::vector<double>{0, 6, 12, 0, 1}));
+  WexoPatternAlongPathDialog cm({}, record, WexoSetupUnits::centimeters);
+  cm.size = 1;
+  cm.stamp = 3;
+  cm.style = 2;
+  cm.phase = -1;
+  EXPECT_FALSE(cm.ok());
+  constexpr double cmf = 72 / 2.54;
+  EXPECT_EQ(pattern, (std::vector<double>{3, cmf, 12 * cmf, -1 * cmf, 2}));
+  for (const auto& [size, spacing] : {std::pair{0.0, 12.0}, std::pair{6.0, 0.005}}) {
+    pattern.clear();
+    p.size = size;
+    p.spacing = spacing;
+    EXPECT_EQ(p.ok(), std::optional<std::string>("Pattern Along Path: Size and Spacing must be at least 0.01 pt."));
+    EXPECT_TRUE(pattern.empty());
+  }
 }
 
 }  // namespace
