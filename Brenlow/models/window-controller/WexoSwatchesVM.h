@@ -4,7 +4,9 @@
 // the swatches in library order, their use counts, the declared colour
 // groups and the tombstones of deleted swatches. The library lives in the
 // document; this model reads it from the window's engine, edits its own
-// copy first and writes the whole library back, one undo step per edit.
+// copy first and writes the whole library back, one undo step per edit
+// holding its tombs, recolours and unlinks too. A load's upkeep writes
+// quietly: an opened document stays unedited.
 // Engine replies are taken only while the load generation they belong to
 // is current. Main thread only; engine calls run as main-queue tasks.
 
@@ -62,7 +64,8 @@ class WexoSwatchesVM : public WexoObservableObject {
   // Before the load completed only quiet writes go out.
   void pushLibrary(bool quiet);
   void pushTombs(bool undoable);
-  void liftTombs(const WexoSwatch& swatch);
+  // True when any was lifted; the caller's step writes them.
+  bool liftTombs(const WexoSwatch& swatch);
   bool refreshTints();
   void refreshUsage();
   void requestUnused();
@@ -86,7 +89,9 @@ class WexoSwatchesVM : public WexoObservableObject {
   void editSwatch(std::string id, std::string_view name, std::string_view hex, bool isCMYK,
                   const std::optional<WexoCMYKPercent>& cmyk);
   void deleteSwatches(std::set<std::string> ids);
-  void applySwatch(WexoSwatch swatch, Target target, double tint);
+  // In a raster window the colour also becomes the foreground, or the
+  // background for the stroke or with Alt held.
+  void applySwatch(WexoSwatch swatch, Target target, double tint, bool alt_held = false);
   void applyGradient(const WexoSwatch& swatch, Target target);
   void previewRecolor(std::string id, std::string_view hex);
   void addUnusedColors();
@@ -98,8 +103,16 @@ class WexoSwatchesVM : public WexoObservableObject {
 
  private:
   void resetForEngine(const std::shared_ptr<WexoSkiaEngine>& previous);
-  void startLibraryWrite();
-  void append(WexoSwatch swatch);
+  struct Step {
+    std::string label;
+    bool tombs = false;
+    std::vector<std::pair<std::string, std::string>> recolours;  // swatch id, hex
+    std::vector<std::string> unlinks;
+  };
+  // The library (and what the step names) as one undo step; nothing before
+  // the load completed.
+  void commitStep(Step step);
+  void append(WexoSwatch swatch, std::string label);
   // Posts `step` for the load of generation `gen` on `engine`; it runs only
   // while both are still current.
   void loadStep(std::int64_t gen, const std::shared_ptr<WexoSkiaEngine>& engine,
