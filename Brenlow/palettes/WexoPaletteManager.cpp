@@ -53,6 +53,7 @@
 #include "Brenlow/palettes/palette_window_queries.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/WexoSwatchesPaletteView.h"
 #include "Brenlow/palettes/WexoHistogramPaletteView.h"
 #include "Brenlow/palettes/WexoHSLCurvesPaletteView.h"
 #include "Brenlow/palettes/WexoLevelsPaletteView.h"
@@ -292,6 +293,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Info", [](M& m) -> QWidget* { return new WexoInfoPaletteRoot(m); }},
       {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
+      {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
   };
   return makers;
 }

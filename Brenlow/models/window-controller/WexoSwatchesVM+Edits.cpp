@@ -124,6 +124,11 @@ void WexoSwatchesVM::editSwatch(std::string id, std::string_view name, std::stri
 }
 
 void WexoSwatchesVM::deleteSwatches(std::set<std::string> ids) {
+  const std::string label = ids.size() == 1 ? "Delete Swatch" : "Delete Swatches";
+  deleteSwatches(std::move(ids), label);
+}
+
+void WexoSwatchesVM::deleteSwatches(std::set<std::string> ids, std::string label) {
   if (ids.empty()) return;
   std::vector<WexoSwatch> list = swatches();
   for (WexoSwatch& swatch : list) {
@@ -138,7 +143,7 @@ void WexoSwatchesVM::deleteSwatches(std::set<std::string> ids) {
   }
   std::erase_if(list, [&](const WexoSwatch& swatch) { return ids.contains(swatch.id); });
   swatches.set(std::move(list));
-  commitStep({ids.size() == 1 ? "Delete Swatch" : "Delete Swatches", true, {}, {ids.begin(), ids.end()}});
+  commitStep({std::move(label), true, {}, {ids.begin(), ids.end()}});
 }
 
 void WexoSwatchesVM::applySwatch(WexoSwatch swatch, Target target, double tint, bool alt_held) {

@@ -75,6 +75,16 @@ class WexoSwatchesVM : public WexoObservableObject {
   std::vector<std::string> allGroups() const;
   void rebuildDeclaredGroups();
   void storeGroupOrder();
+  std::set<std::string> swatchIDs(const std::string& inGroup) const;
+  // "Color Group n", n from the number of groups plus one, first free.
+  std::string nextGroupName() const;
+  // The trimmed name, new or existing; none for a blank name.
+  std::optional<std::string> createGroup(std::string name);
+  void renameGroup(std::string old, std::string name);
+  void ungroup(std::string name);
+  void deleteGroupAndSwatches(std::string name);
+  // No group (or a blank name) takes the swatches out of their groups.
+  void moveSwatches(std::set<std::string> ids, std::optional<std::string> toGroup);
 
   // ---- Edits (each one library write, undoable) ----
   // Arguments are taken by value: callers pass fields of `swatches`, which
@@ -89,6 +99,8 @@ class WexoSwatchesVM : public WexoObservableObject {
   void editSwatch(std::string id, std::string_view name, std::string_view hex, bool isCMYK,
                   const std::optional<WexoCMYKPercent>& cmyk);
   void deleteSwatches(std::set<std::string> ids);
+  // As deleteSwatches, as one step under `label`.
+  void deleteSwatches(std::set<std::string> ids, std::string label);
   // In a raster window the colour also becomes the foreground, or the
   // background for the stroke or with Alt held.
   void applySwatch(WexoSwatch swatch, Target target, double tint, bool alt_held = false);

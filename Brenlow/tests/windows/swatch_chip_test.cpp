@@ -80,7 +80,7 @@ TEST(SwatchChip, chips_in_pixels) {
        [](const Picture& p) {
          EXPECT_GT(qRed(p.at(14, 14)), qBlue(p.at(14, 14))) << "red at the centre";
          EXPECT_GT(qBlue(p.at(14, 1.5)), qRed(p.at(14, 1.5))) << "blue at the rim";
-         EXPECT_EQ(p.at(3, 14), p.at(25, 14));
+         EXPECT_EQ(p.at(3, 14), p.at(24, 14)) << "and round";
        }},
       {"conical without radii ends at a quarter",
        [] { return std::make_unique<WexoSwatchChip>("", false, false, 28, ramp("conical")); },
@@ -121,7 +121,7 @@ TEST(SwatchChip, mode_icons_in_pixels_with_their_tips) {
     }
   }
   WexoSwatchModeIcon none(WexoSwatchMode::none, 20);
-  const QRgb slash = Picture(none).at(10, 10);
+  const QRgb slash = Picture(none).at(9, 10);
   EXPECT_GT(qRed(slash), 200);
   EXPECT_LT(qGreen(slash), 160) << "the None icon is crossed in red";
 }

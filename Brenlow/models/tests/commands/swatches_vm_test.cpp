@@ -234,6 +234,8 @@ TEST_F(SwatchesVMTest, each_edit_is_one_step_that_undoes_to_the_same_bytes) {
       {"tint percent", "Tint Swatch Options", [&] { vm.setTintPercent(named("Azure 50%").id, 10); }},
       {"delete in use", "Delete Swatch", [&] { vm.deleteSwatches({named("Red").id}); }},
       {"delete two", "Delete Swatches", [&] { vm.deleteSwatches({named("Cyan").id, named("Black").id}); }},
+      {"new group", "New Color Group", [&] { EXPECT_EQ(vm.createGroup(" Brand\n"), "Brand"); }},
+      {"move to group", "Move to Color Group", [&] { vm.moveSwatches({named("Cyan").id, named("Red").id}, "Brand"); }},
       {"import", "Import Swatches", [&] { EXPECT_EQ(vm.importSwatches({WexoASEReader::Entry{"Ink", "#000000", WexoCMYKPercent{10, 20, 30, 40}, " "}}, "Lib"), 1u); }},
   };
   for (const Edit& edit : edits) {
@@ -251,6 +253,45 @@ TEST_F(SwatchesVMTest, each_edit_is_one_step_that_undoes_to_the_same_bytes) {
     vm.load(true);
     settle();
   }
+}
+
+TEST_F(SwatchesVMTest, colour_groups) {
+  auto plain = [](const char* id, std::optional<std::string> group) {
+    WexoSwatch s{id};
+    s.name = id;
+    s.hex = "#112233";
+    s.group = std::move(group);
+    return s;
+  };
+  std::vector<WexoSwatch> list = {plain("a", "A"), plain("x", std::nullopt), plain("c", "C"), plain("a2", "A")};
+  list[0].groupOrder = std::vector<std::string>{"B", "A", " "};
+  vm.swatches.set(list);
+  vm.rebuildDeclaredGroups();
+  EXPECT_EQ(vm.declaredGroups(), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(vm.allGroups(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(vm.nextGroupName(), "Color Group 4");
+  EXPECT_EQ(vm.createGroup("A"), "A");
+  EXPECT_EQ(vm.createGroup("  "), std::nullopt);
+  EXPECT_EQ(vm.createGroup("a"), "a") << "names differing in case are two groups";
+
+  auto order = [&] {
+    std::vector<std::string> out;
+    for (const WexoSwatch& s : vm.swatches()) out.push_back(s.id + ":" + s.group.value_or(""));
+    return out;
+  };
+  vm.moveSwatches({"x"}, "C");
+  EXPECT_EQ(order(), (std::vector<std::string>{"a:A", "c:C", "x:C", "a2:A"})) << "after the group's last member";
+  vm.moveSwatches({"a"}, std::nullopt);
+  EXPECT_EQ(order(), (std::vector<std::string>{"a:", "c:C", "x:C", "a2:A"})) << "out of all groups: at the start";
+  vm.moveSwatches({"c"}, "New");
+  EXPECT_EQ(order().back(), "c:New") << "into a new group: at the end";
+  vm.renameGroup("New", "A");
+  EXPECT_EQ(vm.swatchIDs("A"), (std::set<std::string>{"a2", "c"})) << "renaming onto a group merges them";
+  EXPECT_EQ(std::count(vm.declaredGroups().begin(), vm.declaredGroups().end(), "New"), 0);
+  vm.ungroup("A");
+  EXPECT_TRUE(vm.swatchIDs("A").empty());
+  vm.deleteGroupAndSwatches("C");
+  EXPECT_EQ(vm.swatches().size(), 3u);
 }
 
 TEST_F(SwatchesVMTest, an_operation_on_a_used_swatch_changes_the_art_in_its_own_step) {
