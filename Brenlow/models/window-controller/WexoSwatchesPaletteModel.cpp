@@ -458,6 +458,66 @@ void WexoSwatchesPaletteModel::deleteSelectedSwatches() {
   multi_pinned = false;
 }
 
+std::set<std::string> WexoSwatchesPaletteModel::highlightedSwatchIds() const {
+  const std::set<std::string> chosen = effectiveSelection();
+  std::set<std::string> ids;
+  for (const WexoSwatch& s : vm_.swatches()) {
+    if (chosen.contains(s.id) && !s.isNone()) ids.insert(s.id);
+  }
+  return ids;
+}
+
+void WexoSwatchesPaletteModel::moveHighlightedToGroup(const std::string& pressed, std::optional<std::string> group) {
+  std::set<std::string> ids = highlightedSwatchIds();
+  ids.insert(pressed);
+  if (group) collapsedGroups.erase(*group);
+  vm_.moveSwatches(std::move(ids), std::move(group));
+}
+
+void WexoSwatchesPaletteModel::duplicateSwatch(const WexoSwatch& swatch) {
+  multi_pinned = false;
+  if (swatch.isNone() || swatch.isGradient()) return;
+  if (swatch.isTint()) {
+    if (std::optional<WexoSwatch> base = vm_.parentSwatch(swatch)) {
+      if (std::optional<WexoSwatch> made = vm_.addTint(*base, *swatch.tintPercent)) {
+        selectedID = made->id;
+        selectedIDs = {made->id};
+      }
+      return;
+    }
+  }
+  const WexoSwatch made = vm_.duplicateSwatch(swatch);
+  selectedID = made.id;
+  selectedIDs = {made.id};
+}
+
+std::optional<WexoSwatch> WexoSwatchesPaletteModel::newTintSwatch(const WexoSwatch& base) {
+  if (base.isNone() || base.isTint() || base.isGradient()) return std::nullopt;
+  std::optional<WexoSwatch> made = vm_.addTint(base, tint);
+  if (!made) return std::nullopt;
+  multi_pinned = false;
+  selectedID = made->id;
+  selectedIDs = {made->id};
+  if (tint != 100) resetTint();
+  return made;
+}
+
+std::string WexoSwatchesPaletteModel::applyUnusedResult(const WexoSwatchesVM::WexoUnusedResult& result) {
+  if (!result.readable) return "Couldn't read swatch usage \u2014 nothing selected.";
+  if (result.ids.empty()) return "No unused swatches \u2014 every swatch is used in this document.";
+  selectedIDs = result.ids;
+  selectedID.reset();
+  for (const WexoSwatch& s : vm_.swatches()) {
+    if (result.ids.contains(s.id)) {
+      selectedID = s.id;
+      break;
+    }
+  }
+  multi_pinned = true;
+  const std::size_t n = result.ids.size();
+  return n == 1 ? std::string("1 unused swatch selected.") : std::to_string(n) + " unused swatches selected.";
+}
+
 void WexoSwatchesPaletteModel::toggleGroupCollapsed(const std::string& group) {
   if (collapsedGroups.erase(group) == 0) collapsedGroups.insert(group);
 }

@@ -84,6 +84,16 @@ class WexoSwatchesPaletteModel {
   void cancelSelection(const std::string& paintHex);
   void deleteSelectedSwatches();
   void toggleGroupCollapsed(const std::string& group);
+  // The highlighted swatches plus `pressed`, into the group (none: out).
+  void moveHighlightedToGroup(const std::string& pressed, std::optional<std::string> group);
+  std::set<std::string> highlightedSwatchIds() const;
+
+  // ---- Menu commands ----
+  void duplicateSwatch(const WexoSwatch& swatch);
+  // The new tint, made at the palette's tint and selected alone.
+  std::optional<WexoSwatch> newTintSwatch(const WexoSwatch& base);
+  // Selects what an unused-swatch answer names; the status message.
+  std::string applyUnusedResult(const WexoSwatchesVM::WexoUnusedResult& result);
 
  private:
   std::optional<WexoSwatch> find(const std::string& id) const;

@@ -59,6 +59,15 @@ WexoSwatch WexoSwatchesVM::addNewSwatch() {
   return swatch;
 }
 
+WexoSwatch WexoSwatchesVM::duplicateSwatch(WexoSwatch source) {
+  WexoSwatch copy;
+  copy.name = source.name + " copy";
+  copy.hex = source.hex;
+  if (source.isCMYK()) setInks(copy, WexoCMYKPercent{*source.c, *source.m, *source.y, *source.k});
+  append(copy, "Duplicate Swatch");
+  return copy;
+}
+
 WexoSwatch WexoSwatchesVM::addSwatch(std::string_view name, std::string_view hex, bool isCMYK,
                                      const std::optional<WexoCMYKPercent>& cmyk) {
   WexoSwatch swatch = makeSwatch(name, isCMYK, hex, cmyk);

@@ -95,6 +95,8 @@ class WexoSwatchesVM : public WexoObservableObject {
   WexoSwatch addSpotSwatch(std::string_view name, std::string_view hex, const std::optional<WexoCMYKPercent>& cmyk,
                            std::string_view library);
   std::optional<WexoSwatch> addTint(WexoSwatch base, double percent);
+  // "<name> copy" with the colour and inks only, at the end; one step.
+  WexoSwatch duplicateSwatch(WexoSwatch source);
   void setTintPercent(std::string id, double percent);
   void editSwatch(std::string id, std::string_view name, std::string_view hex, bool isCMYK,
                   const std::optional<WexoCMYKPercent>& cmyk);

@@ -2,9 +2,11 @@
 // find, row labels and items, the selection gestures, the rule that follows
 // the document's paint, and clicks that paint a real master.
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
+#include "Brenlow/models/window-controller/swatches_palette_menus.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +271,128 @@ TEST_F(SwatchesPalette, the_selection_follows_the_paint) {
   palette.syncSelectionWithPaint("#123123");
   EXPECT_FALSE(palette.multi_pinned);
   EXPECT_EQ(palette.selectedID, "none") << "only None is left to fall back on";
+}
+
+// The enabled rows of a menu by command, separators left out.
+std::map<std::string, bool> enabling(const std::vector<WexoSwatchMenuRow>& rows) {
+  std::map<std::string, bool> out;
+  for (const WexoSwatchMenuRow& r : rows) {
+    if (!r.separator() && !r.command.empty()) out[r.command] = r.enabled;
+  }
+  return out;
+}
+
+TEST_F(SwatchesPalette, the_menus_enable_what_the_selection_allows) {
+  const WexoSwatch blue = cmyk("blue", "Brand Blue", 100, 60, 0, 10);
+  library({none(), blue, tintOf("t", blue, 40), colour("r", "Red", "#FF0000", "Reds"), ramp("g")});
+  const std::vector<WexoSwatchMenuRow> menu = swatchesPaletteMenu(palette, {2});
+  std::vector<std::string> titles;
+  for (const WexoSwatchMenuRow& r : menu) titles.push_back(r.separator() ? "-" : r.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "New Swatch\u2026", "Duplicate Swatch", "New Tint Swatch", "Delete Swatch", "-",
+                        "Swatch Options\u2026", "-", "New Color Group\u2026", "New Color Group from Selection\u2026", "-",
+                        "Select All Unused", "Add All Unused Colors", "-", "Sort by Kind", "Sort by Name", "Sort by Hue",
+                        "-", "Name View", "Small Swatch View", "Large Swatch View", "-", "Merge Swatches", "-",
+                        "Import Swatches\u2026", "-", "Save as Default Swatches", "Reset Swatches\u2026",
+                        "Restore Factory Default Swatches", "-", "Show Find Field"}));
+  EXPECT_TRUE(menu[19].checked) << "the large view is marked";
+  for (const WexoSwatchMenuRow& r : menu) {
+    if (!r.enabled && !r.why.empty()) EXPECT_FALSE(r.why.empty()) << r.title;
+  }
+
+  struct State {
+    const char* what;
+    std::optional<std::string> primary;
+    Ids selected;
+    bool duplicate, tint, remove, group;
+    const char* deleteTitle;
+  };
+  const std::vector<State> states = {
+      {"nothing", std::nullopt, {}, false, false, false, false, "Delete Swatch"},
+      {"None alone", "none", {"none"}, false, false, false, false, "Delete Swatch"},
+      {"a tint", "t", {"t"}, true, false, true, true, "Delete Swatch"},
+      {"a gradient", "g", {"g"}, false, false, true, true, "Delete Swatch"},
+      {"two and None", "blue", {"blue", "r", "none"}, true, true, true, true, "Delete 2 Swatches"},
+  };
+  for (const State& st : states) {
+    palette.selectedID = st.primary;
+    palette.selectedIDs = st.selected;
+    std::map<std::string, bool> on = enabling(swatchesPaletteMenu(palette, {0}));
+    EXPECT_EQ(on["duplicate"], st.duplicate) << st.what;
+    EXPECT_EQ(on["new-tint"], st.tint) << st.what;
+    EXPECT_EQ(on["delete"], st.remove) << st.what;
+    EXPECT_EQ(on["group-from-selection"], st.group) << st.what;
+    for (const char* always : {"new-group", "select-unused", "sort-kind", "sort-name", "sort-hue", "view-0", "show-find"}) {
+      EXPECT_TRUE(on[always]) << st.what << " " << always;
+    }
+    EXPECT_FALSE(on["merge"]);
+    EXPECT_EQ(swatchesPaletteMenu(palette, {0})[3].title, st.deleteTitle) << st.what;
+    EXPECT_EQ(enabling(swatchesButtonBar(palette))["delete"], st.remove) << st.what;
+  }
+
+  std::vector<WexoSwatchMenuRow> noneMenu = swatchContextMenu(palette, vm.swatches()[0]);
+  ASSERT_EQ(noneMenu.size(), 6u) << "None's menu has no group rows";
+  EXPECT_FALSE(enabling(noneMenu)["duplicate"]);
+  EXPECT_FALSE(enabling(noneMenu)["delete"]);
+  const std::vector<WexoSwatchMenuRow> redMenu = swatchContextMenu(palette, vm.swatches()[3]);
+  const WexoSwatchMenuRow& move = redMenu.back();
+  ASSERT_EQ(move.title, "Move to Group");
+  EXPECT_FALSE(move.submenu.front().checked) << "Red is grouped";
+  const auto reds = std::find_if(move.submenu.begin(), move.submenu.end(),
+                                 [](const WexoSwatchMenuRow& r) { return r.title == "Reds"; });
+  ASSERT_NE(reds, move.submenu.end());
+  EXPECT_TRUE(reds->checked);
+  palette.selectedID = "none";
+  palette.selectedIDs = {"none"};
+  EXPECT_FALSE(enabling(groupContextMenu(palette, "Reds"))["group-from-selection"]);
+}
+
+TEST_F(SwatchesPalette, menu_commands_and_unused_answers) {
+  const WexoSwatch blue = cmyk("blue", "Brand Blue", 100, 60, 0, 10);
+  library({none(), blue, tintOf("t", blue, 40), colour("r", "Ocean", "#0077BE", "Sea")});
+  palette.duplicateSwatch(vm.swatches()[1]);
+  const WexoSwatch copy = vm.swatches().back();
+  EXPECT_EQ(copy.name, "Brand Blue copy");
+  EXPECT_EQ(copy.hex, blue.hex);
+  EXPECT_EQ(copy.c, 100);
+  EXPECT_EQ(copy.k, 10);
+  EXPECT_FALSE(copy.group);
+  EXPECT_EQ(palette.selectedID, copy.id);
+  palette.duplicateSwatch(vm.swatches()[3]);
+  EXPECT_FALSE(vm.swatches().back().c) << "an RGB copy has no inks";
+  palette.duplicateSwatch(vm.swatches()[2]);
+  EXPECT_EQ(palette.selectedSwatch()->parentId, "blue") << "a tint's copy is another tint of its base";
+  EXPECT_EQ(palette.selectedSwatch()->tintPercent, 40);
+
+  palette.tint = 40;
+  const auto ocean = std::find_if(vm.swatches().begin(), vm.swatches().end(), [](const WexoSwatch& x) { return x.id == "r"; });
+  const std::optional<WexoSwatch> made = palette.newTintSwatch(*ocean);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->tintPercent, 40);
+  EXPECT_EQ(palette.tint, 100);
+  EXPECT_EQ(palette.selectedIDs, Ids{made->id});
+
+  struct Answer {
+    WexoSwatchesVM::WexoUnusedResult result;
+    const char* message;
+    Ids selected;
+  };
+  palette.selectedIDs = {"r"};
+  const std::vector<Answer> answers = {
+      {{{}, false, 1}, "Couldn't read swatch usage \u2014 nothing selected.", {"r"}},
+      {{{}, true, 2}, "No unused swatches \u2014 every swatch is used in this document.", {"r"}},
+      {{{"t"}, true, 3}, "1 unused swatch selected.", {"t"}},
+      {{{"r", "blue"}, true, 4}, "2 unused swatches selected.", {"r", "blue"}},
+  };
+  for (const Answer& a : answers) {
+    EXPECT_EQ(palette.applyUnusedResult(a.result), a.message);
+    EXPECT_EQ(palette.selectedIDs, a.selected) << a.message;
+  }
+  EXPECT_EQ(palette.selectedID, "blue") << "the first in library order leads";
+  EXPECT_TRUE(palette.multi_pinned);
+
+  palette.moveHighlightedToGroup("t", "Sea");
+  EXPECT_EQ(vm.swatchIDs("Sea"), (Ids{"r", "blue", "t"}));
 }
 
 TEST(SwatchesPaletteClicks, a_click_paints_the_selection_at_the_palette_tint) {
