@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
+#include "Brenlow/models/window-controller/swatches_palette_menus.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/views/WexoSwatchesListHost.h"
@@ -109,6 +111,20 @@ WexoSwatchesPaletteView::WexoSwatchesPaletteView(WexoPaletteManager& manager, QW
   column->addWidget(status_);
   status_rule_->hide();
   status_->hide();
+  column->addWidget(swatchesRule(this));
+  auto* bar = new QWidget(this);
+  auto* buttons = new QHBoxLayout(bar);
+  buttons->setContentsMargins(8, 5, 8, 5);
+  buttons->setSpacing(12);
+  const char* glyphs[4] = {"+", "\u25A4", "\u2715", "\u270E"};
+  for (int i = 0; i < 4; ++i) {
+    bar_[i] = new QToolButton(bar);
+    bar_[i]->setAutoRaise(true);
+    bar_[i]->setText(QString::fromUtf8(glyphs[i]));
+    buttons->addWidget(bar_[i]);
+    if (i == 2) buttons->addStretch(1);
+  }
+  column->addWidget(bar);
 
   connect(targets, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) {
     if (syncing_controls_ || !info_) return;
@@ -126,6 +142,12 @@ WexoSwatchesPaletteView::WexoSwatchesPaletteView(WexoPaletteManager& manager, QW
     rebuild();
   });
   connect(clear_find_, &QToolButton::clicked, this, [this] { find_->clear(); });
+  for (int i = 0; i < 4; ++i) {
+    connect(bar_[i], &QToolButton::clicked, this, [this, i] {
+      if (!palette_) return;
+      runCommand(swatchesButtonBar(*palette_)[static_cast<std::size_t>(i)].command);
+    });
+  }
   clear_find_->hide();
 
   std::weak_ptr<bool> alive = alive_;
@@ -177,6 +199,7 @@ void WexoSwatchesPaletteView::bind() {
     });
     if (doc && !vm_->js() && doc->skia_engine) vm_->setJs(doc->skia_engine);
     vm_->load(false);
+    unused_seen_ = vm_->unused_request() ? vm_->unused_request()->token : 0;
     palette_->syncSelectionWithPaint(paintHex());
   }
   setEnabled(doc != nullptr);
@@ -190,6 +213,10 @@ std::string WexoSwatchesPaletteView::paintHex() const {
 
 void WexoSwatchesPaletteView::paintChanged() {
   if (!palette_) return;
+  if (const auto& answer = vm_->unused_request(); answer && answer->token > unused_seen_) {
+    unused_seen_ = answer->token;
+    showStatus(palette_->applyUnusedResult(*answer));
+  }
   palette_->syncSelectionWithPaint(paintHex());
   rebuild();
 }
@@ -224,6 +251,11 @@ void WexoSwatchesPaletteView::syncControls() {
   tint_->setCurrentIndex(at >= 0 ? at : 0);
   tint_->setEnabled(palette_->tintPickerEnabled());
   tint_->setToolTip(QString::fromStdString(palette_->tintHelpText()));
+  const std::vector<WexoSwatchMenuRow> bar = swatchesButtonBar(*palette_);
+  for (std::size_t i = 0; i < 4; ++i) {
+    bar_[i]->setEnabled(bar[i].enabled);
+    bar_[i]->setToolTip(QString::fromStdString(bar[i].why.empty() ? bar[i].title : bar[i].title + " \u2014 " + bar[i].why));
+  }
   syncing_controls_ = false;
 }
 
@@ -258,6 +290,16 @@ void WexoSwatchesPaletteView::rebuild() {
     palette_->vm().moveSwatch(id, before);
     after();
   };
+  d.menuForSwatch = [this](const std::string& id) -> QMenu* {
+    for (const WexoSwatch& s : palette_->vm().swatches()) {
+      if (s.id == id) return menuOf(swatchContextMenu(*palette_, s), id, this);
+    }
+    return new QMenu(this);
+  };
+  d.menuForGroup = [this](const std::string& group) -> QMenu* {
+    return menuOf(groupContextMenu(*palette_, group), {}, this);
+  };
+  d.didDoubleClickGroup = [this](const std::string& group) { runCommand("rename-group:" + group); };
   d.moveSwatchIntoGroup = [this, after](const std::string& id, const std::string& group) {
     palette_->vm().moveSwatches({id}, group);
     after();
@@ -281,6 +323,7 @@ void WexoSwatchesPaletteView::rebuild() {
 
 void WexoSwatchesPaletteView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  attachOptionsMenu();
   bind();
   paintChanged();
 }

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
 
 class QComboBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -45,6 +47,12 @@ class WexoSwatchesPaletteView : public QWidget {
   void showStatus(const std::string& message);
   // Rows and controls from the models now.
   void rebuild();
+  // The palette menu's rows, in order.
+  void addOptionsMenuRows(QMenu& menu);
+  // Runs a menu or button row's command; `swatch` is the swatch a context
+  // menu was opened for.
+  void runCommand(const std::string& command, const std::string& swatch = {});
+  QToolButton* barButton(int index) const { return bar_[index]; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -55,6 +63,9 @@ class WexoSwatchesPaletteView : public QWidget {
   std::string paintHex() const;
   void paintChanged();
   void syncControls();
+  void attachOptionsMenu();
+  QMenu* menuOf(const std::vector<struct WexoSwatchMenuRow>& rows, const std::string& swatch, QWidget* parent);
+  void promptNewGroup(bool fromSelection);
 
   WexoPaletteManager& manager_;
   WexoSwatchesVM* vm_ = nullptr;
@@ -70,6 +81,11 @@ class WexoSwatchesPaletteView : public QWidget {
   WexoSwatchesListHost* host_ = nullptr;
   QWidget* status_rule_ = nullptr;
   QLabel* status_ = nullptr;
+  QToolButton* bar_[4] = {};
+  QMenu* options_menu_ = nullptr;
+  QMenu* option_rows_ = nullptr;
+  // The token of the last unused-swatch answer applied.
+  std::int64_t unused_seen_ = 0;
   std::int64_t status_token_ = 0;
   std::uint64_t manager_observer_ = 0;
   std::uint64_t vm_observer_ = 0;

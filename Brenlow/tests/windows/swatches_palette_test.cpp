@@ -3,7 +3,9 @@
 // on a row paints the selection in one titled step.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QMouseEvent>
+#include <QToolButton>
 
 #include <algorithm>
 #include <string>
@@ -14,6 +16,7 @@
 #include "Brenlow/palettes/WexoSwatchesPaletteView.h"
 #include "Brenlow/tests/vector_palette_fixture.h"
 #include "Brenlow/views/WexoSwatchesListHost.h"
+#include "Brenlow/views/WexoSwatchesListView.h"
 
 namespace brenlow {
 namespace {
@@ -81,6 +84,53 @@ TEST_F(SwatchesPalette, an_opened_document_loads_its_library_unedited_and_a_clic
   const std::vector<std::string> nids = master().visibility().nidsForElementIds({"box"});
   EXPECT_EQ(scene.find(master().masterNodeIdsForNids(nids).at(0))->attr("fill"), redHex);
   EXPECT_TRUE(document_->isDocumentEdited());
+}
+
+TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_steps) {
+  open_vector_document(kArt, "art.svg");
+  settle();
+  WexoSwatchesPaletteView* view = shown();
+  ASSERT_TRUE(view);
+  QMenu menu;
+  view->addOptionsMenuRows(menu);
+  std::vector<std::string> titles;
+  for (QAction* a : menu.actions()) {
+    if (!a->isSeparator()) titles.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+  }
+  EXPECT_EQ(titles.front(), "New Swatch\u2026 (off)") << "its dialog is missing, so it says why and stays off";
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Sort by Name"), titles.end());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Merge Swatches (off)"), titles.end());
+  EXPECT_TRUE(view->palette().selectedID) << "the paint rule highlights a swatch";
+  view->palette().selectSingle(controller().svg_swatches_vm->swatches().at(0).id);
+  view->rebuild();
+  EXPECT_FALSE(view->barButton(2)->isEnabled()) << "None alone is nothing to delete";
+
+  WexoSkiaEngine& engine = *controller().skia_engine;
+  view->runCommand("sort-name");
+  settle();
+  EXPECT_EQ(engine.undoStackLabels().back(), "Sort by Name");
+  view->runCommand("view-2");
+  EXPECT_EQ(view->viewMode(), 2);
+  EXPECT_EQ(view->listHost().list().mode(), 2);
+
+  const std::string first = controller().svg_swatches_vm->swatches().at(1).id;
+  view->palette().selectSingle(first);
+  view->rebuild();
+  EXPECT_TRUE(view->barButton(2)->isEnabled());
+  view->runCommand("duplicate");
+  settle();
+  EXPECT_EQ(engine.undoStackLabels().back(), "Duplicate Swatch");
+  EXPECT_EQ(view->palette().selectedSwatch()->name, controller().svg_swatches_vm->swatches().at(1).name + " copy");
+  view->barButton(2)->click();
+  settle();
+  EXPECT_EQ(engine.undoStackLabels().back(), "Delete Swatch") << "the button deletes the copy in one step";
+
+  view->runCommand("select-unused");
+  settle();
+  settle();
+  EXPECT_FALSE(view->statusLine().isHidden());
+  EXPECT_TRUE(view->statusLine().text().endsWith("unused swatches selected."));
+  EXPECT_TRUE(view->palette().multi_pinned);
 }
 
 TEST_F(SwatchesPalette, without_a_document_it_dims) {
