@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -147,7 +149,7 @@ void WexoSwatchesPaletteView::runCommand(const std::string& command, const std::
   } else if (command == "group-from-selection") {
     promptNewGroup(true);
   } else if (command == "select-unused") {
-    status_->clear();
+    showStatus("");
     vm.requestUnused();
   } else if (command == "sort-kind") {
     vm.sortByKind();
