@@ -3,6 +3,7 @@
 // on a row paints the selection in one titled step.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
