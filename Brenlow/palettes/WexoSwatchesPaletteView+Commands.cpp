@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/models/window-controller/swatches_palette_menus.h"
@@ -90,7 +91,7 @@ void WexoSwatchesPaletteView::addOptionsMenuRows(QMenu& menu) {
   if (!palette_) return;
   menu.setToolTipsVisible(true);
   std::weak_ptr<bool> alive = alive_;
-  addSwatchRows(menu, swatchesPaletteMenu(*palette_, {viewMode()}), [this, alive](const std::string& command) {
+  addSwatchRows(menu, swatchesPaletteMenu(*palette_, {viewMode(), palette_->vm().defaultStore().hasSavedSet()}), [this, alive](const std::string& command) {
     if (alive.lock()) runCommand(command);
   });
 }
@@ -161,6 +162,70 @@ void WexoSwatchesPaletteView::runCommand(const std::string& command, const std::
     const char* modes[3] = {"name", "small", "large"};
     const int mode = std::clamp(command.back() - '0', 0, 2);
     manager_.defaults().set("WexoSwatchesViewMode", std::string(modes[mode]));
+  } else if (command == "save-defaults") {
+    std::string why;
+    if (vm.saveAsDefaultSwatches(&why)) {
+      showStatus("Saved as the default swatches for new documents");
+    } else {
+      std::weak_ptr<bool> alive = alive_;
+      platform::main_queue_post([this, alive, why] {
+        if (!alive.lock()) return;
+        QMessageBox alert(QMessageBox::Critical, "Could not save the default swatches",
+                          "Could not save the default swatches", QMessageBox::Ok, this);
+        alert.setInformativeText(QString::fromStdString(why));
+        alert.exec();
+      });
+    }
+  } else if (command == "reset") {
+    if (!vm.load_completed() || vm.swatches().empty()) return;
+    const bool saved = vm.defaultStore().hasSavedSet();
+    std::weak_ptr<bool> alive = alive_;
+    platform::main_queue_post([this, alive, saved] {
+      if (!alive.lock() || !palette_) return;
+      QMessageBox alert(QMessageBox::Warning, "Reset Swatches", "Reset the swatches of this document?",
+                        QMessageBox::NoButton, this);
+      alert.setInformativeText(
+          QString::fromStdString(std::string(saved ? "The current swatches are replaced with the set you saved with "
+                                                     "Save as Default Swatches. "
+                                                   : "The current swatches are replaced with the built-in default "
+                                                     "set. ") +
+                                 "Colors the artwork still uses stay in place and are listed again as swatches; the "
+                                 "other swatches are removed from this document."));
+      QAbstractButton* reset = alert.addButton("Reset", QMessageBox::DestructiveRole);
+      alert.addButton("Cancel", QMessageBox::RejectRole);
+      alert.exec();
+      if (alert.clickedButton() != reset || !palette_) return;
+      palette_->vm().resetSwatches();
+      palette_->selectedID.reset();
+      palette_->selectedIDs.clear();
+      palette_->multi_pinned = false;
+      rebuild();
+    });
+  } else if (command == "restore-factory") {
+    if (!vm.defaultStore().hasSavedSet()) return;
+    std::weak_ptr<bool> alive = alive_;
+    platform::main_queue_post([this, alive] {
+      if (!alive.lock() || !palette_) return;
+      QMessageBox alert(QMessageBox::Warning, "Restore Factory Default Swatches",
+                        "Restore the built-in default swatches?", QMessageBox::NoButton, this);
+      alert.setInformativeText(
+          "New documents will start again with Korvi's built-in swatch set, and Reset Swatches\u2026 will restore that "
+          "set. The default swatches you saved are discarded; the swatches of the open documents are not changed.");
+      QAbstractButton* restore = alert.addButton("Restore", QMessageBox::DestructiveRole);
+      alert.addButton("Cancel", QMessageBox::RejectRole);
+      alert.exec();
+      if (alert.clickedButton() != restore || !palette_) return;
+      WexoDefaultSwatchesStore::StoreError error{};
+      std::string why;
+      if (palette_->vm().defaultStore().restoreFactoryDefaults(&error, &why)) {
+        showStatus("New documents start with the built-in swatches again");
+      } else {
+        QMessageBox failed(QMessageBox::Critical, "Could not restore the built-in default swatches",
+                           "Could not restore the built-in default swatches", QMessageBox::Ok, this);
+        failed.setInformativeText(QString::fromStdString(why.empty() ? WexoDefaultSwatchesStore::sentence(error) : why));
+        failed.exec();
+      }
+    });
   } else if (command == "show-find") {
     setShowFind(!p.showFind);
   } else if (command == "no-group") {

@@ -115,6 +115,15 @@ class WexoSwatchesVM : public WexoObservableObject {
   void sortByHue();
   void moveSwatch(std::string id, std::string before);
 
+  // ---- Default sets ----
+  // Writes the library and tombs as the set new documents start from;
+  // refuses before the library is loaded or while it is empty.
+  bool saveAsDefaultSwatches(std::string* why = nullptr);
+  // The default set (saved, else built-in) replaces the library in one step
+  // that also unlinks the swatches it drops; then the library is reread.
+  void resetSwatches();
+  WexoDefaultSwatchesStore& defaultStore() const;
+
  private:
   void resetForEngine(const std::shared_ptr<WexoSkiaEngine>& previous);
   struct Step {

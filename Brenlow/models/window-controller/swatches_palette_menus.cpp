@@ -71,10 +71,10 @@ std::vector<WexoSwatchMenuRow> swatchesPaletteMenu(const WexoSwatchesPaletteMode
   rows.push_back(rule());
   rows.push_back(unbuilt("import", "Import Swatches\u2026", "Importing swatch files is not available yet."));
   rows.push_back(rule());
-  const char* noDefaults = "Default swatch sets are not available yet.";
-  rows.push_back(unbuilt("save-defaults", "Save as Default Swatches", noDefaults));
-  rows.push_back(unbuilt("reset", "Reset Swatches\u2026", noDefaults));
-  rows.push_back(unbuilt("restore-factory", "Restore Factory Default Swatches", noDefaults));
+  const bool ready = palette.vm().load_completed() && !palette.vm().swatches().empty();
+  rows.push_back(row("save-defaults", "Save as Default Swatches", ready));
+  rows.push_back(row("reset", "Reset Swatches\u2026", ready));
+  rows.push_back(row("restore-factory", "Restore Factory Default Swatches", context.hasSavedDefaults));
   rows.push_back(rule());
   WexoSwatchMenuRow find = row("show-find", "Show Find Field");
   find.checked = palette.showFind;

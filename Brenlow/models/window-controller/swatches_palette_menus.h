@@ -28,6 +28,7 @@ struct WexoSwatchMenuRow {
 struct WexoSwatchMenuContext {
   // 0 names, 1 small chips, 2 large chips.
   std::int64_t viewMode = 0;
+  bool hasSavedDefaults = false;
 };
 
 // The palette's own menu, the view picker's three rows inline.

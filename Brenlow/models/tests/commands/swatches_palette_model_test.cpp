@@ -285,7 +285,7 @@ std::map<std::string, bool> enabling(const std::vector<WexoSwatchMenuRow>& rows)
 TEST_F(SwatchesPalette, the_menus_enable_what_the_selection_allows) {
   const WexoSwatch blue = cmyk("blue", "Brand Blue", 100, 60, 0, 10);
   library({none(), blue, tintOf("t", blue, 40), colour("r", "Red", "#FF0000", "Reds"), ramp("g")});
-  const std::vector<WexoSwatchMenuRow> menu = swatchesPaletteMenu(palette, {2});
+  const std::vector<WexoSwatchMenuRow> menu = swatchesPaletteMenu(palette, {2, false});
   std::vector<std::string> titles;
   for (const WexoSwatchMenuRow& r : menu) titles.push_back(r.separator() ? "-" : r.title);
   EXPECT_EQ(titles, (std::vector<std::string>{
@@ -317,7 +317,7 @@ TEST_F(SwatchesPalette, the_menus_enable_what_the_selection_allows) {
   for (const State& st : states) {
     palette.selectedID = st.primary;
     palette.selectedIDs = st.selected;
-    std::map<std::string, bool> on = enabling(swatchesPaletteMenu(palette, {0}));
+    std::map<std::string, bool> on = enabling(swatchesPaletteMenu(palette, {0, false}));
     EXPECT_EQ(on["duplicate"], st.duplicate) << st.what;
     EXPECT_EQ(on["new-tint"], st.tint) << st.what;
     EXPECT_EQ(on["delete"], st.remove) << st.what;
@@ -326,7 +326,10 @@ TEST_F(SwatchesPalette, the_menus_enable_what_the_selection_allows) {
       EXPECT_TRUE(on[always]) << st.what << " " << always;
     }
     EXPECT_FALSE(on["merge"]);
-    EXPECT_EQ(swatchesPaletteMenu(palette, {0})[3].title, st.deleteTitle) << st.what;
+    EXPECT_FALSE(on["save-defaults"]) << "the library is not loaded";
+    EXPECT_FALSE(on["restore-factory"]);
+    EXPECT_TRUE(enabling(swatchesPaletteMenu(palette, {0, true}))["restore-factory"]);
+    EXPECT_EQ(swatchesPaletteMenu(palette, {0, false})[3].title, st.deleteTitle) << st.what;
     EXPECT_EQ(enabling(swatchesButtonBar(palette))["delete"], st.remove) << st.what;
   }
 

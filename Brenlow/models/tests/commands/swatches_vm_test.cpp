@@ -255,6 +255,36 @@ TEST_F(SwatchesVMTest, each_edit_is_one_step_that_undoes_to_the_same_bytes) {
   }
 }
 
+TEST_F(SwatchesVMTest, the_default_set_is_saved_and_a_reset_is_one_step) {
+  std::string why;
+  EXPECT_FALSE(vm.saveAsDefaultSwatches(&why)) << "nothing loaded yet";
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(store.hasSavedSet());
+
+  loadNow();
+  vm.deleteSwatches({named("Cyan").id});
+  ASSERT_TRUE(vm.saveAsDefaultSwatches(&why)) << why;
+  ASSERT_TRUE(store.saved());
+  EXPECT_EQ(store.saved()->swatches, vm.swatches());
+  EXPECT_NE(std::find(store.saved()->tombs.begin(), store.saved()->tombs.end(), "n:c|b|cyan"), store.saved()->tombs.end());
+
+  const WexoSwatch leaf = vm.addSwatch("Leaf", "#00AA00", false, std::nullopt);
+  engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"1"});
+  vm.applySwatch(leaf, WexoSwatchesVM::Target::fill, 100);
+  settle();
+  const std::int64_t steps = cursor();
+  vm.resetSwatches();
+  settle();
+  EXPECT_EQ(cursor(), steps + 1);
+  EXPECT_EQ(engine->undoStackLabels().back(), "Reset Swatches");
+  std::vector<std::string> got = names();
+  EXPECT_EQ(std::find(got.begin(), got.end(), "Leaf"), got.end()) << "a swatch outside the default set goes";
+  EXPECT_EQ(std::find(got.begin(), got.end(), "Cyan"), got.end()) << "the saved set's deletions hold";
+  bool leafColour = false;
+  for (const WexoSwatch& s : vm.swatches()) leafColour = leafColour || s.hex == "#00AA00";
+  EXPECT_TRUE(leafColour) << "the colour the artwork still uses is listed again";
+}
+
 TEST_F(SwatchesVMTest, colour_groups) {
   auto plain = [](const char* id, std::optional<std::string> group) {
     WexoSwatch s{id};
