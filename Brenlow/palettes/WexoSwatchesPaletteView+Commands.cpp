@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
@@ -162,6 +164,21 @@ void WexoSwatchesPaletteView::runCommand(const std::string& command, const std::
     const char* modes[3] = {"name", "small", "large"};
     const int mode = std::clamp(command.back() - '0', 0, 2);
     manager_.defaults().set("WexoSwatchesViewMode", std::string(modes[mode]));
+  } else if (command == "import") {
+    auto* panel = new QFileDialog(this);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilter("Swatch libraries (*.ase *.aco *.ASE *.ACO)");
+    panel->setWindowTitle("Choose a swatch library (.ASE or .ACO) to add to this document's swatches");
+    std::weak_ptr<bool> alive = alive_;
+    manager_.runFilePanel(panel, nullptr, [this, alive, panel](int response) {
+      if (!alive.lock() || !palette_ || response != QDialog::Accepted || panel->selectedFiles().isEmpty()) return;
+      const std::filesystem::path file = panel->selectedFiles().front().toStdString();
+      platform::main_queue_post([this, alive, file] {
+        if (!alive.lock() || !palette_) return;
+        showStatus(palette_->importSwatchFile(file));
+        rebuild();
+      });
+    });
   } else if (command == "save-defaults") {
     std::string why;
     if (vm.saveAsDefaultSwatches(&why)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <map>
 
 #include "Brenlow/models/controls/paint_hex.h"
@@ -500,6 +501,25 @@ std::optional<WexoSwatch> WexoSwatchesPaletteModel::newTintSwatch(const WexoSwat
   selectedIDs = {made->id};
   if (tint != 100) resetTint();
   return made;
+}
+
+std::string WexoSwatchesPaletteModel::importSwatchFile(const std::filesystem::path& file) {
+  constexpr std::uintmax_t kLargest = 64ull << 20;
+  const std::string fileName = file.filename().string();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  std::vector<std::uint8_t> bytes;
+  std::ifstream in(file, std::ios::binary);
+  if (ec || size > kLargest || !in) return "Could not read " + fileName + ".";
+  bytes.resize(static_cast<std::size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    return "Could not read " + fileName + ".";
+  }
+  const std::string group = file.stem().string();
+  const std::size_t n = vm_.importSwatches(WexoASEReader::entries(bytes, fileName), group);
+  if (n == 0) return "No colors were found in " + fileName + ".";
+  collapsedGroups.erase(group);
+  return n == 1 ? "1 swatch imported from " + group : std::to_string(n) + " swatches imported from " + group;
 }
 
 std::string WexoSwatchesPaletteModel::applyUnusedResult(const WexoSwatchesVM::WexoUnusedResult& result) {

@@ -8,6 +8,7 @@
 // do. Library edits go through the swatches model. Main thread only.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -92,6 +93,10 @@ class WexoSwatchesPaletteModel {
   void duplicateSwatch(const WexoSwatch& swatch);
   // The new tint, made at the palette's tint and selected alone.
   std::optional<WexoSwatch> newTintSwatch(const WexoSwatch& base);
+  // Reads a swatch exchange file (ASE or ACO) into the library as one step
+  // and expands its group; the status message. Files over 64 MiB are not
+  // read.
+  std::string importSwatchFile(const std::filesystem::path& file);
   // Selects what an unused-swatch answer names; the status message.
   std::string applyUnusedResult(const WexoSwatchesVM::WexoUnusedResult& result);
 

@@ -69,9 +69,9 @@ std::vector<WexoSwatchMenuRow> swatchesPaletteMenu(const WexoSwatchesPaletteMode
   rows.push_back(rule());
   rows.push_back(row("merge", "Merge Swatches", false));
   rows.push_back(rule());
-  rows.push_back(unbuilt("import", "Import Swatches\u2026", "Importing swatch files is not available yet."));
-  rows.push_back(rule());
   const bool ready = palette.vm().load_completed() && !palette.vm().swatches().empty();
+  rows.push_back(row("import", "Import Swatches\u2026", ready));
+  rows.push_back(rule());
   rows.push_back(row("save-defaults", "Save as Default Swatches", ready));
   rows.push_back(row("reset", "Reset Swatches\u2026", ready));
   rows.push_back(row("restore-factory", "Restore Factory Default Swatches", context.hasSavedDefaults));

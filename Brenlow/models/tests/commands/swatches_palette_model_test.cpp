@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -396,6 +398,34 @@ TEST_F(SwatchesPalette, menu_commands_and_unused_answers) {
 
   palette.moveHighlightedToGroup("t", "Sea");
   EXPECT_EQ(vm.swatchIDs("Sea"), (Ids{"r", "blue", "t"}));
+}
+
+TEST_F(SwatchesPalette, importing_a_file_reports_what_it_found) {
+  korvi::testing::TempDir dir;
+  library({none()});
+  palette.collapsedGroups = {"Brand"};
+  auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return dir / name;
+  };
+  // Version 1, one colour, RGB: full red.
+  const std::filesystem::path brand =
+      write("Brand.aco", {0, 1, 0, 1, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0});
+  const std::filesystem::path empty = write("empty.aco", {});
+  const std::filesystem::path big = write("big.aco", {0, 1, 0, 0});
+  std::filesystem::resize_file(big, (64ull << 20) + 1);
+  const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+      {brand, "1 swatch imported from Brand"},
+      {empty, "No colors were found in empty.aco."},
+      {dir / "missing.aco", "Could not read missing.aco."},
+      {big, "Could not read big.aco."},
+  };
+  for (const auto& [file, message] : cases) EXPECT_EQ(palette.importSwatchFile(file), message);
+  ASSERT_EQ(vm.swatches().size(), 2u);
+  EXPECT_EQ(vm.swatches().back().hex, "#FF0000");
+  EXPECT_EQ(vm.swatches().back().group, "Brand");
+  EXPECT_FALSE(palette.collapsedGroups.contains("Brand")) << "the imported group shows open";
 }
 
 TEST(SwatchesPaletteClicks, a_click_paints_the_selection_at_the_palette_tint) {
