@@ -377,7 +377,7 @@ bool Document::open_vector_text(const std::string& text, const std::string& name
                          ? "The file ends early: what it held up to there was opened, and the rest is missing."
                          : std::string();
   engine.applyPreferencesToMaster();
-  doc_gui->bind_layers_engine();
+  doc_gui->bind_master_models();
   doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
   svg_string = std::move(flattened);
   log_debug("read(): vector document from " + name);

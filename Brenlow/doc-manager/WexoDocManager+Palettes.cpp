@@ -58,6 +58,12 @@ void WexoDocManager::defaultColors() {
   utilities::WexoDebugLog::log("tool", "Default Colors \u2014 foreground #000000, background #ffffff");
 }
 
+void WexoDocManager::bind_master_models() {
+  bind_layers_engine();
+  svg_swatches_vm->setJs(skia_engine);
+  svg_swatches_vm->load(true);
+}
+
 void WexoDocManager::set_raster_colour(bool background, const std::string& hex) {
   const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
   const std::string foreground = tool_colour_or(paint.fillHex(), "#000000");

@@ -244,7 +244,7 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
   skia_engine->onMasterReloaded = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    self->bind_layers_engine();
+    self->bind_master_models();
     if (WexoSkiaView* view = self->canvas()) {
       view->setMasterModel(self->skia_model.get());
       view->bindMasterScene();

@@ -19,6 +19,7 @@
 
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
+#include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/menus/WexoDocState.h"
@@ -170,6 +171,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::shared_ptr<WexoMeasureVM> svg_measure_vm = std::make_shared<WexoMeasureVM>();
   const std::shared_ptr<WexoLayersVM> svg_layers_vm = std::make_shared<WexoLayersVM>();
   const std::shared_ptr<WexoLinksVM> svg_links_vm = std::make_shared<WexoLinksVM>();
+  const std::shared_ptr<WexoSwatchesVM> svg_swatches_vm = std::make_shared<WexoSwatchesVM>();
 
   wexo_tool current_tool() const { return svg_tool_sui_vm->svg_current_tool(); }
 
@@ -269,6 +271,9 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   void refresh_shown_palettes() override;
   // The Layers palette's model reads the window's vector engine afresh.
   void bind_layers_engine();
+  // A booted or reloaded master: the Layers and Swatches models bind to the
+  // engine afresh and the swatch library loads.
+  void bind_master_models();
   // The raster foreground and background colours exchanged, or reset to
   // black and white, in the paint model and the raster tools' session.
   void swapColors();

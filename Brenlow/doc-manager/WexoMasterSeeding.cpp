@@ -75,7 +75,7 @@ void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, boo
     manager_.document_color_mode = colour_mode_of(text);
   }
   engine.bootMaster(text);
-  manager_.bind_layers_engine();
+  manager_.bind_master_models();
   const auto [w, h] = engine.masterDocumentSize();
   if (w > 0 && h > 0) manager_.svg_bottom_panel_sui_vm->svg_canvas_size.set(WexoSize{w, h});
   if (given.empty() || force_colour_mode) {

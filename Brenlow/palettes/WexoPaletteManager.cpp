@@ -55,6 +55,7 @@
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
 #include "Brenlow/palettes/gradient/WexoGradientPaletteRoot.h"
+#include "Brenlow/palettes/WexoSwatchesPaletteView.h"
 #include "Brenlow/palettes/WexoHistogramPaletteView.h"
 #include "Brenlow/palettes/WexoHSLCurvesPaletteView.h"
 #include "Brenlow/palettes/WexoLevelsPaletteView.h"
@@ -297,6 +298,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
       {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
+      {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
   };
   return makers;
 }

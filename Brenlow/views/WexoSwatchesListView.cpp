@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Brenlow/views/WexoSwatchChip.h"
 #include "Brenlow/views/panel_appearance.h"
 
 namespace brenlow {
@@ -20,7 +21,6 @@ namespace brenlow {
 namespace {
 
 constexpr std::uint32_t kNoneSlash = 0xFFFF3B30;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 // A press becomes a drag after this many points on either axis.
 constexpr double kDragSlop = 4;
 
@@ -34,39 +34,6 @@ QColor withAlpha(std::uint32_t argb, double factor) {
   QColor c = colourOf(argb);
   c.setAlphaF(std::clamp(c.alphaF() * factor, 0.0, 1.0));
   return c;
-}
-
-QBrush gradientBrush(const WexoSwatchGradientSpec& spec, const QRectF& chip) {
-  const double s = chip.width();
-  const QPointF centre = chip.center();
-  QGradientStops stops;
-  for (const WexoSwatchGradientStopSpec& stop : spec.stops) {
-    stops.push_back({std::clamp(stop.offset, 0.0, 1.0), colourOf(stop.argb)});
-  }
-  if (stops.size() == 1) stops = {{0, stops[0].second}, {1, stops[0].second}};
-  if (spec.type == "conical") {
-    QRadialGradient g(centre, std::max(s * spec.r * 0.5, 1.0), centre, s * std::max(spec.r0, 0.0) * 0.5);
-    g.setStops(stops);
-    return QBrush(g);
-  }
-  if (spec.type == "radial" || spec.type == "radialGradient") {
-    QRadialGradient g(centre, std::max(s * 0.5, 1.0));
-    g.setStops(stops);
-    return QBrush(g);
-  }
-  if (spec.type == "sweep") {
-    // Qt's conical gradient runs counter-clockwise from three o'clock; the
-    // sweep runs clockwise, so positions are mirrored.
-    QGradientStops mirrored;
-    for (auto it = stops.rbegin(); it != stops.rend(); ++it) mirrored.push_back({1 - it->first, it->second});
-    QConicalGradient g(centre, -spec.angle);
-    g.setStops(mirrored);
-    return QBrush(g);
-  }
-  QLinearGradient g(chip.left() + spec.x1 * s, chip.top() + spec.y1 * s, chip.left() + spec.x2 * s,
-                    chip.top() + spec.y2 * s);
-  g.setStops(stops);
-  return QBrush(g);
 }
 
 }  // namespace
@@ -131,38 +98,8 @@ std::int64_t WexoSwatchesListView::slotForTarget(const DropTarget& target) const
 }
 
 void WexoSwatchesListView::drawChip(QPainter& p, const WexoListRect& r, const WexoSwatchRowItem& item) const {
-  const PanelColours colours = panel_colours(*this);
-  const QRectF chip = rectOf(r);
-  QPainterPath shape;
-  shape.addRoundedRect(chip, 2, 2);
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setClipPath(shape);
-  if (item.gradient && !item.gradient->stops.empty()) {
-    p.fillRect(chip, gradientBrush(*item.gradient, chip));
-  } else {
-    p.fillRect(chip, colourOf(item.isNone ? kWhite : item.argb));
-  }
-  if (item.isNone) {
-    p.setPen(QPen(colourOf(kNoneSlash), 1.5));
-    p.drawLine(QPointF(chip.left() + 1, chip.bottom() - 1), QPointF(chip.right() - 1, chip.top() + 1));
-  }
-  if (item.isTint) {
-    const double a = 0.4 * chip.width();
-    const QPointF corner[3] = {{chip.right(), chip.bottom() - a}, chip.bottomRight(), {chip.right() - a, chip.bottom()}};
-    p.setPen(Qt::NoPen);
-    p.setBrush(colourOf(kWhite));
-    p.drawPolygon(corner, 3);
-    p.setPen(QPen(withAlpha(colours.text, 0.45), 0.5));
-    p.drawLine(corner[0], corner[2]);
-  }
-  p.restore();
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setPen(QPen(withAlpha(colours.text, 0.35), 0.5));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(shape);
-  p.restore();
+  const WexoSwatchGradientSpec* gradient = item.gradient ? &*item.gradient : nullptr;
+  paintSwatchChip(p, rectOf(r), {item.argb, item.isNone, item.isTint, gradient, kNoneSlash}, panel_colours(*this).text);
 }
 
 void WexoSwatchesListView::drawSlot(QPainter& p, const WexoSwatchListSlot& slot, const WexoSwatchRowItem& item,
@@ -232,39 +169,10 @@ void WexoSwatchesListView::drawSlot(QPainter& p, const WexoSwatchListSlot& slot,
   double right = frame.right() - 8;
   if (item.badge != 0) {
     const QRectF badge(right - 11, frame.top() + 6.5, 11, 11);
-    p.save();
-    p.setClipRect(badge);
-    p.setRenderHint(QPainter::Antialiasing, item.badge == 1);
-    p.setPen(Qt::NoPen);
-    if (item.badge == 1) {
-      const QPointF c = badge.center();
-      const std::uint32_t inks[4] = {0xFF00AEEF, 0xFFEC008C, 0xFFFFF200, 0xFF000000};
-      const QPointF corners[5] = {badge.topLeft(), badge.topRight(), badge.bottomRight(), badge.bottomLeft(),
-                                  badge.topLeft()};
-      for (int i = 0; i < 4; ++i) {
-        const QPointF tri[3] = {corners[i], corners[i + 1], c};
-        p.setBrush(colourOf(inks[i]));
-        p.drawPolygon(tri, 3);
-      }
-    } else if (item.badge == 2) {
-      const std::uint32_t stripes[3] = {0xFFFF0000, 0xFF00A651, 0xFF0000FF};
-      for (int i = 0; i < 3; ++i) {
-        p.fillRect(QRectF(badge.left() + i * badge.width() / 3, badge.top(), badge.width() / 3, badge.height()),
-                   colourOf(stripes[i]));
-      }
-    } else {
-      p.fillRect(badge, colourOf(kWhite));
-      p.setRenderHint(QPainter::Antialiasing, true);
-      p.setPen(QPen(colourOf(kNoneSlash), 1.2));
-      p.drawLine(QPointF(badge.left() + 0.5, badge.bottom() - 0.5), QPointF(badge.right() - 0.5, badge.top() + 0.5));
-    }
-    p.restore();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(withAlpha(colours.text, 0.40), 0.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(badge);
-    p.restore();
+    const WexoSwatchMode mode = item.badge == 1   ? WexoSwatchMode::cmyk
+                                : item.badge == 2 ? WexoSwatchMode::rgb
+                                                  : WexoSwatchMode::none;
+    paintSwatchModeIcon(p, badge, mode, 0, colours.text, kNoneSlash);
     right -= 19;
   }
   if (item.usage > 0) {

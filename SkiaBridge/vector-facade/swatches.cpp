@@ -53,6 +53,24 @@ bool VectorSwatches::setTombs(std::optional<std::string_view> json, bool undoabl
   });
 }
 
+bool VectorSwatches::change(const svgscene::SwatchChange& change) {
+  if (!master()) return false;
+  return wexo_guarded(false, [&] {
+    // Recolours measure from the stored paints, never a preview's.
+    if (!change.recolours.empty()) session_.transforms().closePreview();
+    return svgscene::swatch_change(*master(), change);
+  });
+}
+
+std::int32_t VectorSwatches::adopt(const std::optional<std::string>& library, const std::optional<std::string>& tombs,
+                                   bool link_used) {
+  if (!master()) return 0;
+  return wexo_guarded<std::int32_t>(0, [&] {
+    svgscene::SwatchContext context;
+    return svgscene::swatch_adopt(*master(), library, tombs, link_used, context);
+  });
+}
+
 bool VectorSwatches::apply(const std::vector<std::string>& nids, std::optional<std::string_view> target,
                            std::optional<std::string_view> id, std::optional<std::string_view> hex) {
   if (!target || !id || !hex || !master()) return false;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vector-engine/commands/swatch_sync.h"
+
 namespace svgscene {
 class Scene;
 }
@@ -21,6 +23,9 @@ class Scene;
 namespace skiabridge {
 
 class VectorSession;
+
+// One swatch operation as the one step it makes.
+using SwatchChange = svgscene::SwatchChange;
 
 class VectorSwatches {
  public:
@@ -37,6 +42,13 @@ class VectorSwatches {
   // still marked edited, so the change is saved.
   bool setLibrary(std::optional<std::string_view> json, bool undoable = true);
   bool setTombs(std::optional<std::string_view> json, bool undoable = true);
+  // One operation's library, tombs, recolours and unlinks as the one step
+  // named by its label; true when anything changed.
+  bool change(const SwatchChange& change);
+  // A load's upkeep outside the history that leaves the document as clean
+  // as it was; the swatches linking used colours added.
+  std::int32_t adopt(const std::optional<std::string>& library, const std::optional<std::string>& tombs,
+                     bool link_used);
   // target exactly "stroke", else the fill; one "Fill Color" or "Stroke
   // Color" step.
   bool apply(const std::vector<std::string>& nids, std::optional<std::string_view> target,

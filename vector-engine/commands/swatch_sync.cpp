@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/base64.h"
 #include "platform/uuid.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/swatch_library.h"
@@ -49,6 +50,41 @@ std::vector<std::uint64_t> document_elements(const Scene& scene, std::uint64_t* 
   *document_id = document->id;
   collect_element_ids(*document, ids);
   return ids;
+}
+
+
+// Paints every element linked to the swatch with `hex` and re-tints its
+// spans of area text; the number of linked paints.
+std::int32_t recolour_links(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& elements,
+                            std::string_view id, std::string_view hex) {
+  std::int32_t count = 0;
+  for (const Paint& paint : kPaints) {
+    for (std::uint64_t element : elements) {
+      const Node* node = scene.find(element);
+      if (node == nullptr || node->attr(paint.link) != id) continue;
+      ++count;
+      if (node->attr(paint.attribute) != hex) tx.set_attr(element, paint.attribute, std::string(hex));
+    }
+  }
+  for (std::uint64_t element : elements) {
+    const Node* node = scene.find(element);
+    if (node == nullptr) continue;
+    const std::string styles = node->attr("data-wexo-charstyles");
+    std::string rewritten;
+    if (!styles.empty() && char_styles_json(styles, std::string(id), std::string(hex), rewritten)) {
+      tx.set_attr(element, "data-wexo-charstyles", rewritten);
+    }
+  }
+  return count;
+}
+
+void drop_links(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& elements, std::string_view id) {
+  for (const Paint& paint : kPaints) {
+    for (std::uint64_t element : elements) {
+      const Node* node = scene.find(element);
+      if (node != nullptr && node->attr(paint.link) == id) tx.set_attr(element, paint.link_qname, std::nullopt);
+    }
+  }
 }
 
 }  // namespace
@@ -130,24 +166,7 @@ std::int32_t swatch_update(Scene& scene, std::string_view id, std::string_view h
   const std::vector<std::uint64_t> elements = document_elements(scene, &document_id);
   if (document_id == 0) return 0;
   Transaction tx = scene.begin("Update Swatch");
-  std::int32_t count = 0;
-  for (const Paint& paint : kPaints) {
-    for (std::uint64_t element : elements) {
-      const Node* node = scene.find(element);
-      if (node == nullptr || node->attr(paint.link) != id) continue;
-      ++count;
-      if (node->attr(paint.attribute) != hex) tx.set_attr(element, paint.attribute, hex);
-    }
-  }
-  for (std::uint64_t element : elements) {
-    const Node* node = scene.find(element);
-    if (node == nullptr) continue;
-    const std::string styles = node->attr("data-wexo-charstyles");
-    std::string rewritten;
-    if (!styles.empty() && char_styles_json(styles, std::string(id), std::string(hex), rewritten)) {
-      tx.set_attr(element, "data-wexo-charstyles", rewritten);
-    }
-  }
+  const std::int32_t count = recolour_links(scene, tx, elements, id, hex);
   scene.commit(tx);
   return count;
 }
@@ -158,15 +177,43 @@ bool swatch_delete_refs(Scene& scene, std::string_view id) {
   const std::vector<std::uint64_t> elements = document_elements(scene, &document_id);
   if (document_id == 0) return false;
   Transaction tx = scene.begin("Delete Swatch");
-  for (const Paint& paint : kPaints) {
-    for (std::uint64_t element : elements) {
-      const Node* node = scene.find(element);
-      if (node != nullptr && node->attr(paint.link) == id) tx.set_attr(element, paint.link_qname, std::nullopt);
-    }
+  drop_links(scene, tx, elements, id);
+  const bool changed = !tx.changes.changes.empty();
+  scene.commit(tx);
+  return changed;
+}
+
+bool swatch_change(Scene& scene, const SwatchChange& change) {
+  std::uint64_t document_id = 0;
+  const std::vector<std::uint64_t> elements = document_elements(scene, &document_id);
+  if (document_id == 0) return false;
+  Transaction tx = scene.begin(change.label);
+  if (change.library) tx.set_attr(document_id, "se:swatches", platform::base64_encode(*change.library));
+  if (change.tombs) tx.set_attr(document_id, "se:swatch-tombs", platform::base64_encode(*change.tombs));
+  for (const auto& [id, hex] : change.recolours) {
+    if (!id.empty() && !hex.empty()) recolour_links(scene, tx, elements, id, hex);
+  }
+  for (const std::string& id : change.unlinks) {
+    if (!id.empty()) drop_links(scene, tx, elements, id);
   }
   const bool changed = !tx.changes.changes.empty();
   scene.commit(tx);
   return changed;
+}
+
+std::int32_t swatch_adopt(Scene& scene, const std::optional<std::string>& library,
+                          const std::optional<std::string>& tombs, bool link_used, SwatchContext& context) {
+  const Node* document = root_svg_element(scene);
+  if (document == nullptr) return 0;
+  const std::uint64_t document_id = document->id;
+  Transaction tx = scene.begin("Load Swatches");
+  if (library) tx.set_attr(document_id, "se:swatches", platform::base64_encode(*library));
+  if (tombs) tx.set_attr(document_id, "se:swatch-tombs", platform::base64_encode(*tombs));
+  std::int32_t created = 0;
+  std::int32_t linked = 0;
+  if (link_used) sync_swatch_links(scene, tx, context, created, linked);
+  scene.commit_untracked(tx);
+  return created;
 }
 
 std::map<std::string, std::int32_t> swatch_usage(Scene& scene) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -43,6 +44,25 @@ ColorResult swatch_autocreate(Scene& scene, SwatchContext& context);
 std::int32_t swatch_update(Scene& scene, std::string_view id, std::string_view hex);
 // Removes every link to the swatch ("Delete Swatch"); paints stay.
 bool swatch_delete_refs(Scene& scene, std::string_view id);
+// One swatch operation as a single undo step: the library and tomb texts
+// (stored in Base64, as set_swatch_library does), the recolours in order,
+// then the links dropped.
+struct SwatchChange {
+  std::string label;
+  std::optional<std::string> library;
+  std::optional<std::string> tombs;
+  std::vector<std::pair<std::string, std::string>> recolours;  // swatch id, hex
+  std::vector<std::string> unlinks;                            // swatch ids
+};
+// True when anything changed; nothing is recorded when nothing did.
+bool swatch_change(Scene& scene, const SwatchChange& change);
+// The upkeep a load does: the texts given are stored and, when asked, used
+// colours are linked, all without a history entry and leaving the clean
+// position, so an opened document stays unedited. The swatches linking
+// added.
+std::int32_t swatch_adopt(Scene& scene, const std::optional<std::string>& library,
+                          const std::optional<std::string>& tombs, bool link_used, SwatchContext& context);
+
 // Links per swatch id over printing elements; links of url() paints do not
 // count.
 std::map<std::string, std::int32_t> swatch_usage(Scene& scene);

@@ -1,10 +1,12 @@
 // The edits of the swatch library: each changes the model's copy at once
-// and writes the whole library back as one undoable step.
+// and writes the whole library back, with the tombs, recolours and unlinks
+// it needs, as one undoable step named after the edit.
 #include <algorithm>
 #include <cmath>
 
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
 #include "Brenlow/models/swatch-library/swatch_orders.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
@@ -38,12 +40,10 @@ WexoCMYKPercent inksOfHex(std::string_view hex) {
 
 }  // namespace
 
-void WexoSwatchesVM::startLibraryWrite() { pushLibrary(false); }
-
-void WexoSwatchesVM::append(WexoSwatch swatch) {
+void WexoSwatchesVM::append(WexoSwatch swatch, std::string label) {
   swatches.modify([&](std::vector<WexoSwatch>& list) { list.push_back(swatch); });
-  liftTombs(swatch);
-  startLibraryWrite();
+  const bool lifted = liftTombs(swatch);
+  commitStep({std::move(label), lifted, {}, {}});
 }
 
 WexoSwatch WexoSwatchesVM::addNewSwatch() {
@@ -55,14 +55,23 @@ WexoSwatch WexoSwatchesVM::addNewSwatch() {
   WexoSwatch swatch;
   swatch.name = "New Swatch " + std::to_string(n);
   swatch.hex = "#000000";
-  append(swatch);
+  append(swatch, "New Swatch");
   return swatch;
+}
+
+WexoSwatch WexoSwatchesVM::duplicateSwatch(WexoSwatch source) {
+  WexoSwatch copy;
+  copy.name = source.name + " copy";
+  copy.hex = source.hex;
+  if (source.isCMYK()) setInks(copy, WexoCMYKPercent{*source.c, *source.m, *source.y, *source.k});
+  append(copy, "Duplicate Swatch");
+  return copy;
 }
 
 WexoSwatch WexoSwatchesVM::addSwatch(std::string_view name, std::string_view hex, bool isCMYK,
                                      const std::optional<WexoCMYKPercent>& cmyk) {
   WexoSwatch swatch = makeSwatch(name, isCMYK, hex, cmyk);
-  append(swatch);
+  append(swatch, "New Swatch");
   return swatch;
 }
 
@@ -73,7 +82,7 @@ WexoSwatch WexoSwatchesVM::addSpotSwatch(std::string_view name, std::string_view
   setInks(swatch, cmyk);
   swatch.hex = cmyk ? hexOfInks(cmyk->c, cmyk->m, cmyk->y, cmyk->k) : std::string(hex);
   swatch.spotLibrary = std::string(library);
-  append(swatch);
+  append(swatch, "Add Spot Swatch");
   return swatch;
 }
 
@@ -89,8 +98,8 @@ std::optional<WexoSwatch> WexoSwatchesVM::addTint(WexoSwatch base, double percen
     auto at = std::find_if(list.begin(), list.end(), [&](const WexoSwatch& s) { return s.id == base.id; });
     list.insert(at == list.end() ? list.end() : at + 1, tint);
   });
-  liftTombs(tint);
-  startLibraryWrite();
+  const bool lifted = liftTombs(tint);
+  commitStep({"New Tint Swatch", lifted, {}, {}});
   return tint;
 }
 
@@ -100,11 +109,7 @@ void WexoSwatchesVM::setTintPercent(std::string id, double percent) {
   const std::size_t index = static_cast<std::size_t>(at - swatches().begin());
   swatches.modify([&](std::vector<WexoSwatch>& list) { list[index].tintPercent = clampedPercent(percent); });
   refreshTints();
-  startLibraryWrite();
-  if (std::shared_ptr<WexoSkiaEngine> engine = js_.lock()) {
-    engine->js_swatch_update_a(id, swatches()[index].hex, true);
-    refreshUsage();
-  }
+  commitStep({"Tint Swatch Options", false, {{id, swatches()[index].hex}}, {}});
 }
 
 void WexoSwatchesVM::editSwatch(std::string id, std::string_view name, std::string_view hex, bool isCMYK,
@@ -119,19 +124,20 @@ void WexoSwatchesVM::editSwatch(std::string id, std::string_view name, std::stri
     swatch.hex = std::string(hex);
   });
   refreshTints();
-  liftTombs(swatches()[index]);
+  const bool lifted = liftTombs(swatches()[index]);
   std::vector<std::pair<std::string, std::string>> recolours{{id, swatches()[index].hex}};
   for (const WexoSwatch& swatch : swatches()) {
     if (swatch.parentId == id) recolours.emplace_back(swatch.id, swatch.hex);
   }
-  startLibraryWrite();
-  if (std::shared_ptr<WexoSkiaEngine> engine = js_.lock()) {
-    for (const auto& [swatchId, colour] : recolours) engine->js_swatch_update_a(swatchId, colour, true);
-    refreshUsage();
-  }
+  commitStep({"Swatch Options", lifted, std::move(recolours), {}});
 }
 
 void WexoSwatchesVM::deleteSwatches(std::set<std::string> ids) {
+  const std::string label = ids.size() == 1 ? "Delete Swatch" : "Delete Swatches";
+  deleteSwatches(std::move(ids), label);
+}
+
+void WexoSwatchesVM::deleteSwatches(std::set<std::string> ids, std::string label) {
   if (ids.empty()) return;
   std::vector<WexoSwatch> list = swatches();
   for (WexoSwatch& swatch : list) {
@@ -146,22 +152,22 @@ void WexoSwatchesVM::deleteSwatches(std::set<std::string> ids) {
   }
   std::erase_if(list, [&](const WexoSwatch& swatch) { return ids.contains(swatch.id); });
   swatches.set(std::move(list));
-  pushTombs(true);
-  startLibraryWrite();
-  if (std::shared_ptr<WexoSkiaEngine> engine = js_.lock()) {
-    for (const std::string& id : ids) engine->js_swatch_delete_refs_a(id);
-    refreshUsage();
-  }
+  commitStep({std::move(label), true, {}, {ids.begin(), ids.end()}});
 }
 
-void WexoSwatchesVM::applySwatch(WexoSwatch swatch, Target target, double tint) {
+void WexoSwatchesVM::applySwatch(WexoSwatch swatch, Target target, double tint, bool alt_held) {
   std::shared_ptr<WexoSkiaEngine> engine = js_.lock();
   if (!engine) return;
   WexoSwatch applied = swatch;
   if (swatch.isTint()) {
     if (std::optional<WexoSwatch> base = parentSwatch(swatch)) applied.swatchRowColor(*base);
   }
-  engine->js_swatch_apply_a(targetText(target), swatch.id, applied.tintedHex(tint));
+  const std::string colour = applied.tintedHex(tint);
+  std::shared_ptr<WexoDocManagerProtocol> window = engine->gui_delegatex();
+  if (window && window->shows_raster_document() && !swatch.isNone() && !swatch.isGradient()) {
+    window->set_raster_colour(target == Target::stroke || alt_held, colour);
+  }
+  engine->js_swatch_apply_a(targetText(target), swatch.id, colour);
   refreshUsage();
 }
 
@@ -205,25 +211,24 @@ std::size_t WexoSwatchesVM::importSwatches(const std::vector<WexoASEReader::Entr
     for (const std::string& key : swatch.libraryKeys()) lifted = tombs_.erase(key) > 0 || lifted;
   }
   // One tombstone write for the whole import rather than one a swatch.
-  if (lifted) pushTombs(true);
   swatches.modify([&](std::vector<WexoSwatch>& list) { list.insert(list.end(), made.begin(), made.end()); });
-  startLibraryWrite();
+  commitStep({"Import Swatches", lifted, {}, {}});
   return made.size();
 }
 
 void WexoSwatchesVM::sortByKind() {
   swatches.modify([](std::vector<WexoSwatch>& list) { std::stable_sort(list.begin(), list.end(), swatchKindOrder); });
-  startLibraryWrite();
+  commitStep({"Sort by Kind", false, {}, {}});
 }
 
 void WexoSwatchesVM::sortByName() {
   swatches.modify([](std::vector<WexoSwatch>& list) { std::stable_sort(list.begin(), list.end(), swatchNameOrder); });
-  startLibraryWrite();
+  commitStep({"Sort by Name", false, {}, {}});
 }
 
 void WexoSwatchesVM::sortByHue() {
   swatches.modify([](std::vector<WexoSwatch>& list) { std::stable_sort(list.begin(), list.end(), swatchHueOrder); });
-  startLibraryWrite();
+  commitStep({"Sort by Hue", false, {}, {}});
 }
 
 void WexoSwatchesVM::moveSwatch(std::string id, std::string before) {
@@ -241,7 +246,7 @@ void WexoSwatchesVM::moveSwatch(std::string id, std::string before) {
     list.insert(target, std::move(moved));
   }
   swatches.set(std::move(list));
-  startLibraryWrite();
+  commitStep({"Move Swatch", false, {}, {}});
 }
 
 }  // namespace brenlow

@@ -7,6 +7,7 @@
 
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/WexoSwatchWrites.h"
 #include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
 #include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -16,6 +17,11 @@
 namespace brenlow {
 
 namespace {
+
+std::string encodeTombs(const std::set<std::string>& tombs) {
+  const nlohmann::json keys(std::vector<std::string>(tombs.begin(), tombs.end()));
+  return keys.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::optional<std::set<std::string>> decodeTombs(const std::string& text) {
   const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
@@ -124,7 +130,8 @@ void WexoSwatchesVM::loadLibrary(std::int64_t gen, const std::shared_ptr<WexoSki
 }
 
 void WexoSwatchesVM::loadAutocreate(std::int64_t gen, const std::shared_ptr<WexoSkiaEngine>& engine) {
-  engine->js_swatch_autocreate_a();
+  // Linking the colours in use is upkeep too, not the user's step.
+  WexoSwatchWrites(*engine).adopt(std::nullopt, std::nullopt, true);
   loadStep(gen, engine, &WexoSwatchesVM::loadFinish);
 }
 
@@ -143,20 +150,40 @@ void WexoSwatchesVM::pushLibrary(bool quiet) {
   storeGroupOrder();
   std::shared_ptr<WexoSkiaEngine> engine = js_.lock();
   if (!engine) return;
-  engine->js_swatch_set_library_a(encodeSwatchLibrary(swatches()), !quiet);
+  if (quiet) {
+    WexoSwatchWrites(*engine).adopt(encodeSwatchLibrary(swatches()), std::nullopt, false);
+  } else {
+    WexoSwatchWrites(*engine).commit({"Set Swatches", encodeSwatchLibrary(swatches()), std::nullopt, {}, {}});
+  }
 }
 
 void WexoSwatchesVM::pushTombs(bool undoable) {
   std::shared_ptr<WexoSkiaEngine> engine = js_.lock();
   if (!engine) return;
-  const nlohmann::json keys(std::vector<std::string>(tombs_.begin(), tombs_.end()));
-  engine->js_swatch_set_tombs_a(keys.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), undoable);
+  if (undoable) {
+    WexoSwatchWrites(*engine).commit({"Set Swatch Tombs", std::nullopt, encodeTombs(tombs_), {}, {}});
+  } else {
+    WexoSwatchWrites(*engine).adopt(std::nullopt, encodeTombs(tombs_), false);
+  }
 }
 
-void WexoSwatchesVM::liftTombs(const WexoSwatch& swatch) {
+void WexoSwatchesVM::commitStep(Step step) {
+  if (!load_completed_) return;
+  refreshTints();
+  storeGroupOrder();
+  std::shared_ptr<WexoSkiaEngine> engine = js_.lock();
+  if (!engine) return;
+  const bool touches_art = !step.recolours.empty() || !step.unlinks.empty();
+  WexoSwatchWrites(*engine).commit({std::move(step.label), encodeSwatchLibrary(swatches()),
+                                    step.tombs ? std::optional<std::string>(encodeTombs(tombs_)) : std::nullopt,
+                                    std::move(step.recolours), std::move(step.unlinks)});
+  if (touches_art) refreshUsage();
+}
+
+bool WexoSwatchesVM::liftTombs(const WexoSwatch& swatch) {
   bool lifted = false;
   for (const std::string& key : swatch.libraryKeys()) lifted = tombs_.erase(key) > 0 || lifted;
-  if (lifted) pushTombs(true);
+  return lifted;
 }
 
 bool WexoSwatchesVM::refreshTints() {

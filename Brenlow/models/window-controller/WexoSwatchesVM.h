@@ -4,7 +4,9 @@
 // the swatches in library order, their use counts, the declared colour
 // groups and the tombstones of deleted swatches. The library lives in the
 // document; this model reads it from the window's engine, edits its own
-// copy first and writes the whole library back, one undo step per edit.
+// copy first and writes the whole library back, one undo step per edit
+// holding its tombs, recolours and unlinks too. A load's upkeep writes
+// quietly: an opened document stays unedited.
 // Engine replies are taken only while the load generation they belong to
 // is current. Main thread only; engine calls run as main-queue tasks.
 
@@ -62,7 +64,8 @@ class WexoSwatchesVM : public WexoObservableObject {
   // Before the load completed only quiet writes go out.
   void pushLibrary(bool quiet);
   void pushTombs(bool undoable);
-  void liftTombs(const WexoSwatch& swatch);
+  // True when any was lifted; the caller's step writes them.
+  bool liftTombs(const WexoSwatch& swatch);
   bool refreshTints();
   void refreshUsage();
   void requestUnused();
@@ -72,6 +75,16 @@ class WexoSwatchesVM : public WexoObservableObject {
   std::vector<std::string> allGroups() const;
   void rebuildDeclaredGroups();
   void storeGroupOrder();
+  std::set<std::string> swatchIDs(const std::string& inGroup) const;
+  // "Color Group n", n from the number of groups plus one, first free.
+  std::string nextGroupName() const;
+  // The trimmed name, new or existing; none for a blank name.
+  std::optional<std::string> createGroup(std::string name);
+  void renameGroup(std::string old, std::string name);
+  void ungroup(std::string name);
+  void deleteGroupAndSwatches(std::string name);
+  // No group (or a blank name) takes the swatches out of their groups.
+  void moveSwatches(std::set<std::string> ids, std::optional<std::string> toGroup);
 
   // ---- Edits (each one library write, undoable) ----
   // Arguments are taken by value: callers pass fields of `swatches`, which
@@ -82,11 +95,17 @@ class WexoSwatchesVM : public WexoObservableObject {
   WexoSwatch addSpotSwatch(std::string_view name, std::string_view hex, const std::optional<WexoCMYKPercent>& cmyk,
                            std::string_view library);
   std::optional<WexoSwatch> addTint(WexoSwatch base, double percent);
+  // "<name> copy" with the colour and inks only, at the end; one step.
+  WexoSwatch duplicateSwatch(WexoSwatch source);
   void setTintPercent(std::string id, double percent);
   void editSwatch(std::string id, std::string_view name, std::string_view hex, bool isCMYK,
                   const std::optional<WexoCMYKPercent>& cmyk);
   void deleteSwatches(std::set<std::string> ids);
-  void applySwatch(WexoSwatch swatch, Target target, double tint);
+  // As deleteSwatches, as one step under `label`.
+  void deleteSwatches(std::set<std::string> ids, std::string label);
+  // In a raster window the colour also becomes the foreground, or the
+  // background for the stroke or with Alt held.
+  void applySwatch(WexoSwatch swatch, Target target, double tint, bool alt_held = false);
   void applyGradient(const WexoSwatch& swatch, Target target);
   void previewRecolor(std::string id, std::string_view hex);
   void addUnusedColors();
@@ -96,10 +115,27 @@ class WexoSwatchesVM : public WexoObservableObject {
   void sortByHue();
   void moveSwatch(std::string id, std::string before);
 
+  // ---- Default sets ----
+  // Writes the library and tombs as the set new documents start from;
+  // refuses before the library is loaded or while it is empty.
+  bool saveAsDefaultSwatches(std::string* why = nullptr);
+  // The default set (saved, else built-in) replaces the library in one step
+  // that also unlinks the swatches it drops; then the library is reread.
+  void resetSwatches();
+  WexoDefaultSwatchesStore& defaultStore() const;
+
  private:
   void resetForEngine(const std::shared_ptr<WexoSkiaEngine>& previous);
-  void startLibraryWrite();
-  void append(WexoSwatch swatch);
+  struct Step {
+    std::string label;
+    bool tombs = false;
+    std::vector<std::pair<std::string, std::string>> recolours;  // swatch id, hex
+    std::vector<std::string> unlinks;
+  };
+  // The library (and what the step names) as one undo step; nothing before
+  // the load completed.
+  void commitStep(Step step);
+  void append(WexoSwatch swatch, std::string label);
   // Posts `step` for the load of generation `gen` on `engine`; it runs only
   // while both are still current.
   void loadStep(std::int64_t gen, const std::shared_ptr<WexoSkiaEngine>& engine,

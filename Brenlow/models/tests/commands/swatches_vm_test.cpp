@@ -40,8 +40,19 @@ void settle() {
   }
 }
 
+// A booted window: it counts the edits marked outside the history and, when
+// told it shows a raster document, the tool colours it was handed.
 struct QuietController : WexoDocManagerProtocol {
   void refresh_workarea_scroll() override {}
+  bool editor_is_ready() const override { return true; }
+  void mark_document_edited() override { ++marked_edited; }
+  bool shows_raster_document() const override { return raster; }
+  void set_raster_colour(bool background, const std::string& hex) override {
+    raster_colours.emplace_back(background, hex);
+  }
+  int marked_edited = 0;
+  bool raster = false;
+  std::vector<std::pair<bool, std::string>> raster_colours;
 };
 
 class SwatchesVMTest : public ::testing::Test {
@@ -92,8 +103,12 @@ TEST_F(SwatchesVMTest, a_new_document_gets_the_built_in_set_quietly_and_keeps_it
   const std::vector<std::string> got = names();
   ASSERT_GE(got.size(), builtInSwatches().size());
   EXPECT_EQ(got.front(), "[None]");
-  EXPECT_EQ(engine->undoStackLabels(), std::vector<std::string>{"Add Unused Colors"})
-      << "the load's repair is no undo step; only the engine's linking of used colours is";
+  EXPECT_TRUE(engine->undoStackLabels().empty()) << "the load's repair and linking of used colours are no steps";
+  EXPECT_EQ(controller->marked_edited, 0) << "an opened document stays unedited";
+  const svgscene::Scene& scene = *engine->native_model->masterScene();
+  EXPECT_EQ(scene.clean_position, static_cast<std::int64_t>(scene.position));
+  EXPECT_NE(engine->native_model->serializeMasterForSave().value_or("").find("se:swatches="), std::string::npos)
+      << "the next save carries the library";
   const json stored = json::parse(engine->js_swatch_get_library_a());
   EXPECT_EQ(stored.size(), vm.swatches().size());
   // The document's own colours were added by the engine after the built-ins.
@@ -110,7 +125,8 @@ TEST_F(SwatchesVMTest, a_new_document_gets_the_built_in_set_quietly_and_keeps_it
   vm.load(true);
   settle();
   EXPECT_EQ(engine->js_swatch_get_library_a(), before);
-  EXPECT_EQ(cursor(), 1);
+  EXPECT_EQ(cursor(), 0);
+  EXPECT_EQ(controller->marked_edited, 0);
   // Unforced, a loaded library is not read again.
   engine->js_swatch_set_library_a("[]", false);
   vm.load(false);
@@ -195,25 +211,32 @@ TEST_F(SwatchesVMTest, a_saved_default_set_seeds_an_empty_document) {
   EXPECT_EQ(std::find(got.begin(), got.end(), "Cyan"), got.end());
   EXPECT_TRUE(vm.tombs().contains("n:c|b|cyan"));
   EXPECT_EQ(json::parse(engine->js_swatch_get_tombs_a()), json(std::vector<std::string>(cyanKeys.begin(), cyanKeys.end())));
-  EXPECT_EQ(engine->undoStackLabels(), std::vector<std::string>{"Add Unused Colors"});
+  EXPECT_TRUE(engine->undoStackLabels().empty());
+  EXPECT_EQ(controller->marked_edited, 0) << "seeding the tombs is upkeep too";
 }
 
 TEST_F(SwatchesVMTest, each_edit_is_one_step_that_undoes_to_the_same_bytes) {
   loadNow();
   struct Edit {
     const char* what;
+    const char* label;
     std::function<void()> run;
   };
   const std::vector<Edit> edits = {
-      {"add", [&] { EXPECT_EQ(vm.addNewSwatch().name, "New Swatch 1"); }},
-      {"tint", [&] { ASSERT_TRUE(vm.addTint(named("Cyan"), 140)); }},
-      {"sort by name", [&] { vm.sortByName(); }},
-      {"sort by hue", [&] { vm.sortByHue(); }},
-      {"sort by kind", [&] { vm.sortByKind(); }},
-      {"move", [&] { vm.moveSwatch(named("Cyan").id, named("Black").id); }},
-      {"edit", [&] { vm.editSwatch(named("Yellow").id, "Sun", "#FFEE00", false, std::nullopt); }},
-      {"tint percent", [&] { vm.setTintPercent(named("Azure 50%").id, 10); }},
-      {"import", [&] { EXPECT_EQ(vm.importSwatches({WexoASEReader::Entry{"Ink", "#000000", WexoCMYKPercent{10, 20, 30, 40}, " "}}, "Lib"), 1u); }},
+      {"add", "New Swatch", [&] { EXPECT_EQ(vm.addNewSwatch().name, "New Swatch 1"); }},
+      {"tint", "New Tint Swatch", [&] { ASSERT_TRUE(vm.addTint(named("Cyan"), 140)); }},
+      {"sort by name", "Sort by Name", [&] { vm.sortByName(); }},
+      {"sort by hue", "Sort by Hue", [&] { vm.sortByHue(); }},
+      {"sort by kind", "Sort by Kind", [&] { vm.sortByKind(); }},
+      {"move", "Move Swatch", [&] { vm.moveSwatch(named("Cyan").id, named("Black").id); }},
+      {"edit", "Swatch Options", [&] { vm.editSwatch(named("Yellow").id, "Sun", "#FFEE00", false, std::nullopt); }},
+      {"edit in use", "Swatch Options", [&] { vm.editSwatch(named("Red").id, "", "#EE1100", false, std::nullopt); }},
+      {"tint percent", "Tint Swatch Options", [&] { vm.setTintPercent(named("Azure 50%").id, 10); }},
+      {"delete in use", "Delete Swatch", [&] { vm.deleteSwatches({named("Red").id}); }},
+      {"delete two", "Delete Swatches", [&] { vm.deleteSwatches({named("Cyan").id, named("Black").id}); }},
+      {"new group", "New Color Group", [&] { EXPECT_EQ(vm.createGroup(" Brand\n"), "Brand"); }},
+      {"move to group", "Move to Color Group", [&] { vm.moveSwatches({named("Cyan").id, named("Red").id}, "Brand"); }},
+      {"import", "Import Swatches", [&] { EXPECT_EQ(vm.importSwatches({WexoASEReader::Entry{"Ink", "#000000", WexoCMYKPercent{10, 20, 30, 40}, " "}}, "Lib"), 1u); }},
   };
   for (const Edit& edit : edits) {
     const std::string before = engine->native_model->serializeMasterForSave().value_or("");
@@ -221,6 +244,8 @@ TEST_F(SwatchesVMTest, each_edit_is_one_step_that_undoes_to_the_same_bytes) {
     edit.run();
     settle();
     EXPECT_EQ(cursor(), steps + 1) << edit.what;
+    ASSERT_FALSE(engine->undoStackLabels().empty()) << edit.what;
+    EXPECT_EQ(engine->undoStackLabels().back(), edit.label) << edit.what;
     EXPECT_EQ(json::parse(engine->js_swatch_get_library_a()), json::parse(encodeSwatchLibrary(vm.swatches())))
         << edit.what;
     ASSERT_TRUE(engine->js_menu_undo()) << edit.what;
@@ -228,6 +253,141 @@ TEST_F(SwatchesVMTest, each_edit_is_one_step_that_undoes_to_the_same_bytes) {
     vm.load(true);
     settle();
   }
+}
+
+TEST_F(SwatchesVMTest, the_default_set_is_saved_and_a_reset_is_one_step) {
+  std::string why;
+  EXPECT_FALSE(vm.saveAsDefaultSwatches(&why)) << "nothing loaded yet";
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(store.hasSavedSet());
+
+  loadNow();
+  vm.deleteSwatches({named("Cyan").id});
+  ASSERT_TRUE(vm.saveAsDefaultSwatches(&why)) << why;
+  ASSERT_TRUE(store.saved());
+  EXPECT_EQ(store.saved()->swatches, vm.swatches());
+  EXPECT_NE(std::find(store.saved()->tombs.begin(), store.saved()->tombs.end(), "n:c|b|cyan"), store.saved()->tombs.end());
+
+  const WexoSwatch leaf = vm.addSwatch("Leaf", "#00AA00", false, std::nullopt);
+  engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"1"});
+  vm.applySwatch(leaf, WexoSwatchesVM::Target::fill, 100);
+  settle();
+  const std::int64_t steps = cursor();
+  vm.resetSwatches();
+  settle();
+  EXPECT_EQ(cursor(), steps + 1);
+  EXPECT_EQ(engine->undoStackLabels().back(), "Reset Swatches");
+  std::vector<std::string> got = names();
+  EXPECT_EQ(std::find(got.begin(), got.end(), "Leaf"), got.end()) << "a swatch outside the default set goes";
+  EXPECT_EQ(std::find(got.begin(), got.end(), "Cyan"), got.end()) << "the saved set's deletions hold";
+  bool leafColour = false;
+  for (const WexoSwatch& s : vm.swatches()) leafColour = leafColour || s.hex == "#00AA00";
+  EXPECT_TRUE(leafColour) << "the colour the artwork still uses is listed again";
+}
+
+TEST_F(SwatchesVMTest, colour_groups) {
+  auto plain = [](const char* id, std::optional<std::string> group) {
+    WexoSwatch s{id};
+    s.name = id;
+    s.hex = "#112233";
+    s.group = std::move(group);
+    return s;
+  };
+  std::vector<WexoSwatch> list = {plain("a", "A"), plain("x", std::nullopt), plain("c", "C"), plain("a2", "A")};
+  list[0].groupOrder = std::vector<std::string>{"B", "A", " "};
+  vm.swatches.set(list);
+  vm.rebuildDeclaredGroups();
+  EXPECT_EQ(vm.declaredGroups(), (std::vector<std::string>{"B", "A", "C"}));
+  EXPECT_EQ(vm.allGroups(), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(vm.nextGroupName(), "Color Group 4");
+  EXPECT_EQ(vm.createGroup("A"), "A");
+  EXPECT_EQ(vm.createGroup("  "), std::nullopt);
+  EXPECT_EQ(vm.createGroup("a"), "a") << "names differing in case are two groups";
+
+  auto order = [&] {
+    std::vector<std::string> out;
+    for (const WexoSwatch& s : vm.swatches()) out.push_back(s.id + ":" + s.group.value_or(""));
+    return out;
+  };
+  vm.moveSwatches({"x"}, "C");
+  EXPECT_EQ(order(), (std::vector<std::string>{"a:A", "c:C", "x:C", "a2:A"})) << "after the group's last member";
+  vm.moveSwatches({"a"}, std::nullopt);
+  EXPECT_EQ(order(), (std::vector<std::string>{"a:", "c:C", "x:C", "a2:A"})) << "out of all groups: at the start";
+  vm.moveSwatches({"c"}, "New");
+  EXPECT_EQ(order().back(), "c:New") << "into a new group: at the end";
+  vm.renameGroup("New", "A");
+  EXPECT_EQ(vm.swatchIDs("A"), (std::set<std::string>{"a2", "c"})) << "renaming onto a group merges them";
+  EXPECT_EQ(std::count(vm.declaredGroups().begin(), vm.declaredGroups().end(), "New"), 0);
+  vm.ungroup("A");
+  EXPECT_TRUE(vm.swatchIDs("A").empty());
+  vm.deleteGroupAndSwatches("C");
+  EXPECT_EQ(vm.swatches().size(), 3u);
+}
+
+TEST_F(SwatchesVMTest, an_operation_on_a_used_swatch_changes_the_art_in_its_own_step) {
+  loadNow();
+  const std::string red = named("Red").id;
+  auto rect = [&]() -> const svgscene::Node& {
+    const svgscene::Scene& scene = *engine->native_model->masterScene();
+    const std::vector<std::uint64_t> ids = engine->native_model->masterNodeIdsForNids({"1"});
+    EXPECT_EQ(ids.size(), 1u);
+    return *scene.find(ids.at(0));
+  };
+  ASSERT_EQ(rect().attr("fill-swatch"), red);
+
+  vm.addTint(named("Red"), 50);
+  settle();
+  const std::string tint = named("Red 50%").id;
+  engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"2"});
+  vm.applySwatch(named("Red 50%"), WexoSwatchesVM::Target::fill, 100);
+  settle();
+  const std::int64_t steps = cursor();
+  vm.editSwatch(red, "", "#0000FF", false, std::nullopt);
+  settle();
+  EXPECT_EQ(cursor(), steps + 1) << "the swatch, its tint and both shapes change together";
+  EXPECT_EQ(rect().attr("fill"), "#0000FF");
+  EXPECT_EQ(named("Red 50%").hex, "#8080FF");
+  EXPECT_EQ(vm.usage().at(red), 1);
+
+  vm.deleteSwatches({red});
+  settle();
+  EXPECT_EQ(cursor(), steps + 2);
+  EXPECT_EQ(rect().attr("fill"), "#0000FF") << "the paint stays";
+  EXPECT_EQ(rect().attr("fill-swatch"), "") << "its link goes";
+  EXPECT_FALSE(named("Red 50%").isTint()) << "the orphaned tint keeps its colour as a plain swatch";
+  EXPECT_EQ(named("Red 50%").hex, "#8080FF");
+  EXPECT_FALSE(vm.usage().contains(red));
+  ASSERT_TRUE(engine->js_menu_undo());
+  EXPECT_EQ(rect().attr("fill-swatch"), red);
+  EXPECT_EQ(json::parse(engine->js_swatch_get_tombs_a()), json::array()) << "the tombs come back with the link";
+}
+
+TEST_F(SwatchesVMTest, a_raster_window_takes_the_click_as_its_tool_colours) {
+  controller->raster = true;
+  loadNow();
+  struct Case {
+    const char* swatch;
+    WexoSwatchesVM::Target target;
+    bool alt;
+    double tint;
+    std::vector<std::pair<bool, std::string>> expected;
+  };
+  const std::vector<Case> cases = {
+      {"Red", WexoSwatchesVM::Target::fill, false, 100, {{false, "#FF0000"}}},
+      {"Red", WexoSwatchesVM::Target::fill, true, 100, {{true, "#FF0000"}}},
+      {"Red", WexoSwatchesVM::Target::stroke, false, 40, {{true, "#FF9999"}}},
+      {"[None]", WexoSwatchesVM::Target::fill, false, 100, {}},
+  };
+  for (const Case& c : cases) {
+    controller->raster_colours.clear();
+    vm.applySwatch(named(c.swatch), c.target, c.tint, c.alt);
+    settle();
+    EXPECT_EQ(controller->raster_colours, c.expected) << c.swatch << " alt " << c.alt;
+  }
+  controller->raster = false;
+  controller->raster_colours.clear();
+  vm.applySwatch(named("Red"), WexoSwatchesVM::Target::fill, 100, true);
+  EXPECT_TRUE(controller->raster_colours.empty()) << "a vector window keeps its tool colours";
 }
 
 TEST_F(SwatchesVMTest, edits_shape_the_library) {

@@ -1,0 +1,148 @@
+// The Swatches palette beside a booted vector window: an opened document
+// stays unedited while its library loads, the palette lists it, and a click
+// on a row paints the selection in one titled step.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <algorithm>
+#include <string>
+
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/palettes/WexoSwatchesPaletteView.h"
+#include "Brenlow/tests/vector_palette_fixture.h"
+#include "Brenlow/views/WexoSwatchesListHost.h"
+#include "Brenlow/views/WexoSwatchesListView.h"
+
+namespace brenlow {
+namespace {
+
+constexpr const char* kArt =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+    "<rect id=\"box\" x=\"10\" y=\"10\" width=\"40\" height=\"40\" fill=\"#336699\"/></svg>";
+
+class SwatchesPalette : public VectorPaletteFixture {
+ protected:
+  WexoSwatchesPaletteView* shown() {
+    manager_->showPalette("Swatches");
+    settle();
+    WexoPalettePanel* panel = manager_->panel("Swatches");
+    if (!panel) return nullptr;
+    return dynamic_cast<WexoSwatchesPaletteView*>(panel->findChild<QWidget*>("WexoSwatchesPaletteView"));
+  }
+};
+
+TEST_F(SwatchesPalette, an_opened_document_loads_its_library_unedited_and_a_click_paints) {
+  open_vector_document(kArt, "art.svg");
+  settle();
+  WexoSwatchesVM& vm = *controller().svg_swatches_vm;
+  ASSERT_TRUE(vm.load_completed()) << "the boot loads the window's library";
+  EXPECT_FALSE(document_->isDocumentEdited()) << "the load's upkeep leaves the document clean";
+  EXPECT_TRUE(controller().skia_engine->undoStackLabels().empty());
+
+  WexoSwatchesPaletteView* view = shown();
+  ASSERT_TRUE(view);
+  EXPECT_TRUE(view->isEnabled());
+  const std::vector<WexoSwatchRowItem>& rows = view->listHost().list().items();
+  ASSERT_EQ(rows.size(), vm.swatches().size());
+  const auto redSwatch = std::find_if(vm.swatches().begin(), vm.swatches().end(),
+                                     [](const WexoSwatch& s) { return s.name == "Red"; });
+  ASSERT_NE(redSwatch, vm.swatches().end());
+  const auto red = std::find_if(rows.begin(), rows.end(),
+                                [&](const WexoSwatchRowItem& r) { return r.swatchId == redSwatch->id; });
+  ASSERT_NE(red, rows.end());
+  EXPECT_TRUE(red->label.starts_with("Red"));
+  const auto own = std::find_if(vm.swatches().begin(), vm.swatches().end(),
+                                [](const WexoSwatch& s) { return swatchHexKey(s.hex) == "#336699"; });
+  EXPECT_NE(own, vm.swatches().end()) << "the document's colour has its swatch";
+
+  const std::string redId = redSwatch->id;
+  const std::string redHex = redSwatch->hex;
+  select({"box"});
+  // The selection's paint rebuilt the rows: look the row up again.
+  const std::vector<WexoSwatchRowItem>& now = view->listHost().list().items();
+  const std::int64_t index = std::find_if(now.begin(), now.end(), [&](const WexoSwatchRowItem& r) {
+                               return r.swatchId == redId;
+                             }) - now.begin();
+  WexoSwatchesListView& list = view->listHost().list();
+  const WexoListRect at = list.layout().cells.at(static_cast<std::size_t>(list.layout().slotForItem(index))).hit;
+  const QPointF centre(at.x + at.w / 2, at.y + at.h / 2);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, list.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, list.mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(&list, &press);
+  QApplication::sendEvent(&list, &release);
+  settle();
+  EXPECT_EQ(view->palette().selectedID, redId);
+  EXPECT_EQ(controller().skia_engine->undoStackLabels().back(), "Fill Color");
+  const svgscene::Scene& scene = *master().masterScene();
+  const std::vector<std::string> nids = master().visibility().nidsForElementIds({"box"});
+  EXPECT_EQ(scene.find(master().masterNodeIdsForNids(nids).at(0))->attr("fill"), redHex);
+  EXPECT_TRUE(document_->isDocumentEdited());
+}
+
+TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_steps) {
+  open_vector_document(kArt, "art.svg");
+  settle();
+  WexoSwatchesPaletteView* view = shown();
+  ASSERT_TRUE(view);
+  QMenu menu;
+  view->addOptionsMenuRows(menu);
+  std::vector<std::string> titles;
+  for (QAction* a : menu.actions()) {
+    if (!a->isSeparator()) titles.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+  }
+  EXPECT_EQ(titles.front(), "New Swatch\u2026 (off)") << "its dialog is missing, so it says why and stays off";
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Sort by Name"), titles.end());
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Merge Swatches (off)"), titles.end());
+  EXPECT_TRUE(view->palette().selectedID) << "the paint rule highlights a swatch";
+  view->palette().selectSingle(controller().svg_swatches_vm->swatches().at(0).id);
+  view->rebuild();
+  EXPECT_FALSE(view->barButton(2)->isEnabled()) << "None alone is nothing to delete";
+
+  WexoSkiaEngine& engine = *controller().skia_engine;
+  view->runCommand("sort-name");
+  settle();
+  EXPECT_EQ(engine.undoStackLabels().back(), "Sort by Name");
+  view->runCommand("view-2");
+  EXPECT_EQ(view->viewMode(), 2);
+  EXPECT_EQ(view->listHost().list().mode(), 2);
+
+  const std::string first = controller().svg_swatches_vm->swatches().at(1).id;
+  view->palette().selectSingle(first);
+  view->rebuild();
+  EXPECT_TRUE(view->barButton(2)->isEnabled());
+  view->runCommand("duplicate");
+  settle();
+  EXPECT_EQ(engine.undoStackLabels().back(), "Duplicate Swatch");
+  EXPECT_EQ(view->palette().selectedSwatch()->name, controller().svg_swatches_vm->swatches().at(1).name + " copy");
+  view->barButton(2)->click();
+  settle();
+  EXPECT_EQ(engine.undoStackLabels().back(), "Delete Swatch") << "the button deletes the copy in one step";
+
+  view->runCommand("select-unused");
+  settle();
+  settle();
+  EXPECT_FALSE(view->statusLine().isHidden());
+  EXPECT_TRUE(view->statusLine().text().endsWith("unused swatches selected."));
+  EXPECT_TRUE(view->palette().multi_pinned);
+}
+
+TEST_F(SwatchesPalette, without_a_document_it_dims) {
+  WexoSwatchesPaletteView* view = shown();
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view->isEnabled());
+  view->showStatus("Saved");
+  EXPECT_FALSE(view->statusLine().isHidden());
+  view->showStatus("");
+  EXPECT_TRUE(view->statusLine().isHidden());
+}
+
+}  // namespace
+}  // namespace brenlow
