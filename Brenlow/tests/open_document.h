@@ -16,6 +16,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
+#include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/tests/qt_test_app.h"
 
 namespace brenlow {
@@ -44,7 +45,14 @@ inline void answer_save_panels(std::vector<WexoSavePanelRequest>& requests, std:
   };
 }
 
-// Waits until the opened window has booted; null when the open failed.
+// A vector window's swatch load ends with a quiet write of the document's
+// links: tests that compare the saved text wait for it first.
+inline bool swatches_settled(const WexoDocManager& window) {
+  return window.has_raster_document() || !window.svg_swatches_vm || window.svg_swatches_vm->load_completed();
+}
+
+// Waits until the opened window has booted and read its swatches; null when
+// the open failed.
 inline Document* open_booted_document(WexoNewDocumentController& controller, const std::filesystem::path& path) {
   using namespace std::chrono_literals;
   Document* opened = nullptr;
@@ -52,6 +60,7 @@ inline Document* open_booted_document(WexoNewDocumentController& controller, con
   if (opened) {
     run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
     opened->end_boot_window();
+    run_events_until([&] { return swatches_settled(*opened->doc_gui); }, 3000ms);
     run_events_for(20ms);
   }
   return opened;

@@ -175,7 +175,7 @@ class VectorTransformDialogs : public ::testing::Test {
   // its repaint, since a palette's later refresh of the window (the Layers
   // thumbnails read the saved text) may roll it back soon after.
   bool preview_opened() {
-    for (int i = 0; i < 100 && previews_ == previews_seen_; ++i) run_events_for(5ms);
+    for (int i = 0; i < 400 && previews_ == previews_seen_; ++i) run_events_for(5ms);
     const bool shown = previews_ != previews_seen_;
     previews_seen_ = previews_;
     return shown;
@@ -275,6 +275,8 @@ TEST_F(VectorTransformDialogs, transform_previews_live_commits_one_step_and_ever
     EXPECT_TRUE(preview_opened()) << w.what;
     EXPECT_EQ(master().undoCursor(), start) << w.what;
     w.leave(*this, view);
+    // The window closes and the preview goes on later turns of the queue.
+    run_events_until([&] { return !controller_->aux_dialog && !master().hasPreview(); }, 2000ms);
     EXPECT_FALSE(controller_->aux_dialog) << w.what;
     EXPECT_FALSE(master().hasPreview()) << w.what;
     EXPECT_EQ(text(), before) << w.what;
@@ -284,6 +286,7 @@ TEST_F(VectorTransformDialogs, transform_previews_live_commits_one_step_and_ever
   ASSERT_NE(view, nullptr);
   type_into(view->numberFields().at(0), "150");
   press(view, "wexo.vector.ok");
+  run_events_until([&] { return master().undoCursor() == start + 1; }, 2000ms);
   EXPECT_EQ(master().undoCursor(), start + 1);
   EXPECT_EQ(master().undoLabel(), "Scale");
   EXPECT_EQ(num("b", "width"), 60);
@@ -300,6 +303,7 @@ TEST_F(VectorTransformDialogs, transform_previews_live_commits_one_step_and_ever
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->numberFields().empty());
   press(view, "wexo.vector.ok");
+  run_events_until([&] { return master().undoCursor() == start + 3; }, 2000ms);
   EXPECT_EQ(master().undoLabel(), "Reflect");
   EXPECT_EQ(master().undoCursor(), start + 3);
 }

@@ -21,6 +21,7 @@
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/models/settings/ruler_units.h"
+#include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoGPURulerContainerView.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -57,7 +58,9 @@ class RulerContainer : public ::testing::Test {
     window_ = document_->windowController();
     ASSERT_TRUE(window_);
     window_->resize(640, 480);
-    ASSERT_TRUE(run_events_until([&] { return controller().editor_data_loaded && canvas().isSkiaMaster(); }, 5000ms));
+    ASSERT_TRUE(run_events_until(
+        [&] { return controller().editor_data_loaded && canvas().isSkiaMaster() && swatches_settled(controller()); },
+        5000ms));
     run_events_for(50ms);
     container_ = ViewController::of(window_)->skia_container;
     ASSERT_TRUE(container_);
