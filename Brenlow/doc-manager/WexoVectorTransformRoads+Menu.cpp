@@ -9,6 +9,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
 namespace brenlow {
@@ -27,10 +28,12 @@ bool selection_in(QWidget* w) {
   return c && WexoVectorTransformRoads(*c).hasSelection();
 }
 
-// A raster window's Scale… works on the active layer.
+// A raster window's Scale… works on the active layer; the Background cannot
+// be scaled.
 bool raster_scales(QWidget* w) {
   WexoDocManager* c = document_controller(w);
-  return c && c->has_raster_document() && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
+  return c && c->has_raster_document() && c->divuz_model && !c->divuz_model->activeLayerIsBackground() &&
+         c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
 }
 
 std::optional<std::string> select_first_tip(QWidget*) { return std::string(kSelectFirst); }

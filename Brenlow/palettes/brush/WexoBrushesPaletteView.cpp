@@ -40,7 +40,8 @@ constexpr int kSliderSteps = 1000;
 QLabel* small_label(const QString& text, double points, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont f = label->font();
-  f.setPointSizeF(points);
+  // The layout's sizes are in view points, one pixel each, as the fonts'.
+  f.setPixelSize(static_cast<int>(std::lround(points)));
   label->setFont(f);
   return label;
 }
