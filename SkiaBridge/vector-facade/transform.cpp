@@ -192,8 +192,12 @@ std::vector<std::string> VectorTransform::transformCommit(const std::vector<std:
     const double fx = sx / 100;
     const double fy = sy / 100;
     std::vector<std::uint64_t> scaled;
+    // One lookup for every target: a scan of the tree per target made a
+    // large selection quadratic.
+    const svgscene::ElementIdMap element_ids(master()->root);
     for (const std::uint64_t id : targets) {
-      const svgscene::RewriteResult r = svgscene::scale_nodes(master()->root, tx, {id}, fx, fy, pivot->x, pivot->y);
+      const svgscene::RewriteResult r =
+          svgscene::scale_nodes(*master(), element_ids, tx, {id}, fx, fy, pivot->x, pivot->y);
       if (r.rewritten.empty() && !r.needs_transform.empty()) {
         if (!fallback.empty()) prepend_transform(*master(), tx, {id}, fallback);
       } else {

@@ -7,6 +7,7 @@
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/box_mapping.h"
+#include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
@@ -62,9 +63,10 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
   if (!commitTargets(tx, ids, g.copy, &targets, &result)) return {};
   if (g.scale) {
     std::vector<std::uint64_t> scaled;
+    const svgscene::ElementIdMap element_ids(master()->root);
     for (const std::uint64_t id : targets) {
-      const svgscene::RewriteResult r = svgscene::scale_nodes(master()->root, tx, {id}, g.sx, g.sy, g.anchor.x,
-                                                              g.anchor.y);
+      const svgscene::RewriteResult r =
+          svgscene::scale_nodes(*master(), element_ids, tx, {id}, g.sx, g.sy, g.anchor.x, g.anchor.y);
       scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
       // Members of a group the rewrite could not reach take the matrix.
       for (const std::uint64_t rest : r.needs_transform) prefix_in_parent_space(*master(), tx, rest, g);

@@ -324,6 +324,15 @@ RewriteResult scale_nodes(const Node& root, Transaction& tx, const std::vector<s
   return out;
 }
 
+RewriteResult scale_nodes(Scene& scene, const ElementIdMap& ids, Transaction& tx,
+                          const std::vector<std::uint64_t>& ids_to_scale, double sx, double sy, double ox, double oy) {
+  const SceneLookup lookup{scene, ids};
+  RewriteResult out;
+  Rewriter rewriter(lookup, tx, out);
+  for (std::uint64_t id : ids_to_scale) rewriter.scale(id, sx, sy, ox, oy, false);
+  return out;
+}
+
 RewriteResult translate_node(const Node& root, Transaction& tx, std::uint64_t id, double dx, double dy) {
   const WalkLookup lookup{root};
   RewriteResult out;

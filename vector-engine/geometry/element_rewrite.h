@@ -53,6 +53,10 @@ RewriteResult translate_nodes(Scene& scene, const ElementIdMap& ids, Transaction
                               const std::vector<std::uint64_t>& ids_to_move, double dx, double dy);
 RewriteResult scale_nodes(const Node& root, Transaction& tx, const std::vector<std::uint64_t>& ids, double sx,
                           double sy, double ox, double oy);
+// The same through the scene's own index, for commands that scale elements
+// one call at a time.
+RewriteResult scale_nodes(Scene& scene, const ElementIdMap& ids, Transaction& tx,
+                          const std::vector<std::uint64_t>& ids_to_scale, double sx, double sy, double ox, double oy);
 
 // Moves the element by putting "translate(tx,ty)" in front of its transform,
 // the offset taken into its parent's coordinates. Nothing for a zero offset.
