@@ -122,9 +122,12 @@ std::optional<std::string> WexoSkiaModel::serializeMaster() const {
 
 std::optional<std::string> WexoSkiaModel::serializeMasterForSave() {
   if (!master_) return std::nullopt;
-  // A live preview is not part of the document.
-  transform_->closePreview();
+  // A live preview is not part of the document. One that only changes
+  // attributes is taken out of the copy, so a dialog's preview survives a
+  // palette reading the document; any other is closed.
+  if (!transform_->previewChangesAttributesOnly()) transform_->closePreview();
   Node copy = master_->root;
+  transform_->removePreviewFrom(copy);
   wexo_strip_nids(copy);
   normalize_saved_paths(copy);
   return svgscene::to_xml(copy);

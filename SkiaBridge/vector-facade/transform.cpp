@@ -15,6 +15,8 @@
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
+#include "vector-engine/scene/changes.h"
+#include "vector-engine/scene/node_lookup.h"
 
 namespace skiabridge {
 
@@ -93,6 +95,21 @@ svgscene::Scene* VectorTransform::master() const { return session_.masterScene()
 void VectorTransform::closePreview() {
   if (previewTx_ && master() && previewTx_->open) previewTx_->rollback();
   previewTx_.reset();
+}
+
+bool VectorTransform::previewChangesAttributesOnly() const {
+  if (!previewTx_ || !previewTx_->open) return false;
+  for (const std::unique_ptr<svgscene::Change>& change : previewTx_->changes.changes) {
+    const svgscene::ChangeKind kind = change->kind();
+    if (kind != svgscene::ChangeKind::set_attr && kind != svgscene::ChangeKind::set_ordered_attrs) return false;
+  }
+  return true;
+}
+
+void VectorTransform::removePreviewFrom(svgscene::Node& copy) {
+  if (!previewChangesAttributesOnly()) return;
+  svgscene::NodeLookup lookup(copy);
+  previewTx_->changes.unapply(lookup);
 }
 
 int VectorTransform::commitPreview(std::string label) {

@@ -37,6 +37,12 @@ class VectorTransform {
   // Makes an open preview transaction of another job the one preview; the
   // caller closed the previous one first.
   void keepPreview(svgscene::Transaction tx) { previewTx_.emplace(std::move(tx)); }
+  // Whether the open preview only changes attributes, so it can be taken out
+  // of a copy of the master without touching the master; false with none.
+  bool previewChangesAttributesOnly() const;
+  // Takes such a preview back out of `copy`, a copy of the master; the master
+  // keeps it. Nothing otherwise.
+  void removePreviewFrom(svgscene::Node& copy);
   // The open preview's label; empty when none is open.
   std::string previewLabel() const { return previewTx_ ? previewTx_->changes.label : std::string(); }
   // Commits the open preview as an ordinary step labelled `label` (an empty

@@ -172,8 +172,7 @@ class VectorTransformDialogs : public ::testing::Test {
   std::string attr(const char* id, const char* name) { return node(id)->attr(name); }
 
   // A preview was drawn since the last call: counted as the engine asks for
-  // its repaint, since a palette's later refresh of the window (the Layers
-  // thumbnails read the saved text) may roll it back soon after.
+  // its repaint.
   bool preview_opened() {
     for (int i = 0; i < 400 && previews_ == previews_seen_; ++i) run_events_for(5ms);
     const bool shown = previews_ != previews_seen_;

@@ -134,10 +134,10 @@ TEST(SkiaModelPreview, a_preview_shows_without_a_step_and_any_clear_removes_it) 
 TEST(SkiaModelPreview, commands_and_saving_never_carry_or_lose_work_through_an_open_preview) {
   ModelFixture f(kTwoRects);
   ASSERT_TRUE(f.model.masterMovePreview({"1"}, 10, 0));
-  // Saving writes the document, not the preview.
+  // Saving writes the document, not the preview, which stays for its dialog.
   const std::string saved = *f.model.serializeMasterForSave();
   EXPECT_EQ(saved.find("matrix(1,0,0,1,10,0)"), std::string::npos);
-  EXPECT_FALSE(f.model.hasPreview());
+  EXPECT_TRUE(f.model.hasPreview());
 
   ASSERT_TRUE(f.model.masterMovePreview({"1"}, 10, 0));
   const std::optional<std::string> created = f.model.masterCreateShape("rect", std::nullopt, 0, 0, 5, 5);

@@ -30,7 +30,6 @@ TEST(VectorTransform, one_preview_at_a_time_and_whatever_ends_it_rolls_it_back) 
       {"a commit", [](ModelFixture& f) { f.model.transforms().moveSelection({"2"}, 1, 0, false, std::nullopt); }},
       {"resetting the history", [](ModelFixture& f) { f.model.resetUndo(); }},
       {"a new master", [](ModelFixture& f) { f.model.loadMasterSVG(korvi::testing::svg_document(kTwo)); }},
-      {"saving", [](ModelFixture& f) { f.model.serializeMasterForSave(); }},
   };
   for (const Case& c : cases) {
     ModelFixture f(kTwo);
@@ -50,6 +49,24 @@ TEST(VectorTransform, one_preview_at_a_time_and_whatever_ends_it_rolls_it_back) 
   ModelFixture f(kTwo);
   f.model.transforms().closePreview();
   EXPECT_FALSE(f.model.transforms().hasPreview()) << "closing without a preview is harmless";
+}
+
+// A dialog's live preview stays on the canvas while a palette reads the
+// document, and the text read or saved never holds it.
+TEST(VectorTransform, saving_writes_the_document_without_the_preview_and_leaves_the_preview_open) {
+  ModelFixture f(kTwo);
+  const std::optional<std::string> plain = f.model.serializeMasterForSave();
+  ASSERT_TRUE(plain);
+  VectorTransform& transforms = f.model.transforms();
+  ASSERT_TRUE(transforms.movePreview({"2"}, 3, 4));
+  EXPECT_EQ(f.model.serializeMasterForSave(), plain) << "the saved text leaves the preview out";
+  EXPECT_TRUE(transforms.hasPreview()) << "and the preview stays open";
+  EXPECT_EQ(f.attr("b", "transform"), "matrix(1,0,0,1,3,4)");
+  EXPECT_EQ(f.model.serializeMasterForSave(), plain) << "a second read alike";
+  transforms.closePreview();
+  EXPECT_FALSE(f.has("b", "transform")) << "closing still rolls the preview back";
+  EXPECT_EQ(f.model.serializeMasterForSave(), plain);
+  for (const std::string& label : f.model.undoStackLabels()) EXPECT_EQ(label.find("preview"), std::string::npos);
 }
 
 TEST(VectorTransform, commits_answer_the_resulting_elements_and_copies_leave_the_sources) {
