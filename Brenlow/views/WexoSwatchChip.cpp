@@ -64,6 +64,18 @@ QBrush chipGradient(const WexoSwatchGradientSpec& spec, const QRectF& chip) {
 }  // namespace
 
 void paintSwatchChip(QPainter& p, const QRectF& chip, const WexoSwatchChipLook& look, std::uint32_t outline) {
+  const bool gradient = look.gradient && !look.gradient->stops.empty();
+  if (!gradient && !look.isNone && !look.isTint) {
+    // A plain colour needs no clip: the shape filled and outlined at once,
+    // which keeps a grid of thousands of chips quick to paint.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(chipColour(look.argb));
+    p.setPen(chipPen(chipAlpha(outline, 0.35), 0.5));
+    p.drawRoundedRect(chip, 2, 2);
+    p.restore();
+    return;
+  }
   QPainterPath shape;
   shape.addRoundedRect(chip, 2, 2);
   p.save();
