@@ -64,6 +64,7 @@
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
+#include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
@@ -168,7 +169,8 @@ const Commands& commands() {
 
 bool is_palette_toggle(const WexoMenuBarItem& item) {
   if (item.palette.empty()) return false;
-  const std::vector<std::string>& names = WexoPaletteManager::paletteNames();
+  // Palettes with windows of their own (Brushes) toggle the same way.
+  static const std::vector<std::string> names = wexo_palette_names_with_self_managed();
   return std::find(names.begin(), names.end(), item.palette) != names.end();
 }
 

@@ -224,6 +224,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       {{"Window", "Colors"}, {T, T, T, T, T, T, T}},
       {{"Window", "Stroke"}, {T, T, T, T, T, T, T}},
       {{"Window", "Swatches"}, {T, T, T, T, T, T, T}},
+      {{"Window", "Brushes"}, {T, T, T, T, T, T, T}},
   };
   const char* const names[kWindows] = {"vector, nothing selected", "vector, shapes selected", "vector, text selected",
                                        "vector, group selected",   "vector, point editing",   "raster RGB",
