@@ -30,7 +30,7 @@ run: build-release
 # Each run makes the outside programs' fixtures afresh, once (testing/shared_fixtures.h).
 test: build-test
 	rm -rf build/test/shared-fixtures
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS) || { cd ../.. && scripts/failed-tests; exit 8; }
 
 odr-check: build-test
 
