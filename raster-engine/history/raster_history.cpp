@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cassert>
+#include <future>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/set_error.h"
@@ -16,6 +18,10 @@ const std::string& empty_text() {
   static const std::string empty;
   return empty;
 }
+
+// Warnings of a spill written off the calling thread wait here and reach
+// the sink from the thread that owns the history.
+thread_local std::vector<std::string>* held_warnings = nullptr;
 
 }  // namespace
 
@@ -168,15 +174,26 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
   // for the policy afterwards. A crossed step's file is kept while it is
   // resident and written again in place when the step goes back.
   std::unordered_map<const Step*, std::string> kept;
-  auto load = [&](std::uint64_t index) {
-    if (index >= steps.size()) return false;
-    std::string file;
-    if (unspill_step(*steps[index], &file)) {
-      if (!file.empty()) kept[steps[index].get()] = std::move(file);
-      return true;
-    }
+  // A crossed step goes back to its file on a thread of its own while the
+  // next step is read, so the two files' copies overlap; the write is
+  // awaited before anything else looks at the steps' sizes or drops steps.
+  struct Behind {
+    std::future<bool> lost;
+    std::vector<std::string> warnings;
+    std::uint64_t index = 0;
+  };
+  std::unique_ptr<Behind> behind;
+  auto await_behind = [&] {
+    if (!behind) return;
+    const bool lost = behind->lost.get();
+    for (const std::string& message : behind->warnings) warn(message);
+    const std::uint64_t index = behind->index;
+    behind.reset();
+    if (!lost) return;
+    // Its data went to a file that is gone: it can never be crossed again.
+    const bool undo_side = index < position;
     drop_unreachable(index);
-    return false;
+    if (undo_side) target -= index + 1;
   };
   auto spill_behind = [&](std::uint64_t index) {
     if (spill_dir.empty() || resident_budget == 0 || (index + 2 >= target && index <= target + 1)) return;
@@ -187,15 +204,33 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
       reuse = std::move(file->second);
       kept.erase(file);
     }
-    bool lost = false;
-    if (spill_step(step, &lost, reuse) || !lost) return;
-    // Its data went to a file that is gone: it can never be crossed again.
-    const bool undo_side = index < position;
-    drop_unreachable(index);
-    if (undo_side) target -= index + 1;
+    behind = std::make_unique<Behind>();
+    behind->index = index;
+    behind->lost = std::async(std::launch::async, [this, &step, reuse = std::move(reuse), out = &behind->warnings] {
+      held_warnings = out;
+      bool lost = false;
+      spill_step(step, &lost, reuse);
+      held_warnings = nullptr;
+      return lost;
+    });
+  };
+  // Reading the next step overlaps the last one's write; a failed read
+  // drops steps, so the write ends first.
+  auto load_next = [&](std::uint64_t index) {
+    const Step* wanted = index < steps.size() ? steps[index].get() : nullptr;
+    std::string file;
+    const bool ok = wanted != nullptr && unspill_step(*steps[index], &file);
+    if (ok && !file.empty()) kept[wanted] = std::move(file);
+    await_behind();
+    // The write's loss may have dropped older steps: find the step again.
+    std::optional<std::uint64_t> found;
+    for (std::uint64_t i = 0; wanted != nullptr && i < steps.size() && !found; ++i)
+      if (steps[i].get() == wanted) found = i;
+    if (!ok && found) drop_unreachable(*found);
+    return ok ? found : std::nullopt;
   };
   while (reached && position > target) {
-    if (!load(position - 1)) {
+    if (load_next(position - 1) != position - 1) {
       reached = false;
       break;
     }
@@ -208,7 +243,7 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     spill_behind(position);
   }
   while (reached && position < target) {
-    if (!load(position)) {
+    if (load_next(position) != position) {
       reached = false;
       break;
     }
@@ -220,6 +255,7 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     moved = true;
     spill_behind(position - 1);
   }
+  await_behind();
   // The steps that stay resident, and those a failed load dropped, need
   // their files no more.
   for (const auto& [step, file] : kept) ::unlink(file.c_str());
@@ -321,6 +357,10 @@ void History::notify(HistoryEvent event, const DirtyList& dirty) {
 }
 
 void History::warn(const std::string& message) {
+  if (held_warnings != nullptr) {
+    held_warnings->push_back(message);
+    return;
+  }
   if (warning_sink) warning_sink(message);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -405,6 +406,39 @@ TEST_F(SpillFixture, a_full_disk_leaves_the_step_whole) {
   EXPECT_EQ(big_raw->data, big_raw->original);
   EXPECT_FALSE(fs::exists(path(1)));
   undo_all_checked();
+}
+
+// A crossed step goes back to disk on another thread while the next is read:
+// when the disk is full it stays whole, the jump goes on, and the warnings
+// reach the sink on the thread that jumped.
+TEST_F(SpillFixture, a_jump_whose_crossed_steps_cannot_go_back_keeps_them_whole) {
+  std::vector<FakeChange*> records;
+  for (int i = 0; i < 8; ++i) records.push_back(store_step(history, *doc, 150000));
+  spill_eagerly();
+  ASSERT_GT(history.spilled_step_count(), 4u);
+  const auto jumper = std::this_thread::get_id();
+  bool other_thread = false;
+  history.warning_sink = [&](const std::string& w) {
+    other_thread = other_thread || std::this_thread::get_id() != jumper;
+    warnings.push_back(w);
+  };
+  warnings.clear();
+  {
+    FileSizeLimit limit(100000);
+    ASSERT_TRUE(history.jump_to(*doc, 0));
+  }
+  EXPECT_EQ(doc->dpi, 1);
+  EXPECT_FALSE(other_thread);
+  ASSERT_FALSE(warnings.empty());
+  for (const std::string& w : warnings) EXPECT_EQ(w.rfind("spill: write failed for ", 0), 0u) << w;
+  for (FakeChange* record : records)
+    if (!record->spilled) EXPECT_EQ(record->data, record->original);
+  ASSERT_TRUE(history.jump_to(*doc, 8));
+  EXPECT_EQ(doc->dpi, 9);
+  for (FakeChange* record : records)
+    if (!record->spilled) EXPECT_EQ(record->data, record->original);
+  undo_all_checked();
+  EXPECT_EQ(doc->dpi, 1);
 }
 
 // The disk fills and the part already written cannot be read back: the step
