@@ -88,9 +88,10 @@ struct SpilledHistory {
   }
 };
 
+// Destroyed at exit, so its 880 MB spill folder goes with the run.
 SpilledHistory& spilled_history() {
-  static SpilledHistory* h = new SpilledHistory();
-  return *h;
+  static SpilledHistory h;
+  return h;
 }
 
 void BM_History_Jump100SpilledSteps(benchmark::State& state) {
