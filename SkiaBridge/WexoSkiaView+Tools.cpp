@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
@@ -82,8 +83,11 @@ void WexoSkiaView::switchTool(const std::string& name) {
   bool full = false;
   if (!tool_->carriesOverTo(name)) {
     const std::shared_ptr<CanvasTool> leaving = tool_;
+    std::shared_ptr<CanvasTool> next = make_canvas_tool(name, *this);
+    // Tools that edit the same points go on with the leaving tool's path edit.
+    hand_over_path_edit(*leaving, *next, name);
     full = leaving->cancel();
-    tool_ = make_canvas_tool(name, *this);
+    tool_ = std::move(next);
   } else {
     tool_->carriedOverTo(name);
   }

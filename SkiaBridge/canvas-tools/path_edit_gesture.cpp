@@ -1,6 +1,7 @@
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "vector-engine/geometry/anchor_edits.h"
@@ -290,6 +291,61 @@ bool PathEditGesture::average(const std::string& axis) {
 void PathEditGesture::drawOverlay(cairo_t* cr) {
   svgscene::Scene* scene = canvas_.editScene();
   if (scene && session_.active()) session_.drawPathEdit(cr, *scene, view(), false);
+}
+
+void PathEditGesture::beginPointsTransform() {
+  dropPreview();
+  session_.beginXformPoints();
+}
+
+void PathEditGesture::previewPointsTransform(const svgscene::Mat3& world) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || !session_.xformPts) return;
+  dropPreview();
+  preview_.emplace(scene->begin("xformpoints-preview", true));
+  session_.applyXformPointsPreview(world, *preview_);
+  canvas_.renderNow();
+}
+
+bool PathEditGesture::commitPointsTransform(const svgscene::Mat3& world, const std::string& kind) {
+  dropPreview();
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) {
+    session_.cancelXformPointsPreview();
+    return false;
+  }
+  const bool done = session_.commitXformPoints(*scene, world, kind, canvas_.selectedIds());
+  canvas_.renderNow();
+  return done;
+}
+
+void PathEditGesture::cancelPointsTransform() {
+  dropPreview();
+  if (!session_.xformPts) return;
+  session_.cancelXformPointsPreview();
+  canvas_.renderNow();
+}
+
+void PathEditGesture::adopt(PathEditGesture& from) {
+  if (&from == this) return;
+  from.dropPreview();
+  from.pressed_ = false;
+  dropPreview();
+  pressed_ = false;
+  session_ = std::exchange(from.session_, PathEditSession{});
+  session_.cancelXformPointsPreview();
+  session_.endGesture();
+}
+
+bool hand_over_path_edit(CanvasTool& from, CanvasTool& to, std::string_view tool) {
+  PathEditGesture* had = from.pathEditing();
+  PathEditGesture* takes = to.pathEditing();
+  if (!had || !takes || !had->session().active()) return false;
+  const bool points = tool == "directselect" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor";
+  const bool transform = tool == "xscale" || tool == "xrotate" || tool == "xshear" || tool == "xreflect";
+  if (!points && !(transform && had->session().xformPointsAvailable())) return false;
+  takes->adopt(*had);
+  return true;
 }
 
 PathEditReport PathEditGesture::report() const {

@@ -13,12 +13,21 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/path_edit_session.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace skiabridge {
+
+class PathEditGesture;
+
+// The tool chosen next goes on with the leaving tool's path edit when it
+// edits points too: direct selection and the anchor tools always, the
+// Scale, Rotate, Shear and Reflect tools while anchors are selected. True
+// when the session was handed over.
+bool hand_over_path_edit(CanvasTool& from, CanvasTool& to, std::string_view tool);
 
 class PathEditGesture {
  public:
@@ -44,6 +53,19 @@ class PathEditGesture {
   bool roundCorners(double radius);
   bool average(const std::string& axis);
   PathEditReport report() const;
+
+  // The transform tools on the selected anchors: the press takes the paths
+  // as they are, each update previews a world matrix in the scene, the
+  // release commits one step ("Scale points", …; false when nothing was
+  // written) or drops the preview.
+  void beginPointsTransform();
+  void previewPointsTransform(const svgscene::Mat3& world);
+  bool commitPointsTransform(const svgscene::Mat3& world, const std::string& kind);
+  void cancelPointsTransform();
+
+  // Goes on with the session another tool held; that tool's gesture is
+  // dropped and it holds no session any more.
+  void adopt(PathEditGesture& from);
 
   PathEditSession& session() { return session_; }
   const PathEditSession& session() const { return session_; }

@@ -79,6 +79,14 @@ void pe_move_anchor(std::vector<RawSeg>& raw, std::int32_t seg, double dx, doubl
 void pe_translate(std::vector<RawSeg>& raw, double dx, double dy);
 // The inverse of an affine map; the identity when it is singular.
 svgscene::Mat3 pe_inverse(const svgscene::Mat3& m);
+// The commands in absolute form, one per command as written so that segment
+// indices stay valid (H and V become L).
+std::vector<RawSeg> pe_absolute_form(const std::vector<RawSeg>& raw);
+// The selected anchors of an absolute command list mapped by `local`, each
+// with the two handles touching it; the start of a subpath closed on one
+// goes along. Indices out of range and closes are skipped.
+std::vector<RawSeg> pe_transform_selected(const std::vector<RawSeg>& base, const std::vector<std::int32_t>& selected,
+                                          const svgscene::Mat3& local);
 
 class PathEditSession {
  public:
@@ -91,6 +99,9 @@ class PathEditSession {
   // and the surviving companions when reselecting, else nothing.
   std::vector<std::uint64_t> exitPathEditReselect(const svgscene::Scene& scene, bool reselect);
   bool active() const { return pathEdit; }
+  // Drops whatever drag, marquee or move the session had armed; the grips
+  // show the committed commands again.
+  void endGesture();
 
   void rebuildPEGripsFrom(const std::vector<RawSeg>& raw);
   std::size_t peSelectedPointTotal() const;
@@ -195,6 +206,26 @@ class PathEditSession {
   // companions, moves the same world distance, "Move path point".
   bool nudgeSelectedNodesDx(svgscene::Scene& scene, double dx, double dy, const std::vector<std::uint64_t>& after);
 
+  // ---- the transform tools on the selected anchors (path_edit_xform.cpp) ----
+
+  // The transform tools act on points: a session with selected anchors.
+  bool xformPointsAvailable() const { return pathEdit && peSelectedPointTotal() > 0; }
+  // The world box of the selected anchors, of the edited path and the
+  // companions; empty when none is selected.
+  svgscene::Rect peSelectedPointsWorldBBox() const;
+  // The press: the commands of every path as they are now, absolute.
+  void beginXformPoints();
+  // A drag update: the drafts made anew from the press by the world matrix
+  // and written into the (preview) transaction.
+  void applyXformPointsPreview(const svgscene::Mat3& world, svgscene::Transaction& tx);
+  // The release: the transformed paths as one undo step labelled by `kind`
+  // ("scale", "rotate", "reflect", else shear); the anchors stay selected.
+  // False when nothing was written.
+  bool commitXformPoints(svgscene::Scene& scene, const svgscene::Mat3& world, const std::string& kind,
+                         const std::vector<std::uint64_t>& selectionAfter);
+  // Drafts and grips back to the committed commands.
+  void cancelXformPointsPreview();
+
   // The chrome: grips, handle lines and the move grip, one device pixel
   // wide; `camera` maps world units to device pixels.
   void drawPathEdit(cairo_t* cr, const svgscene::Scene& scene, const PEView& view, bool edgesHidden) const;
@@ -230,6 +261,9 @@ class PathEditSession {
   bool peMoveAll = false;
   svgscene::Point peMoveAllStart;
   svgscene::Point peMoveAllDelta;
+  bool xformPts = false;
+  std::vector<RawSeg> xfPtsBase;
+  std::vector<std::vector<RawSeg>> xfCoBase;
 
  private:
   void resetGesture();

@@ -47,6 +47,7 @@ class SelectTool : public CanvasTool {
   bool overlayAnimates() const override;
   SelectionDrag selectionDrag() const override { return move_.selectionDrag(); }
   PathEditReport pathEdit() const override;
+  PathEditGesture* pathEditing() override { return &pathEdit_; }
   // Return, Enter and Escape leave path edit, reselecting the paths.
   bool gestureOpen() const override;
   void finishKey() override { pathEdit_.leave(true); }

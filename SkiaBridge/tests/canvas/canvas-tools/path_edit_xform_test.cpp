@@ -1,0 +1,244 @@
+// The transform tools on the selected anchors of a path edit: each anchor
+// carries the handles touching it, closes follow their subpath's start,
+// one undo step covers the edited path and its companions, and the session
+// goes on across the tools that edit points.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/path_edit_session.h"
+#include "SkiaBridge/tests/canvas_test_host.h"
+#include "platform/main_queue.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+std::string xform(const char* d, std::vector<std::int32_t> selected, const svgscene::Mat3& m) {
+  return pe_print_path_data(pe_transform_selected(tokenize_path_data(d), selected, m));
+}
+
+}  // namespace
+
+TEST(PathPointsTransform, anchors_carry_the_handles_touching_them) {
+  struct Case {
+    const char* what;
+    const char* d;
+    std::vector<std::int32_t> selected;
+    const char* expected;
+  };
+  const svgscene::Mat3 shift = svgscene::Mat3::translate(1, 2);
+  const Case cases[] = {
+      {"a line anchor", "M 0 0 L 10 0 L 10 10", {1}, "M 0 0 L 11 2 L 10 10"},
+      {"its own second and the next first control point", "M 0 0 C 0 5 5 10 10 10 C 15 10 20 5 20 0", {1},
+       "M 0 0 C 0 5 6 12 11 12 C 16 12 20 5 20 0"},
+      {"an S segment's control point stays", "M 0 0 C 0 5 5 10 10 10 S 20 5 20 0", {1},
+       "M 0 0 C 0 5 6 12 11 12 S 20 5 20 0"},
+      {"the last anchor before a close moves the start and the handle after it",
+       "M 0 0 C 1 0 9 0 10 0 L 10 10 L 0 0 Z", {3}, "M 1 2 C 2 2 9 0 10 0 L 10 10 L 1 2 Z"},
+      {"closes and indices beyond the list are skipped", "M 0 0 L 10 0 Z", {-1, 2, 9}, "M 0 0 L 10 0 Z"},
+      {"nothing selected", "M 0 0 L 10 0", {}, "M 0 0 L 10 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(xform(c.d, c.selected, shift), c.expected);
+  }
+  // The matrix maps the anchor itself, not only by an offset.
+  EXPECT_EQ(xform("M 0 0 L 10 4", {1}, svgscene::Mat3::scale(2, 3)), "M 0 0 L 20 12");
+}
+
+TEST(PathPointsTransform, the_absolute_form_keeps_one_command_per_segment) {
+  const std::vector<RawSeg> abs = pe_absolute_form(tokenize_path_data("m 10 10 h 5 v 5 c 1 0 2 0 3 3 z"));
+  EXPECT_EQ(pe_print_path_data(abs), "M 10 10 L 15 10 L 15 15 C 16 15 17 15 18 18 z");
+  // A relative anchor moved from the absolute form lands where the matrix says.
+  EXPECT_EQ(pe_print_path_data(pe_transform_selected(abs, {2}, svgscene::Mat3::translate(0, 5))),
+            "M 10 10 L 15 10 L 15 20 C 16 20 17 15 18 18 z");
+  EXPECT_TRUE(pe_absolute_form({}).empty());
+}
+
+namespace {
+
+const char* kArt =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'>"
+    "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000' stroke-width='2'/>"
+    "<g transform='translate(100 0)'><path data-wexo-nid='2' id='q' d='M 10 10 L 40 10' fill='none' "
+    "stroke='#000'/></g>"
+    "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></g></svg>";
+
+struct PointsCanvas {
+  testing::CanvasTestHost host;
+  WexoSkiaModel model;
+  std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
+  PointsCanvas() {
+    model.loadMasterSVG(kArt);
+    view->setMasterModel(&model);
+    view->setFitZoom(1);
+    view->setActiveTool("directselect");
+    platform::drain_main_queue();
+  }
+  ~PointsCanvas() { view->setMasterModel(nullptr); }
+  std::string d(const char* id) const {
+    return svgscene::find_element_by_id(model.masterScene()->root, id)->attr("d");
+  }
+  void gesture(std::vector<WexoPoint> points, bool shift = false, bool alt = false) {
+    view->pointerDown(points.front(), shift, alt, false, 1);
+    for (std::size_t i = 1; i < points.size(); ++i) view->pointerDragged(points[i], shift, alt, false);
+    view->pointerUp(points.back(), shift, alt, false);
+  }
+  // Two anchors of p and one of its companion q, (60, 10), (60, 60) and
+  // (110, 10) in the world: their box's centre is (85, 35).
+  void selectThree() {
+    gesture({{10, 10}});
+    gesture({{125, 10}}, true);
+    gesture({{120, 75}, {90, 40}, {50, 0}});
+  }
+};
+
+}  // namespace
+
+TEST(PathPointsTransform, a_scale_drag_moves_the_anchors_of_both_paths_in_one_step) {
+  PointsCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.selectThree();
+  ASSERT_EQ(v.pathEditState().selectedCount, 3);
+  const std::string p0 = c.d("p"), q0 = c.d("q"), label = c.model.undoLabel();
+  v.setActiveTool("xscale");
+  ASSERT_TRUE(v.pathEditState().active) << "the transform tool goes on with the session";
+  EXPECT_EQ(v.pathEditState().selectedCount, 3);
+
+  v.pointerDown({135, 60}, false, false, false, 1);
+  v.pointerDragged({160, 72}, false, false, false);
+  v.pointerDragged({185, 85}, false, false, false);
+  EXPECT_EQ(c.d("p"), "M 10 10 L 35 -15 L 35 85") << "the drag previews in the scene";
+  EXPECT_EQ(c.model.undoLabel(), label) << "no step before the release";
+  v.pointerUp({185, 85}, false, false, false);
+
+  EXPECT_EQ(c.model.undoLabel(), "Scale points");
+  EXPECT_EQ(c.d("p"), "M10,10L35,-15L35,85");
+  EXPECT_EQ(c.d("q"), "M35,-15L40,10") << "the companion maps through its own group";
+  EXPECT_EQ(v.pathEditState().selectedCount, 3) << "the same anchors stay selected";
+  EXPECT_TRUE(v.selection().empty());
+  const std::string p1 = c.d("p"), q1 = c.d("q");
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), p0);
+  EXPECT_EQ(c.d("q"), q0);
+  ASSERT_TRUE(c.model.redo());
+  EXPECT_EQ(c.d("p"), p1);
+  EXPECT_EQ(c.d("q"), q1);
+}
+
+TEST(PathPointsTransform, releases_that_make_no_step) {
+  struct Case {
+    const char* what;
+    const char* tool;
+    bool alt;
+    std::vector<WexoPoint> drag;
+  };
+  const Case cases[] = {
+      {"under the two pixel threshold", "xrotate", false, {{135, 60}, {135.5, 60.5}}},
+      {"an Alt press places the pivot", "xrotate", true, {{135, 60}, {150, 80}}},
+      {"a scale back to where it began", "xscale", false, {{135, 60}, {170, 80}, {135, 60}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PointsCanvas c;
+    WexoSkiaView& v = *c.view;
+    c.selectThree();
+    const std::string p0 = c.d("p"), label = c.model.undoLabel();
+    v.setActiveTool(k.tool);
+    c.gesture(k.drag, false, k.alt);
+    EXPECT_EQ(c.d("p"), p0);
+    EXPECT_EQ(c.model.undoLabel(), label);
+    EXPECT_EQ(v.pathEditState().selectedCount, 3);
+  }
+}
+
+TEST(PathPointsTransform, a_rotation_keeps_the_session_and_another_tool_drops_the_preview) {
+  PointsCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{60, 60}});
+  ASSERT_EQ(v.pathEditState().selectedCount, 1);
+  c.gesture({{60, 10}}, true);
+  ASSERT_EQ(v.pathEditState().selectedCount, 2);
+  // About the centre (60, 35) of the two anchors, a half turn swaps them.
+  v.setActiveTool("xrotate");
+  c.gesture({{90, 35}, {90, 50}, {60, 65}, {30, 35}});
+  EXPECT_EQ(c.model.undoLabel(), "Rotate points");
+  EXPECT_EQ(c.d("p"), "M10,10L60,60L60,10");
+
+  // Back to direct selection the anchors are still selected.
+  v.setActiveTool("directselect");
+  EXPECT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(v.pathEditState().selectedCount, 2);
+
+  // A shape tool chosen in the middle of a drag rolls the preview back and
+  // ends the path edit, reselecting the path.
+  v.setActiveTool("xshear");
+  const std::string before = c.d("p");
+  v.pointerDown({90, 35}, false, false, false, 1);
+  v.pointerDragged({120, 60}, false, false, false);
+  ASSERT_NE(c.d("p"), before);
+  v.setActiveTool("rect");
+  v.pointerUp({120, 60}, false, false, false);
+  EXPECT_EQ(c.d("p"), before);
+  EXPECT_EQ(c.model.undoLabel(), "Rotate points");
+  EXPECT_FALSE(v.pathEditState().active);
+  ASSERT_EQ(v.selection().size(), 1u);
+  EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
+}
+
+TEST(PathPointsTransform, without_selected_anchors_the_tools_take_objects) {
+  PointsCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{10, 10}});
+  ASSERT_TRUE(v.pathEditState().active);
+  // A click on empty canvas in path edit leaves it: nothing to hand over.
+  c.gesture({{190, 5}});
+  v.setActiveTool("xscale");
+  EXPECT_FALSE(v.pathEditState().active);
+  EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
+}
+
+TEST(PathPointsTransform, the_frame_shows_the_anchors_and_no_ghost_while_points_turn) {
+  PointsCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.selectThree();
+  v.setActiveTool("xscale");
+  v.pointerDown({135, 60}, false, false, false, 1);
+  v.pointerDragged({185, 85}, false, false, false);
+  v.renderNow();
+  cairo_surface_t* frame = v.presentedFrame();
+  ASSERT_NE(frame, nullptr);
+  const double b = v.backingScale();
+  const auto at = [&](double x, double y) {
+    return testing::frame_pixel(frame, static_cast<int>(x * b), static_cast<int>(y * b)) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(35, 85), 0x4F80FFu) << "the moved anchor is drawn selected where the preview put it";
+  EXPECT_EQ(at(10, 10), 0xFFFFFFu) << "an unselected anchor is white inside";
+  v.pointerUp({185, 85}, false, false, false);
+}
+
+TEST(PathEditTools, switching_between_direct_selection_and_the_anchor_tools_keeps_the_session) {
+  PointsCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{10, 10}});
+  c.gesture({{125, 10}}, true);
+  ASSERT_EQ(v.pathEditState().selectedCount, 3);
+  v.setActiveTool("addanchor");
+  EXPECT_EQ(v.pathEditState().selectedCount, 3) << "the companion came along";
+  v.setActiveTool("directselect");
+  EXPECT_EQ(v.pathEditState().selectedCount, 3);
+  v.setActiveTool("select");
+  EXPECT_FALSE(v.pathEditState().active);
+  EXPECT_EQ(v.selection().size(), 2u);
+}
+
+}  // namespace skiabridge
