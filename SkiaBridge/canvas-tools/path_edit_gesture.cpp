@@ -23,6 +23,15 @@ bool is_path(const svgscene::Scene& scene, std::uint64_t id) {
   return n && n->type == svgscene::NodeType::element && n->kind == svgscene::ElementKind::path;
 }
 
+// A rect, circle, ellipse, line, polyline or polygon.
+bool is_basic_shape(const svgscene::Scene& scene, std::uint64_t id) {
+  const svgscene::Node* n = id ? scene.find(id) : nullptr;
+  if (!n || n->type != svgscene::NodeType::element) return false;
+  const auto kind = static_cast<std::int32_t>(n->kind);
+  return kind >= static_cast<std::int32_t>(svgscene::ElementKind::rect) &&
+         kind <= static_cast<std::int32_t>(svgscene::ElementKind::polygon);
+}
+
 }  // namespace
 
 PathEditGesture::~PathEditGesture() { dropPreview(); }
@@ -109,6 +118,28 @@ bool PathEditGesture::enterArming(svgscene::Scene& scene, std::uint64_t leaf, co
   return true;
 }
 
+std::uint64_t PathEditGesture::editablePath(std::uint64_t leaf) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) return 0;
+  if (is_path(*scene, leaf)) return leaf;
+  if (!is_basic_shape(*scene, leaf)) return 0;
+  const std::uint64_t path = canvas_.convertLeafToPath(leaf);
+  scene = canvas_.editScene();
+  return scene && is_path(*scene, path) ? path : 0;
+}
+
+bool PathEditGesture::enterOn(std::uint64_t leaf) {
+  dropPreview();
+  pressed_ = false;
+  const std::uint64_t path = editablePath(leaf);
+  svgscene::Scene* scene = canvas_.editScene();
+  if (path == 0 || !scene || !session_.enterPathEditNode(*scene, path)) return false;
+  canvas_.setSelectedIds({}, true);
+  canvas_.markFullRedraw();
+  canvas_.renderNow();
+  return true;
+}
+
 bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   svgscene::Scene* scene = canvas_.editScene();
   if (!scene) return false;
@@ -116,8 +147,10 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   downView_ = pointer.view;
   PathEditSession& s = session_;
   if (!s.active()) {
-    const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, true);
-    if (!is_path(*scene, leaf)) return false;
+    if (pointer.shift || pointer.alt) return false;
+    const std::uint64_t leaf = editablePath(canvas_.hitAt(pointer.world, false, true));
+    scene = canvas_.editScene();
+    if (leaf == 0 || !scene) return false;
     pressed_ = enterArming(*scene, leaf, pointer);
     return pressed_;
   }
@@ -142,16 +175,34 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
     armMoveAll(pointer);
     return true;
   }
-  if (is_path(*scene, leaf)) {
-    if (pointer.shift) {
-      if (s.peAddCompanionNode(*scene, leaf) || s.peSelectAllAnchorsOfNode(leaf, false)) {
-        s.peSelectAllAnchorsOfNode(leaf, false);
+  const bool direct = canvas_.directSelection();
+  if (leaf != 0 && direct && !pointer.alt) {
+    // Another path or basic shape (converted first): Shift makes it a
+    // companion, a plain press edits it instead.
+    const std::uint64_t path = editablePath(leaf);
+    scene = canvas_.editScene();
+    if (!scene) return false;
+    if (path != 0 && pointer.shift) {
+      // A converted shape came back selected; path edit shows anchors.
+      if (!canvas_.selectedIds().empty()) canvas_.setSelectedIds({}, true);
+      if (s.peAddCompanionNode(*scene, path) || s.peSelectAllAnchorsOfNode(path, false)) {
+        s.peSelectAllAnchorsOfNode(path, false);
         canvas_.renderNow();
       }
       return true;
     }
-    pressed_ = enterArming(*scene, leaf, pointer);
-    return true;
+    if (path != 0 && !pointer.shift) {
+      pressed_ = enterArming(*scene, path, pointer);
+      if (pressed_) return true;
+    }
+    if (!pointer.shift) {
+      // Nothing path edit can take: the press moves that object.
+      leave(true);
+      return false;
+    }
+  } else if (pointer.clicks >= 2 && is_path(*scene, leaf)) {
+    pressed_ = false;
+    return enterOn(leaf);
   }
   // Empty canvas, or an object path edit cannot take: an anchor marquee.
   s.peMarquee = true;
@@ -265,7 +316,7 @@ bool PathEditGesture::nudge(double dx, double dy) {
 
 bool PathEditGesture::deleteSelected() {
   svgscene::Scene* scene = canvas_.editScene();
-  if (!scene || pressed_ || session_.peSelected.empty()) return false;
+  if (!scene || pressed_ || session_.peSelectedPointTotal() == 0) return false;
   bool removed = false;
   if (!session_.pathEditDeleteSelectedNodes(*scene, canvas_.selectedIds(), &removed)) return false;
   if (removed) canvas_.setSelectedIds({}, true);

@@ -44,6 +44,9 @@ class PathEditGesture {
   void pointerUp(const ToolPointer& pointer);
   // Leaves path edit, reselecting the edited paths; true when it was on.
   bool leave(bool reselect);
+  // Starts path edit on a path, or on a basic shape converted to one, with
+  // nothing grabbed (a double click); false when the leaf cannot be edited.
+  bool enterOn(std::uint64_t leaf);
   void drawOverlay(cairo_t* cr);
   // The arrow keys: the selected anchors move by a world offset.
   bool nudge(double dx, double dy);
@@ -73,6 +76,9 @@ class PathEditGesture {
  private:
   PEView view() const;
   void dropPreview();
+  // The path of a leaf path edit can take: itself, or a basic shape turned
+  // into one (its own "Convert to Path" step); 0 for anything else.
+  std::uint64_t editablePath(std::uint64_t leaf);
   // Enters on a path and arms the press as the first press of path edit.
   bool enterArming(svgscene::Scene& scene, std::uint64_t leaf, const ToolPointer& pointer);
   bool pressAnchor(std::int32_t seg, const ToolPointer& pointer);

@@ -267,6 +267,10 @@ class PathEditSession {
 
  private:
   void resetGesture();
+  // The Delete keys with anchors of companions selected: every touched path
+  // loses its anchors in one "Delete node" step; a path left with nothing
+  // goes, and a surviving companion takes over when the edited one went.
+  bool deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed, bool* removed);
   // One step over the edited path (empty `d`: untouched) and companions.
   struct CompanionEdit {
     std::size_t index = 0;

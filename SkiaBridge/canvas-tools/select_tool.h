@@ -7,7 +7,8 @@
 // the one selected first, Alt+Shift clicks the next one down under the
 // pointer. A press on empty canvas starts a marquee (Shift keeps what was
 // selected); a press on a guide drags it. A double click enters the group
-// under the pointer, one level further each time. The move snaps the
+// under the pointer, one level further each time; on a path or a basic
+// shape (converted first) it starts path edit. The move snaps the
 // selection's corner to the grid (Ctrl: to 10 units), Shift keeps it to 45
 // degree steps, and a release with Alt leaves moved copies instead. Without
 // Shift or a grid the move snaps to smart guides (8 view points) and to

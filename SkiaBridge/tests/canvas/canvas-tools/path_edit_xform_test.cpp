@@ -13,6 +13,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/path_edit_session.h"
+#include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "vector-engine/geometry/element_references.h"
@@ -77,8 +78,8 @@ struct PointsCanvas {
   testing::CanvasTestHost host;
   WexoSkiaModel model;
   std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
-  PointsCanvas() {
-    model.loadMasterSVG(kArt);
+  explicit PointsCanvas(const char* art = kArt) {
+    model.loadMasterSVG(art);
     view->setMasterModel(&model);
     view->setFitZoom(1);
     view->setActiveTool("directselect");
@@ -239,6 +240,107 @@ TEST(PathEditTools, switching_between_direct_selection_and_the_anchor_tools_keep
   v.setActiveTool("select");
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_EQ(v.selection().size(), 2u);
+}
+
+TEST(PathEditTools, a_direct_selection_press_on_a_shape_converts_it_and_drags_the_path) {
+  PointsCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{160, 70}, {165, 72}, {170, 75}});
+  ASSERT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(v.pathEditState().selectedCount, 4) << "every corner of the rect is selected";
+  EXPECT_EQ(c.model.undoLabel(), "Move path");
+  const svgscene::Node* r = svgscene::find_element_by_id(c.model.masterScene()->root, "r");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, svgscene::ElementKind::path) << "the rect was turned into a path first";
+  EXPECT_EQ(r->attr("fill"), "#00f");
+  // The move and the conversion are two steps.
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.model.undoLabel(), "Convert to Path");
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "r")->kind, svgscene::ElementKind::rect);
+}
+
+TEST(PathEditTools, a_double_click_with_the_selection_tool_starts_path_edit) {
+  struct Case {
+    WexoPoint at;
+    const char* id;
+    std::int64_t anchors;
+  };
+  const Case cases[] = {{{35, 10}, "p", 1}, {{160, 70}, "r", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    // Outside any group, so that the double click has no group to enter.
+    PointsCanvas c(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+        "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000' stroke-width='2'/>"
+        "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></svg>");
+    WexoSkiaView& v = *c.view;
+    v.setActiveTool("select");
+    c.gesture({k.at});
+    EXPECT_FALSE(v.pathEditState().active) << "a single click selects";
+    v.pointerDown(k.at, false, false, false, 2);
+    v.pointerUp(k.at, false, false, false);
+    ASSERT_TRUE(v.pathEditState().active);
+    EXPECT_EQ(v.pathEditState().selectedCount, k.anchors);
+    EXPECT_TRUE(v.selection().empty());
+    // Escape leaves, reselecting the edited path.
+    VectorKeyEvent esc;
+    esc.code = VectorKeyCode::escape;
+    ASSERT_TRUE(v.vectorKeyDown(esc));
+    EXPECT_FALSE(v.pathEditState().active);
+    ASSERT_EQ(v.selection().size(), 1u);
+    EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), k.id);
+  }
+}
+
+TEST(PathEditTools, delete_takes_the_selected_anchors_of_every_path_in_one_step) {
+  // p's last anchor and both of its companion q's: q has nothing left.
+  {
+    PointsCanvas c;
+    WexoSkiaView& v = *c.view;
+    c.gesture({{60, 60}});
+    c.gesture({{125, 10}}, true);
+    ASSERT_EQ(v.pathEditState().selectedCount, 3);
+    VectorKeyEvent del;
+    del.code = VectorKeyCode::deleteKey;
+    ASSERT_TRUE(v.vectorKeyDown(del));
+    EXPECT_EQ(c.model.undoLabel(), "Delete node");
+    EXPECT_EQ(c.d("p"), "M10,10L60,10");
+    EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "q"), nullptr);
+    EXPECT_TRUE(v.pathEditState().active);
+    EXPECT_EQ(v.pathEditState().selectedCount, 1) << "the anchor in the deleted one's place";
+    ASSERT_TRUE(c.model.undo());
+    EXPECT_EQ(c.d("p"), "M 10 10 L 60 10 L 60 60");
+    EXPECT_EQ(c.d("q"), "M 10 10 L 40 10");
+  }
+  // All of p and two of q's four: q survives and becomes the edited path.
+  {
+    PointsCanvas c(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+        "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000'/>"
+        "<path data-wexo-nid='2' id='q' d='M 110 10 L 140 10 L 140 40 L 110 40' fill='none' stroke='#000'/>"
+        "</svg>");
+    WexoSkiaView& v = *c.view;
+    c.gesture({{10, 10}});
+    c.gesture({{125, 10}}, true);
+    c.gesture({{0, 70}, {60, 30}, {120, 0}});
+    ASSERT_EQ(v.pathEditState().selectedCount, 5);
+    VectorKeyEvent del;
+    del.code = VectorKeyCode::deleteKey;
+    ASSERT_TRUE(v.vectorKeyDown(del));
+    EXPECT_EQ(c.model.undoLabel(), "Delete node");
+    EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "p"), nullptr);
+    EXPECT_EQ(c.d("q"), "M140,10L140,40");
+    EXPECT_TRUE(v.pathEditState().active) << "the surviving companion is edited now";
+    EXPECT_EQ(v.pathEditState().selectedCount, 0);
+    // Its anchors are the edited path's grips: a drag on one moves it.
+    c.gesture({{140, 40}, {142, 45}, {145, 50}});
+    EXPECT_EQ(c.d("q"), "M140,10L145,50");
+    ASSERT_TRUE(c.model.undo());
+    ASSERT_TRUE(c.model.undo());
+    EXPECT_EQ(c.d("p"), "M 10 10 L 60 10 L 60 60");
+    EXPECT_EQ(c.d("q"), "M 110 10 L 140 10 L 140 40 L 110 40");
+  }
 }
 
 }  // namespace skiabridge
