@@ -385,7 +385,14 @@ void WexoSkiaView::commitMove(WexoPoint delta, bool copy) {
   if (made.empty()) return;
   invalidateDocPicture();
   if (copy) applySelectionNids(made);
-  if (onRecordGestureMove && (copy || delta.x != 0 || delta.y != 0)) onRecordGestureMove(copy, delta.x, delta.y);
+  if (onRecordGesture && (copy || delta.x != 0 || delta.y != 0)) {
+    WexoGestureRecord record;
+    record.kind = copy ? "duplicate_move" : "move";
+    record.copy = copy;
+    record.dx = delta.x;
+    record.dy = delta.y;
+    onRecordGesture(record);
+  }
   fireMasterCommit();
   emitSelectionChanged();
 }

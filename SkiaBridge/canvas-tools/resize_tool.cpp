@@ -83,6 +83,7 @@ void ResizeTool::pointerUp(const ToolPointer&) {
     commit.sy = scale_.sy;
     commit.anchor = scale_.anchor;
     commit.label = "Scale";
+    commit.kind = "scale";
     canvas_.commitTransform(commit);
   }
   end();

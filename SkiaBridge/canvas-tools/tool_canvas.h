@@ -44,6 +44,9 @@ struct TransformCommit {
   double angle = 0;
   bool copy = false;
   std::string label;
+  // What Transform Again repeats: "scale", "rotate", "shear" or "reflect"
+  // (whose `angle` is the mirror line's, degrees).
+  std::string kind;
 };
 
 // Where a scissors click would cut: the element, the segment of its

@@ -180,6 +180,7 @@ void TransformTool::pointerUp(const ToolPointer& pointer) {
       commit.anchor = pivot_;
       commit.rotate = kind_ == "rotate";
       commit.angle = angle_;
+      commit.kind = kind_;
       commit.copy = pointer.alt;
       commit.label = label(pointer.alt);
       canvas_.commitTransform(commit);

@@ -17,6 +17,7 @@
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "vector-engine/geometry/element_references.h"
+#include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -73,6 +74,11 @@ const char* kArt =
     "<g transform='translate(100 0)'><path data-wexo-nid='2' id='q' d='M 10 10 L 40 10' fill='none' "
     "stroke='#000'/></g>"
     "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></g></svg>";
+
+const char* kLoose =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+    "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000' stroke-width='2'/>"
+    "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></svg>";
 
 struct PointsCanvas {
   testing::CanvasTestHost host;
@@ -270,10 +276,7 @@ TEST(PathEditTools, a_double_click_with_the_selection_tool_starts_path_edit) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.id);
     // Outside any group, so that the double click has no group to enter.
-    PointsCanvas c(
-        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
-        "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000' stroke-width='2'/>"
-        "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></svg>");
+    PointsCanvas c(kLoose);
     WexoSkiaView& v = *c.view;
     v.setActiveTool("select");
     c.gesture({k.at});
@@ -340,6 +343,83 @@ TEST(PathEditTools, delete_takes_the_selected_anchors_of_every_path_in_one_step)
     ASSERT_TRUE(c.model.undo());
     EXPECT_EQ(c.d("p"), "M 10 10 L 60 10 L 60 60");
     EXPECT_EQ(c.d("q"), "M 110 10 L 140 10 L 140 40 L 110 40");
+  }
+}
+
+TEST(TransformAgainRecord, a_tool_drag_is_recorded_as_the_transform_dialog_repeats_it) {
+  struct Case {
+    const char* tool;
+    WexoPoint to;
+    const char* kind;
+    double sx, sy, angle;
+    const char* axis;
+  };
+  // The rect's centre (160, 70) is the pivot; the press is at (180, 70).
+  const Case cases[] = {
+      {"xrotate", {160, 90}, "rotate", 100, 100, -90, ""},
+      {"xscale", {200, 90}, "scale", 200, 100, 0, ""},
+      {"xreflect", {160, 90}, "reflect", 100, 100, -90, "free"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tool);
+    PointsCanvas c(kLoose);
+    WexoSkiaView& v = *c.view;
+    std::vector<WexoGestureRecord> records;
+    v.onRecordGesture = [&](const WexoGestureRecord& r) { records.push_back(r); };
+    v.setActiveTool("select");
+    c.gesture({{160, 70}});
+    v.setActiveTool(k.tool);
+    c.gesture({{180, 70}, {185, 75}, k.to});
+    ASSERT_EQ(records.size(), 1u) << c.model.undoLabel() << " selected " << v.selection().size();
+    const WexoGestureRecord& r = records.front();
+    EXPECT_EQ(r.kind, k.kind);
+    EXPECT_NEAR(r.sx, k.sx, 1e-9);
+    EXPECT_NEAR(r.sy, k.sy, 1e-9);
+    EXPECT_NEAR(r.angle, k.angle, 1e-9);
+    EXPECT_EQ(r.axis, k.axis);
+    EXPECT_FALSE(r.copy);
+    EXPECT_NEAR(r.px, 160, 1e-9);
+    EXPECT_NEAR(r.py, 70, 1e-9);
+    EXPECT_NEAR(r.pfx, 0.5, 1e-9);
+    EXPECT_NEAR(r.pfy, 0.5, 1e-9);
+    EXPECT_EQ(r.nids, std::vector<std::string>{"3"});
+
+    // Repeated through the dialog's road, the record lands where a second
+    // drag of the same gesture would.
+    const svgscene::Scene& scene = *c.model.masterScene();
+    const svgscene::Node* rect = svgscene::find_element_by_id(scene.root, "r");
+    ASSERT_NE(rect, nullptr);
+    const std::uint64_t id = rect->id;
+    ASSERT_FALSE(c.model.masterTransformCommit(r.nids, r.kind, r.sx, r.sy, r.angle, r.axis, -1, r.px, r.py, true,
+                                               false, "Transform Again")
+                     .empty());
+    const svgscene::Mat3 again = svgscene::world_transform(c.model.masterScene()->root, id);
+    PointsCanvas twice(kLoose);
+    twice.view->setActiveTool("select");
+    twice.gesture({{160, 70}});
+    twice.view->setActiveTool(k.tool);
+    twice.gesture({{180, 70}, {185, 75}, k.to});
+    twice.view->setActiveTool("select");
+    twice.view->setActiveTool(k.tool);
+    twice.gesture({{180, 70}, {185, 75}, k.to});
+    const svgscene::Node* rect2 = svgscene::find_element_by_id(twice.model.masterScene()->root, "r");
+    const svgscene::Mat3 dragged = svgscene::world_transform(twice.model.masterScene()->root, rect2->id);
+    // Compare where the rect's corners land: geometry may be rewritten
+    // instead of a matrix, so map its own box through its matrix.
+    const auto corners = [](const svgscene::Node& n, const svgscene::Mat3& m) {
+      const double x = std::stod(n.attr("x").empty() ? "0" : n.attr("x"));
+      const double y = std::stod(n.attr("y").empty() ? "0" : n.attr("y"));
+      const double w = std::stod(n.attr("width")), h = std::stod(n.attr("height"));
+      svgscene::Rect box;
+      for (const svgscene::Point p : {svgscene::Point{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) box.add(m.apply(p));
+      return box;
+    };
+    const svgscene::Rect a = corners(*c.model.masterScene()->find(id), again);
+    const svgscene::Rect b = corners(*rect2, dragged);
+    EXPECT_NEAR(a.x0, b.x0, 1e-6);
+    EXPECT_NEAR(a.y0, b.y0, 1e-6);
+    EXPECT_NEAR(a.x1, b.x1, 1e-6);
+    EXPECT_NEAR(a.y1, b.y1, 1e-6);
   }
 }
 
