@@ -140,6 +140,41 @@ bool PathEditGesture::enterOn(std::uint64_t leaf) {
   return true;
 }
 
+bool PathEditGesture::convertPress(const ToolPointer& pointer) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) return false;
+  const ScissorTarget pick = canvas_.scissorTarget(pointer.world, {});
+  std::uint64_t node = 0;
+  std::int32_t seg = -1;
+  if (!session_.penConvertTargetAtView(*scene, view(), pt(pointer.view), pick.found ? pick.node : 0, &node, &seg)) {
+    return false;
+  }
+  dropPreview();
+  const bool entering = !session_.active();
+  if (!session_.penConvertArm(*scene, node, seg)) return false;
+  if (entering) {
+    canvas_.setSelectedIds({}, true);
+    canvas_.markFullRedraw();
+  }
+  downView_ = pointer.view;
+  pressed_ = true;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::handlePress(const ToolPointer& pointer) {
+  std::int32_t seg = -1, num = 0;
+  bool ctrl = false;
+  if (!canvas_.editScene() || !session_.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num) || !ctrl) {
+    return false;
+  }
+  dropPreview();
+  downView_ = pointer.view;
+  pressed_ = true;
+  session_.peSelected = {seg};
+  return pressHandle(seg, num, pointer);
+}
+
 bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   svgscene::Scene* scene = canvas_.editScene();
   if (!scene) return false;
@@ -157,7 +192,11 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   pressed_ = true;
   std::int32_t seg = -1, num = 0;
   bool ctrl = false;
-  if (s.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num)) {
+  const bool onGrip = s.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num);
+  // Alt with direct selection converts the anchor under the pointer,
+  // unless a handle is there to be dragged.
+  if (pointer.alt && canvas_.directSelection() && !(onGrip && ctrl) && convertPress(pointer)) return true;
+  if (onGrip) {
     return ctrl ? pressHandle(seg, num, pointer) : pressAnchor(seg, pointer);
   }
   std::uint64_t companion = 0;
@@ -222,7 +261,14 @@ void PathEditGesture::pointerDragged(const ToolPointer& pointer) {
   PathEditSession& s = session_;
   const WexoSnapConfig& grid = canvas_.snapConfig();
   const double step = grid.enabled ? grid.step : 0;
-  if (s.peDragging) {
+  if (s.penConvert) {
+    if (s.updatePenConvertDrag(pt(pointer.world), pointer.shift, canvas_.viewPointsPerUnit())) {
+      dropPreview();
+      preview_.emplace(scene->begin("pathedit-preview", true));
+      s.peSetEditedD(pe_print_path_data(s.peDraft), *preview_);
+    }
+    canvas_.renderNow();
+  } else if (s.peDragging) {
     const svgscene::Point local = s.peInv.apply(pt(pointer.world));
     s.applyPathEditDraftDx(local.x - s.peDownLocal.x, local.y - s.peDownLocal.y, pointer.shift, pointer.alt,
                            pointer.ctrl, step, grid.origin);
@@ -247,12 +293,14 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
   pressed_ = false;
   PathEditSession& s = session_;
   if (!scene) {
-    s.peDragging = s.peMoveAll = s.peMarquee = false;
+    s.peDragging = s.peMoveAll = s.peMarquee = s.penConvert = false;
     return;
   }
   const bool click = std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kPathClick;
   const std::vector<std::uint64_t> after = canvas_.selectedIds();
-  if (s.peMoveAll) {
+  if (s.penConvert) {
+    s.finishPenConvertDrag(*scene, after);
+  } else if (s.peMoveAll) {
     const WexoSnapConfig& grid = canvas_.snapConfig();
     const svgscene::Point delta = s.peMoveAllSnappedDeltaTo(pt(pointer.world), pointer.shift, pointer.ctrl,
                                                             grid.enabled ? grid.step : 0, grid.origin);
@@ -392,7 +440,8 @@ bool hand_over_path_edit(CanvasTool& from, CanvasTool& to, std::string_view tool
   PathEditGesture* had = from.pathEditing();
   PathEditGesture* takes = to.pathEditing();
   if (!had || !takes || !had->session().active()) return false;
-  const bool points = tool == "directselect" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor";
+  const bool points = tool == "directselect" || tool == "path" || tool == "addanchor" || tool == "delanchor" ||
+                      tool == "convertanchor";
   const bool transform = tool == "xscale" || tool == "xrotate" || tool == "xshear" || tool == "xreflect";
   if (!points && !(transform && had->session().xformPointsAvailable())) return false;
   takes->adopt(*had);

@@ -44,6 +44,12 @@ class PathEditGesture {
   void pointerUp(const ToolPointer& pointer);
   // Leaves path edit, reselecting the edited paths; true when it was on.
   bool leave(bool reselect);
+  // Alt on an anchor: arms the convert-anchor gesture on it (entering path
+  // edit on its path); false when no anchor is under the pointer.
+  bool convertPress(const ToolPointer& pointer);
+  // Alt on a control handle of the edited path (the pen): grabs it; false
+  // when none is under the pointer.
+  bool handlePress(const ToolPointer& pointer);
   // Starts path edit on a path, or on a basic shape converted to one, with
   // nothing grabbed (a double click); false when the leaf cannot be edited.
   bool enterOn(std::uint64_t leaf);

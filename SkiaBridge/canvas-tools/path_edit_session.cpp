@@ -224,6 +224,8 @@ void PathEditSession::resetGesture() {
   xformPts = false;
   xfPtsBase.clear();
   xfCoBase.clear();
+  penConvert = penConvertMoved = false;
+  penConvertSeg = -1;
 }
 
 void PathEditSession::endGesture() {

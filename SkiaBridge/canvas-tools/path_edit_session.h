@@ -206,6 +206,24 @@ class PathEditSession {
   // companions, moves the same world distance, "Move path point".
   bool nudgeSelectedNodesDx(svgscene::Scene& scene, double dx, double dy, const std::vector<std::uint64_t>& after);
 
+  // ---- the convert-anchor gesture (path_edit_convert.cpp) ----
+
+  // The anchor under a view point: of the edited path (not when a handle
+  // is nearer), of a companion, or of `picked`, the path the scissors'
+  // pick found there (12 view points).
+  bool penConvertTargetAtView(const svgscene::Scene& scene, const PEView& view, svgscene::Point at,
+                              std::uint64_t picked, std::uint64_t* node, std::int32_t* seg) const;
+  // Arms the gesture on that anchor, entering path edit on its path (or
+  // promoting the companion) first; false when path edit does not run.
+  bool penConvertArm(const svgscene::Scene& scene, std::uint64_t node, std::int32_t seg);
+  // The drag: once 3 view points from the anchor (`zoom` view points per
+  // unit), handles towards the pointer and opposite it, Shift keeping them
+  // to 45 degree steps. True when the draft changed.
+  bool updatePenConvertDrag(svgscene::Point world, bool shift, double zoom);
+  // The release: smooth handles after a drag, a corner after a click, one
+  // "Convert Anchor Point" step; false when nothing changed.
+  bool finishPenConvertDrag(svgscene::Scene& scene, const std::vector<std::uint64_t>& selectionAfter);
+
   // ---- the transform tools on the selected anchors (path_edit_xform.cpp) ----
 
   // The transform tools act on points: a session with selected anchors.
@@ -261,6 +279,11 @@ class PathEditSession {
   bool peMoveAll = false;
   svgscene::Point peMoveAllStart;
   svgscene::Point peMoveAllDelta;
+  bool penConvert = false;
+  std::int32_t penConvertSeg = -1;
+  bool penConvertMoved = false;
+  svgscene::Point penConvertAnchor;
+  double penConvertHx = 0, penConvertHy = 0;
   bool xformPts = false;
   std::vector<RawSeg> xfPtsBase;
   std::vector<std::vector<RawSeg>> xfCoBase;

@@ -18,6 +18,7 @@
 #include "platform/main_queue.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/path_commands.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -421,6 +422,80 @@ TEST(TransformAgainRecord, a_tool_drag_is_recorded_as_the_transform_dialog_repea
     EXPECT_NEAR(a.x1, b.x1, 1e-6);
     EXPECT_NEAR(a.y1, b.y1, 1e-6);
   }
+}
+
+TEST(ConvertAnchor, alt_drags_pull_smooth_handles_and_alt_clicks_make_corners) {
+  const char* curve =
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+      "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000' stroke-width='2'/>"
+      "<path data-wexo-nid='2' id='c' d='M 110 50 C 110 20 140 20 150 20 C 160 20 190 20 190 50' fill='none' "
+      "stroke='#000'/></svg>";
+  struct Case {
+    const char* what;
+    const char* tool;
+    std::vector<WexoPoint> drag;
+    bool shift;
+    const char* id;
+    const char* d;  // null: nothing committed
+  };
+  const Case cases[] = {
+      {"direct selection, a drag 20 units right", "directselect", {{60, 10}, {70, 10}, {80, 10}}, false, "p",
+       "M10,10C10,10 40,10 60,10C80,10 60,60 60,60"},
+      {"the pen, on a path not yet edited", "path", {{60, 10}, {70, 10}, {80, 10}}, false, "p",
+       "M10,10C10,10 40,10 60,10C80,10 60,60 60,60"},
+      {"Shift turns a 30 degree pull to 45", "directselect", {{60, 10}, {70, 15}, {60 + 17.320508, 20}}, true, "p",
+       "M10,10C10,10 45.85786,-4.14214 60,10C74.14214,24.14214 60,60 60,60"},
+      {"a click on a smooth anchor pulls its handles in", "directselect", {{150, 20}}, false, "c",
+       "M110,50C110,20 150,20 150,20C150,20 190,20 190,50"},
+      {"a drag within 3 view points is a click", "directselect", {{150, 20}, {151, 21}}, false, "c",
+       "M110,50C110,20 150,20 150,20C150,20 190,20 190,50"},
+      {"a click on a corner changes nothing", "directselect", {{60, 10}}, false, "p", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PointsCanvas c(curve);
+    WexoSkiaView& v = *c.view;
+    v.setActiveTool(k.tool);
+    if (std::string(k.tool) == "directselect") {
+      // Path edit on the other path: the press converts wherever it lands.
+      c.gesture({{std::string(k.id) == "p" ? 150.0 : 60.0, std::string(k.id) == "p" ? 20.0 : 60.0}});
+      ASSERT_TRUE(v.pathEditState().active);
+    }
+    const std::string before = c.d(k.id), label = c.model.undoLabel();
+    c.gesture(k.drag, k.shift, true);
+    EXPECT_TRUE(v.pathEditState().active);
+    EXPECT_EQ(v.pathEditState().selectedCount, 1);
+    if (!k.d) {
+      EXPECT_EQ(c.d(k.id), before);
+      EXPECT_EQ(c.model.undoLabel(), label);
+      continue;
+    }
+    EXPECT_EQ(c.model.undoLabel(), "Convert Anchor Point");
+    EXPECT_EQ(svgscene::normalize_path_data(c.d(k.id)), k.d);
+    ASSERT_TRUE(c.model.undo());
+    EXPECT_EQ(c.d(k.id), before);
+  }
+}
+
+TEST(ConvertAnchor, the_drag_previews_and_the_pen_keeps_the_session) {
+  PointsCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{10, 10}});
+  v.setActiveTool("path");
+  ASSERT_TRUE(v.pathEditState().active) << "the pen goes on with the path edit";
+  v.pointerDown({60, 10}, false, true, false, 1);
+  v.pointerDragged({70, 10}, false, true, false);
+  v.pointerDragged({80, 10}, false, true, false);
+  EXPECT_NE(c.d("p").find('C'), std::string::npos) << "the scene shows the handles as they are pulled";
+  EXPECT_EQ(c.model.undoLabel(), "");
+  v.pointerUp({80, 10}, false, true, false);
+  EXPECT_EQ(c.model.undoLabel(), "Convert Anchor Point");
+  // Escape leaves the path edit, reselecting the path.
+  VectorKeyEvent esc;
+  esc.code = VectorKeyCode::escape;
+  ASSERT_TRUE(v.vectorKeyDown(esc));
+  EXPECT_FALSE(v.pathEditState().active);
+  EXPECT_EQ(v.selection().size(), 1u);
 }
 
 }  // namespace skiabridge
