@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -416,6 +417,10 @@ bool WexoSkiaView::selectionIsAllImages() const {
     if (!node || !is_image_element(*node)) return false;
   }
   return true;
+}
+
+bool WexoSkiaView::selectionReflowsOnResize() const {
+  return masterModel_ && scene_ && selection_.size() == 1 && wexo_area_reflow_applies(*scene_, selection_.front());
 }
 
 svgscene::Rect WexoSkiaView::selectionInkBox() const {

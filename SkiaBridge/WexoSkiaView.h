@@ -523,6 +523,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool leftButtonDown() const override { return leftMouseDown_; }
   bool attachedToHost() const override { return host_ != nullptr; }
   bool selectionIsAllImages() const override;
+  bool selectionReflowsOnResize() const override;
   svgscene::Rect selectionInkBox() const override;
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   void createLine(WexoPoint from, WexoPoint to) override;

@@ -85,6 +85,8 @@ class ToolCanvas {
   virtual bool sceneShown() const = 0;
   // Every selected element is a picture.
   virtual bool selectionIsAllImages() const = 0;
+  // The selection is a lone area text that a resize reflows.
+  virtual bool selectionReflowsOnResize() const { return false; }
   // The union of the selected elements' visual bounds, world units; empty
   // without a selection.
   virtual svgscene::Rect selectionInkBox() const = 0;

@@ -498,4 +498,48 @@ TEST(ConvertAnchor, the_drag_previews_and_the_pen_keeps_the_session) {
   EXPECT_EQ(v.selection().size(), 1u);
 }
 
+TEST(AreaTextResize, a_lone_area_text_reflows_its_frame_live_and_keeps_its_type) {
+  PointsCanvas c(
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+      "<text id='t' data-wexo-nid='1' x='10' y='20' data-wexo-area='100,50' data-wexo-area-shape='#f' "
+      "font-size='10'>Hello there world</text><rect id='f' data-wexo-nid='2' x='10.5' y='20.5' width='99' "
+      "height='49' fill='none' data-wexo-area-text='#t'/></svg>");
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("select");
+  const svgscene::Node* t = svgscene::find_element_by_id(c.model.masterScene()->root, "t");
+  ASSERT_NE(t, nullptr);
+  v.setSelectedIds({t->id}, true);
+  ASSERT_TRUE(v.selectionReflowsOnResize());
+  const svgscene::Rect box = v.selectionBox();
+  ASSERT_FALSE(box.empty());
+  // The right edge's grip, dragged half the width further right.
+  double x = box.x1, y = (box.y0 + box.y1) / 2;
+  cairo_matrix_t m = v.cameraMatrix();
+  cairo_matrix_transform_point(&m, &x, &y);
+  const WexoPoint grip{x / v.backingScale(), y / v.backingScale()};
+  std::string dir;
+  ASSERT_EQ(v.cageGripAt(grip, &dir), 1);
+  ASSERT_NE(dir.find('e'), std::string::npos) << dir;
+  const double grow = (box.x1 - box.x0) / 2 * m.xx / v.backingScale();
+  const std::string area0 = t->attr("data-wexo-area"), label0 = c.model.undoLabel();
+  v.pointerDown(grip, false, false, false, 1);
+  v.pointerDragged({grip.x + grow / 2, grip.y}, false, false, false);
+  v.pointerDragged({grip.x + grow, grip.y}, false, false, false);
+  const auto attr = [&](const char* id, const char* name) {
+    return svgscene::find_element_by_id(c.model.masterScene()->root, id)->attr(name);
+  };
+  EXPECT_NE(attr("t", "data-wexo-area"), area0) << "the frame follows the drag in the scene";
+  EXPECT_EQ(c.model.undoLabel(), label0);
+  v.pointerUp({grip.x + grow, grip.y}, false, false, false);
+  EXPECT_EQ(c.model.undoLabel(), "Text");
+  EXPECT_TRUE(attr("t", "transform").empty()) << "reflowed, not stretched";
+  EXPECT_EQ(attr("t", "font-size"), "10");
+  const std::string area = attr("t", "data-wexo-area");
+  EXPECT_GT(std::stod(area), 100.0) << area;
+  EXPECT_GT(std::stod(attr("f", "width")), 99.0);
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(attr("t", "data-wexo-area"), area0);
+  EXPECT_EQ(attr("f", "width"), "99");
+}
+
 }  // namespace skiabridge
