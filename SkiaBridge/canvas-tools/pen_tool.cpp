@@ -48,6 +48,8 @@ bool PenTool::wouldCloseAt(const ToolPointer& pointer) const {
 
 bool PenTool::pointerDown(const ToolPointer& pointer) {
   if (!active_ && pointer.alt && (edit_.handlePress(pointer) || edit_.convertPress(pointer))) return true;
+  // A new path ends the editing of the last one.
+  if (!active_) edit_.leave(false);
   WexoPoint p = canvas_.gridSnap(pointer.world);
   const double tol = tolerance();
   auto near = [&](WexoPoint a) { return std::fabs(p.x - a.x) <= tol && std::fabs(p.y - a.y) <= tol; };

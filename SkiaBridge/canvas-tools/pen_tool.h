@@ -10,7 +10,8 @@
 // model as path data in world units, end points quantised to one view point.
 // Between paths, Alt on an anchor of a path converts it (entering path edit
 // on that path: a drag pulls smooth handles, a click makes a corner) and Alt
-// on a handle of the edited path drags it.
+// on a handle of the edited path drags it; a plain press starts a new path
+// and ends that path edit.
 
 #include <optional>
 #include <string>

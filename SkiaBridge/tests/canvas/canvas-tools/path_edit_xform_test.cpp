@@ -496,6 +496,11 @@ TEST(ConvertAnchor, the_drag_previews_and_the_pen_keeps_the_session) {
   ASSERT_TRUE(v.vectorKeyDown(esc));
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_EQ(v.selection().size(), 1u);
+  // A plain press of the pen starts a new path and ends the path edit.
+  c.gesture({{60, 60}}, false, true);
+  ASSERT_TRUE(v.pathEditState().active);
+  c.gesture({{150, 50}});
+  EXPECT_FALSE(v.pathEditState().active);
 }
 
 TEST(AreaTextResize, a_lone_area_text_reflows_its_frame_live_and_keeps_its_type) {
