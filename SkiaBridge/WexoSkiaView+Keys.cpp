@@ -63,7 +63,7 @@ bool WexoSkiaView::runVectorKey(const VectorKeyAction& action) {
     case Kind::editorAction:
       // In path edit the Delete keys take the selected anchors, not objects.
       if (action.name == "delete" && tool_->pathEdit().selectedCount > 0) {
-        if (SelectTool* select = toolAs<SelectTool>()) select->pathEditGesture().deleteSelected();
+        if (PathEditGesture* edit = tool_->pathEditing()) edit->deleteSelected();
         return true;
       }
       return call(onEditorAction, action.name);
@@ -72,7 +72,7 @@ bool WexoSkiaView::runVectorKey(const VectorKeyAction& action) {
     case Kind::nudge:
       return call(onNudge, action.dx, action.dy, action.large);
     case Kind::nudgePoints:
-      if (SelectTool* select = toolAs<SelectTool>()) select->pathEditGesture().nudge(action.dx, action.dy);
+      if (PathEditGesture* edit = tool_->pathEditing()) edit->nudge(action.dx, action.dy);
       return true;
     case Kind::duplicateMove:
       return call(onDuplicateMove, action.dx, action.dy);

@@ -9,6 +9,8 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/vector-facade/transform.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
@@ -82,8 +84,11 @@ void WexoSkiaView::switchTool(const std::string& name) {
   bool full = false;
   if (!tool_->carriesOverTo(name)) {
     const std::shared_ptr<CanvasTool> leaving = tool_;
+    std::shared_ptr<CanvasTool> next = make_canvas_tool(name, *this);
+    // Tools that edit the same points go on with the leaving tool's path edit.
+    hand_over_path_edit(*leaving, *next, name);
     full = leaving->cancel();
-    tool_ = make_canvas_tool(name, *this);
+    tool_ = std::move(next);
   } else {
     tool_->carriedOverTo(name);
   }
@@ -381,7 +386,14 @@ void WexoSkiaView::commitMove(WexoPoint delta, bool copy) {
   if (made.empty()) return;
   invalidateDocPicture();
   if (copy) applySelectionNids(made);
-  if (onRecordGestureMove && (copy || delta.x != 0 || delta.y != 0)) onRecordGestureMove(copy, delta.x, delta.y);
+  if (onRecordGesture && (copy || delta.x != 0 || delta.y != 0)) {
+    WexoGestureRecord record;
+    record.kind = copy ? "duplicate_move" : "move";
+    record.copy = copy;
+    record.dx = delta.x;
+    record.dy = delta.y;
+    onRecordGesture(record);
+  }
   fireMasterCommit();
   emitSelectionChanged();
 }
@@ -405,6 +417,10 @@ bool WexoSkiaView::selectionIsAllImages() const {
     if (!node || !is_image_element(*node)) return false;
   }
   return true;
+}
+
+bool WexoSkiaView::selectionReflowsOnResize() const {
+  return masterModel_ && scene_ && selection_.size() == 1 && wexo_area_reflow_applies(*scene_, selection_.front());
 }
 
 svgscene::Rect WexoSkiaView::selectionInkBox() const {

@@ -150,12 +150,18 @@ void WexoSkiaView::commitTransform(const TransformCommit& c) {
   gesture.angle = c.angle;
   gesture.copy = c.copy;
   gesture.label = c.label;
+  const svgscene::Rect box = selectionBox();
   const std::vector<std::string> made = masterModel_->transforms().gestureCommit(selectionNids(&dropped), gesture);
   invalidateDocPicture();
   if (!made.empty()) {
     applySelectionNids(made);
     fireMasterCommit();
     emitSelectionChanged();
+    if (onRecordGesture) {
+      WexoGestureRecord record = gesture_record(c, box);
+      record.nids = made;
+      onRecordGesture(record);
+    }
   }
   renderNow();
 }

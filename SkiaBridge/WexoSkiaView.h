@@ -35,6 +35,7 @@
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/values/WexoGestureRecord.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "platform/notification_center.h"
 #include "platform/timer.h"
@@ -522,6 +523,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool leftButtonDown() const override { return leftMouseDown_; }
   bool attachedToHost() const override { return host_ != nullptr; }
   bool selectionIsAllImages() const override;
+  bool selectionReflowsOnResize() const override;
   svgscene::Rect selectionInkBox() const override;
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   void createLine(WexoPoint from, WexoPoint to) override;
@@ -704,8 +706,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
       onNativeMeasure;
   // A tool hands the choice to another tool id.
   std::function<void(const std::string& tool)> onSelectTool;
-  // A committed move or moved copies, for Transform Again.
-  std::function<void(bool copy, double dx, double dy)> onRecordGestureMove;
+  // A committed move, moved copies or transform gesture, for Transform Again.
+  std::function<void(const WexoGestureRecord& record)> onRecordGesture;
   // What vector keys ask of the window: nudges in unit steps (the window
   // turns them into its distance), moved copies and turns of the selection
   // (degrees), text metrics, the next or previous element, editor actions

@@ -220,14 +220,28 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
     if (!self) return;
     if (std::optional<wexo_tool> tool = wexo_tool_from_raw(id)) self->select_tool(*tool);
   };
-  canvas.onRecordGestureMove = [weak](bool copy, double dx, double dy) {
+  canvas.onRecordGesture = [weak](const skiabridge::WexoGestureRecord& gesture) {
     auto self = vector_window(weak);
     if (!self) return;
     WexoSkiaEngine::WexoLastTransform record;
-    record.kind = copy ? "duplicate_move" : "move";
-    record.sx = record.sy = 100;
-    record.dx = dx;
-    record.dy = dy;
+    record.kind = gesture.kind;
+    record.copy = gesture.copy;
+    record.dx = gesture.dx;
+    record.dy = gesture.dy;
+    record.sx = gesture.sx;
+    record.sy = gesture.sy;
+    record.angle = gesture.angle;
+    if (!gesture.axis.empty()) record.axis = gesture.axis;
+    // A turn repeats about the same point while the selection it left is
+    // kept, else about the same place in the new selection's box.
+    if (gesture.kind != "move" && gesture.kind != "duplicate_move") {
+      record.hasPivot = true;
+      record.px = gesture.px;
+      record.py = gesture.py;
+      record.pfx = gesture.pfx;
+      record.pfy = gesture.pfy;
+      record.pivotNids = gesture.nids;
+    }
     self->native_engine().last_transform = record;
   };
   canvas.onDivuzCursor = [weak](bool inside, double x, double y) {

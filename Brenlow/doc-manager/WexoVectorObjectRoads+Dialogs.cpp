@@ -111,11 +111,11 @@ void WexoVectorObjectRoads::openRoundCorners() {
 
 namespace {
 
-// The path edit of the window's canvas, when the direct-selection tool has one.
+// The path edit of the window's canvas, when its tool has one running.
 skiabridge::PathEditGesture* path_edit_of(WexoDocManager& manager) {
   skiabridge::WexoSkiaView* view = manager.canvas();
-  skiabridge::SelectTool* select = view ? view->toolAs<skiabridge::SelectTool>() : nullptr;
-  return select && select->pathEdit().active ? &select->pathEditGesture() : nullptr;
+  skiabridge::CanvasTool* tool = view ? view->toolAs<skiabridge::CanvasTool>() : nullptr;
+  return tool && tool->pathEdit().active ? tool->pathEditing() : nullptr;
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ bool AnchorTool::pointerDown(const ToolPointer& pointer) {
     const std::int32_t seg = s.peNearestAnchorSeg(view, world);
     if (seg >= 0 && mode == "delanchor") {
       s.peSelected = {seg};
+      for (PECompanion& c : s.peCo) c.selected.clear();
       bool removed = false;
       s.pathEditDeleteSelectedNodes(*scene, after, &removed, false);
       if (removed) canvas_.setSelectedIds({}, true);

@@ -28,6 +28,7 @@ class AnchorTool : public CanvasTool {
   void finishKey() override { edit_.leave(true); }
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
   PathEditReport pathEdit() const override { return edit_.report(); }
+  PathEditGesture* pathEditing() override { return &edit_; }
 
   PathEditSession& session() { return edit_.session(); }
 

@@ -15,6 +15,7 @@
 namespace skiabridge {
 
 class ToolCanvas;
+class PathEditGesture;
 
 // One pointer report: the view point (top left origin, y down) and the same
 // point in world units (document pixels of a raster document).
@@ -89,6 +90,10 @@ class CanvasTool {
   virtual std::string_view cursorAt(const ToolPointer& /*pointer*/) const { return {}; }
   virtual SelectionDrag selectionDrag() const { return {}; }
   virtual PathEditReport pathEdit() const { return {}; }
+  // The path edit the tool carries (its keys, menu commands and a tool
+  // chosen next that edits the same points reach it here); null when the
+  // tool edits no points.
+  virtual PathEditGesture* pathEditing() { return nullptr; }
 
  protected:
   ToolCanvas& canvas_;

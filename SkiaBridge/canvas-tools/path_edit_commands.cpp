@@ -10,6 +10,7 @@
 #include "vector-engine/geometry/anchor_deletion.h"
 #include "vector-engine/geometry/anchor_edits.h"
 #include "vector-engine/geometry/corner_rounding.h"
+#include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_commands.h"
 #include "vector-engine/geometry/subpath_edits.h"
 #include "vector-engine/scene/scene.h"
@@ -124,6 +125,9 @@ bool PathEditSession::pathEditDeleteSelectedNodes(svgscene::Scene& scene, const 
                                                   bool* removed, bool breakClosed) {
   *removed = false;
   if (!pathEdit) return false;
+  if (std::any_of(peCo.begin(), peCo.end(), [](const PECompanion& c) { return !c.selected.empty(); })) {
+    return deleteAcrossPaths(scene, breakClosed, removed);
+  }
   if (peSelected.empty()) return true;
   std::int32_t lowest = *std::min_element(peSelected.begin(), peSelected.end());
   const std::int32_t ordinal = peAnchorOrdinalOfSeg(lowest);
@@ -147,6 +151,78 @@ bool PathEditSession::pathEditDeleteSelectedNodes(svgscene::Scene& scene, const 
     peSelected.clear();
     peSelectAnchorOrdinal(std::max(ordinal, 0));
   }
+  return true;
+}
+
+bool PathEditSession::deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed, bool* removed) {
+  const std::int32_t ordinal =
+      peSelected.empty() ? -1 : peAnchorOrdinalOfSeg(*std::min_element(peSelected.begin(), peSelected.end()));
+  const int breaking = breakClosed ? 1 : 0;
+  bool editedEmptied = false;
+  std::string d;
+  if (!peSelected.empty()) {
+    d = svgscene::delete_path_nodes(pe_print_path_data(peRaw), as_ints(peSelected), &editedEmptied, breaking);
+  }
+  struct Kept {
+    std::uint64_t node = 0;
+    bool emptied = false;
+    std::string d;
+  };
+  std::vector<Kept> kept;
+  for (const PECompanion& c : peCo) {
+    if (c.selected.empty()) continue;
+    Kept k{c.node, false, {}};
+    k.d = svgscene::delete_path_nodes(pe_print_path_data(c.raw), as_ints(c.selected), &k.emptied, breaking);
+    kept.push_back(std::move(k));
+  }
+  svgscene::Transaction tx = scene.begin("Delete node");
+  if (!peSelected.empty()) {
+    if (editedEmptied) {
+      tx.remove(pathEditNode);
+    } else if (!d.empty()) {
+      peSetEditedD(d, tx);
+    }
+  }
+  for (const Kept& k : kept) {
+    if (k.emptied) {
+      tx.remove(k.node);
+    } else if (!k.d.empty()) {
+      tx.set_attr(k.node, "d", k.d);
+    }
+  }
+  if (tx.changes.changes.empty()) {
+    tx.rollback();
+    return true;
+  }
+  tx.set_selection({});
+  scene.commit(tx);
+  std::vector<std::uint64_t> survivors;
+  for (const PECompanion& c : peCo) {
+    const bool emptied =
+        std::any_of(kept.begin(), kept.end(), [&](const Kept& k) { return k.node == c.node && k.emptied; });
+    if (!emptied && scene.find(c.node)) survivors.push_back(c.node);
+  }
+  const bool gone = (!peSelected.empty() && editedEmptied) || pathEditNode == 0 || !scene.find(pathEditNode);
+  if (gone && survivors.empty()) {
+    exitPathEditReselect(scene, true);
+    *removed = true;
+    return true;
+  }
+  if (gone) {
+    pathEditNode = survivors.front();
+    survivors.erase(survivors.begin());
+  }
+  if (const svgscene::Node* node = scene.find(pathEditNode)) {
+    peRaw = tokenize_path_data(node->attr("d"));
+    peAbs = svgscene::world_transform(scene.root, pathEditNode);
+    peInv = pe_inverse(peAbs);
+    rebuildPEGripsFrom(peRaw);
+  }
+  peDraft = peRaw;
+  peCo.clear();
+  for (std::uint64_t id : survivors) peAddCompanionNode(scene, id);
+  peSelected.clear();
+  if (!gone) peSelectAnchorOrdinal(ordinal);
   return true;
 }
 

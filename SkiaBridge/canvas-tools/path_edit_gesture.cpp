@@ -1,6 +1,7 @@
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "vector-engine/geometry/anchor_edits.h"
@@ -20,6 +21,15 @@ svgscene::Point pt(WexoPoint p) { return {p.x, p.y}; }
 bool is_path(const svgscene::Scene& scene, std::uint64_t id) {
   const svgscene::Node* n = id ? scene.find(id) : nullptr;
   return n && n->type == svgscene::NodeType::element && n->kind == svgscene::ElementKind::path;
+}
+
+// A rect, circle, ellipse, line, polyline or polygon.
+bool is_basic_shape(const svgscene::Scene& scene, std::uint64_t id) {
+  const svgscene::Node* n = id ? scene.find(id) : nullptr;
+  if (!n || n->type != svgscene::NodeType::element) return false;
+  const auto kind = static_cast<std::int32_t>(n->kind);
+  return kind >= static_cast<std::int32_t>(svgscene::ElementKind::rect) &&
+         kind <= static_cast<std::int32_t>(svgscene::ElementKind::polygon);
 }
 
 }  // namespace
@@ -108,6 +118,63 @@ bool PathEditGesture::enterArming(svgscene::Scene& scene, std::uint64_t leaf, co
   return true;
 }
 
+std::uint64_t PathEditGesture::editablePath(std::uint64_t leaf) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) return 0;
+  if (is_path(*scene, leaf)) return leaf;
+  if (!is_basic_shape(*scene, leaf)) return 0;
+  const std::uint64_t path = canvas_.convertLeafToPath(leaf);
+  scene = canvas_.editScene();
+  return scene && is_path(*scene, path) ? path : 0;
+}
+
+bool PathEditGesture::enterOn(std::uint64_t leaf) {
+  dropPreview();
+  pressed_ = false;
+  const std::uint64_t path = editablePath(leaf);
+  svgscene::Scene* scene = canvas_.editScene();
+  if (path == 0 || !scene || !session_.enterPathEditNode(*scene, path)) return false;
+  canvas_.setSelectedIds({}, true);
+  canvas_.markFullRedraw();
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::convertPress(const ToolPointer& pointer) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) return false;
+  const ScissorTarget pick = canvas_.scissorTarget(pointer.world, {});
+  std::uint64_t node = 0;
+  std::int32_t seg = -1;
+  if (!session_.penConvertTargetAtView(*scene, view(), pt(pointer.view), pick.found ? pick.node : 0, &node, &seg)) {
+    return false;
+  }
+  dropPreview();
+  const bool entering = !session_.active();
+  if (!session_.penConvertArm(*scene, node, seg)) return false;
+  if (entering) {
+    canvas_.setSelectedIds({}, true);
+    canvas_.markFullRedraw();
+  }
+  downView_ = pointer.view;
+  pressed_ = true;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::handlePress(const ToolPointer& pointer) {
+  std::int32_t seg = -1, num = 0;
+  bool ctrl = false;
+  if (!canvas_.editScene() || !session_.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num) || !ctrl) {
+    return false;
+  }
+  dropPreview();
+  downView_ = pointer.view;
+  pressed_ = true;
+  session_.peSelected = {seg};
+  return pressHandle(seg, num, pointer);
+}
+
 bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   svgscene::Scene* scene = canvas_.editScene();
   if (!scene) return false;
@@ -115,15 +182,21 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   downView_ = pointer.view;
   PathEditSession& s = session_;
   if (!s.active()) {
-    const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, true);
-    if (!is_path(*scene, leaf)) return false;
+    if (pointer.shift || pointer.alt) return false;
+    const std::uint64_t leaf = editablePath(canvas_.hitAt(pointer.world, false, true));
+    scene = canvas_.editScene();
+    if (leaf == 0 || !scene) return false;
     pressed_ = enterArming(*scene, leaf, pointer);
     return pressed_;
   }
   pressed_ = true;
   std::int32_t seg = -1, num = 0;
   bool ctrl = false;
-  if (s.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num)) {
+  const bool onGrip = s.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num);
+  // Alt with direct selection converts the anchor under the pointer,
+  // unless a handle is there to be dragged.
+  if (pointer.alt && canvas_.directSelection() && !(onGrip && ctrl) && convertPress(pointer)) return true;
+  if (onGrip) {
     return ctrl ? pressHandle(seg, num, pointer) : pressAnchor(seg, pointer);
   }
   std::uint64_t companion = 0;
@@ -141,16 +214,34 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
     armMoveAll(pointer);
     return true;
   }
-  if (is_path(*scene, leaf)) {
-    if (pointer.shift) {
-      if (s.peAddCompanionNode(*scene, leaf) || s.peSelectAllAnchorsOfNode(leaf, false)) {
-        s.peSelectAllAnchorsOfNode(leaf, false);
+  const bool direct = canvas_.directSelection();
+  if (leaf != 0 && direct && !pointer.alt) {
+    // Another path or basic shape (converted first): Shift makes it a
+    // companion, a plain press edits it instead.
+    const std::uint64_t path = editablePath(leaf);
+    scene = canvas_.editScene();
+    if (!scene) return false;
+    if (path != 0 && pointer.shift) {
+      // A converted shape came back selected; path edit shows anchors.
+      if (!canvas_.selectedIds().empty()) canvas_.setSelectedIds({}, true);
+      if (s.peAddCompanionNode(*scene, path) || s.peSelectAllAnchorsOfNode(path, false)) {
+        s.peSelectAllAnchorsOfNode(path, false);
         canvas_.renderNow();
       }
       return true;
     }
-    pressed_ = enterArming(*scene, leaf, pointer);
-    return true;
+    if (path != 0 && !pointer.shift) {
+      pressed_ = enterArming(*scene, path, pointer);
+      if (pressed_) return true;
+    }
+    if (!pointer.shift) {
+      // Nothing path edit can take: the press moves that object.
+      leave(true);
+      return false;
+    }
+  } else if (pointer.clicks >= 2 && is_path(*scene, leaf)) {
+    pressed_ = false;
+    return enterOn(leaf);
   }
   // Empty canvas, or an object path edit cannot take: an anchor marquee.
   s.peMarquee = true;
@@ -170,7 +261,14 @@ void PathEditGesture::pointerDragged(const ToolPointer& pointer) {
   PathEditSession& s = session_;
   const WexoSnapConfig& grid = canvas_.snapConfig();
   const double step = grid.enabled ? grid.step : 0;
-  if (s.peDragging) {
+  if (s.penConvert) {
+    if (s.updatePenConvertDrag(pt(pointer.world), pointer.shift, canvas_.viewPointsPerUnit())) {
+      dropPreview();
+      preview_.emplace(scene->begin("pathedit-preview", true));
+      s.peSetEditedD(pe_print_path_data(s.peDraft), *preview_);
+    }
+    canvas_.renderNow();
+  } else if (s.peDragging) {
     const svgscene::Point local = s.peInv.apply(pt(pointer.world));
     s.applyPathEditDraftDx(local.x - s.peDownLocal.x, local.y - s.peDownLocal.y, pointer.shift, pointer.alt,
                            pointer.ctrl, step, grid.origin);
@@ -195,12 +293,14 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
   pressed_ = false;
   PathEditSession& s = session_;
   if (!scene) {
-    s.peDragging = s.peMoveAll = s.peMarquee = false;
+    s.peDragging = s.peMoveAll = s.peMarquee = s.penConvert = false;
     return;
   }
   const bool click = std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kPathClick;
   const std::vector<std::uint64_t> after = canvas_.selectedIds();
-  if (s.peMoveAll) {
+  if (s.penConvert) {
+    s.finishPenConvertDrag(*scene, after);
+  } else if (s.peMoveAll) {
     const WexoSnapConfig& grid = canvas_.snapConfig();
     const svgscene::Point delta = s.peMoveAllSnappedDeltaTo(pt(pointer.world), pointer.shift, pointer.ctrl,
                                                             grid.enabled ? grid.step : 0, grid.origin);
@@ -264,7 +364,7 @@ bool PathEditGesture::nudge(double dx, double dy) {
 
 bool PathEditGesture::deleteSelected() {
   svgscene::Scene* scene = canvas_.editScene();
-  if (!scene || pressed_ || session_.peSelected.empty()) return false;
+  if (!scene || pressed_ || session_.peSelectedPointTotal() == 0) return false;
   bool removed = false;
   if (!session_.pathEditDeleteSelectedNodes(*scene, canvas_.selectedIds(), &removed)) return false;
   if (removed) canvas_.setSelectedIds({}, true);
@@ -290,6 +390,62 @@ bool PathEditGesture::average(const std::string& axis) {
 void PathEditGesture::drawOverlay(cairo_t* cr) {
   svgscene::Scene* scene = canvas_.editScene();
   if (scene && session_.active()) session_.drawPathEdit(cr, *scene, view(), false);
+}
+
+void PathEditGesture::beginPointsTransform() {
+  dropPreview();
+  session_.beginXformPoints();
+}
+
+void PathEditGesture::previewPointsTransform(const svgscene::Mat3& world) {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || !session_.xformPts) return;
+  dropPreview();
+  preview_.emplace(scene->begin("xformpoints-preview", true));
+  session_.applyXformPointsPreview(world, *preview_);
+  canvas_.renderNow();
+}
+
+bool PathEditGesture::commitPointsTransform(const svgscene::Mat3& world, const std::string& kind) {
+  dropPreview();
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) {
+    session_.cancelXformPointsPreview();
+    return false;
+  }
+  const bool done = session_.commitXformPoints(*scene, world, kind, canvas_.selectedIds());
+  canvas_.renderNow();
+  return done;
+}
+
+void PathEditGesture::cancelPointsTransform() {
+  dropPreview();
+  if (!session_.xformPts) return;
+  session_.cancelXformPointsPreview();
+  canvas_.renderNow();
+}
+
+void PathEditGesture::adopt(PathEditGesture& from) {
+  if (&from == this) return;
+  from.dropPreview();
+  from.pressed_ = false;
+  dropPreview();
+  pressed_ = false;
+  session_ = std::exchange(from.session_, PathEditSession{});
+  session_.cancelXformPointsPreview();
+  session_.endGesture();
+}
+
+bool hand_over_path_edit(CanvasTool& from, CanvasTool& to, std::string_view tool) {
+  PathEditGesture* had = from.pathEditing();
+  PathEditGesture* takes = to.pathEditing();
+  if (!had || !takes || !had->session().active()) return false;
+  const bool points = tool == "directselect" || tool == "path" || tool == "addanchor" || tool == "delanchor" ||
+                      tool == "convertanchor";
+  const bool transform = tool == "xscale" || tool == "xrotate" || tool == "xshear" || tool == "xreflect";
+  if (!points && !(transform && had->session().xformPointsAvailable())) return false;
+  takes->adopt(*had);
+  return true;
 }
 
 PathEditReport PathEditGesture::report() const {

@@ -13,12 +13,21 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/path_edit_session.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace skiabridge {
+
+class PathEditGesture;
+
+// The tool chosen next goes on with the leaving tool's path edit when it
+// edits points too: direct selection and the anchor tools always, the
+// Scale, Rotate, Shear and Reflect tools while anchors are selected. True
+// when the session was handed over.
+bool hand_over_path_edit(CanvasTool& from, CanvasTool& to, std::string_view tool);
 
 class PathEditGesture {
  public:
@@ -35,6 +44,15 @@ class PathEditGesture {
   void pointerUp(const ToolPointer& pointer);
   // Leaves path edit, reselecting the edited paths; true when it was on.
   bool leave(bool reselect);
+  // Alt on an anchor: arms the convert-anchor gesture on it (entering path
+  // edit on its path); false when no anchor is under the pointer.
+  bool convertPress(const ToolPointer& pointer);
+  // Alt on a control handle of the edited path (the pen): grabs it; false
+  // when none is under the pointer.
+  bool handlePress(const ToolPointer& pointer);
+  // Starts path edit on a path, or on a basic shape converted to one, with
+  // nothing grabbed (a double click); false when the leaf cannot be edited.
+  bool enterOn(std::uint64_t leaf);
   void drawOverlay(cairo_t* cr);
   // The arrow keys: the selected anchors move by a world offset.
   bool nudge(double dx, double dy);
@@ -45,12 +63,28 @@ class PathEditGesture {
   bool average(const std::string& axis);
   PathEditReport report() const;
 
+  // The transform tools on the selected anchors: the press takes the paths
+  // as they are, each update previews a world matrix in the scene, the
+  // release commits one step ("Scale points", …; false when nothing was
+  // written) or drops the preview.
+  void beginPointsTransform();
+  void previewPointsTransform(const svgscene::Mat3& world);
+  bool commitPointsTransform(const svgscene::Mat3& world, const std::string& kind);
+  void cancelPointsTransform();
+
+  // Goes on with the session another tool held; that tool's gesture is
+  // dropped and it holds no session any more.
+  void adopt(PathEditGesture& from);
+
   PathEditSession& session() { return session_; }
   const PathEditSession& session() const { return session_; }
 
  private:
   PEView view() const;
   void dropPreview();
+  // The path of a leaf path edit can take: itself, or a basic shape turned
+  // into one (its own "Convert to Path" step); 0 for anything else.
+  std::uint64_t editablePath(std::uint64_t leaf);
   // Enters on a path and arms the press as the first press of path edit.
   bool enterArming(svgscene::Scene& scene, std::uint64_t leaf, const ToolPointer& pointer);
   bool pressAnchor(std::int32_t seg, const ToolPointer& pointer);

@@ -221,6 +221,21 @@ void PathEditSession::resetGesture() {
   peMoveAllDelta = {0, 0};
   peMarqBase.clear();
   peMarqCoBase.clear();
+  xformPts = false;
+  xfPtsBase.clear();
+  xfCoBase.clear();
+  penConvert = penConvertMoved = false;
+  penConvertSeg = -1;
+}
+
+void PathEditSession::endGesture() {
+  resetGesture();
+  peDraft = peRaw;
+  rebuildPEGripsFrom(peRaw);
+  for (PECompanion& c : peCo) {
+    c.draft = c.raw;
+    pe_build_grips(c.raw, c.grips, c.lines);
+  }
 }
 
 bool PathEditSession::enterPathEditNode(const svgscene::Scene& scene, std::uint64_t id) {

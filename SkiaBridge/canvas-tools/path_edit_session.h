@@ -79,6 +79,14 @@ void pe_move_anchor(std::vector<RawSeg>& raw, std::int32_t seg, double dx, doubl
 void pe_translate(std::vector<RawSeg>& raw, double dx, double dy);
 // The inverse of an affine map; the identity when it is singular.
 svgscene::Mat3 pe_inverse(const svgscene::Mat3& m);
+// The commands in absolute form, one per command as written so that segment
+// indices stay valid (H and V become L).
+std::vector<RawSeg> pe_absolute_form(const std::vector<RawSeg>& raw);
+// The selected anchors of an absolute command list mapped by `local`, each
+// with the two handles touching it; the start of a subpath closed on one
+// goes along. Indices out of range and closes are skipped.
+std::vector<RawSeg> pe_transform_selected(const std::vector<RawSeg>& base, const std::vector<std::int32_t>& selected,
+                                          const svgscene::Mat3& local);
 
 class PathEditSession {
  public:
@@ -91,6 +99,9 @@ class PathEditSession {
   // and the surviving companions when reselecting, else nothing.
   std::vector<std::uint64_t> exitPathEditReselect(const svgscene::Scene& scene, bool reselect);
   bool active() const { return pathEdit; }
+  // Drops whatever drag, marquee or move the session had armed; the grips
+  // show the committed commands again.
+  void endGesture();
 
   void rebuildPEGripsFrom(const std::vector<RawSeg>& raw);
   std::size_t peSelectedPointTotal() const;
@@ -195,6 +206,44 @@ class PathEditSession {
   // companions, moves the same world distance, "Move path point".
   bool nudgeSelectedNodesDx(svgscene::Scene& scene, double dx, double dy, const std::vector<std::uint64_t>& after);
 
+  // ---- the convert-anchor gesture (path_edit_convert.cpp) ----
+
+  // The anchor under a view point: of the edited path (not when a handle
+  // is nearer), of a companion, or of `picked`, the path the scissors'
+  // pick found there (12 view points).
+  bool penConvertTargetAtView(const svgscene::Scene& scene, const PEView& view, svgscene::Point at,
+                              std::uint64_t picked, std::uint64_t* node, std::int32_t* seg) const;
+  // Arms the gesture on that anchor, entering path edit on its path (or
+  // promoting the companion) first; false when path edit does not run.
+  bool penConvertArm(const svgscene::Scene& scene, std::uint64_t node, std::int32_t seg);
+  // The drag: once 3 view points from the anchor (`zoom` view points per
+  // unit), handles towards the pointer and opposite it, Shift keeping them
+  // to 45 degree steps. True when the draft changed.
+  bool updatePenConvertDrag(svgscene::Point world, bool shift, double zoom);
+  // The release: smooth handles after a drag, a corner after a click, one
+  // "Convert Anchor Point" step; false when nothing changed.
+  bool finishPenConvertDrag(svgscene::Scene& scene, const std::vector<std::uint64_t>& selectionAfter);
+
+  // ---- the transform tools on the selected anchors (path_edit_xform.cpp) ----
+
+  // The transform tools act on points: a session with selected anchors.
+  bool xformPointsAvailable() const { return pathEdit && peSelectedPointTotal() > 0; }
+  // The world box of the selected anchors, of the edited path and the
+  // companions; empty when none is selected.
+  svgscene::Rect peSelectedPointsWorldBBox() const;
+  // The press: the commands of every path as they are now, absolute.
+  void beginXformPoints();
+  // A drag update: the drafts made anew from the press by the world matrix
+  // and written into the (preview) transaction.
+  void applyXformPointsPreview(const svgscene::Mat3& world, svgscene::Transaction& tx);
+  // The release: the transformed paths as one undo step labelled by `kind`
+  // ("scale", "rotate", "reflect", else shear); the anchors stay selected.
+  // False when nothing was written.
+  bool commitXformPoints(svgscene::Scene& scene, const svgscene::Mat3& world, const std::string& kind,
+                         const std::vector<std::uint64_t>& selectionAfter);
+  // Drafts and grips back to the committed commands.
+  void cancelXformPointsPreview();
+
   // The chrome: grips, handle lines and the move grip, one device pixel
   // wide; `camera` maps world units to device pixels.
   void drawPathEdit(cairo_t* cr, const svgscene::Scene& scene, const PEView& view, bool edgesHidden) const;
@@ -230,9 +279,21 @@ class PathEditSession {
   bool peMoveAll = false;
   svgscene::Point peMoveAllStart;
   svgscene::Point peMoveAllDelta;
+  bool penConvert = false;
+  std::int32_t penConvertSeg = -1;
+  bool penConvertMoved = false;
+  svgscene::Point penConvertAnchor;
+  double penConvertHx = 0, penConvertHy = 0;
+  bool xformPts = false;
+  std::vector<RawSeg> xfPtsBase;
+  std::vector<std::vector<RawSeg>> xfCoBase;
 
  private:
   void resetGesture();
+  // The Delete keys with anchors of companions selected: every touched path
+  // loses its anchors in one "Delete node" step; a path left with nothing
+  // goes, and a surviving companion takes over when the edited one went.
+  bool deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed, bool* removed);
   // One step over the edited path (empty `d`: untouched) and companions.
   struct CompanionEdit {
     std::size_t index = 0;

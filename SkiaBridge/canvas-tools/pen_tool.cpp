@@ -47,6 +47,9 @@ bool PenTool::wouldCloseAt(const ToolPointer& pointer) const {
 }
 
 bool PenTool::pointerDown(const ToolPointer& pointer) {
+  if (!active_ && pointer.alt && (edit_.handlePress(pointer) || edit_.convertPress(pointer))) return true;
+  // A new path ends the editing of the last one.
+  if (!active_) edit_.leave(false);
   WexoPoint p = canvas_.gridSnap(pointer.world);
   const double tol = tolerance();
   auto near = [&](WexoPoint a) { return std::fabs(p.x - a.x) <= tol && std::fabs(p.y - a.y) <= tol; };
@@ -82,6 +85,10 @@ bool PenTool::pointerDown(const ToolPointer& pointer) {
 }
 
 void PenTool::pointerDragged(const ToolPointer& pointer) {
+  if (edit_.pressed()) {
+    edit_.pointerDragged(pointer);
+    return;
+  }
   if (!active_ || anchors_.empty()) return;
   const WexoPoint p = pointer.world;
   if (closing_) {
@@ -118,7 +125,11 @@ void PenTool::pointerDragged(const ToolPointer& pointer) {
   canvas_.setNeedsRender();
 }
 
-void PenTool::pointerUp(const ToolPointer&) {
+void PenTool::pointerUp(const ToolPointer& pointer) {
+  if (edit_.pressed()) {
+    edit_.pointerUp(pointer);
+    return;
+  }
   if (closing_) {
     closing_ = closingDragged_ = false;
     finish(true, true);
@@ -137,11 +148,15 @@ void PenTool::hover(const ToolPointer& pointer) {
 
 bool PenTool::cancel() {
   if (active_) finish(false, false);
-  return false;
+  return edit_.leave(true);
 }
 
 void PenTool::finishKey() {
-  if (active_) finish(false, false);
+  if (active_) {
+    finish(false, false);
+  } else {
+    edit_.leave(true);
+  }
 }
 
 bool PenTool::consumeUndo(bool redo) {
@@ -185,6 +200,7 @@ void PenTool::finish(bool closed, bool select) {
 }
 
 void PenTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  edit_.drawOverlay(cr);
   if (!active_ || anchors_.empty()) return;
   const double scale = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
   cairo_save(cr);

@@ -8,12 +8,17 @@
 // and selected. Anchors snap to the grid and Shift turns the new segment to
 // 45 degree steps. Finished paths of two anchors or more go to the window's
 // model as path data in world units, end points quantised to one view point.
+// Between paths, Alt on an anchor of a path converts it (entering path edit
+// on that path: a drag pulls smooth handles, a click makes a corner) and Alt
+// on a handle of the edited path drags it; a plain press starts a new path
+// and ends that path edit.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 
 namespace skiabridge {
 
@@ -28,7 +33,7 @@ struct PenAnchor {
 
 class PenTool : public CanvasTool {
  public:
-  explicit PenTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit PenTool(ToolCanvas& canvas) : CanvasTool(canvas), edit_(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;
@@ -36,8 +41,11 @@ class PenTool : public CanvasTool {
   void hover(const ToolPointer& pointer) override;
   // Finishes an open path open, without selecting it.
   bool cancel() override;
-  // Return, Enter and Escape finish the path open, unselected.
-  bool gestureOpen() const override { return active_; }
+  // Return, Enter and Escape finish the path open, unselected, or else
+  // leave the path edit.
+  bool gestureOpen() const override { return active_ || edit_.session().active(); }
+  PathEditReport pathEdit() const override { return edit_.report(); }
+  PathEditGesture* pathEditing() override { return &edit_; }
   void finishKey() override;
   // Undo while drawing takes back the last anchor; redo does nothing then.
   bool consumeUndo(bool redo) override;
@@ -73,6 +81,7 @@ class PenTool : public CanvasTool {
   bool hasCur_ = false;
   bool closing_ = false;
   bool closingDragged_ = false;
+  PathEditGesture edit_;
 };
 
 }  // namespace skiabridge

@@ -40,7 +40,9 @@ void ResizeTool::holdTimeUp(WexoPoint pointer) {
   hold_.timeUp(pointer, resizing_ && !moved_ && canvas_.leftButtonDown() && canvas_.attachedToHost());
 }
 
-bool ResizeTool::dragIsLive() const { return hold_.armed() || canvas_.selectionIsAllImages(); }
+bool ResizeTool::dragIsLive() const {
+  return hold_.armed() || canvas_.selectionIsAllImages() || canvas_.selectionReflowsOnResize();
+}
 
 void ResizeTool::pointerDragged(const ToolPointer& pointer) {
   if (!resizing_) return;
@@ -83,6 +85,7 @@ void ResizeTool::pointerUp(const ToolPointer&) {
     commit.sy = scale_.sy;
     commit.anchor = scale_.anchor;
     commit.label = "Scale";
+    commit.kind = "scale";
     canvas_.commitTransform(commit);
   }
   end();

@@ -4,8 +4,9 @@
 // selection's cage scales the selection about the opposite edge (about the
 // centre with Alt; Shift keeps the proportions, the grid catches the moving
 // edge). The drag shows the outlines scaled (the ghost) and the anchor; the
-// release commits one "Scale" step. A hold (or a selection of pictures)
-// makes the drag live: the scene itself shows it, at most 60 times a second.
+// release commits one "Scale" step. A hold (or a selection of pictures, or
+// a lone area text, whose frame is reflowed instead of stretched) makes the
+// drag live: the scene itself shows it, at most 60 times a second.
 
 #include <string>
 

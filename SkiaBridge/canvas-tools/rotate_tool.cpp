@@ -37,6 +37,7 @@ void RotateTool::pointerUp(const ToolPointer&) {
     commit.angle = angle_;
     commit.anchor = centre();
     commit.label = "Transform";
+    commit.kind = "rotate";
     canvas_.commitTransform(commit);
   }
   end();

@@ -26,11 +26,9 @@ constexpr double kPointSnapTolerance = 6;
 SelectTool::SelectTool(ToolCanvas& canvas)
     : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas), rotate_(canvas), pathEdit_(canvas) {}
 
-bool SelectTool::gestureOpen() const { return canvas_.directSelection() && pathEdit_.session().active(); }
+bool SelectTool::gestureOpen() const { return pathEdit_.session().active(); }
 
-PathEditReport SelectTool::pathEdit() const {
-  return canvas_.directSelection() ? pathEdit_.report() : PathEditReport{};
-}
+PathEditReport SelectTool::pathEdit() const { return pathEdit_.report(); }
 
 void SelectTool::select(std::vector<std::uint64_t> ids) { canvas_.setSelectedIds(std::move(ids), true); }
 
@@ -70,8 +68,9 @@ bool SelectTool::doubleClick(const ToolPointer& pointer) {
   } else if (!path.empty() && path.back() != leaf) {
     enter = path.back();
   }
-  // A leaf already reached opens no group; the press goes on as a click.
-  if (enter == 0) return false;
+  // A leaf already reached opens no group: a path or basic shape goes into
+  // path edit, anything else goes on as a click.
+  if (enter == 0) return pathEdit_.enterOn(leaf);
   isolation_ = enter;
   select({enter});
   armMove(pointer);
@@ -96,12 +95,10 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
     canvas_.showGuideAt(guideId_, guideKind_, coord);
     return true;
   }
-  // Direct selection edits a path's points; the selection tool leaves that.
-  if (canvas_.directSelection()) {
-    if (pointer.clicks == 1 && pathEdit_.pointerDown(pointer)) return true;
-  } else {
-    pathEdit_.leave(true);
-  }
+  // Direct selection edits a path's points, and so does either tool while a
+  // path edit a double click started runs.
+  const bool editing = pathEdit_.session().active();
+  if ((editing || (canvas_.directSelection() && pointer.clicks == 1)) && pathEdit_.pointerDown(pointer)) return true;
   if (std::string dir; pointer.clicks == 1) {
     const int grip = canvas_.cageGripAt(pointer.view, &dir);
     if (grip == 1) resize_.begin(pointer, std::move(dir));
@@ -291,7 +288,7 @@ bool SelectTool::cancel() {
 
 void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   marquee_.drawOverlay(cr, camera);
-  if (canvas_.directSelection()) pathEdit_.drawOverlay(cr);
+  pathEdit_.drawOverlay(cr);
   resize_.drawOverlay(cr, camera);
   rotate_.drawOverlay(cr, camera);
   if (move_.moved()) snap_.draw(cr, camera, canvas_.pageBox(), canvas_.backingScale());

@@ -7,7 +7,8 @@
 // the one selected first, Alt+Shift clicks the next one down under the
 // pointer. A press on empty canvas starts a marquee (Shift keeps what was
 // selected); a press on a guide drags it. A double click enters the group
-// under the pointer, one level further each time. The move snaps the
+// under the pointer, one level further each time; on a path or a basic
+// shape (converted first) it starts path edit. The move snaps the
 // selection's corner to the grid (Ctrl: to 10 units), Shift keeps it to 45
 // degree steps, and a release with Alt leaves moved copies instead. Without
 // Shift or a grid the move snaps to smart guides (8 view points) and to
@@ -47,6 +48,7 @@ class SelectTool : public CanvasTool {
   bool overlayAnimates() const override;
   SelectionDrag selectionDrag() const override { return move_.selectionDrag(); }
   PathEditReport pathEdit() const override;
+  PathEditGesture* pathEditing() override { return &pathEdit_; }
   // Return, Enter and Escape leave path edit, reselecting the paths.
   bool gestureOpen() const override;
   void finishKey() override { pathEdit_.leave(true); }

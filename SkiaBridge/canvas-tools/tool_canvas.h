@@ -44,6 +44,9 @@ struct TransformCommit {
   double angle = 0;
   bool copy = false;
   std::string label;
+  // What Transform Again repeats: "scale", "rotate", "shear" or "reflect"
+  // (whose `angle` is the mirror line's, degrees).
+  std::string kind;
 };
 
 // Where a scissors click would cut: the element, the segment of its
@@ -82,6 +85,8 @@ class ToolCanvas {
   virtual bool sceneShown() const = 0;
   // Every selected element is a picture.
   virtual bool selectionIsAllImages() const = 0;
+  // The selection is a lone area text that a resize reflows.
+  virtual bool selectionReflowsOnResize() const { return false; }
   // The union of the selected elements' visual bounds, world units; empty
   // without a selection.
   virtual svgscene::Rect selectionInkBox() const = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 
 namespace skiabridge {
@@ -141,6 +142,31 @@ void draw_pivot_marker(cairo_t* cr, svgscene::Point d, double b) {
   cairo_arc(cr, d.x, d.y, 2 * b, 0, 2 * std::numbers::pi);
   cairo_stroke(cr);
   cairo_restore(cr);
+}
+
+WexoGestureRecord gesture_record(const TransformCommit& c, const svgscene::Rect& box) {
+  WexoGestureRecord r;
+  r.kind = c.scale ? "scale" : c.rotate ? "rotate" : c.kind;
+  r.copy = c.copy;
+  if (r.kind == "scale") {
+    r.sx = c.sx * 100;
+    r.sy = c.sy * 100;
+  } else if (r.kind == "rotate") {
+    // The dialog turns counter-clockwise on screen, the gestures clockwise.
+    r.angle = -c.angle;
+  } else if (r.kind == "reflect") {
+    r.axis = "free";
+    r.angle = -c.angle;
+  } else {
+    r.axis = "horizontal";
+    r.angle = c.angle;
+  }
+  r.px = c.anchor.x;
+  r.py = c.anchor.y;
+  const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+  if (!box.empty() && w > 1e-12) r.pfx = (c.anchor.x - box.x0) / w;
+  if (!box.empty() && h > 1e-12) r.pfy = (c.anchor.y - box.y0) / h;
+  return r;
 }
 
 }  // namespace skiabridge

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
+#include "SkiaBridge/values/WexoGestureRecord.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "vector-engine/geometry/mat3.h"
 
@@ -60,6 +61,14 @@ svgscene::Mat3 about(const svgscene::Mat3& core, WexoPoint pivot);
 
 // The bounds of the box's corners under `m`, for the live measurements.
 svgscene::Rect mapped_box(const svgscene::Rect& box, const svgscene::Mat3& m);
+
+struct TransformCommit;
+
+// What Transform Again repeats of a committed gesture, about its pivot:
+// scales in percent, turns counter-clockwise as the Transform dialog takes
+// them, a mirror line as a "free" reflection. `box` is the selection's at
+// the press, for the pivot's place in it.
+WexoGestureRecord gesture_record(const TransformCommit& commit, const svgscene::Rect& box);
 
 // The ghost's paint: #4F80FF, one view point wide.
 void set_ghost_paint(cairo_t* cr, double backing);

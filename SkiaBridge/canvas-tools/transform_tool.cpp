@@ -23,8 +23,16 @@ WexoPoint box_centre(const svgscene::Rect& box) { return {(box.x0 + box.x1) / 2,
 
 }  // namespace
 
-TransformTool::TransformTool(ToolCanvas& canvas, std::string_view name) : CanvasTool(canvas) {
+TransformTool::TransformTool(ToolCanvas& canvas, std::string_view name) : CanvasTool(canvas), points_(canvas) {
   kind_ = name == "xscale" ? "scale" : name == "xrotate" ? "rotate" : name == "xreflect" ? "reflect" : "shear";
+}
+
+bool TransformTool::onPoints() const {
+  return canvas_.editScene() && points_.session().xformPointsAvailable() && canvas_.selectedIds().empty();
+}
+
+svgscene::Rect TransformTool::targetBox() const {
+  return onPoints() ? points_.session().peSelectedPointsWorldBBox() : canvas_.selectionBox();
 }
 
 bool TransformTool::pivot(WexoPoint* out) const {
@@ -32,7 +40,7 @@ bool TransformTool::pivot(WexoPoint* out) const {
     *out = pivot_;
     return true;
   }
-  const svgscene::Rect box = canvas_.selectionBox();
+  const svgscene::Rect box = targetBox();
   if (box.empty()) return false;
   *out = box_centre(box);
   return true;
@@ -53,18 +61,24 @@ void TransformTool::resetPivot() {
 
 void TransformTool::reset() {
   if (moved_) canvas_.liveInfo().end();
-  active_ = placing_ = grab_ = moved_ = snapped_ = false;
+  if (pointsGesture_) points_.cancelPointsTransform();
+  active_ = placing_ = grab_ = moved_ = snapped_ = pointsGesture_ = false;
   sx_ = sy_ = 1;
   angle_ = 0;
 }
 
 bool TransformTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown() || canvas_.selectedIds().empty()) return false;
-  box_ = canvas_.selectionBox();
+  const bool points = onPoints();
+  if (!canvas_.sceneShown() || (!points && canvas_.selectedIds().empty())) return false;
+  box_ = targetBox();
   WexoPoint p;
   if (box_.empty() || !pivot(&p)) return false;
   reset();
   pivot_ = p;
+  if (points) {
+    pointsGesture_ = true;
+    points_.beginPointsTransform();
+  }
   down_ = pointer.world;
   active_ = true;
   const double perDevice = canvas_.viewPointsPerUnit() * canvas_.backingScale();
@@ -122,6 +136,10 @@ void TransformTool::pointerDragged(const ToolPointer& pointer) {
     angle_ = pointer.shift ? std::clamp(snap_45(a), -89.0, 89.0) : a;
   }
   canvas_.liveInfo().publish(mapped_box(box_, matrix()), angle_, kind_ == "rotate");
+  if (pointsGesture_) {
+    points_.previewPointsTransform(matrix());
+    return;
+  }
   canvas_.renderNow();
 }
 
@@ -146,7 +164,14 @@ void TransformTool::pointerUp(const ToolPointer& pointer) {
     const bool nothing = kind_ == "scale"     ? std::abs(sx_ - 1) < 1e-9 && std::abs(sy_ - 1) < 1e-9
                          : kind_ == "reflect" ? false
                                               : std::abs(angle_) < 1e-9;
-    if (!nothing) {
+    if (pointsGesture_) {
+      pointsGesture_ = false;
+      if (nothing) {
+        points_.cancelPointsTransform();
+      } else {
+        points_.commitPointsTransform(matrix(), kind_);
+      }
+    } else if (!nothing) {
       TransformCommit commit;
       commit.world = matrix();
       commit.scale = kind_ == "scale";
@@ -155,6 +180,7 @@ void TransformTool::pointerUp(const ToolPointer& pointer) {
       commit.anchor = pivot_;
       commit.rotate = kind_ == "rotate";
       commit.angle = angle_;
+      commit.kind = kind_;
       commit.copy = pointer.alt;
       commit.label = label(pointer.alt);
       canvas_.commitTransform(commit);
@@ -167,14 +193,16 @@ void TransformTool::pointerUp(const ToolPointer& pointer) {
 bool TransformTool::cancel() {
   const bool was = active_;
   reset();
-  return was;
+  // Another kind of tool ends the path edit, reselecting its paths.
+  return points_.leave(true) || was;
 }
 
 void TransformTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   const double b = canvas_.backingScale();
   WexoPoint p;
+  points_.drawOverlay(cr);
   if (active_ && !placing_ && moved_) {
-    canvas_.drawSelectionGhost(cr, camera, matrix());
+    if (!pointsGesture_) canvas_.drawSelectionGhost(cr, camera, matrix());
     p = pivot_;
     if (kind_ == "reflect") {
       double ux = std::cos(angle_ * std::numbers::pi / 180), uy = std::sin(angle_ * std::numbers::pi / 180);

@@ -10,12 +10,16 @@
 // pivot to the pointer, or sheared by its horizontal travel. Shift keeps
 // the scale uniform and the angles to 45 degree steps. The drag shows the
 // ghost; the release commits one step, on copies with Alt held. The placed
-// pivot stays for the next gesture while the tool is kept.
+// pivot stays for the next gesture while the tool is kept. Chosen during a
+// path edit with anchors selected, the tools act on those anchors (and
+// their handles) instead, previewed in the scene, about the centre of the
+// anchors' box until a pivot is placed.
 
 #include <string>
 #include <string_view>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
@@ -29,6 +33,11 @@ class TransformTool : public CanvasTool {
   void pointerUp(const ToolPointer& pointer) override;
   bool cancel() override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
+  PathEditGesture* pathEditing() override { return &points_; }
+  PathEditReport pathEdit() const override { return points_.report(); }
+  // Return, Enter and Escape leave the path edit, reselecting the paths.
+  bool gestureOpen() const override { return !active_ && points_.session().active(); }
+  void finishKey() override { points_.leave(true); }
 
   // "scale", "rotate", "shear" or "reflect".
   const std::string& kind() const { return kind_; }
@@ -40,6 +49,8 @@ class TransformTool : public CanvasTool {
   // The pivot follows the selection's centre again.
   void resetPivot();
   bool active() const { return active_; }
+  // The tool acts on the selected anchors of a path edit.
+  bool onPoints() const;
   bool moved() const { return moved_; }
   // The matrix the release would commit.
   svgscene::Mat3 matrix() const;
@@ -51,6 +62,8 @@ class TransformTool : public CanvasTool {
  private:
   void reset();
   std::string label(bool copy) const;
+  // The box the gesture works on: the selected anchors' or the selection's.
+  svgscene::Rect targetBox() const;
 
   std::string kind_;
   WexoPoint pivot_;
@@ -64,6 +77,8 @@ class TransformTool : public CanvasTool {
   WexoPoint down_;
   svgscene::Rect box_;
   double sx_ = 1, sy_ = 1, angle_ = 0;
+  bool pointsGesture_ = false;
+  PathEditGesture points_;
 };
 
 }  // namespace skiabridge

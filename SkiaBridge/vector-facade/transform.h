@@ -83,8 +83,12 @@ class VectorTransform {
     bool copy = false;
     std::string label;
   };
+  // A scale of a lone area text (no transform of its own or above it)
+  // reflows it instead: its frame takes the scaled box and the type keeps
+  // its size, one "Text" step.
   std::vector<std::string> gestureCommit(const std::vector<std::string>& nids, const Gesture& gesture);
-  // The same matrix as the one preview, in each element's parent's space.
+  // The same matrix as the one preview, in each element's parent's space;
+  // for a lone area text under a scale, its reflowed frame.
   bool gesturePreview(const std::vector<std::string>& nids, const svgscene::Mat3& world);
   // The first element's leading rotation becomes `angle` degrees (clockwise
   // on screen) about its outline's centre, one "transform" step; texts,
@@ -116,5 +120,9 @@ class VectorTransform {
   VectorSession& session_;
   std::optional<svgscene::Transaction> previewTx_;
 };
+
+// A scale of this element alone reflows it: an area text with no transform
+// of its own or above it.
+bool wexo_area_reflow_applies(const svgscene::Scene& scene, std::uint64_t id);
 
 }  // namespace skiabridge

@@ -1,9 +1,12 @@
 // The commit of the canvas's transform gestures (resize, rotate, the
 // transform tools).
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/box_mapping.h"
@@ -12,6 +15,8 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/text/text_editor.h"
 
 namespace skiabridge {
 
@@ -47,7 +52,37 @@ void prefix_in_parent_space(svgscene::Scene& scene, svgscene::Transaction& tx, s
   tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
 }
 
+// The frame a lone area text takes under `world`, normalised (never
+// mirrored): only for a "text" carrying "data-wexo-area" whose own and
+// inherited transforms are none, and for a world matrix without turn or
+// slant.
+bool area_reflow_frame(const svgscene::Scene& scene, const std::vector<std::uint64_t>& ids, const Mat3& world,
+                       double* x, double* y, double* w, double* h) {
+  if (ids.size() != 1 || std::abs(world.b) > 1e-12 || std::abs(world.c) > 1e-12) return false;
+  const svgscene::Node* node = scene.find(ids.front());
+  if (!node || node->type != svgscene::NodeType::element || node->kind != svgscene::ElementKind::text) return false;
+  const std::string area = node->attr("data-wexo-area");
+  if (area.empty() || !node->attr("transform").empty() || !svgscene::world_transform(scene.root, node->id).is_identity()) {
+    return false;
+  }
+  const double fw = std::max(1.0, std::strtod(area.c_str(), nullptr));
+  const std::size_t comma = area.find(',');
+  const double fh = std::max(1.0, comma == std::string::npos ? 1.0 : std::strtod(area.c_str() + comma + 1, nullptr));
+  const double x0 = node->num_attr("x", 0), y0 = node->num_attr("y", 0);
+  const svgscene::Point a = world.apply({x0, y0}), b = world.apply({x0 + fw, y0 + fh});
+  *x = std::min(a.x, b.x);
+  *y = std::min(a.y, b.y);
+  *w = std::abs(b.x - a.x);
+  *h = std::abs(b.y - a.y);
+  return std::isfinite(*x) && std::isfinite(*y) && std::isfinite(*w) && std::isfinite(*h);
+}
+
 }  // namespace
+
+bool wexo_area_reflow_applies(const svgscene::Scene& scene, std::uint64_t id) {
+  double x = 0, y = 0, w = 0, h = 0;
+  return area_reflow_frame(scene, {id}, Mat3{}, &x, &y, &w, &h);
+}
 
 std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::string>& nids, const Gesture& g) {
   if (!master()) return {};
@@ -56,6 +91,17 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
   if (ids.empty()) return {};
   for (double v : {g.world.a, g.world.b, g.world.c, g.world.d, g.world.e, g.world.f}) {
     if (!std::isfinite(v)) return {};
+  }
+  double fx = 0, fy = 0, fw = 0, fh = 0;
+  if (g.scale && !g.copy && area_reflow_frame(*master(), ids, g.world, &fx, &fy, &fw, &fh)) {
+    svgscene::TextEditor editor(*master(), ids.front());
+    if (editor.is_area) {
+      editor.area_measure = wexo_area_measure();
+      editor.set_area_box(fx, fy, fw, fh);
+      editor.flush();
+      session_.masterSeedUnmarkedNids();
+      return session_.existingNids(ids);
+    }
   }
   svgscene::Transaction tx = master()->begin(g.label.empty() ? std::string("Transform") : g.label);
   std::vector<std::uint64_t> targets;
@@ -92,6 +138,19 @@ bool VectorTransform::gesturePreview(const std::vector<std::string>& nids, const
   closePreview();
   const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
   if (ids.empty()) return false;
+  double fx = 0, fy = 0, fw = 0, fh = 0;
+  if (area_reflow_frame(*master(), ids, world, &fx, &fy, &fw, &fh)) {
+    svgscene::TextEditor editor(*master(), ids.front());
+    if (editor.is_area) {
+      editor.area_measure = wexo_area_measure();
+      svgscene::Transaction tx = master()->begin("area-reflow-preview", true);
+      if (editor.preview_area_resize(tx, fx, fy, fw, fh)) {
+        previewTx_.emplace(std::move(tx));
+        return true;
+      }
+      tx.rollback();
+    }
+  }
   std::vector<std::uint64_t> targets = ids;
   wexo_add_area_partners(*master(), targets);
   Gesture g;

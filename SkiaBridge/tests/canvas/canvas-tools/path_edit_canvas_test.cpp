@@ -135,12 +135,9 @@ TEST(PathEditCanvas, the_frame_shows_anchors_with_the_selected_one_filled) {
   EXPECT_EQ(at(60, 10), 0xFFFFFFu);
 }
 
-TEST(PathEditCanvas, shapes_and_the_selection_tool_keep_their_own_presses) {
+TEST(PathEditCanvas, the_selection_tool_leaves_path_edit_reselecting) {
   PathCanvas c;
   WexoSkiaView& v = *c.view;
-  c.gesture({{160, 70}});
-  EXPECT_FALSE(v.pathEditState().active) << "a rect is selected, not converted";
-  EXPECT_EQ(v.selection().size(), 1u);
   c.gesture({{10, 10}});
   ASSERT_TRUE(v.pathEditState().active);
   v.setActiveTool("select");

@@ -213,7 +213,10 @@ TEST(SelectTool, a_move_is_one_undo_step_and_snaps_with_ctrl_or_the_grid) {
     int commits = 0;
     v.onMasterCommit = [&] { ++commits; };
     std::vector<double> recorded;
-    v.onRecordGestureMove = [&](bool copy, double dx, double dy) { recorded = {copy ? 1.0 : 0.0, dx, dy}; };
+    v.onRecordGesture = [&](const WexoGestureRecord& r) {
+      EXPECT_EQ(r.kind, r.copy ? "duplicate_move" : "move");
+      recorded = {r.copy ? 1.0 : 0.0, r.dx, r.dy};
+    };
     const std::string before = *canvas.model.serializeMaster();
     gesture(v, c.drag, c.mods);
     EXPECT_EQ(canvas.attr("a", "x"), c.x);
