@@ -40,8 +40,12 @@ bool WexoSkiaView::vectorKeyDown(const VectorKeyEvent& event) {
 bool WexoSkiaView::vectorKeyTaken(const VectorKeyEvent& event) const {
   if (divuz_ != nullptr || !sceneShown()) return false;
   const VectorKeyContext context = vectorKeyContext();
-  const VectorKeyAction action = event.command ? vector_key_equivalent(event, context) : vector_key_down(event, context);
-  return action.kind != VectorKeyAction::Kind::passOn;
+  if (event.command) return vector_key_equivalent(event, context).kind != VectorKeyAction::Kind::passOn;
+  // The menus' shortcuts answer a plain key before the canvas does: a key
+  // the canvas would only swallow (F5, F6, a letter it has no use for)
+  // stays theirs.
+  const VectorKeyAction::Kind kind = vector_key_down(event, context).kind;
+  return kind != VectorKeyAction::Kind::passOn && kind != VectorKeyAction::Kind::swallow;
 }
 
 bool WexoSkiaView::runVectorKey(const VectorKeyAction& action) {

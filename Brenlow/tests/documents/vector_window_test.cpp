@@ -5,6 +5,7 @@
 // pending New Document record, and the canvas tools draw on the master.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -632,6 +633,37 @@ TEST_F(VectorWindow, ctrl_0_fits_the_page_and_a_drag_with_space_held_pans) {
   run_events_for(20ms);
   EXPECT_EQ(canvas.pan(), (skiabridge::WexoPoint{before.x + 30, before.y - 20}));
   EXPECT_EQ(controller.skia_model->undoCursor(), steps) << "the rectangle tool never saw the press";
+}
+
+// F5 and F6 are the menus' even while the canvas has the focus: the canvas
+// has no use for them.
+TEST_F(VectorWindow, a_plain_key_the_canvas_does_not_read_reaches_the_menus_shortcut) {
+  Document* document = open("keys.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  ASSERT_TRUE(window);
+  window->show();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(run_events_until([&] { return QApplication::activeWindow() == window; }, 5s));
+  QAction* gradient = nullptr;
+  for (QAction* action : window->findChildren<QAction*>()) {
+    if (action->shortcut() == QKeySequence(Qt::Key_F6)) gradient = action;
+  }
+  ASSERT_TRUE(gradient);
+  int toggled = 0;
+  QObject::connect(gradient, &QAction::triggered, [&] { ++toggled; });
+  QWidget* view = document->doc_gui->main_skia_view;
+  ASSERT_TRUE(view);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F6);
+  run_events_for(20ms);
+  EXPECT_EQ(toggled, 1) << "the canvas swallowed F6";
+  QTest::keyClick(view, Qt::Key_F6);
+  run_events_for(20ms);
+  EXPECT_EQ(toggled, 2);
+  // A key the canvas reads is still the canvas's.
+  QTest::keyClick(view, Qt::Key_M);
+  EXPECT_EQ(document->doc_gui->canvas()->activeTool(), "rect");
 }
 
 // Rasterize ▸ Layer of a vector window: the artwork without its guides as a
