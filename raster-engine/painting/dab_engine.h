@@ -146,6 +146,10 @@ class DabEngine {
   std::uint16_t* snapshot16_at(std::int32_t k, std::int32_t y, std::int32_t x);
   void paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0, const DabParams& dab,
                    bool colour_mode, bool fast);
+  // The colour each plane of row `y` takes where a dab covers it fully, for
+  // the modes the layer blend kernels compute; into `targets_`.
+  void kernel_targets(const IRect& rect, std::int32_t y, const DabParams& dab, bool src_ok, std::int32_t sy,
+                      std::int32_t valid_left, std::int32_t valid_right);
   std::uint8_t* plane_row(std::int32_t k, std::int32_t y) const;
   std::uint16_t* plane16_row(std::int32_t k, std::int32_t y) const;
   void queue(std::int32_t row, std::int32_t col, float pressure) { queue_.push_back({row, col, pressure}); }
@@ -186,6 +190,11 @@ class DabEngine {
   std::vector<std::uint8_t> row_a_;  // alpha A
   std::vector<std::uint8_t> row_w_;  // colour weight W
   std::vector<std::uint8_t> row_c_;  // retouch coverage
+  // Straight RGBA rows of one slice for the blend kernels, and the planes'
+  // targets (kSnapshotCellCols a plane, in the planes' own range).
+  std::vector<float> blend_src_;
+  std::vector<float> blend_dst_;
+  std::vector<std::uint16_t> targets_;
   std::vector<std::uint8_t> scratch8_;
   std::vector<std::uint16_t> scratch16_;
 };
