@@ -74,7 +74,7 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
 }
 
 void DabEngine::kernel_targets(const IRect& rect, std::int32_t y, const DabParams& dab, bool src_ok, std::int32_t sy,
-                               std::int32_t valid_left, std::int32_t valid_right) {
+                               std::int32_t valid_left, std::int32_t valid_right, std::uint16_t* const* out) {
   const std::int32_t n = static_cast<std::int32_t>(planes_.size());
   const std::int32_t width = rect.width();
   const bool rgb = params_.rgb_planes && n == 3;
@@ -125,13 +125,50 @@ void DabEngine::kernel_targets(const IRect& rect, std::int32_t y, const DabParam
     }
     blend_span_straight(static_cast<int>(params_.mode), src, nullptr, dst, width);
     for (std::int32_t c = 0; c < (rgb ? 3 : 1); ++c) {
-      std::uint16_t* t = targets_.data() + static_cast<std::size_t>(rgb ? c : g) * kSnapshotCellCols;
+      std::uint16_t* t = out[rgb ? c : g];
       for (std::int32_t i = 0; i < width; ++i) {
         const float v = std::clamp(dst[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(c)], 0.0F, 1.0F);
         t[i] = static_cast<std::uint16_t>(v * full + 0.5F);
       }
     }
   }
+}
+
+const std::uint16_t* DabEngine::cell_targets(std::int32_t y, std::int32_t x, const DabParams& dab,
+                                             std::size_t* plane_step) {
+  const std::int32_t band = y / kSnapshotBandRows;
+  const std::int32_t cb = x / kSnapshotCellCols;
+  const std::int32_t y0 = band * kSnapshotBandRows;
+  const std::int32_t x0 = cb * kSnapshotCellCols;
+  const std::int32_t h = std::min(y0 + kSnapshotBandRows, rows_) - y0;
+  const std::int32_t w = std::min(x0 + kSnapshotCellCols, cols_) - x0;
+  const std::size_t area = static_cast<std::size_t>(h) * static_cast<std::size_t>(w);
+  Cell& cell = cells_[static_cast<std::size_t>(band) * static_cast<std::size_t>(cell_cols_) + static_cast<std::size_t>(cb)];
+  std::uint64_t key = 0;
+  for (const std::uint8_t c : dab.colour) key = key << 8 | c;
+  const std::int32_t n = static_cast<std::int32_t>(planes_.size());
+  if (!cell.targets) {
+    try {
+      cell.targets = std::make_unique<std::uint16_t[]>(area * static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    cell.target_rows = 0;
+  }
+  if (cell.target_key != key) {
+    cell.target_key = key;
+    cell.target_rows = 0;
+  }
+  const std::int32_t row = y - y0;
+  if ((cell.target_rows >> row & 1U) == 0) {
+    std::uint16_t* out[kMaxPaintPlanes];
+    for (std::int32_t k = 0; k < n; ++k)
+      out[k] = cell.targets.get() + area * static_cast<std::size_t>(k) + static_cast<std::size_t>(row) * w;
+    kernel_targets({y, x0, y + 1, x0 + w}, y, dab, false, 0, 0, 0, out);
+    cell.target_rows |= 1U << row;
+  }
+  *plane_step = area;
+  return cell.targets.get() + static_cast<std::size_t>(y - y0) * w + static_cast<std::size_t>(x - x0);
 }
 
 void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0,
@@ -259,9 +296,17 @@ void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t
     }
     // 7: colour planes.
     if (kernel) {
-      kernel_targets(rect, y, dab, src_ok, sy, valid_left, valid_right);
+      // The clone source changes with every dab, the dab colour rarely.
+      std::size_t step = 0;
+      const std::uint16_t* cached = clone ? nullptr : cell_targets(y, rect.left, dab, &step);
+      if (cached == nullptr) {
+        std::uint16_t* out[kMaxPaintPlanes];
+        for (std::int32_t k = 0; k < n; ++k) out[k] = targets_.data() + static_cast<std::size_t>(k) * kSnapshotCellCols;
+        kernel_targets(rect, y, dab, src_ok, sy, valid_left, valid_right, out);
+      }
       for (std::int32_t k = 0; k < n; ++k) {
-        const std::uint16_t* t = targets_.data() + static_cast<std::size_t>(k) * kSnapshotCellCols;
+        const std::uint16_t* t = cached != nullptr ? cached + step * static_cast<std::size_t>(k)
+                                                   : targets_.data() + static_cast<std::size_t>(k) * kSnapshotCellCols;
         std::uint8_t* p8 = plane_row(k, y) + rect.left;
         if (deep_) {
           std::uint16_t* p16 = plane16_row(k, y) + rect.left;

@@ -182,6 +182,27 @@ TEST(DabBlendModes, a_transparent_pixel_takes_the_colour_and_a_half_covered_one_
   EXPECT_EQ(alpha[0], 255);
 }
 
+TEST(DabBlendModes, a_dab_of_another_colour_in_the_same_stroke_blends_its_own_colour) {
+  // Targets are kept per stroke for one colour: a fading colour must not
+  // reuse the first dab's.
+  const std::uint8_t first[3] = {200, 30, 60};
+  const std::uint8_t second[3] = {20, 220, 120};
+  Planes ours(3, false);
+  BrushParams params;
+  params.tool = PaintTool::paintbrush;
+  params.mode = BrushPaintMode::multiply;
+  params.rgb_planes = true;
+  params.tip = make_solid_tip(kSide, kSide);
+  auto engine = DabEngine::create();
+  ASSERT_TRUE(engine->begin(params, ours.views(first), {}, nullptr, 0, {}, {0, 0, kSide, kSide}, nullptr));
+  engine->first_point(kSide / 2, kSide / 2, 0, 1);
+  DabParams dab;
+  for (int k = 0; k < 3; ++k) dab.colour[k] = second[k];
+  engine->dab_paint({0, 0, kSide, kSide}, params.tip, 0, 0, dab);
+  engine->end();
+  EXPECT_EQ(worst(ours, layer_result(BrushPaintMode::multiply, second, 1.0F)), 0);
+}
+
 TEST(DabBlendModes, the_clone_stamp_blends_its_source_in_its_mode) {
   // Source rows 0…9 are cloned onto rows 10…19 in Multiply: each pixel
   // becomes its own colour times the source's.
