@@ -67,6 +67,7 @@
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/brush/brush_menu_commands.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -137,6 +138,7 @@ const Commands& commands() {
              &WexoImportPDFRoad::menuCommands,
              &WexoColorProofRoad::menuCommands,
              &WexoVectorEditRoads::menuCommands,
+             &brush_menu_commands,
              &WexoVectorObjectRoads::menuCommands,
              &WexoVectorTypeRoads::menuCommands,
              &WexoVectorTraceRoads::menuCommands,
@@ -217,6 +219,10 @@ void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std
       WexoDocManager* controller = document_controller(window);
       actions->rows[k].first->setVisible(!controller || !controller->has_vector_document() ||
                                          controller->has_raster_document());
+    }
+    if (item.vector_only) {
+      WexoDocManager* controller = document_controller(window);
+      actions->rows[k].first->setVisible(!controller || !controller->has_raster_document());
     }
     actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(item, window));
     if (const WexoMenuRowCommand* command = command_for(item, window); command && command->unavailableTip) {

@@ -730,9 +730,9 @@ void WexoDocManager::set_zoom(float zoom_percent) {
 void WexoDocManager::apply_view_preferences() {
   WexoSkiaView* view = canvas();
   if (!view) return;
-  // Raster windows get rulers when raster guides draw.
+  // Raster windows have rulers too: their guides draw and a click opens the Guide dialog.
   if (ViewController* content = ViewController::of(current_vc); content && content->skia_container)
-    content->skia_container->setRulersVisible(settings().view_rulers && has_vector_document() && !has_raster_document());
+    content->skia_container->setRulersVisible(settings().view_rulers && (has_vector_document() || has_raster_document()));
   view->setViewOptions(
       read_view_preferences(platform::UserDefaults::shared(), settings(), is_wireframe, bounding_box_hidden));
 }

@@ -15,7 +15,9 @@
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/models/mcp/mcp_brushes_tool.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_output_paths.h"
 #include "Brenlow/models/settings/print_settings.h"
@@ -80,6 +82,10 @@ const std::vector<ToolRow>& tool_rows() {
          return mcp_history_tool(*m.divuz_model, a, [&m] { m.divuz_document_did_change(); });
        }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
+      {"bq_brushes",
+       [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
+         return mcp_bq_brushes(WexoDivuzBrushesStore::shared(), WexoToolOptionsModel::shared(), a);
+       }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
   return rows;
@@ -96,7 +102,7 @@ constexpr std::string_view kNotBuilt[] = {
     "bq_apply_image",  "bq_calculate",      "bq_transform",       "bq_stroke",       "bq_define_pattern",
     "bq_color",        "bq_paths",          "bq_actions",         "bq_split_channels", "bq_merge_channels",
     "bq_color_table",  "bq_trap",           "bq_histogram",       "bq_smart_object", "bq_define_brush",
-    "bq_gradient",     "bq_bucket",         "bq_brushes",         "bq_swatches",     "bq_tool",
+    "bq_gradient",     "bq_bucket",         "bq_swatches",     "bq_tool",
     "bq_guides",       "bq_proof",          "bq_color_profile",   "bq_separation",
 };
 

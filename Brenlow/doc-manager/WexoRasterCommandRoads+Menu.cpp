@@ -374,10 +374,11 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                                    c->raster_command_roads().defineBrushCommand().showDefineBrushNameDialog();
                                },
                                with_selection_raster};
+  // A vector window's Define Brush is the vector brushes store's.
   t["x_define_brush"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoDocManager* c = raster(w)) c->raster_command_roads().defineBrushCommand().defineBrush();
                          },
-                         with_selection_raster};
+                         with_selection_raster, nullptr, [raster](QWidget* w) { return raster(w) != nullptr; }};
   t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                  if (WexoDocManager* c = raster(w)) c->raster_command_roads().cut();
                },

@@ -11,6 +11,7 @@
 #include "SkiaBridge/raster-facade/paint_job.h"
 #include "platform/base64.h"
 #include "platform/user_defaults.h"
+#include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/edits/paint_mask.h"
 #include "vector-engine/render/cairo_objects.h"
@@ -54,11 +55,18 @@ std::string key_of(std::string_view tool, std::string_view field) {
   return "bq.tool." + std::string(tool) + "." + std::string(field);
 }
 
-photodoc::BrushPaintMode paint_mode(const std::string& mode) {
-  if (mode == "color") return photodoc::BrushPaintMode::color;
-  if (mode == "darken") return photodoc::BrushPaintMode::darken;
-  if (mode == "lighten") return photodoc::BrushPaintMode::lighten;
-  return photodoc::BrushPaintMode::normal;
+// A layer blend key the dabs blend in; anything else paints Normal.
+photodoc::BrushPaintMode paint_mode(const std::string& key) {
+  std::uint8_t code = photodoc::kBlendNormal;
+  if (!photodoc::blend_mode_from_key(key, &code) || !photodoc::is_brush_paint_mode(code)) code = photodoc::kBlendNormal;
+  return static_cast<photodoc::BrushPaintMode>(code);
+}
+
+// The tools whose dabs blend their colour in the options' mode; the others
+// (blur, sharpen, smudge) work on the pixels there.
+bool blends_in_mode(photodoc::PaintTool tool) {
+  return tool == photodoc::PaintTool::pencil || tool == photodoc::PaintTool::paintbrush ||
+         tool == photodoc::PaintTool::airbrush || tool == photodoc::PaintTool::clone_stamp;
 }
 
 // The sampled tip the brush presets wrote (a defined or imported brush):
@@ -118,7 +126,7 @@ photodoc::PaintOptions raster_paint_options(std::string_view toolId, const platf
     options.strength = static_cast<std::uint8_t>(std::lround(percent * 255 / 100));
   }
   if (!row->key.empty()) {
-    options.mode = paint_mode(settings.get_string(key_of(row->key, "mode"), "normal"));
+    if (blends_in_mode(row->tool)) options.mode = paint_mode(settings.get_string(key_of(row->key, "mode"), "normal"));
     options.fade = static_cast<std::int32_t>(settings.get_double(key_of(row->key, "fade"), 0));
   }
   options.airbrush_rate =

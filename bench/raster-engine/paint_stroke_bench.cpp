@@ -5,6 +5,9 @@
 // fastest of two each; a script call carries no pressure, so GIMP's dabs
 // all have the full size, which "pressure:0" paints too; and
 // "per_event_ms" is Korvi's slowest event, which must stay under 8 ms).
+// The same stroke at 8 bits without pressure in Multiply, Soft Light and Hue
+// (blended through the layer kernels) beside Normal, against GIMP's
+// gimp-paintbrush in the same paint modes.
 // Spot healing of a 400 x 400 hole against OpenCV's inpaint, and the start
 // of a stroke on a 30720 x 20000 target. Peak resident memory is reported
 // beside each time.
@@ -117,7 +120,54 @@ void BM_PaintbrushStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintbrushStroke)->ArgsProduct({{8, 16}, {1, 0}})->ArgNames({"depth", "pressure"})->Unit(benchmark::kMillisecond)->Iterations(3);
 
-std::string gimp_script(int depth, bool paint) {
+// The modes of the blend-mode stroke: ours and GIMP's layer mode of the same formula.
+struct StrokeMode {
+  photodoc::BrushPaintMode ours;
+  const char* gimp;
+};
+constexpr StrokeMode kStrokeModes[] = {{photodoc::BrushPaintMode::normal, "LAYER-MODE-NORMAL"},
+                                       {photodoc::BrushPaintMode::multiply, "LAYER-MODE-MULTIPLY"},
+                                       {photodoc::BrushPaintMode::soft_light, "LAYER-MODE-SOFTLIGHT"},
+                                       {photodoc::BrushPaintMode::hue, "LAYER-MODE-HSV-HUE"}};
+
+void BM_PaintbrushStrokeMode(benchmark::State& state) {
+  const StrokeMode& mode = kStrokeModes[state.range(0)];
+  auto doc = rgba_document(8);
+  // An opaque backdrop, so that every mode has something to blend with.
+  for (photodoc::Plane8& plane : doc->active_pixel_layer()->planes)
+    for (int r = 0; r < kRows; ++r) std::fill_n(plane.row(r), kCols, std::uint8_t{150});
+  if (doc->active_pixel_layer()->alpha)
+    for (int r = 0; r < kRows; ++r) std::fill_n(doc->active_pixel_layer()->alpha->row(r), kCols, std::uint8_t{255});
+  photodoc::History history;
+  const std::vector<Point> points = stroke_points();
+  photodoc::PaintOptions options = soft_brush();
+  options.pressure = false;
+  options.mode = mode.ours;
+  double slowest = 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    auto session = photodoc::PaintSession::open(*doc, history, doc->active_layer, options);
+    session->begin_stroke(points[0].x, points[0].y, 0, false, 1);
+    for (int i = 1; i < kEvents; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      session->stroke_to(points[i].x, points[i].y, static_cast<std::uint64_t>(i * 16), false, 1);
+      session->take_dirty_rect();
+      slowest = std::max(slowest,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    session->commit();
+    state.PauseTiming();
+    history.undo(*doc);
+    state.ResumeTiming();
+  }
+  state.SetLabel(mode.gimp);
+  state.counters["per_event_ms"] = slowest;
+  state.counters["peak_rss_mb"] = korvi::testing::peak_rss_kb() / 1024.0;
+}
+BENCHMARK(BM_PaintbrushStrokeMode)->DenseRange(0, 3)->ArgName("mode")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// With a mode, the layer is filled with opaque grey first and painted in it.
+std::string gimp_script(int depth, bool paint, const char* mode = nullptr) {
   std::string s = "(let* ((image (car (gimp-image-new-with-precision " + std::to_string(kCols) + " " +
                   std::to_string(kRows) + " RGB " + (depth == 16 ? "PRECISION-U16-GAMMA" : "PRECISION-U8-GAMMA") +
                   ")))"
@@ -128,6 +178,10 @@ std::string gimp_script(int depth, bool paint) {
                   " (gimp-context-set-brush \"2. Hardness 025\") (gimp-context-set-brush-size 300)"
                   " (gimp-context-set-brush-spacing 0.25) (gimp-context-set-dynamics \"Pressure Size\")"
                   " (gimp-context-set-foreground '(200 40 90)) (gimp-context-set-opacity 80)";
+  if (mode != nullptr) {
+    s += " (gimp-context-set-background '(150 150 150)) (gimp-drawable-fill layer FILL-BACKGROUND)"
+         " (gimp-context-set-paint-mode " + std::string(mode) + ")";
+  }
   if (paint) {
     const std::vector<Point> points = stroke_points();
     for (int i = 0; i < kEvents; ++i) {
@@ -140,11 +194,11 @@ std::string gimp_script(int depth, bool paint) {
   return s;
 }
 
-double gimp_ms(int depth, bool paint, long* peak_kb) {
+double gimp_ms(int depth, bool paint, long* peak_kb, const char* mode = nullptr) {
   const auto t0 = std::chrono::steady_clock::now();
   std::string out;
   const bool ok = korvi::testing::run_program_with_peak(
-      {"gimp-console", "-i", "-f", "-b", gimp_script(depth, paint), "-b", "(gimp-quit 0)"}, peak_kb, &out);
+      {"gimp-console", "-i", "-f", "-b", gimp_script(depth, paint, mode), "-b", "(gimp-quit 0)"}, peak_kb, &out);
   if (!ok) return -1;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -171,6 +225,30 @@ void BM_GimpPaintbrushStroke(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak / 1024.0;
 }
 BENCHMARK(BM_GimpPaintbrushStroke)->Arg(8)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// GIMP's layer is filled with the same grey first, in both runs.
+void BM_GimpPaintbrushStrokeMode(benchmark::State& state) {
+  if (!korvi::testing::program_on_path("gimp-console")) {
+    state.SkipWithError("gimp-console is not installed");
+    return;
+  }
+  const char* mode = kStrokeModes[state.range(0)].gimp;
+  double painted = 0;
+  long peak = 0;
+  for (auto _ : state) {
+    const double idle = std::min(gimp_ms(8, false, &peak, mode), gimp_ms(8, false, &peak, mode));
+    painted = std::min(gimp_ms(8, true, &peak, mode), gimp_ms(8, true, &peak, mode));
+    if (idle < 0 || painted < 0) {
+      state.SkipWithError("gimp-console failed");
+      return;
+    }
+    state.SetIterationTime((painted - idle) / 1000.0);
+  }
+  state.SetLabel(mode);
+  state.counters["process_ms"] = painted;
+  state.counters["peak_rss_mb"] = peak / 1024.0;
+}
+BENCHMARK(BM_GimpPaintbrushStrokeMode)->DenseRange(0, 3)->ArgName("mode")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SpotHealing400(benchmark::State& state) {
   auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, 1200, 1200, false);

@@ -1,10 +1,13 @@
 // The paint dab: every pixel is recomputed from the stroke's snapshot and
 // its accumulated coverage, so overlapping dabs of one stroke never pass
-// the stroke's opacity.
+// the stroke's opacity. Modes other than Normal, Darken, Lighten and Color
+// Only blend through the layer compositor's kernels, so a dab in a mode
+// gives the colour a layer in that mode would.
 
 #include <algorithm>
 #include <mutex>
 
+#include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/plane_blend.h"
 #include "raster-engine/painting/dab_engine.h"
 
@@ -70,6 +73,104 @@ void DabEngine::dab_paint(const IRect& rect, const BrushTip& tip, std::int32_t r
   }
 }
 
+void DabEngine::kernel_targets(const IRect& rect, std::int32_t y, const DabParams& dab, bool src_ok, std::int32_t sy,
+                               std::int32_t valid_left, std::int32_t valid_right, std::uint16_t* const* out) {
+  const std::int32_t n = static_cast<std::int32_t>(planes_.size());
+  const std::int32_t width = rect.width();
+  const bool rgb = params_.rgb_planes && n == 3;
+  const bool clone = params_.tool == PaintTool::clone_stamp;
+  const bool source_rows = clone && src_ok && valid_left < valid_right;
+  // The same unit scale as the compositor's unpacking, so that results agree.
+  const float full = deep_ ? 65535.0F : 255.0F;
+  const float unit = 1.0F / full;
+  const float byte_unit = 1.0F / 255.0F;
+  const std::uint8_t* a8 = has_alpha_ ? snapshot_at(n, y, rect.left) : nullptr;
+  const std::uint16_t* a16 = has_alpha_ && deep_ ? snapshot16_at(n, y, rect.left) : nullptr;
+  float* src = blend_src_.data();
+  float* dst = blend_dst_.data();
+  // RGB planes blend as one pixel; any other plane alone, as the grey it is.
+  const std::int32_t groups = rgb ? 1 : n;
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::uint8_t* o8[3];
+    const std::uint16_t* o16[3];
+    const std::uint8_t* s8[3] = {};
+    const std::uint16_t* s16[3] = {};
+    float colour[3];
+    for (std::int32_t c = 0; c < 3; ++c) {
+      const std::int32_t k = rgb ? c : g;
+      o8[c] = snapshot_at(k, y, rect.left);
+      o16[c] = deep_ ? snapshot16_at(k, y, rect.left) : nullptr;
+      if (source_rows) {
+        s8[c] = snapshot_at(k, sy, valid_left + params_.clone_col_offset) - (valid_left - rect.left);
+        if (deep_) s16[c] = snapshot16_at(k, sy, valid_left + params_.clone_col_offset) - (valid_left - rect.left);
+      }
+      colour[c] = static_cast<float>(dab.colour[k]) * byte_unit;
+    }
+    for (std::int32_t i = 0; i < width; ++i) {
+      const std::int32_t x = rect.left + i;
+      const bool inside = source_rows && x >= valid_left && x < valid_right;
+      float* s = src + static_cast<std::size_t>(i) * 4;
+      float* d = dst + static_cast<std::size_t>(i) * 4;
+      for (std::int32_t c = 0; c < 3; ++c) {
+        d[c] = static_cast<float>(deep_ ? o16[c][i] : o8[c][i]) * unit;
+        if (!clone) {
+          s[c] = colour[c];
+        } else {
+          s[c] = inside ? static_cast<float>(deep_ ? s16[c][i] : s8[c][i]) * unit : d[c];
+        }
+      }
+      s[3] = 1.0F;
+      d[3] = a16 != nullptr ? static_cast<float>(a16[i]) / 65535.0F
+                            : (a8 != nullptr ? static_cast<float>(a8[i]) * byte_unit : 1.0F);
+    }
+    blend_span_straight(static_cast<int>(params_.mode), src, nullptr, dst, width);
+    for (std::int32_t c = 0; c < (rgb ? 3 : 1); ++c) {
+      std::uint16_t* t = out[rgb ? c : g];
+      for (std::int32_t i = 0; i < width; ++i) {
+        const float v = std::clamp(dst[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(c)], 0.0F, 1.0F);
+        t[i] = static_cast<std::uint16_t>(v * full + 0.5F);
+      }
+    }
+  }
+}
+
+const std::uint16_t* DabEngine::cell_targets(std::int32_t y, std::int32_t x, const DabParams& dab,
+                                             std::size_t* plane_step) {
+  const std::int32_t band = y / kSnapshotBandRows;
+  const std::int32_t cb = x / kSnapshotCellCols;
+  const std::int32_t y0 = band * kSnapshotBandRows;
+  const std::int32_t x0 = cb * kSnapshotCellCols;
+  const std::int32_t h = std::min(y0 + kSnapshotBandRows, rows_) - y0;
+  const std::int32_t w = std::min(x0 + kSnapshotCellCols, cols_) - x0;
+  const std::size_t area = static_cast<std::size_t>(h) * static_cast<std::size_t>(w);
+  Cell& cell = cells_[static_cast<std::size_t>(band) * static_cast<std::size_t>(cell_cols_) + static_cast<std::size_t>(cb)];
+  std::uint64_t key = 0;
+  for (const std::uint8_t c : dab.colour) key = key << 8 | c;
+  const std::int32_t n = static_cast<std::int32_t>(planes_.size());
+  if (!cell.targets) {
+    try {
+      cell.targets = std::make_unique<std::uint16_t[]>(area * static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    cell.target_rows = 0;
+  }
+  if (cell.target_key != key) {
+    cell.target_key = key;
+    cell.target_rows = 0;
+  }
+  const std::int32_t row = y - y0;
+  if ((cell.target_rows >> row & 1U) == 0) {
+    std::uint16_t* out[kMaxPaintPlanes];
+    for (std::int32_t k = 0; k < n; ++k)
+      out[k] = cell.targets.get() + area * static_cast<std::size_t>(k) + static_cast<std::size_t>(row) * w;
+    kernel_targets({y, x0, y + 1, x0 + w}, y, dab, false, 0, 0, 0, out);
+    cell.target_rows |= 1U << row;
+  }
+  *plane_step = area;
+  return cell.targets.get() + static_cast<std::size_t>(y - y0) * w + static_cast<std::size_t>(x - x0);
+}
+
 void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0,
                             const DabParams& dab, bool colour_mode, bool fast) {
   const std::int32_t n = static_cast<std::int32_t>(planes_.size());
@@ -84,6 +185,13 @@ void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t
     valid_right = std::clamp(cols_ - params_.clone_col_offset, valid_left, rect.right);
   }
   const std::uint8_t* over = over_weight_table();
+  // Normal, Darken, Lighten and the Color Only table are integer roads of
+  // their own; every other mode, and any mode of the clone stamp, takes its
+  // targets from the layer kernels.
+  const BrushPaintMode mode = params_.mode;
+  const bool kernel = !eraser && mode != BrushPaintMode::normal &&
+                      (clone || (mode != BrushPaintMode::darken && mode != BrushPaintMode::lighten &&
+                                 mode != BrushPaintMode::color));
   const std::uint32_t opacity = dab.opacity;
   const std::uint32_t dab_alpha = static_cast<std::uint32_t>(dab.dab_alpha);
   std::uint8_t* A = row_a_.data();
@@ -187,6 +295,34 @@ void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t
       std::copy_n(A, width, W);
     }
     // 7: colour planes.
+    if (kernel) {
+      // The clone source changes with every dab, the dab colour rarely.
+      std::size_t step = 0;
+      const std::uint16_t* cached = clone ? nullptr : cell_targets(y, rect.left, dab, &step);
+      if (cached == nullptr) {
+        std::uint16_t* out[kMaxPaintPlanes];
+        for (std::int32_t k = 0; k < n; ++k) out[k] = targets_.data() + static_cast<std::size_t>(k) * kSnapshotCellCols;
+        kernel_targets(rect, y, dab, src_ok, sy, valid_left, valid_right, out);
+      }
+      for (std::int32_t k = 0; k < n; ++k) {
+        const std::uint16_t* t = cached != nullptr ? cached + step * static_cast<std::size_t>(k)
+                                                   : targets_.data() + static_cast<std::size_t>(k) * kSnapshotCellCols;
+        std::uint8_t* p8 = plane_row(k, y) + rect.left;
+        if (deep_) {
+          std::uint16_t* p16 = plane16_row(k, y) + rect.left;
+          const std::uint16_t* o16 = snapshot16_at(k, y, rect.left);
+          for (std::int32_t i = 0; i < width; ++i) {
+            const std::uint32_t v = mix(o16[i], t[i], W[i]);
+            p16[i] = static_cast<std::uint16_t>(v);
+            p8[i] = static_cast<std::uint8_t>(v >> 8);
+          }
+        } else {
+          const std::uint8_t* o8 = snapshot_at(k, y, rect.left);
+          for (std::int32_t i = 0; i < width; ++i) p8[i] = static_cast<std::uint8_t>(mix(o8[i], t[i], W[i]));
+        }
+      }
+      continue;
+    }
     if (colour_mode) {
       const std::uint8_t* r0 = snapshot_at(0, y, rect.left);
       const std::uint8_t* g0 = snapshot_at(1, y, rect.left);
@@ -234,8 +370,7 @@ void DabEngine::paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t
         continue;
       }
       const std::uint32_t b = eraser ? planes_[static_cast<std::size_t>(k)].background : dab.colour[k];
-      const BrushPaintMode mode = params_.mode == BrushPaintMode::color ? BrushPaintMode::normal : params_.mode;
-      if (mode == BrushPaintMode::normal) {
+      if (mode == BrushPaintMode::normal || mode == BrushPaintMode::color) {
         if (deep_) {
           const std::uint32_t b16 = b * 257;
           for (std::int32_t i = 0; i < width; ++i) {

@@ -101,6 +101,9 @@ bool DabEngine::begin(const BrushParams& params, const std::vector<PaintPlane>& 
   row_a_.assign(row_len, 0);
   row_w_.assign(row_len, 0);
   row_c_.assign(row_len, 0);
+  blend_src_.assign(4 * static_cast<std::size_t>(kSnapshotCellCols), 0.0F);
+  blend_dst_.assign(4 * static_cast<std::size_t>(kSnapshotCellCols), 0.0F);
+  targets_.assign(static_cast<std::size_t>(kMaxPaintPlanes) * kSnapshotCellCols, 0);
 
   carried_ = 0;
   countdown_ = 0;

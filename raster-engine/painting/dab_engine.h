@@ -130,6 +130,12 @@ class DabEngine {
   struct Cell {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::unique_ptr<std::uint16_t[]> deep;
+    // The blend-mode targets of the cell for the dab colour `target_key`,
+    // each row made when a dab in such a mode first needs it: they depend
+    // on the snapshot and the colour only.
+    std::unique_ptr<std::uint16_t[]> targets;
+    std::uint64_t target_key = 0;
+    std::uint32_t target_rows = 0;  // bit r: row r of the band is made
   };
 
   bool painting_tool() const;
@@ -146,6 +152,13 @@ class DabEngine {
   std::uint16_t* snapshot16_at(std::int32_t k, std::int32_t y, std::int32_t x);
   void paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0, const DabParams& dab,
                    bool colour_mode, bool fast);
+  // The colour each plane of row `y` takes where a dab covers it fully, for
+  // the modes the layer blend kernels compute: plane k's row into out[k].
+  void kernel_targets(const IRect& rect, std::int32_t y, const DabParams& dab, bool src_ok, std::int32_t sy,
+                      std::int32_t valid_left, std::int32_t valid_right, std::uint16_t* const* out);
+  // The targets of the dab colour at (y, x) of plane 0, planes a cell's
+  // area apart; null when the cell's block could not be had.
+  const std::uint16_t* cell_targets(std::int32_t y, std::int32_t x, const DabParams& dab, std::size_t* plane_step);
   std::uint8_t* plane_row(std::int32_t k, std::int32_t y) const;
   std::uint16_t* plane16_row(std::int32_t k, std::int32_t y) const;
   void queue(std::int32_t row, std::int32_t col, float pressure) { queue_.push_back({row, col, pressure}); }
@@ -186,6 +199,11 @@ class DabEngine {
   std::vector<std::uint8_t> row_a_;  // alpha A
   std::vector<std::uint8_t> row_w_;  // colour weight W
   std::vector<std::uint8_t> row_c_;  // retouch coverage
+  // Straight RGBA rows of one slice for the blend kernels, and the planes'
+  // targets (kSnapshotCellCols a plane, in the planes' own range).
+  std::vector<float> blend_src_;
+  std::vector<float> blend_dst_;
+  std::vector<std::uint16_t> targets_;
   std::vector<std::uint8_t> scratch8_;
   std::vector<std::uint16_t> scratch16_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/mode.h"
 #include "raster-engine/history/layer_bounds_change.h"
@@ -121,20 +122,34 @@ bool PaintSession::Impl::check(std::uint64_t id) {
   const bool anti_aliased = (o.tool == PaintTool::eraser && o.eraser_mode == EraserMode::brush) ||
                             (o.tool != PaintTool::pencil && o.tool != PaintTool::eraser);
   const std::string tool_name(paint_tool_name(o.tool));
-  if (channel && o.mode == BrushPaintMode::color) return fail("Color Only needs an RGB document");
+  if (!is_brush_paint_mode(static_cast<std::uint8_t>(o.mode))) return fail("unknown paint blend mode");
+  const bool darken_or_lighten = o.mode == BrushPaintMode::darken || o.mode == BrushPaintMode::lighten;
+  const std::string blend_title = o.mode == BrushPaintMode::color
+                                      ? std::string("Color Only")
+                                      : std::string(layer_blend_entry(static_cast<int>(o.mode)).title);
+  if (channel && brush_mode_needs_rgb(o.mode)) return fail(blend_title + " needs an RGB document");
   if (!channel && (document.mode == Mode::Bitmap || document.mode == Mode::Indexed)) {
     const std::string mode = mode_name(document.mode);
     if (o.tool != PaintTool::pencil && o.tool != PaintTool::eraser) {
       return fail(tool_name + " is not available in " + mode + " mode");
     }
     if (anti_aliased) return fail("anti-aliased tools are not available in " + mode + " mode");
-    if (document.mode == Mode::Indexed && (o.mode == BrushPaintMode::darken || o.mode == BrushPaintMode::lighten)) {
+    if (document.mode == Mode::Indexed && darken_or_lighten) {
       return fail("Darken / Lighten Only are not available in Indexed mode");
     }
+    if (o.mode != BrushPaintMode::normal && !darken_or_lighten) {
+      return fail(blend_title + " is not available in " + mode + " mode");
+    }
   }
-  if (!channel && o.mode == BrushPaintMode::color &&
+  if (!channel && brush_mode_needs_rgb(o.mode) &&
       (document.mode != Mode::RGB || static_cast<PixelLayer*>(layer)->planes.size() != 3)) {
-    return fail("Color Only needs an RGB document");
+    return fail(blend_title + " needs an RGB document");
+  }
+  // The other modes blend each plane as a grey would; ink, Lab and spot
+  // planes are no light values, so those formulas would mean nothing there.
+  if (!channel && o.mode != BrushPaintMode::normal && !darken_or_lighten &&
+      document.mode != Mode::RGB && document.mode != Mode::Grayscale) {
+    return fail(blend_title + " paints only in RGB and Grayscale documents");
   }
   if (o.tool == PaintTool::clone_stamp && !o.clone_source.has_source) {
     return fail("Clone Stamp: set a source first (Alt-click or Ctrl-click)");
@@ -444,7 +459,7 @@ bool PaintSession::Impl::begin_engine(Plane8* channel_plane_ptr, std::int32_t x,
 
   BrushParams params;
   params.tool = o.tool;
-  if (static_cast<std::uint8_t>(o.mode) <= 3) params.mode = o.mode;
+  params.mode = o.mode;
   params.tip = engine_tip;
   params.recipe = recipe;
   params.spacing = std::max(1, engine_spacing);

@@ -11,4 +11,11 @@ std::string_view paint_tool_name(PaintTool tool) {
   return i < std::size(kNames) ? kNames[i] : std::string_view("Paint");
 }
 
+bool is_brush_paint_mode(std::uint8_t code) { return code <= kBlendLuminosity && code != kBlendDissolve; }
+
+bool brush_mode_needs_rgb(BrushPaintMode mode) {
+  return mode == BrushPaintMode::hue || mode == BrushPaintMode::saturation || mode == BrushPaintMode::color ||
+         mode == BrushPaintMode::luminosity;
+}
+
 }  // namespace photodoc

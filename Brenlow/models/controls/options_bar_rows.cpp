@@ -62,9 +62,11 @@ constexpr Opt kUnreadOptions[] = {
     Opt::zoomResizeWindows,
 };
 
-// Painting options whose reader takes only some of the pop-up's entries.
-constexpr Opt kPaintBlendOptions[] = {Opt::pencilMode, Opt::brushMode, Opt::airbrushMode};
-constexpr std::string_view kPaintBlendKeys[] = {"normal", "darken", "lighten", "color"};
+// Painting options whose reader takes only some of the pop-up's entries:
+// blur, sharpen and smudge work on the pixels beneath them and blend in no
+// mode. The pencil, brush, airbrush and clone stamp blend in every listed one.
+constexpr Opt kPaintBlendOptions[] = {Opt::blurMode, Opt::sharpenMode, Opt::smudgeMode};
+constexpr std::string_view kPaintBlendKeys[] = {"normal"};
 
 WexoOptionsControl control(Kind kind) {
   WexoOptionsControl c;

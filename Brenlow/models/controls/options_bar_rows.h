@@ -91,7 +91,7 @@ inline constexpr const char* kOptionsBarEmptyAxID = "wexo.optionsbar.empty";
 inline constexpr const char* kOptionUnreadTip = "No tool reads this option yet, so changing it has no effect.";
 // The tip of a blend mode a painting tool cannot paint in.
 inline constexpr const char* kPaintBlendUnreadTip =
-    "The paint engine blends a dab only in Normal, Darken, Lighten and Color; this mode would paint as Normal.";
+    "Blur, sharpen and smudge work on the pixels beneath them and blend in no mode; this one would paint as Normal.";
 
 // Whether the raster canvas uses the row's options for the tool: false for
 // the vector tools that share a raster tool's row (Free Hand shows the

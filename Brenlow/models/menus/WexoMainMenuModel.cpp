@@ -191,6 +191,8 @@ std::vector<WexoMenuBarItem> edit_menu() {
   v.push_back(item("Deselect All", "x_deselect_all", "a", shift | cmd));
   v.push_back(submenu("Select", select_submenu()));
   v.push_back(separator());
+  for (WexoMenuBarItem& brush : vector_edit_brush_rows()) v.push_back(std::move(brush));
+  v.push_back(separator());
   v.push_back(item("Edit Original", "x_edit_original"));
   v.push_back(separator());
   // Define Brush and Define Pattern are the rows' items alone: a second item

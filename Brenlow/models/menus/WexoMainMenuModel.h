@@ -37,6 +37,8 @@ struct WexoMenuBarItem {
   bool checkable = false;
   // A raster row of a shared menu: a vector window does not show it.
   bool raster_only = false;
+  // A vector row of a shared menu: a raster window does not show it.
+  bool vector_only = false;
   bool submenu = false;
   std::vector<WexoMenuBarItem> children;
 

@@ -178,6 +178,14 @@ std::vector<WexoMenuBarItem> vector_file_setup_rows() {
   return {row("Document Setup…", "x_document_setup"), row("Grid Setup…", "x_grid_setup")};
 }
 
+std::vector<WexoMenuBarItem> vector_edit_brush_rows() {
+  std::vector<WexoMenuBarItem> v = {row("New Brush", "x_new_brush"),
+                                    row("Apply Brush to Selection", "x_apply_brush_to_selection"),
+                                    row("Define Brush from Selection", "x_define_brush")};
+  for (WexoMenuBarItem& i : v) i.vector_only = true;
+  return v;
+}
+
 std::vector<WexoMenuBarItem> vector_view_rows() {
   std::vector<WexoMenuBarItem> v;
   v.push_back(row("Outline", "x_toggle_outline", "y"));

@@ -421,22 +421,25 @@ void WexoBrushesPaletteFace::removeBrushFromSelection() {
 
 // ---- The palette ----
 
+std::optional<WexoBrushesDocument> WexoBrushesPaletteView::brushesDocument(const std::shared_ptr<WexoDocManager>& doc) {
+  if (!doc) return std::nullopt;
+  WexoBrushesDocument out;
+  if (doc->skia_engine) out.engine = std::make_shared<WexoSkiaBrushCommands>(doc->skia_engine);
+  out.has_vector_selection = doc->vector_selection_count() > 0;
+  out.is_raster = doc->has_raster_document();
+  std::weak_ptr<WexoDocManager> weak = doc;
+  out.define_raster_brush = [weak] {
+    if (auto d = weak.lock()) d->raster_command_roads().defineBrushCommand().defineBrush();
+  };
+  return out;
+}
+
 void WexoBrushesPaletteView::bindStore(WexoPaletteManager&) {
   // The hooks ask for the manager at each use: the store outlives managers.
   WexoBrushesStore& store = WexoBrushesStore::shared();
   store.active_document = []() -> std::optional<WexoBrushesDocument> {
     WexoPaletteManager* manager = WexoPaletteManager::existing();
-    std::shared_ptr<WexoDocManager> doc = manager ? manager->activeDoc() : nullptr;
-    if (!doc) return std::nullopt;
-    WexoBrushesDocument out;
-    if (doc->skia_engine) out.engine = std::make_shared<WexoSkiaBrushCommands>(doc->skia_engine);
-    out.has_vector_selection = doc->vector_selection_count() > 0;
-    out.is_raster = doc->has_raster_document();
-    std::weak_ptr<WexoDocManager> weak = doc;
-    out.define_raster_brush = [weak] {
-      if (auto d = weak.lock()) d->raster_command_roads().defineBrushCommand().defineBrush();
-    };
-    return out;
+    return brushesDocument(manager ? manager->activeDoc() : nullptr);
   };
   store.alert = [](const std::string& message) {
     WexoPaletteManager* manager = WexoPaletteManager::existing();

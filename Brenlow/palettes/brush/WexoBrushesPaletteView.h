@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/brushes/WexoBrushesStore.h"
 #include "Brenlow/models/brushes/brush_palette_faces.h"
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
 
@@ -90,6 +91,8 @@ class WexoBrushesPaletteView : public QWidget {
 
   // Points the shared vector brushes store at the manager's active window.
   static void bindStore(WexoPaletteManager& manager);
+  // The window as the store sees it; none without a controller.
+  static std::optional<WexoBrushesDocument> brushesDocument(const std::shared_ptr<class WexoDocManager>& doc);
 
  private:
   WexoPaletteManager& manager_;

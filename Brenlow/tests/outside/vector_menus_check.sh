@@ -32,6 +32,9 @@ SVG
 cat >"$work/expected-none.txt" <<'ROWS'
 Edit	Select All	enabled
 Edit	Deselect All	disabled
+Edit	New Brush	disabled
+Edit	Apply Brush to Selection	disabled
+Edit	Define Brush from Selection	disabled
 Edit	Edit Original	disabled
 Object	Group	disabled
 Object	Ungroup	disabled
@@ -53,6 +56,9 @@ ROWS
 cat >"$work/expected-selected.txt" <<'ROWS'
 Edit	Select All	enabled
 Edit	Deselect All	enabled
+Edit	New Brush	enabled
+Edit	Apply Brush to Selection	disabled
+Edit	Define Brush from Selection	enabled
 Edit	Edit Original	disabled
 Object	Group	enabled
 Object	Ungroup	disabled

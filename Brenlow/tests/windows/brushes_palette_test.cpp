@@ -3,6 +3,7 @@
 // raster face beside a raster window with the built-in tips and the sliders.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -12,7 +13,9 @@
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteView.h"
+#include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
 #include "Brenlow/palettes/brush/WexoDivuzBrushGridView.h"
 #include "Brenlow/palettes/brush/WexoDivuzBrushesFace.h"
 #include "Brenlow/tests/palette_fixture.h"
@@ -35,7 +38,63 @@ class BrushesPalette : public PaletteFixture {
     WexoBrushesStore::shared().select(std::nullopt);
     PaletteFixture::TearDown();
   }
+  WexoBrushesPaletteWindow* window() {
+    return manager_->findChild<WexoBrushesPaletteWindow*>("WexoBrushesPaletteWindow");
+  }
+  bool stored_visible() { return defaults_->get_bool(palette_visible_key("Brushes"), false); }
 };
+
+TEST_F(BrushesPalette, a_palette_open_at_the_last_quit_returns_when_the_first_window_becomes_main) {
+  manager_.reset();
+  defaults_->set(palette_visible_key("Brushes"), true);
+  manager_ = std::make_unique<WexoPaletteManager>(*defaults_);
+  settle();
+  ASSERT_TRUE(window());
+  // Nothing shows before a window is main.
+  EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+  Document* doc = open_document();
+  if (window()->restorePending()) window()->windowBecameMain(doc->windowController());
+  settle();
+  EXPECT_FALSE(window()->restorePending());
+  EXPECT_TRUE(manager_->isPaletteVisible("Brushes"));
+  // Once only: hidden by the user, the next main window leaves it hidden.
+  manager_->hidePalette("Brushes");
+  window()->windowBecameMain(doc->windowController());
+  settle();
+  EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+  EXPECT_FALSE(stored_visible());
+}
+
+TEST_F(BrushesPalette, it_steps_aside_while_an_open_panel_has_the_keyboard) {
+  ASSERT_TRUE(window());
+  manager_->showPalette("Brushes");
+  settle();
+  ASSERT_TRUE(manager_->isPaletteVisible("Brushes"));
+  auto* panel = new QFileDialog(nullptr, "Open");
+  panel->setOption(QFileDialog::DontUseNativeDialog);
+  panel->show();
+  window()->windowBecameKey(panel);
+  EXPECT_TRUE(window()->hiddenForOpenPanel());
+  EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+  // Hiding it meanwhile changes nothing stored: it still comes back next launch.
+  manager_->hidePalette("Brushes");
+  EXPECT_TRUE(stored_visible());
+  panel->reject();
+  settle();
+  EXPECT_FALSE(window()->hiddenForOpenPanel());
+  EXPECT_TRUE(manager_->isPaletteVisible("Brushes"));
+
+  // A palette the user hid stays hidden when a save panel closes.
+  manager_->hidePalette("Brushes");
+  EXPECT_FALSE(stored_visible());
+  panel->show();
+  window()->windowBecameKey(panel);
+  EXPECT_FALSE(window()->hiddenForOpenPanel());
+  panel->reject();
+  settle();
+  EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+  delete panel;
+}
 
 TEST_F(BrushesPalette, the_vector_face_lists_the_presets_and_shows_the_active_brushs_settings) {
   ASSERT_TRUE(manager_->isSelfManaged("Brushes"));

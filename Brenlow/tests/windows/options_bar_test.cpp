@@ -274,20 +274,25 @@ TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disa
   EXPECT_FALSE(wet->isEnabled());
   EXPECT_EQ(wet->toolTip().toStdString(), kOptionUnreadTip);
   EXPECT_TRUE(b.bar->findChild<QCheckBox*>("wexo.opt.brush.pressure")->isEnabled());
-  // The blend pop-up lists every mode but offers only those the dab paints in.
-  WexoBlendModePopupWidget* blend = nullptr;
-  for (auto* popup : b.bar->findChildren<WexoBlendModePopupWidget*>()) {
-    if (popup->isVisibleTo(b.bar.get())) blend = popup;
-  }
-  ASSERT_TRUE(blend);
-  auto* items = qobject_cast<QStandardItemModel*>(blend->model());
-  ASSERT_TRUE(items);
-  ASSERT_EQ(blend->count(), static_cast<int>(WexoBlendModePopup::standardKeys().size()));
-  for (int i = 0; i < blend->count(); ++i) {
-    const std::string key = blend->itemData(i).toString().toStdString();
-    const bool painted = key == "normal" || key == "darken" || key == "lighten" || key == "color";
-    EXPECT_EQ(items->item(i)->isEnabled(), painted) << key;
-    EXPECT_EQ(items->item(i)->toolTip().toStdString(), painted ? "" : kPaintBlendUnreadTip) << key;
+  // The blend pop-up lists every mode but offers only those the dab paints
+  // in: all of them for the brush, Normal alone for blur, which blends in none.
+  for (const wexo_tool tool : {wexo_tool::tool_paintbrush, wexo_tool::tool_blur}) {
+    b.bar->setTool(tool);
+    run_events_for(std::chrono::milliseconds(20));
+    WexoBlendModePopupWidget* blend = nullptr;
+    for (auto* popup : b.bar->findChildren<WexoBlendModePopupWidget*>()) {
+      if (popup->isVisibleTo(b.bar.get())) blend = popup;
+    }
+    ASSERT_TRUE(blend);
+    auto* items = qobject_cast<QStandardItemModel*>(blend->model());
+    ASSERT_TRUE(items);
+    ASSERT_EQ(blend->count(), static_cast<int>(WexoBlendModePopup::standardKeys().size()));
+    for (int i = 0; i < blend->count(); ++i) {
+      const std::string key = blend->itemData(i).toString().toStdString();
+      const bool painted = tool == wexo_tool::tool_paintbrush || key == "normal";
+      EXPECT_EQ(items->item(i)->isEnabled(), painted) << key;
+      EXPECT_EQ(items->item(i)->toolTip().toStdString(), painted ? "" : kPaintBlendUnreadTip) << key;
+    }
   }
 }
 

@@ -1,11 +1,15 @@
 // A vector window's canvas in its ruler container: the frames, the rulers
 // following the camera and the unit, guides dragged out of a ruler into the
 // master (Escape cancels), the corner's origin drag and reset, the click that
-// asks for the guide dialog, the units menu and hidden rulers.
+// asks for the guide dialog, the units menu and hidden rulers; a raster
+// window's rulers, whose click adds a guide through the Guide dialog.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -15,6 +19,8 @@
 #include <cmath>
 #include <string>
 
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/vector/WexoGuideDialogWidget.h"
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
@@ -24,6 +30,7 @@
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoGPURulerContainerView.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -220,6 +227,56 @@ TEST_F(RulerContainer, hidden_rulers_leave_the_container_to_the_canvas) {
   mouse(QEvent::MouseButtonPress, {8, 8});
   EXPECT_FALSE(container().dragKind());
   mouse(QEvent::MouseButtonRelease, {8, 8});
+}
+
+TEST(RasterRulers, a_raster_window_shows_rulers_and_a_click_adds_a_guide_through_the_dialog) {
+  ensure_qt_test_application();
+  const utilities::CRSettings saved = utilities::CRPrefUIObj::shared().settings();
+  utilities::CRSettings settings = saved;
+  settings.view_rulers = true;
+  utilities::CRPrefUIObj::shared().set_settings(settings);
+  QImage picture(60, 40, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  QPointer<Document> document = new Document();
+  std::string error;
+  ASSERT_TRUE(document->readFromData(png.toStdString(), "ruler.png", &error)) << error;
+  document->makeWindowControllers();
+  document->showWindows();
+  QPointer<WexoDocWindowController> window = document->windowController();
+  ASSERT_TRUE(window);
+  window->resize(640, 480);
+  WexoDocManager& controller = *document->doc_gui;
+  ASSERT_TRUE(run_events_until([&] { return controller.has_raster_document(); }, 5000ms));
+  QPointer<WexoGPURulerContainerView> container = ViewController::of(window)->skia_container;
+  ASSERT_TRUE(container);
+  ASSERT_TRUE(run_events_until([&] { return container->rulersVisible(); }, 2000ms));
+  EXPECT_TRUE(container->horizontalRulerWidget()->isVisible());
+
+  // A click on the vertical ruler asks for a vertical guide.
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const QPointF at(8, 200);
+    QMouseEvent event(type, at, container->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(container, &event);
+  }
+  ASSERT_TRUE(run_events_until([&] { return controller.aux_dialog != nullptr; }, 2000ms));
+  WexoGuideDialogWidget* dialog = nullptr;
+  for (QWidget* child : controller.aux_dialog->window()->findChildren<QWidget*>()) {
+    if (auto* found = dynamic_cast<WexoGuideDialogWidget*>(child)) dialog = found;
+  }
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->model().axisLabel(), "X");
+  dialog->findChild<QPushButton*>("wexo.vector.ok")->click();
+  run_events_for(50ms);
+  EXPECT_EQ(controller.divuz_model->undoLabel(), "Create Guide");
+
+  document->close();
+  run_events_until([&] { return window.isNull(); }, 2000ms);
+  utilities::CRPrefUIObj::shared().set_settings(saved);
 }
 
 TEST(ViewControllerSetup, without_a_window_controller_nothing_is_built) {

@@ -163,6 +163,43 @@ TEST(PaintSession, open_refuses_with_the_first_failing_check) {
   }
 }
 
+TEST(PaintSession, blend_modes_open_only_where_their_formula_means_something) {
+  struct Case {
+    Mode mode;
+    int planes;
+    BrushPaintMode blend;
+    const char* sentence;  // empty: the session is ready
+  };
+  const Case cases[] = {
+      {Mode::RGB, 3, BrushPaintMode::multiply, ""},
+      {Mode::RGB, 3, BrushPaintMode::luminosity, ""},
+      {Mode::Grayscale, 1, BrushPaintMode::soft_light, ""},
+      {Mode::Grayscale, 1, BrushPaintMode::hue, "Hue needs an RGB document"},
+      {Mode::CMYK, 4, BrushPaintMode::darken, ""},
+      {Mode::CMYK, 4, BrushPaintMode::screen, "Screen paints only in RGB and Grayscale documents"},
+      {Mode::Lab, 3, BrushPaintMode::overlay, "Overlay paints only in RGB and Grayscale documents"},
+      {Mode::Bitmap, 1, BrushPaintMode::multiply, "Multiply is not available in Bitmap mode"},
+      {Mode::Indexed, 1, BrushPaintMode::difference, "Difference is not available in Indexed mode"},
+  };
+  for (const Case& c : cases) {
+    Scene s(c.mode, 8, c.planes);
+    PaintOptions o = options_for(PaintTool::pencil);
+    o.mode = c.blend;
+    auto session = s.open(o);
+    EXPECT_EQ(session->ready(), std::string(c.sentence).empty()) << c.sentence << " " << int(c.mode);
+    EXPECT_EQ(session->error(), c.sentence) << int(c.mode);
+  }
+  // A mask is a grey plane: separable modes paint into it, Saturation does not.
+  Scene s;
+  PaintOptions o = options_for(PaintTool::paintbrush);
+  o.target = PaintTargetKind::alpha_channel;
+  o.alpha_channel = 0;
+  o.mode = BrushPaintMode::saturation;
+  EXPECT_EQ(s.open(o)->error(), "Saturation needs an RGB document");
+  o.mode = static_cast<BrushPaintMode>(kBlendDissolve);
+  EXPECT_EQ(s.open(o)->error(), "unknown paint blend mode");
+}
+
 TEST(PaintSession, each_tool_is_one_step_undone_and_redone_byte_for_byte) {
   const PaintTool tools[] = {PaintTool::pencil,   PaintTool::paintbrush, PaintTool::airbrush,    PaintTool::eraser,
                              PaintTool::blur,     PaintTool::sharpen,    PaintTool::smudge,      PaintTool::clone_stamp,

@@ -306,30 +306,29 @@ TEST_F(OptionsBarRows, options_no_tool_reads_show_disabled_and_say_so) {
 }
 
 TEST_F(OptionsBarRows, painting_blend_pop_ups_disable_the_modes_the_dab_cannot_paint) {
-  const std::set<std::string> painted = {"normal", "darken", "lighten", "color"};
+  const std::vector<std::string>& all = WexoBlendModePopup::standardKeys();
+  const std::set<std::string> every(all.begin(), all.end());
+  const std::set<std::string> normal_only = {"normal"};
   struct Case {
     wexo_tool tool;
-    bool partial;  // the row's blend option is one the paint engine reads in part
+    const std::set<std::string>* painted;
   };
-  for (const Case c : {Case{wexo_tool::tool_pencil_raster, true}, Case{wexo_tool::tool_paintbrush, true},
-                       Case{wexo_tool::tool_airbrush, true}, Case{wexo_tool::tool_bucket, false},
-                       Case{wexo_tool::tool_gradient_raster, false}}) {
+  for (const Case c : {Case{wexo_tool::tool_pencil_raster, &every}, Case{wexo_tool::tool_paintbrush, &every},
+                       Case{wexo_tool::tool_airbrush, &every}, Case{wexo_tool::tool_stamp, &every},
+                       Case{wexo_tool::tool_blur, &normal_only}, Case{wexo_tool::tool_smudge, &normal_only},
+                       Case{wexo_tool::tool_bucket, &every}, Case{wexo_tool::tool_gradient_raster, &every}}) {
     const std::vector<WexoOptionsControl> controls = row(c.tool);
     const auto blend = std::find_if(controls.begin(), controls.end(),
                                     [](const WexoOptionsControl& k) { return k.kind == WexoOptionsControlKind::blendMode; });
     ASSERT_NE(blend, controls.end()) << wexo_tool_raw_value(c.tool);
     EXPECT_TRUE(blend->enabled);
     std::set<std::string> unread(blend->unreadItems.begin(), blend->unreadItems.end());
-    if (!c.partial) {
-      EXPECT_TRUE(unread.empty()) << wexo_tool_raw_value(c.tool);
-      continue;
-    }
     // Every listed mode is either painted or disabled, never both.
-    for (const std::string& key : WexoBlendModePopup::standardKeys()) {
-      EXPECT_NE(painted.count(key) == 1, unread.count(key) == 1) << wexo_tool_raw_value(c.tool) << " " << key;
-      EXPECT_EQ(option_item_read_by_a_tool(*blend->option, key), painted.count(key) == 1) << key;
+    for (const std::string& key : all) {
+      EXPECT_NE(c.painted->count(key) == 1, unread.count(key) == 1) << wexo_tool_raw_value(c.tool) << " " << key;
+      EXPECT_EQ(option_item_read_by_a_tool(*blend->option, key), c.painted->count(key) == 1) << key;
     }
-    EXPECT_EQ(unread.size(), WexoBlendModePopup::standardKeys().size() - painted.size());
+    EXPECT_EQ(unread.size(), all.size() - c.painted->size());
   }
 }
 
