@@ -87,6 +87,9 @@ WexoNewSwatchDialog::WexoNewSwatchDialog(std::unique_ptr<WexoNewSwatchDialogMode
     segment->setCheckable(true);
     segment->setChecked(info.model == model_->model);
     segment->setAutoRaise(false);
+    // The chosen model reads at a glance; only the segment takes the sheet.
+    segment->setStyleSheet("QToolButton { padding: 2px 6px; } QToolButton:checked { background: palette(highlight); "
+                           "color: palette(highlighted-text); }");
     modes_->addButton(segment, static_cast<int>(info.model));
     segments->addWidget(segment);
   }
@@ -232,7 +235,7 @@ void WexoNewSwatchDialog::buildTintPane(QVBoxLayout& pane) {
   tint_slider_->setFocusPolicy(Qt::NoFocus);
   tint_slider_->setValue(static_cast<int>(std::lround(model_->tintPercent)));
   tint_percent_ = paneLabel({}, pane_);
-  tint_percent_->setFixedWidth(40);
+  tint_percent_->setFixedWidth(48);
   tint_percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   tintRow->addWidget(tint_slider_, 1);
   tintRow->addWidget(tint_percent_);

@@ -74,7 +74,7 @@ WexoTintOptionsView::WexoTintOptionsView(WexoSwatch swatch, std::optional<WexoSw
   stepper_->setRange(0, 100);
   stepper_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   percent_text_ = tintRowLabel({}, this);
-  percent_text_->setFixedWidth(38);
+  percent_text_->setFixedWidth(44);
   percent_text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   tint_row_->addWidget(slider_, 1);
   tint_row_->addWidget(stepper_);

@@ -22,19 +22,24 @@ namespace {
 constexpr int kMinWidth = 360;
 constexpr int kMinHeight = 200;
 
-// Fits the window to its content again with its top-left edge in place.
+// Fits the window to its content again with its top-left edge in place,
+// once the new pane has been shown (its show is queued too).
 void refit(QPointer<QWidget> window) {
   platform::main_queue_post([window] {
-    if (!window || !window->layout()) return;
-    window->layout()->activate();
-    const QSize fitting = window->sizeHint();
-    if (fitting.width() <= 0 || fitting.height() <= 0) return;
-    const QSize size(std::max(fitting.width(), kMinWidth), std::max(fitting.height(), kMinHeight));
-    if (std::abs(size.height() - window->height()) > 0 || std::abs(size.width() - window->width()) > 0) {
-      const QPoint topLeft = window->pos();
-      window->resize(size);
-      window->move(topLeft);
-    }
+    platform::main_queue_post([window] {
+      auto* dialog = dynamic_cast<WexoAuxDialogWindow*>(window.data());
+      if (!dialog || !dialog->layout()) return;
+      dialog->layout()->invalidate();
+      dialog->layout()->activate();
+      const QSize fitting = dialog->sizeHint();
+      if (fitting.width() <= 0 || fitting.height() <= 0) return;
+      const QSize size(std::max(fitting.width(), kMinWidth), std::max(fitting.height(), kMinHeight));
+      if (size == dialog->size()) return;
+      const QPoint topLeft = dialog->pos();
+      dialog->setMinimumSize(0, 0);
+      dialog->set_client_size(size);
+      dialog->move(topLeft);
+    });
   });
 }
 

@@ -495,6 +495,15 @@ TEST_F(SwatchesVMTest, swatch_options_preview_without_a_step_and_commit_one) {
   vm.load(true);
   settle();
 
+  // A swatch clicked onto an object previews there too.
+  engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"2"});
+  vm.applySwatch(named("Cyan"), WexoSwatchesVM::Target::fill, 100);
+  settle();
+  const std::uint64_t other = engine->native_model->masterNodeIdsForNids({"2"}).front();
+  previewSwatchColor(vm, named("Cyan"), "#112233");
+  EXPECT_EQ(scene.find(other)->attr("fill"), "#112233");
+  revertSwatchPreview(vm, named("Cyan"), named("Cyan").hex);
+
   // The CMYK box: kept inks, inks from the hex, or none; a cleared name keeps the old one.
   struct Case {
     const char* what;
