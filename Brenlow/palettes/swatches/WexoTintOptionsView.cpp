@@ -116,7 +116,7 @@ void WexoTintOptionsView::showPercent() {
   // The chip draws one colour, so a new percentage gets a new chip.
   auto* chip = new WexoSwatchChip(tintOptionsHex(swatch_, parent_, percent_), false, true, 16, std::nullopt, this);
   if (chip_) {
-    tint_row_->replaceWidget(chip_, chip);
+    delete tint_row_->replaceWidget(chip_, chip);
     chip_->deleteLater();
   } else {
     tint_row_->addWidget(chip);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Brenlow/controls/WexoColorPickerWidget.h"
 #include "Brenlow/dialogs/WexoAuxDialogWindow.h"
 #include "Brenlow/dialogs/WexoSwatchModalHost.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
