@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
+#include "Brenlow/models/swatch-library/WexoSpotLibraryStore.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/models/window-controller/swatches_palette_menus.h"
@@ -21,6 +23,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoSwatchesPaletteView.h"
 #include "Brenlow/palettes/brush/brush_prompt.h"
+#include "Brenlow/palettes/swatches/swatch_modal_presenters.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
@@ -132,6 +135,39 @@ void WexoSwatchesPaletteView::promptNewGroup(bool fromSelection) {
   });
 }
 
+void WexoSwatchesPaletteView::newSwatchFromPalette() {
+  if (!palette_) return;
+  // The seed is the paint as the command was chosen.
+  const bool stroke = info_ && info_->active_paint() == SVGPanelEnumColorType::stroke;
+  const bool described = info_ && (stroke ? info_->strokePaint().has_value() : info_->fillPaint().has_value());
+  const WexoNewSwatchSeed seed = palette_->newSwatchSeed(paintHex(), described);
+  std::weak_ptr<bool> alive = alive_;
+  platform::main_queue_post([this, alive, seed] {
+    if (!alive.lock() || !palette_) return;
+    WexoSpotLibraryStore spots;
+    const std::optional<WexoNewSwatchResult> result =
+        presentNewSwatchDialog(palette_->vm(), spots, manager_.defaults(), seed);
+    if (!result || !alive.lock() || !palette_) return;
+    palette_->applyNewSwatchResult(*result);
+    rebuild();
+  });
+}
+
+void WexoSwatchesPaletteView::openSwatchOptions(const std::string& id) {
+  std::weak_ptr<bool> alive = alive_;
+  platform::main_queue_post([this, alive, id] {
+    if (!alive.lock() || !palette_) return;
+    for (const WexoSwatch& s : palette_->vm().swatches()) {
+      if (s.id != id) continue;
+      if (s.isNone() || s.isGradient()) return;
+      const WexoSwatch subject = s;
+      presentSwatchOptions(subject, palette_->vm());
+      if (alive.lock()) rebuild();
+      return;
+    }
+  });
+}
+
 void WexoSwatchesPaletteView::runCommand(const std::string& command, const std::string& swatch) {
   if (!palette_) return;
   WexoSwatchesPaletteModel& p = *palette_;
@@ -141,10 +177,18 @@ void WexoSwatchesPaletteView::runCommand(const std::string& command, const std::
   for (const WexoSwatch& s : vm.swatches()) {
     if (s.id == id) subject = s;
   }
-  if (command == "duplicate") {
+  if (command == "new-swatch") {
+    newSwatchFromPalette();
+  } else if (command == "options") {
+    if (subject) openSwatchOptions(subject->id);
+  } else if (command == "add-unused") {
+    vm.addUnusedColors();
+  } else if (command == "duplicate") {
     if (subject) p.duplicateSwatch(*subject);
   } else if (command == "new-tint") {
-    if (subject) p.newTintSwatch(*subject);
+    if (subject) {
+      if (std::optional<WexoSwatch> made = p.newTintSwatch(*subject)) openSwatchOptions(made->id);
+    }
   } else if (command == "delete") {
     p.deleteSelectedSwatches();
   } else if (command == "new-group") {

@@ -275,7 +275,7 @@ void WexoSwatchesPaletteView::rebuild() {
     after();
   };
   d.didDoubleClickSwatch = [this, after](const std::string& id) {
-    palette_->doubleClickSwatch(id);
+    if (palette_->doubleClickSwatch(id)) openSwatchOptions(id);
     after();
   };
   d.didRightPressSwatch = [this, after](const std::string& id) {

@@ -66,6 +66,9 @@ class WexoSwatchesPaletteView : public QWidget {
   void attachOptionsMenu();
   QMenu* menuOf(const std::vector<struct WexoSwatchMenuRow>& rows, const std::string& swatch, QWidget* parent);
   void promptNewGroup(bool fromSelection);
+  // The dialogs open on the next turn, once the menu or click is done.
+  void newSwatchFromPalette();
+  void openSwatchOptions(const std::string& id);
 
   WexoPaletteManager& manager_;
   WexoSwatchesVM* vm_ = nullptr;

@@ -362,4 +362,10 @@ bool WexoGradientPaletteSync::applyToRasterDocument(WexoToolOptionsModel& option
   return true;
 }
 
+bool WexoGradientPaletteSync::writeMeshCorner(int row, int col, const std::string& colour) {
+  if (vm_.kind() != "mesh" || !link_.hasWindow() || !link_.hasEngine()) return false;
+  noteLocalEdit();
+  return link_.setMeshCorner(row, col, colour, target_);
+}
+
 }  // namespace brenlow

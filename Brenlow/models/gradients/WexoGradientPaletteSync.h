@@ -34,6 +34,8 @@ class WexoGradientDocumentLink {
   virtual std::optional<nlohmann::json> readMesh(std::string_view target) = 0;
   virtual void setGradient(const nlohmann::json& payload) = 0;
   virtual void applyMesh(const nlohmann::json& payload) = 0;
+  // One corner of the selection's mesh, counted from the top left.
+  virtual bool setMeshCorner(int row, int col, std::string_view colour, std::string_view target) = 0;
   virtual void setPreview(const nlohmann::json& payload) = 0;
   virtual bool endPreview(const std::optional<nlohmann::json>& payload) = 0;
   // Draws at once; false with the refusal's sentence.
@@ -106,6 +108,10 @@ class WexoGradientPaletteSync {
   void addStopHalfway();
   void deleteSelectedStop();
   void publishActiveStopIndex() const;
+
+  // One corner colour to the selection's mesh while the kind is mesh;
+  // false when nothing was sent.
+  bool writeMeshCorner(int row, int col, const std::string& colour);
 
   // False (nothing changed) for a preset with fewer than two stops.
   bool applyPreset(const WexoGradientPreset& preset);

@@ -503,6 +503,47 @@ std::optional<WexoSwatch> WexoSwatchesPaletteModel::newTintSwatch(const WexoSwat
   return made;
 }
 
+WexoNewSwatchSeed WexoSwatchesPaletteModel::newSwatchSeed(const std::string& paintHex, bool paintIsDescribed) const {
+  if (paintIsDescribed) return {};
+  std::string digits = paletteTrimmed(paintHex, " \t\r\n");
+  if (!digits.empty() && digits.front() == '#') digits.erase(0, 1);
+  if (digits.size() == 8) digits.resize(6);
+  const bool hexDigits =
+      std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+  if ((digits.size() != 3 && digits.size() != 6) || !hexDigits) return {};
+  WexoNewSwatchSeed seed{swatchHexKey("#" + digits), std::nullopt};
+  const std::optional<std::string> id = swatchIdMatchingHex(seed.hex);
+  if (!id) return seed;
+  const std::optional<WexoSwatch> match = find(*id);
+  if (!match) return seed;
+  const WexoSwatch record = displaySwatch(*match);
+  if (record.isCMYK()) seed.cmyk = WexoCMYKPercent{*record.c, *record.m, *record.y, *record.k};
+  return seed;
+}
+
+std::optional<WexoSwatch> WexoSwatchesPaletteModel::applyNewSwatchResult(const WexoNewSwatchResult& result) {
+  multi_pinned = false;
+  std::optional<WexoSwatch> made;
+  switch (result.kind) {
+    case WexoNewSwatchModel::cmyk:
+      made = vm_.addSwatch(result.name, result.hex, true, result.cmyk);
+      break;
+    case WexoNewSwatchModel::rgb:
+      made = vm_.addSwatch(result.name, result.hex, false, std::nullopt);
+      break;
+    case WexoNewSwatchModel::spot:
+      made = vm_.addSpotSwatch(result.name, result.hex, result.cmyk, result.library);
+      break;
+    case WexoNewSwatchModel::tint:
+      if (std::optional<WexoSwatch> base = find(result.parentId)) made = vm_.addTint(*base, result.percent);
+      break;
+  }
+  if (!made) return std::nullopt;
+  selectedID = made->id;
+  selectedIDs = {made->id};
+  return made;
+}
+
 std::string WexoSwatchesPaletteModel::importSwatchFile(const std::filesystem::path& file) {
   constexpr std::uintmax_t kLargest = 64ull << 20;
   const std::string fileName = file.filename().string();

@@ -17,6 +17,7 @@
 
 #include "Brenlow/models/swatch-library/WexoSwatch.h"
 #include "Brenlow/models/swatch-library/swatch_list_layout.h"
+#include "Brenlow/models/window-controller/WexoNewSwatchDialogModel.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/models/window-state/window_state_records.h"
 
@@ -34,6 +35,13 @@ struct WexoSwatchSection {
 std::string swatchHexKey(std::string_view text);
 // Whether `text` contains `query`, both case-folded.
 bool foldedContains(std::string_view text, std::string_view query);
+
+// Where the New Swatch dialog's colour starts.
+struct WexoNewSwatchSeed {
+  std::string hex = "#000000";
+  std::optional<WexoCMYKPercent> cmyk;
+  bool operator==(const WexoNewSwatchSeed&) const = default;
+};
 
 class WexoSwatchesPaletteModel {
  public:
@@ -97,6 +105,12 @@ class WexoSwatchesPaletteModel {
   // and expands its group; the status message. Files over 64 MiB are not
   // read.
   std::string importSwatchFile(const std::filesystem::path& file);
+  // The active paint's colour, with a library swatch's exact inks; black
+  // when the paint is no plain colour (`paintIsDescribed`) or no colour.
+  WexoNewSwatchSeed newSwatchSeed(const std::string& paintHex, bool paintIsDescribed) const;
+  // Adds the dialog's swatch (one step) and selects it alone; none when its
+  // tint base has gone meanwhile.
+  std::optional<WexoSwatch> applyNewSwatchResult(const WexoNewSwatchResult& result);
   // Selects what an unused-swatch answer names; the status message.
   std::string applyUnusedResult(const WexoSwatchesVM::WexoUnusedResult& result);
 

@@ -6,6 +6,7 @@
 
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/WexoSwatchWrites.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
 #include "Brenlow/models/swatch-library/swatch_orders.h"
@@ -185,7 +186,12 @@ void WexoSwatchesVM::previewRecolor(std::string id, std::string_view hex) {
 void WexoSwatchesVM::addUnusedColors() {
   std::shared_ptr<WexoSkiaEngine> engine = js_.lock();
   if (!engine) return;
-  engine->js_swatch_set_tombs_a("[]");
+  // The engine passes over tombed colours, so they are lifted for its run;
+  // the reload takes the earlier tombs back, less the colours it added, so
+  // deleted built-ins stay deleted. Only the engine's adding is a step.
+  carried_tombs_ = tombs_;
+  tombs_.clear();
+  WexoSwatchWrites(*engine).adopt(std::nullopt, std::string("[]"), false);
   engine->js_swatch_autocreate_a();
   load(true);
 }

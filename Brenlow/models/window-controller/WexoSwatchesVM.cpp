@@ -60,6 +60,7 @@ void WexoSwatchesVM::resetForEngine(const std::shared_ptr<WexoSkiaEngine>& previ
   declaredGroups.set({});
   usage.set({});
   tombs_.clear();
+  carried_tombs_.reset();
 }
 
 bool WexoSwatchesVM::current(std::int64_t gen, const std::shared_ptr<WexoSkiaEngine>& engine) const {
@@ -94,6 +95,7 @@ void WexoSwatchesVM::loadTombs(std::int64_t gen, const std::shared_ptr<WexoSkiaE
     return;
   }
   tombs_ = std::move(*keys);
+  if (carried_tombs_) tombs_.insert(carried_tombs_->begin(), carried_tombs_->end());
   loadStep(gen, engine, &WexoSwatchesVM::loadLibrary);
 }
 
@@ -105,6 +107,12 @@ void WexoSwatchesVM::loadLibrary(std::int64_t gen, const std::shared_ptr<WexoSki
     return;
   }
   first_read_ = *read;
+  if (carried_tombs_) {
+    // What the library holds now was wanted back: its tombs are lifted.
+    carried_tombs_.reset();
+    for (const WexoSwatch& swatch : *read) liftTombs(swatch);
+    pushTombs(false);
+  }
   std::vector<WexoSwatch> library = std::move(*read);
   if (library.empty()) {
     WexoDefaultSwatchesStore& store = default_store_ ? *default_store_ : WexoDefaultSwatchesStore::shared();

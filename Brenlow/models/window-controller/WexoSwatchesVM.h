@@ -153,6 +153,8 @@ class WexoSwatchesVM : public WexoObservableObject {
   std::set<std::string> tombs_;
   std::int64_t unused_token_ = 0;
   WexoDefaultSwatchesStore* default_store_ = nullptr;
+  // Tombs lifted for Add All Unused Colors, merged back by the next load.
+  std::optional<std::set<std::string>> carried_tombs_;
   // The library as the load's first read found it.
   std::vector<WexoSwatch> first_read_;
   // The model outlives none of its posted tasks unsafely: they hold this.

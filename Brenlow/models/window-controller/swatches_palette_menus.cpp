@@ -14,15 +14,6 @@ WexoSwatchMenuRow row(std::string command, std::string title, bool enabled = tru
   return r;
 }
 
-// A row whose dialog or file work is still missing.
-WexoSwatchMenuRow unbuilt(std::string command, std::string title, std::string why) {
-  WexoSwatchMenuRow r = row(std::move(command), std::move(title), false);
-  r.why = std::move(why);
-  return r;
-}
-
-constexpr const char* kNoDialog = "The swatch dialogs are not available yet.";
-
 bool plainColour(const std::optional<WexoSwatch>& s) { return s && !s->isNone() && !s->isGradient(); }
 
 std::set<std::string> highlighted(const WexoSwatchesPaletteModel& palette) {
@@ -41,19 +32,18 @@ std::vector<WexoSwatchMenuRow> swatchesPaletteMenu(const WexoSwatchesPaletteMode
                                                    const WexoSwatchMenuContext& context) {
   const std::optional<WexoSwatch> s = palette.selectedSwatch();
   std::vector<WexoSwatchMenuRow> rows;
-  rows.push_back(unbuilt("new-swatch", "New Swatch\u2026", kNoDialog));
+  rows.push_back(row("new-swatch", "New Swatch\u2026"));
   rows.push_back(row("duplicate", "Duplicate Swatch", plainColour(s)));
   rows.push_back(row("new-tint", "New Tint Swatch", plainColour(s) && !s->isTint()));
   rows.push_back(row("delete", palette.deleteSelectionTitle(), palette.hasDeletableSelection()));
   rows.push_back(rule());
-  rows.push_back(unbuilt("options", "Swatch Options\u2026", kNoDialog));
+  rows.push_back(row("options", "Swatch Options\u2026", plainColour(s)));
   rows.push_back(rule());
   rows.push_back(row("new-group", "New Color Group\u2026"));
   rows.push_back(row("group-from-selection", "New Color Group from Selection\u2026", !highlighted(palette).empty()));
   rows.push_back(rule());
   rows.push_back(row("select-unused", "Select All Unused"));
-  rows.push_back(unbuilt("add-unused", "Add All Unused Colors",
-                         "Adding the artwork's colours back is not available yet."));
+  rows.push_back(row("add-unused", "Add All Unused Colors"));
   rows.push_back(rule());
   rows.push_back(row("sort-kind", "Sort by Kind"));
   rows.push_back(row("sort-name", "Sort by Name"));
@@ -84,12 +74,12 @@ std::vector<WexoSwatchMenuRow> swatchesPaletteMenu(const WexoSwatchesPaletteMode
 
 std::vector<WexoSwatchMenuRow> swatchContextMenu(const WexoSwatchesPaletteModel& palette, const WexoSwatch& s) {
   std::vector<WexoSwatchMenuRow> rows;
-  rows.push_back(unbuilt("new-swatch", "New Swatch\u2026", kNoDialog));
+  rows.push_back(row("new-swatch", "New Swatch\u2026"));
   rows.push_back(row("duplicate", "Duplicate Swatch", !s.isNone() && !s.isGradient()));
   rows.push_back(row("new-tint", "New Tint Swatch", !s.isNone() && !s.isGradient() && !s.isTint()));
   rows.push_back(row("delete", palette.deleteSelectionTitle(), !s.isNone()));
   rows.push_back(rule());
-  rows.push_back(unbuilt("options", "Swatch Options\u2026", kNoDialog));
+  rows.push_back(row("options", "Swatch Options\u2026", !s.isNone() && !s.isGradient()));
   if (s.isNone()) return rows;
   rows.push_back(rule());
   rows.push_back(row("group-from-selection", "New Color Group from Selection\u2026"));
@@ -124,10 +114,10 @@ std::vector<WexoSwatchMenuRow> groupContextMenu(const WexoSwatchesPaletteModel& 
 
 std::vector<WexoSwatchMenuRow> swatchesButtonBar(const WexoSwatchesPaletteModel& palette) {
   std::vector<WexoSwatchMenuRow> rows;
-  rows.push_back(unbuilt("new-swatch", "New Swatch", kNoDialog));
+  rows.push_back(row("new-swatch", "New Swatch"));
   rows.push_back(row("new-group", "New Color Group\u2026"));
   rows.push_back(row("delete", palette.deleteSelectionTitle(), palette.hasDeletableSelection()));
-  rows.push_back(unbuilt("options", "Swatch Options\u2026", kNoDialog));
+  rows.push_back(row("options", "Swatch Options\u2026", plainColour(palette.selectedSwatch())));
   return rows;
 }
 

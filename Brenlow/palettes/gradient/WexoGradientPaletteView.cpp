@@ -30,6 +30,8 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/gradient/WexoAlphaChecker.h"
 #include "Brenlow/palettes/gradient/WexoGradientBarView.h"
+#include "Brenlow/palettes/gradient/WexoGradientKindFirstMouseView.h"
+#include "Brenlow/palettes/gradient/WexoGradientMeshControls.h"
 #include "Brenlow/palettes/gradient/WexoGradientPresetList.h"
 #include "platform/main_queue.h"
 #include "platform/thread_group.h"
@@ -161,6 +163,9 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     kindGrid->addWidget(b, i / 3, i % 3);
     kinds_->addButton(b, i);
+    auto* catcher = new WexoGradientKindFirstMouseView(b);
+    catcher->setObjectName(QString("wexo.gradient.kind.catcher.") + kKinds[i].kind);
+    catcher->onClick = [b] { b->click(); };
   }
   column->addLayout(kindGrid);
   connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) {
@@ -297,26 +302,14 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
   mesh->setSpacing(6);
   meshStrip_ = new MeshStrip(vm_, meshBlock_);
   mesh->addWidget(meshStrip_);
-  auto* sizeRow = new QHBoxLayout;
-  meshRows_ = new QSpinBox(meshBlock_);
-  meshCols_ = new QSpinBox(meshBlock_);
-  for (QSpinBox* s : {meshRows_, meshCols_}) s->setRange(1, WexoGradientVM::kMaxMeshSide);
-  sizeRow->addWidget(new QLabel(tr("Rows"), meshBlock_));
-  sizeRow->addWidget(meshRows_);
-  sizeRow->addWidget(new QLabel(tr("Columns"), meshBlock_));
-  sizeRow->addWidget(meshCols_);
-  sizeRow->addStretch();
-  mesh->addLayout(sizeRow);
-  meshGrid_ = new QGridLayout;
-  meshGrid_->setSpacing(2);
-  mesh->addLayout(meshGrid_);
+  meshControls_ = new WexoGradientMeshControls(meshBlock_);
+  mesh->addWidget(meshControls_);
   column->addWidget(meshBlock_);
-  auto meshSize = [this] {
-    vm_.setMeshSize(meshRows_->value(), meshCols_->value());
+  meshControls_->onSizeStepped = [this](int rows, int cols) {
+    vm_.setMeshSize(rows, cols);
     reapplyMeshIfPresent();
   };
-  connect(meshRows_, &QSpinBox::valueChanged, this, meshSize);
-  connect(meshCols_, &QSpinBox::valueChanged, this, meshSize);
+  meshControls_->onCornerClicked = [this](int row, int col) { editMeshCorner(row, col); };
 
   auto* values = new QGridLayout;
   values->setHorizontalSpacing(6);
@@ -512,15 +505,30 @@ void WexoGradientPaletteView::editMeshCorner(int row, int col) {
   if (!window) return;
   const auto& grid = vm_.meshColors();
   if (row >= static_cast<int>(grid.size()) || col >= static_cast<int>(grid[static_cast<std::size_t>(row)].size())) return;
+  const std::string old = grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
   QPointer<WexoGradientPaletteView> self(this);
-  WexoColorPickRequest request;
-  request.initial = grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-  request.title = "Mesh Corner";
-  request.apply = [self, row, col](const std::string& hex) {
-    if (self) self->vm_.setMeshColor(row, col, hex);
+  // Each write of a corner is a step of its own: live changes show in the
+  // grid and the strip, and OK writes the colour chosen once.
+  auto chosen = std::make_shared<std::string>(old);
+  auto inside = [self, row, col] {
+    const auto& cells = self->vm_.meshColors();
+    return row < static_cast<int>(cells.size()) && col < static_cast<int>(cells[static_cast<std::size_t>(row)].size());
   };
-  request.done = [self](bool ok) {
-    if (self && ok) self->reapplyMeshIfPresent();
+  WexoColorPickRequest request;
+  request.initial = old;
+  request.title = "Mesh Corner";
+  request.apply = [self, row, col, chosen, inside](const std::string& hex) {
+    if (!self || !inside()) return;
+    *chosen = hex;
+    self->vm_.setMeshColor(row, col, hex);
+  };
+  request.done = [self, row, col, old, chosen, inside](bool ok) {
+    if (!self || !inside()) return;
+    if (ok) {
+      self->sync_.writeMeshCorner(row, col, *chosen);
+    } else {
+      self->vm_.setMeshColor(row, col, old);
+    }
   };
   window->color_picker().present(std::move(request));
 }
@@ -601,25 +609,7 @@ void WexoGradientPaletteView::refresh() {
 
   if (mesh) {
     meshStrip_->update();
-    const QSignalBlocker a(meshRows_), b(meshCols_);
-    meshRows_->setValue(vm_.meshRows());
-    meshCols_->setValue(vm_.meshCols());
-    while (QLayoutItem* item = meshGrid_->takeAt(0)) {
-      delete item->widget();
-      delete item;
-    }
-    const auto& grid = vm_.meshColors();
-    for (std::size_t r = 0; r < grid.size(); ++r) {
-      for (std::size_t c = 0; c < grid[r].size(); ++c) {
-        auto* corner = new QToolButton(meshBlock_);
-        corner->setFixedSize(18, 14);
-        paintChip(corner, grid[r][c]);
-        corner->setToolTip(tr("Row %1, column %2").arg(r + 1).arg(c + 1));
-        const int row = static_cast<int>(r), col = static_cast<int>(c);
-        connect(corner, &QToolButton::clicked, this, [this, row, col] { editMeshCorner(row, col); });
-        meshGrid_->addWidget(corner, row, col);
-      }
-    }
+    meshControls_->show(vm_.meshRows(), vm_.meshCols(), vm_.meshColors());
   }
   const bool canApply = sync_.canApply();
   apply_->setEnabled(canApply);

@@ -31,6 +31,7 @@ namespace brenlow {
 class SVGInfoPanelVM;
 class WexoDocManager;
 class WexoGradientBarView;
+class WexoGradientMeshControls;
 class WexoGradientPresetList;
 class WexoPaletteManager;
 
@@ -91,9 +92,7 @@ class WexoGradientPaletteView : public QWidget {
   WexoGradientPresetList* presets_ = nullptr;
   QWidget* meshBlock_ = nullptr;
   QWidget* meshStrip_ = nullptr;
-  QSpinBox* meshRows_ = nullptr;
-  QSpinBox* meshCols_ = nullptr;
-  QGridLayout* meshGrid_ = nullptr;
+  WexoGradientMeshControls* meshControls_ = nullptr;
   QWidget* angleRow_ = nullptr;
   QSlider* angleSlider_ = nullptr;
   QSpinBox* angleField_ = nullptr;

@@ -43,6 +43,11 @@ void WexoGradientWindowLink::applyMesh(const nlohmann::json& payload) {
   if (auto w = window_.lock(); w && w->skia_engine) w->skia_engine->js_apply_mesh_gradient_a(payload);
 }
 
+bool WexoGradientWindowLink::setMeshCorner(int row, int col, std::string_view colour, std::string_view target) {
+  auto w = window_.lock();
+  return w && w->skia_engine && w->skia_engine->js_set_mesh_corner_color_a(row, col, colour, target);
+}
+
 void WexoGradientWindowLink::setPreview(const nlohmann::json& payload) {
   if (auto w = window_.lock(); w && w->skia_engine) w->skia_engine->setGradientPreview(payload);
 }

@@ -23,6 +23,7 @@ class WexoGradientWindowLink : public WexoGradientDocumentLink {
   std::optional<nlohmann::json> readMesh(std::string_view target) override;
   void setGradient(const nlohmann::json& payload) override;
   void applyMesh(const nlohmann::json& payload) override;
+  bool setMeshCorner(int row, int col, std::string_view colour, std::string_view target) override;
   void setPreview(const nlohmann::json& payload) override;
   bool endPreview(const std::optional<nlohmann::json>& payload) override;
   bool applyRasterGradient(const nlohmann::json& stops, bool radial, double angle, int opacity, bool dither,

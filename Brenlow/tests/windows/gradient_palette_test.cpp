@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -14,6 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/controls/WexoColorPickerWidget.h"
+#include "Brenlow/controls/WexoColorPickerWindow.h"
+#include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/palettes/gradient/WexoGradientBarView.h"
 #include "Brenlow/palettes/gradient/WexoGradientPaletteRoot.h"
@@ -127,6 +132,74 @@ TEST_F(VectorGradient, the_mesh_kind_reads_but_never_writes_on_its_own) {
   EXPECT_TRUE(engine().js_get_mesh_gradient_a("fill").has_value());
 }
 
+
+TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_alone) {
+  WexoGradientPaletteRoot root(*manager_);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  select({"b"});
+  wait(50);
+  // The kind buttons take their clicks through the catcher over them: a
+  // release outside chooses nothing.
+  QWidget* catcher = root.findChild<QWidget*>("wexo.gradient.kind.catcher.mesh");
+  ASSERT_TRUE(catcher);
+  const std::string kind = root.model().kind();
+  QTest::mousePress(catcher, Qt::LeftButton, {}, catcher->rect().center());
+  QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-5, -5), catcher->mapToGlobal(QPointF(-5, -5)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(catcher, &away);
+  EXPECT_EQ(root.model().kind(), kind);
+  QTest::mouseClick(root.findChild<QToolButton*>("wexo.gradient.kind.mesh"), Qt::LeftButton);
+  wait(100);
+  EXPECT_EQ(root.model().kind(), "mesh");
+  QTest::mouseClick(root.findChild<QPushButton*>("wexo.gradient.apply"), Qt::LeftButton);
+  wait(100);
+  ASSERT_TRUE(engine().js_get_mesh_gradient_a("fill").has_value());
+  auto* rows = root.findChild<QSpinBox*>("wexo.gradient.mesh.rows");
+  ASSERT_TRUE(rows);
+  const int before = rows->value();
+  auto cellRows = [&] {
+    int n = 0;
+    while (root.findChild<QWidget*>(QString("wexo.gradient.mesh.corner.%1.0").arg(n))) ++n;
+    return n;
+  };
+  EXPECT_EQ(cellRows(), before + 1) << "one row of corners more than patch rows";
+  std::int64_t steps = master().undoCursor();
+  rows->stepUp();
+  wait(100);
+  EXPECT_EQ(cellRows(), before + 2);
+  EXPECT_EQ(master().undoCursor(), steps + 1) << "the object's mesh took the new rows in one step";
+  EXPECT_EQ(engine().js_get_mesh_gradient_a("fill")->at("rows").get<int>(), before + 1);
+
+  // A corner: live changes stay in the palette, OK writes that corner once.
+  steps = master().undoCursor();
+  QTest::mouseClick(root.findChild<QWidget*>("wexo.gradient.mesh.corner.0.0"), Qt::LeftButton);
+  wait(50);
+  WexoColorPickerWindow* colours = controller().color_picker().color_window();
+  ASSERT_TRUE(colours);
+  colours->picker().model().commitHex("123456");
+  colours->picker().model().commitHex("654321");
+  EXPECT_EQ(root.model().meshColors()[0][0], "#654321");
+  EXPECT_EQ(master().undoCursor(), steps) << "nothing is written while the colour is picked";
+  colours->picker().model().ok();
+  wait(50);
+  EXPECT_EQ(master().undoCursor(), steps + 1);
+  const nlohmann::json mesh = *engine().js_get_mesh_gradient_a("fill");
+  EXPECT_EQ(mesh.at("colors")[0][0].at("color").get<std::string>(), "#654321");
+  EXPECT_EQ(mesh.at("rows").get<int>(), before + 1) << "only the corner changed";
+
+  // Cancel puts the old colour back in the grid and writes nothing.
+  QTest::mouseClick(root.findChild<QWidget*>("wexo.gradient.mesh.corner.0.1"), Qt::LeftButton);
+  wait(50);
+  colours = controller().color_picker().color_window();
+  ASSERT_TRUE(colours);
+  const std::string old = root.model().meshColors()[0][1];
+  colours->picker().model().commitHex("00FF00");
+  colours->picker().model().cancel();
+  wait(50);
+  EXPECT_EQ(root.model().meshColors()[0][1], old);
+  EXPECT_EQ(master().undoCursor(), steps + 1);
+}
 
 TEST_F(VectorGradient, dragging_a_stop_on_the_bar_writes_once_and_a_double_click_adds_one) {
   WexoGradientPaletteRoot root(*manager_);

@@ -98,7 +98,7 @@ TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_st
   for (QAction* a : menu.actions()) {
     if (!a->isSeparator()) titles.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
   }
-  EXPECT_EQ(titles.front(), "New Swatch\u2026 (off)") << "its dialog is missing, so it says why and stays off";
+  EXPECT_EQ(titles.front(), "New Swatch\u2026");
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Sort by Name"), titles.end());
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Merge Swatches (off)"), titles.end());
   EXPECT_TRUE(view->palette().selectedID) << "the paint rule highlights a swatch";

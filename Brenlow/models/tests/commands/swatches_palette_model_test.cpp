@@ -306,15 +306,15 @@ TEST_F(SwatchesPalette, the_menus_enable_what_the_selection_allows) {
     const char* what;
     std::optional<std::string> primary;
     Ids selected;
-    bool duplicate, tint, remove, group;
+    bool duplicate, tint, remove, group, options;
     const char* deleteTitle;
   };
   const std::vector<State> states = {
-      {"nothing", std::nullopt, {}, false, false, false, false, "Delete Swatch"},
-      {"None alone", "none", {"none"}, false, false, false, false, "Delete Swatch"},
-      {"a tint", "t", {"t"}, true, false, true, true, "Delete Swatch"},
-      {"a gradient", "g", {"g"}, false, false, true, true, "Delete Swatch"},
-      {"two and None", "blue", {"blue", "r", "none"}, true, true, true, true, "Delete 2 Swatches"},
+      {"nothing", std::nullopt, {}, false, false, false, false, false, "Delete Swatch"},
+      {"None alone", "none", {"none"}, false, false, false, false, false, "Delete Swatch"},
+      {"a tint", "t", {"t"}, true, false, true, true, true, "Delete Swatch"},
+      {"a gradient", "g", {"g"}, false, false, true, true, false, "Delete Swatch"},
+      {"two and None", "blue", {"blue", "r", "none"}, true, true, true, true, true, "Delete 2 Swatches"},
   };
   for (const State& st : states) {
     palette.selectedID = st.primary;
@@ -324,7 +324,9 @@ TEST_F(SwatchesPalette, the_menus_enable_what_the_selection_allows) {
     EXPECT_EQ(on["new-tint"], st.tint) << st.what;
     EXPECT_EQ(on["delete"], st.remove) << st.what;
     EXPECT_EQ(on["group-from-selection"], st.group) << st.what;
-    for (const char* always : {"new-group", "select-unused", "sort-kind", "sort-name", "sort-hue", "view-0", "show-find"}) {
+    EXPECT_EQ(on["options"], st.options) << st.what;
+    EXPECT_EQ(enabling(swatchesButtonBar(palette))["options"], st.options) << st.what;
+    for (const char* always : {"new-swatch", "add-unused", "new-group", "select-unused", "sort-kind", "sort-name", "sort-hue", "view-0", "show-find"}) {
       EXPECT_TRUE(on[always]) << st.what << " " << always;
     }
     EXPECT_FALSE(on["merge"]);
@@ -339,6 +341,10 @@ TEST_F(SwatchesPalette, the_menus_enable_what_the_selection_allows) {
   ASSERT_EQ(noneMenu.size(), 6u) << "None's menu has no group rows";
   EXPECT_FALSE(enabling(noneMenu)["duplicate"]);
   EXPECT_FALSE(enabling(noneMenu)["delete"]);
+  EXPECT_FALSE(enabling(noneMenu)["options"]);
+  EXPECT_TRUE(enabling(noneMenu)["new-swatch"]);
+  EXPECT_TRUE(enabling(swatchContextMenu(palette, vm.swatches()[2]))["options"]) << "a tint has its options";
+  EXPECT_FALSE(enabling(swatchContextMenu(palette, vm.swatches()[4]))["options"]) << "a gradient has none";
   const std::vector<WexoSwatchMenuRow> redMenu = swatchContextMenu(palette, vm.swatches()[3]);
   const WexoSwatchMenuRow& move = redMenu.back();
   ASSERT_EQ(move.title, "Move to Group");

@@ -16,6 +16,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
 #include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
+#include "Brenlow/models/window-controller/swatch_options_handlers.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
@@ -426,6 +427,119 @@ TEST_F(SwatchesVMTest, edits_shape_the_library) {
   engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"1"});
   vm.applySwatch(named("Cyan"), WexoSwatchesVM::Target::fill, 100);
   EXPECT_EQ(vm.usage().at(named("Cyan").id), 1);
+}
+
+TEST_F(SwatchesVMTest, add_all_unused_colors_keeps_deleted_built_ins_deleted) {
+  loadNow();
+  vm.deleteSwatches({named("Cyan").id, named("Black").id, named("#123456").id});
+  settle();
+  ASSERT_TRUE(vm.tombs().contains("#123456"));
+  const std::int64_t steps = cursor();
+  vm.addUnusedColors();
+  settle();
+  const std::vector<std::string> got = names();
+  const auto back = std::find_if(vm.swatches().begin(), vm.swatches().end(),
+                                 [](const WexoSwatch& s) { return s.hex == "#123456"; });
+  ASSERT_NE(back, vm.swatches().end()) << "the artwork's colour is a swatch again";
+  for (const char* gone : {"Cyan", "Black"}) {
+    EXPECT_EQ(std::find(got.begin(), got.end(), gone), got.end()) << gone << " came back";
+  }
+  EXPECT_TRUE(vm.tombs().contains("n:c|b|cyan"));
+  EXPECT_FALSE(vm.tombs().contains("#123456")) << "what came back is no longer a tomb";
+  std::set<std::string> stored;
+  for (const json& key : json::parse(engine->js_swatch_get_tombs_a())) stored.insert(key.get<std::string>());
+  EXPECT_EQ(stored, vm.tombs()) << "the document keeps the merged tombs";
+  EXPECT_EQ(cursor(), steps + 1) << "one step";
+  EXPECT_EQ(engine->undoStackLabels().back(), "Add Unused Colors");
+  EXPECT_EQ(vm.usage().at(back->id), 1);
+
+  vm.load(true);
+  settle();
+  const std::vector<std::string> again = names();
+  EXPECT_EQ(std::find(again.begin(), again.end(), "Cyan"), again.end()) << "a later load keeps them deleted too";
+
+  // Nothing to add: no step, and the tombs stay as they were.
+  const std::set<std::string> tombs = vm.tombs();
+  const std::int64_t settled = cursor();
+  vm.addUnusedColors();
+  settle();
+  EXPECT_EQ(cursor(), settled);
+  EXPECT_EQ(vm.tombs(), tombs);
+}
+
+TEST_F(SwatchesVMTest, swatch_options_preview_without_a_step_and_commit_one) {
+  loadNow();
+  const svgscene::Scene& scene = *engine->native_model->masterScene();
+  const std::uint64_t rect = engine->native_model->masterNodeIdsForNids({"1"}).front();
+  auto fill = [&] { return scene.find(rect)->attr("fill"); };
+  const WexoSwatch red = named("Red");
+  const std::string before = engine->native_model->serializeMasterForSave().value_or("");
+  const std::int64_t steps = cursor();
+
+  previewSwatchColor(vm, red, "#00FF00");
+  EXPECT_EQ(fill(), "#00FF00") << "the art shows the colour being picked";
+  EXPECT_EQ(named("Red").hex, red.hex) << "the library keeps the old colour";
+  revertSwatchPreview(vm, red, red.hex);
+  EXPECT_EQ(cursor(), steps) << "Cancel records nothing";
+  EXPECT_EQ(engine->native_model->serializeMasterForSave().value_or(""), before) << "Cancel leaves the document as it was";
+
+  previewSwatchColor(vm, red, "#00FF00");
+  commitSwatchOptions(vm, red, "Lime", "#00FF00", false, std::nullopt);
+  settle();
+  EXPECT_EQ(cursor(), steps + 1);
+  EXPECT_EQ(engine->undoStackLabels().back(), "Swatch Options");
+  EXPECT_EQ(fill(), "#00FF00");
+  EXPECT_EQ(named("Lime").hex, "#00FF00");
+  ASSERT_TRUE(engine->js_menu_undo());
+  EXPECT_EQ(engine->native_model->serializeMasterForSave().value_or(""), before);
+  vm.load(true);
+  settle();
+
+  // A swatch clicked onto an object previews there too.
+  engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"2"});
+  vm.applySwatch(named("Cyan"), WexoSwatchesVM::Target::fill, 100);
+  settle();
+  const std::uint64_t other = engine->native_model->masterNodeIdsForNids({"2"}).front();
+  previewSwatchColor(vm, named("Cyan"), "#112233");
+  EXPECT_EQ(scene.find(other)->attr("fill"), "#112233");
+  revertSwatchPreview(vm, named("Cyan"), named("Cyan").hex);
+
+  // The CMYK box: kept inks, inks from the hex, or none; a cleared name keeps the old one.
+  struct Case {
+    const char* what;
+    bool asCMYK;
+    std::optional<WexoCMYKPercent> given;
+    std::optional<WexoCMYKPercent> kept;
+  };
+  const std::vector<Case> cases = {
+      {"exact inks kept", true, WexoCMYKPercent{12.5, 0, 100, 3}, WexoCMYKPercent{12.5, 0, 100, 3}},
+      {"inks from black", true, std::nullopt, WexoCMYKPercent{0, 0, 0, 100}},
+      {"an RGB swatch", false, WexoCMYKPercent{1, 2, 3, 4}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const WexoSwatch yellow = named("Yellow");
+    commitSwatchOptions(vm, yellow, "", "#000000", c.asCMYK, c.given);
+    settle();
+    const WexoSwatch& now = named("Yellow");
+    EXPECT_EQ(now.hex, "#000000") << c.what;
+    if (c.kept) {
+      ASSERT_TRUE(now.isCMYK()) << c.what;
+      EXPECT_EQ((WexoCMYKPercent{*now.c, *now.m, *now.y, *now.k}), *c.kept) << c.what;
+    } else {
+      EXPECT_FALSE(now.c || now.m || now.y || now.k) << c.what;
+    }
+  }
+
+  // A tint's Cancel goes back to its stored percentage; OK is one step.
+  const WexoSwatch tint = named("Azure 50%");
+  previewSwatchColor(vm, tint, "#FFFFFF");
+  revertTintPreview(vm, tint);
+  const std::int64_t atTint = cursor();
+  commitTintPercent(vm, tint, 20);
+  settle();
+  EXPECT_EQ(cursor(), atTint + 1);
+  EXPECT_EQ(engine->undoStackLabels().back(), "Tint Swatch Options");
+  EXPECT_EQ(named("Azure 20%").tintPercent, 20);
 }
 
 }  // namespace

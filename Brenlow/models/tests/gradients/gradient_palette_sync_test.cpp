@@ -25,6 +25,7 @@ struct FakeWindow : WexoGradientDocumentLink {
   bool endAnswer = true;
   bool refuse = false;
   std::vector<std::string> refusals;
+  std::vector<std::string> corners;
   json lastSet, lastRaster;
   int lastOpacity = -1, lastMidpoint = -1;
 
@@ -44,6 +45,11 @@ struct FakeWindow : WexoGradientDocumentLink {
     lastSet = p;
   }
   void applyMesh(const json&) override { ++meshes; }
+  bool setMeshCorner(int row, int col, std::string_view colour, std::string_view target) override {
+    corners.push_back(std::to_string(row) + "," + std::to_string(col) + " " + std::string(colour) + " " +
+                      std::string(target));
+    return true;
+  }
   void setPreview(const json&) override { ++previews; }
   bool endPreview(const std::optional<json>& p) override {
     ends.push_back(p);
@@ -182,6 +188,19 @@ TEST(GradientPaletteSyncTest, ThePickerPreviewsCommitsOnOkAndRollsBackOnCancel) 
   ASSERT_TRUE(p.window.ends.back().has_value());
   EXPECT_EQ((*p.window.ends.back())["stops"][1]["color"], "#00FF00");
   EXPECT_EQ(p.sync.pickingStopID(), std::nullopt);
+}
+
+TEST(GradientPaletteSyncTest, ACornerIsWrittenAlone) {
+  Palette p;
+  EXPECT_FALSE(p.sync.writeMeshCorner(1, 2, "#123456")) << "only while the kind is mesh";
+  p.vm.setKind("mesh");
+  p.sync.setTarget("stroke", std::nullopt);
+  ASSERT_TRUE(p.sync.writeMeshCorner(1, 2, "#123456"));
+  EXPECT_EQ(p.window.corners, std::vector<std::string>{"1,2 #123456 stroke"});
+  EXPECT_EQ(p.window.meshes, 0) << "the rest of the mesh is not written again";
+  p.window.engine = false;
+  EXPECT_FALSE(p.sync.writeMeshCorner(0, 0, "#FFFFFF"));
+  EXPECT_EQ(p.window.corners.size(), 1u);
 }
 
 TEST(GradientPaletteSyncTest, StopCommandsStepAddHalfwayAndPublishTheRank) {
