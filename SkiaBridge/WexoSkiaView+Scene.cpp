@@ -221,6 +221,8 @@ void WexoSkiaView::masterSceneMutated() {
     return;
   }
   copySceneSelection();
+  // A text being edited follows undo, redo and outside edits.
+  tool_->sceneMutated();
   bool dropped = false;
   lastEmittedSelNids_ = selectionNids(&dropped);
   selReportDue_ = true;
