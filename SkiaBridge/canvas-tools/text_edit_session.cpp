@@ -239,7 +239,9 @@ void TextEditSession::end() {
     if (!frame.empty()) {
       const std::uint64_t found = svgscene::resolve_id_ref(*s, frame);
       const svgscene::Node* shape = found ? s->find(found) : nullptr;
-      if (shape && shape->attr("data-wexo-area-text") == node->attr("id")) frameId = found;
+      std::string back = shape ? shape->attr("data-wexo-area-text") : std::string();
+      if (!back.empty() && back[0] == '#') back.erase(0, 1);
+      if (shape && back == node->attr("id")) frameId = found;
     }
     tx.remove(id);
     if (frameId != 0) tx.remove(frameId);
@@ -274,7 +276,8 @@ void TextEditSession::resync() {
     return;
   }
   if (!hasMarkedText() && !editor_->tx) {
-    editor_->reloadFromModel();
+    // Reads the node again, keeping the caret where it still fits.
+    editor_->resync();
     if (!editor_->editable) {
       stop();
       return;
