@@ -604,7 +604,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void textEditCommand(const TextEditCommand& command) override;
   // The text under a world point opened with the Type tool (a double click
   // of the selection tools); false when there is none.
-  bool beginTextEditAt(WexoPoint world);
+  bool beginTextEditAt(WexoPoint world) override;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }

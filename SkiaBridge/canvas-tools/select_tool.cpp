@@ -108,6 +108,8 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
     if (grip == 2) rotate_.begin(pointer, std::move(dir));
     if (grip != 0) return true;
   }
+  // A double click on text edits it in place.
+  if (pointer.clicks >= 2 && !pointer.alt && canvas_.beginTextEditAt(pointer.world)) return true;
   if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
   const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
   const std::uint64_t first = selected.empty() ? 0 : selected.front();

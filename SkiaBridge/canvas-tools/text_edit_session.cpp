@@ -109,8 +109,8 @@ std::size_t session_utf16_length(std::string_view s) {
 
 }  // namespace
 
-// Beyond ASCII: letters, marks and numbers of the general categories are
-// word characters, separators and the Unicode white space are spaces.
+// Beyond ASCII: letters, marks and numbers are word characters, Unicode
+// white space and separators are spaces.
 int te_char_class(const std::string& content, std::size_t byte) {
   if (byte >= content.size()) return 0;
   std::size_t len = 0;
@@ -122,14 +122,9 @@ int te_char_class(const std::string& content, std::size_t byte) {
     return 3;
   }
   if (cp == 0xFFFD && len == 1) return 3;
-  switch (svgscene::char_class_at(content, byte)) {
-    case 0:
-      return 1;
-    case 1:
-      return 2;
-    default:
-      return 3;
-  }
+  if (svgscene::is_alphanumeric_or_mark(cp)) return 1;
+  if (svgscene::is_white_space_or_newline(cp)) return 2;
+  return 3;
 }
 
 TextEditSession::TextEditSession(ToolCanvas& canvas) : canvas_(canvas) {}
@@ -738,6 +733,28 @@ bool TextEditSession::changeCase(const std::string& mode) {
     reportIfHistoryMoved();
     canvas_.sceneEdited();
   }
+  return true;
+}
+
+std::map<std::string, std::string> TextEditSession::paraStyleReport() const {
+  if (!editor_ || !editor_->editable || !metrics_.teArea) return {};
+  const svgscene::ParaStyleMap style = editor_->para_style_report(std::min(editor_->anchor, editor_->caret),
+                                                                  std::max(editor_->anchor, editor_->caret));
+  return {style.begin(), style.end()};
+}
+
+bool TextEditSession::applyParaStyle(const std::map<std::string, std::string>& style) {
+  if (!scene() || !editor_ || !editor_->editable || style.empty() || !metrics_.teArea) return false;
+  sealBurst();
+  editor_->ensure_tx();
+  const bool changed = editor_->apply_para_style(std::min(editor_->anchor, editor_->caret),
+                                                 std::max(editor_->anchor, editor_->caret),
+                                                 svgscene::ParaStyleMap(style.begin(), style.end()));
+  editor_->flush();
+  if (!changed) return false;
+  rebuild();
+  reportIfHistoryMoved();
+  canvas_.sceneEdited();
   return true;
 }
 

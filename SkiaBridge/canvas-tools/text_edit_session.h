@@ -134,6 +134,10 @@ class TextEditSession {
   bool previewCharStyle(const std::map<std::string, std::string>& style);
   void clearCharStylePreview();
   bool changeCase(const std::string& mode);
+  // Paragraph settings of area text, over the paragraphs the selection
+  // touches (a collapsed caret included); empty for other text.
+  std::map<std::string, std::string> paraStyleReport() const;
+  bool applyParaStyle(const std::map<std::string, std::string>& style);
 
   // ---- drawing ----
 

@@ -266,6 +266,9 @@ class ToolCanvas {
   // The canvas's engine for measuring text; null without fonts.
   virtual svgscene::TextEngine* textEngine() { return nullptr; }
   virtual void textEditCommand(const TextEditCommand& /*command*/) {}
+  // A double click of the selection tools on text opens it with the Type
+  // tool; false when no editable text is under the world point.
+  virtual bool beginTextEditAt(WexoPoint /*world*/) { return false; }
   // The outline under the scissors with its anchors and the cut point.
   virtual void drawScissorHover(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const ScissorTarget& /*at*/) {}
 };

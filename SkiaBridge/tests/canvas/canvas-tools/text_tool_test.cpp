@@ -506,4 +506,32 @@ TEST(TextEditSession, a_character_style_previews_replace_each_other_and_apply_as
   EXPECT_EQ(c.model.undoLabel(), "Text");
 }
 
+TEST(TextTool, a_double_click_of_the_selection_tool_edits_text_and_undoing_its_creation_ends_the_edit) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.view->setActiveTool("select");
+  c.click(30, 35, 2);
+  ASSERT_NE(c.tool(), nullptr) << "the Type tool takes over";
+  ASSERT_TRUE(c.session().active());
+  EXPECT_EQ(c.session().node(), c.idOf("t"));
+  ASSERT_FALSE(c.tools.empty());
+  EXPECT_EQ(c.tools.back(), "text");
+  // A double click beside any text stays the selection tool's.
+  c.view->setActiveTool("select");
+  c.click(150, 15, 2);
+  EXPECT_EQ(c.tool(), nullptr);
+  // New text whose creation is undone while it is edited: the edit stops
+  // without deleting anything else.
+  c.view->setActiveTool("text");
+  c.click(140, 15);
+  ASSERT_TRUE(c.session().active());
+  const std::int64_t cursor = c.model.undoCursor();
+  ASSERT_TRUE(c.model.undo());
+  c.view->masterSceneMutated();
+  EXPECT_FALSE(c.session().active());
+  EXPECT_EQ(c.model.undoCursor(), cursor - 1);
+  c.view->setActiveTool("select");
+  EXPECT_EQ(c.model.undoCursor(), cursor - 1) << "nothing to delete at the end";
+}
+
 }  // namespace skiabridge
