@@ -82,6 +82,9 @@ class CanvasTool {
   virtual bool keyDown(const VectorKeyEvent& /*event*/) { return false; }
   // Whether keyDown would take the key (menu shortcuts yield to it).
   virtual bool takesKey(const VectorKeyEvent& /*event*/) const { return false; }
+  // The tool reads the keyboard itself for now (text being edited): held
+  // modifiers switch to no other tool and Space does not pan.
+  virtual bool readsKeyboard() const { return false; }
   // The master scene changed by undo, redo or a command from elsewhere.
   virtual void sceneMutated() {}
   // Drawn over a vector frame's selection chrome; device pixels, `camera`

@@ -29,6 +29,7 @@ class TextTool : public CanvasTool {
   bool keyDown(const VectorKeyEvent& event) override;
   bool takesKey(const VectorKeyEvent& event) const override;
   void sceneMutated() override { session_.resync(); }
+  bool readsKeyboard() const override { return session_.active(); }
   bool consumeUndo(bool redo) override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
   std::string_view cursor() const override;

@@ -534,4 +534,21 @@ TEST(TextTool, a_double_click_of_the_selection_tool_edits_text_and_undoing_its_c
   EXPECT_EQ(c.model.undoCursor(), cursor - 1) << "nothing to delete at the end";
 }
 
+TEST(TextTool, while_text_is_edited_held_keys_switch_no_tool_and_space_types) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.editSample(2);
+  c.view->vectorModifiersChanged(false, true, false);
+  ASSERT_NE(c.tool(), nullptr) << "Ctrl held keeps the Type tool (its chords are the text's)";
+  EXPECT_TRUE(c.session().active());
+  EXPECT_FALSE(c.view->spaceKey(true, false)) << "Space does not pan";
+  EXPECT_TRUE(c.key(VectorKeyCode::space, " "));
+  EXPECT_EQ(c.session().content(), "ab  cd");
+  c.view->vectorModifiersChanged(false, false, false);
+  c.view->setActiveTool("select");
+  c.view->setActiveTool("text");
+  EXPECT_TRUE(c.view->spaceKey(true, false)) << "without an edit Space pans again";
+  c.view->spaceKey(false, false);
+}
+
 }  // namespace skiabridge
