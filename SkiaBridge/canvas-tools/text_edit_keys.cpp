@@ -96,6 +96,8 @@ bool TextEditSession::takesKey(const VectorKeyEvent& event) const {
     if (event.shift && !event.option && align_code(c)) return true;
     if (!event.shift && !event.option && (c == 'a' || c == 'c' || c == 'x' || c == 'v' || c == 'b' || c == 'i'))
       return true;
+    // Undo seals the burst first (keyDown), then the canvas undoes.
+    if (!event.option && c == 'z') return true;
     if (event.code == VectorKeyCode::returnKey || event.code == VectorKeyCode::enter) return true;
     if (key_is_arrow(event.code) || event.code == VectorKeyCode::deleteKey ||
         event.code == VectorKeyCode::forwardDelete)
@@ -108,6 +110,10 @@ bool TextEditSession::keyDown(const VectorKeyEvent& event) {
   if (!editor_) return false;
   const std::string id = nid();
   if (metricKey(event, id)) return true;
+  if (event.command && !event.option && key_lower_first(event.characters) == 'z') {
+    sealBurst();
+    return false;
+  }
   const char c = key_lower_first(event.characters);
   if (key_exactly(event, false, false, true, true) && c == 'q') {
     if (!id.empty()) {

@@ -104,7 +104,7 @@ void WexoSkiaViewWidget::hostShowFrame() {
   update();
   // The caret moves and edits begin and end with frames: the input method
   // reads where the caret is and whether it composes here.
-  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+  if (hasFocus() && canvas_->toolAs<TextTool>()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
 }
 
 namespace {

@@ -551,4 +551,27 @@ TEST(TextTool, while_text_is_edited_held_keys_switch_no_tool_and_space_types) {
   c.view->spaceKey(false, false);
 }
 
+TEST(TextTool, ctrl_z_seals_the_typing_burst_before_the_document_undoes) {
+  NEED_FONTS();
+  TypeCanvas c;
+  int undos = 0;
+  c.view->onDocumentUndo = [&] {
+    ++undos;
+    c.model.undo();
+    c.view->masterSceneMutated();
+  };
+  c.editSample(5);
+  const std::int64_t cursor = c.model.undoCursor();
+  c.type("ef");
+  VectorKeyEvent z;
+  z.code = VectorKeyCode::other;
+  z.characters = "z";
+  z.command = true;
+  EXPECT_TRUE(c.view->vectorKeyTaken(z)) << "the menu's shortcut yields to the edit";
+  EXPECT_TRUE(c.view->vectorKeyEquivalent(z));
+  EXPECT_EQ(undos, 1);
+  EXPECT_EQ(c.model.undoCursor(), cursor) << "the burst became one step, and that step was undone";
+  EXPECT_EQ(c.session().content(), "ab cd");
+}
+
 }  // namespace skiabridge
