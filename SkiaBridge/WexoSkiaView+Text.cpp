@@ -47,6 +47,18 @@ void WexoSkiaView::textEditCommand(const TextEditCommand& command) {
   if (onTextEditCommand) onTextEditCommand(command);
 }
 
+bool WexoSkiaView::placeTextOnPath(const std::string& nid, const TextPathPlacement& placement) {
+  if (!masterModel_ || !scene_ || hasDocument() || nid.empty()) return false;
+  nlohmann::json options = {{"label", placement.label}};
+  if (placement.setStart) {
+    options["startOffset"] = placement.startOffset;
+    options["allowOverhang"] = true;
+  }
+  if (placement.setEnd) options["endOffset"] = placement.endOffset;
+  if (placement.setFlip) options["flip"] = placement.flip;
+  return masterModel_->text().setTextOnPathOptions({nid}, options);
+}
+
 bool WexoSkiaView::beginTextEditAt(WexoPoint world) {
   if (hasDocument() || !editScene() || textHitAtWorld(world) == 0) return false;
   switchTool("text");

@@ -602,6 +602,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void masterCommitted() override { fireMasterCommit(); }
   void sceneEdited() override;
   void textEditCommand(const TextEditCommand& command) override;
+  bool placeTextOnPath(const std::string& nid, const TextPathPlacement& placement) override;
   // The text under a world point opened with the Type tool (a double click
   // of the selection tools); false when there is none.
   bool beginTextEditAt(WexoPoint world) override;

@@ -81,6 +81,8 @@ bool SelectTool::doubleClick(const ToolPointer& pointer) {
 
 bool SelectTool::pointerDown(const ToolPointer& pointer) {
   if (!canvas_.sceneShown()) return false;
+  // The brackets of a selected text on a path come before everything else.
+  if (brackets_.pointerDown(pointer)) return true;
   downView_ = pointer.view;
   downWorld_ = pointer.world;
   narrowOnUp_ = shiftToggleOnUp_ = 0;
@@ -169,6 +171,10 @@ std::vector<std::uint64_t> SelectTool::marqueeSelection(WexoPoint to) const {
 }
 
 void SelectTool::pointerDragged(const ToolPointer& pointer) {
+  if (brackets_.active()) {
+    brackets_.pointerDragged(pointer);
+    return;
+  }
   if (pathEdit_.pressed()) {
     pathEdit_.pointerDragged(pointer);
     return;
@@ -228,6 +234,10 @@ void SelectTool::endMoveGesture() {
 }
 
 void SelectTool::pointerUp(const ToolPointer& pointer) {
+  if (brackets_.active()) {
+    brackets_.pointerUp();
+    return;
+  }
   if (pathEdit_.pressed()) {
     pathEdit_.pointerUp(pointer);
     return;
@@ -279,6 +289,7 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
 }
 
 bool SelectTool::cancel() {
+  brackets_.cancel();
   const bool leftPathEdit = pathEdit_.leave(true);
   snap_.clear();
   move_.cancel();
@@ -292,6 +303,7 @@ bool SelectTool::cancel() {
 }
 
 void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  brackets_.draw(cr, camera);
   marquee_.drawOverlay(cr, camera);
   if (canvas_.directSelection()) pathEdit_.drawOverlay(cr);
   resize_.drawOverlay(cr, camera);

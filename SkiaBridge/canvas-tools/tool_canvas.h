@@ -60,6 +60,19 @@ struct TextEditCommand {
   double delta = 0;
 };
 
+// A bracket drag's result for a text on a path, one undo step `label`:
+// the start offset (set when `setStart`), the end offset (-1 for none, set
+// when `setEnd`) and the side (set when `setFlip`).
+struct TextPathPlacement {
+  bool setStart = false;
+  double startOffset = 0;
+  bool setEnd = false;
+  double endOffset = -1;
+  bool setFlip = false;
+  bool flip = false;
+  std::string label;
+};
+
 struct ScissorTarget {
   bool found = false;
   std::uint64_t node = 0;
@@ -266,6 +279,9 @@ class ToolCanvas {
   // The canvas's engine for measuring text; null without fonts.
   virtual svgscene::TextEngine* textEngine() { return nullptr; }
   virtual void textEditCommand(const TextEditCommand& /*command*/) {}
+  // Applies a bracket drag to the text on a path with that nid; false when
+  // refused.
+  virtual bool placeTextOnPath(const std::string& /*nid*/, const TextPathPlacement& /*placement*/) { return false; }
   // A double click of the selection tools on text opens it with the Type
   // tool; false when no editable text is under the world point.
   virtual bool beginTextEditAt(WexoPoint /*world*/) { return false; }

@@ -11,6 +11,8 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
+#include "SkiaBridge/canvas-tools/text_hits.h"
+#include "SkiaBridge/canvas-tools/text_path_brackets.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
@@ -572,6 +574,81 @@ TEST(TextTool, ctrl_z_seals_the_typing_burst_before_the_document_undoes) {
   EXPECT_EQ(undos, 1);
   EXPECT_EQ(c.model.undoCursor(), cursor) << "the burst became one step, and that step was undone";
   EXPECT_EQ(c.session().content(), "ab cd");
+}
+
+TEST(TextPathBrackets, dragging_the_middle_bracket_slides_or_flips_the_text_in_one_step) {
+  NEED_FONTS();
+  struct Case {
+    const char* what;
+    double dx;      // world units along the path
+    double dy;      // view points across it (negative: the side the text stands on)
+    bool ctrl;
+    const char* label;  // "" when nothing is committed
+    bool flipped;
+  };
+  const Case cases[] = {
+      {"along the path on the text's side", 30, -8, false, "Move Type on a Path", false},
+      {"across to the other side", 30, 12, false, "Flip Type on a Path", true},
+      {"across with Ctrl held slides only", 30, 12, true, "Move Type on a Path", false},
+      {"back where it began", 0, -8, false, "", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TypeCanvas c;
+    c.view->setActiveTool("textpath");
+    c.click(100, 80);
+    ASSERT_TRUE(c.session().active());
+    c.type("Hello");
+    const std::uint64_t text = c.session().node();
+    c.view->setActiveTool("select");
+    ASSERT_EQ(c.view->selection(), std::vector<std::uint64_t>{text});
+    const svgscene::TextPathBrackets b = te_text_path_brackets(c.scene().root, *wexo_shared_text_engine(), text);
+    ASSERT_TRUE(b.valid);
+    const std::int64_t cursor = c.model.undoCursor();
+    const std::string label = c.model.undoLabel();
+    const WexoPoint press = c.at(b.middle.x, b.middle.y);
+    const WexoPoint to = c.at(b.middle.x + k.dx, b.middle.y);
+    c.view->pointerDown({press.x, press.y - 8});
+    c.view->pointerDragged({(press.x + to.x) / 2, press.y - 8}, false, false, k.ctrl);
+    c.view->pointerDragged({to.x, to.y + k.dy}, false, false, k.ctrl);
+    c.view->pointerUp({to.x, to.y + k.dy}, false, false, k.ctrl);
+    const svgscene::Node* tp = te_text_path_child(*c.scene().find(text));
+    ASSERT_NE(tp, nullptr);
+    if (*k.label == 0) {
+      EXPECT_EQ(c.model.undoCursor(), cursor);
+      EXPECT_EQ(c.model.undoLabel(), label);
+      EXPECT_FALSE(tp->find_attr("startOffset")) << "the preview never stays";
+      continue;
+    }
+    EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+    EXPECT_EQ(c.model.undoLabel(), k.label);
+    EXPECT_EQ(tp->attr("data-wexo-tp-flip") == "1", k.flipped);
+    if (!k.flipped) EXPECT_NEAR(tp->num_attr("startOffset", 0), b.start_offset + k.dx, 1.0);
+    ASSERT_TRUE(c.model.undo());
+    EXPECT_FALSE(te_text_path_child(*c.scene().find(text))->find_attr("startOffset"));
+  }
+}
+
+TEST(TextPathBrackets, only_one_selected_text_on_a_path_under_a_selection_tool_shows_them) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.view->setActiveTool("textpath");
+  c.click(100, 80);
+  c.view->setActiveTool("select");
+  TextPathBracketDrag drag(*c.view);
+  const std::uint64_t text = drag.bracketSelection();
+  EXPECT_NE(text, 0u);
+  const svgscene::TextPathBrackets b = te_text_path_brackets(c.scene().root, *wexo_shared_text_engine(), text);
+  const WexoPoint middle = c.at(b.middle.x, b.middle.y);
+  EXPECT_EQ(drag.hitAtView({middle.x, middle.y - 8}), 1);
+  EXPECT_EQ(drag.hitAtView({middle.x, middle.y + 30}), -1);
+  c.view->setSelectedIds({text, c.idOf("t")}, false);
+  EXPECT_EQ(drag.bracketSelection(), 0u) << "two objects selected";
+  c.view->setSelectedIds({c.idOf("t")}, false);
+  EXPECT_EQ(drag.bracketSelection(), 0u) << "point text has none";
+  c.view->setSelectedIds({text}, false);
+  c.view->setActiveTool("rect");
+  EXPECT_EQ(drag.bracketSelection(), 0u) << "another tool";
 }
 
 }  // namespace skiabridge
