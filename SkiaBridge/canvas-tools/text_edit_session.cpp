@@ -164,7 +164,38 @@ void TextEditSession::rebuild() {
   if (e) metrics_.rebuildTextMetrics(s, editor_.get(), *e);
 }
 
+void TextEditSession::followScene() {
+  if (editor_ && canvas_.editScene() != editedScene_) abandon();
+}
+
+void TextEditSession::leaveScene(bool sceneAlive) {
+  if (!editor_) return;
+  if (sceneAlive) {
+    clearCharStylePreview();
+    editor_->flush();
+  }
+  abandon();
+}
+
+void TextEditSession::abandon() {
+  if (!editor_) return;
+  // Closed first, so nothing reaches back into the scene.
+  if (editor_->tx) editor_->tx->open = false;
+  editor_->tx.reset();
+  if (charPreview_) charPreview_->open = false;
+  charPreview_.reset();
+  editor_.reset();
+  editedScene_ = nullptr;
+  node_ = created_ = 0;
+  typed_ = false;
+  marked_.clear();
+  markedSelLoc_ = markedSelLen_ = 0;
+  metrics_ = TextEditMetrics{};
+  stopBlink();
+}
+
 bool TextEditSession::begin(std::uint64_t node, WexoPoint world, bool hasPoint) {
+  followScene();
   svgscene::Scene* s = scene();
   if (!s || !session_is_text(s->find(node))) return false;
   clearCharStylePreview();
@@ -173,6 +204,7 @@ bool TextEditSession::begin(std::uint64_t node, WexoPoint world, bool hasPoint) 
   auto editor = std::make_unique<svgscene::TextEditor>(*s, node);
   if (!editor->editable) return false;
   editor_ = std::move(editor);
+  editedScene_ = s;
   if (editor_->is_area) editor_->area_measure = wexo_area_measure();
   marked_.clear();
   markedSelLoc_ = markedSelLen_ = 0;

@@ -80,6 +80,13 @@ class TextEditSession {
   void resync();
   // Seals the open typing burst (one "Text" step) and reports it.
   void sealBurst();
+  // The canvas shows another scene now (the master was replaced): the
+  // session is dropped without touching the old one, which may be gone.
+  // Every road into a running session calls it first.
+  void followScene();
+  // The canvas lets go of its scene: a live one gets the burst sealed, a
+  // dead one is not touched; the session ends either way.
+  void leaveScene(bool sceneAlive);
 
   // ---- caret, selection, clicks ----
 
@@ -151,6 +158,8 @@ class TextEditSession {
 
  private:
   svgscene::Scene* scene() const;
+  // Drops the editor and every open transaction without touching the scene.
+  void abandon();
   svgscene::TextEngine* engine() const;
   void rebuild();
   // After the caret moved or the selection changed.
@@ -168,6 +177,7 @@ class TextEditSession {
 
   ToolCanvas& canvas_;
   std::unique_ptr<svgscene::TextEditor> editor_;
+  svgscene::Scene* editedScene_ = nullptr;
   std::uint64_t node_ = 0;
   std::uint64_t created_ = 0;
   bool typed_ = false;

@@ -42,17 +42,22 @@ void TextTool::carriedOverTo(std::string_view tool) {
 }
 
 bool TextTool::cancel() {
+  session_.followScene();
   const bool had = session_.active() || armed_;
   armed_ = moved_ = selecting_ = false;
   session_.end();
   return had;
 }
 
-bool TextTool::keyDown(const VectorKeyEvent& event) { return session_.keyDown(event); }
+bool TextTool::keyDown(const VectorKeyEvent& event) {
+  session_.followScene();
+  return session_.keyDown(event);
+}
 
 bool TextTool::takesKey(const VectorKeyEvent& event) const { return session_.takesKey(event); }
 
 bool TextTool::consumeUndo(bool) {
+  session_.followScene();
   // The open burst becomes its own step first, so undo takes back the typing.
   session_.sealBurst();
   return false;
@@ -72,6 +77,7 @@ bool TextTool::editTextAt(WexoPoint world) {
 }
 
 bool TextTool::pointerDown(const ToolPointer& p) {
+  session_.followScene();
   svgscene::Scene* scene = canvas_.editScene();
   if (!scene) return false;
   armed_ = moved_ = selecting_ = false;
@@ -103,6 +109,7 @@ bool TextTool::pointerDown(const ToolPointer& p) {
 }
 
 void TextTool::pointerDragged(const ToolPointer& p) {
+  session_.followScene();
   if (selecting_ && session_.active()) {
     session_.setCaret(session_.caretAtWorld(p.world), true);
     return;
@@ -192,6 +199,7 @@ void TextTool::typeOnPathClick(WexoPoint world) {
 }
 
 void TextTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  session_.followScene();
   session_.draw(cr, camera);
   if (!armed_ || !moved_) return;
   // The frame a drag would make, dashed.

@@ -28,7 +28,10 @@ class TextTool : public CanvasTool {
   void carriedOverTo(std::string_view tool) override;
   bool keyDown(const VectorKeyEvent& event) override;
   bool takesKey(const VectorKeyEvent& event) const override;
-  void sceneMutated() override { session_.resync(); }
+  void sceneMutated() override {
+    session_.followScene();
+    session_.resync();
+  }
   bool readsKeyboard() const override { return session_.active(); }
   bool consumeUndo(bool redo) override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
@@ -37,7 +40,11 @@ class TextTool : public CanvasTool {
   // Opens a text for editing at a world point (a double click of the
   // selection tools lands here); false when no editable text is there.
   bool editTextAt(WexoPoint world);
-  TextEditSession& session() { return session_; }
+  // The session, dropped first when the canvas shows another scene.
+  TextEditSession& session() {
+    session_.followScene();
+    return session_;
+  }
   const TextEditSession& session() const { return session_; }
 
  private:

@@ -651,4 +651,32 @@ TEST(TextPathBrackets, only_one_selected_text_on_a_path_under_a_selection_tool_s
   EXPECT_EQ(drag.bracketSelection(), 0u) << "another tool";
 }
 
+TEST(TextTool, the_edit_lets_go_of_a_scene_the_canvas_no_longer_shows) {
+  NEED_FONTS();
+  {
+    SCOPED_TRACE("the master unbound while typing keeps the typing as one step");
+    TypeCanvas c;
+    c.editSample(5);
+    const std::int64_t cursor = c.model.undoCursor();
+    c.type("ef");
+    c.view->setMasterModel(nullptr);
+    EXPECT_FALSE(c.tool()->session().active());
+    EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+    EXPECT_EQ(c.model.undoLabel(), "Text");
+  }
+  {
+    SCOPED_TRACE("a new master replaces the edited one: the old one is not touched");
+    TypeCanvas c;
+    c.editSample(5);
+    c.type("ef");
+    c.model.loadMasterSVG(kArt);
+    c.view->masterSceneMutated();
+    platform::drain_main_queue();
+    EXPECT_FALSE(c.tool()->session().active());
+    VectorKeyEvent x;
+    x.characters = "x";
+    EXPECT_FALSE(c.tool()->takesKey(x)) << "no session takes keys";
+  }
+}
+
 }  // namespace skiabridge
