@@ -10,6 +10,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/area_text_fits.h"
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
 #include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/text_path_brackets.h"
@@ -677,6 +678,46 @@ TEST(TextTool, the_edit_lets_go_of_a_scene_the_canvas_no_longer_shows) {
     x.characters = "x";
     EXPECT_FALSE(c.tool()->takesKey(x)) << "no session takes keys";
   }
+}
+
+TEST(AreaTextFits, the_sole_selected_frame_reports_and_takes_its_options_and_fits_one_step_each) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.view->setActiveTool("textparagraph");
+  c.click(140, 10);
+  const std::uint64_t frame = c.session().node();
+  c.type("Fit me");
+  c.view->setActiveTool("select");
+  AreaTextFits fits(*c.view);
+  ASSERT_EQ(fits.soleFittableAreaText(), frame);
+  const nlohmann::json options = fits.areaTypeOptions();
+  ASSERT_TRUE(options.is_object());
+  EXPECT_EQ(options["isArea"], 1);
+  EXPECT_DOUBLE_EQ(options["width"].get<double>(), 200);
+  EXPECT_DOUBLE_EQ(options["height"].get<double>(), 100);
+  EXPECT_EQ(options["inset"], options["insetTop"]);
+  std::int64_t cursor = c.model.undoCursor();
+  EXPECT_FALSE(fits.setAreaTypeOptions({{"vAlign", 3}})) << "a number for vAlign is ignored";
+  EXPECT_EQ(c.model.undoCursor(), cursor);
+  EXPECT_TRUE(fits.setAreaTypeOptions({{"width", 0}, {"insetLeft", 4}}));
+  EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+  EXPECT_DOUBLE_EQ(fits.areaTypeOptions()["width"].get<double>(), 1) << "a width of 0 is one unit";
+  ASSERT_TRUE(c.model.undo());
+  c.view->masterSceneMutated();
+  cursor = c.model.undoCursor();
+  ASSERT_TRUE(fits.canFitAreaTextToContent());
+  EXPECT_TRUE(fits.fitAreaTextToContent());
+  EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+  EXPECT_LT(fits.areaTypeOptions()["height"].get<double>(), 100) << "the frame shrinks to its one line";
+  EXPECT_EQ(fits.canFitHeadline(), fits.fitHeadline());
+  // Point text or two objects: nothing applies.
+  c.view->setSelectedIds({c.idOf("t")}, false);
+  EXPECT_EQ(fits.soleFittableAreaText(), 0u);
+  EXPECT_TRUE(fits.areaTypeOptions().is_null());
+  EXPECT_FALSE(fits.fitAreaTextToContent());
+  c.view->setSelectedIds({c.idOf("t"), frame}, false);
+  EXPECT_FALSE(fits.canFitAreaTextToContent());
+  EXPECT_FALSE(fits.setAreaTypeOptions({{"width", 50}}));
 }
 
 }  // namespace skiabridge
