@@ -48,6 +48,8 @@
 #include "Brenlow/process_modes.h"
 #include "SkiaBridge/WexoDivuzDebug.h"
 #include "SkiaBridge/paragraph_engine_warmup.h"
+#include "SkiaBridge/master/text_measure.h"
+#include "SkiaBridge/vector-facade/text_rules.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
@@ -163,6 +165,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   WexoNumericFieldEditing::installMonitors();
   install_ofx_question_alert();
   skiabridge::SelectionJob::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
+  // Texts measure, and area text reflows around its wrap objects, from the start.
+  skiabridge::wexo_install_text_measure();
+  skiabridge::WexoInstallAreaWrapReflow();
   // Stands in for the welcome window while nothing is open or about to open.
   if (!menu_bar_window_) {
     menu_bar_window_ = new WexoMenuBarWindow();

@@ -29,16 +29,20 @@ VectorKeyContext WexoSkiaView::vectorKeyContext() const {
 
 bool WexoSkiaView::vectorKeyEquivalent(const VectorKeyEvent& event) {
   if (divuz_ != nullptr || !sceneShown() || !event.command) return false;
+  if (tool_->keyDown(event)) return true;
   return runVectorKey(vector_key_equivalent(event, vectorKeyContext()));
 }
 
 bool WexoSkiaView::vectorKeyDown(const VectorKeyEvent& event) {
   if (divuz_ != nullptr || !sceneShown() || leftMouseDown_) return false;
+  // A text being edited reads its keys before the canvas's rules.
+  if (tool_->keyDown(event)) return true;
   return runVectorKey(vector_key_down(event, vectorKeyContext()));
 }
 
 bool WexoSkiaView::vectorKeyTaken(const VectorKeyEvent& event) const {
   if (divuz_ != nullptr || !sceneShown()) return false;
+  if (tool_->takesKey(event)) return true;
   const VectorKeyContext context = vectorKeyContext();
   if (event.command) return vector_key_equivalent(event, context).kind != VectorKeyAction::Kind::passOn;
   // The menus' shortcuts answer a plain key before the canvas does: a key

@@ -8,6 +8,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
@@ -61,6 +62,8 @@ void WexoSkiaView::makeSceneServices(svgscene::Scene& scene, bool master) {
 }
 
 void WexoSkiaView::unbindScene(bool sceneStillAlive) {
+  // A text being edited lets go of the scene before it goes.
+  if (TextTool* text = toolAs<TextTool>()) text->session().leaveScene(sceneStillAlive && scene_ != nullptr);
   if (scene_ && sceneStillAlive) {
     auto& list = scene_->observers;
     for (svgscene::UndoObserver* mine : {static_cast<svgscene::UndoObserver*>(renderer_.get()),
@@ -221,6 +224,8 @@ void WexoSkiaView::masterSceneMutated() {
     return;
   }
   copySceneSelection();
+  // A text being edited follows undo, redo and outside edits.
+  tool_->sceneMutated();
   bool dropped = false;
   lastEmittedSelNids_ = selectionNids(&dropped);
   selReportDue_ = true;

@@ -63,6 +63,7 @@ void WexoSkiaView::vectorModifiersChanged(bool alt, bool ctrl, bool meta) {
     endTempHold();
     return;
   }
+  if (tool_->readsKeyboard()) return;
   const PenTool* pen = toolAs<PenTool>();
   if (std::optional<std::string> next =
           hold_.reconcile(ctrl, meta, alt, activeTool_, lastArrowTool_, leftMouseDown_, pen && pen->active())) {

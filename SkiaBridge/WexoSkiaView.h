@@ -596,7 +596,18 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool textLocalBoxFor(std::uint64_t id, svgscene::Rect* box);
   bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
   // The view's measuring engine, made on first use; null when it cannot shape.
-  svgscene::TextEngine* textEngine();
+  svgscene::TextEngine* textEngine() override;
+  // What the Type tools ask (WexoSkiaView+Text.cpp).
+  std::uint64_t createTextAt(WexoPoint world) override;
+  std::uint64_t createAreaText(const svgscene::Rect& box, bool paragraphEngine) override;
+  std::uint64_t createTextOnPath(const std::string& pathNid) override;
+  void masterCommitted() override { fireMasterCommit(); }
+  void sceneEdited() override;
+  void textEditCommand(const TextEditCommand& command) override;
+  bool placeTextOnPath(const std::string& nid, const TextPathPlacement& placement) override;
+  // The text under a world point opened with the Type tool (a double click
+  // of the selection tools); false when there is none.
+  bool beginTextEditAt(WexoPoint world) override;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
@@ -720,6 +731,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(double dx, double dy)> onDuplicateMove;
   std::function<void(double degrees)> onRotate;
   std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
+  // Metric, alignment and style chords of the text being edited.
+  std::function<void(const TextEditCommand& command)> onTextEditCommand;
   std::function<void(bool forward)> onCycleElement;
   std::function<void(const std::string& action)> onEditorAction;
   std::function<bool(const std::string& action)> onWindowAction;

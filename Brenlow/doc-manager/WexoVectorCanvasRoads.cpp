@@ -12,6 +12,7 @@
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
+#include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -160,6 +161,15 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
     // The step's result, and any refusal, are the engine's to show.
     if (auto self = vector_window(weak)) self->native_engine().js_text_metric_nudge_a(metric, step, false);
   };
+  canvas.onTextEditCommand = [weak](const skiabridge::TextEditCommand& command) {
+    auto self = vector_window(weak);
+    if (!self) return;
+    WexoSkiaEngine& engine = self->native_engine();
+    if (command.kind == "metric") engine.js_text_edit_metric_a(command.nid, command.name, command.delta);
+    else if (command.kind == "align") engine.js_text_edit_para_align_a(command.nid, command.name);
+    else if (command.kind == "style") engine.js_text_edit_style_a(command.nid, command.name);
+    else if (command.kind == "resetTracking") engine.js_text_edit_reset_tracking_a(command.nid);
+  };
   canvas.onCanPaste = [weak] {
     auto self = vector_window(weak);
     return self && self->vector_edit_roads().canPaste();
@@ -282,6 +292,7 @@ void install_engine_canvas_closures(const std::weak_ptr<WexoDocManager>& weak, W
   engine.onBrushWidthChanged = [canvas_of](bool, double) {
     if (skiabridge::WexoSkiaView* view = canvas_of()) view->brushWidthChanged();
   };
+  install_text_edit_slots(weak, engine);
   engine.onSetNativeRulers = [weak](bool visible) {
     auto self = weak.lock();
     if (!self) return;

@@ -16,6 +16,8 @@
 #include "Brenlow/models/engine/WexoTextValueCommands.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/area_text_fits.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -26,8 +28,13 @@ namespace brenlow {
 namespace {
 
 // The actions this job answers.
-constexpr std::string_view kTypeActions[] = {"x_text_align:",       "x_change_case:", "x_text_tracking",
-                                         "x_text_leading",      "x_text_word_spacing", "x_type_on_path_options"};
+constexpr std::string_view kTypeActions[] = {"x_text_align:",          "x_change_case:",      "x_text_tracking",
+                                             "x_text_leading",         "x_text_word_spacing", "x_type_on_path_options",
+                                             "x_area_type_options",    "x_type_fit_headline", "x_fit_rect_to_text"};
+
+bool is_frame_action(std::string_view action) {
+  return action == "x_area_type_options" || action == "x_type_fit_headline" || action == "x_fit_rect_to_text";
+}
 
 }  // namespace
 
@@ -49,6 +56,14 @@ bool WexoVectorTypeRoads::selectionHasText() const {
 
 bool WexoVectorTypeRoads::canRun(std::string_view action, std::string_view) const {
   if (!engine()) return false;
+  if (is_frame_action(action)) {
+    skiabridge::WexoSkiaView* canvas = manager_.canvas();
+    if (!canvas) return false;
+    const skiabridge::AreaTextFits fits(*canvas);
+    if (action == "x_type_fit_headline") return fits.canFitHeadline();
+    if (action == "x_fit_rect_to_text") return fits.canFitAreaTextToContent();
+    return fits.soleFittableAreaText() != 0;
+  }
   if (action == "x_type_on_path_options") {
     return manager_.selection_refresh().availability().type_on_path_options_available;
   }
@@ -71,6 +86,20 @@ void WexoVectorTypeRoads::run(std::string_view action, std::string_view variant)
     openTextValueDialog(action);
   } else if (action == "x_type_on_path_options") {
     openTypeOnPathOptions();
+  } else if (skiabridge::WexoSkiaView* canvas = manager_.canvas(); canvas && is_frame_action(action)) {
+    skiabridge::AreaTextFits fits(*canvas);
+    if (action == "x_type_fit_headline") {
+      fits.fitHeadline();
+    } else if (action == "x_fit_rect_to_text") {
+      fits.fitAreaTextToContent();
+    } else if (const nlohmann::json snapshot = fits.areaTypeOptions(); snapshot.is_object()) {
+      std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+      presentAreaTypeOptions(false, snapshot, [weak](const nlohmann::json& options) {
+        std::shared_ptr<WexoDocManager> manager = weak.lock();
+        if (skiabridge::WexoSkiaView* view = manager ? manager->canvas() : nullptr)
+          skiabridge::AreaTextFits(*view).setAreaTypeOptions(options);
+      });
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/values/WexoPoint.h"
 
 namespace skiabridge {
@@ -78,6 +79,15 @@ class CanvasTool {
   // Undo (or redo) while the tool holds a gesture of its own that it takes
   // back itself; false lets the document undo.
   virtual bool consumeUndo(bool /*redo*/) { return false; }
+  // A key of a vector canvas before its own rules; true when taken.
+  virtual bool keyDown(const VectorKeyEvent& /*event*/) { return false; }
+  // Whether keyDown would take the key (menu shortcuts yield to it).
+  virtual bool takesKey(const VectorKeyEvent& /*event*/) const { return false; }
+  // The tool reads the keyboard itself for now (text being edited): held
+  // modifiers switch to no other tool and Space does not pan.
+  virtual bool readsKeyboard() const { return false; }
+  // The master scene changed by undo, redo or a command from elsewhere.
+  virtual void sceneMutated() {}
   // Drawn over a vector frame's selection chrome; device pixels, `camera`
   // maps world units to them.
   virtual void drawOverlay(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/) {}

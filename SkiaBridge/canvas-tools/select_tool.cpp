@@ -80,6 +80,8 @@ bool SelectTool::doubleClick(const ToolPointer& pointer) {
 
 bool SelectTool::pointerDown(const ToolPointer& pointer) {
   if (!canvas_.sceneShown()) return false;
+  // The brackets of a selected text on a path come before everything else.
+  if (brackets_.pointerDown(pointer)) return true;
   downView_ = pointer.view;
   downWorld_ = pointer.world;
   narrowOnUp_ = shiftToggleOnUp_ = 0;
@@ -105,6 +107,8 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
     if (grip == 2) rotate_.begin(pointer, std::move(dir));
     if (grip != 0) return true;
   }
+  // A double click on text edits it in place.
+  if (pointer.clicks >= 2 && !pointer.alt && canvas_.beginTextEditAt(pointer.world)) return true;
   if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
   const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
   const std::uint64_t first = selected.empty() ? 0 : selected.front();
@@ -164,6 +168,10 @@ std::vector<std::uint64_t> SelectTool::marqueeSelection(WexoPoint to) const {
 }
 
 void SelectTool::pointerDragged(const ToolPointer& pointer) {
+  if (brackets_.active()) {
+    brackets_.pointerDragged(pointer);
+    return;
+  }
   if (pathEdit_.pressed()) {
     pathEdit_.pointerDragged(pointer);
     return;
@@ -223,6 +231,10 @@ void SelectTool::endMoveGesture() {
 }
 
 void SelectTool::pointerUp(const ToolPointer& pointer) {
+  if (brackets_.active()) {
+    brackets_.pointerUp();
+    return;
+  }
   if (pathEdit_.pressed()) {
     pathEdit_.pointerUp(pointer);
     return;
@@ -274,6 +286,7 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
 }
 
 bool SelectTool::cancel() {
+  brackets_.cancel();
   const bool leftPathEdit = pathEdit_.leave(true);
   snap_.clear();
   move_.cancel();
@@ -287,6 +300,7 @@ bool SelectTool::cancel() {
 }
 
 void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  brackets_.draw(cr, camera);
   marquee_.drawOverlay(cr, camera);
   pathEdit_.drawOverlay(cr);
   resize_.drawOverlay(cr, camera);

@@ -28,6 +28,7 @@
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/resize_tool.h"
 #include "SkiaBridge/canvas-tools/rotate_tool.h"
+#include "SkiaBridge/canvas-tools/text_path_brackets.h"
 
 namespace skiabridge {
 
@@ -87,6 +88,7 @@ class SelectTool : public CanvasTool {
   RotateTool rotate_;
   MoveSnap snap_;
   PathEditGesture pathEdit_;
+  TextPathBracketDrag brackets_{canvas_};
 
   WexoPoint downView_, downWorld_;
   bool direct_ = false;

@@ -26,6 +26,7 @@ class LiveInfoBox;
 
 namespace svgscene {
 class Scene;
+class TextEngine;
 }  // namespace svgscene
 
 namespace skiabridge {
@@ -51,6 +52,30 @@ struct TransformCommit {
 
 // Where a scissors click would cut: the element, the segment of its
 // outline, the parameter on it and the world point.
+// A command for the text being edited that the window applies through its
+// engine: "metric" (`name` "size", "tracking" or "leading" changed by
+// `delta`), "resetTracking", "align" (`name` a paragraph alignment code)
+// or "style" (`name` "bold" or "italic" toggled). `nid` names the text.
+struct TextEditCommand {
+  std::string kind;
+  std::string nid;
+  std::string name;
+  double delta = 0;
+};
+
+// A bracket drag's result for a text on a path, one undo step `label`:
+// the start offset (set when `setStart`), the end offset (-1 for none, set
+// when `setEnd`) and the side (set when `setFlip`).
+struct TextPathPlacement {
+  bool setStart = false;
+  double startOffset = 0;
+  bool setEnd = false;
+  double endOffset = -1;
+  bool setFlip = false;
+  bool flip = false;
+  std::string label;
+};
+
 struct ScissorTarget {
   bool found = false;
   std::uint64_t node = 0;
@@ -244,6 +269,27 @@ class ToolCanvas {
   }
   // A tool's refusal, said to the user.
   virtual void reportToolFailure(const std::string& /*operation*/, const std::string& /*sentence*/) {}
+  // ---- What the text tools ask ----
+  // New text made on the master as one undo step and selected: point text
+  // at a world point, area text in a world box (with the paragraph engine
+  // when asked), text along the path with that nid. The new text's node id,
+  // or 0 when refused.
+  virtual std::uint64_t createTextAt(WexoPoint /*world*/) { return 0; }
+  virtual std::uint64_t createAreaText(const svgscene::Rect& /*box*/, bool /*paragraphEngine*/) { return 0; }
+  virtual std::uint64_t createTextOnPath(const std::string& /*pathNid*/) { return 0; }
+  // The master's history moved under the tool: the window hears of it.
+  virtual void masterCommitted() {}
+  // The shown scene changed inside an open transaction: drawn again now.
+  virtual void sceneEdited() { markFullRedraw(); renderNow(); }
+  // The canvas's engine for measuring text; null without fonts.
+  virtual svgscene::TextEngine* textEngine() { return nullptr; }
+  virtual void textEditCommand(const TextEditCommand& /*command*/) {}
+  // Applies a bracket drag to the text on a path with that nid; false when
+  // refused.
+  virtual bool placeTextOnPath(const std::string& /*nid*/, const TextPathPlacement& /*placement*/) { return false; }
+  // A double click of the selection tools on text opens it with the Type
+  // tool; false when no editable text is under the world point.
+  virtual bool beginTextEditAt(WexoPoint /*world*/) { return false; }
   // The outline under the scissors with its anchors and the cut point.
   virtual void drawScissorHover(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const ScissorTarget& /*at*/) {}
 };

@@ -12,6 +12,7 @@
 #include "SkiaBridge/canvas-tools/scissor_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
 
@@ -30,6 +31,10 @@ std::shared_ptr<CanvasTool> make_anchor(ToolCanvas& canvas, std::string_view nam
 
 std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name) {
   return std::make_shared<ShapeTool>(canvas, name);
+}
+
+std::shared_ptr<CanvasTool> make_text(ToolCanvas& canvas, std::string_view name) {
+  return std::make_shared<TextTool>(canvas, name);
 }
 
 std::shared_ptr<CanvasTool> make_transform(ToolCanvas& canvas, std::string_view name) {
@@ -57,7 +62,11 @@ constexpr CanvasToolRow kTools[] = {
     {"textpencil", false, "crosshair", kPlain},
     {"measure", false, "crosshair", make<MeasureTool>},
     {"zoom", false, "zoomin", make<ZoomTool>},
-    {"text", false, "ibeam", kPlain},
+    // Type layers of raster documents are not made yet: vector only.
+    {"text", false, "ibeam", make_text, true},
+    {"textparagraph", false, "ibeam", make_text, true},
+    {"textparagraphskia", false, "ibeam", make_text, true},
+    {"textpath", false, "ibeam", make_text, true},
     {"xhand", false, "openhand", make<PanTool>},
     {"eyedropper", false, "crosshair", kPlain},
     {"xrotate", false, "crosshair", make_transform, true},

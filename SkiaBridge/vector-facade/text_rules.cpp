@@ -8,6 +8,7 @@
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/text/text_wrap.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/text/area_measure.h"
 #include "vector-engine/text/para_records.h"
@@ -118,6 +119,11 @@ svgscene::AreaMeasureFn wexo_area_measure() {
   svgscene::TextEngine* engine = wexo_shared_text_engine();
   if (engine == nullptr) return [](const std::string&, const svgscene::AreaFont&) { return 0.0; };
   return svgscene::area_measure(*engine);
+}
+
+void WexoInstallAreaWrapReflow() {
+  static std::once_flag once;
+  std::call_once(once, [] { svgscene::install_area_wrap_reflow(wexo_area_measure()); });
 }
 
 void wexo_keep_anchor_position(svgscene::Transaction& tx, svgscene::Scene& scene, std::uint64_t id,

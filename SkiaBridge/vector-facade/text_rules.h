@@ -55,6 +55,11 @@ svgscene::TextEngine* wexo_shared_text_engine();
 // string as 0 when there is no engine.
 svgscene::AreaMeasureFn wexo_area_measure();
 
+// Once per process, at launch: makes the shared engine and installs the
+// scene's area-text reflow hook measuring with it, so a commit that moves a
+// wrap object lays its text out again in the same step. Main thread.
+void WexoInstallAreaWrapReflow();
+
 // Keeps the span a point text covers when its anchor changes to `anchor`,
 // by moving its "x". Area text is left alone (it aligns inside its frame).
 void wexo_keep_anchor_position(svgscene::Transaction& tx, svgscene::Scene& scene, std::uint64_t id,

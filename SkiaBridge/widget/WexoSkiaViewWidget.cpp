@@ -8,12 +8,16 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QWindow>
 
 #include <utility>
 
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/widget/canvas_cursors.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -74,6 +78,7 @@ WexoSkiaViewWidget::WexoSkiaViewWidget(QWidget* parent) : QWidget(parent) {
   // Hover feedback and cursors follow the pointer without a button held.
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
   setMinimumSize(1, 1);
   canvas_ = WexoSkiaView::create(this);
   liveResizeEnd_.setSingleShot(true);
@@ -95,7 +100,69 @@ bool WexoSkiaViewWidget::hostWindowIsVisible() const {
   return window()->isVisible() && !window()->isMinimized();
 }
 
-void WexoSkiaViewWidget::hostShowFrame() { update(); }
+void WexoSkiaViewWidget::hostShowFrame() {
+  update();
+  // The caret moves and edits begin and end with frames: the input method
+  // reads where the caret is and whether it composes here.
+  if (hasFocus() && canvas_->toolAs<TextTool>()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+}
+
+namespace {
+
+TextEditSession* editing_session(WexoSkiaView& canvas) {
+  TextTool* tool = canvas.toolAs<TextTool>();
+  return tool && tool->session().active() ? &tool->session() : nullptr;
+}
+
+}  // namespace
+
+void WexoSkiaViewWidget::inputMethodEvent(QInputMethodEvent* event) {
+  TextEditSession* session = editing_session(*canvas_);
+  if (!session) {
+    QWidget::inputMethodEvent(event);
+    return;
+  }
+  const std::string commit = event->commitString().toStdString();
+  const std::string preedit = event->preeditString().toStdString();
+  if (!commit.empty()) session->insertText(commit);
+  std::size_t cursor = TextInputRange::kNotFound;
+  std::size_t length = 0;
+  for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+    if (a.type == QInputMethodEvent::Cursor && a.start >= 0) cursor = static_cast<std::size_t>(a.start);
+    if (a.type == QInputMethodEvent::Selection && a.length > 0) {
+      cursor = static_cast<std::size_t>(a.start);
+      length = static_cast<std::size_t>(a.length);
+    }
+  }
+  if (!preedit.empty() || commit.empty()) session->setMarkedText(preedit, cursor, length);
+  event->accept();
+}
+
+QVariant WexoSkiaViewWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const TextEditSession* session = editing_session(*canvas_);
+  if (query == Qt::ImEnabled) return session != nullptr;
+  if (!session) return QWidget::inputMethodQuery(query);
+  const TextInputRange selected = session->selectedRange();
+  switch (query) {
+    case Qt::ImCursorRectangle: {
+      double x = 0, y = 0, w = 0, h = 0;
+      if (!session->firstRectForCharacterRange(selected, &x, &y, &w, &h)) return QRectF();
+      return QRectF(x, y, w, h);
+    }
+    case Qt::ImSurroundingText:
+      return QString::fromStdString(session->committedText());
+    case Qt::ImCursorPosition:
+      return static_cast<qlonglong>(selected.location + selected.length);
+    case Qt::ImAnchorPosition:
+      return static_cast<qlonglong>(selected.location);
+    case Qt::ImCurrentSelection:
+      return QString::fromStdString(session->selectedString());
+    case Qt::ImHints:
+      return static_cast<int>(Qt::ImhMultiLine);
+    default:
+      return QWidget::inputMethodQuery(query);
+  }
+}
 
 bool WexoSkiaViewWidget::event(QEvent* event) {
   switch (event->type()) {

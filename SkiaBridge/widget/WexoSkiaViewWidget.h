@@ -44,6 +44,9 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // The input method composes into the text being edited.
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
  private:
   // A modifier key of a vector scene went down or up; true when taken.

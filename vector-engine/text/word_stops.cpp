@@ -88,6 +88,17 @@ int char_class_at(std::string_view text, std::size_t pos) {
   }
 }
 
+bool is_alphanumeric_or_mark(char32_t c) {
+  const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+  return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool is_white_space_or_newline(char32_t c) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+  return (mask & (U_GC_ZS_MASK | U_GC_ZL_MASK | U_GC_ZP_MASK)) != 0;
+}
+
 std::size_t previous_word_stop(std::string_view text, std::size_t from) {
   std::size_t p = std::min(from, text.size());
   UBreakIterator* it = p > 0 ? break_iterator_over(BreakKind::word, text) : nullptr;

@@ -15,6 +15,12 @@ namespace svgscene {
 // that does not start a UTF-8 character counts as a word character.
 int char_class_at(std::string_view text, std::size_t pos);
 
+// A code point of the general categories letter, mark or number.
+bool is_alphanumeric_or_mark(char32_t c);
+// Unicode white space, line and paragraph separators, and the control
+// characters tab through carriage return and next line.
+bool is_white_space_or_newline(char32_t c);
+
 // The start of the word or punctuation run before byte `from`, over any white
 // space between; 0 when only white space precedes.
 std::size_t previous_word_stop(std::string_view text, std::size_t from);

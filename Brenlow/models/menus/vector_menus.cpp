@@ -132,13 +132,13 @@ std::vector<WexoMenuBarItem> vector_type_menu() {
   }
   v.push_back(std::move(change_case));
   v.push_back(separator());
-  v.push_back(later("Area Type Options…", "x_area_type_options", kTypeLayers));
+  v.push_back(row("Area Type Options…", "x_area_type_options"));
   v.push_back(row("Type on a Path Options…", "x_type_on_path_options"));
   v.push_back(submenu("Threaded Text", {later("Create", "x_text_thread_create", kTypeExtras),
                                         later("Release Selection", "x_text_thread_release", kTypeExtras),
                                         later("Remove Threading", "x_text_thread_remove", kTypeExtras)}));
-  v.push_back(later("Fit Headline", "x_type_fit_headline", kTypeLayers));
-  v.push_back(later("Fit Frame to Text", "x_fit_rect_to_text", kTypeLayers));
+  v.push_back(row("Fit Headline", "x_type_fit_headline"));
+  v.push_back(row("Fit Frame to Text", "x_fit_rect_to_text"));
   v.push_back(submenu("Text Wrap", {later("Make", "x_type_wrap_make", kTypeLayers),
                                     later("Release", "x_type_wrap_release", kTypeLayers)}));
   v.push_back(separator());

@@ -194,9 +194,12 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_path, true, std::nullopt},
       {tool_zoom, true, std::nullopt},
       {tool_hand, true, std::nullopt},
-      // No canvas draws type yet; anchors are edited in vector windows only.
+      // Type is drawn in vector windows only (raster type layers are not
+      // made yet); anchors are edited in vector windows only.
       {tool_text, true, "Text" + not_built},
-      {tool_text_paragraph, false, "Area Type" + not_built},
+      {tool_text_path, true, "Type on Path" + not_built},
+      {tool_text_paragraph, false, std::nullopt},
+      {tool_text_path, false, std::nullopt},
       {tool_add_anchor, true, "Add Anchor" + not_built},
       {tool_add_anchor, false, std::nullopt},
       {tool_convert_anchor, false, std::nullopt},
