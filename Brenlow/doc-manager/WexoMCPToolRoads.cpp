@@ -17,6 +17,10 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
+#include "Brenlow/models/mcp/mcp_layer_tools.h"
+#include "Brenlow/models/mcp/mcp_tool_common.h"
+#include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/models/mcp/mcp_output_paths.h"
 #include "Brenlow/models/settings/print_settings.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
@@ -37,6 +41,17 @@ json refusal(const std::string& error) { return {{"ok", false}, {"error", error}
 std::string lowered_name(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// The window as the handlers see it: its colours at the moment of the call
+// and the refreshes they ask for.
+WexoMCPWindow window_of(WexoDocManager& m) {
+  WexoMCPWindow window;
+  window.foreground = [&m] { return hex_to_rgb_default_black(m.svg_info_panel_sui_vm->fillHex()); };
+  window.background = [&m] { return hex_to_rgb_default_white(m.svg_info_panel_sui_vm->strokeHex()); };
+  window.documentDidChange = [&m] { m.divuz_document_did_change(); };
+  window.selectAllLayers = [&m] { m.divuz_layers().selectAllLayers(); };
+  return window;
 }
 
 using Handler = std::function<json(WexoMCPToolRoads&, WexoDocManager&, const json&)>;
@@ -79,6 +94,10 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_history_tool(*m.divuz_model, a, [&m] { m.divuz_document_did_change(); });
        }},
+      {"bq_layers",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_layers_tool(*m.divuz_model, a, window_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -88,7 +107,7 @@ const std::vector<ToolRow>& tool_rows() {
 // Raster tools whose handlers this build does not have yet: they refuse by
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
-    "bq_export",       "bq_quick_save",     "bq_screenshot",      "bq_place",        "bq_layers",
+    "bq_export",       "bq_quick_save",     "bq_screenshot",      "bq_place",
     "bq_select",       "bq_fill",           "bq_clear",           "bq_adjust",       "bq_filter_list",
     "bq_filter",       "bq_mode",           "bq_image_size",      "bq_canvas_size",  "bq_rotate_flip",
     "bq_crop",         "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the raster tool handlers share: the window facts they read at the
+// moment of a call (its colours) and the window work they ask for after an
+// edit (refreshes, palettes), handed in as plain callbacks so the handlers
+// work on a raster model alone; and the small readers every handler uses.
+// Main thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace brenlow {
+
+struct WexoMCPWindow {
+  // The window's foreground and background as 0xRRGGBB (black and white
+  // when the window has no readable colour).
+  std::function<std::uint32_t()> foreground;
+  std::function<std::uint32_t()> background;
+  // After an edit that changed the document's size, mode or layers.
+  std::function<void()> documentDidChange;
+  // The Layers palette's Select All (every row but the Background).
+  std::function<void()> selectAllLayers;
+
+  std::uint32_t foregroundRGB() const { return foreground ? foreground() : 0x000000u; }
+  std::uint32_t backgroundRGB() const { return background ? background() : 0xFFFFFFu; }
+  void changed() const {
+    if (documentDidChange) documentDidChange();
+  }
+};
+
+nlohmann::json mcp_refusal(const std::string& error);
+std::string mcp_lowered(std::string text);
+
+// "id" when it holds a JSON number whose unsigned 64-bit value is not 0;
+// none otherwise (a string, a boolean, 0, a negative or non-finite number).
+std::optional<std::uint64_t> mcp_arg_layer_id(const nlohmann::json& args, const char* key = "id");
+
+// A percentage as the model's 0…255: p × 255 / 100 rounded half away from
+// zero and clamped; `absent` when the key is missing.
+std::int64_t mcp_arg_opacity_255(const nlohmann::json& args, const char* key = "opacity", std::int64_t absent = 255);
+
+// The word of a layer kind code: "pixel", "group", "smart_object",
+// "adjustment"; "none" for any other.
+std::string mcp_layer_kind_key(int kind);
+
+}  // namespace brenlow
