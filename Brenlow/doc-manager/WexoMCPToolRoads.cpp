@@ -17,7 +17,9 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
+#include "Brenlow/models/mcp/mcp_adjust_tools.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/mcp/mcp_tool_common.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
@@ -51,6 +53,7 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.background = [&m] { return hex_to_rgb_default_white(m.svg_info_panel_sui_vm->strokeHex()); };
   window.documentDidChange = [&m] { m.divuz_document_did_change(); };
   window.selectAllLayers = [&m] { m.divuz_layers().selectAllLayers(); };
+  window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
 }
 
@@ -98,6 +101,14 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_layers_tool(*m.divuz_model, a, window_of(m));
        }},
+      {"bq_adjust",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_adjust_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_filter",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_filter_tool(*m.divuz_model, a, window_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -108,8 +119,8 @@ const std::vector<ToolRow>& tool_rows() {
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
     "bq_export",       "bq_quick_save",     "bq_screenshot",      "bq_place",
-    "bq_select",       "bq_fill",           "bq_clear",           "bq_adjust",       "bq_filter_list",
-    "bq_filter",       "bq_mode",           "bq_image_size",      "bq_canvas_size",  "bq_rotate_flip",
+    "bq_select",       "bq_fill",           "bq_clear",           "bq_filter_list",
+    "bq_mode",           "bq_image_size",      "bq_canvas_size",  "bq_rotate_flip",
     "bq_crop",         "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
     "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",
     "bq_apply_image",  "bq_calculate",      "bq_transform",       "bq_stroke",       "bq_define_pattern",

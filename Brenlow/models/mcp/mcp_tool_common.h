@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,8 @@ struct WexoMCPWindow {
   std::function<void()> documentDidChange;
   // The Layers palette's Select All (every row but the Background).
   std::function<void()> selectAllLayers;
+  // Image ▸ Adjustments ▸ Auto White Balance of the window.
+  std::function<bool()> autoWhiteBalance;
 
   std::uint32_t foregroundRGB() const { return foreground ? foreground() : 0x000000u; }
   std::uint32_t backgroundRGB() const { return background ? background() : 0xFFFFFFu; }
@@ -42,6 +45,14 @@ std::optional<std::uint64_t> mcp_arg_layer_id(const nlohmann::json& args, const 
 // A percentage as the model's 0…255: p × 255 / 100 rounded half away from
 // zero and clamped; `absent` when the key is missing.
 std::int64_t mcp_arg_opacity_255(const nlohmann::json& args, const char* key = "opacity", std::int64_t absent = 255);
+
+// The numbers of an array argument: present only when the key holds an
+// array whose every element is a JSON number or boolean.
+std::optional<std::vector<double>> mcp_arg_numbers(const nlohmann::json& args, const char* key);
+
+// A whole number (fraction dropped toward zero) that fits 32 bits; none for
+// a non-finite value or one beyond the range.
+std::optional<std::int32_t> mcp_int32_of(double value);
 
 // The word of a layer kind code: "pixel", "group", "smart_object",
 // "adjustment"; "none" for any other.

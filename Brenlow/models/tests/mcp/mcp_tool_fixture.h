@@ -14,7 +14,11 @@
 
 #include "Brenlow/models/mcp/mcp_tool_common.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/colour_sampling.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 #include "raster-engine/tests/document_state.h"
@@ -35,6 +39,22 @@ class MCPToolFixture : public ::testing::Test {
     utilities::WexoDebugLog::shared().clear();
   }
   void TearDown() override { platform::drain_main_queue(); }
+
+  // The composite colour at a pixel, 0xRRGGBB.
+  std::uint32_t pixel(std::int64_t x, std::int64_t y) const {
+    const skiabridge::WexoDivuzSample s = model->sampling().sampleColorAt(x, y);
+    return std::uint32_t(s.r) << 16 | std::uint32_t(s.g) << 8 | s.b;
+  }
+  // Paints a rectangle of the active layer with `rgb` (not counted as a
+  // tool's step) and leaves no selection.
+  void paint(const skiabridge::WexoDivuzRect& rect, std::uint32_t rgb) {
+    std::string error;
+    ASSERT_TRUE(model->selection().selectRect(rect, 0, 0, false, &error)) << error;
+    skiabridge::WexoDivuzFillOptions fill;
+    fill.foreground = rgb;
+    ASSERT_TRUE(model->fillStroke().fillWithOptions(fill, &error)) << error;
+    ASSERT_TRUE(model->selection().deselect(&error)) << error;
+  }
 
   std::string dump() const { return photodoc::testing::DocumentState::of(*model->document()); }
 
