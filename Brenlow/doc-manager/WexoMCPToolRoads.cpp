@@ -18,7 +18,9 @@
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
+#include "Brenlow/models/mcp/mcp_geometry_tools.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/mcp/mcp_tool_common.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -53,6 +55,14 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.background = [&m] { return hex_to_rgb_default_white(m.svg_info_panel_sui_vm->strokeHex()); };
   window.documentDidChange = [&m] { m.divuz_document_did_change(); };
   window.selectAllLayers = [&m] { m.divuz_layers().selectAllLayers(); };
+  window.documentConverted = [&m] {
+    m.sync_canvas_size();
+    m.divuz_document_did_change();
+    // The Channels palette shows this window's new planes at once.
+    WexoChannelsVM& channels = WexoChannelsVM::shared();
+    if (channels.boundDoc().get() != &m) channels.setDoc(m.shared_from_this());
+    channels.refreshNow();
+  };
   window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
 }
@@ -109,6 +119,30 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_filter_tool(*m.divuz_model, a, window_of(m));
        }},
+      {"bq_mode",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_mode_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_image_size",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_image_size_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_canvas_size",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_canvas_size_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_rotate_flip",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_rotate_flip_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_crop",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_crop_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_trap",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_trap_tool(*m.divuz_model, a, window_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -120,12 +154,11 @@ const std::vector<ToolRow>& tool_rows() {
 constexpr std::string_view kNotBuilt[] = {
     "bq_export",       "bq_quick_save",     "bq_screenshot",      "bq_place",
     "bq_select",       "bq_fill",           "bq_clear",           "bq_filter_list",
-    "bq_mode",           "bq_image_size",      "bq_canvas_size",  "bq_rotate_flip",
-    "bq_crop",         "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
+    "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
     "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",
     "bq_apply_image",  "bq_calculate",      "bq_transform",       "bq_stroke",       "bq_define_pattern",
     "bq_color",        "bq_paths",          "bq_actions",         "bq_split_channels", "bq_merge_channels",
-    "bq_color_table",  "bq_trap",           "bq_histogram",       "bq_smart_object", "bq_define_brush",
+    "bq_color_table",         "bq_histogram",       "bq_smart_object", "bq_define_brush",
     "bq_gradient",     "bq_bucket",         "bq_brushes",         "bq_swatches",     "bq_tool",
     "bq_guides",       "bq_proof",          "bq_color_profile",   "bq_separation",
 };

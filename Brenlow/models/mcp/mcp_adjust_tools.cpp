@@ -72,13 +72,8 @@ class Int32Args {
 };
 
 template <typename Call>
-json step(const std::string& label, RasterSession& model, Call call) {
-  return mcp_bq_step(label, model, json::object(), [&](RasterSession& m, std::optional<std::string>* error) {
-    std::string reason;
-    const bool done = call(m, &reason);
-    if (!done && !reason.empty()) *error = reason;
-    return done;
-  });
+json adjustment_step(const std::string& label, RasterSession& model, Call call) {
+  return mcp_facade_step(label, model, json::object(), call);
 }
 
 json levels(RasterSession& model, const json& args, Int32Args& ints) {
@@ -103,7 +98,7 @@ json levels(RasterSession& model, const json& args, Int32Args& ints) {
       const std::int32_t* v = values.data() + b * 6;
       four[b] = {v[0], v[1], v[2], v[3], v[4], v[5]};
     }
-    return step("Levels", model, [&](RasterSession& m, std::string* e) { return m.tonal().levelsWithBands(four, e); });
+    return adjustment_step("Levels", model, [&](RasterSession& m, std::string* e) { return m.tonal().levelsWithBands(four, e); });
   }
   photodoc::pixel_ops::LevelsParams params;
   params.in_black = ints.get("input_lo", 0);
@@ -114,7 +109,7 @@ json levels(RasterSession& model, const json& args, Int32Args& ints) {
   params.channel = ints.get("channel", -1);
   if (ints.error()) return mcp_refusal(*ints.error());
   if (!std::isfinite(params.gamma)) return mcp_refusal("bq_adjust levels: `gamma` must be a finite number.");
-  return step("Levels", model, [&](RasterSession& m, std::string* e) { return m.tonal().levelsWithParams(params, e); });
+  return adjustment_step("Levels", model, [&](RasterSession& m, std::string* e) { return m.tonal().levelsWithParams(params, e); });
 }
 
 json curves(RasterSession& model, const json& args) {
@@ -140,7 +135,7 @@ json curves(RasterSession& model, const json& args) {
     }
     bands.push_back(std::move(knots));
   }
-  return step("Curves", model, [&](RasterSession& m, std::string* e) { return m.adjustments().curvesWithBands(bands, e); });
+  return adjustment_step("Curves", model, [&](RasterSession& m, std::string* e) { return m.adjustments().curvesWithBands(bands, e); });
 }
 
 json white_balance(RasterSession& model, const json& args) {
@@ -163,7 +158,7 @@ json white_balance(RasterSession& model, const json& args) {
   wheels[20] = 0.12;
   wheels[21] = wheels[22] = 0.22;
   wheels[26] = 1.0;
-  return step("White Balance", model, [&](RasterSession& m, std::string* e) {
+  return adjustment_step("White Balance", model, [&](RasterSession& m, std::string* e) {
     return m.adjustments().colorWheels(wheels.data(), "White Balance", e);
   });
 }
@@ -204,7 +199,7 @@ json mcp_adjust_tool(RasterSession& model, const json& args, const WexoMCPWindow
   const std::string op = mcp_lowered(mcp_arg_string(args, "op").value_or(""));
   Int32Args ints(args, "bq_adjust " + op);
   if (op == "invert") {
-    return step("Invert", model, [](RasterSession& m, std::string* e) { return m.tonal().invertActiveLayer(e); });
+    return adjustment_step("Invert", model, [](RasterSession& m, std::string* e) { return m.tonal().invertActiveLayer(e); });
   }
   if (op == "levels") return levels(model, args, ints);
   if (op == "brightness_contrast") {
@@ -214,7 +209,7 @@ json mcp_adjust_tool(RasterSession& model, const json& args, const WexoMCPWindow
     params.midpoint = -1;
     params.channel = ints.get("channel", -1);
     if (ints.error()) return mcp_refusal(*ints.error());
-    return step("Brightness/Contrast", model,
+    return adjustment_step("Brightness/Contrast", model,
                 [&](RasterSession& m, std::string* e) { return m.adjustments().brightnessContrast(params, e); });
   }
   if (op == "color_balance") {
@@ -244,20 +239,20 @@ json mcp_adjust_tool(RasterSession& model, const json& args, const WexoMCPWindow
     std::copy(hue.begin(), hue.end(), params.range_hue);
     std::copy(sat.begin(), sat.end(), params.range_saturation);
     std::copy(light.begin(), light.end(), params.range_lightness);
-    return step("Hue/Saturation", model,
+    return adjustment_step("Hue/Saturation", model,
                 [&](RasterSession& m, std::string* e) { return m.adjustments().hueSaturation(params, e); });
   }
   if (op == "threshold") {
     const std::int64_t level = mcp_arg_int(args, "level").value_or(128);
-    return step("Threshold", model, [&](RasterSession& m, std::string* e) { return m.adjustments().threshold(level, e); });
+    return adjustment_step("Threshold", model, [&](RasterSession& m, std::string* e) { return m.adjustments().threshold(level, e); });
   }
   if (op == "posterize") {
     const std::int64_t n = mcp_arg_int(args, "posterize_levels").value_or(mcp_arg_int(args, "levels").value_or(4));
-    return step("Posterize", model, [&](RasterSession& m, std::string* e) { return m.adjustments().posterize(n, e); });
+    return adjustment_step("Posterize", model, [&](RasterSession& m, std::string* e) { return m.adjustments().posterize(n, e); });
   }
   if (op == "equalize") {
     const bool only = mcp_arg_bool(args, "selection_only").value_or(false);
-    return step("Equalize", model,
+    return adjustment_step("Equalize", model,
                 [&](RasterSession& m, std::string* e) { return m.adjustments().equalizeUseSelectionOnly(only, e); });
   }
   if (op == "curves") return curves(model, args);
@@ -270,7 +265,7 @@ json mcp_adjust_tool(RasterSession& model, const json& args, const WexoMCPWindow
     const std::vector<std::int32_t> adjust = ints.whole("adjust", *numbers, std::make_pair(-100, 100));
     if (ints.error()) return mcp_refusal(*ints.error());
     const bool relative = mcp_arg_bool(args, "relative").value_or(true);
-    return step("Selective Color", model, [&](RasterSession& m, std::string* e) {
+    return adjustment_step("Selective Color", model, [&](RasterSession& m, std::string* e) {
       return m.adjustments().selectiveColor(adjust.data(), relative, e);
     });
   }
@@ -288,7 +283,7 @@ json mcp_adjust_tool(RasterSession& model, const json& args, const WexoMCPWindow
       const double whole = std::isfinite(n) ? std::fmod(std::trunc(n), 256.0) : 0.0;
       maps[i] = std::uint8_t(int(whole < 0 ? whole + 256.0 : whole) & 0xFF);
     }
-    return step("Arbitrary Map", model,
+    return adjustment_step("Arbitrary Map", model,
                 [&](RasterSession& m, std::string* e) { return m.adjustments().arbitraryMap(maps.data(), e); });
   }
   return mcp_refusal("bq_adjust: unknown op '" + op + "'.");

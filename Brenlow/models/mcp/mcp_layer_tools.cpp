@@ -21,8 +21,6 @@ namespace {
 using json = nlohmann::json;
 using skiabridge::RasterSession;
 
-std::string reason_or_refused(const std::string& error) { return error.empty() ? std::string("refused") : error; }
-
 std::string layer_name(const RasterSession& model, std::uint64_t id) {
   const std::optional<skiabridge::WexoDivuzLayerInfo> info = model.layers().layerInfo(id);
   return info ? info->name : std::string();
@@ -38,23 +36,12 @@ json list_answer(const RasterSession& model) {
 // The answer of an action that made a layer with a model call of its own.
 json made_layer(RasterSession& model, std::uint64_t id, const std::string& error, const char* prefix,
                 const char* step) {
-  if (id == 0) return mcp_refusal(std::string(prefix) + reason_or_refused(error));
+  if (id == 0) return mcp_refusal(std::string(prefix) + mcp_reason_or_refused(error));
   return {{"ok", true},
           {"layer_id", id},
           {"name", layer_name(model, id)},
           {"layer_count", model.layerCount()},
           {"step", step}};
-}
-
-// A step-runner edit of one facade call on the target.
-template <typename Call>
-json step(const std::string& label, RasterSession& model, const json& extra, Call call) {
-  return mcp_bq_step(label, model, extra, [&](RasterSession& m, std::optional<std::string>* error) {
-    std::string reason;
-    const bool done = call(m, &reason);
-    if (!done && !reason.empty()) *error = reason;
-    return done;
-  });
 }
 
 json reorder(RasterSession& model, std::uint64_t target, const json& args) {
@@ -73,7 +60,7 @@ json reorder(RasterSession& model, std::uint64_t target, const json& args) {
                                {"back", "Send to Back", &skiabridge::LayerCommands::sendToBack}};
     for (const Row& row : rows) {
       if (key == row.move) {
-        return step(row.label, model, json::object(),
+        return mcp_facade_step(row.label, model, json::object(),
                     [&](RasterSession&, std::string* e) { return (layers.*row.call)(target, e); });
       }
     }
@@ -81,7 +68,7 @@ json reorder(RasterSession& model, std::uint64_t target, const json& args) {
   }
   const std::uint64_t parent = mcp_arg_layer_id(args, "parent_id").value_or(0);
   const std::int64_t index = mcp_arg_int(args, "index").value_or(-1);
-  return step("Layer Order", model, json::object(),
+  return mcp_facade_step("Layer Order", model, json::object(),
               [&](RasterSession&, std::string* e) { return layers.moveLayer(target, parent, index, e); });
 }
 
@@ -90,7 +77,7 @@ json set_properties(RasterSession& model, std::uint64_t target, const json& args
   json applied = json::array();
   std::string error;
   const auto fail = [&](const char* property) {
-    return mcp_refusal(std::string("bq_layers set ") + property + ": " + reason_or_refused(error));
+    return mcp_refusal(std::string("bq_layers set ") + property + ": " + mcp_reason_or_refused(error));
   };
   if (const std::optional<bool> visible = mcp_arg_bool(args, "visible")) {
     if (!layers.setLayerVisible(target, *visible, &error)) return fail("visible");
@@ -129,7 +116,7 @@ json via_layer(RasterSession& model, const std::string& action, const json& args
   std::string error;
   const std::uint64_t id =
       model.layers().layerViaCopyMovedByDx(dx, dy, action == "via_cut", window.backgroundRGB(), &error);
-  if (id == 0) return mcp_refusal("bq_layers " + action + ": " + reason_or_refused(error));
+  if (id == 0) return mcp_refusal("bq_layers " + action + ": " + mcp_reason_or_refused(error));
   utilities::WexoDebugLog::log("mcp", "bq_layers " + action + " \u2014 layer " + std::to_string(id));
   return {{"ok", true},
           {"step", action == "via_cut" ? "Layer Via Cut" : "Layer Via Copy"},
@@ -164,7 +151,7 @@ json mcp_layers_tool(RasterSession& model, const json& args, const WexoMCPWindow
   }
   if (action == "duplicate_all") {
     const std::uint64_t id = layers.duplicateAllLayers(&error);
-    if (id == 0) return mcp_refusal("bq_layers duplicate_all: " + reason_or_refused(error));
+    if (id == 0) return mcp_refusal("bq_layers duplicate_all: " + mcp_reason_or_refused(error));
     return {{"ok", true}, {"layer_id", id}, {"layer_count", model.layerCount()}, {"step", "Duplicate All Layers"}};
   }
   if (action == "group") {
@@ -185,41 +172,41 @@ json mcp_layers_tool(RasterSession& model, const json& args, const WexoMCPWindow
     return made_layer(model, id, error, "bq_layers group: ", "Group Layers");
   }
   if (action == "ungroup") {
-    return step("Ungroup", model, json::object(), [&](RasterSession&, std::string* e) { return layers.ungroup(target, e); });
+    return mcp_facade_step("Ungroup", model, json::object(), [&](RasterSession&, std::string* e) { return layers.ungroup(target, e); });
   }
   if (action == "merge_down") {
-    return step("Merge Down", model, json::object(),
+    return mcp_facade_step("Merge Down", model, json::object(),
                 [&](RasterSession&, std::string* e) { return layers.mergeDown(target, e); });
   }
   if (action == "merge_visible") {
-    return step("Merge Visible", model, json::object(),
+    return mcp_facade_step("Merge Visible", model, json::object(),
                 [&](RasterSession&, std::string* e) { return layers.mergeVisible(e); });
   }
   if (action == "flatten") {
-    return step("Flatten Image", model, json::object(), [&](RasterSession&, std::string* e) { return layers.flatten(e); });
+    return mcp_facade_step("Flatten Image", model, json::object(), [&](RasterSession&, std::string* e) { return layers.flatten(e); });
   }
   if (action == "from_background") {
-    return step("Layer From Background", model, json::object(),
+    return mcp_facade_step("Layer From Background", model, json::object(),
                 [&](RasterSession&, std::string* e) { return layers.layerFromBackground(target, e); });
   }
   if (action == "to_background") {
-    return step("Background From Layer", model, json::object(),
+    return mcp_facade_step("Background From Layer", model, json::object(),
                 [&](RasterSession&, std::string* e) { return layers.backgroundFromLayer(target, e); });
   }
   if (action == "delete") {
-    json reply = step("Delete Layer", model, json::object(),
+    json reply = mcp_facade_step("Delete Layer", model, json::object(),
                       [&](RasterSession&, std::string* e) { return layers.deleteLayer(target, e); });
     // Read after the step: the count the document has now.
     if (reply.value("ok", false)) reply["layer_count"] = model.layerCount();
     return reply;
   }
   if (action == "delete_hidden") {
-    return step("Delete Hidden Layers", model, json::object(),
+    return mcp_facade_step("Delete Hidden Layers", model, json::object(),
                 [&](RasterSession&, std::string* e) { return layers.deleteHiddenLayers(e); });
   }
   if (action == "rename") {
     if (!name) return mcp_refusal("bq_layers rename: `name` is required.");
-    return step("Rename Layer", model, {{"name", *name}},
+    return mcp_facade_step("Rename Layer", model, {{"name", *name}},
                 [&](RasterSession&, std::string* e) { return layers.renameLayer(target, *name, e); });
   }
   if (action == "select") {
@@ -238,7 +225,7 @@ json mcp_layers_tool(RasterSession& model, const json& args, const WexoMCPWindow
     }
     const std::uint64_t id = model.fillStroke().newPatternFillLayer(
         name.value_or(""), mcp_arg_string(args, "blend").value_or("normal"), mcp_arg_opacity_255(args), &error);
-    if (id == 0) return mcp_refusal("bq_layers new_fill_pattern: " + reason_or_refused(error));
+    if (id == 0) return mcp_refusal("bq_layers new_fill_pattern: " + mcp_reason_or_refused(error));
     return {{"ok", true},
             {"step", "New Fill Layer"},
             {"layer_id", id},
@@ -254,7 +241,7 @@ json mcp_layers_tool(RasterSession& model, const json& args, const WexoMCPWindow
       return mcp_refusal("bq_layers rasterize: layer " + std::to_string(target) + " is not a smart object (it is " +
                          mcp_layer_kind_key(kind) + ") \u2014 only a smart object has vector contents to rasterize.");
     }
-    return step("Rasterize Layer", model, {{"layer_id", target}}, [&](RasterSession& m, std::string* e) {
+    return mcp_facade_step("Rasterize Layer", model, {{"layer_id", target}}, [&](RasterSession& m, std::string* e) {
       return m.smartObjects().rasterizeSmartObject(target, e);
     });
   }

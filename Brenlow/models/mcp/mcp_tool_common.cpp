@@ -4,6 +4,11 @@
 #include <cctype>
 #include <cmath>
 
+#include <unistd.h>
+
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "raster-engine/document/divuz_document.h"
+
 namespace brenlow {
 
 using json = nlohmann::json;
@@ -13,6 +18,10 @@ json mcp_refusal(const std::string& error) { return {{"ok", false}, {"error", er
 std::string mcp_lowered(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+std::string mcp_reason_or_refused(const std::string& reason) {
+  return reason.empty() ? std::string("refused") : reason;
 }
 
 std::optional<std::uint64_t> mcp_arg_layer_id(const json& args, const char* key) {
@@ -69,6 +78,29 @@ std::optional<std::int32_t> mcp_int32_of(double value) {
   const double whole = std::trunc(value);
   if (whole < -2147483648.0 || whole > 2147483647.0) return std::nullopt;
   return std::int32_t(whole);
+}
+
+std::uint64_t mcp_memory_budget() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page <= 0) return std::uint64_t(1) << 31;
+  return std::uint64_t(pages) / 2 * std::uint64_t(page);
+}
+
+std::optional<std::string> mcp_size_refusal(const skiabridge::RasterSession& model, double rows, double cols) {
+  if (!std::isfinite(rows) || !std::isfinite(cols) || rows < 1 || cols < 1 ||
+      rows > photodoc::kMaxDocumentHeight || cols > photodoc::kMaxDocumentWidth) {
+    return std::string("a document is 1\u202630720 pixels wide and 1\u202632767 high.");
+  }
+  const std::uint64_t bytes = model.sizeInfoForRows(std::int64_t(rows), std::int64_t(cols), model.dpi()).layeredBytes;
+  const std::uint64_t budget = mcp_memory_budget();
+  if (bytes > budget) {
+    constexpr std::uint64_t mb = 1024 * 1024;
+    return std::to_string(std::int64_t(cols)) + "\u00d7" + std::to_string(std::int64_t(rows)) + " px would hold " +
+           std::to_string(bytes / mb) + " MB with this document's layers and channels, more than the " +
+           std::to_string(budget / mb) + " MB an outside request may use.";
+  }
+  return std::nullopt;
 }
 
 std::string mcp_layer_kind_key(int kind) {

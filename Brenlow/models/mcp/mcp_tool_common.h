@@ -14,6 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/mcp/mcp_bq_step.h"
+
+namespace skiabridge {
+class RasterSession;
+}
+
 namespace brenlow {
 
 struct WexoMCPWindow {
@@ -25,6 +31,9 @@ struct WexoMCPWindow {
   std::function<void()> documentDidChange;
   // The Layers palette's Select All (every row but the Background).
   std::function<void()> selectAllLayers;
+  // After a change of mode or size: the canvas and status bar take the
+  // new size and the Channels palette follows this window now.
+  std::function<void()> documentConverted;
   // Image ▸ Adjustments ▸ Auto White Balance of the window.
   std::function<bool()> autoWhiteBalance;
 
@@ -33,10 +42,15 @@ struct WexoMCPWindow {
   void changed() const {
     if (documentDidChange) documentDidChange();
   }
+  void converted() const {
+    if (documentConverted) documentConverted();
+  }
 };
 
 nlohmann::json mcp_refusal(const std::string& error);
 std::string mcp_lowered(std::string text);
+// The model's sentence, or "refused" when it gave none.
+std::string mcp_reason_or_refused(const std::string& reason);
 
 // "id" when it holds a JSON number whose unsigned 64-bit value is not 0;
 // none otherwise (a string, a boolean, 0, a negative or non-finite number).
@@ -53,6 +67,27 @@ std::optional<std::vector<double>> mcp_arg_numbers(const nlohmann::json& args, c
 // A whole number (fraction dropped toward zero) that fits 32 bits; none for
 // a non-finite value or one beyond the range.
 std::optional<std::int32_t> mcp_int32_of(double value);
+
+// The bytes an edit of outside requests may make the document hold: half
+// the machine's memory.
+std::uint64_t mcp_memory_budget();
+// A refusal sentence (after "tool: ") when a document of rows × cols in the
+// model's mode, layers and channels would pass the budget or the document
+// limits; none when it fits.
+std::optional<std::string> mcp_size_refusal(const skiabridge::RasterSession& model, double rows, double cols);
+
+// One facade call `call(model, &reason)` as the History step `label`
+// through the step runner.
+template <typename Call>
+nlohmann::json mcp_facade_step(const std::string& label, skiabridge::RasterSession& model, const nlohmann::json& extra,
+                               Call call) {
+  return mcp_bq_step(label, model, extra, [&](skiabridge::RasterSession& m, std::optional<std::string>* error) {
+    std::string reason;
+    const bool done = call(m, &reason);
+    if (!done && !reason.empty()) *error = reason;
+    return done;
+  });
+}
 
 // The word of a layer kind code: "pixel", "group", "smart_object",
 // "adjustment"; "none" for any other.
