@@ -20,6 +20,7 @@
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
 #include "Brenlow/models/mcp/mcp_geometry_tools.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
+#include "Brenlow/models/mcp/mcp_transform_tools.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/mcp/mcp_tool_common.h"
@@ -143,6 +144,10 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_trap_tool(*m.divuz_model, a, window_of(m));
        }},
+      {"bq_transform",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_transform_tool(*m.divuz_model, a, window_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -156,7 +161,7 @@ constexpr std::string_view kNotBuilt[] = {
     "bq_select",       "bq_fill",           "bq_clear",           "bq_filter_list",
     "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
     "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",
-    "bq_apply_image",  "bq_calculate",      "bq_transform",       "bq_stroke",       "bq_define_pattern",
+    "bq_apply_image",  "bq_calculate",      "bq_stroke",       "bq_define_pattern",
     "bq_color",        "bq_paths",          "bq_actions",         "bq_split_channels", "bq_merge_channels",
     "bq_color_table",         "bq_histogram",       "bq_smart_object", "bq_define_brush",
     "bq_gradient",     "bq_bucket",         "bq_brushes",         "bq_swatches",     "bq_tool",
