@@ -18,7 +18,9 @@
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
+#include "Brenlow/models/mcp/mcp_channel_tools.h"
 #include "Brenlow/models/mcp/mcp_geometry_tools.h"
+#include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
 #include "Brenlow/models/mcp/mcp_transform_tools.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
@@ -56,14 +58,19 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.background = [&m] { return hex_to_rgb_default_white(m.svg_info_panel_sui_vm->strokeHex()); };
   window.documentDidChange = [&m] { m.divuz_document_did_change(); };
   window.selectAllLayers = [&m] { m.divuz_layers().selectAllLayers(); };
-  window.documentConverted = [&m] {
-    m.sync_canvas_size();
-    m.divuz_document_did_change();
-    // The Channels palette shows this window's new planes at once.
+  window.refreshChannels = [&m] {
     WexoChannelsVM& channels = WexoChannelsVM::shared();
     if (channels.boundDoc().get() != &m) channels.setDoc(m.shared_from_this());
     channels.refreshNow();
   };
+  window.documentConverted = [&m, refresh = window.refreshChannels] {
+    m.sync_canvas_size();
+    m.divuz_document_did_change();
+    // The Channels palette shows this window's new planes at once.
+    refresh();
+  };
+  window.splitChannels = [&m] { return m.raster_command_roads().channelCommands().splitChannels(); };
+  window.hasUnsavedChanges = [&m] { return m.xdoc && m.xdoc->isDocumentEdited(); };
   window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
 }
@@ -148,6 +155,14 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_transform_tool(*m.divuz_model, a, window_of(m));
        }},
+      {"bq_channels",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_channels_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_split_channels",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) {
+         return mcp_split_channels_tool(*m.divuz_model, window_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -157,15 +172,12 @@ const std::vector<ToolRow>& tool_rows() {
 // Raster tools whose handlers this build does not have yet: they refuse by
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
-    "bq_export",       "bq_quick_save",     "bq_screenshot",      "bq_place",
-    "bq_select",       "bq_fill",           "bq_clear",           "bq_filter_list",
-    "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
-    "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",
-    "bq_apply_image",  "bq_calculate",      "bq_stroke",       "bq_define_pattern",
-    "bq_color",        "bq_paths",          "bq_actions",         "bq_split_channels", "bq_merge_channels",
-    "bq_color_table",         "bq_histogram",       "bq_smart_object", "bq_define_brush",
-    "bq_gradient",     "bq_bucket",         "bq_brushes",         "bq_swatches",     "bq_tool",
-    "bq_guides",       "bq_proof",          "bq_color_profile",   "bq_separation",
+    "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_fill", "bq_clear",
+    "bq_filter_list", "bq_pixel", "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text",
+    "bq_layer_mask", "bq_clipboard", "bq_apply_image", "bq_calculate", "bq_stroke", "bq_define_pattern",
+    "bq_color", "bq_paths", "bq_actions", "bq_merge_channels", "bq_color_table", "bq_histogram",
+    "bq_smart_object", "bq_define_brush", "bq_gradient", "bq_bucket", "bq_brushes", "bq_swatches", "bq_tool",
+    "bq_guides", "bq_proof", "bq_color_profile", "bq_separation",
 };
 
 }  // namespace

@@ -34,6 +34,12 @@ struct WexoMCPWindow {
   // After a change of mode or size: the canvas and status bar take the
   // new size and the Channels palette follows this window now.
   std::function<void()> documentConverted;
+  // The Channels palette follows this window and shows its rows now.
+  std::function<void()> refreshChannels;
+  // Image ▸ Mode ▸ Split Channels: the number of channel documents made.
+  std::function<std::int64_t()> splitChannels;
+  // Whether the window's document has unsaved changes.
+  std::function<bool()> hasUnsavedChanges;
   // Image ▸ Adjustments ▸ Auto White Balance of the window.
   std::function<bool()> autoWhiteBalance;
 
