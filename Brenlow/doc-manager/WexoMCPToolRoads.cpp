@@ -22,6 +22,8 @@
 #include "Brenlow/models/mcp/mcp_geometry_tools.h"
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
+#include "Brenlow/models/mcp/mcp_paint_tools.h"
+#include "Brenlow/doc-manager/road_hooks.h"
 #include "Brenlow/models/mcp/mcp_transform_tools.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
@@ -71,6 +73,9 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   };
   window.splitChannels = [&m] { return m.raster_command_roads().channelCommands().splitChannels(); };
   window.hasUnsavedChanges = [&m] { return m.xdoc && m.xdoc->isDocumentEdited(); };
+  window.visibleImageRect = [&m] {
+    return visible_image_rect_of(m.weak_from_this()).value_or(std::array<double, 4>{});
+  };
   window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
 }
@@ -163,6 +168,28 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json&) {
          return mcp_split_channels_tool(*m.divuz_model, window_of(m));
        }},
+      {"bq_clipboard",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_clipboard_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_fill",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_fill_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_stroke",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_stroke_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_gradient",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_gradient_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_bucket",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_bucket_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_clear",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) { return mcp_clear_tool(*m.divuz_model, window_of(m)); }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -172,12 +199,11 @@ const std::vector<ToolRow>& tool_rows() {
 // Raster tools whose handlers this build does not have yet: they refuse by
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
-    "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_fill", "bq_clear",
-    "bq_filter_list", "bq_pixel", "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text",
-    "bq_layer_mask", "bq_clipboard", "bq_apply_image", "bq_calculate", "bq_stroke", "bq_define_pattern",
-    "bq_color", "bq_paths", "bq_actions", "bq_merge_channels", "bq_color_table", "bq_histogram",
-    "bq_smart_object", "bq_define_brush", "bq_gradient", "bq_bucket", "bq_brushes", "bq_swatches", "bq_tool",
-    "bq_guides", "bq_proof", "bq_color_profile", "bq_separation",
+    "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_filter_list", "bq_pixel",
+    "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask",
+    "bq_apply_image", "bq_calculate", "bq_define_pattern", "bq_color", "bq_paths", "bq_actions",
+    "bq_merge_channels", "bq_color_table", "bq_histogram", "bq_smart_object", "bq_define_brush", "bq_brushes",
+    "bq_swatches", "bq_tool", "bq_guides", "bq_proof", "bq_color_profile", "bq_separation",
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // work on a raster model alone; and the small readers every handler uses.
 // Main thread.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ struct WexoMCPWindow {
   std::function<std::int64_t()> splitChannels;
   // Whether the window's document has unsaved changes.
   std::function<bool()> hasUnsavedChanges;
+  // The part of the document the canvas shows, {x, y, width, height};
+  // empty without a canvas.
+  std::function<std::array<double, 4>()> visibleImageRect;
   // Image ▸ Adjustments ▸ Auto White Balance of the window.
   std::function<bool()> autoWhiteBalance;
 
