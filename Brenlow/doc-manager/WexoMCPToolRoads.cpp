@@ -19,6 +19,10 @@
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
 #include "Brenlow/models/mcp/mcp_channel_tools.h"
+#include "Brenlow/models/mcp/mcp_colour_tools.h"
+#include "Brenlow/models/window-controller/WexoDefineBrushCommand.h"
+#include "Brenlow/models/window-controller/WexoFillCommands.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/mcp/mcp_geometry_tools.h"
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
@@ -75,6 +79,24 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.hasUnsavedChanges = [&m] { return m.xdoc && m.xdoc->isDocumentEdited(); };
   window.visibleImageRect = [&m] {
     return visible_image_rect_of(m.weak_from_this()).value_or(std::array<double, 4>{});
+  };
+  window.setColour = [&m](bool background, const std::string& hex) {
+    SVGInfoPanelVM& paint = *m.svg_info_panel_sui_vm;
+    if (background) {
+      paint.strokeHex.set(hex);
+      set_divuz_session_background(hex);
+    } else {
+      paint.fillHex.set(hex);
+      set_divuz_session_foreground(hex);
+    }
+  };
+  window.swapColours = [&m] { m.swapColors(); };
+  window.defaultColours = [&m] { m.defaultColors(); };
+  window.definePattern = [&m](const std::optional<std::string>& name) {
+    return m.raster_command_roads().fillCommands().definePattern(name);
+  };
+  window.defineBrush = [&m](const std::optional<std::string>& name) {
+    return m.raster_command_roads().defineBrushCommand().defineBrush(name);
   };
   window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
@@ -190,6 +212,19 @@ const std::vector<ToolRow>& tool_rows() {
        }},
       {"bq_clear",
        [](WexoMCPToolRoads&, WexoDocManager& m, const json&) { return mcp_clear_tool(*m.divuz_model, window_of(m)); }},
+      {"bq_color", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_color_tool(a, window_of(m)); }},
+      {"bq_define_pattern",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_define_pattern_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_define_brush",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_define_brush_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_swatches",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_swatches_tool(a, m.svg_swatches_vm->swatches(), window_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -201,9 +236,9 @@ const std::vector<ToolRow>& tool_rows() {
 constexpr std::string_view kNotBuilt[] = {
     "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_filter_list", "bq_pixel",
     "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask",
-    "bq_apply_image", "bq_calculate", "bq_define_pattern", "bq_color", "bq_paths", "bq_actions",
-    "bq_merge_channels", "bq_color_table", "bq_histogram", "bq_smart_object", "bq_define_brush", "bq_brushes",
-    "bq_swatches", "bq_tool", "bq_guides", "bq_proof", "bq_color_profile", "bq_separation",
+    "bq_apply_image", "bq_calculate", "bq_paths", "bq_actions", "bq_merge_channels", "bq_color_table",
+    "bq_histogram", "bq_smart_object", "bq_brushes", "bq_tool", "bq_guides", "bq_proof", "bq_color_profile",
+    "bq_separation",
 };
 
 }  // namespace

@@ -44,6 +44,15 @@ struct WexoMCPWindow {
   // The part of the document the canvas shows, {x, y, width, height};
   // empty without a canvas.
   std::function<std::array<double, 4>()> visibleImageRect;
+  // The window's paint colours: set one ("#rrggbb", recorded for the
+  // session), switch them, or back to black and white.
+  std::function<void(bool background, const std::string& hex)> setColour;
+  std::function<void()> swapColours;
+  std::function<void()> defaultColours;
+  // Edit ▸ Define Pattern and Edit ▸ Define Brush under a name (none: the
+  // command's own); the brush's name, none when it was refused.
+  std::function<bool(const std::optional<std::string>& name)> definePattern;
+  std::function<std::optional<std::string>(const std::optional<std::string>& name)> defineBrush;
   // Image ▸ Adjustments ▸ Auto White Balance of the window.
   std::function<bool()> autoWhiteBalance;
 
