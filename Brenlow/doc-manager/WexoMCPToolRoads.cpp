@@ -27,6 +27,8 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
 #include "Brenlow/models/mcp/mcp_paint_tools.h"
+#include "Brenlow/models/mcp/mcp_surround_tools.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/road_hooks.h"
 #include "Brenlow/models/mcp/mcp_transform_tools.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
@@ -98,8 +100,23 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.defineBrush = [&m](const std::optional<std::string>& name) {
     return m.raster_command_roads().defineBrushCommand().defineBrush(name);
   };
+  window.documentFolder = [&m] {
+    return m.xdoc && !m.xdoc->fileURL().empty() ? m.xdoc->fileURL().parent_path() : std::filesystem::path();
+  };
   window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
+}
+
+WexoMCPToolbox toolbox_of(WexoDocManager& m) {
+  WexoMCPToolbox toolbox;
+  toolbox.currentTool = [&m] { return m.current_tool(); };
+  toolbox.selectTool = [&m](wexo_tool tool) { m.select_tool(tool); };
+  toolbox.proofState = [&m] { return m.proof_state(); };
+  toolbox.setProofState = [&m](const WexoProofState& state) { m.color_proof().setProofState(state); };
+  toolbox.documentProof = [&m] {
+    return std::make_pair(m.divuz_model->colorProofPreset(), m.divuz_model->colorProofEnabled());
+  };
+  return toolbox;
 }
 
 using Handler = std::function<json(WexoMCPToolRoads&, WexoDocManager&, const json&)>;
@@ -225,6 +242,12 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_swatches_tool(a, m.svg_swatches_vm->swatches(), window_of(m));
        }},
+      {"bq_smart_object",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_smart_object_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_tool", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_tool_tool(a, toolbox_of(m)); }},
+      {"bq_proof", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_proof_tool(a, toolbox_of(m)); }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -237,8 +260,7 @@ constexpr std::string_view kNotBuilt[] = {
     "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_filter_list", "bq_pixel",
     "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask",
     "bq_apply_image", "bq_calculate", "bq_paths", "bq_actions", "bq_merge_channels", "bq_color_table",
-    "bq_histogram", "bq_smart_object", "bq_brushes", "bq_tool", "bq_guides", "bq_proof", "bq_color_profile",
-    "bq_separation",
+    "bq_histogram", "bq_brushes", "bq_guides", "bq_color_profile", "bq_separation",
 };
 
 }  // namespace

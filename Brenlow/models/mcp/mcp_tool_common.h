@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,6 +54,8 @@ struct WexoMCPWindow {
   // command's own); the brush's name, none when it was refused.
   std::function<bool(const std::optional<std::string>& name)> definePattern;
   std::function<std::optional<std::string>(const std::optional<std::string>& name)> defineBrush;
+  // The folder of the window's document file; empty when never saved.
+  std::function<std::filesystem::path()> documentFolder;
   // Image ▸ Adjustments ▸ Auto White Balance of the window.
   std::function<bool()> autoWhiteBalance;
 
