@@ -27,6 +27,8 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
 #include "Brenlow/models/mcp/mcp_paint_tools.h"
+#include "Brenlow/models/mcp/mcp_path_tools.h"
+#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/mcp/mcp_surround_tools.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/road_hooks.h"
@@ -103,6 +105,7 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.documentFolder = [&m] {
     return m.xdoc && !m.xdoc->fileURL().empty() ? m.xdoc->fileURL().parent_path() : std::filesystem::path();
   };
+  window.brushDiameter = [] { return WexoToolOptionsModel::shared().brushDiameter(); };
   window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
 }
@@ -248,6 +251,10 @@ const std::vector<ToolRow>& tool_rows() {
        }},
       {"bq_tool", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_tool_tool(a, toolbox_of(m)); }},
       {"bq_proof", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_proof_tool(a, toolbox_of(m)); }},
+      {"bq_paths",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_paths_tool(*m.divuz_model, a, window_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -259,8 +266,8 @@ const std::vector<ToolRow>& tool_rows() {
 constexpr std::string_view kNotBuilt[] = {
     "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_filter_list", "bq_pixel",
     "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask",
-    "bq_apply_image", "bq_calculate", "bq_paths", "bq_actions", "bq_merge_channels", "bq_color_table",
-    "bq_histogram", "bq_brushes", "bq_guides", "bq_color_profile", "bq_separation",
+    "bq_apply_image", "bq_calculate", "bq_actions", "bq_merge_channels", "bq_color_table", "bq_histogram",
+    "bq_brushes", "bq_guides", "bq_color_profile", "bq_separation",
 };
 
 }  // namespace

@@ -56,6 +56,8 @@ struct WexoMCPWindow {
   std::function<std::optional<std::string>(const std::optional<std::string>& name)> defineBrush;
   // The folder of the window's document file; empty when never saved.
   std::function<std::filesystem::path()> documentFolder;
+  // The stored brush diameter, what a path stroke without a width uses.
+  std::function<double()> brushDiameter;
   // Image ▸ Adjustments ▸ Auto White Balance of the window.
   std::function<bool()> autoWhiteBalance;
 
