@@ -773,6 +773,7 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
       {"bq_define_brush", false, "bq_define_brush: the tip is the RECTANGULAR selection"},
       {"bq_smart_object", false, "bq_smart_object: layer "},
       {"bq_clipboard", false, "bq_clipboard copy: "},
+      {"bq_paths", true, "Make Path"},
       {"bq_canvas_size", true, "Canvas Size"},
       {"bq_image_size", true, "Image Size"},
       {"bq_rotate_flip", true, "Rotate 90\u00b0 CW"},
@@ -800,14 +801,14 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
       EXPECT_TRUE(call["step"].is_null()) << e.tool;
     }
   }
-  EXPECT_EQ(calls[27]["count"], 3);
   EXPECT_EQ(calls[28]["count"], 3);
+  EXPECT_EQ(calls[29]["count"], 3);
   // New Layer, Fill, Invert, Gaussian Blur, Move, New Channel, Gradient,
-  // Canvas Size, Image Size, Rotate, Crop, Convert Mode, Trap.
-  EXPECT_EQ(calls[29]["history"], 13) << calls[29].dump();
+  // Make Path, Canvas Size, Image Size, Rotate, Crop, Convert Mode, Trap.
+  EXPECT_EQ(calls[30]["history"], 14) << calls[30].dump();
   // Four plates and the alpha channel; the edited source stays open.
-  EXPECT_EQ(calls[31]["count"], 5) << calls[31].dump();
-  EXPECT_EQ(calls[31]["source_closed"], false);
+  EXPECT_EQ(calls[32]["count"], 5) << calls[32].dump();
+  EXPECT_EQ(calls[32]["source_closed"], false);
   for (const char* tool : {"bq_layers", "bq_transform", "bq_proof", "bq_split_channels"}) {
     EXPECT_NE(std::find(found["tools"].begin(), found["tools"].end(), tool), found["tools"].end()) << tool;
   }

@@ -30,6 +30,7 @@ const calls = [
   ["bq_define_brush", {}],
   ["bq_smart_object", {}],
   ["bq_clipboard", { action: "copy" }],
+  ["bq_paths", { action: "create", d: "M 2 2 L 10 2 L 10 10 Z", name: "Wedge" }],
   ["bq_canvas_size", { width: 50, height: 40 }],
   ["bq_image_size", { width: 60, height: 48 }],
   ["bq_rotate_flip", { action: "rotate_90_cw" }],
