@@ -1,11 +1,13 @@
-// The geometry tools of outside requests against ImageMagick: flips, turns,
-// crops and Canvas Size at each of the nine anchors give the very pixels
-// `convert` gives the same picture (AE 0). A missing program skips; one
-// that is there and differs fails.
+// The geometry tools of outside requests against ImageMagick and libvips:
+// flips, turns, crops and Canvas Size at each of the nine anchors give the
+// very pixels `convert` gives the same picture (AE 0); resampling and a
+// turn by 17 degrees come within 40 dB of `vips`. A missing program skips;
+// one that is there and differs fails.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -126,6 +128,88 @@ TEST(MCPGeometryOutsideCheck, flips_turns_crops_and_canvas_sizes_equal_convert) 
     for (std::size_t i = 0; i < mine.size(); ++i) differing += mine[i] != other[i];
     EXPECT_EQ(differing, 0u) << label;
     ASSERT_TRUE(model->undo()) << label;
+  }
+  platform::drain_main_queue();
+}
+
+// Peak signal to noise ratio of two same-size sample strings, in dB; 0 for
+// sizes that differ, a large number for equal ones.
+double psnr(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double squares = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double d = double(static_cast<unsigned char>(a[i])) - double(static_cast<unsigned char>(b[i]));
+    squares += d * d;
+  }
+  if (squares == 0) return 999;
+  return 10 * std::log10(255.0 * 255.0 / (squares / double(a.size())));
+}
+
+TEST(MCPGeometryOutsideCheck, resampling_and_a_free_angle_come_within_40_db_of_vips) {
+  if (!korvi::testing::program_on_path("vips") || !korvi::testing::program_on_path("convert")) {
+    GTEST_SKIP() << "libvips' or ImageMagick's command line is not installed";
+  }
+  platform::mark_main_thread();
+  korvi::testing::TempDir dir;
+  const std::filesystem::path source = dir.path() / "source.png";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-seed", "7", "-size", "96x72", "plasma:orange-steelblue", "-blur",
+                                           "0x1.5", "-strip", "-depth", "8", "PNG24:" + source.string()},
+                                          {}, &error))
+      << error;
+  WexoMCPWindow window;
+  window.background = [] { return 0xFFFF00u; };
+  struct Case {
+    const char* name;
+    json args;
+    std::vector<std::string> vips;
+  };
+  const Case cases[] = {
+      {"image_size", {{"width", 192}, {"height", 144}, {"interp", "bicubic"}}, {"resize", "2", "--kernel", "cubic"}},
+      {"image_size", {{"width", 48}, {"height", 36}, {"interp", "bilinear"}}, {"resize", "0.5", "--kernel", "linear"}},
+      {"rotate_flip", {{"action", "rotate_arbitrary"}, {"degrees", 17}}, {"rotate", "17", "--background", "255 255 0", "--interpolate", "bicubic"}},
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.name) + " " + c.args.dump();
+    std::shared_ptr<skiabridge::WexoDivuzModel> model = skiabridge::WexoDivuzModel::create();
+    ASSERT_TRUE(model->files().openImageAtPath(source.string(), &error)) << error;
+    const json reply = std::string(c.name) == "image_size" ? mcp_image_size_tool(*model, c.args, window)
+                                                           : mcp_rotate_flip_tool(*model, c.args, window);
+    ASSERT_EQ(reply.value("ok", false), true) << label << reply.dump();
+    const std::filesystem::path ours = dir.path() / "ours.ppm", theirs = dir.path() / "theirs.png",
+                                theirs_ppm = dir.path() / "theirs.ppm";
+    write(ours, ppm_of(*model));
+    std::vector<std::string> argv = {"vips", c.vips[0], source.string(), theirs.string()};
+    argv.insert(argv.end(), c.vips.begin() + 1, c.vips.end());
+    ASSERT_TRUE(korvi::testing::run_program(argv, {}, &error)) << label << ": " << error;
+    ASSERT_TRUE(korvi::testing::run_program({"convert", theirs.string(), theirs_ppm.string()}, {}, &error)) << error;
+    const std::string mine = read_ppm(ours), other = read_ppm(theirs_ppm);
+    ASSERT_EQ(mine.substr(0, mine.find('\n')), other.substr(0, other.find('\n'))) << label;
+    std::string a = mine.substr(mine.find('\n') + 1), b = other.substr(other.find('\n') + 1);
+    if (std::string(c.name) == "rotate_flip") {
+      // The turned picture's rim is each program's own blend with the
+      // background: only pixels 3 or more away from it are compared.
+      const std::int64_t w = model->cols(), h = model->rows();
+      const auto background_at = [&](std::int64_t x, std::int64_t y) {
+        const std::size_t i = std::size_t(y * w + x) * 3;
+        return b[i] == char(255) && b[i + 1] == char(255) && b[i + 2] == char(0);
+      };
+      std::string inner_a, inner_b;
+      for (std::int64_t y = 3; y < h - 3; ++y) {
+        for (std::int64_t x = 3; x < w - 3; ++x) {
+          bool rim = false;
+          for (std::int64_t dy = -3; dy <= 3 && !rim; ++dy)
+            for (std::int64_t dx = -3; dx <= 3 && !rim; ++dx) rim = background_at(x + dx, y + dy);
+          if (rim) continue;
+          inner_a.append(a, std::size_t(y * w + x) * 3, 3);
+          inner_b.append(b, std::size_t(y * w + x) * 3, 3);
+        }
+      }
+      ASSERT_GT(inner_a.size(), a.size() / 3) << label;
+      a = inner_a;
+      b = inner_b;
+    }
+    EXPECT_GE(psnr(a, b), 40.0) << label << " (" << psnr(a, b) << " dB)";
   }
   platform::drain_main_queue();
 }
