@@ -18,6 +18,7 @@
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
+#include "Brenlow/models/mcp/mcp_channel_source_tools.h"
 #include "Brenlow/models/mcp/mcp_channel_tools.h"
 #include "Brenlow/models/mcp/mcp_colour_tools.h"
 #include "Brenlow/models/window-controller/WexoDefineBrushCommand.h"
@@ -120,6 +121,33 @@ WexoMCPToolbox toolbox_of(WexoDocManager& m) {
     return std::make_pair(m.divuz_model->colorProofPreset(), m.divuz_model->colorProofEnabled());
   };
   return toolbox;
+}
+
+WexoMCPChannelSources sources_of(WexoDocManager& m) {
+  WexoMCPChannelSources sources;
+  sources.applyImageSources = [&m](std::int64_t rows, std::int64_t cols) {
+    return m.raster_command_roads().channelCommands().collectApplyImageSources(rows, cols);
+  };
+  sources.calculationSources = [&m](std::int64_t rows, std::int64_t cols) {
+    return m.raster_command_roads().channelCommands().collectCalculationSources(rows, cols);
+  };
+  sources.runCalculations = [&m](const WexoCalculateRequest& request,
+                                 const std::vector<WexoChannelCommands::OpenDocument>& documents, std::int64_t rows,
+                                 std::int64_t cols, double dpi) {
+    return m.raster_command_roads().channelCommands().runCalculations(request, documents, rows, cols, dpi);
+  };
+  sources.thisDocument = [&m]() -> const void* { return m.xdoc; };
+  // The Calculations result is the newest open document.
+  sources.frontDocumentName = [] {
+    std::string name;
+    if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+      for (Document* document : documents->documents()) {
+        if (!document->isClosed()) name = document->displayName();
+      }
+    }
+    return name;
+  };
+  return sources;
 }
 
 using Handler = std::function<json(WexoMCPToolRoads&, WexoDocManager&, const json&)>;
@@ -255,6 +283,14 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_paths_tool(*m.divuz_model, a, window_of(m));
        }},
+      {"bq_apply_image",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_apply_image_tool(*m.divuz_model, a, sources_of(m));
+       }},
+      {"bq_calculate",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_calculate_tool(*m.divuz_model, a, sources_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
   };
@@ -265,9 +301,9 @@ const std::vector<ToolRow>& tool_rows() {
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
     "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_filter_list", "bq_pixel",
-    "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask",
-    "bq_apply_image", "bq_calculate", "bq_actions", "bq_merge_channels", "bq_color_table", "bq_histogram",
-    "bq_brushes", "bq_guides", "bq_color_profile", "bq_separation",
+    "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask", "bq_actions",
+    "bq_merge_channels", "bq_color_table", "bq_histogram", "bq_brushes", "bq_guides", "bq_color_profile",
+    "bq_separation",
 };
 
 }  // namespace
