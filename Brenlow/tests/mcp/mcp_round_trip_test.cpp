@@ -785,7 +785,9 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
       {"bq_redo", true, ""},
       {"bq_get_document_info", true, ""},
       {"bq_layers", true, "Flatten Image"},
+      {"bq_apply_image", true, "Apply Image"},
       {"bq_split_channels", true, "Split Channels"},
+      {"bq_calculate", true, "Multiply"},
   };
   const json& calls = found["calls"];
   ASSERT_EQ(calls.size(), std::size(expected)) << output;
@@ -807,8 +809,8 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
   // Make Path, Canvas Size, Image Size, Rotate, Crop, Convert Mode, Trap.
   EXPECT_EQ(calls[30]["history"], 14) << calls[30].dump();
   // Four plates and the alpha channel; the edited source stays open.
-  EXPECT_EQ(calls[32]["count"], 5) << calls[32].dump();
-  EXPECT_EQ(calls[32]["source_closed"], false);
+  EXPECT_EQ(calls[33]["count"], 5) << calls[33].dump();
+  EXPECT_EQ(calls[33]["source_closed"], false);
   for (const char* tool : {"bq_layers", "bq_transform", "bq_proof", "bq_split_channels"}) {
     EXPECT_NE(std::find(found["tools"].begin(), found["tools"].end(), tool), found["tools"].end()) << tool;
   }

@@ -42,7 +42,9 @@ const calls = [
   ["bq_redo", { times: 3 }],
   ["bq_get_document_info", { include_history: true }],
   ["bq_layers", { action: "flatten" }],
+  ["bq_apply_image", { blending: "multiply" }],
   ["bq_split_channels", {}],
+  ["bq_calculate", { op: "multiply" }],
 ];
 
 (async () => {
