@@ -19,6 +19,28 @@
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_brushes_tool.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
+#include "Brenlow/models/mcp/mcp_adjust_tools.h"
+#include "Brenlow/models/mcp/mcp_channel_source_tools.h"
+#include "Brenlow/models/mcp/mcp_channel_tools.h"
+#include "Brenlow/models/mcp/mcp_colour_tools.h"
+#include "Brenlow/models/window-controller/WexoDefineBrushCommand.h"
+#include "Brenlow/models/window-controller/WexoFillCommands.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
+#include "Brenlow/models/mcp/mcp_geometry_tools.h"
+#include "Brenlow/models/window-controller/WexoChannelCommands.h"
+#include "Brenlow/models/mcp/mcp_layer_tools.h"
+#include "Brenlow/models/mcp/mcp_paint_tools.h"
+#include "Brenlow/models/mcp/mcp_path_tools.h"
+#include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "Brenlow/models/mcp/mcp_surround_tools.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
+#include "Brenlow/doc-manager/road_hooks.h"
+#include "Brenlow/models/mcp/mcp_transform_tools.h"
+#include "Brenlow/doc-manager/WexoChannelsVM.h"
+#include "Brenlow/models/window-controller/WexoAdjustCommands.h"
+#include "Brenlow/models/mcp/mcp_tool_common.h"
+#include "Brenlow/models/controls/paint_hex.h"
+#include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/models/mcp/mcp_output_paths.h"
 #include "Brenlow/models/settings/print_settings.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
@@ -39,6 +61,95 @@ json refusal(const std::string& error) { return {{"ok", false}, {"error", error}
 std::string lowered_name(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// The window as the handlers see it: its colours at the moment of the call
+// and the refreshes they ask for.
+WexoMCPWindow window_of(WexoDocManager& m) {
+  WexoMCPWindow window;
+  window.foreground = [&m] { return hex_to_rgb_default_black(m.svg_info_panel_sui_vm->fillHex()); };
+  window.background = [&m] { return hex_to_rgb_default_white(m.svg_info_panel_sui_vm->strokeHex()); };
+  window.documentDidChange = [&m] { m.divuz_document_did_change(); };
+  window.selectAllLayers = [&m] { m.divuz_layers().selectAllLayers(); };
+  window.refreshChannels = [&m] {
+    WexoChannelsVM& channels = WexoChannelsVM::shared();
+    if (channels.boundDoc().get() != &m) channels.setDoc(m.shared_from_this());
+    channels.refreshNow();
+  };
+  window.documentConverted = [&m, refresh = window.refreshChannels] {
+    m.sync_canvas_size();
+    m.divuz_document_did_change();
+    // The Channels palette shows this window's new planes at once.
+    refresh();
+  };
+  window.splitChannels = [&m] { return m.raster_command_roads().channelCommands().splitChannels(); };
+  window.hasUnsavedChanges = [&m] { return m.xdoc && m.xdoc->isDocumentEdited(); };
+  window.visibleImageRect = [&m] {
+    return visible_image_rect_of(m.weak_from_this()).value_or(std::array<double, 4>{});
+  };
+  window.setColour = [&m](bool background, const std::string& hex) {
+    SVGInfoPanelVM& paint = *m.svg_info_panel_sui_vm;
+    if (background) {
+      paint.strokeHex.set(hex);
+      set_divuz_session_background(hex);
+    } else {
+      paint.fillHex.set(hex);
+      set_divuz_session_foreground(hex);
+    }
+  };
+  window.swapColours = [&m] { m.swapColors(); };
+  window.defaultColours = [&m] { m.defaultColors(); };
+  window.definePattern = [&m](const std::optional<std::string>& name) {
+    return m.raster_command_roads().fillCommands().definePattern(name);
+  };
+  window.defineBrush = [&m](const std::optional<std::string>& name) {
+    return m.raster_command_roads().defineBrushCommand().defineBrush(name);
+  };
+  window.documentFolder = [&m] {
+    return m.xdoc && !m.xdoc->fileURL().empty() ? m.xdoc->fileURL().parent_path() : std::filesystem::path();
+  };
+  window.brushDiameter = [] { return WexoToolOptionsModel::shared().brushDiameter(); };
+  window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
+  return window;
+}
+
+WexoMCPToolbox toolbox_of(WexoDocManager& m) {
+  WexoMCPToolbox toolbox;
+  toolbox.currentTool = [&m] { return m.current_tool(); };
+  toolbox.selectTool = [&m](wexo_tool tool) { m.select_tool(tool); };
+  toolbox.proofState = [&m] { return m.proof_state(); };
+  toolbox.setProofState = [&m](const WexoProofState& state) { m.color_proof().setProofState(state); };
+  toolbox.documentProof = [&m] {
+    return std::make_pair(m.divuz_model->colorProofPreset(), m.divuz_model->colorProofEnabled());
+  };
+  return toolbox;
+}
+
+WexoMCPChannelSources sources_of(WexoDocManager& m) {
+  WexoMCPChannelSources sources;
+  sources.applyImageSources = [&m](std::int64_t rows, std::int64_t cols) {
+    return m.raster_command_roads().channelCommands().collectApplyImageSources(rows, cols);
+  };
+  sources.calculationSources = [&m](std::int64_t rows, std::int64_t cols) {
+    return m.raster_command_roads().channelCommands().collectCalculationSources(rows, cols);
+  };
+  sources.runCalculations = [&m](const WexoCalculateRequest& request,
+                                 const std::vector<WexoChannelCommands::OpenDocument>& documents, std::int64_t rows,
+                                 std::int64_t cols, double dpi) {
+    return m.raster_command_roads().channelCommands().runCalculations(request, documents, rows, cols, dpi);
+  };
+  sources.thisDocument = [&m]() -> const void* { return m.xdoc; };
+  // The Calculations result is the newest open document.
+  sources.frontDocumentName = [] {
+    std::string name;
+    if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+      for (Document* document : documents->documents()) {
+        if (!document->isClosed()) name = document->displayName();
+      }
+    }
+    return name;
+  };
+  return sources;
 }
 
 using Handler = std::function<json(WexoMCPToolRoads&, WexoDocManager&, const json&)>;
@@ -81,6 +192,107 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          return mcp_history_tool(*m.divuz_model, a, [&m] { m.divuz_document_did_change(); });
        }},
+      {"bq_layers",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_layers_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_adjust",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_adjust_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_filter",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_filter_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_mode",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_mode_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_image_size",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_image_size_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_canvas_size",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_canvas_size_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_rotate_flip",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_rotate_flip_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_crop",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_crop_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_trap",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_trap_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_transform",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_transform_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_channels",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_channels_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_split_channels",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) {
+         return mcp_split_channels_tool(*m.divuz_model, window_of(m));
+       }},
+      {"bq_clipboard",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_clipboard_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_fill",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_fill_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_stroke",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_stroke_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_gradient",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_gradient_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_bucket",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_bucket_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_clear",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) { return mcp_clear_tool(*m.divuz_model, window_of(m)); }},
+      {"bq_color", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_color_tool(a, window_of(m)); }},
+      {"bq_define_pattern",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_define_pattern_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_define_brush",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_define_brush_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_swatches",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_swatches_tool(a, m.svg_swatches_vm->swatches(), window_of(m));
+       }},
+      {"bq_smart_object",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_smart_object_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_tool", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_tool_tool(a, toolbox_of(m)); }},
+      {"bq_proof", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_proof_tool(a, toolbox_of(m)); }},
+      {"bq_paths",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_paths_tool(*m.divuz_model, a, window_of(m));
+       }},
+      {"bq_apply_image",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_apply_image_tool(*m.divuz_model, a, sources_of(m));
+       }},
+      {"bq_calculate",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_calculate_tool(*m.divuz_model, a, sources_of(m));
+       }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
       {"bq_brushes",
        [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
@@ -94,16 +306,10 @@ const std::vector<ToolRow>& tool_rows() {
 // Raster tools whose handlers this build does not have yet: they refuse by
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
-    "bq_export",       "bq_quick_save",     "bq_screenshot",      "bq_place",        "bq_layers",
-    "bq_select",       "bq_fill",           "bq_clear",           "bq_adjust",       "bq_filter_list",
-    "bq_filter",       "bq_mode",           "bq_image_size",      "bq_canvas_size",  "bq_rotate_flip",
-    "bq_crop",         "bq_pixel",          "bq_brush_stroke",    "bq_layer_effects", "bq_adjustment_layer",
-    "bq_text",         "bq_layer_mask",     "bq_clipboard",       "bq_channels",
-    "bq_apply_image",  "bq_calculate",      "bq_transform",       "bq_stroke",       "bq_define_pattern",
-    "bq_color",        "bq_paths",          "bq_actions",         "bq_split_channels", "bq_merge_channels",
-    "bq_color_table",  "bq_trap",           "bq_histogram",       "bq_smart_object", "bq_define_brush",
-    "bq_gradient",     "bq_bucket",         "bq_swatches",     "bq_tool",
-    "bq_guides",       "bq_proof",          "bq_color_profile",   "bq_separation",
+    "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_filter_list", "bq_pixel",
+    "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask", "bq_actions",
+    "bq_merge_channels", "bq_color_table", "bq_histogram", "bq_guides", "bq_color_profile",
+    "bq_separation",
 };
 
 }  // namespace

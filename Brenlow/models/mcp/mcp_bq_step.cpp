@@ -22,7 +22,11 @@ nlohmann::json mcp_bq_step(const std::string& label, skiabridge::RasterSession& 
   // A History step moves the cursor or replaces the redo tail; an edit that
   // changed nothing reports no step.
   const bool made_step = model.undoCursor() != cursor_before || model.historyLabels() != steps_before;
-  if (made_step) reply["step"] = label;
+  if (made_step) {
+    reply["step"] = label;
+  } else {
+    reply["changed"] = false;
+  }
   if (extra.is_object()) {
     for (auto it = extra.begin(); it != extra.end(); ++it) reply[it.key()] = it.value();
   }

@@ -21,8 +21,9 @@ namespace brenlow {
 using WexoMCPEdit = std::function<bool(skiabridge::RasterSession&, std::optional<std::string>*)>;
 
 // Success: {"ok": true, "step": label, the extra entries (which may replace
-// "ok" and "step"), "undo_label", "can_undo"}; "step" is left out when the
-// edit made no History step (nothing changed). Failure: {"ok": false,
+// "ok" and "step"), "undo_label", "can_undo"}; when the edit made no
+// History step (nothing changed) "step" is left out and "changed" is
+// false. Failure: {"ok": false,
 // "error": the reason, prefixed with "label: " unless it already names the
 // label}. The model must hold a document.
 nlohmann::json mcp_bq_step(const std::string& label, skiabridge::RasterSession& model, const nlohmann::json& extra,

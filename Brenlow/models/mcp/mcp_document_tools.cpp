@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/models/mcp/mcp_tool_common.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
@@ -21,27 +22,14 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string kind_key(int kind) {
-  switch (kind) {
-    case 1:
-      return "pixel";
-    case 2:
-      return "group";
-    case 3:
-      return "smart_object";
-    case 4:
-      return "adjustment";
-    default:
-      return "none";
-  }
-}
-
 std::string lowered(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-json layer_records(const skiabridge::RasterSession& model) {
+}  // namespace
+
+json mcp_layer_records(const skiabridge::RasterSession& model) {
   json layers = json::array();
   for (const skiabridge::WexoDivuzLayerInfo& info : model.layers().layerTree()) {
     layers.push_back({{"id", info.layerId},
@@ -49,7 +37,7 @@ json layer_records(const skiabridge::RasterSession& model) {
                       {"index", info.index},
                       {"depth", info.depth},
                       {"name", info.name},
-                      {"kind", kind_key(info.kind)},
+                      {"kind", mcp_layer_kind_key(info.kind)},
                       {"visible", info.visible},
                       {"effectively_visible", info.effectivelyVisible},
                       {"locked", info.locked},
@@ -65,7 +53,7 @@ json layer_records(const skiabridge::RasterSession& model) {
   return layers;
 }
 
-json channel_records(const skiabridge::RasterSession& model) {
+json mcp_channel_records(const skiabridge::RasterSession& model) {
   json channels = json::array();
   for (const skiabridge::WexoDivuzChannelInfo& info : model.channelsAndMasks().channels()) {
     channels.push_back({{"row", info.row},
@@ -78,6 +66,8 @@ json channel_records(const skiabridge::RasterSession& model) {
   }
   return channels;
 }
+
+namespace {
 
 json history_with(const skiabridge::RasterSession& model, const json& added) {
   json reply = mcp_history_description(model);
@@ -107,11 +97,11 @@ json mcp_describe_document(const skiabridge::RasterSession& model, const WexoMCP
   const std::optional<skiabridge::WexoDivuzLayerInfo> active =
       model.layers().activeLayerId() != 0 ? model.layers().layerInfo(model.layers().activeLayerId()) : std::nullopt;
   reply["active_layer_name"] = active ? model.activeLayerName() : std::string();
-  reply["active_layer_kind"] = active ? kind_key(active->kind) : std::string("none");
-  reply["layers"] = layer_records(model);
+  reply["active_layer_kind"] = active ? mcp_layer_kind_key(active->kind) : std::string("none");
+  reply["layers"] = mcp_layer_records(model);
   reply["channel_count"] = model.channelCount();
   reply["alpha_channel_count"] = model.alphaChannelCount();
-  reply["channels"] = channel_records(model);
+  reply["channels"] = mcp_channel_records(model);
   reply["active_channel"] = model.channelsAndMasks().activeChannel();
   reply["quick_mask"] = model.quickMaskActive();
   reply["has_selection"] = model.selection().hasSelection();

@@ -27,6 +27,11 @@ struct WexoMCPDocumentFacts {
 nlohmann::json mcp_describe_document(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
                                      const nlohmann::json& args);
 
+// The layer records of the description, top first, each group followed by
+// its contents; and the channel records, the rows of the Channels palette.
+nlohmann::json mcp_layer_records(const skiabridge::RasterSession& model);
+nlohmann::json mcp_channel_records(const skiabridge::RasterSession& model);
+
 // The History as "bq_history" reports it: cursor, steps, count, undo and
 // redo state, dirty.
 nlohmann::json mcp_history_description(const skiabridge::RasterSession& model);

@@ -733,6 +733,89 @@ TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_cal
   EXPECT_EQ(json::parse(found["unknown"]["text"].get<std::string>())["error"], "unknown tool: no_such_tool");
 }
 
+// The raster tools through the SDK's own client, each once: every edit one
+// History step, every refusal its sentence, Undo and Redo over the last
+// three, and Split Channels leaving its edited source open.
+TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
+  const fs::path peers = "/usr/local/lib/korvi-peers";
+  if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+  }
+  std::string output;
+  const bool ran = korvi::testing::run_program_output(
+      {"node", std::string(KORVI_TEST_DATA_DIR) + "/mcp/sdk_raster_tools.cjs", peers.string(), KORVI_EXECUTABLE},
+      &output, home_->environment());
+  const json found = json::parse(output, nullptr, false);
+  ASSERT_TRUE(ran && found.is_object() && found.contains("calls")) << output;
+  struct Expected {
+    const char* tool;
+    bool ok;
+    const char* step_or_error;  // the step of an edit, the start of a refusal, or "" for neither
+  };
+  const Expected expected[] = {
+      {"bq_new_document", true, ""},
+      {"bq_layers", true, "New Layer"},
+      {"bq_fill", true, "Fill"},
+      {"bq_adjust", true, "Invert"},
+      {"bq_filter", true, "Gaussian Blur"},
+      {"bq_transform", true, "Move"},
+      {"bq_channels", true, "New Channel"},
+      {"bq_channels", true, ""},
+      {"bq_color", true, ""},
+      {"bq_swatches", true, ""},
+      {"bq_tool", true, ""},
+      {"bq_proof", true, ""},
+      {"bq_clear", false, "bq_clear: there is no selection to clear."},
+      {"bq_stroke", false, "bq_stroke: Edit \u25b8 Stroke paints a band along the SELECTION"},
+      {"bq_gradient", true, "Gradient"},
+      {"bq_bucket", false, "bq_bucket: the model exposes the flood fill only for a GREY target"},
+      {"bq_define_pattern", true, ""},
+      {"bq_define_brush", false, "bq_define_brush: the tip is the RECTANGULAR selection"},
+      {"bq_smart_object", false, "bq_smart_object: layer "},
+      {"bq_clipboard", false, "bq_clipboard copy: "},
+      {"bq_paths", true, "Make Path"},
+      {"bq_canvas_size", true, "Canvas Size"},
+      {"bq_image_size", true, "Image Size"},
+      {"bq_rotate_flip", true, "Rotate 90\u00b0 CW"},
+      {"bq_crop", true, "Crop"},
+      {"bq_mode", false, "bq_mode indexed: the target mode holds a single flat Background"},
+      {"bq_mode", true, "Convert Mode"},
+      {"bq_trap", true, "Trap"},
+      {"bq_undo", true, ""},
+      {"bq_redo", true, ""},
+      {"bq_get_document_info", true, ""},
+      {"bq_layers", true, "Flatten Image"},
+      {"bq_apply_image", true, "Apply Image"},
+      {"bq_split_channels", true, "Split Channels"},
+      {"bq_calculate", true, "Multiply"},
+  };
+  const json& calls = found["calls"];
+  ASSERT_EQ(calls.size(), std::size(expected)) << output;
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const json& call = calls[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(call["tool"], e.tool) << i;
+    EXPECT_EQ(call["ok"], e.ok) << e.tool << " " << call.dump();
+    const std::string said = e.ok ? call["step"].is_string() ? call["step"].get<std::string>() : ""
+                                  : call["error"].is_string() ? call["error"].get<std::string>() : "";
+    EXPECT_EQ(said.rfind(e.step_or_error, 0), 0u) << e.tool << " " << call.dump();
+    if (!e.ok) {
+      EXPECT_TRUE(call["step"].is_null()) << e.tool;
+    }
+  }
+  EXPECT_EQ(calls[28]["count"], 3);
+  EXPECT_EQ(calls[29]["count"], 3);
+  // New Layer, Fill, Invert, Gaussian Blur, Move, New Channel, Gradient,
+  // Make Path, Canvas Size, Image Size, Rotate, Crop, Convert Mode, Trap.
+  EXPECT_EQ(calls[30]["history"], 14) << calls[30].dump();
+  // Four plates and the alpha channel; the edited source stays open.
+  EXPECT_EQ(calls[33]["count"], 5) << calls[33].dump();
+  EXPECT_EQ(calls[33]["source_closed"], false);
+  for (const char* tool : {"bq_layers", "bq_transform", "bq_proof", "bq_split_channels"}) {
+    EXPECT_NE(std::find(found["tools"].begin(), found["tools"].end(), tool), found["tools"].end()) << tool;
+  }
+}
+
 // bq_depth_map through the SDK's client on a portrait HEIC: the file's own
 // depth becomes the alpha channel "Depth" of one History step.
 TEST_F(MCPRoundTrip, the_sdk_client_runs_bq_depth_map_on_a_portrait_heic) {

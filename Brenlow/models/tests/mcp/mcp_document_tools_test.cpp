@@ -163,6 +163,7 @@ TEST_F(DocumentTools, step_reports_the_step_or_the_composed_refusal) {
   EXPECT_EQ(done["undo_label"], model->undoLabel()) << "the model's label always wins";
   EXPECT_NE(done["undo_label"], "mine");
   EXPECT_EQ(done["can_undo"], true);
+  EXPECT_FALSE(done.contains("changed"));
   ASSERT_FALSE(utilities::WexoDebugLog::shared().lines().empty());
 
   const std::tuple<std::string, std::optional<std::string>, std::string> refusals[] = {
@@ -187,6 +188,7 @@ TEST_F(DocumentTools, step_reports_the_step_or_the_composed_refusal) {
                                    [](skiabridge::RasterSession&, std::optional<std::string>*) { return true; });
   EXPECT_EQ(nothing["ok"], true);
   EXPECT_FALSE(nothing.contains("step"));
+  EXPECT_EQ(nothing["changed"], false);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+// "bq_adjust" (the thirteen colour and tone adjustments, by "op") and
+// "bq_filter" (one filter of the catalogue, by id, its values by name) on
+// a window's document: one History step each. Main thread.
+
+#include <array>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "Brenlow/models/mcp/mcp_tool_common.h"
+
+namespace skiabridge {
+class RasterSession;
+}
+
+namespace brenlow {
+
+// The first six whole numbers of an array of numbers, 0 past its end; six
+// zeros when the key holds no such array. Values are held to 32 bits.
+std::array<std::int32_t, 6> mcp_arg_six_ints(const nlohmann::json& args, const char* key);
+
+nlohmann::json mcp_adjust_tool(skiabridge::RasterSession& model, const nlohmann::json& args,
+                               const WexoMCPWindow& window);
+nlohmann::json mcp_filter_tool(skiabridge::RasterSession& model, const nlohmann::json& args,
+                               const WexoMCPWindow& window);
+
+}  // namespace brenlow
