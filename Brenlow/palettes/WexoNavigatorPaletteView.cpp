@@ -21,6 +21,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/WexoSkiaExport.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -30,17 +31,17 @@ namespace brenlow {
 
 namespace {
 
-constexpr const char* kPanelName = "Navigator";
+constexpr const char* kNavigatorPanelName = "Navigator";
 
-QString tr_text(const char* english) { return QString::fromStdString(utilities::localized(english)); }
+QString navigator_text(const char* english) { return QString::fromStdString(utilities::localized(english)); }
 
-QColor primary_at(const QWidget* w, double alpha) {
+QColor navigator_ink(const QWidget* w, double alpha) {
   QColor c = w->palette().color(QPalette::WindowText);
   c.setAlphaF(alpha);
   return c;
 }
 
-std::optional<WexoNavigatorPicture> picture_from_png(const std::vector<std::uint8_t>& png) {
+std::optional<WexoNavigatorPicture> navigator_picture_from_png(const std::vector<std::uint8_t>& png) {
   QImage image;
   if (!image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) return std::nullopt;
   image = image.convertToFormat(QImage::Format_RGBA8888);
@@ -54,11 +55,11 @@ std::optional<WexoNavigatorPicture> picture_from_png(const std::vector<std::uint
   return picture;
 }
 
-QImage image_of(const WexoNavigatorPicture& p) {
+QImage navigator_image_of(const WexoNavigatorPicture& p) {
   return QImage(p.rgba.data(), p.width, p.height, p.width * 4, QImage::Format_RGBA8888);
 }
 
-std::optional<WexoWorkareaScroll> scroll_record(const WexoDocManager& doc) {
+std::optional<WexoWorkareaScroll> navigator_scroll_record(const WexoDocManager& doc) {
   const std::optional<WexoDocManager::PageFrame> f = doc.canvas_page_frame();
   if (!f) return std::nullopt;
   return WexoWorkareaScroll{f->x, f->y, f->content_width, f->content_height, f->view_width, f->view_height};
@@ -91,7 +92,7 @@ WexoNavigatorArea::WexoNavigatorArea(std::weak_ptr<WexoDocManager> doc, const We
   setObjectName("wexo.navigator.thumbnail");
   setFixedSize(static_cast<int>(WexoNavigatorGeometry::kAreaWidth), static_cast<int>(WexoNavigatorGeometry::kAreaHeight));
   setMouseTracking(true);
-  setToolTip(tr_text("Drag the red rectangle to pan the canvas; click elsewhere to centre the view there."));
+  setToolTip(navigator_text("Drag the red rectangle to pan the canvas; click elsewhere to centre the view there."));
 }
 
 std::optional<WexoNavigatorGeometry> WexoNavigatorArea::geometry() const {
@@ -117,10 +118,10 @@ void WexoNavigatorArea::paintEvent(QPaintEvent*) {
     if (const std::optional<WexoNavigatorPicture>& picture = thumb_.picture();
         picture && WexoNavigatorThumbnail::fits(*picture, g->pageRect)) {
       p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(page, image_of(*picture));
+      p.drawImage(page, navigator_image_of(*picture));
     }
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(primary_at(this, 0.25), 0.5));
+    p.setPen(QPen(navigator_ink(this, 0.25), 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRect(page);
     const WexoRect mark = g->mark();
@@ -130,7 +131,7 @@ void WexoNavigatorArea::paintEvent(QPaintEvent*) {
     p.drawRect(QRectF(mark.x, mark.y, mark.width, mark.height));
   }
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(primary_at(this, 0.35), 0.5));
+  p.setPen(QPen(navigator_ink(this, 0.35), 0.5));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 2, 2);
 }
@@ -192,7 +193,7 @@ WexoNavigatorPaletteView::WexoNavigatorPaletteView(WexoPaletteManager& manager, 
     b->setAutoRaise(true);
     b->setIcon(system_symbol_icon(symbol));
     b->setIconSize(QSize(12, 12));
-    b->setToolTip(tr_text(help));
+    b->setToolTip(navigator_text(help));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
   };
@@ -210,7 +211,7 @@ WexoNavigatorPaletteView::WexoNavigatorPaletteView(WexoPaletteManager& manager, 
   QFont small = field_->font();
   small.setPixelSize(11);
   field_->setFont(small);
-  field_->setToolTip(tr_text("Zoom level"));
+  field_->setToolTip(navigator_text("Zoom level"));
   field_->setText("100%");
   row->addWidget(zoom_out_);
   row->addWidget(slider_, 1);
@@ -255,7 +256,7 @@ WexoNavigatorThumbnail::Window WexoNavigatorPaletteView::window_facts() const {
   WexoPaletteManager* manager = &manager_;
   w.shown = [manager, weak] {
     std::shared_ptr<WexoDocManager> doc = weak.lock();
-    return doc && WexoPaletteManager::existing() == manager && manager->isRegisteredPanelVisible(kPanelName) &&
+    return doc && WexoPaletteManager::existing() == manager && manager->isRegisteredPanelVisible(kNavigatorPanelName) &&
            manager->activeDoc() == doc;
   };
   w.canvas_size = bottom_->svg_canvas_size();
@@ -283,7 +284,7 @@ WexoNavigatorThumbnail::Window WexoNavigatorPaletteView::window_facts() const {
     std::optional<skiabridge::WexoSkiaExport::Bytes> png =
         skiabridge::WexoSkiaExport::pngDataForSVG(svgscene::strip_guides_layer(svg), dpi, base);
     if (!png) return std::nullopt;
-    return picture_from_png(*png);
+    return navigator_picture_from_png(*png);
   };
   return w;
 }
@@ -296,7 +297,7 @@ void WexoNavigatorPaletteView::show_zoom_in_slider(double percent) {
 
 void WexoNavigatorPaletteView::store_scroll() {
   std::shared_ptr<WexoDocManager> doc = doc_.lock();
-  bottom_->svg_workarea_scroll.set(doc ? scroll_record(*doc) : std::nullopt);
+  bottom_->svg_workarea_scroll.set(doc ? navigator_scroll_record(*doc) : std::nullopt);
 }
 
 void WexoNavigatorPaletteView::applyZoom(double percent) {
@@ -391,7 +392,7 @@ void WexoNavigatorPaletteRoot::rebuild() {
     auto* icon = new QLabel(content_);
     icon->setPixmap(system_symbol_icon("map").pixmap(22, 22));
     icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(tr_text("No open document."), content_);
+    auto* text = new QLabel(navigator_text("No open document."), content_);
     QFont f = text->font();
     f.setPixelSize(11);
     text->setFont(f);
