@@ -65,6 +65,23 @@ std::optional<WexoWorkareaScroll> navigator_scroll_record(const WexoDocManager& 
   return WexoWorkareaScroll{f->x, f->y, f->content_width, f->content_height, f->view_width, f->view_height};
 }
 
+// The theme's magnifier, or one drawn with a plus or a minus.
+QIcon navigator_zoom_icon(const char* symbol, bool plus, const QColor& ink) {
+  const QIcon themed = system_symbol_icon(symbol);
+  if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
+  QPixmap pixmap(24, 24);
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap));
+  p.drawEllipse(QPointF(5, 5), 3.8, 3.8);
+  p.drawLine(QPointF(7.8, 7.8), QPointF(11, 11));
+  p.drawLine(QPointF(3.2, 5), QPointF(6.8, 5));
+  if (plus) p.drawLine(QPointF(5, 3.2), QPointF(5, 6.8));
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 // ---- The picture area ----
@@ -191,7 +208,7 @@ WexoNavigatorPaletteView::WexoNavigatorPaletteView(WexoPaletteManager& manager, 
     auto* b = new QToolButton(this);
     b->setObjectName(name);
     b->setAutoRaise(true);
-    b->setIcon(system_symbol_icon(symbol));
+    b->setIcon(navigator_zoom_icon(symbol, symbol[0] == 'p', palette().color(QPalette::WindowText)));
     b->setIconSize(QSize(12, 12));
     b->setToolTip(navigator_text(help));
     b->setFocusPolicy(Qt::NoFocus);
@@ -346,6 +363,10 @@ void WexoNavigatorPaletteView::panel_changed() {
 
 void WexoNavigatorPaletteView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // In the colours of the palette's frame, which it has once it sits there.
+  const QColor ink = palette().color(QPalette::WindowText);
+  zoom_out_->setIcon(navigator_zoom_icon("minus.magnifyingglass", false, ink));
+  zoom_in_->setIcon(navigator_zoom_icon("plus.magnifyingglass", true, ink));
   field_->setText(QString::fromStdString(WexoNavigatorZoom::label(bottom_->svg_zoom())));
   show_zoom_in_slider(bottom_->svg_zoom());
   thumb_.schedule(true, false);

@@ -72,6 +72,27 @@ std::string spray_value_text(double v, SprayFormat format) {
   return {};
 }
 
+// The theme's warning icon, or a drawn triangle where the theme has none.
+QPixmap spray_warning_glyph(const QColor& ink) {
+  const QIcon themed = system_symbol_icon("exclamationmark.triangle");
+  if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed.pixmap(12, 12);
+  QPixmap pixmap(24, 24);
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath triangle;
+  triangle.moveTo(6, 0.8);
+  triangle.lineTo(11.4, 11);
+  triangle.lineTo(0.6, 11);
+  triangle.closeSubpath();
+  p.fillPath(triangle, QColor(230, 170, 40));
+  p.setPen(QPen(ink.lightness() > 128 ? QColor(30, 30, 30) : ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(6, 4.2), QPointF(6, 7.4));
+  p.drawPoint(QPointF(6, 9.3));
+  return pixmap;
+}
+
 }  // namespace
 
 // ---- Preview ----
@@ -176,7 +197,8 @@ void WexoSprayPaletteView::build() {
   heading_row->setContentsMargins(0, 0, 0, 0);
   heading_row->setSpacing(4);
   auto* warn = new QLabel(heading);
-  warn->setPixmap(system_symbol_icon("exclamationmark.triangle").pixmap(12, 12));
+  warn->setObjectName("wexo.spray.warning");
+  warn->setPixmap(spray_warning_glyph(warn->palette().color(QPalette::WindowText)));
   auto* heading_text = spray_label("Vector Spray tool only", 10, heading);
   spray_font(heading_text, 10, QFont::DemiBold);
   heading_row->addWidget(warn);
@@ -442,11 +464,14 @@ void WexoSprayPaletteView::setOptionsOpen(bool open) {
   }
   disclosure_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
   options_->setVisible(open);
-  adjustSize();
+  fit_height();
 }
 
 void WexoSprayPaletteView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (auto* warn = findChild<QLabel*>("wexo.spray.warning")) {
+    warn->setPixmap(spray_warning_glyph(palette().color(QPalette::WindowText)));
+  }
   if (store_.has_custom_options()) setOptionsOpen(true);
   refresh();
 }
@@ -506,7 +531,17 @@ void WexoSprayPaletteView::refresh() {
   if (QWidget* spread = row("Spread")) spread->setVisible(store_.direction() != "all");
   seed_->setText(QString::fromStdString(std::to_string(store_.seed())));
   preview_->update();
-  adjustSize();
+  fit_height();
+}
+
+void WexoSprayPaletteView::fit_height() {
+  // The note's wrapped texts need their height for the palette's width,
+  // which a window's minimum size does not count: ask for it outright.
+  layout()->activate();
+  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : layout()->totalSizeHint().height();
+  if (height == this->height() && minimumHeight() == height) return;
+  setFixedHeight(height);
+  if (QWidget* panel = window(); panel != this && panel->isVisible()) panel->adjustSize();
 }
 
 }  // namespace brenlow

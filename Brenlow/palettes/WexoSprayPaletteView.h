@@ -77,6 +77,7 @@ class WexoSprayPaletteView : public QWidget {
   void build();
   void follow_front_window();
   void refresh();
+  void fit_height();
 
   WexoPaletteManager& manager_;
   WexoSprayStore& store_;
