@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -541,7 +543,14 @@ void WexoSprayPaletteView::fit_height() {
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : layout()->totalSizeHint().height();
   if (height == this->height() && minimumHeight() == height) return;
   setFixedHeight(height);
-  if (QWidget* panel = window(); panel != this && panel->isVisible()) panel->adjustSize();
+  // The frame around it takes the new height once its own layout has run.
+  if (QWidget* panel = window(); panel != this && panel->isVisible()) {
+    QTimer::singleShot(0, panel, [panel = QPointer<QWidget>(panel)] {
+      if (!panel) return;
+      if (QLayout* l = panel->layout()) l->activate();
+      panel->resize(panel->width(), panel->sizeHint().height());
+    });
+  }
 }
 
 }  // namespace brenlow
