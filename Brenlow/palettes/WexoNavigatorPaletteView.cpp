@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstring>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -39,20 +38,6 @@ QColor navigator_ink(const QWidget* w, double alpha) {
   QColor c = w->palette().color(QPalette::WindowText);
   c.setAlphaF(alpha);
   return c;
-}
-
-std::optional<WexoNavigatorPicture> navigator_picture_from_png(const std::vector<std::uint8_t>& png) {
-  QImage image;
-  if (!image.loadFromData(png.data(), static_cast<int>(png.size()), "PNG")) return std::nullopt;
-  image = image.convertToFormat(QImage::Format_RGBA8888);
-  if (image.isNull()) return std::nullopt;
-  WexoNavigatorPicture picture{image.width(), image.height(), {}};
-  picture.rgba.resize(static_cast<std::size_t>(image.width()) * image.height() * 4);
-  for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(picture.rgba.data() + static_cast<std::size_t>(y) * image.width() * 4, image.constScanLine(y),
-                static_cast<std::size_t>(image.width()) * 4);
-  }
-  return picture;
 }
 
 QImage navigator_image_of(const WexoNavigatorPicture& p) {
@@ -295,13 +280,19 @@ WexoNavigatorThumbnail::Window WexoNavigatorPaletteView::window_facts() const {
     if (!doc || !doc->skia_engine) return std::nullopt;
     return doc->skia_engine->js_get_svg_string_a();
   };
-  w.render_svg = [weak](const std::string& svg, double dpi) -> std::optional<WexoNavigatorPicture> {
-    std::shared_ptr<WexoDocManager> doc = weak.lock();
-    const std::string base = doc ? doc->vector_base_dir : std::string();
-    std::optional<skiabridge::WexoSkiaExport::Bytes> png =
-        skiabridge::WexoSkiaExport::pngDataForSVG(svgscene::strip_guides_layer(svg), dpi, base);
-    if (!png) return std::nullopt;
-    return navigator_picture_from_png(*png);
+  // Runs on the render queue: it reaches no document, only the text taken here.
+  std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  w.render_svg = [base = doc ? doc->vector_base_dir : std::string()](const std::string& svg, double dpi)
+      -> std::optional<WexoNavigatorPicture> {
+    std::int32_t width = 0, height = 0;
+    std::optional<skiabridge::WexoSkiaExport::Bytes> rgba =
+        skiabridge::WexoSkiaExport::rgbaForSVG(svgscene::strip_guides_layer(svg), dpi, &width, &height, base);
+    if (!rgba) return std::nullopt;
+    return WexoNavigatorPicture{width, height, std::move(*rgba)};
+  };
+  std::weak_ptr<platform::SerialQueue> queue = render_queue_;
+  w.background = [queue](std::function<void()> task) {
+    if (std::shared_ptr<platform::SerialQueue> q = queue.lock()) q->async(std::move(task));
   };
   return w;
 }

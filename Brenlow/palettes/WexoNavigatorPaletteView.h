@@ -18,6 +18,7 @@
 #include "Brenlow/models/palettes/WexoNavigatorGeometry.h"
 #include "Brenlow/models/palettes/WexoNavigatorThumbnail.h"
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
+#include "platform/serial_queue.h"
 
 class QLineEdit;
 class QSlider;
@@ -83,6 +84,8 @@ class WexoNavigatorPaletteView : public QWidget {
   WexoPaletteManager& manager_;
   std::weak_ptr<WexoDocManager> doc_;
   std::shared_ptr<SVGBottomPanelVM> bottom_;
+  // Vector pictures are rasterised here, off the main thread.
+  std::shared_ptr<platform::SerialQueue> render_queue_ = std::make_shared<platform::SerialQueue>("org.korvi.navigator");
   WexoNavigatorThumbnail thumb_;
   WexoNavigatorArea* area_ = nullptr;
   QToolButton* zoom_out_ = nullptr;

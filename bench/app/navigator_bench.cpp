@@ -9,8 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 #include <filesystem>
@@ -160,6 +158,8 @@ void BM_VipsThumbnail360(benchmark::State& state) {
 }
 BENCHMARK(BM_VipsThumbnail360)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// range(0): the dot size; 1 (the plain spray's) gives stars of 3.2 points,
+// 3 stars of 9.6 points that cover the disc several times over.
 void BM_SprayPreview180Stars(benchmark::State& state) {
   WexoSprayScatter::Settings s;
   s.density = 100;  // 180 stamps
@@ -167,31 +167,21 @@ void BM_SprayPreview180Stars(benchmark::State& state) {
   s.rotate = "random";
   s.edge_fade = 0.5;
   s.opacity_var = 0.3;
-  s.dot_size = 3;
+  s.dot_size = static_cast<double>(state.range(0));
   s.seed = 42;
+  if (WexoSprayScatter::stamps(s, 214, 54).size() != 180) return state.SkipWithError("not 180 stamps");
+  // The preview at two pixels a point, as the palette draws it.
   QImage canvas(428, 108, QImage::Format_ARGB32_Premultiplied);
-  canvas.setDevicePixelRatio(2);
   for (auto _ : state) {
-    canvas.fill(Qt::white);
-    QPainter p(&canvas);
-    p.setRenderHint(QPainter::Antialiasing);
-    int drawn = 0;
-    for (const WexoSprayStamp& st : WexoSprayScatter::stamps(s, 214, 54)) {
-      const std::vector<skiabridge::WexoPoint> o = WexoSprayScatter::outline(s.shape, st.x, st.y, st.radius, st.rotation);
-      QPainterPath path;
-      path.moveTo(o[0].x, o[0].y);
-      for (std::size_t i = 1; i < o.size(); ++i) path.lineTo(o[i].x, o[i].y);
-      path.closeSubpath();
-      QColor c(Qt::black);
-      c.setAlphaF(st.alpha);
-      p.fillPath(path, c);
-      ++drawn;
-    }
-    if (drawn != 180) state.SkipWithError("not 180 stamps");
+    canvas.fill(Qt::transparent);
+    if (!WexoSprayScatter::paint(s, canvas.bits(), canvas.width(), canvas.height(),
+                                 static_cast<int>(canvas.bytesPerLine()), 2, 0x202020))
+      state.SkipWithError("not drawn");
+    benchmark::DoNotOptimize(canvas.constBits());
   }
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
-BENCHMARK(BM_SprayPreview180Stars)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_SprayPreview180Stars)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 }  // namespace brenlow

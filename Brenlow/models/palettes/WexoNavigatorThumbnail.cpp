@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/main_queue.h"
+
 namespace brenlow {
 
 namespace {
@@ -63,14 +65,17 @@ bool WexoNavigatorThumbnail::fits(const WexoNavigatorPicture& picture, const Wex
   return std::fabs(aspect - page_aspect) <= kAspectTolerance * page_aspect;
 }
 
-void WexoNavigatorThumbnail::cancel() { timer_.cancel(); }
+void WexoNavigatorThumbnail::cancel() {
+  timer_.cancel();
+  ++generation_;
+}
 
 void WexoNavigatorThumbnail::schedule(bool force, bool immediate) {
   if (!force) {
     const Window w = window_();
     if (!w.shown || !w.shown()) return;
   }
-  timer_.cancel();
+  cancel();
   std::weak_ptr<bool> alive = alive_;
   if (force || immediate) {
     // A task of its own, as a debounced render is, so a burst of triggers
@@ -121,9 +126,7 @@ bool WexoNavigatorThumbnail::render_raster(const Window& w) {
   std::optional<WexoNavigatorPicture> image = w.raster_composite(kMaxPixels);
   note(start);
   if (!image || image->width <= 0 || image->height <= 0) return false;
-  last_hash_ = key;
-  picture_ = std::move(image);
-  if (on_picture) on_picture();
+  take(key, std::move(image));
   return true;
 }
 
@@ -137,9 +140,30 @@ void WexoNavigatorThumbnail::render_vector(const Window& w) {
   const std::size_t key = vector_key(*text, size);
   if (last_hash_ == key && picture_) return;
   if (!w.render_svg) return;
+  const double dpi = 25920 / longer;
+  if (w.background) {
+    const std::uint64_t generation = generation_;
+    std::weak_ptr<bool> alive = alive_;
+    w.background([this, alive, generation, key, dpi, render = w.render_svg, clock = clock_, svg = std::move(*text)] {
+      const double start = clock();
+      std::optional<WexoNavigatorPicture> image = render(svg, dpi);
+      const double end = clock();
+      platform::main_queue_post([this, alive, generation, key, start, end, image = std::move(image)]() mutable {
+        if (!alive.lock()) return;
+        last_cost_ = end - start;
+        last_end_ = end;
+        if (generation == generation_) take(key, std::move(image));
+      });
+    });
+    return;
+  }
   const double start = clock_();
-  std::optional<WexoNavigatorPicture> image = w.render_svg(*text, 25920 / longer);
+  std::optional<WexoNavigatorPicture> image = w.render_svg(*text, dpi);
   note(start);
+  take(key, std::move(image));
+}
+
+void WexoNavigatorThumbnail::take(std::size_t key, std::optional<WexoNavigatorPicture> image) {
   if (!image || image->width <= 0 || image->height <= 0) return;
   last_hash_ = key;
   picture_ = std::move(image);

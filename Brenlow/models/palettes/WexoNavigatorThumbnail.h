@@ -7,8 +7,11 @@
 // Undo-depth changes are debounced by 0.3 s and then throttled: a render
 // starts no earlier than 12 times the last render's cost after its end,
 // between 1 and 6 s. A render whose content key is unchanged keeps the
-// picture; a failed one keeps the old picture. The clock and the window are
-// injected, so the timing is tested without waiting. Main thread only.
+// picture; a failed one keeps the old picture. The vector text is taken on
+// the main thread and, given a background runner, rasterised there, the
+// picture coming back on the main queue. The clock and the window are
+// injected, so the timing is tested without waiting. Main thread only,
+// apart from `render_svg` and the clock under a background runner.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,11 +52,14 @@ class WexoNavigatorThumbnail {
     std::function<std::optional<WexoNavigatorPicture>(int max_dim)> raster_composite;
     // The document's text; none without an engine or when it fails.
     std::function<std::optional<std::string>()> svg_text;
-    // Takes the guides out of the text and renders it at `dpi`.
+    // Takes the guides out of the text and renders it at `dpi`; reaches no
+    // document, so it may run off the main thread.
     std::function<std::optional<WexoNavigatorPicture>(const std::string& svg, double dpi)> render_svg;
+    // Runs a task off the main thread; empty: the vector picture is made at once.
+    std::function<void(std::function<void()>)> background;
   };
   using WindowSource = std::function<Window()>;
-  // Seconds of a monotonic clock.
+  // Seconds of a monotonic clock; callable from any thread.
   using Clock = std::function<double()>;
 
   WexoNavigatorThumbnail(WindowSource window, Clock clock = nullptr);
@@ -88,6 +94,7 @@ class WexoNavigatorThumbnail {
   bool render_raster(const Window& w);
   void render_vector(const Window& w);
   void note(double start);
+  void take(std::size_t key, std::optional<WexoNavigatorPicture> image);
 
   WindowSource window_;
   Clock clock_;
@@ -96,6 +103,9 @@ class WexoNavigatorThumbnail {
   std::optional<double> last_end_;
   double last_cost_ = 0;
   std::optional<std::size_t> last_hash_;
+  // Raised by every schedule and cancel: a background picture of an older
+  // generation is not taken.
+  std::uint64_t generation_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

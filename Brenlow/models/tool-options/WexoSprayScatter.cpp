@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "Brenlow/models/tool-options/WexoSprayStore.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace brenlow {
 
@@ -116,6 +117,34 @@ std::vector<skiabridge::WexoPoint> WexoSprayScatter::outline(std::string_view sh
   out.reserve(local.size());
   for (const skiabridge::WexoPoint& p : local) out.push_back({cx + p.x * c - p.y * s, cy + p.x * s + p.y * c});
   return out;
+}
+
+bool WexoSprayScatter::paint(const Settings& settings, std::uint8_t* pixels, int width_px, int height_px, int stride,
+                             double scale, std::uint32_t ink) {
+  if (!pixels || width_px <= 0 || height_px <= 0 || !(scale > 0)) return false;
+  svgscene::cairo::Surface surface(
+      cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width_px, height_px, stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  svgscene::cairo::Context cr(cairo_create(surface.get()));
+  cairo_scale(cr.get(), scale, scale);
+  cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
+  const double r = ((ink >> 16) & 0xFF) / 255.0, g = ((ink >> 8) & 0xFF) / 255.0, b = (ink & 0xFF) / 255.0;
+  for (const WexoSprayStamp& stamp : stamps(settings, width_px / scale, height_px / scale)) {
+    const std::vector<skiabridge::WexoPoint> points =
+        outline(settings.shape, stamp.x, stamp.y, stamp.radius, stamp.rotation);
+    if (points.empty()) {
+      cairo_new_sub_path(cr.get());
+      cairo_arc(cr.get(), stamp.x, stamp.y, stamp.radius, 0, 2 * kPi);
+    } else {
+      cairo_move_to(cr.get(), points[0].x, points[0].y);
+      for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr.get(), points[i].x, points[i].y);
+      cairo_close_path(cr.get());
+    }
+    cairo_set_source_rgba(cr.get(), r, g, b, stamp.alpha);
+    cairo_fill(cr.get());
+  }
+  cairo_surface_flush(surface.get());
+  return true;
 }
 
 }  // namespace brenlow

@@ -55,6 +55,11 @@ struct WexoSprayScatter {
   // The closed outline of one stamp; empty for a circle (drawn as one).
   static std::vector<skiabridge::WexoPoint> outline(std::string_view shape, double cx, double cy, double r,
                                                     double rotation_degrees);
+  // Draws the stamps of a `w` × `h` point preview, antialiased, over
+  // premultiplied 32-bit ARGB pixels (`scale` pixels per point) in `ink`
+  // (0xRRGGBB). False when the pixels cannot be drawn on.
+  static bool paint(const Settings& settings, std::uint8_t* pixels, int width_px, int height_px, int stride,
+                    double scale, std::uint32_t ink);
 };
 
 }  // namespace brenlow

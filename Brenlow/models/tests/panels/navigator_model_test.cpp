@@ -211,6 +211,7 @@ class NavigatorThumbnail : public ::testing::Test {
       return WexoNavigatorPicture{360, 180, std::vector<std::uint8_t>(360 * 180 * 4, 255)};
     };
     w.svg_text = [this] { return std::optional<std::string>(svg_); };
+    if (queue_background_) w.background = [this](std::function<void()> task) { queued_.push_back(std::move(task)); };
     w.render_svg = [this](const std::string&, double dpi) -> std::optional<WexoNavigatorPicture> {
       ++renders_;
       dpis_.push_back(dpi);
@@ -231,6 +232,8 @@ class NavigatorThumbnail : public ::testing::Test {
   std::string svg_ = "<svg/>";
   int renders_ = 0;
   std::vector<double> dpis_;
+  bool queue_background_ = false;
+  std::vector<std::function<void()>> queued_;
   WexoNavigatorThumbnail thumb_{[this] { return window(); }, [this] { return now(); }};
 };
 
@@ -296,6 +299,35 @@ TEST_F(NavigatorThumbnail, renders_skip_unchanged_content_hidden_palettes_and_ke
   EXPECT_TRUE(thumb_.picture());
   ASSERT_EQ(dpis_.size(), 1u);
   EXPECT_NEAR(dpis_[0], 25.92, 1e-12);
+}
+
+TEST_F(NavigatorThumbnail, a_vector_picture_made_in_the_background_comes_back_unless_cancelled) {
+  raster_ = false;
+  queue_background_ = true;
+  thumb_.schedule(true, false);
+  wait(0);
+  ASSERT_EQ(queued_.size(), 1u);
+  EXPECT_EQ(renders_, 0);  // the text is taken here, the picture made there
+  queued_[0]();
+  EXPECT_FALSE(thumb_.picture());
+  platform::drain_main_queue();
+  ASSERT_TRUE(thumb_.picture());
+  EXPECT_TRUE(thumb_.last_render_end());
+
+  // A render cancelled while it runs stores no picture, but its cost counts.
+  svg_ = "<svg id='b'/>";
+  cost_ = 0.5;
+  thumb_.schedule(true, false);
+  wait(0);
+  ASSERT_EQ(queued_.size(), 2u);
+  thumb_.cancel();
+  queued_[1]();
+  platform::drain_main_queue();
+  EXPECT_NEAR(thumb_.last_render_cost(), 0.5, 1e-9);
+  EXPECT_EQ(renders_, 2);
+  thumb_.schedule(true, false);
+  wait(0);
+  ASSERT_EQ(queued_.size(), 3u);  // the key did not change, so it renders again
 }
 
 TEST_F(NavigatorThumbnail, pictures_of_other_proportions_are_not_drawn) {
