@@ -76,13 +76,11 @@ void BM_NavigatorVectorPicture(benchmark::State& state) {
   state.counters["svg_MB"] = static_cast<double>(text.size()) / 1e6;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
-    std::optional<skiabridge::WexoSkiaExport::Bytes> png =
-        skiabridge::WexoSkiaExport::pngDataForSVG(svgscene::strip_guides_layer(text), 25920.0 / 2000);
-    if (!png) state.SkipWithError("no picture");
-    QImage image;
-    if (!png || !image.loadFromData(png->data(), static_cast<int>(png->size()), "PNG") || image.width() != 360)
-      state.SkipWithError("the picture is not 360 pixels wide");
-    benchmark::DoNotOptimize(image);
+    std::int32_t w = 0, h = 0;
+    std::optional<skiabridge::WexoSkiaExport::Bytes> rgba =
+        skiabridge::WexoSkiaExport::rgbaForSVG(svgscene::strip_guides_layer(text), 25920.0 / 2000, &w, &h);
+    if (!rgba || w != 360) state.SkipWithError("the picture is not 360 pixels wide");
+    benchmark::DoNotOptimize(rgba);
   }
   korvi::bench::report_memory(state, korvi::testing::peak_rss_kb());
 }
