@@ -378,6 +378,8 @@ bool Document::open_vector_text(const std::string& text, const std::string& name
                          : std::string();
   engine.applyPreferencesToMaster();
   doc_gui->bind_master_models();
+  // The status bar, scroll bars and Navigator read the page size from here.
+  if (const auto [w, h] = engine.masterDocumentSize(); w > 0 && h > 0) doc_gui->note_canvas_size(w, h);
   doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
   svg_string = std::move(flattened);
   log_debug("read(): vector document from " + name);

@@ -22,6 +22,7 @@
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/views/canvas_view_host.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
+#include "Brenlow/models/palettes/WexoNavigatorGeometry.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
@@ -342,6 +343,11 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   using PageFrame = WexoCanvasViewHost::PageFrame;
   std::optional<PageFrame> canvas_page_frame() const override;
+  // The canvas camera as the Navigator maps it; none without a canvas, a
+  // positive finite zoom or a page of positive size.
+  std::optional<WexoNavigatorCamera> navigator_page_rect() const;
+  // Sets the canvas zoom (a task) and publishes it, also without a canvas.
+  void set_navigator_zoom(float percent);
   void pan_by_view_delta(const PageFrame& frame, double x, double y) override;
 
   // ---- Rulers and guides ----

@@ -95,6 +95,10 @@ WexoMenuRowCommands WexoVectorAppearanceRoads::menuCommands() {
                                 if (WexoDocManager* c = vector(w)) WexoVectorTransformRoads(*c).openArrowheads();
                               },
                               selected, nullptr, claims};
+  t["x_filter_image_effects"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                                   if (WexoDocManager* c = vector(w)) WexoVectorTransformRoads(*c).openImageEffects();
+                                 },
+                                 selected, nullptr, claims};
   t["x_filter_blend_colors:"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                                    if (WexoDocManager* c = vector(w)) WexoVectorAppearanceRoads(*c).blendColors(item.row_id);
                                  },

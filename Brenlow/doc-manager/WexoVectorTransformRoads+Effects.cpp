@@ -1,12 +1,14 @@
-// The Effect menu's number dialogs: Offset Path, Add Arrowheads, and
-// Adjust Colors with its saturate-only form.
+// The Effect menu's number dialogs: Offset Path, Add Arrowheads, Adjust
+// Colors with its saturate-only form, and Image Effects.
 
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 
 #include <utility>
 
+#include "Brenlow/dialogs/vector/WexoImageEffectsDialogView.h"
 #include "Brenlow/dialogs/vector/WexoVectorEffectDialogViews.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/models/dialogs/WexoImageEffectsModel.h"
 #include "Brenlow/models/dialogs/WexoVectorEffectDialogs.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
@@ -99,6 +101,26 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
                                     if (e->native_model->hasPreview()) e->js_clear_preview_transform_a();
                                   }
                               });
+}
+
+void WexoVectorTransformRoads::openImageEffects() {
+  WexoSkiaEngine* e = engine();
+  if (!e) return;
+  auto model = std::make_shared<WexoImageEffectsModel>(WexoImageEffectsModel::from_settings(e->js_get_image_filter_a()));
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  const auto close = [weak] {
+    if (auto m = weak.lock()) m->close_aux_dialog();
+  };
+  const auto apply = [weak, close, model](bool remove) {
+    close();
+    if (auto m = weak.lock())
+      WexoVectorTransformRoads(*m).later([settings = model->settings(remove)](WexoDocManager&, WexoSkiaEngine& engine) {
+        engine.js_set_image_filter_a(settings);
+      });
+  };
+  manager_.present_aux_dialog(
+      new WexoImageEffectsDialogView(model, close, [apply] { apply(true); }, [apply] { apply(false); }),
+      utilities::localized("Image Effects"));
 }
 
 }  // namespace brenlow

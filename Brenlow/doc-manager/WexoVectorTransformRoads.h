@@ -93,6 +93,9 @@ class WexoVectorTransformRoads {
   // titled "Saturate"), previewed live; OK recolours and, when colours
   // changed, becomes the last effect.
   void openAdjustColors(bool saturateOnly);
+  // The selection's image effects; OK applies the values to every selected
+  // object, Remove Effects takes them off.
+  void openImageEffects();
 
  private:
   WexoSkiaEngine* engine() const;

@@ -63,6 +63,8 @@
 #include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
 #include "Brenlow/palettes/WexoLinksPaletteView.h"
 #include "Brenlow/palettes/WexoPathfinderPaletteView.h"
+#include "Brenlow/palettes/WexoNavigatorPaletteView.h"
+#include "Brenlow/palettes/WexoSprayPaletteView.h"
 #include "Brenlow/palettes/WexoColorsPaletteRoot.h"
 #include "Brenlow/palettes/WexoStrokePaletteRoot.h"
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
@@ -278,6 +280,8 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Paths", [](M& m) -> QWidget* { return new WexoPathsPaletteView(m); }},
       {"Pathfinder", [](M& m) -> QWidget* { return new WexoPathfinderPaletteView(m); }},
       {"Links", [](M& m) -> QWidget* { return new WexoLinksPaletteView(m); }},
+      {"Navigator", [](M& m) -> QWidget* { return new WexoNavigatorPaletteRoot(m); }},
+      {"Spray", [](M& m) -> QWidget* { return new WexoSprayPaletteView(m, WexoSprayStore::shared()); }},
       {"Colors", [](M& m) -> QWidget* { return new WexoColorsPaletteRoot(m); }},
       {"Transparency", [](M& m) -> QWidget* { return new WexoTransparencyPaletteRoot(m); }},
       {"Stroke", [](M& m) -> QWidget* { return new WexoStrokePaletteRoot(m); }},

@@ -53,7 +53,6 @@ WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children
 constexpr const char* kTypeLayers = "text on the canvas and type layers";
 constexpr const char* kPathGestures = "the vector transform and path-edit gestures";
 constexpr const char* kAppearancePalettes = "the colour picker and appearance palettes";
-constexpr const char* kImageEffectsPalettes = "the Navigator, the Spray palette and the measure readout";
 
 }  // namespace
 
@@ -170,7 +169,7 @@ std::vector<WexoMenuBarItem> vector_effect_menu() {
                                  variant("Blend Front to Back", "x_filter_blend_colors:", "frontback"),
                                  variant("Blend Horizontally", "x_filter_blend_colors:", "horizontal"),
                                  variant("Blend Vertically", "x_filter_blend_colors:", "vertical")}));
-  v.push_back(later("Image Effects…", "x_filter_image_effects", kImageEffectsPalettes));
+  v.push_back(row("Image Effects…", "x_filter_image_effects"));
   return v;
 }
 

@@ -20,6 +20,7 @@
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/dialogs/vector/WexoImageEffectsDialogView.h"
 #include "Brenlow/dialogs/vector/WexoMoveDialogView.h"
 #include "Brenlow/dialogs/vector/WexoShapeDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoTransformEachDialogView.h"
@@ -400,6 +401,45 @@ TEST_F(VectorTransformDialogs, adjust_colors_previews_and_cancels_to_the_same_by
   EXPECT_EQ(attr("a", "fill"), "#808080") << "saturation -100 greys red";
   ASSERT_TRUE(last_filter_record());
   EXPECT_EQ(last_filter_record()->actionVariant(), "saturate");
+}
+
+TEST_F(VectorTransformDialogs, image_effects_open_with_the_selection_values_and_ok_or_remove_is_one_step) {
+  select({"a"});
+  const std::int64_t start = master().undoCursor();
+  roads().openImageEffects();
+  auto* view = open_view<WexoImageEffectsDialogView>();
+  ASSERT_NE(view, nullptr);
+  for (QCheckBox* box : view->switches()) EXPECT_FALSE(box->isChecked());
+  for (WexoDialogSliderRow* row : view->rows()) EXPECT_EQ(row->value(), 0);
+  ASSERT_EQ(view->rows().size(), 4u);
+  view->switches()[1]->setChecked(true);
+  WexoDialogSliderRow* blur = view->rows()[3];
+  blur->field()->setText("3");
+  emit blur->field()->editingFinished();
+  // Text that is no finite number leaves the last value.
+  blur->field()->setText("inf");
+  emit blur->field()->editingFinished();
+  EXPECT_EQ(view->model().blur, 3);
+  EXPECT_EQ(blur->field()->text(), "3");
+  press(view, "wexo.vector.ok");
+  run_events_for(50ms);
+  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_EQ(master().undoCursor(), start + 1);
+  EXPECT_EQ(master().undoLabel(), "Image Effects");
+  EXPECT_FALSE(attr("a", "filter").empty());
+
+  roads().openImageEffects();
+  view = open_view<WexoImageEffectsDialogView>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->switches()[0]->isChecked());
+  EXPECT_TRUE(view->switches()[1]->isChecked());
+  EXPECT_EQ(view->rows()[3]->value(), 3);
+  EXPECT_EQ(view->rows()[0]->value(), 0);
+  view->removeButton()->click();
+  run_events_for(50ms);
+  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_EQ(master().undoCursor(), start + 2);
+  EXPECT_TRUE(attr("a", "filter").empty());
 }
 
 TEST_F(VectorTransformDialogs, offset_path_and_arrowheads_are_one_step_each) {

@@ -496,8 +496,8 @@ std::string shown_text(WexoPalettePanel* panel) {
 
 TEST_F(PaletteManager, palettes_show_the_front_windows_tool_zoom_undo_selection_paint_and_text_state) {
   // A palette whose content is not built yet shows the window's state.
-  manager_->showPalette("Navigator");
-  WexoPalettePanel* info = manager_->panel("Navigator");
+  manager_->showPalette("Color Wheels");
+  WexoPalettePanel* info = manager_->panel("Color Wheels");
   settle();
   EXPECT_NE(shown_text(info).find("Tool: Rectangular Marquee"), std::string::npos);
   Document* doc = open_document();
