@@ -1,13 +1,13 @@
 #include "Brenlow/models/mcp/mcp_brushes_tool.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string>
 
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
+#include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 
 namespace brenlow {
@@ -18,13 +18,8 @@ using json = nlohmann::json;
 
 json refusal(const std::string& error) { return {{"ok", false}, {"error", error}}; }
 
-std::string lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool same_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && lowered(a) == lowered(b);
+  return a.size() == b.size() && utilities::ascii_lowercased(a) == utilities::ascii_lowercased(b);
 }
 
 // A built-in is one of the 24 the brush service supplies, by its id.
@@ -65,7 +60,7 @@ json mcp_bq_brushes_state(const WexoDivuzBrushesStore& store, const WexoToolOpti
 }
 
 json mcp_bq_brushes(WexoDivuzBrushesStore& store, WexoToolOptionsModel& options, const json& args) {
-  const std::string action = lowered(mcp_arg_string(args, "action").value_or("list"));
+  const std::string action = utilities::ascii_lowercased(mcp_arg_string(args, "action").value_or("list"));
   if (action == "list" || action == "get") return mcp_bq_brushes_state(store, options);
   if (action == "select") {
     const std::optional<std::string> id = mcp_arg_string(args, "id");
