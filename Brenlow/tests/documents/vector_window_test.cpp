@@ -658,9 +658,13 @@ TEST_F(VectorWindow, a_plain_key_the_canvas_does_not_read_reaches_the_menus_shor
   QTest::keyClick(view, Qt::Key_F6);
   run_events_for(20ms);
   EXPECT_EQ(toggled, 1) << "the canvas swallowed F6";
+  // The palette shown may take the keyboard: back to the canvas.
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(run_events_until([&] { return QApplication::activeWindow() == window; }, 5s));
+  view->setFocus();
   QTest::keyClick(view, Qt::Key_F6);
   run_events_for(20ms);
-  EXPECT_EQ(toggled, 2);
+  EXPECT_EQ(toggled, 2) << "F6 again hides the palette";
   // A key the canvas reads is still the canvas's.
   QTest::keyClick(view, Qt::Key_M);
   EXPECT_EQ(document->doc_gui->canvas()->activeTool(), "rect");
