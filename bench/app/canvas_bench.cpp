@@ -4,6 +4,8 @@
 // - the first frame of a 5 MB drawing (read, bind, draw) against
 //   rsvg-convert rendering the same file at the same size, start-up
 //   included.
+// - Document Setup's grid preview at a 1 pt step over a Letter page, fitted
+//   and at 400 %: milliseconds per redraw, aim 16 ms.
 // Each reports its peak resident memory (rsvg-convert: its own).
 // KORVI_CANVAS_LOOK=<file.png> also writes a picture of a small drawing with
 // a selection, grid and guides at 400 %, panned, for a person to look at.
@@ -146,6 +148,47 @@ void BM_FirstFrameFiveMegabytes_RsvgConvert(benchmark::State& state) {
   report_rss(state, peak);
 }
 BENCHMARK(BM_FirstFrameFiveMegabytes_RsvgConvert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Document Setup's grid preview at a 1 pt step over a Letter page of 500
+// shapes in a 1600 × 1000 canvas, fitted (arg 0: lines under 2 px apart are
+// not drawn, so this grid hides) or at 400 % (every line drawn): each step a
+// changed grid and the redraw it asks for, the step taking turns between 1
+// and 1.0001 pt so each is a change (aim under 16 ms).
+void BM_GridPreviewAt1pt(benchmark::State& state) {
+  app();
+  korvi::testing::reset_peak_rss();
+  skiabridge::WexoSkiaModel model;
+  model.loadMasterSVG(drawing(500, 612, 792, 5));
+  skiabridge::WexoSkiaViewWidget widget;
+  widget.setAttribute(Qt::WA_DontShowOnScreen);
+  widget.resize(1600, 1000);
+  widget.show();
+  skiabridge::WexoSkiaView& canvas = widget.canvas();
+  canvas.setMasterModel(&model);
+  canvas.fitPage();
+  if (state.range(0) > 0) canvas.setZoomPercent(static_cast<double>(state.range(0)));
+  skiabridge::WexoCanvasViewOptions options = canvas.viewOptions();
+  options.grid_visible = true;
+  canvas.setViewOptions(options);
+  canvas.renderNow();
+  skiabridge::WexoGridConfig grid = canvas.viewOptions().grid;
+  int turn = 0;
+  for (auto _ : state) {
+    grid.step = turn++ % 2 ? 1.0001 : 1;
+    canvas.setGridConfig(grid);
+    canvas.renderNow();
+  }
+  state.counters["grid_step_pt"] = canvas.viewOptions().grid.step;
+  report_rss(state);
+  canvas.setMasterModel(nullptr);
+}
+BENCHMARK(BM_GridPreviewAt1pt)
+    ->ArgName("zoom")
+    ->Arg(0)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->UseRealTime();
 
 // Not timed: the picture for a person to look at.
 void BM_CanvasLook(benchmark::State& state) {
