@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/cups_print_queue.h"
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,15 @@ std::optional<WexoPrinterMedia> printerDefaultMedia(const std::string& printer) 
   const int found = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
   cupsFreeDestInfo(info);
   if (!found || size.width <= 0 || size.length <= 0) return std::nullopt;
+  // A queue described by a PPD gives its sheets in whole points, which the
+  // service turns into whole hundredths of a millimetre (A4 comes back as
+  // 594.99 × 842.00 pt); a self-describing name such as "iso_a4_210x297mm"
+  // holds the exact size.
+  if (const pwg_media_t* named = pwgMediaForPWG(size.media);
+      named && std::abs(named->width - size.width) <= 50 && std::abs(named->length - size.length) <= 50) {
+    size.width = named->width;
+    size.length = named->length;
+  }
   WexoPrinterMedia media;
   media.name = size.media;
   media.width = size.width * kPointsPerHundredthMm;

@@ -384,6 +384,20 @@ TEST_F(PrintRoads, a_queue_whose_default_is_a4_is_asked_for_each_pages_own_sheet
   }
 }
 
+// Document Setup's From Printer reads the default queue's paper: a cups-pdf
+// queue set to A4 gives A4 in points.
+TEST_F(PrintRoads, from_printer_reads_the_default_queues_a4_in_points) {
+  if (!PrivatePrintService::installed()) GTEST_SKIP() << "cupsd and cups-pdf are not installed";
+  std::string error;
+  PrivatePrintService service(dir / "cups");
+  ASSERT_TRUE(service.addQueue(&error)) << error;
+  ASSERT_TRUE(service.setDefaultMedia("iso_a4_210x297mm", &error)) << error;
+  const WexoPrinterPaper paper = printerPaper("");
+  ASSERT_EQ(paper.name, service.queue()) << "the only queue is the default";
+  EXPECT_NEAR(paper.width, 595.28, 0.01);
+  EXPECT_NEAR(paper.height, 841.89, 0.01);
+}
+
 TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped_queue) {
   if (!PrivatePrintService::installed()) GTEST_SKIP() << "cupsd and cups-pdf are not installed";
   std::string error;
