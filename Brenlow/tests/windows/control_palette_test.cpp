@@ -108,11 +108,19 @@ class VectorControlPalette : public VectorPaletteFixture {
     ASSERT_TRUE(chars.attrs.isText) << "the text face read the text's attributes";
     settle();
   }
+  // A click as a user makes it: once the row has read the selection and the
+  // button is enabled, which can take a while on a loaded machine.
   void press(const char* id) {
     auto* button = find_view<QToolButton>(&strip(), id);
     ASSERT_TRUE(button) << id;
+    for (int i = 0; i < 170 && !button->isEnabled(); ++i) settle();
+    ASSERT_TRUE(button->isEnabled()) << id << " stayed disabled";
     QTest::mouseClick(button, Qt::LeftButton);
     settle_and_describe();
+  }
+  // Until the master's history reaches `cursor`, or about five seconds.
+  void until_cursor(std::int64_t cursor) {
+    for (int i = 0; i < 170 && master().undoCursor() < cursor; ++i) settle();
   }
   std::string saved() {
     std::optional<std::string> text;
@@ -203,8 +211,10 @@ TEST_F(VectorControlPalette, align_and_distribute_buttons_move_the_selection_as_
   select({"a", "b", "c"});
   const std::int64_t start = master().undoCursor();
   press("wexo.control.align.l");
+  until_cursor(start + 1);
   EXPECT_EQ(master().undoCursor(), start + 1);
   press("wexo.control.align.vm");
+  until_cursor(start + 2);
   EXPECT_EQ(master().undoCursor(), start + 2);
 
   const std::string svg = saved();
