@@ -16,6 +16,7 @@
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
+#include "platform/numbers.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_commands.h"
@@ -408,9 +409,8 @@ TEST(TransformAgainRecord, a_tool_drag_is_recorded_as_the_transform_dialog_repea
     // Compare where the rect's corners land: geometry may be rewritten
     // instead of a matrix, so map its own box through its matrix.
     const auto corners = [](const svgscene::Node& n, const svgscene::Mat3& m) {
-      const double x = std::stod(n.attr("x").empty() ? "0" : n.attr("x"));
-      const double y = std::stod(n.attr("y").empty() ? "0" : n.attr("y"));
-      const double w = std::stod(n.attr("width")), h = std::stod(n.attr("height"));
+      const double x = n.num_attr("x", 0), y = n.num_attr("y", 0);
+      const double w = n.num_attr("width", 0), h = n.num_attr("height", 0);
       svgscene::Rect box;
       for (const svgscene::Point p : {svgscene::Point{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) box.add(m.apply(p));
       return box;
@@ -539,9 +539,13 @@ TEST(AreaTextResize, a_lone_area_text_reflows_its_frame_live_and_keeps_its_type)
   EXPECT_EQ(c.model.undoLabel(), "Text");
   EXPECT_TRUE(attr("t", "transform").empty()) << "reflowed, not stretched";
   EXPECT_EQ(attr("t", "font-size"), "10");
+  // "w,h": the frame's width leads.
   const std::string area = attr("t", "data-wexo-area");
-  EXPECT_GT(std::stod(area), 100.0) << area;
-  EXPECT_GT(std::stod(attr("f", "width")), 99.0);
+  double area_width = 0, frame_width = 0;
+  platform::parse_double_prefix(area.data(), area.data() + area.size(), &area_width);
+  EXPECT_GT(area_width, 100.0) << area;
+  ASSERT_TRUE(platform::parse_double(attr("f", "width"), &frame_width));
+  EXPECT_GT(frame_width, 99.0);
   ASSERT_TRUE(c.model.undo());
   EXPECT_EQ(attr("t", "data-wexo-area"), area0);
   EXPECT_EQ(attr("f", "width"), "99");
