@@ -15,6 +15,7 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
+#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_editor.h"
 
@@ -65,9 +66,14 @@ bool area_reflow_frame(const svgscene::Scene& scene, const std::vector<std::uint
   if (area.empty() || !node->attr("transform").empty() || !svgscene::world_transform(scene.root, node->id).is_identity()) {
     return false;
   }
-  const double fw = std::max(1.0, std::strtod(area.c_str(), nullptr));
-  const std::size_t comma = area.find(',');
-  const double fh = std::max(1.0, comma == std::string::npos ? 1.0 : std::strtod(area.c_str() + comma + 1, nullptr));
+  // "w,h", read as the selection's record reads it; a missing or unreadable
+  // side counts as 1.
+  double fw = 0, fh = 0;
+  svgscene::parse_leading_number(area, &fw);
+  if (const std::size_t comma = area.find(','); comma != std::string::npos)
+    svgscene::parse_leading_number(std::string_view(area).substr(comma + 1), &fh);
+  fw = std::max(1.0, fw);
+  fh = std::max(1.0, fh);
   const double x0 = node->num_attr("x", 0), y0 = node->num_attr("y", 0);
   const svgscene::Point a = world.apply({x0, y0}), b = world.apply({x0 + fw, y0 + fh});
   *x = std::min(a.x, b.x);
