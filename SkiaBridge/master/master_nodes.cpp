@@ -1,5 +1,6 @@
 #include "SkiaBridge/master/master_nodes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_set>
 #include <utility>
@@ -126,6 +127,40 @@ std::uint64_t wexo_node_id_for_nid(const Node& root, std::string_view nid) {
     return true;
   });
   return found;
+}
+
+namespace {
+
+// The selection's ids when `nids` are, in order, exactly the nids its nodes
+// carry: the usual question after a command, answered without walking the
+// tree. Empty otherwise.
+std::vector<std::uint64_t> selection_named_by(Scene& scene, const std::vector<std::string>& nids) {
+  if (scene.selection.size() != nids.size()) return {};
+  for (std::size_t i = 0; i < nids.size(); ++i) {
+    const Node* node = scene.find(scene.selection[i]);
+    if (node == nullptr || nids[i].empty() || !is_element(*node)) return {};
+    const svgscene::Attr* nid = node->find_attr(kNidAttr);
+    if (nid == nullptr || nid->value != nids[i]) return {};
+  }
+  return scene.selection;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> wexo_resolve_nids(Scene& scene, const std::vector<std::string>& nids) {
+  if (nids.empty()) return {};
+  if (std::vector<std::uint64_t> ids = selection_named_by(scene, nids); !ids.empty()) return ids;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(nids.size());
+  const NidIndex index(scene.root);
+  for (const std::string& nid : nids) ids.push_back(index.find(nid));
+  return ids;
+}
+
+std::vector<std::uint64_t> wexo_node_ids_for_nids(Scene& scene, const std::vector<std::string>& nids) {
+  std::vector<std::uint64_t> ids = wexo_resolve_nids(scene, nids);
+  std::erase(ids, 0);
+  return ids;
 }
 
 std::vector<std::uint64_t> wexo_node_ids_for_nids(const Scene& scene, const std::vector<std::string>& nids) {

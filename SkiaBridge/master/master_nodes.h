@@ -47,7 +47,15 @@ void wexo_write_nid(svgscene::Node& element, std::int64_t value);
 
 // The first element in document order whose "data-wexo-nid" is `nid`; 0 when none.
 std::uint64_t wexo_node_id_for_nid(const svgscene::Node& root, std::string_view nid);
-// In list order; empty and unknown nids skipped, repeats kept.
+// One id per nid, in list order, 0 for an empty or unknown nid. Nids that are
+// exactly the selection's, in its order, answer the selection's own nodes
+// through the scene's index (they differ from the first holders only while
+// some nid is repeated); others cost one walk.
+std::vector<std::uint64_t> wexo_resolve_nids(svgscene::Scene& scene, const std::vector<std::string>& nids);
+// In list order; empty and unknown nids skipped, repeats kept. The editable
+// scene's form answers as wexo_resolve_nids; the const form always walks, so
+// readers sharing an unedited tree never touch its index.
+std::vector<std::uint64_t> wexo_node_ids_for_nids(svgscene::Scene& scene, const std::vector<std::string>& nids);
 std::vector<std::uint64_t> wexo_node_ids_for_nids(const svgscene::Scene& scene, const std::vector<std::string>& nids);
 // The nids of the ids that exist, in list order. An element without a nid gets
 // the next number above the largest in the scene, written outside any

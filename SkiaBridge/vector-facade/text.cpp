@@ -638,10 +638,10 @@ std::vector<std::string> VectorText::paintTargetNids(const std::vector<std::stri
   const bool text_paint = family == "text";
   std::vector<std::string> out;
   out.reserve(nids.size());
-  const NidIndex index(scene->root);
-  for (const std::string& nid : nids) {
-    std::string result = nid;
-    const std::uint64_t id = nid.empty() ? 0 : index.find(nid);
+  const std::vector<std::uint64_t> ids = wexo_resolve_nids(*scene, nids);
+  for (std::size_t i = 0; i < nids.size(); ++i) {
+    std::string result = nids[i];
+    const std::uint64_t id = ids[i];
     const Node* node = id != 0 ? scene->find(id) : nullptr;
     if (node != nullptr && node->type == svgscene::NodeType::element) {
       const bool is_text = svgscene::local_name(node->tag) == "text";

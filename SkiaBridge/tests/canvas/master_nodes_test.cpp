@@ -34,6 +34,23 @@ TEST(MasterNids, nids_resolve_in_order_skipping_empty_and_unknown_ones) {
   EXPECT_EQ(wexo_node_id_for_nid(d.scene.root, ""), 0u);
 }
 
+TEST(MasterNids, the_selections_own_nids_answer_its_nodes_and_anything_else_walks) {
+  Doc d("<rect id=\"a\" data-wexo-nid=\"3\"/><rect id=\"b\" data-wexo-nid=\"5\"/><rect id=\"c\" data-wexo-nid=\"3\"/>");
+  d.scene.selection = {d.id("c"), d.id("b")};
+  // Named exactly, in order: the selected nodes, even where "3" is repeated.
+  EXPECT_EQ(wexo_resolve_nids(d.scene, {"3", "5"}), (std::vector<std::uint64_t>{d.id("c"), d.id("b")}));
+  // Any other list is the walk's answer: first holders, 0 for the unknown.
+  EXPECT_EQ(wexo_resolve_nids(d.scene, {"5", "3"}), (std::vector<std::uint64_t>{d.id("b"), d.id("a")}));
+  EXPECT_EQ(wexo_resolve_nids(d.scene, {"3", "9"}), (std::vector<std::uint64_t>{d.id("a"), 0}));
+  const svgscene::Scene& shared = d.scene;
+  EXPECT_EQ(wexo_node_ids_for_nids(shared, {"3", "5"}), (std::vector<std::uint64_t>{d.id("a"), d.id("b")}));
+  // A selected node whose nid changed since is no longer named by its old one.
+  d.scene.find(d.id("c"))->find_attr("data-wexo-nid")->value = "8";
+  EXPECT_EQ(wexo_node_ids_for_nids(d.scene, {"3", "5"}), (std::vector<std::uint64_t>{d.id("a"), d.id("b")}));
+  d.scene.selection = {d.id("c"), 987654};
+  EXPECT_EQ(wexo_node_ids_for_nids(d.scene, {"8", "5"}), (std::vector<std::uint64_t>{d.id("c"), d.id("b")}));
+}
+
 TEST(MasterNids, the_largest_nid_reads_leading_digits_and_duplicates_are_renumbered) {
   Doc d("<rect id=\"a\" data-wexo-nid=\"5\"/><rect id=\"b\" data-wexo-nid=\"12x\"/><rect id=\"c\" data-wexo-nid=\"\"/>"
         "<rect id=\"d\" data-wexo-nid=\"abc\"/>");
