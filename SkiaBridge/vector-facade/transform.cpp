@@ -101,7 +101,10 @@ bool VectorTransform::previewChangesAttributesOnly() const {
   if (!previewTx_ || !previewTx_->open) return false;
   for (const std::unique_ptr<svgscene::Change>& change : previewTx_->changes.changes) {
     const svgscene::ChangeKind kind = change->kind();
-    if (kind != svgscene::ChangeKind::set_attr && kind != svgscene::ChangeKind::set_ordered_attrs) return false;
+    if (kind != svgscene::ChangeKind::set_attr && kind != svgscene::ChangeKind::set_attr_run &&
+        kind != svgscene::ChangeKind::set_ordered_attrs) {
+      return false;
+    }
   }
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace svgscene {
@@ -84,8 +86,11 @@ void SetAttrChange::set_new_state(const std::optional<Attr>& after) {
 }
 
 std::optional<Attr> SetAttrChange::state(const Value& value, const Frame* own) const {
+  return state_of(own != nullptr ? *own : frame_, value);
+}
+
+std::optional<Attr> SetAttrChange::state_of(const Frame& f, const Value& value) {
   if (!value.present) return std::nullopt;
-  const Frame& f = own != nullptr ? *own : frame_;
   const std::string_view text = f.text;
   Attr a;
   a.lead = text.substr(0, f.lead_size);
@@ -112,6 +117,104 @@ void SetAttrChange::unapply(NodeLookup& nodes) {
 }
 
 void SetAttrChange::collect(IdSet& ids) const { ids.insert(node_id); }
+
+namespace {
+
+// The index of `item` in `table`, added when new: `key` tells items apart.
+template <class T>
+std::uint32_t interned(std::vector<T>& table, std::unordered_map<std::string, std::uint32_t>& seen, std::string key,
+                       T&& item) {
+  const auto [it, added] = seen.emplace(std::move(key), static_cast<std::uint32_t>(table.size()));
+  if (added) table.push_back(std::move(item));
+  return it->second;
+}
+
+}  // namespace
+
+SetAttrRunChange::SetAttrRunChange(std::vector<std::unique_ptr<Change>>::iterator first,
+                                   std::vector<std::unique_ptr<Change>>::iterator last) {
+  std::unordered_map<std::string, std::uint32_t> frames_seen;
+  std::unordered_map<std::string, std::uint32_t> values_seen;
+  auto frame_at = [&](SetAttrChange::Frame&& f) {
+    std::string key = f.text;
+    key.push_back('\0');
+    key.append(std::to_string(f.lead_size)).push_back(',');
+    key.append(std::to_string(f.qname_size)).push_back(f.quote);
+    key.push_back(f.plain ? '1' : '0');
+    return interned(frames_, frames_seen, std::move(key), std::move(f));
+  };
+  auto value_at = [&](SetAttrChange::Value&& v) {
+    std::string key = v.text;
+    key.push_back('\0');
+    key.push_back(v.present ? '1' : '0');
+    key.push_back(v.has_value ? '1' : '0');
+    key.push_back(v.dirty ? '1' : '0');
+    return interned(values_, values_seen, std::move(key), std::move(v));
+  };
+  entries_.reserve(static_cast<std::size_t>(last - first));
+  for (auto it = first; it != last; ++it) {
+    auto& change = static_cast<SetAttrChange&>(**it);
+    Entry e;
+    e.node_id = change.node_id;
+    e.index = change.index;
+    e.frame = frame_at(std::move(change.frame_));
+    if (change.new_frame_) e.new_frame = frame_at(std::move(*change.new_frame_));
+    e.old_value = value_at(std::move(change.old_));
+    e.new_value = value_at(std::move(change.new_));
+    entries_.push_back(e);
+  }
+  entries_.shrink_to_fit();
+}
+
+std::string_view SetAttrRunChange::name_of(const Entry& e) const {
+  const SetAttrChange::Frame& f = frames_[e.frame];
+  return local_name(std::string_view(f.text).substr(f.lead_size, f.qname_size));
+}
+
+void SetAttrRunChange::apply(NodeLookup& nodes) {
+  for (const Entry& e : entries_) {
+    Node* node = nodes.find(e.node_id);
+    if (node == nullptr) continue;
+    const SetAttrChange::Frame& own = frames_[e.new_frame == kSameFrame ? e.frame : e.new_frame];
+    set_attr_state(*node, name_of(e), values_[e.old_value].present, SetAttrChange::state_of(own, values_[e.new_value]),
+                   e.index);
+  }
+}
+
+void SetAttrRunChange::unapply(NodeLookup& nodes) {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    const Entry& e = *it;
+    Node* node = nodes.find(e.node_id);
+    if (node == nullptr) continue;
+    set_attr_state(*node, name_of(e), values_[e.new_value].present,
+                   SetAttrChange::state_of(frames_[e.frame], values_[e.old_value]), e.index);
+  }
+}
+
+void SetAttrRunChange::collect(IdSet& ids) const {
+  for (const Entry& e : entries_) ids.insert(e.node_id);
+}
+
+void pack_attr_runs(ChangeSet& step, std::size_t min_run) {
+  std::vector<std::unique_ptr<Change>>& list = step.changes;
+  if (list.size() < min_run) return;
+  std::vector<std::unique_ptr<Change>> packed;
+  std::size_t i = 0;
+  while (i < list.size()) {
+    std::size_t end = i;
+    while (end < list.size() && list[end]->kind() == ChangeKind::set_attr) ++end;
+    if (end - i >= min_run) {
+      packed.push_back(std::make_unique<SetAttrRunChange>(list.begin() + static_cast<std::ptrdiff_t>(i),
+                                                          list.begin() + static_cast<std::ptrdiff_t>(end)));
+      i = end;
+    } else if (end > i) {
+      for (; i < end; ++i) packed.push_back(std::move(list[i]));
+    } else {
+      packed.push_back(std::move(list[i++]));
+    }
+  }
+  list = std::move(packed);
+}
 
 void SetOrderedAttrsChange::apply(NodeLookup& nodes) {
   if (Node* node = nodes.find(node_id)) node->attrs = new_attrs;

@@ -28,6 +28,7 @@ enum class ChangeKind : std::int32_t {
   remove_node = 3,
   reorder_node = 4,
   change_set = 5,
+  set_attr_run = 6,
 };
 
 class Change {
@@ -95,12 +96,48 @@ class SetAttrChange : public Change {
     static Value of(const std::optional<Attr>& a);
   };
 
+  friend class SetAttrRunChange;
+
+  static std::optional<Attr> state_of(const Frame& f, const Value& value);
   std::optional<Attr> state(const Value& value, const Frame* own) const;
 
   Frame frame_;                      // of the old state, or of the new when there was none
   std::unique_ptr<Frame> new_frame_;  // only when the new state's frame differs
   Value old_;
   Value new_;
+};
+
+// Many attribute changes of one step, replayed in their order: what a run of
+// SetAttrChange becomes in the history. A step that sets one attribute on
+// thousands of elements repeats the same few names and values, so each entry
+// keeps indexes into tables of the distinct ones.
+class SetAttrRunChange : public Change {
+ public:
+  // Takes over [first, last), every one a SetAttrChange.
+  SetAttrRunChange(std::vector<std::unique_ptr<Change>>::iterator first,
+                   std::vector<std::unique_ptr<Change>>::iterator last);
+  std::size_t size() const { return entries_.size(); }
+
+  void apply(NodeLookup& nodes) override;
+  void unapply(NodeLookup& nodes) override;
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::set_attr_run; }
+
+ private:
+  static constexpr std::uint32_t kSameFrame = 0xffffffffu;
+  struct Entry {
+    std::uint64_t node_id = 0;
+    std::int32_t index = -1;
+    std::uint32_t frame = 0;
+    std::uint32_t new_frame = kSameFrame;
+    std::uint32_t old_value = 0;
+    std::uint32_t new_value = 0;
+  };
+  std::string_view name_of(const Entry& e) const;
+
+  std::vector<Entry> entries_;
+  std::vector<SetAttrChange::Frame> frames_;
+  std::vector<SetAttrChange::Value> values_;
 };
 
 class SetOrderedAttrsChange : public Change {
@@ -175,5 +212,9 @@ class ChangeSet : public Change {
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::change_set; }
 };
+
+// Packs each run of at least `min_run` consecutive SetAttrChange of the step
+// into one SetAttrRunChange. Replay is unchanged; the step only gets smaller.
+void pack_attr_runs(ChangeSet& step, std::size_t min_run);
 
 }  // namespace svgscene

@@ -23,6 +23,9 @@ void Scene::commit(Transaction& txn) {
     while (history.size() > position) history.pop_back();
   }
   history.push_back(std::move(txn.changes));
+  // A step of thousands of attribute sets is kept packed: the history then
+  // grows by tens of bytes per element changed, not hundreds.
+  pack_attr_runs(history.back(), 256);
   position = history.size();
   const ChangeSet& step = history.back();
   selection = step.selection_after;

@@ -96,6 +96,49 @@ TEST(SceneTransactions, a_hundred_fill_steps_hold_only_the_changed_values) {
   EXPECT_EQ(scene.to_xml(), last);
 }
 
+// Long runs of attribute sets are packed in the history; replay must be the
+// unpacked one's: sets, additions with new quotes, removals, a node inserted
+// between two runs, and an attribute touched twice in one step.
+TEST(SceneTransactions, packed_attribute_runs_undo_and_redo_byte_for_byte) {
+  constexpr int kElements = 700;
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg'><g id='host'></g>";
+  for (int i = 0; i < kElements; ++i) {
+    text += "<rect id='r" + std::to_string(i) + "' width=\"4\" fill='#c04020'" + (i % 3 ? " stroke='red'" : "") + "/>";
+  }
+  text += "</svg>";
+  Scene scene(parse_svg(text));
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < kElements; ++i) ids.push_back(nid(scene, "r" + std::to_string(i)));
+
+  Transaction txn = scene.begin("Mixed");
+  for (int i = 0; i < kElements; ++i) {
+    ASSERT_TRUE(txn.set_attr(ids[i], "fill", i % 2 ? "#20a040" : "#2040c0"));
+    if (i % 5 == 0) ASSERT_TRUE(txn.set_attr(ids[i], "opacity", "0.5"));
+  }
+  ASSERT_NE(txn.insert(nid(scene, "host"), 0, make_element("circle", {{"r", "2"}})), 0u);
+  for (int i = 0; i < kElements; ++i) {
+    ASSERT_TRUE(txn.set_attr(ids[i], "stroke", std::nullopt));
+    ASSERT_TRUE(txn.set_attr(ids[i], "width", i % 7 ? "5" : "4"));
+  }
+  ASSERT_TRUE(txn.set_attr(ids[3], "fill", "#000"));
+  scene.commit(txn);
+  const std::string edited = scene.to_xml();
+  ASSERT_NE(edited, text);
+  const ChangeSet& step = scene.history.back();
+  ASSERT_LE(step.changes.size(), 3u);
+  EXPECT_EQ(step.changes.front()->kind(), ChangeKind::set_attr_run);
+  IdSet touched;
+  step.collect(touched);
+  for (std::uint64_t id : ids) EXPECT_TRUE(touched.count(id)) << id;
+
+  for (int round = 0; round < 2; ++round) {
+    scene.undo();
+    EXPECT_EQ(scene.to_xml(), text);
+    scene.redo();
+    EXPECT_EQ(scene.to_xml(), edited);
+  }
+}
+
 TEST(SceneTransactions, attributes_keep_their_source_bytes_through_edit_undo_and_redo) {
   struct Case {
     const char* attr;    // as the file has it
