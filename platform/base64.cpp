@@ -29,24 +29,27 @@ std::string base64_encode(std::string_view bytes) {
 
 void base64_append(std::string_view bytes, std::string* target) {
   std::string& out = *target;
-  out.reserve(out.size() + base64_length(bytes.size()));
+  // Sized once and written in place: libraries of tips run to tens of MB.
+  std::size_t at = out.size();
+  out.resize(at + base64_length(bytes.size()));
+  char* o = out.data();
   std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
+  for (; i + 3 <= bytes.size(); i += 3, at += 4) {
     const std::uint32_t v = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
                             (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) | std::uint8_t(bytes[i + 2]);
-    out.push_back(kAlphabet[(v >> 18) & 63]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back(kAlphabet[v & 63]);
+    o[at] = kAlphabet[(v >> 18) & 63];
+    o[at + 1] = kAlphabet[(v >> 12) & 63];
+    o[at + 2] = kAlphabet[(v >> 6) & 63];
+    o[at + 3] = kAlphabet[v & 63];
   }
   const std::size_t rest = bytes.size() - i;
   if (rest > 0) {
     std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16;
     if (rest == 2) v |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-    out.push_back(kAlphabet[(v >> 18) & 63]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-    out.push_back('=');
+    o[at] = kAlphabet[(v >> 18) & 63];
+    o[at + 1] = kAlphabet[(v >> 12) & 63];
+    o[at + 2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    o[at + 3] = '=';
   }
 }
 

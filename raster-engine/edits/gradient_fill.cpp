@@ -104,30 +104,90 @@ bool ramp16(const IRect& region, int x0, int y0, int x1, int y1, int radial, int
   return true;
 }
 
-// Opens the step, grows the layer, paints `planes8` (8-bit road) or
-// `planes16` (16-bit road) and commits.
-bool paint_layer_gradient(DivuzDocument& doc, History& history, PixelLayer& layer, const IRect& region,
-                          const Plane8* coverage, const std::vector<Plane8>* planes8,
-                          const std::vector<std::vector<std::uint16_t>>* planes16, std::uint8_t opacity,
-                          std::uint8_t mode, std::string* error) {
+// The 16-bit layer road: opens the step, grows the layer, paints the
+// region-sized `planes16` and commits.
+bool paint_layer_gradient16(DivuzDocument& doc, History& history, PixelLayer& layer, const IRect& region,
+                            const Plane8* coverage, const std::vector<std::vector<std::uint16_t>>& planes16,
+                            std::uint8_t opacity, std::uint8_t mode, std::string* error) {
   PixelTx tx(history, doc, "Gradient", error);
   if (!tx.is_open()) return false;
   if (!grow_layer_to_canvas(doc, tx, layer)) {
     tx.rollback();
     return refuse(error, "Gradient: the layer could not be grown to the canvas");
   }
-  IRect painted;
-  if (planes16 != nullptr) {
-    PaintSource16 source;
-    source.planes = planes16;
-    painted = paint_mask_impl16(doc, tx, layer, region, coverage, source, opacity, mode);
-  } else {
-    PaintSource source;
-    source.planes = planes8;
-    source.planes_rect = region;
-    painted = paint_mask_impl(doc, tx, layer, region, coverage, source, opacity, mode, false);
+  PaintSource16 source;
+  source.planes = &planes16;
+  if (paint_mask_impl16(doc, tx, layer, region, coverage, source, opacity, mode).empty()) {
+    tx.rollback();
+    return refuse(error, "Gradient: nothing written");
   }
-  if (painted.empty()) {
+  tx.commit();
+  return true;
+}
+
+// Per plane, the byte of every ramp value in each cell of the 8 × 8 Bayer
+// matrix: index ((row & 7) · 8 + (col & 7)) · 256 + t. `alpha` (256 bytes,
+// empty when opaque) is the paint's coverage by ramp value.
+struct RampTables {
+  std::vector<std::vector<std::uint8_t>> planes;
+  std::vector<std::uint8_t> alpha;
+};
+
+template <class Value>
+std::vector<std::uint8_t> ramp_table(Value value) {
+  std::vector<std::uint8_t> table(64 * 256);
+  for (std::int32_t cell = 0; cell < 64; ++cell)
+    for (std::uint32_t t = 0; t < 256; ++t) table[static_cast<std::size_t>(cell) * 256 + t] = value(t, cell / 8, cell % 8);
+  return table;
+}
+
+// The 8-bit layer road: the ramp is made a block of rows at a time inside
+// the painter's bands and looked up there, so no canvas-sized ramp, colour
+// or coverage plane is held.
+bool paint_layer_ramp(DivuzDocument& doc, History& history, PixelLayer& layer, const IRect& region,
+                      const fast::RampSpec& spec, bool flip, const RampTables& tables, std::uint8_t opacity,
+                      std::uint8_t mode, std::string* error) {
+  Plane8 selection;
+  bool has_selection = false;
+  if (!selection_coverage(doc, region, selection, has_selection, error)) return false;
+  const bool cover = !tables.alpha.empty();
+  const PaintRowsFill fill = [&](const IRect& block, std::uint8_t* const* planes, std::ptrdiff_t stride,
+                                 std::uint8_t* coverage) {
+    const std::int32_t width = block.width();
+    std::vector<std::uint8_t> ramp(static_cast<std::size_t>(block.height()) * static_cast<std::size_t>(width));
+    fast::gradient_ramp(spec, block, ramp.data(), width, nullptr, 0);
+    if (flip)
+      for (std::uint8_t& t : ramp) t = static_cast<std::uint8_t>(255 - t);
+    for (std::int32_t r = 0; r < block.height(); ++r) {
+      const std::int32_t y = block.top + r;
+      const std::uint8_t* t = ramp.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+      for (std::size_t k = 0; k < tables.planes.size(); ++k) {
+        const std::uint8_t* cells = tables.planes[k].data() + (static_cast<std::uint32_t>(y) & 7u) * 8u * 256u;
+        std::uint8_t* out = planes[k] + r * stride;
+        for (std::int32_t i = 0; i < width; ++i)
+          out[i] = cells[(static_cast<std::uint32_t>(block.left + i) & 7u) * 256u + t[i]];
+      }
+      if (coverage == nullptr) continue;
+      std::uint8_t* out = coverage + r * stride;
+      const std::uint8_t* selected = has_selection ? selection.row(y - region.top) + (block.left - region.left) : nullptr;
+      for (std::int32_t i = 0; i < width; ++i) {
+        const std::uint32_t a = tables.alpha[t[i]];
+        out[i] = selected ? static_cast<std::uint8_t>((selected[i] * a + 127u) / 255u) : static_cast<std::uint8_t>(a);
+      }
+    }
+  };
+  PixelTx tx(history, doc, "Gradient", error);
+  if (!tx.is_open()) return false;
+  if (!grow_layer_to_canvas(doc, tx, layer)) {
+    tx.rollback();
+    return refuse(error, "Gradient: the layer could not be grown to the canvas");
+  }
+  PaintSource source;
+  source.rows = &fill;
+  source.rows_cover = cover;
+  source.planes_rect = region;
+  const Plane8* outside = cover || !has_selection ? nullptr : &selection;
+  if (paint_mask_impl(doc, tx, layer, region, outside, source, opacity, mode, false).empty()) {
     tx.rollback();
     return refuse(error, "Gradient: nothing written");
   }
@@ -223,7 +283,6 @@ bool gradient_tool(DivuzDocument& doc, History& history, std::uint64_t layer_id,
     e[k] = to[std::min<std::size_t>(k, 3)];
   }
   if (reverse) std::swap(s, e);
-  const std::int32_t width = region.width();
   Plane8 coverage;
   bool has_coverage = false;
 
@@ -238,35 +297,17 @@ bool gradient_tool(DivuzDocument& doc, History& history, std::uint64_t layer_id,
         planes[k][i] = static_cast<std::uint16_t>(base + span * t16[i] / 65535);
     }
     if (!selection_coverage(doc, region, coverage, has_coverage, error)) return false;
-    return paint_layer_gradient(doc, history, *layer, region, has_coverage ? &coverage : nullptr, nullptr, &planes,
-                                opacity, mode, error);
+    return paint_layer_gradient16(doc, history, *layer, region, has_coverage ? &coverage : nullptr, planes, opacity,
+                                  mode, error);
   }
 
-  Plane8 ramp;
-  if (!gradient_ramp_plane(region, x0, y0, x1, y1, radial, midpoint, ramp, error)) return false;
-  std::vector<Plane8> planes;
-  for (std::size_t k = 0; k < n; ++k) {
-    Plane8 plane = Plane8::allocate(region.height(), width, 0);
-    if (!plane.has_data()) return refuse(error, "Gradient: plane allocation failed");
-    // Every value a pixel can take, by Bayer cell and ramp byte: the bands
-    // then only look up.
-    std::vector<std::uint8_t> table(64 * 256);
-    for (std::int32_t cell = 0; cell < 64; ++cell)
-      for (std::uint32_t t = 0; t < 256; ++t)
-        table[static_cast<std::size_t>(cell) * 256 + t] = two_colour_value(s[k], e[k], t, dither, cell / 8, cell % 8);
-    fast::parallel_bands({0, 0, region.height(), width}, 0, [&](const IRect& band) {
-      for (std::int32_t r = band.top; r < band.bottom; ++r) {
-        const std::uint8_t* t = ramp.row(r);
-        std::uint8_t* out = plane.row(r);
-        const std::uint8_t* rows = table.data() + static_cast<std::size_t>((region.top + r) & 7) * 8 * 256;
-        for (std::int32_t i = 0; i < width; ++i) out[i] = rows[static_cast<std::size_t>((region.left + i) & 7) * 256 + t[i]];
-      }
-    });
-    planes.push_back(std::move(plane));
-  }
-  if (!selection_coverage(doc, region, coverage, has_coverage, error)) return false;
-  return paint_layer_gradient(doc, history, *layer, region, has_coverage ? &coverage : nullptr, &planes, nullptr,
-                              opacity, mode, error);
+  RampTables tables;
+  for (std::size_t k = 0; k < n; ++k)
+    tables.planes.push_back(ramp_table([&](std::uint32_t t, std::int32_t row, std::int32_t col) {
+      return two_colour_value(s[k], e[k], t, dither, row, col);
+    }));
+  const fast::RampSpec spec{x0, y0, x1, y1, static_cast<std::uint8_t>(radial == 1), std::clamp(midpoint, 13, 87)};
+  return paint_layer_ramp(doc, history, *layer, region, spec, false, tables, opacity, mode, error);
 }
 
 bool channel_gradient(DivuzDocument& doc, History& history, std::uint64_t layer_id, EditTarget target,
@@ -302,54 +343,43 @@ bool gradient_fill(DivuzDocument& doc, History& history, std::uint64_t layer_id,
   const std::int32_t width = region.width();
   const std::size_t size = static_cast<std::size_t>(region.height()) * static_cast<std::size_t>(width);
 
-  std::vector<std::uint8_t> t8;
-  std::vector<std::uint16_t> t16;
-  const bool deep = paints_deep(doc, *layer);
-  if (deep) {
-    ramp16(region, x0, y0, x1, y1, radial, midpoint, t16, &t8);
-    if (reverse) {
-      for (std::uint8_t& t : t8) t = static_cast<std::uint8_t>(255 - t);
-      for (std::uint16_t& t : t16) t = static_cast<std::uint16_t>(65535 - t);
+  if (!paints_deep(doc, *layer)) {
+    RampTables tables;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t ch = std::min<std::size_t>(k, 3);
+      const std::vector<double> table = stop_table(sorted, 256, [ch](const GradientStop& s) { return double(s.value[ch]); });
+      tables.planes.push_back(ramp_table([&](std::uint32_t t, std::int32_t row, std::int32_t col) {
+        return dither ? clamp_byte(std::floor(table[t] + dither_offset(row, col))) : round_byte(table[t]);
+      }));
     }
-  } else {
-    Plane8 ramp;
-    if (!gradient_ramp_plane(region, x0, y0, x1, y1, radial, midpoint, ramp, error)) return false;
-    t8.resize(size);
-    for (std::int32_t r = 0; r < region.height(); ++r)
-      for (std::int32_t i = 0; i < width; ++i) {
-        const std::uint8_t t = ramp.row(r)[i];
-        t8[static_cast<std::size_t>(r) * width + i] = reverse ? static_cast<std::uint8_t>(255 - t) : t;
-      }
+    if (transparent) {
+      tables.alpha.resize(256);
+      for (std::size_t t = 0; t < 256; ++t) tables.alpha[t] = round_byte(alpha[t]);
+    }
+    const fast::RampSpec spec{x0, y0, x1, y1, static_cast<std::uint8_t>(radial == 1), std::clamp(midpoint, 13, 87)};
+    return paint_layer_ramp(doc, history, *layer, region, spec, reverse, tables, opacity, mode, error);
   }
 
+  std::vector<std::uint8_t> t8;
+  std::vector<std::uint16_t> t16;
+  ramp16(region, x0, y0, x1, y1, radial, midpoint, t16, &t8);
+  if (reverse) {
+    for (std::uint8_t& t : t8) t = static_cast<std::uint8_t>(255 - t);
+    for (std::uint16_t& t : t16) t = static_cast<std::uint16_t>(65535 - t);
+  }
   std::vector<std::vector<std::uint16_t>> planes16;
-  std::vector<Plane8> planes8;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t ch = std::min<std::size_t>(k, 3);
-    if (deep) {
-      const std::vector<double> table =
-          stop_table(sorted, 4097, [ch](const GradientStop& s) { return 257.0 * s.value[ch]; });
-      std::vector<std::uint16_t> values(size);
-      for (std::size_t i = 0; i < size; ++i) {
-        const double m = t16[i] * 0.06250095368886854;
-        const std::size_t j = std::min<std::size_t>(static_cast<std::size_t>(m), 4095);
-        const double f = m - static_cast<double>(j);
-        values[i] = static_cast<std::uint16_t>(std::clamp(table[j] + (table[j + 1] - table[j]) * f + 0.5, 0.0, 65535.0));
-      }
-      planes16.push_back(std::move(values));
-    } else {
-      const std::vector<double> table = stop_table(sorted, 256, [ch](const GradientStop& s) { return double(s.value[ch]); });
-      Plane8 plane = Plane8::allocate(region.height(), width, 0);
-      if (!plane.has_data()) return refuse(error, "Gradient: plane allocation failed");
-      for (std::int32_t r = 0; r < region.height(); ++r) {
-        std::uint8_t* out = plane.row(r);
-        for (std::int32_t i = 0; i < width; ++i) {
-          const double w = table[t8[static_cast<std::size_t>(r) * width + i]];
-          out[i] = dither ? clamp_byte(std::floor(w + dither_offset(region.top + r, region.left + i))) : round_byte(w);
-        }
-      }
-      planes8.push_back(std::move(plane));
+    const std::vector<double> table =
+        stop_table(sorted, 4097, [ch](const GradientStop& s) { return 257.0 * s.value[ch]; });
+    std::vector<std::uint16_t> values(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      const double m = t16[i] * 0.06250095368886854;
+      const std::size_t j = std::min<std::size_t>(static_cast<std::size_t>(m), 4095);
+      const double f = m - static_cast<double>(j);
+      values[i] = static_cast<std::uint16_t>(std::clamp(table[j] + (table[j + 1] - table[j]) * f + 0.5, 0.0, 65535.0));
     }
+    planes16.push_back(std::move(values));
   }
 
   Plane8 coverage;
@@ -364,8 +394,8 @@ bool gradient_fill(DivuzDocument& doc, History& history, std::uint64_t layer_id,
   } else if (!selection_coverage(doc, region, coverage, has_coverage, error)) {
     return false;
   }
-  return paint_layer_gradient(doc, history, *layer, region, has_coverage ? &coverage : nullptr,
-                              deep ? nullptr : &planes8, deep ? &planes16 : nullptr, opacity, mode, error);
+  return paint_layer_gradient16(doc, history, *layer, region, has_coverage ? &coverage : nullptr, planes16, opacity,
+                                mode, error);
 }
 
 bool channel_gradient_stops(DivuzDocument& doc, History& history, std::uint64_t layer_id, EditTarget target,

@@ -30,6 +30,16 @@ const PaintModeEntry& paint_mode_entry(int mode) { return kPaintModes[mode >= 0 
 
 constexpr std::uint32_t div255(std::uint32_t x) { return (x + 127) / 255; }
 
+// div255((255 − c)·d + c·s) by shifts alone (exact for every byte triple),
+// so whole rows vectorise.
+inline std::uint8_t mix_u8(std::uint32_t c, std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t x = (255 - c) * d + c * s + 128;
+  return static_cast<std::uint8_t>((x + (x >> 8)) >> 8);
+}
+
+// Rows a made source fills at a time.
+constexpr std::int32_t kPaintRowsBlock = 32;
+
 std::uint8_t nearest_table_index(const ColorTable& table, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   fast::Palette palette;
   palette.channels = 3;
@@ -111,16 +121,21 @@ IRect paint_mask_impl(const DivuzDocument& doc, PixelTx& tx, PixelLayer& layer, 
                       const Plane8* coverage, const PaintSource& source, int opacity, int mode,
                       bool preserve_transparency) {
   IRect area = intersect(rect, layer.bounds);
-  if (source.planes != nullptr) area = intersect(area, source.planes_rect);
+  if (source.planes != nullptr || source.rows != nullptr) area = intersect(area, source.planes_rect);
   if (area.empty()) return {};
   const std::size_t n = layer.planes.size();
   if (n == 0) return {};
   if (coverage != nullptr &&
       (!coverage->has_data() || coverage->rows != rect.height() || coverage->cols != rect.width()))
     return {};
-  if (source.color == nullptr && source.pattern == nullptr && source.planes == nullptr) return {};
+  if (source.color == nullptr && source.pattern == nullptr && source.planes == nullptr && source.rows == nullptr)
+    return {};
   const Pattern* pattern = source.color == nullptr ? source.pattern : nullptr;
   const std::vector<Plane8>* planes = source.color == nullptr && pattern == nullptr ? source.planes : nullptr;
+  const PaintRowsFill* rows =
+      source.color == nullptr && pattern == nullptr && planes == nullptr ? source.rows : nullptr;
+  const bool rows_cover = rows != nullptr && source.rows_cover;
+  if (rows_cover && coverage != nullptr) return {};
   if (pattern != nullptr) {
     if (pattern->planes.size() < n || pattern->rows < 1 || pattern->cols < 1) return {};
     for (std::size_t k = 0; k < n; ++k)
@@ -148,16 +163,64 @@ IRect paint_mask_impl(const DivuzDocument& doc, PixelTx& tx, PixelLayer& layer, 
   Plane8* alpha = layer.alpha && layer.alpha->has_data() ? &*layer.alpha : nullptr;
   const IRect& b = layer.bounds;
   const auto o = static_cast<std::uint32_t>(std::clamp(opacity, 0, 255));
+  const std::int32_t width = area.width();
+  // Opaque Normal paint over a layer without transparency is a plain mix of
+  // whole rows, which the compiler can vectorise; the rest goes pixel by pixel.
+  const bool row_mix = !two_level && !color_mode && per_channel == blend::Normal && alpha == nullptr &&
+                       pattern == nullptr;
 
   platform::parallel_for(
       area.top, area.bottom,
       [&](int first, int last) {
+        const auto w = static_cast<std::size_t>(width);
+        // Made rows are filled a block at a time, so the fill's set-up is paid
+        // once per block rather than once per row.
+        const std::int32_t block_rows = rows != nullptr ? std::min(kPaintRowsBlock, last - first) : 0;
+        std::vector<std::uint8_t> made(rows != nullptr ? (n + (rows_cover ? 1 : 0)) * block_rows * w : 0);
+        std::vector<std::uint8_t*> made_planes(n);
+        std::vector<const std::uint8_t*> src(n);
+        std::vector<std::uint8_t> weights(row_mix ? w : 0);
+        std::int32_t block_top = first, block_bottom = first;
         for (std::int32_t y = first; y < last; ++y) {
-          const std::uint8_t* m_row = coverage ? coverage->row(y - rect.top) : nullptr;
-          std::uint8_t* a_row = alpha ? alpha->row(y - b.top) : nullptr;
+          const std::uint8_t* m_row = coverage ? coverage->row(y - rect.top) + (area.left - rect.left) : nullptr;
+          if (rows != nullptr) {
+            if (y >= block_bottom) {
+              block_top = y;
+              block_bottom = std::min(last, y + block_rows);
+              for (std::size_t k = 0; k < n; ++k) made_planes[k] = made.data() + k * block_rows * w;
+              (*rows)({block_top, area.left, block_bottom, area.right}, made_planes.data(),
+                      static_cast<std::ptrdiff_t>(w), rows_cover ? made.data() + n * block_rows * w : nullptr);
+            }
+            const std::size_t offset = static_cast<std::size_t>(y - block_top) * w;
+            for (std::size_t k = 0; k < n; ++k) src[k] = made_planes[k] + offset;
+            if (rows_cover) m_row = made.data() + n * block_rows * w + offset;
+          } else if (planes != nullptr) {
+            for (std::size_t k = 0; k < n; ++k)
+              src[k] = (*planes)[k].row(y - source.planes_rect.top) + (area.left - source.planes_rect.left);
+          }
+          const std::int32_t ly = y - b.top;
+          if (row_mix) {
+            // A coverage that would round to nothing gives weight 0, which
+            // leaves the pixel as it was.
+            for (std::size_t i = 0; i < w; ++i) weights[i] = static_cast<std::uint8_t>(div255(o * (m_row ? m_row[i] : 255u)));
+            for (std::size_t k = 0; k < n; ++k) {
+              std::uint8_t* dst = layer.planes[k].row(ly) + (area.left - b.left);
+              const std::uint8_t* c = weights.data();
+              if (source.color != nullptr) {
+                const std::uint32_t s = source.color[k];
+                for (std::size_t i = 0; i < w; ++i) dst[i] = mix_u8(c[i], s, dst[i]);
+              } else {
+                const std::uint8_t* s = src[k];
+                for (std::size_t i = 0; i < w; ++i) dst[i] = mix_u8(c[i], s[i], dst[i]);
+              }
+            }
+            continue;
+          }
+          std::uint8_t* a_row = alpha ? alpha->row(ly) : nullptr;
           const std::int64_t ty = pattern ? floor_mod(y, pattern->rows) : 0;
           for (std::int32_t x = area.left; x < area.right; ++x) {
-            const std::uint32_t m = m_row ? m_row[x - rect.left] : 255;
+            const std::size_t i = static_cast<std::size_t>(x - area.left);
+            const std::uint32_t m = m_row ? m_row[i] : 255;
             std::uint32_t c = 255;
             if (two_level) {
               if (o * m < 32513) continue;
@@ -176,10 +239,9 @@ IRect paint_mask_impl(const DivuzDocument& doc, PixelTx& tx, PixelLayer& layer, 
             auto source_at = [&](std::size_t k) -> std::uint32_t {
               if (source.color) return source.color[k];
               if (pattern) return pattern->planes[k].row(static_cast<std::int32_t>(ty))[tx_col];
-              return (*planes)[k].row(y - source.planes_rect.top)[x - source.planes_rect.left];
+              return src[k][i];
             };
             const std::size_t lx = static_cast<std::size_t>(x - b.left);
-            const std::int32_t ly = y - b.top;
             std::uint32_t colour_s[3] = {0, 0, 0}, colour_b[3] = {0, 0, 0};
             if (color_mode) {
               std::uint32_t colour_d[3];

@@ -5,6 +5,7 @@
 // and the dropping of moved pixels, and what prepares its inputs.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "raster-colour/separation.h"
@@ -14,15 +15,28 @@
 
 namespace photodoc {
 
+// Writes the source of the document pixels of `block` (a few full-width rows
+// of the painted area) into planes[k] for every plane of the layer, row r
+// of the block at planes[k] + r * stride, and, when the source carries its
+// own coverage, into `coverage` the same way (else null). Called from
+// worker bands, concurrently, each with its own buffers.
+using PaintRowsFill = std::function<void(const IRect& block, std::uint8_t* const* planes, std::ptrdiff_t stride,
+                                         std::uint8_t* coverage)>;
+
 // What to paint; borrowed pointers the caller keeps alive for the call. The
 // first that is set counts: a solid colour (one byte per colour plane of the
 // target, as plane_color_from_rgb writes it), a pattern tiled from the
-// canvas origin, or planes lying on the canvas at `planes_rect`.
+// canvas origin, planes lying on the canvas at `planes_rect`, or rows made
+// on demand over `planes_rect` (so a canvas-sized source is never held
+// whole). With `rows_cover`, the rows' coverage takes the place of the
+// call's `coverage`, which must then be null.
 struct PaintSource {
   const std::uint8_t* color = nullptr;
   const Pattern* pattern = nullptr;
   const std::vector<Plane8>* planes = nullptr;
   IRect planes_rect;
+  const PaintRowsFill* rows = nullptr;
+  bool rows_cover = false;
 };
 
 // How the painted colour combines with the layer, per channel.

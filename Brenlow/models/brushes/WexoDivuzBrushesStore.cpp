@@ -48,11 +48,21 @@ bool has_group(const WexoDivuzBrush& preset) { return preset.group && !preset.gr
 
 }  // namespace
 
+namespace {
+
+// Sides 1…999 and the one text length that rows × cols bytes encode to.
+bool tip_text_fits(const WexoDivuzBrush& brush) {
+  if (brush.tipRows < 1 || brush.tipCols < 1 || brush.tipRows > kMaxBrushTipSide || brush.tipCols > kMaxBrushTipSide)
+    return false;
+  const std::int64_t count = brush.tipRows * brush.tipCols;
+  return static_cast<std::int64_t>(brush.tipBase64.size()) == 4 * ((count + 2) / 3);
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> WexoDivuzBrush::tipBytes() const {
-  if (tipRows < 1 || tipCols < 1 || tipRows > kMaxBrushTipSide || tipCols > kMaxBrushTipSide) return std::nullopt;
+  if (!tip_text_fits(*this)) return std::nullopt;
   const std::int64_t count = tipRows * tipCols;
-  // Only the one text length that rows × cols bytes encode to is decoded.
-  if (static_cast<std::int64_t>(tipBase64.size()) != 4 * ((count + 2) / 3)) return std::nullopt;
   std::string decoded;
   if (!platform::base64_decode_strict(tipBase64, &decoded) || static_cast<std::int64_t>(decoded.size()) != count)
     return std::nullopt;
@@ -331,40 +341,43 @@ void WexoDivuzBrushesStore::deleteGroupAndBrushes(const std::string& name) {
   bump();
 }
 
-std::size_t WexoDivuzBrushesStore::addImportedBrushes(const std::vector<WexoDivuzBrush>& presets,
+std::size_t WexoDivuzBrushesStore::addImportedBrushes(std::vector<WexoDivuzBrush> presets,
                                                       const std::optional<std::string>& group) {
   if (presets.empty()) return 0;
   std::set<std::string> taken;
-  for (const WexoDivuzBrush& preset : allBrushes()) taken.insert(preset.name);
+  for (const auto* list : {&builtIns, &customs})
+    for (const WexoDivuzBrush& preset : *list) taken.insert(preset.name);
   const bool given = group && !group->empty();
-  std::vector<WexoDivuzBrush> added;
-  for (const WexoDivuzBrush& preset : presets) {
+  will_change();
+  customs.reserve(customs.size() + presets.size());
+  for (WexoDivuzBrush& preset : presets) {
     const std::string base = preset.name.empty() ? std::string("Brush") : preset.name;
     std::string candidate = base;
     for (int n = 2; taken.count(candidate); ++n) candidate = base + " " + std::to_string(n);
     taken.insert(candidate);
-    WexoDivuzBrush copy = preset;
-    copy.id = platform::random_uuid_text();
-    copy.name = candidate;
-    if (given) copy.group = group;
-    // A tip from a library is taken only whole.
-    if (copy.has_tip() && !copy.tipBytes()) {
-      copy.tipRows = copy.tipCols = 0;
-      copy.tipBase64.clear();
+    preset.id = platform::random_uuid_text();
+    preset.name = std::move(candidate);
+    if (given) preset.group = group;
+    // A tip is taken only whole. Its text was checked by the reader that
+    // made it; its sides and its length are checked again here, which
+    // costs nothing, rather than decoding every tip a second time.
+    if (preset.has_tip() && !tip_text_fits(preset)) {
+      preset.tipRows = preset.tipCols = 0;
+      preset.tipBase64.clear();
     }
-    added.push_back(std::move(copy));
+    customs.push_back(std::move(preset));
   }
-  will_change();
-  customs.insert(customs.end(), added.begin(), added.end());
   if (given) {
     if (std::find(declaredGroups.begin(), declaredGroups.end(), *group) == declaredGroups.end())
       declaredGroups.push_back(*group);
     collapsedGroups.erase(*group);
   }
+  // One write of the user defaults for the whole import.
+  platform::UserDefaults::WriteHold hold(defaults_);
   saveCustoms();
   saveGroups();
   bump();
-  return added.size();
+  return presets.size();
 }
 
 WexoDivuzBrush WexoDivuzBrushesStore::newBrushFromSliders() {

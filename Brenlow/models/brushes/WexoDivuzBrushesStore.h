@@ -111,8 +111,10 @@ class WexoDivuzBrushesStore : public WexoObservableObject, public WexoRoundTipLi
   void renameGroup(const std::string& from, const std::string& to);
   void deleteGroupKeepingBrushes(const std::string& name);
   void deleteGroupAndBrushes(const std::string& name);
-  // Copies with new ids and names no preset bears; the count added.
-  std::size_t addImportedBrushes(const std::vector<WexoDivuzBrush>& presets, const std::optional<std::string>& group);
+  // Takes the presets in with new ids and names no preset bears; the count
+  // added. Their tips' text is the readers' to check; a tip whose sides or
+  // length do not fit is dropped.
+  std::size_t addImportedBrushes(std::vector<WexoDivuzBrush> presets, const std::optional<std::string>& group);
   WexoDivuzBrush newBrushFromSliders();
   void deleteBrush(const WexoDivuzBrush& preset);
 

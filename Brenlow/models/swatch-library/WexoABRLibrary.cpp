@@ -81,23 +81,38 @@ struct Budget {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> WexoABRLibrary::unpackBits(Bytes input, std::size_t length) {
-  std::vector<std::uint8_t> out;
-  out.reserve(length);
+namespace {
+
+// PackBits into `out`, `length` bytes: runs past the end are cut, a short
+// input leaves zeros. False when a literal or a run is cut off by the input.
+bool unpack_into(Bytes input, std::uint8_t* out, std::size_t length) {
+  std::size_t w = 0;
   std::size_t i = 0;
-  while (out.size() < length && i < input.size()) {
+  while (w < length && i < input.size()) {
     const int h = static_cast<std::int8_t>(input[i++]);
     if (h >= 0) {
       const std::size_t n = std::size_t(h) + 1;
-      if (input.size() - i < n) return std::nullopt;
-      out.insert(out.end(), input.begin() + std::ptrdiff_t(i), input.begin() + std::ptrdiff_t(i + n));
+      if (input.size() - i < n) return false;
+      const std::size_t kept = std::min(n, length - w);
+      std::copy_n(input.begin() + std::ptrdiff_t(i), kept, out + w);
+      w += kept;
       i += n;
     } else if (h != -128) {
-      if (i >= input.size()) return std::nullopt;
-      out.insert(out.end(), std::size_t(1 - h), input[i++]);
+      if (i >= input.size()) return false;
+      const std::size_t kept = std::min(std::size_t(1 - h), length - w);
+      std::fill_n(out + w, kept, input[i++]);
+      w += kept;
     }
   }
-  out.resize(length, 0);
+  std::fill(out + w, out + length, std::uint8_t{0});
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> WexoABRLibrary::unpackBits(Bytes input, std::size_t length) {
+  std::vector<std::uint8_t> out(length);
+  if (!unpack_into(input, out.data(), length)) return std::nullopt;
   return out;
 }
 
@@ -111,21 +126,27 @@ std::optional<std::vector<std::uint8_t>> WexoABRLibrary::decodeTip(Bytes bytes, 
   if (compressed) {
     if (bytes.size() < 2 * r) return std::nullopt;
     std::size_t at = 2 * r;
-    mask.reserve(r * c);
+    mask.resize(r * c);
+    // 8-bit rows unpack straight into the mask; 16-bit ones through a line
+    // whose high bytes are kept.
+    std::vector<std::uint8_t> line(b == 2 ? c * b : 0);
     for (std::size_t row = 0; row < r; ++row) {
       const std::size_t count = (std::size_t(bytes[2 * row]) << 8) | bytes[2 * row + 1];
       if (bytes.size() - at < count) return std::nullopt;
-      const std::optional<std::vector<std::uint8_t>> line = unpackBits(bytes.subspan(at, count), c * b);
-      if (!line) return std::nullopt;
-      for (std::size_t x = 0; x < c; ++x) mask.push_back((*line)[x * b]);
+      std::uint8_t* out = mask.data() + row * c;
+      if (!unpack_into(bytes.subspan(at, count), b == 2 ? line.data() : out, c * b)) return std::nullopt;
+      if (b == 2)
+        for (std::size_t x = 0; x < c; ++x) out[x] = line[x * 2];
       at += count;
     }
   } else {
     if (bytes.size() / b < r * c) return std::nullopt;
     mask.resize(r * c);
-    for (std::size_t k = 0; k < r * c; ++k) mask[k] = bytes[k * b];
+    if (b == 1)
+      std::copy_n(bytes.begin(), r * c, mask.begin());
+    else
+      for (std::size_t k = 0; k < r * c; ++k) mask[k] = bytes[k * b];
   }
-  if (mask.size() != r * c) return std::nullopt;
   return mask;
 }
 
@@ -327,6 +348,11 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
     }
   }
 
+  // A tip's mask is moved into the last brush that names it, copied for
+  // the ones before.
+  std::map<std::string, std::size_t> uses;
+  for (const WexoABRDescriptorBrush& d : described)
+    if (!d.sampledId.empty() && tips.count(d.sampledId)) ++uses[d.sampledId];
   std::map<std::string, bool> used;
   for (const WexoABRDescriptorBrush& d : described) {
     if (!d.sampledId.empty()) {
@@ -338,7 +364,10 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
       brush.spacing = clamp64(d.spacing, 1, 999);
       brush.rows = tip->second.rows;
       brush.cols = tip->second.cols;
-      brush.mask = tip->second.mask;
+      if (--uses[d.sampledId] == 0)
+        brush.mask = std::move(tip->second.mask);
+      else
+        brush.mask = tip->second.mask;
       used[d.sampledId] = true;
       result.brushes.push_back(std::move(brush));
       continue;
@@ -358,13 +387,13 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
   for (const std::string& id : order) {
     if (used.count(id)) continue;
     used[id] = true;  // a repeated id is one tip
-    const WexoABRTip& tip = tips[id];
+    WexoABRTip& tip = tips[id];
     WexoABRBrush brush;
     brush.name = "Sampled Brush " + std::to_string(++k);
     brush.diameter = std::max(tip.rows, tip.cols);
     brush.rows = tip.rows;
     brush.cols = tip.cols;
-    brush.mask = tip.mask;
+    brush.mask = std::move(tip.mask);
     result.brushes.push_back(std::move(brush));
   }
   if (result.brushes.empty())

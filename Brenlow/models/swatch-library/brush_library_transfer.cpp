@@ -9,6 +9,7 @@
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
 #include "platform/uuid.h"
+#include "platform/worker_pool.h"
 
 namespace brenlow {
 
@@ -27,12 +28,13 @@ std::string count_sentence(std::size_t n, const std::string& group) {
 
 }  // namespace
 
-std::vector<WexoDivuzBrush> presetsFromABR(const WexoABRReadResult& result, std::int64_t* unreadable) {
+std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_t* unreadable) {
   std::vector<WexoDivuzBrush> presets;
-  for (const WexoABRBrush& b : result.brushes) {
+  std::vector<std::vector<std::uint8_t>> masks;
+  for (WexoABRBrush& b : result.brushes) {
     WexoDivuzBrush p;
     p.id = platform::random_uuid_text();
-    p.name = b.name;
+    p.name = std::move(b.name);
     p.spacing = b.spacing;
     if (b.hasTip()) {
       // The presets carry tips of at most 999 a side; a larger one cannot
@@ -45,14 +47,22 @@ std::vector<WexoDivuzBrush> presetsFromABR(const WexoABRReadResult& result, std:
       p.hardness = 100;
       p.tipRows = b.rows;
       p.tipCols = b.cols;
-      p.tipBase64 = platform::base64_encode(
-          std::string_view(reinterpret_cast<const char*>(b.mask.data()), b.mask.size()));
     } else {
       p.diameter = std::clamp<std::int64_t>(b.diameter, 1, 300);
       p.hardness = b.hardness;
     }
+    masks.push_back(p.tipRows > 0 ? std::move(b.mask) : std::vector<std::uint8_t>());
     presets.push_back(std::move(p));
   }
+  // Each tip's stored text, once, the tips spread over the worker pool.
+  platform::parallel_for(0, static_cast<int>(presets.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const std::vector<std::uint8_t>& mask = masks[static_cast<std::size_t>(i)];
+      if (mask.empty()) continue;
+      presets[static_cast<std::size_t>(i)].tipBase64 =
+          platform::base64_encode(std::string_view(reinterpret_cast<const char*>(mask.data()), mask.size()));
+    }
+  });
   return presets;
 }
 
@@ -111,21 +121,22 @@ WexoBrushLibraryRead readBrushLibrary(const std::filesystem::path& file, const s
       read.presets = std::move(*presets);
       return read;
     }
-  const WexoABRReadResult result = WexoABRLibrary::read(
+  WexoABRReadResult result = WexoABRLibrary::read(
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  std::string().swap(bytes);
   read.unreadableSampled = result.unreadableSampled;
   read.shapeApproximated = result.shapeApproximated;
   read.message = result.message;
-  read.presets = presetsFromABR(result, &read.unreadableSampled);
+  read.presets = presetsFromABR(std::move(result), &read.unreadableSampled);
   return read;
 }
 
-void finishBrushImport(WexoDivuzBrushesStore& store, const WexoBrushLibraryRead& read) {
+void finishBrushImport(WexoDivuzBrushesStore& store, WexoBrushLibraryRead read) {
   if (read.failure) {
     store.setStatus(*read.failure);
     return;
   }
-  const std::size_t n = read.presets.empty() ? 0 : store.addImportedBrushes(read.presets, read.group);
+  const std::size_t n = read.presets.empty() ? 0 : store.addImportedBrushes(std::move(read.presets), read.group);
   if (read.message && n == 0) {
     store.setStatus(*read.message);
     return;

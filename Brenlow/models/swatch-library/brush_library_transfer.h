@@ -28,17 +28,18 @@ struct WexoBrushLibraryRead {
   std::optional<std::string> failure;
 };
 
-// The ABR records as presets; tips outside the presets' bound (sides
-// 1…999) count as unreadable sampled tips.
-std::vector<WexoDivuzBrush> presetsFromABR(const WexoABRReadResult& result, std::int64_t* unreadable);
+// The ABR records as presets, their masks moved out of `result`; tips
+// outside the presets' bound (sides 1…999) count as unreadable sampled tips.
+std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_t* unreadable);
 std::vector<WexoABRBrush> abrFromPresets(const std::vector<WexoDivuzBrush>& presets);
 // Korvi's own file: none unless every element reads.
 std::optional<std::vector<WexoDivuzBrush>> presetsFromJSONFile(const std::string& text);
 std::string presetsToJSONFile(const std::vector<WexoDivuzBrush>& presets);
 
 WexoBrushLibraryRead readBrushLibrary(const std::filesystem::path& file, const std::optional<std::string>& group);
-// Adds what was read and sets the status line.
-void finishBrushImport(WexoDivuzBrushesStore& store, const WexoBrushLibraryRead& read);
+// Adds what was read (its presets moved into the store) and sets the
+// status line.
+void finishBrushImport(WexoDivuzBrushesStore& store, WexoBrushLibraryRead read);
 void importBrushLibrary(WexoDivuzBrushesStore& store, const std::filesystem::path& file,
                         const std::optional<std::string>& group);
 // Writes JSON for a ".json" name, else ABR version 2; sets the status line.

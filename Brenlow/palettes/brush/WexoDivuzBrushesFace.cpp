@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
@@ -27,6 +28,7 @@
 #include "Brenlow/palettes/brush/WexoDivuzBrushSlidersView.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "platform/main_queue.h"
+#include "platform/thread_group.h"
 
 namespace brenlow {
 
@@ -262,8 +264,13 @@ void WexoDivuzBrushesFace::showImportBrushesPanel(const std::optional<std::strin
   manager_.runFilePanel(panel, nullptr, [this, alive, panel, group](int result) {
     if (!alive.lock() || result != QDialog::Accepted || panel->selectedFiles().isEmpty()) return;
     const std::string file = panel->selectedFiles().first().toStdString();
-    platform::main_queue_post([this, alive, file, group] {
-      if (alive.lock()) importBrushLibrary(store(), file, group);
+    // Reading and decoding run off the main thread; the store takes the
+    // presets in on it.
+    platform::ThreadGroup::process().start([this, alive, file, group] {
+      auto read = std::make_shared<WexoBrushLibraryRead>(readBrushLibrary(file, group));
+      platform::main_queue_post([this, alive, read] {
+        if (alive.lock()) finishBrushImport(store(), std::move(*read));
+      });
     });
   });
 }

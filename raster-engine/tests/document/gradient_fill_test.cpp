@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/edits/paint_mask.h"
 #include "raster-engine/kernels/gradient_ramp.h"
 #include "raster-engine/tests/history_test_support.h"
 #include "raster-engine/tests/layer_fixtures.h"
@@ -230,6 +231,57 @@ TEST(GradientFill, sixteen_bit_road_resolves_4096_steps_and_undoes_exactly) {
   EXPECT_EQ(snapshot(*doc), before);
   ASSERT_TRUE(history.redo(*doc));
   EXPECT_EQ(snapshot(*doc), after);
+}
+
+// On an RGB layer under a soft selection, with stop alpha as coverage, the
+// gradient equals its ramp painted as held planes (the ramp being the
+// colour for black to white): rows made in blocks keep the selection's
+// and the ramp's places.
+TEST(GradientFill, a_soft_selection_and_stop_alpha_paint_the_ramp_in_place) {
+  constexpr std::int32_t kRows = 83, kCols = 61;
+  const IRect selected{7, 5, 77, 58};
+  const auto make = [&] {
+    auto doc = layered_doc(Mode::RGB, kRows, kCols);
+    Plane8 mask = Plane8::allocate(selected.height(), selected.width(), 0);
+    for (std::int32_t r = 0; r < mask.rows; ++r)
+      for (std::int32_t c = 0; c < mask.cols; ++c) mask.row(r)[c] = static_cast<std::uint8_t>((r * 37 + c * 11) & 255);
+    doc->selection.bounds = selected;
+    doc->selection.mask = std::move(mask);
+    return doc;
+  };
+  const int x0 = 3, y0 = 2, x1 = 57, y1 = 70;
+  auto doc = make();
+  History history;
+  GradientStop stops[2];
+  stops[1].offset = 1;
+  std::fill_n(stops[1].value, 4, std::uint8_t{255});
+  stops[1].alpha = 0;
+  std::string error;
+  ASSERT_TRUE(gradient_fill(*doc, history, doc->active_layer, x0, y0, x1, y1, 0, stops, 2, 230, 0, false, false, 50,
+                            true, &error))
+      << error;
+
+  auto expected = make();
+  Plane8 ramp;
+  ASSERT_TRUE(gradient_ramp_plane(selected, x0, y0, x1, y1, 0, 50, ramp, nullptr));
+  Plane8 coverage = Plane8::allocate(selected.height(), selected.width(), 0);
+  std::vector<Plane8> planes;
+  for (int k = 0; k < 3; ++k) planes.push_back(Plane8::allocate(selected.height(), selected.width(), 0));
+  for (std::int32_t r = 0; r < ramp.rows; ++r)
+    for (std::int32_t c = 0; c < ramp.cols; ++c) {
+      const std::uint32_t t = ramp.row(r)[c];
+      for (Plane8& p : planes) p.row(r)[c] = static_cast<std::uint8_t>(t);
+      coverage.row(r)[c] = static_cast<std::uint8_t>((expected->selection.mask->row(r)[c] * (255 - t) + 127) / 255);
+    }
+  PaintSource source;
+  source.planes = &planes;
+  source.planes_rect = selected;
+  History other;
+  PixelTx tx(other, *expected, "Gradient");
+  PixelLayer& layer = static_cast<PixelLayer&>(*expected->layers.find(expected->active_layer));
+  ASSERT_FALSE(paint_mask_impl(*expected, tx, layer, selected, &coverage, source, 230, kPaintNormal, false).empty());
+  tx.commit();
+  EXPECT_EQ(snapshot(*doc), snapshot(*expected));
 }
 
 TEST(ChannelGradient, writes_inside_the_selection_weighted_by_coverage_and_opacity) {

@@ -153,6 +153,91 @@ TEST(PaintMask, bitmap_documents_end_with_two_levels) {
   EXPECT_EQ(at(faint.layer->planes[0], 2, 2), 255);
 }
 
+// Rows made on demand paint exactly as the same bytes held as planes, in
+// every mode, with and without layer alpha, under a held coverage or the
+// rows' own, across more rows than one made block.
+TEST(PaintMask, made_rows_paint_as_the_same_planes_would) {
+  constexpr std::int32_t kRows = 75, kCols = 37;
+  const IRect rect{3, 2, 3 + kRows, 2 + kCols};
+  const auto byte_at = [](std::int32_t y, std::int32_t x, std::size_t k) {
+    return static_cast<std::uint8_t>((y * 29 + x * 53 + static_cast<std::int32_t>(k) * 71) & 255);
+  };
+  const auto cover_at = [](std::int32_t y, std::int32_t x) { return static_cast<std::uint8_t>((y * 13 + x * 7) & 255); };
+  struct Case {
+    Mode mode;
+    int alpha;  // the layer's; -1 none
+    int mode_code;
+    int opacity;
+    bool preserve;
+    bool own_coverage;
+  };
+  const Case cases[] = {
+      {Mode::RGB, -1, kPaintNormal, 255, false, false},  {Mode::RGB, -1, kPaintNormal, 140, false, true},
+      {Mode::RGB, 120, kPaintNormal, 255, false, true},  {Mode::RGB, 120, kPaintMultiply, 200, true, false},
+      {Mode::RGB, -1, kPaintColorOnly, 255, false, true}, {Mode::RGB, 60, kPaintScreen, 90, false, false},
+      {Mode::Grayscale, -1, kPaintDarkenOnly, 255, false, true}, {Mode::Bitmap, -1, kPaintNormal, 255, false, true},
+  };
+  for (const Case& c : cases) {
+    const std::size_t n = c.mode == Mode::RGB ? 3 : 1;
+    std::vector<Plane8> held;
+    for (std::size_t k = 0; k < n; ++k) {
+      held.push_back(Plane8::allocate(kRows, kCols, 0));
+      for (std::int32_t r = 0; r < kRows; ++r)
+        for (std::int32_t i = 0; i < kCols; ++i) held[k].row(r)[i] = byte_at(rect.top + r, rect.left + i, k);
+    }
+    Plane8 coverage = Plane8::allocate(kRows, kCols, 0);
+    for (std::int32_t r = 0; r < kRows; ++r)
+      for (std::int32_t i = 0; i < kCols; ++i) coverage.row(r)[i] = cover_at(rect.top + r, rect.left + i);
+    const PaintRowsFill fill = [&](const IRect& block, std::uint8_t* const* planes, std::ptrdiff_t stride,
+                                   std::uint8_t* cover) {
+      ASSERT_TRUE(block.left == rect.left && block.right == rect.right) << "blocks are full rows of the area";
+      for (std::int32_t y = block.top; y < block.bottom; ++y)
+        for (std::int32_t x = block.left; x < block.right; ++x) {
+          const std::ptrdiff_t at_x = (y - block.top) * stride + (x - block.left);
+          for (std::size_t k = 0; k < n; ++k) planes[k][at_x] = byte_at(y, x, k);
+          if (cover != nullptr) cover[at_x] = cover_at(y, x);
+        }
+    };
+    std::vector<std::uint8_t> results[2];
+    for (int road = 0; road < 2; ++road) {
+      auto doc = testing::layered_doc(c.mode, 90, 50);
+      std::vector<std::uint8_t> values(n);
+      for (std::size_t k = 0; k < n; ++k) values[k] = static_cast<std::uint8_t>(100 + 40 * k);
+      PixelLayer* layer = add_pixels(*doc, "L", {0, 0, 90, 50}, values, c.alpha);
+      testing::fill_pattern(*layer);
+      PaintSource source;
+      source.planes_rect = rect;
+      if (road == 0) {
+        source.planes = &held;
+      } else {
+        source.rows = &fill;
+        source.rows_cover = c.own_coverage;
+      }
+      History history;
+      PixelTx tx(history, *doc, "Paint");
+      ASSERT_EQ(paint_mask_impl(*doc, tx, *layer, rect, road == 0 || !c.own_coverage ? &coverage : nullptr, source,
+                                c.opacity, c.mode_code, c.preserve),
+                rect);
+      tx.commit();
+      for (const Plane8& plane : layer->planes)
+        for (std::int32_t r = 0; r < plane.rows; ++r) results[road].insert(results[road].end(), plane.row(r), plane.row(r) + plane.cols);
+      if (layer->alpha)
+        for (std::int32_t r = 0; r < layer->alpha->rows; ++r)
+          results[road].insert(results[road].end(), layer->alpha->row(r), layer->alpha->row(r) + layer->alpha->cols);
+    }
+    EXPECT_EQ(results[0], results[1]) << paint_mode_name(c.mode_code) << " alpha " << c.alpha << " opacity " << c.opacity;
+  }
+  // Both coverages at once is a caller's fault: nothing is touched.
+  Scene s(Mode::RGB, {1, 2, 3}, -1);
+  PaintSource both;
+  const PaintRowsFill nothing = [](const IRect&, std::uint8_t* const*, std::ptrdiff_t, std::uint8_t*) {};
+  both.rows = &nothing;
+  both.rows_cover = true;
+  both.planes_rect = {0, 0, 4, 4};
+  const Plane8 full = Plane8::allocate(4, 4, 255);
+  EXPECT_TRUE(s.paint(both, 255, kPaintNormal, false, &full).empty());
+}
+
 TEST(SelectionMaskForRect, is_full_without_a_selection_and_copies_the_mask) {
   Selection none;
   Plane8 out;

@@ -243,6 +243,25 @@ TEST(ABRLibrary, version_6_combines_described_brushes_with_their_tips) {
   EXPECT_EQ(read(cat({u16(6), u16(1)})).message, "No brushes were found in this library.");
 }
 
+// A tip named by two described brushes goes to both, and one left unnamed
+// still follows as a sampled brush of its own.
+TEST(ABRLibrary, version_6_gives_a_shared_tip_to_every_brush_that_names_it) {
+  const Bytes samp = cat({samp_entry("$s", tip(1, 2, 8, false, {9, 250})), samp_entry("$u", tip(1, 1, 8, false, {7}))});
+  const auto named = [](const std::string& name) {
+    return cat({ascii("Objc"), descriptor("null", {item("Nm  ", "TEXT", unicode(name)),
+                                                   item("Brsh", "Objc", descriptor("sampledBrush", {
+                                                       item("sampledData", "TEXT", unicode("$s"))}))})});
+  };
+  const Bytes desc = descriptor("null", {item("Brsh", "VlLs", cat({u32(2), named("One"), named("Two")}))});
+  const WexoABRReadResult r =
+      read(cat({u16(6), u16(2), section("samp", samp), section("desc", cat({u32(16), desc}))}));
+  ASSERT_EQ(r.brushes.size(), 3u);
+  EXPECT_EQ(r.brushes[0].mask, (Bytes{9, 250}));
+  EXPECT_EQ(r.brushes[1].mask, (Bytes{9, 250}));
+  EXPECT_EQ(r.brushes[2].name, "Sampled Brush 1");
+  EXPECT_EQ(r.brushes[2].mask, (Bytes{7}));
+}
+
 TEST(ABRLibrary, a_megabyte_of_nested_lists_ends_quietly_and_fast) {
   Bytes nested;
   for (int i = 0; i < 1024 * 1024 / 8; ++i) {

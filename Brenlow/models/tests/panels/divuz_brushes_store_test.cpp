@@ -124,6 +124,31 @@ TEST(DivuzBrushesStore, presets_groups_and_collapsed_groups_survive_a_relaunch) 
   EXPECT_EQ(again.collapsedGroups, std::set<std::string>{"Textures"});
 }
 
+// An import is one write of the user defaults however many presets and
+// keys it changes; a tip whose sides or text do not fit comes in without it.
+TEST(DivuzBrushesStore, an_import_writes_the_defaults_once_and_drops_a_tip_that_does_not_fit) {
+  Presets p;
+  WexoDivuzBrushesStore& store = p.launch();
+  std::vector<WexoDivuzBrush> presets;
+  for (int i = 0; i < 5; ++i)
+    presets.push_back(WexoDivuzBrush{"", "Grain", 0, 9, 100, 10, 2, 2, platform::base64_encode("abcd"), std::nullopt});
+  presets.push_back(WexoDivuzBrush{"", "Short", 0, 9, 100, 10, 2, 2, platform::base64_encode("abc"), std::nullopt});
+  presets.push_back(WexoDivuzBrush{"", "Wide", 0, 9, 100, 10, 1, 1000, platform::base64_encode(std::string(1000, 'x')),
+                                   std::nullopt});
+  const std::uint64_t before = p.defaults.file_writes();
+  EXPECT_EQ(store.addImportedBrushes(std::move(presets), std::string("Grains")), 7u);
+  EXPECT_EQ(p.defaults.file_writes(), before + 1);
+  ASSERT_EQ(store.customs.size(), 7u);
+  EXPECT_EQ(store.customs[4].name, "Grain 5");
+  EXPECT_EQ(store.customs[4].tipBytes(), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
+  for (const std::size_t dropped : {5u, 6u}) {
+    EXPECT_FALSE(store.customs[dropped].has_tip()) << store.customs[dropped].name;
+    EXPECT_EQ(store.customs[dropped].tipRows, 0);
+  }
+  const std::vector<WexoDivuzBrush> added = store.customs;
+  EXPECT_EQ(p.launch().customs, added) << "what was written reads back";
+}
+
 TEST(DivuzBrushesStore, proposed_names_skip_every_name_taken) {
   Presets p;
   WexoDivuzBrushesStore& store = p.launch();
