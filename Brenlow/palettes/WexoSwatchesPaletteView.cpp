@@ -181,6 +181,8 @@ void WexoSwatchesPaletteView::bind() {
   SVGInfoPanelVM* info = doc ? doc->svg_info_panel_sui_vm.get() : &fallbackInfoPanelVM();
   if (vm != vm_ || info != info_) {
     unbind();
+    // The palette model leaves its swatches model before that can go.
+    palette_.reset();
     doc_ = doc;
     vm_ = vm;
     info_ = info;
