@@ -96,7 +96,7 @@ WexoSwatchesPaletteModel::~WexoSwatchesPaletteModel() { vm_.remove_observer(vm_o
 
 namespace {
 
-void fillRow(WexoSwatchRowItem& item, const WexoSwatch& s, const WexoSwatch& d, double t) {
+void fillSwatchRow(WexoSwatchRowItem& item, const WexoSwatch& s, const WexoSwatch& d, double t) {
   const std::string tinted = d.tintedHex(t);
   item.label = WexoSwatchesPaletteModel::swatchLabel(d, t);
   item.tooltip = s.isNone() ? kPaletteNoneTip : s.isGradient() ? s.name : tinted;
@@ -127,9 +127,9 @@ const WexoSwatchesPaletteModel::LibraryIndex& WexoSwatchesPaletteModel::index() 
     if (parent) {
       WexoSwatch display = s;
       display.swatchRowColor(*parent);
-      fillRow(item, s, display, 100);
+      fillSwatchRow(item, s, display, 100);
     } else {
-      fillRow(item, s, s, 100);
+      fillSwatchRow(item, s, s, 100);
     }
     item.isNone = s.isNone();
     item.isTint = s.isTint();
@@ -336,7 +336,7 @@ std::vector<WexoSwatchRowItem> WexoSwatchesPaletteModel::rowItems() const {
       const WexoSwatch& s = list[at];
       WexoSwatchRowItem item = cached.rows[at];
       // Only the primary swatch is shown at the palette's tint.
-      if (selectedID == s.id && tint != 100) fillRow(item, s, displaySwatch(s), tint);
+      if (selectedID == s.id && tint != 100) fillSwatchRow(item, s, displaySwatch(s), tint);
       const auto count = usage.find(s.id);
       item.usage = count == usage.end() ? 0 : count->second;
       item.selected = selectedID == s.id || selectedIDs.contains(s.id);

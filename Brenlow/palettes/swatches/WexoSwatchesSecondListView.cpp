@@ -40,11 +40,12 @@ constexpr const char* kNoneTip = "None (no fill/stroke)";
 
 using Shared = WexoSwatchesSecondListView::Shared;
 
-QColor colourOf(std::uint32_t argb) { return QColor::fromRgba(argb); }
+QColor secondListColour(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
-QFont sized(const QWidget& w, double points, bool bold = false) {
+// The design's points are this list's pixels, as in the drawn list.
+QFont secondListFont(const QWidget& w, int points, bool bold = false) {
   QFont f = w.font();
-  f.setPointSizeF(points);
+  f.setPixelSize(points);
   if (bold) f.setWeight(QFont::DemiBold);
   return f;
 }
@@ -78,7 +79,7 @@ void dragSwatch(QWidget& source, const std::string& id, const QRectF& chip, cons
 }
 
 // Where a press may become a drag or, released in place, a click.
-struct Press {
+struct SecondListPress {
   bool down = false;
   QPointF at;
 };
@@ -88,7 +89,7 @@ class NameRow : public QWidget {
   NameRow(std::shared_ptr<Shared> shared, WexoSwatchRowItem item, QWidget* parent)
       : QWidget(parent), shared_(std::move(shared)), item_(std::move(item)) {
     setAcceptDrops(true);
-    setFixedHeight(static_cast<int>(std::ceil(std::max(16.0, QFontMetricsF(sized(*this, 12)).height()))) + 8);
+    setFixedHeight(static_cast<int>(std::ceil(std::max(16.0, QFontMetricsF(secondListFont(*this, 12)).height()))) + 8);
   }
 
  protected:
@@ -97,7 +98,7 @@ class NameRow : public QWidget {
     p.setRenderHint(QPainter::Antialiasing, true);
     const PanelColours colours = panel_colours(*this);
     if (item_.selected) {
-      QColor accent = colourOf(colours.accent);
+      QColor accent = secondListColour(colours.accent);
       accent.setAlphaF(0.25);
       p.fillRect(rect(), accent);
     }
@@ -113,23 +114,23 @@ class NameRow : public QWidget {
     }
     count_ = QRectF();
     if (item_.usage > 0) {
-      const QFont f = sized(*this, 10);
+      const QFont f = secondListFont(*this, 10);
       const QString text = QString::number(item_.usage);
       const double w = std::max(12.0, QFontMetricsF(f).horizontalAdvance(text));
       count_ = QRectF(right - w, 0, w, height());
       p.setFont(f);
-      p.setPen(colourOf(colours.secondary));
+      p.setPen(secondListColour(colours.secondary));
       p.drawText(count_, Qt::AlignRight | Qt::AlignVCenter, text);
       right -= w + 8;
     }
-    const QFont f = sized(*this, 12);
+    const QFont f = secondListFont(*this, 12);
     const double left = 8 + 16 + 8;
     const double room = std::max(0.0, right - left);
     p.setFont(f);
-    p.setPen(colourOf(colours.text));
+    p.setPen(secondListColour(colours.text));
     p.drawText(QRectF(left, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(f).elidedText(QString::fromStdString(item_.label), Qt::ElideRight, room));
-    if (shared_->model->targeted(item_.swatchId)) p.fillRect(QRectF(0, -1, width(), 2), colourOf(colours.text));
+    if (shared_->model->targeted(item_.swatchId)) p.fillRect(QRectF(0, -1, width(), 2), secondListColour(colours.text));
   }
 
   bool event(QEvent* event) override {
@@ -206,7 +207,7 @@ class NameRow : public QWidget {
 
   std::shared_ptr<Shared> shared_;
   WexoSwatchRowItem item_;
-  Press press_;
+  SecondListPress press_;
   QRectF count_;
 };
 
@@ -263,12 +264,12 @@ class ChipGrid : public QWidget {
       const WexoSwatchRowItem& cell = cells_[i];
       paintChip(p, *this, r, cell);
       if (cell.selected) {
-        p.setPen(QPen(colourOf(colours.accent), 2));
+        p.setPen(QPen(secondListColour(colours.accent), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, 2, 2);
       }
       if (shared_->model->targeted(cell.swatchId)) {
-        p.fillRect(QRectF(r.left() - 2 - 1, r.top(), 2, r.height()), colourOf(colours.text));
+        p.fillRect(QRectF(r.left() - 2 - 1, r.top(), 2, r.height()), secondListColour(colours.text));
       }
     }
   }
@@ -373,7 +374,7 @@ class ChipGrid : public QWidget {
 
   std::shared_ptr<Shared> shared_;
   std::vector<WexoSwatchRowItem> cells_;
-  Press press_;
+  SecondListPress press_;
   std::int64_t pressed_ = -1;
 };
 
@@ -383,7 +384,7 @@ class GroupHeader : public QWidget {
       : QWidget(parent), shared_(std::move(shared)), item_(std::move(item)) {
     setAcceptDrops(true);
     setToolTip(QString::fromStdString(WexoSwatchesSecondList::headerTooltip(item_.groupCollapsed)));
-    setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(sized(*this, 11, true)).height())) + 6);
+    setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(secondListFont(*this, 11, true)).height())) + 6);
   }
 
  protected:
@@ -391,7 +392,7 @@ class GroupHeader : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const PanelColours colours = panel_colours(*this);
-    const QColor secondary = colourOf(colours.secondary);
+    const QColor secondary = secondListColour(colours.secondary);
     const double mid = height() / 2.0;
     // The disclosure chevron in its 10-point frame: right when collapsed.
     p.setPen(QPen(secondary, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -415,15 +416,15 @@ class GroupHeader : public QWidget {
       p.drawLine(QPointF(box.left() + 0.5, box.top() + 2), QPointF(box.left() + 5, box.top() + 2));
     }
     x += 13 + 5;
-    const QFont nameFont = sized(*this, 11, true);
-    const QFont countFont = sized(*this, 10);
+    const QFont nameFont = secondListFont(*this, 11, true);
+    const QFont countFont = secondListFont(*this, 10);
     const QString count = QString::number(item_.groupCount);
     const double countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
     const double room = std::max(0.0, width() - 8 - x - 5 - countWidth);
     const QString name = QFontMetricsF(nameFont).elidedText(QString::fromStdString(item_.groupName.value_or("")),
                                                            Qt::ElideRight, room);
     p.setFont(nameFont);
-    p.setPen(colourOf(colours.text));
+    p.setPen(secondListColour(colours.text));
     p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     x += QFontMetricsF(nameFont).horizontalAdvance(name) + 5;
     p.setFont(countFont);
