@@ -78,6 +78,16 @@ void dragSwatch(QWidget& source, const std::string& id, const QRectF& chip, cons
   drag->exec(Qt::MoveAction);
 }
 
+// A swatch's right press, then its context menu.
+void openSwatchMenu(Shared& shared, const std::string& id, const QPoint& at) {
+  if (shared.delegate.didRightPressSwatch) shared.delegate.didRightPressSwatch(id);
+  if (!shared.delegate.menuForSwatch) return;
+  if (QMenu* menu = shared.delegate.menuForSwatch(id)) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+  }
+}
+
 // Where a press may become a drag or, released in place, a click.
 struct SecondListPress {
   bool down = false;
@@ -150,6 +160,7 @@ class NameRow : public QWidget {
 
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (event->modifiers() & Qt::MetaModifier) return openMenu(event->globalPosition().toPoint());
     press_ = {true, event->position()};
   }
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -168,16 +179,7 @@ class NameRow : public QWidget {
     press_.down = false;
     if (shared_->delegate.didDoubleClickSwatch) shared_->delegate.didDoubleClickSwatch(item_.swatchId);
   }
-  void contextMenuEvent(QContextMenuEvent* event) override {
-    std::shared_ptr<Shared> shared = shared_;
-    const std::string id = item_.swatchId;
-    if (shared->delegate.didRightPressSwatch) shared->delegate.didRightPressSwatch(id);
-    if (!shared->delegate.menuForSwatch) return;
-    if (QMenu* menu = shared->delegate.menuForSwatch(id)) {
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->popup(event->globalPos());
-    }
-  }
+  void contextMenuEvent(QContextMenuEvent* event) override { openMenu(event->globalPos()); }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (!event->mimeData()->hasText()) return event->ignore();
     event->acceptProposedAction();
@@ -197,6 +199,8 @@ class NameRow : public QWidget {
   }
 
  private:
+  // A secondary click or Meta-click (the design's Control-click).
+  void openMenu(const QPoint& at) { openSwatchMenu(*shared_, item_.swatchId, at); }
   void hover(bool on) {
     const std::optional<std::string> before = shared_->model->dropTargetID;
     shared_->model->setTargeted(item_.swatchId, on);
@@ -294,6 +298,13 @@ class ChipGrid : public QWidget {
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressed_ = cellAt(event->position());
+    if (event->modifiers() & Qt::MetaModifier) {
+      if (pressed_ >= 0) {
+        openSwatchMenu(*shared_, cells_[static_cast<std::size_t>(pressed_)].swatchId, event->globalPosition().toPoint());
+      }
+      press_.down = false;
+      return;
+    }
     press_ = {pressed_ >= 0, event->position()};
   }
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -318,15 +329,7 @@ class ChipGrid : public QWidget {
   }
   void contextMenuEvent(QContextMenuEvent* event) override {
     const std::int64_t at = cellAt(event->pos());
-    if (at < 0) return;
-    std::shared_ptr<Shared> shared = shared_;
-    const std::string id = cells_[static_cast<std::size_t>(at)].swatchId;
-    if (shared->delegate.didRightPressSwatch) shared->delegate.didRightPressSwatch(id);
-    if (!shared->delegate.menuForSwatch) return;
-    if (QMenu* menu = shared->delegate.menuForSwatch(id)) {
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->popup(event->globalPos());
-    }
+    if (at >= 0) openSwatchMenu(*shared_, cells_[static_cast<std::size_t>(at)].swatchId, event->globalPos());
   }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (!event->mimeData()->hasText()) return event->ignore();
@@ -431,7 +434,10 @@ class GroupHeader : public QWidget {
     p.setPen(secondary);
     p.drawText(QRectF(x, 0, countWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, count);
   }
-  void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
+  void mousePressEvent(QMouseEvent* event) override {
+    pressed_ = event->button() == Qt::LeftButton && !(event->modifiers() & Qt::MetaModifier);
+    if (event->button() == Qt::LeftButton && !pressed_) openMenu(event->globalPosition().toPoint());
+  }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
@@ -443,13 +449,7 @@ class GroupHeader : public QWidget {
       shared_->delegate.didDoubleClickGroup(group());
     }
   }
-  void contextMenuEvent(QContextMenuEvent* event) override {
-    if (!shared_->delegate.menuForGroup) return;
-    if (QMenu* menu = shared_->delegate.menuForGroup(group())) {
-      menu->setAttribute(Qt::WA_DeleteOnClose);
-      menu->popup(event->globalPos());
-    }
-  }
+  void contextMenuEvent(QContextMenuEvent* event) override { openMenu(event->globalPos()); }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (!event->mimeData()->hasText()) return event->ignore();
     event->acceptProposedAction();
@@ -464,6 +464,14 @@ class GroupHeader : public QWidget {
 
  private:
   std::string group() const { return item_.groupName.value_or(""); }
+  // The group's menu; a header's right press changes no selection.
+  void openMenu(const QPoint& at) {
+    if (!shared_->delegate.menuForGroup) return;
+    if (QMenu* menu = shared_->delegate.menuForGroup(group())) {
+      menu->setAttribute(Qt::WA_DeleteOnClose);
+      menu->popup(at);
+    }
+  }
 
   std::shared_ptr<Shared> shared_;
   WexoSwatchRowItem item_;

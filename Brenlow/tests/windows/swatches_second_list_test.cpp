@@ -4,6 +4,7 @@
 // one step, but not while the find field holds a query.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -101,6 +102,20 @@ TEST_F(SwatchesSecondList, rows_click_and_drops_move_swatches_unless_filtered) {
   settle();
   EXPECT_EQ(positionOf(blue) + 1, positionOf(red)) << "the dropped swatch lands before the row's";
   EXPECT_EQ(engine.undoStackLabels().back(), "Move Swatch");
+
+  // Meta-click, the design's Control-click, is a right press and opens the swatch's menu.
+  QWidget* blueRow = view->secondList().widgetFor(blue);
+  ASSERT_TRUE(blueRow);
+  const QPointF middle(blueRow->width() / 2.0, blueRow->height() / 2.0);
+  QMouseEvent metaPress(QEvent::MouseButtonPress, middle, blueRow->mapToGlobal(middle), Qt::LeftButton,
+                        Qt::LeftButton, Qt::MetaModifier);
+  QApplication::sendEvent(blueRow, &metaPress);
+  EXPECT_EQ(view->palette().selectedID, blue);
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_TRUE(qobject_cast<QMenu*>(popup)) << "the swatch's context menu is open";
+  EXPECT_FALSE(qobject_cast<QMenu*>(popup)->actions().isEmpty());
+  popup->close();
+  settle();
 
   view->runCommand("view-2");
   settle();
