@@ -42,7 +42,7 @@ using Shared = WexoSwatchesSecondListView::Shared;
 
 QColor secondListColour(std::uint32_t argb) { return QColor::fromRgba(argb); }
 
-// The design's points are this list's pixels, as in the drawn list.
+// Sizes in pixels, as the drawn list sets its fonts.
 QFont secondListFont(const QWidget& w, int points, bool bold = false) {
   QFont f = w.font();
   f.setPixelSize(points);
@@ -199,7 +199,7 @@ class NameRow : public QWidget {
   }
 
  private:
-  // A secondary click or Meta-click (the design's Control-click).
+  // A secondary click or Meta-click (Control-click elsewhere).
   void openMenu(const QPoint& at) { openSwatchMenu(*shared_, item_.swatchId, at); }
   void hover(bool on) {
     const std::optional<std::string> before = shared_->model->dropTargetID;

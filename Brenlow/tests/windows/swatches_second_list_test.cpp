@@ -103,7 +103,7 @@ TEST_F(SwatchesSecondList, rows_click_and_drops_move_swatches_unless_filtered) {
   EXPECT_EQ(positionOf(blue) + 1, positionOf(red)) << "the dropped swatch lands before the row's";
   EXPECT_EQ(engine.undoStackLabels().back(), "Move Swatch");
 
-  // Meta-click, the design's Control-click, is a right press and opens the swatch's menu.
+  // Meta-click (Control-click elsewhere) is a right press and opens the swatch's menu.
   QWidget* blueRow = view->secondList().widgetFor(blue);
   ASSERT_TRUE(blueRow);
   const QPointF middle(blueRow->width() / 2.0, blueRow->height() / 2.0);
