@@ -15,10 +15,12 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
+#include "Brenlow/models/window-controller/WexoSwatchesSecondList.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/models/window-controller/swatches_palette_menus.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/swatches/WexoSwatchesSecondListView.h"
 #include "Brenlow/views/WexoSwatchesListHost.h"
 #include "platform/user_defaults.h"
 
@@ -99,6 +101,9 @@ WexoSwatchesPaletteView::WexoSwatchesPaletteView(WexoPaletteManager& manager, QW
 
   host_ = new WexoSwatchesListHost(this);
   column->addWidget(host_, 1);
+  second_ = new WexoSwatchesSecondListView(this);
+  column->addWidget(second_, 1);
+  second_->hide();
   status_rule_ = swatchesRule(this);
   column->addWidget(status_rule_);
   status_ = new QLabel(this);
@@ -181,11 +186,15 @@ void WexoSwatchesPaletteView::bind() {
   SVGInfoPanelVM* info = doc ? doc->svg_info_panel_sui_vm.get() : &fallbackInfoPanelVM();
   if (vm != vm_ || info != info_) {
     unbind();
+    // The palette model leaves its swatches model before that can go.
+    second_model_.reset();
+    palette_.reset();
     doc_ = doc;
     vm_ = vm;
     info_ = info;
     // The view's state belongs to one swatches model: another starts afresh.
     palette_ = std::make_unique<WexoSwatchesPaletteModel>(*vm_);
+    second_model_ = std::make_unique<WexoSwatchesSecondList>(*palette_);
     find_->blockSignals(true);
     find_->clear();
     find_->blockSignals(false);
@@ -318,7 +327,15 @@ void WexoSwatchesPaletteView::rebuild() {
     manager_.handKeyboardToDocument();
     after();
   };
-  host_->updateList(viewMode(), palette_->reorderEnabled(), palette_->rowItems(), std::move(d));
+  // Read each time, so the choice takes effect at the next rebuild.
+  const bool second = manager_.defaults().get_bool("WexoSwatchesSwiftUI", false);
+  host_->setVisible(!second);
+  second_->setVisible(second);
+  if (second) {
+    second_->updateList(*second_model_, viewMode(), std::move(d));
+  } else {
+    host_->updateList(viewMode(), palette_->reorderEnabled(), palette_->rowItems(), std::move(d));
+  }
 }
 
 void WexoSwatchesPaletteView::showEvent(QShowEvent* event) {

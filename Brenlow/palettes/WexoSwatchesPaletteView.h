@@ -28,6 +28,8 @@ class WexoDocManager;
 class WexoPaletteManager;
 class WexoSwatchesListHost;
 class WexoSwatchesPaletteModel;
+class WexoSwatchesSecondList;
+class WexoSwatchesSecondListView;
 class WexoSwatchesVM;
 
 class WexoSwatchesPaletteView : public QWidget {
@@ -37,6 +39,8 @@ class WexoSwatchesPaletteView : public QWidget {
 
   WexoSwatchesPaletteModel& palette() const { return *palette_; }
   WexoSwatchesListHost& listHost() const { return *host_; }
+  // The list of plain widgets shown instead while "WexoSwatchesSwiftUI" is on.
+  WexoSwatchesSecondListView& secondList() const { return *second_; }
   QComboBox& tintPicker() const { return *tint_; }
   QLineEdit& findField() const { return *find_; }
   QLabel& statusLine() const { return *status_; }
@@ -75,6 +79,8 @@ class WexoSwatchesPaletteView : public QWidget {
   SVGInfoPanelVM* info_ = nullptr;
   std::shared_ptr<WexoDocManager> doc_;
   std::unique_ptr<WexoSwatchesPaletteModel> palette_;
+  // Over palette_, so it goes first.
+  std::unique_ptr<WexoSwatchesSecondList> second_model_;
   QToolButton* fill_ = nullptr;
   QToolButton* stroke_ = nullptr;
   QComboBox* tint_ = nullptr;
@@ -82,6 +88,7 @@ class WexoSwatchesPaletteView : public QWidget {
   QLineEdit* find_ = nullptr;
   QToolButton* clear_find_ = nullptr;
   WexoSwatchesListHost* host_ = nullptr;
+  WexoSwatchesSecondListView* second_ = nullptr;
   QWidget* status_rule_ = nullptr;
   QLabel* status_ = nullptr;
   QToolButton* bar_[4] = {};

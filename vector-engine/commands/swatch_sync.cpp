@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -183,13 +184,80 @@ bool swatch_delete_refs(Scene& scene, std::string_view id) {
   return changed;
 }
 
+namespace {
+
+// A stored swatch text's step as the stretch of the decoded text that
+// changed: undo and redo splice it and encode the text again. A history of
+// edits to a long library then holds what each edit changed, not two copies
+// of the library a step. Replayed in history order, as every change is.
+class StoredTextSplice : public Change {
+ public:
+  std::uint64_t node_id = 0;
+  std::string local;
+  std::size_t at = 0;
+  std::string before;
+  std::string after;
+  bool was_dirty = false;
+
+  void apply(NodeLookup& nodes) override { splice(nodes, before.size(), after, true); }
+  void unapply(NodeLookup& nodes) override { splice(nodes, after.size(), before, was_dirty); }
+  void collect(IdSet& ids) const override { ids.insert(node_id); }
+  ChangeKind kind() const override { return ChangeKind::set_attr; }
+
+ private:
+  void splice(NodeLookup& nodes, std::size_t removed, const std::string& inserted, bool dirty) const {
+    Node* node = nodes.find(node_id);
+    Attr* attr = node == nullptr ? nullptr : node->find_attr(local);
+    if (attr == nullptr) return;
+    std::string text;
+    if (!platform::base64_decode_strict(attr->value, &text) || at + removed > text.size()) return;
+    text.replace(at, removed, inserted);
+    attr->value = platform::base64_encode(text);
+    attr->dirty = dirty;
+  }
+};
+
+// Stores `text` base64-encoded in the document's attribute. An attribute that
+// holds plain canonical base64 already records only the changed stretch;
+// anything else is set whole.
+void set_stored_text(Scene& scene, Transaction& tx, std::uint64_t document_id, std::string_view qname,
+                     const std::string& text) {
+  const std::string local(qname.substr(qname.find(':') + 1));
+  Node* node = scene.find(document_id);
+  Attr* attr = node == nullptr ? nullptr : node->find_attr(local);
+  std::string old;
+  if (attr == nullptr || !attr->has_value || !attr->raw.empty() || attr->qname != qname ||
+      !platform::base64_decode_strict(attr->value, &old) || platform::base64_encode(old) != attr->value) {
+    tx.set_attr(document_id, qname, platform::base64_encode(text));
+    return;
+  }
+  if (old == text) return;
+  const std::size_t shorter = std::min(old.size(), text.size());
+  std::size_t head = 0;
+  while (head < shorter && old[head] == text[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < shorter - head && old[old.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
+  auto splice = std::make_unique<StoredTextSplice>();
+  splice->node_id = document_id;
+  splice->local = local;
+  splice->at = head;
+  splice->before = old.substr(head, old.size() - head - tail);
+  splice->after = text.substr(head, text.size() - head - tail);
+  splice->was_dirty = attr->dirty;
+  attr->value = platform::base64_encode(text);
+  attr->dirty = true;
+  tx.changes.changes.push_back(std::move(splice));
+}
+
+}  // namespace
+
 bool swatch_change(Scene& scene, const SwatchChange& change) {
   std::uint64_t document_id = 0;
   const std::vector<std::uint64_t> elements = document_elements(scene, &document_id);
   if (document_id == 0) return false;
   Transaction tx = scene.begin(change.label);
-  if (change.library) tx.set_attr(document_id, "se:swatches", platform::base64_encode(*change.library));
-  if (change.tombs) tx.set_attr(document_id, "se:swatch-tombs", platform::base64_encode(*change.tombs));
+  if (change.library) set_stored_text(scene, tx, document_id, "se:swatches", *change.library);
+  if (change.tombs) set_stored_text(scene, tx, document_id, "se:swatch-tombs", *change.tombs);
   for (const auto& [id, hex] : change.recolours) {
     if (!id.empty() && !hex.empty()) recolour_links(scene, tx, elements, id, hex);
   }

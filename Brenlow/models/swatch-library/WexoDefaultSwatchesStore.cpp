@@ -1,5 +1,7 @@
 #include "Brenlow/models/swatch-library/WexoDefaultSwatchesStore.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -17,6 +19,19 @@ namespace brenlow {
 namespace {
 
 using nlohmann::json;
+
+// Whole numbers are written without a fraction, as jq and other JSON tools
+// print them, so the file reads back through them unchanged.
+void wholeNumbersAsIntegers(json& value) {
+  if (value.is_number_float()) {
+    const double v = value.get<double>();
+    if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 1e15) value = static_cast<std::int64_t>(v);
+    return;
+  }
+  if (value.is_structured()) {
+    for (json& child : value) wholeNumbersAsIntegers(child);
+  }
+}
 
 // The set is a few hundred swatches; a file far past that is no saved set.
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
@@ -97,6 +112,7 @@ std::optional<WexoDefaultSwatchesFile> decodeDefaultSwatchesFile(std::string_vie
 std::string encodeDefaultSwatchesFile(const WexoDefaultSwatchesFile& file) {
   json swatches = json::array();
   for (const WexoSwatch& swatch : file.swatches) swatches.push_back(swatchToJson(swatch));
+  wholeNumbersAsIntegers(swatches);
   // nlohmann's object keeps its keys sorted.
   const json object = {{"version", file.version},
                        {"savedAt", isoDate(file.savedAt)},

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/swatch-library/swatch_row_colors.h"
@@ -35,6 +37,13 @@ std::string paletteLower(std::string text) {
 long paletteRounded(double v) { return std::lround(v); }
 
 constexpr const char* kPaletteNoneTip = "None (no fill/stroke)";
+
+icu::UnicodeString paletteFolded(std::string_view text) {
+  icu::UnicodeString folded =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  folded.foldCase();
+  return folded;
+}
 
 }  // namespace
 
@@ -66,21 +75,91 @@ bool foldedContains(std::string_view text, std::string_view query) {
   return haystack.indexOf(needle) >= 0;
 }
 
-std::optional<WexoSwatch> WexoSwatchesPaletteModel::find(const std::string& id) const {
-  for (const WexoSwatch& swatch : vm_.swatches()) {
-    if (swatch.id == id) return swatch;
-  }
-  return std::nullopt;
+struct WexoSwatchesPaletteModel::LibraryIndex {
+  struct Folded {
+    icu::UnicodeString name, hex, group;
+    bool grouped = false;
+  };
+  // The first swatch of each id; the keys view the library's ids.
+  std::unordered_map<std::string_view, std::size_t> position;
+  std::vector<Folded> folded;
+  // Each swatch's row at full strength, unselected and unused.
+  std::vector<WexoSwatchRowItem> rows;
+};
+
+WexoSwatchesPaletteModel::WexoSwatchesPaletteModel(WexoSwatchesVM& vm) : vm_(vm) {
+  // Told before any published change, so the index is never read stale.
+  vm_observer_ = vm_.add_observer([this] { index_.reset(); });
 }
 
-std::optional<WexoSwatch> WexoSwatchesPaletteModel::parentOf(const WexoSwatch& swatch) const {
-  if (!swatch.isTint() || *swatch.parentId == swatch.id) return std::nullopt;
-  return find(*swatch.parentId);
+WexoSwatchesPaletteModel::~WexoSwatchesPaletteModel() { vm_.remove_observer(vm_observer_); }
+
+namespace {
+
+void fillSwatchRow(WexoSwatchRowItem& item, const WexoSwatch& s, const WexoSwatch& d, double t) {
+  const std::string tinted = d.tintedHex(t);
+  item.label = WexoSwatchesPaletteModel::swatchLabel(d, t);
+  item.tooltip = s.isNone() ? kPaletteNoneTip : s.isGradient() ? s.name : tinted;
+  item.gridTooltip = s.isNone() ? std::string(kPaletteNoneTip) : item.label;
+  item.argb = argbFromHex(tinted);
+}
+
+}  // namespace
+
+const WexoSwatchesPaletteModel::LibraryIndex& WexoSwatchesPaletteModel::index() const {
+  if (index_) return *index_;
+  auto built = std::make_unique<LibraryIndex>();
+  const std::vector<WexoSwatch>& list = vm_.swatches();
+  built->position.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) built->position.try_emplace(list[i].id, i);
+  built->folded.reserve(list.size());
+  built->rows.reserve(list.size());
+  for (const WexoSwatch& s : list) {
+    built->folded.push_back({paletteFolded(s.name), paletteFolded(s.hex),
+                             s.group ? paletteFolded(*s.group) : icu::UnicodeString(), s.group.has_value()});
+    WexoSwatchRowItem item;
+    item.swatchId = s.id;
+    const WexoSwatch* parent = nullptr;
+    if (s.isTint() && *s.parentId != s.id) {
+      const auto at = built->position.find(*s.parentId);
+      if (at != built->position.end()) parent = &list[at->second];
+    }
+    if (parent) {
+      WexoSwatch display = s;
+      display.swatchRowColor(*parent);
+      fillSwatchRow(item, s, display, 100);
+    } else {
+      fillSwatchRow(item, s, s, 100);
+    }
+    item.isNone = s.isNone();
+    item.isTint = s.isTint();
+    if (s.gradient) item.gradient = makeGradientSpec(*s.gradient);
+    item.badge = s.isTint() || s.isGradient() ? 0 : s.isNone() ? 3 : s.isCMYK() ? 1 : 2;
+    built->rows.push_back(std::move(item));
+  }
+  index_ = std::move(built);
+  return *index_;
+}
+
+const WexoSwatch* WexoSwatchesPaletteModel::lookup(const std::string& id) const {
+  const LibraryIndex& at = index();
+  const auto found = at.position.find(id);
+  return found == at.position.end() ? nullptr : &vm_.swatches()[found->second];
+}
+
+std::optional<WexoSwatch> WexoSwatchesPaletteModel::find(const std::string& id) const {
+  const WexoSwatch* swatch = lookup(id);
+  return swatch ? std::optional<WexoSwatch>(*swatch) : std::nullopt;
+}
+
+const WexoSwatch* WexoSwatchesPaletteModel::parentOf(const WexoSwatch& swatch) const {
+  if (!swatch.isTint() || *swatch.parentId == swatch.id) return nullptr;
+  return lookup(*swatch.parentId);
 }
 
 WexoSwatch WexoSwatchesPaletteModel::displaySwatch(const WexoSwatch& swatch) const {
   WexoSwatch display = swatch;
-  if (std::optional<WexoSwatch> parent = parentOf(swatch)) display.swatchRowColor(*parent);
+  if (const WexoSwatch* parent = parentOf(swatch)) display.swatchRowColor(*parent);
   return display;
 }
 
@@ -110,37 +189,53 @@ std::string WexoSwatchesPaletteModel::deleteSelectionTitle() const {
 
 bool WexoSwatchesPaletteModel::reorderEnabled() const { return paletteTrimmed(findText, " \t").empty(); }
 
-std::vector<WexoSwatch> WexoSwatchesPaletteModel::filteredSwatches() const {
+std::vector<std::size_t> WexoSwatchesPaletteModel::filteredPositions() const {
+  const std::size_t count = vm_.swatches().size();
+  std::vector<std::size_t> out;
+  out.reserve(count);
   const std::string query = paletteTrimmed(findText, " \t");
-  if (!showFind || query.empty()) return vm_.swatches();
-  std::vector<WexoSwatch> out;
-  for (const WexoSwatch& swatch : vm_.swatches()) {
-    if (foldedContains(swatch.name, query) || foldedContains(swatch.hex, query) ||
-        (swatch.group && foldedContains(*swatch.group, query))) {
-      out.push_back(swatch);
+  if (!showFind || query.empty()) {
+    for (std::size_t i = 0; i < count; ++i) out.push_back(i);
+    return out;
+  }
+  const icu::UnicodeString needle = paletteFolded(query);
+  const std::vector<LibraryIndex::Folded>& folded = index().folded;
+  for (std::size_t i = 0; i < count; ++i) {
+    const LibraryIndex::Folded& f = folded[i];
+    if (f.name.indexOf(needle) >= 0 || f.hex.indexOf(needle) >= 0 || (f.grouped && f.group.indexOf(needle) >= 0)) {
+      out.push_back(i);
     }
   }
   return out;
 }
 
-std::vector<WexoSwatchSection> WexoSwatchesPaletteModel::sections() const {
-  std::vector<WexoSwatch> ungrouped;
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<WexoSwatch>> groups;
-  for (WexoSwatch& swatch : filteredSwatches()) {
+std::vector<WexoSwatch> WexoSwatchesPaletteModel::filteredSwatches() const {
+  const std::vector<WexoSwatch>& list = vm_.swatches();
+  std::vector<WexoSwatch> out;
+  for (std::size_t at : filteredPositions()) out.push_back(list[at]);
+  return out;
+}
+
+std::vector<WexoSwatchesPaletteModel::IndexSection> WexoSwatchesPaletteModel::indexSections() const {
+  const std::vector<WexoSwatch>& list = vm_.swatches();
+  IndexSection ungrouped;
+  std::vector<IndexSection> grouped;
+  std::unordered_map<std::string_view, std::size_t> sectionOf;
+  for (std::size_t at : filteredPositions()) {
+    const WexoSwatch& swatch = list[at];
     if (!swatch.group || swatch.group->empty()) {
-      ungrouped.push_back(std::move(swatch));
+      ungrouped.at.push_back(at);
       continue;
     }
-    auto [at, fresh] = groups.try_emplace(*swatch.group);
-    if (fresh) order.push_back(*swatch.group);
-    at->second.push_back(std::move(swatch));
+    auto [found, fresh] = sectionOf.try_emplace(*swatch.group, grouped.size());
+    if (fresh) grouped.push_back({*swatch.group, {}});
+    grouped[found->second].at.push_back(at);
   }
-  std::vector<WexoSwatchSection> out;
-  if (!ungrouped.empty() || order.empty()) out.push_back({std::nullopt, std::move(ungrouped)});
-  for (const std::string& name : order) out.push_back({name, std::move(groups[name])});
-  std::set<std::string> used;
-  for (const WexoSwatch& swatch : vm_.swatches()) {
+  std::vector<IndexSection> out;
+  if (!ungrouped.at.empty() || grouped.empty()) out.push_back(std::move(ungrouped));
+  for (IndexSection& section : grouped) out.push_back(std::move(section));
+  std::set<std::string_view> used;
+  for (const WexoSwatch& swatch : list) {
     if (swatch.group && !swatch.group->empty()) used.insert(*swatch.group);
   }
   const std::string query = paletteTrimmed(findText, " \t");
@@ -152,11 +247,24 @@ std::vector<WexoSwatchSection> WexoSwatchesPaletteModel::sections() const {
   return out;
 }
 
+std::vector<WexoSwatchSection> WexoSwatchesPaletteModel::sections() const {
+  const std::vector<WexoSwatch>& list = vm_.swatches();
+  std::vector<WexoSwatchSection> out;
+  for (const IndexSection& section : indexSections()) {
+    WexoSwatchSection copy{section.group, {}};
+    copy.swatches.reserve(section.at.size());
+    for (std::size_t at : section.at) copy.swatches.push_back(list[at]);
+    out.push_back(std::move(copy));
+  }
+  return out;
+}
+
 std::vector<std::string> WexoSwatchesPaletteModel::visibleSwatchIds() const {
+  const std::vector<WexoSwatch>& list = vm_.swatches();
   std::vector<std::string> ids;
-  for (const WexoSwatchSection& section : sections()) {
+  for (const IndexSection& section : indexSections()) {
     if (section.group && collapsedGroups.contains(*section.group)) continue;
-    for (const WexoSwatch& swatch : section.swatches) ids.push_back(swatch.id);
+    for (std::size_t at : section.at) ids.push_back(list[at].id);
   }
   return ids;
 }
@@ -172,7 +280,7 @@ std::string WexoSwatchesPaletteModel::tintHelpText() const {
     return "Tint (100% = solid color, 0% = white). Mixes toward white, not transparency. Always measured from the "
            "highlighted swatch's solid colour.";
   }
-  const std::optional<WexoSwatch> parent = parentOf(*selected);
+  const WexoSwatch* parent = parentOf(*selected);
   return "This swatch is already a tint of " + (parent ? parent->name : std::string("its base colour")) +
          ". Select the base swatch to change the tint.";
 }
@@ -210,32 +318,27 @@ std::string WexoSwatchesPaletteModel::swatchLabel(const WexoSwatch& d, double t)
 std::vector<WexoSwatchRowItem> WexoSwatchesPaletteModel::rowItems() const {
   std::vector<WexoSwatchRowItem> items;
   const std::map<std::string, std::int32_t>& usage = vm_.usage();
-  for (const WexoSwatchSection& section : sections()) {
+  const std::vector<WexoSwatch>& list = vm_.swatches();
+  const std::vector<IndexSection> shown = indexSections();
+  const LibraryIndex& cached = index();
+  for (const IndexSection& section : shown) {
     if (section.group) {
       WexoSwatchRowItem header;
       header.isHeader = true;
       header.groupName = *section.group;
-      header.groupCount = static_cast<std::int64_t>(section.swatches.size());
-      header.groupCollapsed = collapsedGroups.contains(*section.group);
+      header.groupCount = static_cast<std::int64_t>(section.at.size());
+      const bool collapsed = collapsedGroups.contains(*section.group);
+      header.groupCollapsed = collapsed;
       items.push_back(std::move(header));
-      if (collapsedGroups.contains(*section.group)) continue;
+      if (collapsed) continue;
     }
-    for (const WexoSwatch& s : section.swatches) {
-      const double t = selectedID == s.id ? tint : 100;
-      const WexoSwatch d = displaySwatch(s);
-      const std::string tinted = d.tintedHex(t);
-      WexoSwatchRowItem item;
-      item.swatchId = s.id;
-      item.label = swatchLabel(d, t);
-      item.tooltip = s.isNone() ? kPaletteNoneTip : s.isGradient() ? s.name : tinted;
-      item.gridTooltip = s.isNone() ? std::string(kPaletteNoneTip) : item.label;
-      item.argb = argbFromHex(tinted);
-      item.isNone = s.isNone();
-      item.isTint = s.isTint();
-      if (s.gradient) item.gradient = makeGradientSpec(*s.gradient);
+    for (std::size_t at : section.at) {
+      const WexoSwatch& s = list[at];
+      WexoSwatchRowItem item = cached.rows[at];
+      // Only the primary swatch is shown at the palette's tint.
+      if (selectedID == s.id && tint != 100) fillSwatchRow(item, s, displaySwatch(s), tint);
       const auto count = usage.find(s.id);
       item.usage = count == usage.end() ? 0 : count->second;
-      item.badge = s.isTint() || s.isGradient() ? 0 : s.isNone() ? 3 : s.isCMYK() ? 1 : 2;
       item.selected = selectedID == s.id || selectedIDs.contains(s.id);
       items.push_back(std::move(item));
     }
@@ -246,7 +349,7 @@ std::vector<WexoSwatchRowItem> WexoSwatchesPaletteModel::rowItems() const {
 // ---- Following the document's paint ----
 
 std::string WexoSwatchesPaletteModel::matchColour(const WexoSwatch& s) const {
-  const std::optional<WexoSwatch> parent = parentOf(s);
+  const WexoSwatch* parent = parentOf(s);
   if (!parent) return s.hex;
   const double p = std::clamp(*s.tintPercent, 0.0, 100.0);
   if (parent->isCMYK()) return hexOfInks(*parent->c * p / 100, *parent->m * p / 100, *parent->y * p / 100, *parent->k * p / 100);
@@ -298,7 +401,7 @@ void WexoSwatchesPaletteModel::syncSelectionWithPaint(const std::string& paintHe
   if (multi_pinned) {
     std::set<std::string> live;
     for (const std::string& id : selectedIDs) {
-      if (find(id)) live.insert(id);
+      if (lookup(id)) live.insert(id);
     }
     if (!live.empty()) {
       selectedIDs = live;
@@ -450,7 +553,7 @@ void WexoSwatchesPaletteModel::deleteSelectedSwatches() {
     if (s.isNone()) ids.erase(s.id);
   }
   // Ids the library no longer holds are no part of the step.
-  std::erase_if(ids, [&](const std::string& id) { return !find(id); });
+  std::erase_if(ids, [&](const std::string& id) { return !lookup(id); });
   if (ids.empty()) return;
   vm_.deleteSwatches(ids);
   selectedID.reset();

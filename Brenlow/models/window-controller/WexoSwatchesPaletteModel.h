@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,7 +46,10 @@ struct WexoNewSwatchSeed {
 
 class WexoSwatchesPaletteModel {
  public:
-  explicit WexoSwatchesPaletteModel(WexoSwatchesVM& vm) : vm_(vm) {}
+  explicit WexoSwatchesPaletteModel(WexoSwatchesVM& vm);
+  ~WexoSwatchesPaletteModel();
+  WexoSwatchesPaletteModel(const WexoSwatchesPaletteModel&) = delete;
+  WexoSwatchesPaletteModel& operator=(const WexoSwatchesPaletteModel&) = delete;
   WexoSwatchesVM& vm() const { return vm_; }
 
   std::optional<std::string> selectedID;
@@ -115,8 +119,22 @@ class WexoSwatchesPaletteModel {
   std::string applyUnusedResult(const WexoSwatchesVM::WexoUnusedResult& result);
 
  private:
+  // What the rows need of each swatch that only a library change alters,
+  // built on first use after one: the id index, the case-folded find texts
+  // and the row as shown at full strength.
+  struct LibraryIndex;
+  struct IndexSection {
+    std::optional<std::string> group;
+    std::vector<std::size_t> at;  // positions in the library
+  };
+  const LibraryIndex& index() const;
+  std::vector<std::size_t> filteredPositions() const;
+  std::vector<IndexSection> indexSections() const;
+  // Into the library; null when no swatch has the id. Read before the next
+  // library change.
+  const WexoSwatch* lookup(const std::string& id) const;
   std::optional<WexoSwatch> find(const std::string& id) const;
-  std::optional<WexoSwatch> parentOf(const WexoSwatch& swatch) const;
+  const WexoSwatch* parentOf(const WexoSwatch& swatch) const;
   // A tint's colour from its parent, else the swatch as stored.
   WexoSwatch displaySwatch(const WexoSwatch& swatch) const;
   std::string matchColour(const WexoSwatch& swatch) const;
@@ -125,6 +143,8 @@ class WexoSwatchesPaletteModel {
   void resetTint() { tint = 100; }
 
   WexoSwatchesVM& vm_;
+  mutable std::unique_ptr<LibraryIndex> index_;
+  std::uint64_t vm_observer_ = 0;
 };
 
 }  // namespace brenlow

@@ -477,5 +477,29 @@ TEST(SwatchesPaletteClicks, a_click_paints_the_selection_at_the_palette_tint) {
   EXPECT_EQ(fill(), "#FF6666") << "a colour swatch is applied at the tint shown";
 }
 
+TEST_F(SwatchesPalette, rows_and_find_follow_every_library_change) {
+  const WexoSwatch base = cmyk("b", "Brick", 0, 80, 90, 10);
+  library({base, tintOf("t", base, 40), colour("r", "Red", "#FF0000")});
+  palette.showFind = true;
+  ASSERT_EQ(palette.rowItems().size(), 3u);
+  palette.findText = "sky";
+  EXPECT_TRUE(palette.rowItems().empty());
+  // In place, as the group order's upkeep writes.
+  vm.swatches.modify([](std::vector<WexoSwatch>& list) { list[2].name = "Sky"; });
+  std::vector<WexoSwatchRowItem> rows = palette.rowItems();
+  ASSERT_EQ(rows.size(), 1u) << "a name changed in place is found";
+  EXPECT_EQ(rows[0].label, "Sky R=255");
+  palette.findText.clear();
+  WexoSwatch blue = cmyk("b", "Brick", 100, 0, 0, 0);
+  library({blue, tintOf("t", base, 40)});
+  rows = palette.rowItems();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].argb, argbFromHex(blue.tintedHex(40))) << "a tint follows its new base";
+  palette.selectedID = "t";
+  EXPECT_EQ(palette.selectedSwatch()->id, "t");
+  library({blue});
+  EXPECT_FALSE(palette.selectedSwatch()) << "a removed swatch is no longer found";
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -542,6 +542,54 @@ TEST_F(SwatchesVMTest, swatch_options_preview_without_a_step_and_commit_one) {
   EXPECT_EQ(named("Azure 20%").tintPercent, 20);
 }
 
+TEST_F(SwatchesVMTest, many_edits_undo_and_redo_to_the_same_bytes_each_step) {
+  loadNow();
+  const auto saved = [&] { return engine->native_model->serializeMasterForSave().value_or(""); };
+  std::vector<std::string> texts{saved()};
+  const std::int64_t start = cursor();
+  // Renames grow and shrink the text mid-library; adds, moves and deletes
+  // change its length and order.
+  for (int i = 0; i < 40; ++i) {
+    const std::vector<WexoSwatch>& list = vm.swatches();
+    const WexoSwatch target = list[static_cast<std::size_t>(1 + (i * 7) % static_cast<int>(list.size() - 1))];
+    switch (i % 5) {
+      case 0:
+      case 1:
+        vm.editSwatch(target.id, std::string(static_cast<std::size_t>(1 + i % 9), 'x') + std::to_string(i), target.hex,
+                      false, std::nullopt);
+        break;
+      case 2:
+        vm.addSwatch("Added " + std::to_string(i), "#10203" + std::to_string(i % 10), false, std::nullopt);
+        break;
+      case 3:
+        vm.moveSwatch(target.id, list[1].id);
+        break;
+      default:
+        vm.deleteSwatches({target.id});
+    }
+    settle();
+    // A rename of a tint (its name follows its base) or a move onto itself
+    // changes nothing and makes no step.
+    if (cursor() == start + static_cast<std::int64_t>(texts.size())) {
+      texts.push_back(saved());
+    } else {
+      ASSERT_EQ(saved(), texts.back()) << "edit " << i << " made no step, so it changed nothing";
+    }
+  }
+  ASSERT_GE(texts.size(), 30u);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = texts.size() - 1; i > 0; --i) {
+      ASSERT_TRUE(engine->native_model->undo());
+      ASSERT_EQ(saved(), texts[i - 1]) << "undo to before edit " << i << ", round " << round;
+    }
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+      ASSERT_TRUE(engine->native_model->redo());
+      ASSERT_EQ(saved(), texts[i]) << "redo of edit " << i << ", round " << round;
+    }
+  }
+  EXPECT_EQ(json::parse(engine->js_swatch_get_library_a()), json::parse(encodeSwatchLibrary(vm.swatches())));
+}
+
 }  // namespace
 
 }  // namespace brenlow
