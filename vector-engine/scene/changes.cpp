@@ -202,7 +202,8 @@ void pack_attr_runs(ChangeSet& step, std::size_t min_run) {
   std::size_t i = 0;
   while (i < list.size()) {
     std::size_t end = i;
-    while (end < list.size() && list[end]->kind() == ChangeKind::set_attr) ++end;
+    // By type, not kind: other attribute records report the same kind.
+    while (end < list.size() && dynamic_cast<const SetAttrChange*>(list[end].get()) != nullptr) ++end;
     if (end - i >= min_run) {
       packed.push_back(std::make_unique<SetAttrRunChange>(list.begin() + static_cast<std::ptrdiff_t>(i),
                                                           list.begin() + static_cast<std::ptrdiff_t>(end)));
