@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +117,14 @@ TEST(SceneTransactions, packed_attribute_runs_undo_and_redo_byte_for_byte) {
     if (i % 5 == 0) ASSERT_TRUE(txn.set_attr(ids[i], "opacity", "0.5"));
   }
   ASSERT_NE(txn.insert(nid(scene, "host"), 0, make_element("circle", {{"r", "2"}})), 0u);
+  // Another record of the attribute kind, not a SetAttrChange: it stays as it is.
+  struct OtherAttrRecord : Change {
+    void apply(NodeLookup&) override {}
+    void unapply(NodeLookup&) override {}
+    void collect(IdSet&) const override {}
+    ChangeKind kind() const override { return ChangeKind::set_attr; }
+  };
+  txn.changes.changes.push_back(std::make_unique<OtherAttrRecord>());
   for (int i = 0; i < kElements; ++i) {
     ASSERT_TRUE(txn.set_attr(ids[i], "stroke", std::nullopt));
     ASSERT_TRUE(txn.set_attr(ids[i], "width", i % 7 ? "5" : "4"));
@@ -125,8 +134,10 @@ TEST(SceneTransactions, packed_attribute_runs_undo_and_redo_byte_for_byte) {
   const std::string edited = scene.to_xml();
   ASSERT_NE(edited, text);
   const ChangeSet& step = scene.history.back();
-  ASSERT_LE(step.changes.size(), 3u);
-  EXPECT_EQ(step.changes.front()->kind(), ChangeKind::set_attr_run);
+  ASSERT_EQ(step.changes.size(), 4u);
+  EXPECT_EQ(step.changes[0]->kind(), ChangeKind::set_attr_run);
+  EXPECT_EQ(step.changes[2]->kind(), ChangeKind::set_attr);
+  EXPECT_EQ(step.changes[3]->kind(), ChangeKind::set_attr_run);
   IdSet touched;
   step.collect(touched);
   for (std::uint64_t id : ids) EXPECT_TRUE(touched.count(id)) << id;
