@@ -91,6 +91,35 @@ TEST(PathEditCanvas, a_press_on_the_path_drags_it_whole_and_empty_canvas_leaves)
   EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
 }
 
+TEST(PathEditCanvas, a_click_on_the_edited_outline_adds_an_anchor_and_a_drag_from_it_moves_the_path) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  const std::string before = c.d("p");
+  c.gesture({{35, 10}});
+  ASSERT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(c.d("p"), before) << "the click that enters path edit changes nothing";
+
+  // A drag from the outline, 4 view points off it, moves the whole path, adding nothing.
+  c.gesture({{30, 14}, {35, 18}, {40, 24}});
+  EXPECT_EQ(c.model.undoLabel(), "Move path");
+  EXPECT_EQ(c.d("p"), "M20,20L70,20L70,70");
+
+  // A click there splits the segment at its middle.
+  c.gesture({{40, 24}});
+  EXPECT_EQ(c.model.undoLabel(), "Clone path node(s)");
+  EXPECT_EQ(c.d("p"), "M20,20L45,20L70,20L70,70");
+  EXPECT_TRUE(v.pathEditState().active);
+
+  // With Shift a click on the outline, away from the anchors, adds nothing.
+  c.gesture({{58, 24}}, true);
+  EXPECT_EQ(c.d("p"), "M20,20L45,20L70,20L70,70");
+
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), "M20,20L70,20L70,70");
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), before);
+}
+
 TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselecting) {
   PathCanvas c;
   WexoSkiaView& v = *c.view;
