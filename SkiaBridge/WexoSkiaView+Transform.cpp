@@ -1,6 +1,7 @@
 // The transform gestures' side of the canvas: the cage's grips and rotate
 // zones under the pointer, the ghost of the selection, and the commit.
 
+#include <algorithm>
 #include <cmath>
 
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -127,6 +128,14 @@ void WexoSkiaView::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera,
       const svgscene::Node* node = scene_->find(id);
       if (node) trace_ghost(outline.lines, scene_->root, *node, svgscene::world_transform(*scene_, id), tol, 0);
     }
+    // Coverage takes the greater value, so the order of the lines does not
+    // show; in bands across the page they touch the mask's memory in turn
+    // instead of all over it.
+    const double band = 32 * tol * 2;
+    std::stable_sort(outline.lines.begin(), outline.lines.end(), [band](const auto& a, const auto& b) {
+      const double ra = std::floor(a[0].y / band), rb = std::floor(b[0].y / band);
+      return ra != rb ? ra < rb : a[0].x < b[0].x;
+    });
   }
   const svgscene::Mat3 device = svgscene::Mat3{camera.xx, camera.yx, camera.xy, camera.yy, camera.x0, camera.y0} * g;
   GhostLines lines(backingScale());
