@@ -159,11 +159,23 @@ TEST(PathEditCanvas, a_brush_stroke_edits_its_spine_and_each_commit_stamps_it_an
   EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "layer1")->children.size(), 1u)
       << "the old group went in the same step";
 
+  // A double click on a stamp, off the anchors and the move grip, adds an
+  // anchor in the middle of the spine.
+  v.pointerDown({45, 57.5}, false, false, false, 1);
+  v.pointerUp({45, 57.5});
+  v.pointerDown({45, 57.5}, false, false, false, 2);
+  v.pointerUp({45, 57.5});
+  EXPECT_EQ(c.model.undoLabel(), "Clone path node(s)");
+  after = svgscene::find_element_by_id(c.model.masterScene()->root, "s");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->attr("data-wexo-brush-spine"), "M20,50L70,65L120,80");
+
   // Leaving reselects the stroke group; undo brings the old spine back.
   v.setActiveTool("select");
   EXPECT_FALSE(v.pathEditState().active);
   ASSERT_EQ(v.selection().size(), 1u);
   EXPECT_EQ(v.selection().front(), after->id);
+  ASSERT_TRUE(c.model.undo());
   ASSERT_TRUE(c.model.undo());
   EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "s")->attr("data-wexo-brush-spine"),
             "M 20 50 L 120 50");
