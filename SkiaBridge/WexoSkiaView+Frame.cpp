@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/move_preview_runs.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -69,14 +70,6 @@ void add_outline(const svgscene::Node& node, const svgscene::Mat3& world, const 
   }
 }
 
-void stroke_polylines(cairo_t* cr, const std::vector<std::vector<svgscene::Point>>& lines) {
-  for (const auto& line : lines) {
-    cairo_move_to(cr, line[0].x, line[0].y);
-    for (std::size_t i = 1; i < line.size(); ++i) cairo_line_to(cr, line[i].x, line[i].y);
-  }
-  cairo_stroke(cr);
-}
-
 void paint_surface(cairo_t* cr, cairo_surface_t* surface, double dx, double dy) {
   if (!surface) return;
   cairo_save(cr);
@@ -90,6 +83,7 @@ void paint_surface(cairo_t* cr, cairo_surface_t* surface, double dx, double dy) 
 
 void WexoSkiaView::invalidateDocPicture() {
   docPictureValid_ = false;
+  textHits_.cage.drop();
   docRaster_.drop();
   outlineRaster_.drop();
   selEdgeValid_ = false;
@@ -302,7 +296,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   const bool liveMove = drag.moved && !moveSelRasters_.empty();
   if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
       !selection_.empty() && !liveMove) {
-    svgscene::Rect box = selectionWorldBBox();
+    svgscene::Rect box = selectionCageBoxWorld();
     if (drag.moved && !box.empty()) {
       box.x0 += drag.offset.x;
       box.x1 += drag.offset.x;
@@ -360,11 +354,18 @@ void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
       if (const svgscene::Node* node = scene_->find(id)) elements += count_elements(*node);
     }
     const bool heavy = elements > kHeavySelection;
-    selEdgePaths_.clear();
+    std::vector<std::vector<svgscene::Point>> paths;
     for (std::uint64_t id : selection_) {
       const svgscene::Node* node = scene_->find(id);
       if (!node) continue;
-      add_outline(*node, svgscene::world_transform(*scene_, id), m, tol, heavy, selEdgePaths_);
+      add_outline(*node, svgscene::world_transform(*scene_, id), m, tol, heavy, paths);
+    }
+    // The edges of a large selection are too many for cairo's stroker in a
+    // frame; their mask is kept for the frames until the cache goes stale.
+    selEdgePaths_ = GhostLines(backingScale());
+    for (const auto& line : paths) {
+      selEdgePaths_.moveTo(line[0]);
+      for (std::size_t i = 1; i < line.size(); ++i) selEdgePaths_.lineTo(line[i]);
     }
     selEdgeEpoch_ = docPictureEpoch_;
     selEdgeSel_ = selection_;
@@ -373,7 +374,7 @@ void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
     selEdgeCamF_ = m.y0;
     selEdgeValid_ = docPictureValid_;
   }
-  stroke_polylines(cr, selEdgePaths_);
+  selEdgePaths_.paint(cr, ((kAccent >> 16) & 0xFF) / 255.0, ((kAccent >> 8) & 0xFF) / 255.0, (kAccent & 0xFF) / 255.0);
   cairo_restore(cr);
 }
 
@@ -455,6 +456,11 @@ void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
     }
   }
   cairo_restore(cr);
+}
+
+svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
+  if (!scene_ || selection_.empty()) return {};
+  return textHits_.cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionWorldBBox(); });
 }
 
 svgscene::Rect WexoSkiaView::selectionWorldBBox() const {

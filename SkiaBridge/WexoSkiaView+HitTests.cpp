@@ -101,7 +101,7 @@ svgscene::TextEngine* WexoSkiaView::textEngine() {
 
 std::uint64_t WexoSkiaView::textHitAtWorld(WexoPoint world) {
   svgscene::TextEngine* engine = scene_ ? textEngine() : nullptr;
-  return engine ? te_text_hit_at_world(*scene_, *engine, {world.x, world.y}) : 0;
+  return engine ? te_text_hit_at_world(*scene_, *engine, {world.x, world.y}, &textHits_.measures) : 0;
 }
 
 std::uint64_t WexoSkiaView::orphanAreaFrameHitAtWorld(WexoPoint world) const {

@@ -1,10 +1,12 @@
 // The transform gestures' side of the canvas: the cage's grips and rotate
 // zones under the pointer, the ghost of the selection, and the commit.
 
+#include <algorithm>
 #include <cmath>
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 #include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/transform.h"
@@ -30,38 +32,29 @@ svgscene::Point ghost_device(const cairo_matrix_t& m, svgscene::Point p) {
 }
 
 // The outlines of the node and what it holds, each through its own world
-// matrix and then `g`, as one path of device polylines.
-void trace_ghost(cairo_t* cr, const svgscene::Node& root, const svgscene::Node& node, const svgscene::Mat3& world,
-                 const svgscene::Mat3& g, const cairo_matrix_t& camera, double tol, int depth) {
+// matrix, as world polylines.
+void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscene::Node& root,
+                 const svgscene::Node& node, const svgscene::Mat3& world, double tol, int depth) {
   if (node.type != svgscene::NodeType::element || depth > 256) return;
-  const svgscene::Mat3 m = g * world;
   const svgscene::PathData path = svgscene::shape_path(node);
   if (!path.segments.empty()) {
-    for (const svgscene::Polyline& line : svgscene::flatten(path, tol)) {
+    for (svgscene::Polyline& line : svgscene::flatten(path, tol)) {
       if (line.size() < 2) continue;
-      const svgscene::Point first = ghost_device(camera, m.apply(line[0]));
-      cairo_move_to(cr, first.x, first.y);
-      for (std::size_t i = 1; i < line.size(); ++i) {
-        const svgscene::Point p = ghost_device(camera, m.apply(line[i]));
-        cairo_line_to(cr, p.x, p.y);
-      }
+      for (svgscene::Point& p : line) p = world.apply(p);
+      lines.push_back(std::move(line));
     }
   } else if (svgscene::local_name(node.tag) == "text") {
     // A text shows its box, not its glyphs.
     const svgscene::Rect box = svgscene::visual_bounds(root, node, svgscene::Mat3{});
     if (!box.empty()) {
-      const svgscene::Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-      for (int i = 0; i < 4; ++i) {
-        const svgscene::Point p = ghost_device(camera, m.apply(corners[i]));
-        i == 0 ? cairo_move_to(cr, p.x, p.y) : cairo_line_to(cr, p.x, p.y);
-      }
-      cairo_close_path(cr);
+      lines.push_back({world.apply({box.x0, box.y0}), world.apply({box.x1, box.y0}), world.apply({box.x1, box.y1}),
+                       world.apply({box.x0, box.y1}), world.apply({box.x0, box.y0})});
     }
     return;
   }
   for (const svgscene::Node& child : node.children) {
     if (child.type == svgscene::NodeType::element) {
-      trace_ghost(cr, root, child, world * child.transform(), g, camera, tol, depth + 1);
+      trace_ghost(lines, root, child, world * child.transform(), tol, depth + 1);
     }
   }
 }
@@ -73,7 +66,7 @@ int WexoSkiaView::cageGripAt(WexoPoint view, std::string* dir) const {
       toolIsDirectSelect() || activeTool_ == "scissor") {
     return 0;
   }
-  const svgscene::Rect world = selectionWorldBBox();
+  const svgscene::Rect world = selectionCageBoxWorld();
   if (world.empty()) return 0;
   const cairo_matrix_t m = cameraMatrix();
   svgscene::Rect cage;
@@ -122,19 +115,35 @@ bool WexoSkiaView::selectionRotated() const {
 
 bool WexoSkiaView::scaleStrokes() const { return svgscene::scale_strokes(); }
 
-void WexoSkiaView::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& g) {
+void WexoSkiaView::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& g,
+                                      GhostOutline& outline) {
   if (!scene_) return;
   const double tol = camera.xx > 1e-6 ? 0.5 / camera.xx : 0.5;
-  cairo_save(cr);
-  cairo_new_path(cr);
-  for (std::uint64_t id : selection_) {
-    const svgscene::Node* node = scene_->find(id);
-    if (!node) continue;
-    trace_ghost(cr, scene_->root, *node, svgscene::world_transform(*scene_, id), g, camera, tol, 0);
+  // The scene does not change under a ghost: the outlines are flattened
+  // once per gesture (and again when the zoom changes).
+  if (outline.tolerance != tol) {
+    outline.clear();
+    outline.tolerance = tol;
+    for (std::uint64_t id : selection_) {
+      const svgscene::Node* node = scene_->find(id);
+      if (node) trace_ghost(outline.lines, scene_->root, *node, svgscene::world_transform(*scene_, id), tol, 0);
+    }
+    // Coverage takes the greater value, so the order of the lines does not
+    // show; in bands across the page they touch the mask's memory in turn
+    // instead of all over it.
+    const double band = 32 * tol * 2;
+    std::stable_sort(outline.lines.begin(), outline.lines.end(), [band](const auto& a, const auto& b) {
+      const double ra = std::floor(a[0].y / band), rb = std::floor(b[0].y / band);
+      return ra != rb ? ra < rb : a[0].x < b[0].x;
+    });
   }
-  set_ghost_paint(cr, backingScale());
-  cairo_stroke(cr);
-  cairo_restore(cr);
+  const svgscene::Mat3 device = svgscene::Mat3{camera.xx, camera.yx, camera.xy, camera.yy, camera.x0, camera.y0} * g;
+  GhostLines lines(backingScale());
+  for (const std::vector<svgscene::Point>& line : outline.lines) {
+    lines.moveTo(device.apply(line[0]));
+    for (std::size_t i = 1; i < line.size(); ++i) lines.lineTo(device.apply(line[i]));
+  }
+  lines.paint(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
 }
 
 void WexoSkiaView::commitTransform(const TransformCommit& c) {

@@ -29,6 +29,7 @@
 #include "SkiaBridge/canvas-tools/middle_hand.h"
 #include "SkiaBridge/canvas-tools/space_hand.h"
 #include "SkiaBridge/canvas-tools/temp_tool_hold.h"
+#include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
@@ -391,6 +392,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void forceNextSelectionReport() { selReportDue_ = true; }
   // The selection's world box (geometry, transforms applied), or empty.
   svgscene::Rect selectionWorldBBox() const;
+  // The same box as the cage draws it, kept while the scene picture is.
+  svgscene::Rect selectionCageBoxWorld() const;
 
   // ---- Camera and navigation (beyond the primitives above) ----
   void panByViewDelta(WexoPoint delta);
@@ -562,7 +565,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   int cageGripAt(WexoPoint view, std::string* dir) const override;
   bool selectionRotated() const override;
   bool scaleStrokes() const override;
-  void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world) override;
+  void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world,
+                          GhostOutline& outline) override;
   void commitTransform(const TransformCommit& commit) override;
   void previewTransform(const svgscene::Mat3& world) override;
   void dropTransformPreview() override;
@@ -891,7 +895,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t ppImageEpoch_ = 0;
 
   // Selection-edge cache: device paths keyed by epoch, selection and camera.
-  std::vector<std::vector<svgscene::Point>> selEdgePaths_;
+  GhostLines selEdgePaths_{1};
+  mutable TextHitCaches textHits_;
   std::uint64_t selEdgeEpoch_ = 0;
   std::vector<std::uint64_t> selEdgeSel_;
   double selEdgeCamA_ = 0, selEdgeCamE_ = 0, selEdgeCamF_ = 0;

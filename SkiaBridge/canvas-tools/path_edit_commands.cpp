@@ -136,7 +136,7 @@ bool PathEditSession::pathEditDeleteSelectedNodes(svgscene::Scene& scene, const 
                                                      breakClosed ? 1 : 0);
   if (emptied) {
     svgscene::Transaction tx = scene.begin("Delete Elements");
-    tx.remove(pathEditNode);
+    tx.remove(editedElement());
     tx.set_selection({});
     if (tx.changes.changes.empty()) {
       tx.rollback();
@@ -178,7 +178,7 @@ bool PathEditSession::deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed
   svgscene::Transaction tx = scene.begin("Delete node");
   if (!peSelected.empty()) {
     if (editedEmptied) {
-      tx.remove(pathEditNode);
+      tx.remove(editedElement());
     } else if (!d.empty()) {
       peSetEditedD(d, tx);
     }
@@ -202,7 +202,8 @@ bool PathEditSession::deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed
         std::any_of(kept.begin(), kept.end(), [&](const Kept& k) { return k.node == c.node && k.emptied; });
     if (!emptied && scene.find(c.node)) survivors.push_back(c.node);
   }
-  const bool gone = (!peSelected.empty() && editedEmptied) || pathEditNode == 0 || !scene.find(pathEditNode);
+  const bool gone =
+      (!peSelected.empty() && editedEmptied) || editedElement() == 0 || !scene.find(editedElement());
   if (gone && survivors.empty()) {
     exitPathEditReselect(scene, true);
     *removed = true;
@@ -210,9 +211,14 @@ bool PathEditSession::deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed
   }
   if (gone) {
     pathEditNode = survivors.front();
+    peSpineGroup = 0;
     survivors.erase(survivors.begin());
   }
-  if (const svgscene::Node* node = scene.find(pathEditNode)) {
+  if (peSpineGroup) {
+    // The spine was stamped anew: its commands are the ones written.
+    peRaw = tokenize_path_data(peSpineInfo.spine);
+    rebuildPEGripsFrom(peRaw);
+  } else if (const svgscene::Node* node = scene.find(pathEditNode)) {
     peRaw = tokenize_path_data(node->attr("d"));
     peAbs = svgscene::world_transform(scene.root, pathEditNode);
     peInv = pe_inverse(peAbs);

@@ -113,7 +113,7 @@ bool PathEditGesture::enterArming(svgscene::Scene& scene, std::uint64_t leaf, co
     }
     return pressHandle(seg, num, pointer);
   }
-  session_.peSelectAllAnchorsOfNode(leaf, true);
+  session_.peSelectAllAnchorsOfNode(session_.editedElement(), true);
   armMoveAll(pointer);
   return true;
 }
@@ -121,7 +121,8 @@ bool PathEditGesture::enterArming(svgscene::Scene& scene, std::uint64_t leaf, co
 std::uint64_t PathEditGesture::editablePath(std::uint64_t leaf) {
   svgscene::Scene* scene = canvas_.editScene();
   if (!scene) return 0;
-  if (is_path(*scene, leaf)) return leaf;
+  // An element of a brush stroke: path edit takes the stroke's spine.
+  if (is_path(*scene, leaf) || pe_brush_spine_group(*scene, leaf) != 0) return leaf;
   if (!is_basic_shape(*scene, leaf)) return 0;
   const std::uint64_t path = canvas_.convertLeafToPath(leaf);
   scene = canvas_.editScene();
@@ -179,6 +180,7 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   svgscene::Scene* scene = canvas_.editScene();
   if (!scene) return false;
   dropPreview();
+  addOnClick_.reset();
   downView_ = pointer.view;
   PathEditSession& s = session_;
   if (!s.active()) {
@@ -208,13 +210,32 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
     armMoveAll(pointer);
     return true;
   }
+  const bool direct = canvas_.directSelection();
+  if (direct && !pointer.shift && !pointer.alt && pointer.clicks < 2) {
+    // On the edited path's own outline: a click adds an anchor there, a
+    // drag moves the whole path (the release tells which).
+    const ScissorTarget pick = canvas_.scissorTarget(pointer.world, {});
+    if (pick.found && pick.node == s.pathEditNode) {
+      s.peSelectAllAnchorsOfNode(s.pathEditNode, true);
+      armMoveAll(pointer);
+      addOnClick_ = pointer.world;
+      return true;
+    }
+  }
   const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, true);
-  if (leaf != 0 && leaf == s.pathEditNode) {
-    s.peSelectAllAnchorsOfNode(leaf, !pointer.shift);
+  const bool inSpine = s.peSpineGroup != 0 && leaf != 0 && pe_brush_spine_group(*scene, leaf) == s.peSpineGroup;
+  if (inSpine && pointer.clicks >= 2) {
+    // A double click on the stroke being edited adds an anchor to its spine.
+    pressed_ = false;
+    s.addNodeAtWorld(*scene, view(), pt(pointer.world), canvas_.selectedIds());
+    canvas_.renderNow();
+    return true;
+  }
+  if (leaf != 0 && (leaf == s.pathEditNode || inSpine)) {
+    s.peSelectAllAnchorsOfNode(s.editedElement(), !pointer.shift);
     armMoveAll(pointer);
     return true;
   }
-  const bool direct = canvas_.directSelection();
   if (leaf != 0 && direct && !pointer.alt) {
     // Another path or basic shape (converted first): Shift makes it a
     // companion, a plain press edits it instead.
@@ -291,6 +312,7 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
   dropPreview();
   if (!pressed_) return;
   pressed_ = false;
+  const std::optional<WexoPoint> addAt = std::exchange(addOnClick_, std::nullopt);
   PathEditSession& s = session_;
   if (!scene) {
     s.peDragging = s.peMoveAll = s.peMarquee = s.penConvert = false;
@@ -309,6 +331,7 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
     } else {
       s.peMoveAll = false;
       s.peMoveAllDelta = {0, 0};
+      if (addAt) s.addNodeAtWorld(*scene, view(), pt(*addAt), after);
     }
     canvas_.markFullRedraw();
   } else if (s.peDragging) {

@@ -4,7 +4,8 @@
 // path enters path edit and grabs the anchor or handle under the pointer,
 // or all its anchors for a drag of the whole path; in path edit a press
 // picks a grip (Shift adds or removes an anchor, Alt toggles its segment's
-// type on a click), the move grip, another path (Shift makes it a
+// type on a click), the move grip, the edited path's outline (a click adds
+// an anchor there, a drag moves the path), another path (Shift makes it a
 // companion) or starts an anchor marquee; a click on empty canvas leaves.
 // A drag previews in a scratch transaction that is always rolled back; the
 // release commits one undo step. Main thread only.
@@ -97,6 +98,8 @@ class PathEditGesture {
   std::optional<svgscene::Transaction> preview_;
   bool pressed_ = false;
   WexoPoint downView_;
+  // A press on the edited path's outline: where a click adds an anchor.
+  std::optional<WexoPoint> addOnClick_;
 };
 
 }  // namespace skiabridge

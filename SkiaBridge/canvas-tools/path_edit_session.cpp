@@ -9,6 +9,7 @@
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
@@ -239,10 +240,12 @@ void PathEditSession::endGesture() {
 }
 
 bool PathEditSession::enterPathEditNode(const svgscene::Scene& scene, std::uint64_t id) {
+  if (const std::uint64_t group = pe_brush_spine_group(scene, id)) return enterSpineEditGroup(scene, group);
   const svgscene::Node* node = path_node(scene, id);
   if (!node) return false;
   pathEdit = true;
   pathEditNode = id;
+  peSpineGroup = 0;
   peRaw = tokenize_path_data(node->attr("d"));
   peDraft.clear();
   peAbs = svgscene::world_transform(scene.root, id);
@@ -264,6 +267,9 @@ std::vector<std::uint64_t> PathEditSession::exitPathEditReselect(const svgscene:
   std::vector<std::uint64_t> companions;
   for (const PECompanion& c : peCo) companions.push_back(c.node);
   pathEdit = false;
+  const std::uint64_t edited = editedElement();
+  peSpineGroup = 0;
+  peSpineInfo = {};
   resetGesture();
   peGrips.clear();
   peLines.clear();
@@ -272,7 +278,7 @@ std::vector<std::uint64_t> PathEditSession::exitPathEditReselect(const svgscene:
   peSelected.clear();
   peCo.clear();
   if (reselect) {
-    if (scene.find(pathEditNode)) selection.push_back(pathEditNode);
+    if (scene.find(edited)) selection.push_back(edited);
     for (std::uint64_t id : companions) {
       if (scene.find(id) && std::find(selection.begin(), selection.end(), id) == selection.end()) {
         selection.push_back(id);
@@ -291,8 +297,11 @@ std::size_t PathEditSession::peSelectedPointTotal() const {
   return n;
 }
 
-bool PathEditSession::peSetEditedD(const std::string& d, svgscene::Transaction& tx) const {
-  if (d.empty() || !pathEditNode) return false;
+bool PathEditSession::peSetEditedD(const std::string& d, svgscene::Transaction& tx) {
+  if (d.empty()) return false;
+  // A spine's drag shows in the grips only: stamping is for the commit.
+  if (peSpineGroup) return !tx.preview && peRestampSpineD(d, tx);
+  if (!pathEditNode) return false;
   return tx.set_attr(pathEditNode, "d", d);
 }
 
@@ -354,7 +363,7 @@ void PathEditSession::peAnchorPressSelect(std::int32_t seg, bool shift) {
 bool PathEditSession::peSelectAllAnchorsOfNode(std::uint64_t id, bool exclusive) {
   if (id == 0 || !pathEdit) return false;
   bool found = false;
-  if (id == pathEditNode) {
+  if (id == editedElement()) {
     peSelected = anchors_of(peGrips);
     found = true;
   } else if (exclusive) {
@@ -441,9 +450,14 @@ std::int32_t PathEditSession::peNearestAnchorSeg(const PEView& view, Point world
 
 bool PathEditSession::peMoveGripLocal(const svgscene::Scene& scene, Point* local) const {
   if (!pathEdit) return false;
-  const svgscene::Node* node = scene.find(pathEditNode);
-  if (!node) return false;
-  const svgscene::Rect box = svgscene::path_bounds(svgscene::shape_path(*node));
+  svgscene::Rect box;
+  if (peSpineGroup) {
+    box = svgscene::path_bounds(svgscene::parse_path_data(pe_print_path_data(peRaw)));
+  } else {
+    const svgscene::Node* node = scene.find(pathEditNode);
+    if (!node) return false;
+    box = svgscene::path_bounds(svgscene::shape_path(*node));
+  }
   if (box.empty()) return false;
   *local = {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
   return true;
@@ -508,6 +522,18 @@ void PathEditSession::drawPathEdit(cairo_t* cr, const svgscene::Scene& scene, co
   if (edgesHidden) {
     cairo_restore(cr);
     return;
+  }
+  if (peSpineGroup) {
+    // The spine itself: the scene shows the stamps, not the path edited.
+    const double tol = std::fabs(view.camera.a) > 1e-6 ? 0.5 / std::fabs(view.camera.a) : 0.5;
+    const std::vector<RawSeg>& spine = peDragging || penConvert || xformPts ? peDraft : peRaw;
+    for (const svgscene::Polyline& line : svgscene::flatten(svgscene::parse_path_data(pe_print_path_data(spine)), tol)) {
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        const Point p = to_device(view, peAbs, line[i].x, line[i].y);
+        i == 0 ? cairo_move_to(cr, p.x, p.y) : cairo_line_to(cr, p.x, p.y);
+      }
+    }
+    cairo_stroke(cr);
   }
   const bool handles = peHandlesVisible();
   if (handles) {

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/path_tokens.h"
+#include "vector-engine/effects/brush_def.h"
+#include "vector-engine/effects/brush_stamp_layout.h"
+#include "vector-engine/effects/brush_stroke_groups.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/node.h"
 
@@ -88,13 +91,23 @@ std::vector<RawSeg> pe_absolute_form(const std::vector<RawSeg>& raw);
 std::vector<RawSeg> pe_transform_selected(const std::vector<RawSeg>& base, const std::vector<std::int32_t>& selected,
                                           const svgscene::Mat3& local);
 
+// The brush-stroke group an element belongs to (itself or an ancestor, at
+// most 64 up, of class "wexo-brush-stroke" with a spine), or 0.
+std::uint64_t pe_brush_spine_group(const svgscene::Scene& scene, std::uint64_t id);
+
 class PathEditSession {
  public:
   // ---- entering and leaving ----
 
   // Starts afresh on a path element: its commands, grips, first anchor
-  // selected, companions dropped. False, untouched, for anything else.
+  // selected, companions dropped; on an element of a brush stroke, the
+  // stroke's spine instead. False, untouched, for anything else.
   bool enterPathEditNode(const svgscene::Scene& scene, std::uint64_t id);
+  // Edits the spine of a brush-stroke group (path_edit_spine.cpp); false
+  // when its brush cannot be read.
+  bool enterSpineEditGroup(const svgscene::Scene& scene, std::uint64_t group);
+  // The element the session edits: the stroke group, else the path.
+  std::uint64_t editedElement() const { return peSpineGroup ? peSpineGroup : pathEditNode; }
   // Ends the session; answers what the selection becomes: the edited path
   // and the surviving companions when reselecting, else nothing.
   std::vector<std::uint64_t> exitPathEditReselect(const svgscene::Scene& scene, bool reselect);
@@ -107,8 +120,11 @@ class PathEditSession {
   std::size_t peSelectedPointTotal() const;
   std::size_t pathEditSelectedCount() const { return pathEdit ? peSelectedPointTotal() : 0; }
   bool peHandlesVisible() const { return peSelectedPointTotal() < 2; }
-  // Records a new "d" for the edited path in the transaction.
-  bool peSetEditedD(const std::string& d, svgscene::Transaction& tx) const;
+  // Records a new "d" for the edited path in the transaction; a spine is
+  // stamped anew instead, and left alone by a preview.
+  bool peSetEditedD(const std::string& d, svgscene::Transaction& tx);
+  // Replaces the stroke group by one stamped along the new spine.
+  bool peRestampSpineD(const std::string& d, svgscene::Transaction& tx);
 
   // ---- companions ----
 
@@ -252,6 +268,10 @@ class PathEditSession {
 
   bool pathEdit = false;
   std::uint64_t pathEditNode = 0;
+  std::uint64_t peSpineGroup = 0;
+  svgscene::BrushDef peSpineBrush;
+  svgscene::ArtBox peSpineArt;
+  svgscene::BrushStrokeInfo peSpineInfo;
   std::vector<RawSeg> peRaw;
   std::vector<RawSeg> peDraft;
   std::vector<PEGrip> peGrips;

@@ -93,7 +93,7 @@ void ResizeTool::pointerUp(const ToolPointer&) {
 
 void ResizeTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!resizing_ || !scale_.valid) return;
-  if (!previewing_) canvas_.drawSelectionGhost(cr, camera, matrix());
+  if (!previewing_) canvas_.drawSelectionGhost(cr, camera, matrix(), ghost_);
   svgscene::Point d{scale_.anchor.x, scale_.anchor.y};
   cairo_matrix_transform_point(&camera, &d.x, &d.y);
   draw_pivot_marker(cr, d, canvas_.backingScale());
@@ -103,6 +103,7 @@ void ResizeTool::end() {
   if (previewing_) canvas_.dropTransformPreview();
   previewing_ = false;
   resizing_ = moved_ = false;
+  ghost_.clear();
   scale_ = {};
   hold_.cancel();
   canvas_.liveInfo().end();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/live_hold.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 
@@ -52,6 +53,7 @@ class ResizeTool : public CanvasTool {
   bool previewing_ = false;
   double lastPreview_ = 0;
   LiveHold hold_;
+  GhostOutline ghost_;
 };
 
 }  // namespace skiabridge

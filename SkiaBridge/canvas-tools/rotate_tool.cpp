@@ -45,7 +45,7 @@ void RotateTool::pointerUp(const ToolPointer&) {
 
 void RotateTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!rotating_) return;
-  canvas_.drawSelectionGhost(cr, camera, matrix());
+  canvas_.drawSelectionGhost(cr, camera, matrix(), ghost_);
   const WexoPoint c = centre();
   svgscene::Point d{c.x, c.y};
   cairo_matrix_transform_point(&camera, &d.x, &d.y);
@@ -56,6 +56,7 @@ void RotateTool::end() {
   if (rotating_) canvas_.liveInfo().end();
   rotating_ = false;
   angle_ = 0;
+  ghost_.clear();
   canvas_.setNeedsRender();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
@@ -35,6 +36,7 @@ class RotateTool : public CanvasTool {
   std::string dir_;
   svgscene::Rect box_;
   double angle_ = 0;
+  GhostOutline ghost_;
 };
 
 }  // namespace skiabridge

@@ -129,8 +129,16 @@ bool te_text_path_local_box(const svgscene::Node& root, svgscene::TextEngine& en
 namespace {
 
 // The local box with the text's font and anchor already resolved.
+TextMeasureMemo::Measure measure_run(svgscene::TextEngine& engine, TextMeasureMemo* memo, const std::string& text,
+                                     const svgscene::TextFont& font) {
+  if (memo) return memo->measure(engine, text, font);
+  const svgscene::TextMeasure m = engine.measure(text, font);
+  return {m.advance, m.ascent, m.descent};
+}
+
 bool text_box_with_font(const svgscene::Node& root, svgscene::TextEngine& engine, const svgscene::Node& text,
-                        const svgscene::TextFont& font, std::int32_t anchor, svgscene::Rect* box) {
+                        const svgscene::TextFont& font, std::int32_t anchor, svgscene::Rect* box,
+                        TextMeasureMemo* memo = nullptr) {
   if (te_text_path_child(text)) return te_text_path_local_box(root, engine, text.id, box);
   const double x = text.num_attr("x", 0), y = text.num_attr("y", 0);
   if (const svgscene::Attr* area = text.find_attr("data-wexo-area")) {
@@ -158,7 +166,7 @@ bool text_box_with_font(const svgscene::Node& root, svgscene::TextEngine& engine
     bool any = false;
     for (const TextRunChunk::Run& run : chunk.runs) {
       if (run.text.empty()) continue;
-      const svgscene::TextMeasure m = engine.measure(run.text, run.font);
+      const TextMeasureMemo::Measure m = measure_run(engine, memo, run.text, run.font);
       width += m.advance;
       asc = any ? std::min(asc, m.ascent) : m.ascent;
       desc = any ? std::max(desc, m.descent) : m.descent;
@@ -170,7 +178,7 @@ bool text_box_with_font(const svgscene::Node& root, svgscene::TextEngine& engine
     out.add_point(left + width, chunk.y + desc);
   }
   if (out.empty()) {
-    const svgscene::TextMeasure space = engine.measure(" ", font);
+    const TextMeasureMemo::Measure space = measure_run(engine, memo, " ", font);
     out = {x, y + space.ascent, x, y + space.descent};
   }
   *box = out;
@@ -220,7 +228,8 @@ bool te_text_world_box(svgscene::Scene& scene, svgscene::TextEngine& engine, std
   return true;
 }
 
-std::uint64_t te_text_hit_at_world(svgscene::Scene& scene, svgscene::TextEngine& engine, svgscene::Point world) {
+std::uint64_t te_text_hit_at_world(svgscene::Scene& scene, svgscene::TextEngine& engine, svgscene::Point world,
+                                   TextMeasureMemo* memo) {
   if (!engine.ready()) return 0;
   std::uint64_t hit = 0;
   // Hidden and never-drawn texts cannot be clicked: what is not seen is not picked.
@@ -228,7 +237,7 @@ std::uint64_t te_text_hit_at_world(svgscene::Scene& scene, svgscene::TextEngine&
                    std::int32_t anchor) {
     if (!is_text(node)) return;
     svgscene::Rect box;
-    if (text_box_with_font(scene.root, engine, node, font, anchor, &box)) {
+    if (text_box_with_font(scene.root, engine, node, font, anchor, &box, memo)) {
       const svgscene::Point p = inverse_or_identity(m).apply(world);
       if (box.x0 - kTextHitSlop <= p.x && p.x <= box.x1 + kTextHitSlop && box.y0 - kTextHitSlop <= p.y &&
           p.y <= box.y1 + kTextHitSlop) {
@@ -261,6 +270,55 @@ std::uint64_t te_orphan_area_frame_hit_at_world(svgscene::Scene& scene, svgscene
   };
   visit_elements(scene.root, svgscene::Mat3{}, visit);
   return hit;
+}
+
+namespace {
+
+template <typename T>
+void append_bytes(std::string& key, const T& v) {
+  key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+}  // namespace
+
+TextMeasureMemo::Measure TextMeasureMemo::measure(svgscene::TextEngine& engine, const std::string& text,
+                                                  const svgscene::TextFont& font) {
+  constexpr std::size_t kMaxRuns = 65536, kMaxKeyBytes = 16u << 20;
+  if (engine_ != &engine || measures_.size() >= kMaxRuns || keyBytes_ >= kMaxKeyBytes) {
+    measures_.clear();
+    keyBytes_ = 0;
+    engine_ = &engine;
+  }
+  // Every field of the request, as bytes (no locale), then the text.
+  std::string key = font.family;
+  key.push_back('\0');
+  append_bytes(key, font.size);
+  append_bytes(key, font.weight);
+  append_bytes(key, font.slant);
+  append_bytes(key, font.letter_spacing);
+  append_bytes(key, font.word_spacing);
+  append_bytes(key, font.kerning);
+  append_bytes(key, font.width);
+  append_bytes(key, font.stretch);
+  append_bytes(key, font.scale_x);
+  append_bytes(key, font.scale_y);
+  append_bytes(key, font.bidi_level);
+  append_bytes(key, font.digits);
+  append_bytes(key, font.ligatures);
+  append_bytes(key, font.discretionary_ligatures);
+  const std::uint32_t axes = static_cast<std::uint32_t>(font.variations.size());
+  append_bytes(key, axes);
+  for (const svgscene::FontVariation& v : font.variations) {
+    append_bytes(key, v.tag);
+    append_bytes(key, v.value);
+  }
+  key += text;
+  if (auto it = measures_.find(key); it != measures_.end()) return it->second;
+  const svgscene::TextMeasure m = engine.measure(text, font);
+  const Measure out{m.advance, m.ascent, m.descent};
+  keyBytes_ += key.size();
+  measures_.emplace(std::move(key), out);
+  return out;
 }
 
 }  // namespace skiabridge

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/move_snap.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
@@ -220,8 +221,10 @@ class ToolCanvas {
   // Scaling also scales stroke widths.
   virtual bool scaleStrokes() const { return false; }
   // The selected outlines drawn through a world matrix (the ghost), in the
-  // ghost's paint; device pixels.
-  virtual void drawSelectionGhost(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const svgscene::Mat3& /*world*/) {}
+  // ghost's paint; device pixels. `outline` keeps the flattened outlines
+  // from frame to frame of one gesture.
+  virtual void drawSelectionGhost(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const svgscene::Mat3& /*world*/,
+                                  GhostOutline& /*outline*/) {}
   virtual void commitTransform(const TransformCommit& /*commit*/) {}
   // The selection shown transformed in the scene itself (a live drag), and
   // that preview dropped.

@@ -65,6 +65,7 @@ void TransformTool::reset() {
   active_ = placing_ = grab_ = moved_ = snapped_ = pointsGesture_ = false;
   sx_ = sy_ = 1;
   angle_ = 0;
+  ghost_.clear();
 }
 
 bool TransformTool::pointerDown(const ToolPointer& pointer) {
@@ -202,7 +203,7 @@ void TransformTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   WexoPoint p;
   points_.drawOverlay(cr);
   if (active_ && !placing_ && moved_) {
-    if (!pointsGesture_) canvas_.drawSelectionGhost(cr, camera, matrix());
+    if (!pointsGesture_) canvas_.drawSelectionGhost(cr, camera, matrix(), ghost_);
     p = pivot_;
     if (kind_ == "reflect") {
       double ux = std::cos(angle_ * std::numbers::pi / 180), uy = std::sin(angle_ * std::numbers::pi / 180);

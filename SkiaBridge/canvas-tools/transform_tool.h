@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "vector-engine/geometry/mat3.h"
 
@@ -79,6 +80,7 @@ class TransformTool : public CanvasTool {
   double sx_ = 1, sy_ = 1, angle_ = 0;
   bool pointsGesture_ = false;
   PathEditGesture points_;
+  GhostOutline ghost_;
 };
 
 }  // namespace skiabridge

@@ -1,7 +1,7 @@
 // A resize drag on the vector canvas over 1,000 selected paths of a
 // 10,000-path drawing, each beside Inkscape in the same run:
-// - one preview frame of the drag (the factors, the ghost of the 1,000
-//   outlines and the frame drawn);
+// - one preview frame of the drag (the pointer move: the factors, the ghost
+//   of the 1,000 outlines and the frame it draws);
 // - the release: the "Scale" step on the master, its refresh and the next
 //   frame, against Inkscape's --actions transform-scale of the same 1,000
 //   paths of the same file (its own process with its start-up, reading and
@@ -112,8 +112,8 @@ void BM_ResizePreviewFrame1000of10000(benchmark::State& state) {
   bool out = true;
   for (auto _ : state) {
     out = !out;
+    // The move draws its frame (factors, ghost, scene from its picture).
     v.pointerDragged({c.grip.x + (out ? 30 : -30), c.grip.y + (out ? 15 : -15)});
-    v.renderNow();
   }
   v.pointerUp({c.grip.x + (out ? 30 : -30), c.grip.y + (out ? 15 : -15)});
   state.counters["selected"] = static_cast<double>(v.selection().size());

@@ -23,6 +23,8 @@ constexpr const char* kArt =
     "<g id='layer1'><title>Art</title>"
     "<rect data-wexo-nid='1' id='r' x='20' y='20' width='40' height='40' fill='#f00' stroke='#000'/>"
     "<path data-wexo-nid='2' id='p' d='M 100 20 L 180 20' stroke='#000' fill='none'/>"
+    "<path data-wexo-nid='3' id='off' d='M 100 40 L 180 40' stroke='#000' display='none'/>"
+    "<path data-wexo-nid='4' id='fixed' d='M 100 50 L 180 50' stroke='#000' data-wexo-locked='true'/>"
     "</g></svg>";
 
 struct Canvas {
@@ -78,6 +80,8 @@ TEST(ScissorTool, reach_is_ten_view_points_of_the_outline_and_hidden_outlines_ar
       {"12 view points above it", {140, 20 - c.units(12)}, false},
       {"on the rect's edge", {40, 60}, true},
       {"the clip path's rect inside defs", {120, 90}, false},
+      {"a path not shown", {140, 40}, false},
+      {"a locked path", {140, 50}, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -106,7 +110,7 @@ TEST(ScissorTool, a_rect_opens_into_a_locked_path_and_a_second_click_splits_it) 
   EXPECT_FALSE(c.tool().lockActive());
   c.click(20, 40);
   EXPECT_EQ(c.model.undoCursor(), 2);
-  EXPECT_EQ(c.count("path"), 3) << "the opened outline now in two";
+  EXPECT_EQ(c.count("path"), 5) << "the opened outline now in two, beside the three others";
   EXPECT_EQ(c.view->selection().size(), 2u);
   ASSERT_TRUE(c.model.undo());
   ASSERT_TRUE(c.model.undo());

@@ -17,6 +17,7 @@
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "vector-engine/geometry/element_references.h"
+#include "vector-engine/scene/class_tokens.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -30,12 +31,21 @@ const char* kArt =
     "stroke='#000'/></g>"
     "<rect data-wexo-nid='3' id='r' x='150' y='60' width='20' height='20' fill='#00f'/></g></svg>";
 
+// A brush stroke along a straight spine, stamped with a 10 × 10 square.
+const char* kStroke =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'>"
+    "<g id='s' data-wexo-nid='5' class='wexo-brush-stroke' opacity='0.5' data-wexo-brush-spine='M 20 50 L 120 50' "
+    "data-wexo-brush-id='sq' data-wexo-brush-def='{&quot;h&quot;:10,&quot;markup&quot;:&quot;&lt;rect "
+    "width=\\&quot;10\\&quot; height=\\&quot;10\\&quot; fill=\\&quot;#f00\\&quot;/&gt;&quot;,"
+    "&quot;w&quot;:10,&quot;x&quot;:0,&quot;y&quot;:0}'>"
+    "<g><rect width='10' height='10' fill='#f00' transform='translate(20 45)'/></g></g></g></svg>";
+
 struct PathCanvas {
   testing::CanvasTestHost host;
   WexoSkiaModel model;
   std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
-  PathCanvas() {
-    model.loadMasterSVG(kArt);
+  explicit PathCanvas(const char* art = kArt) {
+    model.loadMasterSVG(art);
     view->setMasterModel(&model);
     view->setFitZoom(1);
     view->setActiveTool("directselect");
@@ -89,6 +99,86 @@ TEST(PathEditCanvas, a_press_on_the_path_drags_it_whole_and_empty_canvas_leaves)
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_TRUE(v.selection().empty());
   EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
+}
+
+TEST(PathEditCanvas, a_click_on_the_edited_outline_adds_an_anchor_and_a_drag_from_it_moves_the_path) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  const std::string before = c.d("p");
+  c.gesture({{35, 10}});
+  ASSERT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(c.d("p"), before) << "the click that enters path edit changes nothing";
+
+  // A drag from the outline, 4 view points off it, moves the whole path, adding nothing.
+  c.gesture({{30, 14}, {35, 18}, {40, 24}});
+  EXPECT_EQ(c.model.undoLabel(), "Move path");
+  EXPECT_EQ(c.d("p"), "M20,20L70,20L70,70");
+
+  // A click there splits the segment at its middle.
+  c.gesture({{40, 24}});
+  EXPECT_EQ(c.model.undoLabel(), "Clone path node(s)");
+  EXPECT_EQ(c.d("p"), "M20,20L45,20L70,20L70,70");
+  EXPECT_TRUE(v.pathEditState().active);
+
+  // With Shift a click on the outline, away from the anchors, adds nothing.
+  c.gesture({{58, 24}}, true);
+  EXPECT_EQ(c.d("p"), "M20,20L45,20L70,20L70,70");
+
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), "M20,20L70,20L70,70");
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), before);
+}
+
+TEST(PathEditCanvas, a_brush_stroke_edits_its_spine_and_each_commit_stamps_it_anew) {
+  PathCanvas c(kStroke);
+  WexoSkiaView& v = *c.view;
+  const svgscene::Node* before = svgscene::find_element_by_id(c.model.masterScene()->root, "s");
+  ASSERT_NE(before, nullptr);
+  const std::size_t stamps = before->children.size();
+
+  // A press on a stamp edits the spine, grabbing the spine's anchor under
+  // it; a click changes nothing.
+  c.gesture({{25, 50}});
+  ASSERT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(v.pathEditState().selectedCount, 1);
+  EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "s")->attr("data-wexo-brush-spine"),
+            "M 20 50 L 120 50");
+
+  // Dragging the end anchor restamps the stroke in one step, in the group's
+  // place, keeping its id and its own attributes.
+  c.gesture({{120, 50}, {120, 60}, {120, 80}});
+  EXPECT_EQ(c.model.undoLabel(), "Move path point");
+  const svgscene::Node* after = svgscene::find_element_by_id(c.model.masterScene()->root, "s");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->attr("data-wexo-brush-spine"), "M20,50L120,80");
+  EXPECT_EQ(after->attr("data-wexo-brush-id"), "sq");
+  EXPECT_EQ(after->attr("opacity"), "0.5");
+  EXPECT_TRUE(svgscene::has_class(*after, "wexo-brush-stroke"));
+  EXPECT_GE(after->children.size(), stamps);
+  EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "layer1")->children.size(), 1u)
+      << "the old group went in the same step";
+
+  // A double click on a stamp, off the anchors and the move grip, adds an
+  // anchor in the middle of the spine.
+  v.pointerDown({45, 57.5}, false, false, false, 1);
+  v.pointerUp({45, 57.5});
+  v.pointerDown({45, 57.5}, false, false, false, 2);
+  v.pointerUp({45, 57.5});
+  EXPECT_EQ(c.model.undoLabel(), "Clone path node(s)");
+  after = svgscene::find_element_by_id(c.model.masterScene()->root, "s");
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->attr("data-wexo-brush-spine"), "M20,50L70,65L120,80");
+
+  // Leaving reselects the stroke group; undo brings the old spine back.
+  v.setActiveTool("select");
+  EXPECT_FALSE(v.pathEditState().active);
+  ASSERT_EQ(v.selection().size(), 1u);
+  EXPECT_EQ(v.selection().front(), after->id);
+  ASSERT_TRUE(c.model.undo());
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "s")->attr("data-wexo-brush-spine"),
+            "M 20 50 L 120 50");
 }
 
 TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselecting) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas_scene_services.h"
@@ -116,10 +117,71 @@ TEST(TextHits, a_click_within_three_own_units_hits_the_topmost_shown_text) {
       {"visibility hidden", {510, 145}, nullptr},
       {"inside defs", {510, 245}, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(te_text_hit_at_world(scene, engine(), c.world), c.expected ? id_of(scene, c.expected) : 0u);
+  // Measured afresh, then through one memo twice (the second pass from it).
+  TextMeasureMemo memo;
+  for (TextMeasureMemo* m : {static_cast<TextMeasureMemo*>(nullptr), &memo, &memo}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(te_text_hit_at_world(scene, engine(), c.world, m), c.expected ? id_of(scene, c.expected) : 0u);
+    }
   }
+}
+
+TEST(TextHits, the_memo_keys_a_measure_by_every_font_field_and_the_text) {
+  NEED_FONTS();
+  TextMeasureMemo memo;
+  svgscene::TextFont font;
+  font.size = 20;
+  svgscene::TextFont bigger = font;
+  bigger.size = 30;
+  svgscene::TextFont spaced = font;
+  spaced.letter_spacing = 4;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const svgscene::TextFont& f : {font, bigger, spaced}) {
+      for (const char* text : {"Hello", "Hello world"}) {
+        const svgscene::TextMeasure direct = engine().measure(text, f);
+        const TextMeasureMemo::Measure kept = memo.measure(engine(), text, f);
+        EXPECT_DOUBLE_EQ(kept.advance, direct.advance) << text << " at " << f.size;
+        EXPECT_DOUBLE_EQ(kept.ascent, direct.ascent);
+        EXPECT_DOUBLE_EQ(kept.descent, direct.descent);
+      }
+    }
+  }
+}
+
+TEST(TextHits, the_cage_box_is_kept_until_the_picture_or_the_selection_changes) {
+  CageBoxCache cache;
+  int computed = 0;
+  auto box = [&] {
+    ++computed;
+    return svgscene::Rect{0, 0, 10, static_cast<double>(computed)};
+  };
+  const std::vector<std::uint64_t> one{7}, two{7, 9};
+  struct Step {
+    const char* what;
+    bool recorded;
+    std::uint64_t epoch;
+    const std::vector<std::uint64_t>* selection;
+    int computedAfter;
+  };
+  const Step steps[] = {
+      {"first ask", true, 1, &one, 1},
+      {"same picture and selection", true, 1, &one, 1},
+      {"another selection", true, 1, &two, 2},
+      {"the picture recorded anew", true, 2, &two, 3},
+      {"kept again", true, 2, &two, 3},
+      {"no picture recorded: nothing kept", false, 2, &two, 4},
+      {"still none", false, 2, &two, 5},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const svgscene::Rect r = cache.get(s.recorded, s.epoch, *s.selection, box);
+    EXPECT_EQ(computed, s.computedAfter);
+    EXPECT_EQ(r.y1, computed);
+  }
+  cache.drop();
+  cache.get(true, 2, two, box);
+  EXPECT_EQ(computed, 6) << "dropped with the picture";
 }
 
 TEST(TextHits, text_on_a_path_is_boxed_along_it) {
