@@ -360,7 +360,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // An editable scene is shown: scene mode with a scene.
   bool sceneShown() const override { return sceneMode_ && scene_ != nullptr; }
   // Path edit changes the master only; a display-only scene is never edited.
-  svgscene::Scene* editScene() override { return sceneShown() && isSkiaMaster() && !displayOnly_ ? scene_ : nullptr; }
+  svgscene::Scene* editScene() override;
   svgscene::Mat3 worldToDevice() const override {
     const cairo_matrix_t m = cameraMatrix();
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
@@ -608,6 +608,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The text under a world point opened with the Type tool (a double click
   // of the selection tools); false when there is none.
   bool beginTextEditAt(WexoPoint world) override;
+  std::uint64_t reopenTypeLayerAt(WexoPoint world) override;
+  void textEditEnded(std::uint64_t node) override;
+  bool rasterEditTypeLayerAt(WexoPoint doc) override;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }

@@ -283,6 +283,7 @@ void TextEditSession::end() {
   if (s->position != syncedPosition_) canvas_.masterCommitted();
   canvas_.markFullRedraw();
   canvas_.renderNow();
+  canvas_.textEditEnded(id);
 }
 
 void TextEditSession::resync() {

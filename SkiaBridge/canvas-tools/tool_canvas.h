@@ -290,6 +290,12 @@ class ToolCanvas {
   // A double click of the selection tools on text opens it with the Type
   // tool; false when no editable text is under the world point.
   virtual bool beginTextEditAt(WexoPoint /*world*/) { return false; }
+  // A raster image's type layer under the world point goes back into the
+  // edited scene as live text: its node id, 0 when there is none.
+  virtual std::uint64_t reopenTypeLayerAt(WexoPoint /*world*/) { return 0; }
+  // The edit of a kept text ended; a raster image freezes it into a type
+  // layer.
+  virtual void textEditEnded(std::uint64_t /*node*/) {}
   // The outline under the scissors with its anchors and the cut point.
   virtual void drawScissorHover(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const ScissorTarget& /*at*/) {}
 };
