@@ -611,6 +611,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t reopenTypeLayerAt(WexoPoint world) override;
   void textEditEnded(std::uint64_t node) override;
   bool rasterEditTypeLayerAt(WexoPoint doc) override;
+  void textEditNotice(const TextEditNotice& notice) override;
+  bool keepsUntypedSample() const override { return divuz_ != nullptr; }
+  bool areaTypeOptionsAt(WexoPoint world) override;
+  bool editOriginalAt(WexoPoint world) override;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
@@ -736,6 +740,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
   // Metric, alignment and style chords of the text being edited.
   std::function<void(const TextEditCommand& command)> onTextEditCommand;
+  // An edit in place began, wrote its text back (no master) or ended.
+  std::function<void(const std::string& nid, std::int64_t caret)> onNativeTextEditBegin;
+  std::function<void(const std::string& nid, const std::string& text, std::int64_t caret)> onNativeTextEdit;
+  std::function<void(const std::string& nid)> onNativeTextEditEnd;
   std::function<void(bool forward)> onCycleElement;
   std::function<void(const std::string& action)> onEditorAction;
   std::function<bool(const std::string& action)> onWindowAction;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -140,18 +141,29 @@ TEST_F(CanvasRasterTypeTest, typed_text_becomes_a_type_layer_that_a_type_click_a
   EXPECT_EQ(liveTexts(), 0u);
 }
 
-TEST_F(CanvasRasterTypeTest, a_type_click_that_types_nothing_leaves_no_layer) {
+TEST_F(CanvasRasterTypeTest, an_untyped_sample_is_kept_as_a_layer_and_the_window_hears_the_text) {
   if (!haveFonts()) GTEST_SKIP() << "no fonts to shape with";
+  std::vector<std::string> notices;
+  canvas_->onNativeTextEdit = [&](const std::string&, const std::string& text, std::int64_t caret) {
+    notices.push_back(text + "@" + std::to_string(caret));
+  };
   const std::int64_t layers = model_->layerCount();
   canvas_->setActiveTool("text");
   click(40, 100);
   escape();
-  EXPECT_EQ(model_->layerCount(), layers);
+  // A Type click in an image keeps its sample as a type layer.
+  EXPECT_EQ(model_->layerCount(), layers + 1);
   EXPECT_EQ(liveTexts(), 0u);
+  EXPECT_TRUE(notices.empty());
+  // An abandoned empty text goes; the edit is written back to the window,
+  // as no master takes it.
+  click(40, 160);
+  type("ab");
+  EXPECT_EQ(notices, (std::vector<std::string>{"a@1", "ab@2"}));
   // A Move double click where no type layer is does nothing of the kind.
   canvas_->setActiveTool("movelayer");
-  click(40, 100);
-  click(40, 100, 2);
+  click(300, 30);
+  click(300, 30, 2);
   EXPECT_EQ(tool(), nullptr);
 }
 
