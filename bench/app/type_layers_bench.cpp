@@ -77,7 +77,8 @@ struct TypingCanvas {
   std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
   bool ready = false;
 
-  explicit TypingCanvas(const std::string& text) {
+  // `at`: a world point on the text.
+  TypingCanvas(const std::string& text, WexoPoint at) {
     model.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' width='1920' height='1080' viewBox='0 0 1920 1080'>"
                         "<g id='layer1'><title>Layer 1</title>" +
                         text + "</g></svg>");
@@ -88,7 +89,7 @@ struct TypingCanvas {
     platform::drain_main_queue();
     view->renderNow();
     TextTool* tool = view->toolAs<TextTool>();
-    ready = tool != nullptr && tool->editTextAt({24, 40}) && tool->session().active();
+    ready = tool != nullptr && tool->editTextAt(at) && tool->session().active();
   }
   ~TypingCanvas() {
     view->setActiveTool("select");
@@ -102,9 +103,9 @@ struct TypingCanvas {
   }
 };
 
-void keystrokes(benchmark::State& state, const std::string& element) {
+void keystrokes(benchmark::State& state, const std::string& element, WexoPoint at) {
   korvi::testing::reset_peak_rss();
-  TypingCanvas c(element);
+  TypingCanvas c(element, at);
   if (!c.ready) return state.SkipWithError("no text edit began");
   bool add = true;
   for (auto _ : state) {
@@ -119,13 +120,14 @@ void keystrokes(benchmark::State& state, const std::string& element) {
 
 const std::string kPoint = "<text x='20' y='60' font-family='DejaVu Sans' font-size='16'>" + story(10000) + "</text>";
 
-void BM_KeystrokeToFrame_Point10000(benchmark::State& state) { keystrokes(state, kPoint); }
+void BM_KeystrokeToFrame_Point10000(benchmark::State& state) { keystrokes(state, kPoint, {30, 55}); }
 BENCHMARK(BM_KeystrokeToFrame_Point10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_KeystrokeToFrame_Area2000(benchmark::State& state) {
   keystrokes(state, "<text x='20' y='20' font-family='DejaVu Sans' font-size='16' data-wexo-area='900,1000' "
                     "data-wexo-text='" +
-                        story(2000) + "'></text>");
+                        story(2000) + "'></text>",
+             {24, 40});
 }
 BENCHMARK(BM_KeystrokeToFrame_Area2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
