@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "vector-engine/scene/scene.h"
@@ -28,20 +29,24 @@ VectorKeyContext WexoSkiaView::vectorKeyContext() const {
 }
 
 bool WexoSkiaView::vectorKeyEquivalent(const VectorKeyEvent& event) {
-  if (divuz_ != nullptr || !sceneShown() || !event.command) return false;
+  // On a raster image only text being typed reads keys here.
+  if (divuz_ != nullptr) return event.command && vectorKeyTaken(event) && tool_->keyDown(event);
+  if (!sceneShown() || !event.command) return false;
   if (tool_->keyDown(event)) return true;
   return runVectorKey(vector_key_equivalent(event, vectorKeyContext()));
 }
 
 bool WexoSkiaView::vectorKeyDown(const VectorKeyEvent& event) {
-  if (divuz_ != nullptr || !sceneShown() || leftMouseDown_) return false;
+  if (divuz_ != nullptr) return !leftMouseDown_ && vectorKeyTaken(event) && tool_->keyDown(event);
+  if (!sceneShown() || leftMouseDown_) return false;
   // A text being edited reads its keys before the canvas's rules.
   if (tool_->keyDown(event)) return true;
   return runVectorKey(vector_key_down(event, vectorKeyContext()));
 }
 
 bool WexoSkiaView::vectorKeyTaken(const VectorKeyEvent& event) const {
-  if (divuz_ != nullptr || !sceneShown()) return false;
+  if (divuz_ != nullptr) return toolAs<TextTool>() != nullptr && tool_->takesKey(event);
+  if (!sceneShown()) return false;
   if (tool_->takesKey(event)) return true;
   const VectorKeyContext context = vectorKeyContext();
   if (event.command) return vector_key_equivalent(event, context).kind != VectorKeyAction::Kind::passOn;

@@ -204,7 +204,7 @@ bool WexoSkiaView::otherMouseUp() {
 
 bool WexoSkiaView::spaceKey(bool down, bool autoRepeat) {
   // A text being edited types the space instead of panning.
-  if (down && divuz_ == nullptr && tool_->readsKeyboard()) return false;
+  if (down && tool_->readsKeyboard()) return false;
   const bool taken = spaceHand_.key(down, autoRepeat);
   applyCursor(toolCursor());
   return taken;

@@ -11,6 +11,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/master/text_measure.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -333,7 +334,8 @@ void WexoSkiaView::renderSceneIncremental() {
     if (viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
     drawDivuzGuides(cr, camera);
     drawDivuzSelectionAnts(cr, camera);
-    if (divuzPlacementActive()) tool_->drawOverlay(cr, camera);
+    // The placement handles, and the caret and selection of text typed here.
+    if (divuzPlacementActive() || toolAs<TextTool>() != nullptr) tool_->drawOverlay(cr, camera);
     rasterTools_->drawOverlay(cr, camera, backingScale(), antsPhaseForCycle(8));
   }
   if (haveCamera) drawSceneGuides(cr, camera);

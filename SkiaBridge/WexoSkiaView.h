@@ -361,7 +361,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // An editable scene is shown: scene mode with a scene.
   bool sceneShown() const override { return sceneMode_ && scene_ != nullptr; }
   // Path edit changes the master only; a display-only scene is never edited.
-  svgscene::Scene* editScene() override { return sceneShown() && isSkiaMaster() && !displayOnly_ ? scene_ : nullptr; }
+  svgscene::Scene* editScene() override;
   svgscene::Mat3 worldToDevice() const override {
     const cairo_matrix_t m = cameraMatrix();
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
@@ -612,6 +612,13 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The text under a world point opened with the Type tool (a double click
   // of the selection tools); false when there is none.
   bool beginTextEditAt(WexoPoint world) override;
+  std::uint64_t reopenTypeLayerAt(WexoPoint world) override;
+  void textEditEnded(std::uint64_t node) override;
+  bool rasterEditTypeLayerAt(WexoPoint doc) override;
+  void textEditNotice(const TextEditNotice& notice) override;
+  bool keepsUntypedSample() const override { return divuz_ != nullptr; }
+  bool areaTypeOptionsAt(WexoPoint world) override;
+  bool editOriginalAt(WexoPoint world) override;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
@@ -737,6 +744,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
   // Metric, alignment and style chords of the text being edited.
   std::function<void(const TextEditCommand& command)> onTextEditCommand;
+  // An edit in place began, wrote its text back (no master) or ended.
+  std::function<void(const std::string& nid, std::int64_t caret)> onNativeTextEditBegin;
+  std::function<void(const std::string& nid, const std::string& text, std::int64_t caret)> onNativeTextEdit;
+  std::function<void(const std::string& nid)> onNativeTextEditEnd;
   std::function<void(bool forward)> onCycleElement;
   std::function<void(const std::string& action)> onEditorAction;
   std::function<bool(const std::string& action)> onWindowAction;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
@@ -68,6 +69,7 @@ void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabr
     return applyBrushStep(diameter, hardness);
   };
   canvas.onBeep = [] { QApplication::beep(); };
+  install_text_edit_notices(canvas);
   canvas.onRasterSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();
     if (!self) return;

@@ -7,6 +7,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
+#include "platform/log.h"
 
 namespace brenlow {
 
@@ -65,6 +66,17 @@ void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& weak, WexoSkia
     skiabridge::TextEditSession* s = session();
     return s && s->changeCase(mode);
   };
+}
+
+void install_text_edit_notices(skiabridge::WexoSkiaView& canvas) {
+  const auto log = [](const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); };
+  canvas.onNativeTextEditBegin = [log](const std::string& nid, std::int64_t caret) {
+    log("[textedit] began nid=" + nid + " caret=" + std::to_string(caret));
+  };
+  canvas.onNativeTextEdit = [log](const std::string& nid, const std::string& text, std::int64_t caret) {
+    log("[textedit] text nid=" + nid + " len=" + std::to_string(text.size()) + " caret=" + std::to_string(caret));
+  };
+  canvas.onNativeTextEditEnd = [log](const std::string& nid) { log("[textedit] ended nid=" + nid); };
 }
 
 }  // namespace brenlow

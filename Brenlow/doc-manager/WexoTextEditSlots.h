@@ -8,11 +8,20 @@
 
 #include <memory>
 
+namespace skiabridge {
+class WexoSkiaView;
+}
+
 namespace brenlow {
 
 class WexoDocManager;
 class WexoSkiaEngine;
 
 void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& manager, WexoSkiaEngine& engine);
+
+// The canvas's notices of an edit in place. Every canvas here edits its own
+// scene (a master, or a raster image's paths), so nothing is written back
+// anywhere: the notices are logged.
+void install_text_edit_notices(skiabridge::WexoSkiaView& canvas);
 
 }  // namespace brenlow

@@ -153,6 +153,7 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
   canvas.onCycleElement = [weak](bool forward) {
     if (auto self = vector_window(weak)) self->native_engine().js_cycle_select_a(forward);
   };
+  install_text_edit_notices(canvas);
   canvas.onEditorAction = [weak](const std::string& action) {
     if (auto self = weak.lock(); self && run_window_row(*self, action)) return;
     if (auto self = vector_window(weak)) run_editor_action(*self, action);

@@ -106,6 +106,9 @@ class RasterToolCanvas {
   // The eyedropper picked 0xRRGGBB: "WexoDivuzToolColorPicked" goes out
   // and the toolbox takes it as the foreground, or the background.
   virtual void rasterColourPicked(std::uint32_t rgb, bool background) = 0;
+  // The type layer under a document point opened with the Type tool (the
+  // Move tool's double click); false when there is none.
+  virtual bool rasterEditTypeLayerAt(WexoPoint /*doc*/) { return false; }
   // Milliseconds of a monotonic clock.
   virtual std::uint64_t rasterClockMs() const = 0;
 };

@@ -133,9 +133,16 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   flags_ = flags;
   if (tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor") return false;
   if (tool == "directselect" && event.command()) return false;
+  // Text is typed through the Type tools of the edited scene.
   if (tool == "text" || tool == "textparagraph" || tool == "textparagraphskia" || tool == "textpath" ||
       tool == "textpencil") {
     return false;
+  }
+  // The Move tool's double click on a type layer reopens its text.
+  if (tool == "movelayer" && event.clicks == 2 && !freeTransform_->active() && !pointPick_ &&
+      canvas_.rasterEditTypeLayerAt(event.world)) {
+    record_.rtSwallowUp = true;
+    return true;
   }
   if (freeTransform_->active()) {
     if (freeTransform_->press(event)) record_.rtSwallowUp = true;

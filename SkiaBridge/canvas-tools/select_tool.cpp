@@ -109,6 +109,10 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
   }
   // A double click on text edits it in place.
   if (pointer.clicks >= 2 && !pointer.alt && canvas_.beginTextEditAt(pointer.world)) return true;
+  // Alt-double-click: the frame's Area Type Options, or a linked image's original.
+  if (pointer.clicks >= 2 && pointer.alt &&
+      (canvas_.areaTypeOptionsAt(pointer.world) || canvas_.editOriginalAt(pointer.world)))
+    return true;
   if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
   const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
   const std::uint64_t first = selected.empty() ? 0 : selected.front();

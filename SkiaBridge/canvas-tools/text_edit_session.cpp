@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -217,6 +218,14 @@ bool TextEditSession::begin(std::uint64_t node, WexoPoint world, bool hasPoint) 
   syncedPosition_ = s->position;
   canvas_.setSelectedIds({}, true);
   startBlink();
+  const std::string seeded = nid();
+  if (!seeded.empty()) {
+    canvas_.textEditNotice({TextEditNotice::Kind::began, seeded, {}, caretUtf16()});
+  } else {
+    wexo_skiaproto_log("[SkiaProto][textedit] node not seeded (no data-wexo-nid) \u2014 session stays LOCAL");
+  }
+  wexo_skiaproto_log("[SkiaProto][textedit] enter node=" + std::to_string(node) +
+                     " len=" + std::to_string(editor_->count()));
   canvas_.markFullRedraw();
   canvas_.renderNow();
   return true;
@@ -245,8 +254,11 @@ void TextEditSession::end() {
     realFrame = w >= 4 && h >= 4;
   }
   const bool empty = editor_->content.empty();
-  const bool discard =
-      !realFrame && ((createdHere && (!typed_ || empty)) || (!createdHere && !editor_->is_area && empty));
+  const bool sampleKept =
+      createdHere && canvas_.keepsUntypedSample() && !typed_ && !editor_->is_area && !editor_->on_path && !empty;
+  const bool discard = !realFrame && !sampleKept &&
+                       ((createdHere && (!typed_ || empty)) || (!createdHere && !editor_->is_area && empty));
+  const std::string seeded = node != nullptr ? nid() : std::string();
   editor_->flush();
   editor_.reset();
   const std::uint64_t id = node_;
@@ -254,6 +266,7 @@ void TextEditSession::end() {
   created_ = 0;
   typed_ = false;
   metrics_ = TextEditMetrics{};
+  if (!seeded.empty()) canvas_.textEditNotice({TextEditNotice::Kind::ended, seeded, {}, 0});
   if (!s || !node) {
     canvas_.setSelectedIds({}, true);
     canvas_.renderNow();
@@ -276,12 +289,16 @@ void TextEditSession::end() {
     s->commit(tx);
     canvas_.setSelectedIds({}, true);
     canvas_.masterCommitted();
+    wexo_skiaproto_log("[SkiaProto][textedit] exit \u2014 discarded abandoned text node=" + std::to_string(id));
     canvas_.renderNow();
     return;
   }
   canvas_.setSelectedIds({id}, true);
   if (s->position != syncedPosition_) canvas_.masterCommitted();
   canvas_.markFullRedraw();
+  canvas_.textEditEnded(id);
+  wexo_skiaproto_log(canvas_.masterScene() != nullptr ? "[SkiaProto][textedit] exit (master)"
+                                                       : "[SkiaProto][textedit] exit");
   canvas_.renderNow();
 }
 
@@ -340,7 +357,25 @@ void TextEditSession::afterContentEdit() {
   typed_ = true;
   rebuild();
   caretVisible_ = true;
+  // A master takes the edit itself; elsewhere the window hears the text.
+  if (canvas_.masterScene() == nullptr) {
+    const std::string seeded = nid();
+    if (seeded.empty()) {
+      wexo_skiaproto_log("[SkiaProto][textedit] node not seeded (no data-wexo-nid) \u2014 edit stays LOCAL");
+    } else {
+      const std::int64_t caret = caretUtf16();
+      wexo_skiaproto_log("[SkiaProto][write-back] textedit -> JS: nid=" + seeded +
+                         " len=" + std::to_string(editor_->content.size()) + " caret=" + std::to_string(caret));
+      canvas_.textEditNotice({TextEditNotice::Kind::changed, seeded, editor_->content, caret});
+    }
+  }
   canvas_.sceneEdited();
+}
+
+std::int64_t TextEditSession::caretUtf16() const {
+  if (!editor_) return 0;
+  const std::size_t graphemes = editor_->count();
+  return static_cast<std::int64_t>(utf16IndexForGrapheme(std::min(editor_->caret, graphemes)));
 }
 
 void TextEditSession::startBlink() {

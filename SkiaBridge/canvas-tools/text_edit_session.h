@@ -127,6 +127,8 @@ class TextEditSession {
   TextInputRange markedRange() const;
   TextInputRange selectedRange() const;
   std::size_t utf16IndexForGrapheme(std::size_t g) const;
+  // The caret in UTF-16 units, as the window's notices count it.
+  std::int64_t caretUtf16() const;
   // The caret's line at the start of the range, view points: x, top, 1
   // wide and the line's height.
   bool firstRectForCharacterRange(const TextInputRange& range, double* x, double* y, double* w, double* h) const;

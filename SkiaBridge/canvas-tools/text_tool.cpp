@@ -76,6 +76,17 @@ bool TextTool::editTextAt(WexoPoint world) {
   return session_.begin(hit, world, true);
 }
 
+bool TextTool::reopenTypeLayerAt(WexoPoint world) {
+  session_.followScene();
+  if (session_.active()) session_.end();
+  const std::uint64_t node = canvas_.reopenTypeLayerAt(world);
+  if (node == 0) return false;
+  canvas_.masterCommitted();
+  const bool editing = session_.begin(node, world, true);
+  canvas_.renderNow();
+  return editing;
+}
+
 bool TextTool::pointerDown(const ToolPointer& p) {
   session_.followScene();
   svgscene::Scene* scene = canvas_.editScene();
@@ -98,7 +109,7 @@ bool TextTool::pointerDown(const ToolPointer& p) {
     typeOnPathClick(p.world);
     return true;
   }
-  if (editTextAt(p.world)) {
+  if (editTextAt(p.world) || (name_ != "textpath" && reopenTypeLayerAt(p.world))) {
     selecting_ = true;
     return true;
   }

@@ -40,6 +40,9 @@ class TextTool : public CanvasTool {
   // Opens a text for editing at a world point (a double click of the
   // selection tools lands here); false when no editable text is there.
   bool editTextAt(WexoPoint world);
+  // Reopens the raster image's type layer under a world point and edits it
+  // there; false when there is none.
+  bool reopenTypeLayerAt(WexoPoint world);
   // The session, dropped first when the canvas shows another scene.
   TextEditSession& session() {
     session_.followScene();

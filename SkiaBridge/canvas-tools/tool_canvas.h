@@ -64,6 +64,17 @@ struct TextEditCommand {
   double delta = 0;
 };
 
+// What the window hears of an edit in place: it began (with the caret),
+// the content changed (with the whole text and the caret; only where no
+// master takes the edit itself) or it ended. The caret counts UTF-16 units.
+struct TextEditNotice {
+  enum class Kind { began, changed, ended };
+  Kind kind = Kind::began;
+  std::string nid;
+  std::string text;
+  std::int64_t caret = 0;
+};
+
 // A bracket drag's result for a text on a path, one undo step `label`:
 // the start offset (set when `setStart`), the end offset (-1 for none, set
 // when `setEnd`) and the side (set when `setFlip`).
@@ -293,6 +304,21 @@ class ToolCanvas {
   // A double click of the selection tools on text opens it with the Type
   // tool; false when no editable text is under the world point.
   virtual bool beginTextEditAt(WexoPoint /*world*/) { return false; }
+  // A raster image's type layer under the world point goes back into the
+  // edited scene as live text: its node id, 0 when there is none.
+  virtual std::uint64_t reopenTypeLayerAt(WexoPoint /*world*/) { return 0; }
+  // The edit of a kept text ended; a raster image freezes it into a type
+  // layer.
+  virtual void textEditEnded(std::uint64_t /*node*/) {}
+  virtual void textEditNotice(const TextEditNotice& /*notice*/) {}
+  // Untyped sample text is kept when its edit ends (a raster image's Type
+  // click makes a type layer of it).
+  virtual bool keepsUntypedSample() const { return false; }
+  // A selection tool's Alt-double-click: Area Type Options for the area
+  // text under the world point, or the original of the linked image there;
+  // false when neither is there.
+  virtual bool areaTypeOptionsAt(WexoPoint /*world*/) { return false; }
+  virtual bool editOriginalAt(WexoPoint /*world*/) { return false; }
   // The outline under the scissors with its anchors and the cut point.
   virtual void drawScissorHover(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const ScissorTarget& /*at*/) {}
 };

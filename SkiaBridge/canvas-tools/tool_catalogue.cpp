@@ -62,10 +62,11 @@ constexpr CanvasToolRow kTools[] = {
     {"textpencil", false, "crosshair", kPlain},
     {"measure", false, "crosshair", make<MeasureTool>},
     {"zoom", false, "zoomin", make<ZoomTool>},
-    // Type layers of raster documents are not made yet: vector only.
-    {"text", false, "ibeam", make_text, true},
-    {"textparagraph", false, "ibeam", make_text, true},
-    {"textparagraphskia", false, "ibeam", make_text, true},
+    // In a raster image typed text becomes a type layer; a raster image
+    // has no paths to write along.
+    {"text", false, "ibeam", make_text},
+    {"textparagraph", false, "ibeam", make_text},
+    {"textparagraphskia", false, "ibeam", make_text},
     {"textpath", false, "ibeam", make_text, true},
     {"xhand", false, "openhand", make<PanTool>},
     {"eyedropper", false, "crosshair", kPlain},

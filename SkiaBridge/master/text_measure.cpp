@@ -7,8 +7,24 @@
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/render/text_layout.h"
+#include "vector-engine/text/area_measure.h"
+#include "vector-engine/text/text_engine.h"
 
 namespace skiabridge {
+
+svgscene::TextEngine* wexo_shared_text_engine() {
+  // Never destroyed, so no callback made from it can outlive it.
+  static std::once_flag once;
+  static svgscene::TextEngine* engine = nullptr;
+  std::call_once(once, [] { engine = new svgscene::TextEngine(); });
+  return engine;
+}
+
+svgscene::AreaMeasureFn wexo_area_measure() {
+  svgscene::TextEngine* engine = wexo_shared_text_engine();
+  if (engine == nullptr) return [](const std::string&, const svgscene::AreaFont&) { return 0.0; };
+  return svgscene::area_measure(*engine);
+}
 
 void wexo_install_text_measure() {
   static std::once_flag once;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/type_layers_job.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/engine_command.h"
@@ -16,6 +17,7 @@
 #include "raster-engine/compositor/planes_to_rgba.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/edits/channel_edits.h"
 #include "raster-engine/edits/clipboard.h"
@@ -201,6 +203,10 @@ bool LayerTransformsJob::scaleLayer(std::uint64_t layerId, std::int64_t top, std
   const photodoc::Layer* layer = doc.layers.find(layerId);
   std::string why;
   if (layer != nullptr && layer->kind() == photodoc::kSmartObjectLayer) {
+    // Area type is laid out again in the new box rather than stretched.
+    if (wexo_is_type_layer_svg(static_cast<const photodoc::SmartObjectLayer*>(layer)->source_bytes) &&
+        session_.typeLayers().reflowAreaTypeLayer(layerId, box))
+      return true;
     std::array<double, 2> size{};
     session_.smartObjects().smartObjectPlacement(layerId, nullptr, &size);
     const bool ok =

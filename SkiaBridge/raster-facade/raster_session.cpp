@@ -37,6 +37,7 @@
 #include "SkiaBridge/raster-facade/optics_job.h"
 #include "SkiaBridge/raster-facade/isolate_masks_job.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
+#include "SkiaBridge/raster-facade/type_layers_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -92,6 +93,7 @@ RasterSession::RasterSession()
       smartObjects_(std::make_unique<SmartObjects>(*this)),
       transforms_(std::make_unique<LayerTransformsJob>(*this)),
       pathsJob_(std::make_unique<PathsJob>(*this)),
+      typeLayers_(std::make_unique<TypeLayersJob>(*this)),
       painting_(std::make_unique<PaintJob>(*this)),
       fillStroke_(std::make_unique<FillStrokeJob>(*this)),
       sampling_(std::make_unique<ColourSampling>(*this)),

@@ -56,6 +56,7 @@ class PrintComposites;
 class SelectionJob;
 class SmartObjects;
 class TonalPreviews;
+class TypeLayersJob;
 class WexoDivuzCanvas;
 
 class RasterSession : public std::enable_shared_from_this<RasterSession> {
@@ -117,6 +118,10 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   // shape layers and path rendering.
   PathsJob& pathsJob() { return *pathsJob_; }
   const PathsJob& pathsJob() const { return *pathsJob_; }
+  // Type layers: live text in the paths scene frozen into layers, reopened,
+  // reflowed, and made or edited in one call.
+  TypeLayersJob& typeLayers() { return *typeLayers_; }
+  const TypeLayersJob& typeLayers() const { return *typeLayers_; }
   // Straighten, Auto-Align Layers and Focus Stacking.
   OpticsJob& optics() { return *optics_; }
   // The AI subject masks: prompt points, Isolate Background and Remove Object.
@@ -295,6 +300,7 @@ class RasterSession : public std::enable_shared_from_this<RasterSession> {
   std::unique_ptr<LayerTransformsJob> transforms_;
   // Last: the paths scene and its bridge go first when the session goes.
   std::unique_ptr<PathsJob> pathsJob_;
+  std::unique_ptr<TypeLayersJob> typeLayers_;
   std::unique_ptr<PaintJob> painting_;
   std::unique_ptr<FillStrokeJob> fillStroke_;
   std::unique_ptr<ColourSampling> sampling_;

@@ -107,20 +107,6 @@ std::string wexo_decoded_text_content(const Node& node) {
   return svgscene::decode_char_refs(svgscene::text_content(node));
 }
 
-svgscene::TextEngine* wexo_shared_text_engine() {
-  // Never destroyed, so no callback made from it can outlive it.
-  static std::once_flag once;
-  static svgscene::TextEngine* engine = nullptr;
-  std::call_once(once, [] { engine = new svgscene::TextEngine(); });
-  return engine;
-}
-
-svgscene::AreaMeasureFn wexo_area_measure() {
-  svgscene::TextEngine* engine = wexo_shared_text_engine();
-  if (engine == nullptr) return [](const std::string&, const svgscene::AreaFont&) { return 0.0; };
-  return svgscene::area_measure(*engine);
-}
-
 void WexoInstallAreaWrapReflow() {
   static std::once_flag once;
   std::call_once(once, [] { svgscene::install_area_wrap_reflow(wexo_area_measure()); });

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SkiaBridge/master/text_measure.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
 #include "vector-engine/text/area_attrs.h"
@@ -47,13 +48,6 @@ double wexo_anchor_fraction(std::string_view anchor);
 svgscene::AreaFont wexo_text_own_font(const svgscene::Node& text);
 // The element's characters with their references decoded.
 std::string wexo_decoded_text_content(const svgscene::Node& node);
-
-// The one text engine of the process, made on first use and kept to the end
-// (null when it cannot be made).
-svgscene::TextEngine* wexo_shared_text_engine();
-// The measuring callback of area text over that engine; it measures every
-// string as 0 when there is no engine.
-svgscene::AreaMeasureFn wexo_area_measure();
 
 // Once per process, at launch: makes the shared engine and installs the
 // scene's area-text reflow hook measuring with it, so a commit that moves a

@@ -334,6 +334,12 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (canvas_->isDivuzDocument()) {
+    // Text being typed on the image reads its keys before the raster tools.
+    const VectorKeyEvent typed = vector_key_event(event);
+    if (canvas_->vectorKeyEquivalent(typed) || (!typed.command && canvas_->vectorKeyDown(typed))) {
+      event->accept();
+      return;
+    }
     const RasterKey raster = key == Qt::Key_Return || key == Qt::Key_Enter ? RasterKey::returnKey
                              : key == Qt::Key_Escape                       ? RasterKey::escape
                              : key == Qt::Key_Space                        ? RasterKey::space

@@ -44,6 +44,43 @@ Mat3 rotation(double radians) {
   return {c, s, -s, c, 0, 0};
 }
 
+// Arc length between the samples of a decoration band along the path.
+constexpr double kBandStep = 2;
+
+// A decoration line's band bent along the path: the points of its top edge,
+// then its bottom edge backwards, one closed piece for each stretch of the
+// path the band stays on. `at` maps a line position and a depth below the
+// baseline to the path.
+template <class MapFn>
+PathData band_along_path(double x0, double x1, double top, double bottom, double step, const MapFn& at) {
+  PathData out;
+  if (!(x1 > x0) || !(step > 0)) return out;
+  const int n = static_cast<int>(std::clamp(std::ceil((x1 - x0) / step), 1.0, 20000.0));
+  std::vector<Point> upper, lower;
+  const auto flush = [&] {
+    if (upper.size() >= 2) {
+      out.move_to(upper.front());
+      for (std::size_t i = 1; i < upper.size(); ++i) out.line_to(upper[i]);
+      for (auto it = lower.rbegin(); it != lower.rend(); ++it) out.line_to(*it);
+      out.close();
+    }
+    upper.clear();
+    lower.clear();
+  };
+  for (int k = 0; k <= n; ++k) {
+    const double u = x0 + (x1 - x0) * k / n;
+    Point a, b;
+    if (at(u, top, &a) && at(u, bottom, &b)) {
+      upper.push_back(a);
+      lower.push_back(b);
+    } else {
+      flush();
+    }
+  }
+  flush();
+  return out;
+}
+
 }  // namespace
 
 TextPathGeom text_path_geometry(const Node& path) {
@@ -208,6 +245,9 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
 
   std::vector<OnPathGlyph> glyphs;
   double pen = 0;
+  // The chunk's horizontal and vertical scale: advances along the path
+  // stretch, and each glyph with them about its own place on the line.
+  const Point scale = text_runs::chunk_scale(chunk);
   // Along a path even a span with nothing to show adds its spacing.
   const std::vector<text_runs::SpanLayout> layouts = text_runs::layout_spans(*this, chunk.spans, 0, true, &pen);
   for (std::size_t si = 0; si < layouts.size(); ++si) {
@@ -217,7 +257,7 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
       for (const text_runs::CollectedGlyph& g : run.glyphs) {
         OnPathGlyph& glyph = glyphs.emplace_back();
         glyph.span = static_cast<std::int32_t>(si);
-        glyph.advance = g.position.x;
+        glyph.advance = g.position.x * scale.x;
         glyph.has_outline = text_runs::append_turned_glyph(run.font, g.glyph, g.position, layout.rotate, &glyph.outline);
         glyph.font = run.font;
         glyph.glyph = g.glyph;
@@ -228,7 +268,7 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
   }
   if (glyphs.empty()) return 0;
 
-  const double total = pen;
+  const double total = pen * scale.x;
   const double anchor_shift = chunk.anchor == 1 ? total / 2 : (chunk.anchor == 2 ? total : 0);
   const double base = opts.start_offset - anchor_shift;
   std::int32_t drawn = 0;
@@ -253,7 +293,8 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
       placement.angle = angle;
     }
     if (placement.placed && glyph.has_outline && (canvas || runs)) {
-      const Mat3 on_path = Mat3::translate(x, y) * rotation(angle) * Mat3::translate(-centre, align_shift);
+      const Mat3 on_path = Mat3::translate(x, y) * rotation(angle) * Mat3::translate(-centre, align_shift) *
+                           Mat3::scale(scale.x, scale.y);
       glyph.outline.transform(on_path);
       if (canvas) {
         const std::size_t index = static_cast<std::size_t>(glyph.span) < chunk.spans.size()
@@ -298,6 +339,44 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
       }
     }
     if (placements) placements->push_back(placement);
+  }
+
+  // Underlines and strike-throughs follow the path under their glyphs.
+  const auto on_path_point = [&](double u, double depth, Point* out) {
+    const double s = base + u * scale.x;
+    if (opts.end_offset >= 0 && s > opts.end_offset + 1e-9) return false;
+    double x = 0, y = 0, angle = 0;
+    if (!text_path_point_at(geom, opts.flip ? geom.total - s : s, x, y, angle)) return false;
+    if (opts.flip) angle += kPi;
+    const double w = depth * scale.y + align_shift;
+    *out = {x - std::sin(angle) * w, y + std::cos(angle) * w};
+    return true;
+  };
+  for (std::size_t si = 0; si < layouts.size() && (canvas || runs); ++si) {
+    for (const text_runs::Decoration& d : layouts[si].decorations) {
+      if ((d.flags & 5) == 0) continue;
+      text_runs::Decoration lines = d;
+      lines.flags &= 5;
+      PathData band;
+      for (const text_runs::DecorationRect& r : text_runs::decoration_rects(lines, {0, 0})) {
+        PathData piece = band_along_path(r.x0, r.x1, r.y0, r.y1, kBandStep / std::max(scale.x, 1e-3), on_path_point);
+        band.segments.insert(band.segments.end(), piece.segments.begin(), piece.segments.end());
+      }
+      if (band.segments.empty()) continue;
+      if (canvas) {
+        cairo_save(canvas);
+        for (const TextPaint* paint : {d.has_fill ? &d.fill : nullptr, d.has_stroke ? &d.stroke : nullptr}) {
+          if (paint == nullptr) continue;
+          cairo_new_path(canvas);
+          append_cairo_path(canvas, band);
+          cairo_set_fill_rule(canvas, CAIRO_FILL_RULE_WINDING);
+          apply_text_paint(canvas, *paint);
+          paint->stroke ? cairo_stroke(canvas) : cairo_fill(canvas);
+        }
+        cairo_restore(canvas);
+      }
+      if (runs) runs->push_back({0, static_cast<std::uint32_t>(si), std::move(band), {}, {}});
+    }
   }
   if (canvas) cairo_restore(canvas);
   return canvas ? drawn : 0;

@@ -189,6 +189,9 @@ std::optional<std::string> tool_unavailable_reason(wexo_tool tool, bool raster_d
   if (!raster_document && skiabridge::canvas_handles_tool(raw, true)) {
     return title + " works in raster images only.";
   }
+  if (raster_document && skiabridge::canvas_handles_tool(raw, false)) {
+    return title + " works in vector documents only.";
+  }
   return title + " is not available in this build yet: no canvas draws with it.";
 }
 

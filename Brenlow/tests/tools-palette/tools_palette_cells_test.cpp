@@ -194,13 +194,14 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_path, true, std::nullopt},
       {tool_zoom, true, std::nullopt},
       {tool_hand, true, std::nullopt},
-      // Type is drawn in vector windows only (raster type layers are not
-      // made yet); anchors are edited in vector windows only.
-      {tool_text, true, "Text" + not_built},
-      {tool_text_path, true, "Type on Path" + not_built},
+      // Type makes type layers in raster windows; Type on Path and the
+      // anchors work on vector art only.
+      {tool_text, true, std::nullopt},
+      {tool_text_paragraph, true, std::nullopt},
+      {tool_text_path, true, "Type on Path works in vector documents only."},
       {tool_text_paragraph, false, std::nullopt},
       {tool_text_path, false, std::nullopt},
-      {tool_add_anchor, true, "Add Anchor" + not_built},
+      {tool_add_anchor, true, "Add Anchor works in vector documents only."},
       {tool_add_anchor, false, std::nullopt},
       {tool_convert_anchor, false, std::nullopt},
       // Vector windows: the raster tools say where they work.
@@ -217,14 +218,17 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_shear, false, std::nullopt},
       {tool_scissor, false, std::nullopt},
       {tool_gradient, false, std::nullopt},
-      {tool_rotate, true, "Rotate" + not_built},
-      {tool_scissor, true, "Scissors" + not_built},
+      {tool_rotate, true, "Rotate works in vector documents only."},
+      {tool_scissor, true, "Scissors works in vector documents only."},
+      // A tool no canvas draws with says so in both kinds of window.
+      {tool_text_pencil, true, "Text Pencil" + not_built},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(wexo_tool_title(c.tool)) + (c.raster ? " raster" : " vector"));
     EXPECT_EQ(tool_unavailable_reason(c.tool, c.raster), c.reason);
   }
-  EXPECT_EQ(tip_with_reason("Text", tool_text, true), "Text\nText" + not_built);
+  EXPECT_EQ(tip_with_reason("Type on Path", tool_text_path, true),
+            "Type on Path\nType on Path works in vector documents only.");
   EXPECT_EQ(tip_with_reason("Zoom", tool_zoom, true), "Zoom");
 }
 
@@ -242,7 +246,7 @@ TEST(ToolsPaletteFlyoutRows, keys_follow_the_document_kind_and_unusable_rows_are
     EXPECT_EQ(raster[i].identifier, "wexo.tool." + std::string(wexo_tool_raw_value(pen[i])));
     EXPECT_EQ(raster[i].enabled, i == 0);
   }
-  EXPECT_EQ(raster[1].tip, "Add Anchor\nAdd Anchor is not available in this build yet: no canvas draws with it.");
+  EXPECT_EQ(raster[1].tip, "Add Anchor\nAdd Anchor works in vector documents only.");
   // A vector letter shows upper-cased.
   const std::vector<WexoToolFlyoutRow> move = tool_flyout_rows(tool_slot_tools(tool_move_layer), tool_selection, false);
   EXPECT_EQ(move[1].key, "A");

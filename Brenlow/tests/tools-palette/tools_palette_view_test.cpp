@@ -230,8 +230,8 @@ TEST_F(ToolsPaletteView, faces_follow_a_tool_made_current_elsewhere) {
 
 TEST_F(ToolsPaletteView, cells_whose_tool_no_canvas_handles_are_disabled_with_the_reason) {
   open(true);
-  EXPECT_FALSE(button(tool_text).isEnabled());
-  EXPECT_TRUE(button(tool_text).toolTip().contains("not available in this build yet"));
+  // Type makes type layers in a raster window.
+  EXPECT_TRUE(button(tool_text).isEnabled());
   EXPECT_TRUE(button(tool_path).isEnabled());
   // The pen flyout offers Path; the anchor rows are disabled with the reason.
   cell(tool_path).open_flyout();
@@ -243,7 +243,7 @@ TEST_F(ToolsPaletteView, cells_whose_tool_no_canvas_handles_are_disabled_with_th
   ASSERT_NE(add, nullptr);
   ASSERT_NE(path, nullptr);
   EXPECT_FALSE(add->isEnabled());
-  EXPECT_TRUE(add->toolTip().contains("not available in this build yet"));
+  EXPECT_TRUE(add->toolTip().contains("works in vector documents only"));
   EXPECT_TRUE(path->isEnabled());
   flyout->close();
   settle();

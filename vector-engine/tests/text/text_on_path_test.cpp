@@ -358,3 +358,65 @@ TEST(TextOnPath, brackets_mark_the_start_middle_and_end_of_the_text) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// The union of every outline the runs hold.
+Rect runs_bounds(const std::vector<TextOutlineRun>& runs) {
+  Rect box;
+  for (const TextOutlineRun& run : runs) box.unite(path_bounds(run.path));
+  return box;
+}
+
+TEST(TextOnPath, decorations_and_horizontal_scale_on_a_straight_path_match_straight_text) {
+  KORVI_REQUIRE_TEST_FONTS();
+  struct Case {
+    const char* name;
+    std::int32_t lines;
+    double scale_x;
+  };
+  const Case cases[] = {
+      {"underline", 1, 1}, {"line-through", 4, 1}, {"both, stretched", 5, 1.5}, {"squeezed", 0, 0.5}};
+  TextEngine& e = engine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextSpan span = box_span("BB B", 40);
+    span.decoration = c.lines;
+    span.font.scale_x = c.scale_x;
+    const std::vector<TextOutlineRun> straight = e.collect_text_runs({chunk_of(0, 100, 0, {span})});
+    const std::vector<TextOutlineRun> along =
+        text_path_outline_runs(e, chunk_of(0, 0, 0, {span}), geom_of("M0 100 H1000"), TextPathOpts{});
+    const Rect a = runs_bounds(along), b = runs_bounds(straight);
+    ASSERT_FALSE(b.empty());
+    EXPECT_NEAR(a.x0, b.x0, 1e-6);
+    EXPECT_NEAR(a.x1, b.x1, 1e-6);
+    EXPECT_NEAR(a.y0, b.y0, 1e-6);
+    EXPECT_NEAR(a.y1, b.y1, 1e-6);
+    // Only the decorations reach below the baseline of box glyphs.
+    EXPECT_EQ(a.y1 > 100 + 1e-6, (c.lines & 1) != 0);
+  }
+}
+
+TEST(TextOnPath, an_underline_bends_with_the_path_under_its_glyphs) {
+  KORVI_REQUIRE_TEST_FONTS();
+  TextSpan span = box_span("BBB", 20);
+  span.decoration = 1;
+  // A half circle of radius 100 about (100, 100), over the top.
+  const std::vector<TextOutlineRun> runs = text_path_outline_runs(
+      engine(), chunk_of(0, 0, 0, {span}), geom_of("M0 100 A100 100 0 0 1 200 100"), TextPathOpts{});
+  // The glyphs' three outlines, then the band.
+  ASSERT_EQ(runs.size(), 4u);
+  const PathData* band = &runs.back().path;
+  // Every point of the band lies just inside the circle: under the glyphs,
+  // which stand outward.
+  for (const PathSegment& seg : band->segments) {
+    if (seg.kind == SegmentKind::close) continue;
+    const double r = std::hypot(seg.p0.x - 100, seg.p0.y - 100);
+    EXPECT_LT(r, 100 + 1e-6);
+    EXPECT_GT(r, 90);
+  }
+}
+
+}  // namespace
+}  // namespace svgscene

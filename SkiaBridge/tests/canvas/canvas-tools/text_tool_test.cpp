@@ -720,4 +720,33 @@ TEST(AreaTextFits, the_sole_selected_frame_reports_and_takes_its_options_and_fit
   EXPECT_FALSE(fits.setAreaTypeOptions({{"width", 50}}));
 }
 
+TEST(TextTool, alt_double_clicks_ask_for_area_type_options_and_the_window_hears_begin_and_end) {
+  NEED_FONTS();
+  TypeCanvas c;
+  std::vector<std::string> actions, notices;
+  c.view->onEditorAction = [&](const std::string& a) { actions.push_back(a); };
+  c.view->onNativeTextEditBegin = [&](const std::string& nid, std::int64_t) { notices.push_back("begin " + nid); };
+  c.view->onNativeTextEditEnd = [&](const std::string& nid) { notices.push_back("end " + nid); };
+  c.view->onNativeTextEdit = [&](const std::string&, const std::string&, std::int64_t) { notices.push_back("edit"); };
+  c.view->setActiveTool("textparagraph");
+  c.click(140, 10);
+  const std::string nid = c.session().nid();
+  ASSERT_FALSE(nid.empty());
+  c.type("Frame");
+  c.view->setActiveTool("select");
+  // The master takes the edit itself: no write-back, only begin and end.
+  EXPECT_EQ(notices, (std::vector<std::string>{"begin " + nid, "end " + nid}));
+
+  // Point text asks for nothing; the frame asks for its options, selected.
+  c.view->setSelectedIds({}, true);
+  c.view->pointerDown(c.at(22, 35), false, true, false, 2);
+  c.view->pointerUp(c.at(22, 35));
+  EXPECT_TRUE(actions.empty());
+  c.view->pointerDown(c.at(150, 30), false, true, false, 2);
+  c.view->pointerUp(c.at(150, 30));
+  EXPECT_EQ(actions, std::vector<std::string>{"areatypeoptions"});
+  ASSERT_EQ(c.view->selection().size(), 1u);
+  EXPECT_EQ(c.scene().find(c.view->selection().front())->attr("data-wexo-nid"), nid);
+}
+
 }  // namespace skiabridge
