@@ -69,6 +69,7 @@
 #include "Brenlow/palettes/WexoStrokePaletteRoot.h"
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
+#include "Brenlow/palettes/patterns/WexoPatternPaletteView.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/doc-manager/ViewController.h"
@@ -303,6 +304,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
       {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
       {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
+      {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
   };
   return makers;
 }
