@@ -70,6 +70,7 @@
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
 #include "Brenlow/palettes/patterns/WexoPatternPaletteView.h"
+#include "Brenlow/palettes/symbols/WexoSymbolsPaletteWindow.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/doc-manager/ViewController.h"
@@ -240,6 +241,7 @@ WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defau
   migrate_stacked_frames_3132(defaults_);
   install_active_document_source();
   installBrushesPaletteWindow(*this);
+  installSymbolsPaletteWindow(*this);
 }
 
 WexoPaletteManager::~WexoPaletteManager() {
