@@ -419,10 +419,18 @@ WexoPatternPaletteRoot::~WexoPatternPaletteRoot() {
 }
 
 void WexoPatternPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc) {
-  view_ = new WexoPatternPaletteView(manager_, vm_, doc, this);
-  addWidget(view_);
+  // The raster section makes the palette taller than its window may be:
+  // the page scrolls rather than squeezing its rows over each other.
+  page_ = new QScrollArea(this);
+  page_->setFrameShape(QFrame::NoFrame);
+  page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  page_->setWidgetResizable(true);
+  view_ = new WexoPatternPaletteView(manager_, vm_, doc, page_);
+  page_->setWidget(view_);
+  page_->setMinimumWidth(view_->minimumSizeHint().width() + 12);
+  addWidget(page_);
 }
 
-QWidget* WexoPatternPaletteRoot::chosenFace() const { return view_; }
+QWidget* WexoPatternPaletteRoot::chosenFace() const { return page_; }
 
 }  // namespace brenlow

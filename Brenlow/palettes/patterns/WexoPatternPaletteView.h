@@ -20,6 +20,7 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QButtonGroup;
 class QVBoxLayout;
 
@@ -86,13 +87,17 @@ class WexoPatternPaletteRoot : public WexoPaletteFacesRoot {
 
  protected:
   void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
-  void dropFaces() override { view_ = nullptr; }
+  void dropFaces() override {
+    view_ = nullptr;
+    page_ = nullptr;
+  }
   QWidget* chosenFace() const override;
 
  private:
   WexoPaletteManager& manager_;
   WexoPatternVM vm_;
   WexoPatternPaletteView* view_ = nullptr;
+  QScrollArea* page_ = nullptr;
 };
 
 }  // namespace brenlow
