@@ -133,7 +133,9 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
     EXPECT_TRUE(by_path.count(std::string("Filter ▸ AI (Nuvra) ▸ ") + row)) << row;
   EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
-  EXPECT_EQ(palette_menu_items().size(), 29u);
+  EXPECT_EQ(palette_menu_items().size(), 31u);
+  EXPECT_EQ(by_path["Window ▸ Symbols"]->palette, "Symbols");
+  EXPECT_EQ(by_path["Window ▸ Pattern"]->palette, "Pattern");
   EXPECT_EQ(by_path["Window ▸ Colors"]->action, "x_toggle_colors_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->action, "x_toggle_links_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->palette, "Links");
