@@ -77,19 +77,23 @@ void WexoSymbolsGrid::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor primary = palette().color(QPalette::WindowText);
-  for (const Placed& placed : layoutFor(width())) {
+  const auto drawHeader = [&](const QRect& rect, const Section& section) {
+    QColor back = palette().color(QPalette::Window);
+    back.setAlphaF(0.95);
+    p.fillRect(rect, back);
+    QFont font = p.font();
+    font.setPointSizeF(9);
+    font.setWeight(QFont::DemiBold);
+    p.setFont(font);
+    p.setPen(palette().color(QPalette::PlaceholderText));
+    p.drawText(rect.adjusted(kMargin, 2, -kMargin, -2), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(section.title).toUpper());
+  };
+  const std::vector<Placed> placedCells = layoutFor(width());
+  for (const Placed& placed : placedCells) {
     if (!placed.rect.intersects(event->rect())) continue;
     if (placed.header) {
-      QColor back = palette().color(QPalette::Window);
-      back.setAlphaF(0.95);
-      p.fillRect(placed.rect, back);
-      QFont font = p.font();
-      font.setPointSizeF(9);
-      font.setWeight(QFont::DemiBold);
-      p.setFont(font);
-      p.setPen(palette().color(QPalette::PlaceholderText));
-      p.drawText(placed.rect.adjusted(kMargin, 2, -kMargin, -2), Qt::AlignLeft | Qt::AlignVCenter,
-                 QString::fromStdString(placed.header->title).toUpper());
+      drawHeader(placed.rect, *placed.header);
       continue;
     }
     const QRectF cell = QRectF(placed.rect).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -132,6 +136,16 @@ void WexoSymbolsGrid::paintEvent(QPaintEvent* event) {
     p.setPen(QPen(outline, outline_width));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
+  }
+  // The header of the section under the top of the view stays pinned there.
+  const int top = visibleRegion().boundingRect().top();
+  const Placed* pinned = nullptr;
+  for (const Placed& placed : placedCells)
+    if (placed.header && placed.rect.top() <= top) pinned = &placed;
+  if (pinned && pinned->rect.top() < top) {
+    const QRect at(0, top, width(), kHeaderHeight);
+    p.setClipRect(at);
+    drawHeader(at, *pinned->header);
   }
 }
 

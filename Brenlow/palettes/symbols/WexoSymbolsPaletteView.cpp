@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +69,8 @@ QScrollArea* scrollFor(QWidget* content, QWidget* parent) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
+  // A scroll repaints the whole view: the pinned header moves with it.
+  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, content, [content] { content->update(); });
   return scroll;
 }
 
@@ -318,6 +321,8 @@ void WexoSymbolsPaletteView::cellMenu(const std::string& id, const QPoint& globa
 }
 
 void WexoSymbolsPaletteView::addOptionsMenuRows(QMenu& menu) {
+  // The selection may have changed since the palette last looked.
+  store().can_break_link.set(hasVectorSelection(manager_.activeDoc()));
   const std::optional<WexoSymbolDef> selected = store().selectedSymbol();
   connect(menu.addAction(tr("New Symbol from Selection")), &QAction::triggered, this, [this] { newSymbol(); });
   menu.addSeparator();
