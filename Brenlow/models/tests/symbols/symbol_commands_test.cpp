@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +144,19 @@ TEST(SymbolListingOutside, InkscapeSymbolFilesMatchXmllint) {
     std::vector<std::string> ours;
     for (const WexoSymbolDef& def : listed) ours.push_back(def.id);
     EXPECT_EQ(ours, theirs) << entry.path();
+    // Use counts: every href of a use element, as xmllint reads them.
+    std::string hrefs;
+    korvi::testing::run_program_output(
+        {"sh", "-c", "xmllint --xpath \"//*[local-name()='use']/@*[local-name()='href']\" \"$0\" 2>/dev/null; true",
+         entry.path().string()},
+        &hrefs);
+    std::map<std::string, std::int64_t> counted;
+    for (std::size_t at = hrefs.find("href=\"#"); at != std::string::npos; at = hrefs.find("href=\"#", at + 1)) {
+      const std::size_t end = hrefs.find('"', at + 7);
+      ++counted[hrefs.substr(at + 7, end - at - 7)];
+    }
+    for (const WexoSymbolDef& def : listed)
+      EXPECT_EQ(def.uses, counted.count(def.id) ? counted[def.id] : 0) << entry.path() << " " << def.id;
     ++files;
   }
   EXPECT_GT(files, 0);
