@@ -6,6 +6,7 @@
 
 #include "Brenlow/models/patterns/WexoPatternFills.h"
 #include "Brenlow/models/patterns/WexoUserPattern.h"
+#include "SkiaBridge/export/svg_export_render.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -44,6 +45,44 @@ bool WexoPatternVM::seedFromFill(std::string_view fill_hex) {
   color.set(*hex);
   seededFromFill = true;
   return true;
+}
+
+void WexoPatternVM::setImage(std::int64_t width, std::int64_t height, std::string href) {
+  const double w = width < 2 ? 1.0 : double(width);
+  const double h = height < 2 ? 1.0 : double(height);
+  imageHref.set(std::move(href));
+  imageAspect.set(h / w);
+  imageTileW.set(std::min(w, 128.0));
+}
+
+double WexoPatternVM::imageTileWidth() const { return std::max(imageTileW(), 1.0); }
+
+double WexoPatternVM::imageTileHeight() const {
+  return std::max(std::round(imageTileWidth() * imageAspect()), 1.0);
+}
+
+std::optional<nlohmann::json> WexoPatternVM::imageRequest(std::string_view target) const {
+  if (!imageHref()) return std::nullopt;
+  return nlohmann::json{{"target", target},
+                        {"tile", "image"},
+                        {"href", *imageHref()},
+                        {"width", imageTileWidth()},
+                        {"height", imageTileHeight()}};
+}
+
+std::optional<std::string> WexoPatternVM::imageTileRGBA(std::int64_t width, std::int64_t height) const {
+  if (!imageHref() || width < 1 || height < 1 || width > 4096 || height > 4096) return std::nullopt;
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+                          "\" viewBox=\"0 0 " + w + " " + h + "\"><image href=\"" + xmlEscaped(*imageHref()) +
+                          "\" width=\"" + w + "\" height=\"" + h + "\" preserveAspectRatio=\"none\"/></svg>";
+  svgexport::RenderOptions options;
+  options.read_files = false;
+  std::vector<std::uint8_t> rgba;
+  std::int32_t got_w = 0, got_h = 0;
+  if (!svgexport::render_rgba(svg, "", options, &rgba, &got_w, &got_h) || got_w != width || got_h != height)
+    return std::nullopt;
+  return std::string(rgba.begin(), rgba.end());
 }
 
 std::optional<std::string> normalizedHexColour(std::string_view text) {

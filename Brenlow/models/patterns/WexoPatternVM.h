@@ -5,6 +5,7 @@
 // the vector engine's request or the raster tile's name and side. It edits
 // no document itself. Main thread only.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,23 @@ class WexoPatternVM : public WexoObservableObject {
   // Also the presets' paper colour, whether the background is used or not.
   WexoPublished<std::string> background{*this, "#FFFFFF"};
   bool seededFromFill = false;
+  // The image tile: the chosen picture as a data URL, its height over its
+  // width, and the tile's width (points, pixels in raster documents).
+  WexoPublished<std::optional<std::string>> imageHref{*this, std::nullopt};
+  WexoPublished<double> imageAspect{*this, 1};
+  WexoPublished<double> imageTileW{*this, 64};
+
+  // A picture of `width` × `height` pixels: sides below 2 count as 1, the
+  // tile starts at the width, at most 128.
+  void setImage(std::int64_t width, std::int64_t height, std::string href);
+  double imageTileWidth() const;
+  // max(round(width × aspect), 1).
+  double imageTileHeight() const;
+  // The vector request of the image tile; none without an image.
+  std::optional<nlohmann::json> imageRequest(std::string_view target) const;
+  // The picture stretched over width × height pixels, straight RGBA; none
+  // without an image or when it does not draw. Reads no file.
+  std::optional<std::string> imageTileRGBA(std::int64_t width, std::int64_t height) const;
 
   // max(size, 1).
   double cell() const;

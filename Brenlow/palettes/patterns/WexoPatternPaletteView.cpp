@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QPixmap>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
+#include "Brenlow/doc-manager/WexoVectorTraceRoads.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/patterns/WexoPatternFills.h"
@@ -32,6 +35,7 @@
 #include "SkiaBridge/vector-facade/transform.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
+#include "vector-engine/commands/image_decoding.h"
 
 namespace brenlow {
 
@@ -216,6 +220,54 @@ WexoPatternPaletteView::WexoPatternPaletteView(WexoPaletteManager& manager, Wexo
   preview_->setObjectName("WexoPatternPreview");
   preview_->setFixedHeight(44);
   column->addWidget(preview_);
+  column->addWidget(divider(this));
+
+  // The image tile.
+  column->addWidget(small(tr("Image Pattern"), 11, false, true, this));
+  auto* choose_row = new QHBoxLayout;
+  choose_row->setSpacing(6);
+  auto* choose = new QPushButton(tr("Choose Image…"), this);
+  choose->setObjectName("WexoPatternChooseImage");
+  connect(choose, &QPushButton::clicked, this, [this] {
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Choose Image"), QString(),
+        tr("Images (*.png *.jpg *.jpeg *.gif *.webp *.tif *.tiff *.bmp *.heic *.avif *.jxl)"));
+    if (!file.isEmpty()) loadImagePattern(file.toStdString());
+  });
+  choose_row->addWidget(choose);
+  image_thumb_ = new QLabel(this);
+  image_thumb_->setFixedSize(34, 26);
+  image_thumb_->setAlignment(Qt::AlignCenter);
+  image_thumb_->setStyleSheet("QLabel { border: 1px solid palette(mid); border-radius: 3px; }");
+  choose_row->addWidget(image_thumb_);
+  choose_row->addStretch(1);
+  column->addLayout(choose_row);
+  image_row_ = new QWidget(this);
+  auto* image_row = new QHBoxLayout(image_row_);
+  image_row->setContentsMargins(0, 0, 0, 0);
+  image_row->setSpacing(6);
+  image_row->addWidget(small(tr("Tile"), 11, true, false, image_row_));
+  image_width_ = new QDoubleSpinBox(image_row_);
+  image_width_->setObjectName("WexoPatternImageWidth");
+  image_width_->setLocale(QLocale::c());
+  image_width_->setRange(1, 2000);
+  image_width_->setDecimals(0);
+  image_width_->setKeyboardTracking(false);
+  connect(image_width_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    if (value == vm_.imageTileW()) return;
+    vm_.imageTileW.set(value);
+    applyImagePattern(false);
+  });
+  image_row->addWidget(image_width_);
+  image_row->addWidget(small(tr("px"), 11, true, false, image_row_));
+  image_height_ = small(QString(), 10, true, false, image_row_);
+  image_row->addWidget(image_height_);
+  image_row->addStretch(1);
+  auto* image_apply = new QPushButton(tr("Apply"), image_row_);
+  image_apply->setObjectName("WexoPatternImageApply");
+  connect(image_apply, &QPushButton::clicked, this, [this] { applyImagePattern(true); });
+  image_row->addWidget(image_apply);
+  column->addWidget(image_row_);
   column->addStretch(1);
 
   std::weak_ptr<bool> alive = alive_;
@@ -259,6 +311,54 @@ void WexoPatternPaletteView::refresh() {
   use_background_->setChecked(vm_.useBackground());
   if (size_->value() != vm_.cell()) size_->setValue(vm_.cell());
   preview_->setLook({vm_.tile(), vm_.cell(), ink, vm_.useBackground() ? paper : QColor(Qt::transparent), paper});
+  image_row_->setVisible(vm_.imageHref().has_value());
+  if (vm_.imageHref()) {
+    if (image_width_->value() != vm_.imageTileW()) image_width_->setValue(vm_.imageTileW());
+    image_height_->setText(QStringLiteral("× ") + QString::number(std::llround(vm_.imageTileHeight())));
+    if (thumb_href_ != *vm_.imageHref()) {
+      thumb_href_ = *vm_.imageHref();
+      const std::size_t comma = thumb_href_.find(',');
+      const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(thumb_href_.substr(comma + 1)));
+      const QImage picture = QImage::fromData(bytes);
+      image_thumb_->setPixmap(QPixmap::fromImage(picture.scaled(32, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+  }
+}
+
+void WexoPatternPaletteView::loadImagePattern(const std::string& path) {
+  // The picture is sized by its decoder before any pixel is made; the data
+  // URL holds it as PNG, the longer side at most 4096.
+  const std::string bytes = svgscene::load_file_bytes(path);
+  if (bytes.empty()) return;
+  const svgscene::DecodedImage decoded = svgscene::decode_image_bytes(bytes.data(), bytes.size());
+  if (!decoded.ok) return;
+  const std::optional<std::string> url = trace_image_data_url(path);
+  if (!url) return;
+  vm_.setImage(decoded.width, decoded.height, *url);
+  applyImagePattern(true);
+}
+
+void WexoPatternPaletteView::applyImagePattern(bool force) {
+  std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  if (!doc || !vm_.imageHref()) return;
+  if (doc->has_raster_document()) {
+    if (!force) return;
+    const double w = vm_.imageTileWidth(), h = vm_.imageTileHeight();
+    doc->raster_command_roads().fillCommands().fillWithPatternTile(
+        [model = &vm_, alive = std::weak_ptr<bool>(alive_)](std::int64_t width,
+                                                           std::int64_t height) -> std::optional<std::string> {
+          if (!alive.lock()) return std::nullopt;
+          return model->imageTileRGBA(width, height);
+        },
+        tr("Image Pattern").toStdString(), w, h);
+    return;
+  }
+  if (!doc->skia_engine) return;
+  const std::optional<nlohmann::json> request = vm_.imageRequest(target_);
+  if (!request) return;
+  platform::main_queue_post([engine = std::weak_ptr<WexoSkiaEngine>(doc->skia_engine), request = *request] {
+    if (auto e = engine.lock()) e->js_set_pattern_fill_a(request);
+  });
 }
 
 void WexoPatternPaletteView::applyPattern(bool force) {

@@ -46,6 +46,8 @@ class WexoPatternPaletteView : public QWidget {
   std::string target() const { return target_; }
   void setTarget(std::string target);
   void pickColour(bool background);
+  void loadImagePattern(const std::string& path);
+  void applyImagePattern(bool force);
 
   WexoPatternFillsGrid* presetsGrid() const { return presets_; }
   WexoUserPatternsGrid* userGrid() const { return user_grid_; }
@@ -72,6 +74,11 @@ class WexoPatternPaletteView : public QWidget {
   QCheckBox* use_background_ = nullptr;
   QDoubleSpinBox* size_ = nullptr;
   WexoPatternSwatch* preview_ = nullptr;
+  QLabel* image_thumb_ = nullptr;
+  QWidget* image_row_ = nullptr;
+  QDoubleSpinBox* image_width_ = nullptr;
+  QLabel* image_height_ = nullptr;
+  std::string thumb_href_;
   std::uint64_t vm_observer_ = 0;
   platform::ObserverToken pattern_changed_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -54,3 +54,39 @@ TEST(PatternVM, RasterNamesAndSeeding) {
 
 }  // namespace
 }  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+TEST(PatternVM, ImageTiles) {
+  WexoPatternVM vm;
+  EXPECT_FALSE(vm.imageRequest("fill"));
+  vm.setImage(3000, 1500, "data:image/png;base64,AA");
+  EXPECT_EQ(vm.imageTileW(), 128);
+  EXPECT_EQ(vm.imageAspect(), 0.5);
+  EXPECT_EQ(vm.imageTileHeight(), 64);
+  const nlohmann::json r = *vm.imageRequest("stroke");
+  EXPECT_EQ(r["tile"], "image");
+  EXPECT_EQ(r["target"], "stroke");
+  EXPECT_EQ(r["width"], 128.0);
+  EXPECT_EQ(r["height"], 64.0);
+  vm.setImage(100, 1, "data:image/png;base64,AA");
+  EXPECT_EQ(vm.imageAspect(), 0.01);
+  EXPECT_EQ(vm.imageTileHeight(), 1);
+  vm.imageTileW.set(2000);
+  vm.imageAspect.set(2);
+  EXPECT_EQ(vm.imageTileHeight(), 4000);
+  // A 1 × 1 red PNG stretched over a 3 × 2 tile.
+  vm.setImage(1, 1,
+              "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/"
+              "iZk9HQAAAABJRU5ErkJggg==");
+  const std::optional<std::string> rgba = vm.imageTileRGBA(3, 2);
+  ASSERT_TRUE(rgba);
+  ASSERT_EQ(rgba->size(), 24u);
+  EXPECT_EQ(static_cast<unsigned char>((*rgba)[0]), 255);
+  EXPECT_EQ(static_cast<unsigned char>((*rgba)[3]), 255);
+  EXPECT_FALSE(vm.imageTileRGBA(0, 2));
+}
+
+}  // namespace
+}  // namespace brenlow
