@@ -68,6 +68,7 @@
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/brush/brush_menu_commands.h"
+#include "Brenlow/palettes/patterns/pattern_documents.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
@@ -139,6 +140,7 @@ const Commands& commands() {
              &WexoColorProofRoad::menuCommands,
              &WexoVectorEditRoads::menuCommands,
              &brush_menu_commands,
+             &pattern_menu_commands,
              &WexoVectorObjectRoads::menuCommands,
              &WexoVectorTypeRoads::menuCommands,
              &WexoVectorTraceRoads::menuCommands,

@@ -69,6 +69,8 @@
 #include "Brenlow/palettes/WexoStrokePaletteRoot.h"
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 #include "Brenlow/palettes/WexoPathsPaletteView.h"
+#include "Brenlow/palettes/patterns/WexoPatternPaletteView.h"
+#include "Brenlow/palettes/symbols/WexoSymbolsPaletteWindow.h"
 #include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/doc-manager/ViewController.h"
@@ -239,6 +241,7 @@ WexoPaletteManager::WexoPaletteManager(platform::UserDefaults& defaults) : defau
   migrate_stacked_frames_3132(defaults_);
   install_active_document_source();
   installBrushesPaletteWindow(*this);
+  installSymbolsPaletteWindow(*this);
 }
 
 WexoPaletteManager::~WexoPaletteManager() {
@@ -303,6 +306,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
       {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
       {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
+      {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
   };
   return makers;
 }

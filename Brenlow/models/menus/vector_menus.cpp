@@ -180,7 +180,8 @@ std::vector<WexoMenuBarItem> vector_file_setup_rows() {
 std::vector<WexoMenuBarItem> vector_edit_brush_rows() {
   std::vector<WexoMenuBarItem> v = {row("New Brush", "x_new_brush"),
                                     row("Apply Brush to Selection", "x_apply_brush_to_selection"),
-                                    row("Define Brush from Selection", "x_define_brush")};
+                                    row("Define Brush from Selection", "x_define_brush"),
+                                    row("Define Pattern…", "x_define_pattern")};
   for (WexoMenuBarItem& i : v) i.vector_only = true;
   return v;
 }

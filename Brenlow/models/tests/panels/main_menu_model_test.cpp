@@ -88,7 +88,7 @@ TEST(MainMenuModel, a_menu_lists_each_command_once) {
     if (paths.size() > 1) ADD_FAILURE() << paths[0] << " and " << paths[1] << " send one command";
   }
   // A window shows one item of each: a raster window its table row, a
-  // vector window the vector brushes' own Define Brush from Selection.
+  // vector window its own Define Brush from Selection and Define Pattern….
   for (const char* stem : {"Define Brush", "Define Pattern"}) {
     for (const bool vector_window : {false, true}) {
       int items = 0;
@@ -96,7 +96,7 @@ TEST(MainMenuModel, a_menu_lists_each_command_once) {
         const bool shown = vector_window ? !entry.item->raster_only : !entry.item->vector_only;
         if (shown && entry.path.starts_with(std::string("Edit \u25b8 ") + stem)) ++items;
       }
-      EXPECT_EQ(items, vector_window && std::string(stem) == "Define Pattern" ? 0 : 1) << stem << " " << vector_window;
+      EXPECT_EQ(items, 1) << stem << " " << vector_window;
     }
   }
 }
@@ -133,7 +133,9 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
     EXPECT_TRUE(by_path.count(std::string("Filter ▸ AI (Nuvra) ▸ ") + row)) << row;
   EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
-  EXPECT_EQ(palette_menu_items().size(), 29u);
+  EXPECT_EQ(palette_menu_items().size(), 31u);
+  EXPECT_EQ(by_path["Window ▸ Symbols"]->palette, "Symbols");
+  EXPECT_EQ(by_path["Window ▸ Pattern"]->palette, "Pattern");
   EXPECT_EQ(by_path["Window ▸ Colors"]->action, "x_toggle_colors_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->action, "x_toggle_links_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->palette, "Links");
