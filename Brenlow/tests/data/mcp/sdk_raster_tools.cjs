@@ -45,6 +45,12 @@ const calls = [
   ["bq_apply_image", { blending: "multiply" }],
   ["bq_split_channels", {}],
   ["bq_calculate", { op: "multiply" }],
+  ["bq_pixel", { x: 1, y: 1 }],
+  ["bq_filter_list", {}],
+  ["bq_histogram", {}],
+  ["bq_guides", { kind: "h", coord: 5 }],
+  ["bq_brush_stroke", { points: [[0, 0], [4, 4]] }],
+  ["bq_select", { action: "rect", x: 1, y: 2, width: 5, height: 4, combine: "add" }],
 ];
 
 (async () => {
