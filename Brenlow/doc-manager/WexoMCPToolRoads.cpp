@@ -20,6 +20,7 @@
 #include "Brenlow/models/mcp/mcp_brushes_tool.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
+#include "Brenlow/models/mcp/mcp_adjustment_layer_tool.h"
 #include "Brenlow/models/mcp/mcp_channel_source_tools.h"
 #include "Brenlow/models/mcp/mcp_channel_tools.h"
 #include "Brenlow/models/mcp/mcp_colour_tools.h"
@@ -322,6 +323,12 @@ const std::vector<ToolRow>& tool_rows() {
          if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
          return reply;
        }},
+      {"bq_adjustment_layer",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_adjustment_layer(*m.divuz_model, a);
+         if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
+         return reply;
+       }},
       {"bq_pixel", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_pixel_tool(*m.divuz_model, a); }},
       {"bq_filter_list", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_filter_list_tool(); }},
       {"bq_brush_stroke", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_brush_stroke_tool(); }},
@@ -341,7 +348,7 @@ const std::vector<ToolRow>& tool_rows() {
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
     "bq_export", "bq_quick_save", "bq_screenshot", "bq_place",
-    "bq_adjustment_layer", "bq_text", "bq_actions", "bq_merge_channels", "bq_color_table",
+    "bq_text", "bq_actions", "bq_merge_channels", "bq_color_table",
     "bq_color_profile", "bq_separation",
 };
 

@@ -832,6 +832,9 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
       {"bq_guides", true, "Create Guide"},
       {"bq_brush_stroke", false, "bq_brush_stroke is NOT available yet: "},
       {"bq_select", true, "Rectangular Marquee"},
+      {"bq_layer_mask", false, "Add Layer Mask: "},
+      {"bq_adjustment_layer", true, "New Adjustment Layer"},
+      {"bq_layer_effects", true, ""},
   };
   const json& calls = found["calls"];
   ASSERT_EQ(calls.size(), std::size(expected)) << output;

@@ -51,6 +51,9 @@ const calls = [
   ["bq_guides", { kind: "h", coord: 5 }],
   ["bq_brush_stroke", { points: [[0, 0], [4, 4]] }],
   ["bq_select", { action: "rect", x: 1, y: 2, width: 5, height: 4, combine: "add" }],
+  ["bq_layer_mask", { action: "add", init: "reveal_selection" }],
+  ["bq_adjustment_layer", { action: "new", kind: "levels", params: { bands: [[10, 128, 240, 0, 255, 100]] } }],
+  ["bq_layer_effects", { action: "copy" }],
 ];
 
 (async () => {
