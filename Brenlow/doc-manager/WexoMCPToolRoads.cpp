@@ -19,6 +19,7 @@
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_brushes_tool.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
+#include "Brenlow/models/mcp/mcp_export_tool.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
 #include "Brenlow/models/mcp/mcp_adjustment_layer_tool.h"
 #include "Brenlow/models/mcp/mcp_channel_source_tools.h"
@@ -34,6 +35,7 @@
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
 #include "Brenlow/models/mcp/mcp_paint_tools.h"
 #include "Brenlow/models/mcp/mcp_path_tools.h"
+#include "Brenlow/models/mcp/mcp_place_tool.h"
 #include "Brenlow/models/mcp/mcp_probe_tools.h"
 #include "Brenlow/models/mcp/mcp_selection_tools.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
@@ -329,6 +331,21 @@ const std::vector<ToolRow>& tool_rows() {
          if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
          return reply;
        }},
+      {"bq_export",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_bq_export(*m.divuz_model, a, window_of(m).documentFolder());
+       }},
+      {"bq_screenshot",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         const json png = {{"path", mcp_arg_string(a, "path").value_or("")}, {"format", "png"}};
+         return mcp_bq_export(*m.divuz_model, png, window_of(m).documentFolder());
+       }},
+      {"bq_place",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_place(*m.divuz_model, a);
+         if (reply.value("ok", false)) m.divuz_document_did_change();
+         return reply;
+       }},
       {"bq_pixel", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_pixel_tool(*m.divuz_model, a); }},
       {"bq_filter_list", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_filter_list_tool(); }},
       {"bq_brush_stroke", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_brush_stroke_tool(); }},
@@ -347,7 +364,7 @@ const std::vector<ToolRow>& tool_rows() {
 // Raster tools whose handlers this build does not have yet: they refuse by
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
-    "bq_export", "bq_quick_save", "bq_screenshot", "bq_place",
+    "bq_quick_save",
     "bq_text", "bq_actions", "bq_merge_channels", "bq_color_table",
     "bq_color_profile", "bq_separation",
 };

@@ -835,6 +835,9 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
       {"bq_layer_mask", false, "Add Layer Mask: "},
       {"bq_adjustment_layer", true, "New Adjustment Layer"},
       {"bq_layer_effects", true, ""},
+      {"bq_export", true, ""},
+      {"bq_screenshot", true, ""},
+      {"bq_place", true, "Place"},
   };
   const json& calls = found["calls"];
   ASSERT_EQ(calls.size(), std::size(expected)) << output;

@@ -54,6 +54,9 @@ const calls = [
   ["bq_layer_mask", { action: "add", init: "reveal_selection" }],
   ["bq_adjustment_layer", { action: "new", kind: "levels", params: { bands: [[10, 128, 240, 0, 255, 100]] } }],
   ["bq_layer_effects", { action: "copy" }],
+  ["bq_export", { path: path.join(process.env.TMPDIR || "/tmp", "sdk export.png") }],
+  ["bq_screenshot", { path: path.join(process.env.TMPDIR || "/tmp", "sdk shot.png") }],
+  ["bq_place", { path: path.join(process.env.TMPDIR || "/tmp", "sdk export.png"), name: "Again" }],
 ];
 
 (async () => {
