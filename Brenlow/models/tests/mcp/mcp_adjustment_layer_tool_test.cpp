@@ -109,7 +109,7 @@ TEST_F(AdjustmentLayerTool, refusals_say_what_was_wrong) {
       {{{"action", "new"}, {"kind", "hsl-curves"}},
        "bq_adjustment_layer new hsl-curves: unknown kind 'hsl-curves' (hsl-curves is palette-driven and has no MCP entry)."},
   };
-  for (const auto& [args, error] : refusals) refused(error, [&] { return tool(args); });
+  for (const auto& c : refusals) refused(c.second, [&] { return tool(c.first); });
   ASSERT_EQ(mcp_mode_tool(*model, {{"target", "indexed"}}, window)["ok"], true);
   refused("bq_adjustment_layer new: adjustment layers are not available in Indexed mode.",
           [&] { return tool({{"action", "new"}, {"kind", "invert"}}); });

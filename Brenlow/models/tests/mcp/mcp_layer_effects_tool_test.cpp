@@ -80,7 +80,7 @@ TEST_F(LayerEffectsTool, refusals_name_what_was_wrong) {
       {{{"action", "set"}, {"effects", {{"shadow", 1}}}},
        "bq_layer_effects set: unknown effect key 'shadow' \u2014 bq_layer_effects get lists the vocabulary."},
   };
-  for (const auto& [args, error] : refusals) refused(error, [&] { return fx(args); });
+  for (const auto& c : refusals) refused(c.second, [&] { return fx(c.first); });
 }
 
 }  // namespace

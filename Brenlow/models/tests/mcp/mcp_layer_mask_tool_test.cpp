@@ -79,7 +79,7 @@ TEST_F(LayerMaskTool, refusals_say_what_was_wrong) {
       {{{"action", "add"}, {"init", "Hide"}}, "bq_layer_mask add: unknown init 'hide'."},
       {{{"action", "apply"}}, "Apply Layer Mask: 'Ink' has no layer mask"},
   };
-  for (const auto& [args, error] : refusals) refused(error, [&] { return mask(args); });
+  for (const auto& c : refusals) refused(c.second, [&] { return mask(c.first); });
   refused("Load Selection: That layer has no mask to load as a selection.", [&] { return mask({{"action", "to_selection"}}); });
 }
 

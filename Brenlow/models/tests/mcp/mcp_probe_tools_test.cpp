@@ -155,7 +155,7 @@ TEST_F(ProbeTools, a_guide_is_one_history_step_and_the_rest_is_refused) {
        "bq_guides add: `kind` must be 'v' (vertical, at x = coord) or 'h' (horizontal, at y = coord)."},
       {{{"kind", "h"}, {"coord", "5"}}, "bq_guides add: `coord` (document pixels) is required."},
   };
-  for (const auto& [args, error] : refusals) refused(error, [&] { return mcp_guides_tool(*model, args); });
+  for (const auto& c : refusals) refused(c.second, [&] { return mcp_guides_tool(*model, c.first); });
   refused(mcp_brush_stroke_tool()["error"], [&] { return mcp_brush_stroke_tool(); });
   EXPECT_EQ(mcp_brush_stroke_tool()["error"].get<std::string>().rfind("bq_brush_stroke is NOT available yet: ", 0), 0u);
 }

@@ -94,7 +94,7 @@ TEST_F(SelectTool, refusals_come_before_the_facade_and_say_why) {
       {{{"action", "wand"}, {"x", 3}}, "bq_select wand: x and y are required."},
       {{{"action", "wand"}, {"x", 300}, {"y", 1}}, "bq_select wand: The point lies outside the canvas."},
   };
-  for (const auto& [args, error] : refusals) refused(error, [&] { return select(args); });
+  for (const auto& c : refusals) refused(c.second, [&] { return select(c.first); });
 }
 
 }  // namespace
