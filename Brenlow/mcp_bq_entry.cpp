@@ -13,6 +13,8 @@
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
+#include "Brenlow/doc-manager/WexoOpenAsRoad.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/WexoExternalScriptRunner.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -74,6 +76,92 @@ void answer_description(QPointer<Document> document, const std::string& failure_
     // the window system reports its activation.
     if (WexoDocWindowController* window = document->windowController()) wexo_note_window_activated(window);
     reply(document->doc_gui->mcp_tool_roads().dispatch("bq_get_document_info", json::object()));
+  });
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a == b) return true;
+  std::error_code ec_a, ec_b;
+  const std::filesystem::path real_a = std::filesystem::canonical(a, ec_a);
+  const std::filesystem::path real_b = std::filesystem::canonical(b, ec_b);
+  return !ec_a && !ec_b && real_a == real_b;
+}
+
+Document* open_document_at(const std::filesystem::path& url) {
+  WexoNewDocumentController* documents = WexoNewDocumentController::shared();
+  if (!documents) return nullptr;
+  for (Document* document : documents->documents()) {
+    if (!document->isClosed() && !document->fileURL().empty() && same_file(document->fileURL(), url)) return document;
+  }
+  return nullptr;
+}
+
+// Looks every 100 ms, for at most 10 s, for the open document of `url`.
+void wait_for_document(const std::filesystem::path& url, std::function<void(Document*)> done) {
+  if (Document* document = open_document_at(url)) {
+    done(document);
+    return;
+  }
+  struct Wait {
+    platform::Timer timer;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool finished = false;
+  };
+  auto wait = std::make_shared<Wait>();
+  wait->timer = platform::Timer::repeating(std::chrono::milliseconds(100), [wait, url, done] {
+    if (wait->finished) return;
+    Document* document = open_document_at(url);
+    if (!document && std::chrono::steady_clock::now() < wait->deadline) return;
+    wait->finished = true;
+    wait->timer.cancel();
+    done(document);
+  });
+}
+
+// "bq_open" with `as`: the Open As road with the row the value names.
+void open_as(const std::filesystem::path& url, const std::string& as, WexoMCPReply reply) {
+  const std::string wanted = lowered(as);
+  const std::vector<WexoHistoricalFormatDesc>& rows = open_as_formats();
+  const WexoHistoricalFormatDesc* row = nullptr;
+  for (const WexoHistoricalFormatDesc& entry : rows) {
+    const bool automatic = entry.format < 0 && !entry.nativeUTI;
+    if ((automatic && wanted == "auto") || (!entry.ext.empty() && lowered(entry.ext) == wanted) ||
+        lowered(entry.title) == wanted) {
+      row = &entry;
+      break;
+    }
+  }
+  if (!row) {
+    std::string names;
+    for (const WexoHistoricalFormatDesc& entry : rows) {
+      if (!names.empty()) names += ", ";
+      names += entry.format < 0 && !entry.nativeUTI ? std::string("auto") : entry.ext;
+    }
+    reply(failure("bq_open: unknown `as` format '" + as + "' \u2014 one of: " + names + "."));
+    return;
+  }
+  if (row->format == photodoc::kHistoricalRaw && !row->nativeUTI) {
+    reply(failure("bq_open as:'raw': headerless raw pixel data needs the Raw Options dialog (width, height, channels, "
+                  "header size \u2014 the file says none of it), so it cannot be opened headlessly. A camera negative "
+                  "(.dng / .cr2 / .nef / .arw) is NOT this: it opens with a plain bq_open."));
+    return;
+  }
+  WexoOpenAsRoad::open_as(url, *row);
+  const std::string file_name = url.filename().string();
+  wait_for_document(url, [as, file_name, reply](Document* document) {
+    if (!document) {
+      reply(failure("bq_open as:'" + as + "': " + file_name +
+                    " did not open as that format (the reader refused the bytes \u2014 the reason is in the Errors "
+                    "window)."));
+      return;
+    }
+    answer_description(document, "bq_open as:'" + as + "': " + file_name + " opened, but not as a raster document.",
+                       reply);
   });
 }
 
@@ -160,12 +248,7 @@ void mcp_bq_open(const json& args, WexoMCPReply reply) {
     reply(failure("bq_open: no file at " + url.string()));
     return;
   }
-  if (std::optional<std::string> as = mcp_arg_string(args, "as")) {
-    // The historical Open As readers are not part of this build.
-    reply(failure("bq_open as:'" + *as + "': forcing a format is not available in this build; open the file without "
-                  "`as`."));
-    return;
-  }
+  if (std::optional<std::string> as = mcp_arg_string(args, "as")) return open_as(url, *as, std::move(reply));
   WexoNewDocumentController* documents = WexoNewDocumentController::shared();
   if (!documents) {
     reply(failure("bq_open: " + url.filename().string() + " could not be opened."));

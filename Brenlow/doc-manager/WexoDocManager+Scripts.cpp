@@ -3,6 +3,7 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
@@ -36,6 +37,10 @@ std::string WexoDocManager::document_folder() const {
 std::string WexoDocManager::script_host_colour(bool background) const {
   return background ? hex_colour(svg_info_panel_sui_vm->strokeHex.get(), "#ffffff")
                     : hex_colour(svg_info_panel_sui_vm->fillHex.get(), "#000000");
+}
+
+nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohmann::json& args) {
+  return mcp_tool_roads().dispatch(tool, args);
 }
 
 }  // namespace brenlow

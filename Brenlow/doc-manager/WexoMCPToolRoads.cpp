@@ -19,7 +19,9 @@
 #include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_brushes_tool.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
+#include "Brenlow/models/mcp/mcp_export_tool.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
+#include "Brenlow/models/mcp/mcp_adjustment_layer_tool.h"
 #include "Brenlow/models/mcp/mcp_channel_source_tools.h"
 #include "Brenlow/models/mcp/mcp_channel_tools.h"
 #include "Brenlow/models/mcp/mcp_colour_tools.h"
@@ -28,9 +30,14 @@
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "Brenlow/models/mcp/mcp_geometry_tools.h"
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
+#include "Brenlow/models/mcp/mcp_layer_effects_tool.h"
+#include "Brenlow/models/mcp/mcp_layer_mask_tool.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
 #include "Brenlow/models/mcp/mcp_paint_tools.h"
 #include "Brenlow/models/mcp/mcp_path_tools.h"
+#include "Brenlow/models/mcp/mcp_place_tool.h"
+#include "Brenlow/models/mcp/mcp_probe_tools.h"
+#include "Brenlow/models/mcp/mcp_selection_tools.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/mcp/mcp_surround_tools.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
@@ -76,6 +83,7 @@ WexoMCPWindow window_of(WexoDocManager& m) {
     if (channels.boundDoc().get() != &m) channels.setDoc(m.shared_from_this());
     channels.refreshNow();
   };
+  window.refreshAfterGeometry = [&m] { m.sync_canvas_size(); };
   window.documentConverted = [&m, refresh = window.refreshChannels] {
     m.sync_canvas_size();
     m.divuz_document_did_change();
@@ -299,6 +307,56 @@ const std::vector<ToolRow>& tool_rows() {
          return mcp_bq_brushes(WexoDivuzBrushesStore::shared(), WexoToolOptionsModel::shared(), a);
        }},
       {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
+      {"bq_select",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_select_tool(*m.divuz_model, a);
+         if (reply.value("ok", false)) m.divuz_document_did_change();
+         return reply;
+       }},
+      {"bq_layer_mask",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_layer_mask(*m.divuz_model, a);
+         if (reply.value("ok", false)) m.divuz_document_did_change();
+         return reply;
+       }},
+      {"bq_layer_effects",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_layer_effects(*m.divuz_model, a);
+         if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
+         return reply;
+       }},
+      {"bq_adjustment_layer",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_adjustment_layer(*m.divuz_model, a);
+         if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
+         return reply;
+       }},
+      {"bq_export",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         return mcp_bq_export(*m.divuz_model, a, window_of(m).documentFolder());
+       }},
+      {"bq_screenshot",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         const json png = {{"path", mcp_arg_string(a, "path").value_or("")}, {"format", "png"}};
+         return mcp_bq_export(*m.divuz_model, png, window_of(m).documentFolder());
+       }},
+      {"bq_place",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_place(*m.divuz_model, a);
+         if (reply.value("ok", false)) m.divuz_document_did_change();
+         return reply;
+       }},
+      {"bq_pixel", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_pixel_tool(*m.divuz_model, a); }},
+      {"bq_filter_list", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_filter_list_tool(); }},
+      {"bq_brush_stroke", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_brush_stroke_tool(); }},
+      {"bq_histogram",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_histogram_tool(*m.divuz_model, a); }},
+      {"bq_guides",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_guides_tool(*m.divuz_model, a);
+         if (reply.value("ok", false)) m.divuz_document_did_change();
+         return reply;
+       }},
   };
   return rows;
 }
@@ -306,10 +364,9 @@ const std::vector<ToolRow>& tool_rows() {
 // Raster tools whose handlers this build does not have yet: they refuse by
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
-    "bq_export", "bq_quick_save", "bq_screenshot", "bq_place", "bq_select", "bq_filter_list", "bq_pixel",
-    "bq_brush_stroke", "bq_layer_effects", "bq_adjustment_layer", "bq_text", "bq_layer_mask", "bq_actions",
-    "bq_merge_channels", "bq_color_table", "bq_histogram", "bq_guides", "bq_color_profile",
-    "bq_separation",
+    "bq_quick_save",
+    "bq_text", "bq_actions", "bq_merge_channels", "bq_color_table",
+    "bq_color_profile", "bq_separation",
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 // - 1,000 "bq_get_document_info" and 1,000 "run_script" calls through
 //   `Korvi --mcp-stdio` into a running Korvi (offscreen), against 1,000 calls
 //   of @modelcontextprotocol/server-everything's "echo" (budget: p50 within
-//   20 ms of the echo's; p50_over_echo_ms says by how much);
+//   2 ms of the echo's, now that the client wakes on its reply's arrival;
+//   p50_over_echo_ms says by how much);
 // - cold start: spawning the stdio server to its first answered call
 //   (budget: under 5 s), beside the reference server's;
 // - describing a 500-layer document (budget: under 50 ms).

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/engine_host_services.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -38,39 +39,16 @@ void log_outcome(const skiabridge::WexoSkiaScriptResult& r, bool raster) {
   }
 }
 
-std::string encode_reply(const json& reply, const std::string& tool) {
-  try {
-    return reply.dump(-1, ' ', false, json::error_handler_t::strict);
-  } catch (...) {
-  }
-  try {
-    return json{{"ok", false}, {"error", tool + ": the result could not be encoded"}}.dump();
-  } catch (...) {
-  }
-  return "{\"ok\":false,\"error\":\"the error could not be encoded\"}";
-}
-
 }  // namespace
 
 std::string WexoSkiaEngine::divuzHostReply(const std::shared_ptr<WexoDocManagerProtocol>& controller,
                                            const std::string& request) {
-  const json parsed = json::parse(request, nullptr, false);
-  if (!parsed.is_object() || !parsed.contains("tool") || !parsed["tool"].is_string()) {
-    return encode_reply({{"ok", false}, {"error", "malformed reference-editor DOM host request"}}, "");
-  }
-  const std::string tool = parsed["tool"].get<std::string>();
-  if (!controller) return encode_reply({{"ok", false}, {"error", "the document is no longer open"}}, tool);
-  if (tool == "ps_host_env") {
-    return encode_reply({{"ok", true},
-                         {"foreground", controller->script_host_colour(false)},
-                         {"background", controller->script_host_colour(true)}},
-                        tool);
-  }
-  if (tool.rfind("bq_", 0) == 0) {
-    // The raster tools a script may ask for are not dispatched yet.
-    return encode_reply({{"ok", false}, {"error", tool + ": raster tools are not available to scripts yet"}}, tool);
-  }
-  return encode_reply({{"ok", false}, {"error", "unknown host tool: " + tool}}, tool);
+  if (!controller) return referenceDOMHostReply(nullptr, request);
+  WexoHostWindow window{controller->script_host_colour(false), controller->script_host_colour(true),
+                        [&controller](const std::string& tool, const json& args) {
+                          return controller->raster_tool(tool, args);
+                        }};
+  return referenceDOMHostReply(&window, request);
 }
 
 WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const std::optional<std::string>& stepLabel) {

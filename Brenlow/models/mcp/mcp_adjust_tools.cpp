@@ -184,17 +184,6 @@ json auto_white_balance(RasterSession& model, const WexoMCPWindow& window) {
 
 }  // namespace
 
-std::array<std::int32_t, 6> mcp_arg_six_ints(const json& args, const char* key) {
-  std::array<std::int32_t, 6> six{};
-  const std::optional<std::vector<double>> numbers = mcp_arg_numbers(args, key);
-  if (!numbers) return six;
-  for (std::size_t i = 0; i < 6 && i < numbers->size(); ++i) {
-    const double n = (*numbers)[i];
-    six[i] = std::isfinite(n) ? std::int32_t(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0)) : 0;
-  }
-  return six;
-}
-
 json mcp_adjust_tool(RasterSession& model, const json& args, const WexoMCPWindow& window) {
   const std::string op = mcp_lowered(mcp_arg_string(args, "op").value_or(""));
   Int32Args ints(args, "bq_adjust " + op);

@@ -17,10 +17,6 @@ class RasterSession;
 
 namespace brenlow {
 
-// The first six whole numbers of an array of numbers, 0 past its end; six
-// zeros when the key holds no such array. Values are held to 32 bits.
-std::array<std::int32_t, 6> mcp_arg_six_ints(const nlohmann::json& args, const char* key);
-
 nlohmann::json mcp_adjust_tool(skiabridge::RasterSession& model, const nlohmann::json& args,
                                const WexoMCPWindow& window);
 nlohmann::json mcp_filter_tool(skiabridge::RasterSession& model, const nlohmann::json& args,

@@ -1,5 +1,6 @@
 #include "Brenlow/models/mcp/mcp_arguments.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -167,6 +168,98 @@ std::string mcp_expand_tilde(const std::string& path) {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return path;
   return std::string(home) + path.substr(1);
+}
+
+std::optional<std::vector<double>> mcp_arg_numbers(const json& args, const char* key) {
+  if (!args.is_object()) return std::nullopt;
+  const auto it = args.find(key);
+  if (it == args.end() || !it->is_array()) return std::nullopt;
+  std::vector<double> numbers;
+  numbers.reserve(it->size());
+  for (const json& element : *it) {
+    if (element.is_boolean()) {
+      numbers.push_back(element.get<bool>() ? 1.0 : 0.0);
+    } else if (element.is_number()) {
+      numbers.push_back(element.get<double>());
+    } else {
+      return std::nullopt;
+    }
+  }
+  return numbers;
+}
+
+std::optional<std::int32_t> mcp_int32_of(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double whole = std::trunc(value);
+  if (whole < -2147483648.0 || whole > 2147483647.0) return std::nullopt;
+  return std::int32_t(whole);
+}
+
+std::array<std::int32_t, 6> mcp_arg_six_ints(const json& args, const char* key) {
+  std::array<std::int32_t, 6> six{};
+  const std::optional<std::vector<double>> numbers = mcp_arg_numbers(args, key);
+  if (!numbers) return six;
+  for (std::size_t i = 0; i < 6 && i < numbers->size(); ++i) {
+    const double n = (*numbers)[i];
+    six[i] = std::isfinite(n) ? std::int32_t(std::clamp(std::trunc(n), -2147483648.0, 2147483647.0)) : 0;
+  }
+  return six;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> mcp_arg_point(const json& args, const char* key) {
+  if (!args.is_object()) return std::nullopt;
+  const auto it = args.find(key);
+  if (it == args.end() || !it->is_object()) return std::nullopt;
+  const auto x = it->find("x"), y = it->find("y");
+  if (x == it->end() || y == it->end() || !x->is_number() || !y->is_number()) return std::nullopt;
+  const std::optional<std::int32_t> px = mcp_int32_of(std::round(x->get<double>()));
+  const std::optional<std::int32_t> py = mcp_int32_of(std::round(y->get<double>()));
+  if (!px || !py) return std::nullopt;
+  return std::make_pair(std::int64_t(*px), std::int64_t(*py));
+}
+
+std::optional<WexoMCPBox> mcp_arg_box(const json& args, const char* key) {
+  if (!args.is_object()) return std::nullopt;
+  const auto it = args.find(key);
+  if (it == args.end() || !it->is_object()) return std::nullopt;
+  double values[4];
+  const char* keys[4] = {"x", "y", "width", "height"};
+  for (int i = 0; i < 4; ++i) {
+    const auto v = it->find(keys[i]);
+    if (v == it->end() || !v->is_number()) return std::nullopt;
+    values[i] = v->get<double>();
+    if (!std::isfinite(values[i])) return std::nullopt;
+  }
+  if (!(values[2] > 0) || !(values[3] > 0)) return std::nullopt;
+  return WexoMCPBox{values[0], values[1], values[2], values[3]};
+}
+
+std::optional<std::array<double, 4>> mcp_arg_select_rect(const json& args) {
+  const json* x = member(args, "x");
+  if (!x || !x->is_number()) return std::nullopt;
+  const std::optional<double> y = mcp_arg_double(args, "y"), width = mcp_arg_double(args, "width"),
+                              height = mcp_arg_double(args, "height");
+  if (!y || !width || !height) return std::nullopt;
+  const std::array<double, 4> rect = {x->get<double>(), *y, *width, *height};
+  for (double v : rect) {
+    if (!std::isfinite(v)) return std::nullopt;
+  }
+  if (!(rect[2] > 0) || !(rect[3] > 0)) return std::nullopt;
+  return rect;
+}
+
+std::optional<std::vector<std::int64_t>> mcp_arg_int_array(const char* key, const json& args) {
+  const json* value = member(args, key);
+  if (!value || !value->is_array()) return std::nullopt;
+  std::vector<std::int64_t> numbers;
+  numbers.reserve(value->size());
+  for (const json& element : *value) {
+    if (!element.is_number()) return std::nullopt;
+    const std::optional<std::int32_t> whole = mcp_int32_of(element.get<double>());
+    if (!whole) return std::nullopt;
+    numbers.push_back(*whole);
+  }
+  return numbers;
 }
 
 }  // namespace brenlow

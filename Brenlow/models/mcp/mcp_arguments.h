@@ -4,9 +4,12 @@
 // that is missing, null or of another JSON type is absent, and nothing is
 // converted between types (a number sent as a string is absent). Stateless.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +27,38 @@ std::optional<std::string> mcp_arg_string(const nlohmann::json& args, const char
 // 0xRRGGBB of "#rrggbb" or "rrggbb" (either case) after white space at both
 // ends is removed; line breaks count as characters.
 std::optional<std::uint32_t> mcp_arg_hex_color(const std::string& text);
+
+// The numbers of an array argument: present only when the key holds an
+// array whose every element is a JSON number or boolean.
+std::optional<std::vector<double>> mcp_arg_numbers(const nlohmann::json& args, const char* key);
+
+// A whole number (fraction dropped toward zero) that fits 32 bits; none for
+// a non-finite value or one beyond the range.
+std::optional<std::int32_t> mcp_int32_of(double value);
+
+// The first six whole numbers of an array of numbers, 0 past its end; six
+// zeros when the key holds no such array. Values are held to 32 bits.
+std::array<std::int32_t, 6> mcp_arg_six_ints(const nlohmann::json& args, const char* key);
+
+// (x, y) of a dictionary argument whose "x" and "y" are numbers, each
+// rounded to the nearest whole pixel; none otherwise (or past 32 bits).
+std::optional<std::pair<std::int64_t, std::int64_t>> mcp_arg_point(const nlohmann::json& args, const char* key);
+
+// {x, y, width, height} of a dictionary argument whose four entries are
+// finite numbers with width and height above 0; none otherwise.
+struct WexoMCPBox {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<WexoMCPBox> mcp_arg_box(const nlohmann::json& args, const char* key);
+
+// {x, y, width, height} of the top-level "x", "y", "width" and "height":
+// "x" a JSON number, the others through mcp_arg_double, all present, width
+// and height above 0 and all finite; none otherwise.
+std::optional<std::array<double, 4>> mcp_arg_select_rect(const nlohmann::json& args);
+// The whole numbers (fractions dropped toward zero) of an array argument
+// whose every element is a JSON number; none otherwise. Each is held to
+// 32 bits; a non-finite element gives none.
+std::optional<std::vector<std::int64_t>> mcp_arg_int_array(const char* key, const nlohmann::json& args);
 
 // `photodoc::Mode` codes of the mode names, compared after lower-casing
 // ("gray" and "grayscale" alike); absent for any other name.

@@ -23,11 +23,13 @@ namespace {
 using json = nlohmann::json;
 using skiabridge::RasterSession;
 
-// A geometry step; the window takes the new size after it.
+// A geometry step; the window refreshes after it, whether it ran or not,
+// and follows the new planes when it did.
 template <typename Call>
 json geometry_step(const std::string& label, RasterSession& model, const json& extra, const WexoMCPWindow& window,
                    Call call) {
   json reply = mcp_facade_step(label, model, extra, call);
+  window.mcp_refresh_after_geometry();
   if (reply.value("ok", false) && reply.contains("step")) window.converted();
   return reply;
 }
@@ -97,22 +99,6 @@ json mode_answer(RasterSession& model, bool with_step) {
 }
 
 }  // namespace
-
-std::optional<WexoMCPBox> mcp_arg_box(const json& args, const char* key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto it = args.find(key);
-  if (it == args.end() || !it->is_object()) return std::nullopt;
-  double values[4];
-  const char* keys[4] = {"x", "y", "width", "height"};
-  for (int i = 0; i < 4; ++i) {
-    const auto v = it->find(keys[i]);
-    if (v == it->end() || !v->is_number()) return std::nullopt;
-    values[i] = v->get<double>();
-    if (!std::isfinite(values[i])) return std::nullopt;
-  }
-  if (!(values[2] > 0) || !(values[3] > 0)) return std::nullopt;
-  return WexoMCPBox{values[0], values[1], values[2], values[3]};
-}
 
 std::optional<json> mcp_mode_apply_depth(const json& args, RasterSession& model, const WexoMCPWindow& window) {
   if (!args.is_object()) return std::nullopt;

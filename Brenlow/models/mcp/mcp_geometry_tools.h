@@ -17,13 +17,6 @@ class RasterSession;
 
 namespace brenlow {
 
-// {x, y, width, height} of a dictionary argument whose four entries are
-// finite numbers with width and height above 0; none otherwise.
-struct WexoMCPBox {
-  double x = 0, y = 0, width = 0, height = 0;
-};
-std::optional<WexoMCPBox> mcp_arg_box(const nlohmann::json& args, const char* key);
-
 // The depth step of "bq_mode": an answer only when it refused or failed.
 std::optional<nlohmann::json> mcp_mode_apply_depth(const nlohmann::json& args, skiabridge::RasterSession& model,
                                                    const WexoMCPWindow& window);

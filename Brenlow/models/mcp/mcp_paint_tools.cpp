@@ -77,18 +77,6 @@ json paste(RasterSession& model, const std::string& action, int kind, const char
 
 }  // namespace
 
-std::optional<std::pair<std::int64_t, std::int64_t>> mcp_arg_point(const json& args, const char* key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto it = args.find(key);
-  if (it == args.end() || !it->is_object()) return std::nullopt;
-  const auto x = it->find("x"), y = it->find("y");
-  if (x == it->end() || y == it->end() || !x->is_number() || !y->is_number()) return std::nullopt;
-  const std::optional<std::int32_t> px = mcp_int32_of(std::round(x->get<double>()));
-  const std::optional<std::int32_t> py = mcp_int32_of(std::round(y->get<double>()));
-  if (!px || !py) return std::nullopt;
-  return std::make_pair(std::int64_t(*px), std::int64_t(*py));
-}
-
 json mcp_clipboard_tool(RasterSession& model, const json& args, const WexoMCPWindow& window) {
   const std::string action = mcp_lowered(mcp_arg_string(args, "action").value_or(""));
   if (action == "copy" || action == "copy_merged") {

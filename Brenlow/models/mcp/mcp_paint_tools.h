@@ -19,10 +19,6 @@ class RasterSession;
 
 namespace brenlow {
 
-// (x, y) of a dictionary argument whose "x" and "y" are numbers, each
-// rounded to the nearest whole pixel; none otherwise (or past 32 bits).
-std::optional<std::pair<std::int64_t, std::int64_t>> mcp_arg_point(const nlohmann::json& args, const char* key);
-
 nlohmann::json mcp_clipboard_tool(skiabridge::RasterSession& model, const nlohmann::json& args,
                                   const WexoMCPWindow& window);
 nlohmann::json mcp_fill_tool(skiabridge::RasterSession& model, const nlohmann::json& args, const WexoMCPWindow& window);

@@ -55,31 +55,6 @@ std::int64_t mcp_arg_opacity_255(const json& args, const char* key, std::int64_t
   return std::int64_t(std::clamp(scaled, 0.0, 255.0));
 }
 
-std::optional<std::vector<double>> mcp_arg_numbers(const json& args, const char* key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto it = args.find(key);
-  if (it == args.end() || !it->is_array()) return std::nullopt;
-  std::vector<double> numbers;
-  numbers.reserve(it->size());
-  for (const json& element : *it) {
-    if (element.is_boolean()) {
-      numbers.push_back(element.get<bool>() ? 1.0 : 0.0);
-    } else if (element.is_number()) {
-      numbers.push_back(element.get<double>());
-    } else {
-      return std::nullopt;
-    }
-  }
-  return numbers;
-}
-
-std::optional<std::int32_t> mcp_int32_of(double value) {
-  if (!std::isfinite(value)) return std::nullopt;
-  const double whole = std::trunc(value);
-  if (whole < -2147483648.0 || whole > 2147483647.0) return std::nullopt;
-  return std::int32_t(whole);
-}
-
 std::uint64_t mcp_memory_budget() {
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long page = ::sysconf(_SC_PAGE_SIZE);

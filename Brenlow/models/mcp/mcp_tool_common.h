@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Brenlow/models/mcp/mcp_arguments.h"
 #include "Brenlow/models/mcp/mcp_bq_step.h"
 
 namespace skiabridge {
@@ -36,6 +37,9 @@ struct WexoMCPWindow {
   // After a change of mode or size: the canvas and status bar take the
   // new size and the Channels palette follows this window now.
   std::function<void()> documentConverted;
+  // The window's refresh after a size change (status bar size and text,
+  // titles, Undo and Redo titles), the one the Image menu's dialogs run.
+  std::function<void()> refreshAfterGeometry;
   // The Channels palette follows this window and shows its rows now.
   std::function<void()> refreshChannels;
   // Image ▸ Mode ▸ Split Channels: the number of channel documents made.
@@ -69,6 +73,9 @@ struct WexoMCPWindow {
   void converted() const {
     if (documentConverted) documentConverted();
   }
+  void mcp_refresh_after_geometry() const {
+    if (refreshAfterGeometry) refreshAfterGeometry();
+  }
 };
 
 nlohmann::json mcp_refusal(const std::string& error);
@@ -83,14 +90,6 @@ std::optional<std::uint64_t> mcp_arg_layer_id(const nlohmann::json& args, const 
 // A percentage as the model's 0…255: p × 255 / 100 rounded half away from
 // zero and clamped; `absent` when the key is missing.
 std::int64_t mcp_arg_opacity_255(const nlohmann::json& args, const char* key = "opacity", std::int64_t absent = 255);
-
-// The numbers of an array argument: present only when the key holds an
-// array whose every element is a JSON number or boolean.
-std::optional<std::vector<double>> mcp_arg_numbers(const nlohmann::json& args, const char* key);
-
-// A whole number (fraction dropped toward zero) that fits 32 bits; none for
-// a non-finite value or one beyond the range.
-std::optional<std::int32_t> mcp_int32_of(double value);
 
 // The bytes an edit of outside requests may make the document hold: half
 // the machine's memory.

@@ -33,6 +33,8 @@ const std::optional<WexoLayerStyleCommands::Effects>& WexoLayerStyleCommands::la
   return clipboard_slot();
 }
 
+void WexoLayerStyleCommands::setLayerStyleClipboard(Effects effects) { clipboard_slot() = std::move(effects); }
+
 const WexoLayerStyleCommands::Effects& WexoLayerStyleCommands::clearedLayerStyle() {
   static const Effects cleared = [] {
     Effects fx;

@@ -68,6 +68,8 @@ class WexoLayerStyleCommands : public std::enable_shared_from_this<WexoLayerStyl
   // The process's style clipboard: empty until the first copy.
   static bool hasLayerStyleClipboard();
   static const std::optional<Effects>& layerStyleClipboard();
+  // A copy made without a window (outside requests) replaces it too.
+  static void setLayerStyleClipboard(Effects effects);
   // Every effect off, no order and no filter effects; the other settings
   // stay on the layer since the model merges.
   static const Effects& clearedLayerStyle();

@@ -151,6 +151,11 @@ class WexoDocManagerProtocol {
   virtual std::string document_folder() const { return {}; }
   // The foreground (false) or background (true) colour, "#rrggbb".
   virtual std::string script_host_colour(bool background) const { return background ? "#ffffff" : "#000000"; }
+  // A script's raster tool request ("bq_…"), answered as the window's
+  // dispatcher answers it; a window without a raster document refuses.
+  virtual nlohmann::json raster_tool(const std::string& /*tool*/, const nlohmann::json& /*args*/) {
+    return {{"ok", false}, {"error", "this window holds no raster document."}};
+  }
   // The window's colour picker; a window that cannot show one ignores it.
   virtual void present_color_picker(WexoColorPickRequest /*request*/) {}
   // The window holds a raster document (its paints are the foreground and

@@ -320,6 +320,44 @@ TEST_F(MCPRoundTrip, new_and_open_refuse_bad_arguments_and_answer_the_new_docume
   EXPECT_EQ(client.call_json("bq_get_document_info")["path"], picture.string()) << "the opened file is in front";
 }
 
+TEST_F(MCPRoundTrip, open_as_forces_a_row_of_the_open_as_list) {
+  StdioClient client(*home_);
+  const fs::path odd = home_->dir.path() / "odd.bin";
+  std::ofstream(odd) << "not an image";
+  EXPECT_EQ(client.call_json("bq_open", {{"path", odd.string()}, {"as", "Bmp"}})["error"],
+            "bq_open: unknown `as` format 'Bmp' \u2014 one of: auto, tga, raw, pcx, ras, xbm, xpm, wbmp, pspimage, pdn.");
+  for (const char* raw : {"RAW", "Raw pixel data (headerless)\u2026"}) {
+    const std::string error = client.call_json("bq_open", {{"path", odd.string()}, {"as", raw}})["error"];
+    EXPECT_EQ(error.rfind("bq_open as:'raw': headerless raw pixel data needs the Raw Options dialog", 0), 0u) << error;
+  }
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  // A Targa file under a name that says nothing of its format.
+  const fs::path targa = home_->dir.path() / "picture.dat";
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "9x7", "xc:#cc3366", "tga:" + targa.string()}));
+  const json opened = client.call_json("bq_open", {{"path", targa.string()}, {"as", "TARGA (tga)"}});
+  EXPECT_EQ(opened["ok"], true) << opened.dump();
+  EXPECT_EQ(opened["width"], 9);
+  EXPECT_EQ(opened["height"], 7);
+  EXPECT_EQ(opened["path"], targa.string());
+}
+
+TEST_F(MCPRoundTrip, a_scripts_raster_requests_are_history_steps_of_their_own) {
+  StdioClient client(*home_);
+  const std::int64_t cursor = new_document(client)["undo_cursor"];
+  const json script = client.call_json(
+      "bq_run_script",
+      {{"source", "var a = photoshop.host('bq_layers', {action: 'new', name: 'From script'});"
+                  "var b = photoshop.host('bq_fill', {color: '#ff0000'});"
+                  "var c = photoshop.host('bq_nothing');"
+                  "[a.step, b.step, c.error].join('|')"}});
+  EXPECT_EQ(script["ok"], true) << script.dump();
+  EXPECT_EQ(script["result"], "New Layer|Fill|unknown raster tool: bq_nothing");
+  const json info = client.call_json("bq_get_document_info");
+  EXPECT_EQ(info["undo_cursor"], cursor + 2) << info.dump();
+  EXPECT_EQ(client.call_json("bq_undo")["count"], 1);
+  EXPECT_EQ(client.call_json("bq_get_document_info")["undo_cursor"], cursor + 1);
+}
+
 TEST_F(MCPRoundTrip, a_script_that_never_ends_is_stopped_and_leaves_the_document_unchanged) {
   StdioClient client(*home_);
   new_document(client);
@@ -788,6 +826,18 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
       {"bq_apply_image", true, "Apply Image"},
       {"bq_split_channels", true, "Split Channels"},
       {"bq_calculate", true, "Multiply"},
+      {"bq_pixel", true, ""},
+      {"bq_filter_list", true, ""},
+      {"bq_histogram", true, ""},
+      {"bq_guides", true, "Create Guide"},
+      {"bq_brush_stroke", false, "bq_brush_stroke is NOT available yet: "},
+      {"bq_select", true, "Rectangular Marquee"},
+      {"bq_layer_mask", false, "Add Layer Mask: "},
+      {"bq_adjustment_layer", true, "New Adjustment Layer"},
+      {"bq_layer_effects", true, ""},
+      {"bq_export", true, ""},
+      {"bq_screenshot", true, ""},
+      {"bq_place", true, "Place"},
   };
   const json& calls = found["calls"];
   ASSERT_EQ(calls.size(), std::size(expected)) << output;
@@ -811,6 +861,7 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
   // Four plates and the alpha channel; the edited source stays open.
   EXPECT_EQ(calls[33]["count"], 5) << calls[33].dump();
   EXPECT_EQ(calls[33]["source_closed"], false);
+  EXPECT_GT(calls[36]["count"], 50) << "the whole filter catalogue";
   for (const char* tool : {"bq_layers", "bq_transform", "bq_proof", "bq_split_channels"}) {
     EXPECT_NE(std::find(found["tools"].begin(), found["tools"].end(), tool), found["tools"].end()) << tool;
   }

@@ -121,13 +121,6 @@ TEST_F(AdjustTools, white_balance_clamps_and_auto_white_balance_asks_the_window)
   EXPECT_EQ(neutral["note"], "the image is already neutral \u2014 nothing was changed (no History step)");
 }
 
-TEST_F(AdjustTools, six_ints_pad_and_ignore_what_is_no_number_array) {
-  EXPECT_EQ(mcp_arg_six_ints({{"r", {10, 20}}}, "r"), (std::array<std::int32_t, 6>{10, 20, 0, 0, 0, 0}));
-  EXPECT_EQ(mcp_arg_six_ints({{"r", {1, 2, 3, 4, 5, 6, 7}}}, "r"), (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(mcp_arg_six_ints({{"r", {1, "2"}}}, "r"), (std::array<std::int32_t, 6>{}));
-  EXPECT_EQ(mcp_arg_six_ints(json::object(), "r"), (std::array<std::int32_t, 6>{}));
-}
-
 TEST_F(AdjustTools, filters_run_by_id_with_the_window_colours) {
   const json reply = one_step("Gaussian Blur", [&] { return filter({{"id", "gaussian_blur"}, {"args", {{"radius", 4}}}}); });
   EXPECT_EQ(reply["filter"], "gaussian_blur");

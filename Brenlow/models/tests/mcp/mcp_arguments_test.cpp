@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "Brenlow/models/mcp/mcp_arguments.h"
 
@@ -73,6 +74,34 @@ TEST(MCPArguments, name_readers_lower_case_but_do_not_trim) {
       {std::nullopt, 2}, {"bicubic", 2}, {"whatever", 2}, {"Nearest", 0},
       {"bilinear", 1},   {"AUTOMATIC", 3}, {"auto", 3},   {"LANCZOS", 4}};
   for (const auto& [name, code] : samplers) EXPECT_EQ(mcp_resample_from_name(name), code) << name.value_or("(none)");
+}
+
+TEST(MCPArguments, six_ints_pad_and_ignore_what_is_no_number_array) {
+  EXPECT_EQ(mcp_arg_six_ints({{"r", {10, 20}}}, "r"), (std::array<std::int32_t, 6>{10, 20, 0, 0, 0, 0}));
+  EXPECT_EQ(mcp_arg_six_ints({{"r", {1, 2, 3, 4, 5, 6, 7}}}, "r"), (std::array<std::int32_t, 6>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(mcp_arg_six_ints({{"r", {1, "2"}}}, "r"), (std::array<std::int32_t, 6>{}));
+  EXPECT_EQ(mcp_arg_six_ints(json::object(), "r"), (std::array<std::int32_t, 6>{}));
+}
+
+TEST(MCPArguments, points_and_boxes_are_finite_and_fit_32_bits) {
+  using Point = std::optional<std::pair<std::int64_t, std::int64_t>>;
+  const std::pair<json, Point> points[] = {
+      {{{"p", {{"x", 2.5}, {"y", -3.4}}}}, Point{{3, -3}}},
+      {{{"p", {{"x", 1}}}}, std::nullopt},
+      {{{"p", {{"x", "1"}, {"y", 2}}}}, std::nullopt},
+      {{{"p", {{"x", 3e9}, {"y", 0}}}}, std::nullopt},
+      {{{"p", {1, 2}}}, std::nullopt},
+  };
+  for (const auto& [args, point] : points) EXPECT_EQ(mcp_arg_point(args, "p"), point) << args.dump();
+
+  const json box = {{"b", {{"x", -1}, {"y", 2}, {"width", 3.5}, {"height", 4}}}};
+  ASSERT_TRUE(mcp_arg_box(box, "b"));
+  EXPECT_EQ(mcp_arg_box(box, "b")->width, 3.5);
+  for (const json& bad : {json{{"b", {{"x", 0}, {"y", 0}, {"width", 0}, {"height", 4}}}},
+                          json{{"b", {{"x", 0}, {"y", 0}, {"width", 1}}}},
+                          json{{"b", {{"x", 0}, {"y", 0}, {"width", std::numeric_limits<double>::infinity()}, {"height", 1}}}}}) {
+    EXPECT_FALSE(mcp_arg_box(bad, "b")) << bad.dump();
+  }
 }
 
 TEST(MCPArguments, tilde_expands_only_as_the_home_folder) {

@@ -19,10 +19,12 @@ class GeometryTools : public testing::MCPToolFixture {
   void SetUp() override {
     MCPToolFixture::SetUp();
     window.documentConverted = [this] { ++conversions; };
+    window.refreshAfterGeometry = [this] { ++refreshes; };
     // A red block at the top-left corner: (0, 0) to (10, 5).
     paint({0, 0, 10, 5}, 0xFF0000);
   }
   int conversions = 0;
+  int refreshes = 0;
 };
 
 TEST_F(GeometryTools, turns_flips_and_sizes_draw_and_report_the_new_size) {
@@ -117,10 +119,14 @@ TEST_F(GeometryTools, refusals_come_before_any_change) {
       return mcp_trap_tool(*model, c.args, window);
     });
   }
-  // The same size as now is the model's own refusal, with the label.
+  // The same size as now is the model's own refusal, with the label; the
+  // window refreshes after the step all the same, as after every one that ran.
+  const int before = refreshes;
   const json same = mcp_image_size_tool(*model, json::object(), window);
   EXPECT_EQ(same["ok"], false);
   EXPECT_EQ(same["error"].get<std::string>().rfind("Image Size: ", 0), 0u) << same.dump();
+  EXPECT_EQ(refreshes, before + 1);
+  EXPECT_EQ(conversions, 0) << "a refused step follows no new planes";
 }
 
 TEST_F(GeometryTools, a_size_past_the_memory_budget_is_refused_before_allocating) {

@@ -45,6 +45,18 @@ const calls = [
   ["bq_apply_image", { blending: "multiply" }],
   ["bq_split_channels", {}],
   ["bq_calculate", { op: "multiply" }],
+  ["bq_pixel", { x: 1, y: 1 }],
+  ["bq_filter_list", {}],
+  ["bq_histogram", {}],
+  ["bq_guides", { kind: "h", coord: 5 }],
+  ["bq_brush_stroke", { points: [[0, 0], [4, 4]] }],
+  ["bq_select", { action: "rect", x: 1, y: 2, width: 5, height: 4, combine: "add" }],
+  ["bq_layer_mask", { action: "add", init: "reveal_selection" }],
+  ["bq_adjustment_layer", { action: "new", kind: "levels", params: { bands: [[10, 128, 240, 0, 255, 100]] } }],
+  ["bq_layer_effects", { action: "copy" }],
+  ["bq_export", { path: path.join(process.env.TMPDIR || "/tmp", "sdk export.png") }],
+  ["bq_screenshot", { path: path.join(process.env.TMPDIR || "/tmp", "sdk shot.png") }],
+  ["bq_place", { path: path.join(process.env.TMPDIR || "/tmp", "sdk export.png"), name: "Again" }],
 ];
 
 (async () => {

@@ -1,0 +1,105 @@
+// "bq_export" on a real raster model: each route writes its format where the
+// output folders allow, a file is replaced only with overwrite through a
+// temporary beside it, and the refusals word for word.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Brenlow/models/mcp/mcp_export_tool.h"
+#include "Brenlow/models/tests/mcp/mcp_tool_fixture.h"
+#include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+std::string head_of(const fs::path& path, std::size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(n, '\0');
+  in.read(bytes.data(), std::streamsize(n));
+  bytes.resize(std::size_t(in.gcount()));
+  return bytes;
+}
+
+class ExportTool : public testing::MCPToolFixture {
+ protected:
+  json export_to(const std::string& name, json args = json::object()) {
+    args["path"] = (dir.path() / name).string();
+    return mcp_bq_export(*model, args, dir.path());
+  }
+  korvi::testing::TempDir dir;
+};
+
+TEST_F(ExportTool, each_route_writes_its_format_and_leaves_the_document_alone) {
+  paint({0, 0, 10, 5}, 0xFF0000);
+  const std::string before = dump();
+  const std::int64_t cursor = model->undoCursor();
+  struct Case {
+    std::string file;
+    json args;
+    std::string format;
+    std::string magic;
+  };
+  const Case cases[] = {
+      {"a.png", json::object(), "png", "\x89PNG"},
+      {"a.TIF", json::object(), "tif", std::string("MM\0*", 4)},
+      {"layers", {{"format", "PSD"}}, "psd", "8BPS"},
+      {"a.jpg", {{"quality", 150}}, "jpg", "\xff\xd8\xff"},
+      {"a.ico", json::object(), "ico", std::string("\0\0\1\0", 4)},
+      {"a.webp", {{"lossless", true}}, "webp", "RIFF"},
+      {"a.jfif", json::object(), "jfif", "\xff\xd8\xff"},
+      {"a.gif", {{"format", "gifanim"}, {"delay", 3}, {"loop", -2}}, "gifanim", "GIF8"},
+  };
+  for (const Case& c : cases) {
+    const json reply = export_to(c.file, c.args);
+    ASSERT_EQ(reply["ok"], true) << c.file << " " << reply.dump();
+    EXPECT_EQ(reply["format"], c.format);
+    EXPECT_EQ(reply["width"], 40);
+    EXPECT_EQ(reply["height"], 30);
+    const fs::path written = dir.path() / c.file;
+    EXPECT_EQ(reply["bytes"], fs::file_size(written)) << c.file;
+    EXPECT_EQ(head_of(written, c.magic.size()), c.magic) << c.file;
+  }
+  EXPECT_EQ(dump(), before) << "exports change nothing";
+  EXPECT_EQ(model->undoCursor(), cursor);
+  EXPECT_EQ(platform::UserDefaults::shared().get_double("WexoDivuzAnimationDelayMS", 0), 10);
+  EXPECT_EQ(platform::UserDefaults::shared().get_double("WexoDivuzAnimationLoopCount", -1), 0);
+  // Nothing but the exports in the folder: no temporaries left behind.
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, std::size(cases));
+}
+
+TEST_F(ExportTool, an_existing_file_is_replaced_only_when_asked) {
+  std::ofstream(dir.path() / "keep.png") << "mine";
+  const json refused_reply = export_to("keep.png");
+  EXPECT_EQ(refused_reply["ok"], false);
+  EXPECT_EQ(head_of(dir.path() / "keep.png", 8), "mine");
+  const json replaced = export_to("keep.png", {{"overwrite", true}});
+  ASSERT_EQ(replaced["ok"], true) << replaced.dump();
+  EXPECT_EQ(head_of(dir.path() / "keep.png", 4), "\x89PNG");
+}
+
+TEST_F(ExportTool, refusals_say_what_was_wrong) {
+  EXPECT_EQ(mcp_bq_export(*model, json::object(), dir.path()),
+            (json{{"ok", false}, {"error", "bq_export: `path` is required."}}));
+  const std::string unknown = export_to("noextension")["error"];
+  EXPECT_EQ(unknown.rfind("bq_export: unknown format '' (png | jpeg | psd | tiff | psd | psb", 0), 0u) << unknown;
+  EXPECT_EQ(export_to("a.dpx", {{"bits", 12.5}})["ok"], true) << "12 is offered";
+  EXPECT_EQ(export_to("b.dpx", {{"bits", 14}})["error"],
+            "bq_export: DPX cannot be written at 14 bits per channel (8 | 10 | 12 | 16).");
+  EXPECT_EQ(export_to("a.heics")["error"], "bq_export: HEIF image sequences (heics) cannot be written by this build.");
+  EXPECT_EQ(export_to("a.gif", {{"format", "gifanim"}, {"loop", 1e12}})["error"],
+            "bq_export: `loop` must be a whole number up to 2147483647.");
+  const std::string outside = mcp_bq_export(*model, {{"path", "/etc/korvi-test.png"}}, dir.path())["error"];
+  EXPECT_EQ(outside.rfind("bq_export: ", 0), 0u);
+  EXPECT_FALSE(fs::exists("/etc/korvi-test.png"));
+}
+
+}  // namespace
+}  // namespace brenlow
