@@ -32,6 +32,7 @@
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/mcp/mcp_layer_effects_tool.h"
 #include "Brenlow/models/mcp/mcp_layer_mask_tool.h"
+#include "Brenlow/models/mcp/mcp_text_tool.h"
 #include "Brenlow/models/mcp/mcp_layer_tools.h"
 #include "Brenlow/models/mcp/mcp_paint_tools.h"
 #include "Brenlow/models/mcp/mcp_path_tools.h"
@@ -319,6 +320,12 @@ const std::vector<ToolRow>& tool_rows() {
          if (reply.value("ok", false)) m.divuz_document_did_change();
          return reply;
        }},
+      {"bq_text",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_text(*m.divuz_model, a);
+         if (reply.value("ok", false)) m.divuz_document_did_change();
+         return reply;
+       }},
       {"bq_layer_effects",
        [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
          json reply = mcp_bq_layer_effects(*m.divuz_model, a);
@@ -365,7 +372,7 @@ const std::vector<ToolRow>& tool_rows() {
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
     "bq_quick_save",
-    "bq_text", "bq_actions", "bq_merge_channels", "bq_color_table",
+    "bq_actions", "bq_merge_channels", "bq_color_table",
     "bq_color_profile", "bq_separation",
 };
 
