@@ -97,9 +97,10 @@ TEST_F(VectorBrushRows, rows_are_on_only_while_their_operation_can_act) {
   WexoBrushesStore::shared().select(std::nullopt);
   EXPECT_EQ(why_off("x_apply_brush_to_selection", window),
             std::optional<std::string>("Click a brush in the Brushes palette to make it the active one first."));
-  // The rows stand in the Edit menu, before Edit Original.
+  // The rows stand in the Edit menu, before Edit Original, with Define Pattern… after them.
   const std::vector<WexoMenuBarItem> rows = vector_edit_brush_rows();
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows.back().title, "Define Pattern\u2026");
   for (const WexoMenuBarItem& item : rows) EXPECT_TRUE(item.vector_only) << item.title;
 }
 

@@ -33,7 +33,7 @@ const char* kDocument =
 
 int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
 
-TEST(PatternSwatch, TilesDrawTheirKinds) {
+TEST(PatternSwatch, tiles_draw_their_kinds) {
   ensure_qt_test_application();
   WexoPatternSwatchLook look{"stripes-h", 10, Qt::black, Qt::transparent, Qt::white};
   QImage tile = WexoPatternSwatch::renderTile(look, 10);

@@ -67,7 +67,7 @@ class PatternApplyMaster : public ::testing::Test {
   std::shared_ptr<WexoSkiaEngine> engine;
 };
 
-TEST_F(PatternApplyMaster, EachApplyIsOneStepUndoneToTheSameText) {
+TEST_F(PatternApplyMaster, each_apply_is_one_step_undone_to_the_same_text) {
   WexoPatternVM vm;
   vm.tile.set("pf:horizontal-stripe-5");
   vm.color.set("#FF0000");
@@ -80,7 +80,7 @@ TEST_F(PatternApplyMaster, EachApplyIsOneStepUndoneToTheSameText) {
   expectOneStep(WexoUserPatternStore::applyRequest(user, "fill"), "user pattern");
 }
 
-TEST_F(PatternApplyMaster, TheFillDrawsThePresetTile) {
+TEST_F(PatternApplyMaster, the_fill_draws_the_preset_tile) {
   WexoPatternVM vm;
   // Horizontal stripe 5 at 20 units a cell: the top half of each cell red.
   vm.tile.set("pf:horizontal-stripe-5");

@@ -20,7 +20,7 @@ struct ReadCase {
   std::vector<std::string> refused;
 };
 
-TEST(PatternArtwork, ReadsRowsFromCapturedMarkup) {
+TEST(PatternArtwork, reads_rows_from_captured_markup) {
   const std::vector<ReadCase> cases = {
       {"group paint and opacity fold in, percent opacity",
        "<g fill=\"red\" opacity=\"0.5\"><rect fill=\"blue\" opacity=\"50%\" width=\"4\" height=\"2\"/></g>", 0, 0,
@@ -57,7 +57,7 @@ TEST(PatternArtwork, ReadsRowsFromCapturedMarkup) {
   }
 }
 
-TEST(PatternArtwork, BrokenAndHostileMarkup) {
+TEST(PatternArtwork, broken_and_hostile_markup) {
   EXPECT_TRUE(PA::read("", 0, 0).parsed);
   EXPECT_FALSE(PA::read("<rect", 0, 0).parsed);
   const PA::Result partial = PA::read("<rect width=\"1\"/><g><circle r=\"2\"/></oops>", 0, 0);
@@ -74,7 +74,7 @@ TEST(PatternArtwork, BrokenAndHostileMarkup) {
   EXPECT_FALSE(nested.parsed);
 }
 
-TEST(PatternArtwork, Helpers) {
+TEST(PatternArtwork, helpers) {
   EXPECT_EQ(PA::localName("svg:Rect"), "rect");
   EXPECT_EQ(PA::localName("a::"), "a");
   EXPECT_EQ(PA::localName("plain"), "plain");

@@ -12,7 +12,7 @@ namespace {
 namespace PF = WexoPatternFills;
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
-TEST(PatternFills, TableHoldsFortyNinePresetsInGroupOrder) {
+TEST(PatternFills, table_holds_forty_nine_presets_in_group_order) {
   ASSERT_EQ(PF::all().size(), 49u);
   EXPECT_EQ(PF::all().front().id, "circles-1");
   EXPECT_EQ(PF::all()[9].id, "diagonal-stripe-1");
@@ -33,7 +33,7 @@ TEST(PatternFills, TableHoldsFortyNinePresetsInGroupOrder) {
   EXPECT_EQ(stripes[15]->id, "vertical-stripe-1");
 }
 
-TEST(PatternFills, LookupsNeedTheBareIdAndKnowOnlyRawGroupNames) {
+TEST(PatternFills, lookups_need_the_bare_id_and_know_only_raw_group_names) {
   EXPECT_NE(PF::byId().find("subtle-patch"), PF::byId().end());
   EXPECT_EQ(PF::byId().find("pf:subtle-patch"), PF::byId().end());
   EXPECT_EQ(PF::byId().find("Subtle Patch"), PF::byId().end());
@@ -53,7 +53,7 @@ struct RowCase {
   WexoPatternRows rows;
 };
 
-TEST(PatternFills, ChildrenRows) {
+TEST(PatternFills, children_rows) {
   const std::vector<RowCase> cases = {
       {"dots-3", "#ff0000", "", "", {{"rect", Attrs{{"x", "0"}, {"y", "0"}, {"width", "3"}, {"height", "3"}, {"fill", "#ff0000"}}}}},
       {"smalldot", "", "", "",
@@ -82,7 +82,7 @@ TEST(PatternFills, ChildrenRows) {
   }
 }
 
-TEST(PatternFills, EveryPresetRowFollowsItsTone) {
+TEST(PatternFills, every_preset_row_follows_its_tone) {
   // Walks the whole table: shades carry their opacity, inks none, and the
   // paper stripe of diagonal stripes 4-6 takes the paper colour.
   for (const PF::Preset& preset : PF::all()) {
@@ -110,7 +110,7 @@ TEST(PatternFills, EveryPresetRowFollowsItsTone) {
   }
 }
 
-TEST(PatternFills, NumbersStayLocaleFree) {
+TEST(PatternFills, numbers_stay_locale_free) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old ? old : "C";
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no comma-decimal locale installed";
@@ -119,12 +119,12 @@ TEST(PatternFills, NumbersStayLocaleFree) {
   EXPECT_EQ(rows.at(0).attribute("r"), "1.5");
 }
 
-TEST(PatternFills, XmlEscapingKeepsApostrophes) {
+TEST(PatternFills, xml_escaping_keeps_apostrophes) {
   EXPECT_EQ(xmlEscaped("<&\"\"'"), "&lt;&amp;&quot;&quot;'");
   EXPECT_EQ(xmlEscaped("plain"), "plain");
 }
 
-TEST(PatternFills, PathReaderTakesTheStraightSubset) {
+TEST(PatternFills, path_reader_takes_the_straight_subset) {
   using P = WexoPatternPath;
   EXPECT_EQ(pathFromSVGPathData("M0 0L8 8ZM8 0L0 8Z"),
             (P{{{{{0, 0}, {8, 8}}, true}, {{{8, 0}, {0, 8}}, true}}}));

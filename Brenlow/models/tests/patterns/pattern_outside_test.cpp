@@ -97,7 +97,7 @@ class PatternOutside : public ::testing::Test {
   korvi::testing::TempDir dir;
 };
 
-TEST_F(PatternOutside, PresetsDrawLikeRsvgAndInkscape) {
+TEST_F(PatternOutside, presets_draw_like_rsvg_and_inkscape) {
   if (!have("rsvg-convert") || !have("compare")) GTEST_SKIP() << "rsvg-convert or compare is absent";
   // Antialiased edges differ a little between renderers; a wrong tile,
   // colour or shade differs wherever the ink lies (at least 4 % of a
@@ -121,7 +121,7 @@ TEST_F(PatternOutside, PresetsDrawLikeRsvgAndInkscape) {
   EXPECT_LT(inkscape, total / 80) << "pixels differing from Inkscape";
 }
 
-TEST_F(PatternOutside, FlattenedArtworkDrawsAsTheOriginal) {
+TEST_F(PatternOutside, flattened_artwork_draws_as_the_original) {
   if (!have("rsvg-convert") || !have("compare")) GTEST_SKIP() << "rsvg-convert or compare is absent";
   // Nested groups with transforms, paint and opacity on the containers, a
   // percent opacity and a style on the shapes, a box away from the origin.
@@ -150,7 +150,7 @@ TEST_F(PatternOutside, FlattenedArtworkDrawsAsTheOriginal) {
   EXPECT_LT(ours, 120 * 120 / 50) << "our drawing of the rows against rsvg-convert's";
 }
 
-TEST_F(PatternOutside, ShapeLibraryFilesReadAndEveryShapeDraws) {
+TEST_F(PatternOutside, shape_library_files_read_and_every_shape_draws) {
   const fs::path folder = fs::path(KORVI_SOURCE_DIR) / "Brenlow/models/symbols/shapelib";
   if (have("jq")) {
     for (const WexoLibrarySectionInfo& section : kShapeLibrarySections) {
@@ -182,7 +182,7 @@ TEST_F(PatternOutside, ShapeLibraryFilesReadAndEveryShapeDraws) {
   EXPECT_TRUE(korvi::testing::run_program(argv, {}, &error)) << error;
 }
 
-TEST_F(PatternOutside, GeneratedSvgIsWellFormed) {
+TEST_F(PatternOutside, generated_svg_is_well_formed) {
   if (!have("xmllint")) GTEST_SKIP() << "xmllint is absent";
   WexoUserPattern pattern{"ID", "N", "<rect width=\"3\" height=\"2\" fill=\"a&amp;b\"/>", "<linearGradient id=\"g\"/>",
                           1, 2, 3, 2, {{"rect", {{"width", "3"}}}}, ""};

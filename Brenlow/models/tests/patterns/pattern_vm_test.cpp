@@ -7,7 +7,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-TEST(PatternVM, RequestsForPresetsAndClassicTiles) {
+TEST(PatternVM, requests_for_presets_and_classic_tiles) {
   WexoPatternVM vm;
   vm.tile.set("pf:dots-3");
   vm.color.set("#FF0000");
@@ -35,7 +35,7 @@ TEST(PatternVM, RequestsForPresetsAndClassicTiles) {
   EXPECT_FALSE(vm.vectorRequest("fill").contains("background"));
 }
 
-TEST(PatternVM, RasterNamesAndSeeding) {
+TEST(PatternVM, raster_names_and_seeding) {
   WexoPatternVM vm;
   const std::vector<std::pair<std::string, std::string>> names = {
       {"stripes", "Stripes (vertical)"}, {"pf:smalldot", "Small Dot"}, {"mine", "mine"}, {"dots", "Dots"}};
@@ -58,7 +58,7 @@ TEST(PatternVM, RasterNamesAndSeeding) {
 namespace brenlow {
 namespace {
 
-TEST(PatternVM, ImageTiles) {
+TEST(PatternVM, image_tiles) {
   WexoPatternVM vm;
   EXPECT_FALSE(vm.imageRequest("fill"));
   vm.setImage(3000, 1500, "data:image/png;base64,AA");

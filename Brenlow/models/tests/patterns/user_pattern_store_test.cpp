@@ -51,7 +51,7 @@ class UserPatternStoreTest : public ::testing::Test {
   std::optional<std::string> answer = std::string("  Squares ");
 };
 
-TEST_F(UserPatternStoreTest, DefineStoresTheNamedPatternAndItPersists) {
+TEST_F(UserPatternStoreTest, define_stores_the_named_pattern_and_it_persists) {
   auto store = makeStore();
   int shown = 0;
   store->show_palette = [&] { ++shown; };
@@ -93,7 +93,7 @@ struct FailureCase {
   bool reported;
 };
 
-TEST_F(UserPatternStoreTest, DefineFailuresSayWhy) {
+TEST_F(UserPatternStoreTest, define_failures_say_why) {
   const std::string cannot = "This selection cannot become a pattern|";
   const std::string shapes =
       "A pattern tile is made of shapes: rectangles, ellipses, lines and paths (or a single placed image).";
@@ -124,7 +124,7 @@ TEST_F(UserPatternStoreTest, DefineFailuresSayWhy) {
   EXPECT_TRUE(offers.empty()) << "no failure asks for a name";
 }
 
-TEST_F(UserPatternStoreTest, NamingSquaringAndImages) {
+TEST_F(UserPatternStoreTest, naming_squaring_and_images) {
   auto store = makeStore();
   answer = std::nullopt;
   EXPECT_FALSE(store->definePattern(capture(kMarkup, 100, 50, 20, 10))) << "cancel leaves no trace";
@@ -149,7 +149,7 @@ TEST_F(UserPatternStoreTest, NamingSquaringAndImages) {
   EXPECT_EQ(named({"Pattern 2"}), "Pattern 3");
 }
 
-TEST_F(UserPatternStoreTest, StoredDataDecodesPatternByPattern) {
+TEST_F(UserPatternStoreTest, stored_data_decodes_pattern_by_pattern) {
   WexoUserPattern good{"G", "Good", "<rect width=\"1\" height=\"1\"/>", "", 0, 0, 1, 1,
                        {{"rect", {{"width", "1"}, {"height", "1"}}}}, ""};
   Json broken = good.toJSON();
@@ -164,7 +164,7 @@ TEST_F(UserPatternStoreTest, StoredDataDecodesPatternByPattern) {
   EXPECT_EQ(defaults.get_json(kUnreadableUserPatternsKey).size(), 1u) << "kept once, not again at every launch";
 }
 
-TEST_F(UserPatternStoreTest, ApplyRequestsAndRasterTiles) {
+TEST_F(UserPatternStoreTest, apply_requests_and_raster_tiles) {
   WexoUserPattern rows{"R", "Rows", "<rect width=\"1\"/>", "", 0, 0, 0.001, 5, {{"rect", {{"width", "1"}}}}, "also.png"};
   const Json r = WexoUserPatternStore::applyRequest(rows, "stroke");
   EXPECT_EQ(r["target"], "stroke");
@@ -218,7 +218,7 @@ TEST_F(UserPatternStoreTest, ApplyRequestsAndRasterTiles) {
   EXPECT_EQ(beeps, 1) << "a raster apply without a tile beeps";
 }
 
-TEST_F(UserPatternStoreTest, DefinePatternRoadsAndTheMenuItem) {
+TEST_F(UserPatternStoreTest, define_pattern_roads_and_the_menu_item) {
   auto store = makeStore();
   WexoPatternDocument vector_doc;
   vector_doc.define_pattern = [] { return std::optional<Json>(); };

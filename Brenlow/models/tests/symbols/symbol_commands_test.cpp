@@ -57,7 +57,7 @@ class SymbolCommandsTest : public ::testing::Test {
   std::unique_ptr<WexoSkiaSymbolCommands> commands;
 };
 
-TEST_F(SymbolCommandsTest, ListingNamesCountsAndPreviews) {
+TEST_F(SymbolCommandsTest, listing_names_counts_and_previews) {
   const auto listed = commands->js_list_symbols_a();
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2u) << "a symbol without an id is not listed";
@@ -75,7 +75,7 @@ TEST_F(SymbolCommandsTest, ListingNamesCountsAndPreviews) {
   for (const WexoSymbolDef& def : *listed) EXPECT_TRUE(renderSymbolImage(def.previewSvg, 32)) << def.id;
 }
 
-TEST_F(SymbolCommandsTest, EachChangeIsOneStepUndoneToTheSameText) {
+TEST_F(SymbolCommandsTest, each_change_is_one_step_undone_to_the_same_text) {
   struct Step {
     const char* what;
     std::function<bool()> run;
@@ -105,7 +105,7 @@ TEST_F(SymbolCommandsTest, EachChangeIsOneStepUndoneToTheSameText) {
   EXPECT_EQ(listed->size(), 2u);
 }
 
-TEST_F(SymbolCommandsTest, RefusalsChangeNothing) {
+TEST_F(SymbolCommandsTest, refusals_change_nothing) {
   const std::string before = text();
   select({});
   EXPECT_FALSE(commands->js_create_symbol_from_selection_a());
@@ -122,7 +122,7 @@ TEST_F(SymbolCommandsTest, RefusalsChangeNothing) {
 
 // Inkscape's own symbol files: our listing finds as many symbols, with the
 // same ids, as xmllint does.
-TEST(SymbolListingOutside, InkscapeSymbolFilesMatchXmllint) {
+TEST(SymbolListingOutside, inkscape_symbol_files_match_xmllint) {
   const std::filesystem::path folder = "/usr/share/inkscape/symbols";
   if (!korvi::testing::program_on_path("xmllint") || !std::filesystem::is_directory(folder))
     GTEST_SKIP() << "xmllint or Inkscape's symbol files are absent";

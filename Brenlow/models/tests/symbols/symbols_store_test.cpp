@@ -87,7 +87,7 @@ class SymbolsStoreTest : public ::testing::Test {
   platform::UserDefaults defaults{dir / "defaults.json"};
 };
 
-TEST_F(SymbolsStoreTest, LibraryLoadsTwelveSectionsInTableOrder) {
+TEST_F(SymbolsStoreTest, library_loads_twelve_sections_in_table_order) {
   auto store = makeStore();
   ASSERT_EQ(store->sections().size(), 12u);
   std::vector<std::string> titles;
@@ -105,14 +105,14 @@ TEST_F(SymbolsStoreTest, LibraryLoadsTwelveSectionsInTableOrder) {
             std::to_string(store->librarySymbolCount()) + " symbols in 12 sections");
 }
 
-TEST_F(SymbolsStoreTest, DisplayNames) {
+TEST_F(SymbolsStoreTest, display_names) {
   EXPECT_EQ(WexoShapeLibrary::displayName("arrow_left"), "Arrow Left");
   EXPECT_EQ(WexoShapeLibrary::displayName("raph_cloud_2"), "Cloud 2");
   EXPECT_EQ(WexoShapeLibrary::displayName("3d_box"), "3d Box");
   EXPECT_EQ(WexoShapeLibrary::displayName("__a__b_"), "A B");
 }
 
-TEST_F(SymbolsStoreTest, SearchMatchesNameOrKeyIgnoringCase) {
+TEST_F(SymbolsStoreTest, search_matches_name_or_key_ignoring_case) {
   auto store = makeStore();
   const std::size_t total = store->librarySymbolCount();
   store->filter.set("   ");
@@ -132,7 +132,7 @@ TEST_F(SymbolsStoreTest, SearchMatchesNameOrKeyIgnoringCase) {
   EXPECT_EQ(defaults.get_string(kSymbolsSectionKey, ""), "math");
 }
 
-TEST_F(SymbolsStoreTest, BadSectionFilesAreLeftOutAndAForgottenSectionFallsBack) {
+TEST_F(SymbolsStoreTest, bad_section_files_are_left_out_and_a_forgotten_section_falls_back) {
   fs::remove(resources / "vorpane" / "shapelib");
   const fs::path lib = resources / "vorpane" / "shapelib";
   fs::create_directories(lib);
@@ -151,7 +151,7 @@ TEST_F(SymbolsStoreTest, BadSectionFilesAreLeftOutAndAForgottenSectionFallsBack)
   EXPECT_TRUE(empty->sections().empty());
 }
 
-TEST_F(SymbolsStoreTest, EveryLibraryThumbnailDrawsInsideItsBox) {
+TEST_F(SymbolsStoreTest, every_library_thumbnail_draws_inside_its_box) {
   auto store = makeStore();
   for (const WexoLibrarySection& section : store->sections())
     for (const WexoLibrarySymbol& shape : section.items) {
@@ -167,7 +167,7 @@ TEST_F(SymbolsStoreTest, EveryLibraryThumbnailDrawsInsideItsBox) {
   EXPECT_NE(WexoShapeLibrary::thumbnailSVG("M0 0\"/><x").find("&quot;/&gt;&lt;x"), std::string::npos);
 }
 
-TEST_F(SymbolsStoreTest, RefreshFollowsTheEngineAndClearsOnFailure) {
+TEST_F(SymbolsStoreTest, refresh_follows_the_engine_and_clears_on_failure) {
   auto engine = std::make_shared<FakeEngine>();
   engine->listed = {{"a", "A", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></svg>", 2},
                     {"b", "B", "", 0}};
@@ -196,7 +196,7 @@ TEST_F(SymbolsStoreTest, RefreshFollowsTheEngineAndClearsOnFailure) {
   EXPECT_TRUE(lone->symbols().empty());
 }
 
-TEST_F(SymbolsStoreTest, CommandsReachTheEngineAndListAgain) {
+TEST_F(SymbolsStoreTest, commands_reach_the_engine_and_list_again) {
   auto engine = std::make_shared<FakeEngine>();
   engine->listed = {{"star", "Star", "", 0}, {"used", "Used", "", 2}};
   auto store = makeStore(engine);
@@ -257,7 +257,7 @@ TEST_F(SymbolsStoreTest, CommandsReachTheEngineAndListAgain) {
                                                 "shape arrow/arrow_left Arrow Left 150 M", "place used"}));
 }
 
-TEST_F(SymbolsStoreTest, UniqueCopyNames) {
+TEST_F(SymbolsStoreTest, unique_copy_names) {
   auto engine = std::make_shared<FakeEngine>();
   auto store = makeStore(engine);
   const auto listing = [&](std::vector<std::string> names) {
