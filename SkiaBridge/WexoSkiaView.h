@@ -33,6 +33,7 @@
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
+#include "SkiaBridge/master_model_ref.h"
 #include "SkiaBridge/page_furniture.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/values/WexoGestureRecord.h"
@@ -329,10 +330,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Scene binding ----
   // The window's vector model; the canvas binds its master scene and follows
-  // it. Not owned: the controller clears it before the model goes away.
+  // it. Held weakly when given by its owner, so the canvas may outlive it; by
+  // address, the holder clears it before the model goes away.
+  void setMasterModel(const std::shared_ptr<WexoSkiaModel>& model);
   void setMasterModel(WexoSkiaModel* model);
-  WexoSkiaModel* masterModel() const { return masterModel_; }
-  bool isSkiaMaster() const { return masterModel_ != nullptr; }
+  WexoSkiaModel* masterModel() const { return masterModel_.get(); }
+  bool isSkiaMaster() const { return masterModel_.get() != nullptr; }
   // Folder of a standalone document, for its relative image references;
   // empty: relative references load nothing.
   void setDocumentBaseDir(std::string folder) { documentBaseDir_ = std::move(folder); }
@@ -787,6 +790,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void computePageRectFromRoot();
   void makeSceneServices(svgscene::Scene& scene, bool master);
   void unbindScene(bool sceneStillAlive);
+  void rebindMaster(MasterModelRef model);
+  // A tracked model that went away takes its scene with it: let go of both.
+  void releaseGoneMaster();
   void copySceneSelection();
   void setSelection(std::vector<std::uint64_t> ids);
   // The nids of the selected elements that have one, in order; `dropped`
@@ -860,7 +866,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string activeTool_ = "select";
 
   // Scene binding.
-  WexoSkiaModel* masterModel_ = nullptr;
+  MasterModelRef masterModel_;
   std::uint64_t masterGeneration_ = 0;
   std::string documentBaseDir_;
   std::unique_ptr<svgscene::Scene> localScene_;
