@@ -20,6 +20,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -358,6 +359,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void refreshAfterExternalPreviewPresentNow(bool now);
   // The scene the canvas shows (own, master or display-only), or null.
   svgscene::Scene* scene() const { return scene_; }
+  // Files and swatches dragged onto the canvas.
+  CanvasDropTarget& drops() { return drops_; }
+  const CanvasDropTarget& drops() const { return drops_; }
   svgscene::SceneRenderer* sceneRenderer() const { return renderer_.get(); }
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
@@ -929,6 +933,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
   WexoCanvasViewOptions viewOptions_;
+  CanvasDropTarget drops_{*this};
   WexoSnapConfig snapConfig_;
   bool guidesLocked_ = false;
   std::optional<std::string> textPencilFillHex_;
