@@ -381,6 +381,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::vector<std::uint64_t>& selection() const { return selection_; }
   void emitSelectionChanged();
   void applySelectionNids(const std::vector<std::string>& nids);
+  // The window controller's selection, by nids, drawn at once and not
+  // reported back; only in scene mode with a scene bound.
+  void setSelectionByNids(const std::vector<std::string>& nids);
   void selectAllInLayer();
   void menuSelectAll();
   void deselectAllSelection();
