@@ -415,9 +415,9 @@ void WexoDocManager::finish_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
     if (has_vector_document() && !has_raster_document()) {
       canvas->setDocumentBaseDir(vector_base_dir);
       canvas->setMasterModel(skia_model);
-      // The vector document now shows: its rulers and their origin.
+      // The vector document now shows: its rulers, their origin, the second window.
       apply_view_preferences();
-      push_ruler_origin();
+      vector_document_shown(*this);
     }
     if (has_raster_document()) {
       bind_divuz_to_canvas(widget);
