@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -32,6 +33,11 @@ WexoGPUWindowController::WexoGPUWindowController()
       betaLabel_(new QLabel(rulerContainer_)) {
   setObjectName("gpuEditorWindow");
   resize(kGPUWindowWidth, kGPUWindowHeight);
+  // The rulers and canvas fill the window and follow its size.
+  auto* content = new QVBoxLayout(this);
+  content->setContentsMargins(0, 0, 0, 0);
+  content->setSpacing(0);
+  content->addWidget(rulerContainer_);
   skiaView_->canvas().setSceneMode(true);
   QFont small = betaLabel_->font();
   small.setPointSizeF(10);
