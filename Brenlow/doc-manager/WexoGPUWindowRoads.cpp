@@ -16,6 +16,7 @@
 #include "Brenlow/views/WexoGPURulerContainerView.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
