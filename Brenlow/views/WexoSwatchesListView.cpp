@@ -272,7 +272,9 @@ void WexoSwatchesListView::mouseMoveEvent(QMouseEvent* event) {
     drag_ = Drag{items_[static_cast<std::size_t>(slot.item)].swatchId, pressY_ - slot.frame.y, x, y, std::nullopt};
     QToolTip::hideText();
   }
-  if (!visibleRegion().contains(QPoint(static_cast<int>(x), static_cast<int>(y)))) {
+  const QPoint at(static_cast<int>(x), static_cast<int>(y));
+  // Past the list's shown part (its scroll area clips it), or past the list itself.
+  if (!rect().contains(at) || (isVisible() && !visibleRegion().contains(at))) {
     // Out of the list the swatch travels as its id, for a canvas to paint with.
     const std::string id = drag_->swatchId;
     cancelDrag();
