@@ -1,5 +1,7 @@
 #include "Brenlow/WexoCrashCapture.h"
 
+#include "Brenlow/WexoCrashContext.h"
+
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -29,7 +31,7 @@ constexpr long kNameWindowSeconds = 5;
 // Everything the signal handler reads is made before any crash.
 char g_marker_path[4096] = {};
 char g_exception_summary[1024] = {};
-char g_exception_details[8192] = {};
+char g_exception_details[kCrashDetailsBytes] = {};
 volatile sig_atomic_t g_exception_known = 0;
 std::time_t g_exception_time = 0;
 void* g_frames[kMaxFrames];
@@ -127,9 +129,10 @@ void record_uncaught_exception() {
     } catch (...) {
     }
   }
-  const std::string stack = call_stack();
-  const std::string record =
-      "NATIVE EXCEPTION\nname: " + name + "\nreason: " + reason + "\nuserInfo: {}\ncall stack:\n" + stack;
+  wexo_crash_context_record(name, reason);
+  const std::string details = wexo_crash_context_last_details() ? wexo_crash_context_last_details() : "";
+  // Window titles may name documents: they go into the private marker only.
+  const std::string record = "NATIVE EXCEPTION\n" + details;
   if (g_marker_path[0]) {
     const int fd = ::open(g_marker_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
@@ -139,11 +142,11 @@ void record_uncaught_exception() {
   }
   // The abort that follows names the exception in its own record.
   copy_bounded(g_exception_summary, sizeof(g_exception_summary), name + ": " + reason);
-  copy_bounded(g_exception_details, sizeof(g_exception_details),
-               "name: " + name + "\nreason: " + reason + "\nthrow backtrace:\n" + stack + "\n");
+  copy_bounded(g_exception_details, sizeof(g_exception_details), details);
   g_exception_time = std::time(nullptr);
   g_exception_known = 1;
-  utilities::WexoLogFile::log("CRASH", record);
+  const std::string logged = "NATIVE EXCEPTION\nname: " + name + "\nreason: " + reason + "\ncall stack:\n" + call_stack();
+  utilities::WexoLogFile::log("CRASH", logged);
   std::abort();
 }
 

@@ -14,6 +14,7 @@
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/computed_style.h"
+#include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/render/text_layout.h"
 #include "vector-engine/text/text_engine.h"
@@ -35,6 +36,25 @@ void set_argb(cairo_t* cr, unsigned argb) {
 svgscene::Point to_device(const cairo_matrix_t& m, svgscene::Point p) {
   cairo_matrix_transform_point(&m, &p.x, &p.y);
   return p;
+}
+
+// The object a swatch would paint on drop: its box, two points wide.
+void draw_swatch_drop_target(cairo_t* cr, const cairo_matrix_t& m, svgscene::Scene& scene, std::uint64_t id,
+                             double b) {
+  const svgscene::Node* node = scene.find(id);
+  const svgscene::Rect box = node ? svgscene::visual_bounds(scene, *node) : svgscene::Rect{};
+  if (box.empty()) return;
+  svgscene::Rect dev;
+  for (svgscene::Point p : {svgscene::Point{box.x0, box.y0}, svgscene::Point{box.x1, box.y0},
+                            svgscene::Point{box.x1, box.y1}, svgscene::Point{box.x0, box.y1}}) {
+    dev.add(to_device(m, p));
+  }
+  cairo_save(cr);
+  cairo_set_line_width(cr, 2 * b);
+  set_argb(cr, kAccent);
+  cairo_rectangle(cr, dev.x0 - b, dev.y0 - b, dev.x1 - dev.x0 + 2 * b, dev.y1 - dev.y0 + 2 * b);
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 int count_elements(const svgscene::Node& node) {
@@ -292,6 +312,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   if (!scene_ || displayOnly_ || hasDocument()) return;
   const double b = backingScale();
   drawSelectionEdges(cr, m);
+  if (drops_.swatchDropValid()) draw_swatch_drop_target(cr, m, *scene_, drops_.swatchDropNode(), b);
   const SelectionDrag drag = tool_->selectionDrag();
   const bool liveMove = drag.moved && !moveSelRasters_.empty();
   if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&

@@ -34,15 +34,29 @@ std::string page_text(double x, double y, double w, double h) {
 
 }  // namespace
 
-void WexoSkiaView::setMasterModel(WexoSkiaModel* model) {
-  if (model == masterModel_) return;
+void WexoSkiaView::setMasterModel(const std::shared_ptr<WexoSkiaModel>& model) { rebindMaster(MasterModelRef(model)); }
+
+void WexoSkiaView::setMasterModel(WexoSkiaModel* model) { rebindMaster(MasterModelRef(model)); }
+
+void WexoSkiaView::rebindMaster(MasterModelRef model) {
+  releaseGoneMaster();
+  if (model.same(masterModel_) || (!model && !masterModel_)) return;
   const bool alive = masterModel_ && masterModel_->masterGeneration() == masterGeneration_ &&
                      masterModel_->masterScene() == scene_;
   // A raster document's paths scene stays bound whatever the master does.
   const bool pathsBound = scene_ != nullptr && scene_ == divuzPaths_;
   if (masterModel_ && scene_ && !localScene_ && !pathsBound) unbindScene(alive);
-  masterModel_ = model;
+  masterModel_ = std::move(model);
   if (masterModel_) bindMasterScene();
+}
+
+void WexoSkiaView::releaseGoneMaster() {
+  if (!masterModel_.gone()) return;
+  // The master's scene went with its model: nothing is unregistered from it.
+  const bool pathsBound = scene_ != nullptr && scene_ == divuzPaths_;
+  if (scene_ && !localScene_ && !pathsBound) unbindScene(false);
+  masterModel_ = MasterModelRef();
+  wexo_skiaproto_log("[SkiaProto] master model gone: canvas unbound");
 }
 
 void WexoSkiaView::makeSceneServices(svgscene::Scene& scene, bool master) {
@@ -179,6 +193,7 @@ void WexoSkiaView::bindMasterScene() {
 }
 
 bool WexoSkiaView::ensureBoundToActiveScene() {
+  releaseGoneMaster();
   if (hasDocument()) {
     divuzEnsureBoundToPathsScene();
     return scene_ != nullptr;
@@ -213,6 +228,7 @@ void WexoSkiaView::copySceneSelection() {
 }
 
 void WexoSkiaView::masterSceneMutated() {
+  releaseGoneMaster();
   if (hasDocument()) {
     cacheDirtyFull_ = true;
     setNeedsRender();

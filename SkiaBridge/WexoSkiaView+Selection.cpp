@@ -59,6 +59,24 @@ void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
   renderNow();
 }
 
+void WexoSkiaView::setSelectionByNids(const std::vector<std::string>& nids) {
+  if (!sceneMode_ || !scene_) return;
+  std::vector<std::uint64_t> ids;
+  std::vector<std::string> found;
+  for (const std::string& nid : nids) {
+    if (nid.empty()) continue;
+    if (const svgscene::Node* node = find_by_nid(scene_->root, nid)) {
+      ids.push_back(node->id);
+      found.push_back(nid);
+    }
+  }
+  if (ids == selection_) return;
+  // The next selection report sees no change: the controller hears no echo.
+  lastEmittedSelNids_ = std::move(found);
+  setSelection(std::move(ids));
+  renderNow();
+}
+
 void WexoSkiaView::selectAllInLayer() {
   if (!sceneShown() || !masterModel_) return;
   applySelectionNids(masterModel_->masterSelectAllNids(std::nullopt));

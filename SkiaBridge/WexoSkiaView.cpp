@@ -56,6 +56,7 @@ WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
 
 WexoSkiaView::~WexoSkiaView() {
   antsTimer_.cancel();
+  releaseGoneMaster();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
   // A bound paths scene belongs to a raster model that outlives this call.

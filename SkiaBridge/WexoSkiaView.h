@@ -20,6 +20,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -34,6 +35,7 @@
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
+#include "SkiaBridge/master_model_ref.h"
 #include "SkiaBridge/page_furniture.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/values/WexoGestureRecord.h"
@@ -330,10 +332,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Scene binding ----
   // The window's vector model; the canvas binds its master scene and follows
-  // it. Not owned: the controller clears it before the model goes away.
+  // it. Held weakly when given by its owner, so the canvas may outlive it; by
+  // address, the holder clears it before the model goes away.
+  void setMasterModel(const std::shared_ptr<WexoSkiaModel>& model);
   void setMasterModel(WexoSkiaModel* model);
-  WexoSkiaModel* masterModel() const { return masterModel_; }
-  bool isSkiaMaster() const { return masterModel_ != nullptr; }
+  WexoSkiaModel* masterModel() const { return masterModel_.get(); }
+  bool isSkiaMaster() const { return masterModel_.get() != nullptr; }
   // Folder of a standalone document, for its relative image references;
   // empty: relative references load nothing.
   void setDocumentBaseDir(std::string folder) { documentBaseDir_ = std::move(folder); }
@@ -356,6 +360,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void refreshAfterExternalPreviewPresentNow(bool now);
   // The scene the canvas shows (own, master or display-only), or null.
   svgscene::Scene* scene() const { return scene_; }
+  // Files and swatches dragged onto the canvas.
+  CanvasDropTarget& drops() { return drops_; }
+  const CanvasDropTarget& drops() const { return drops_; }
   svgscene::SceneRenderer* sceneRenderer() const { return renderer_.get(); }
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
@@ -375,6 +382,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::vector<std::uint64_t>& selection() const { return selection_; }
   void emitSelectionChanged();
   void applySelectionNids(const std::vector<std::string>& nids);
+  // The window controller's selection, by nids, drawn at once and not
+  // reported back; only in scene mode with a scene bound.
+  void setSelectionByNids(const std::vector<std::string>& nids);
   void selectAllInLayer();
   void menuSelectAll();
   void deselectAllSelection();
@@ -802,6 +812,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void computePageRectFromRoot();
   void makeSceneServices(svgscene::Scene& scene, bool master);
   void unbindScene(bool sceneStillAlive);
+  void rebindMaster(MasterModelRef model);
+  // A tracked model that went away takes its scene with it: let go of both.
+  void releaseGoneMaster();
   void copySceneSelection();
   void setSelection(std::vector<std::uint64_t> ids);
   // The nids of the selected elements that have one, in order; `dropped`
@@ -875,7 +888,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string activeTool_ = "select";
 
   // Scene binding.
-  WexoSkiaModel* masterModel_ = nullptr;
+  MasterModelRef masterModel_;
   std::uint64_t masterGeneration_ = 0;
   std::string documentBaseDir_;
   std::unique_ptr<svgscene::Scene> localScene_;
@@ -939,6 +952,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
   WexoCanvasViewOptions viewOptions_;
+  CanvasDropTarget drops_{*this};
   WexoSnapConfig snapConfig_;
   bool guidesLocked_ = false;
   std::optional<std::string> textPencilFillHex_;

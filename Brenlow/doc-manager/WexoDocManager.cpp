@@ -246,7 +246,7 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
     if (!self) return;
     self->bind_master_models();
     if (WexoSkiaView* view = self->canvas()) {
-      view->setMasterModel(self->skia_model.get());
+      view->setMasterModel(self->skia_model);
       view->bindMasterScene();
     }
   };
@@ -414,10 +414,10 @@ void WexoDocManager::finish_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
     canvas->fitPage();
     if (has_vector_document() && !has_raster_document()) {
       canvas->setDocumentBaseDir(vector_base_dir);
-      canvas->setMasterModel(skia_model.get());
-      // The vector document now shows: its rulers and their origin.
+      canvas->setMasterModel(skia_model);
+      // The vector document now shows: its rulers, their origin, the second window.
       apply_view_preferences();
-      push_ruler_origin();
+      vector_document_shown(*this);
     }
     if (has_raster_document()) {
       bind_divuz_to_canvas(widget);

@@ -78,6 +78,7 @@ class WexoLayerRoads;
 class WexoDivuzLayersVM;
 class WexoPathfinderRoads;
 class WexoPlaceRoads;
+class WexoGPUWindowController;
 class WexoPrintRoads;
 class WexoMCPToolRoads;
 class WexoQuickSaveRoad;
@@ -493,9 +494,12 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // Services the job types share.
   // The window's canvas; none before the boot or after the window closed.
   skiabridge::WexoSkiaView* canvas() const;
+  // The handlers of a canvas of this window's document (its own, the second window's).
+  void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
+  // The second editor window while it is open (WexoGPUWindowRoads.h).
+  QPointer<WexoGPUWindowController> gpu_window;
 
  private:
-  void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
   void install_window_notifications();
   void run_async_boot(std::shared_ptr<skiabridge::WexoSkiaView> canvas);
   // The boot after the master holds its document: canvas, titles, reveal.
@@ -531,5 +535,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::unique_ptr<XColors> color_picker_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
+
+// The vector document now shows (WexoGPUWindowRoads.cpp).
+void vector_document_shown(WexoDocManager& window);
 
 }  // namespace brenlow

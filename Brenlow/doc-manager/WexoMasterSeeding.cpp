@@ -91,7 +91,7 @@ namespace {
 void apply_imported_page(WexoDocManager& manager, const std::string& svg) {
   WexoMasterSeeding(manager).seed(svg, true, false);
   if (auto* view = manager.canvas()) {
-    view->setMasterModel(manager.skia_model.get());
+    view->setMasterModel(manager.skia_model);
     view->bindMasterScene();
   }
   if (manager.xdoc) manager.xdoc->mark_edited();

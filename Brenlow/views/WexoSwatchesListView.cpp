@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QDrag>
+#include <QMimeData>
 #include <QToolTip>
 
 #include <algorithm>
@@ -269,6 +271,20 @@ void WexoSwatchesListView::mouseMoveEvent(QMouseEvent* event) {
     if (slot.item < 0 || slot.item >= static_cast<std::int64_t>(items_.size()) || slot.isHeader) return;
     drag_ = Drag{items_[static_cast<std::size_t>(slot.item)].swatchId, pressY_ - slot.frame.y, x, y, std::nullopt};
     QToolTip::hideText();
+  }
+  const QPoint at(static_cast<int>(x), static_cast<int>(y));
+  // Past the list's shown part (its scroll area clips it), or past the list itself.
+  if (!rect().contains(at) || (isVisible() && !visibleRegion().contains(at))) {
+    // Out of the list the swatch travels as its id, for a canvas to paint with.
+    const std::string id = drag_->swatchId;
+    cancelDrag();
+    pressSlot_ = -1;
+    auto* outside = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(id));
+    outside->setMimeData(data);
+    outside->exec(Qt::CopyAction);
+    return;
   }
   drag_->x = x;
   drag_->y = y;
