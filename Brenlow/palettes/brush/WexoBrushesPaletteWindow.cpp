@@ -69,6 +69,9 @@ void WexoBrushesPaletteWindow::showPalette() {
   WexoPalettePanel* panel = ensurePanel();
   manager_.keepOnScreen(panel, manager_.documentWindow());
   panel->order_front();
+  // Kept above the document window, as the docked palettes are, so a click
+  // on the document does not bury it.
+  manager_.attach(panel, manager_.documentWindow());
   manager_.defaults().set(palette_visible_key(kName), true);
 }
 

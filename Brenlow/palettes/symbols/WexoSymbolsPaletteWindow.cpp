@@ -64,6 +64,9 @@ void WexoSymbolsPaletteWindow::showPalette() {
   WexoPalettePanel* panel = ensurePanel();
   manager_.keepOnScreen(panel, manager_.documentWindow());
   panel->order_front();
+  // Kept above the document window, as the docked palettes are, so a click
+  // on the document does not bury it.
+  manager_.attach(panel, manager_.documentWindow());
   manager_.defaults().set(palette_visible_key(kName), true);
   WexoSymbolsStore& store = WexoSymbolsStore::shared();
   if (std::shared_ptr<WexoDocManager> doc = manager_.activeDoc())

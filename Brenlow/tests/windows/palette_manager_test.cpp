@@ -185,6 +185,24 @@ TEST_F(PaletteManager, palettes_attach_to_the_active_document_window_and_follow_
   EXPECT_EQ(rect_from_string(defaults_->get_string(palette_frame_key("Layers"), "")), window_frame(layers));
 }
 
+TEST_F(PaletteManager, the_palettes_that_manage_their_own_window_attach_to_the_document_window_too) {
+  Document* doc = open_document();
+  QWidget* window = doc->windowController();
+  for (const char* name : {"Brushes", "Symbols"}) {
+    manager_->showPalette(name);
+    settle();
+    WexoPalettePanel* shown = nullptr;
+    for (WexoPalettePanel* p : WexoPaletteManager::allPalettePanels()) {
+      if (p->windowTitle() == name) shown = p;
+    }
+    ASSERT_NE(shown, nullptr) << name;
+    EXPECT_TRUE(shown->isVisible()) << name;
+    // Otherwise a click on the document raises it over the palette.
+    EXPECT_EQ(WexoChildWindows::shared().parent_of(shown), window) << name;
+    manager_->hidePalette(name);
+  }
+}
+
 TEST_F(PaletteManager, with_attachment_off_palettes_stay_free) {
   defaults_->set("WexoPalettesAttachToWindow", false);
   open_document();
