@@ -7,14 +7,13 @@
 #include <QWindow>
 
 #include "Brenlow/models/brushes/WexoBrushesStore.h"
-#include "Brenlow/models/geometry/WexoRect.h"
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteView.h"
 #include "Brenlow/palettes/palette_window_queries.h"
-#include "Brenlow/windowing/screen_geometry.h"
+#include "Brenlow/palettes/self_managed_palette.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
@@ -23,14 +22,6 @@ namespace brenlow {
 namespace {
 
 constexpr const char* kName = "Brushes";
-
-QWidget* top_level_of(QWindow* window) {
-  if (!window) return nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->windowHandle() == window) return top;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -42,7 +33,7 @@ WexoBrushesPaletteWindow::WexoBrushesPaletteWindow(WexoPaletteManager& manager)
   WexoBrushesPaletteView::bindStore(manager);
   if (qApp) {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-      QWidget* window = top_level_of(focus);
+      QWidget* window = top_level_widget_of(focus);
       if (!window) return;
       windowBecameKey(window);
       if (qobject_cast<QMainWindow*>(window)) windowBecameMain(window);
@@ -56,9 +47,7 @@ WexoPalettePanel* WexoBrushesPaletteWindow::ensurePanel() {
   WexoPalettePanel* panel = makePalettePanel(kName, new WexoPaletteChromeView(manager_, kName, content));
   if (QLayout* layout = panel->layout()) layout->activate();
   panel->adjustSize();
-  const WexoRect stored = rect_from_string(manager_.defaults().get_string(palette_frame_key(kName), ""));
-  if (stored.width > 10 && stored.height > 10 && WexoPaletteManager::frameIsMostlyOnScreen(stored))
-    set_window_frame(panel, stored);
+  restore_self_managed_frame(manager_, panel, kName);
   panel_ = panel;
   // The window goes with its manager, whose palettes it reads.
   connect(this, &QObject::destroyed, panel, [panel] { delete panel; });
@@ -67,20 +56,10 @@ WexoPalettePanel* WexoBrushesPaletteWindow::ensurePanel() {
 
 void WexoBrushesPaletteWindow::showPalette() {
   WexoPalettePanel* panel = ensurePanel();
-  manager_.keepOnScreen(panel, manager_.documentWindow());
-  panel->order_front();
-  // Kept above the document window, as the docked palettes are, so a click
-  // on the document does not bury it.
-  manager_.attach(panel, manager_.documentWindow());
-  manager_.defaults().set(palette_visible_key(kName), true);
+  show_self_managed(manager_, panel, kName);
 }
 
-void WexoBrushesPaletteWindow::hidePalette() {
-  if (!panel_ || !panel_->isVisible()) return;
-  manager_.defaults().set(palette_frame_key(kName), rect_string(window_frame(panel_)));
-  panel_->order_out();
-  manager_.defaults().set(palette_visible_key(kName), false);
-}
+void WexoBrushesPaletteWindow::hidePalette() { hide_self_managed(manager_, panel_, kName); }
 
 void WexoBrushesPaletteWindow::windowBecameMain(QWidget* window) {
   if (restore_pending_) {
@@ -114,16 +93,7 @@ void WexoBrushesPaletteWindow::filePanelClosing() {
 
 void installBrushesPaletteWindow(WexoPaletteManager& manager) {
   auto* window = new WexoBrushesPaletteWindow(manager);
-  QPointer<WexoBrushesPaletteWindow> weak(window);
-  WexoPaletteManager::SelfManagedPalette roads;
-  roads.panel = [weak]() -> QWidget* { return weak ? weak->panel() : nullptr; };
-  roads.show = [weak] {
-    if (weak) weak->showPalette();
-  };
-  roads.hide = [weak] {
-    if (weak) weak->hidePalette();
-  };
-  manager.registerSelfManaged(kName, roads);
+  register_self_managed(manager, kName, window);
 }
 
 }  // namespace brenlow
