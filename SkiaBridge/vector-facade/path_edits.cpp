@@ -21,6 +21,7 @@
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/objects/distortions.h"
+#include "vector-engine/objects/subdivide.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -257,18 +258,9 @@ std::vector<std::string> VectorPathEdits::subdividePaths(const std::vector<std::
   return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return {};
-    svgscene::Transaction tx = master()->begin("Subdivide");
-    std::vector<std::uint64_t> changed;
-    for (const std::uint64_t id : ids) {
-      const Node* node = master()->find(id);
-      if (node == nullptr || svgscene::local_name(node->tag) != "path") continue;
-      const std::string split = svgscene::subdivide_path_data(node->attr("d"));
-      if (split.empty() || split == node->attr("d")) continue;
-      if (tx.set_attr(id, "d", split)) changed.push_back(id);
-    }
-    if (changed.empty() || tx.changes.changes.empty()) return {};
-    master()->commit(tx);
-    return ids_answer(*master(), true, changed);
+    const svgscene::SubdivideResult result =
+        svgscene::subdivide_paths(*master(), ids, svgscene::id_source(svgscene::make_id_allocator(*master())));
+    return ids_answer(*master(), result.ok, result.ids);
   });
 }
 

@@ -50,8 +50,9 @@ class VectorPathEdits {
   bool smoothPaths(const std::vector<std::string>& nids);
   // Splits every line and cubic after the first move at its middle.
   bool addAnchorPoints(const std::vector<std::string>& nids);
-  // Every segment of the listed paths split at its middle, one "Subdivide"
-  // step. Answers the nids of the paths that changed.
+  // Every segment of the listed paths and shapes split at its middle, shapes
+  // becoming paths, one "Subdivide" step. Answers the selection afterwards
+  // (also the elements left as they were).
   std::vector<std::string> subdividePaths(const std::vector<std::string>& nids);
 
   std::vector<std::string> roundCorners(const std::vector<std::string>& nids, double radius);

@@ -10,6 +10,7 @@
 #include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/layers.h"
+#include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/create_outlines.h"
 #include "vector-engine/commands/offset_path.h"
@@ -27,6 +28,7 @@
 #include "vector-engine/objects/flatten_transparency.h"
 #include "vector-engine/objects/grouping.h"
 #include "vector-engine/objects/outline_stroke.h"
+#include "vector-engine/objects/reset_bounding_box.h"
 #include "vector-engine/objects/symbols.h"
 #include "vector-engine/scene/scene.h"
 
@@ -81,6 +83,23 @@ std::vector<std::string> VectorStructure::convertToPath(const std::vector<std::s
     const svgscene::ConvertToPathResult result = svgscene::convert_to_path(*master(), ids, provider(*master()));
     return result.ok ? answer(result.ids) : std::vector<std::string>{};
   });
+}
+
+std::vector<std::string> VectorStructure::resetBoundingBox(const std::vector<std::string>& nids) {
+  if (master() == nullptr) return {};
+  session_.transforms().closePreview();
+  return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return {};
+    const svgscene::ResetBBoxResult result = svgscene::reset_bounding_box(*master(), ids, provider(*master()));
+    return result.ok ? answer(result.ids) : std::vector<std::string>{};
+  });
+}
+
+bool VectorStructure::canResetBoundingBox(const std::vector<std::string>& nids) const {
+  if (master() == nullptr) return false;
+  const std::vector<std::uint64_t> ids = resolve(nids);
+  return !ids.empty() && svgscene::can_reset_bbox(*master(), ids);
 }
 
 std::vector<std::string> VectorStructure::compoundMake(const std::vector<std::string>& nids) {

@@ -49,6 +49,11 @@ class VectorStructure {
   VectorStructure& operator=(const VectorStructure&) = delete;
 
   std::vector<std::string> convertToPath(const std::vector<std::string>& nids);
+  // Rotated or skewed shapes get their transform baked into their geometry,
+  // one "Reset Bounding Box" step after any open preview is rolled back; the
+  // selection afterwards (also the elements left as they were).
+  std::vector<std::string> resetBoundingBox(const std::vector<std::string>& nids);
+  bool canResetBoundingBox(const std::vector<std::string>& nids) const;
   // Two or more elements.
   std::vector<std::string> compoundMake(const std::vector<std::string>& nids);
   // The first element only; one id is drawn for each of its subpaths.

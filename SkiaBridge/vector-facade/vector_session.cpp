@@ -15,6 +15,7 @@
 #include "SkiaBridge/vector-facade/effects.h"
 #include "SkiaBridge/vector-facade/geometry.h"
 #include "SkiaBridge/vector-facade/guides.h"
+#include "SkiaBridge/vector-facade/hatches.h"
 #include "SkiaBridge/vector-facade/image_trace.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/paint.h"
@@ -85,7 +86,8 @@ VectorSession::VectorSession()
       geometry_(std::make_unique<VectorGeometry>(*this)),
       patterns_(std::make_unique<VectorPatterns>(*this)),
       effects_(std::make_unique<VectorEffects>(*this)),
-      imageTrace_(std::make_unique<VectorImageTrace>(*this)) {
+      imageTrace_(std::make_unique<VectorImageTrace>(*this)),
+      hatches_(std::make_unique<VectorHatches>(*this)) {
   // Texts measure alike with or without a canvas.
   wexo_install_text_measure();
 }

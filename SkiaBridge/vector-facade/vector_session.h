@@ -28,6 +28,7 @@ class VectorEdit;
 class VectorEffects;
 class VectorGeometry;
 class VectorGuides;
+class VectorHatches;
 class VectorImageTrace;
 class VectorLayers;
 class VectorPathEdits;
@@ -113,6 +114,8 @@ class VectorSession {
   VectorEffects& effects() { return *effects_; }
   const VectorEffects& effects() const { return *effects_; }
   VectorImageTrace& imageTrace() { return *imageTrace_; }
+  VectorHatches& hatches() { return *hatches_; }
+  const VectorHatches& hatches() const { return *hatches_; }
 
  protected:
   VectorSession();
@@ -144,6 +147,7 @@ class VectorSession {
   std::unique_ptr<VectorPatterns> patterns_;
   std::unique_ptr<VectorEffects> effects_;
   std::unique_ptr<VectorImageTrace> imageTrace_;
+  std::unique_ptr<VectorHatches> hatches_;
 };
 
 }  // namespace skiabridge
