@@ -1,5 +1,7 @@
 #include "Brenlow/models/window-controller/WexoEngineSelectionQueries.h"
 
+#include "Brenlow/models/engine/WexoSkiaHatchCommands.h"
+
 namespace brenlow {
 
 bool WexoEngineSelectionQueries::sync_selection_color() {
@@ -13,6 +15,13 @@ bool WexoEngineSelectionQueries::can_outline_stroke(bool* out) {
   std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
   if (!engine) return false;
   *out = engine->js_can_outline_stroke_a();
+  return true;
+}
+
+bool WexoEngineSelectionQueries::can_reset_bounding_box(bool* out) {
+  std::shared_ptr<WexoSkiaEngine> engine = engine_.lock();
+  if (!engine) return false;
+  *out = WexoSkiaHatchCommands(engine).js_can_reset_bounding_box_a();
   return true;
 }
 

@@ -18,7 +18,7 @@ class WexoEngineSelectionQueries : public WexoSelectionQueries {
 
   bool sync_selection_color() override;
   bool can_outline_stroke(bool* out) override;
-  bool can_reset_bounding_box(bool*) override { return false; }
+  bool can_reset_bounding_box(bool* out) override;
   bool pathfinder_operands(WexoPathfinderOperands* out) override;
   bool clip_caps(WexoMakeReleaseCaps* out) override;
   bool blend_caps(WexoBlendCaps* out) override;
