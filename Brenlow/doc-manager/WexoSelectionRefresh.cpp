@@ -6,6 +6,8 @@
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/models/engine/WexoSkiaHatchCommands.h"
+#include "Brenlow/models/hatches/WexoHatchStore.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -83,6 +85,12 @@ void WexoSelectionRefresh::refreshFlags() {
   if (manager_.current_skia_engine) manager_.current_skia_engine->sync_selection_color();
   availability_.store_engine_answers(manager_.current_skia_engine.get());
   availability_.store_canvas_caps(canvasTextCaps());
+  // The hatch controls show a selected hatch's own settings.
+  std::shared_ptr<WexoHatchEngine> hatch;
+  if (!manager_.has_raster_document() && manager_.skia_engine) {
+    hatch = std::make_shared<WexoSkiaHatchCommands>(manager_.skia_engine);
+  }
+  WexoHatchStore::shared().scheduleSync(hatch);
 }
 
 WexoCanvasTextCaps WexoSelectionRefresh::canvasTextCaps() const {

@@ -53,6 +53,8 @@
 #include "Brenlow/palettes/palette_window_queries.h"
 #include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/beta_tools/WexoBetaToolsPaletteView.h"
+#include "Brenlow/palettes/hatch/WexoHatchPaletteView.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
 #include "Brenlow/palettes/gradient/WexoGradientPaletteRoot.h"
 #include "Brenlow/palettes/WexoSwatchesPaletteView.h"
@@ -307,6 +309,8 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
       {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
       {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
+      {"Hatch", [](M& m) -> QWidget* { return new WexoHatchPaletteView(m); }},
+      {"Beta Tools", [](M& m) -> QWidget* { return new WexoBetaToolsPaletteView(m); }},
   };
   return makers;
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+// The Beta Tools palette: every experimental tool with its explanation, a
+// checkbox where the tool has a switch, the tool's own panel under its row
+// while it is on (the hatch fill controls), and a relaunch offer when a
+// switch that takes effect at launch changed since the palette was shown.
+// Main thread only.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Brenlow/models/hatches/WexoBetaTools.h"
+
+class QCheckBox;
+class QVBoxLayout;
+
+namespace brenlow {
+
+class WexoPaletteManager;
+
+class WexoBetaToolsPaletteView : public QWidget {
+ public:
+  explicit WexoBetaToolsPaletteView(WexoPaletteManager& manager, QWidget* parent = nullptr);
+  ~WexoBetaToolsPaletteView() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void refreshLater();
+  void refresh();
+
+  WexoBetaToolsState& state_;
+  struct Entry {
+    const WexoBetaTool* tool = nullptr;
+    QCheckBox* toggle = nullptr;
+    QWidget* panel = nullptr;
+  };
+  std::vector<Entry> entries_;
+  QWidget* relaunch_row_ = nullptr;
+  std::uint64_t observer_ = 0;
+  bool refresh_posted_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace brenlow
