@@ -1,6 +1,8 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "Brenlow/windowing/WexoSystemPasteboard.h"
 #include "Brenlow/AppDelegate.h"
+#include "Brenlow/app_relaunch.h"
+#include "Brenlow/palettes/beta_tools/WexoBetaToolsPaletteView.h"
 #include "platform/notification_center.h"
 
 #include <chrono>
@@ -224,6 +226,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   set_feedback_application_services(feedback_application_codecs(),
                                     [] { return WexoFeedbackVideoTranscoder::make(); });
   WexoPalettePanel::install_event_routing();
+  // The quit reviews unsaved documents first; the new instance starts only
+  // once it went ahead.
+  WexoBetaToolsPaletteView::relaunchRoad() = [] { relaunchApplication(); };
   WexoPaletteManager::shared().restoreVisibility(nullptr);
   // The first opening of Settings is fast when its window was built before.
   QTimer::singleShot(kSettingsWarmUpDelay, qApp, [] {

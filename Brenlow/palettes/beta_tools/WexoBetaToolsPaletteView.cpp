@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/app_relaunch.h"
 #include "Brenlow/models/hatches/WexoHatchStore.h"
 #include "Brenlow/palettes/hatch/WexoHatchPaletteView.h"
 #include "Brenlow/palettes/hatch/hatch_documents.h"
@@ -110,9 +109,9 @@ WexoBetaToolsPaletteView::WexoBetaToolsPaletteView(WexoPaletteManager&, QWidget*
   row->addSpacing(4);
   auto* now = new QPushButton(tr("Relaunch Now"), relaunch_row_);
   now->setObjectName("WexoBetaRelaunch");
-  // The quit reviews unsaved documents first; the new instance starts only
-  // once it went ahead.
-  connect(now, &QPushButton::clicked, this, [] { relaunchApplication(); });
+  connect(now, &QPushButton::clicked, this, [] {
+    if (relaunchRoad()) relaunchRoad()();
+  });
   row->addWidget(now);
   relaunch->addLayout(row);
   column->addWidget(relaunch_row_);
@@ -120,6 +119,11 @@ WexoBetaToolsPaletteView::WexoBetaToolsPaletteView(WexoPaletteManager&, QWidget*
 
   observer_ = state_.add_observer([this] { refreshLater(); });
   refresh();
+}
+
+std::function<void()>& WexoBetaToolsPaletteView::relaunchRoad() {
+  static std::function<void()> road;
+  return road;
 }
 
 WexoBetaToolsPaletteView::~WexoBetaToolsPaletteView() { state_.remove_observer(observer_); }

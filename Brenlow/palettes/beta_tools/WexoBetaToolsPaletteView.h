@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,10 @@ class WexoBetaToolsPaletteView : public QWidget {
  public:
   explicit WexoBetaToolsPaletteView(WexoPaletteManager& manager, QWidget* parent = nullptr);
   ~WexoBetaToolsPaletteView() override;
+
+  // The application's relaunch (quit through the review of unsaved
+  // documents, then start anew); set once at start-up.
+  static std::function<void()>& relaunchRoad();
 
  protected:
   void showEvent(QShowEvent* event) override;
