@@ -12,6 +12,20 @@
 
 namespace brenlow {
 
+namespace {
+
+// The hatch controls show a selected hatch's own settings, and stop when
+// nothing is selected.
+void sync_hatch_store(WexoDocManager& manager) {
+  std::shared_ptr<WexoHatchEngine> hatch;
+  if (!manager.has_raster_document() && manager.skia_engine) {
+    hatch = std::make_shared<WexoSkiaHatchCommands>(manager.skia_engine);
+  }
+  WexoHatchStore::shared().scheduleSync(hatch);
+}
+
+}  // namespace
+
 void WexoSelectionRefresh::refresh(const std::optional<SVGSelectedPanel>& panel) {
   SVGInfoPanelVM& info = *manager_.svg_info_panel_sui_vm;
   info.set_svg_panel(panel);
@@ -77,6 +91,7 @@ void WexoSelectionRefresh::refresh(const std::optional<SVGSelectedPanel>& panel)
   flagsPanel_.reset();
   flagsUndoPosition_.reset();
   availability_.reset_without_selection();
+  sync_hatch_store(manager_);
   refreshCropMarks();
 }
 
@@ -85,12 +100,7 @@ void WexoSelectionRefresh::refreshFlags() {
   if (manager_.current_skia_engine) manager_.current_skia_engine->sync_selection_color();
   availability_.store_engine_answers(manager_.current_skia_engine.get());
   availability_.store_canvas_caps(canvasTextCaps());
-  // The hatch controls show a selected hatch's own settings.
-  std::shared_ptr<WexoHatchEngine> hatch;
-  if (!manager_.has_raster_document() && manager_.skia_engine) {
-    hatch = std::make_shared<WexoSkiaHatchCommands>(manager_.skia_engine);
-  }
-  WexoHatchStore::shared().scheduleSync(hatch);
+  sync_hatch_store(manager_);
 }
 
 WexoCanvasTextCaps WexoSelectionRefresh::canvasTextCaps() const {

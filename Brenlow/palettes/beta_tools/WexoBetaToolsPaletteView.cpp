@@ -40,7 +40,7 @@ WexoBetaToolsPaletteView::WexoBetaToolsPaletteView(WexoPaletteManager&, QWidget*
     : QWidget(parent), state_(WexoBetaToolsState::shared()) {
   setObjectName("WexoBetaToolsPalette");
   bindHatchStore();
-  setFixedWidth(300 + 20);
+  setMinimumWidth(240);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(10);
@@ -67,14 +67,20 @@ WexoBetaToolsPaletteView::WexoBetaToolsPaletteView(WexoPaletteManager&, QWidget*
     entry.tool = &tool;
     const QString title = QString::fromStdString(tool.title);
     if (tool.toggle) {
-      entry.toggle = new QCheckBox(title, this);
+      // A check box does not wrap its text: the title is a label beside it
+      // that it names as its buddy.
+      auto* row = new QHBoxLayout;
+      row->setSpacing(5);
+      entry.toggle = new QCheckBox(this);
       entry.toggle->setObjectName(QString::fromStdString("WexoBetaToggle." + tool.key));
-      QFont font = entry.toggle->font();
-      font.setPointSizeF(12);
-      entry.toggle->setFont(font);
+      entry.toggle->setAccessibleName(title);
       connect(entry.toggle, &QCheckBox::clicked, this,
               [this, key = tool.key](bool on) { state_.setOn(key, on); });
-      entry_box->addWidget(entry.toggle);
+      row->addWidget(entry.toggle, 0, Qt::AlignTop);
+      QLabel* name = words(title, 12, false, this);
+      name->setBuddy(entry.toggle);
+      row->addWidget(name, 1);
+      entry_box->addLayout(row);
     } else {
       auto* row = new QHBoxLayout;
       row->setSpacing(5);

@@ -82,7 +82,7 @@ WexoHatchPaletteView::WexoHatchPaletteView(WexoPaletteManager& manager, QWidget*
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(8);
-  setFixedWidth(236 + 20);
+  setMinimumWidth(236);
 
   auto* scroll = new QScrollArea(this);
   scroll->setFixedHeight(244);
@@ -344,7 +344,7 @@ WexoHatchFillControlsView::WexoHatchFillControlsView(WexoHatchStore& store, QWid
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     QLabel* label = text(tr(row.label), 10, false, this);
-    label->setFixedWidth(44);
+    label->setMinimumWidth(44);
     line->addWidget(label);
     s->slider = new QSlider(Qt::Horizontal, this);
     s->slider->setObjectName(QString("WexoHatch") + row.label);
