@@ -1,5 +1,6 @@
 #include "vector-engine/effects/hatch_fill_groups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>

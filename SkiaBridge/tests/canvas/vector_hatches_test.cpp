@@ -7,9 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/export/svg_export_render.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/hatches.h"
@@ -112,6 +115,36 @@ TEST(VectorHatches, reapply_replaces_in_place_and_remove_keeps_the_source) {
   EXPECT_EQ(f.model.undoLabel(), "Remove Hatch");
   EXPECT_EQ(f.attr("a", "width"), "40");
   EXPECT_FALSE(f.hatches().removeHatchFromSelection({f.nid("a")})) << "no hatch group named";
+}
+
+TEST(VectorHatches, tiles_are_drawn_inside_the_outline_only) {
+  HatchFixture f(R"~(<circle id="c" cx="60" cy="60" r="50" fill="#ffffff"/>)~");
+  ASSERT_TRUE(f.hatches().applyHatchToSelection(
+      {f.nid("c")}, R"~({"markup":"<rect width='4' height='4' fill='#0000ff'/>","spacing":6,"angle":20})~"));
+  svgexport::RenderOptions options;
+  options.white_background = true;
+  std::vector<std::uint8_t> rgba;
+  std::int32_t w = 0, h = 0;
+  ASSERT_TRUE(svgexport::render_rgba(*f.model.serializeMasterForSave(), {}, options, &rgba, &w, &h));
+  ASSERT_GE(w, 120);
+  long inside = 0, inside_blue = 0, outside_blue = 0;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+      const bool blue = p[2] > 200 && p[0] < 60 && p[1] < 60;
+      const double d = std::hypot(x + 0.5 - 60, y + 0.5 - 60);
+      if (d < 48) {
+        ++inside;
+        inside_blue += blue;
+      } else if (d > 52) {
+        outside_blue += blue;
+      }
+    }
+  }
+  // 4 of every 6 units both ways: about 44 % of the disc is tile.
+  EXPECT_GT(inside_blue, inside * 3 / 10);
+  EXPECT_LT(inside_blue, inside * 6 / 10);
+  EXPECT_EQ(outside_blue, 0) << "tiles beyond the outline are clipped away";
 }
 
 TEST(VectorHatches, the_motif_is_the_selection_definition) {
