@@ -25,6 +25,12 @@
 #include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/commands/round_corners.h"
 #include "vector-engine/commands/vector_eraser.h"
+#include "vector-engine/effects/hatch_fills.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_text.h"
+#include "vector-engine/geometry/shape_path_text.h"
+#include "vector-engine/objects/reset_bounding_box.h"
+#include "vector-engine/objects/subdivide.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/commands/swatch_library.h"
@@ -114,6 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   svgscene::trim_selection(scene, present(), fresh, 0.2, 0.7, true);
   svgscene::hatch_selection(scene, present(), fresh, 30, 5, 1);
   svgscene::pattern_along_selection(scene, present(), fresh, 2, 3, 8, 1, 2);
+  svgscene::subdivide_paths(scene, present(), fresh);
+  svgscene::reset_bounding_box(scene, present(), fresh);
+  {
+    std::vector<svgscene::HatchTarget> targets;
+    for (std::uint64_t id : present()) {
+      const svgscene::Node* n = scene.find(id);
+      if (n == nullptr || n->type != svgscene::NodeType::element || targets.size() >= 4) continue;
+      const std::string d = svgscene::outline_path_data(*n);
+      const svgscene::Rect b = svgscene::path_bounds(svgscene::parse_path_data(d));
+      if (d.empty() || b.empty()) continue;
+      targets.push_back({id, svgscene::is_hatch_group(*n), d, {b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0},
+                         {d, "fuzz", "{}", false, ""}});
+    }
+    const svgscene::HatchSpec spec{"<rect width='2' height='2'/>", {}, 3, 1, 30};
+    const svgscene::HatchApplyResult made = svgscene::apply_hatch(scene, targets, {0, 0, 2, 2}, spec, fresh);
+    svgscene::remove_hatch(scene, made.ids);
+  }
   svgscene::round_corners(scene, present(), 3);
   svgscene::blend_colors(scene, present(), svgscene::BlendAxis::horizontal);
   svgscene::erase_stroke(scene, {{0, 0}, {40, 30}, {80, 10}}, 10);
