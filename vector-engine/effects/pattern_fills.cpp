@@ -190,7 +190,11 @@ BroughtDefinitions bring_definitions(const Scene& scene, const PatternContent& c
       }
       for (Node& child : node->children) stack.push_back(&child);
     }
-    const std::string id = brought.fresh.at(tops[i]->attr("id"));
+    // A top definition without an id of its own, or one whose id an earlier
+    // one took, still needs one of its own in the document.
+    const auto named = brought.fresh.find(tops[i]->attr("id"));
+    std::string id = named != brought.fresh.end() ? named->second : std::string();
+    if (id.empty() || std::find(brought.ids.begin(), brought.ids.end(), id) != brought.ids.end()) id = next_id();
     copy.attrs.erase(std::remove_if(copy.attrs.begin(), copy.attrs.end(),
                                     [](const Attr& a) { return local_name(a.qname) == "id"; }),
                      copy.attrs.end());

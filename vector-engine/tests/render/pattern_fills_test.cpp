@@ -154,6 +154,25 @@ TEST(SetPatternChildren, named_definitions_come_in_under_fresh_ids_and_reference
   EXPECT_EQ(f.scene.to_xml(), before);
 }
 
+TEST(SetPatternChildren, a_named_definition_inside_one_without_an_id_brings_the_whole_with_ids_of_its_own) {
+  Fixture f(R"~(<rect id="a"/>)~");
+  PatternContent content = dots();
+  content.items = {{"rect", {{"width", "4"}, {"height", "4"}, {"fill", "url(#inner)"}}, true, ""}};
+  // Two tops share an id, and the one that holds "inner" has none.
+  content.definitions = R"~(<mask><linearGradient id="inner"/></mask><filter id="inner"/>)~";
+  const PatternFillResult r = set_pattern_children(f.scene, {f.id("a")}, PaintTarget::fill, content, "svg_1", {});
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::string xml = f.scene.to_xml();
+  EXPECT_EQ(count_of(xml, "<mask id=\"svg_"), 1u) << xml;
+  EXPECT_EQ(count_of(xml, "<filter"), 0u) << xml;
+  EXPECT_EQ(count_of(xml, "\"inner\""), 0u) << xml;
+  const Node* pattern = f.scene.find(r.pattern);
+  ASSERT_NE(pattern, nullptr);
+  const Node* gradient = testing::by_element_id(f.scene.root, url_ref_id(pattern->children.at(0).attr("fill")));
+  ASSERT_NE(gradient, nullptr) << xml;
+  EXPECT_EQ(local_name(gradient->tag), "linearGradient");
+}
+
 TEST(SetPatternChildren, oversized_definitions_are_refused_before_the_step) {
   Fixture f(R"~(<rect id="a"/>)~");
   PatternContent content = dots();
