@@ -8,6 +8,7 @@
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/models/engine/WexoSkiaHatchCommands.h"
 #include "Brenlow/models/hatches/WexoHatchStore.h"
+#include "Brenlow/models/symbols/WexoSymbolsStore.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -67,6 +68,13 @@ void WexoSelectionRefresh::refresh(const std::optional<SVGSelectedPanel>& panel)
   WexoLayersVM& layers = *manager_.svg_layers_vm;
   if (ids != layers.selected_ids()) layers.selected_ids.set(ids);
   layers.scheduleRefresh();
+
+  if (!manager_.has_raster_document()) {
+    // Break Link to Symbol follows the selection, not only the palette's showing.
+    WexoSymbolsStore& symbols = WexoSymbolsStore::shared();
+    const bool selected = manager_.vector_selection_count() > 0;
+    if (symbols.can_break_link() != selected) symbols.can_break_link.set(selected);
+  }
 
   if (panel && panel->has_selection) {
     // The engine's colour sync describes the selection again; the same

@@ -159,7 +159,8 @@ bool VectorPatterns::setPattern(const std::vector<std::string>& nids, std::optio
 
 bool VectorPatterns::setPatternChildren(const json& children, const std::vector<std::string>& nids,
                                         std::optional<std::string_view> target, double cell_width,
-                                        double cell_height, std::optional<std::string_view> pattern_transform) {
+                                        double cell_height, std::optional<std::string_view> pattern_transform,
+                                        std::string_view definitions) {
   if (!target || master() == nullptr) return false;
   if (!std::isfinite(cell_width) || !std::isfinite(cell_height) || !(cell_width > 0) || !(cell_height > 0)) {
     return false;
@@ -175,6 +176,7 @@ bool VectorPatterns::setPatternChildren(const json& children, const std::vector<
     content.height = cell_height;
     content.pattern_transform = std::string(pattern_transform.value_or(""));
     content.items = std::move(*items);
+    content.definitions = std::string(definitions);
     const svgscene::PaintTarget paint = paint_target(target);
     svgscene::IdAllocator allocator(*master());
     return svgscene::set_pattern_children(*master(), ids, paint, content, allocator.next(), {swatch_link(paint)}).ok;

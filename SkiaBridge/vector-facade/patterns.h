@@ -42,10 +42,11 @@ class VectorPatterns {
   // `children`: one array per tile element, [tag, name 1, value 1, ...],
   // tags "rect", "circle", "ellipse", "line", "path", "polygon" and
   // "polyline", names of letters, digits and '-' other than "id". One bad
-  // child refuses them all.
+  // child refuses them all. `definitions`: markup of what the children name
+  // by url(#id), brought into the document under fresh ids.
   bool setPatternChildren(const nlohmann::json& children, const std::vector<std::string>& nids,
                           std::optional<std::string_view> target, double cell_width, double cell_height,
-                          std::optional<std::string_view> pattern_transform);
+                          std::optional<std::string_view> pattern_transform, std::string_view definitions = {});
   // The elements of a built-in tile ("dots" for none or an empty name),
   // written one after the other; none for other names or a size that is not
   // a positive number.

@@ -4,6 +4,7 @@
 // list of simple elements, as one undo step; an identical pattern already
 // in the document is used again instead of adding a copy.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,7 +30,13 @@ struct PatternContent {
   double y = 0;
   std::string pattern_transform;  // copied into "patternTransform"; empty for none
   std::vector<PatternItem> items;  // drawing order
+  // Markup of definitions the items may name by "url(#id)" or "#id"; those
+  // named, and what they name in turn, come into the document's defs under
+  // fresh ids, and the references follow. At most kMaxPatternDefinitionsBytes.
+  std::string definitions;
 };
+
+inline constexpr std::size_t kMaxPatternDefinitionsBytes = std::size_t{16} << 20;
 
 struct PatternFillResult {
   bool ok = false;
@@ -40,7 +47,8 @@ struct PatternFillResult {
 };
 
 // Fails, leaving the scene as it was, with "empty selection" when no id names
-// an element, "pattern needs width/height > 0" and "pattern needs content".
+// an element, "pattern needs width/height > 0", "pattern needs content" and
+// "pattern definitions too large".
 // Otherwise one step labelled after the paint attribute ("Fill Color",
 // "Stroke Color") paints the targets and removes `remove_attributes` from
 // every selected element.

@@ -72,8 +72,9 @@ void WexoSkiaEngine::js_set_pattern_fill_a(const json& request) {
   if (children != request.end() && is_children_list(*children)) {
     const double cell_w = number_of(request, "cellW", 0), cell_h = number_of(request, "cellH", 0);
     const std::string transform = text_of(request, "patternTransform", "");
+    const std::string defs = text_of(request, "defs", "");
     runSelectionCommand([&](WexoSkiaModel& m, const Nids& nids) {
-      return m.patterns().setPatternChildren(*children, nids, target, cell_w, cell_h, transform);
+      return m.patterns().setPatternChildren(*children, nids, target, cell_w, cell_h, transform, defs);
     });
     return;
   }

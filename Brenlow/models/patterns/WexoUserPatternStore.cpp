@@ -13,6 +13,7 @@
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "platform/reference_scope.h"
 #include "platform/user_defaults.h"
 #include "platform/uuid.h"
 
@@ -184,17 +185,13 @@ std::optional<WexoPatternImage> WexoUserPatternStore::tileImage(const WexoUserPa
     if (href.substr(0, 5) != "data:") {
       // Only a picture inside the pattern folder is read; https and every
       // other place are never fetched here.
-      std::string_view path = href;
-      if (path.substr(0, 7) == "file://") path.remove_prefix(7);
-      if (path.empty() || (href.find("://") != std::string_view::npos && href.substr(0, 7) != "file://"))
-        return std::nullopt;
+      platform::ReferenceScope scope;
+      scope.folder = pattern_folder_.string();
+      scope.bound = scope.folder;
+      const std::optional<std::filesystem::path> file = platform::reference_file(href, scope);
       std::error_code error;
-      const std::filesystem::path folder = std::filesystem::weakly_canonical(pattern_folder_, error);
-      const std::filesystem::path file = std::filesystem::weakly_canonical(pattern_folder_ / path, error);
-      if (error || folder.empty()) return std::nullopt;
-      const auto [end, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-      if (end != folder.end() || !std::filesystem::is_regular_file(file, error)) return std::nullopt;
-      reference = file.string();
+      if (!file || !std::filesystem::is_regular_file(*file, error)) return std::nullopt;
+      reference = file->string();
       local = true;
     }
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
@@ -212,6 +209,7 @@ Json WexoUserPatternStore::applyRequest(const WexoUserPattern& pattern, const st
     request["children"] = rowsToJSON(pattern.children);
     request["cellW"] = std::max(pattern.w, 0.01);
     request["cellH"] = std::max(pattern.h, 0.01);
+    if (!pattern.defs.empty()) request["defs"] = pattern.defs;
   } else {
     request["tile"] = "image";
     request["href"] = pattern.imageHref;
@@ -224,16 +222,38 @@ Json WexoUserPatternStore::applyRequest(const WexoUserPattern& pattern, const st
 void WexoUserPatternStore::apply(const WexoUserPattern& pattern, const std::string& target) {
   const std::optional<WexoPatternDocument> document = active_document ? active_document() : std::nullopt;
   if (!document || !pattern.usable()) return;
-  if (document->is_raster) {
+  if (pattern.children.empty() && isRemoteImageReference(pattern.imageHref)) {
+    std::weak_ptr<bool> alive = alive_;
+    // The picture goes to the window it was asked for, even when another one is in front by then.
+    fetchImageTile(pattern.imageHref, http_start,
+                   [this, alive, document = *document, pattern, target](std::optional<std::string> url) {
+      const std::shared_ptr<bool> live = alive.lock();
+      if (!live || !*live) return;
+      if (!url) {
+        if (beep) beep();
+        return;
+      }
+      WexoUserPattern fetched = pattern;
+      fetched.imageHref = std::move(*url);
+      applyTo(document, fetched, target);
+    });
+    return;
+  }
+  applyTo(*document, pattern, target);
+}
+
+void WexoUserPatternStore::applyTo(const WexoPatternDocument& document, const WexoUserPattern& pattern,
+                                   const std::string& target) {
+  if (document.is_raster) {
     const double w = std::clamp(std::round(pattern.w), 1.0, double(kMaxTileSide));
     const double h = std::clamp(std::round(pattern.h), 1.0, double(kMaxTileSide));
     if (!tileImage(pattern, std::int64_t(w), std::int64_t(h))) {
       if (beep) beep();
       return;
     }
-    if (!document->fill_with_pattern_tile) return;
+    if (!document.fill_with_pattern_tile) return;
     const std::string name = pattern.name.empty() ? utilities::localized("Pattern") : pattern.name;
-    document->fill_with_pattern_tile(
+    document.fill_with_pattern_tile(
         [this, pattern](std::int64_t width, std::int64_t height) -> std::optional<std::string> {
           std::optional<WexoPatternImage> image = tileImage(pattern, width, height);
           if (!image) return std::nullopt;
@@ -242,8 +262,8 @@ void WexoUserPatternStore::apply(const WexoUserPattern& pattern, const std::stri
         name, w, h);
     return;
   }
-  if (!document->set_pattern_fill) return;
-  platform::main_queue_post([send = document->set_pattern_fill, request = applyRequest(pattern, target)] {
+  if (!document.set_pattern_fill) return;
+  platform::main_queue_post([send = document.set_pattern_fill, request = applyRequest(pattern, target)] {
     send(request);
   });
 }

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
+#include "Brenlow/models/patterns/WexoPatternImageFetch.h"
 #include "Brenlow/models/patterns/WexoUserPattern.h"
 
 namespace platform {
@@ -85,6 +86,8 @@ class WexoUserPatternStore : public WexoObservableObject {
   // The naming dialog: the text typed, or none for Cancel.
   std::function<std::optional<std::string>(const std::string& default_name)> ask_name;
   std::function<void()> show_palette;
+  // How an https image tile is fetched; empty: the process's HTTP session.
+  WexoHttpStart http_start;
 
   void load();
   void save();
@@ -94,10 +97,13 @@ class WexoUserPatternStore : public WexoObservableObject {
   // 64 × 64, the box fitted; drawn without reading any outside reference.
   std::shared_ptr<const WexoPatternImage> thumbnail(const WexoUserPattern& pattern);
   // The box stretched over width × height pixels; an image pattern reads
-  // its picture from a data: URI or the pattern folder only.
+  // its picture from a data: URI or the pattern folder only (an https one
+  // is fetched by `apply`, never here).
   std::optional<WexoPatternImage> tileImage(const WexoUserPattern& pattern, std::int64_t width,
                                             std::int64_t height) const;
   // `target` "fill" or "stroke". Vector: posted to a later main-queue turn.
+  // An image pattern named by an https address applies once its picture
+  // has arrived, as a data: URL; a failed fetch beeps.
   void apply(const WexoUserPattern& pattern, const std::string& target);
   // The vector request `apply` sends.
   static nlohmann::json applyRequest(const WexoUserPattern& pattern, const std::string& target);
@@ -114,6 +120,8 @@ class WexoUserPatternStore : public WexoObservableObject {
   std::size_t thumbnailCount() const { return thumb_cache_.size(); }
 
  private:
+  void applyTo(const WexoPatternDocument& document, const WexoUserPattern& pattern, const std::string& target);
+
   platform::UserDefaults& defaults_;
   std::filesystem::path pattern_folder_;
   std::map<std::string, std::shared_ptr<const WexoPatternImage>> thumb_cache_;

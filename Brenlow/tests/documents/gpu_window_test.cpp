@@ -9,7 +9,10 @@
 #include <QMainWindow>
 #include <QMimeData>
 
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <cmath>
 #include <chrono>
 #include <filesystem>
@@ -32,6 +35,7 @@
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
 
@@ -277,6 +281,124 @@ TEST_F(GPUWindow, a_swatch_dropped_on_the_second_canvas_paints_its_object_as_one
   EXPECT_NE(lower_master().find("#0000ff"), std::string::npos) << lower_master();
   ASSERT_TRUE(controller_->skia_model->undo());
   EXPECT_EQ(lower_master().find("#0000ff"), std::string::npos);
+}
+
+namespace {
+
+// The colour over white of a premultiplied ARGB32 pixel.
+std::array<int, 3> over_white(std::uint32_t p) {
+  const int a = static_cast<int>(p >> 24);
+  return {static_cast<int>((p >> 16) & 255) + 255 - a, static_cast<int>((p >> 8) & 255) + 255 - a,
+          static_cast<int>(p & 255) + 255 - a};
+}
+
+std::uint32_t pixel_at(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  return reinterpret_cast<const std::uint32_t*>(row)[x];
+}
+
+struct FrameMatch {
+  int compared = 0;
+  int differing = 0;
+  int blue = 0;  // samples that show the dropped swatch's colour
+};
+
+// The frame against the file's own drawing, at the centres of a 5-unit grid
+// (2.5 units from every edge of the test's shapes, so no sample is an
+// anti-aliased one).
+FrameMatch match_frame(skiabridge::WexoSkiaView& view, cairo_surface_t* theirs) {
+  FrameMatch match;
+  cairo_surface_t* frame = view.presentedFrame();
+  if (frame == nullptr) return match;
+  const int fw = cairo_image_surface_get_width(frame), fh = cairo_image_surface_get_height(frame);
+  const int tw = cairo_image_surface_get_width(theirs), th = cairo_image_surface_get_height(theirs);
+  const cairo_matrix_t camera = view.cameraMatrix();
+  for (double y = 2.5; y < th; y += 5) {
+    for (double x = 2.5; x < tw; x += 5) {
+      double dx = x, dy = y;
+      cairo_matrix_transform_point(&camera, &dx, &dy);
+      const int fx = static_cast<int>(std::floor(dx)), fy = static_cast<int>(std::floor(dy));
+      if (fx < 0 || fy < 0 || fx >= fw || fy >= fh) continue;
+      const std::array<int, 3> ours = over_white(pixel_at(frame, fx, fy));
+      const std::array<int, 3> want = over_white(pixel_at(theirs, static_cast<int>(x), static_cast<int>(y)));
+      ++match.compared;
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(ours[c] - want[c]) <= 24;
+      if (!same) ++match.differing;
+      if (want[0] < 40 && want[1] < 40 && want[2] > 215) ++match.blue;
+    }
+  }
+  return match;
+}
+
+}  // namespace
+
+TEST_F(GPUWindow, after_edits_in_both_windows_each_frame_draws_the_saved_file_as_rsvg_convert_does) {
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  open_gpu_window(*controller_);
+  run_events_for(50ms);
+  WexoGPUWindowController* gpu = controller_->gpu_window;
+  ASSERT_NE(gpu, nullptr);
+  skiabridge::WexoSkiaView& second = gpu->skiaView();
+  skiabridge::WexoSkiaView* first = controller_->canvas();
+  ASSERT_NE(first, nullptr);
+
+  // The document window moves the rectangle.
+  const std::vector<std::string> nids = controller_->skia_model->masterSelectAllNids(std::nullopt);
+  ASSERT_TRUE(controller_->skia_model->masterNudgeSelection(nids, 5, 0));
+  run_events_for(30ms);
+  // The second window paints it with a dropped swatch.
+  const WexoSwatch swatch = controller_->svg_swatches_vm->addSwatch("Frame Blue", "#0000FF", false, std::nullopt);
+  run_events_for(20ms);
+  second.setFitZoom(1);
+  second.renderNow();
+  skiabridge::WexoPoint at{-1, -1};
+  for (double y = 12; y <= 28 && at.x < 0; y += 2) {
+    cairo_matrix_t camera = second.cameraMatrix();
+    double px = 25, py = y;
+    cairo_matrix_transform_point(&camera, &px, &py);
+    const skiabridge::WexoPoint whole{std::round(px / second.backingScale()), std::round(py / second.backingScale())};
+    if (second.drops().swatchDropTargetAt(whole, nullptr, nullptr)) at = whole;
+  }
+  ASSERT_GE(at.x, 0);
+  QMimeData data;
+  data.setText(QString::fromStdString(swatch.id));
+  QWidget* widget = gpu->skiaViewWidget();
+  QDragEnterEvent enter(QPoint(static_cast<int>(at.x), static_cast<int>(at.y)), Qt::CopyAction, &data,
+                        Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QDropEvent drop(QPointF(at.x, at.y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  run_events_for(30ms);
+  ASSERT_NE(lower_master().find("#0000ff"), std::string::npos);
+
+  // No selection handles over the art.
+  first->setSelectionByNids({});
+  second.setSelectionByNids({});
+  first->setFitZoom(1);
+  first->renderNow();
+  second.renderNow();
+  run_events_for(30ms);
+
+  const std::filesystem::path saved = dir_ / "saved.svg";
+  const std::filesystem::path drawn = dir_ / "rsvg.png";
+  const std::optional<std::string> text = controller_->skia_model->serializeMasterForSave();
+  ASSERT_TRUE(text && platform::write_file_atomically(saved, *text));
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", drawn.string(), saved.string()}, {}, &error)) << error;
+  cairo_surface_t* theirs = cairo_image_surface_create_from_png(drawn.c_str());
+  ASSERT_EQ(cairo_surface_status(theirs), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_image_surface_get_width(theirs), 400);
+  for (skiabridge::WexoSkiaView* view : {first, &second}) {
+    SCOPED_TRACE(view == first ? "the document window" : "the second window");
+    ASSERT_NE(view->presentedFrame(), nullptr);
+    const FrameMatch match = match_frame(*view, theirs);
+    EXPECT_GE(match.compared, 1000) << "most of the page is in the frame";
+    EXPECT_GE(match.blue, 8) << "the repainted, moved rectangle is sampled";
+    EXPECT_EQ(match.differing, 0) << *text;
+  }
+  cairo_surface_destroy(theirs);
 }
 
 }  // namespace brenlow

@@ -10,6 +10,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "Brenlow/models/symbols/WexoSymbolsStore.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/tests/scripted_selection_engine.h"
 #include "platform/main_queue.h"
@@ -80,6 +81,23 @@ TEST_F(SelectionRefresh, a_flag_pass_runs_once_per_selection_and_undo_position) 
     EXPECT_EQ(engine_->syncs, static_cast<int>(s.passes_after)) << s.what;
   }
   EXPECT_EQ(&controller_->selection_refresh().availability(), &job().availability()) << "the window hands out its job";
+}
+
+TEST_F(SelectionRefresh, break_link_follows_every_selection_change_and_is_set_only_when_it_differs) {
+  WexoSymbolsStore& symbols = WexoSymbolsStore::shared();
+  job().refresh(std::nullopt);
+  ASSERT_FALSE(symbols.can_break_link());
+  int notices = 0;
+  const auto observer = symbols.add_observer([&notices] { ++notices; });
+  const SVGSelectedPanel rect = selection(R"({"has_selection":true,"tagName":"rect"})");
+  job().refresh(rect);
+  EXPECT_TRUE(symbols.can_break_link()) << "at once, without the palette showing";
+  job().refresh(rect);
+  EXPECT_EQ(notices, 1) << "the same answer is not published again";
+  job().refresh(std::nullopt);
+  EXPECT_FALSE(symbols.can_break_link());
+  EXPECT_EQ(notices, 2);
+  symbols.remove_observer(observer);
 }
 
 TEST_F(SelectionRefresh, no_selection_resets_the_flags_and_asks_for_crop_marks_on_a_later_turn) {

@@ -838,6 +838,9 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
       {"bq_export", true, ""},
       {"bq_screenshot", true, ""},
       {"bq_place", true, "Place"},
+      {"bq_text", false, "bq_text create: `x` and `y` (the baseline, document px) are required."},
+      {"bq_text", true, ""},
+      {"bq_text", true, ""},
   };
   const json& calls = found["calls"];
   ASSERT_EQ(calls.size(), std::size(expected)) << output;
@@ -862,6 +865,10 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
   EXPECT_EQ(calls[33]["count"], 5) << calls[33].dump();
   EXPECT_EQ(calls[33]["source_closed"], false);
   EXPECT_GT(calls[36]["count"], 50) << "the whole filter catalogue";
+  EXPECT_EQ(calls[48]["kind"], "type_layer") << calls[48].dump();
+  EXPECT_EQ(calls[48]["label"], "Type");
+  EXPECT_EQ(calls[48]["name"], "Hello");
+  EXPECT_EQ(calls[49]["label"], "Edit Type") << calls[49].dump();
   for (const char* tool : {"bq_layers", "bq_transform", "bq_proof", "bq_split_channels"}) {
     EXPECT_NE(std::find(found["tools"].begin(), found["tools"].end(), tool), found["tools"].end()) << tool;
   }

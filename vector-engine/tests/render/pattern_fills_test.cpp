@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vector-engine/effects/definition_builders.h"
 #include "vector-engine/scene/svg_writer.h"
 #include "vector-engine/tests/scene_fixture.h"
 
@@ -102,6 +103,84 @@ TEST(SetPatternChildren, refusals_come_before_the_step) {
     EXPECT_TRUE(r.pattern_id.empty());
     EXPECT_TRUE(f.scene.history.empty());
   }
+}
+
+TEST(SetPatternChildren, named_definitions_come_in_under_fresh_ids_and_references_follow) {
+  // The document already has a "g1" of its own, which must stay untouched.
+  Fixture f(R"~(<defs><linearGradient id="g1"/></defs><rect id="a"/>)~");
+  const std::string before = f.scene.to_xml();
+  PatternContent content = dots();
+  content.items = {{"rect", {{"width", "4"}, {"height", "4"}, {"fill", "url(#g1)"}}, true, ""},
+                   {"circle", {{"r", "2"}, {"style", "stroke:url('#m')"}, {"clip-path", "url(#elsewhere)"}}, true, ""}};
+  content.definitions =
+      R"~(<linearGradient id="g1" xlink:href="#g0"/><linearGradient id="g0"><stop id="s0" offset="0"/></linearGradient>)~"
+      R"~(<defs><mask id="m"><rect fill="url(#g0)"/></mask></defs><filter id="unused"/><script id="x">a()</script>)~";
+  const PatternFillResult r = set_pattern_children(f.scene, {f.id("a")}, PaintTarget::fill, content, "svg_1", {});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(f.scene.history.size(), 1u);
+  const std::string xml = f.scene.to_xml();
+  EXPECT_EQ(count_of(xml, "<linearGradient"), 3u);
+  EXPECT_EQ(count_of(xml, "<mask"), 1u);
+  EXPECT_EQ(count_of(xml, "unused"), 0u);
+  EXPECT_EQ(count_of(xml, "<script"), 0u);
+  EXPECT_NE(xml.find(R"~(<linearGradient id="g1"/>)~"), std::string::npos);
+  EXPECT_NE(xml.find(R"~(xmlns:xlink=)~"), std::string::npos);
+
+  const Node* pattern = f.scene.find(r.pattern);
+  ASSERT_NE(pattern, nullptr);
+  const std::string fill = url_ref_id(pattern->children.at(0).attr("fill"));
+  const Node* g1 = testing::by_element_id(f.scene.root, fill.c_str());
+  ASSERT_NE(g1, nullptr);
+  EXPECT_NE(fill, "g1");
+  EXPECT_NE(fill, "svg_1");
+  const std::string g0 = url_ref_id(g1->href());
+  const Node* fresh_g0 = testing::by_element_id(f.scene.root, g0.c_str());
+  ASSERT_NE(fresh_g0, nullptr) << xml;
+  EXPECT_EQ(local_name(fresh_g0->tag), "linearGradient");
+  EXPECT_NE(fresh_g0->children.empty(), true);
+  EXPECT_EQ(count_of(xml, R"~(id="s0")~"), 0u);
+  const std::string style = pattern->children.at(1).attr("style");
+  std::string mask_id = url_ref_id(style);
+  ASSERT_EQ(mask_id.back(), '\'');
+  mask_id.pop_back();
+  const Node* mask = testing::by_element_id(f.scene.root, mask_id.c_str());
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(local_name(mask->tag), "mask");
+  EXPECT_EQ(mask->children.at(0).attr("fill"), "url(#" + g0 + ")");
+  // A name the definitions do not hold is left as it was.
+  EXPECT_EQ(pattern->children.at(1).attr("clip-path"), "url(#elsewhere)");
+
+  f.scene.undo();
+  EXPECT_EQ(f.scene.to_xml(), before);
+}
+
+TEST(SetPatternChildren, a_named_definition_inside_one_without_an_id_brings_the_whole_with_ids_of_its_own) {
+  Fixture f(R"~(<rect id="a"/>)~");
+  PatternContent content = dots();
+  content.items = {{"rect", {{"width", "4"}, {"height", "4"}, {"fill", "url(#inner)"}}, true, ""}};
+  // Two tops share an id, and the one that holds "inner" has none.
+  content.definitions = R"~(<mask><linearGradient id="inner"/></mask><filter id="inner"/>)~";
+  const PatternFillResult r = set_pattern_children(f.scene, {f.id("a")}, PaintTarget::fill, content, "svg_1", {});
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::string xml = f.scene.to_xml();
+  EXPECT_EQ(count_of(xml, "<mask id=\"svg_"), 1u) << xml;
+  EXPECT_EQ(count_of(xml, "<filter"), 0u) << xml;
+  EXPECT_EQ(count_of(xml, "\"inner\""), 0u) << xml;
+  const Node* pattern = f.scene.find(r.pattern);
+  ASSERT_NE(pattern, nullptr);
+  const Node* gradient = testing::by_element_id(f.scene.root, url_ref_id(pattern->children.at(0).attr("fill")));
+  ASSERT_NE(gradient, nullptr) << xml;
+  EXPECT_EQ(local_name(gradient->tag), "linearGradient");
+}
+
+TEST(SetPatternChildren, oversized_definitions_are_refused_before_the_step) {
+  Fixture f(R"~(<rect id="a"/>)~");
+  PatternContent content = dots();
+  content.definitions.assign(kMaxPatternDefinitionsBytes + 1, ' ');
+  const PatternFillResult r = set_pattern_children(f.scene, {f.id("a")}, PaintTarget::fill, content, "p1", {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "pattern definitions too large");
+  EXPECT_TRUE(f.scene.history.empty());
 }
 
 TEST(PaintTargets, groups_stand_for_their_shapes_and_fills_skip_lines_given_directly) {

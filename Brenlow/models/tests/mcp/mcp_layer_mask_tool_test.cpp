@@ -8,6 +8,11 @@
 #include "Brenlow/models/tests/mcp/mcp_tool_fixture.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
+#include "platform/atomic_file.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-formats/encode/png_encoder.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace brenlow {
 namespace {
@@ -81,6 +86,51 @@ TEST_F(LayerMaskTool, refusals_say_what_was_wrong) {
   };
   for (const auto& c : refusals) refused(c.second, [&] { return mask(c.first); });
   refused("Load Selection: That layer has no mask to load as a selection.", [&] { return mask({{"action", "to_selection"}}); });
+}
+
+// The mask of an elliptical selection, written as a grey PNG, against
+// ImageMagick drawing the same ellipse white on black: apart from the
+// anti-aliased rim, the two agree.
+TEST_F(LayerMaskTool, a_mask_from_an_ellipse_is_the_ellipse_convert_draws) {
+  if (!korvi::testing::program_on_path("convert") || !korvi::testing::program_on_path("compare")) {
+    GTEST_SKIP() << "ImageMagick is not installed";
+  }
+  std::string error;
+  // The document is 40 × 30: an ellipse centred at 20, 15 with radii 14 and 9
+  // (ImageMagick puts pixel centres on whole coordinates: 19.5, 14.5 there).
+  ASSERT_TRUE(model->selection().selectEllipse({6, 6, 28, 18}, 0, 0, true, &error)) << error;
+  one_step("Add Layer Mask", [&] { return mask({{"action", "add"}, {"init", "reveal_selection"}}); });
+  const photodoc::Layer* masked = model->divuzDocument()->layers.find(layer);
+  ASSERT_NE(masked, nullptr);
+  ASSERT_TRUE(masked->mask.has_value());
+  const int width = 40, height = 30;
+  std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) grey[static_cast<std::size_t>(y) * width + x] = masked->mask->value_at(y, x);
+  }
+  std::vector<std::uint8_t> png;
+  ASSERT_TRUE(photodoc::encode_png(grey.data(), height, width, 1, width, photodoc::PngOptions{}, &png));
+  korvi::testing::TempDir dir;
+  const std::filesystem::path ours = dir / "mask.png", theirs = dir / "drawn.png";
+  ASSERT_TRUE(platform::write_file_atomically(ours, std::string(png.begin(), png.end())));
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "40x30", "xc:black", "-fill", "white", "-draw",
+                                           "ellipse 19.5,14.5 14,9 0,360", "-colorspace", "Gray", theirs.string()},
+                                          {}, &error))
+      << error;
+  // compare prints the count of differing pixels on standard error and exits 1 when there are any.
+  std::string differing;
+  ASSERT_TRUE(korvi::testing::run_program_output(
+      {"sh", "-c", "compare -metric AE -fuzz 25% \"$0\" \"$1\" null: 2>&1; true", ours.string(), theirs.string()},
+      &differing, {}, &error))
+      << error;
+  const long count = std::strtol(differing.c_str(), nullptr, 10);
+  ASSERT_FALSE(differing.empty());
+  // The rim of an ellipse of these radii is about 2π·11.5 ≈ 72 pixels; the inside about 400.
+  EXPECT_LE(count, 40) << differing;
+  std::size_t white = 0;
+  for (std::uint8_t v : grey) white += v > 128;
+  EXPECT_GT(white, 300u) << "the inside is revealed";
+  EXPECT_LT(white, 500u) << "the outside is hidden";
 }
 
 }  // namespace

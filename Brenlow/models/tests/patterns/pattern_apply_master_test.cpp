@@ -96,5 +96,22 @@ TEST_F(PatternApplyMaster, the_fill_draws_the_preset_tile) {
   EXPECT_EQ(pixel(50, 55), (std::vector<int>{0, 0, 255, 255}));
 }
 
+TEST_F(PatternApplyMaster, a_user_pattern_brings_the_gradient_its_rows_paint_with) {
+  // The definitions call their gradient "r", as the document calls its rect:
+  // only a fresh id keeps the tile from naming the rect.
+  const std::string defs =
+      "<linearGradient id=\"r\"><stop offset=\"0\" stop-color=\"#00ff00\"/>"
+      "<stop offset=\"1\" stop-color=\"#00ff00\"/></linearGradient>";
+  WexoUserPattern user{"U", "User", "<rect width=\"10\" height=\"10\" fill=\"url(#r)\"/>", defs, 0, 0, 10, 10,
+                       {{"rect", {{"width", "10"}, {"height", "10"}, {"fill", "url(#r)"}}}}, ""};
+  const nlohmann::json request = WexoUserPatternStore::applyRequest(user, "fill");
+  EXPECT_EQ(request["defs"], defs);
+  expectOneStep(request, "user pattern with definitions");
+  engine->js_set_pattern_fill_a(request);
+  EXPECT_EQ(pixel(50, 50), (std::vector<int>{0, 255, 0, 255}));
+  const std::string saved = text();
+  EXPECT_EQ(saved.find("url(#r)"), std::string::npos) << saved;
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -3,11 +3,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Brenlow/models/patterns/WexoUserPatternStore.h"
+#include "platform/base64.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -216,6 +218,96 @@ TEST_F(UserPatternStoreTest, apply_requests_and_raster_tiles) {
   EXPECT_FALSE(store->tileImage(outside, 4, 4));
   store->apply(outside, "fill");
   EXPECT_EQ(beeps, 1) << "a raster apply without a tile beeps";
+}
+
+TEST_F(UserPatternStoreTest, an_https_image_tile_is_fetched_off_the_main_thread_and_applied_to_its_window) {
+  // A red 2 × 2 PNG.
+  const std::string png = platform::base64_decode(
+      "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFElEQVR4nGP8z8Dwn4GBgYGJAQoAHxcCAk+Uzr4AAAAASUVORK5CYII=");
+  auto store = makeStore();
+  struct Answer {
+    long status;
+    std::string body;
+    bool transport_error;
+  } answer{200, png, false};
+  std::vector<platform::HttpRequest> asked;
+  std::vector<std::thread> threads;
+  store->http_start = [&](platform::HttpRequest request, std::function<void(platform::HttpResponse)> done) {
+    asked.push_back(request);
+    platform::HttpResponse response;
+    response.status = answer.status;
+    response.body = answer.body;
+    if (answer.transport_error) response.transport_error = "too large";
+    // The session answers on its own thread.
+    threads.emplace_back([done, response] { done(response); });
+  };
+  auto settle = [&] {
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+    platform::run_main_queue_for(std::chrono::milliseconds(5));
+  };
+  std::vector<Json> sent;
+  std::vector<std::string> tiles;
+  WexoPatternDocument vector;
+  vector.set_pattern_fill = [&](const Json& request) { sent.push_back(request); };
+  WexoPatternDocument raster;
+  raster.is_raster = true;
+  raster.fill_with_pattern_tile = [&](const WexoPatternDocument::TileRenderer& render, const std::string&, double w,
+                                      double h) {
+    tiles.push_back(render(std::int64_t(w), std::int64_t(h)).value_or(""));
+    return true;
+  };
+  std::optional<WexoPatternDocument> front = vector;
+  store->active_document = [&] { return front; };
+  const WexoUserPattern remote{"H", "Remote", "<image/>", "", 0, 0, 2, 2, {}, "https://tiles.example/red.png"};
+
+  store->apply(remote, "stroke");
+  front = raster;  // another window comes to the front while the picture is on its way
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].url, "https://tiles.example/red.png");
+  EXPECT_EQ(asked[0].max_response_bytes, kMaxRemoteTileBytes) << "the answer is bounded before it is read";
+  EXPECT_TRUE(sent.empty()) << "nothing is applied before the picture arrives";
+  settle();
+  ASSERT_EQ(sent.size(), 1u) << "the window it was asked for";
+  EXPECT_TRUE(tiles.empty());
+  EXPECT_EQ(sent[0]["tile"], "image");
+  EXPECT_EQ(sent[0]["target"], "stroke");
+  EXPECT_EQ(sent[0]["href"], "data:image/png;base64," + platform::base64_encode(png));
+
+  store->apply(remote, "fill");
+  settle();
+  ASSERT_EQ(tiles.size(), 1u);
+  ASSERT_EQ(tiles[0].size(), 16u);
+  EXPECT_EQ(tiles[0].substr(0, 4), std::string("\xff\x00\x00\xff", 4)) << "the raster tile holds the fetched pixels";
+
+  const struct {
+    const char* what;
+    Answer answer;
+  } refusals[] = {{"not found", {404, png, false}},
+                  {"not a picture", {200, "<html>no</html>", false}},
+                  {"over the size bound", {0, "", true}}};
+  for (const auto& refusal : refusals) {
+    answer = refusal.answer;
+    const int beeped = beeps;
+    store->apply(remote, "fill");
+    settle();
+    EXPECT_EQ(beeps, beeped + 1) << refusal.what;
+    EXPECT_EQ(tiles.size(), 1u) << refusal.what;
+  }
+  // Plain http is never fetched.
+  WexoUserPattern plain = remote;
+  plain.imageHref = "http://tiles.example/red.png";
+  const std::size_t before = asked.size();
+  store->apply(plain, "fill");
+  settle();
+  EXPECT_EQ(asked.size(), before);
+
+  // A store gone before the answer does nothing with it.
+  answer = {200, png, false};
+  store->apply(remote, "fill");
+  store.reset();
+  settle();
+  EXPECT_EQ(tiles.size(), 1u);
 }
 
 TEST_F(UserPatternStoreTest, define_pattern_roads_and_the_menu_item) {

@@ -57,6 +57,9 @@ const calls = [
   ["bq_export", { path: path.join(process.env.TMPDIR || "/tmp", "sdk export.png") }],
   ["bq_screenshot", { path: path.join(process.env.TMPDIR || "/tmp", "sdk shot.png") }],
   ["bq_place", { path: path.join(process.env.TMPDIR || "/tmp", "sdk export.png"), name: "Again" }],
+  ["bq_text", { text: "Hi" }],
+  ["bq_text", { text: "Hello", x: 2, y: 12, size: 9, color: " 00ff80 ", bold: true }],
+  ["bq_text", { action: "Edit", text: "Bye" }],
 ];
 
 (async () => {
@@ -79,7 +82,8 @@ const calls = [
     out.calls.push({
       tool: name, ok: answer.ok === true, step: answer.step || null, error: answer.error || null,
       history: answer.history ? answer.history.length : null, count: answer.count, mode: answer.mode || null,
-      source_closed: answer.source_closed,
+      source_closed: answer.source_closed, label: answer.undo_label || null, kind: answer.kind || null,
+      name: answer.name || null,
     });
   }
   await client.close();
