@@ -184,8 +184,10 @@
     set locked(v) {
       if (v) S.setAttr(this.handle, "data-wexo-locked", "true"); else S.removeAttr(this.handle, "data-wexo-locked");
       S.removeAttr(this.handle, "data-locked");
-      if (S.getAttr(this.handle, "insensitive") !== null) {
-        if (v) S.setAttr(this.handle, "insensitive", "true"); else S.removeAttr(this.handle, "insensitive");
+      // Inkscape locks a layer by sodipodi:insensitive, where the file declares it.
+      var inkscape = S.getAttr(this.handle, "groupmode") === "layer" && S.getAttr(SVG_NS_ROOT, "sodipodi") !== null;
+      if (S.getAttr(this.handle, "insensitive") !== null || (v && inkscape)) {
+        if (v) S.setAttr(this.handle, "sodipodi:insensitive", "true"); else S.removeAttr(this.handle, "insensitive");
       }
     },
     get opacity() { var o = S.getAttr(this.handle, "opacity"); return o === null ? 100 : num(Number(o) * 100); },
