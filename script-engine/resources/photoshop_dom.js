@@ -423,9 +423,28 @@
     threshold: adjust("threshold", function (level) { return { level: Math.round(finite(level, "threshold")) }; }),
     posterize: adjust("posterize", function (levels) { return { posterize_levels: Math.round(finite(levels, "posterize")) }; }),
     equalize: adjust("equalize"),
-    autoLevels: function () { refuse("ArtLayer", "autoLevels", "use Image > Auto Tone"); },
-    autoContrast: function () { refuse("ArtLayer", "autoContrast", "use Image > Auto Contrast"); }
+    autoLevels: function () { autoTone(this, false); },
+    autoContrast: function () { autoTone(this, true); }
   };
+  // The levels that stretch the layer's darkest and lightest 0.1 % to black
+  // and white: each colour plane on its own, or the luminosity for all.
+  function clipped(channel) {
+    var h = ask("bq_histogram", { source: "layer", channel: channel });
+    var bins = h.bins || [], cut = (h.pixels || 0) * 0.001, lo = 0, hi = 255, seen = 0;
+    while (lo < 255 && seen + (bins[lo] || 0) <= cut) seen += bins[lo++] || 0;
+    seen = 0;
+    while (hi > lo && seen + (bins[hi] || 0) <= cut) seen += bins[hi--] || 0;
+    return [lo, Math.round((lo + hi) / 2), hi, 0, 255, 100];
+  }
+  function autoTone(layer, together) {
+    var mode = info().mode;
+    if (mode !== "rgb" && mode !== "grayscale") refuse("ArtLayer", together ? "autoContrast" : "autoLevels", "RGB and Grayscale documents only");
+    activate(layer.id);
+    var still = [0, 128, 255, 0, 255, 100], bands;
+    if (together || mode === "grayscale") bands = clipped(mode === "rgb" ? -1 : 0).concat(still, still, still);
+    else bands = still.concat(clipped(0), clipped(1), clipped(2));
+    step("bq_adjust", { op: "levels", bands: bands });
+  }
   for (var f in FILTERS) ArtLayer.prototype[f] = FILTERS[f];
   for (var a in ADJUSTMENTS) ArtLayer.prototype[a] = ADJUSTMENTS[a];
 

@@ -147,6 +147,14 @@ struct RasterStandIn {
                                                  : json(nullptr);
       return r;
     }
+    if (tool == "bq_histogram") {
+      // Channel c spreads evenly over 20 + 10c … 200 + 10c, with one stray pixel at 0.
+      const int c = a.value("channel", -1) + 1;
+      std::vector<int> bins(256, 0);
+      for (int v = 20 + 10 * c; v <= 200 + 10 * c; ++v) bins[std::size_t(v)] = 1000;
+      bins[0] = 1;
+      return {{"ok", true}, {"bins", bins}, {"pixels", 181001}};
+    }
     if (tool == "bq_color" || tool == "bq_export" || tool == "bq_clipboard") {
       return {{"ok", true}, {"foreground", "#102030"}, {"background", "#ffffff"}};
     }
@@ -255,6 +263,18 @@ TEST_F(RasterModel, RequestsCarryTheArgumentsTheToolsRead) {
   ASSERT_EQ(exports.size(), 2u);
   EXPECT_EQ(exports[0], (json{{"path", "/photos/out.jpg"}, {"format", "jpg"}, {"overwrite", true}, {"quality", 67}}));
   EXPECT_EQ(exports[1], (json{{"path", "/photos/out.psd"}, {"format", "psd"}, {"overwrite", true}}));
+}
+
+TEST_F(RasterModel, AutoLevelsStretchEachPlaneAndAutoContrastTheLuminosity) {
+  JsxResult r = run("var l = app.activeDocument.layers[0]; l.autoLevels(); l.autoContrast();");
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::vector<json> levels = asked("bq_adjust");
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0]["bands"], (json{0, 128, 255, 0, 255, 100, 30, 120, 210, 0, 255, 100, 40, 130, 220, 0, 255, 100,
+                                      50, 140, 230, 0, 255, 100}));
+  EXPECT_EQ(levels[1]["bands"], (json{20, 110, 200, 0, 255, 100, 0, 128, 255, 0, 255, 100, 0, 128, 255, 0, 255, 100,
+                                      0, 128, 255, 0, 255, 100}));
+  EXPECT_EQ(host.cursor, 2u);
 }
 
 TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
