@@ -138,7 +138,25 @@
   function hex2(v) { var n = Math.round(clamp(v, 0, 255)); return (n < 16 ? "0" : "") + n.toString(16); }
   function SolidColor() {
     var c = this, r = 0, g = 0, b = 0;
-    function set(nr, ng, nb) { r = clamp(nr, 0, 255); g = clamp(ng, 0, 255); b = clamp(nb, 0, 255); }
+    // The components last written in a model other than RGB are kept as
+    // written: black has no hue, yet a hue set on it stays for the next.
+    var held = null;
+    function set(nr, ng, nb) { r = clamp(nr, 0, 255); g = clamp(ng, 0, 255); b = clamp(nb, 0, 255); held = null; }
+    function model(name, compute, apply, keys, what) {
+      var out = {};
+      keys.forEach(function (key, i) {
+        Object.defineProperty(out, key, {
+          get: function () { return Math.round(held && held.name === name ? held.v[i] : compute()[i]); },
+          set: function (v) {
+            var now = held && held.name === name ? held.v.slice() : compute();
+            now[i] = finite(v, what + "." + key);
+            apply(now);
+            held = { name: name, v: now };
+          }, enumerable: true
+        });
+      });
+      return out;
+    }
     this.typename = "SolidColor";
     this.rgb = {
       get red() { return Math.round(r); }, set red(v) { r = clamp(v, 0, 255); },
@@ -161,13 +179,7 @@
       var k = 1 - clamp(v[3], 0, 100) / 100;
       set(255 * (1 - clamp(v[0], 0, 100) / 100) * k, 255 * (1 - clamp(v[1], 0, 100) / 100) * k, 255 * (1 - clamp(v[2], 0, 100) / 100) * k);
     }
-    this.cmyk = {};
-    ["cyan", "magenta", "yellow", "black"].forEach(function (key, i) {
-      Object.defineProperty(c.cmyk, key, {
-        get: function () { return Math.round(cmyk()[i]); },
-        set: function (v) { var now = cmyk(); now[i] = finite(v, "cmyk." + key); setCmyk(now); }, enumerable: true
-      });
-    });
+    this.cmyk = model("cmyk", cmyk, setCmyk, ["cyan", "magenta", "yellow", "black"], "cmyk");
     function hsb() {
       var mx = Math.max(r, g, b), mn = Math.min(r, g, b), d = mx - mn, h = 0;
       if (d) h = mx === r ? ((g - b) / d + 6) % 6 : mx === g ? (b - r) / d + 2 : (r - g) / d + 4;
@@ -179,13 +191,7 @@
       var rows = [[br, t, p], [q, br, p], [p, br, t], [p, q, br], [t, p, br], [br, p, q]][i % 6];
       set(rows[0], rows[1], rows[2]);
     }
-    this.hsb = {};
-    ["hue", "saturation", "brightness"].forEach(function (key, i) {
-      Object.defineProperty(c.hsb, key, {
-        get: function () { return Math.round(hsb()[i]); },
-        set: function (v) { var now = hsb(); now[i] = finite(v, "hsb." + key); setHsb(now); }, enumerable: true
-      });
-    });
+    this.hsb = model("hsb", hsb, setHsb, ["hue", "saturation", "brightness"], "hsb");
     // CIE L*a*b* (D65) of sRGB.
     function lin(v) { v /= 255; return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); }
     function gam(v) { v = v <= 0.0031308 ? 12.92 * v : 1.055 * Math.pow(v, 1 / 2.4) - 0.055; return v * 255; }
@@ -202,13 +208,7 @@
       var X = inv(fx) * W[0], Y = inv(fy), Z = inv(fz) * W[2];
       set(gam(3.2406 * X - 1.5372 * Y - 0.4986 * Z), gam(-0.9689 * X + 1.8758 * Y + 0.0415 * Z), gam(0.0557 * X - 0.204 * Y + 1.057 * Z));
     }
-    this.lab = {};
-    ["l", "a", "b"].forEach(function (key, i) {
-      Object.defineProperty(c.lab, key, {
-        get: function () { return Math.round(lab()[i]); },
-        set: function (v) { var now = lab(); now[i] = finite(v, "lab." + key); setLab(now); }, enumerable: true
-      });
-    });
+    this.lab = model("lab", lab, setLab, ["l", "a", "b"], "lab");
     this.gray = {
       get gray() { return Math.round((1 - (0.299 * r + 0.587 * g + 0.114 * b) / 255) * 100); },
       set gray(v) { var n = 255 * (1 - clamp(v, 0, 100) / 100); set(n, n, n); }

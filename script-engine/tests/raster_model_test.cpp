@@ -321,6 +321,12 @@ TEST_F(RasterModel, ColoursConvertBetweenTheirModels) {
       "c.lab.l = 100; c.lab.a = 0; c.lab.b = 0; out.push(c.rgb.hexValue); out.join(' ')");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value, "67 33 0 40 210 67 60 42 0 -33 993333 000000 FFFFFF");
+  // Components set one by one from black keep the ones set before.
+  r = run("var c = new SolidColor(); c.hsb.hue = 210; c.hsb.saturation = 70; c.hsb.brightness = 80;"
+          "var k = new SolidColor(); k.cmyk.cyan = 100; k.cmyk.black = 0;"
+          "[c.rgb.hexValue, c.hsb.hue, k.rgb.hexValue].join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "3D85CC 210 00FFFF");
 }
 
 TEST_F(RasterModel, AWindowWithoutARasterDocumentKeepsTheVectorModel) {
