@@ -357,10 +357,11 @@
       set: function (c) { S.setAttr(this.handle, attribute, paintText(c)); }
     };
   }
-  // A gradient paint becomes a gradient definition of the document.
+  // A gradient paint becomes a gradient definition of the document; an
+  // agent's tool run draws it flat, as its tools tell the model.
   function paintText(c) {
     if (c === undefined || c === null || typeof c !== "object") throw new TypeError("a colour object is needed, not " + String(c));
-    if (c.typename === "GradientColor" && c.gradient && c.gradient.gradientStops._list.length >= 2) {
+    if (YS < 0 && c.typename === "GradientColor" && c.gradient && c.gradient.gradientStops._list.length >= 2) {
       var stops = c.gradient.gradientStops._list.map(function (s) {
         return { offset: num(s.rampPoint / 100), color: colorText(s.color), opacity: num(s.opacity / 100) };
       });
