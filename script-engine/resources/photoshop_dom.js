@@ -668,17 +668,8 @@
     try { info(); return true; } catch (e) { noRaster = true; return false; }
   }
   var documents = { typename: "Documents" };
-  documents.add = function (width, height, res, name, mode, fill) {
-    var r = res === undefined ? 72 : finite(res, "resolution");
-    var args = { width: Math.round(px(width === undefined ? 504 : width)), height: Math.round(px(height === undefined ? 360 : height)), dpi: r };
-    if (name !== undefined) args.name = String(name);
-    if (mode !== undefined) args.mode = String(mode).toLowerCase();
-    if (fill !== undefined) args.contents = fill === DocumentFill.BACKGROUNDCOLOR ? "background" : String(fill).toLowerCase();
-    documentsChanged = true;
-    ask("bq_new_document", args);
-    cached = null; noRaster = false;
-    return document;
-  };
+  // The window's tools work on the document the script was run on.
+  documents.add = function () { refuse("documents", "add", "a script works in the document it was run on; use File > New"); };
   documents.getByName = function (name) {
     if (isRaster() && info().name === String(name)) return document;
     throw new Error("No open document is named \u201c" + name + "\u201d.");
@@ -732,12 +723,7 @@
     Object.defineProperty(app, "activeDocument", { get: function () { return isRaster() ? document : vector; }, configurable: true });
     Object.defineProperty(app, "documents", { get: function () { return isRaster() || documentsChanged ? documents : [vector]; }, configurable: true });
     app.preferences = preferences;
-    app.open = function (file) {
-      documentsChanged = true;
-      ask("bq_open", { path: pathOf(file, "open") });
-      cached = null; noRaster = false;
-      return document;
-    };
+    app.open = function () { refuse("app", "open", "a script works in the document it was run on; use File > Open"); };
     Object.defineProperty(app, "foregroundColor", {
       get: function () { return foreground(false); },
       set: function (c) { ask("bq_color", { action: "set_foreground", color: hexOf(c, "foregroundColor") }); }

@@ -300,6 +300,9 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
        "TypeError: saveAs takes JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions or BMPSaveOptions"},
       {"new File('/etc/passwd').open('r')",
        "TypeError: File.open is not available in Korvi: scripts reach files only through the document's own commands"},
+      {"app.open(new File('/photos/other.jpg'))",
+       "TypeError: app.open is not available in Korvi: a script works in the document it was run on; use File > Open"},
+      {"app.documents.add(100, 100)", "TypeError: documents.add is not available in Korvi"},
       {"app.activeDocument.layers.getByName('Sky')", "Error: No layer is named \u201cSky\u201d."},
       {"var c = new SolidColor(); c.rgb.hexValue = 'red'", "TypeError: hexValue needs six hex digits, not red"},
   };
