@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "script_support.h"
@@ -126,6 +128,34 @@ TEST_F(VectorModel, AnAddedPathDrawsNothingUntilItHasPoints) {
   EXPECT_FALSE(r.committed);
 }
 
+TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
+  std::vector<nlohmann::json> asked;
+  set_file_host([&](const std::string& request) {
+    asked.push_back(nlohmann::json::parse(request));
+    return asked.back()["path"] == "/etc/x.png" ? std::string(R"({"ok":false,"error":"/etc is not a folder scripts may write to"})")
+                                                : std::string(R"({"ok":true})");
+  });
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run(
+      "var d = app.activeDocument; d.pathItems.rectangle(0, 0, 5, 5).name = 'new';"
+      "var o = new ExportOptionsPNG24(); o.horizontalScale = 200; o.transparency = false;"
+      "d.exportFile(new File('/tmp/out.png'), ExportType.PNG24, o); d.exportFile(new File('/tmp/out.svg'), ExportType.SVG);"
+      "d.saveAs(new File('/tmp/out.pdf'), new PDFSaveOptions()); d.saveAs(new File('/tmp/copy.svg'));"
+      "try { d.exportFile(new File('/etc/x.png')); } catch (e) { e.message }");
+  set_file_host({});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "exportFile: /etc is not a folder scripts may write to");
+  ASSERT_EQ(asked.size(), 5u);
+  const char* const formats[] = {"png", "svg", "pdf", "svg", "png"};
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(asked[i]["format"], formats[i]) << i;
+    EXPECT_NE(asked[i]["svg"].get<std::string>().find("id=\"new\""), std::string::npos) << "the run's own changes";
+  }
+  EXPECT_EQ(asked[0]["scale"], 2);
+  EXPECT_EQ(asked[0]["transparent"], false);
+  EXPECT_EQ(asked[3]["path"], "/tmp/copy.svg");
+}
+
 TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNameThem) {
   const struct {
     const char* script;
@@ -140,7 +170,9 @@ TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNam
       {"app.activeDocument.pathItems.add().setEntirePath([[0, 0], [1]])", "TypeError: setEntirePath needs [x, y], not 1"},
       {"app.activeDocument.pathItems.getByName('g')", "Error: No item is named \u201cg\u201d."},
       {"app.activeDocument.exportFile(new File('/tmp/x.png'), ExportType.PNG24)",
-       "TypeError: Document.exportFile is not available in Korvi: export from File > Export"},
+       "TypeError: Document.exportFile is not available in Korvi: this run writes no files"},
+      {"app.activeDocument.exportFile(new File('/tmp/x.gif'), ExportType.GIF)",
+       "TypeError: Document.exportFile is not available in Korvi: ExportType.GIF (PNG24, PNG8, SVG and PDF are written)"},
       {"app.documents.add()", "TypeError: documents.add is not available in Korvi: a script works in the document it was run on"},
       {"app.activeDocument.pathItems[0].fillColor = 'red'", "TypeError: a colour object is needed, not red"},
       {"app.activeDocument.pathItems.getByName('r').strokeWidth = -1", "RangeError: strokeWidth cannot be negative: -1"},

@@ -773,6 +773,19 @@
     return list;
   }
 
+  // Files go through the window, under the MCP server's path rules.
+  function writeFile(file, format, scale, transparent, member) {
+    if (typeof __Wexo_files === "undefined") refuse("Document", member, "this run writes no files");
+    var path = file && (file.fsName !== undefined ? file.fsName : file);
+    if (!path || typeof path !== "string") throw new TypeError(member + " needs a File, not " + String(file));
+    var reply;
+    try {
+      reply = JSON.parse(__Wexo_files.call(JSON.stringify({ path: path, format: format, scale: scale,
+        transparent: transparent, svg: S.serialize() })));
+    } catch (e) { reply = { ok: false, error: String(e && e.message || e) }; }
+    if (!reply || !reply.ok) throw new Error(member + ": " + (reply && reply.error || "the file was not written"));
+  }
+
   var document = {
     typename: "Document",
     pathItems: pathItems,
@@ -798,9 +811,20 @@
     get height() { return S.documentSize()[1]; },
     get name() { return "Untitled"; },
     toSVG: function () { return S.serialize(); },
-    exportFile: function () { refuse("Document", "exportFile", "export from File > Export"); },
-    save: function () { refuse("Document", "save", "save from File > Save"); },
-    saveAs: function () { refuse("Document", "saveAs", "save from File > Save As"); },
+    exportFile: function (file, type, options) {
+      var t = type === undefined ? ExportType.PNG24 : type;
+      var format = t === ExportType.PNG24 || t === ExportType.PNG8 ? "png" : t === ExportType.SVG ? "svg" : t === ExportType.PDF ? "pdf" : null;
+      if (!format) refuse("Document", "exportFile", "ExportType." + String(t) + " (PNG24, PNG8, SVG and PDF are written)");
+      var scale = options && options.horizontalScale !== undefined ? finite(options.horizontalScale, "horizontalScale") / 100 : 1;
+      if (!(scale > 0 && scale <= 100)) throw new RangeError("horizontalScale must lie above 0 and up to 10000, not " + scale * 100);
+      writeFile(file, format, scale, !options || options.transparency !== false, "exportFile");
+    },
+    // The document as SVG, or as PDF with PDFSaveOptions; the window keeps
+    // its own file.
+    saveAs: function (file, options) {
+      writeFile(file, options && options.typename === "PDFSaveOptions" ? "pdf" : "svg", 1, true, "saveAs");
+    },
+    save: function () { refuse("Document", "save", "save from File > Save, or write a copy with saveAs"); },
     close: function () { refuse("Document", "close", "close the window"); }
   };
 

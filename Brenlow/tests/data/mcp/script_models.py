@@ -1,9 +1,12 @@
 # Runs raster object-model scripts in `Korvi --mcp-stdio` against a running
 # Korvi, and prints one JSON line of what came back; the test judges it.
-# Usage: python3 script_models.py <Korvi executable> <private home>
+# Usage: python3 script_models.py <Korvi executable> <private home> [<svg>]
+# With an SVG, Korvi opens it and a vector script renames its layers and
+# exports it; without, a raster script builds and saves a document.
 import json, os, pathlib, subprocess, sys, time
 
 korvi, home = sys.argv[1], pathlib.Path(sys.argv[2])
+svg = sys.argv[3] if len(sys.argv) > 3 else None
 env = {"HOME": str(home), "XDG_DATA_HOME": str(home / "data"), "XDG_CONFIG_HOME": str(home / "config"),
        "XDG_CACHE_HOME": str(home / "cache"), "XDG_RUNTIME_DIR": str(home / "run"), "TMPDIR": str(home / "tmp"),
        "QT_QPA_PLATFORM": "offscreen", "PATH": "/usr/bin:/bin"}
@@ -14,7 +17,7 @@ for d in (home / "data", home / "config" / "Korvi", home / "tmp", home / "run", 
     d.mkdir(parents=True, exist_ok=True)
     os.chmod(d, 0o700)
 (home / "config" / "Korvi" / "defaults.json").write_text(json.dumps({"WexoMCPExternalControl": True}))
-app = subprocess.Popen([korvi], env=env, stdin=subprocess.DEVNULL, stdout=open(home / "app.log", "w"),
+app = subprocess.Popen([korvi] + ([svg] if svg else []), env=env, stdin=subprocess.DEVNULL, stdout=open(home / "app.log", "w"),
                        stderr=subprocess.STDOUT)
 out = {}
 try:
@@ -38,8 +41,24 @@ try:
         except ValueError:
             return {"text": text}
 
-    call("bq_new_document", {"width": 60, "height": 40, "name": "Three"})
     folder = str(home / "tmp")
+    if svg:
+        vector = """
+var d = app.activeDocument, L = d.layers;
+for (var i = 0; i < L.length; i++) L[i].name = 'Renamed ' + i;
+var p = d.pathItems.add(); p.setEntirePath([[10, -10], [60, -10], [60, -40]]); p.closed = true;
+var c = new RGBColor(); c.blue = 255; p.fillColor = c; p.filled = true; p.stroked = false;
+var o = new ExportOptionsPNG24(); o.horizontalScale = 200; o.transparency = false;
+d.exportFile(new File('DIR/out.png'), ExportType.PNG24, o);
+d.saveAs(new File('DIR/out.svg')); d.saveAs(new File('DIR/out.pdf'), new PDFSaveOptions());
+var refused = ''; try { d.exportFile(new File('/etc/korvi-out.png')); } catch (e) { refused = e.message; }
+L.length + ' ' + L[L.length - 1].name + ' | ' + refused
+""".replace("DIR", folder)
+        out["vector"] = call("run_script", {"code": vector})
+        stdio.stdin.close()
+        stdio.wait(20)
+        raise SystemExit(0)
+    call("bq_new_document", {"width": 60, "height": 40, "name": "Three"})
     script = """
 var d = app.activeDocument;
 var a = d.artLayers.add(); a.name = 'Red'; a.opacity = 50; a.blendMode = BlendMode.MULTIPLY;
@@ -65,4 +84,4 @@ d.saveAs(new File('DIR/three.jpg'), new JPEGSaveOptions());
 finally:
     app.kill()
     app.wait()
-print(json.dumps(out))
+    print(json.dumps(out))
