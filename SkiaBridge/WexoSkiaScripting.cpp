@@ -41,6 +41,8 @@ void WexoSkiaScripting::setAssetRootWithIllustratorDir(const std::string& dir, c
 
 void WexoSkiaScripting::setDivuzHost(DivuzHost host) { svgscene::set_divuz_host(std::move(host)); }
 
+void WexoSkiaScripting::setFileHost(DivuzHost host) { svgscene::set_file_host(std::move(host)); }
+
 void WexoSkiaScripting::setDialogPresenter(DialogPresenter presenter) { door().presenter = std::move(presenter); }
 
 void WexoSkiaScripting::ensureBundleAssets() {

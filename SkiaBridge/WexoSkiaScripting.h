@@ -40,6 +40,9 @@ class WexoSkiaScripting {
   static void setAssetRootWithIllustratorDir(const std::string& dir, const std::string& shimPath);
   // Installs the photo host for the run that follows; none clears it.
   static void setDivuzHost(DivuzHost host);
+  // Installs the file host (a vector script's exports) for the run that
+  // follows; none clears it.
+  static void setFileHost(DivuzHost host);
   // What shows a script's dialog on the main thread; none answers every
   // dialog as dismissed.
   static void setDialogPresenter(DialogPresenter presenter);

@@ -1,5 +1,5 @@
-// The host objects of a run: the logger, the dialog bridge and the photo
-// bridge. Their members block until the host answers.
+// The host objects of a run: the logger, the dialog bridge, the photo
+// bridge and the file bridge. Their members block until the host answers.
 
 #include <string>
 
@@ -9,6 +9,7 @@ namespace svgscene {
 
 const ScriptDialogHost& installed_dialog_host();
 const ScriptPhotoHost& installed_photo_host();
+const ScriptFileHost& installed_file_host();
 
 namespace {
 
@@ -60,9 +61,17 @@ JSValueRef photo_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, 
   return js_string(ctx, reply);
 }
 
+JSValueRef file_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[], JSValueRef*) {
+  const ScriptFileHost& host = installed_file_host();
+  if (!host) return js_string(ctx, "{\"ok\":false,\"error\":\"no host\"}");
+  std::string reply = host(arg_text(ctx, count, args, 0));
+  if (!valid_utf8(reply)) reply = "{\"ok\":false,\"error\":\"the host reply could not be decoded\"}";
+  return js_string(ctx, reply);
+}
+
 }  // namespace
 
-void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host, bool photo_host) {
+void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host, bool photo_host, bool file_host) {
   JSObjectRef logger = JSObjectMake(ctx, nullptr, nullptr);
   js_add_function(ctx, logger, "log", logger_log);
   js_set(ctx, global, "ace_wk_logger", logger);
@@ -77,6 +86,11 @@ void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host,
     JSObjectRef host = JSObjectMake(ctx, nullptr, nullptr);
     js_add_function(ctx, host, "call", photo_call);
     js_set(ctx, global, "__PS_host", host);
+  }
+  if (file_host) {
+    JSObjectRef host = JSObjectMake(ctx, nullptr, nullptr);
+    js_add_function(ctx, host, "call", file_call);
+    js_set(ctx, global, "__Wexo_files", host);
   }
 }
 

@@ -30,6 +30,7 @@ struct ScriptConfig {
   std::string photoshop_dom_path;
   ScriptDialogHost dialog_host;
   ScriptPhotoHost photo_host;
+  ScriptFileHost file_host;
   double time_limit = 30;
   double memory_limit = 1024;
 };
@@ -109,6 +110,7 @@ void set_script_asset_root(const std::string& illustrator_dir, const std::string
 void set_photoshop_dom_path(const std::string& path) { config().photoshop_dom_path = path; }
 void set_dialog_host(ScriptDialogHost host) { config().dialog_host = std::move(host); }
 void set_divuz_host(ScriptPhotoHost host) { config().photo_host = std::move(host); }
+void set_file_host(ScriptFileHost host) { config().file_host = std::move(host); }
 void set_script_time_limit(double seconds) { config().time_limit = seconds; }
 double script_time_limit() { return config().time_limit; }
 void set_script_memory_limit(double megabytes) { config().memory_limit = megabytes; }
@@ -116,6 +118,7 @@ double script_memory_limit() { return config().memory_limit; }
 
 const ScriptDialogHost& installed_dialog_host() { return config().dialog_host; }
 const ScriptPhotoHost& installed_photo_host() { return config().photo_host; }
+const ScriptFileHost& installed_file_host() { return config().file_host; }
 
 namespace {
 
@@ -247,7 +250,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSObjectRef scene_object = make_scene_object(ctx);
     js_set(ctx, global, "__scene", scene_object);
     const bool photo = !tool && static_cast<bool>(cfg.photo_host);
-    attach_host_objects(ctx, global, !tool && static_cast<bool>(cfg.dialog_host), photo);
+    attach_host_objects(ctx, global, !tool && static_cast<bool>(cfg.dialog_host), photo,
+                        !tool && static_cast<bool>(cfg.file_host));
 
     std::string load_error;
     const bool required = load_script_file(ctx, cfg.shim_path, load_error, sink) &&

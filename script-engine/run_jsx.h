@@ -49,6 +49,10 @@ struct DialogResponse {
 using ScriptLog = std::function<void(const std::string&)>;
 using ScriptDialogHost = std::function<DialogResponse(const DialogRequest&)>;
 using ScriptPhotoHost = std::function<std::string(const std::string&)>;
+// Writes the files a vector script exports or saves: the request is JSON
+// with "path", "format" ("png", "svg" or "pdf"), "svg" (the document's
+// text) and "scale"; the reply JSON with "ok" and, on refusal, "error".
+using ScriptFileHost = std::function<std::string(const std::string&)>;
 
 // What a caller knows beyond the scene: the document's folder, in which
 // relative image references resolve (none: they are not read), and the
@@ -66,8 +70,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
                   const std::string& current_layer, const std::string& step_label, const JsxRunPlace& place);
 
 // While it lives, the runs on its thread are an agent's tool runs: they run
-// unattended, so they get a time limit of their own and neither the dialog
-// host nor the photo host. It keeps what its last run left: whether the run
+// unattended, so they get a time limit of their own and none of the dialog,
+// photo and file hosts. It keeps what its last run left: whether the run
 // was stopped at that limit (and rolled back), and the selection when the
 // run set one. One scope at a time per thread.
 class ToolRunScope {
@@ -101,6 +105,8 @@ void set_script_asset_root(const std::string& illustrator_dir, const std::string
 void set_photoshop_dom_path(const std::string& path);
 void set_dialog_host(ScriptDialogHost host);
 void set_divuz_host(ScriptPhotoHost host);
+// Installed for the runs on a vector document; tool runs never get it.
+void set_file_host(ScriptFileHost host);
 // CPU seconds a run may take, its promise jobs included; 0 or less means
 // no limit.
 void set_script_time_limit(double seconds);

@@ -106,7 +106,7 @@ JSValueRef js_arg(JSContextRef ctx, std::size_t count, const JSValueRef argument
 // ---- the scene object "__scene", its members in the order of its table ----
 
 JSObjectRef make_scene_object(JSContextRef ctx);
-void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host, bool photo_host);
+void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host, bool photo_host, bool file_host);
 
 // Members defined beside their own topics.
 JSValueRef scene_bbox(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);

@@ -4,6 +4,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
+#include "Brenlow/models/mcp/mcp_script_files.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
@@ -41,6 +42,10 @@ std::string WexoDocManager::script_host_colour(bool background) const {
 
 nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohmann::json& args) {
   return mcp_tool_roads().dispatch(tool, args);
+}
+
+std::string WexoDocManager::script_file_request(const std::string& request) {
+  return mcp_script_file_reply(document_folder(), request);
 }
 
 }  // namespace brenlow

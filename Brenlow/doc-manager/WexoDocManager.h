@@ -302,6 +302,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   std::string document_folder() const override;
   std::string script_host_colour(bool background) const override;
   nlohmann::json raster_tool(const std::string& tool, const nlohmann::json& args) override;
+  std::string script_file_request(const std::string& request) override;
 
   // ---- Tools ----
 

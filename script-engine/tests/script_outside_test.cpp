@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <sstream>
@@ -158,6 +159,50 @@ TEST(ScriptOutside, FontListIsFcList) {
   std::sort(theirs.begin(), theirs.end(), by_family_name);
   EXPECT_FALSE(ours.empty());
   EXPECT_EQ(ours, theirs);
+}
+
+// A script renames, hides and locks Inkscape's layers and draws a path by
+// its points: Inkscape reads the file back with those layers, and both
+// renderers leave the hidden layer out.
+TEST(ScriptOutside, InkscapeReadsTheLayersAScriptRenamedHidAndLocked) {
+  if (!korvi::testing::program_on_path("rsvg-convert") || !korvi::testing::program_on_path("inkscape")) {
+    GTEST_SKIP() << "rsvg-convert or inkscape is not installed";
+  }
+  use_source_assets();
+  ScriptScene doc(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+      " xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" width=\"100\" height=\"50\">"
+      "<g inkscape:groupmode=\"layer\" id=\"l1\" inkscape:label=\"One\"/>"
+      "<g inkscape:groupmode=\"layer\" id=\"l2\" inkscape:label=\"Two\" style=\"display:inline\">"
+      "<rect x=\"50\" y=\"0\" width=\"50\" height=\"50\" fill=\"#00ff00\"/></g></svg>");
+  JsxResult r = doc.run(
+      "var L = app.activeDocument.layers; L[0].name = 'Drawn'; L[1].name = 'Hidden'; L[1].visible = false;"
+      "L[0].locked = true; var p = L[0].pathItems.add(); p.setEntirePath([[0, 0], [50, 0], [50, -50], [0, -50]]);"
+      "p.closed = true; p.filled = true; var c = new RGBColor(); c.red = 255; p.fillColor = c; p.stroked = false;");
+  ASSERT_TRUE(r.ok) << r.error;
+  korvi::testing::TempDir dir;
+  std::ofstream(dir / "layers.svg") << doc.scene->to_xml();
+  const std::vector<std::string> env = {"HOME=" + dir.path().string(), "PATH=/usr/bin:/bin"};
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"inkscape", "--export-type=svg", "--export-filename=" + (dir / "back.svg").string(),
+                                           (dir / "layers.svg").string()}, env, &error)) << error;
+  std::ifstream in(dir / "back.svg");
+  const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* text : {"inkscape:label=\"Drawn\"", "inkscape:label=\"Hidden\"", "sodipodi:insensitive=\"true\"",
+                           "display:none", "d=\"M0 0 L50 0 L50 50 L0 50 Z\""}) {
+    EXPECT_NE(back.find(text), std::string::npos) << text << "\n" << back;
+  }
+  ASSERT_TRUE(korvi::testing::run_program({"inkscape", "--export-type=png", "--export-filename=" + (dir / "ink.png").string(),
+                                           (dir / "layers.svg").string()}, env, &error)) << error;
+  ASSERT_TRUE(korvi::testing::run_program(
+      {"rsvg-convert", "-o", (dir / "rsvg.png").string(), (dir / "layers.svg").string()}, {}, &error)) << error;
+  for (const char* png : {"ink.png", "rsvg.png"}) {
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> px = read_png((dir / png).string(), &w, &h);
+    ASSERT_EQ(w, 100) << png;
+    EXPECT_EQ(px[std::size_t(25 * w + 25)], 0xFFFF0000u) << png << ": the drawn path";
+    EXPECT_EQ(px[std::size_t(25 * w + 75)] >> 24, 0u) << png << ": the hidden layer";
+  }
 }
 
 }  // namespace

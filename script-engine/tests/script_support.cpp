@@ -18,6 +18,7 @@ void use_source_assets() {
   set_script_memory_limit(1024);
   set_dialog_host({});
   set_divuz_host({});
+  set_file_host({});
 }
 
 ScriptScene::ScriptScene(const std::string& svg) : scene(std::make_unique<Scene>(parse_svg(svg))) {}

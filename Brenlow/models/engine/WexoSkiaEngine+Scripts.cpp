@@ -76,8 +76,17 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
     return from_bridge(*r);
   }
   if (recoverMasterIfMissing()) {
+    if (controller) {
+      std::weak_ptr<WexoDocManagerProtocol> weak = controller;
+      skiabridge::WexoSkiaScripting::setFileHost([weak](const std::string& request) {
+        std::shared_ptr<WexoDocManagerProtocol> window = weak.lock();
+        return window ? window->script_file_request(request)
+                      : std::string(R"({"ok":false,"error":"the document is no longer open"})");
+      });
+    }
     std::optional<skiabridge::WexoSkiaScriptResult> r = skiabridge::WexoSkiaScripting::runJSXOnMaster(
         script, native_model.get(), native_model->masterSelectionNids(), label, {}, folder);
+    skiabridge::WexoSkiaScripting::setFileHost({});
     if (r) {
       log_outcome(*r, false);
       if (r->committed) mirrorMasterToPageAsync();

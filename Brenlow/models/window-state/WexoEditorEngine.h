@@ -156,6 +156,11 @@ class WexoDocManagerProtocol {
   virtual nlohmann::json raster_tool(const std::string& /*tool*/, const nlohmann::json& /*args*/) {
     return {{"ok", false}, {"error", "this window holds no raster document."}};
   }
+  // A vector script's file write (exportFile, saveAs), answered as JSON; a
+  // window that writes none for scripts refuses.
+  virtual std::string script_file_request(const std::string& /*request*/) {
+    return R"({"ok":false,"error":"this window writes no files for scripts."})";
+  }
   // The window's colour picker; a window that cannot show one ignores it.
   virtual void present_color_picker(WexoColorPickRequest /*request*/) {}
   // The window holds a raster document (its paints are the foreground and

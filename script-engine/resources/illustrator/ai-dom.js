@@ -20,6 +20,7 @@
     var n = Math.max(0, Math.min(255, Math.round(Number(v) || 0)));
     return (n < 16 ? "0" : "") + n.toString(16);
   }
+  function clamp01(v) { var n = Number(v) || 0; return n < 0 ? 0 : n > 1 ? 1 : n; }
   // A gradient or pattern paint is drawn flat here: its first stop's colour,
   // or the pattern's tile colour.
   function colorText(c) {
@@ -27,6 +28,13 @@
     if (c.typename === "RGBColor") {
       return c._css !== undefined ? c._css : "#" + hex2(c.red) + hex2(c.green) + hex2(c.blue);
     }
+    if (c.typename === "CMYKColor") {
+      var k = 1 - clamp01(c.black / 100);
+      return "#" + hex2(255 * (1 - clamp01(c.cyan / 100)) * k) + hex2(255 * (1 - clamp01(c.magenta / 100)) * k) +
+        hex2(255 * (1 - clamp01(c.yellow / 100)) * k);
+    }
+    if (c.typename === "GrayColor") { var g = hex2(255 * (1 - clamp01(c.gray / 100))); return "#" + g + g + g; }
+    if (c.typename === "SpotColor") return colorText(c.spot && c.spot.color);
     if (c.typename === "GradientColor") {
       var stops = c.gradient && c.gradient.gradientStops ? c.gradient.gradientStops._list : [];
       return stops.length ? colorText(stops[0].color) : "none";
@@ -104,11 +112,136 @@
     S.setAttr(handle, "transform", (text + " " + t).trim());
   }
 
+  // A member this model offers by name but Korvi cannot carry out.
+  function refuse(owner, member, why) {
+    throw new TypeError(owner + "." + member + " is not available in Korvi" + (why ? ": " + why : ""));
+  }
+  function finite(value, what) {
+    var n = Number(value);
+    if (!isFinite(n)) throw new TypeError(what + " must be a number, not " + String(value));
+    return n;
+  }
+
+  var LAYER_NOT_DRAWN = { title: 1, desc: 1, metadata: 1 };
+  // Layers bottom first: the editor's titled groups and Inkscape's layers
+  // below the root.
+  function layerHandles() {
+    var out = S.layers().map(function (l) { return l.handle; });
+    S.children(SVG_NS_ROOT).forEach(function (h) {
+      if (S.tag(h) === "g" && S.getAttr(h, "groupmode") === "layer" && out.indexOf(h) < 0) out.push(h);
+    });
+    return out;
+  }
+  function titleOf(h) {
+    var kids = S.children(h);
+    for (var i = 0; i < kids.length; i++) if (S.tag(kids[i]) === "title") return kids[i];
+    return 0;
+  }
+  function hiddenByStyle(h) { return /(^|;)\s*display\s*:\s*none/.test(S.getAttr(h, "style") || ""); }
+  function setStyleDisplay(h, shown) {
+    var style = S.getAttr(h, "style");
+    if (style !== null && /(^|;)\s*display\s*:/.test(style)) {
+      S.setAttr(h, "style", style.replace(/(^|;)(\s*display\s*:\s*)[^;]*/, "$1$2" + (shown ? "inline" : "none")));
+    }
+  }
+
+  function Layer(handle) { this.handle = handle; }
+  Layer.prototype = {
+    typename: "Layer",
+    get name() {
+      var t = titleOf(this.handle);
+      if (t) return S.getText(t);
+      return S.getAttr(this.handle, "label") || S.getAttr(this.handle, "id") || "";
+    },
+    set name(v) {
+      var text = String(v === undefined || v === null ? "" : v);
+      if (!text) throw new Error("A layer needs a name.");
+      var self = this.handle;
+      layerHandles().forEach(function (h) {
+        if (h !== self && new Layer(h).name === text) throw new Error("Another layer is named \u201c" + text + "\u201d.");
+      });
+      var t = titleOf(self);
+      if (t) {
+        S.setText(t, text);
+      } else if (S.getAttr(self, "groupmode") !== "layer") {
+        t = S.create("title");
+        S.setText(t, text);
+        S.insertBefore(self, t, S.firstChild(self));
+      }
+      // Inkscape names its layers by their label.
+      if (S.getAttr(self, "label") !== null || S.getAttr(self, "groupmode") === "layer") S.setAttr(self, "inkscape:label", text);
+      generation++;
+    },
+    get visible() { return S.getAttr(this.handle, "display") !== "none" && !hiddenByStyle(this.handle); },
+    set visible(v) {
+      if (v) S.removeAttr(this.handle, "display"); else S.setAttr(this.handle, "display", "none");
+      setStyleDisplay(this.handle, !!v);
+    },
+    get locked() {
+      return S.getAttr(this.handle, "data-wexo-locked") === "true" || S.getAttr(this.handle, "data-locked") === "true" ||
+        S.getAttr(this.handle, "insensitive") === "true";
+    },
+    set locked(v) {
+      if (v) S.setAttr(this.handle, "data-wexo-locked", "true"); else S.removeAttr(this.handle, "data-wexo-locked");
+      S.removeAttr(this.handle, "data-locked");
+      // Inkscape locks a layer by sodipodi:insensitive, where the file declares it.
+      var inkscape = S.getAttr(this.handle, "groupmode") === "layer" && S.getAttr(SVG_NS_ROOT, "sodipodi") !== null;
+      if (S.getAttr(this.handle, "insensitive") !== null || (v && inkscape)) {
+        if (v) S.setAttr(this.handle, "sodipodi:insensitive", "true"); else S.removeAttr(this.handle, "insensitive");
+      }
+    },
+    get opacity() { var o = S.getAttr(this.handle, "opacity"); return o === null ? 100 : num(Number(o) * 100); },
+    set opacity(v) {
+      var n = finite(v, "Layer.opacity");
+      if (n < 0 || n > 100) throw new RangeError("Layer.opacity must lie between 0 and 100, not " + n);
+      S.setAttr(this.handle, "opacity", String(num(n / 100)));
+    },
+    get pageItems() { return S.children(this.handle).filter(function (h) { return !LAYER_NOT_DRAWN[S.tag(h)]; }).map(wrap); },
+    get pathItems() {
+      var list = within(this.handle, PATH_TAGS).map(function (h) { return new PathItem(h); });
+      var make = pathItemsOf(this.handle);
+      for (var k in make) list[k] = make[k];
+      return list;
+    },
+    get textFrames() { return within(this.handle, "text").map(function (h) { return new TextFrame(h); }); },
+    get groupItems() { return within(this.handle, "g").map(function (h) { return new GroupItem(h); }); },
+    remove: function () {
+      if (layerHandles().length < 2) throw new Error("The last layer cannot be removed.");
+      generation++;
+      S.remove(0, this.handle);
+    },
+    zOrder: function (how) { zOrder(this.handle, how); },
+    get parent() { return document; }
+  };
+  function within(h, tags) { return S.descendants(h, tags); }
+
+  // AI counts from the front; SVG draws later siblings in front.
+  function zOrder(h, how) {
+    var parent = S.parent(h);
+    if (!parent) return;
+    generation++;
+    if (how === ZOrderMethod.BRINGTOFRONT) S.append(parent, h);
+    else if (how === ZOrderMethod.SENDTOBACK) {
+      var first = S.firstChild(parent);
+      while (first && LAYER_NOT_DRAWN[S.tag(first)]) first = S.nextSibling(first);
+      if (first !== h) S.insertBefore(parent, h, first);
+    }
+    else if (how === ZOrderMethod.BRINGFORWARD) {
+      var next = S.nextSibling(h);
+      if (next) { var after = S.nextSibling(next); if (after) S.insertBefore(parent, h, after); else S.append(parent, h); }
+    } else if (how === ZOrderMethod.SENDBACKWARD) {
+      var prev = S.prevSibling(h);
+      if (prev) S.insertBefore(parent, h, prev);
+    } else throw new TypeError("zOrder needs a ZOrderMethod, not " + String(how));
+  }
+
   function wrap(handle) {
     if (!handle) return null;
     var tag = S.tag(handle);
     if (tag === "text") return new TextFrame(handle);
     if (tag === "g") return new GroupItem(handle);
+    if (tag === "image") return new PlacedItem(handle);
+    if (tag === "use") return new SymbolItem(handle);
     return new PathItem(handle);
   }
 
@@ -124,22 +257,58 @@
       var b = S.worldBox(this.handle);
       return [num(b[0]), num(YS * b[1]), num(b[2]), num(YS * b[3])];
     },
+    // The bounds grown by half the stroke where the item is stroked.
+    get visibleBounds() {
+      var g = this.geometricBounds, w = 0;
+      var s = S.getAttr(this.handle, "stroke");
+      if (s !== null && s !== "none") { var sw = S.getAttr(this.handle, "stroke-width"); w = (sw === null ? 1 : Number(sw) || 0) / 2; }
+      return [num(g[0] - w), num(g[1] - YS * w), num(g[2] + w), num(g[3] + YS * w)];
+    },
+    get position() { var g = this.geometricBounds; return [g[0], g[1]]; },
+    set position(p) {
+      if (!p || p.length < 2) throw new TypeError("position needs [left, top], not " + String(p));
+      var g = this.geometricBounds;
+      this.translate(finite(p[0], "position[0]") - g[0], finite(p[1], "position[1]") - g[1]);
+    },
     get left() { return S.bbox(this.handle)[0]; },
     get top() { return -S.bbox(this.handle)[1]; },
     get width() { return S.bbox(this.handle)[2]; },
     get height() { return S.bbox(this.handle)[3]; },
     get opacity() { var o = S.getAttr(this.handle, "opacity"); return o === null ? 100 : Number(o) * 100; },
-    set opacity(v) { S.setAttr(this.handle, "opacity", String(num(Number(v) / 100))); },
+    set opacity(v) {
+      var n = finite(v, "opacity");
+      if (n < 0 || n > 100) throw new RangeError("opacity must lie between 0 and 100, not " + n);
+      S.setAttr(this.handle, "opacity", String(num(n / 100)));
+    },
+    get hidden() { return S.getAttr(this.handle, "display") === "none"; },
+    set hidden(v) { if (v) S.setAttr(this.handle, "display", "none"); else S.removeAttr(this.handle, "display"); },
+    get selected() { return S.selection().indexOf(this.handle) >= 0; },
+    set selected(v) {
+      var h = this.handle, chosen = S.selection().filter(function (x) { return x !== h; });
+      if (v) chosen.push(h);
+      S.setSelection(chosen);
+    },
+    get layer() {
+      var layers = layerHandles();
+      for (var up = S.parent(this.handle); up; up = S.parent(up)) if (layers.indexOf(up) >= 0) return new Layer(up);
+      return null;
+    },
+    get parent() {
+      var p = S.parent(this.handle);
+      if (p === SVG_NS_ROOT) return document;
+      return layerHandles().indexOf(p) >= 0 ? new Layer(p) : wrap(p);
+    },
     translate: function (dx, dy) {
       var t = S.getAttr(this.handle, "transform") || "";
-      S.setAttr(this.handle, "transform", ("translate(" + num(dx || 0) + " " + num(YS * (dy || 0)) + ") " + t).trim());
+      S.setAttr(this.handle, "transform", ("translate(" + num(finite(dx || 0, "translate")) + " " +
+        num(YS * finite(dy || 0, "translate")) + ") " + t).trim());
       generation++;
     },
     // Percentages about the centre of the item as drawn.
     resize: function (scaleX, scaleY) {
       var b = S.worldBox(this.handle);
       var c = parentPoint(this.handle, (b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
-      var sx = Number(scaleX) / 100, sy = Number(scaleY === undefined ? scaleX : scaleY) / 100;
+      var sx = finite(scaleX, "resize") / 100, sy = finite(scaleY === undefined ? scaleX : scaleY, "resize") / 100;
       prependTransform(this.handle, "translate(" + num(c[0]) + " " + num(c[1]) + ") scale(" + num(sx) + " " +
         num(sy) + ") translate(" + num(-c[0]) + " " + num(-c[1]) + ")");
       generation++;
@@ -147,77 +316,326 @@
     rotate: function (angle) {
       var b = S.bbox(this.handle);
       var t = S.getAttr(this.handle, "transform") || "";
-      S.setAttr(this.handle, "transform", ("rotate(" + num(-angle) + " " + num(b[0] + b[2] / 2) + " " +
+      S.setAttr(this.handle, "transform", ("rotate(" + num(-finite(angle, "rotate")) + " " + num(b[0] + b[2] / 2) + " " +
         num(b[1] + b[3] / 2) + ") " + t).trim());
     },
-    duplicate: function () {
+    duplicate: function (relative, placement) {
       generation++;
       var copy = S.clone(this.handle, true);
-      S.removeAttr(copy, "id");
+      S.setAttr(copy, "id", S.nextId());
       S.append(S.parent(this.handle) || container(), copy);
-      return wrap(copy);
+      var item = wrap(copy);
+      if (relative !== undefined) item.move(relative, placement);
+      return item;
     },
+    // Into or beside another item or layer, as AI places: the beginning of
+    // a container is its front.
+    move: function (relative, placement) {
+      if (!relative || !relative.handle) throw new TypeError("move needs a layer, group or item to move to");
+      var r = relative.handle, p = S.parent(r);
+      generation++;
+      if (placement === undefined || placement === ElementPlacement.PLACEATBEGINNING || placement === ElementPlacement.INSIDE) {
+        S.append(r, this.handle);
+      } else if (placement === ElementPlacement.PLACEATEND) {
+        var first = S.firstChild(r);
+        while (first && LAYER_NOT_DRAWN[S.tag(first)]) first = S.nextSibling(first);
+        S.insertBefore(r, this.handle, first);
+      } else if (placement === ElementPlacement.PLACEBEFORE) {
+        var next = S.nextSibling(r);
+        if (next) S.insertBefore(p, this.handle, next); else S.append(p, this.handle);
+      } else if (placement === ElementPlacement.PLACEAFTER) {
+        S.insertBefore(p, this.handle, r);
+      } else throw new TypeError("move needs an ElementPlacement, not " + String(placement));
+      return this;
+    },
+    zOrder: function (how) { zOrder(this.handle, how); },
     remove: function () { generation++; S.remove(0, this.handle); }
   };
   function paintProperty(attribute) {
     return {
       get: function () { return parseColor(S.getAttr(this.handle, attribute)); },
-      set: function (c) { S.setAttr(this.handle, attribute, colorText(c)); }
+      set: function (c) { S.setAttr(this.handle, attribute, paintText(c)); }
     };
   }
+  // A gradient paint becomes a gradient definition of the document; an
+  // agent's tool run draws it flat, as its tools tell the model.
+  function paintText(c) {
+    if (c === undefined || c === null || typeof c !== "object") throw new TypeError("a colour object is needed, not " + String(c));
+    if (YS < 0 && c.typename === "GradientColor" && c.gradient && c.gradient.gradientStops._list.length >= 2) {
+      var stops = c.gradient.gradientStops._list.map(function (s) {
+        return { offset: num(s.rampPoint / 100), color: colorText(s.color), opacity: num(s.opacity / 100) };
+      });
+      var id = S.gradientDef(JSON.stringify({ type: c.gradient.type === "radial" ? "radial" : "linear", angle: c.angle || 0, stops: stops }));
+      if (id) return "url(#" + id + ")";
+    }
+    return colorText(c);
+  }
+
+  // The points of a path written with absolute M, L, C and Z, as this
+  // model writes them; null for other drawing commands.
+  function readPoints(d) {
+    var tokens = String(d || "").match(/[MLCZmlcz]|-?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?/gi) || [];
+    if (/[^MLCZmlcz\d\s,.eE+-]/.test(String(d || ""))) return null;
+    var points = [], closed = false, i = 0, cmd = "";
+    function n() { return Number(tokens[i++]); }
+    while (i < tokens.length) {
+      if (/^[A-Za-z]$/.test(tokens[i])) cmd = tokens[i++];
+      if (cmd === "m" || cmd === "l" || cmd === "c") return null;
+      if (cmd === "Z" || cmd === "z") { closed = true; continue; }
+      if (cmd === "M" || cmd === "L") {
+        if (cmd === "M" && points.length) return null;  // a second subpath
+        var x = n(), y = n();
+        points.push({ a: [x, y], l: [x, y], r: [x, y] });
+        if (cmd === "M") cmd = "L";
+      } else if (cmd === "C") {
+        var c1 = [n(), n()], c2 = [n(), n()], e = [n(), n()];
+        if (!points.length) return null;
+        points[points.length - 1].r = c1;
+        points.push({ a: e, l: c2, r: e.slice() });
+      } else return null;
+    }
+    // A closing curve back onto the first anchor folds into it.
+    if (closed && points.length > 1) {
+      var f = points[0], z = points[points.length - 1];
+      if (z.a[0] === f.a[0] && z.a[1] === f.a[1]) { f.l = z.l; points.pop(); }
+    }
+    return { points: points, closed: closed };
+  }
+  function same(p, q) { return p[0] === q[0] && p[1] === q[1]; }
+  function writePoints(points, closed) {
+    if (!points.length) return "";
+    var d = "M" + num(points[0].a[0]) + " " + num(points[0].a[1]);
+    function seg(p, q) {
+      if (same(p.r, p.a) && same(q.l, q.a)) return " L" + num(q.a[0]) + " " + num(q.a[1]);
+      return " C" + [p.r[0], p.r[1], q.l[0], q.l[1], q.a[0], q.a[1]].map(num).join(" ");
+    }
+    for (var i = 1; i < points.length; i++) d += seg(points[i - 1], points[i]);
+    if (closed && points.length > 1) {
+      var last = points[points.length - 1], first = points[0];
+      if (!(same(last.r, last.a) && same(first.l, first.a))) d += seg(last, first);
+      d += " Z";
+    }
+    return d;
+  }
+  // A rect's corners as points, to be rewritten as a path when changed.
+  function pathState(h) {
+    var tag = S.tag(h);
+    if (tag === "rect" && !S.getAttr(h, "rx") && !S.getAttr(h, "ry")) {
+      var x = Number(S.getAttr(h, "x")) || 0, y = Number(S.getAttr(h, "y")) || 0;
+      var w = Number(S.getAttr(h, "width")) || 0, ht = Number(S.getAttr(h, "height")) || 0;
+      var c = [[x, y], [x + w, y], [x + w, y + ht], [x, y + ht]];
+      return { points: c.map(function (p) { return { a: p, l: p.slice(), r: p.slice() }; }), closed: true };
+    }
+    if (tag !== "path") return null;
+    return readPoints(S.getAttr(h, "d"));
+  }
+  function docPoint(p) { return [num(p[0]), num(YS * p[1])]; }
+  function svgPoint(p, what) {
+    if (!p || p.length < 2) throw new TypeError(what + " needs [x, y], not " + String(p));
+    return [finite(p[0], what), YS * finite(p[1], what)];
+  }
+
+  function PathPoint(item, index) { this._item = item; this._i = index; }
+  function pointField(key) {
+    return {
+      get: function () { return docPoint(this._item._state().points[this._i][key]); },
+      set: function (v) {
+        var st = this._item._state(), p = st.points[this._i], moved = svgPoint(v, "PathPoint");
+        if (key === "a") {
+          // The handles travel with their anchor.
+          var dx = moved[0] - p.a[0], dy = moved[1] - p.a[1];
+          p.l = [p.l[0] + dx, p.l[1] + dy]; p.r = [p.r[0] + dx, p.r[1] + dy];
+        }
+        p[key] = moved;
+        this._item._write(st);
+      }
+    };
+  }
+  Object.defineProperties(PathPoint.prototype, {
+    typename: { value: "PathPoint" },
+    anchor: pointField("a"),
+    leftDirection: pointField("l"),
+    rightDirection: pointField("r"),
+    pointType: { get: function () {
+      var p = this._item._state().points[this._i];
+      return same(p.l, p.a) && same(p.r, p.a) ? PointType.CORNER : PointType.SMOOTH;
+    }, set: function () {} },
+    remove: { value: function () { var st = this._item._state(); st.points.splice(this._i, 1); this._item._write(st); } }
+  });
 
   function PathItem(handle) { PageItem.call(this, handle); }
   PathItem.prototype = Object.create(PageItem.prototype, {
     typename: { get: function () { return "PathItem"; } },
     fillColor: {
       get: function () { return parseColor(S.getAttr(this.handle, "fill")); },
-      set: function (c) { S.setAttr(this.handle, "fill", colorText(c)); }
+      set: function (c) { S.setAttr(this.handle, "fill", paintText(c)); }
     },
     strokeColor: {
       get: function () { return parseColor(S.getAttr(this.handle, "stroke")); },
-      set: function (c) { S.setAttr(this.handle, "stroke", colorText(c)); }
+      set: function (c) {
+        S.setAttr(this.handle, "stroke", paintText(c));
+      }
     },
     filled: {
-      get: function () { return S.getAttr(this.handle, "fill") !== "none"; },
-      set: function (v) { if (!v) S.setAttr(this.handle, "fill", "none"); }
+      get: function () { var f = S.getAttr(this.handle, "fill"); return f !== "none"; },
+      set: function (v) {
+        if (!v) S.setAttr(this.handle, "fill", "none");
+        else if (S.getAttr(this.handle, "fill") === "none") S.setAttr(this.handle, "fill", "#000000");
+      }
     },
     stroked: {
       get: function () { var s = S.getAttr(this.handle, "stroke"); return s !== null && s !== "none"; },
-      set: function (v) { if (!v) S.setAttr(this.handle, "stroke", "none"); }
+      set: function (v) {
+        var s = S.getAttr(this.handle, "stroke");
+        if (!v) S.setAttr(this.handle, "stroke", "none");
+        else if (s === null || s === "none") S.setAttr(this.handle, "stroke", "#000000");
+      }
     },
     strokeWidth: {
       get: function () { var w = S.getAttr(this.handle, "stroke-width"); return w === null ? 1 : Number(w); },
-      set: function (v) { S.setAttr(this.handle, "stroke-width", String(num(v))); }
-    }
+      set: function (v) {
+        var n = finite(v, "strokeWidth");
+        if (n < 0) throw new RangeError("strokeWidth cannot be negative: " + n);
+        S.setAttr(this.handle, "stroke-width", String(num(n)));
+      }
+    },
+    closed: {
+      get: function () { var st = pathState(this.handle); return st ? st.closed : S.tag(this.handle) !== "line" && S.tag(this.handle) !== "polyline"; },
+      set: function (v) { var st = this._state(); st.closed = !!v; this._write(st); }
+    },
+    area: { get: function () {
+      var st = pathState(this.handle);
+      if (!st) refuse("PathItem", "area", "only for paths of straight and curved segments");
+      var s = 0, p = st.points;
+      for (var i = 0; i < p.length; i++) { var q = p[(i + 1) % p.length]; s += p[i].a[0] * q.a[1] - q.a[0] * p[i].a[1]; }
+      return num(-YS * s / 2);
+    } },
+    _state: { value: function () {
+      var st = pathState(this.handle);
+      if (!st) refuse("PathItem", "pathPoints", "this " + S.tag(this.handle) + " is not drawn with M, L, C and Z");
+      return st;
+    } },
+    _write: { value: function (st) {
+      var h = this.handle;
+      if (S.tag(h) !== "path") {
+        // A rect whose corners were changed becomes the path it now is.
+        var path = S.create("path");
+        var keep = ["id", "fill", "stroke", "stroke-width", "opacity", "transform", "style", "class"];
+        keep.forEach(function (k) { var v = S.getAttr(h, k); if (v !== null) S.setAttr(path, k, v); });
+        S.insertBefore(S.parent(h), path, h);
+        S.remove(0, h);
+        this.handle = h = path;
+      }
+      S.setAttr(h, "d", writePoints(st.points, st.closed));
+      // A path made by add() is placed once it has points.
+      if (!S.parent(h) && st.points.length) S.append(this._into || container(), h);
+      generation++;
+    } },
+    setEntirePath: { value: function (list) {
+      if (!list || typeof list.length !== "number") throw new TypeError("setEntirePath needs an array of [x, y] points");
+      if (list.length > 1000000) throw new RangeError("setEntirePath takes at most 1000000 points");
+      var points = [];
+      for (var i = 0; i < list.length; i++) { var p = svgPoint(list[i], "setEntirePath"); points.push({ a: p, l: p.slice(), r: p.slice() }); }
+      var st = S.tag(this.handle) === "path" ? (readPoints(S.getAttr(this.handle, "d")) || { closed: false }) : { closed: false };
+      this._write({ points: points, closed: st.closed });
+    } },
+    pathPoints: { get: function () {
+      var item = this, st = pathState(this.handle);
+      var n = st ? st.points.length : 0;
+      var list = [];
+      for (var i = 0; i < n; i++) list.push(new PathPoint(item, i));
+      list.add = function () {
+        var s = pathState(item.handle) || { points: [], closed: false };
+        var last = s.points.length ? s.points[s.points.length - 1].a : [0, 0];
+        s.points.push({ a: last.slice(), l: last.slice(), r: last.slice() });
+        item._write(s);
+        return new PathPoint(item, s.points.length - 1);
+      };
+      return list;
+    } }
   });
 
   function TextFrame(handle) { PageItem.call(this, handle); }
+  function textTarget(h) {
+    var kids = S.children(h);
+    for (var i = 0; i < kids.length; i++) if (S.tag(kids[i]) === "textPath") return kids[i];
+    return h;
+  }
+  function CharacterAttributes(h) { this._h = h; }
+  CharacterAttributes.prototype = {
+    get size() { var s = S.getAttr(this._h, "font-size"); return s === null ? 12 : parseFloat(s); },
+    set size(v) {
+      var n = finite(v, "characterAttributes.size");
+      if (n <= 0) throw new RangeError("characterAttributes.size must be above 0, not " + n);
+      S.setAttr(this._h, "font-size", String(num(n)));
+    },
+    get textFont() { var f = S.getAttr(this._h, "font-family") || "sans-serif"; return { typename: "TextFont", name: f, family: f }; },
+    set textFont(f) {
+      var name = f && typeof f === "object" ? f.family || f.name : f;
+      if (!name) throw new TypeError("characterAttributes.textFont needs a font from app.textFonts");
+      S.setAttr(this._h, "font-family", String(name));
+    },
+    get fillColor() { return parseColor(S.getAttr(this._h, "fill")); },
+    set fillColor(c) { S.setAttr(this._h, "fill", paintText(c)); },
+    get strokeColor() { return parseColor(S.getAttr(this._h, "stroke")); },
+    set strokeColor(c) { S.setAttr(this._h, "stroke", paintText(c)); },
+    // Thousandths of an em, as AI counts tracking.
+    get tracking() { var l = parseFloat(S.getAttr(this._h, "letter-spacing")); return isFinite(l) ? num(l * 1000 / this.size) : 0; },
+    set tracking(v) { S.setAttr(this._h, "letter-spacing", String(num(finite(v, "tracking") * this.size / 1000))); }
+  };
   TextFrame.prototype = Object.create(PageItem.prototype, {
     typename: { get: function () { return "TextFrame"; } },
     contents: {
       get: function () { return S.getText(this.handle); },
-      set: function (v) { S.setText(this.handle, String(v)); }
+      set: function (v) { S.setText(textTarget(this.handle), String(v)); generation++; }
     },
+    kind: { get: function () {
+      if (textTarget(this.handle) !== this.handle) return TextType.PATHTEXT;
+      return S.getAttr(this.handle, "data-wexo-area") ? TextType.AREATEXT : TextType.POINTTEXT;
+    } },
+    textRange: { get: function () { return { characterAttributes: new CharacterAttributes(this.handle), contents: this.contents }; } },
     fillColor: paintProperty("fill"),
-    strokeColor: paintProperty("stroke")
+    strokeColor: paintProperty("stroke"),
+    createOutline: { value: function () { refuse("TextFrame", "createOutline", "use Type > Create Outlines"); } }
   });
 
   function GroupItem(handle) { PageItem.call(this, handle); }
   GroupItem.prototype = Object.create(PageItem.prototype, {
     typename: { get: function () { return "GroupItem"; } },
     pageItems: { get: function () { return S.children(this.handle).map(wrap); } },
+    pathItems: { get: function () { return within(this.handle, PATH_TAGS).map(function (h) { return new PathItem(h); }); } },
     fillColor: paintProperty("fill"),
     strokeColor: paintProperty("stroke")
+  });
+  function PlacedItem(handle) { PageItem.call(this, handle); }
+  PlacedItem.prototype = Object.create(PageItem.prototype, {
+    typename: { get: function () { return "PlacedItem"; } },
+    file: { get: function () { var r = S.getAttr(this.handle, "href"); return r && typeof File === "function" ? new File(r) : r; } }
+  });
+  function SymbolItem(handle) { PageItem.call(this, handle); }
+  SymbolItem.prototype = Object.create(PageItem.prototype, {
+    typename: { get: function () { return "SymbolItem"; } },
+    symbol: { get: function () { return { name: String(S.getAttr(this.handle, "href") || "").replace(/^#/, "") }; } }
   });
 
   // An item list whose members are read by index, walked again only after a
   // change made through this model.
-  function itemList(base, tags, make) {
+  function itemList(base, tags, make, keep) {
     var cache = null, seen = -1;
     function items() {
-      if (seen !== generation || !cache) { cache = S.descendants(SVG_NS_ROOT, tags); seen = generation; }
+      if (seen !== generation || !cache) {
+        cache = S.descendants(SVG_NS_ROOT, tags);
+        if (keep) cache = cache.filter(keep);
+        seen = generation;
+      }
       return cache;
     }
+    base.getByName = function (name) {
+      var list = items();
+      for (var i = 0; i < list.length; i++) if (S.getAttr(list[i], "id") === String(name)) return make(list[i]);
+      throw new Error("No item is named \u201c" + name + "\u201d.");
+    };
+    base.removeAll = function () { items().slice().forEach(function (h) { S.remove(0, h); }); generation++; };
     return new Proxy(base, {
       get: function (target, key) {
         if (key === "length") return items().length;
@@ -238,52 +656,176 @@
     S.append(parent || container(), h);
     return h;
   }
+  function box(top, left, width, height, what) {
+    var b = [finite(top, what), finite(left, what), finite(width, what), finite(height, what)];
+    if (b[2] < 0 || b[3] < 0) throw new RangeError(what + ": width and height cannot be negative");
+    return b;
+  }
+  function polyPath(cx, cy, count, radiusAt) {
+    var d = [];
+    for (var i = 0; i < count; i++) {
+      var r = radiusAt(i), a = 2 * Math.PI * i / count - Math.PI / 2;
+      d.push((i ? "L" : "M") + num(cx + r * Math.cos(a)) + " " + num(-cy + r * Math.sin(a)));
+    }
+    return d.join(" ") + " Z";
+  }
 
-  var pathItems = {
-    rectangle: function (top, left, width, height) {
-      return new PathItem(place("rect", { x: num(left), y: num(-top), width: num(width), height: num(height),
-        fill: "#000000" }));
-    },
-    ellipse: function (top, left, width, height) {
-      return new PathItem(place("ellipse", { cx: num(left + width / 2), cy: num(-top + height / 2),
-        rx: num(width / 2), ry: num(height / 2), fill: "#000000" }));
-    },
-    star: function (cx, cy, radius, inner, points) {
-      var n = Math.max(2, points || 5), d = [];
-      for (var i = 0; i < n * 2; i++) {
-        var r = i % 2 ? inner : radius, a = Math.PI * i / n - Math.PI / 2;
-        d.push((i ? "L" : "M") + num(cx + r * Math.cos(a)) + " " + num(-cy + r * Math.sin(a)));
+  var PATH_TAGS = "path rect circle ellipse line polyline polygon";
+  function pathItemsOf(into) {
+    return {
+      rectangle: function (top, left, width, height, reversed) {
+        var b = box(top, left, width, height, "rectangle");
+        return new PathItem(place("rect", { x: num(b[1]), y: num(-b[0]), width: num(b[2]), height: num(b[3]), fill: "#000000" }, into));
+      },
+      roundedRectangle: function (top, left, width, height, hr, vr) {
+        var b = box(top, left, width, height, "roundedRectangle");
+        var rx = hr === undefined ? 15 : finite(hr, "roundedRectangle"), ry = vr === undefined ? rx : finite(vr, "roundedRectangle");
+        return new PathItem(place("rect", { x: num(b[1]), y: num(-b[0]), width: num(b[2]), height: num(b[3]),
+          rx: num(rx), ry: num(ry), fill: "#000000" }, into));
+      },
+      ellipse: function (top, left, width, height) {
+        var b = box(top, left, width, height, "ellipse");
+        return new PathItem(place("ellipse", { cx: num(b[1] + b[2] / 2), cy: num(-b[0] + b[3] / 2),
+          rx: num(b[2] / 2), ry: num(b[3] / 2), fill: "#000000" }, into));
+      },
+      polygon: function (cx, cy, radius, sides) {
+        var n = sides === undefined ? 8 : Math.round(finite(sides, "polygon"));
+        if (n < 3 || n > 10000) throw new RangeError("polygon takes 3 to 10000 sides, not " + n);
+        var r = finite(radius, "polygon");
+        return new PathItem(place("path", { d: polyPath(finite(cx, "polygon"), finite(cy, "polygon"), n, function () { return r; }), fill: "#000000" }, into));
+      },
+      star: function (cx, cy, radius, inner, points) {
+        var n = points === undefined ? 5 : Math.round(finite(points, "star"));
+        if (n < 2 || n > 10000) throw new RangeError("star takes 2 to 10000 points, not " + n);
+        var outer = finite(radius, "star"), inside = finite(inner, "star");
+        return new PathItem(place("path", { d: polyPath(finite(cx, "star"), finite(cy, "star"), n * 2,
+          function (i) { return i % 2 ? inside : outer; }), fill: "#000000" }, into));
+      },
+      // Nothing is drawn until the path has points (setEntirePath, pathPoints.add).
+      add: function () {
+        var h = S.create("path");
+        S.setAttr(h, "id", S.nextId());
+        S.setAttr(h, "fill", "none");
+        S.setAttr(h, "stroke", "#000000");
+        var item = new PathItem(h);
+        item._into = into;
+        return item;
       }
-      return new PathItem(place("path", { d: d.join(" ") + "Z", fill: "#000000" }));
-    },
-    add: function () { return new PathItem(place("path", { d: "M0 0", fill: "none", stroke: "#000000" })); }
-  };
-  pathItems = itemList(pathItems, "path rect circle ellipse line polyline polygon",
-    function (h) { return new PathItem(h); });
+    };
+  }
+  var pathItems = itemList(pathItemsOf(), PATH_TAGS, function (h) { return new PathItem(h); });
 
+  function textAt(x, y, extra) {
+    var attrs = { x: num(x), y: num(y), "font-size": 24, fill: "#000000" };
+    for (var k in extra) attrs[k] = extra[k];
+    return new TextFrame(place("text", attrs));
+  }
   var textFrames = {
-    add: function () { return new TextFrame(place("text", { x: 0, y: 0, "font-size": 24, fill: "#000000" })); },
-    pointText: function (pos) {
-      var t = new TextFrame(place("text", { x: num(pos[0]), y: num(-pos[1]), "font-size": 24, fill: "#000000" }));
+    add: function () { return textAt(0, 0); },
+    pointText: function (pos) { var p = svgPoint(pos, "pointText"); return textAt(p[0], -YS * p[1]); },
+    // The text starts in the path's top-left corner and wraps nowhere: it
+    // keeps the frame's width beside it.
+    areaText: function (path) {
+      if (!path || !path.handle) throw new TypeError("areaText needs a path item");
+      var b = S.worldBox(path.handle);
+      var t = textAt(b[0], b[1] + 12, { "data-wexo-area": num(b[2] - b[0]) });
+      return t;
+    },
+    pathText: function (path) {
+      if (!path || !path.handle) throw new TypeError("pathText needs a path item");
+      var id = S.getAttr(path.handle, "id");
+      if (!id) { id = S.nextId(); S.setAttr(path.handle, "id", id); }
+      var t = textAt(0, 0, {});
+      var along = S.create("textPath");
+      S.setAttr(along, "href", "#" + id);
+      S.append(t.handle, along);
       return t;
     }
   };
   textFrames = itemList(textFrames, "text", function (h) { return new TextFrame(h); });
   var groupItems = itemList({ add: function () { return new GroupItem(place("g", {})); } }, "g",
-    function (h) { return new GroupItem(h); });
+    function (h) { return new GroupItem(h); }, function (h) { return layerHandles().indexOf(h) < 0; });
+  var compoundPathItems = itemList({ add: function () { refuse("compoundPathItems", "add", "use Object > Compound Path > Make"); } },
+    "path", function (h) { return new PathItem(h); }, function (h) { return (String(S.getAttr(h, "d") || "").match(/[Mm]/g) || []).length > 1; });
+  var placedItems = itemList({ add: function () { refuse("placedItems", "add", "use File > Place"); } }, "image",
+    function (h) { return new PlacedItem(h); });
+  var symbolItems = itemList({ add: function () { refuse("symbolItems", "add", "use the Symbols palette"); } }, "use",
+    function (h) { return new SymbolItem(h); });
+
+  function layerList() {
+    var list = layerHandles().map(function (h) { return new Layer(h); });
+    list.add = function () {
+      var inkscape = layerHandles().some(function (h) { return S.getAttr(h, "groupmode") === "layer"; });
+      var names = layerHandles().map(function (h) { return new Layer(h).name; });
+      var n = names.length + 1;
+      while (names.indexOf("Layer " + n) >= 0) n++;
+      var g = place("g", inkscape ? { "inkscape:groupmode": "layer", "inkscape:label": "Layer " + n } : { "class": "layer" }, SVG_NS_ROOT);
+      var t = S.create("title");
+      S.setText(t, "Layer " + n);
+      S.insertBefore(g, t, S.firstChild(g));
+      generation++;
+      return new Layer(g);
+    };
+    list.getByName = function (name) {
+      for (var i = 0; i < list.length; i++) if (list[i].name === String(name)) return list[i];
+      throw new Error("No layer is named \u201c" + name + "\u201d.");
+    };
+    return list;
+  }
+
+  // Files go through the window, under the MCP server's path rules.
+  function writeFile(file, format, scale, transparent, member) {
+    if (typeof __Wexo_files === "undefined") refuse("Document", member, "this run writes no files");
+    var path = file && (file.fsName !== undefined ? file.fsName : file);
+    if (!path || typeof path !== "string") throw new TypeError(member + " needs a File, not " + String(file));
+    var reply;
+    try {
+      reply = JSON.parse(__Wexo_files.call(JSON.stringify({ path: path, format: format, scale: scale,
+        transparent: transparent, svg: S.serialize() })));
+    } catch (e) { reply = { ok: false, error: String(e && e.message || e) }; }
+    if (!reply || !reply.ok) throw new Error(member + ": " + (reply && reply.error || "the file was not written"));
+  }
 
   var document = {
     typename: "Document",
     pathItems: pathItems,
     textFrames: textFrames,
     groupItems: groupItems,
+    compoundPathItems: compoundPathItems,
+    placedItems: placedItems,
+    symbolItems: symbolItems,
     get selection() { return S.selection().map(wrap); },
+    set selection(items) {
+      var list = items === null || items === undefined ? [] : (items.length === undefined ? [items] : items);
+      var handles = [];
+      for (var i = 0; i < list.length; i++) {
+        if (!list[i] || !list[i].handle) throw new TypeError("selection takes page items, not " + String(list[i]));
+        handles.push(list[i].handle);
+      }
+      S.setSelection(handles);
+    },
     get pageItems() { return S.children(container()).map(wrap); },
-    get layers() { return S.layers(); },
-    get activeLayer() { return { handle: container() }; },
+    get layers() { return layerList(); },
+    get activeLayer() { var c = container(); return c === SVG_NS_ROOT ? { handle: c } : new Layer(c); },
     get width() { return S.documentSize()[0]; },
     get height() { return S.documentSize()[1]; },
-    toSVG: function () { return S.serialize(); }
+    get name() { return "Untitled"; },
+    toSVG: function () { return S.serialize(); },
+    exportFile: function (file, type, options) {
+      var t = type === undefined ? ExportType.PNG24 : type;
+      var format = t === ExportType.PNG24 || t === ExportType.PNG8 ? "png" : t === ExportType.SVG ? "svg" : t === ExportType.PDF ? "pdf" : null;
+      if (!format) refuse("Document", "exportFile", "ExportType." + String(t) + " (PNG24, PNG8, SVG and PDF are written)");
+      var scale = options && options.horizontalScale !== undefined ? finite(options.horizontalScale, "horizontalScale") / 100 : 1;
+      if (!(scale > 0 && scale <= 100)) throw new RangeError("horizontalScale must lie above 0 and up to 10000, not " + scale * 100);
+      writeFile(file, format, scale, !options || options.transparency !== false, "exportFile");
+    },
+    // The document as SVG, or as PDF with PDFSaveOptions; the window keeps
+    // its own file.
+    saveAs: function (file, options) {
+      writeFile(file, options && options.typename === "PDFSaveOptions" ? "pdf" : "svg", 1, true, "saveAs");
+    },
+    save: function () { refuse("Document", "save", "save from File > Save, or write a copy with saveAs"); },
+    close: function () { refuse("Document", "close", "close the window"); }
   };
 
   // Gradients and patterns as scripts build them; a paint of either is drawn
@@ -299,6 +841,10 @@
     };
   }
   function GradientColor() { this.typename = "GradientColor"; this.gradient = null; this.angle = 0; }
+  function CMYKColor() { this.typename = "CMYKColor"; this.cyan = 0; this.magenta = 0; this.yellow = 0; this.black = 0; }
+  function GrayColor() { this.typename = "GrayColor"; this.gray = 0; }
+  function Spot() { this.typename = "Spot"; this.name = ""; this.color = new RGBColor(); }
+  function SpotColor() { this.typename = "SpotColor"; this.spot = null; this.tint = 100; }
   function Pattern() { this.typename = "Pattern"; }
   function PatternColor() { this.typename = "PatternColor"; this.pattern = null; this.rotation = 0; this.scaleFactor = 100; }
 
@@ -340,7 +886,52 @@
   global.GradientType = { LINEAR: "linear", RADIAL: "radial" };
   global.GradientColor = GradientColor;
   global.Pattern = Pattern;
+  global.CMYKColor = CMYKColor;
+  global.GrayColor = GrayColor;
+  global.Spot = Spot;
+  global.SpotColor = SpotColor;
+  function names(list) { var o = {}; list.forEach(function (n) { o[n] = n; }); return o; }
+  global.ZOrderMethod = names(["BRINGTOFRONT", "BRINGFORWARD", "SENDBACKWARD", "SENDTOBACK"]);
+  global.ElementPlacement = names(["PLACEATBEGINNING", "PLACEATEND", "PLACEBEFORE", "PLACEAFTER", "INSIDE"]);
+  global.PointType = names(["CORNER", "SMOOTH"]);
+  global.TextType = names(["POINTTEXT", "AREATEXT", "PATHTEXT"]);
+  global.ExportType = names(["PNG24", "PNG8", "JPEG", "SVG", "PDF", "GIF", "TIFF"]);
+  global.SaveOptions = names(["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
+  function options(type, fields) {
+    return function () { this.typename = type; for (var k in fields) this[k] = fields[k]; };
+  }
+  global.ExportOptionsPNG24 = options("ExportOptionsPNG24", { antiAliasing: true, transparency: true, artBoardClipping: false, horizontalScale: 100, verticalScale: 100 });
+  global.ExportOptionsSVG = options("ExportOptionsSVG", { embedRasterImages: true });
+  global.PDFSaveOptions = options("PDFSaveOptions", { compatibility: 0, preserveEditability: false });
+  global.IllustratorSaveOptions = options("IllustratorSaveOptions", {});
   global.PatternColor = PatternColor;
+  // Names of files and folders, handed to the commands that read and write
+  // them under their own path rules; scripts read and write no files here.
+  var NO_FILES = "scripts reach files only through the document's own commands (open, saveAs, exportDocument)";
+  function File(path) {
+    if (!(this instanceof File)) return new File(path);
+    var text = String(path === undefined ? "" : path);
+    this.fsName = this.fullName = this.absoluteURI = text;
+    this.name = text.replace(/^.*\//, "");
+    this.path = text.indexOf("/") >= 0 ? text.replace(/\/[^\/]*$/, "") || "/" : "";
+  }
+  function Folder(path) { if (!(this instanceof Folder)) return new Folder(path); File.call(this, path); }
+  File.prototype.typename = "File";
+  File.prototype.toString = function () { return this.fsName; };
+  Object.defineProperty(File.prototype, "parent", { get: function () { return new Folder(this.path); } });
+  Folder.prototype = Object.create(File.prototype);
+  Folder.prototype.typename = "Folder";
+  ["open", "read", "readln", "write", "writeln", "close", "remove", "rename", "copy", "execute", "getFiles", "create"].forEach(function (m) {
+    File.prototype[m] = function () { refuse(this.typename, m, NO_FILES); };
+  });
+  Object.defineProperty(File.prototype, "exists", { get: function () { refuse(this.typename, "exists", NO_FILES); } });
+  ["temp", "desktop", "myDocuments", "userData", "current"].forEach(function (m) {
+    Object.defineProperty(Folder, m, { get: function () { refuse("Folder", m, NO_FILES); } });
+  });
+  Folder.selectDialog = function () { refuse("Folder", "selectDialog", NO_FILES); };
+  File.openDialog = File.saveDialog = function () { refuse("File", "openDialog", NO_FILES); };
+  global.File = File;
+  global.Folder = Folder;
   global.AI = AI;
   global.AIConfig = AIConfig;
   if (typeof global.document === "undefined") {
@@ -349,8 +940,22 @@
   global.app = {
     name: "Korvi",
     activeDocument: document,
-    documents: [document],
+    documents: (function () {
+      var list = [document];
+      list.add = function () { refuse("documents", "add", "a script works in the document it was run on"); };
+      return list;
+    })(),
     get fonts() { return S.fontList(); },
+    get textFonts() {
+      var list = S.fontList().map(function (f) {
+        return { typename: "TextFont", name: String(f.name || f.family), family: String(f.family || f.name), style: f.style };
+      });
+      list.getByName = function (name) {
+        for (var i = 0; i < list.length; i++) if (list[i].name === String(name)) return list[i];
+        throw new Error("No font is named \u201c" + name + "\u201d.");
+      };
+      return list;
+    },
     redraw: function () {}
   };
   global.__wexo_wrap = wrap;

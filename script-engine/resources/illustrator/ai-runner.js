@@ -1,5 +1,10 @@
 // Runs one script text: reads the values of the parameters line into
 // Wexo_PARAMS, evaluates the text and answers {ok, output, value, error}.
+// The script's line of an error the script itself threw; an object
+// model's refusal carries the model file's line, which is no help.
+function scriptLine(e) {
+  return e && typeof e === "object" && e.line && !e.sourceURL ? " (line " + e.line + ")" : "";
+}
 function AI_runJsx(src) {
   var ARGS = "//__Wexo_JSX_ARGS__:";
   var params = {};
@@ -24,7 +29,7 @@ function AI_runJsx(src) {
   } catch (e) {
     answer.ok = false;
     answer.error = String(e && e.message !== undefined ? (e.name || "Error") + ": " + e.message : e) +
-      (e && e.line ? " (line " + e.line + ")" : "");
+      scriptLine(e);
   }
   answer.output = __wexo_out.join("\n");
   return answer;

@@ -1,0 +1,87 @@
+# Runs raster object-model scripts in `Korvi --mcp-stdio` against a running
+# Korvi, and prints one JSON line of what came back; the test judges it.
+# Usage: python3 script_models.py <Korvi executable> <private home> [<svg>]
+# With an SVG, Korvi opens it and a vector script renames its layers and
+# exports it; without, a raster script builds and saves a document.
+import json, os, pathlib, subprocess, sys, time
+
+korvi, home = sys.argv[1], pathlib.Path(sys.argv[2])
+svg = sys.argv[3] if len(sys.argv) > 3 else None
+env = {"HOME": str(home), "XDG_DATA_HOME": str(home / "data"), "XDG_CONFIG_HOME": str(home / "config"),
+       "XDG_CACHE_HOME": str(home / "cache"), "XDG_RUNTIME_DIR": str(home / "run"), "TMPDIR": str(home / "tmp"),
+       "QT_QPA_PLATFORM": "offscreen", "PATH": "/usr/bin:/bin"}
+for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+    if key in os.environ:
+        env[key] = os.environ[key]
+for d in (home / "data", home / "config" / "Korvi", home / "tmp", home / "run", home / "cache"):
+    d.mkdir(parents=True, exist_ok=True)
+    os.chmod(d, 0o700)
+(home / "config" / "Korvi" / "defaults.json").write_text(json.dumps({"WexoMCPExternalControl": True}))
+app = subprocess.Popen([korvi] + ([svg] if svg else []), env=env, stdin=subprocess.DEVNULL, stdout=open(home / "app.log", "w"),
+                       stderr=subprocess.STDOUT)
+out = {}
+try:
+    alive = home / "data" / "Korvi" / "WexoMCPBridge" / "host.alive"
+    start = time.time()
+    while not alive.exists() and time.time() - start < 120:
+        time.sleep(0.1)
+    stdio = subprocess.Popen([korvi, "--mcp-stdio"], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=open(home / "stdio.log", "w"), text=True)
+    count = [0]
+
+    def call(tool, args=None):
+        count[0] += 1
+        stdio.stdin.write(json.dumps({"jsonrpc": "2.0", "id": count[0], "method": "tools/call",
+                                      "params": {"name": tool, "arguments": args or {}}}) + "\n")
+        stdio.stdin.flush()
+        reply = json.loads(stdio.stdout.readline())
+        text = reply["result"]["content"][0]["text"]
+        try:
+            return json.loads(text)
+        except ValueError:
+            return {"text": text}
+
+    folder = str(home / "tmp")
+    if svg:
+        vector = """
+var d = app.activeDocument, L = d.layers;
+for (var i = 0; i < L.length; i++) L[i].name = 'Renamed ' + i;
+var p = d.pathItems.add(); p.setEntirePath([[10, -10], [60, -10], [60, -40]]); p.closed = true;
+var c = new RGBColor(); c.blue = 255; p.fillColor = c; p.filled = true; p.stroked = false;
+var o = new ExportOptionsPNG24(); o.horizontalScale = 200; o.transparency = false;
+d.exportFile(new File('DIR/out.png'), ExportType.PNG24, o);
+d.saveAs(new File('DIR/out.svg')); d.saveAs(new File('DIR/out.pdf'), new PDFSaveOptions());
+var refused = ''; try { d.exportFile(new File('/etc/korvi-out.png')); } catch (e) { refused = e.message; }
+L.length + ' ' + L[L.length - 1].name + ' | ' + refused
+""".replace("DIR", folder)
+        out["vector"] = call("run_script", {"code": vector})
+        stdio.stdin.close()
+        stdio.wait(20)
+        raise SystemExit(0)
+    call("bq_new_document", {"width": 60, "height": 40, "name": "Three"})
+    script = """
+var d = app.activeDocument;
+var a = d.artLayers.add(); a.name = 'Red'; a.opacity = 50; a.blendMode = BlendMode.MULTIPLY;
+var red = new SolidColor(); red.rgb.hexValue = 'FF0000';
+d.selection.select([[0, 0], [30, 0], [30, 20], [0, 20]]); d.selection.fill(red); d.selection.deselect();
+var b = d.artLayers.add(); b.name = 'Blue'; b.opacity = 75; b.blendMode = BlendMode.SCREEN;
+var blue = new SolidColor(); blue.rgb.hexValue = '0000FF';
+d.selection.select([[30, 20], [60, 20], [60, 40], [30, 40]]); d.selection.fill(blue); d.selection.deselect();
+d.saveAs(new File('DIR/three.psd'), new PhotoshopSaveOptions());
+d.saveAs(new File('DIR/three.png'), new PNGSaveOptions());
+d.saveAs(new File('DIR/three.tif'), new TiffSaveOptions());
+d.resizeImage(UnitValue(200, '%'));
+d.saveAs(new File('DIR/three.jpg'), new JPEGSaveOptions());
+[d.width.value, d.height.value, d.layers.length, d.layers[0].name, d.layers[1].opacity, d.layers[1].blendMode].join(' ')
+""".replace("DIR", folder)
+    out["made"] = call("bq_run_script", {"source": script})
+    out["before"] = call("bq_get_document_info", {"include_history": False})
+    failing = "var d = app.activeDocument; d.flatten(); d.resizeCanvas(10, 10); d.layers[0].blendMode = 'sideways';"
+    out["failed"] = call("bq_run_script", {"source": failing})
+    out["after"] = call("bq_get_document_info", {"include_history": False})
+    stdio.stdin.close()
+    stdio.wait(20)
+finally:
+    app.kill()
+    app.wait()
+    print(json.dumps(out))

@@ -1,0 +1,117 @@
+// Checks from outside of the object models, scripts run through
+// `Korvi --mcp-stdio`: a raster script builds a three-layer document and
+// saves it, and psd-tools reads the PSD's layers, vips its PNG's pixels and
+// exiftool the sizes; a failing script leaves the document as it found it.
+// A vector script renames an Inkscape file's layers, draws and exports:
+// Inkscape reads the layers back, rsvg-convert and vips the drawing.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "korvi_build_paths.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+
+namespace brenlow {
+namespace {
+
+using json = nlohmann::json;
+
+std::string output_of(const std::vector<std::string>& argv) {
+  std::string out;
+  korvi::testing::run_program_output(argv, &out, {"PATH=/usr/bin:/bin"});
+  return out;
+}
+
+TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
+  std::string probe;
+  if (!korvi::testing::run_program_output({"/usr/bin/python3", "-c", "import psd_tools"}, &probe) ||
+      !korvi::testing::program_on_path("vips") || !korvi::testing::program_on_path("exiftool")) {
+    GTEST_SKIP() << "psd-tools (python3-psd-tools), vips or exiftool is not installed";
+  }
+  korvi::testing::TempDir home;
+  std::string text;
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  for (const char* inherited : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(inherited)) env.push_back(std::string(inherited) + "=" + value);
+  }
+  ASSERT_TRUE(korvi::testing::run_program_output({"/usr/bin/python3", std::string(KORVI_TEST_DATA_DIR) + "/mcp/script_models.py",
+                                                  KORVI_EXECUTABLE, home.path().string()},
+                                                 &text, env));
+  const json seen = json::parse(text, nullptr, false);
+  ASSERT_TRUE(seen.is_object()) << text;
+  EXPECT_EQ(seen["made"]["result"], "120 80 3 Blue 50 MULTIPLY") << seen["made"].dump();
+  const std::string tmp = (home.path() / "tmp").string();
+
+  const std::string layers = output_of({"/usr/bin/python3", "-c",
+                                        "import sys\nfrom psd_tools import PSDImage\np = PSDImage.open(sys.argv[1])\n"
+                                        "print(p.width, p.height, [(l.name, l.opacity, l.blend_mode.name) for l in p])",
+                                        tmp + "/three.psd"});
+  EXPECT_EQ(layers, "60 40 [('Background', 255, 'NORMAL'), ('Red', 128, 'MULTIPLY'), ('Blue', 191, 'SCREEN')]\n");
+  // Red multiplied at half opacity over white; blue screened over white stays white.
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/three.png", "10", "10"}), "255 127 127 \n");
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/three.png", "50", "30"}), "255 255 255 \n");
+  EXPECT_EQ(output_of({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", tmp + "/three.tif"}), "60\n40\n");
+  EXPECT_EQ(output_of({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", tmp + "/three.jpg"}), "120\n80\n");
+
+  EXPECT_EQ(seen["failed"]["ok"], false);
+  EXPECT_NE(seen["failed"]["error"].get<std::string>().find("TypeError: blendMode needs a BlendMode, not sideways"),
+            std::string::npos)
+      << seen["failed"].dump();
+  EXPECT_EQ(seen["after"]["undo_cursor"], seen["before"]["undo_cursor"]);
+  EXPECT_EQ(seen["after"]["width"], 120);
+  EXPECT_EQ(seen["after"]["layer_count"], 3);
+}
+
+TEST(ScriptModelsOutside, AVectorScriptsExportsReachInkscapeRsvgAndVips) {
+  for (const char* program : {"inkscape", "rsvg-convert", "vips", "exiftool", "pdfinfo"}) {
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  korvi::testing::TempDir home;
+  const std::string svg = (home.path() / "three.svg").string();
+  std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+                        " width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+                        "<g inkscape:groupmode=\"layer\" id=\"a\" inkscape:label=\"Back\"/>"
+                        "<g inkscape:groupmode=\"layer\" id=\"b\" inkscape:label=\"Middle\"/>"
+                        "<g inkscape:groupmode=\"layer\" id=\"c\" inkscape:label=\"Front\"/></svg>";
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  for (const char* inherited : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(inherited)) env.push_back(std::string(inherited) + "=" + value);
+  }
+  std::string text;
+  ASSERT_TRUE(korvi::testing::run_program_output({"/usr/bin/python3", std::string(KORVI_TEST_DATA_DIR) + "/mcp/script_models.py",
+                                                  KORVI_EXECUTABLE, home.path().string(), svg},
+                                                 &text, env));
+  const json seen = json::parse(text, nullptr, false);
+  ASSERT_TRUE(seen.is_object()) << text;
+  const std::string said = seen["vector"].dump();
+  EXPECT_NE(said.find("3 Renamed 2 | exportFile: "), std::string::npos) << said;
+  const std::string tmp = (home.path() / "tmp").string();
+
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"inkscape", "--export-type=svg", "--export-filename=" + tmp + "/back.svg",
+                                           tmp + "/out.svg"},
+                                          {"HOME=" + home.path().string(), "PATH=/usr/bin:/bin"}, &error))
+      << error;
+  std::ifstream in(tmp + "/back.svg");
+  const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* label : {"inkscape:label=\"Renamed 0\"", "inkscape:label=\"Renamed 1\"", "inkscape:label=\"Renamed 2\""}) {
+    EXPECT_NE(back.find(label), std::string::npos) << label;
+  }
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", tmp + "/rsvg.png", tmp + "/out.svg"}, {}, &error)) << error;
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/rsvg.png", "50", "15"}), "0 0 255 255 \n");
+  // The export: twice the document's size on white, the triangle blue.
+  EXPECT_EQ(output_of({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", tmp + "/out.png"}), "400\n200\n");
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/out.png", "100", "30"}).substr(0, 8), "0 0 255 ");
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/out.png", "300", "150"}).substr(0, 12), "255 255 255 ");
+  EXPECT_NE(output_of({"pdfinfo", tmp + "/out.pdf"}).find("200 x 100 pts"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brenlow

@@ -1,0 +1,343 @@
+// The raster object model as its users write scripts, against a small
+// stand-in for the window's raster tools: each script is checked in the
+// stand-in's document afterwards, and its steps are undone one by one.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "script_support.h"
+
+namespace svgscene::testing {
+namespace {
+
+using json = nlohmann::json;
+
+// A document of layers and a History: every changing request is one step,
+// kept as the state before it, so that undo and goto restore it exactly.
+struct RasterStandIn {
+  json doc = {{"ok", true},        {"name", "Photo"}, {"path", "/photos/photo.tif"}, {"mode", "rgb"},
+              {"mode_depth", "8 bits/channel"}, {"width", 600}, {"height", 400},     {"dpi", 300},
+              {"active_layer_id", 1}, {"has_selection", false}, {"selection_bounds", nullptr},
+              {"layers", json::array({json{{"id", 1}, {"parent_id", 0}, {"index", 0}, {"name", "Background"},
+                                           {"kind", "pixel"}, {"visible", true}, {"locked", false},
+                                           {"opacity", 255}, {"blend", "normal"}, {"is_background", true},
+                                           {"bounds", {{"x", 0}, {"y", 0}, {"width", 600}, {"height", 400}}}}})}};
+  std::vector<json> before;  // the document before each step
+  std::vector<std::string> labels;
+  std::size_t cursor = 0;
+  std::vector<json> requests;
+  std::uint64_t next_id = 2;
+
+  json& layer(std::uint64_t id) {
+    for (json& l : doc["layers"])
+      if (l["id"] == id) return l;
+    static json none;
+    none = nullptr;
+    return none;
+  }
+  json change(const std::string& label) {
+    before.resize(cursor);
+    labels.resize(cursor);
+    before.push_back(doc);
+    labels.push_back(label);
+    ++cursor;
+    return {{"ok", true}, {"step", label}};
+  }
+  void go_to(std::size_t index) {
+    while (cursor > index) {
+      doc = before[--cursor];
+    }
+  }
+  json answer(const std::string& tool, const json& a) {
+    requests.push_back({{"tool", tool}, {"args", a}});
+    const std::uint64_t id =
+        a.contains("id") && a["id"].is_number() ? a["id"].get<std::uint64_t>() : doc["active_layer_id"].get<std::uint64_t>();
+    if (tool == "bq_get_document_info") {
+      json d = doc;
+      d["undo_cursor"] = cursor;
+      return d;
+    }
+    if (tool == "bq_history") {
+      if (a.value("action", "get") == "goto") {
+        const std::size_t index = a.value("index", std::size_t(0));
+        if (index > cursor) return {{"ok", false}, {"error", "bq_history goto: no such state"}};
+        go_to(index);
+        return {{"ok", true}, {"cursor", cursor}};
+      }
+      return {{"ok", true}, {"cursor", cursor}, {"steps", std::vector<std::string>(labels.begin(), labels.begin() + long(cursor))}};
+    }
+    if (tool == "bq_layers") {
+      const std::string action = a.value("action", "");
+      if (action == "select") {
+        if (layer(id).is_null()) return {{"ok", false}, {"error", "bq_layers select: unknown layer id"}};
+        doc["active_layer_id"] = id;
+        return {{"ok", true}};
+      }
+      if (action == "new" || action == "new_group" || action == "duplicate") {
+        json made = action == "duplicate" ? layer(id) : json{{"kind", action == "new" ? "pixel" : "group"},
+                                                             {"visible", true}, {"opacity", 255}, {"blend", "normal"},
+                                                             {"is_background", false}, {"parent_id", 0},
+                                                             {"bounds", {{"x", 0}, {"y", 0}, {"width", 0}, {"height", 0}}}};
+        json r = change(action == "new" ? "New Layer" : action == "new_group" ? "New Group" : "Duplicate Layer");
+        made["id"] = next_id;
+        made["name"] = action == "duplicate" ? made["name"].get<std::string>() + " copy" : "Layer " + std::to_string(next_id);
+        made["index"] = doc["layers"].size();
+        made["is_background"] = false;
+        doc["layers"].push_back(made);
+        doc["active_layer_id"] = next_id;
+        r["layer_id"] = next_id++;
+        return r;
+      }
+      if (layer(id).is_null()) return {{"ok", false}, {"error", "bq_layers: unknown layer id"}};
+      if (action == "rename") {
+        json r = change("Rename Layer");
+        layer(id)["name"] = a["name"];
+        return r;
+      }
+      if (action == "set") {
+        if (a.contains("blend") && a["blend"] == "dissolve") return {{"ok", false}, {"error", "bq_layers set blend: refused"}};
+        json r = change("Layer Properties");
+        for (const char* key : {"visible", "locked", "blend"})
+          if (a.contains(key)) layer(id)[key] = a[key];
+        if (a.contains("opacity")) layer(id)["opacity"] = int(a["opacity"].get<double>() * 255 / 100 + 0.5);
+        return r;
+      }
+      if (action == "delete") {
+        json r = change("Delete Layer");
+        json kept = json::array();
+        for (const json& l : doc["layers"])
+          if (l["id"] != id) kept.push_back(l);
+        doc["layers"] = kept;
+        return r;
+      }
+      if (action == "flatten") {
+        json r = change("Flatten Image");
+        doc["layers"] = json::array({doc["layers"][0]});
+        return r;
+      }
+      if (action == "reorder") {
+        json r = change("Layer Order");
+        layer(id)["index"] = a["index"];
+        return r;
+      }
+    }
+    if (tool == "bq_image_size" || tool == "bq_canvas_size" || tool == "bq_crop") {
+      json r = change(tool == "bq_crop" ? "Crop" : tool == "bq_image_size" ? "Image Size" : "Canvas Size");
+      if (a.contains("width")) doc["width"] = a["width"];
+      if (a.contains("height")) doc["height"] = a["height"];
+      if (a.contains("dpi")) doc["dpi"] = a["dpi"];
+      return r;
+    }
+    if (tool == "bq_filter" || tool == "bq_adjust" || tool == "bq_fill" || tool == "bq_stroke" || tool == "bq_transform" ||
+        tool == "bq_mode" || tool == "bq_rotate_flip") {
+      if (tool == "bq_filter" && a.value("id", "") == "gaussian_blur" && a["args"].value("radius", 0.0) > 1000) {
+        return {{"ok", false}, {"error", "bq_filter gaussian_blur: radius lies between 0.1 and 1000"}};
+      }
+      return change(tool);
+    }
+    if (tool == "bq_select") {
+      json r = change("Select");
+      const std::string action = a.value("action", "");
+      doc["has_selection"] = action != "none";
+      doc["selection_bounds"] = action == "rect" ? json{{"x", a["x"]}, {"y", a["y"]}, {"width", a["width"]}, {"height", a["height"]}}
+                                                 : json(nullptr);
+      return r;
+    }
+    if (tool == "bq_histogram") {
+      // Channel c spreads evenly over 20 + 10c … 200 + 10c, with one stray pixel at 0.
+      const int c = a.value("channel", -1) + 1;
+      std::vector<int> bins(256, 0);
+      for (int v = 20 + 10 * c; v <= 200 + 10 * c; ++v) bins[std::size_t(v)] = 1000;
+      bins[0] = 1;
+      return {{"ok", true}, {"bins", bins}, {"pixels", 181001}};
+    }
+    if (tool == "bq_color" || tool == "bq_export" || tool == "bq_clipboard") {
+      return {{"ok", true}, {"foreground", "#102030"}, {"background", "#ffffff"}};
+    }
+    return {{"ok", false}, {"error", "unknown raster tool: " + tool}};
+  }
+};
+
+class RasterModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_source_assets();
+    set_divuz_host([this](const std::string& request) {
+      const json r = json::parse(request, nullptr, false);
+      return host.answer(r.value("tool", ""), r.value("args", json::object())).dump();
+    });
+  }
+  void TearDown() override { use_source_assets(); }
+  JsxResult run(const std::string& script) {
+    ScriptScene paths("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    paths.place = {"", 600, 400};
+    return paths.run(script);
+  }
+  // The requests of one tool, in order.
+  std::vector<json> asked(const std::string& tool) const {
+    std::vector<json> out;
+    for (const json& r : host.requests)
+      if (r["tool"] == tool) out.push_back(r["args"]);
+    return out;
+  }
+  RasterStandIn host;
+};
+
+TEST_F(RasterModel, ScriptsReachTheRasterToolsAndEachCallIsOneStep) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* value;
+    std::size_t steps;
+    const char* check;  // a JSON pointer into the document and the value it holds afterwards
+    const char* holds;
+  } cases[] = {
+      {"the document's size, resolution, mode and depth", "var d = app.activeDocument;"
+       "[d.width.value, d.height.as('px'), d.resolution, d.mode, d.bitsPerChannel, d.name, d.layers.length].join(' ')",
+       "600 400 300 RGB 8 Photo 1", 0, "/width", "600"},
+      {"lengths in the ruler's units", "app.preferences.rulerUnits = Units.INCHES; var d = app.activeDocument;"
+       "d.width + ' ' + UnitValue(1, 'in').as('px') + ' ' + new UnitValue('2.54 cm').as('px')", "2 300 300", 0, "/dpi", "300"},
+      {"art layers made, named, shown and blended", "var d = app.activeDocument; var l = d.artLayers.add();"
+       "l.name = 'Shade'; l.opacity = 50; l.blendMode = BlendMode.MULTIPLY; l.visible = false;"
+       "[d.layers.length, d.layers[0].name, l.opacity, l.blendMode, l.visible, d.activeLayer.name].join(' ')",
+       "2 Shade 50 MULTIPLY false Shade", 5, "/layers/1/blend", "\"multiply\""},
+      {"a layer set and its layers", "var d = app.activeDocument; var s = d.layerSets.add(); s.name = 'Group';"
+       "d.layerSets.length + ' ' + d.artLayers.length + ' ' + s.typename", "1 1 LayerSet", 2, "/layers/1/kind", "\"group\""},
+      {"resizeImage keeps the aspect from a width in percent", "app.activeDocument.resizeImage(UnitValue(50, '%'));"
+       "app.activeDocument.width + 'x' + app.activeDocument.height", "300x200", 1, "/height", "200"},
+      {"resizeCanvas and crop", "var d = app.activeDocument; d.resizeCanvas(800, 500, AnchorPosition.TOPLEFT);"
+       "d.crop([10, 20, 110, 70]); d.width.value + 'x' + d.height.value", "100x50", 2, "/width", "100"},
+      {"filters and adjustments on the layer they are called on",
+       "var d = app.activeDocument; var l = d.artLayers.add(); d.activeLayer = d.layers[1];"
+       "l.applyGaussianBlur(4); l.applyUnsharpMask(80, 1.5, 2); l.applyAddNoise(10, NoiseDistribution.GAUSSIAN, true);"
+       "l.applyMedianNoise(2); l.applyMotionBlur(45, 12); l.applyHighPass(3);"
+       "l.adjustBrightnessContrast(10, -5); l.adjustLevels(10, 240, 1.2, 0, 255); l.adjustCurves([[0, 0], [128, 150], [255, 255]]);"
+       "l.invert(); l.desaturate(); l.threshold(100); l.posterize(4); d.activeLayer.name",
+       "Layer 2", 14, "/active_layer_id", "2"},
+      {"the selection: a box, its bounds, fill and stroke", "var d = app.activeDocument; var red = new SolidColor(); red.rgb.hexValue = 'FF0000';"
+       "d.selection.select([[10, 10], [60, 10], [60, 40], [10, 40]]); d.selection.fill(red); d.selection.stroke(red, 2);"
+       "var b = d.selection.bounds; d.selection.invert(); d.selection.deselect(); b.join(',')",
+       "10 px,10 px,60 px,40 px", 5, "/has_selection", "false"},
+      {"the History: states and going back to one", "var d = app.activeDocument; d.flatten(); d.resizeImage(100, 100);"
+       "var h = d.historyStates; d.activeHistoryState = h[1]; h.length + ' ' + h[2].name + ' ' + d.activeHistoryState.name",
+       "3 Image Size Flatten Image", 1, "/width", "600"},
+  };
+  for (const auto& c : cases) {
+    host = RasterStandIn();
+    const json original = host.doc;
+    JsxResult r = run(c.script);
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+    EXPECT_EQ(r.value, c.value) << c.what;
+    EXPECT_EQ(host.cursor, c.steps) << c.what;
+    EXPECT_EQ(host.doc.at(json::json_pointer(c.check)).dump(), c.holds) << c.what << "\n" << host.doc.dump();
+    // Each step undoes on its own; all of them bring the file back.
+    host.go_to(0);
+    EXPECT_EQ(host.doc, original) << c.what;
+  }
+}
+
+TEST_F(RasterModel, RequestsCarryTheArgumentsTheToolsRead) {
+  JsxResult r = run(
+      "var d = app.activeDocument; var l = d.layers[0];"
+      "l.applyMotionBlur(30, 8); l.adjustColorBalance([1, 2, 3], [0, 0, 0], [-1, -2, -3]); l.translate(5, -3);"
+      "l.resize(50, 50, AnchorPosition.TOPLEFT); d.rotateCanvas(90); d.changeMode(ChangeMode.GRAYSCALE);"
+      "var c = new SolidColor(); c.rgb.red = 255; app.foregroundColor = c;"
+      "d.saveAs(new File('/photos/out.jpg'), new JPEGSaveOptions(), true); var o = new PhotoshopSaveOptions();"
+      "d.saveAs(new File('/photos/out.psd'), o); app.foregroundColor.rgb.hexValue");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "102030");
+  EXPECT_EQ(asked("bq_filter").at(0), (json{{"id", "motion_blur"}, {"args", {{"angle", 30}, {"distance", 8}}}}));
+  EXPECT_EQ(asked("bq_adjust").at(0)["levels"], (json{1, 2, 3, 0, 0, 0, -1, -2, -3}));
+  const std::vector<json> transforms = asked("bq_transform");
+  ASSERT_EQ(transforms.size(), 2u);
+  EXPECT_EQ(transforms[0], (json{{"action", "move"}, {"id", 1}, {"dx", 5}, {"dy", -3}}));
+  EXPECT_EQ(transforms[1]["to"], (json{{"x", 0}, {"y", 0}, {"width", 300}, {"height", 200}}));
+  EXPECT_EQ(asked("bq_rotate_flip").at(0), (json{{"action", "rotate_90_cw"}}));
+  EXPECT_EQ(asked("bq_mode").at(0), (json{{"target", "grayscale"}}));
+  EXPECT_EQ(asked("bq_color").at(0), (json{{"action", "set_foreground"}, {"color", "#ff0000"}}));
+  const std::vector<json> exports = asked("bq_export");
+  ASSERT_EQ(exports.size(), 2u);
+  EXPECT_EQ(exports[0], (json{{"path", "/photos/out.jpg"}, {"format", "jpg"}, {"overwrite", true}, {"quality", 67}}));
+  EXPECT_EQ(exports[1], (json{{"path", "/photos/out.psd"}, {"format", "psd"}, {"overwrite", true}}));
+}
+
+TEST_F(RasterModel, AutoLevelsStretchEachPlaneAndAutoContrastTheLuminosity) {
+  JsxResult r = run("var l = app.activeDocument.layers[0]; l.autoLevels(); l.autoContrast();");
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::vector<json> levels = asked("bq_adjust");
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0]["bands"], (json{0, 128, 255, 0, 255, 100, 30, 120, 210, 0, 255, 100, 40, 130, 220, 0, 255, 100,
+                                      50, 140, 230, 0, 255, 100}));
+  EXPECT_EQ(levels[1]["bands"], (json{20, 110, 200, 0, 255, 100, 0, 128, 255, 0, 255, 100, 0, 128, 255, 0, 255, 100,
+                                      0, 128, 255, 0, 255, 100}));
+  EXPECT_EQ(host.cursor, 2u);
+}
+
+TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
+  JsxResult r = run("var d = app.activeDocument; d.flatten(); d.layers[0].applyGaussianBlur(5000)");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "Error: bq_filter gaussian_blur: radius lies between 0.1 and 1000 (the run's steps were taken back)");
+  EXPECT_EQ(host.cursor, 0u);
+
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"app.activeDocument.layers[0].opacity = 150", "RangeError: opacity must lie between 0 and 100, not 150"},
+      {"app.activeDocument.layers[0].blendMode = 'sideways'", "TypeError: blendMode needs a BlendMode, not sideways"},
+      {"app.activeDocument.layers[0].blendMode = BlendMode.DISSOLVE", "Error: bq_layers set blend: refused"},
+      {"app.activeDocument.layers[0].fillOpacity = 50", "TypeError: ArtLayer.fillOpacity is not available in Korvi: a layer keeps one opacity"},
+      {"app.activeDocument.convertProfile('sRGB')", "TypeError: Document.convertProfile is not available in Korvi: use Edit > Convert to Profile"},
+      {"app.activeDocument.selection.expand(4)", "TypeError: Selection.expand is not available in Korvi: use Select > Modify > Expand"},
+      {"app.activeDocument.selection.bounds", "Error: There is no selection."},
+      {"app.activeDocument.crop([10, 10, 5, 5])", "RangeError: crop needs right above left and bottom below top"},
+      {"app.activeDocument.resizeImage('wide')", "TypeError: UnitValue cannot read \u201cwide\u201d"},
+      {"app.activeDocument.saveAs(new File('/x.gif'), {typename: 'GIFSaveOptions'})",
+       "TypeError: saveAs takes JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions or BMPSaveOptions"},
+      {"new File('/etc/passwd').open('r')",
+       "TypeError: File.open is not available in Korvi: scripts reach files only through the document's own commands"},
+      {"app.open(new File('/photos/other.jpg'))",
+       "TypeError: app.open is not available in Korvi: a script works in the document it was run on; use File > Open"},
+      {"app.documents.add(100, 100)", "TypeError: documents.add is not available in Korvi"},
+      {"app.activeDocument.layers.getByName('Sky')", "Error: No layer is named \u201cSky\u201d."},
+      {"var c = new SolidColor(); c.rgb.hexValue = 'red'", "TypeError: hexValue needs six hex digits, not red"},
+  };
+  for (const auto& c : cases) {
+    host = RasterStandIn();
+    JsxResult failed = run(c.script);
+    EXPECT_FALSE(failed.ok) << c.script;
+    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+    EXPECT_EQ(host.cursor, 0u) << c.script;
+  }
+}
+
+TEST_F(RasterModel, ColoursConvertBetweenTheirModels) {
+  JsxResult r = run(
+      "var c = new SolidColor(); c.rgb.hexValue = '336699';"
+      "var out = [c.cmyk.cyan, c.cmyk.magenta, c.cmyk.yellow, c.cmyk.black, c.hsb.hue, c.hsb.saturation, c.hsb.brightness,"
+      " c.lab.l, c.lab.a, c.lab.b];"
+      "c.hsb.hue = 0; out.push(c.rgb.hexValue); c.cmyk.black = 100; out.push(c.rgb.hexValue);"
+      "c.lab.l = 100; c.lab.a = 0; c.lab.b = 0; out.push(c.rgb.hexValue); out.join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "67 33 0 40 210 67 60 42 0 -33 993333 000000 FFFFFF");
+  // Components set one by one from black keep the ones set before.
+  r = run("var c = new SolidColor(); c.hsb.hue = 210; c.hsb.saturation = 70; c.hsb.brightness = 80;"
+          "var k = new SolidColor(); k.cmyk.cyan = 100; k.cmyk.black = 0;"
+          "[c.rgb.hexValue, c.hsb.hue, k.rgb.hexValue].join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "3D85CC 210 00FFFF");
+}
+
+TEST_F(RasterModel, AWindowWithoutARasterDocumentKeepsTheVectorModel) {
+  set_divuz_host([](const std::string&) { return std::string(R"({"ok":false,"error":"this window holds no raster document."})"); });
+  JsxResult r = run("var d = app.activeDocument; d.typename + ' ' + d.width + ' ' + app.documents.length");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "Document 600 1");
+}
+
+}  // namespace
+}  // namespace svgscene::testing

@@ -1,0 +1,190 @@
+// The vector object model as its users write scripts: each script's result
+// is checked in the document, and its one undo step restores the file.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "script_support.h"
+#include "vector-engine/commands/layers.h"
+
+namespace svgscene::testing {
+namespace {
+
+// Three layers as Inkscape writes them: labels, no titles, hidden by style.
+const char* const kInkscapeDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+    " width=\"200\" height=\"100\">"
+    "<g inkscape:groupmode=\"layer\" id=\"layer1\" inkscape:label=\"Back\"><rect id=\"a\" x=\"0\" y=\"0\" width=\"10\""
+    " height=\"10\"/></g>"
+    "<g inkscape:groupmode=\"layer\" id=\"layer2\" inkscape:label=\"Middle\" style=\"display:inline\">"
+    "<path id=\"p\" d=\"M10 20 L30 20 L30 40 Z\" fill=\"#00ff00\"/></g>"
+    "<g inkscape:groupmode=\"layer\" id=\"layer3\" inkscape:label=\"Front\"/></svg>";
+
+class VectorModel : public ::testing::Test {
+ protected:
+  void SetUp() override { use_source_assets(); }
+};
+
+struct Case {
+  const char* what;
+  const char* svg;
+  const char* script;
+  const char* value;                   // the script's last value; null: not checked
+  std::vector<const char*> in_file;    // each must be in the document afterwards
+  std::vector<const char*> not_in_file;
+};
+
+TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
+  const Case cases[] = {
+      {"Inkscape's layers are the document's layers and take new names, visibility, locks and opacity",
+       kInkscapeDocument,
+       "var L = app.activeDocument.layers; for (var i = 0; i < L.length; i++) L[i].name = 'Renamed ' + i;"
+       "L[1].visible = false; L[2].locked = true; L[0].opacity = 40;"
+       "L.length + ':' + L[1].visible + L[2].locked + L[0].opacity + ':' + L.getByName('Renamed 2').name",
+       "3:falsetrue40:Renamed 2",
+       {"inkscape:label=\"Renamed 0\"", "inkscape:label=\"Renamed 1\"", "inkscape:label=\"Renamed 2\"",
+        "style=\"display:none\"", "data-wexo-locked=\"true\"", "opacity=\"0.4\""},
+       {"Back", "Middle", "Front"}},
+      {"the editor's layers are renamed by their title", kLayeredDocument,
+       "var l = app.activeDocument.layers[0]; l.name = 'Art'; l.name", "Art", {"<title>Art</title>"}, {"Layer 1"}},
+      {"a new layer on top, named after the others", kLayeredDocument,
+       "var l = app.activeDocument.layers.add(); l.pathItems.rectangle(0, 0, 5, 5); "
+       "app.activeDocument.layers.length + ' ' + l.name + ' ' + l.pathItems.length",
+       "2 Layer 2 1", {"<title>Layer 2</title><rect"}, {}},
+      {"a path added and given its points", kLayeredDocument,
+       "var p = app.activeDocument.pathItems.add(); p.setEntirePath([[0, 0], [10, -20], [30, 0]]); p.closed = true;"
+       "p.filled = true; p.stroked = false; p.pathPoints.length + ' ' + p.pathPoints[1].anchor",
+       "3 10,-20", {"fill=\"#000000\" stroke=\"none\" d=\"M0 0 L10 20 L30 0 Z\""}, {}},
+      {"curved points through their direction handles", kLayeredDocument,
+       "var p = app.activeDocument.pathItems.add(); p.setEntirePath([[0, 0], [100, 0]]);"
+       "var q = p.pathPoints[0]; q.rightDirection = [0, -50]; p.pathPoints[1].leftDirection = [100, -50];"
+       "p.pathPoints[1].pointType", "SMOOTH", {"d=\"M0 0 C0 50 100 50 100 0\""}, {}},
+      {"an anchor moved takes its handles along", kInkscapeDocument,
+       "var p = app.activeDocument.pathItems.getByName('p'); p.pathPoints[0].anchor = [0, 0];"
+       "p.pathPoints.length", "3", {"d=\"M0 0 L30 20 L30 40 Z\""}, {"M10 20"}},
+      {"shapes: rounded rectangle, polygon and star", kLayeredDocument,
+       "var d = app.activeDocument; d.pathItems.roundedRectangle(-10, 10, 40, 20, 4, 3);"
+       "d.pathItems.polygon(50, -50, 10, 4); d.pathItems.star(0, 0, 10, 5, 3); d.pathItems.length",
+       "5", {"rx=\"4\" ry=\"3\"", "d=\"M50 40 L60 50 L50 60 L40 50 Z\"", "M0 -10 L4.3301 -2.5 L8.6603 5"}, {}},
+      {"colours: CMYK, gray, spot and a real gradient", kLayeredDocument,
+       "var d = app.activeDocument; var a = d.pathItems.rectangle(0, 0, 5, 5);"
+       "var c = new CMYKColor(); c.cyan = 100; a.fillColor = c;"
+       "var g = new GrayColor(); g.gray = 50; a.strokeColor = g; a.strokeWidth = 2;"
+       "var s = new SpotColor(); s.spot = new Spot(); s.spot.color.green = 128; d.pathItems.rectangle(0, 0, 1, 1).fillColor = s;"
+       "var gr = new Gradient(); var s0 = gr.gradientStops.add(); s0.rampPoint = 0; var s1 = gr.gradientStops.add();"
+       "s1.rampPoint = 100; s1.color.blue = 255; var gc = new GradientColor(); gc.gradient = gr;"
+       "d.pathItems.ellipse(0, 0, 4, 4).fillColor = gc; var n = new NoColor(); a.filled + ' ' + a.fillColor.green",
+       "true 255", {"fill=\"#00ffff\"", "stroke=\"#808080\" stroke-width=\"2\"", "fill=\"#008000\"", "fill=\"url(#",
+                   "<linearGradient"}, {}},
+      {"text: point, area and along a path, with character attributes", kInkscapeDocument,
+       "var d = app.activeDocument; var t = d.textFrames.pointText([10, -20]); t.contents = 'Hi';"
+       "var a = t.textRange.characterAttributes; a.size = 20; a.tracking = 100; a.textFont = {family: 'Serif'};"
+       "var c = new RGBColor(); c.red = 255; a.fillColor = c;"
+       "var along = d.textFrames.pathText(d.pathItems.getByName('p')); along.contents = 'On';"
+       "d.textFrames.areaText(d.pathItems.getByName('p')).contents = 'Box';"
+       "[t.kind, along.kind, d.textFrames.length, a.size, a.tracking].join(' ')",
+       "POINTTEXT PATHTEXT 3 20 100",
+       {"font-size=\"20\"", "letter-spacing=\"2\"", "font-family=\"Serif\"", "<textPath href=\"#p\">On</textPath>",
+        ">Hi</text>", ">Box</text>"}, {}},
+      {"transforms, duplicates, moves and bounds", kLayeredDocument,
+       "var d = app.activeDocument; var r = d.pathItems.getByName('r'); r.translate(5, -5);"
+       "var b = r.geometricBounds; var v = r.visibleBounds; var copy = r.duplicate(); copy.name = 'copy';"
+       "copy.move(d.groupItems.getByName('g'), ElementPlacement.PLACEATBEGINNING); r.position = [0, 0];"
+       "r.zOrder(ZOrderMethod.SENDTOBACK); b.join(',') + ' ' + v.join(',') + ' ' + r.position.join(',')",
+       "15,-25,45,-65 15,-25,45,-65 0,0",
+       {"<circle cx=\"50\" cy=\"50\" r=\"10\"/><rect id=\"copy\"", "<title>Layer 1</title><rect id=\"r\""}, {}},
+      {"the selection set by a script", kLayeredDocument,
+       "var d = app.activeDocument; d.selection = [d.pathItems.getByName('r')];"
+       "d.selection.length + ' ' + d.selection[0].name + ' ' + d.pathItems.getByName('r').selected",
+       "1 r true", {}, {}},
+  };
+  for (const Case& c : cases) {
+    ScriptScene doc(c.svg);
+    const std::string before = doc.scene->to_xml();
+    JsxResult r = doc.run(c.script, "Run Script");
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+    if (c.value) EXPECT_EQ(r.value, c.value) << c.what;
+    const std::string after = doc.scene->to_xml();
+    for (const char* text : c.in_file) EXPECT_NE(after.find(text), std::string::npos) << c.what << ": " << text << "\n" << after;
+    for (const char* text : c.not_in_file) EXPECT_EQ(after.find(text), std::string::npos) << c.what << ": " << text;
+    if (r.committed) {
+      ASSERT_EQ(doc.scene->history.size(), 1u) << c.what;
+      doc.scene->undo();
+      EXPECT_EQ(doc.scene->to_xml(), before) << c.what;
+    }
+  }
+}
+
+TEST_F(VectorModel, AnAddedPathDrawsNothingUntilItHasPoints) {
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  JsxResult r = doc.run("var p = app.activeDocument.pathItems.add(); p.filled = true; app.activeDocument.pathItems.length");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "2") << "the rect and the circle only";
+  EXPECT_EQ(doc.scene->to_xml(), before);
+  EXPECT_FALSE(r.committed);
+}
+
+TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
+  std::vector<nlohmann::json> asked;
+  set_file_host([&](const std::string& request) {
+    asked.push_back(nlohmann::json::parse(request));
+    return asked.back()["path"] == "/etc/x.png" ? std::string(R"({"ok":false,"error":"/etc is not a folder scripts may write to"})")
+                                                : std::string(R"({"ok":true})");
+  });
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run(
+      "var d = app.activeDocument; d.pathItems.rectangle(0, 0, 5, 5).name = 'new';"
+      "var o = new ExportOptionsPNG24(); o.horizontalScale = 200; o.transparency = false;"
+      "d.exportFile(new File('/tmp/out.png'), ExportType.PNG24, o); d.exportFile(new File('/tmp/out.svg'), ExportType.SVG);"
+      "d.saveAs(new File('/tmp/out.pdf'), new PDFSaveOptions()); d.saveAs(new File('/tmp/copy.svg'));"
+      "try { d.exportFile(new File('/etc/x.png')); } catch (e) { e.message }");
+  set_file_host({});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "exportFile: /etc is not a folder scripts may write to");
+  ASSERT_EQ(asked.size(), 5u);
+  const char* const formats[] = {"png", "svg", "pdf", "svg", "png"};
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(asked[i]["format"], formats[i]) << i;
+    EXPECT_NE(asked[i]["svg"].get<std::string>().find("id=\"new\""), std::string::npos) << "the run's own changes";
+  }
+  EXPECT_EQ(asked[0]["scale"], 2);
+  EXPECT_EQ(asked[0]["transparent"], false);
+  EXPECT_EQ(asked[3]["path"], "/tmp/copy.svg");
+}
+
+TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNameThem) {
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"app.activeDocument.layers[0].opacity = 140", "RangeError: Layer.opacity must lie between 0 and 100, not 140"},
+      {"app.activeDocument.layers[0].name = ''", "Error: A layer needs a name."},
+      {"var L = app.activeDocument.layers.add(); L.name = 'Layer 1'", "Error: Another layer is named \u201cLayer 1\u201d."},
+      {"app.activeDocument.layers[0].remove()", "Error: The last layer cannot be removed."},
+      {"app.activeDocument.pathItems.rectangle(0, 0, 'wide', 5)", "TypeError: rectangle must be a number, not wide"},
+      {"app.activeDocument.pathItems.polygon(0, 0, 5, 2)", "RangeError: polygon takes 3 to 10000 sides, not 2"},
+      {"app.activeDocument.pathItems.add().setEntirePath([[0, 0], [1]])", "TypeError: setEntirePath needs [x, y], not 1"},
+      {"app.activeDocument.pathItems.getByName('g')", "Error: No item is named \u201cg\u201d."},
+      {"app.activeDocument.exportFile(new File('/tmp/x.png'), ExportType.PNG24)",
+       "TypeError: Document.exportFile is not available in Korvi: this run writes no files"},
+      {"app.activeDocument.exportFile(new File('/tmp/x.gif'), ExportType.GIF)",
+       "TypeError: Document.exportFile is not available in Korvi: ExportType.GIF (PNG24, PNG8, SVG and PDF are written)"},
+      {"app.documents.add()", "TypeError: documents.add is not available in Korvi: a script works in the document it was run on"},
+      {"app.activeDocument.pathItems[0].fillColor = 'red'", "TypeError: a colour object is needed, not red"},
+      {"app.activeDocument.pathItems.getByName('r').strokeWidth = -1", "RangeError: strokeWidth cannot be negative: -1"},
+      {"app.activeDocument.selection = [1]", "TypeError: selection takes page items, not 1"},
+  };
+  for (const auto& c : cases) {
+    ScriptScene doc(kLayeredDocument);
+    JsxResult r = doc.run(c.script);
+    EXPECT_FALSE(r.ok) << c.script;
+    EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+  }
+}
+
+}  // namespace
+}  // namespace svgscene::testing
