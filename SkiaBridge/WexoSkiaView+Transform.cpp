@@ -139,10 +139,7 @@ void WexoSkiaView::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera,
   }
   const svgscene::Mat3 device = svgscene::Mat3{camera.xx, camera.yx, camera.xy, camera.yy, camera.x0, camera.y0} * g;
   GhostLines lines(backingScale());
-  for (const std::vector<svgscene::Point>& line : outline.lines) {
-    lines.moveTo(device.apply(line[0]));
-    for (std::size_t i = 1; i < line.size(); ++i) lines.lineTo(device.apply(line[i]));
-  }
+  lines.addPolylines(outline.lines, device);
   lines.paint(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
 }
 

@@ -22,9 +22,25 @@ using svgscene::Rect;
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
 
+// A "g", as the guides commands make and read it, asked in one pass over
+// its attributes without copying them: every frame asks this of each
+// element of the drawing. The first attribute of each local name decides,
+// as Node::attr reads it.
 bool is_guides_layer(const Node& node) {
-  return node.type == NodeType::element &&
-         (node.attr("id") == "wexo_guides_layer" || !node.attr("data-wexo-guides-layer").empty());
+  if (node.type != NodeType::element || svgscene::local_name(node.tag) != "g") return false;
+  bool id_seen = false, mark_seen = false;
+  for (const svgscene::Attr& a : node.attrs) {
+    const std::string_view name = svgscene::local_name(a.qname);
+    if (!id_seen && name == "id") {
+      if (a.value == "wexo_guides_layer") return true;
+      id_seen = true;
+    } else if (!mark_seen && name == "data-wexo-guides-layer") {
+      if (!a.value.empty()) return true;
+      mark_seen = true;
+    }
+    if (id_seen && mark_seen) return false;
+  }
+  return false;
 }
 
 const Node* first_svg_below(const Node& node) {

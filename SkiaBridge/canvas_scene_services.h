@@ -48,8 +48,9 @@ bool wexo_is_defs_container(const svgscene::Node& element);
 // and ellipses, line ends, the points of polylines and polygons.
 std::vector<svgscene::Point> wexo_snap_points(const svgscene::Node& element);
 
-// The layer holding the guides: the first element in pre-order whose "id" is
-// "wexo_guides_layer" or that has a non-empty "data-wexo-guides-layer".
+// The layer holding the guides: the first "g" in pre-order whose "id" is
+// "wexo_guides_layer" or that has a non-empty "data-wexo-guides-layer", as
+// the guides commands read a guides layer.
 const svgscene::Node* guides_layer_of(const svgscene::Node& root);
 bool guides_layer_hidden(const svgscene::Node& layer);
 

@@ -5,7 +5,9 @@
 // cairo's stroker builds and scan-converts one polygon over all of them,
 // which costs tens of milliseconds a frame. Here each segment only touches
 // the few pixels around it, overlaps take the greater coverage (so joins
-// are not drawn twice), and the mask is composited once. Main thread only.
+// are not drawn twice), and the mask is composited once. The mask is laid
+// in row bands on the worker pool, each band blending its rows straight
+// onto an image target where the context allows it. Main thread only.
 
 #include <cairo.h>
 
@@ -37,6 +39,9 @@ class GhostLines {
   void moveTo(svgscene::Point p);
   void lineTo(svgscene::Point p);
   void closePath();
+  // Each polyline mapped by `m`, as moveTo its first point and lineTo the
+  // rest would add it; the mapping is spread over the worker pool.
+  void addPolylines(const std::vector<std::vector<svgscene::Point>>& lines, const svgscene::Mat3& m);
   bool empty() const { return segments_.empty(); }
   std::size_t segmentCount() const { return segments_.size(); }
 

@@ -8,6 +8,7 @@
 #include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/render/text_layout.h"
 #include "vector-engine/text/area_measure.h"
+#include "vector-engine/text/area_measure_memo.h"
 #include "vector-engine/text/text_engine.h"
 
 namespace skiabridge {
@@ -23,7 +24,9 @@ svgscene::TextEngine* wexo_shared_text_engine() {
 svgscene::AreaMeasureFn wexo_area_measure() {
   svgscene::TextEngine* engine = wexo_shared_text_engine();
   if (engine == nullptr) return [](const std::string&, const svgscene::AreaFont&) { return 0.0; };
-  return svgscene::area_measure(*engine);
+  // Kept as long as the engine: its fonts, and so every advance, never change.
+  static svgscene::AreaMeasureMemo* const memo = new svgscene::AreaMeasureMemo();
+  return svgscene::memoised(svgscene::area_measure(*engine), *memo);
 }
 
 void wexo_install_text_measure() {

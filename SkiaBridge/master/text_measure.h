@@ -16,8 +16,8 @@ namespace skiabridge {
 // The one text engine of the process, made on first use and kept to the end
 // (null when it cannot be made).
 svgscene::TextEngine* wexo_shared_text_engine();
-// The measuring callback of area text over that engine; it measures every
-// string as 0 when there is no engine.
+// The measuring callback of area text over that engine, its advances kept
+// between reflows; it measures every string as 0 when there is no engine.
 svgscene::AreaMeasureFn wexo_area_measure();
 
 // Installs, once for the process, a measure that unites the glyph outlines

@@ -3,7 +3,8 @@
 // - one frame of a resize drag whose ghost outlines a selected group of
 //   10,000 paths (the pointer move and the frame it draws; under 16 ms);
 // - a scissors hover over 20,000 paths (the pick under the pointer and the
-//   frame drawn from the cached picture; under 8 ms);
+//   frame drawn from the cached picture; under 8 ms), after the first hover,
+//   which builds the hit index and is reported beside it;
 // - a text hit among 5,000 point texts (under 16 ms), beside Inkscape's
 //   --query-all measuring the same texts in its own process.
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/perf_log.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -138,6 +140,12 @@ void BM_ScissorHover20000Paths(benchmark::State& state) {
   std::uniform_real_distribution<double> x(100, 1800), y(100, 1000);
   std::vector<WexoPoint> points;
   for (int i = 0; i < 64; ++i) points.push_back(c.toView(x(rng), y(rng)));
+  // The first hover after the tool is picked builds the hit index over the
+  // drawing, once; the hovers timed are those after it.
+  const double before = platform::now_ms();
+  v.mouseMoved(points.back());
+  platform::drain_main_queue();
+  state.counters["first_hover_ms"] = platform::now_ms() - before;
   std::size_t i = 0;
   for (auto _ : state) {
     v.mouseMoved(points[i++ % points.size()]);

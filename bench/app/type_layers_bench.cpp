@@ -1,7 +1,8 @@
 // Text on the canvas and type layers, each beside its peer in the same run:
 // - a keystroke into a 10,000-character point text and into a 2,000-character
 //   area text until the next frame, against hb-shape shaping the same text
-//   (its own process);
+//   (its own process); a letter typed and taken out again, and letters typed
+//   one after another (no text seen twice);
 // - freezing a 6000 × 4000 area text into a type layer, drawing the layer's
 //   pixels and reopening it, against rsvg-convert drawing the layer's SVG at
 //   6000 × 4000.
@@ -103,17 +104,20 @@ struct TypingCanvas {
   }
 };
 
-void keystrokes(benchmark::State& state, const std::string& element, WexoPoint at) {
+// `typing`: every key types a new letter, so no text is seen twice;
+// otherwise a letter goes in and out again and the text keeps its length.
+void keystrokes(benchmark::State& state, const std::string& element, WexoPoint at, bool typing = false) {
   korvi::testing::reset_peak_rss();
   TypingCanvas c(element, at);
   if (!c.ready) return state.SkipWithError("no text edit began");
   bool add = true;
   for (auto _ : state) {
-    // A letter in, then out again: the text keeps its length.
     if (add) c.key(VectorKeyCode::other, "x");
     else c.key(VectorKeyCode::deleteKey);
-    add = !add;
-    c.view->renderNow();
+    add = typing || !add;
+    // The key draws its frame itself; what it posted runs as the event loop
+    // would run it.
+    platform::drain_main_queue();
   }
   report_peak(state);
 }
@@ -123,13 +127,20 @@ const std::string kPoint = "<text x='20' y='60' font-family='DejaVu Sans' font-s
 void BM_KeystrokeToFrame_Point10000(benchmark::State& state) { keystrokes(state, kPoint, {30, 55}); }
 BENCHMARK(BM_KeystrokeToFrame_Point10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_KeystrokeToFrame_Area2000(benchmark::State& state) {
-  keystrokes(state, "<text x='20' y='20' font-family='DejaVu Sans' font-size='16' data-wexo-area='900,1000' "
-                    "data-wexo-text='" +
-                        story(2000) + "'></text>",
-             {24, 40});
-}
+const std::string kArea = "<text x='20' y='20' font-family='DejaVu Sans' font-size='16' data-wexo-area='900,1000' "
+                          "data-wexo-text='" +
+                          story(2000) + "'></text>";
+
+void BM_KeystrokeToFrame_Area2000(benchmark::State& state) { keystrokes(state, kArea, {24, 40}); }
 BENCHMARK(BM_KeystrokeToFrame_Area2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KeystrokeToFrame_Point10000_Typing(benchmark::State& state) { keystrokes(state, kPoint, {30, 55}, true); }
+BENCHMARK(BM_KeystrokeToFrame_Point10000_Typing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KeystrokeToFrame_Area2000_Typing(benchmark::State& state) {
+  keystrokes(state, kArea, {24, 40}, true);
+}
+BENCHMARK(BM_KeystrokeToFrame_Area2000_Typing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void hb_shape(benchmark::State& state, std::size_t n) {
   if (!korvi::testing::program_on_path("hb-shape")) return state.SkipWithError("hb-shape is not installed");

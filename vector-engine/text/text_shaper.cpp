@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "platform/utf8.h"
+#include "vector-engine/text/shaped_line_memo.h"
 #include "vector-engine/text/utf8_text.h"
 
 namespace svgscene {
@@ -230,30 +231,33 @@ struct Scratch {
   }
 };
 
-}  // namespace
-
-TextShaper::TextShaper(std::shared_ptr<const wexofont::WebKitCompatFontMgr> fallback)
-    : fallback_(std::move(fallback)) {}
-
-void TextShaper::shape(std::string_view utf8, const Font& font, const wexofont::FontStyle& style,
-                       std::uint8_t bidi_level, const std::vector<hb_feature_t>& features, RunHandler& handler) const {
-  handler.begin_line();
-  if (utf8.empty() || !font.typeface() || utf8.size() > std::size_t(INT32_MAX)) {
-    handler.commit_line();
-    return;
+// Hands a kept line to the handler in the order the shaper does.
+void replay(const ShapedLine& line, RunHandler& handler) {
+  for (const ShapedRunInfo& info : line.runs) handler.run_info(info);
+  handler.commit_run_info();
+  for (std::size_t k = 0; k < line.runs.size(); ++k) {
+    const ShapedRunInfo& info = line.runs[k];
+    const RunHandler::Buffer out = handler.run_buffer(info);
+    for (std::size_t i = 0; i < info.glyph_count; ++i) {
+      const std::size_t g = line.first[k] + i;
+      if (out.glyphs) out.glyphs[i] = line.glyphs[g];
+      if (out.positions) out.positions[i] = {out.point.x + line.positions[g].x, out.point.y + line.positions[g].y};
+      if (out.clusters) out.clusters[i] = line.clusters[g];
+    }
+    handler.commit_run_buffer(info);
   }
-  // A handler that shapes again from inside gets arrays of its own.
-  thread_local Scratch shared;
-  std::unique_ptr<Scratch> nested;
-  Scratch& w = shared.busy ? *(nested = std::make_unique<Scratch>()) : shared;
-  w.busy = true;
+}
 
+// Shapes the text into the scratch arrays: runs in logical order with
+// their glyphs, and `order`, the runs' visual order.
+void shape_into(Scratch& w, std::string_view utf8, const Font& font, const wexofont::FontStyle& style,
+                std::uint8_t bidi_level, const std::vector<hb_feature_t>& features,
+                const wexofont::WebKitCompatFontMgr* fallback) {
   decode(utf8, w.text);
   const Decoded& text = w.text;
   bidi_runs(text.code_points, bidi_level, w.utf16, w.cp_of_unit, w.levels);
   script_runs(text.code_points, w.scripts);
-  font_runs(text.code_points, font.typeface(), fallback_.get(), style, w.in_primary, w.faces);
-
+  font_runs(text.code_points, font.typeface(), fallback, style, w.in_primary, w.faces);
   w.runs.clear();
   w.glyph_ids.clear();
   w.glyph_positions.clear();
@@ -310,7 +314,77 @@ void TextShaper::shape(std::string_view utf8, const Font& font, const wexofont::
     for (const ShapedRun& r : w.runs) w.run_levels.push_back(r.info.bidi_level);
     ubidi_reorderVisual(w.run_levels.data(), static_cast<int32_t>(w.run_levels.size()), w.order.data());
   }
+}
 
+// The scratch arrays of this thread; a handler that shapes again from
+// inside gets arrays of its own.
+class ScratchLease {
+ public:
+  ScratchLease() : w_(shared().busy ? *(nested_ = std::make_unique<Scratch>()) : shared()) { w_.busy = true; }
+  ~ScratchLease() {
+    w_.release();
+    w_.busy = false;
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  Scratch& get() { return w_; }
+
+ private:
+  static Scratch& shared() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+  std::unique_ptr<Scratch> nested_;
+  Scratch& w_;
+};
+
+std::shared_ptr<const ShapedLine> line_of(const Scratch& w) {
+  auto line = std::make_shared<ShapedLine>();
+  line->runs.reserve(w.runs.size());
+  line->first.reserve(w.runs.size());
+  for (std::int32_t k : w.order) {
+    const ShapedRun& run = w.runs[static_cast<std::size_t>(k)];
+    line->runs.push_back(run.info);
+    line->first.push_back(line->glyphs.size());
+    const auto from = static_cast<std::ptrdiff_t>(run.first);
+    const auto to = static_cast<std::ptrdiff_t>(run.first + run.info.glyph_count);
+    line->glyphs.insert(line->glyphs.end(), w.glyph_ids.begin() + from, w.glyph_ids.begin() + to);
+    line->positions.insert(line->positions.end(), w.glyph_positions.begin() + from, w.glyph_positions.begin() + to);
+    line->clusters.insert(line->clusters.end(), w.glyph_clusters.begin() + from, w.glyph_clusters.begin() + to);
+  }
+  return line;
+}
+
+}  // namespace
+
+TextShaper::TextShaper(std::shared_ptr<const wexofont::WebKitCompatFontMgr> fallback)
+    : fallback_(std::move(fallback)), memo_(std::make_unique<ShapedLineMemo>()) {}
+
+TextShaper::~TextShaper() = default;
+
+void TextShaper::shape(std::string_view utf8, const Font& font, const wexofont::FontStyle& style,
+                       std::uint8_t bidi_level, const std::vector<hb_feature_t>& features, RunHandler& handler) const {
+  handler.begin_line();
+  if (utf8.empty() || !font.typeface() || utf8.size() > std::size_t(INT32_MAX)) {
+    handler.commit_line();
+    return;
+  }
+  if (ShapedLineMemo::worth_keeping(utf8)) {
+    const std::shared_ptr<const ShapedLine> line =
+        memo_->get_or_shape(utf8, font, style, bidi_level, features, [&] {
+          ScratchLease lease;
+          shape_into(lease.get(), utf8, font, style, bidi_level, features, fallback_.get());
+          return line_of(lease.get());
+        });
+    if (line) {
+      replay(*line, handler);
+      handler.commit_line();
+      return;
+    }
+  }
+  ScratchLease lease;
+  Scratch& w = lease.get();
+  shape_into(w, utf8, font, style, bidi_level, features, fallback_.get());
   for (std::int32_t k : w.order) handler.run_info(w.runs[static_cast<std::size_t>(k)].info);
   handler.commit_run_info();
   for (std::int32_t k : w.order) {
@@ -326,8 +400,6 @@ void TextShaper::shape(std::string_view utf8, const Font& font, const wexofont::
     }
     handler.commit_run_buffer(run.info);
   }
-  w.release();
-  w.busy = false;
   handler.commit_line();
 }
 

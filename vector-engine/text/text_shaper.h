@@ -19,6 +19,8 @@
 
 namespace svgscene {
 
+class ShapedLineMemo;
+
 struct ShapedRunInfo {
   Font font;  // the requested font, or the fallback the run fell back to
   std::uint8_t bidi_level = 0;
@@ -57,6 +59,7 @@ class TextShaper {
   // `fallback` finds typefaces for characters the requested one lacks; null
   // shapes everything with the requested typeface.
   explicit TextShaper(std::shared_ptr<const wexofont::WebKitCompatFontMgr> fallback);
+  ~TextShaper();
 
   // Shapes the whole text as one line. `bidi_level` is the paragraph level
   // (its lowest bit: right to left); `style` is the requested style that
@@ -67,6 +70,8 @@ class TextShaper {
 
  private:
   std::shared_ptr<const wexofont::WebKitCompatFontMgr> fallback_;
+  // Lines shaped lately: a replay is what shaping the line again gives.
+  std::unique_ptr<ShapedLineMemo> memo_;
 };
 
 }  // namespace svgscene

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -349,7 +350,10 @@ bool Typeface::append_glyph_path(std::uint16_t glyph, double size, Point origin,
   // The lean of a synthetic oblique, as other renderers draw one (about 12°).
   const double lean = synthetic_oblique_ ? 0.2 : 0;
   const int strikes = synthetic_bold_ ? 2 : 1;
-  out->segments.reserve(out->segments.size() + outline->segments.size() * strikes);
+  // Grown geometrically: a line of text appends glyph after glyph, and an
+  // exact reserve each time would copy the whole outline again per glyph.
+  const std::size_t need = out->segments.size() + outline->segments.size() * strikes;
+  if (need > out->segments.capacity()) out->segments.reserve(std::max(need, 2 * out->segments.capacity()));
   for (int strike = 0; strike < strikes; ++strike) {
     // The second strike overlaps the first: under the non-zero rule the two
     // fill as their union, stems widened and counters narrowed.

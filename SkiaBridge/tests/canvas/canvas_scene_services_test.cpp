@@ -120,6 +120,35 @@ TEST(SceneQueries, paint_order_ids_and_bounds) {
   EXPECT_NE(guides_layer_of(scene.root), nullptr);
 }
 
+TEST(SceneQueries, the_guides_layer_is_the_first_marked_group_at_any_depth) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* expected;  // the id of the layer found; "" for none
+  };
+  const Case cases[] = {
+      {"by its id", "<g id='wexo_guides_layer'/>", "wexo_guides_layer"},
+      {"by its mark", "<g id='marked' data-wexo-guides-layer='1'/>", "marked"},
+      {"an empty mark is none", "<g id='blank' data-wexo-guides-layer=''/>", ""},
+      {"inside a layer", "<g id='layer1'><path d='M0 0'/><g id='inner' data-wexo-guides-layer='1'/></g>", "inner"},
+      {"the first in document order", "<g id='one' data-wexo-guides-layer='1'/><g id='wexo_guides_layer'/>", "one"},
+      {"a prefixed mark counts", "<g id='pre' se:data-wexo-guides-layer='1'/>", "pre"},
+      {"the first id decides", "<g id='other' se:id='wexo_guides_layer'/>", ""},
+      {"a shape with the id is no layer", "<rect id='wexo_guides_layer'/><g id='real' data-wexo-guides-layer='1'/>",
+       "real"},
+      {"nor is a line with the mark", "<line id='l' data-wexo-guides-layer='1'/>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const svgscene::Scene scene = scene_of((std::string("<svg xmlns='http://www.w3.org/2000/svg' "
+                                                        "xmlns:se='http://svg-edit.googlecode.com'>") +
+                                            c.body + "</svg>")
+                                               .c_str());
+    const svgscene::Node* layer = guides_layer_of(scene.root);
+    EXPECT_EQ(layer != nullptr ? layer->attr("id") : std::string(), c.expected);
+  }
+}
+
 TEST(SceneBounds, a_placed_image_selects_the_box_its_pixels_land_in) {
   // A picture placed as the placing command writes it, stretched, under
   // layers with transforms of their own.

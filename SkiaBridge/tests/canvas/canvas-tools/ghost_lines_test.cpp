@@ -5,11 +5,16 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
+#include "platform/worker_pool.h"
 
 namespace skiabridge {
 
@@ -107,6 +112,91 @@ TEST(GhostLines, non_finite_points_and_empty_lines_draw_nothing) {
   EXPECT_TRUE(lines.empty());
   lines.paint(s.cr, 0, 0, 1);
   EXPECT_EQ(s.ink(), 0);
+}
+
+namespace {
+
+// A grey half-transparent ground, so the blend's arithmetic shows.
+struct Ground {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 260);
+  cairo_t* cr = cairo_create(s);
+  Ground() {
+    cairo_set_source_rgba(cr, 0.5, 0.4, 0.3, 0.6);
+    cairo_paint(cr);
+  }
+  ~Ground() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+  }
+  std::vector<std::uint8_t> bytes() {
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    return {d, d + static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(s)) * 260};
+  }
+};
+
+// Closed random polylines over the ground, and one broken by a NaN.
+std::vector<std::vector<svgscene::Point>> scribbles() {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> x(-20, 320), y(-20, 280);
+  std::vector<std::vector<svgscene::Point>> lines;
+  for (int i = 0; i < 120; ++i) {
+    std::vector<svgscene::Point>& line = lines.emplace_back();
+    for (int k = 0; k < 6; ++k) line.push_back({x(rng), y(rng)});
+    line.push_back(line.front());
+  }
+  lines.push_back({{10, 10}, {NAN, 20}, {40, 40}, {80, 45}});
+  return lines;
+}
+
+GhostLines traced(const std::vector<std::vector<svgscene::Point>>& lines, const svgscene::Mat3& m) {
+  GhostLines out(1.5);
+  for (const std::vector<svgscene::Point>& line : lines) {
+    out.moveTo(m.apply(line[0]));
+    for (std::size_t i = 1; i < line.size(); ++i) out.lineTo(m.apply(line[i]));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(GhostLines, banded_blending_onto_the_target_matches_cairos_composite) {
+  const std::vector<std::vector<svgscene::Point>> lines = scribbles();
+  const svgscene::Mat3 m{1.1, 0.1, -0.05, 0.9, 3, -2};
+  GhostLines mapped(1.5);
+  mapped.addPolylines(lines, m);
+  const GhostLines plain = traced(lines, m);
+  EXPECT_EQ(mapped.segmentCount(), plain.segmentCount()) << "the same segments, the broken ones left out";
+
+  Ground banded, mapped_ground, one_band, through_cairo;
+  plain.paint(banded.cr, 0.3, 0.5, 1);
+  mapped.paint(mapped_ground.cr, 0.3, 0.5, 1);
+  {
+    platform::SerialBandsScope serial;
+    platform::set_band_budget(1);
+    traced(lines, m).paint(one_band.cr, 0.3, 0.5, 1);
+    platform::set_band_budget(0);
+  }
+  // Inside a group cairo composites the mask itself.
+  cairo_push_group(through_cairo.cr);
+  cairo_set_operator(through_cairo.cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(through_cairo.cr, through_cairo.s, 0, 0);
+  cairo_paint(through_cairo.cr);
+  cairo_set_operator(through_cairo.cr, CAIRO_OPERATOR_OVER);
+  traced(lines, m).paint(through_cairo.cr, 0.3, 0.5, 1);
+  cairo_pop_group_to_source(through_cairo.cr);
+  cairo_set_operator(through_cairo.cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(through_cairo.cr);
+
+  const std::vector<std::uint8_t> ours = banded.bytes();
+  EXPECT_EQ(ours, mapped_ground.bytes()) << "mapped on the pool as traced one point at a time";
+  EXPECT_EQ(ours, one_band.bytes()) << "the bands change nothing";
+  const std::vector<std::uint8_t> theirs = through_cairo.bytes();
+  ASSERT_EQ(ours.size(), theirs.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - theirs[i]));
+  EXPECT_LE(worst, 1) << "cairo's rounding, no more";
+  EXPECT_NE(ours, Ground().bytes()) << "the lines drew";
 }
 
 }  // namespace skiabridge

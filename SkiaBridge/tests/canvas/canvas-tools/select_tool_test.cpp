@@ -404,4 +404,51 @@ TEST(SelectTool, snap_candidates_leave_out_the_selection_definitions_and_editor_
   EXPECT_EQ(std::count(c.xs.begin(), c.xs.end(), 65.0), 1) << "b's centre is";
 }
 
+TEST(SelectTool, alt_double_click_on_a_linked_image_asks_to_edit_its_original) {
+  // A linked picture, an embedded one and a square.
+  const char* art = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                    "xmlns:se='http://svg-edit.googlecode.com' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+                    "<image data-wexo-nid='1' id='linked' x='10' y='10' width='40' height='40' "
+                    "xlink:href='data:image/png;base64,AAAA' se:link-href='/tmp/korvi-original.png'/>"
+                    "<image data-wexo-nid='2' id='embedded' x='60' y='10' width='40' height='40' "
+                    "xlink:href='data:image/png;base64,AAAA'/>"
+                    "<rect data-wexo-nid='3' id='square' x='110' y='10' width='40' height='40' fill='#00f'/>"
+                    "</g></svg>";
+  struct Case {
+    const char* what;
+    const char* tool;
+    WexoPoint at;
+    Mods mods;
+    int clicks;
+    std::vector<std::string> actions;
+    int beeps;
+  };
+  const std::vector<std::string> open = {"editoriginal:/tmp/korvi-original.png"};
+  const Case cases[] = {
+      {"the Selection tool opens the linked file", "select", {30, 30}, {false, true}, 2, open, 0},
+      {"so does Direct Selection", "directselect", {30, 30}, {false, true}, 2, open, 0},
+      {"an embedded picture has nothing to open: a beep", "select", {80, 30}, {false, true}, 2, {}, 1},
+      {"a shape is no image", "select", {130, 30}, {false, true}, 2, {}, 0},
+      {"without Alt a double click does not ask", "select", {30, 30}, {}, 2, {}, 0},
+      {"a single Alt click does not ask", "select", {30, 30}, {false, true}, 1, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawCanvas canvas(art);
+    WexoSkiaView& v = *canvas.view;
+    std::vector<std::string> actions;
+    int beeps = 0;
+    v.onEditorAction = [&](const std::string& action) { actions.push_back(action); };
+    v.onBeep = [&] { ++beeps; };
+    v.setActiveTool(c.tool);
+    const std::int64_t cursor = canvas.model.undoCursor();
+    click(v, c.at, c.mods, c.clicks);
+    EXPECT_EQ(actions, c.actions);
+    EXPECT_EQ(beeps, c.beeps);
+    if (!c.actions.empty() || c.beeps > 0) {
+      EXPECT_EQ(canvas.model.undoCursor(), cursor) << "asking changes nothing in the document";
+    }
+  }
+}
+
 }  // namespace skiabridge
