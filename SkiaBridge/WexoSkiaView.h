@@ -179,8 +179,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void setGuidesLocked(bool locked) { guidesLocked_ = locked; }
   bool guidesLocked() const { return guidesLocked_; }
   // The Text Pencil's fill ("#" and hexadecimal digits), or none.
-  void setTextPencilFillHex(std::optional<std::string> hex) { textPencilFillHex_ = std::move(hex); }
-  const std::optional<std::string>& textPencilFillHex() const { return textPencilFillHex_; }
+  void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
+  const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
+  TextPencilSettings* textPencilSettings() override { return &textPencil_; }
 
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
@@ -543,6 +544,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void createPath(const std::string& d, bool select) override;
   void brushStroke(const std::vector<WexoPoint>& points) override;
   void pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times, double zoom) override;
+  void textPencilStroke(const TextPencilCommit& commit) override {
+    if (onNativeTextPencilStroke) onNativeTextPencilStroke(commit);
+  }
   std::string_view currentTool() const override { return activeTool_; }
   double brushWidth(bool spray) const override { return onBrushWidth ? onBrushWidth(spray) : 0; }
   // The spray's or the eraser's width changed: the ring follows.
@@ -773,6 +777,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
                      double zoom)>
       onNativePencilStroke;
+  std::function<void(const TextPencilCommit& stroke)> onNativeTextPencilStroke;
   // The window's stored spray or eraser width, world units (0 for none).
   std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
@@ -955,7 +960,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasDropTarget drops_{*this};
   WexoSnapConfig snapConfig_;
   bool guidesLocked_ = false;
-  std::optional<std::string> textPencilFillHex_;
+  TextPencilSettings textPencil_;
 };
 
 }  // namespace skiabridge

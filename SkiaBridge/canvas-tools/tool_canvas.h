@@ -13,6 +13,7 @@
 
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/move_snap.h"
+#include "SkiaBridge/canvas-tools/text_pencil_settings.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 #include "SkiaBridge/values/WexoPoint.h"
@@ -153,6 +154,10 @@ class ToolCanvas {
   // monotonic clock) and the view points per world unit it was drawn at.
   virtual void pencilStroke(const std::vector<WexoPoint>& /*points*/, const std::vector<double>& /*times*/,
                             double /*zoom*/) {}
+  // The Text Pencil's settings the window gave this canvas; null without.
+  virtual TextPencilSettings* textPencilSettings() { return nullptr; }
+  // A Text Pencil stroke to write into the document.
+  virtual void textPencilStroke(const TextPencilCommit& /*commit*/) {}
   // The current tool's name ("spray", "eraser", …).
   virtual std::string_view currentTool() const { return {}; }
   // The stored width of the spray's or the eraser's brush, world units, as

@@ -12,6 +12,7 @@
 #include "SkiaBridge/canvas-tools/scissor_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/text_pencil_tool.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
@@ -59,7 +60,7 @@ constexpr CanvasToolRow kTools[] = {
     {"fhpath", false, "pencil", make<PencilTool>},
     {"spray", false, "ring", make<EraserTool>},
     {"eraser", false, "ring", make<EraserTool>},
-    {"textpencil", false, "crosshair", kPlain},
+    {"textpencil", false, "crosshair", make<TextPencilTool>},
     {"measure", false, "crosshair", make<MeasureTool>},
     {"zoom", false, "zoomin", make<ZoomTool>},
     // In a raster image typed text becomes a type layer; a raster image
