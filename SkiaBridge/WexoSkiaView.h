@@ -182,6 +182,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
   const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
   TextPencilSettings* textPencilSettings() override { return &textPencil_; }
+  void textPencilChosen() override {
+    if (onTextPencilChosen) onTextPencilChosen();
+  }
 
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
@@ -618,6 +621,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // What the Type tools ask (WexoSkiaView+Text.cpp).
   std::uint64_t createTextAt(WexoPoint world) override;
   std::uint64_t createAreaText(const svgscene::Rect& box, bool paragraphEngine) override;
+  bool threadLink(const std::string& from, const std::string& to) override;
+  bool threadNewAreaBox(const std::string& from, double x, double y, double w, double h) override;
   std::uint64_t createTextOnPath(const std::string& pathNid) override;
   void masterCommitted() override { fireMasterCommit(); }
   void sceneEdited() override;
@@ -778,6 +783,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
                      double zoom)>
       onNativePencilStroke;
   std::function<void(const TextPencilCommit& stroke)> onNativeTextPencilStroke;
+  // The Text Pencil became the tool: the window hands over its settings.
+  std::function<void()> onTextPencilChosen;
   // The window's stored spray or eraser width, world units (0 for none).
   std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;

@@ -158,6 +158,8 @@ bool text_pencil_reading_order(std::vector<WexoPoint>& points, std::vector<doubl
   return true;
 }
 
+TextPencilTool::TextPencilTool(ToolCanvas& canvas) : CanvasTool(canvas) { canvas.textPencilChosen(); }
+
 void TextPencilTool::record(WexoPoint world) {
   points_.push_back(world);
   times_.push_back(canvas_.strokeSeconds());

@@ -38,7 +38,8 @@ bool text_pencil_reading_order(std::vector<WexoPoint>& points, std::vector<doubl
 
 class TextPencilTool : public CanvasTool {
  public:
-  explicit TextPencilTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  // Choosing the tool has the window hand its stored settings over.
+  explicit TextPencilTool(ToolCanvas& canvas);
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -156,6 +156,8 @@ class ToolCanvas {
                             double /*zoom*/) {}
   // The Text Pencil's settings the window gave this canvas; null without.
   virtual TextPencilSettings* textPencilSettings() { return nullptr; }
+  // The Text Pencil was made the current tool.
+  virtual void textPencilChosen() {}
   // A Text Pencil stroke to write into the document.
   virtual void textPencilStroke(const TextPencilCommit& /*commit*/) {}
   // The current tool's name ("spray", "eraser", …).
@@ -296,6 +298,12 @@ class ToolCanvas {
   virtual std::uint64_t createTextAt(WexoPoint /*world*/) { return 0; }
   virtual std::uint64_t createAreaText(const svgscene::Rect& /*box*/, bool /*paragraphEngine*/) { return 0; }
   virtual std::uint64_t createTextOnPath(const std::string& /*pathNid*/) { return 0; }
+  // The area text with nid `from` threads into the one with nid `to`, or
+  // into a new empty frame at a world box; each one step, false when refused.
+  virtual bool threadLink(const std::string& /*from*/, const std::string& /*to*/) { return false; }
+  virtual bool threadNewAreaBox(const std::string& /*from*/, double /*x*/, double /*y*/, double /*w*/, double /*h*/) {
+    return false;
+  }
   // The master's history moved under the tool: the window hears of it.
   virtual void masterCommitted() {}
   // The shown scene changed inside an open transaction: drawn again now.

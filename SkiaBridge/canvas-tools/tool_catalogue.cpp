@@ -60,7 +60,7 @@ constexpr CanvasToolRow kTools[] = {
     {"fhpath", false, "pencil", make<PencilTool>},
     {"spray", false, "ring", make<EraserTool>},
     {"eraser", false, "ring", make<EraserTool>},
-    {"textpencil", false, "crosshair", make<TextPencilTool>},
+    {"textpencil", false, "crosshair", make<TextPencilTool>, true},
     {"measure", false, "crosshair", make<MeasureTool>},
     {"zoom", false, "zoomin", make<ZoomTool>},
     // In a raster image typed text becomes a type layer; a raster image

@@ -161,15 +161,10 @@ TEST_F(VectorTypeRows, rows_act_only_on_a_selected_text) {
   // Without an area text the frame rows are off.
   for (const char* action : {"x_area_type_options", "x_type_fit_headline", "x_fit_rect_to_text"})
     EXPECT_FALSE(enabled(row(action))) << action;
-  // The rows whose work comes later stay off and say why.
-  for (const WexoMenuBarItem& item : vector_type_menu()) {
-    for (const WexoMenuBarItem& child : item.children.empty() ? std::vector<WexoMenuBarItem>{item} : item.children) {
-      if (child.action.rfind("x_text_thread_", 0) == 0) {
-        EXPECT_FALSE(enabled(child)) << child.action;
-        EXPECT_EQ(child.tip.rfind("Not available yet", 0), 0u) << child.action;
-      }
-    }
-  }
+  // A point text is neither wrapped nor threaded.
+  for (const char* action : {"x_type_wrap_make", "x_type_wrap_release", "x_text_thread_create",
+                             "x_text_thread_release", "x_text_thread_remove"})
+    EXPECT_FALSE(enabled(row(action))) << action;
 }
 
 TEST_F(VectorTypeRows, the_frame_rows_act_on_a_sole_area_text_one_step_each) {

@@ -1,0 +1,29 @@
+#include "Brenlow/doc-manager/WexoTextPencilRoad.h"
+
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/text_pencil_commit.h"
+#include "Brenlow/models/tool-options/WexoTextPencilPrefs.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+void push_text_pencil_options(WexoDocManager& window, bool reset_cursor) {
+  skiabridge::WexoSkiaView* view = window.canvas();
+  if (view == nullptr) return;
+  WexoTextPencilPrefs::load(platform::UserDefaults::shared()).push_to(*view->textPencilSettings(), reset_cursor);
+  window.sync_text_pencil_fill();
+}
+
+void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+  canvas.onTextPencilChosen = [weak] {
+    if (auto self = weak.lock()) push_text_pencil_options(*self, false);
+  };
+  canvas.onNativeTextPencilStroke = [weak](const skiabridge::TextPencilCommit& stroke) {
+    auto self = weak.lock();
+    if (self && !self->has_raster_document() && self->has_vector_document()) text_pencil_commit(self->native_engine(), stroke);
+  };
+}
+
+}  // namespace brenlow

@@ -1,0 +1,23 @@
+#pragma once
+
+// The Text Pencil's road through a document window: its stored settings
+// pushed to the window's canvas (when the tool is chosen, and after the
+// options' OK or Reset), and the canvas's strokes written into the master.
+
+#include <memory>
+
+namespace skiabridge {
+class WexoSkiaView;
+}
+
+namespace brenlow {
+
+class WexoDocManager;
+
+// Nothing without a canvas. `reset_cursor` starts the text again at the
+// start position; last the Text Pencil takes the window's fill.
+void push_text_pencil_options(WexoDocManager& window, bool reset_cursor);
+
+void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas);
+
+}  // namespace brenlow
