@@ -182,6 +182,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
   const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
   TextPencilSettings* textPencilSettings() override { return &textPencil_; }
+  void eyedropperPicked(const std::optional<std::string>& nid) override {
+    if (nid && onNativeEyedropper) onNativeEyedropper(*nid);
+    if (!nid && onNativeEyedropperBackground) onNativeEyedropperBackground();
+  }
   void textPencilChosen() override {
     if (onTextPencilChosen) onTextPencilChosen();
   }
@@ -785,6 +789,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const TextPencilCommit& stroke)> onNativeTextPencilStroke;
   // The Text Pencil became the tool: the window hands over its settings.
   std::function<void()> onTextPencilChosen;
+  // The Eyedropper picked the object with this nid, or empty canvas.
+  std::function<void(const std::string& nid)> onNativeEyedropper;
+  std::function<void()> onNativeEyedropperBackground;
   // The window's stored spray or eraser width, world units (0 for none).
   std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;

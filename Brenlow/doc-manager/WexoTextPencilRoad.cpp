@@ -9,16 +9,28 @@
 
 namespace brenlow {
 
-void push_text_pencil_options(WexoDocManager& window, bool reset_cursor) {
+void push_text_pencil_options(WexoDocManager& window, bool reset_cursor, const platform::UserDefaults* defaults) {
   skiabridge::WexoSkiaView* view = window.canvas();
   if (view == nullptr) return;
-  WexoTextPencilPrefs::load(platform::UserDefaults::shared()).push_to(*view->textPencilSettings(), reset_cursor);
+  WexoTextPencilPrefs::load(defaults ? *defaults : platform::UserDefaults::shared())
+      .push_to(*view->textPencilSettings(), reset_cursor);
   window.sync_text_pencil_fill();
 }
 
 void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
   canvas.onTextPencilChosen = [weak] {
     if (auto self = weak.lock()) push_text_pencil_options(*self, false);
+  };
+  // The vector Eyedropper's presses, with the options the engine holds.
+  canvas.onNativeEyedropper = [weak](const std::string& nid) {
+    auto self = weak.lock();
+    if (self && !self->has_raster_document() && self->has_vector_document()) self->native_engine().eyedropperApply(nid);
+  };
+  canvas.onNativeEyedropperBackground = [weak] {
+    auto self = weak.lock();
+    if (self && !self->has_raster_document() && self->has_vector_document()) {
+      self->native_engine().eyedropperApplyBackground();
+    }
   };
   canvas.onNativeTextPencilStroke = [weak](const skiabridge::TextPencilCommit& stroke) {
     auto self = weak.lock();

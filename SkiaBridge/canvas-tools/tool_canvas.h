@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,6 +155,8 @@ class ToolCanvas {
   // monotonic clock) and the view points per world unit it was drawn at.
   virtual void pencilStroke(const std::vector<WexoPoint>& /*points*/, const std::vector<double>& /*times*/,
                             double /*zoom*/) {}
+  // The Eyedropper picked the object with that nid, or empty canvas (none).
+  virtual void eyedropperPicked(const std::optional<std::string>& /*nid*/) {}
   // The Text Pencil's settings the window gave this canvas; null without.
   virtual TextPencilSettings* textPencilSettings() { return nullptr; }
   // The Text Pencil was made the current tool.

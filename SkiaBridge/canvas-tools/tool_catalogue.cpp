@@ -15,6 +15,7 @@
 #include "SkiaBridge/canvas-tools/text_pencil_tool.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
+#include "SkiaBridge/canvas-tools/vector_eyedropper_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
 
 namespace skiabridge {
@@ -70,7 +71,8 @@ constexpr CanvasToolRow kTools[] = {
     {"textparagraphskia", false, "ibeam", make_text},
     {"textpath", false, "ibeam", make_text, true},
     {"xhand", false, "openhand", make<PanTool>},
-    {"eyedropper", false, "crosshair", kPlain},
+    // A raster image's eyedropper is its raster tool's.
+    {"eyedropper", false, "crosshair", make<VectorEyedropperTool>, true},
     {"xrotate", false, "crosshair", make_transform, true},
     {"xscale", false, "crosshair", make_transform, true},
     {"xreflect", false, "crosshair", make_transform, true},

@@ -217,6 +217,9 @@ void WexoTextPencilPopover::build() {
     drafts_.text = text.toStdString();
     start_->setMaximum(static_cast<int>(std::min<std::int64_t>(drafts_.last_start(), 1 << 30)));
   });
+  // A pick in a well is the working colour; untouched, the stored text stays.
+  slow_->onColorChanged = [this](const WexoColorValue&) { drafts_.slow_hex = slow_->hexText(); };
+  fast_->onColorChanged = [this](const WexoColorValue&) { drafts_.fast_hex = fast_->hexText(); };
   for (QCheckBox* box : {auto_, by_speed_, by_color_}) {
     connect(box, &QCheckBox::toggled, this, [this] { refresh_notes(); });
   }
@@ -277,8 +280,6 @@ void WexoTextPencilPopover::read_controls() {
   drafts_.speed_max = speed_max_->value();
   drafts_.speed_ref = speed_ref_->value();
   drafts_.by_color = by_color_->isChecked();
-  drafts_.slow_hex = slow_->hexText();
-  drafts_.fast_hex = fast_->hexText();
 }
 
 void WexoTextPencilPopover::commit(bool reset_cursor) {

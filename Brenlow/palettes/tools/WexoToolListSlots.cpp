@@ -70,7 +70,7 @@ void WexoTextToolSlot::open_text_pencil_options() {
   text_pencil_popover_ = popover;
   popover->on_commit = [this](bool reset_cursor) {
     if (std::shared_ptr<WexoDocManager> window = tools_palette_controller(context_.manager, context_.tool_vm)) {
-      push_text_pencil_options(*window, reset_cursor);
+      push_text_pencil_options(*window, reset_cursor, &context_.defaults);
     }
     select(wexo_tool::tool_text_pencil);
   };

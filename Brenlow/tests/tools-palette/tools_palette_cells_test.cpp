@@ -181,7 +181,6 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
     bool raster;
     std::optional<std::string> reason;
   };
-  const std::string not_built = " is not available in this build yet: no canvas draws with it.";
   const std::vector<Case> cases = {
       // Raster windows: the raster tools and the vector road's pen, zoom and hand.
       {tool_marquee_rect, true, std::nullopt},
@@ -223,8 +222,8 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       // The Text Pencil writes along vector strokes only.
       {tool_text_pencil, false, std::nullopt},
       {tool_text_pencil, true, "Text Pencil works in vector documents only."},
-      // A tool no canvas draws with says so.
-      {tool_eyedropper, false, "Eyedropper" + not_built},
+      {tool_eyedropper, false, std::nullopt},
+      {tool_eyedropper, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(wexo_tool_title(c.tool)) + (c.raster ? " raster" : " vector"));

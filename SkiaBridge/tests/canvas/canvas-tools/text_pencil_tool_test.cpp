@@ -1,4 +1,4 @@
-// The Text Pencil on its own: a stroke takes the piece of the text that
+// The Text Pencil on its own (and the vector Eyedropper): a stroke takes the piece of the text that
 // fits it, strokes drawn leftwards still read left to right, the next stroke
 // goes on where the last stopped, and speed sizes letters within limits.
 #include <gtest/gtest.h>
@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/text_pencil_tool.h"
+#include "SkiaBridge/canvas-tools/vector_eyedropper_tool.h"
 #include "SkiaBridge/tests/canvas/canvas-tools/fake_tool_canvas.h"
+#include "vector-engine/geometry/element_references.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/text/text_engine.h"
 
 namespace skiabridge {
@@ -198,4 +202,40 @@ TEST(TextPencilTool, the_drag_previews_the_letters_along_the_pointer) {
 
 }  // namespace
 
+}  // namespace skiabridge
+
+namespace skiabridge {
+namespace {
+
+// The vector Eyedropper on its own: a press hands over the nid of the
+// object under it, or empty canvas.
+
+class DropperCanvas : public testing::FakeToolCanvas {
+ public:
+  DropperCanvas()
+      : doc(svgscene::parse_svg("<svg xmlns='http://www.w3.org/2000/svg'><rect id='r' data-wexo-nid='7' "
+                                  "width='10' height='10'/><rect id='bare' x='20' width='10' height='10'/></svg>")) {}
+  svgscene::Scene* editScene() override { return &doc; }
+  std::uint64_t hitAt(WexoPoint world, bool, bool) const override {
+    const char* id = world.x < 10 ? "r" : world.x < 30 ? "bare" : nullptr;
+    return id ? svgscene::find_element_by_id(doc.root, id)->id : 0;
+  }
+  void eyedropperPicked(const std::optional<std::string>& nid) override { picks.push_back(nid.value_or("(none)")); }
+
+  svgscene::Scene doc;
+  std::vector<std::string> picks;
+};
+
+TEST(VectorEyedropperTool, a_press_picks_the_object_under_it_or_the_background) {
+  DropperCanvas canvas;
+  VectorEyedropperTool tool(canvas);
+  EXPECT_TRUE(tool.pointerDown(FakeToolCanvas::at(5, 5)));
+  EXPECT_TRUE(tool.pointerDown(FakeToolCanvas::at(50, 5)));
+  EXPECT_TRUE(tool.pointerDown(FakeToolCanvas::at(25, 5)));
+  EXPECT_EQ(canvas.picks, (std::vector<std::string>{"7", "(none)"})) << "an object without a nid picks nothing";
+  canvas.scene = false;
+  EXPECT_FALSE(tool.pointerDown(FakeToolCanvas::at(5, 5)));
+}
+
+}  // namespace
 }  // namespace skiabridge
