@@ -21,10 +21,16 @@ void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, sk
   canvas.onTextPencilChosen = [weak] {
     if (auto self = weak.lock()) push_text_pencil_options(*self, false);
   };
-  // The vector Eyedropper's presses, with the options the engine holds.
+  // The vector Eyedropper's presses. Its stored choices reach the engine at
+  // each pick, however the tool was chosen.
   canvas.onNativeEyedropper = [weak](const std::string& nid) {
     auto self = weak.lock();
-    if (self && !self->has_raster_document() && self->has_vector_document()) self->native_engine().eyedropperApply(nid);
+    if (!self || self->has_raster_document() || !self->has_vector_document()) return;
+    const platform::UserDefaults& d = platform::UserDefaults::shared();
+    self->native_engine().js_set_eyedropper_options_a(
+        d.get_bool("WexoEyedropperPicksFill", true), d.get_bool("WexoEyedropperPicksStroke", true),
+        d.get_bool("WexoEyedropperPicksStrokeWeight", true), d.get_bool("WexoEyedropperPicksOpacity", true));
+    self->native_engine().eyedropperApply(nid);
   };
   canvas.onNativeEyedropperBackground = [weak] {
     auto self = weak.lock();
