@@ -46,6 +46,16 @@ std::uint64_t WexoSkiaView::createTextAt(WexoPoint world) {
   return created_node(masterModel_->masterCreateTextAt(world.x, world.y, std::nullopt), scene_);
 }
 
+bool WexoSkiaView::threadLink(const std::string& from, const std::string& to) {
+  return masterModel_ && scene_ && !hasDocument() && masterModel_->text().threadLink(from, to);
+}
+
+bool WexoSkiaView::threadNewAreaBox(const std::string& from, double x, double y, double w, double h) {
+  if (!masterModel_ || !scene_ || hasDocument()) return false;
+  const std::optional<std::string> made = masterModel_->text().threadNewAreaBox(from, x, y, w, h);
+  return made && !made->empty();
+}
+
 std::uint64_t WexoSkiaView::createAreaText(const svgscene::Rect& box, bool paragraphEngine) {
   if (hasDocument()) {
     const std::shared_ptr<WexoDivuzModel> model = divuzModel();

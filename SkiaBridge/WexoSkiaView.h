@@ -179,8 +179,16 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void setGuidesLocked(bool locked) { guidesLocked_ = locked; }
   bool guidesLocked() const { return guidesLocked_; }
   // The Text Pencil's fill ("#" and hexadecimal digits), or none.
-  void setTextPencilFillHex(std::optional<std::string> hex) { textPencilFillHex_ = std::move(hex); }
-  const std::optional<std::string>& textPencilFillHex() const { return textPencilFillHex_; }
+  void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
+  const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
+  TextPencilSettings* textPencilSettings() override { return &textPencil_; }
+  void eyedropperPicked(const std::optional<std::string>& nid) override {
+    if (nid && onNativeEyedropper) onNativeEyedropper(*nid);
+    if (!nid && onNativeEyedropperBackground) onNativeEyedropperBackground();
+  }
+  void textPencilChosen() override {
+    if (onTextPencilChosen) onTextPencilChosen();
+  }
 
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
@@ -543,6 +551,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void createPath(const std::string& d, bool select) override;
   void brushStroke(const std::vector<WexoPoint>& points) override;
   void pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times, double zoom) override;
+  void textPencilStroke(const TextPencilCommit& commit) override {
+    if (onNativeTextPencilStroke) onNativeTextPencilStroke(commit);
+  }
   std::string_view currentTool() const override { return activeTool_; }
   double brushWidth(bool spray) const override { return onBrushWidth ? onBrushWidth(spray) : 0; }
   // The spray's or the eraser's width changed: the ring follows.
@@ -614,6 +625,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // What the Type tools ask (WexoSkiaView+Text.cpp).
   std::uint64_t createTextAt(WexoPoint world) override;
   std::uint64_t createAreaText(const svgscene::Rect& box, bool paragraphEngine) override;
+  bool threadLink(const std::string& from, const std::string& to) override;
+  bool threadNewAreaBox(const std::string& from, double x, double y, double w, double h) override;
   std::uint64_t createTextOnPath(const std::string& pathNid) override;
   void masterCommitted() override { fireMasterCommit(); }
   void sceneEdited() override;
@@ -773,6 +786,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
                      double zoom)>
       onNativePencilStroke;
+  std::function<void(const TextPencilCommit& stroke)> onNativeTextPencilStroke;
+  // The Text Pencil became the tool: the window hands over its settings.
+  std::function<void()> onTextPencilChosen;
+  // The Eyedropper picked the object with this nid, or empty canvas.
+  std::function<void(const std::string& nid)> onNativeEyedropper;
+  std::function<void()> onNativeEyedropperBackground;
   // The window's stored spray or eraser width, world units (0 for none).
   std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
@@ -955,7 +974,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasDropTarget drops_{*this};
   WexoSnapConfig snapConfig_;
   bool guidesLocked_ = false;
-  std::optional<std::string> textPencilFillHex_;
+  TextPencilSettings textPencil_;
 };
 
 }  // namespace skiabridge

@@ -13,6 +13,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
+#include "Brenlow/doc-manager/WexoTextPencilRoad.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -182,6 +183,7 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
 }
 
 void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+  install_text_pencil_callbacks(weak, canvas);
   canvas.onNativeCreateShape = [weak](const std::string& kind, double x, double y, double w, double h) {
     if (auto self = vector_window(weak)) self->native_engine().js_create_shape_nid_a(kind, x, y, w, h);
   };

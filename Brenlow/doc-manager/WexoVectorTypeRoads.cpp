@@ -18,6 +18,7 @@
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/area_text_fits.h"
+#include "SkiaBridge/canvas-tools/area_text_threads.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -30,7 +31,31 @@ namespace {
 // The actions this job answers.
 constexpr std::string_view kTypeActions[] = {"x_text_align:",          "x_change_case:",      "x_text_tracking",
                                              "x_text_leading",         "x_text_word_spacing", "x_type_on_path_options",
-                                             "x_area_type_options",    "x_type_fit_headline", "x_fit_rect_to_text"};
+                                             "x_area_type_options",    "x_type_fit_headline", "x_fit_rect_to_text",
+                                             "x_type_wrap_make",       "x_type_wrap_release", "x_text_thread_create",
+                                             "x_text_thread_release",  "x_text_thread_remove"};
+
+// The wrap and thread rows: each enabled by its bit of the selection's caps.
+struct FlowRow {
+  std::string_view action;
+  const char* caps;  // "wrap" or "thread"
+  const char* key;
+  bool (skiabridge::AreaTextThreads::*run)();
+};
+constexpr FlowRow kFlowRows[] = {
+    {"x_type_wrap_make", "wrap", "make", &skiabridge::AreaTextThreads::textWrapMake},
+    {"x_type_wrap_release", "wrap", "release", &skiabridge::AreaTextThreads::textWrapRelease},
+    {"x_text_thread_create", "thread", "create", &skiabridge::AreaTextThreads::textThreadCreate},
+    {"x_text_thread_release", "thread", "release", &skiabridge::AreaTextThreads::textThreadRelease},
+    {"x_text_thread_remove", "thread", "remove", &skiabridge::AreaTextThreads::textThreadRemove},
+};
+
+const FlowRow* flow_row(std::string_view action) {
+  for (const FlowRow& row : kFlowRows) {
+    if (row.action == action) return &row;
+  }
+  return nullptr;
+}
 
 bool is_frame_action(std::string_view action) {
   return action == "x_area_type_options" || action == "x_type_fit_headline" || action == "x_fit_rect_to_text";
@@ -56,6 +81,13 @@ bool WexoVectorTypeRoads::selectionHasText() const {
 
 bool WexoVectorTypeRoads::canRun(std::string_view action, std::string_view) const {
   if (!engine()) return false;
+  if (const FlowRow* flow = flow_row(action)) {
+    skiabridge::WexoSkiaView* canvas = manager_.canvas();
+    if (!canvas) return false;
+    const skiabridge::AreaTextThreads threads(*canvas);
+    const nlohmann::json caps = std::string_view(flow->caps) == "wrap" ? threads.textWrapCaps() : threads.textThreadCaps();
+    return caps.value(flow->key, 0) == 1;
+  }
   if (is_frame_action(action)) {
     skiabridge::WexoSkiaView* canvas = manager_.canvas();
     if (!canvas) return false;
@@ -86,6 +118,9 @@ void WexoVectorTypeRoads::run(std::string_view action, std::string_view variant)
     openTextValueDialog(action);
   } else if (action == "x_type_on_path_options") {
     openTypeOnPathOptions();
+  } else if (const FlowRow* flow = flow_row(action); flow && manager_.canvas()) {
+    skiabridge::AreaTextThreads threads(*manager_.canvas());
+    (threads.*(flow->run))();
   } else if (skiabridge::WexoSkiaView* canvas = manager_.canvas(); canvas && is_frame_action(action)) {
     skiabridge::AreaTextFits fits(*canvas);
     if (action == "x_type_fit_headline") {

@@ -26,7 +26,15 @@ constexpr double kPointSnapTolerance = 6;
 SelectTool::SelectTool(ToolCanvas& canvas)
     : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas), rotate_(canvas), pathEdit_(canvas) {}
 
-bool SelectTool::gestureOpen() const { return pathEdit_.session().active(); }
+bool SelectTool::gestureOpen() const { return pathEdit_.session().active() || threads_.armed(); }
+
+void SelectTool::finishKey() {
+  if (threads_.armed()) {
+    threads_.exit();
+    return;
+  }
+  pathEdit_.leave(true);
+}
 
 PathEditReport SelectTool::pathEdit() const { return pathEdit_.report(); }
 
@@ -82,6 +90,8 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
   if (!canvas_.sceneShown()) return false;
   // The brackets of a selected text on a path come before everything else.
   if (brackets_.pointerDown(pointer)) return true;
+  // An overflow square arms thread loading; armed, the press threads.
+  if (!pathEdit_.session().active() && threads_.pointerDown(pointer)) return true;
   downView_ = pointer.view;
   downWorld_ = pointer.world;
   narrowOnUp_ = shiftToggleOnUp_ = 0;
@@ -172,6 +182,10 @@ std::vector<std::uint64_t> SelectTool::marqueeSelection(WexoPoint to) const {
 }
 
 void SelectTool::pointerDragged(const ToolPointer& pointer) {
+  if (threads_.dragging()) {
+    threads_.pointerDragged(pointer);
+    return;
+  }
   if (brackets_.active()) {
     brackets_.pointerDragged(pointer);
     return;
@@ -235,6 +249,10 @@ void SelectTool::endMoveGesture() {
 }
 
 void SelectTool::pointerUp(const ToolPointer& pointer) {
+  if (threads_.dragging()) {
+    threads_.pointerUp(pointer);
+    return;
+  }
   if (brackets_.active()) {
     brackets_.pointerUp();
     return;
@@ -290,6 +308,7 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
 }
 
 bool SelectTool::cancel() {
+  threads_.exit();
   brackets_.cancel();
   const bool leftPathEdit = pathEdit_.leave(true);
   snap_.clear();
@@ -304,6 +323,7 @@ bool SelectTool::cancel() {
 }
 
 void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
+  if (!move_.moved()) threads_.draw(cr, camera);
   brackets_.draw(cr, camera);
   marquee_.drawOverlay(cr, camera);
   pathEdit_.drawOverlay(cr);

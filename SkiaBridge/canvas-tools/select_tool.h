@@ -27,6 +27,7 @@
 #include "SkiaBridge/canvas-tools/move_tool.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/resize_tool.h"
+#include "SkiaBridge/canvas-tools/area_thread_ports.h"
 #include "SkiaBridge/canvas-tools/rotate_tool.h"
 #include "SkiaBridge/canvas-tools/text_path_brackets.h"
 
@@ -52,7 +53,10 @@ class SelectTool : public CanvasTool {
   PathEditGesture* pathEditing() override { return &pathEdit_; }
   // Return, Enter and Escape leave path edit, reselecting the paths.
   bool gestureOpen() const override;
-  void finishKey() override { pathEdit_.leave(true); }
+  // Escape, Return and Enter end thread loading first.
+  void finishKey() override;
+  // The text-in-frame cursor while thread loading is armed.
+  std::string_view cursor() const override { return threads_.armed() ? "crosshair" : std::string_view{}; }
   // "duplicate" while Alt makes a moving drag leave copies, or over an
   // object a press with Alt would grab.
   std::string_view cursorAt(const ToolPointer& pointer) const override;
@@ -62,6 +66,7 @@ class SelectTool : public CanvasTool {
   ResizeTool& resize() { return resize_; }
   PathEditGesture& pathEditGesture() { return pathEdit_; }
   RotateTool& rotate() { return rotate_; }
+  AreaThreadPorts& threadPorts() { return threads_; }
 
   // The group presses work inside (0: none).
   std::uint64_t isolationGroup() const { return isolation_; }
@@ -89,6 +94,7 @@ class SelectTool : public CanvasTool {
   MoveSnap snap_;
   PathEditGesture pathEdit_;
   TextPathBracketDrag brackets_{canvas_};
+  AreaThreadPorts threads_{canvas_};
 
   WexoPoint downView_, downWorld_;
   bool direct_ = false;

@@ -7,12 +7,14 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/move_snap.h"
+#include "SkiaBridge/canvas-tools/text_pencil_settings.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 
 #include "SkiaBridge/values/WexoPoint.h"
@@ -153,6 +155,14 @@ class ToolCanvas {
   // monotonic clock) and the view points per world unit it was drawn at.
   virtual void pencilStroke(const std::vector<WexoPoint>& /*points*/, const std::vector<double>& /*times*/,
                             double /*zoom*/) {}
+  // The Eyedropper picked the object with that nid, or empty canvas (none).
+  virtual void eyedropperPicked(const std::optional<std::string>& /*nid*/) {}
+  // The Text Pencil's settings the window gave this canvas; null without.
+  virtual TextPencilSettings* textPencilSettings() { return nullptr; }
+  // The Text Pencil was made the current tool.
+  virtual void textPencilChosen() {}
+  // A Text Pencil stroke to write into the document.
+  virtual void textPencilStroke(const TextPencilCommit& /*commit*/) {}
   // The current tool's name ("spray", "eraser", …).
   virtual std::string_view currentTool() const { return {}; }
   // The stored width of the spray's or the eraser's brush, world units, as
@@ -291,6 +301,12 @@ class ToolCanvas {
   virtual std::uint64_t createTextAt(WexoPoint /*world*/) { return 0; }
   virtual std::uint64_t createAreaText(const svgscene::Rect& /*box*/, bool /*paragraphEngine*/) { return 0; }
   virtual std::uint64_t createTextOnPath(const std::string& /*pathNid*/) { return 0; }
+  // The area text with nid `from` threads into the one with nid `to`, or
+  // into a new empty frame at a world box; each one step, false when refused.
+  virtual bool threadLink(const std::string& /*from*/, const std::string& /*to*/) { return false; }
+  virtual bool threadNewAreaBox(const std::string& /*from*/, double /*x*/, double /*y*/, double /*w*/, double /*h*/) {
+    return false;
+  }
   // The master's history moved under the tool: the window hears of it.
   virtual void masterCommitted() {}
   // The shown scene changed inside an open transaction: drawn again now.

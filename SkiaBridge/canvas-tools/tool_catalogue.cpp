@@ -12,8 +12,10 @@
 #include "SkiaBridge/canvas-tools/scissor_tool.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/shape_tool.h"
+#include "SkiaBridge/canvas-tools/text_pencil_tool.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
+#include "SkiaBridge/canvas-tools/vector_eyedropper_tool.h"
 #include "SkiaBridge/canvas-tools/zoom_tool.h"
 
 namespace skiabridge {
@@ -59,7 +61,7 @@ constexpr CanvasToolRow kTools[] = {
     {"fhpath", false, "pencil", make<PencilTool>},
     {"spray", false, "ring", make<EraserTool>},
     {"eraser", false, "ring", make<EraserTool>},
-    {"textpencil", false, "crosshair", kPlain},
+    {"textpencil", false, "crosshair", make<TextPencilTool>, true},
     {"measure", false, "crosshair", make<MeasureTool>},
     {"zoom", false, "zoomin", make<ZoomTool>},
     // In a raster image typed text becomes a type layer; a raster image
@@ -69,7 +71,8 @@ constexpr CanvasToolRow kTools[] = {
     {"textparagraphskia", false, "ibeam", make_text},
     {"textpath", false, "ibeam", make_text, true},
     {"xhand", false, "openhand", make<PanTool>},
-    {"eyedropper", false, "crosshair", kPlain},
+    // A raster image's eyedropper is its raster tool's.
+    {"eyedropper", false, "crosshair", make<VectorEyedropperTool>, true},
     {"xrotate", false, "crosshair", make_transform, true},
     {"xscale", false, "crosshair", make_transform, true},
     {"xreflect", false, "crosshair", make_transform, true},

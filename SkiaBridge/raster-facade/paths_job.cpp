@@ -17,6 +17,7 @@
 #include <cairo.h>
 
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/ai_svg_answer.h"
 #include "SkiaBridge/values/WexoDivuzFillOptions.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -291,7 +292,7 @@ bool PathsJob::createRulerGuide(const std::string& orientation, double coord) {
 
 bool PathsJob::applyAISVG(const std::string& svg, bool replace, const std::string& label) {
   const std::uint64_t root = rootNodeId();
-  if (!document() || !scene_ || svg.empty() || root == 0) return false;
+  if (!document() || !scene_ || svg.empty() || root == 0 || svg.size() > kMaxAISVGBytes) return false;
   svgscene::Document parsed = svgscene::parse_svg(svgexport::flatten_css(svg).text);
   const svgscene::Node* container = &parsed.root;
   for (const svgscene::Node& child : parsed.root.children) {
@@ -305,6 +306,7 @@ bool PathsJob::applyAISVG(const std::string& svg, bool replace, const std::strin
     if (child.type == svgscene::NodeType::element) elements.push_back(child);
   }
   if (elements.empty()) return false;
+  sanitise_ai_elements(elements, *scene_);
   svgscene::Transaction txn = scene_->begin(label.empty() ? "AI" : label);
   if (replace) {
     std::vector<std::uint64_t> old;

@@ -93,6 +93,21 @@ class VectorText {
   // masterThreadLinkFromNid:toNid: — "Link Threaded Text".
   bool threadLink(std::string_view from_nid, std::string_view to_nid);
 
+  // ---- Text Pencil (master) ----
+
+  // masterTextPencilStroke:text:runTexts:runScales:runFills:fontFamily:
+  // fontSize:letterSpacing:fill:currentLayer: — a carrying path from the
+  // stroke's path data and a text on it, one step "Text Pencil"; the text's
+  // nid. Runs that do not add up to the text become one plain run; a bad
+  // scale counts as 1 and a blank fill as none of its own.
+  std::optional<std::string> textPencilStroke(const std::string& stroke, const std::string& text,
+                                              const std::vector<std::string>& run_texts,
+                                              const std::vector<double>& run_scales,
+                                              const std::vector<std::optional<std::string>>& run_fills,
+                                              const std::string& font_family, double font_size,
+                                              double letter_spacing, std::optional<std::string_view> fill,
+                                              std::optional<std::string_view> layer);
+
   // ---- reports (no change) ----
 
   // masterTextAttrs: — the first text's attributes and which of family,

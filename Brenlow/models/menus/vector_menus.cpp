@@ -50,7 +50,6 @@ WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children
   return i;
 }
 
-constexpr const char* kTypeLayers = "text on the canvas and type layers";
 constexpr const char* kPathGestures = "the vector transform and path-edit gestures";
 constexpr const char* kAppearancePalettes = "the colour picker and appearance palettes";
 
@@ -113,7 +112,6 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
 }
 
 std::vector<WexoMenuBarItem> vector_type_menu() {
-  constexpr const char* kTypeExtras = "the type extras and Match Font";
   std::vector<WexoMenuBarItem> v;
   WexoMenuBarItem alignment = submenu("Alignment", {});
   for (const auto& [title, code] : {std::pair{"Left", "l"}, {"Center", "c"}, {"Right", "r"}, {"Justify", "jl"},
@@ -133,13 +131,12 @@ std::vector<WexoMenuBarItem> vector_type_menu() {
   v.push_back(separator());
   v.push_back(row("Area Type Options…", "x_area_type_options"));
   v.push_back(row("Type on a Path Options…", "x_type_on_path_options"));
-  v.push_back(submenu("Threaded Text", {later("Create", "x_text_thread_create", kTypeExtras),
-                                        later("Release Selection", "x_text_thread_release", kTypeExtras),
-                                        later("Remove Threading", "x_text_thread_remove", kTypeExtras)}));
+  v.push_back(submenu("Threaded Text", {row("Create", "x_text_thread_create"),
+                                        row("Release Selection", "x_text_thread_release"),
+                                        row("Remove Threading", "x_text_thread_remove")}));
   v.push_back(row("Fit Headline", "x_type_fit_headline"));
   v.push_back(row("Fit Frame to Text", "x_fit_rect_to_text"));
-  v.push_back(submenu("Text Wrap", {later("Make", "x_type_wrap_make", kTypeLayers),
-                                    later("Release", "x_type_wrap_release", kTypeLayers)}));
+  v.push_back(submenu("Text Wrap", {row("Make", "x_type_wrap_make"), row("Release", "x_type_wrap_release")}));
   v.push_back(separator());
   v.push_back(row("Create Outlines", "x_create_outlines", "o", shift | cmd));
   return v;

@@ -73,7 +73,9 @@ std::vector<wexo_tool> tool_slot_tools(wexo_tool listed) {
     case WexoToolCellKind::pen_slot:
       return {tool_path, tool_add_anchor, tool_del_anchor, tool_convert_anchor};
     case WexoToolCellKind::text_slot:
-      return {tool_text, tool_text_path, tool_text_paragraph};
+      // The Text Pencil writes along strokes of vector documents; a raster
+      // window lists it disabled.
+      return {tool_text, tool_text_path, tool_text_paragraph, tool_text_pencil};
     case WexoToolCellKind::group_slot:
       return *group_members(listed);
     case WexoToolCellKind::variant:

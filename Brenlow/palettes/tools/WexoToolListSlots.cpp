@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "Brenlow/doc-manager/WexoTextPencilRoad.h"
+#include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
+#include "Brenlow/palettes/tools/tools_palette_actions.h"
+
 namespace brenlow {
 
 WexoToolListSlotCell::WexoToolListSlotCell(const WexoToolCellContext& context, wexo_tool listed, int cell)
@@ -53,7 +57,25 @@ WexoToolCellButton::Look WexoPenToolSlot::look() const {
 }
 
 WexoTextToolSlot::WexoTextToolSlot(const WexoToolCellContext& context, int cell)
-    : WexoToolListSlotCell(context, wexo_tool::tool_text, cell) {}
+    : WexoToolListSlotCell(context, wexo_tool::tool_text, cell) {
+  // The Text Pencil's options open from its face; the type tools have none.
+  button()->on_double_click = [this] {
+    if (!raster() && face() == wexo_tool::tool_text_pencil) open_text_pencil_options();
+  };
+}
+
+void WexoTextToolSlot::open_text_pencil_options() {
+  if (text_pencil_popover_) text_pencil_popover_->close();
+  auto* popover = new WexoTextPencilPopover(context_.defaults, button());
+  text_pencil_popover_ = popover;
+  popover->on_commit = [this](bool reset_cursor) {
+    if (std::shared_ptr<WexoDocManager> window = tools_palette_controller(context_.manager, context_.tool_vm)) {
+      push_text_pencil_options(*window, reset_cursor, &context_.defaults);
+    }
+    select(wexo_tool::tool_text_pencil);
+  };
+  popover->open_beside(button());
+}
 
 void WexoTextToolSlot::click() { select(raster() ? wexo_tool::tool_text : face()); }
 

@@ -7,10 +7,14 @@
 // and makes it current, and a tool made current elsewhere that the slot
 // lists becomes its face.
 
+#include <QPointer>
+
 #include "Brenlow/models/palettes/WexoToolListSlot.h"
 #include "Brenlow/palettes/tools/WexoToolCell.h"
 
 namespace brenlow {
+
+class WexoTextPencilPopover;
 
 class WexoToolListSlotCell : public WexoToolCell {
  public:
@@ -48,9 +52,15 @@ class WexoTextToolSlot : public WexoToolListSlotCell {
 
   // A raster window's click always makes Text current.
   void click() override;
+  // The Text Pencil Options popover beside the cell.
+  void open_text_pencil_options();
+  WexoTextPencilPopover* text_pencil_popover() const { return text_pencil_popover_; }
 
  protected:
   WexoToolCellButton::Look look() const override;
+
+ private:
+  QPointer<WexoTextPencilPopover> text_pencil_popover_;
 };
 
 class WexoRasterGroupToolSlot : public WexoToolListSlotCell {

@@ -161,15 +161,10 @@ TEST_F(VectorTypeRows, rows_act_only_on_a_selected_text) {
   // Without an area text the frame rows are off.
   for (const char* action : {"x_area_type_options", "x_type_fit_headline", "x_fit_rect_to_text"})
     EXPECT_FALSE(enabled(row(action))) << action;
-  // The rows whose work comes later stay off and say why.
-  for (const WexoMenuBarItem& item : vector_type_menu()) {
-    for (const WexoMenuBarItem& child : item.children.empty() ? std::vector<WexoMenuBarItem>{item} : item.children) {
-      if (child.action.rfind("x_text_thread_", 0) == 0) {
-        EXPECT_FALSE(enabled(child)) << child.action;
-        EXPECT_EQ(child.tip.rfind("Not available yet", 0), 0u) << child.action;
-      }
-    }
-  }
+  // A point text is neither wrapped nor threaded.
+  for (const char* action : {"x_type_wrap_make", "x_type_wrap_release", "x_text_thread_create",
+                             "x_text_thread_release", "x_text_thread_remove"})
+    EXPECT_FALSE(enabled(row(action))) << action;
 }
 
 TEST_F(VectorTypeRows, the_frame_rows_act_on_a_sole_area_text_one_step_each) {
@@ -194,6 +189,32 @@ TEST_F(VectorTypeRows, the_frame_rows_act_on_a_sole_area_text_one_step_each) {
   run_events_for(50ms);
   EXPECT_EQ(master.undoCursor(), before + 1);
   EXPECT_NE(text_node(document)->attr("data-wexo-area"), "200,150") << "the frame fits its one line";
+}
+
+TEST_F(VectorTypeRows, threaded_text_rows_follow_their_caps_and_run_one_step_each) {
+  Document* document = open(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\"><g id=\"L1\"><title>Layer 1</title>"
+      "<text id=\"a\" x=\"20\" y=\"20\" font-size=\"20\" data-wexo-area=\"100,50\">one</text>"
+      "<text id=\"b\" x=\"150\" y=\"20\" font-size=\"20\" data-wexo-area=\"100,50\">two</text></g></svg>");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaView* canvas = document->doc_gui->canvas();
+  ASSERT_NE(canvas, nullptr);
+  const auto enabled = [&](const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window); };
+  select(document, 0);
+  canvas->applySelectionNids(master.masterSelectAllNids(std::nullopt));
+  run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
+  EXPECT_TRUE(enabled(row("x_text_thread_create")));
+  EXPECT_FALSE(enabled(row("x_text_thread_remove")));
+  EXPECT_FALSE(enabled(row("x_type_wrap_make"))) << "two texts wrap around nothing";
+  const std::int64_t before = master.undoCursor();
+  WexoMenuBuilder builder;
+  builder.perform_item(row("x_text_thread_create"), window);
+  run_events_for(50ms);
+  EXPECT_EQ(master.undoCursor(), before + 1);
+  EXPECT_EQ(master.undoLabel(), "Create Threaded Text");
+  EXPECT_FALSE(enabled(row("x_text_thread_create"))) << "already threaded";
 }
 
 TEST_F(VectorTypeRows, alignment_and_case_are_one_step_each) {

@@ -68,7 +68,7 @@ TEST(ToolsPaletteGrid, group_members_and_partners_have_no_cell_of_their_own_but_
   for (wexo_tool hidden : {tool_direct_select, tool_straighten, tool_pencil_raster, tool_heal, tool_sharpen,
                            tool_smudge, tool_burn, tool_sponge, tool_rect_raster, tool_rounded_rect_raster,
                            tool_ellipse_raster, tool_polygon_raster, tool_marquee_ellipse, tool_lasso_polygonal,
-                           tool_add_anchor, tool_text_path}) {
+                           tool_add_anchor, tool_text_path, tool_text_pencil}) {
     SCOPED_TRACE(std::string(wexo_tool_title(hidden)));
     EXPECT_EQ(std::count(list.begin(), list.end(), hidden), 0);
     const bool reached = std::any_of(list.begin(), list.end(), [&](wexo_tool listed) {
@@ -181,7 +181,6 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
     bool raster;
     std::optional<std::string> reason;
   };
-  const std::string not_built = " is not available in this build yet: no canvas draws with it.";
   const std::vector<Case> cases = {
       // Raster windows: the raster tools and the vector road's pen, zoom and hand.
       {tool_marquee_rect, true, std::nullopt},
@@ -220,8 +219,11 @@ TEST(ToolsPaletteCells, a_tool_no_canvas_handles_is_unavailable_with_the_reason)
       {tool_gradient, false, std::nullopt},
       {tool_rotate, true, "Rotate works in vector documents only."},
       {tool_scissor, true, "Scissors works in vector documents only."},
-      // A tool no canvas draws with says so in both kinds of window.
-      {tool_text_pencil, true, "Text Pencil" + not_built},
+      // The Text Pencil writes along vector strokes only.
+      {tool_text_pencil, false, std::nullopt},
+      {tool_text_pencil, true, "Text Pencil works in vector documents only."},
+      {tool_eyedropper, false, std::nullopt},
+      {tool_eyedropper, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(wexo_tool_title(c.tool)) + (c.raster ? " raster" : " vector"));

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 
@@ -23,6 +27,7 @@
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
+#include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
@@ -286,6 +291,51 @@ TEST_F(ToolsPaletteView, the_eraser_flyout_picks_the_stored_mode) {
   EXPECT_EQ(current(), tool_eraser_raster);
   EXPECT_TRUE(button(tool_eraser_raster).toolTip().startsWith("Eraser (Block)"));
   EXPECT_NE(button(tool_eraser_raster).findChild<QAbstractButton*>("wexo.tool.bqeraser.flyout"), nullptr);
+}
+
+TEST_F(ToolsPaletteView, the_type_flyout_lists_the_text_pencil_disabled_in_a_raster_window) {
+  open(true);
+  QTest::mousePress(&button(tool_text), Qt::RightButton);
+  settle();
+  WexoToolFlyout* flyout = cell(tool_text).flyout();
+  ASSERT_NE(flyout, nullptr);
+  auto* row = flyout->findChild<QAbstractButton*>("wexo.tool.textpencil");
+  ASSERT_NE(row, nullptr);
+  EXPECT_FALSE(row->isEnabled());
+  EXPECT_NE(row->toolTip().indexOf("works in vector documents only"), -1) << row->toolTip().toStdString();
+}
+
+TEST_F(ToolsPaletteView, the_text_pencil_options_show_the_stored_values_and_store_them_limited) {
+  defaults_->set("WexoTextPencilSpeedRef", 0);
+  defaults_->set("WexoTextPencilSlowColor", " abc ");
+  auto* popover = new WexoTextPencilPopover(*defaults_);
+  std::vector<bool> commits;
+  popover->on_commit = [&](bool reset) { commits.push_back(reset); };
+  popover->show();
+  settle();
+  auto* text = popover->findChild<QLineEdit*>("wexo.textpencil.text");
+  auto* size = popover->findChild<QDoubleSpinBox*>("wexo.textpencil.size");
+  auto* start = popover->findChild<QSpinBox*>("wexo.textpencil.start");
+  auto* ref = popover->findChild<QDoubleSpinBox*>("wexo.textpencil.speedref");
+  auto* by_speed = popover->findChild<QCheckBox*>("wexo.textpencil.sizebyspeed");
+  ASSERT_TRUE(text && size && start && ref && by_speed);
+  EXPECT_EQ(text->text(), "Draw with text");
+  EXPECT_EQ(size->value(), 24);
+  EXPECT_EQ(ref->value(), 400) << "a stored base speed of 0 opens as 400";
+  EXPECT_EQ(popover->drafts().slow_hex, "#abc");
+  EXPECT_FALSE(ref->parentWidget()->isEnabled()) << "the speed fields wait for Size by speed";
+  text->setText(QStringLiteral("abc"));
+  size->setValue(0.4);
+  start->setValue(7);
+  EXPECT_EQ(start->value(), 2) << "the stepper stops at the last character";
+  popover->commit(true);
+  settle();
+  EXPECT_EQ(commits, (std::vector<bool>{true}));
+  EXPECT_EQ(defaults_->get_string("WexoTextPencilText", ""), "abc");
+  EXPECT_EQ(defaults_->get_double("WexoTextPencilSize", 0), 1);
+  EXPECT_EQ(defaults_->get_int("WexoTextPencilStart", -1), 2);
+  EXPECT_EQ(defaults_->get_double("WexoTextPencilSpeedRef", 0), 400);
+  EXPECT_EQ(defaults_->get_string("WexoTextPencilSlowColor", ""), "#abc") << "stored again as read";
 }
 
 TEST_F(ToolsPaletteView, double_clicks_focus_the_options_bar_and_bring_the_brushes_for_brush_tools) {

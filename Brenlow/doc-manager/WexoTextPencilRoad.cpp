@@ -1,0 +1,47 @@
+#include "Brenlow/doc-manager/WexoTextPencilRoad.h"
+
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/text_pencil_commit.h"
+#include "Brenlow/models/tool-options/WexoTextPencilPrefs.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "platform/user_defaults.h"
+
+namespace brenlow {
+
+void push_text_pencil_options(WexoDocManager& window, bool reset_cursor, const platform::UserDefaults* defaults) {
+  skiabridge::WexoSkiaView* view = window.canvas();
+  if (view == nullptr) return;
+  WexoTextPencilPrefs::load(defaults ? *defaults : platform::UserDefaults::shared())
+      .push_to(*view->textPencilSettings(), reset_cursor);
+  window.sync_text_pencil_fill();
+}
+
+void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+  canvas.onTextPencilChosen = [weak] {
+    if (auto self = weak.lock()) push_text_pencil_options(*self, false);
+  };
+  // The vector Eyedropper's presses. Its stored choices reach the engine at
+  // each pick, however the tool was chosen.
+  canvas.onNativeEyedropper = [weak](const std::string& nid) {
+    auto self = weak.lock();
+    if (!self || self->has_raster_document() || !self->has_vector_document()) return;
+    const platform::UserDefaults& d = platform::UserDefaults::shared();
+    self->native_engine().js_set_eyedropper_options_a(
+        d.get_bool("WexoEyedropperPicksFill", true), d.get_bool("WexoEyedropperPicksStroke", true),
+        d.get_bool("WexoEyedropperPicksStrokeWeight", true), d.get_bool("WexoEyedropperPicksOpacity", true));
+    self->native_engine().eyedropperApply(nid);
+  };
+  canvas.onNativeEyedropperBackground = [weak] {
+    auto self = weak.lock();
+    if (self && !self->has_raster_document() && self->has_vector_document()) {
+      self->native_engine().eyedropperApplyBackground();
+    }
+  };
+  canvas.onNativeTextPencilStroke = [weak](const skiabridge::TextPencilCommit& stroke) {
+    auto self = weak.lock();
+    if (self && !self->has_raster_document() && self->has_vector_document()) text_pencil_commit(self->native_engine(), stroke);
+  };
+}
+
+}  // namespace brenlow
