@@ -47,22 +47,6 @@ std::array<std::uint8_t, 256> identity_table() {
   return table;
 }
 
-// A one-layer document holding the composite of `document`, with its
-// colour table and a copy of its selection; null when nothing composites.
-std::unique_ptr<photodoc::DivuzDocument> make_composite_document(const photodoc::DivuzDocument& document) {
-  std::vector<photodoc::Plane8> planes;
-  std::optional<photodoc::Plane8> alpha;
-  if (!phototiff::flatten_to_planes(document, planes, alpha) || planes.empty()) return nullptr;
-  auto composite = photodoc::DivuzDocument::create(document.mode, document.height, document.width, false, document.dpi);
-  if (!composite) return nullptr;
-  photodoc::PixelLayer* background = composite->background_layer();
-  if (!background || background->planes.size() != planes.size()) return nullptr;
-  background->planes = std::move(planes);
-  composite->color_table = document.color_table;
-  composite->selection = document.selection.clone();
-  return composite;
-}
-
 // The one visible pixel layer when the document shows nothing else, at
 // full opacity, without transparency and over exactly the canvas.
 const photodoc::PixelLayer* covering_plain_layer(const photodoc::DivuzDocument& document) {
@@ -89,6 +73,20 @@ const photodoc::PixelLayer* covering_plain_layer(const photodoc::DivuzDocument& 
       found->bounds.right != canvas.right)
     return nullptr;
   return found;
+}
+
+// The composite's colour planes as one canvas-sized layer: the document's
+// own layer when it is its own composite (counted where it lies, no copy),
+// else the planes flattened into `held`; null when nothing composites.
+const photodoc::PixelLayer* composite_layer(const photodoc::DivuzDocument& document, photodoc::PixelLayer& held) {
+  const auto colours = static_cast<std::size_t>(phototiff::composite_colour_count(document));
+  if (const photodoc::PixelLayer* layer = covering_plain_layer(document)) {
+    if (layer->planes.size() == colours) return layer;
+  }
+  std::optional<photodoc::Plane8> alpha;
+  if (!phototiff::flatten_to_planes(document, held.planes, alpha) || held.planes.size() != colours) return nullptr;
+  held.bounds = {0, 0, document.height, document.width};
+  return &held;
 }
 
 std::int32_t clamp_to_int32(std::int64_t v) {
@@ -171,11 +169,12 @@ std::optional<Histogram> TonalPreviews::histogramForChannel(std::int64_t channel
 std::optional<Histogram> TonalPreviews::compositeHistogramForChannel(std::int64_t channel, bool selectionOnly) const {
   const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || channel < INT32_MIN || channel > INT32_MAX) return std::nullopt;
-  std::unique_ptr<photodoc::DivuzDocument> composite = make_composite_document(*doc);
+  photodoc::PixelLayer held;
+  const photodoc::PixelLayer* composite = composite_layer(*doc, held);
   if (!composite) return std::nullopt;
   Histogram record;
-  if (!photodoc::pixel_ops::histogram(*composite, composite->background_layer()->id,
-                                      static_cast<std::int32_t>(channel), selectionOnly, &record))
+  if (!photodoc::pixel_ops::count_layer_histogram(*doc, *composite, static_cast<std::int32_t>(channel), true,
+                                                  selectionOnly, &record))
     return std::nullopt;
   return record;
 }
@@ -286,25 +285,14 @@ std::optional<std::vector<Histogram>> TonalPreviews::compositeHistogramsForChann
                                                                                     bool selectionOnly) const {
   const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (count <= 0 || !doc || first < INT32_MIN || first + count > INT32_MAX) return std::nullopt;
-  // A document that shows one opaque layer over the whole canvas is its own
-  // composite: count its planes where they are instead of copying them.
-  if (const photodoc::PixelLayer* layer = covering_plain_layer(*doc)) {
-    std::vector<Histogram> records;
-    for (std::int64_t channel = first; channel < first + count; ++channel) {
-      Histogram record;
-      if (!photodoc::pixel_ops::histogram(*doc, layer->id, static_cast<std::int32_t>(channel), selectionOnly, &record))
-        record = Histogram{};
-      records.push_back(record);
-    }
-    return records;
-  }
-  std::unique_ptr<photodoc::DivuzDocument> composite = make_composite_document(*doc);
+  photodoc::PixelLayer held;
+  const photodoc::PixelLayer* composite = composite_layer(*doc, held);
   if (!composite) return std::nullopt;
-  std::uint64_t layer = composite->background_layer()->id;
   std::vector<Histogram> records;
   for (std::int64_t channel = first; channel < first + count; ++channel) {
     Histogram record;
-    if (!photodoc::pixel_ops::histogram(*composite, layer, static_cast<std::int32_t>(channel), selectionOnly, &record))
+    if (!photodoc::pixel_ops::count_layer_histogram(*doc, *composite, static_cast<std::int32_t>(channel), true,
+                                                    selectionOnly, &record))
       record = Histogram{};
     records.push_back(record);
   }

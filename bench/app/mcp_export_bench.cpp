@@ -2,6 +2,9 @@
 // document against libvips in the same run:
 // - "bq_export" to PNG, JPEG, TIFF, WebP and JPEG XL against `vips copy`
 //   saving the same picture to the same format;
+//   TIFF also as the one layer alone (layers not kept), LZW-coded and
+//   uncompressed, against vips writing LZW with the horizontal predictor
+//   and its plain default;
 // - "bq_histogram" (24 MP) against `vips hist_find`.
 // The handlers run as the window's dispatcher runs them; what the folder
 // bridge adds to a call is the p50 over the echo of mcp_bench. vips is timed
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,12 +49,14 @@ struct Photo {
   ~Photo() { platform::drain_main_queue(); }
 };
 
-void time_export(benchmark::State& state, const char* extension, nlohmann::json args) {
+void time_export(benchmark::State& state, const char* extension, nlohmann::json args,
+                 const std::function<void(skiabridge::FileRoad&)>& prepare = {}) {
   Photo photo;
   if (!photo.ready) {
     state.SkipWithError("the document could not be made");
     return;
   }
+  if (prepare) prepare(photo.model->files());
   korvi::testing::TempDir dir;
   args["path"] = (dir / (std::string("out.") + extension)).string();
   args["overwrite"] = true;
@@ -104,6 +110,22 @@ void BM_MCPExportTIFF(benchmark::State& state) { time_export(state, "tif", nlohm
 BENCHMARK(BM_MCPExportTIFF)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_VipsSaveTIFF(benchmark::State& state) { time_vips(state, "copy", "out.tif"); }
 BENCHMARK(BM_VipsSaveTIFF)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The picture alone, as vips writes it: no layer block beside the composite.
+void BM_MCPExportTIFFFlatLZW(benchmark::State& state) {
+  time_export(state, "tif", nlohmann::json::object(),
+              [](skiabridge::FileRoad& files) { files.setTiffSaveCompression(1, true, true); });
+}
+BENCHMARK(BM_MCPExportTIFFFlatLZW)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_VipsSaveTIFFLZW(benchmark::State& state) {
+  time_vips(state, "copy", "out.tif[compression=lzw,predictor=horizontal]");
+}
+BENCHMARK(BM_VipsSaveTIFFLZW)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_MCPExportTIFFFlatUncompressed(benchmark::State& state) {
+  time_export(state, "tif", nlohmann::json::object(),
+              [](skiabridge::FileRoad& files) { files.setTiffSaveCompression(0, true, true); });
+}
+BENCHMARK(BM_MCPExportTIFFFlatUncompressed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MCPExportWebP(benchmark::State& state) { time_export(state, "webp", nlohmann::json::object()); }
 BENCHMARK(BM_MCPExportWebP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

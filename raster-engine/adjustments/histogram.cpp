@@ -88,16 +88,25 @@ bool histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32
 
 bool count_histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32_t channel, bool composite,
                      bool selection_only, Histogram* out) {
-  *out = Histogram{};
   const PixelLayer* layer = resolve_pixel_layer(document, layer_id);
-  if (layer == nullptr || channel >= static_cast<std::int32_t>(layer->planes.size())) return false;
+  if (layer == nullptr) {
+    *out = Histogram{};
+    return false;
+  }
+  return count_layer_histogram(document, *layer, channel, composite, selection_only, out);
+}
+
+bool count_layer_histogram(const DivuzDocument& document, const PixelLayer& layer, std::int32_t channel,
+                           bool composite, bool selection_only, Histogram* out) {
+  *out = Histogram{};
+  if (channel >= static_cast<std::int32_t>(layer.planes.size())) return false;
   const Selection& selection = document.selection;
-  if (selection_only && !selection.bounds.empty() && intersect(selection.bounds, layer->bounds).empty()) return true;
+  if (selection_only && !selection.bounds.empty() && intersect(selection.bounds, layer.bounds).empty()) return true;
   composite = composite && channel < 0 &&
-              ((document.mode == Mode::RGB && layer->planes.size() >= 3) || document.mode == Mode::Indexed);
+              ((document.mode == Mode::RGB && layer.planes.size() >= 3) || document.mode == Mode::Indexed);
   std::uint64_t counts[256];
   bool empty = false;
-  if (!layer_histogram(document, *layer, channel, composite, selection_only, counts, &empty)) return false;
+  if (!layer_histogram(document, layer, channel, composite, selection_only, counts, &empty)) return false;
   if (empty) return true;
   for (int i = 0; i < 256; ++i)
     out->bins[i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(counts[i], std::numeric_limits<std::uint32_t>::max()));

@@ -42,5 +42,9 @@ void fill_histogram_stats(Histogram* out);
 // as the sum of the channels).
 bool count_histogram(const DivuzDocument& document, std::uint64_t layer_id, std::int32_t channel, bool composite,
                      bool selection_only, Histogram* out);
+// The same for a layer held anywhere (a composite that is not in the
+// document), read with the document's mode, colour table and selection.
+bool count_layer_histogram(const DivuzDocument& document, const PixelLayer& layer, std::int32_t channel,
+                           bool composite, bool selection_only, Histogram* out);
 
 }  // namespace photodoc::pixel_ops

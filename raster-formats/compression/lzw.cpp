@@ -31,22 +31,18 @@ inline void write_string(const DecodeTable& t, std::uint32_t code, std::uint32_t
   }
 }
 
-// The encoder's hash table, one per thread, emptied by moving to a new
-// generation instead of clearing it.
-constexpr std::uint32_t kSlots = 16384;
+// The encoder's hash table, one per thread: each slot packs a string's key
+// (prefix code x 256 + byte, 20 bits) over its code (12 bits) in one word,
+// so a probe is one load; 64 KB, a quarter full at most. Refilled
+// with kEmpty at every Clear, which no key and code can spell (code 4095 is
+// never assigned).
+constexpr std::uint32_t kSlotBits = 14;
+constexpr std::uint32_t kSlots = 1u << kSlotBits;
+constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 struct EncodeTable {
-  std::uint32_t keys[kSlots] = {};
-  std::uint16_t codes[kSlots] = {};
-  std::uint32_t generation = 0;
+  std::uint32_t slots[kSlots];
 
-  void next_generation() {
-    if (generation == 0 || generation == 4095) {
-      std::memset(keys, 0, sizeof keys);
-      generation = 1;
-    } else {
-      ++generation;
-    }
-  }
+  void clear() { std::memset(slots, 0xFF, sizeof slots); }
 };
 
 EncodeTable& thread_table() {
@@ -54,6 +50,8 @@ EncodeTable& thread_table() {
   return *table;
 }
 
+// Codes most significant bit first into a 64-bit accumulator, stored a
+// whole 32-bit word at a time while room allows; the last bytes one by one.
 class BitWriter {
  public:
   BitWriter(std::uint8_t* out, std::uint64_t capacity) : out_(out), capacity_(capacity) {}
@@ -61,12 +59,24 @@ class BitWriter {
   void put(std::uint32_t code, std::uint32_t width) {
     bits_ = (bits_ << width) | code;
     count_ += width;
+    if (count_ < 32) return;
+    count_ -= 32;
+    const auto word = static_cast<std::uint32_t>(bits_ >> count_);
+    if (capacity_ - written_ >= 4) {
+      out_[written_] = static_cast<std::uint8_t>(word >> 24);
+      out_[written_ + 1] = static_cast<std::uint8_t>(word >> 16);
+      out_[written_ + 2] = static_cast<std::uint8_t>(word >> 8);
+      out_[written_ + 3] = static_cast<std::uint8_t>(word);
+      written_ += 4;
+    } else {
+      for (int shift = 24; shift >= 0; shift -= 8) emit(static_cast<std::uint8_t>(word >> shift));
+    }
+  }
+  void finish() {
     while (count_ >= 8) {
       count_ -= 8;
       emit(static_cast<std::uint8_t>(bits_ >> count_));
     }
-  }
-  void finish() {
     if (count_ > 0) emit(static_cast<std::uint8_t>(bits_ << (8 - count_)));
     count_ = 0;
   }
@@ -187,7 +197,7 @@ std::uint64_t lzw_encode(const std::uint8_t* source, std::uint64_t length, std::
     return out.overflowed() ? 0 : out.written();
   }
   EncodeTable& table = thread_table();
-  table.next_generation();
+  table.clear();
   out.put(kClear, 9);
   std::uint32_t current = source[0];
   std::uint32_t width = 9;
@@ -195,28 +205,23 @@ std::uint64_t lzw_encode(const std::uint8_t* source, std::uint64_t length, std::
   for (std::uint64_t i = 1; i < length; ++i) {
     const std::uint32_t b = source[i];
     const std::uint32_t key = current * 256 + b;
-    const std::uint32_t stamped = key | (table.generation << 20);
-    std::uint32_t slot = static_cast<std::uint32_t>(key * 2654435761u) >> 18;
-    bool found = false;
-    while (table.keys[slot] >> 20 == table.generation) {
-      if (table.keys[slot] == stamped) {
-        found = true;
-        break;
-      }
+    std::uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+    std::uint32_t entry = table.slots[slot];
+    while (entry != kEmpty && entry >> 12 != key) {
       slot = (slot + 1) & (kSlots - 1);
+      entry = table.slots[slot];
     }
-    if (found) {
-      current = table.codes[slot];
+    if (entry != kEmpty) {
+      current = entry & 0xFFFu;
       continue;
     }
     out.put(current, width);
     if (out.overflowed()) return 0;
-    table.keys[slot] = stamped;
-    table.codes[slot] = static_cast<std::uint16_t>(next);
+    table.slots[slot] = key << 12 | next;
     ++next;
     if (next == 4094) {
       out.put(kClear, width);
-      table.next_generation();
+      table.clear();
       width = 9;
       next = kFirstFree;
     } else if (next == (1u << width) && width < 12) {

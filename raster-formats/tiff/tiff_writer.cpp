@@ -288,6 +288,56 @@ void fill_plane_strip(const SampleSource& src, bool deep, std::int32_t cols, std
   }
 }
 
+// One interleaved 8-bit strip as the LZW coder takes it, differenced with
+// the predictor as it is filled: the same bytes as fill_strip then
+// predict_row, in one pass and without clearing the strip first.
+void fill_predicted_strip(const std::vector<SampleSource>& samples, std::int32_t cols, std::int32_t top,
+                          std::int32_t rows, std::uint64_t row_bytes, bool predictor, std::vector<std::uint8_t>& strip) {
+  strip.resize(row_bytes * static_cast<std::uint64_t>(rows));
+  const std::size_t spp = samples.size();
+  const bool plain = std::all_of(samples.begin(), samples.end(),
+                                 [](const SampleSource& s) { return s.conversion == Conversion::None; });
+  for (std::int32_t r = 0; r < rows; ++r) {
+    std::uint8_t* out = strip.data() + static_cast<std::uint64_t>(r) * row_bytes;
+    const std::int32_t y = top + r;
+    if (plain && spp == 3 && cols > 0) {
+      const std::uint8_t* a = samples[0].narrow->row(y);
+      const std::uint8_t* b = samples[1].narrow->row(y);
+      const std::uint8_t* c = samples[2].narrow->row(y);
+      out[0] = a[0];
+      out[1] = b[0];
+      out[2] = c[0];
+      if (predictor) {
+        for (std::int32_t x = 1; x < cols; ++x) {
+          std::uint8_t* o = out + static_cast<std::size_t>(x) * 3;
+          o[0] = static_cast<std::uint8_t>(a[x] - a[x - 1]);
+          o[1] = static_cast<std::uint8_t>(b[x] - b[x - 1]);
+          o[2] = static_cast<std::uint8_t>(c[x] - c[x - 1]);
+        }
+      } else {
+        for (std::int32_t x = 1; x < cols; ++x) {
+          std::uint8_t* o = out + static_cast<std::size_t>(x) * 3;
+          o[0] = a[x];
+          o[1] = b[x];
+          o[2] = c[x];
+        }
+      }
+      continue;
+    }
+    for (std::size_t s = 0; s < spp; ++s) {
+      const SampleSource& src = samples[s];
+      const std::uint8_t* in = src.narrow->row(y);
+      std::uint8_t* o = out + s;
+      std::uint8_t before = 0;
+      for (std::int32_t x = 0; x < cols; ++x) {
+        const std::uint8_t v = convert8(in[x], src.conversion);
+        o[static_cast<std::size_t>(x) * spp] = predictor && x > 0 ? static_cast<std::uint8_t>(v - before) : v;
+        before = v;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool narrow_plane16(const Plane16& plane, Plane8& out) {
@@ -522,18 +572,23 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
         const std::int32_t n = std::min(per_strip, rows - top);
         MadeStrip& strip = into[static_cast<std::size_t>(k - first)];
         Bytes& samples_of = code_here ? filled : strip.filled;
-        if (f.planar)
-          fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n, samples_of);
-        else
-          fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, samples_of);
-        if (!code_here) continue;
-        const bool predictor = f.predictor;
-        for (std::int32_t r = 0; r < n; ++r) {
-          std::uint8_t* row = samples_of.data() + plane_row_bytes * static_cast<std::uint64_t>(r);
-          if (f.deep)
-            predict_row(reinterpret_cast<std::uint16_t*>(row), row_samples, stride, predictor, swap);
-          else if (f.mode != Mode::Bitmap)
-            predict_row(row, row_samples, stride, predictor, false);
+        if (code_here && !f.planar && !f.deep && f.mode != Mode::Bitmap) {
+          fill_predicted_strip(samples, cols, top, n, row_bytes, f.predictor, samples_of);
+        } else {
+          if (f.planar)
+            fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n,
+                             samples_of);
+          else
+            fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, samples_of);
+          if (!code_here) continue;
+          const bool predictor = f.predictor;
+          for (std::int32_t r = 0; r < n; ++r) {
+            std::uint8_t* row = samples_of.data() + plane_row_bytes * static_cast<std::uint64_t>(r);
+            if (f.deep)
+              predict_row(reinterpret_cast<std::uint16_t*>(row), row_samples, stride, predictor, swap);
+            else if (f.mode != Mode::Bitmap)
+              predict_row(row, row_samples, stride, predictor, false);
+          }
         }
         if (!strip.coded) strip.coded.reset(new std::uint8_t[static_cast<std::size_t>(capacity)]);
         strip.size = lzw_encode(samples_of.data(), samples_of.size(), strip.coded.get(), capacity);

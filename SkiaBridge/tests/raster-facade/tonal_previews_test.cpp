@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/values/WexoDivuzRect.h"
+#include "raster-engine/document/pixel_layer.h"
 #include "testing/preview_canvas.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -218,6 +222,54 @@ TEST_F(TonalPreviewsTest, tonal_commands_refuse_without_a_pixel_target) {
   auto composite = tonal().compositeHistogramForChannel(0, false);
   ASSERT_TRUE(composite) << "the composite is counted whatever layer is active";
   EXPECT_EQ(composite->bins[127], 40u * 30u);
+}
+
+// The composite of one covering layer is counted where the layer lies; a
+// fully transparent layer above sends it through the flattened stack. Both
+// give the counts of the background's own planes, whole and under a
+// selection.
+TEST_F(TonalPreviewsTest, composite_histogram_is_the_same_counted_in_place_or_flattened) {
+  open(3);
+  photodoc::PixelLayer* background = model_->divuzDocument()->background_layer();
+  ASSERT_NE(background, nullptr);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        background->planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint8_t>(x * 5 + y * (c + 1));
+  // Green under the selection [5, 25) x [10, 30), counted by hand.
+  std::uint32_t green[256] = {};
+  for (int y = 10; y < 30; ++y)
+    for (int x = 5; x < 25; ++x) ++green[background->planes[1].row(y)[x]];
+
+  struct Counted {
+    std::optional<photodoc::pixel_ops::Histogram> luma, green_whole, green_selected;
+  };
+  const auto count = [&] {
+    return Counted{tonal().compositeHistogramForChannel(-1, false), tonal().compositeHistogramForChannel(1, false),
+                   tonal().compositeHistogramForChannel(1, true)};
+  };
+  std::string error;
+  ASSERT_TRUE(model_->selection().selectRect(WexoDivuzRect{5, 10, 20, 20}, 0, 0, false, &error)) << error;
+  const Counted in_place = count();
+
+  const std::uint64_t top = model_->layers().newLayer("Clear", "normal", 255, &error);
+  ASSERT_NE(top, 0u) << error;
+  auto* clear = static_cast<photodoc::PixelLayer*>(model_->divuzDocument()->layers.find(top));
+  ASSERT_TRUE(clear->allocate_planes({0, 0, 30, 40}, 3, true, 0, 0));
+  const Counted flattened = count();
+
+  for (const Counted* c : {&in_place, &flattened}) {
+    ASSERT_TRUE(c->luma && c->green_whole && c->green_selected);
+    EXPECT_EQ(c->luma->total, 1200u);
+    EXPECT_EQ(c->green_whole->total, 1200u);
+    EXPECT_EQ(c->green_selected->total, 400u);
+    EXPECT_TRUE(std::equal(std::begin(green), std::end(green), c->green_selected->bins));
+  }
+  EXPECT_TRUE(std::equal(std::begin(in_place.luma->bins), std::end(in_place.luma->bins), flattened.luma->bins));
+  EXPECT_TRUE(std::equal(std::begin(in_place.green_whole->bins), std::end(in_place.green_whole->bins),
+                         flattened.green_whole->bins));
+  EXPECT_DOUBLE_EQ(in_place.luma->mean, flattened.luma->mean);
+  EXPECT_FALSE(tonal().compositeHistogramForChannel(3, false)) << "no fourth colour plane in an RGB composite";
 }
 
 // The scopes' picture: sides rounded to the nearest pixel, any mode, with

@@ -102,28 +102,34 @@ TEST(TiffWriter, every_mode_reads_back_as_written_in_each_compression_and_pixel_
                         {TiffCompression::none, false, true, " raw little-endian", 1},
                         {TiffCompression::lzw, true, true, " LZW planar little-endian", 5},
                         {TiffCompression::zip, false, true, " ZIP little-endian", 8}};
+  // With and without transparency: an opaque RGB composite takes the
+  // three-sample road of the strip filler.
   for (Mode mode : {Mode::Bitmap, Mode::Grayscale, Mode::Indexed, Mode::RGB, Mode::CMYK, Mode::Lab}) {
     for (const Case& c : cases) {
-      auto doc = patterned(mode, 70, 33, true);
-      if (mode == Mode::Indexed) photodoc::ColorTable::identity(&doc->color_table);
-      phototiff::TiffWriteOptions options;
-      options.compression = c.compression;
-      options.planar = c.planar;
-      options.little_endian = c.little;
-      options.rows_per_strip = 16;
-      options.write_layers = false;
-      const std::string label = std::string(photodoc::mode_name(mode)) + c.name;
-      const Written w = write(*doc, options);
-      std::string error;
-      auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size(), &error);
-      ASSERT_TRUE(back) << label << ": " << error;
-      EXPECT_EQ(back->mode, mode) << label;
-      expect_same_pixels(*doc, *back, label);
-      EXPECT_EQ(fixtures::get_uint(w.ifd, 259, 0), c.scheme) << label;
-      EXPECT_EQ(fixtures::find_entry(w.ifd, 317) != nullptr, c.compression != TiffCompression::none && mode != Mode::Bitmap)
-          << label;
-      const bool separate = c.planar && mode != Mode::Bitmap && mode != Mode::Indexed;
-      EXPECT_EQ(fixtures::get_uint(w.ifd, 284, 0), separate ? 2u : 1u) << label;
+      for (const bool alpha : {true, false}) {
+        auto doc = patterned(mode, 70, 33, alpha);
+        if (mode == Mode::Indexed) photodoc::ColorTable::identity(&doc->color_table);
+        phototiff::TiffWriteOptions options;
+        options.compression = c.compression;
+        options.planar = c.planar;
+        options.little_endian = c.little;
+        options.rows_per_strip = 16;
+        options.write_layers = false;
+        const std::string label = std::string(photodoc::mode_name(mode)) + c.name + (alpha ? " with alpha" : "");
+        const Written w = write(*doc, options);
+        std::string error;
+        auto back = phototiff::read_divuz_tiff_bytes(w.file.data(), w.file.size(), &error);
+        ASSERT_TRUE(back) << label << ": " << error;
+        EXPECT_EQ(back->mode, mode) << label;
+        expect_same_pixels(*doc, *back, label);
+        EXPECT_EQ(fixtures::get_uint(w.ifd, 259, 0), c.scheme) << label;
+        EXPECT_EQ(fixtures::find_entry(w.ifd, 317) != nullptr, c.compression != TiffCompression::none && mode != Mode::Bitmap)
+            << label;
+        // One sample a pixel is never split: opaque grey has no second plane.
+        const bool separate = c.planar && mode != Mode::Bitmap && mode != Mode::Indexed &&
+                              (alpha || mode != Mode::Grayscale);
+        EXPECT_EQ(fixtures::get_uint(w.ifd, 284, 0), separate ? 2u : 1u) << label;
+      }
     }
   }
 }
