@@ -52,6 +52,7 @@
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/models/actions/WexoActionsPlayer.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
@@ -94,8 +95,7 @@ WexoRasterCommand WexoRasterCommandRoads::frame() {
     }
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
-  // No actions player runs steps yet.
-  hooks.isPlaying = [] { return false; };
+  hooks.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
   hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
                         bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
@@ -598,7 +598,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   WexoSelectCommands::Hooks hooks;
   hooks.frame.model = [weak] { return divuz_model_of(weak); };
   hooks.frame.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
-  hooks.frame.isPlaying = [] { return false; };
+  hooks.frame.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
   hooks.frame.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
                               bool dialogCapable) {
     WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable);

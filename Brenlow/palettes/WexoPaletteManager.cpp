@@ -34,6 +34,7 @@
 #include "Brenlow/models/placement/window_placement.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "Brenlow/palettes/WexoAIConsoleView.h"
+#include "Brenlow/palettes/WexoActionsPaletteView.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
@@ -307,6 +308,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
       {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
       {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
+      {"Actions", [](M& m) -> QWidget* { return new WexoActionsPaletteView(m); }},
   };
   return makers;
 }

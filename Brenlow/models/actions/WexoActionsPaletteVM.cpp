@@ -59,7 +59,6 @@ void WexoActionsPaletteVM::syncSelection(std::int64_t set, std::int64_t action, 
 
 void WexoActionsPaletteVM::select(std::int64_t set, std::int64_t action, std::int64_t step) {
   syncSelection(set, action, step);
-  if (listSelector_) listSelector_(set, action, step);
 }
 
 void WexoActionsPaletteVM::newSet() {

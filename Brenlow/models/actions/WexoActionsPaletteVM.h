@@ -73,13 +73,10 @@ class WexoActionsPaletteVM : public WexoObservableObject {
   bool hasActionSelected() const { return selSet_() >= 0 && selAction_() >= 0; }
 
   std::optional<WexoActionsActionInfo> selectedActionInfo() const;
-  // The list reported a new selection; the list itself is already there.
+  // The list reported a new selection.
   void syncSelection(std::int64_t set, std::int64_t action, std::int64_t step);
+  // A command's selection; the palette's list shows it at its next refresh.
   void select(std::int64_t set, std::int64_t action, std::int64_t step);
-  // The list, told of selections the commands make.
-  void setListSelector(std::function<void(std::int64_t, std::int64_t, std::int64_t)> selector) {
-    listSelector_ = std::move(selector);
-  }
 
   void newSet();
   void renameSet();
@@ -106,7 +103,6 @@ class WexoActionsPaletteVM : public WexoObservableObject {
   WexoPublished<std::int64_t> selSet_{*this, -1};
   WexoPublished<std::int64_t> selAction_{*this, -1};
   WexoPublished<std::int64_t> selStep_{*this, -1};
-  std::function<void(std::int64_t, std::int64_t, std::int64_t)> listSelector_;
   platform::ObserverToken observer_;
 };
 

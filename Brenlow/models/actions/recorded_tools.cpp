@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace brenlow {
 namespace {
@@ -34,6 +35,13 @@ bool isRecordedActionTool(std::string_view tool) { return find_tool(tool) != nul
 bool actionToolReachesImageServer(std::string_view tool) {
   const RecordedTool* row = find_tool(tool);
   return row != nullptr && row->imageServer;
+}
+
+std::optional<std::string> notRecordedNotice(std::string_view command) {
+  static std::set<std::string, std::less<>> told;
+  if (!told.insert(std::string(command)).second) return std::nullopt;
+  return "Actions: " + std::string(command) +
+         " is not recorded \u2014 the action being recorded will not repeat it; apply it by hand after playing.";
 }
 
 }  // namespace brenlow
