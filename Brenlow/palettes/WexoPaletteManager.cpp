@@ -35,6 +35,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "Brenlow/palettes/WexoAIConsoleView.h"
 #include "Brenlow/palettes/WexoActionsPaletteView.h"
+#include "Brenlow/palettes/color_wheels_palette.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
@@ -309,6 +310,7 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
       {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
       {"Actions", [](M& m) -> QWidget* { return new WexoActionsPaletteView(m); }},
+      {"Color Wheels", [](M& m) -> QWidget* { return new WexoColorWheelsPaletteView(m); }},
   };
   return makers;
 }
