@@ -24,6 +24,7 @@
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
 #include "Brenlow/dialogs/adjust/WexoArbitraryMapDialogWidget.h"
 #include "Brenlow/dialogs/adjust/WexoHistogramDialogWidget.h"
+#include "Brenlow/dialogs/adjust/WexoWhiteBalanceDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoColorTableDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
@@ -468,6 +469,10 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
   };
   hooks.presentHistogram = [weak](std::shared_ptr<WexoHistogramDialog> dialog, std::function<void()> closed) {
     return present_floating_dialog(weak, new WexoHistogramDialogWidget(std::move(dialog)), "Histogram",
+                                   std::move(closed));
+  };
+  hooks.presentWhiteBalance = [weak](std::shared_ptr<WexoWhiteBalanceDialog> dialog, std::function<void()> closed) {
+    return present_floating_dialog(weak, new WexoWhiteBalanceDialogWidget(std::move(dialog)), "White Balance",
                                    std::move(closed));
   };
   hooks.documentTitle = [weak]() -> std::string {

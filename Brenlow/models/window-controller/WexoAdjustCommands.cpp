@@ -104,7 +104,8 @@ std::shared_ptr<skiabridge::RasterSession> WexoAdjustCommands::model() const {
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
   return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
          id == "posterize" || id == "equalize" || id == "color-balance" || id == "selective-color" ||
-         id == "threshold" || id == "invert" || id == "auto-white-balance" || id == "arbitrary";
+         id == "threshold" || id == "invert" || id == "auto-white-balance" || id == "arbitrary" ||
+         id == "white-balance";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -132,6 +133,8 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     autoWhiteBalance();
   } else if (id == "arbitrary") {
     showArbitraryMap();
+  } else if (id == "white-balance") {
+    showWhiteBalance();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }

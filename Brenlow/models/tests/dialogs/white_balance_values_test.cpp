@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace brenlow {
 namespace {
 
@@ -53,6 +56,44 @@ TEST(WhiteBalanceValues, PolarFormPlacesThePuckFromTheTopCounterClockwise) {
   centre.globalY = 0.002;
   EXPECT_EQ(centre.strength(), 0);
   EXPECT_EQ(centre.hue(77), 77);
+}
+
+}  // namespace
+}  // namespace brenlow
+
+#include "Brenlow/models/dialogs/WexoWhiteBalanceDialog.h"
+
+namespace brenlow {
+namespace {
+
+TEST(WhiteBalanceDialog, EveryChangePreviewsWhilePreviewIsOnAndOKHandsTheValues) {
+  std::vector<std::string> calls;
+  WexoWhiteBalanceDialog::Closures closures;
+  closures.onPreview = [&](const WexoWhiteBalanceValues& v) {
+    calls.push_back("preview " + std::to_string(v.globalX) + "," + std::to_string(v.globalY));
+  };
+  closures.onResetPreview = [&] { calls.push_back("reset"); };
+  closures.onApply = [&](const WexoWhiteBalanceValues& v) { calls.push_back("apply " + std::to_string(v.globalY)); };
+  closures.onCancel = [&] { calls.push_back("cancel"); };
+  WexoWhiteBalanceDialog dialog({}, closures);
+  dialog.setStrength(50);
+  EXPECT_EQ(dialog.values().globalY, 0.5);
+  dialog.setHue(90);
+  EXPECT_EQ(dialog.values().globalX, -0.5);
+  dialog.setStrength(0);
+  EXPECT_EQ(dialog.hue(), 90) << "the hue stays while the puck is at the centre";
+  dialog.setStrength(40);
+  EXPECT_EQ(dialog.values().globalX, -0.4);
+  dialog.setPreviewEnabled(false);
+  dialog.setPuck(0.1, 0.2);
+  dialog.ok();
+  dialog.setPreviewEnabled(true);
+  dialog.reset();  // neutral configuration: the preview is only removed
+  dialog.cancel();
+  EXPECT_EQ(calls, (std::vector<std::string>{"preview 0.000000,0.500000", "preview -0.500000,0.000000",
+                                             "preview 0.000000,0.000000", "preview -0.400000,0.000000", "reset",
+                                             "apply 0.200000", "preview 0.100000,0.200000", "reset", "reset",
+                                             "cancel"}));
 }
 
 }  // namespace
