@@ -6,13 +6,17 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Brenlow/dialogs/adjust/WexoWhiteBalanceDialogWidget.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/palettes/WexoColorWheelsVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/color_wheels_face.h"
+#include "SkiaBridge/raster-facade/raster_session.h"
+#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -103,7 +107,16 @@ WexoColorWheelsPaletteView::WexoColorWheelsPaletteView(WexoPaletteManager& manag
   column->addLayout(bottom);
   QObject::connect(preview_, &QCheckBox::toggled, this, [this](bool on) { vm_.setPreviewEnabled(on); });
   QObject::connect(apply_, &QPushButton::clicked, this, [this] { vm_.apply(); });
-  vm_observer_ = vm_.add_observer([this] { refresh_soon_.request(); });
+  // The scope follows the picture a moment after the last change.
+  scopeTimer_ = new QTimer(this);
+  scopeTimer_->setSingleShot(true);
+  scopeTimer_->setInterval(80);
+  QObject::connect(scopeTimer_, &QTimer::timeout, this, [this] { refreshScope(); });
+  vm_observer_ = vm_.add_observer([this] {
+    refresh_soon_.request();
+    scopeTimer_->start();
+  });
+
   std::weak_ptr<bool> alive = alive_;
   manager_observer_ = manager_.add_observer([this, alive] {
     // Told before the active document changes: bind after it did.
@@ -129,6 +142,14 @@ void WexoColorWheelsPaletteView::bindActiveDocument() {
     vm_.switchDocument(model);
   }
   refresh();
+  refreshScope();
+}
+
+void WexoColorWheelsPaletteView::refreshScope() {
+  std::shared_ptr<skiabridge::RasterSession> model = vm_.bound();
+  auto composite = model && model->hasDocument() ? model->tonal().scopeCompositeRGBA(1024) : std::nullopt;
+  faces_[3]->setScope(composite ? compactVectorscopeImage(composite->rgba, composite->width, composite->height, 220)
+                                : QImage());
 }
 
 void WexoColorWheelsPaletteView::showEvent(QShowEvent* event) {

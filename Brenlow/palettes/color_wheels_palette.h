@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace brenlow {
@@ -36,6 +37,8 @@ class WexoColorWheelsPaletteView : public QWidget {
   QLabel* note() const { return note_; }
   void bindActiveDocument();
   void refresh();
+  // The Global wheel's vectorscope of the bound document, now.
+  void refreshScope();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -48,6 +51,7 @@ class WexoColorWheelsPaletteView : public QWidget {
   QCheckBox* preview_ = nullptr;
   QLabel* note_ = nullptr;
   QPushButton* apply_ = nullptr;
+  QTimer* scopeTimer_ = nullptr;
   std::uint64_t vm_observer_ = 0;
   std::uint64_t manager_observer_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -56,6 +56,14 @@ QSlider* slider_row(QVBoxLayout* column, QWidget* parent, const char* title, int
 
 }  // namespace
 
+QImage compactVectorscopeImage(const std::vector<std::uint8_t>& rgba, std::int64_t width, std::int64_t height,
+                               double size) {
+  if (width <= 0 || height <= 0) return {};
+  std::unique_ptr<PanelSurface> surface =
+      WexoScopeSkiaRenderer::vectorscopeCompactWithRGBA(rgba, width, height, size, size, 2);
+  return surface && surface->ok() ? surface_image(*surface) : QImage();
+}
+
 WexoWhiteBalanceWheelView::WexoWhiteBalanceWheelView(QWidget* parent) : QWidget(parent) {
   setFixedSize(static_cast<int>(kSize), static_cast<int>(kSize));
   setObjectName("wexo.whitebalance.wheel");
@@ -220,10 +228,8 @@ void WexoWhiteBalanceDialogWidget::refreshScope() {
     wheel_->setScope(QImage());
     return;
   }
-  const double size = WexoWhiteBalanceWheelView::kRadius * 2;
-  std::unique_ptr<PanelSurface> surface = WexoScopeSkiaRenderer::vectorscopeCompactWithRGBA(
-      composite->rgba, composite->width, composite->height, size, size, 2);
-  wheel_->setScope(surface && surface->ok() ? surface_image(*surface) : QImage());
+  wheel_->setScope(compactVectorscopeImage(composite->rgba, composite->width, composite->height,
+                                           WexoWhiteBalanceWheelView::kRadius * 2));
 }
 
 }  // namespace brenlow

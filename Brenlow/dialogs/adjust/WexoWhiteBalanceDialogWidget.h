@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QSlider;
@@ -19,6 +22,11 @@ class QTimer;
 namespace brenlow {
 
 class WexoWhiteBalanceDialog;
+
+// The compact vectorscope of straight RGBA pixels as a `size`-point square
+// at scale 2; null when nothing could be drawn.
+QImage compactVectorscopeImage(const std::vector<std::uint8_t>& rgba, std::int64_t width, std::int64_t height,
+                               double size);
 
 // The 350-point wheel: the puck moves relative to where a drag began, a
 // double click centres it. `onMoved` runs after every change.
