@@ -43,6 +43,7 @@
 #include "Brenlow/models/feedback/WexoFeedbackComposerVM.h"
 #include "Brenlow/models/feedback/WexoFeedbackVideoTranscoder.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
+#include "Brenlow/palettes/actions_host.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/palettes/WexoDebugPhoto.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -144,6 +145,7 @@ void AppDelegate::awakeFromNib() {
   skiabridge::WexoDivuzDebug::setTraceFolder(utilities::WexoLogFile::default_folders().log_folder);
   // Library problems the user must know of (a save that failed, a damaged file set aside).
   WexoActionsStore::setProblemReporter([](const std::string& message) { WexoErrorWindow::report(message); });
+  installActionsHost();
   install_script_hosts();
   WexoAIFilterRoads::installOwnerHooks();
   // The headless develop runs its plug-in pass through the raster facade's

@@ -11,6 +11,7 @@
 #include "Brenlow/dialogs/WexoAIFilterDialog.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
+#include "Brenlow/models/actions/WexoActionsPlayer.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/nuvra/WexoAIFilterKind.h"
 #include "Brenlow/models/nuvra/WexoAIFilterRunner.h"
@@ -104,7 +105,8 @@ std::shared_ptr<nuvra::WexoAIFilterHost> WexoAIFilterRoads::makeHost() {
     return m ? m->svg_info_panel_sui_vm->strokeHex() : std::string();
   };
   host->recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label) {
-    if (WexoActionsStore::shared().isRecording()) WexoActionsStore::shared().recordStepTool(tool, args, label, false);
+    if (WexoActionsStore::shared().isRecording() && !WexoActionsPlayer::shared().isPlaying())
+      WexoActionsStore::shared().recordStepTool(tool, args, label, false);
   };
   return host;
 }

@@ -10,6 +10,7 @@
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/doc-manager/WexoHSLCurvesVM.h"
+#include "Brenlow/models/palettes/WexoColorWheelsVM.h"
 #include "Brenlow/doc-manager/WexoHistogramVM.h"
 #include "Brenlow/doc-manager/WexoLevelsVM.h"
 #include "Brenlow/doc-manager/WexoScopesVM.h"
@@ -183,6 +184,17 @@ void WexoDocManager::new_hsl_curves_layer() {
   palettes.showPalette("HSL Curves", current_vc.data());
   if (vm.createLayer()) utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 hsl-curves");
   vm.refreshNow();
+}
+
+void WexoDocManager::show_color_wheels(bool newLayer) {
+  if (!divuz_model || !divuz_model->hasDocument()) return;
+  WexoColorWheelsVM& vm = WexoColorWheelsVM::shared();
+  vm.switchDocument(divuz_model);
+  WexoPaletteHost& palettes = WexoPaletteHost::shared();
+  palettes.setActiveDoc(shared_from_this());
+  palettes.showPalette("Color Wheels", current_vc.data());
+  if (newLayer && vm.createLayer()) utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 color-wheels");
+  vm.retarget();
 }
 
 }  // namespace brenlow

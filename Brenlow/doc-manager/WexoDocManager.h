@@ -489,6 +489,10 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // Layer ▸ New Adjustment Layer ▸ HSL Curves: the palette shown beside this
   // window and a new HSL Curves layer of its pending curves.
   void new_hsl_curves_layer();
+  // Image ▸ Adjust ▸ Color Wheels… and Layer ▸ New Adjustment Layer ▸ Color
+  // Wheels: the palette shown beside this window, bound to it; with
+  // `newLayer` a Color Wheels layer of the palette's values.
+  void show_color_wheels(bool newLayer);
   // The palettes whose model a toggle points at the sending window.
   static bool binds_palette(const std::string& name);
 

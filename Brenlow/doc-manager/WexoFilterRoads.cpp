@@ -25,6 +25,7 @@
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
+#include "Brenlow/models/actions/WexoActionsPlayer.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
@@ -114,7 +115,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
     if (auto self = weak.lock()) self->undo_position().refreshTitles();
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
-  hooks.isPlaying = [] { return false; };
+  hooks.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
   hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
                         bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
   hooks.altHeld = [] { return (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0; };
@@ -336,7 +337,7 @@ WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
     if (auto self = weak.lock()) self->divuz_document_did_change();
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
-  hooks.isPlaying = [] { return false; };
+  hooks.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
   hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
                         bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
   hooks.previewEnded = [weak] {

@@ -318,11 +318,13 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                             if (!c) return;
                             // HSL Curves is a palette, not a dialog.
                             if (item.row_id == "hsl-curves") c->toggle_palette("HSL Curves");
+                            else if (item.row_id == "color-wheels") c->show_color_wheels(false);
                             else c->raster_command_roads().adjustCommands().dispatch(item.row_id);
                           },
                           [raster](const WexoMenuBarItem& item, QWidget* w) {
                             return raster(w) != nullptr &&
-                                   (WexoAdjustCommands::opensDialog(item.row_id) || item.row_id == "hsl-curves");
+                                   (WexoAdjustCommands::opensDialog(item.row_id) || item.row_id == "hsl-curves" ||
+                                    item.row_id == "color-wheels");
                           }};
   // Layer ▸ New Adjustment Layer: the kinds whose road is built and whose
   // layers draw in the document's mode.
@@ -331,11 +333,13 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
         WexoDocManager* c = raster(w);
         if (!c) return;
         if (item.row_id == "adj-hsl-curves") c->new_hsl_curves_layer();
+        else if (item.row_id == "adj-color-wheels") c->show_color_wheels(true);
         else c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
       },
       [raster](const WexoMenuBarItem& item, QWidget* w) {
         WexoDocManager* c = raster(w);
-        if (c && item.row_id == "adj-hsl-curves") return c->divuz_model->mode() == 3;
+        if (c && (item.row_id == "adj-hsl-curves" || item.row_id == "adj-color-wheels"))
+          return c->divuz_model->mode() == 3;
         return c && WexoAdjustmentLayerCommands::offersKind(item.row_id, c->divuz_model->mode());
       }};
   t["x_layer_content_options:"] = {

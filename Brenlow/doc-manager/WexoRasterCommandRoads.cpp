@@ -24,6 +24,7 @@
 #include "Brenlow/dialogs/adjust/WexoAdjustDialogWidgets.h"
 #include "Brenlow/dialogs/adjust/WexoArbitraryMapDialogWidget.h"
 #include "Brenlow/dialogs/adjust/WexoHistogramDialogWidget.h"
+#include "Brenlow/dialogs/adjust/WexoWhiteBalanceDialogWidget.h"
 #include "Brenlow/dialogs/modes/WexoColorTableDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoApplyImageDialogWidget.h"
 #include "Brenlow/dialogs/image/WexoCalculateDialogWidget.h"
@@ -52,6 +53,7 @@
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/models/actions/WexoActionsPlayer.h"
 #include "Brenlow/models/actions/WexoActionsStore.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-controller/WexoImageGeometry.h"
@@ -94,8 +96,7 @@ WexoRasterCommand WexoRasterCommandRoads::frame() {
     }
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
-  // No actions player runs steps yet.
-  hooks.isPlaying = [] { return false; };
+  hooks.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
   hooks.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
                         bool dialogCapable) { WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable); };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
@@ -470,6 +471,10 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     return present_floating_dialog(weak, new WexoHistogramDialogWidget(std::move(dialog)), "Histogram",
                                    std::move(closed));
   };
+  hooks.presentWhiteBalance = [weak](std::shared_ptr<WexoWhiteBalanceDialog> dialog, std::function<void()> closed) {
+    return present_floating_dialog(weak, new WexoWhiteBalanceDialogWidget(std::move(dialog)), "White Balance",
+                                   std::move(closed));
+  };
   hooks.documentTitle = [weak]() -> std::string {
     auto self = weak.lock();
     return self && self->xdoc ? self->xdoc->displayName() : std::string();
@@ -598,7 +603,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   WexoSelectCommands::Hooks hooks;
   hooks.frame.model = [weak] { return divuz_model_of(weak); };
   hooks.frame.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
-  hooks.frame.isPlaying = [] { return false; };
+  hooks.frame.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
   hooks.frame.recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label,
                               bool dialogCapable) {
     WexoActionsStore::shared().recordStepTool(tool, args, label, dialogCapable);

@@ -387,10 +387,12 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
     const std::string chosen = kind;
     // HSL Curves layers are made by their palette.
     const bool hsl = chosen == "adj-hsl-curves";
-    action->setEnabled(hsl ? mode == 3 : WexoAdjustmentLayerCommands::offersKind(kind, mode));
-    QObject::connect(action, &QAction::triggered, action, [weakWindow, chosen, hsl] {
+    const bool wheels = chosen == "adj-color-wheels";
+    action->setEnabled(hsl || wheels ? mode == 3 : WexoAdjustmentLayerCommands::offersKind(kind, mode));
+    QObject::connect(action, &QAction::triggered, action, [weakWindow, chosen, hsl, wheels] {
       if (auto c = weakWindow.lock()) {
         if (hsl) c->new_hsl_curves_layer();
+        else if (wheels) c->show_color_wheels(true);
         else c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
       }
     });

@@ -34,6 +34,8 @@
 #include "Brenlow/models/placement/window_placement.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "Brenlow/palettes/WexoAIConsoleView.h"
+#include "Brenlow/palettes/WexoActionsPaletteView.h"
+#include "Brenlow/palettes/color_wheels_palette.h"
 #include "Brenlow/palettes/WexoAIScriptConsoleView.h"
 #include "Brenlow/palettes/WexoAlignPaletteView.h"
 #include "Brenlow/palettes/WexoChannelsPaletteView.h"
@@ -311,6 +313,8 @@ const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content
       {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
       {"Hatch", [](M& m) -> QWidget* { return new WexoHatchPaletteView(m); }},
       {"Beta Tools", [](M& m) -> QWidget* { return new WexoBetaToolsPaletteView(m); }},
+      {"Actions", [](M& m) -> QWidget* { return new WexoActionsPaletteView(m); }},
+      {"Color Wheels", [](M& m) -> QWidget* { return new WexoColorWheelsPaletteView(m); }},
   };
   return makers;
 }

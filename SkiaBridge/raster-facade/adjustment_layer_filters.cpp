@@ -268,7 +268,8 @@ bool adjustment_kind_works_in_mode(const std::string& kind, Mode mode) {
   if (mode == Mode::Bitmap || mode == Mode::Indexed) return false;
   if (kind == "levels" || kind == "curves" || kind == "invert" || kind == "brightness-contrast") return true;
   if (kind == "color-balance") return mode == Mode::RGB || mode == Mode::CMYK;
-  if (kind == "hue-saturation" || kind == "selective-color" || kind == "color-lookup" || kind == "hsl-curves")
+  if (kind == "hue-saturation" || kind == "selective-color" || kind == "color-lookup" || kind == "hsl-curves" ||
+      kind == "color-wheels")
     return mode == Mode::RGB;
   return false;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Brenlow/models/actions/WexoActionsOnce.h"
+#include "Brenlow/models/actions/recorded_tools.h"
 #include "Brenlow/models/adjustments/adjustment_validation.h"
 #include "Brenlow/models/adjustments/auto_white_balance.h"
 #include "Brenlow/models/dialogs/WexoBrightnessContrastDialog.h"
@@ -38,19 +40,9 @@ constexpr int kCMYKMode = 4;
 constexpr int kLabMode = 5;
 constexpr int kMultichannelMode = 6;
 
-// Fires its callback once: with the apply's result, or false.
-struct WexoActionsOnce {
-  WexoAdjustCommands::Completion cb;
-  bool fired = false;
-  void fire(bool applied) {
-    if (fired || !cb) return;
-    fired = true;
-    cb(applied);
-  }
-};
-
+// Fires the completion once: with the apply's result, or false.
 std::shared_ptr<WexoActionsOnce> once(WexoAdjustCommands::Completion completion) {
-  return completion ? std::make_shared<WexoActionsOnce>(WexoActionsOnce{std::move(completion)}) : nullptr;
+  return completion ? std::make_shared<WexoActionsOnce>(std::move(completion)) : nullptr;
 }
 
 void fire(const std::shared_ptr<WexoActionsOnce>& guard, bool applied) {
@@ -112,7 +104,8 @@ std::shared_ptr<skiabridge::RasterSession> WexoAdjustCommands::model() const {
 bool WexoAdjustCommands::opensDialog(const std::string& id) {
   return id == "brightness-contrast" || id == "hue-saturation" || id == "curves" || id == "levels" ||
          id == "posterize" || id == "equalize" || id == "color-balance" || id == "selective-color" ||
-         id == "threshold" || id == "invert" || id == "auto-white-balance" || id == "arbitrary";
+         id == "threshold" || id == "invert" || id == "auto-white-balance" || id == "arbitrary" ||
+         id == "white-balance";
 }
 
 void WexoAdjustCommands::dispatch(const std::string& id) {
@@ -140,6 +133,8 @@ void WexoAdjustCommands::dispatch(const std::string& id) {
     autoWhiteBalance();
   } else if (id == "arbitrary") {
     showArbitraryMap();
+  } else if (id == "white-balance") {
+    showWhiteBalance();
   } else {
     utilities::QiroLogger::shared().warning("x_image_adjust " + id + ": not wired yet");
   }
@@ -610,7 +605,12 @@ bool WexoAdjustCommands::autoWhiteBalance() {
   command.describe = [](skiabridge::RasterSession& model) { return model.activeLayerName(); };
   command.form = WexoRasterCommand::FailureForm::inline_;
   command.missingReason = "the correction could not be applied";
-  return frame_.runAndLog(command);
+  if (!frame_.runAndLog(command)) return false;
+  const WexoRasterCommand::Hooks& hooks = frame_.hooks();
+  if (hooks.isRecording && hooks.isRecording() && hooks.reportError) {
+    if (std::optional<std::string> notice = notRecordedNotice("Auto White Balance")) hooks.reportError(*notice);
+  }
+  return true;
 }
 
 // ---- Levels ----

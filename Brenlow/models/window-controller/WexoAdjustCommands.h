@@ -30,6 +30,7 @@ class UserDefaults;
 namespace brenlow {
 
 class WexoBrightnessContrastDialog;
+class WexoWhiteBalanceDialog;
 class WexoColorBalanceDialog;
 class WexoSelectiveColorDialog;
 class WexoThresholdDialog;
@@ -64,6 +65,7 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
     std::function<bool(std::shared_ptr<WexoEqualizeDialog>, std::function<void()> closed)> presentEqualize;
     std::function<bool(std::shared_ptr<WexoArbitraryMapDialog>, std::function<void()> closed)> presentArbitraryMap;
     std::function<bool(std::shared_ptr<WexoHistogramDialog>, std::function<void()> closed)> presentHistogram;
+    std::function<bool(std::shared_ptr<WexoWhiteBalanceDialog>, std::function<void()> closed)> presentWhiteBalance;
     // The window's document name; empty reads "Untitled".
     std::function<std::string()> documentTitle;
     // Closes the floating dialog unless it closed already.
@@ -101,6 +103,9 @@ class WexoAdjustCommands : public std::enable_shared_from_this<WexoAdjustCommand
   // RGB documents with a pixel layer: a Global-wheel Color Wheels grade
   // that moves the mid-tones' median chroma to neutral; nothing recorded.
   bool autoWhiteBalance();
+  // RGB documents with a pixel layer: a Global-wheel Color Wheels grade set
+  // on a vectorscope, one unrecorded step "White Balance".
+  void showWhiteBalance(Completion completion = nullptr);
   void showLevels(Completion completion = nullptr);
   // Levels per channel, 4 when none is given.
   void showPosterize(std::optional<std::int64_t> levels = std::nullopt, Completion completion = nullptr);

@@ -506,16 +506,17 @@ TEST_F(PaletteManager, ctrl_z_in_a_palette_undoes_the_document_unless_the_field_
   EXPECT_EQ(field->text(), "");
 }
 
-std::string shown_text(WexoPalettePanel* panel) {
+std::string shown_text(QWidget* panel) {
   std::string text;
   for (QLabel* label : panel->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
   return text;
 }
 
 TEST_F(PaletteManager, palettes_show_the_front_windows_tool_zoom_undo_selection_paint_and_text_state) {
-  // A palette whose content is not built yet shows the window's state.
-  manager_->showPalette("Color Wheels");
-  WexoPalettePanel* info = manager_->panel("Color Wheels");
+  // The stand-in of a palette whose content is not built shows the window's state.
+  WexoPalettePlaceholder placeholder(*manager_, "Color Wheels");
+  placeholder.show();
+  QWidget* info = &placeholder;
   settle();
   EXPECT_NE(shown_text(info).find("Tool: Rectangular Marquee"), std::string::npos);
   Document* doc = open_document();
