@@ -3,7 +3,10 @@
 
 #include "SkiaBridge/vector-facade/hatches.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +69,16 @@ std::string outline_in_parent(const Node& node) {
   return svgscene::path_data_text(path);
 }
 
+// Made on the first id asked for: rebuilding groups in place asks for none,
+// and a scan of every element's id would then be spent for nothing.
+svgscene::IdSource lazy_id_source(const svgscene::Scene& scene) {
+  auto allocator = std::make_shared<std::shared_ptr<svgscene::IdAllocator>>();
+  return [&scene, allocator] {
+    if (!*allocator) *allocator = svgscene::make_id_allocator(scene);
+    return (*allocator)->next();
+  };
+}
+
 }  // namespace
 
 svgscene::Scene* VectorHatches::master() const { return session_.masterScene(); }
@@ -101,9 +114,10 @@ std::optional<std::vector<std::string>> VectorHatches::applyHatchToSelection(con
     const std::string def_text = wexo_brush_def_json(text, box);
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return std::nullopt;
-    const svgscene::IdSource next_id = svgscene::id_source(svgscene::make_id_allocator(*master()));
+    const svgscene::IdSource next_id = lazy_id_source(*master());
 
     std::vector<svgscene::HatchTarget> targets;
+    std::vector<std::string> kept_nids;  // a group rebuilt in place keeps its nid
     for (const std::uint64_t id : ids) {
       const Node* node = master()->find(id);
       if (node == nullptr || node->type != NodeType::element) continue;
@@ -119,6 +133,7 @@ std::optional<std::vector<std::string>> VectorHatches::applyHatchToSelection(con
         target.attrs = std::move(old);
         target.attrs.hatch_id = hatch_id;
         target.attrs.def = def_text;
+        kept_nids.push_back(node->attr("data-wexo-nid"));
       } else {
         std::string outline = outline_in_parent(*node);
         if (outline.empty()) continue;
@@ -127,7 +142,8 @@ std::optional<std::vector<std::string>> VectorHatches::applyHatchToSelection(con
         target.outline = outline;
         target.box = hatch_box(b);
         target.attrs = {std::move(outline), hatch_id, def_text,
-                        svgscene::presentation_value(*node, "fill-rule") == "evenodd", std::string()};
+                        svgscene::presentation_value(*node, "fill-rule") == "evenodd", std::string(), std::string()};
+        kept_nids.emplace_back();
       }
       targets.push_back(std::move(target));
     }
@@ -136,6 +152,19 @@ std::optional<std::vector<std::string>> VectorHatches::applyHatchToSelection(con
         svgscene::apply_hatch(*master(), targets, hatch_box(box), spec, next_id, "Apply Hatch");
     if (refusal != nullptr) *refusal = std::move(result.refusal);
     if (!result.ok || result.ids.empty()) return std::nullopt;
+    // Keeping the nid spares a walk of every element for the highest one.
+    std::vector<std::string_view> handed_on;
+    for (std::size_t i = 0; i < result.ids.size() && i < result.targets.size(); ++i) {
+      const std::string& nid = kept_nids[result.targets[i]];
+      if (std::find(handed_on.begin(), handed_on.end(), nid) != handed_on.end()) continue;
+      handed_on.push_back(nid);
+      std::int64_t value = 0;
+      const auto [end, ec] = std::from_chars(nid.data(), nid.data() + nid.size(), value);
+      if (nid.empty() || ec != std::errc() || end != nid.data() + nid.size() || value <= 0) continue;
+      if (Node* made = master()->find(result.ids[i]); made != nullptr && made->attr("data-wexo-nid").empty()) {
+        wexo_write_nid(*made, value);
+      }
+    }
     return nids_array(*master(), result.ids);
   });
 }

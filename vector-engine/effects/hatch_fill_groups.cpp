@@ -29,6 +29,19 @@ std::vector<Node> tile_elements(const std::string& markup) {
   return out;
 }
 
+// The id of the direct clipPath child that "clip-path" names; empty when
+// the reference points anywhere else.
+std::string own_clip_id(const Node& group) {
+  const std::string ref = group.attr("clip-path");
+  if (!ref.starts_with("url(#") || !ref.ends_with(")")) return {};
+  const std::string id = ref.substr(5, ref.size() - 6);
+  if (id.empty()) return {};
+  for (const Node& child : group.children) {
+    if (child.type == NodeType::element && local_name(child.tag) == "clipPath" && child.attr("id") == id) return id;
+  }
+  return {};
+}
+
 bool finite_box(const HatchBox& b) {
   return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.w) && std::isfinite(b.h);
 }
@@ -44,6 +57,7 @@ bool hatch_def_of(const Node& node, HatchAttrs& out) {
   out.def = node.attr("data-wexo-hatch-def");
   out.evenodd = node.attr("data-wexo-hatch-eo") == "1";
   out.id = node.attr("id");
+  out.clip_id = own_clip_id(node);
   return true;
 }
 
@@ -131,61 +145,77 @@ std::vector<std::string> hatch_tile_transforms(const HatchBox& target, const Hat
   return out;
 }
 
-HatchGroupBuild build_hatch_group(const std::string& source, const HatchBox& target, const HatchBox& tile,
-                                  const HatchSpec& spec, const IdSource& next_id, const HatchAttrs* attrs) {
-  HatchGroupBuild result;
-  if (source.empty() || !next_id) return result;
-  std::vector<Node> elements;
+HatchGroupPlan plan_hatch_group(const std::string& source, const HatchBox& target, const HatchBox& tile,
+                                const HatchSpec& spec, const IdSource& next_id, const HatchAttrs* attrs) {
+  HatchGroupPlan plan;
+  if (source.empty() || !next_id) return plan;
   std::size_t tile_nodes = 0;
   for (const std::string& text : hatch_markups(spec)) {
     std::string why;
     if (!check_brush_markup(text, &why)) {
-      result.error = "The hatch motif was refused: " + why;
-      return result;
+      plan.error = "The hatch motif was refused: " + why;
+      return plan;
     }
     for (Node& n : tile_elements(text)) {
       tile_nodes += subtree_size(n);
-      elements.push_back(std::move(n));
+      plan.elements.push_back(std::move(n));
     }
   }
-  if (elements.empty()) return result;
-  const std::vector<std::string> transforms = hatch_tile_transforms(target, tile, spec, &result.error);
-  if (transforms.empty()) return result;
-  if (transforms.size() * (tile_nodes + 1) + 3 > kMaxHatchGroupNodes) {
-    result.error = "The hatch would hold more than " + std::to_string(kMaxHatchGroupNodes) +
-                   " elements; use a simpler motif or a larger spacing.";
-    return result;
+  if (plan.elements.empty()) return plan;
+  plan.transforms = hatch_tile_transforms(target, tile, spec, &plan.error);
+  if (plan.transforms.empty()) return plan;
+  if (plan.transforms.size() * (tile_nodes + 1) + 3 > kMaxHatchGroupNodes) {
+    plan.error = "The hatch would hold more than " + std::to_string(kMaxHatchGroupNodes) +
+                 " elements; use a simpler motif or a larger spacing.";
+    return plan;
   }
 
   std::string group_id = attrs != nullptr && !attrs->id.empty() ? attrs->id : next_id();
-  const std::string clip_id = next_id();
-  std::vector<std::pair<std::string, std::string>> group_attrs = {{"id", std::move(group_id)},
-                                                                  {"class", std::string(kHatchFillClass)},
-                                                                  {"clip-path", "url(#" + clip_id + ")"},
-                                                                  {"style", "pointer-events:inherit"}};
+  const std::string clip_id = attrs != nullptr && !attrs->clip_id.empty() ? attrs->clip_id : next_id();
+  plan.group_attrs = {{"id", std::move(group_id)},
+                      {"class", std::string(kHatchFillClass)},
+                      {"clip-path", "url(#" + clip_id + ")"},
+                      {"style", "pointer-events:inherit"}};
   const bool evenodd = attrs != nullptr && attrs->evenodd;
   if (attrs != nullptr && !attrs->source.empty()) {
-    group_attrs.emplace_back("data-wexo-hatch-src", attrs->source);
-    if (!attrs->hatch_id.empty()) group_attrs.emplace_back("data-wexo-hatch-id", attrs->hatch_id);
-    if (!attrs->def.empty()) group_attrs.emplace_back("data-wexo-hatch-def", attrs->def);
-    if (evenodd) group_attrs.emplace_back("data-wexo-hatch-eo", "1");
+    plan.group_attrs.emplace_back("data-wexo-hatch-src", attrs->source);
+    if (!attrs->hatch_id.empty()) plan.group_attrs.emplace_back("data-wexo-hatch-id", attrs->hatch_id);
+    if (!attrs->def.empty()) plan.group_attrs.emplace_back("data-wexo-hatch-def", attrs->def);
+    if (evenodd) plan.group_attrs.emplace_back("data-wexo-hatch-eo", "1");
   }
-  result.group = make_container_element("g", group_attrs);
-  Node clip = make_container_element("clipPath", {{"id", clip_id}, {"clipPathUnits", "userSpaceOnUse"}});
+  plan.clip = make_container_element("clipPath", {{"id", clip_id}, {"clipPathUnits", "userSpaceOnUse"}});
   std::vector<std::pair<std::string, std::string>> path_attrs = {{"d", source}};
   if (evenodd) path_attrs.emplace_back("clip-rule", "evenodd");
-  clip.children.push_back(make_element("path", path_attrs));
-  result.group.children.reserve(transforms.size() + 1);
-  result.group.children.push_back(std::move(clip));
-  for (const std::string& transform : transforms) {
-    Node cell = make_container_element("g", {{"transform", transform}});
-    cell.children = elements;
-    result.group.children.push_back(std::move(cell));
+  plan.clip.children.push_back(make_element("path", path_attrs));
+  plan.error.clear();
+  plan.ok = true;
+  return plan;
+}
+
+Node hatch_cell(const HatchGroupPlan& plan, const std::string& transform) {
+  Node cell = make_container_element("g", {{"transform", transform}});
+  cell.children = plan.elements;
+  return cell;
+}
+
+HatchGroupBuild assemble_hatch_group(HatchGroupPlan plan) {
+  HatchGroupBuild result;
+  if (!plan.ok) {
+    result.error = std::move(plan.error);
+    return result;
   }
-  result.cells = static_cast<std::int32_t>(transforms.size());
+  result.group = make_container_element("g", plan.group_attrs);
+  result.group.children.reserve(plan.transforms.size() + 1);
+  result.group.children.push_back(std::move(plan.clip));
+  for (const std::string& transform : plan.transforms) result.group.children.push_back(hatch_cell(plan, transform));
+  result.cells = static_cast<std::int32_t>(plan.transforms.size());
   result.ok = true;
-  result.error.clear();
   return result;
+}
+
+HatchGroupBuild build_hatch_group(const std::string& source, const HatchBox& target, const HatchBox& tile,
+                                  const HatchSpec& spec, const IdSource& next_id, const HatchAttrs* attrs) {
+  return assemble_hatch_group(plan_hatch_group(source, target, tile, spec, next_id, attrs));
 }
 
 }  // namespace svgscene

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vector-engine/geometry/id_allocator.h"
@@ -40,6 +41,10 @@ struct HatchAttrs {
   std::string def;       // "data-wexo-hatch-def": stored unchanged
   bool evenodd = false;  // "data-wexo-hatch-eo" is exactly "1"
   std::string id;        // the group's "id"
+  // The id of the clip path the group holds and refers to. A group rebuilt
+  // in place hands it on: the old clip path leaves in the same step, so the
+  // rebuild needs no scan of the document for a free id.
+  std::string clip_id;
 };
 
 // {x, y, w, h} boxes: the target's outline and the tile artwork's own.
@@ -55,6 +60,17 @@ struct HatchGroupBuild {
   Node group;
   std::int32_t cells = 0;
   std::string error;  // a sentence when the hatch was refused for its cost or its markup
+};
+
+// What a group is built from, before its cells are made: the tile elements
+// once, the cell transforms, the group's attributes and its clip path.
+struct HatchGroupPlan {
+  bool ok = false;
+  std::vector<Node> elements;
+  std::vector<std::string> transforms;
+  std::vector<std::pair<std::string, std::string>> group_attrs;
+  Node clip;
+  std::string error;
 };
 
 // False for a non-element and for an element without a source outline.
@@ -73,6 +89,15 @@ std::vector<std::string> hatch_tile_transforms(const HatchBox& target, const Hat
 // Not ok (nothing allocated for the cells) for an empty outline, no id
 // source, a motif the markup rule refuses or that holds no element, no
 // cells, or a group over kMaxHatchGroupNodes. `attrs` may be null.
+// The plan build_hatch_group follows; not ok in the same cases.
+HatchGroupPlan plan_hatch_group(const std::string& source, const HatchBox& target, const HatchBox& tile,
+                                const HatchSpec& spec, const IdSource& next_id, const HatchAttrs* attrs);
+// One cell group of the plan: copies of every tile element.
+Node hatch_cell(const HatchGroupPlan& plan, const std::string& transform);
+
+// The group of an ok plan, its cells made; not ok for a plan that is not.
+HatchGroupBuild assemble_hatch_group(HatchGroupPlan plan);
+
 HatchGroupBuild build_hatch_group(const std::string& source, const HatchBox& target, const HatchBox& tile,
                                   const HatchSpec& spec, const IdSource& next_id, const HatchAttrs* attrs);
 

@@ -25,6 +25,7 @@ struct HatchTarget {
 struct HatchApplyResult {
   bool ok = false;
   std::vector<std::uint64_t> ids;  // the inserted groups in target order, selected
+  std::vector<std::size_t> targets;  // the index in `targets` each of `ids` was made for
   std::int64_t cells = 0;
   std::int32_t skipped = 0;
   std::string label;

@@ -107,6 +107,17 @@ TEST(VectorHatches, reapply_replaces_in_place_and_remove_keeps_the_source) {
   ASSERT_TRUE(again && again->size() == 1);
   EXPECT_EQ(f.layer().children.at(2).attr("id"), group_id) << "same place, same id";
   EXPECT_EQ(f.layer().children.at(2).attr("data-wexo-hatch-id"), "stripes");
+  EXPECT_EQ(*again, std::vector<std::string>{(*first)[0]}) << "the rebuilt group keeps its nid";
+  // The same motif at another spacing: the group is edited, still one step.
+  const std::int64_t cursor = f.model.undoCursor();
+  const std::string before_spacing = f.xml();
+  const auto wider = f.hatches().applyHatchToSelection(
+      *again, R"~({"id":"stripes","markup":"<rect width='8' height='2'/>","angle":45,"spacing":11})~");
+  ASSERT_TRUE(wider && *wider == *again);
+  EXPECT_EQ(f.model.undoCursor(), cursor + 1);
+  f.model.undo();
+  EXPECT_EQ(f.xml(), before_spacing);
+  f.model.redo();
   EXPECT_FALSE(f.hatches().hatchDefForSelection({(*again)[0], (*first)[1]})) << "two different hatches";
 
   const auto after_remove = f.hatches().removeHatchFromSelection({(*again)[0], f.nid("a")});

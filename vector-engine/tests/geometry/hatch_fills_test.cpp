@@ -9,6 +9,8 @@
 
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/scene/transaction.h"
 #include "vector-engine/tests/scene_fixture.h"
 
 namespace svgscene {
@@ -101,7 +103,7 @@ TEST(HatchTileTransforms, transform_texts_follow_pitch_angle_scale_and_tile_cent
 TEST(BuildHatchGroup, markup_ids_stripped_refused_markup_and_kept_group_id) {
   HatchSpec spec;
   spec.markup = R"(<circle id="dot" cx="0" cy="0" r="1"/><rect x="0" y="0" width="1" height="1"/>)";
-  HatchAttrs attrs{"M0 0L10 0L10 10Z", "hid", "{\"a\":1}", true, ""};
+  HatchAttrs attrs{"M0 0L10 0L10 10Z", "hid", "{\"a\":1}", true, "", ""};
   const HatchGroupBuild b =
       build_hatch_group(attrs.source, {0, 0, 10, 10}, {-1, -1, 2, 2}, spec, counting_ids(), &attrs);
   ASSERT_TRUE(b.ok) << b.error;
@@ -147,7 +149,7 @@ struct HatchScene : SceneFixture {
     t.node = this->id(id);
     t.outline = "M0 0L20 0L20 20L0 20Z";
     t.box = box;
-    t.attrs = {t.outline, "hid", "def", false, ""};
+    t.attrs = {t.outline, "hid", "def", false, "", ""};
     return t;
   }
 };
@@ -192,6 +194,67 @@ TEST(ApplyHatch, one_step_above_the_source_skipping_a_grid_over_the_cap) {
       apply_hatch(f.scene, {f.target("big", {0, 0, 2000, 2000})}, {0, 0, 1, 1}, HatchSpec{spec.markup, {}, 0, 1, 0}, counting_ids());
   EXPECT_FALSE(none.ok);
   EXPECT_EQ(f.scene.history.size(), steps);
+}
+
+// A rebuild gives the group a fresh build would give, whether it edits the
+// old group (same motif, untouched cells) or replaces it; undo gives back
+// the old one exactly.
+TEST(ApplyHatch, rebuild_matches_a_fresh_group_and_undoes_exactly) {
+  constexpr const char* kSquare = R"(<rect width="1" height="1" fill="#123456"/>)";
+  struct Case {
+    const char* name;
+    double spacing;
+    const char* markup;
+    bool edit_a_cell;
+    bool edited_in_place;
+  };
+  const Case cases[] = {
+      {"more cells", 3, kSquare, false, true},
+      {"fewer cells", 7, kSquare, false, true},
+      {"the same grid", 5, kSquare, false, true},
+      {"another motif", 5, R"(<circle r="0.5"/>)", false, false},
+      {"an edited cell", 3, kSquare, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HatchScene f;
+    HatchSpec spec;
+    spec.markup = kSquare;
+    spec.spacing = 5;
+    const HatchApplyResult first = apply_hatch(f.scene, {f.target("a", {0, 0, 20, 20})}, {0, 0, 1, 1}, spec, counting_ids());
+    ASSERT_TRUE(first.ok);
+    const std::uint64_t group = first.ids.at(0);
+    if (c.edit_a_cell) {
+      Transaction tx = f.scene.begin("Edit");
+      ASSERT_TRUE(tx.set_attr(f.scene.find(group)->children.at(1).children.at(0).id, "fill", "#ff0000"));
+      f.scene.commit(tx);
+    }
+    const std::string before = f.scene.to_xml();
+
+    HatchTarget again = f.target("a", {0, 0, 20, 20});
+    again.node = group;
+    again.existing = true;
+    ASSERT_TRUE(hatch_def_of(*f.scene.find(group), again.attrs));
+    again.attrs.hatch_id = "second";
+    spec.spacing = c.spacing;
+    spec.markup = c.markup;
+    const std::size_t steps = f.scene.history.size();
+    const HatchApplyResult re = apply_hatch(f.scene, {again}, {0, 0, 1, 1}, spec, counting_ids());
+    ASSERT_TRUE(re.ok);
+    EXPECT_EQ(f.scene.history.size(), steps + 1);
+    EXPECT_EQ(re.ids.at(0) == group, c.edited_in_place);
+    EXPECT_EQ(f.scene.selection, re.ids);
+
+    const HatchGroupBuild fresh = build_hatch_group(again.outline, again.box, {0, 0, 1, 1}, spec, counting_ids(), &again.attrs);
+    ASSERT_TRUE(fresh.ok);
+    EXPECT_EQ(to_xml(*f.scene.find(re.ids[0])), to_xml(fresh.group));
+    EXPECT_EQ(re.cells, fresh.cells);
+    const std::string after = f.scene.to_xml();
+    f.scene.undo();
+    EXPECT_EQ(f.scene.to_xml(), before);
+    f.scene.redo();
+    EXPECT_EQ(f.scene.to_xml(), after);
+  }
 }
 
 TEST(RemoveHatch, removes_only_groups_and_selects_their_sources) {
