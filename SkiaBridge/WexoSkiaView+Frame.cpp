@@ -259,7 +259,7 @@ void WexoSkiaView::drawSceneGuides(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!scene_ || viewOptions_.guides_hidden) return;
   const svgscene::Node* layer = guides_layer_of(scene_->root);
   if (!layer || guides_layer_hidden(*layer)) return;
-  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(scene_->root, layer->id), guideOverride_);
+  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(*scene_, layer->id), guideOverride_);
 }
 
 void WexoSkiaView::setGuideOverride(const GuideOverride& dragged) {
@@ -271,7 +271,7 @@ bool WexoSkiaView::guideHitAtView(WexoPoint view, std::string* id, std::string* 
   if (!scene_ || guidesLocked_) return false;
   const svgscene::Node* layer = guides_layer_of(scene_->root);
   if (!layer || guides_layer_hidden(*layer)) return false;
-  const svgscene::Mat3 t = svgscene::world_transform(scene_->root, layer->id);
+  const svgscene::Mat3 t = svgscene::world_transform(*scene_, layer->id);
   const cairo_matrix_t m = cameraMatrix();
   const double b = backingScale();
   double best = 5;

@@ -65,7 +65,7 @@ MoveSnapCandidates WexoSkiaView::moveSnapCandidates(WexoPoint downWorld) const {
     }
     const Node* guides = viewOptions_.guides_hidden ? nullptr : guides_layer_of(scene_->root);
     if (guides && !guides_layer_hidden(*guides)) {
-      const Mat3 m = svgscene::world_transform(scene_->root, guides->id);
+      const Mat3 m = svgscene::world_transform(*scene_, guides->id);
       for (const Node& guide : guides->children) {
         if (guide.type != NodeType::element || guide.attr("data-wexo-guide").empty()) continue;
         const svgscene::Point a = m.apply({guide.num_attr("x1", 0), guide.num_attr("y1", 0)});

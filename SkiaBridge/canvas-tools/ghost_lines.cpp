@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/worker_pool.h"
@@ -116,6 +118,12 @@ void blend_rows(const MaskView& m, const DirectTarget& t, int ox, int oy, int ro
     const unsigned char* cov = m.data + static_cast<std::ptrdiff_t>(y) * m.stride;
     auto* px = reinterpret_cast<std::uint32_t*>(t.data + static_cast<std::ptrdiff_t>(y + oy) * t.stride) + ox;
     for (int x = 0; x < m.w; ++x) {
+      // Most of a ghost's mask is empty: skip it eight pixels at a time.
+      if ((x & 7) == 0) {
+        std::uint64_t eight = 0;
+        while (x + 8 <= m.w && (std::memcpy(&eight, cov + x, 8), eight == 0)) x += 8;
+        if (x >= m.w) break;
+      }
       const std::uint32_t a = cov[x];
       if (a == 0) continue;
       const std::uint32_t d = px[x];
@@ -147,8 +155,16 @@ void GhostLines::lineTo(svgscene::Point p) {
   if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(last_.x) && std::isfinite(last_.y)) {
     mask_.reset();
     segments_.push_back({last_, p});
+    widen(last_, p);
   }
   last_ = p;
+}
+
+void GhostLines::widen(svgscene::Point a, svgscene::Point b) {
+  boxX0_ = std::min({boxX0_, a.x, b.x});
+  boxY0_ = std::min({boxY0_, a.y, b.y});
+  boxX1_ = std::max({boxX1_, a.x, b.x});
+  boxY1_ = std::max({boxY1_, a.y, b.y});
 }
 
 void GhostLines::closePath() {
@@ -166,9 +182,11 @@ void GhostLines::addPolylines(const std::vector<std::vector<svgscene::Point>>& l
   const auto finite = [](svgscene::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
   const svgscene::Point nowhere{std::nan(""), std::nan("")};
   std::atomic<bool> gaps{false};
+  std::mutex merge;
   platform::parallel_for(
       0, static_cast<int>(lines.size()),
       [&](int begin, int end) {
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
         for (int i = begin; i < end; ++i) {
           const std::vector<svgscene::Point>& line = lines[static_cast<std::size_t>(i)];
           if (line.empty()) continue;
@@ -178,6 +196,10 @@ void GhostLines::addPolylines(const std::vector<std::vector<svgscene::Point>>& l
             const svgscene::Point p = m.apply(line[k]);
             if (finite(p) && finite(last)) {
               out[k - 1] = {last, p};
+              x0 = std::min({x0, last.x, p.x});
+              y0 = std::min({y0, last.y, p.y});
+              x1 = std::max({x1, last.x, p.x});
+              y1 = std::max({y1, last.y, p.y});
             } else {
               out[k - 1] = {nowhere, nowhere};
               gaps.store(true, std::memory_order_relaxed);
@@ -185,6 +207,11 @@ void GhostLines::addPolylines(const std::vector<std::vector<svgscene::Point>>& l
             last = p;
           }
         }
+        const std::lock_guard<std::mutex> hold(merge);
+        boxX0_ = std::min(boxX0_, x0);
+        boxY0_ = std::min(boxY0_, y0);
+        boxX1_ = std::max(boxX1_, x1);
+        boxY1_ = std::max(boxY1_, y1);
       },
       256);
   if (gaps.load()) {
@@ -206,13 +233,7 @@ void GhostLines::paint(cairo_t* cr, double r, double g, double b) const {
   // Only what the clip lets through is rasterised.
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-  double bx0 = cx1, by0 = cy1, bx1 = cx0, by1 = cy0;
-  for (const Segment& s : segments_) {
-    bx0 = std::min({bx0, s.a.x, s.b.x});
-    by0 = std::min({by0, s.a.y, s.b.y});
-    bx1 = std::max({bx1, s.a.x, s.b.x});
-    by1 = std::max({by1, s.a.y, s.b.y});
-  }
+  const double bx0 = boxX0_, by0 = boxY0_, bx1 = boxX1_, by1 = boxY1_;
   const double x0 = std::max(std::floor(bx0 - reach), std::floor(cx0));
   const double y0 = std::max(std::floor(by0 - reach), std::floor(cy0));
   const double x1 = std::min(std::ceil(bx1 + reach), std::ceil(cx1));
@@ -253,9 +274,9 @@ void GhostLines::paint(cairo_t* cr, double r, double g, double b) const {
   maskW_ = w;
   maskH_ = h;
   cairo_surface_flush(mask);
+  // A new image surface starts cleared.
   unsigned char* data = cairo_image_surface_get_data(mask);
   const int stride = cairo_image_surface_get_stride(mask);
-  std::fill(data, data + static_cast<std::ptrdiff_t>(stride) * h, 0);
 
   const MaskView view{data, stride, w, h};
   if (plan.bands <= 1) {
@@ -265,20 +286,14 @@ void GhostLines::paint(cairo_t* cr, double r, double g, double b) const {
     return;
   }
   {
-    // Each band gets the segments whose reach touches its rows.
-    std::vector<std::vector<std::uint32_t>> banded(static_cast<std::size_t>(plan.bands));
-    for (std::size_t i = 0; i < segments_.size(); ++i) {
-      const Segment& s = segments_[i];
-      const double top = std::min(s.a.y, s.b.y) - oy - reach - 1;
-      const double bottom = std::max(s.a.y, s.b.y) - oy + reach + 1;
-      if (!(bottom >= 0) || !(top < h)) continue;
-      const int b0 = std::clamp(static_cast<int>(std::max(top, 0.0)) / plan.band_length, 0, plan.bands - 1);
-      const int b1 = std::clamp(static_cast<int>(std::min(bottom, h - 1.0)) / plan.band_length, 0, plan.bands - 1);
-      for (int band = b0; band <= b1; ++band) banded[static_cast<std::size_t>(band)].push_back(static_cast<std::uint32_t>(i));
-    }
+    // Each band picks the segments whose reach touches its rows itself: a
+    // pass over them all per band on the pool costs less than handing them
+    // out on this thread.
     platform::parallel_bands(h, plan, [&](int row0, int row1) {
-      for (std::uint32_t i : banded[static_cast<std::size_t>(row0 / plan.band_length)]) {
-        const Segment& s = segments_[i];
+      for (const Segment& s : segments_) {
+        const double top = std::min(s.a.y, s.b.y) - oy - reach - 1;
+        const double bottom = std::max(s.a.y, s.b.y) - oy + reach + 1;
+        if (!(bottom >= row0) || !(top < row1)) continue;
         rasterise({s.a.x - ox, s.a.y - oy}, {s.b.x - ox, s.b.y - oy}, half, view, row0, row1);
       }
       // A band's mask rows are final once its own segments are laid.

@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -60,8 +61,11 @@ class GhostLines {
   struct Segment {
     svgscene::Point a, b;
   };
+  void widen(svgscene::Point a, svgscene::Point b);
   double width_;
   std::vector<Segment> segments_;
+  // The segments' bounds, kept as they are added.
+  double boxX0_ = HUGE_VAL, boxY0_ = HUGE_VAL, boxX1_ = -HUGE_VAL, boxY1_ = -HUGE_VAL;
   svgscene::Point start_, last_;
   bool open_ = false;
 };

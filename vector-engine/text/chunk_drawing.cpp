@@ -1,5 +1,8 @@
 // Drawing laid-out text chunks on a Cairo context.
 
+#include <algorithm>
+#include <cmath>
+
 #include "vector-engine/text/run_handlers.h"
 #include "vector-engine/text/span_layout.h"
 #include "vector-engine/text/text_engine.h"
@@ -43,6 +46,30 @@ void draw_decoration(cairo_t* cr, const Decoration& d, Point origin) {
   }
 }
 
+// How far a plain chunk's ink may lie from its baseline, up or down: glyphs
+// (fallback faces' too) stay within a few ems, strokes reach out by their
+// miter. NaN when a span moves its glyphs off the baseline.
+double plain_ink_reach(const TextChunk& chunk) {
+  double reach = 0;
+  for (const TextSpan& span : chunk.spans) {
+    if (needs_layout(span)) return std::nan("");
+    double r = 3 * std::abs(span.font.size) * std::max(1.0, std::abs(span.font.scale_y));
+    if (span.has_stroke) r += span.stroke.stroke_width * std::max(1.0, span.stroke.miter_limit);
+    reach = std::max(reach, r);
+  }
+  return reach + 2;
+}
+
+// The span records drawing the chunk would count, without shaping it.
+std::int32_t plain_record_count(const TextChunk& chunk) {
+  std::int32_t n = 0;
+  bool last_was_space = true;
+  for (const TextSpan& span : chunk.spans) {
+    if (!span_display_text(span, span.preserve_space, last_was_space).empty()) ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>& chunks, Point* end) {
@@ -65,6 +92,21 @@ std::int32_t TextEngine::draw_runs(cairo_t* canvas, const std::vector<TextChunk>
     bool laid_out = false;
     for (std::size_t k = 0; k < chunk.spans.size() && !laid_out; ++k) {
       laid_out = needs_layout(chunk.spans[k]) || (k > 0 && text_runs::shapes_together(chunk.spans[k - 1], chunk.spans[k]));
+    }
+
+    // A line wholly above or below the clip (a row band, the window) is not
+    // shaped or drawn, when nothing after it needs where its pen ends.
+    const bool pen_needed = &chunk == &chunks.back() ? end != nullptr : (&chunk + 1)->continue_x;
+    if (!laid_out && !pen_needed) {
+      const double reach = plain_ink_reach(chunk);
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      cairo_clip_extents(canvas, &x0, &y0, &x1, &y1);
+      if (std::isfinite(reach) && (at.y + reach < y0 || at.y - reach > y1)) {
+        count += plain_record_count(chunk);
+        if (scaled) cairo_restore(canvas);
+        pen_end = {at.x, at.y + (chunk.spans.empty() ? 0 : chunk.spans.back().dy * scale.y)};
+        continue;
+      }
     }
 
     std::vector<SpanRecord> records;

@@ -211,6 +211,77 @@ TEST(TextDrawing, banded_frames_draw_text_as_one_piece_does) {
   EXPECT_GT(testing::coverage_iou(banded.surface.get(), whole.get()), 0.999);
 }
 
+// The picture drawn in one piece: a group target is never split in bands.
+struct WholeFrame {
+  ImageRef surface;
+  RenderResult result;
+};
+WholeFrame render_unbanded(const std::string& svg, int w, int h) {
+  Scene scene(parse_svg(svg));
+  SceneRenderer renderer(scene);
+  WholeFrame out{adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)), {}};
+  cairo::Context context(cairo_create(out.surface.get()));
+  cairo_push_group(context.get());
+  out.result = renderer.render(context.get(), Rect{});
+  cairo_pop_group_to_source(context.get());
+  cairo_paint(context.get());
+  return out;
+}
+
+// Each band draws only the lines whose reach meets its rows; whatever a
+// line's ink or pen does, the bands together draw what one piece draws.
+TEST(TextDrawing, banded_lines_draw_what_one_piece_draws) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  const auto lines = [](int count, int dy, const std::string& extra) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+      s += "<tspan x='20' y='" + std::to_string(40 + i * dy) + "'" + (i % 7 == 3 ? extra : std::string()) +
+           ">line " + std::to_string(i) + " of quick brown fox jumps over</tspan>";
+    }
+    return s;
+  };
+  const std::string path = "<path id='curve' fill='none' d='M40 700 C300 500 500 900 900 650'/>";
+  const struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"point texts", "<text x='30' y='120' font-family='DejaVu Sans' font-size='40'>One point text</text>"
+                      "<text x='30' y='800' font-family='DejaVu Sans' font-size='90' fill='blue'>Tall</text>"},
+      {"lines of a frame", "<text font-family='DejaVu Sans' font-size='16' data-wexo-area='900,1000'>" +
+                               lines(50, 19, " font-size='30'") + "</text>"},
+      {"stroked lines, wide miters",
+       "<text font-family='DejaVu Sans' font-size='24' stroke='red' stroke-width='9' stroke-miterlimit='20'>" +
+           lines(30, 30, " stroke-width='25'") + "</text>"},
+      {"anchored and underlined lines",
+       "<text font-family='DejaVu Sans' font-size='18' text-anchor='middle'>" +
+           lines(40, 22, " text-decoration='underline' dy='4'") + "</text>"},
+      {"lines going on from the pen",
+       "<text x='20' y='30' font-family='DejaVu Sans' font-size='20'>start<tspan dy='60'>then</tspan>"
+       "<tspan dy='60'>more</tspan><tspan x='40' y='500'>own line</tspan><tspan dy='70'>after it</tspan></text>"},
+      {"rotated lines", "<text font-family='DejaVu Sans' font-size='20' transform='rotate(28 500 500)'>" +
+                            lines(40, 24, " font-style='italic'") + "</text>"},
+      {"stretched lines", "<text font-family='DejaVu Sans' font-size='12' transform='scale(1.3 2.2)'>" +
+                              lines(30, 15, "") + "</text>"},
+      {"text on a path among lines",
+       path + "<text font-family='DejaVu Sans' font-size='22'>" + lines(12, 25, "") +
+           "<textPath href='#curve'>along the curve and on</textPath>then after it</text>"},
+      {"lines under opacity and a clip",
+       "<clipPath id='c'><rect x='0' y='150' width='1000' height='500'/></clipPath>"
+       "<g opacity='0.6' clip-path='url(#c)'><text font-family='DejaVu Sans' font-size='16'>" +
+           lines(50, 19, "") + "</text></g>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>" + c.body + "</svg>";
+    const Rendered banded = testing::render_svg(svg, 1000, 1000);
+    const WholeFrame whole = render_unbanded(svg, 1000, 1000);
+    EXPECT_EQ(banded.result.texts, whole.result.texts);
+    EXPECT_GT(banded.result.texts, 0);
+    EXPECT_EQ(testing::surface_difference(banded.surface.get(), whole.surface.get(), 0).max, 0);
+  }
+}
+
 // In "Korvi Box Test" at 10 px every letter is the square 1..5 right of its
 // origin and 0..5 above the baseline, on an advance of 6.
 constexpr const char* kBox = "font-family='Korvi Box Test' font-size='10'";
