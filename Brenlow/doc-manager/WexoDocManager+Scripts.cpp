@@ -8,9 +8,11 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
+#include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoScriptOpenRoad.h"
 #include "Brenlow/models/mcp/mcp_output_paths.h"
 #include "Brenlow/models/mcp/mcp_script_files.h"
+#include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -144,6 +146,16 @@ nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohma
   if (tool == "bq_layer_fill") {
     if (!script_raster_model()) return refused("this window holds no raster document.");
     return layer_fill(*script_raster_model(), args);
+  }
+  if (tool == "bq_convert_profile") {
+    const bool named = args.contains("profile") && args["profile"].is_string();
+    const std::int64_t intent = args.contains("intent") && args["intent"].is_number_integer() ? args["intent"].get<std::int64_t>() : 2;
+    std::string error;
+    if (!named) return refused("convertProfile needs the name of a profile");
+    if (!raster_command_roads().profileCommands().convertToNamed(args["profile"].get<std::string>(), intent, &error)) {
+      return refused("convertProfile: " + error);
+    }
+    return {{"ok", true}};
   }
   return mcp_tool_roads().dispatch(tool, args);
 }

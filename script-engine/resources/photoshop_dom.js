@@ -87,6 +87,8 @@
   var StrokeLocation = { INSIDE: "inside", CENTER: "center", OUTSIDE: "outside" };
   var NoiseDistribution = { UNIFORM: 0, GAUSSIAN: 1 };
   var Direction = { HORIZONTAL: "flip_horizontal", VERTICAL: "flip_vertical" };
+  // The rendering intents as Convert to Profile numbers them.
+  var Intent = { PERCEPTUAL: 0, SATURATION: 1, RELATIVECOLORIMETRIC: 2, ABSOLUTECOLORIMETRIC: 3 };
   var SaveOptions = global.SaveOptions || names(["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
   var ExportType = names(["SAVEFORWEB", "ILLUSTRATORPATHS"]);
   var SaveDocumentType = { JPEG: "jpg", PNG: "png", GIF: "gif", BMP: "bmp", TIFF: "tif", PHOTOSHOP: "psd", COMPUSERVEGIF: "gif" };
@@ -640,7 +642,15 @@
       if (key === "bitmap" || key === "indexed" || key === "multichannel") args.flatten = true;
       step("bq_mode", args);
     },
-    convertProfile: function () { refuse("Document", "convertProfile", "use Edit > Convert to Profile"); },
+    // As Edit > Convert to Profile: "Working RGB" or an installed RGB
+    // profile by the name the dialog lists; black-point compensation and
+    // dither are the conversion's own.
+    convertProfile: function (destinationProfile, intent) {
+      if (typeof destinationProfile !== "string" || !destinationProfile) throw new TypeError("convertProfile needs the name of a profile");
+      var n = intent === undefined ? Intent.RELATIVECOLORIMETRIC : intent;
+      if (n !== 0 && n !== 1 && n !== 2 && n !== 3) throw new TypeError("convertProfile needs an Intent, not " + String(intent));
+      step("bq_convert_profile", { profile: destinationProfile, intent: n });
+    },
     paste: function (into) { step("bq_clipboard", { action: into ? "paste_into" : "paste" }); return this.activeLayer; },
     saveAs: function (file, opts, asCopy) {
       var path = pathOf(file, "saveAs");
@@ -743,6 +753,7 @@
   global.StrokeLocation = StrokeLocation;
   global.NoiseDistribution = NoiseDistribution;
   global.Direction = Direction;
+  global.Intent = Intent;
   global.SaveOptions = SaveOptions;
   global.ExportType = global.ExportType || {};
   global.ExportType.SAVEFORWEB = ExportType.SAVEFORWEB;

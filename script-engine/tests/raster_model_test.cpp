@@ -156,6 +156,14 @@ struct RasterStandIn {
       return {{"ok", true}, {"bins", bins}, {"pixels", 181001}};
     }
     if (tool == "bq_open" || tool == "bq_new_document") return {{"ok", true}};
+    if (tool == "bq_convert_profile") {
+      if (a.value("profile", "") != "Working RGB") {
+        return {{"ok", false}, {"error", "convertProfile: No installed RGB profile is named \u201c" + a.value("profile", "") + "\u201d."}};
+      }
+      json r = change("Convert to Profile");
+      doc["profile_intent"] = a["intent"];
+      return r;
+    }
     if (tool == "bq_layer_fill") {
       if (layer(id).is_null()) return {{"ok", false}, {"error", "fillOpacity: no layer has that id"}};
       if (!a.contains("fill")) return {{"ok", true}, {"fill", layer(id).value("fill", 100)}};
@@ -215,6 +223,8 @@ TEST_F(RasterModel, ScriptsReachTheRasterToolsAndEachCallIsOneStep) {
        "2 Shade 50 MULTIPLY false Shade", 5, "/layers/1/blend", "\"multiply\""},
       {"a layer's fill opacity apart from its opacity", "var l = app.activeDocument.layers[0]; l.fillOpacity = 40;"
        "l.fillOpacity + ' ' + l.opacity", "40 100", 1, "/layers/0/fill", "40"},
+      {"a conversion to the working profile with an intent", "app.activeDocument.convertProfile('Working RGB', Intent.PERCEPTUAL);"
+       "app.activeDocument.historyStates.length", "2", 1, "/profile_intent", "0"},
       {"a layer set and its layers", "var d = app.activeDocument; var s = d.layerSets.add(); s.name = 'Group';"
        "d.layerSets.length + ' ' + d.artLayers.length + ' ' + s.typename", "1 1 LayerSet", 2, "/layers/1/kind", "\"group\""},
       {"resizeImage keeps the aspect from a width in percent", "app.activeDocument.resizeImage(UnitValue(50, '%'));"
@@ -301,7 +311,8 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
       {"app.activeDocument.layers[0].blendMode = 'sideways'", "TypeError: blendMode needs a BlendMode, not sideways"},
       {"app.activeDocument.layers[0].blendMode = BlendMode.DISSOLVE", "Error: bq_layers set blend: refused"},
       {"app.activeDocument.layers[0].fillOpacity = 150", "RangeError: fillOpacity must lie between 0 and 100, not 150"},
-      {"app.activeDocument.convertProfile('sRGB')", "TypeError: Document.convertProfile is not available in Korvi: use Edit > Convert to Profile"},
+      {"app.activeDocument.convertProfile('Nowhere RGB')", "Error: convertProfile: No installed RGB profile is named \u201cNowhere RGB\u201d."},
+      {"app.activeDocument.convertProfile('Working RGB', 'vivid')", "TypeError: convertProfile needs an Intent, not vivid"},
       {"app.activeDocument.selection.expand(4)", "TypeError: Selection.expand is not available in Korvi"},
       {"app.activeDocument.selection.bounds", "Error: There is no selection."},
       {"app.activeDocument.crop([10, 10, 5, 5])", "RangeError: crop needs right above left and bottom below top"},

@@ -49,7 +49,8 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
   EXPECT_EQ(seen["made"]["result"], "120 80 3 Blue 50 MULTIPLY") << seen["made"].dump();
   const std::string tmp = (home.path() / "tmp").string();
 
-  EXPECT_EQ(seen["fill"].value("result", ""), "40 75 " + std::to_string(seen["after"].value("undo_cursor", 0) + 2))
+  EXPECT_EQ(seen["fill"].value("result", ""),
+            "40 75 " + std::to_string(seen["after"].value("undo_cursor", 0) + 3) + " Convert to Profile")
       << seen["fill"].dump();
   // app.open and documents.add: the guard refuses /etc, and each document is the front one after the run.
   EXPECT_NE(seen["open"].dump().find("app.open: "), std::string::npos) << seen["open"].dump();

@@ -87,8 +87,9 @@ d.saveAs(new File('DIR/three.jpg'), new JPEGSaveOptions());
     failing = "var d = app.activeDocument; d.flatten(); d.resizeCanvas(10, 10); d.layers[0].blendMode = 'sideways';"
     out["failed"] = call("bq_run_script", {"source": failing})
     out["after"] = call("bq_get_document_info", {"include_history": False})
-    out["fill"] = call("bq_run_script", {"source": "var l = app.activeDocument.layers[0]; l.fillOpacity = 40;"
-                                                    " [l.fillOpacity, l.opacity, app.activeDocument.historyStates.length].join(' ')"})
+    out["fill"] = call("bq_run_script", {"source": "var d = app.activeDocument, l = d.layers[0]; l.fillOpacity = 40;"
+                                                    " d.convertProfile('Working RGB', Intent.PERCEPTUAL); var h = d.historyStates;"
+                                                    " [l.fillOpacity, l.opacity, h.length, h[h.length - 1].name].join(' ')"})
     # Open and New come up once the run has ended, as the front document.
     opening = ("var refused = ''; try { app.open(new File('/etc/hostname')); } catch (e) { refused = e.message; }"
                " app.open(new File('DIR/three.png')); refused").replace("DIR", folder)
