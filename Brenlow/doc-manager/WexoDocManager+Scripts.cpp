@@ -69,7 +69,9 @@ json open_after_run(const std::string& tool, const json& args, const std::string
       }
     }
   }
-  if (!wexo_script_open_road()) return refused(std::string(tool == "bq_open" ? "app.open" : "documents.add") + ": this window opens no documents");
+  if (!wexo_script_open_road()) {
+    return refused(std::string(tool == "bq_open" ? "app.open" : "documents.add") + ": this window opens no documents");
+  }
   if (check) return {{"ok", true}};
   platform::main_queue_post([tool, request] {
     const auto done = [tool](const json& answer) {
@@ -89,7 +91,9 @@ json window_after_run(QPointer<Document> xdoc, const json& request) {
   const bool save = what == "save" || (what == "close" && flag(request, "save"));
   if (what != "save" && what != "close") return refused("unknown window request: " + what);
   if (!xdoc || xdoc->isClosed()) return refused("the document is no longer open");
-  if (save && xdoc->fileURL().empty()) return refused("the document has no file yet: save it once with File > Save As\u2026");
+  if (save && xdoc->fileURL().empty()) {
+    return refused("the document has no file yet: save it once with File > Save As\u2026");
+  }
   if (flag(request, "check")) return {{"ok", true}};
   QPointer<Document> document = xdoc;
   platform::main_queue_post([document, save, close = what == "close"] {
@@ -149,7 +153,8 @@ nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohma
   }
   if (tool == "bq_convert_profile") {
     const bool named = args.contains("profile") && args["profile"].is_string();
-    const std::int64_t intent = args.contains("intent") && args["intent"].is_number_integer() ? args["intent"].get<std::int64_t>() : 2;
+    const bool has_intent = args.contains("intent") && args["intent"].is_number_integer();
+    const std::int64_t intent = has_intent ? args["intent"].get<std::int64_t>() : 2;
     std::string error;
     if (!named) return refused("convertProfile needs the name of a profile");
     if (!raster_command_roads().profileCommands().convertToNamed(args["profile"].get<std::string>(), intent, &error)) {

@@ -208,7 +208,9 @@ bool WexoProfileCommands::convertToNamed(const std::string& name, std::int64_t i
   if (name == "Working RGB" || name == workingName()) {
     selection.kind = Kind::workingRGB;
   } else {
-    for (const WexoProfileDialogEntry& entry : hooks_.profiles ? hooks_.profiles() : std::vector<WexoProfileDialogEntry>()) {
+    const std::vector<WexoProfileDialogEntry> listed =
+        hooks_.profiles ? hooks_.profiles() : std::vector<WexoProfileDialogEntry>();
+    for (const WexoProfileDialogEntry& entry : listed) {
       if (entry.name == name) {
         selection.kind = Kind::profile;
         selection.name = entry.name;
