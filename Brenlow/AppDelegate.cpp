@@ -26,6 +26,7 @@
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
 #include "Brenlow/WexoMCPBridgeHost.h"
+#include "Brenlow/mcp_bq_entry.h"
 #include "Brenlow/doc-manager/WexoSmartObjectEditor.h"
 #include "Brenlow/WexoCrashCapture.h"
 #include "Brenlow/doc-manager/WexoQuitReview.h"
@@ -33,6 +34,7 @@
 #include "Brenlow/doc-manager/WexoSplashWindow.h"
 #include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/doc-manager/launch_prefetch.h"
+#include "Brenlow/doc-manager/WexoScriptOpenRoad.h"
 #include "Brenlow/doc-manager/WexoScriptsMenu.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/ofx_question_alert.h"
@@ -247,6 +249,12 @@ void AppDelegate::applicationDidFinishLaunching() {
   // Outside MCP clients reach the running application through the bridge
   // folder; requests are refused while external control is off.
   WexoMCPBridgeHost::shared().start();
+  // Scripts open and make documents through the same roads as the MCP tools.
+  wexo_script_open_road() = [](const std::string& tool, const nlohmann::json& args,
+                               std::function<void(const nlohmann::json&)> reply) {
+    if (tool == "bq_open") mcp_bq_open(args, std::move(reply));
+    else mcp_bq_new_document(args, std::move(reply));
+  };
   // The installed plug-in list: the cache while the folders are unchanged,
   // else a background scan; watched from here on.
   WexoOFXMenuPlugins::shared().startAtLaunchIfNeeded();

@@ -17,8 +17,14 @@
   function round2(v) { return Math.round(v * 100) / 100; }
 
   // ---- requests ----
-  var cached = null, startCursor = null, documentsChanged = false, noRaster = false;
+  var cached = null, startCursor = null, documentsChanged = false, noRaster = false, opening = null;
+  // After app.open or documents.add the run may not go on working on the
+  // document it was run on, which a script would take for the new one.
+  function stillHere() {
+    if (opening) throw new Error(opening + ": the new document opens when this script ends; run the next script on it");
+  }
   function info() {
+    stillHere();
     if (!cached) {
       var r = call("bq_get_document_info", { include_history: false });
       if (!r || r.ok === false) throw new Error(r && r.error ? r.error : "There is no raster document.");
@@ -27,6 +33,7 @@
     return cached;
   }
   function ask(tool, args) {
+    stillHere();
     var r = call(tool, args);
     if (!r || r.ok === false) throw new Error(r && r.error ? r.error : tool + " was refused.");
     return r;
@@ -41,7 +48,7 @@
   }
   var runScript = global.AI_runJsx;
   global.AI_runJsx = function (src) {
-    cached = null; startCursor = null; documentsChanged = false; noRaster = false;
+    cached = null; startCursor = null; documentsChanged = false; noRaster = false; opening = null;
     var answer = runScript.call(this, src);
     if (!answer.ok && startCursor !== null && !documentsChanged) {
       var back = call("bq_history", { action: "goto", index: startCursor });
@@ -80,6 +87,8 @@
   var StrokeLocation = { INSIDE: "inside", CENTER: "center", OUTSIDE: "outside" };
   var NoiseDistribution = { UNIFORM: 0, GAUSSIAN: 1 };
   var Direction = { HORIZONTAL: "flip_horizontal", VERTICAL: "flip_vertical" };
+  // The rendering intents as Convert to Profile numbers them.
+  var Intent = { PERCEPTUAL: 0, SATURATION: 1, RELATIVECOLORIMETRIC: 2, ABSOLUTECOLORIMETRIC: 3 };
   var SaveOptions = global.SaveOptions || names(["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
   var ExportType = names(["SAVEFORWEB", "ILLUSTRATORPATHS"]);
   var SaveDocumentType = { JPEG: "jpg", PNG: "png", GIF: "gif", BMP: "bmp", TIFF: "tif", PHOTOSHOP: "psd", COMPUSERVEGIF: "gif" };
@@ -107,8 +116,9 @@
     throw new TypeError("unknown unit \u201c" + String(u) + "\u201d");
   }
   function resolution() { try { return info().dpi || 72; } catch (e) { return 72; } }
-  // Pixels of a length; `whole` is what a percentage is of.
-  function px(v, whole) {
+  // Pixels of a length; `whole` is what a percentage is of, `dpi` the
+  // resolution when it is not the document's.
+  function px(v, whole, dpi) {
     var u = v instanceof UnitValue ? v : typeof v === "string" ? new UnitValue(v) :
       new UnitValue(finite(v, "a length"), preferences.rulerUnits);
     if (u.type === "px") return u.value;
@@ -116,7 +126,7 @@
       if (whole === undefined) throw new TypeError("a percentage needs a whole to be a part of");
       return u.value * whole / 100;
     }
-    return u.value / PER_INCH[u.type] * resolution();
+    return u.value / PER_INCH[u.type] * (dpi || resolution());
   }
   function fromPx(pixels) {
     var t = unitText(preferences.rulerUnits);
@@ -276,8 +286,13 @@
       if (n < 0 || n > 100) throw new RangeError("opacity must lie between 0 and 100, not " + n);
       step("bq_layers", { action: "set", id: this.id, opacity: n });
     },
-    get fillOpacity() { return refuse(this.typename, "fillOpacity", "a layer keeps one opacity"); },
-    set fillOpacity(v) { refuse(this.typename, "fillOpacity", "a layer keeps one opacity"); },
+    // The opacity of the layer's pixels, not of its style's effects.
+    get fillOpacity() { return ask("bq_layer_fill", { id: this.id }).fill; },
+    set fillOpacity(v) {
+      var n = finite(v, "fillOpacity");
+      if (n < 0 || n > 100) throw new RangeError("fillOpacity must lie between 0 and 100, not " + n);
+      step("bq_layer_fill", { id: this.id, fill: n });
+    },
     get blendMode() {
       var key = record(this.id).blend;
       for (var k in BLEND) if (BLEND[k] === key) return k;
@@ -470,8 +485,9 @@
     deselect: function () { step("bq_select", { action: "none" }); },
     invert: function () { step("bq_select", { action: "inverse" }); },
     feather: function (r) { step("bq_select", { action: "feather", radius: px(r) }); },
-    expand: function () { refuse("Selection", "expand", "use Select > Modify > Expand"); },
-    contract: function () { refuse("Selection", "contract", "use Select > Modify > Contract"); },
+    // The raster engine has no command that grows or shrinks a selection by a width.
+    expand: function () { refuse("Selection", "expand"); },
+    contract: function () { refuse("Selection", "contract"); },
     // Points [[x, y], …] in ruler units; four on a box's edges make a box.
     select: function (region, type, feather, antiAlias) {
       if (!region || region.length < 3) throw new TypeError("select needs at least three [x, y] points");
@@ -626,7 +642,15 @@
       if (key === "bitmap" || key === "indexed" || key === "multichannel") args.flatten = true;
       step("bq_mode", args);
     },
-    convertProfile: function () { refuse("Document", "convertProfile", "use Edit > Convert to Profile"); },
+    // As Edit > Convert to Profile: "Working RGB" or an installed RGB
+    // profile by the name the dialog lists; black-point compensation and
+    // dither are the conversion's own.
+    convertProfile: function (destinationProfile, intent) {
+      if (typeof destinationProfile !== "string" || !destinationProfile) throw new TypeError("convertProfile needs the name of a profile");
+      var n = intent === undefined ? Intent.RELATIVECOLORIMETRIC : intent;
+      if (n !== 0 && n !== 1 && n !== 2 && n !== 3) throw new TypeError("convertProfile needs an Intent, not " + String(intent));
+      step("bq_convert_profile", { profile: destinationProfile, intent: n });
+    },
     paste: function (into) { step("bq_clipboard", { action: into ? "paste_into" : "paste" }); return this.activeLayer; },
     saveAs: function (file, opts, asCopy) {
       var path = pathOf(file, "saveAs");
@@ -668,8 +692,32 @@
     try { info(); return true; } catch (e) { noRaster = true; return false; }
   }
   var documents = { typename: "Documents" };
-  // The window's tools work on the document the script was run on.
-  documents.add = function () { refuse("documents", "add", "a script works in the document it was run on; use File > New"); };
+  // The window's tools work on the document the script was run on: a new
+  // or opened document comes up through File > New or File > Open once the
+  // run has ended.
+  function openAfterRun(member, tool, args) {
+    stillHere();
+    args.check = true;
+    var r = call(tool, args);
+    if (!r || r.ok === false) throw new Error(r && r.error ? r.error : member + " was refused.");
+    __wexo_after_run.push(function () { args.check = false; call(tool, args); });
+    opening = member;
+    // The new document is not the window's until the run has ended.
+    return new Proxy({}, { get: function (t, key) {
+      if (key === "typename") return "Document";
+      if (typeof key !== "string" || key === "toJSON") return undefined;
+      stillHere();
+    } });
+  }
+  documents.add = function (width, height, res, name, mode, fill) {
+    var dpi = res === undefined ? 72 : finite(res, "resolution");
+    var args = { width: Math.round(px(width === undefined ? 504 : width, undefined, dpi)),
+      height: Math.round(px(height === undefined ? 360 : height, undefined, dpi)), dpi: dpi };
+    if (name !== undefined) args.name = String(name);
+    if (mode !== undefined) args.mode = String(mode).toLowerCase();
+    if (fill !== undefined) args.contents = fill === DocumentFill.BACKGROUNDCOLOR ? "background" : String(fill).toLowerCase();
+    return openAfterRun("documents.add", "bq_new_document", args);
+  };
   documents.getByName = function (name) {
     if (isRaster() && info().name === String(name)) return document;
     throw new Error("No open document is named \u201c" + name + "\u201d.");
@@ -705,6 +753,7 @@
   global.StrokeLocation = StrokeLocation;
   global.NoiseDistribution = NoiseDistribution;
   global.Direction = Direction;
+  global.Intent = Intent;
   global.SaveOptions = SaveOptions;
   global.ExportType = global.ExportType || {};
   global.ExportType.SAVEFORWEB = ExportType.SAVEFORWEB;
@@ -723,7 +772,7 @@
     Object.defineProperty(app, "activeDocument", { get: function () { return isRaster() ? document : vector; }, configurable: true });
     Object.defineProperty(app, "documents", { get: function () { return isRaster() || documentsChanged ? documents : [vector]; }, configurable: true });
     app.preferences = preferences;
-    app.open = function () { refuse("app", "open", "a script works in the document it was run on; use File > Open"); };
+    app.open = function (file) { return openAfterRun("app.open", "bq_open", { path: pathOf(file, "app.open") }); };
     Object.defineProperty(app, "foregroundColor", {
       get: function () { return foreground(false); },
       set: function (c) { ask("bq_color", { action: "set_foreground", color: hexOf(c, "foregroundColor") }); }

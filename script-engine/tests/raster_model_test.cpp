@@ -155,6 +155,22 @@ struct RasterStandIn {
       bins[0] = 1;
       return {{"ok", true}, {"bins", bins}, {"pixels", 181001}};
     }
+    if (tool == "bq_open" || tool == "bq_new_document") return {{"ok", true}};
+    if (tool == "bq_convert_profile") {
+      if (a.value("profile", "") != "Working RGB") {
+        return {{"ok", false}, {"error", "convertProfile: No installed RGB profile is named \u201c" + a.value("profile", "") + "\u201d."}};
+      }
+      json r = change("Convert to Profile");
+      doc["profile_intent"] = a["intent"];
+      return r;
+    }
+    if (tool == "bq_layer_fill") {
+      if (layer(id).is_null()) return {{"ok", false}, {"error", "fillOpacity: no layer has that id"}};
+      if (!a.contains("fill")) return {{"ok", true}, {"fill", layer(id).value("fill", 100)}};
+      json r = change("Blending Options");
+      layer(id)["fill"] = a["fill"];
+      return r;
+    }
     if (tool == "bq_color" || tool == "bq_export" || tool == "bq_clipboard") {
       return {{"ok", true}, {"foreground", "#102030"}, {"background", "#ffffff"}};
     }
@@ -205,6 +221,10 @@ TEST_F(RasterModel, ScriptsReachTheRasterToolsAndEachCallIsOneStep) {
        "l.name = 'Shade'; l.opacity = 50; l.blendMode = BlendMode.MULTIPLY; l.visible = false;"
        "[d.layers.length, d.layers[0].name, l.opacity, l.blendMode, l.visible, d.activeLayer.name].join(' ')",
        "2 Shade 50 MULTIPLY false Shade", 5, "/layers/1/blend", "\"multiply\""},
+      {"a layer's fill opacity apart from its opacity", "var l = app.activeDocument.layers[0]; l.fillOpacity = 40;"
+       "l.fillOpacity + ' ' + l.opacity", "40 100", 1, "/layers/0/fill", "40"},
+      {"a conversion to the working profile with an intent", "app.activeDocument.convertProfile('Working RGB', Intent.PERCEPTUAL);"
+       "app.activeDocument.historyStates.length", "2", 1, "/profile_intent", "0"},
       {"a layer set and its layers", "var d = app.activeDocument; var s = d.layerSets.add(); s.name = 'Group';"
        "d.layerSets.length + ' ' + d.artLayers.length + ' ' + s.typename", "1 1 LayerSet", 2, "/layers/1/kind", "\"group\""},
       {"resizeImage keeps the aspect from a width in percent", "app.activeDocument.resizeImage(UnitValue(50, '%'));"
@@ -290,9 +310,10 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
       {"app.activeDocument.layers[0].opacity = 150", "RangeError: opacity must lie between 0 and 100, not 150"},
       {"app.activeDocument.layers[0].blendMode = 'sideways'", "TypeError: blendMode needs a BlendMode, not sideways"},
       {"app.activeDocument.layers[0].blendMode = BlendMode.DISSOLVE", "Error: bq_layers set blend: refused"},
-      {"app.activeDocument.layers[0].fillOpacity = 50", "TypeError: ArtLayer.fillOpacity is not available in Korvi: a layer keeps one opacity"},
-      {"app.activeDocument.convertProfile('sRGB')", "TypeError: Document.convertProfile is not available in Korvi: use Edit > Convert to Profile"},
-      {"app.activeDocument.selection.expand(4)", "TypeError: Selection.expand is not available in Korvi: use Select > Modify > Expand"},
+      {"app.activeDocument.layers[0].fillOpacity = 150", "RangeError: fillOpacity must lie between 0 and 100, not 150"},
+      {"app.activeDocument.convertProfile('Nowhere RGB')", "Error: convertProfile: No installed RGB profile is named \u201cNowhere RGB\u201d."},
+      {"app.activeDocument.convertProfile('Working RGB', 'vivid')", "TypeError: convertProfile needs an Intent, not vivid"},
+      {"app.activeDocument.selection.expand(4)", "TypeError: Selection.expand is not available in Korvi"},
       {"app.activeDocument.selection.bounds", "Error: There is no selection."},
       {"app.activeDocument.crop([10, 10, 5, 5])", "RangeError: crop needs right above left and bottom below top"},
       {"app.activeDocument.resizeImage('wide')", "TypeError: UnitValue cannot read \u201cwide\u201d"},
@@ -300,9 +321,10 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
        "TypeError: saveAs takes JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions or BMPSaveOptions"},
       {"new File('/etc/passwd').open('r')",
        "TypeError: File.open is not available in Korvi: scripts reach files only through the document's own commands"},
-      {"app.open(new File('/photos/other.jpg'))",
-       "TypeError: app.open is not available in Korvi: a script works in the document it was run on; use File > Open"},
-      {"app.documents.add(100, 100)", "TypeError: documents.add is not available in Korvi"},
+      {"app.open(new File('/photos/other.jpg')).resizeImage(10, 10)",
+       "Error: app.open: the new document opens when this script ends; run the next script on it"},
+      {"app.documents.add(100, 100); app.activeDocument.flatten()",
+       "Error: documents.add: the new document opens when this script ends; run the next script on it"},
       {"app.activeDocument.layers.getByName('Sky')", "Error: No layer is named \u201cSky\u201d."},
       {"var c = new SolidColor(); c.rgb.hexValue = 'red'", "TypeError: hexValue needs six hex digits, not red"},
   };
@@ -313,6 +335,41 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
     EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
     EXPECT_EQ(host.cursor, 0u) << c.script;
   }
+}
+
+TEST_F(RasterModel, OpenAndNewDocumentsAreCheckedAtOnceAndOpenOnlyAfterARunThatSucceeded) {
+  const struct {
+    const char* script;
+    bool ok;
+    std::vector<std::string> requests;  // tool, then "check" or "do"
+  } cases[] = {
+      {"app.activeDocument.flatten(); app.open(new File('/photos/other.jpg')); 1", true,
+       {"bq_open check", "bq_open do"}},
+      {"app.documents.add(UnitValue(2, 'in'), 100, 150, 'Card', NewDocumentMode.GRAYSCALE, DocumentFill.TRANSPARENT)"
+       ".typename", true, {"bq_new_document check", "bq_new_document do"}},
+      {"app.open(new File('/photos/other.jpg')); throw new Error('late')", false, {"bq_open check"}},
+  };
+  for (const auto& c : cases) {
+    host = RasterStandIn();
+    JsxResult r = run(c.script);
+    EXPECT_EQ(r.ok, c.ok) << c.script << " " << r.error;
+    std::vector<std::string> seen;
+    for (const json& q : host.requests) {
+      const std::string tool = q["tool"];
+      if (tool == "bq_open" || tool == "bq_new_document") {
+        seen.push_back(tool + (q["args"].value("check", false) ? " check" : " do"));
+      }
+    }
+    EXPECT_EQ(seen, c.requests) << c.script;
+  }
+  host = RasterStandIn();
+  ASSERT_TRUE(run("app.documents.add(UnitValue(2, 'in'), 100, 150, 'Card', NewDocumentMode.GRAYSCALE, "
+                  "DocumentFill.TRANSPARENT)").ok);
+  const std::vector<json> made = asked("bq_new_document");
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[1], (json{{"width", 300}, {"height", 100}, {"dpi", 150}, {"name", "Card"}, {"mode", "grayscale"},
+                           {"contents", "transparent"}, {"check", false}}));
+  EXPECT_EQ(asked("bq_open").size(), 0u);
 }
 
 TEST_F(RasterModel, ColoursConvertBetweenTheirModels) {

@@ -156,6 +156,51 @@ TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
   EXPECT_EQ(asked[3]["path"], "/tmp/copy.svg");
 }
 
+TEST_F(VectorModel, SaveAndCloseAreAskedAtOnceAndDoneByTheWindowOnlyAfterARunThatSucceeded) {
+  std::vector<nlohmann::json> asked;
+  bool has_file = true;
+  set_file_host([&](const std::string& request) {
+    asked.push_back(nlohmann::json::parse(request));
+    return has_file ? std::string(R"({"ok":true})")
+                    : std::string(R"({"ok":false,"error":"the document has no file yet"})");
+  });
+  const struct {
+    const char* script;
+    bool ok;
+    const char* error;
+    std::vector<std::string> requests;  // after_run, then "check" or "do", then "save" when it saves first
+  } cases[] = {
+      {"var d = app.activeDocument; d.save(); d.close(SaveOptions.SAVECHANGES); d.layers.length", true, "",
+       {"save check", "close check save", "save do", "close do save"}},
+      {"app.activeDocument.close(SaveOptions.DONOTSAVECHANGES)", true, "", {"close check", "close do"}},
+      {"app.activeDocument.save(); throw new Error('late')", false, "Error: late", {"save check"}},
+  };
+  for (const auto& c : cases) {
+    asked.clear();
+    ScriptScene doc(kLayeredDocument);
+    JsxResult r = doc.run(c.script);
+    EXPECT_EQ(r.ok, c.ok) << c.script << " " << r.error;
+    if (!c.ok) EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+    std::vector<std::string> seen;
+    for (const nlohmann::json& a : asked) {
+      seen.push_back(a["after_run"].get<std::string>() + (a["check"].get<bool>() ? " check" : " do") +
+                     (a.value("save", false) ? " save" : ""));
+    }
+    EXPECT_EQ(seen, c.requests) << c.script;
+  }
+  has_file = false;
+  asked.clear();
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run("app.activeDocument.save()");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.substr(0, 40), "Error: save: the document has no file ye");
+  EXPECT_EQ(asked.size(), 1u) << "a refused check leaves nothing for after the run";
+  set_file_host({});
+  r = doc.run("app.activeDocument.close()");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.substr(0, 58), "TypeError: Document.close is not available in Korvi: this ");
+}
+
 TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNameThem) {
   const struct {
     const char* script;

@@ -6,6 +6,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/atomic_file.h"
+#include "platform/set_error.h"
 
 namespace brenlow {
 
@@ -179,19 +180,54 @@ void WexoProfileCommands::convertOK(const WexoProfileDialogSelection& selection,
       std::string name = ModesAndProfiles::profileDescription(bytes);
       if (name.empty()) name = selection.kind == Kind::profile ? selection.name : std::string(kFallbackWorkingName);
       m->modes().endConvertProfilePreview();
-      WexoRasterCommand::Command command;
-      command.name = "Convert to Profile";
-      command.area = "edit";
-      command.operation = [bytes, name, intent](skiabridge::RasterSession& model, std::string* error) {
-        return model.modes().convertToICCProfile(bytes, name, intent, error);
-      };
-      command.describe = [name, intent](skiabridge::RasterSession&) {
-        return name + " (intent " + std::to_string(intent) + ")";
-      };
-      WexoRasterCommand(hooks_.frame).run(command);
+      runConvert(bytes, name, intent, nullptr);
     }
   }
   closeDialog();
+}
+
+WexoRasterCommand::Outcome WexoProfileCommands::runConvert(const std::vector<std::uint8_t>& bytes,
+                                                           const std::string& name, std::int64_t intent,
+                                                           std::string* error) {
+  WexoRasterCommand::Command command;
+  command.name = "Convert to Profile";
+  command.area = "edit";
+  command.operation = [bytes, name, intent](skiabridge::RasterSession& model, std::string* error) {
+    return model.modes().convertToICCProfile(bytes, name, intent, error);
+  };
+  command.describe = [name, intent](skiabridge::RasterSession&) {
+    return name + " (intent " + std::to_string(intent) + ")";
+  };
+  return WexoRasterCommand(hooks_.frame).run(command, error);
+}
+
+bool WexoProfileCommands::convertToNamed(const std::string& name, std::int64_t intent, std::string* error) {
+  if (!canRun()) return platform::refuse(error, "Convert to Profile needs an RGB raster document.");
+  if (intent < 0 || intent > 3) return platform::refuse(error, "The rendering intent is not one Korvi has.");
+  WexoProfileDialogSelection selection;
+  if (name == "Working RGB" || name == workingName()) {
+    selection.kind = Kind::workingRGB;
+  } else {
+    const std::vector<WexoProfileDialogEntry> listed =
+        hooks_.profiles ? hooks_.profiles() : std::vector<WexoProfileDialogEntry>();
+    for (const WexoProfileDialogEntry& entry : listed) {
+      if (entry.name == name) {
+        selection.kind = Kind::profile;
+        selection.name = entry.name;
+        selection.path = entry.path;
+      }
+    }
+    if (selection.kind != Kind::profile) {
+      return platform::refuse(error, "No installed RGB profile is named \u201c" + name + "\u201d.");
+    }
+  }
+  const std::vector<std::uint8_t> bytes = selectionBytes(selection);
+  if (bytes.empty()) return platform::refuse(error, "The destination profile could not be read.");
+  std::string label = ModesAndProfiles::profileDescription(bytes);
+  if (label.empty()) label = selection.kind == Kind::profile ? selection.name : std::string(kFallbackWorkingName);
+  std::string why;
+  if (runConvert(bytes, label, intent, &why) == WexoRasterCommand::Outcome::applied) return true;
+  return platform::refuse(error, why.empty() ? "The document was not converted." : why);
 }
 
 void WexoProfileCommands::convertCancel() {

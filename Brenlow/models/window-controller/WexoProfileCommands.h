@@ -56,6 +56,11 @@ class WexoProfileCommands : public std::enable_shared_from_this<WexoProfileComma
   // or is empty).
   static std::vector<std::uint8_t> selectionBytes(const WexoProfileDialogSelection& selection);
 
+  // Convert to Profile without the dialog, to "Working RGB" or an installed
+  // profile named as the dialog lists it; `intent` as the dialog's rows.
+  // False with a sentence when nothing was converted.
+  bool convertToNamed(const std::string& name, std::int64_t intent, std::string* error);
+
   // The dialogs' callbacks, public for the tests that drive them.
   void assignPreview(const std::optional<WexoProfileDialogSelection>& selection);
   void assignOK(const WexoProfileDialogSelection& selection);
@@ -68,6 +73,8 @@ class WexoProfileCommands : public std::enable_shared_from_this<WexoProfileComma
   explicit WexoProfileCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
   std::shared_ptr<skiabridge::RasterSession> model() const;
   void closeDialog();
+  WexoRasterCommand::Outcome runConvert(const std::vector<std::uint8_t>& bytes, const std::string& name,
+                                        std::int64_t intent, std::string* error);
 
   Hooks hooks_;
 };

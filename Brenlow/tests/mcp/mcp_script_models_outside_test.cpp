@@ -49,6 +49,17 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
   EXPECT_EQ(seen["made"]["result"], "120 80 3 Blue 50 MULTIPLY") << seen["made"].dump();
   const std::string tmp = (home.path() / "tmp").string();
 
+  EXPECT_EQ(seen["fill"].value("result", ""),
+            "40 75 " + std::to_string(seen["after"].value("undo_cursor", 0) + 3) + " Convert to Profile")
+      << seen["fill"].dump();
+  // app.open and documents.add: the guard refuses /etc, and each document is the front one after the run.
+  EXPECT_NE(seen["open"].dump().find("app.open: "), std::string::npos) << seen["open"].dump();
+  EXPECT_EQ(seen["opened"].value("name", ""), "three.png") << seen["opened"].dump();
+  EXPECT_EQ(seen["opened"].value("width", 0), 60);
+  EXPECT_EQ(seen["added"].value("name", ""), "Fresh") << seen["added"].dump();
+  EXPECT_EQ(seen["added"].value("width", 0), 30);
+  EXPECT_EQ(seen["added"].value("height", 0), 20);
+
   const std::string layers = output_of({"/usr/bin/python3", "-c",
                                         "import sys\nfrom psd_tools import PSDImage\np = PSDImage.open(sys.argv[1])\n"
                                         "print(p.width, p.height, [(l.name, l.opacity, l.blend_mode.name) for l in p])",
@@ -93,6 +104,13 @@ TEST(ScriptModelsOutside, AVectorScriptsExportsReachInkscapeRsvgAndVips) {
   const std::string said = seen["vector"].dump();
   EXPECT_NE(said.find("3 Renamed 2 | exportFile: "), std::string::npos) << said;
   const std::string tmp = (home.path() / "tmp").string();
+  // save wrote the document's own file and close closed its window, both after the run.
+  EXPECT_NE(seen["save_close"].dump().find("3"), std::string::npos) << seen["save_close"].dump();
+  EXPECT_EQ(seen["after_close"].dump().find("Renamed"), std::string::npos);
+  EXPECT_NE(seen["after_close"].dump().find("no "), std::string::npos) << seen["after_close"].dump();
+  std::ifstream saved_in(svg);
+  const std::string saved((std::istreambuf_iterator<char>(saved_in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("Saved"), std::string::npos) << saved;
 
   std::string error;
   ASSERT_TRUE(korvi::testing::run_program({"inkscape", "--export-type=svg", "--export-filename=" + tmp + "/back.svg",

@@ -786,6 +786,20 @@
     if (!reply || !reply.ok) throw new Error(member + ": " + (reply && reply.error || "the file was not written"));
   }
 
+  function windowAsk(member, request) {
+    var reply;
+    try { reply = JSON.parse(__Wexo_files.call(JSON.stringify(request))); } catch (e) { reply = { ok: false, error: String(e && e.message || e) }; }
+    if (!reply || !reply.ok) throw new Error(member + ": " + (reply && reply.error || "the window refused"));
+  }
+  // Asked now, so that a refusal names the script's line; done after the run.
+  function afterRun(member, fields) {
+    if (typeof __Wexo_files === "undefined") refuse("Document", member, "this run has no window to " + member);
+    var request = { after_run: member, check: true };
+    for (var k in fields) request[k] = fields[k];
+    windowAsk(member, request);
+    __wexo_after_run.push(function () { request.check = false; windowAsk(member, request); });
+  }
+
   var document = {
     typename: "Document",
     pathItems: pathItems,
@@ -824,8 +838,10 @@
     saveAs: function (file, options) {
       writeFile(file, options && options.typename === "PDFSaveOptions" ? "pdf" : "svg", 1, true, "saveAs");
     },
-    save: function () { refuse("Document", "save", "save from File > Save, or write a copy with saveAs"); },
-    close: function () { refuse("Document", "close", "close the window"); }
+    // The window saves and closes right after the run: a run cannot end
+    // its own window. Close asks about unsaved changes as File > Close does.
+    save: function () { afterRun("save", {}); },
+    close: function (how) { afterRun("close", { save: how === global.SaveOptions.SAVECHANGES }); }
   };
 
   // Gradients and patterns as scripts build them; a paint of either is drawn

@@ -20,9 +20,13 @@ function AI_runJsx(src) {
   text = text.replace(/^[ \t]*#[A-Za-z][^\n]*/gm, "");
   this.Wexo_PARAMS = params;
   __wexo_out = [];
+  // What a script asks of its window beyond the document (save, close,
+  // open) is sent once the script has run without error.
+  __wexo_after_run = [];
   var answer = { ok: true, output: "", value: null, error: null };
   try {
     var value = (0, eval)(text);
+    for (var i = 0; i < __wexo_after_run.length; i++) __wexo_after_run[i]();
     if (value !== undefined && value !== null) {
       answer.value = typeof value === "object" ? JSON.stringify(value) : String(value);
     }

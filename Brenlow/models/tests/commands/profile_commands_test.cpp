@@ -187,6 +187,32 @@ TEST_F(ProfileCommandsBench, convert_ok_converts_once_and_refuses_a_destination_
   EXPECT_FALSE(logged_containing("Convert to Profile \u2014"));
 }
 
+TEST_F(ProfileCommandsBench, a_conversion_by_name_takes_the_listed_profiles_and_refuses_others_unchanged) {
+  const struct {
+    const char* name;
+    std::int64_t intent;
+    std::optional<Bytes> profile;  // none: refused, the original kept
+    const char* error;
+  } cases[] = {
+      {"Chosen wide", 0, chosen_, ""},
+      {"Working RGB", 2, skiabridge::ModesAndProfiles::workingRGBProfileData(), ""},
+      {"Elsewhere RGB", 2, std::nullopt, "No installed RGB profile is named \u201cElsewhere RGB\u201d."},
+      {"Chosen wide", 7, std::nullopt, "The rendering intent is not one Korvi has."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.intent));
+    std::string error;
+    ASSERT_TRUE(model_->modes().assignICCProfile(original_, "Original wide", &error));
+    const std::size_t steps = model_->historyLabels().size();
+    error.clear();
+    EXPECT_EQ(commands_->convertToNamed(c.name, c.intent, &error), c.profile.has_value());
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(model_->iccProfileData(), c.profile.value_or(original_));
+    EXPECT_EQ(model_->historyLabels().size(), steps + (c.profile ? 1 : 0));
+    EXPECT_FALSE(open_) << "no dialog";
+  }
+}
+
 TEST_F(ProfileCommandsBench, cancel_and_closing_end_the_preview_and_a_second_dialog_only_fronts_the_first) {
   for (bool by_cancel : {true, false}) {
     SCOPED_TRACE(by_cancel ? "Cancel" : "close button");

@@ -55,6 +55,14 @@ var refused = ''; try { d.exportFile(new File('/etc/korvi-out.png')); } catch (e
 L.length + ' ' + L[L.length - 1].name + ' | ' + refused
 """.replace("DIR", folder)
         out["vector"] = call("run_script", {"code": vector})
+        # Save and close reach the window once the run has ended.
+        out["save_close"] = call("run_script", {"code": "var d = app.activeDocument; d.layers[0].name = 'Saved';"
+                                                         " d.save(); d.close(); d.layers.length"})
+        start = time.time()
+        while "Saved" not in pathlib.Path(svg).read_text() and time.time() - start < 10:
+            time.sleep(0.1)
+        time.sleep(0.5)
+        out["after_close"] = call("run_script", {"code": "app.activeDocument.layers.length"})
         stdio.stdin.close()
         stdio.wait(20)
         raise SystemExit(0)
@@ -79,6 +87,25 @@ d.saveAs(new File('DIR/three.jpg'), new JPEGSaveOptions());
     failing = "var d = app.activeDocument; d.flatten(); d.resizeCanvas(10, 10); d.layers[0].blendMode = 'sideways';"
     out["failed"] = call("bq_run_script", {"source": failing})
     out["after"] = call("bq_get_document_info", {"include_history": False})
+    out["fill"] = call("bq_run_script", {"source": "var d = app.activeDocument, l = d.layers[0]; l.fillOpacity = 40;"
+                                                    " d.convertProfile('Working RGB', Intent.PERCEPTUAL); var h = d.historyStates;"
+                                                    " [l.fillOpacity, l.opacity, h.length, h[h.length - 1].name].join(' ')"})
+    # Open and New come up once the run has ended, as the front document.
+    opening = ("var refused = ''; try { app.open(new File('/etc/hostname')); } catch (e) { refused = e.message; }"
+               " app.open(new File('DIR/three.png')); refused").replace("DIR", folder)
+    out["open"] = call("bq_run_script", {"source": opening})
+
+    def front_named(name):
+        start = time.time()
+        while time.time() - start < 10:
+            info = call("bq_get_document_info", {"include_history": False})
+            if info.get("name") == name:
+                return info
+            time.sleep(0.2)
+        return info
+    out["opened"] = front_named("three.png")
+    out["add"] = call("bq_run_script", {"source": "app.documents.add(30, 20, 72, 'Fresh').typename"})
+    out["added"] = front_named("Fresh")
     stdio.stdin.close()
     stdio.wait(20)
 finally:
