@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+#include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
+#include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/models/dialogs/WexoWhiteBalanceDialog.h"
 #include "Brenlow/views/WexoScopeSkiaRenderer.h"
 #include "Brenlow/views/panel_drawing.h"
@@ -161,21 +163,23 @@ WexoWhiteBalanceDialogWidget::WexoWhiteBalanceDialogWidget(std::shared_ptr<WexoW
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
   column->addWidget(divider);
-  auto* footer = new QHBoxLayout();
-  preview_ = new QCheckBox("Preview", this);
-  preview_->setChecked(model_->previewEnabled());
-  preview_->setObjectName("wexo.whitebalance.preview");
-  auto* cancel = new QPushButton("Cancel", this);
-  auto* ok = new QPushButton("OK", this);
-  cancel->setMinimumWidth(68);
-  ok->setMinimumWidth(68);
-  ok->setDefault(true);
-  ok->setObjectName("wexo.whitebalance.ok");
-  footer->addWidget(preview_);
-  footer->addStretch(1);
-  footer->addWidget(cancel);
-  footer->addWidget(ok);
-  column->addLayout(footer);
+  WexoAdjustDialogFooter::Config footer;
+  footer.previewEnabled = {[this] { return model_->previewEnabled(); },
+                           [this](bool on) { model_->setPreviewEnabled(on); }};
+  footer.onOK = [this] { model_->ok(); };
+  footer.onCancelOrReset = [this] {
+    const bool resetting = model_->optionHeld();
+    model_->cancelOrReset();
+    if (resetting) sync();
+  };
+  footer_ = new WexoAdjustDialogFooterWidget(footer, nullptr, this);
+  footer_->okButton()->setObjectName("wexo.whitebalance.ok");
+  footer_->previewBox()->setObjectName("wexo.whitebalance.preview");
+  column->addWidget(footer_);
+  new WexoOptionKeyTracker(this, [this](bool held) {
+    model_->setOptionHeld(held);
+    footer_->setOptionHeld(held);
+  });
   setFixedWidth(430);
 
   // The scope follows the previewed picture a moment after the last change.
@@ -204,12 +208,11 @@ WexoWhiteBalanceDialogWidget::WexoWhiteBalanceDialogWidget(std::shared_ptr<WexoW
   QObject::connect(hueBox_, &QSpinBox::valueChanged, this, hueChanged);
   QObject::connect(strength_, &QSlider::valueChanged, this, strengthChanged);
   QObject::connect(strengthBox_, &QSpinBox::valueChanged, this, strengthChanged);
-  QObject::connect(preview_, &QCheckBox::toggled, this, [this](bool on) { model_->setPreviewEnabled(on); });
-  QObject::connect(ok, &QPushButton::clicked, this, [this] { model_->ok(); });
-  QObject::connect(cancel, &QPushButton::clicked, this, [this] { model_->cancel(); });
   sync();
   refreshScope();
 }
+
+QCheckBox* WexoWhiteBalanceDialogWidget::previewBox() const { return footer_->previewBox(); }
 
 void WexoWhiteBalanceDialogWidget::sync() {
   syncing_ = true;

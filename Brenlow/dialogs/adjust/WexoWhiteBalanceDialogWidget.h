@@ -2,7 +2,8 @@
 
 // The White Balance dialog's widgets: the wheel over a compact vectorscope
 // of the image with its puck, the Hue and Saturation rows that set the same
-// puck by angle and strength, Preview, Cancel and OK. The state is the
+// puck by angle and strength, Preview, Cancel (Reset while Alt is held)
+// and OK. The state is the
 // model dialog's. Main thread only.
 
 #include <QImage>
@@ -21,6 +22,7 @@ class QTimer;
 
 namespace brenlow {
 
+class WexoAdjustDialogFooterWidget;
 class WexoWhiteBalanceDialog;
 
 // The compact vectorscope of straight RGBA pixels as a `size`-point square
@@ -64,7 +66,8 @@ class WexoWhiteBalanceDialogWidget : public QWidget {
   WexoWhiteBalanceWheelView* wheel() const { return wheel_; }
   QSlider* hueSlider() const { return hue_; }
   QSlider* strengthSlider() const { return strength_; }
-  QCheckBox* previewBox() const { return preview_; }
+  QCheckBox* previewBox() const;
+  WexoAdjustDialogFooterWidget* footer() const { return footer_; }
   // Renders the vectorscope of the composite now.
   void refreshScope();
 
@@ -77,7 +80,7 @@ class WexoWhiteBalanceDialogWidget : public QWidget {
   QSpinBox* hueBox_ = nullptr;
   QSlider* strength_ = nullptr;
   QSpinBox* strengthBox_ = nullptr;
-  QCheckBox* preview_ = nullptr;
+  WexoAdjustDialogFooterWidget* footer_ = nullptr;
   QTimer* scopeTimer_ = nullptr;
   bool syncing_ = false;
 };

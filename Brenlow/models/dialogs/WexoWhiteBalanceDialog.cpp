@@ -61,4 +61,9 @@ void WexoWhiteBalanceDialog::cancel() {
   if (closures_.onCancel) closures_.onCancel();
 }
 
+void WexoWhiteBalanceDialog::cancelOrReset() {
+  if (optionHeld_) reset();
+  else cancel();
+}
+
 }  // namespace brenlow

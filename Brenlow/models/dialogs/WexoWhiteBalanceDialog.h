@@ -45,6 +45,10 @@ class WexoWhiteBalanceDialog {
   void reset();
   void ok();
   void cancel();
+  // The footer's second button reads Reset while Alt is held.
+  bool optionHeld() const { return optionHeld_; }
+  void setOptionHeld(bool held) { optionHeld_ = held; }
+  void cancelOrReset();
 
  private:
   void changed();
@@ -53,6 +57,7 @@ class WexoWhiteBalanceDialog {
   WexoWhiteBalanceValues values_;
   Closures closures_;
   bool previewEnabled_ = true;
+  bool optionHeld_ = false;
   std::int64_t hueMemo_ = 0;
 };
 

@@ -496,6 +496,7 @@ const std::vector<WexoMenuBarItem>& palette_menu_items() {
         {"History", "x_toggle_history_palette", "9", opt | cmd, "History"},
         {"Filters", "x_toggle_filters_palette", "", 0, "Filters"},
         {"Scopes", "x_toggle_scopes_palette", "", 0, "Scopes"},
+        {"Color Wheels", "x_toggle_color_wheels_palette", "", 0, "Color Wheels"},
         {"Actions", "x_toggle_actions_palette", "", 0, "Actions"},
         {"Navigator", "x_toggle_navigator_palette", "F8", shift, "Navigator"},
         {"Pathfinder", "x_toggle_pathfinder_palette", "p", opt | cmd, "Pathfinder"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <optional>
 
 #include "Brenlow/dialogs/adjust/WexoWhiteBalanceDialogWidget.h"
+#include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
 #include "Brenlow/models/dialogs/WexoWhiteBalanceDialog.h"
 #include "Brenlow/tests/qt_test_app.h"
 
@@ -40,6 +42,8 @@ TEST(WhiteBalanceDialogWidget, WheelAndRowsMoveOnePuckAndOKHandsIt) {
   };
   closures.onPreview = [&](const WexoWhiteBalanceValues&) { ++previews; };
   closures.onApply = [&](const WexoWhiteBalanceValues& v) { applied = v; };
+  bool cancelled = false;
+  closures.onCancel = [&] { cancelled = true; };
   auto model = std::make_shared<WexoWhiteBalanceDialog>(WexoWhiteBalanceValues{}, closures);
   WexoWhiteBalanceDialogWidget widget(model);
   EXPECT_TRUE(widget.wheel()->hasScope());
@@ -61,6 +65,26 @@ TEST(WhiteBalanceDialogWidget, WheelAndRowsMoveOnePuckAndOKHandsIt) {
   widget.findChild<QPushButton*>("wexo.whitebalance.ok")->click();
   ASSERT_TRUE(applied.has_value());
   EXPECT_EQ(applied->globalX, -0.3) << "the remembered hue";
+
+  // Alt held: the second button reads Reset and brings the puck and rows
+  // back to the opening values without closing.
+  model->setPuck(0.2, 0.4);
+  QPushButton* second = widget.footer()->secondButton();
+  EXPECT_EQ(second->text(), "Cancel");
+  widget.show();
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(wheel, &alt);
+  EXPECT_EQ(second->text(), "Reset");
+  second->click();
+  EXPECT_EQ(model->values().globalX, 0);
+  EXPECT_EQ(wheel->puckX(), 0);
+  EXPECT_EQ(widget.strengthSlider()->value(), 0);
+  EXPECT_FALSE(cancelled);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QCoreApplication::sendEvent(wheel, &up);
+  EXPECT_EQ(second->text(), "Cancel");
+  second->click();
+  EXPECT_TRUE(cancelled);
 }
 
 }  // namespace

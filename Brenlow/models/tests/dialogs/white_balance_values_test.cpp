@@ -96,5 +96,39 @@ TEST(WhiteBalanceDialog, EveryChangePreviewsWhilePreviewIsOnAndOKHandsTheValues)
                                              "cancel"}));
 }
 
+// The footer's second button: Cancel closes, Reset (Alt held) goes back to
+// the opening values and leaves the dialog open.
+TEST(WhiteBalanceDialog, SecondButtonCancelsOrResetsByTheAltKey) {
+  WexoWhiteBalanceValues warm;
+  warm.globalX = 0.3;
+  struct Case {
+    WexoWhiteBalanceValues configuration;
+    bool altHeld, previewOn;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {{}, false, true, {"reset", "cancel"}},
+      {warm, false, false, {"reset", "cancel"}},
+      {{}, true, true, {"reset"}},
+      {warm, true, true, {"reset", "preview 0.300000"}},
+      {warm, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> calls;
+    WexoWhiteBalanceDialog::Closures closures;
+    closures.onPreview = [&](const WexoWhiteBalanceValues& v) { calls.push_back("preview " + std::to_string(v.globalX)); };
+    closures.onResetPreview = [&] { calls.push_back("reset"); };
+    closures.onCancel = [&] { calls.push_back("cancel"); };
+    WexoWhiteBalanceDialog dialog(c.configuration, closures);
+    dialog.setPreviewEnabled(c.previewOn);
+    dialog.setPuck(-0.5, 0.5);
+    calls.clear();
+    dialog.setOptionHeld(c.altHeld);
+    dialog.cancelOrReset();
+    EXPECT_EQ(calls, c.calls) << c.altHeld << c.previewOn;
+    EXPECT_EQ(dialog.values().globalX, c.altHeld ? c.configuration.globalX : -0.5);
+  }
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -131,9 +131,12 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   for (const char* row : {"Select Subject…", "Remove Background", "Isolate Background…", "Remove Object…",
                           "Decompose to Layers…", "Upscale…", "Generative Fill…", "Edit with Prompt…", "Outpaint…"})
     EXPECT_TRUE(by_path.count(std::string("Filter ▸ AI (Nuvra) ▸ ") + row)) << row;
+  // The Adjust row stays out of the menu; the palette has its Window item.
   EXPECT_FALSE(by_path.count("Image ▸ Adjust ▸ Color Wheels…"));
+  EXPECT_EQ(by_path["Window ▸ Color Wheels"]->action, "x_toggle_color_wheels_palette");
+  EXPECT_EQ(by_path["Window ▸ Color Wheels"]->palette, "Color Wheels");
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
-  EXPECT_EQ(palette_menu_items().size(), 31u);
+  EXPECT_EQ(palette_menu_items().size(), 32u);
   EXPECT_EQ(by_path["Window ▸ Symbols"]->palette, "Symbols");
   EXPECT_EQ(by_path["Window ▸ Pattern"]->palette, "Pattern");
   EXPECT_EQ(by_path["Window ▸ Colors"]->action, "x_toggle_colors_palette");
