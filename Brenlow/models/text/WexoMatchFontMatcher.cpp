@@ -302,9 +302,17 @@ std::vector<WexoMatchFontFace> installedFaces() {
   }
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
-  // One row per PostScript name: fontconfig lists a face once per cache.
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-    return a.psName != b.psName ? a.psName < b.psName : a.file < b.file;
+  // One row per PostScript name: the same face often comes as OpenType and
+  // as Type 1; the OpenType file is kept, as every shaper reads it.
+  auto type1 = [](const std::string& file) {
+    const std::size_t dot = file.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+    return ext == ".pfb" || ext == ".pfa" || ext == ".t1";
+  };
+  std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+    if (a.psName != b.psName) return a.psName < b.psName;
+    if (type1(a.file) != type1(b.file)) return !type1(a.file);
+    return a.file < b.file;
   });
   out.erase(std::unique(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.psName == b.psName; }),
             out.end());

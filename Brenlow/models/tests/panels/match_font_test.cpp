@@ -12,6 +12,10 @@
 
 #include "Brenlow/models/text/WexoMatchFontMatcher.h"
 #include "Brenlow/models/text/WexoMatchFontVM.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/fill_stroke_job.h"
+#include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/timer.h"
 
 namespace brenlow {
@@ -82,6 +86,33 @@ TEST(MatchFontSignature, OtsuBinarizeAndShape) {
   const auto b = M::shape(half, 8, 8);
   ASSERT_TRUE(a && b);
   EXPECT_LT(M::similarity(*a, *b), 90.0);
+}
+
+TEST(MatchFontCrop, OnlyTheSelectionsRectangleIsComposited) {
+  auto model = skiabridge::WexoDivuzModel::create();
+  EXPECT_FALSE(M::crop(*model)) << "no document";
+  std::string error;
+  ASSERT_TRUE(model->files().newDocumentWithWidth(40, 30, 72, 3, 0, 0xFFFFFF, &error)) << error;
+  ASSERT_TRUE(model->selection().selectRect({10, 5, 12, 10}, 0, 0, false, &error)) << error;
+  skiabridge::WexoDivuzFillOptions black;
+  black.use = 3;
+  ASSERT_TRUE(model->fillStroke().fillWithOptions(black, &error)) << error;
+
+  const auto inside = M::crop(*model);
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->width, 12);
+  EXPECT_EQ(inside->height, 10);
+  EXPECT_EQ(std::count(inside->pixels.begin(), inside->pixels.end(), 0), 120) << "no margin of paper";
+
+  ASSERT_TRUE(model->selection().selectRect({0, 0, 7, 30}, 0, 0, false, &error)) << error;
+  EXPECT_FALSE(M::crop(*model)) << "narrower than 8 pixels";
+
+  ASSERT_TRUE(model->selection().deselect(&error)) << error;
+  const auto whole = M::crop(*model);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->width, 40);
+  EXPECT_EQ(whole->height, 30);
+  EXPECT_EQ(std::count(whole->pixels.begin(), whole->pixels.end(), 255), 40 * 30 - 120);
 }
 
 TEST(MatchFontSignature, DownscaleKeepsTheLongerSideInBounds) {
