@@ -50,6 +50,7 @@
 #include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
+#include "Brenlow/doc-manager/WexoMatchFontRoad.h"
 #include "Brenlow/doc-manager/WexoVectorTypeRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTraceRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
@@ -143,6 +144,7 @@ const Commands& commands() {
              &pattern_menu_commands,
              &WexoVectorObjectRoads::menuCommands,
              &WexoVectorTypeRoads::menuCommands,
+             &WexoMatchFontRoad::menuCommands,
              &WexoVectorTraceRoads::menuCommands,
              &WexoViewSwitchRoads::menuCommands,
              &WexoSelectCriteriaRoad::menuCommands,

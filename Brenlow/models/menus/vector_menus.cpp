@@ -139,6 +139,9 @@ std::vector<WexoMenuBarItem> vector_type_menu() {
   v.push_back(submenu("Text Wrap", {row("Make", "x_type_wrap_make"), row("Release", "x_type_wrap_release")}));
   v.push_back(separator());
   v.push_back(row("Create Outlines", "x_create_outlines", "o", shift | cmd));
+  v.push_back(separator());
+  // Raster windows: the installed faces nearest the selection's lettering.
+  v.push_back(row("Match Font\u2026", "x_match_font"));
   return v;
 }
 

@@ -208,6 +208,8 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       {{"Object", "Path", "Convert to Path"}, {F, T, T, T, T, F, F}},
       {{"Type", "Fit Headline"}, {F, F, F, F, F, F, F}},
       {{"Type", "Create Outlines"}, {F, F, T, F, F, F, F}},
+      // Match Font reads the lettering of a raster picture.
+      {{"Type", "Match Font…"}, {F, F, F, F, F, T, T}},
       {{"Edit", "Select", "Same Fill Color"}, {F, T, T, T, T, F, F}},
       {{"Edit", "Select", "Masks"}, {T, T, T, T, T, F, F}},
       {{"Edit", "Select", "Select Again"}, {F, F, F, F, F, F, F}},
