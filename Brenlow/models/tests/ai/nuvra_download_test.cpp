@@ -73,6 +73,16 @@ class NuvraDownloadTest : public ::testing::Test {
       };
       return a;
     }
+    if (r.path == "/out/cancelled") {
+      // The user stops the command a quarter of the way in.
+      Answer a;
+      a.generated_length = kBig;
+      a.generate = [this](std::size_t offset, char* out, std::size_t n) {
+        if (offset >= kBig / 4) task.cancel();
+        for (std::size_t i = 0; i < n; ++i) out[i] = patterned(offset + i);
+      };
+      return a;
+    }
     if (r.path == "/out/missing") return Answer(404, R"({"error":{"code":"gone","message":"the output expired"}})");
     if (r.path == "/out/short") {
       Answer a(200, "only part");
@@ -166,6 +176,18 @@ TEST_F(NuvraDownloadTest, refused_and_cut_answers_leave_no_file_and_keep_their_m
     EXPECT_EQ(e.kind(), WexoNuvraError::Kind::transport);
   }
   EXPECT_TRUE(downloadFolders(tmp).empty());
+}
+
+TEST_F(NuvraDownloadTest, a_download_stopped_midway_leaves_no_partial_file_and_is_not_tried_again) {
+  requests = 0;
+  try {
+    client->download(task, server->base_url() + "/out/cancelled", "layer", kBig);
+    ADD_FAILURE() << "a cancelled download was taken";
+  } catch (const WexoNuvraError& e) {
+    EXPECT_EQ(e.kind(), WexoNuvraError::Kind::cancelled);
+  }
+  EXPECT_EQ(requests.load(), 1);
+  EXPECT_TRUE(downloadFolders(tmp).empty()) << "the partial file outlived the cancel";
 }
 
 }  // namespace
