@@ -245,7 +245,8 @@ TEST_F(AIAgentOutsideCheck, listed_bounds_match_inkscapes_query) {
     for (int i = 0; i < 4; ++i)
       EXPECT_NEAR(e["bounds"][i].get<double>(), found->second[i], 0.5) << id << " edge " << i;
   }
-  EXPECT_EQ(compared, 7) << output;
+  // The layer L1 is listed by Inkscape but is not one of the document's items.
+  EXPECT_EQ(compared, 6) << output;
 }
 
 }  // namespace
