@@ -478,6 +478,7 @@ const std::vector<WexoMenuBarItem>& palette_menu_items() {
         {"Swatches", "x_toggle_swatches_palette", "F5", 0, "Swatches"},
         {"Gradient", "x_toggle_gradient_palette", "F6", 0, "Gradient"},
         {"Pattern", "x_toggle_pattern_palette", "", 0, "Pattern"},
+        {"Hatch", "x_toggle_hatch_palette", "", 0, "Hatch"},
         {"Brushes", "x_toggle_brushes_palette", "5", cmd, "Brushes"},
         {"Symbols", "x_toggle_symbols_palette", "", 0, "Symbols"},
         {"Stroke", "x_toggle_stroke_palette", "7", cmd, "Stroke"},
@@ -504,6 +505,7 @@ const std::vector<WexoMenuBarItem>& palette_menu_items() {
         {"Scripts", "x_toggle_scripts_palette", "", 0, "Scripts"},
         {"AI Script Console", "x_toggle_ai_script_console", "", 0, "AI Script Console"},
         {"Feedback", "x_toggle_feedback_palette", "f", opt | cmd, "Feedback"},
+        {"Beta Tools", "x_toggle_beta_tools_palette", "", 0, "Beta Tools"},
     };
     std::vector<WexoMenuBarItem> v;
     for (const Toggle& t : toggles) {

@@ -136,7 +136,9 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(by_path["Window ▸ Color Wheels"]->action, "x_toggle_color_wheels_palette");
   EXPECT_EQ(by_path["Window ▸ Color Wheels"]->palette, "Color Wheels");
   EXPECT_TRUE(by_path["View ▸ Hide Template"]->action.empty());
-  EXPECT_EQ(palette_menu_items().size(), 32u);
+  EXPECT_EQ(palette_menu_items().size(), 34u);
+  EXPECT_EQ(by_path["Window ▸ Hatch"]->action, "x_toggle_hatch_palette");
+  EXPECT_EQ(by_path["Window ▸ Beta Tools"]->palette, "Beta Tools");
   EXPECT_EQ(by_path["Window ▸ Symbols"]->palette, "Symbols");
   EXPECT_EQ(by_path["Window ▸ Pattern"]->palette, "Pattern");
   EXPECT_EQ(by_path["Window ▸ Colors"]->action, "x_toggle_colors_palette");
