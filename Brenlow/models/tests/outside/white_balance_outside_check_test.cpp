@@ -17,6 +17,7 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/main_queue.h"
+#include "platform/numbers.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -36,10 +37,14 @@ constexpr const char* kMedianChroma =
 bool median_chroma(const std::string& png, double* cb, double* cr) {
   std::string out;
   if (!korvi::testing::run_program_output({"/usr/bin/python3", "-c", kMedianChroma, png}, &out)) return false;
-  return std::sscanf(out.c_str(), "%lf %lf", cb, cr) == 2;
+  const std::size_t space = out.find(' ');
+  if (space == std::string::npos) return false;
+  std::string second = out.substr(space + 1);
+  while (!second.empty() && (second.back() == '\n' || second.back() == '\r')) second.pop_back();
+  return platform::parse_double(std::string_view(out).substr(0, space), cb) && platform::parse_double(second, cr);
 }
 
-TEST(WhiteBalanceOutsideCheck, ACastBalancedOnTheWheelReadsNeutralToNumpy) {
+TEST(WhiteBalanceOutsideCheck, a_cast_balanced_on_the_wheel_reads_neutral_to_numpy) {
   if (!korvi::testing::program_on_path("convert") ||
       !korvi::testing::run_program({"/usr/bin/python3", "-c", "import numpy, PIL"})) {
     GTEST_SKIP() << "convert or numpy is absent";
