@@ -78,6 +78,9 @@ WexoGPURulerContainerView::WexoGPURulerContainerView(skiabridge::WexoSkiaViewWid
   layout_rulers();
 }
 
+// Out of line: the canvas type is complete only here.
+skiabridge::WexoSkiaViewWidget* WexoGPURulerContainerView::skiaView() const { return skiaView_; }
+
 WexoGPURulerContainerView::~WexoGPURulerContainerView() {
   if (settingsObserver_) utilities::CRPrefUIObj::shared().remove_observer(*settingsObserver_);
   if (escapeFilter_) qApp->removeEventFilter(this);

@@ -36,7 +36,7 @@ class WexoGPURulerContainerView : public QWidget {
   explicit WexoGPURulerContainerView(skiabridge::WexoSkiaViewWidget* canvas, QWidget* parent = nullptr);
   ~WexoGPURulerContainerView() override;
 
-  skiabridge::WexoSkiaViewWidget* skiaView() const { return skiaView_; }
+  skiabridge::WexoSkiaViewWidget* skiaView() const;
 
   // Kind "h" with a document y, "v" with a document x.
   std::function<void(const std::string& kind, double value)> onGuideCreateContent;

@@ -64,6 +64,9 @@ WexoTextToolSlot::WexoTextToolSlot(const WexoToolCellContext& context, int cell)
   };
 }
 
+// Out of line: the popover's type is complete only here.
+WexoTextPencilPopover* WexoTextToolSlot::text_pencil_popover() const { return text_pencil_popover_; }
+
 void WexoTextToolSlot::open_text_pencil_options() {
   if (text_pencil_popover_) text_pencil_popover_->close();
   auto* popover = new WexoTextPencilPopover(context_.defaults, button());

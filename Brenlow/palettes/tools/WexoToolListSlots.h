@@ -54,7 +54,7 @@ class WexoTextToolSlot : public WexoToolListSlotCell {
   void click() override;
   // The Text Pencil Options popover beside the cell.
   void open_text_pencil_options();
-  WexoTextPencilPopover* text_pencil_popover() const { return text_pencil_popover_; }
+  WexoTextPencilPopover* text_pencil_popover() const;
 
  protected:
   WexoToolCellButton::Look look() const override;
