@@ -16,7 +16,15 @@
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
+#include "Brenlow/dialogs/image/profile_name_order.h"
+#include "Brenlow/models/actions/WexoActionsPlayer.h"
+#include "Brenlow/models/actions/WexoActionsStore.h"
+#include "Brenlow/models/mcp/mcp_actions_tool.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/models/mcp/mcp_color_profile_tool.h"
+#include "Brenlow/models/mcp/mcp_color_table_tool.h"
+#include "Brenlow/models/mcp/mcp_merge_channels_tool.h"
+#include "Brenlow/models/mcp/mcp_separation_tool.h"
 #include "Brenlow/models/mcp/mcp_brushes_tool.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_export_tool.h"
@@ -159,6 +167,16 @@ WexoMCPChannelSources sources_of(WexoDocManager& m) {
     return name;
   };
   return sources;
+}
+
+WexoMCPMergeRoad merge_road_of(WexoDocManager& m) {
+  WexoMCPMergeRoad road;
+  road.candidates = [&m] { return m.raster_command_roads().channelCommands().mergeCandidates(); };
+  road.merge = [&m](const WexoMergeChannelsValues& values, const std::vector<WexoChannelCommands::OpenDocument>& candidates,
+                    std::int64_t rows, std::int64_t cols, double dpi, std::vector<const void*>* closing) {
+    return m.raster_command_roads().channelCommands().mergeChannels(values, candidates, rows, cols, dpi, closing);
+  };
+  return road;
 }
 
 using Handler = std::function<json(WexoMCPToolRoads&, WexoDocManager&, const json&)>;
@@ -364,6 +382,31 @@ const std::vector<ToolRow>& tool_rows() {
          if (reply.value("ok", false)) m.divuz_document_did_change();
          return reply;
        }},
+      {"bq_actions",
+       [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
+         return mcp_bq_actions(WexoActionsStore::shared(), WexoActionsPlayer::shared(), a);
+       }},
+      {"bq_merge_channels",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_bq_merge_channels(*m.divuz_model, a, merge_road_of(m)); }},
+      {"bq_color_table",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_color_table(*m.divuz_model, a, window_of(m).documentFolder());
+         if (reply.contains("step")) m.divuz_document_did_change();
+         return reply;
+       }},
+      {"bq_color_profile",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+         json reply = mcp_bq_color_profile(*m.divuz_model, a, skiabridge::installed_rgb_profiles(profile_name_order()));
+         if (reply.contains("step")) {
+           m.divuz_document_did_change();
+           m.color_proof().applyToViews();
+         }
+         return reply;
+       }},
+      {"bq_separation",
+       [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
+         return mcp_bq_separation(platform::UserDefaults::shared(), a);
+       }},
   };
   return rows;
 }
@@ -372,8 +415,6 @@ const std::vector<ToolRow>& tool_rows() {
 // name rather than pretend to be unknown.
 constexpr std::string_view kNotBuilt[] = {
     "bq_quick_save",
-    "bq_actions", "bq_merge_channels", "bq_color_table",
-    "bq_color_profile", "bq_separation",
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "packages/utilities/foundation/extensions.h"
 #include "raster-engine/document/divuz_document.h"
 
 namespace brenlow {
@@ -18,6 +19,17 @@ json mcp_refusal(const std::string& error) { return {{"ok", false}, {"error", er
 std::string mcp_lowered(std::string text) {
   for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+json mcp_merged(json state, const json& extra) {
+  if (extra.is_object()) {
+    for (auto it = extra.begin(); it != extra.end(); ++it) state[it.key()] = it.value();
+  }
+  return state;
+}
+
+bool mcp_same_ignoring_case(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && utilities::ascii_lowercased(a) == utilities::ascii_lowercased(b);
 }
 
 std::string mcp_reason_or_refused(const std::string& reason) {

@@ -80,6 +80,10 @@ struct WexoMCPWindow {
 
 nlohmann::json mcp_refusal(const std::string& error);
 std::string mcp_lowered(std::string text);
+// `state` with each member of `extra` (an object) laid over it.
+nlohmann::json mcp_merged(nlohmann::json state, const nlohmann::json& extra);
+// ASCII letters compared without case, every other byte exactly.
+bool mcp_same_ignoring_case(const std::string& a, const std::string& b);
 // The model's sentence, or "refused" when it gave none.
 std::string mcp_reason_or_refused(const std::string& reason);
 

@@ -134,10 +134,13 @@ bool WexoChannelCommands::trap(std::int64_t width) {
 
 // ---- Split and Merge ----
 
-void WexoChannelCommands::closeSources(std::vector<const void*> sources, const void* made) {
+std::vector<const void*> WexoChannelCommands::closeSources(std::vector<const void*> sources, const void* made) {
   std::sort(sources.begin(), sources.end());
   sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
   sources.erase(std::remove(sources.begin(), sources.end(), made), sources.end());
+  std::vector<const void*> closing;
+  for (const void* key : sources)
+    if (!hooks_.hasUnsavedChanges || !hooks_.hasUnsavedChanges(key)) closing.push_back(key);
   std::weak_ptr<WexoChannelCommands> weak = weak_from_this();
   auto closeAll = [weak, sources] {
     auto self = weak.lock();
@@ -155,6 +158,7 @@ void WexoChannelCommands::closeSources(std::vector<const void*> sources, const v
     hooks_.post(closeAll);
   else
     closeAll();
+  return closing;
 }
 
 std::int64_t WexoChannelCommands::splitChannels() {
@@ -250,7 +254,7 @@ void WexoChannelCommands::showMergeChannels() {
 
 bool WexoChannelCommands::mergeChannels(const WexoMergeChannelsValues& values,
                                         const std::vector<OpenDocument>& candidates, std::int64_t rows,
-                                        std::int64_t cols, double dpi) {
+                                        std::int64_t cols, double dpi, std::vector<const void*>* closing) {
   if (hooks_.closeDialog) hooks_.closeDialog();
   // The candidates were taken when the dialog opened; a document closed
   // since then no longer counts.
@@ -302,7 +306,8 @@ bool WexoChannelCommands::mergeChannels(const WexoMergeChannelsValues& values,
   utilities::WexoDebugLog::log("mode", "Merge Channels \u2192 " + doc->model->modeName() + " " +
                                            std::to_string(doc->model->cols()) + "\u00d7" +
                                            std::to_string(doc->model->rows()));
-  closeSources(used, doc->key);
+  std::vector<const void*> closed = closeSources(used, doc->key);
+  if (closing) *closing = std::move(closed);
   return true;
 }
 

@@ -95,8 +95,10 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
   // Candidates: the open Grayscale documents of this document's size.
   std::vector<OpenDocument> mergeCandidates() const;
   void showMergeChannels();
+  // `closing` (may be null) receives the sources that close after the
+  // merge; one with unsaved changes stays open.
   bool mergeChannels(const WexoMergeChannelsValues& values, const std::vector<OpenDocument>& candidates,
-                     std::int64_t rows, std::int64_t cols, double dpi);
+                     std::int64_t rows, std::int64_t cols, double dpi, std::vector<const void*>* closing = nullptr);
 
   // Image ▸ Calculate ▸ <kind>: the row id ("overlay", "soft-light"); an
   // unknown id only warns.
@@ -135,8 +137,8 @@ class WexoChannelCommands : public std::enable_shared_from_this<WexoChannelComma
   explicit WexoChannelCommands(Hooks hooks) : hooks_(std::move(hooks)) {}
   std::shared_ptr<skiabridge::RasterSession> model() const;
   // Closes each source (once, never `made`) on the next turn, unless it has
-  // unsaved changes.
-  void closeSources(std::vector<const void*> sources, const void* made = nullptr);
+  // unsaved changes; answers the sources without unsaved changes now.
+  std::vector<const void*> closeSources(std::vector<const void*> sources, const void* made = nullptr);
   void report(const std::string& text) const;
   // The planes of the request's source (16-bit when both documents are), from the cache when it holds them.
   const ApplyImageSourceCache* applyImageSource(const WexoApplyImageRequest& request,
