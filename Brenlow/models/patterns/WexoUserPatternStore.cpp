@@ -25,10 +25,14 @@ using Json = nlohmann::json;
 
 // Artwork past this is not drawn as a thumbnail: the grid draws every cell.
 constexpr std::size_t kMaxThumbnailText = 8u << 20;
+// A tile's text holds at most a fetched picture as a data: URL, whose
+// decoder checks the pixel size before it decodes.
+constexpr std::size_t kMaxTileText = (kMaxRemoteTileBytes + 2) / 3 * 4 + (std::size_t{1} << 20);
 constexpr std::int64_t kMaxTileSide = 2048;
 
-std::optional<WexoPatternImage> render(const std::string& svg, const std::string& base_dir, bool read_files) {
-  if (svg.size() > kMaxThumbnailText) return std::nullopt;
+std::optional<WexoPatternImage> render(const std::string& svg, const std::string& base_dir, bool read_files,
+                                       std::size_t max_text) {
+  if (svg.size() > max_text) return std::nullopt;
   svgexport::RenderOptions options;
   options.read_files = read_files;
   WexoPatternImage image;
@@ -165,7 +169,7 @@ std::string WexoUserPatternStore::nextPatternName() const {
 std::shared_ptr<const WexoPatternImage> WexoUserPatternStore::thumbnail(const WexoUserPattern& pattern) {
   if (auto it = thumb_cache_.find(pattern.id); it != thumb_cache_.end()) return it->second;
   if (!(pattern.w > 0) || !(pattern.h > 0) || pattern.markup.empty()) return nullptr;
-  std::optional<WexoPatternImage> image = render(pattern.svgText("64", "64", "xMidYMid meet"), "", false);
+  std::optional<WexoPatternImage> image = render(pattern.svgText("64", "64", "xMidYMid meet"), "", false, kMaxThumbnailText);
   if (!image) return nullptr;
   auto shared = std::make_shared<const WexoPatternImage>(std::move(*image));
   thumb_cache_[pattern.id] = shared;
@@ -197,10 +201,10 @@ std::optional<WexoPatternImage> WexoUserPatternStore::tileImage(const WexoUserPa
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
                             "\" viewBox=\"0 0 " + w + " " + h + "\"><image href=\"" + xmlEscaped(reference) +
                             "\" width=\"" + w + "\" height=\"" + h + "\" preserveAspectRatio=\"none\"/></svg>";
-    return render(svg, "", local);
+    return render(svg, "", local, kMaxTileText);
   }
   if (pattern.children.empty() || pattern.markup.empty()) return std::nullopt;
-  return render(pattern.svgText(w, h, "none"), "", false);
+  return render(pattern.svgText(w, h, "none"), "", false, kMaxThumbnailText);
 }
 
 Json WexoUserPatternStore::applyRequest(const WexoUserPattern& pattern, const std::string& target) {
