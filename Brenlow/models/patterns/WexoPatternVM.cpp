@@ -6,7 +6,7 @@
 
 #include "Brenlow/models/patterns/WexoPatternFills.h"
 #include "Brenlow/models/patterns/WexoUserPattern.h"
-#include "SkiaBridge/export/svg_export_render.h"
+#include "Brenlow/models/patterns/pattern_tile_render.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -70,19 +70,19 @@ std::optional<nlohmann::json> WexoPatternVM::imageRequest(std::string_view targe
                         {"height", imageTileHeight()}};
 }
 
+namespace {
+
+constexpr std::int64_t kMaxImageTileSide = 4096;
+// The palette's picture is a PNG data URL of at most 4096 pixels a side.
+constexpr std::size_t kMaxImageTileText = std::size_t{128} << 20;
+
+}  // namespace
+
 std::optional<std::string> WexoPatternVM::imageTileRGBA(std::int64_t width, std::int64_t height) const {
-  if (!imageHref() || width < 1 || height < 1 || width > 4096 || height > 4096) return std::nullopt;
-  const std::string w = std::to_string(width), h = std::to_string(height);
-  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-                          "\" viewBox=\"0 0 " + w + " " + h + "\"><image href=\"" + xmlEscaped(*imageHref()) +
-                          "\" width=\"" + w + "\" height=\"" + h + "\" preserveAspectRatio=\"none\"/></svg>";
-  svgexport::RenderOptions options;
-  options.read_files = false;
-  std::vector<std::uint8_t> rgba;
-  std::int32_t got_w = 0, got_h = 0;
-  if (!svgexport::render_rgba(svg, "", options, &rgba, &got_w, &got_h) || got_w != width || got_h != height)
-    return std::nullopt;
-  return std::string(rgba.begin(), rgba.end());
+  if (!imageHref() || width > kMaxImageTileSide || height > kMaxImageTileSide) return std::nullopt;
+  const std::optional<WexoPatternImage> tile = render_image_tile(*imageHref(), width, height, false, kMaxImageTileText);
+  if (!tile) return std::nullopt;
+  return std::string(tile->rgba.begin(), tile->rgba.end());
 }
 
 std::optional<std::string> normalizedHexColour(std::string_view text) {

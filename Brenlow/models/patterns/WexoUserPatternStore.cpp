@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "Brenlow/models/patterns/WexoPatternArtwork.h"
-#include "SkiaBridge/export/svg_export_render.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
@@ -29,18 +28,6 @@ constexpr std::size_t kMaxThumbnailText = 8u << 20;
 // decoder checks the pixel size before it decodes.
 constexpr std::size_t kMaxTileText = (kMaxRemoteTileBytes + 2) / 3 * 4 + (std::size_t{1} << 20);
 constexpr std::int64_t kMaxTileSide = 2048;
-
-std::optional<WexoPatternImage> render(const std::string& svg, const std::string& base_dir, bool read_files,
-                                       std::size_t max_text) {
-  if (svg.size() > max_text) return std::nullopt;
-  svgexport::RenderOptions options;
-  options.read_files = read_files;
-  WexoPatternImage image;
-  if (!svgexport::render_rgba(svg, base_dir, options, &image.rgba, &image.width, &image.height) || image.width < 1 ||
-      image.height < 1)
-    return std::nullopt;
-  return image;
-}
 
 std::string trimmed(std::string_view text) {
   const char* blanks = " \t\n\r\f\v";
@@ -169,7 +156,7 @@ std::string WexoUserPatternStore::nextPatternName() const {
 std::shared_ptr<const WexoPatternImage> WexoUserPatternStore::thumbnail(const WexoUserPattern& pattern) {
   if (auto it = thumb_cache_.find(pattern.id); it != thumb_cache_.end()) return it->second;
   if (!(pattern.w > 0) || !(pattern.h > 0) || pattern.markup.empty()) return nullptr;
-  std::optional<WexoPatternImage> image = render(pattern.svgText("64", "64", "xMidYMid meet"), "", false, kMaxThumbnailText);
+  std::optional<WexoPatternImage> image = render_tile_svg(pattern.svgText("64", "64", "xMidYMid meet"), false, kMaxThumbnailText);
   if (!image) return nullptr;
   auto shared = std::make_shared<const WexoPatternImage>(std::move(*image));
   thumb_cache_[pattern.id] = shared;
@@ -181,7 +168,6 @@ std::optional<WexoPatternImage> WexoUserPatternStore::tileImage(const WexoUserPa
   if (!(pattern.w > 0) || !(pattern.h > 0) || width < 1 || height < 1 || width > kMaxTileSide ||
       height > kMaxTileSide)
     return std::nullopt;
-  const std::string w = std::to_string(width), h = std::to_string(height);
   if (!pattern.imageHref.empty() && pattern.children.empty()) {
     const std::string_view href = pattern.imageHref;
     bool local = false;
@@ -198,13 +184,11 @@ std::optional<WexoPatternImage> WexoUserPatternStore::tileImage(const WexoUserPa
       reference = file->string();
       local = true;
     }
-    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-                            "\" viewBox=\"0 0 " + w + " " + h + "\"><image href=\"" + xmlEscaped(reference) +
-                            "\" width=\"" + w + "\" height=\"" + h + "\" preserveAspectRatio=\"none\"/></svg>";
-    return render(svg, "", local, kMaxTileText);
+    return render_image_tile(reference, width, height, local, kMaxTileText);
   }
   if (pattern.children.empty() || pattern.markup.empty()) return std::nullopt;
-  return render(pattern.svgText(w, h, "none"), "", false, kMaxThumbnailText);
+  return render_tile_svg(pattern.svgText(std::to_string(width), std::to_string(height), "none"), false,
+                         kMaxThumbnailText);
 }
 
 Json WexoUserPatternStore::applyRequest(const WexoUserPattern& pattern, const std::string& target) {

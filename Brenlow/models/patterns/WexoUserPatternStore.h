@@ -22,6 +22,7 @@
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/patterns/WexoPatternImageFetch.h"
 #include "Brenlow/models/patterns/WexoUserPattern.h"
+#include "Brenlow/models/patterns/pattern_tile_render.h"
 
 namespace platform {
 class UserDefaults;
@@ -31,12 +32,6 @@ namespace brenlow {
 
 inline constexpr const char* kUserPatternsKey = "WexoUserPatterns";
 inline constexpr const char* kUnreadableUserPatternsKey = "WexoUserPatterns.unreadable";
-
-// Straight RGBA rows, top first.
-struct WexoPatternImage {
-  std::int32_t width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-};
 
 // The active document window as the store sees it.
 struct WexoPatternDocument {

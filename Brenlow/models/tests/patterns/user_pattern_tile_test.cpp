@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Brenlow/models/patterns/WexoPatternVM.h"
 #include "Brenlow/models/patterns/WexoUserPatternStore.h"
+#include "Brenlow/models/patterns/pattern_tile_render.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "testing/programs.h"
@@ -121,6 +123,32 @@ TEST_F(UserPatternTile, a_pattern_with_both_an_image_and_children_is_a_markup_ti
   const std::optional<WexoPatternImage> picture = store->tileImage(both, 8, 8);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->rgba[(2 * 8 + 6) * 4 + 3], 255) << "without children the picture fills the tile";
+}
+
+TEST_F(UserPatternTile, the_palettes_image_tile_and_a_user_image_pattern_draw_alike) {
+  // A 2 × 2 PNG: red, green / blue, white.
+  const std::string url =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGP4z8DAAMIM/4EAAB/uBfsL2WiLAAAAAElFTkSuQmCC";
+  WexoPatternVM vm;
+  vm.setImage(2, 2, url);
+  WexoUserPattern image;
+  image.w = 6;
+  image.h = 4;
+  image.markup = "<image/>";
+  image.imageHref = url;
+  const std::optional<std::string> palette = vm.imageTileRGBA(6, 4);
+  const std::optional<WexoPatternImage> user = store->tileImage(image, 6, 4);
+  ASSERT_TRUE(palette);
+  ASSERT_TRUE(user);
+  EXPECT_EQ(*palette, std::string(user->rgba.begin(), user->rgba.end()));
+  const std::optional<WexoPatternImage> direct = render_image_tile(url, 6, 4, false, 1 << 20);
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct->rgba, user->rgba);
+  EXPECT_EQ(direct->rgba[0], 255) << "red top left";
+  EXPECT_FALSE(render_image_tile(url, 6, 4, false, 100)) << "past its text bound";
+  EXPECT_FALSE(render_image_tile(url, 0, 4, false, 1 << 20));
+  EXPECT_FALSE(render_image_tile("data:image/png;base64,AAAA", 6, 4, false, 1 << 20));
 }
 
 TEST_F(UserPatternTile, a_fetched_picture_of_several_megabytes_tiles_whole) {
