@@ -103,7 +103,9 @@ class TypeColorSwatch : public QAbstractButton {
 // An alignment button: its symbol on a tinted plate while chosen.
 class TypeAlignButton : public QAbstractButton {
  public:
-  TypeAlignButton(const char* symbol, QWidget* parent) : QAbstractButton(parent), icon_(system_symbol_icon(symbol)) {
+  // `glyph`: what the button shows where the icon theme has no symbol.
+  TypeAlignButton(const char* symbol, const char* glyph, QWidget* parent)
+      : QAbstractButton(parent), icon_(system_symbol_icon(symbol)), glyph_(QString::fromUtf8(glyph)) {
     setFixedSize(20, 20);
     setFocusPolicy(Qt::NoFocus);
   }
@@ -131,12 +133,16 @@ class TypeAlignButton : public QAbstractButton {
                 chosen_ ? QIcon::On : QIcon::Off);
     if (icon_.isNull()) {
       p.setPen(chosen_ ? accent : palette().color(QPalette::PlaceholderText));
-      p.drawText(rect(), Qt::AlignCenter, accessibleName().left(1));
+      QFont small = font();
+      small.setPixelSize(10);
+      p.setFont(small);
+      p.drawText(rect(), Qt::AlignCenter, glyph_);
     }
   }
 
  private:
   QIcon icon_;
+  QString glyph_;
   bool chosen_ = false;
 };
 
@@ -273,11 +279,12 @@ void WexoOptionsTypeRowView::build() {
   items->addWidget(type_row_divider(targets_), 0, Qt::AlignVCenter);
 
   static constexpr const char* kSymbols[] = {"text.alignleft", "text.aligncenter", "text.alignright"};
+  static constexpr const char* kGlyphs[] = {"\u2261L", "\u2261C", "\u2261R"};
   auto* aligns = new QHBoxLayout();
   aligns->setSpacing(3);
   for (std::size_t i = 0; i < aligns_.size(); ++i) {
     const TypeRow::Alignment& entry = TypeRow::kAlignments[i];
-    auto* button = new TypeAlignButton(kSymbols[i], targets_);
+    auto* button = new TypeAlignButton(kSymbols[i], kGlyphs[i], targets_);
     button->setObjectName(QStringLiteral("wexo.opt.type.align.") + entry.code);
     button->setToolTip(entry.tip);
     button->setAccessibleName(entry.tip);
