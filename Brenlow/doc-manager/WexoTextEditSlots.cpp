@@ -5,6 +5,7 @@
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "platform/log.h"
@@ -70,13 +71,22 @@ void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& weak, WexoSkia
 
 void install_text_edit_notices(skiabridge::WexoSkiaView& canvas) {
   const auto log = [](const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); };
-  canvas.onNativeTextEditBegin = [log](const std::string& nid, std::int64_t caret) {
+  // The text controls read the edited text again when an edit begins or ends.
+  const auto tick = [] {
+    WexoTextEditState& state = sharedTextEditState();
+    state.text_sel_tick.set(state.text_sel_tick() + 1);
+  };
+  canvas.onNativeTextEditBegin = [log, tick](const std::string& nid, std::int64_t caret) {
     log("[textedit] began nid=" + nid + " caret=" + std::to_string(caret));
+    tick();
   };
   canvas.onNativeTextEdit = [log](const std::string& nid, const std::string& text, std::int64_t caret) {
     log("[textedit] text nid=" + nid + " len=" + std::to_string(text.size()) + " caret=" + std::to_string(caret));
   };
-  canvas.onNativeTextEditEnd = [log](const std::string& nid) { log("[textedit] ended nid=" + nid); };
+  canvas.onNativeTextEditEnd = [log, tick](const std::string& nid) {
+    log("[textedit] ended nid=" + nid);
+    tick();
+  };
 }
 
 }  // namespace brenlow

@@ -308,7 +308,7 @@ void AreaThreadPorts::exit() {
   canvas_.setNeedsRender();
 }
 
-void AreaThreadPorts::draw(cairo_t* cr, const cairo_matrix_t& camera) {
+void AreaThreadPorts::draw(cairo_t* cr, const cairo_matrix_t& camera, std::uint64_t editing) {
   svgscene::Scene* scene = canvas_.editScene();
   if (scene == nullptr) return;
   const double unit = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
@@ -317,6 +317,7 @@ void AreaThreadPorts::draw(cairo_t* cr, const cairo_matrix_t& camera) {
   cairo_identity_matrix(cr);
   if (!canvas_.selectedIds().empty()) {
     for (const WexoAreaPort& port : ports()) {
+      if (port.nodeId == editing) continue;
       const svgscene::Node* node = scene->find(port.nodeId);
       svgscene::Rect box;
       if (node == nullptr || !frame_of(*node, &box)) continue;

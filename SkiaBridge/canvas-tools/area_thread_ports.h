@@ -6,7 +6,8 @@
 // frame leads nowhere). A click on the square arms thread loading: the next
 // click on another frame threads the story into it, a click or drag
 // elsewhere makes a new frame threaded from the source. The selection tools
-// own one; it lives as long as the tool. Main thread only.
+// own one, and the Type tools one that only draws; it lives as long as the
+// tool. Main thread only.
 
 #include <cairo.h>
 
@@ -50,9 +51,10 @@ class AreaThreadPorts {
   bool dragging() const { return dragging_; }
   void exit();
 
-  // Ports and squares of the selected frames, and the new frame's box while
-  // it is dragged; device pixels.
-  void draw(cairo_t* cr, const cairo_matrix_t& camera);
+  // Ports and squares of the selected frames but `editing` (the text being
+  // edited, which shows its own), and the new frame's box while it is
+  // dragged; device pixels.
+  void draw(cairo_t* cr, const cairo_matrix_t& camera, std::uint64_t editing = 0);
 
  private:
   void commitNewBox(WexoPoint a, WexoPoint b);

@@ -56,7 +56,8 @@ class SelectTool : public CanvasTool {
   // Escape, Return and Enter end thread loading first.
   void finishKey() override;
   // The text-in-frame cursor while thread loading is armed.
-  std::string_view cursor() const override { return threads_.armed() ? "crosshair" : std::string_view{}; }
+  // Thread loading makes a frame: the area type cursor.
+  std::string_view cursor() const override { return threads_.armed() ? "text-in-rect" : std::string_view{}; }
   // "duplicate" while Alt makes a moving drag leave copies, or over an
   // object a press with Alt would grab.
   std::string_view cursorAt(const ToolPointer& pointer) const override;

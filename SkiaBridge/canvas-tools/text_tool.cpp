@@ -211,6 +211,8 @@ void TextTool::typeOnPathClick(WexoPoint world) {
 
 void TextTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   session_.followScene();
+  // Frames show their ports under the point and area tools too.
+  if (name_ != "textpath") ports_.draw(cr, camera, session_.active() ? session_.node() : 0);
   session_.draw(cr, camera);
   if (!armed_ || !moved_) return;
   // The frame a drag would make, dashed.

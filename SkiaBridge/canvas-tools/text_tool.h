@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "SkiaBridge/canvas-tools/area_thread_ports.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
 
@@ -49,6 +50,8 @@ class TextTool : public CanvasTool {
     return session_;
   }
   const TextEditSession& session() const { return session_; }
+  // The selected frames' ports, drawn but not pressed.
+  AreaThreadPorts& threadPorts() { return ports_; }
 
  private:
   bool areaTool() const { return name_ == "textparagraph" || name_ == "textparagraphskia"; }
@@ -58,6 +61,7 @@ class TextTool : public CanvasTool {
 
   std::string name_;
   TextEditSession session_;
+  AreaThreadPorts ports_{canvas_};
   // A press waiting for its release to make new text.
   bool armed_ = false;
   bool moved_ = false;

@@ -289,7 +289,12 @@ std::vector<WexoOptionsControl> row_table(WexoOptionsBarRow row) {
     case R::hand:
       return {button("Actual Pixels", WexoOptionsButtonAction::actualPixels, "wexo.opt.view.actualpixels"),
               button("Fit on Screen", WexoOptionsButtonAction::fitOnScreen, "wexo.opt.view.fitonscreen")};
-    case R::type:
+    case R::type: {
+      WexoOptionsControl row;
+      row.kind = Kind::typeRow;
+      row.axID = "wexo.opt.type";
+      return {row};
+    }
     case R::pen:
     case R::pathSelect:
     case R::none:

@@ -52,6 +52,9 @@ enum class WexoOptionsControlKind {
   button,
   // "No options for this tool."
   empty,
+  // The Type tools' own row: family, style, size, colour and alignment of
+  // the edited text, and the Character palette's button.
+  typeRow,
 };
 
 enum class WexoOptionsButtonAction { none, actualPixels, fitOnScreen };

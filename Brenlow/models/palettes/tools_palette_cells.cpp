@@ -131,15 +131,28 @@ WexoToolDoubleClick tool_cell_double_click(wexo_tool listed, bool raster_documen
     case WexoToolCellKind::eraser_slot:
       return raster_document ? WexoToolDoubleClick::options_bar_and_brushes : WexoToolDoubleClick::none;
     case WexoToolCellKind::eyedropper_slot:
+      // Its choices concern vector objects; a raster image's eyedropper
+      // has its sample size in the options bar.
+      return raster_document ? WexoToolDoubleClick::options_bar : WexoToolDoubleClick::slot_options;
     case WexoToolCellKind::brush_size_slot:
+      return listed == tool_spray ? WexoToolDoubleClick::show_brushes : WexoToolDoubleClick::slot_options;
     case WexoToolCellKind::text_pencil_slot:
-      // Shown as plain cells until their own options exist.
       return plain_cell_double_click(listed, raster_document);
     case WexoToolCellKind::pen_slot:
     case WexoToolCellKind::text_slot:
       break;
   }
   return WexoToolDoubleClick::none;
+}
+
+std::optional<int> eraser_size_to_store(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  return static_cast<int>(std::clamp(std::round(value), 1.0, 400.0));
+}
+
+std::string brush_size_slot_help(wexo_tool tool) {
+  return std::string(wexo_tool_title(tool)) +
+         (tool == tool_spray ? " \u2014 double-click to show the Brushes palette" : " \u2014 double-click to set size");
 }
 
 std::string plain_cell_help(wexo_tool tool) {

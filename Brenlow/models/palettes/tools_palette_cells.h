@@ -52,6 +52,10 @@ enum class WexoToolDoubleClick {
   shape_options,
   move_dialog,
   transform_dialog,
+  // The Brushes palette shown.
+  show_brushes,
+  // The slot's own options popover, which the slot opens itself.
+  slot_options,
 };
 
 // The double click of the cell the palette lists `listed` under, with
@@ -100,6 +104,25 @@ inline constexpr double kEraserFlyoutRowHeight = 22;
 // The row a release at `y` (the list's own top-down coordinates) lands on;
 // none for no point or a point outside the rows.
 std::optional<std::size_t> flyout_row_at(std::optional<double> y, double row_height, std::size_t rows);
+
+// The vector Eyedropper's four stored choices, in the order they travel:
+// fill, stroke, stroke weight, opacity.
+struct WexoEyedropperPick {
+  const char* key;
+  const char* title;
+};
+inline constexpr WexoEyedropperPick kEyedropperPicks[] = {{"WexoEyedropperPicksFill", "Fill color"},
+                                                          {"WexoEyedropperPicksStroke", "Stroke color"},
+                                                          {"WexoEyedropperPicksStrokeWeight", "Stroke weight"},
+                                                          {"WexoEyedropperPicksOpacity", "Opacity"}};
+inline constexpr std::string_view kEyedropperSlotHelp = "Eyedropper \u2014 double-click for options";
+
+// The vector Eraser's size as stored: whole points, 1 … 400, halves away
+// from zero; none for a value that is not a number.
+inline constexpr std::string_view kEraserSizeKey = "WexoEraserSize";
+inline constexpr int kEraserSizeDefault = 10;
+std::optional<int> eraser_size_to_store(double value);
+std::string brush_size_slot_help(wexo_tool tool);
 
 // The accessibility identifier of a cell or row ("wexo.tool.bqbrush").
 std::string tool_identifier(wexo_tool tool);

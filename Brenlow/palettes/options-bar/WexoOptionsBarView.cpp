@@ -11,6 +11,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsTypeRowView.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/views/panel_appearance.h"
 #include "platform/main_queue.h"
@@ -73,7 +74,9 @@ WexoOptionsBarView::WexoOptionsBarView(WexoPaletteManager& manager, WexoToolOpti
   divider->setForegroundRole(QPalette::Mid);
   row->addWidget(divider, 0, Qt::AlignVCenter);
 
-  row_view_ = new WexoOptionsRowView(opts_, pref, [this](WexoOptionsButtonAction action) { act(action); }, strip);
+  row_view_ = new WexoOptionsRowView(
+      opts_, pref, [this](WexoOptionsButtonAction action) { act(action); },
+      [this](QWidget* parent) { return new WexoOptionsTypeRowView(manager_, parent); }, strip);
   row->addWidget(row_view_, 0, Qt::AlignVCenter);
   row->addStretch(1);
   setWidget(strip);

@@ -47,8 +47,9 @@ QLabel* make_text(const WexoOptionsControl& control, double points, QWidget* par
 }  // namespace
 
 WexoOptionsRowView::WexoOptionsRowView(WexoToolOptionsModel& opts, utilities::CRPrefUIObj& pref,
-                                       std::function<void(WexoOptionsButtonAction)> act, QWidget* parent)
-    : QWidget(parent), opts_(opts), pref_(pref), act_(std::move(act)) {
+                                       std::function<void(WexoOptionsButtonAction)> act,
+                                       std::function<QWidget*(QWidget* parent)> make_type_row, QWidget* parent)
+    : QWidget(parent), opts_(opts), pref_(pref), act_(std::move(act)), make_type_row_(std::move(make_type_row)) {
   layout_ = new QHBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(10);
@@ -137,6 +138,9 @@ QWidget* WexoOptionsRowView::make_control(const WexoOptionsControl& control) {
       return make_text(control, 10, this);
     case Kind::gradientChip:
       return new WexoGradientRampChipWidget(control.chipSource, control.chipStops, this);
+    case Kind::typeRow:
+      if (make_type_row_) return make_type_row_(this);
+      break;
     case Kind::button: {
       auto* button = new QPushButton(qt(control.label), this);
       apply_control_size(button, WexoControlSize::small);

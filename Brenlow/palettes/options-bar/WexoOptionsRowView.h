@@ -25,9 +25,11 @@ namespace brenlow {
 
 class WexoOptionsRowView : public QWidget {
  public:
-  // `act` runs a view button's action on the active document window.
+  // `act` runs a view button's action on the active document window;
+  // `make_type_row` makes the Type tools' row widget.
   WexoOptionsRowView(WexoToolOptionsModel& opts, utilities::CRPrefUIObj& pref,
-                     std::function<void(WexoOptionsButtonAction)> act, QWidget* parent = nullptr);
+                     std::function<void(WexoOptionsButtonAction)> act,
+                     std::function<QWidget*(QWidget* parent)> make_type_row, QWidget* parent = nullptr);
 
   // Shows the row for the tool as the options stand now.
   void show_row(WexoOptionsBarRow row, wexo_tool tool);
@@ -50,6 +52,7 @@ class WexoOptionsRowView : public QWidget {
   WexoToolOptionsModel& opts_;
   utilities::CRPrefUIObj& pref_;
   std::function<void(WexoOptionsButtonAction)> act_;
+  std::function<QWidget*(QWidget* parent)> make_type_row_;
   QHBoxLayout* layout_ = nullptr;
   WexoOptionsBarRow row_ = WexoOptionsBarRow::none;
   wexo_tool tool_ = wexo_tool::tool_selection;

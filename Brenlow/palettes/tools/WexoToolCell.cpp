@@ -2,6 +2,7 @@
 
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/tools/WexoEraserToolSlot.h"
+#include "Brenlow/palettes/tools/WexoOptionToolSlots.h"
 #include "Brenlow/palettes/tools/WexoPlainToolCell.h"
 #include "Brenlow/palettes/tools/WexoToolListSlots.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
@@ -95,9 +96,12 @@ std::unique_ptr<WexoToolCell> make_tool_cell(const WexoToolCellContext& context,
       return std::make_unique<WexoRasterGroupToolSlot>(context, listed, cell);
     case WexoToolCellKind::eraser_slot:
       return std::make_unique<WexoEraserToolSlot>(context, cell);
+    case WexoToolCellKind::eyedropper_slot:
+      return std::make_unique<WexoEyedropperToolSlot>(context, cell);
+    case WexoToolCellKind::brush_size_slot:
+      return std::make_unique<WexoBrushSizeToolSlot>(context, listed, cell);
     default:
-      // The eyedropper, brush-size and Text Pencil slots have no options of
-      // their own yet: their tools get plain cells.
+      // The Text Pencil's options open from the Type cell's flyout face.
       return std::make_unique<WexoPlainToolCell>(context, listed, cell);
   }
 }

@@ -48,6 +48,11 @@ void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick acti
       if (manager.isPaletteVisible("Brushes")) manager.hidePalette("Brushes");
       else manager.showPalette("Brushes", manager.documentWindow());
       return;
+    case WexoToolDoubleClick::show_brushes:
+      manager.showPalette("Brushes", manager.documentWindow());
+      return;
+    case WexoToolDoubleClick::slot_options:
+      return;
     case WexoToolDoubleClick::shape_options:
     case WexoToolDoubleClick::move_dialog:
     case WexoToolDoubleClick::transform_dialog:

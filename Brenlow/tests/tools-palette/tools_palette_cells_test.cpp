@@ -117,7 +117,9 @@ TEST(ToolsPaletteCells, double_click_actions_per_document_kind) {
       {tool_eraser_raster, DC::options_bar_and_brushes, DC::none},
       {tool_path, DC::none, DC::none},
       {tool_text, DC::none, DC::none},
-      {tool_eyedropper, DC::options_bar, DC::none},
+      {tool_eyedropper, DC::options_bar, DC::slot_options},
+      {tool_spray, DC::show_brushes, DC::show_brushes},
+      {tool_eraser, DC::slot_options, DC::slot_options},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(wexo_tool_title(c.listed)));

@@ -28,6 +28,11 @@
 #include "Brenlow/palettes/tools/SVGToolPanelContentSUIView.h"
 #include "Brenlow/palettes/tools/WexoQuickMaskButton.h"
 #include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
+#include "Brenlow/palettes/tools/WexoOptionToolSlots.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/paint.h"
+#include <QSlider>
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/palettes/tools/tool_button_accessibility.h"
@@ -357,6 +362,109 @@ TEST_F(ToolsPaletteView, double_clicks_focus_the_options_bar_and_bring_the_brush
   settle();
   EXPECT_TRUE(manager_->isPaletteVisible("Control Palette"));
   EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
+}
+
+TEST_F(ToolsPaletteView, the_eyedropper_options_store_each_choice_and_hand_all_four_to_the_engine) {
+  open(false);
+  WexoSkiaEngine& engine = controller_->native_engine();
+  ASSERT_TRUE(engine.bootMaster(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="5" height="5"/></svg>)"));
+  // The master's boot binds the window again: it shows vectors.
+  root_.reset();
+  controller_->svg_tool_sui_vm->svg_is_divuz.set(false);
+  build();
+  using Picks = skiabridge::VectorPaint::EyedropperOptions;
+  const auto picks = [&] { return engine.native_model->paint().eyedropperOptions(); };
+  // A stored choice reaches the engine only with a click or a change.
+  defaults_->set("WexoEyedropperPicksStroke", false);
+  EXPECT_EQ(picks(), Picks{});
+  WexoToolCellButton& cell = button(tool_eyedropper);
+  EXPECT_EQ(cell.objectName(), "wexo.tool.eyedropper");
+  EXPECT_EQ(cell.toolTip(), "Eyedropper \u2014 double-click for options");
+  QTest::mouseClick(&cell, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(current(), tool_eyedropper);
+  EXPECT_EQ(picks(), (Picks{true, false, true, true}));
+
+  QTest::mouseDClick(&cell, Qt::LeftButton);
+  settle();
+  auto* slot = dynamic_cast<WexoEyedropperToolSlot*>(&this->cell(tool_eyedropper));
+  ASSERT_TRUE(slot && slot->popover());
+  WexoEyedropperPopover* popover = slot->popover();
+  const char* keys[] = {"WexoEyedropperPicksFill", "WexoEyedropperPicksStroke", "WexoEyedropperPicksStrokeWeight",
+                        "WexoEyedropperPicksOpacity"};
+  const bool shown[] = {true, false, true, true};
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto* box = popover->findChild<QCheckBox*>(QStringLiteral("wexo.tool.eyedropper.") + keys[i]);
+    ASSERT_TRUE(box) << keys[i];
+    EXPECT_EQ(box->isChecked(), shown[i]) << keys[i];
+  }
+  popover->findChild<QCheckBox*>(QStringLiteral("wexo.tool.eyedropper.WexoEyedropperPicksOpacity"))->click();
+  settle();
+  EXPECT_FALSE(defaults_->get_bool("WexoEyedropperPicksOpacity", true));
+  EXPECT_EQ(picks(), (Picks{true, false, true, false}));
+  popover->findChild<QPushButton*>("wexo.tool.eyedropper.done")->click();
+  settle();
+  EXPECT_FALSE(slot->popover());
+
+  // In a raster image the double click asks for the options bar instead.
+  root_.reset();
+  controller_->svg_tool_sui_vm->svg_is_divuz.set(true);
+  build();
+  QTest::mouseDClick(&button(tool_eyedropper), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(dynamic_cast<WexoEyedropperToolSlot&>(this->cell(tool_eyedropper)).popover());
+  EXPECT_TRUE(manager_->isPaletteVisible("Control Palette"));
+}
+
+TEST_F(ToolsPaletteView, the_eraser_size_slot_stores_whole_sizes_and_the_spray_shows_the_brushes) {
+  open(false);
+  WexoToolCellContext context{*manager_, *controller_->svg_tool_sui_vm, *defaults_, *options_, {}};
+  std::unique_ptr<WexoToolCell> spray = make_tool_cell(context, tool_spray, 32);
+  std::unique_ptr<WexoToolCell> eraser = make_tool_cell(context, tool_eraser, 32);
+  auto* sizes = dynamic_cast<WexoBrushSizeToolSlot*>(eraser.get());
+  ASSERT_TRUE(sizes && dynamic_cast<WexoBrushSizeToolSlot*>(spray.get()));
+  eraser->refresh();
+  EXPECT_EQ(eraser->button()->objectName(), "wexo.tool.eraser");
+  EXPECT_TRUE(eraser->button()->toolTip().startsWith(QString::fromStdString(std::string(wexo_tool_title(tool_eraser))) +
+                                                    " \u2014 double-click to set size"));
+  dynamic_cast<WexoBrushSizeToolSlot*>(spray.get())->on_double_click();
+  settle();
+  EXPECT_TRUE(manager_->isPaletteVisible("Brushes"));
+  EXPECT_FALSE(dynamic_cast<WexoBrushSizeToolSlot*>(spray.get())->popover());
+
+  struct Case {
+    const char* typed;
+    int stored;
+  };
+  // Nothing stored: 10; a typed 1 is kept though the slider stops at 2.
+  for (const Case& c : {Case{"12.5", 13}, {"1000", 400}, {"0.4", 1}, {"1", 1}, {"many", 1}}) {
+    SCOPED_TRACE(c.typed);
+    sizes->on_double_click();
+    settle();
+    WexoEraserSizePopover* popover = sizes->popover();
+    ASSERT_TRUE(popover);
+    if (std::string(c.typed) == "12.5") {
+      EXPECT_EQ(popover->field()->text(), "10");
+      EXPECT_EQ(popover->slider()->value(), 10);
+      EXPECT_TRUE(popover->field()->hasSelectedText()) << "typing replaces the value";
+    }
+    QTest::keyClicks(popover->field(), QString::fromUtf8(c.typed));
+    QTest::keyClick(popover->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(defaults_->get_int("WexoEraserSize", 0), c.stored);
+    EXPECT_FALSE(sizes->popover());
+    EXPECT_EQ(current(), tool_eraser);
+  }
+  EXPECT_EQ(controller_->native_engine().js_get_brush_width_a(false), 1) << "the engine was told";
+
+  // Cancel after moving the slider stores nothing.
+  sizes->on_double_click();
+  settle();
+  sizes->popover()->slider()->setValue(250);
+  EXPECT_EQ(sizes->popover()->draft(), 250);
+  sizes->popover()->findChild<QPushButton*>("wexo.tool.eraser.size.cancel")->click();
+  settle();
+  EXPECT_EQ(defaults_->get_int("WexoEraserSize", 0), 1);
 }
 
 TEST_F(ToolsPaletteView, the_quick_mask_button_follows_and_toggles_the_document) {

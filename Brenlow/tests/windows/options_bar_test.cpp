@@ -23,12 +23,16 @@
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarView.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsTypeRowView.h"
 #include "Brenlow/tests/controls_sandbox.h"
 #include "Brenlow/tests/find_view.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/text_edit_session.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
 namespace brenlow {
@@ -170,6 +174,72 @@ TEST_F(OptionsBar, a_tool_with_no_options_shows_the_empty_row) {
     EXPECT_EQ(empty->text(), "No options for this tool.");
     EXPECT_TRUE(empty->isVisibleTo(root()));
   }
+}
+
+TEST_F(OptionsBar, the_type_row_edits_the_text_being_typed_in_a_raster_window) {
+  Document* raster = window(true);
+  WexoDocManager& doc = *raster->doc_gui;
+  manager_->showPalette("Control Palette");
+  doc.select_tool(wexo_tool::tool_text);
+  settle();
+  WexoOptionsTypeRowView* row = root()->optionsBar()->findChild<WexoOptionsTypeRowView*>("wexo.opt.type");
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->isVisibleTo(root()));
+  QWidget* family = row->findChild<QWidget*>("wexo.opt.type.family");
+  auto* size = row->findChild<WexoNumberBoxWidget*>("wexo.opt.type.size");
+  QWidget* swatch = row->findChild<QWidget*>("wexo.opt.type.color");
+  QWidget* center = row->findChild<QWidget*>("wexo.opt.type.align.c");
+  QWidget* character = row->findChild<QWidget*>("wexo.opt.type.character");
+  ASSERT_TRUE(family && size && swatch && center && character);
+  // Nothing is being typed: only the Character palette's button works.
+  EXPECT_FALSE(family->isEnabled());
+  EXPECT_FALSE(size->isEnabled());
+  EXPECT_TRUE(character->isEnabled());
+
+  // A click of the Type tool starts new text, its sample selected.
+  skiabridge::WexoSkiaView* canvas = doc.canvas();
+  ASSERT_TRUE(canvas);
+  const cairo_matrix_t m = canvas->cameraMatrix();
+  const double scale = canvas->backingScale();
+  const skiabridge::WexoPoint at{(m.xx * 4 + m.x0) / scale, (m.yy * 12 + m.y0) / scale};
+  canvas->pointerDown(at, false, false, false, 1);
+  canvas->pointerUp(at, false, false, false);
+  settle();
+  auto* tool = canvas->toolAs<skiabridge::TextTool>();
+  ASSERT_TRUE(tool && tool->session().active());
+  ASSERT_TRUE(run_events_until([&] { return size->isEnabled(); }, std::chrono::milliseconds(2000)))
+      << "the edit's start reads the text";
+  EXPECT_TRUE(family->isEnabled());
+
+  // The size box's commit and the colour picker's reach the text; the row
+  // reads them back from it.
+  size->model().set_text("300");
+  size->model().commit();
+  row->applyColor("#ff0000");
+  settle();
+  row->sync();
+  EXPECT_EQ(row->state().size, 288) << "held to the largest size";
+  EXPECT_EQ(swatch->accessibleDescription(), "#ff0000");
+  std::map<std::string, std::string> style = tool->session().charStyleReport();
+  EXPECT_EQ(style["fs"], "288");
+  EXPECT_EQ(style["fill"], "#ff0000");
+
+  // A caret alone stands for the whole text and stays a caret.
+  settle();
+  tool->session().setCaret(1, false);
+  size->model().set_text("20");
+  size->model().commit();
+  EXPECT_EQ(tool->session().anchor(), 1u);
+  EXPECT_EQ(tool->session().focus(), 1u);
+  tool->session().selectAll();
+  EXPECT_EQ(tool->session().charStyleReport()["fs"], "20");
+
+  // The edit's end leaves no text to edit (or another tool's row).
+  QPointer<WexoNumberBoxWidget> shown = size;
+  skiabridge::VectorKeyEvent escape;
+  escape.code = skiabridge::VectorKeyCode::escape;
+  canvas->vectorKeyDown(escape);
+  EXPECT_TRUE(run_events_until([&] { return !shown || !shown->isEnabled(); }, std::chrono::milliseconds(2000)));
 }
 
 TEST(OptionsBarView, switching_tools_refits_only_when_the_row_changes) {

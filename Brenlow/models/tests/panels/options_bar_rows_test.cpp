@@ -122,6 +122,7 @@ TEST_F(OptionsBarRows, a_fresh_installation_shows_every_row_at_its_defaults) {
       {tool_polygon_raster, "sides=5 | hint"},
       {tool_zoom, "resizewindows=off(off) actualpixels fitonscreen"},
       {tool_hand, "actualpixels fitonscreen"},
+      {tool_text, "type"},
       {tool_path, "empty"},
       {tool_rect, "empty"},
   };

@@ -3,6 +3,7 @@
 #include "SkiaBridge/canvas-tools/area_text_threads.h"
 #include "SkiaBridge/canvas-tools/area_thread_ports.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,7 @@ TEST(AreaThreadPorts, selected_frames_show_ports_and_the_overflow_square_threads
   const std::size_t steps = c.model.undoStackLabels().size();
   c.click(160, 80);
   EXPECT_TRUE(c.ports().armed());
+  EXPECT_EQ(c.view->toolAs<SelectTool>()->cursor(), "text-in-rect") << "loading makes a frame";
   c.click(50, 150);
   EXPECT_FALSE(c.ports().armed());
   ASSERT_EQ(c.model.undoStackLabels().size(), steps + 1);
@@ -199,6 +201,36 @@ TEST(AreaThreadPorts, a_click_on_another_frame_links_it_and_the_source_itself_st
   c.click(250, 30);
   EXPECT_EQ(c.model.undoLabel(), "Link Threaded Text");
   EXPECT_FALSE(c.attr("a", "data-wexo-thread-next").empty());
+}
+
+// Painted device pixels of the ports drawn over an empty picture.
+int painted(AreaThreadPorts& ports, const cairo_matrix_t& camera, std::uint64_t editing) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1200, 900);
+  cairo_t* cr = cairo_create(surface);
+  ports.draw(cr, camera, editing);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  int count = 0;
+  for (int y = 0; y < 900; ++y)
+    for (int x = 0; x < 1200; ++x) count += data[y * stride + x * 4 + 3] != 0 ? 1 : 0;
+  cairo_surface_destroy(surface);
+  return count;
+}
+
+TEST(AreaThreadPorts, the_type_tools_show_the_ports_of_frames_other_than_the_edited_one) {
+  for (const char* tool : {"text", "textparagraph"}) {
+    SCOPED_TRACE(tool);
+    FlowCanvas c;
+    c.view->setActiveTool(tool);
+    c.select({"a"});
+    auto* text = c.view->toolAs<TextTool>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->threadPorts().ports().size(), 1u);
+    EXPECT_GT(painted(text->threadPorts(), c.view->cameraMatrix(), 0), 0) << "the red square";
+    EXPECT_EQ(painted(text->threadPorts(), c.view->cameraMatrix(), c.id("a")), 0) << "the edited frame draws its own";
+  }
 }
 
 }  // namespace
