@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -40,6 +41,38 @@ struct ElementState {
   std::string stroke_align;
   bool closed = false;
   bool text_fill_mixed = false;
+  // The local shape box, from the one reading of the shape's path.
+  Rect box;
+  // The raw texts the record compares between elements; empty when missing.
+  std::string_view fill;
+  std::string_view stroke;
+  std::string_view vector_effect;
+  // Worked out in the same visit when the elements are handed back, so the
+  // selection's nodes are read once.
+  ElementDescription description;
+  Rect frame;
+};
+
+// World transforms of elements in selection order: siblings share their
+// parent's, worked out once.
+class WorldTransforms {
+ public:
+  explicit WorldTransforms(Scene& scene) : scene_(scene) {}
+  Mat3 of(const Node& node) {
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    if (!scene_.find_parent_index(node.id, &parent, &index)) return world_transform(scene_, node.id);
+    if (parent_ != parent) {
+      parent_world_ = world_transform(scene_, parent);
+      parent_ = parent;
+    }
+    return parent_world_ * node.transform();
+  }
+
+ private:
+  Scene& scene_;
+  std::optional<std::uint64_t> parent_;
+  Mat3 parent_world_;
 };
 
 std::string attr_or(const Node& node, std::string_view name, const char* fallback) {
@@ -84,9 +117,8 @@ double blur_deviation(const ElementIdMap& ids, const Node& node) {
   return std::max(first_blur_deviation(*target).value_or(-1), 0.0);
 }
 
-// Every subpath of the shape is closed, and there is one.
-bool shape_closed(const Node& node) {
-  const PathData path = shape_path(node);
+// Every subpath of the path is closed, and there is one.
+bool path_closed(const PathData& path) {
   bool any = false;
   bool open = false;
   bool closed = false;
@@ -110,6 +142,12 @@ bool text_fill_mixed(const Node& node) {
   return fill != report.end() && fill->second == kMixedValue;
 }
 
+// A missing attribute reads as empty, as Node::attr gives it.
+std::string_view attr_text(const Node& node, std::string_view name) {
+  const Attr* a = node.find_attr(name);
+  return a != nullptr ? std::string_view(a->value) : std::string_view();
+}
+
 ElementState state_of(const ElementIdMap& ids, const Node& node) {
   ElementState s;
   s.node = &node;
@@ -124,8 +162,13 @@ ElementState state_of(const ElementIdMap& ids, const Node& node) {
   s.miterlimit = node.num_attr("stroke-miterlimit", 4);
   s.stroke_width = node.num_attr("stroke-width", 0);
   s.stroke_align = stroke_align_of(node);
-  s.closed = shape_closed(node);
+  const PathData path = shape_path(node);
+  s.closed = path_closed(path);
+  s.box = path_bounds(path);
   s.text_fill_mixed = text_fill_mixed(node);
+  s.fill = attr_text(node, "fill");
+  s.stroke = attr_text(node, "stroke");
+  s.vector_effect = attr_text(node, "vector-effect");
   return s;
 }
 
@@ -186,14 +229,9 @@ bool all_equal(const std::vector<ElementState>& all, Get get) {
   return std::all_of(all.begin(), all.end(), [&](const ElementState& s) { return get(s) == first; });
 }
 
-// A missing attribute reads as empty, as Node::attr gives it.
-std::string_view attr_text(const Node& node, std::string_view name) {
-  const Attr* a = node.find_attr(name);
-  return a != nullptr ? std::string_view(a->value) : std::string_view();
-}
-
-bool attr_differs(const std::vector<ElementState>& all, std::string_view name) {
-  return !all_equal(all, [&](const ElementState& s) { return attr_text(*s.node, name); });
+template <class Get>
+bool differs(const std::vector<ElementState>& all, Get get) {
+  return !all_equal(all, get);
 }
 
 void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, const ElementState& s, bool path_edit) {
@@ -233,16 +271,16 @@ void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, cons
   }
 }
 
-void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const std::vector<ElementState>& all,
+void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, std::vector<ElementState>& all,
                   std::vector<ElementDescription>* elements) {
   const ElementState& first = all.front();
   number(out, "blur", all_equal(all, [](const ElementState& s) -> const std::string& { return s.tag; }) ? first.blur : 0);
   Rect frame;
   if (elements != nullptr) {
     elements->reserve(all.size());
-    for (const ElementState& s : all) {
-      elements->push_back(describe_element(*s.node));
-      frame.unite(element_frame(scene, *s.node));
+    for (ElementState& s : all) {
+      elements->push_back(std::move(s.description));
+      frame.unite(s.frame);
     }
   } else {
     key(out, "svgMultiElements");
@@ -258,9 +296,9 @@ void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const
     key(out, "svgMultiElementsFrame");
     write_rect_json(out, frame);
   }
-  const bool fill_mixed = attr_differs(all, "fill") ||
+  const bool fill_mixed = differs(all, [](const ElementState& s) { return s.fill; }) ||
                           std::any_of(all.begin(), all.end(), [](const ElementState& s) { return s.text_fill_mixed; });
-  const bool stroke_mixed = attr_differs(all, "stroke");
+  const bool stroke_mixed = differs(all, [](const ElementState& s) { return s.stroke; });
   boolean(out, "fill_mixed", fill_mixed);
   boolean(out, "stroke_mixed", stroke_mixed);
   paint_fields(out, ids, *first.node, fill_mixed, stroke_mixed);
@@ -281,8 +319,8 @@ void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, const
   boolean(out, "strokeMiterlimit_mixed", !same_limit);
   string(out, "strokeAlign", common_or(all, [](const ElementState& s) -> const std::string& { return s.stroke_align; }, "mixed"));
   boolean(out, "strokeAlignClosed", std::all_of(all.begin(), all.end(), [](const ElementState& s) { return s.closed; }));
-  if (!attr_differs(all, "vector-effect")) {
-    boolean(out, "nonScalingStroke", attr_text(*first.node, "vector-effect") == "non-scaling-stroke");
+  if (!differs(all, [](const ElementState& s) { return s.vector_effect; })) {
+    boolean(out, "nonScalingStroke", first.vector_effect == "non-scaling-stroke");
   }
 }
 
@@ -308,9 +346,16 @@ std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& 
   if (elements != nullptr) elements->clear();
   const ElementIdMap by_id(scene.root);
   std::vector<ElementState> all;
+  WorldTransforms worlds(scene);
   for (std::uint64_t id : ids) {
     const Node* node = scene.find(id);
-    if (node != nullptr && node->type == NodeType::element) all.push_back(state_of(by_id, *node));
+    if (node == nullptr || node->type != NodeType::element) continue;
+    all.push_back(state_of(by_id, *node));
+    if (elements != nullptr) {
+      ElementState& s = all.back();
+      s.description = describe_element(*node, s.box);
+      s.frame = element_frame(scene, *node, s.box, worlds.of(*node));
+    }
   }
   if (all.empty()) return R"({"has_selection":false,"multiselected":0})";
   std::string out = "{\"has_selection\":true";
@@ -326,7 +371,10 @@ std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& 
 }
 
 Rect element_frame(Scene& scene, const Node& element) {
-  const Mat3 world = world_transform(scene, element.id);
+  return element_frame(scene, element, path_bounds(shape_path(element)), world_transform(scene, element.id));
+}
+
+Rect element_frame(Scene& scene, const Node& element, const Rect& local, const Mat3& world) {
   Rect ink;
   if (text_ink_bounds(scene.root, element, &ink)) {
     const Rect frame = renderer::mapRect(ink, world);
@@ -340,7 +388,6 @@ Rect element_frame(Scene& scene, const Node& element) {
     const Rect frame = renderer::mapRect({x, y, x + std::max(w, 1.0), y + std::max(h, 1.0)}, world);
     if (!frame.empty()) return frame;
   }
-  const Rect local = path_bounds(shape_path(element));
   if (local.empty()) return local;
   Rect frame = renderer::mapRect(local, world);
   const double reach = stroke_extent(element, length_scale(world));
@@ -356,6 +403,10 @@ void write_rect_json(std::string& out, const Rect& rect) {
 }
 
 ElementDescription describe_element(const Node& element) {
+  return describe_element(element, path_bounds(shape_path(element)));
+}
+
+ElementDescription describe_element(const Node& element, const Rect& box) {
   // Key and attribute, in the order the palettes expect them.
   static constexpr std::pair<std::string_view, std::string_view> kShown[] = {
       {"id", "id"},           {"fill", "fill"},           {"stroke", "stroke"},
@@ -364,12 +415,25 @@ ElementDescription describe_element(const Node& element) {
       {"stroke-width", "stroke-width"}, {"rx", "rx"},     {"ry", "ry"},
       {"cx", "cx"},           {"cy", "cy"},               {"x1", "x1"},
       {"y1", "y1"},           {"x2", "x2"},               {"y2", "y2"}};
+  constexpr std::size_t kCount = std::size(kShown);
+  // One pass over the entries; the first with a shown local name wins, as
+  // find_attr answers.
+  const Attr* found[kCount] = {};
+  for (const Attr& attr : element.attrs) {
+    const std::string_view local = local_name(attr.qname);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      if (found[i] == nullptr && kShown[i].second == local) {
+        found[i] = &attr;
+        break;
+      }
+    }
+  }
   ElementDescription d;
   d.tag = local_name(element.tag);
-  for (const auto& [name, attribute] : kShown) {
-    if (const Attr* attr = element.find_attr(attribute)) d.attributes.emplace_back(name, attr->value);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (found[i] != nullptr) d.attributes.emplace_back(kShown[i].first, found[i]->value);
   }
-  d.box = path_bounds(shape_path(element));
+  d.box = box;
   d.has_box = !d.box.empty();
   return d;
 }

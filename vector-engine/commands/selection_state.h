@@ -39,10 +39,14 @@ std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& 
                                 std::vector<ElementDescription>* elements);
 
 ElementDescription describe_element(const Node& element);
+// The same with the element's local shape box already worked out.
+ElementDescription describe_element(const Node& element, const Rect& box);
 
 // The element's frame in document coordinates: the text's ink box, an area
 // text's box, or its shape's box widened by the stroke.
 Rect element_frame(Scene& scene, const Node& element);
+// The same from the element's local shape box and world transform.
+Rect element_frame(Scene& scene, const Node& element, const Rect& local, const Mat3& world);
 
 // {"x":x0,"y":y0,"width":...,"height":...}; an empty box has size 0.
 void write_rect_json(std::string& out, const Rect& rect);

@@ -31,9 +31,24 @@ constexpr std::array<Paint, 2> kPaints{{{"fill", "fill-swatch", "se:fill-swatch"
 constexpr std::array<std::string_view, 8> kPassedOver = {"g",     "svg",   "defs",           "stop",
                                                          "title", "style", "lineargradient", "radialgradient"};
 
+// The attribute's text, empty when missing, without a copy.
+std::string_view attr_view(const Node& node, std::string_view name) {
+  const Attr* a = node.find_attr(name);
+  return a != nullptr ? std::string_view(a->value) : std::string_view();
+}
+
+// One pass over the entries: the first "id" counts, as Node::attr reads it.
 bool is_nonprint(const Node& node) {
-  return node.attr("id") == kGuidesLayerId || node.find_attr("data-wexo-guides-layer") != nullptr ||
-         node.find_attr("data-wexo-guide") != nullptr || node.find_attr("data-wexo-nonprint") != nullptr;
+  bool id_seen = false;
+  for (const Attr& a : node.attrs) {
+    const std::string_view local = local_name(a.qname);
+    if (local == "data-wexo-guides-layer" || local == "data-wexo-guide" || local == "data-wexo-nonprint") return true;
+    if (local == "id" && !id_seen) {
+      id_seen = true;
+      if (a.value == kGuidesLayerId) return true;
+    }
+  }
+  return false;
 }
 
 void add_nonprint(const Node& node, bool inherited, std::unordered_set<std::uint64_t>& out) {
@@ -117,34 +132,49 @@ void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, st
 
   const std::int32_t created_before = created;
   const std::int32_t linked_before = linked;
-  for (const Paint& paint : kPaints) {
-    for (std::uint64_t id : elements) {
-      const Node* node = scene.find(id);
-      if (node == nullptr || node->type != NodeType::element || skip.contains(id)) continue;
-      const std::string name = ascii_lower(local_name(node->tag));
-      if (std::find(kPassedOver.begin(), kPassedOver.end(), name) != kPassedOver.end()) continue;
-      const bool text_child = name == "tspan" || name == "textpath";
-      const std::string key = normalize_hex_color(node->attr(paint.attribute));
-      if (key.empty()) continue;
-      const std::string link = node->attr(paint.link);
-      if (!link.empty() && known.contains(link)) continue;
-      std::string swatch;
-      if (auto it = by_colour.find(key); it != by_colour.end()) {
-        swatch = records[it->second].id;
-      } else if (tombs.contains(key)) {
-        continue;
-      } else {
-        swatch = context.make_id ? context.make_id() : new_swatch_uuid();
-        records.push_back({swatch, key, key, false, {}});
-        by_colour[key] = records.size() - 1;
-        known.insert(swatch);
-        ++created;
-      }
-      if (!text_child) {
-        tx.set_attr(id, paint.link_qname, swatch);
-        ++linked;
-      }
+  // Links the element's paint of colour `key` to its swatch, made when new.
+  auto link_paint = [&](const Paint& paint, const Node& node, bool text_child, const std::string& key) {
+    const std::string_view link = attr_view(node, paint.link);
+    if (!link.empty() && known.contains(std::string(link))) return;
+    std::string swatch;
+    if (auto it = by_colour.find(key); it != by_colour.end()) {
+      swatch = records[it->second].id;
+    } else if (tombs.contains(key)) {
+      return;
+    } else {
+      swatch = context.make_id ? context.make_id() : new_swatch_uuid();
+      records.push_back({swatch, key, key, false, {}});
+      by_colour[key] = records.size() - 1;
+      known.insert(swatch);
+      ++created;
     }
+    if (!text_child) {
+      tx.set_attr(node.id, paint.link_qname, swatch);
+      ++linked;
+    }
+  };
+  // Every fill first, then every stroke. The fill pass sets only links, so
+  // what the stroke pass needs of each element is read on the way, and the
+  // document is walked once.
+  struct StrokeCarrier {
+    std::uint64_t id = 0;
+    bool text_child = false;
+    std::string key;
+  };
+  std::vector<StrokeCarrier> strokes;
+  for (std::uint64_t id : elements) {
+    const Node* node = scene.find(id);
+    if (node == nullptr || node->type != NodeType::element || skip.contains(id)) continue;
+    const std::string name = ascii_lower(local_name(node->tag));
+    if (std::find(kPassedOver.begin(), kPassedOver.end(), name) != kPassedOver.end()) continue;
+    const bool text_child = name == "tspan" || name == "textpath";
+    std::string stroke_key = normalize_hex_color(attr_view(*node, kPaints[1].attribute));
+    if (!stroke_key.empty()) strokes.push_back({id, text_child, std::move(stroke_key)});
+    const std::string key = normalize_hex_color(attr_view(*node, kPaints[0].attribute));
+    if (!key.empty()) link_paint(kPaints[0], *node, text_child, key);
+  }
+  for (const StrokeCarrier& stroke : strokes) {
+    if (const Node* node = scene.find(stroke.id)) link_paint(kPaints[1], *node, stroke.text_child, stroke.key);
   }
   if (created != created_before || linked != linked_before) {
     tx.set_attr(document_id, "se:swatches", serialize_swatch_library(records));

@@ -120,11 +120,24 @@ void SetAttrChange::collect(IdSet& ids) const { ids.insert(node_id); }
 
 namespace {
 
-// The index of `item` in `table`, added when new: `key` tells items apart.
-template <class T>
-std::uint32_t interned(std::vector<T>& table, std::unordered_map<std::string, std::uint32_t>& seen, std::string key,
+// The index of `item` in `table`, added when new. A run repeats a few
+// items, so a short table is searched as it stands; a longer one through
+// `seen`, keyed by `key_of`, which tells items apart as == does.
+template <class T, class KeyOf>
+std::uint32_t interned(std::vector<T>& table, std::unordered_map<std::string, std::uint32_t>& seen, KeyOf key_of,
                        T&& item) {
-  const auto [it, added] = seen.emplace(std::move(key), static_cast<std::uint32_t>(table.size()));
+  constexpr std::size_t kSearched = 16;
+  if (table.size() < kSearched) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (table[i] == item) return static_cast<std::uint32_t>(i);
+    }
+    table.push_back(std::move(item));
+    return static_cast<std::uint32_t>(table.size() - 1);
+  }
+  if (seen.empty()) {
+    for (std::size_t i = 0; i < table.size(); ++i) seen.emplace(key_of(table[i]), static_cast<std::uint32_t>(i));
+  }
+  const auto [it, added] = seen.emplace(key_of(item), static_cast<std::uint32_t>(table.size()));
   if (added) table.push_back(std::move(item));
   return it->second;
 }
@@ -135,22 +148,24 @@ SetAttrRunChange::SetAttrRunChange(std::vector<std::unique_ptr<Change>>::iterato
                                    std::vector<std::unique_ptr<Change>>::iterator last) {
   std::unordered_map<std::string, std::uint32_t> frames_seen;
   std::unordered_map<std::string, std::uint32_t> values_seen;
-  auto frame_at = [&](SetAttrChange::Frame&& f) {
+  const auto frame_key = [](const SetAttrChange::Frame& f) {
     std::string key = f.text;
     key.push_back('\0');
     key.append(std::to_string(f.lead_size)).push_back(',');
     key.append(std::to_string(f.qname_size)).push_back(f.quote);
     key.push_back(f.plain ? '1' : '0');
-    return interned(frames_, frames_seen, std::move(key), std::move(f));
+    return key;
   };
-  auto value_at = [&](SetAttrChange::Value&& v) {
+  const auto value_key = [](const SetAttrChange::Value& v) {
     std::string key = v.text;
     key.push_back('\0');
     key.push_back(v.present ? '1' : '0');
     key.push_back(v.has_value ? '1' : '0');
     key.push_back(v.dirty ? '1' : '0');
-    return interned(values_, values_seen, std::move(key), std::move(v));
+    return key;
   };
+  auto frame_at = [&](SetAttrChange::Frame&& f) { return interned(frames_, frames_seen, frame_key, std::move(f)); };
+  auto value_at = [&](SetAttrChange::Value&& v) { return interned(values_, values_seen, value_key, std::move(v)); };
   entries_.reserve(static_cast<std::size_t>(last - first));
   for (auto it = first; it != last; ++it) {
     auto& change = static_cast<SetAttrChange&>(**it);

@@ -94,6 +94,7 @@ class SetAttrChange : public Change {
     bool dirty = false;
 
     static Value of(const std::optional<Attr>& a);
+    bool operator==(const Value&) const = default;
   };
 
   friend class SetAttrRunChange;

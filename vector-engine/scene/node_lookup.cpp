@@ -5,6 +5,56 @@
 
 namespace svgscene {
 
+NodeLookup::Slot* NodeLookup::Slots::find(std::uint64_t id) {
+  return const_cast<Slot*>(static_cast<const Slots&>(*this).find(id));
+}
+
+const NodeLookup::Slot* NodeLookup::Slots::find(std::uint64_t id) const {
+  if (id < dense_.size()) return dense_[id].used ? &dense_[id].slot : nullptr;
+  if (sparse_.empty()) return nullptr;
+  auto it = sparse_.find(id);
+  return it == sparse_.end() ? nullptr : &it->second;
+}
+
+bool NodeLookup::Slots::try_emplace(std::uint64_t id, Slot slot) {
+  if (id >= dense_.size() && id < 2 * count_ + 4096) {
+    // Grown by half again, taking in the mapped ids the table now reaches.
+    dense_.resize(static_cast<std::size_t>(id + id / 2 + 1));
+    for (auto it = sparse_.begin(); it != sparse_.end();) {
+      if (it->first < dense_.size()) {
+        dense_[it->first] = {it->second, true};
+        it = sparse_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (id < dense_.size()) {
+    Entry& entry = dense_[id];
+    if (entry.used) return false;
+    entry = {slot, true};
+  } else if (!sparse_.try_emplace(id, slot).second) {
+    return false;
+  }
+  ++count_;
+  return true;
+}
+
+void NodeLookup::Slots::erase(std::uint64_t id) {
+  if (id < dense_.size()) {
+    if (dense_[id].used) --count_;
+    dense_[id].used = false;
+  } else {
+    count_ -= sparse_.erase(id);
+  }
+}
+
+void NodeLookup::Slots::clear() {
+  dense_.clear();
+  sparse_.clear();
+  count_ = 0;
+}
+
 bool NodeLookup::fresh() const {
   return built_ && root_->id == root_id_ && root_->children.data() == root_children_ &&
          root_->children.size() == root_child_count_;
@@ -26,7 +76,7 @@ void NodeLookup::rebuild() {
 }
 
 void NodeLookup::add_subtree(const Node& node, std::uint64_t parent_id, std::size_t index) {
-  const bool added = slots_.try_emplace(node.id, Slot{parent_id, index}).second;
+  const bool added = slots_.try_emplace(node.id, Slot{parent_id, index});
   if (!added || node.id == root_->id) {
     // Lookups walk from now until the next build.
     ambiguous_ = true;
@@ -42,8 +92,7 @@ void NodeLookup::drop_subtree(const Node& node) {
 
 void NodeLookup::renumber_children(const Node& parent, std::size_t from, std::size_t end) {
   for (std::size_t i = from; i < std::min(end, parent.children.size()); ++i) {
-    auto slot = slots_.find(parent.children[i].id);
-    if (slot != slots_.end()) slot->second.index = i;
+    if (Slot* slot = slots_.find(parent.children[i].id)) slot->index = i;
   }
 }
 
@@ -55,11 +104,11 @@ NodeLookup::Resolved NodeLookup::resolve(std::uint64_t id, const Node** out) con
     *out = root_;
     return Resolved::found;
   }
-  auto slot = slots_.find(id);
-  if (slot == slots_.end()) return Resolved::absent;
+  const Slot* slot = slots_.find(id);
+  if (slot == nullptr) return Resolved::absent;
   const Node* parent = nullptr;
-  if (resolve(slot->second.parent_id, &parent) != Resolved::found) return Resolved::stale;
-  const std::size_t i = slot->second.index;
+  if (resolve(slot->parent_id, &parent) != Resolved::found) return Resolved::stale;
+  const std::size_t i = slot->index;
   if (i >= parent->children.size() || parent->children[i].id != id) return Resolved::stale;
   *out = &parent->children[i];
   return Resolved::found;
@@ -95,9 +144,10 @@ bool NodeLookup::find_parent_index(std::uint64_t id, std::uint64_t* parent_id, s
   const Node* node = find(id);
   if (node == nullptr || node == root_) return false;
   if (ambiguous_) return root_->find_parent_index(id, parent_id, index);
-  const Slot& slot = slots_.at(id);
-  if (parent_id) *parent_id = slot.parent_id;
-  if (index) *index = slot.index;
+  const Slot* slot = slots_.find(id);
+  if (slot == nullptr) return false;
+  if (parent_id) *parent_id = slot->parent_id;
+  if (index) *index = slot->index;
   return true;
 }
 
@@ -109,7 +159,9 @@ bool NodeLookup::contains(std::uint64_t ancestor_id, std::uint64_t id) {
   for (std::uint64_t at = id;;) {
     if (at == ancestor_id) return true;
     if (at == root_->id) return false;
-    at = slots_.at(at).parent_id;
+    const Slot* slot = slots_.find(at);
+    if (slot == nullptr) return false;
+    at = slot->parent_id;
   }
 }
 

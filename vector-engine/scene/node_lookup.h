@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "vector-engine/scene/node.h"
 
@@ -61,6 +62,27 @@ class NodeLookup {
     std::uint64_t parent_id = 0;
     std::size_t index = 0;
   };
+  // Slots by id. Ids are handed out in sequence, so most sit in a table
+  // indexed by the id itself; a lookup is then one array read, not a hash
+  // probe per step of the path. Ids far beyond the count go to a map.
+  class Slots {
+   public:
+    Slot* find(std::uint64_t id);
+    const Slot* find(std::uint64_t id) const;
+    // False, leaving the slot as it was, when the id has one.
+    bool try_emplace(std::uint64_t id, Slot slot);
+    void erase(std::uint64_t id);
+    void clear();
+
+   private:
+    struct Entry {
+      Slot slot;
+      bool used = false;
+    };
+    std::vector<Entry> dense_;
+    std::unordered_map<std::uint64_t, Slot> sparse_;
+    std::size_t count_ = 0;
+  };
   enum class Resolved { found, absent, stale };
 
   bool fresh() const;
@@ -74,7 +96,7 @@ class NodeLookup {
   Node* find_indexed(std::uint64_t id);
 
   Node* root_;
-  std::unordered_map<std::uint64_t, Slot> slots_;  // every node but the root
+  Slots slots_;  // every node but the root
   bool built_ = false;
   std::size_t builds_ = 0;
   bool ambiguous_ = false;  // some id occurs twice: answer by walking

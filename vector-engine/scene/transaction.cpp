@@ -31,6 +31,61 @@ void assign_fresh_ids(Node& node, std::uint64_t& next_id) {
 
 }  // namespace
 
+std::size_t Transaction::AttrChangeIndex::hash_of(std::uint64_t id, std::string_view local) {
+  return std::hash<std::uint64_t>{}(id) * 31u ^ std::hash<std::string_view>{}(local);
+}
+
+const Transaction::AttrChangeIndex::Slot* Transaction::AttrChangeIndex::slot_of(std::uint64_t id,
+                                                                               std::string_view local,
+                                                                               std::size_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (!slot.used) return nullptr;
+    if (slot.change != nullptr && slot.id == id && slot.hash == hash && slot.change->name() == local) return &slot;
+  }
+}
+
+SetAttrChange* Transaction::AttrChangeIndex::find(std::uint64_t id, std::string_view local) const {
+  const Slot* slot = slot_of(id, local, hash_of(id, local));
+  return slot != nullptr ? slot->change : nullptr;
+}
+
+void Transaction::AttrChangeIndex::insert(std::uint64_t id, std::string_view local, SetAttrChange* change) {
+  // At most three quarters taken, so a probe always ends at a free slot.
+  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+  const std::size_t hash = hash_of(id, local);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at].used) at = (at + 1) & mask;
+  slots_[at] = {id, hash, change, true};
+  ++used_;
+}
+
+void Transaction::AttrChangeIndex::erase(std::uint64_t id, std::string_view local) {
+  // The slot stays taken, so that probes for later entries pass over it.
+  if (const Slot* slot = slot_of(id, local, hash_of(id, local))) const_cast<Slot*>(slot)->change = nullptr;
+}
+
+void Transaction::AttrChangeIndex::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  std::size_t live = 0;
+  for (const Slot& slot : old) live += slot.change != nullptr;
+  std::size_t size = 64;
+  while (size * 3 < (live + 1) * 8) size *= 2;
+  slots_.assign(size, Slot{});
+  used_ = 0;
+  const std::size_t mask = size - 1;
+  for (const Slot& slot : old) {
+    if (slot.change == nullptr) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots_[at].used) at = (at + 1) & mask;
+    slots_[at] = slot;
+    ++used_;
+  }
+}
+
 bool is_attribute_name(std::string_view name) {
   if (name.empty()) return false;
   for (char ch : name) {
@@ -100,12 +155,12 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   Attr* first = node->find_attr(local);
   auto existing = first == nullptr ? node->attrs.end() : node->attrs.begin() + (first - node->attrs.data());
   const std::size_t at = static_cast<std::size_t>(existing - node->attrs.begin());
-  auto merged = attr_changes_.find({id, local});
+  SetAttrChange* const merged = attr_changes_.find(id, local);
   // Within one transaction the attribute keeps the slot of its first change,
   // also after a removal has let a second entry of the same local name move up.
   std::optional<Attr> old_state;
-  if (merged != attr_changes_.end()) {
-    old_state = merged->second->new_state();
+  if (merged != nullptr) {
+    old_state = merged->new_state();
   } else if (existing != node->attrs.end()) {
     old_state = *existing;
   }
@@ -125,13 +180,14 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
     new_state->dirty = true;
   }
 
-  if (merged != attr_changes_.end()) {
-    SetAttrChange* change = merged->second;
+  if (merged != nullptr) {
+    SetAttrChange* change = merged;
     if (same_state(new_state, change->old_state())) {
       set_attr_state(*node, local, change->has_new_state(), change->old_state(), change->index);
+      // Out of the index while the change, which holds its name, lives.
+      attr_changes_.erase(id, local);
       auto& list = changes.changes;
       list.erase(std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == change; }));
-      attr_changes_.erase(merged);
     } else {
       set_attr_state(*node, local, change->has_new_state(), new_state, change->index);
       change->set_new_state(new_state);
@@ -144,7 +200,7 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   change->node_id = id;
   change->set_states(old_state, new_state);
   change->index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
-  attr_changes_[{id, local}] = change.get();
+  attr_changes_.insert(id, local, change.get());
   // Applied here rather than through record: the node and its slot are at hand.
   set_attr_state(*node, local, old_state.has_value(), std::move(new_state), change->index);
   changes.changes.push_back(std::move(change));

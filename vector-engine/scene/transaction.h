@@ -72,14 +72,33 @@ class Transaction {
  private:
   bool record(std::unique_ptr<Change> change);
 
-  struct AttrKeyHash {
-    std::size_t operator()(const std::pair<std::uint64_t, std::string>& key) const noexcept {
-      return std::hash<std::uint64_t>{}(key.first) * 31u ^ std::hash<std::string>{}(key.second);
-    }
+  // Open attribute changes by node id and local name, for merging. A command
+  // sets one attribute of every element it touches, so this is an
+  // open-addressed table: no allocation per change, none to free per change.
+  // The name is the change's own.
+  class AttrChangeIndex {
+   public:
+    SetAttrChange* find(std::uint64_t id, std::string_view local) const;
+    // The pair must not be in the table yet.
+    void insert(std::uint64_t id, std::string_view local, SetAttrChange* change);
+    void erase(std::uint64_t id, std::string_view local);
+
+   private:
+    struct Slot {
+      std::uint64_t id = 0;
+      std::size_t hash = 0;
+      SetAttrChange* change = nullptr;  // null in a slot left by an erase
+      bool used = false;
+    };
+    static std::size_t hash_of(std::uint64_t id, std::string_view local);
+    // The slot holding the pair, or null.
+    const Slot* slot_of(std::uint64_t id, std::string_view local, std::size_t hash) const;
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;  // slots ever taken since the last growth, erased ones included
   };
-  // Open attribute changes by (node id, local name), for merging. A command
-  // sets one attribute of every element it touches, so this is hashed.
-  std::unordered_map<std::pair<std::uint64_t, std::string>, SetAttrChange*, AttrKeyHash> attr_changes_;
+  AttrChangeIndex attr_changes_;
 };
 
 // Whether `name` can be written as an attribute name: not empty, and without

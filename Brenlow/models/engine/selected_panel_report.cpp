@@ -1,5 +1,6 @@
 #include "Brenlow/models/engine/selected_panel_report.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ namespace {
 // A number as the JSON form carries it: written with six decimals and read
 // back; JSON reads a written zero as a plain 0.
 double as_written(double value) {
+  // A whole number of modest size is written "n.000000" and read back as
+  // itself; only the others need the round trip.
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) return value == 0 ? 0 : value;
   double read = 0;
   if (!platform::parse_double(svgscene::format_number_fixed(value), &read) || read == 0) return 0;
   return read;
@@ -36,14 +40,22 @@ std::optional<SVGSelectedPanel> selected_panel_of(svgscene::Scene& scene, const 
                                                   bool path_edit) {
   std::vector<svgscene::ElementDescription> elements;
   const std::string record = svgscene::selected_panel_json(scene, ids, path_edit, &elements);
-  for (const svgscene::ElementDescription& element : elements) {
-    // The whole record fails to read then, as it always did.
-    if (!fits_json(element)) return SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, path_edit));
-  }
+  // The whole record fails to read then, as it always did.
+  const auto whole_record = [&] {
+    return SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, path_edit));
+  };
   std::optional<SVGSelectedPanel> panel = SVGSelectedPanel::from_json_text(record);
-  if (!panel || elements.empty()) return panel;
+  if (!panel) {
+    for (const svgscene::ElementDescription& element : elements) {
+      if (!fits_json(element)) return whole_record();
+    }
+    return panel;
+  }
+  if (elements.empty()) return panel;
   panel->svgMultiElements.reserve(elements.size());
+  // Checked and taken over in one visit of each element.
   for (const svgscene::ElementDescription& element : elements) {
+    if (!fits_json(element)) return whole_record();
     std::optional<WexoRect> box;
     if (element.has_box) {
       box = WexoRect{as_written(element.box.x0), as_written(element.box.y0),

@@ -215,5 +215,51 @@ TEST(NodeLookup, edits_through_the_lookup_keep_the_index_without_rebuilding_it) 
   EXPECT_EQ(nodes.builds(), 1u);
 }
 
+TEST(NodeLookup, ids_far_beyond_the_count_are_found_before_and_after_the_table_reaches_them) {
+  // Ids a caller kept can be far beyond what the tree holds; they are found,
+  // twice over as well, also once enough nodes join for the table to reach them.
+  struct Case {
+    const char* name;
+    std::uint64_t far_id;
+    bool twin;  // a second node takes the far id
+  };
+  const Case cases[] = {{"far", 9000, false}, {"very far", 1ull << 40, false}, {"far twin", 9000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = parse_svg("<svg><g id='host'><rect id='near'/></g></svg>");
+    Node& host = doc.root.children.at(0).children.at(0);
+    Node far = rect("far");
+    far.id = c.far_id;
+    host.children.push_back(far);
+    if (c.twin) host.children.push_back(far);
+    NodeLookup nodes(doc.root);
+    std::uint64_t next = 100;
+    auto check = [&](const std::string& when) {
+      EXPECT_EQ(nodes.find(c.far_id), doc.root.find(c.far_id)) << when;
+      // The first ids, then a spread of the rest: each walk costs the tree.
+      for (std::uint64_t id = 0; id < next + 2; id += id < 16 ? 1 : 89) {
+        ASSERT_EQ(nodes.find(id), doc.root.find(id)) << when << ", id " << id;
+      }
+    };
+    check("as built");
+    for (int i = 0; i < 5000; ++i) {
+      Node added = rect("added");
+      added.id = next++;
+      ASSERT_TRUE(nodes.insert_child(host.id, 0, std::move(added)));
+    }
+    check("after the inserts");
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    ASSERT_TRUE(nodes.find_parent_index(c.far_id, &parent, &index));
+    EXPECT_EQ(parent, host.id);
+    Node taken;
+    ASSERT_TRUE(nodes.take_child(host.id, index, &taken));
+    EXPECT_EQ(taken.id, c.far_id);
+    check("after taking the far node out");
+    ASSERT_TRUE(nodes.insert_child(host.id, 3, std::move(taken)));
+    check("after putting it back");
+  }
+}
+
 }  // namespace
 }  // namespace svgscene

@@ -224,6 +224,56 @@ TEST(SceneTransactions, attribute_changes_merge_within_one_transaction) {
   EXPECT_EQ(recorder.calls[0].label, "Fill");
 }
 
+TEST(SceneTransactions, merges_hold_across_thousands_of_nodes_and_set_backs) {
+  // Enough attribute changes for the merge index to grow many times, with set
+  // backs that take changes out and later sets that bring them back.
+  constexpr int kElements = 3000;
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>";
+  for (int i = 0; i < kElements; ++i) {
+    text += "<rect id='r" + std::to_string(i) + "' fill='#111' stroke='#222' xlink:href='#h'/>";
+  }
+  text += "</svg>";
+  Scene scene(parse_svg(text));
+  std::vector<std::uint64_t> ids;
+  for (int i = 0; i < kElements; ++i) ids.push_back(nid(scene, "r" + std::to_string(i)));
+
+  Transaction txn = scene.begin("Many");
+  for (std::uint64_t id : ids) {
+    ASSERT_TRUE(txn.set_attr(id, "fill", "#333"));
+    ASSERT_TRUE(txn.set_attr(id, "stroke", std::nullopt));
+    ASSERT_TRUE(txn.set_attr(id, "href", "#k"));
+  }
+  ASSERT_EQ(txn.changes.changes.size(), 3u * kElements);
+  // Each attribute merges by node and local name: set back, the change goes.
+  for (int i = 0; i < kElements; ++i) {
+    ASSERT_TRUE(txn.set_attr(ids[i], "fill", "#111"));
+    if (i % 2 == 0) ASSERT_TRUE(txn.set_attr(ids[i], "stroke", "#222"));
+    ASSERT_TRUE(txn.set_attr(ids[i], "href", "#m"));
+  }
+  ASSERT_EQ(txn.changes.changes.size(), kElements + kElements / 2u);
+  // Set again after the set back: a new change; a second set merges into it.
+  for (int i = 0; i < kElements; i += 3) {
+    ASSERT_TRUE(txn.set_attr(ids[i], "fill", "#444"));
+    ASSERT_TRUE(txn.set_attr(ids[i], "fill", "#555"));
+  }
+  ASSERT_EQ(txn.changes.changes.size(), kElements + kElements / 2u + kElements / 3u);
+  scene.commit(txn);
+  for (int i = 0; i < kElements; ++i) {
+    const Node* node = scene.find(ids[i]);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->attr("fill"), i % 3 == 0 ? "#555" : "#111") << i;
+    EXPECT_EQ(node->attr_opt("stroke").has_value(), i % 2 == 0) << i;
+    EXPECT_EQ(node->attr("href"), "#m") << i;
+  }
+  const std::string edited = scene.to_xml();
+  for (int round = 0; round < 2; ++round) {
+    scene.undo();
+    EXPECT_EQ(scene.to_xml(), text);
+    scene.redo();
+    EXPECT_EQ(scene.to_xml(), edited);
+  }
+}
+
 TEST(SceneTransactions, two_entries_of_one_local_name_survive_undo_and_redo) {
   // "href" and "xlink:href" share a local name; readers keep repeated names too.
   const std::string doc =

@@ -46,12 +46,17 @@ TEST(SelectedPanelReport, the_records_read_as_the_whole_json_record) {
       {"tiny and huge boxes", R"~(<path d="M-0.0000001 0 L0.0000002 0.0000003"/><path d="M0 0 L123456789.123 1e-7"/>)~"},
       {"groups and transforms", R"~(<g id="g" transform="rotate(30)"><rect width="4" height="4"/></g>)~"
                                 R"~(<g><path d="M0 0"/></g><text x="1" y="1" text-anchor="middle">x</text>)~"},
+      {"siblings under nested transforms, repeated and prefixed names",
+       R"~(<g transform="translate(5,5)"><g transform="scale(2)"><rect width="1" height="1"/>)~"
+       R"~(<rect x="2" width="1" height="1" fill="#111" fill="#222" stroke-width="3" stroke="red"/></g>)~"
+       R"~(<rect y="3" width="2" height="2" transform="rotate(10)"/><circle r="1"/></g>)~"
+       R"~(<rect xlink:fill="#333" fill="#444" width="1" height="1"/><polygon points="0,0 4,0 2,3"/>)~"},
       {"one element", R"~(<rect id="only" width="3" height="4" fill="#0f0"/>)~"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    svgscene::Scene scene(svgscene::parse_svg(std::string("<svg xmlns='http://www.w3.org/2000/svg'>") + c.body +
+    svgscene::Scene scene(svgscene::parse_svg(std::string("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>") + c.body +
                                                   "</svg>",
                                               &error));
     const std::vector<std::uint64_t> ids = elements_of(scene.root);
