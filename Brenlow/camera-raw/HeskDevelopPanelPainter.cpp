@@ -592,7 +592,7 @@ std::string HeskOFXRowText(const HeskPanelPaintState::OFX& ofx) {
 std::string HeskOFXParamsRowText(const HeskPanelPaintState::OFX& ofx) {
   std::string text = "OFX parameters\u2026";
   if (ofx.identifier.empty()) return text;
-  if (!ofx.paramsEditable) return text + " (no parameter editor in this window)";
+  if (!ofx.paramsEditable) return text + " (no editor here)";
   if (ofx.paramCount != 0) text += " (" + std::to_string(ofx.paramCount) + ")";
   return text;
 }

@@ -75,7 +75,7 @@ TEST(DevelopOFXRows, the_rows_name_the_plugin_its_bake_and_its_parameters) {
       {"no label, baking", {"org.x", "", true, true, true, false, 2}, "org.x\u2026", "OFX parameters\u2026 (2)"},
       {"switched off", {"org.x", "Glow", false, false, true, true, 3}, "Glow", "OFX parameters\u2026 (3)"},
       {"no editor", {"org.x", "Glow", false, true, false, true, 3}, "Glow",
-       "OFX parameters\u2026 (no parameter editor in this window)"},
+       "OFX parameters\u2026 (no editor here)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HeskOFXRowText(c.ofx), c.row) << c.what;
