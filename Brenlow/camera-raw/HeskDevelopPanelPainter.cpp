@@ -679,7 +679,7 @@ std::vector<HeskFooterButton> HeskFooterButtons(const HeskRawLayout& L, const He
       {L.resetAllButton, "Reset all", 1, false, true},
       {L.saveTiffButton, saveTiff, 2, false, saves},
       {L.saveHdrButton, "Save HDR", 6, false, saves},
-      {L.saveAliasButton, "Save Alias", 29, false, saves},
+      {L.saveAliasButton, "Save Alias", 29, false, saves && state.saveAliasAnswered},
       {L.cancelButton, "Cancel", 30, false, true},
       {L.saveButton, "Save", 3, true, true},
       {L.saveTiffSrgbButton, state.saving ? "Saving\u2026" : "Save TIFF sRGB", 0, false, saves},

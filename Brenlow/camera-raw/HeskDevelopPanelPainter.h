@@ -45,6 +45,8 @@ struct HeskPanelPaintState {
   // A save is running; a picture is shown (the save buttons need one).
   bool saving = false;
   bool displayImage = false;
+  // The host takes Save Alias (the button acts only then).
+  bool saveAliasAnswered = false;
   // The Output ▸ Profile list (entries, selection, open state) and, while
   // it is open, its rectangle over the panel.
   const HeskOutputProfiles* profiles = nullptr;
@@ -80,7 +82,8 @@ struct HeskFooterButton {
 };
 // The footer's buttons present in `layout`, in drawing order. Save TIFF
 // reads "Saving…" while saving; it, Save HDR and Save Alias act only when
-// not saving and a picture is shown; Reset all, Cancel and Save always.
+// not saving and a picture is shown, Save Alias only for a host that takes
+// it; Reset all, Cancel and Save always.
 std::vector<HeskFooterButton> HeskFooterButtons(const HeskRawLayout& layout, const HeskPanelPaintState& state);
 
 // The header's preset label, "Preset: " and the applied preset's name (an

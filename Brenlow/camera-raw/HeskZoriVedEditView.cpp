@@ -512,6 +512,7 @@ HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
   state.cameraLine = cameraLine_;
   state.saving = saving_;
   state.displayImage = !developed_.isNull() || !embedded_.isNull();
+  state.saveAliasAnswered = bool(onSaveAlias);
   state.profiles = &profiles_;
   if (profiles_.open()) state.profileList = profiles_.profileDropdownRectForLayout(currentLayout());
   state.ofx.identifier = ofx_->identifier();
