@@ -8,11 +8,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 #include <typeinfo>
 
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -36,6 +40,9 @@ volatile sig_atomic_t g_exception_known = 0;
 std::time_t g_exception_time = 0;
 void* g_frames[kMaxFrames];
 bool g_installed = false;
+// Exceptions the crash context's observer has logged and reported.
+std::atomic<int> g_reports_done{0};
+constexpr auto kReportGrace = std::chrono::milliseconds(200);
 
 void write_text(int fd, const char* text, std::size_t length) {
   while (length > 0) {
@@ -117,7 +124,17 @@ std::string call_stack() {
   return text;
 }
 
+// The crash context's observer: each recorded exception is logged with its
+// details and reported (sent only with consent, once per distinct error).
+void report_cxx_exception(const std::string& summary, const std::string& details) {
+  utilities::WexoLogFile::log("EXCEPTION", details);
+  utilities::reportErrorToServer("C++ exception: " + summary, details, std::nullopt, std::nullopt, "objc-exception");
+  utilities::WexoLogFile::shared().wait_until_written();
+  g_reports_done.fetch_add(1);
+}
+
 void record_uncaught_exception() {
+  const int reported = g_reports_done.load();
   std::string name = "unknown exception";
   std::string reason = "(nil)";
   if (std::type_info* type = abi::__cxa_current_exception_type()) name = demangled(type->name());
@@ -147,6 +164,11 @@ void record_uncaught_exception() {
   g_exception_known = 1;
   const std::string logged = "NATIVE EXCEPTION\nname: " + name + "\nreason: " + reason + "\ncall stack:\n" + call_stack();
   utilities::WexoLogFile::log("CRASH", logged);
+  // A moment for the observer's log line and report to get out; it waits
+  // for the log itself (here that could be the thread that threw).
+  const auto until = std::chrono::steady_clock::now() + kReportGrace;
+  while (g_reports_done.load() == reported && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::abort();
 }
 
@@ -167,6 +189,7 @@ void install_crash_capture() {
   // The first backtrace loads the unwinder, which must not happen in a handler.
   ::backtrace(g_frames, kMaxFrames);
   std::set_terminate(record_uncaught_exception);
+  wexo_crash_context_set_handler(report_cxx_exception);
   // A stack overflow leaves no stack for the handler: it runs on its own.
   static char alternate[64 * 1024];
   stack_t stack{};

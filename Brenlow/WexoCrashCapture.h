@@ -18,8 +18,10 @@ namespace brenlow {
 // "$XDG_DATA_HOME/Korvi/pending_crash.txt", the folder made private (0700)
 // when missing; none when it cannot be made.
 std::optional<std::filesystem::path> crash_marker_url();
-// Installs the terminate handler and the handlers of SIGABRT, SIGSEGV,
-// SIGILL, SIGBUS, SIGFPE and SIGTRAP; nothing without a marker location.
+// Installs the terminate handler, the crash context's observer (which logs
+// each recorded exception with its details and reports it) and the handlers
+// of SIGABRT, SIGSEGV, SIGILL, SIGBUS, SIGFPE and SIGTRAP; nothing without a
+// marker location.
 void install_crash_capture();
 // The launch check: the marker's record, reported once, then deleted. An
 // empty or unreadable marker stays and reports nothing.

@@ -449,6 +449,27 @@ void power_button(QPainter& g, const QRectF& r, bool on) {
   g.drawLine(QPointF(c, y0 - 1.5 * radius), QPointF(c, y0 - 0.1 * radius));
 }
 
+// The plug-in's parameters button: three sliders with their knobs.
+void params_button(QPainter& g, const QRectF& r, bool pressed, bool on) {
+  if (!paint_present(r)) return;
+  g.setPen(Qt::NoPen);
+  g.setBrush(pressed ? QColor(0x48, 0x48, 0x48) : kPaintSeparator);
+  g.drawRoundedRect(r, 5, 5);
+  const QColor ink = on ? kPaintAccent : kPaintSecondary;
+  const double h = r.width() * 0.24, left = r.left() + h, right = r.right() - h;
+  static constexpr double kRows[3] = {0.3, 0.5, 0.7}, kKnobs[3] = {0.35, 0.65, 0.48};
+  for (int i = 0; i < 3; ++i) {
+    const double y = r.top() + kRows[i] * r.height();
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(left, y), QPointF(right, y));
+    g.setPen(Qt::NoPen);
+    g.setBrush(ink);
+    g.drawEllipse(QPointF(left + kKnobs[i] * (right - left), y), 2.2, 2.2);
+  }
+  g.setBrush(Qt::NoBrush);
+}
+
 // The Output ▸ Profile row: its caption and the button naming the selected
 // entry, grey when its profile failed, in the accent while it converts.
 void profile_row(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState& p, const QFont& label,
@@ -563,6 +584,19 @@ void header_tools(QPainter& g, const HeskRawLayout& L, const HeskPanelPaintState
 
 }  // namespace
 
+std::string HeskOFXRowText(const HeskPanelPaintState::OFX& ofx) {
+  if (ofx.identifier.empty()) return ofx.choosable ? "None" : "None (no plug-ins offered here)";
+  return (ofx.label.empty() ? ofx.identifier : ofx.label) + (ofx.busy ? "\u2026" : "");
+}
+
+std::string HeskOFXParamsRowText(const HeskPanelPaintState::OFX& ofx) {
+  std::string text = "OFX parameters\u2026";
+  if (ofx.identifier.empty()) return text;
+  if (!ofx.paramsEditable) return text + " (no editor here)";
+  if (ofx.paramCount != 0) text += " (" + std::to_string(ofx.paramCount) + ")";
+  return text;
+}
+
 std::string HeskHeaderPresetLabel(const std::string& presetName) {
   return "Preset: " + (presetName.empty() ? std::string("\u2014") : presetName);
 }
@@ -645,7 +679,7 @@ std::vector<HeskFooterButton> HeskFooterButtons(const HeskRawLayout& L, const He
       {L.resetAllButton, "Reset all", 1, false, true},
       {L.saveTiffButton, saveTiff, 2, false, saves},
       {L.saveHdrButton, "Save HDR", 6, false, saves},
-      {L.saveAliasButton, "Save Alias", 29, false, saves},
+      {L.saveAliasButton, "Save Alias", 29, false, saves && state.saveAliasAnswered},
       {L.cancelButton, "Cancel", 30, false, true},
       {L.saveButton, "Save", 3, true, true},
       {L.saveTiffSrgbButton, state.saving ? "Saving\u2026" : "Save TIFF sRGB", 0, false, saves},
@@ -789,11 +823,26 @@ void HeskDrawDevelopPanel(QPainter& g, const HeskRawLayout& L, const HeskPanelPa
          s.lutDomain == 0 ? kPaintSecondary : kPaintAccent, false, L.lutDomainRow.left() + 16,
          baseline(L.lutDomainRow, caption.pixelSize()));
   }
+  const HeskPanelPaintState::OFX& ofx = state.ofx;
+  const bool plugin = !ofx.identifier.empty();
+  if (paint_present(L.ofxButton) && L.ofxButton.bottom() >= V.top() && L.ofxCaption.top() <= V.bottom()) {
+    text(g, "OpenFX (Alt-click removes)", caption, kPaintSecondary, false, L.ofxCaption.left(),
+         L.ofxCaption.bottom());
+    // Without anybody offering plug-ins the chooser is drawn disabled.
+    value_button(g, L.ofxButton, QString::fromStdString(HeskOFXRowText(ofx)), label, 20, 10, plugin,
+                 plugin && ofx.enabled ? kPaintText : kPaintSecondary, ofx.choosable || plugin);
+    power_button(g, L.ofxPower, plugin && ofx.enabled);
+    params_button(g, L.ofxParamsButton, state.pressedButton == 16, plugin);
+  }
+  if (visible(L.ofxParamsRow, V))
+    text(g, QString::fromStdString(HeskOFXParamsRowText(ofx)), caption,
+         plugin && ofx.paramsEditable ? kPaintAccent : kPaintSecondary, false, L.ofxParamsRow.left() + 16,
+         baseline(L.ofxParamsRow, caption.pixelSize()));
   for (int k = 0; k < kHeskPanelSections; ++k) {
     if (k == kHeskVectorscope) continue;
     const QRectF& header = L.sectionHeaders[std::size_t(k)];
     if (!paint_present(header)) continue;
-    const bool modified = HeskSectionModified(s, k);
+    const bool modified = HeskSectionModified(s, k) || (k == kHeskLook && !state.ofx.identifier.empty());
     const bool eye = paint_present(L.sectionEyes[std::size_t(k)]);
     section_header(g, header, HeskPanelSectionName(k), L.sectionOpen[std::size_t(k)], state.pressedButton == 60 + k,
                    sectionFont, modified, eye ? 22 : 0);

@@ -45,11 +45,31 @@ struct HeskPanelPaintState {
   // A save is running; a picture is shown (the save buttons need one).
   bool saving = false;
   bool displayImage = false;
+  // The host takes Save Alias (the button acts only then).
+  bool saveAliasAnswered = false;
   // The Output ▸ Profile list (entries, selection, open state) and, while
   // it is open, its rectangle over the panel.
   const HeskOutputProfiles* profiles = nullptr;
   QRectF profileList;
+  // The Look section's plug-in: its identifier (empty for none), label,
+  // whether a bake runs, its switch and how many parameters it carries.
+  // The parameters row acts only where the host has an editor for them.
+  struct OFX {
+    std::string identifier, label;
+    bool busy = false, enabled = true, paramsEditable = false;
+    // Somebody offers plug-ins to choose from (the chooser acts then).
+    bool choosable = false;
+    int paramCount = 0;
+  } ofx;
 };
+
+// The plug-in row's text: "None" (saying so where nobody offers plug-ins),
+// else the label (the identifier when it has none), with "…" while a bake
+// runs.
+std::string HeskOFXRowText(const HeskPanelPaintState::OFX& ofx);
+// "OFX parameters…" with the count of a chosen plug-in's parameters; where
+// the host has no editor, says so.
+std::string HeskOFXParamsRowText(const HeskPanelPaintState::OFX& ofx);
 
 // A button of the footer as it is drawn: its label, button code, primary
 // look and whether it acts.
@@ -62,7 +82,8 @@ struct HeskFooterButton {
 };
 // The footer's buttons present in `layout`, in drawing order. Save TIFF
 // reads "Saving…" while saving; it, Save HDR and Save Alias act only when
-// not saving and a picture is shown; Reset all, Cancel and Save always.
+// not saving and a picture is shown, Save Alias only for a host that takes
+// it; Reset all, Cancel and Save always.
 std::vector<HeskFooterButton> HeskFooterButtons(const HeskRawLayout& layout, const HeskPanelPaintState& state);
 
 // The header's preset label, "Preset: " and the applied preset's name (an

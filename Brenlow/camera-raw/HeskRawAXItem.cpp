@@ -184,6 +184,19 @@ std::vector<HeskRawAXItem> HeskBuildAXItems(const HeskPanelPaintState& state, co
   static constexpr const char* kDomains[4] = {"sRGB", "Linear", "Log", "ACEScct"};
   const int domain = s.lutDomain >= 0 && s.lutDomain < 4 ? s.lutDomain : 0;
   b.add(8, 13, L.lutDomainRow, true, "lut.domain", "LUT domain", kDomains[domain], true, domain != 0);
+  const HeskPanelPaintState::OFX& ofx = state.ofx;
+  const bool plugin = !ofx.identifier.empty();
+  // The chooser and the gear act when somebody offers plug-ins (Alt-click
+  // removes a chosen one) or, for the gear, edits their parameters.
+  b.add(6, 14, L.ofxButton, true, "ofx", "OpenFX plugin", HeskOFXRowText(ofx), ofx.choosable || plugin);
+  b.add(4, 17, L.ofxPower, true, "ofx.power", "OpenFX enabled", {}, plugin, plugin && ofx.enabled);
+  b.add(2, 16, L.ofxParamsButton, true, "ofx.gear", "OpenFX parameters", {},
+        ofx.choosable || (plugin && ofx.paramsEditable));
+  // Without an editor in the host the row has nothing to open.
+  b.add(2, 15, L.ofxParamsRow, true, "ofx.params",
+        "OFX parameters" + (plugin && ofx.paramCount != 0 ? " (" + std::to_string(ofx.paramCount) + ")" : std::string()),
+        plugin && !ofx.paramsEditable ? "no parameter editor in this window" : std::string(),
+        plugin && ofx.paramsEditable);
   if (const HeskOutputProfiles* profiles = state.profiles)
     b.add(6, 4, L.profileButton, true, "profile", "Color profile",
           profiles->profileDisplayNameAt(profiles->selectedIndex()), true, profiles->open());

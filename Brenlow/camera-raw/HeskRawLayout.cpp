@@ -200,6 +200,12 @@ HeskRawLayout HeskComputeRawLayout(const HeskRawLayoutInput& in) {
         L.lutPower = rect(I - 26, L.lutButton.top(), I, L.lutButton.bottom());
         L.lutDomainRow = rect(F, y, E, y + 20);
         y += 20;
+        if (in.panelRowsHidden) break;
+        value_button(L.ofxCaption, L.ofxButton, I - 64);
+        L.ofxPower = rect(I - 58, L.ofxButton.top(), I - 32, L.ofxButton.bottom());
+        L.ofxParamsButton = rect(I - 26, L.ofxButton.top(), I, L.ofxButton.bottom());
+        L.ofxParamsRow = rect(F, y, E, y + 20);
+        y += 20;
         break;
       case kHeskOutput:
         value_button(L.profileCaption, L.profileButton, I);
@@ -268,6 +274,10 @@ QRectF HeskButtonRect(const HeskRawLayout& L, int code, double* slop) {
     case 10: return L.lutButton;
     case 12: return L.separationDebugRow;
     case 13: return L.lutDomainRow;
+    case 14: return L.ofxButton;
+    case 15: return L.ofxParamsRow;
+    case 16: return L.ofxParamsButton;
+    case 17: return L.ofxPower;
     case 18: return L.presetButton;
     case 19: return L.lutPower;
     case 22: return L.hslPaletteRow;

@@ -77,6 +77,9 @@ struct HeskRawLayout {
   // Film's separation view and the Look rows.
   QRectF separationDebugRow;
   QRectF presetCaption, presetButton, lutCaption, lutButton, lutPower, lutDomainRow;
+  // The plug-in row (caption, chooser, power, gear) and its parameters row;
+  // absent while the panel rows are hidden.
+  QRectF ofxCaption, ofxButton, ofxPower, ofxParamsButton, ofxParamsRow;
   // Output: the profile row's caption and the button that opens its list.
   QRectF profileCaption, profileButton;
   double contentHeight = 0;

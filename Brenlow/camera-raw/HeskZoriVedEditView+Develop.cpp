@@ -417,7 +417,8 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
   const std::filesystem::path url = url_;
   const std::vector<std::uint8_t> profile = profiles_.selectedICC();
   raw::HeskOFXRender ofx;
-  if (!ofx_->identifier().empty()) {
+  // Switched off or with the Look section bypassed, the plug-in does not run.
+  if (ofx_->runs(controls_.state().sectionsBypassed)) {
     OFXRender render = heskHostOFXRenderBlock();
     ofx = [render, id = ofx_->identifier(), params = ofx_->params()](float* rgba, int w, int h) {
       return render(id, rgba, w, h, params);
@@ -508,11 +509,11 @@ void HeskZoriVedEditView::developedSnapshotWithLongEdge(int longEdge, std::funct
   const raw::HeskAdjustValues v = developValues(0);
   const bool preserve = controls_.state().preserveHighlights;
   OFXRender render;
-  if (!ofx_->identifier().empty())
-    render = heskHostOFXRenderBlock();
+  const bool ofxRuns = ofx_->runs(controls_.state().sectionsBypassed);
+  if (ofxRuns) render = heskHostOFXRenderBlock();
   QPointer<HeskZoriVedEditView> self(this);
-  ofxQueue_->async([self, full, longEdge, v, preserve, render, id = ofx_->identifier(), params = ofx_->params(),
-                    completion] {
+  ofxQueue_->async([self, full, longEdge, v, preserve, render, id = ofxRuns ? ofx_->identifier() : std::string(),
+                    params = ofxRuns ? ofx_->params() : nlohmann::json(), completion] {
     const skiabridge::CameraRawSnapshot snapshot = skiabridge::camera_raw_snapshot(full, longEdge, v, preserve, render, id, params);
     QImage image;
     if (snapshot.width >= 1 && snapshot.height >= 1) {

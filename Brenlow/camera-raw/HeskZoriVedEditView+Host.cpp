@@ -142,6 +142,14 @@ bool HeskZoriVedEditView::heskHostOpenOFXParams() {
   return false;
 }
 
+bool HeskZoriVedEditView::heskHostAnswersChooseOFX() const {
+  return host_answering(host(), HostMethod::chooseOFX) || onChooseOFX;
+}
+
+bool HeskZoriVedEditView::heskHostAnswersOFXParams() const {
+  return host_answering(host(), HostMethod::openOFXParams) || onOpenOFXParams;
+}
+
 void HeskZoriVedEditView::heskHostCurveFrameChanged() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::curveFrameChanged))
     h->editViewCurveFrameChanged(*this, curveFrame());

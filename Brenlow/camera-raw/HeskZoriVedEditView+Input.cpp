@@ -86,7 +86,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
     gesture_ = &wheels_;
     return;
   }
-  for (const int code : {4, 7, 8, 9, 22, 18, 10, 19, 13, 11, 31, 44, 45})
+  for (const int code : {4, 7, 8, 9, 22, 18, 10, 19, 13, 14, 17, 16, 15, 11, 31, 44, 45})
     if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
   if (const int code = HeskHitCropButton(L, p)) return press(code);
   if (HeskRectContains(L.separationDebugRow, p)) return press(12);
@@ -227,6 +227,8 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
       controls_.setLUT({}, {}, {});
     else
       heskHostChooseLUT();
+  } else if (code >= 14 && code <= 17) {
+    fireOFXButton(code, alt);
   } else if (code == 19) {
     controls_.toggleLUTEnabled();
   } else if (code == 13) {
@@ -244,6 +246,32 @@ void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers 
       enterCropMode();
   } else {
     controls_.pressButton(code);
+  }
+}
+
+void HeskZoriVedEditView::fireOFXButton(int code, bool alt) {
+  const bool plugin = !ofx_->identifier().empty();
+  const auto changed = [this] {
+    // The applied preset no longer describes the develop.
+    if (!appliedPreset_.empty()) appliedPreset_.clear();
+    heskHostAdjustmentsChanged();
+    update();
+  };
+  if (code == 14) {
+    if (alt && plugin) {
+      setOFXPlugin({}, nlohmann::json());
+      changed();
+    } else {
+      heskHostChooseOFX();
+    }
+  } else if (code == 15) {
+    if (plugin) heskHostOpenOFXParams();
+  } else if (code == 16) {
+    if (!plugin || !heskHostOpenOFXParams()) heskHostChooseOFX();
+  } else if (code == 17 && plugin) {
+    ofx_->setEnabled(!ofx_->enabled());
+    ofx_->schedule(controls_.state().sectionsBypassed);
+    changed();
   }
 }
 

@@ -180,12 +180,14 @@ void HeskZoriVedEditView::setHostDisplayLUT(std::vector<float> lattice, int n) {
   renderPreview();
 }
 
-void HeskZoriVedEditView::setOFXPlugin(const std::string& identifier, const nlohmann::json& params) {
+void HeskZoriVedEditView::setOFXPlugin(const std::string& identifier, const nlohmann::json& params,
+                                       const std::string& label) {
   if (identifier == ofx_->identifier()) {
     ofx_->setParams(identifier.empty() ? nlohmann::json() : params);
+    if (!label.empty()) ofx_->setPlugin(identifier, label);
     return;
   }
-  ofx_->setPlugin(identifier, "", identifier.empty() ? nlohmann::json() : params);
+  ofx_->setPlugin(identifier, label, identifier.empty() ? nlohmann::json() : params);
 }
 
 void HeskZoriVedEditView::setHeaderTitle(const std::string& title) {
@@ -510,8 +512,16 @@ HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
   state.cameraLine = cameraLine_;
   state.saving = saving_;
   state.displayImage = !developed_.isNull() || !embedded_.isNull();
+  state.saveAliasAnswered = bool(onSaveAlias);
   state.profiles = &profiles_;
   if (profiles_.open()) state.profileList = profiles_.profileDropdownRectForLayout(currentLayout());
+  state.ofx.identifier = ofx_->identifier();
+  state.ofx.label = ofx_->label();
+  state.ofx.busy = ofx_->busy();
+  state.ofx.enabled = ofx_->enabled();
+  state.ofx.paramCount = ofx_->params().is_object() ? int(ofx_->params().size()) : 0;
+  state.ofx.paramsEditable = heskHostAnswersOFXParams();
+  state.ofx.choosable = heskHostAnswersChooseOFX();
   return state;
 }
 

@@ -132,7 +132,8 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   bool outputProfileRowHidden() const { return outputProfileRowHidden_; }
   // The plug-in the full develop runs last and the live pass bakes over the
   // preview; an empty identifier runs none.
-  void setOFXPlugin(const std::string& identifier, const nlohmann::json& params);
+  // A new plug-in starts with `label` (its identifier names it without one).
+  void setOFXPlugin(const std::string& identifier, const nlohmann::json& params, const std::string& label = {});
   // The live plug-in pass: its state, setters and last bake.
   HeskOFXPass& ofxPass() { return *ofx_; }
   // How the plug-in is rendered; the raster facade's host by default.
@@ -301,6 +302,9 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void cancelCamAnimation();
   // A panel button's action when `p` lies in its element.
   void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
+  // The plug-in row's buttons 14..17 (Alt removes, the power switches, the
+  // gear and the parameters row ask the host).
+  void fireOFXButton(int code, bool alt);
 
   // Accessibility, main thread only. The panel's items, built afresh from
   // what the panel draws now and the current layout on every call.
@@ -347,6 +351,10 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void heskHostChooseLens();
   void heskHostChooseOFX();
   bool heskHostOpenOFXParams();
+  // Whether anybody offers plug-ins, or edits a plug-in's parameters (the
+  // rows act only then).
+  bool heskHostAnswersChooseOFX() const;
+  bool heskHostAnswersOFXParams() const;
   void heskHostCurveFrameChanged();
   void heskHostScopeFrameChanged();
   // Only the host names a primary action; an empty title is none.

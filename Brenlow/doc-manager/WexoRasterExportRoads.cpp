@@ -121,24 +121,37 @@ int WexoRasterExportRoads::animationFormatForExtension(const std::string& extens
 
 void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<RasterSession>& model) {
   if (!model) return;
+  // The format row: a name without an icon extension takes the chosen one.
+  QWidget accessory;
+  auto* line = new QHBoxLayout(&accessory);
+  line->setSpacing(8);
+  line->setContentsMargins(16, 10, 16, 10);
+  line->addWidget(new QLabel("Format:"));
+  auto* popup = new QComboBox;
+  popup->addItems({"macOS Icon (.icns)", "Windows Icon (.ico)"});
+  line->addWidget(popup);
+  line->addStretch();
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + ".ico";
-  request.message = "Export the image as a multi-size icon";
-  request.filter = "Icon (*.ico *.icns)";
+  request.name = manager_.document_base_name() + ".icns";
+  request.message = "Export an icon with all the standard sizes";
+  request.filter = "Icon (*.icns *.ico)";
+  request.accessory = &accessory;
   std::optional<std::filesystem::path> url = export_panel(manager_, request);
   if (!url) return;
   const std::filesystem::path chosen = *url;
   const std::string extension = lowered(url->extension().string());
-  if (extension != ".ico" && extension != ".icns") *url += ".ico";
+  if (extension != ".ico" && extension != ".icns") *url += popup->currentIndex() == 1 ? ".ico" : ".icns";
   if (renamed_over_a_file(manager_, chosen, *url)) return;
-  const bool icns = lowered(url->extension().string()) == ".icns";
+  // The name decides, whatever the pop-up says.
+  const bool icns = lowered(url->extension().string()) != ".ico";
   std::string error;
   if (!model->files().writeIconToURL(*url, icns, &error)) {
     manager_.present_error(error);
     return;
   }
-  utilities::QiroLogger::shared().debug(std::string("x_export_icon: ") + (icns ? "ICNS" : "ICO") + " written \u2192 " +
-                                        url->filename().string());
+  utilities::QiroLogger::shared().debug(std::string("NE-2312: exported ") + (icns ? "ICNS" : "ICO") + " (" +
+                                        std::to_string(model->cols()) + "\u00d7" + std::to_string(model->rows()) +
+                                        " px) \u2192 " + url->filename().string());
 }
 
 void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSession>& model) {
@@ -150,7 +163,7 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSessi
   static constexpr const char* kExtensions[] = {".gif", ".webp", ".png"};
   WexoSavePanelRequest request;
   request.name = manager_.document_base_name() + kExtensions[std::clamp(stored, 0, 2)];
-  request.message = "Export the shown layers as an animation, one frame each";
+  request.message = "Export an animation \u2014 one frame per visible layer";
   request.filter = "Animation (*.gif *.webp *.png *.apng)";
   request.accessory = options.view.data();
   std::optional<std::filesystem::path> url = export_panel(manager_, request);
@@ -174,8 +187,14 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSessi
     manager_.present_error(error);
     return;
   }
-  utilities::QiroLogger::shared().debug("x_export_animation: " + std::to_string(model->files().animationFrameCount()) +
-                                        " frames written \u2192 " + url->filename().string());
+  static constexpr const char* kNames[] = {"gif", "webp", "png"};
+  const std::int64_t loopsAfter =
+      std::max<std::int64_t>(platform::UserDefaults::shared().get_int("WexoDivuzAnimationLoopCount", 0), 0);
+  utilities::QiroLogger::shared().debug(std::string("NE-2318: exported animation ") + kNames[format] + " (" +
+                                        std::to_string(model->cols()) + "\u00d7" + std::to_string(model->rows()) +
+                                        " px, " + std::to_string(model->files().animationFrameCount()) + " frames, " +
+                                        std::to_string(skiabridge::divuz_animation_delay_ms()) + " ms, loop " +
+                                        std::to_string(loopsAfter) + ") \u2192 " + url->filename().string());
 }
 
 void WexoRasterExportRoads::runExportHeics(const std::shared_ptr<RasterSession>& model) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,6 +22,7 @@
 #include "raster-colour/separation.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
+#include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
 
@@ -75,6 +79,20 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
   const photodoc::DivuzDocument* document = session_.document();
   if (document == nullptr) return {};
   const std::int64_t maximum = std::max<std::int64_t>(maxDim, 8);
+  const photodoc::RgbaBitmap scaled =
+      viewFlattenScaledToMaxDim(static_cast<std::int32_t>(std::min<std::int64_t>(maximum, INT32_MAX)));
+  if (!scaled.empty()) {
+    std::vector<std::uint8_t> out(scaled.pixels.size());
+    for (std::size_t i = 0; i < out.size(); i += 4) {
+      const unsigned a = scaled.pixels[i + 3];
+      for (int c = 0; c < 3; ++c)
+        out[i + c] = a == 0 ? 0 : photodoc::unpremultiplied<std::uint8_t, 255>(scaled.pixels[i + c], a);
+      out[i + 3] = static_cast<std::uint8_t>(a);
+    }
+    *outWidth = scaled.width;
+    *outHeight = scaled.height;
+    return out;
+  }
   photodoc::RgbaBitmap flat = document_sized(*document, viewFlattenWithPreviews());
   if (flat.empty()) return {};
   const std::int64_t w = flat.width, h = flat.height, longest = std::max(w, h);
@@ -105,6 +123,54 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
   }, kMinRowsPerBand);
   *outWidth = static_cast<std::int32_t>(nw);
   *outHeight = static_cast<std::int32_t>(nh);
+  return out;
+}
+
+photodoc::RgbaBitmap PrintComposites::viewFlattenScaledToMaxDim(std::int32_t maxDim) const {
+  const photodoc::DivuzDocument* document = session_.document();
+  if (document == nullptr || document->width < 1 || document->height < 1 || maxDim <= 0) return {};
+  const std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  photodoc::RasterCompositor* compositor =
+      view && view->divuzDocument() == document ? view->divuzPreviewCompositor() : nullptr;
+  if (compositor == nullptr) return {};
+  const double cols = document->width, rows = document->height;
+  const double s = std::min(static_cast<double>(maxDim) / std::max(cols, rows), 1.0);
+  const auto w = static_cast<int>(std::max<long long>(std::llround(cols * s), 1));
+  const auto h = static_cast<int>(std::max<long long>(std::llround(rows * s), 1));
+  svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return {};
+  {
+    svgscene::cairo::Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), w / cols, h / rows);
+    cairo_rectangle(cr.get(), 0, 0, cols, rows);
+    cairo_clip(cr.get());
+    photodoc::CompositeOptions options;
+    options.nearest_sampling = false;
+    compositor->draw(cr.get(), *document, options);
+  }
+  cairo_surface_flush(surface.get());
+  photodoc::RgbaBitmap out;
+  try {
+    out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  out.width = w;
+  out.height = h;
+  // Cairo's native-endian ARGB, premultiplied, into RGBA bytes.
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  std::uint8_t* dst = out.pixels.data();
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x, dst += 4) {
+      const std::uint32_t p = row[x];
+      dst[0] = static_cast<std::uint8_t>(p >> 16);
+      dst[1] = static_cast<std::uint8_t>(p >> 8);
+      dst[2] = static_cast<std::uint8_t>(p);
+      dst[3] = static_cast<std::uint8_t>(p >> 24);
+    }
+  }
   return out;
 }
 

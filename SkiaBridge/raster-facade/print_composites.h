@@ -52,8 +52,15 @@ class PrintComposites {
   // without a canvas showing it, the plain flatten. Premultiplied, empty
   // without a document.
   photodoc::RgbaBitmap viewFlattenWithPreviews() const;
-  // The view's flatten as straight RGBA with its longer side fitted to
-  // maxDim (at least 8), nearest sampling; empty with 0 x 0 without a document.
+  // The document as its bound canvas shows it, drawn by the canvas's
+  // compositor from the surfaces it keeps straight at the size that fits
+  // maxDim (never larger than the document; sides rounded, at least 1).
+  // Premultiplied; empty without a document, a positive maxDim or a canvas
+  // showing it.
+  photodoc::RgbaBitmap viewFlattenScaledToMaxDim(std::int32_t maxDim) const;
+  // Straight RGBA with its longer side fitted to maxDim (at least 8): the
+  // canvas's scaled drawing when it shows the document, else the view's
+  // flatten sampled at the nearest pixel; empty with 0 x 0 without a document.
   std::vector<std::uint8_t> compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
                                                     std::int32_t* outHeight) const;
 

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/interface_rects.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
+#include "platform/log.h"
+#include "platform/numbers.h"
 #include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/histogram_stats.h"
@@ -240,6 +245,7 @@ bool TonalPreviews::drawFlattened(const photodoc::DivuzDocument& doc, cairo_surf
 std::optional<TonalPreviews::ScopeComposite> TonalPreviews::displayedCompositeRGBA(std::int64_t maxDimension) const {
   const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || maxDimension < 1 || doc->width < 1 || doc->height < 1) return std::nullopt;
+  const auto started = std::chrono::steady_clock::now();
   photodoc::RasterCompositor* compositor = boundCompositor();
   const std::int64_t cols = doc->width, rows = doc->height;
   const double scale = std::min(1.0, static_cast<double>(maxDimension) / static_cast<double>(std::max(cols, rows)));
@@ -257,6 +263,7 @@ std::optional<TonalPreviews::ScopeComposite> TonalPreviews::displayedCompositeRG
     return std::nullopt;
   }
   cairo_surface_flush(surface.get());
+  const auto drawn = std::chrono::steady_clock::now();
   ScopeComposite out;
   out.width = w;
   out.height = h;
@@ -276,6 +283,18 @@ std::optional<TonalPreviews::ScopeComposite> TonalPreviews::displayedCompositeRG
       dst[2] = straight(p & 0xFF);
       dst[3] = static_cast<std::uint8_t>(a);
     }
+  }
+  // At most one timing line a second: the scopes ask on every change.
+  static std::atomic<std::int64_t> last_line{0};
+  const auto now = std::chrono::steady_clock::now();
+  const std::int64_t second = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count() + 1;
+  if (last_line.exchange(second) != second) {
+    const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+    platform::log(platform::LogLevel::Info, "",
+                  std::string("[Brenlow][scopes] composite ") + (compositor ? "canvas" : "CPU-fallback") + " " +
+                      std::to_string(w) + "x" + std::to_string(h) + " \u2014 flatten " +
+                      platform::format_fixed(ms(started, drawn), 1) + " ms, pack " +
+                      platform::format_fixed(ms(drawn, now), 1) + " ms");
   }
   return out;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -97,6 +98,26 @@ TEST(CrashCapture, an_uncaught_exception_is_named_by_the_abort_that_follows) {
   EXPECT_NE(record.find("\nLAST C++ EXCEPTION (thrown " + age + "s before the signal)\nname: std::runtime_error\n"),
             std::string::npos);
   EXPECT_NE(record.find("\nsignal backtrace:\n"), std::string::npos);
+  std::filesystem::remove(*crash_marker_url());
+}
+
+// The crash context's observer logs the exception with its details (and
+// reports it) before the abort ends the process.
+TEST(CrashCapture, an_uncaught_exception_is_logged_and_reported_before_the_abort) {
+  run_crashes_in_fresh_children();
+  const std::filesystem::path latest = utilities::WexoLogFile::default_folders().log_folder / "latest.log";
+  EXPECT_EXIT(
+      {
+        install_crash_capture();
+        std::thread([] { throw std::runtime_error("the ladder slipped"); }).join();
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  std::ifstream in(latest, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string log = text.str();
+  EXPECT_NE(log.find("[EXCEPTION] name: std::runtime_error\nreason: the ladder slipped\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[CRASH] NATIVE EXCEPTION\nname: std::runtime_error"), std::string::npos) << log;
   std::filesystem::remove(*crash_marker_url());
 }
 

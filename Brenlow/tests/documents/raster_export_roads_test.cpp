@@ -40,6 +40,7 @@
 #include "Brenlow/tests/desktop_stubs.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
+#include "packages/utilities/tests/log_capture.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -276,8 +277,11 @@ TEST_F(RasterExports, icon_heif_sequence_and_animation_files_read_in_other_progr
   controller.raster_export_roads().runExportAnimation(controller.divuz_model);
   EXPECT_TRUE(shown_messages().empty());
   ASSERT_EQ(panels_.size(), 3u);
+  EXPECT_EQ(panels_[0].name, "Beach.icns");
+  EXPECT_EQ(panels_[0].message, "Export an icon with all the standard sizes");
   EXPECT_EQ(panels_[1].name, "Beach.heics");
   EXPECT_EQ(panels_[1].message, "Export a HEIF sequence \u2014 one image per visible layer");
+  EXPECT_EQ(panels_[2].message, "Export an animation \u2014 one frame per visible layer");
   ASSERT_TRUE(std::filesystem::exists(out / "layers.heics"));
 
   std::string why;
@@ -340,6 +344,52 @@ TEST_F(RasterExports, icon_animation_and_historical_exports_write_the_chosen_fil
   const std::vector<std::string> messages = shown_messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("old.tga"), std::string::npos) << messages[0];
+}
+
+// The icon's format row names a bare name; a typed icon extension decides
+// over the row; each export logs what it wrote.
+TEST_F(RasterExports, the_icon_format_row_names_a_bare_name_and_a_typed_extension_decides) {
+  Document* document = open_picture();
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  const auto out = dir_.path() / "icons";
+  std::filesystem::create_directories(out);
+  struct Case {
+    const char* typed;
+    int row;  // 0 macOS, 1 Windows
+    const char* written;
+    std::string magic;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"bare", 0, "bare.icns", "icns", "NE-2312: exported ICNS (64\u00d748 px) \u2192 bare.icns"},
+      {"win", 1, "win.ico", std::string("\0\0\1\0", 4), "NE-2312: exported ICO (64\u00d748 px) \u2192 win.ico"},
+      {"typed.ico", 0, "typed.ico", std::string("\0\0\1\0", 4), "NE-2312: exported ICO (64\u00d748 px) \u2192 typed.ico"},
+      {"typed.ICNS", 1, "typed.ICNS", "icns", "NE-2312: exported ICNS (64\u00d748 px) \u2192 typed.ICNS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    korvi::testing::LogCapture log;
+    platform::set_min_log_level(platform::LogLevel::Debug);
+    std::vector<std::string> rows;
+    WexoSaveRoadUI::run_save_panel = [&](Document&, const WexoSavePanelRequest& request) {
+      auto* popup = request.accessory ? request.accessory->findChild<QComboBox*>() : nullptr;
+      EXPECT_NE(popup, nullptr);
+      if (popup) {
+        for (int i = 0; i < popup->count(); ++i) rows.push_back(popup->itemText(i).toStdString());
+        popup->setCurrentIndex(c.row);
+      }
+      return std::optional(WexoSavePanelChoice{out / c.typed, ""});
+    };
+    controller.raster_export_roads().runExportIcon(controller.divuz_model);
+    EXPECT_TRUE(shown_messages().empty());
+    EXPECT_EQ(rows, (std::vector<std::string>{"macOS Icon (.icns)", "Windows Icon (.ico)"}));
+    EXPECT_EQ(read_all(out / c.written).substr(0, 4), c.magic);
+    bool found = false;
+    for (const std::string& line : log.lines()) found = found || line.find(c.logged) != std::string::npos;
+    EXPECT_TRUE(found) << c.logged;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out / "bare"));
 }
 
 TEST_F(RasterExports, a_png_copy_carries_the_active_color_proof_only_while_it_is_on) {

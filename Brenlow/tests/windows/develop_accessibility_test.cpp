@@ -90,6 +90,10 @@ TEST(DevelopAccessibilityItems, a_full_panel_lists_every_row_once_under_its_own_
       {"lut", 6, 10, "LUT", "None"},
       {"lut.power", 4, 19, "LUT enabled", ""},
       {"lut.domain", 8, 13, "LUT domain", "sRGB"},
+      {"ofx", 6, 14, "OpenFX plugin", "None (no plug-ins offered here)"},
+      {"ofx.power", 4, 17, "OpenFX enabled", ""},
+      {"ofx.gear", 2, 16, "OpenFX parameters", ""},
+      {"ofx.params", 2, 15, "OFX parameters", ""},
       {"section.Output", 2, 65, "Output", "expanded"},
       {"profile", 6, 4, "Color profile", "sRGB (default)"},
       {"reset", 2, 1, "Reset all", ""},
@@ -109,7 +113,7 @@ TEST(DevelopAccessibilityItems, a_full_panel_lists_every_row_once_under_its_own_
     EXPECT_EQ(it->second.value, r.value);
   }
   // Rows the window does not lay out, and sliders without a row, have no item.
-  for (const char* absent : {"slider.5.Saturation", "slider.9.Density", "ofx", "footer.save", "header.preset",
+  for (const char* absent : {"slider.5.Saturation", "slider.9.Density", "footer.save", "header.preset",
                              "reset.112"})
     EXPECT_EQ(all.count(absent), 0u) << absent;
   // The palette row does nothing on a plain press here: offered for its value only.

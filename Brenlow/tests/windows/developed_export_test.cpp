@@ -619,6 +619,14 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   EXPECT_EQ(closed, 2);
   click(29);
   EXPECT_EQ(aliased, 1);
+  // Without a host taking it, Save Alias is drawn disabled.
+  view.onSaveAlias = nullptr;
+  EXPECT_TRUE(same(footer(), {{1, "Reset all", true},
+                              {2, "Save TIFF", true},
+                              {6, "Save HDR", true},
+                              {29, "Save Alias", false},
+                              {30, "Cancel", true},
+                              {3, "Save", true}}));
 
   // Hidden, the footer is Reset all alone, and the scrolling part reaches
   // 34 points further down.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "SkiaBridge/values/WexoDivuzRect.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/preview_canvas.h"
+#include "platform/log.h"
 #include "platform/main_queue.h"
 #include "raster-engine/compositor/raster_compositor.h"
 
@@ -131,6 +133,72 @@ TEST_F(TonalPreviewsTest, view_composites_show_the_live_preview_and_print_compos
   model_->unbindFromSkiaView();
   rgba = model_->printing().compositeRGBAWithMaxDim(20, &w, &h);
   EXPECT_EQ(centre(rgba, w, h), (Rgb{128, 128, 128}));
+}
+
+// The canvas's compositor draws the fitted picture itself (sides rounded);
+// without a canvas the full flatten is sampled down (sides truncated).
+TEST_F(TonalPreviewsTest, a_shown_document_is_fitted_by_its_canvas_and_an_unshown_one_by_sampling) {
+  open(3);
+  ASSERT_TRUE(tonal().previewLevelsClipping(200, 250, -1));
+  ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
+  struct Case {
+    std::int32_t maximum;
+    std::int32_t w, h;  // 0 x 0: nothing
+  };
+  const Case scaled[] = {{25, 25, 19}, {40, 40, 30}, {400, 40, 30}, {1, 1, 1}, {0, 0, 0}, {-5, 0, 0}};
+  for (const Case& c : scaled) {
+    SCOPED_TRACE(c.maximum);
+    const photodoc::RgbaBitmap fitted = model_->printing().viewFlattenScaledToMaxDim(c.maximum);
+    EXPECT_EQ(fitted.width, c.w);
+    EXPECT_EQ(fitted.height, c.h);
+    ASSERT_EQ(fitted.pixels.size(), static_cast<std::size_t>(c.w) * c.h * 4);
+    if (c.w == 0) continue;
+    const std::uint8_t* centre = &fitted.pixels[4 * (static_cast<std::size_t>(c.h / 2) * c.w + c.w / 2)];
+    EXPECT_EQ((Rgb{centre[0], centre[1], centre[2]}), (Rgb{255, 0, 0})) << "the live preview is drawn";
+    EXPECT_EQ(centre[3], 255);
+  }
+  std::int32_t w = 0, h = 0;
+  const std::vector<std::uint8_t> shown = model_->printing().compositeRGBAWithMaxDim(25, &w, &h);
+  EXPECT_EQ(w, 25);
+  EXPECT_EQ(h, 19);
+  EXPECT_EQ(shown.size(), 25u * 19u * 4u);
+  model_->unbindFromSkiaView();
+  EXPECT_TRUE(model_->printing().viewFlattenScaledToMaxDim(25).empty());
+  const std::vector<std::uint8_t> sampled = model_->printing().compositeRGBAWithMaxDim(25, &w, &h);
+  EXPECT_EQ(w, 25);
+  EXPECT_EQ(h, 18);
+  EXPECT_EQ(sampled.size(), 25u * 18u * 4u);
+}
+
+std::vector<std::string>& scope_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The scopes ask on every change: their timing line comes at most once a second.
+TEST_F(TonalPreviewsTest, the_scope_composite_says_how_long_it_took_once_a_second) {
+  open(3);
+  platform::set_log_sink([](platform::LogLevel, std::string_view line) {
+    if (line.find("[Brenlow][scopes] ") != std::string_view::npos) scope_lines().emplace_back(line);
+  });
+  // Start just after a second turns, so the calls below fall in one second.
+  const auto second = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  const auto before = second();
+  while (second() == before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  scope_lines().clear();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(tonal().displayedCompositeRGBA(25));
+  model_->unbindFromSkiaView();
+  while (second() == before + 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(tonal().displayedCompositeRGBA(25));
+  platform::set_log_sink(nullptr);
+  ASSERT_EQ(scope_lines().size(), 2u);
+  EXPECT_NE(scope_lines()[0].find("[Brenlow][scopes] composite canvas 25x19 \u2014 flatten "), std::string::npos)
+      << scope_lines()[0];
+  EXPECT_NE(scope_lines()[0].find(" ms, pack "), std::string::npos) << scope_lines()[0];
+  EXPECT_NE(scope_lines()[1].find("[Brenlow][scopes] composite CPU-fallback 25x19 \u2014 "), std::string::npos)
+      << scope_lines()[1];
 }
 
 TEST_F(TonalPreviewsTest, surrogate_requests_arm_only_a_real_change_on_a_bound_canvas) {
