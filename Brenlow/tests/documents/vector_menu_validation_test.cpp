@@ -136,7 +136,8 @@ class MenuValidation : public ::testing::Test {
   }
 
   static constexpr const char* kKeys[] = {"wexo_show_grid", "wexo_snap_grid", "wexo_snap_point", "wexo_smart_guides",
-                                          "wexo_hide_guides", "wexo_hide_edges", "WexoDisplayPerformance"};
+                                          "wexo_hide_guides", "wexo_hide_edges", "WexoDisplayPerformance",
+                                          "wexo_show_transparency"};
   korvi::testing::TempDir dir_;
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<WexoMenuBuilder> builder_;
@@ -350,6 +351,15 @@ TEST_F(MenuValidation, a_switch_in_one_window_changes_the_canvas_of_every_window
     ASSERT_NE(back, nullptr);
     back->trigger();
     for (Document* document : {first, second}) EXPECT_EQ(c.shown(*document->doc_gui->canvas()), c.fresh);
+  }
+  // The transparency grid has no row: the canvas's Control-T switches it.
+  skiabridge::WexoSkiaView& canvas = *first->doc_gui->canvas();
+  ASSERT_TRUE(canvas.onWindowAction);
+  for (const bool shown : {true, false}) {
+    EXPECT_TRUE(canvas.onWindowAction("x_toggle_show_transparency"));
+    EXPECT_EQ(platform::UserDefaults::shared().get_bool("wexo_show_transparency", !shown), shown);
+    for (Document* document : {first, second})
+      EXPECT_EQ(document->doc_gui->canvas()->viewOptions().transparency_visible, shown);
   }
 }
 
