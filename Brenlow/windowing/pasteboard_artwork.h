@@ -30,7 +30,9 @@ inline constexpr int kPastedBitmapMaxSide = 8192;
 inline constexpr std::int64_t kPastedBitmapMaxPixels = 40'000'000;
 
 // Plain text holding "<svg", else SVG image data holding "<svg", read as
-// UTF-8 or, when it is no valid UTF-8, as Latin-1; none otherwise.
+// UTF-8 or, when it is no valid UTF-8, as Latin-1; none otherwise. The
+// application's own artwork type is left to the window's Paste
+// (svg_pasteboard.h), which reads it first.
 std::optional<std::string> pasteboardSVGText(const skiabridge::WexoPasteboard& board);
 
 // SVG text, else the first non-empty PDF data, else (with `include_bitmaps`)

@@ -5,6 +5,8 @@
 // the loaded program).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
