@@ -28,7 +28,7 @@ korvi::testing::TempDir& temp() {
 std::filesystem::path jpeg() {
   static const std::filesystem::path file = [] {
     const std::filesystem::path noise = temp() / "noise.v", out = temp() / "placed.jpg";
-    korvi::testing::run_program({"vips", "gaussnoise", noise.string(), "9000", "6000", "--sigma", "70"});
+    korvi::testing::run_program({"vips", "gaussnoise", noise.string(), "8100", "5400", "--sigma", "70"});
     korvi::testing::run_program({"vips", "cast", noise.string(), (temp() / "noise8.v").string(), "uchar"});
     korvi::testing::run_program({"vips", "bandjoin", (temp() / "noise8.v").string() + " " +
                                                          (temp() / "noise8.v").string() + " " +
