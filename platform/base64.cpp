@@ -1,7 +1,10 @@
 #include "platform/base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "platform/worker_pool.h"
 
 namespace platform {
 
@@ -27,29 +30,54 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// Whole groups of three bytes into four characters each.
+void encode_groups(const char* bytes, std::size_t groups, char* o) {
+  for (std::size_t g = 0; g < groups; ++g, bytes += 3, o += 4) {
+    const std::uint32_t v = (std::uint32_t(std::uint8_t(bytes[0])) << 16) |
+                            (std::uint32_t(std::uint8_t(bytes[1])) << 8) | std::uint8_t(bytes[2]);
+    o[0] = kAlphabet[(v >> 18) & 63];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = kAlphabet[(v >> 6) & 63];
+    o[3] = kAlphabet[v & 63];
+  }
+}
+
+// Inputs from this size on (embedded pictures, data URIs) are encoded in
+// bands on the worker pool.
+constexpr std::size_t kGroupsPerBand = std::size_t(1) << 18;
+
+}  // namespace
+
 void base64_append(std::string_view bytes, std::string* target) {
   std::string& out = *target;
   // Sized once and written in place: libraries of tips run to tens of MB.
-  std::size_t at = out.size();
+  const std::size_t at = out.size();
   out.resize(at + base64_length(bytes.size()));
-  char* o = out.data();
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3, at += 4) {
-    const std::uint32_t v = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
-                            (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) | std::uint8_t(bytes[i + 2]);
-    o[at] = kAlphabet[(v >> 18) & 63];
-    o[at + 1] = kAlphabet[(v >> 12) & 63];
-    o[at + 2] = kAlphabet[(v >> 6) & 63];
-    o[at + 3] = kAlphabet[v & 63];
+  char* o = out.data() + at;
+  const std::size_t groups = bytes.size() / 3;
+  if (groups < 2 * kGroupsPerBand) {
+    encode_groups(bytes.data(), groups, o);
+  } else {
+    const int bands = static_cast<int>((groups + kGroupsPerBand - 1) / kGroupsPerBand);
+    parallel_for(0, bands, [&](int first, int last) {
+      for (int b = first; b < last; ++b) {
+        const std::size_t start = std::size_t(b) * kGroupsPerBand;
+        const std::size_t count = std::min(kGroupsPerBand, groups - start);
+        encode_groups(bytes.data() + start * 3, count, o + start * 4);
+      }
+    });
   }
-  const std::size_t rest = bytes.size() - i;
+  const std::size_t i = groups * 3, rest = bytes.size() - i;
+  o += groups * 4;
   if (rest > 0) {
     std::uint32_t v = std::uint32_t(std::uint8_t(bytes[i])) << 16;
     if (rest == 2) v |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-    o[at] = kAlphabet[(v >> 18) & 63];
-    o[at + 1] = kAlphabet[(v >> 12) & 63];
-    o[at + 2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    o[at + 3] = '=';
+    o[0] = kAlphabet[(v >> 18) & 63];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    o[3] = '=';
   }
 }
 

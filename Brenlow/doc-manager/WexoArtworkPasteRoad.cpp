@@ -1,12 +1,8 @@
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImage>
-#include <QImageReader>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +15,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/windowing/pasteboard_artwork.h"
 #include "Brenlow/windowing/window_sheets.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/clipboard.h"
@@ -124,21 +121,6 @@ std::string plain_number(double value) {
   return text;
 }
 
-bool within_bounds(const QSize& size) {
-  return size.width() > 0 && size.height() > 0 && size.width() <= WexoArtworkPasteRoad::kMaxSide &&
-         size.height() <= WexoArtworkPasteRoad::kMaxSide &&
-         static_cast<std::int64_t>(size.width()) * size.height() <= WexoArtworkPasteRoad::kMaxPixels;
-}
-
-// The size a picture's header gives, read before anything is decoded.
-QSize header_size(const std::string& bytes, const char* format) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, format);
-  return reader.size();
-}
-
 }  // namespace
 
 std::string WexoArtworkPasteRoad::pastedImageWrapper(std::string_view data_url, double x, double y, double width,
@@ -154,35 +136,24 @@ std::string WexoArtworkPasteRoad::pastedImageWrapper(std::string_view data_url, 
   return svg;
 }
 
+std::optional<WexoArtworkPasteRoad::Picture> WexoArtworkPasteRoad::pictureOf(std::string png) {
+  const std::optional<WexoPixelSize> size = pictureHeaderSize(png);
+  if (!size) return std::nullopt;
+  return Picture{std::move(png), size->width, size->height};
+}
+
 std::optional<WexoArtworkPasteRoad::Picture> WexoArtworkPasteRoad::clipboardPicture(
     const skiabridge::WexoPasteboard& board) {
-  if (std::optional<std::string> png = board.data("image/png"); png && !png->empty()) {
-    const QSize size = header_size(*png, "png");
-    if (!within_bounds(size)) return std::nullopt;
-    return Picture{std::move(*png), size.width(), size.height()};
-  }
-  if (std::optional<std::string> tiff = board.data("image/tiff"); tiff && !tiff->empty()) {
-    if (!within_bounds(header_size(*tiff, "tiff"))) return std::nullopt;
-    QImage image;
-    if (!image.loadFromData(reinterpret_cast<const uchar*>(tiff->data()), static_cast<int>(tiff->size()), "TIFF"))
-      return std::nullopt;
-    // 8-bit sRGB as the page draws it.
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
-    return Picture{out.toStdString(), image.width(), image.height()};
+  for (const char* type : {"image/png", "image/tiff"}) {
+    const std::optional<std::string> data = board.data(type);
+    if (!data || data->empty()) continue;
+    if (std::optional<std::string> png = normalizedPastedPNG(*data)) return pictureOf(std::move(*png));
   }
   return std::nullopt;
 }
 
 std::optional<std::string> WexoArtworkPasteRoad::clipboardSVG(const skiabridge::WexoPasteboard& board) {
-  for (const char* mime : {"image/svg+xml", "text/plain"}) {
-    std::optional<std::string> text = board.data(mime);
-    if (text && text->find("<svg") != std::string::npos) return text;
-  }
-  return std::nullopt;
+  return pasteboardSVGText(board);
 }
 
 std::optional<std::string> WexoArtworkPasteRoad::clipboardPDF(const skiabridge::WexoPasteboard& board) {
@@ -261,16 +232,22 @@ bool WexoArtworkPasteRoad::paste_pdf_artwork(std::string_view pdf) {
 bool WexoArtworkPasteRoad::pasteArtwork() {
   if (!applies()) return false;
   const std::shared_ptr<skiabridge::WexoPasteboard> board = skiabridge::SelectionJob::generalPasteboard();
-  if (board) {
-    if (std::optional<std::string> svg = clipboardSVG(*board)) {
-      if (manager_.native_engine().js_import_svg_a(*svg)) return true;
-    } else if (std::optional<std::string> pdf = clipboardPDF(*board)) {
-      if (paste_pdf_artwork(*pdf)) return true;
-    } else if (std::optional<Picture> picture = clipboardPicture(*board)) {
-      if (insertPicture(*picture)) return true;
-    }
+  if (std::optional<WexoPasteboardArtwork> artwork = board ? pasteboardArtwork(*board, true) : std::nullopt) {
+    if (placeArtwork(std::move(*artwork))) return true;
   }
   manager_.present_error(utilities::localized(kNothingFound));
+  return false;
+}
+
+bool WexoArtworkPasteRoad::placeArtwork(WexoPasteboardArtwork artwork) {
+  switch (artwork.kind) {
+    case WexoPasteboardArtwork::Kind::svg: return manager_.native_engine().js_import_svg_a(artwork.payload);
+    case WexoPasteboardArtwork::Kind::pdf: return paste_pdf_artwork(artwork.payload);
+    case WexoPasteboardArtwork::Kind::bitmap: {
+      const std::optional<Picture> picture = pictureOf(std::move(artwork.payload));
+      return picture && insertPicture(*picture);
+    }
+  }
   return false;
 }
 
@@ -278,16 +255,8 @@ bool WexoArtworkPasteRoad::pasteOutsideArtwork() {
   if (!applies()) return false;
   const std::shared_ptr<skiabridge::WexoPasteboard> board = skiabridge::SelectionJob::generalPasteboard();
   if (!board) return false;
-  if (std::optional<std::string> svg = clipboardSVG(*board)) {
-    manager_.native_engine().js_import_svg_a(*svg);
-    return true;
-  }
-  if (std::optional<std::string> pdf = clipboardPDF(*board)) {
-    paste_pdf_artwork(*pdf);
-    return true;
-  }
-  if (std::optional<Picture> picture = clipboardPicture(*board)) {
-    insertPicture(*picture);
+  if (std::optional<WexoPasteboardArtwork> artwork = pasteboardArtwork(*board, true)) {
+    placeArtwork(std::move(*artwork));
     return true;
   }
   if (std::optional<std::string> url = pasteboard_svg_url(*board)) {

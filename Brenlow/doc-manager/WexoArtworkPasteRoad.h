@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "Brenlow/doc-manager/WexoMenuRowCommand.h"
+#include "Brenlow/windowing/pasteboard_artwork.h"
 
 namespace platform {
 struct HttpResponse;
@@ -34,8 +35,8 @@ class WexoArtworkPasteRoad {
   static WexoMenuRowCommands menuCommands();
 
   // The largest picture taken from the clipboard: its pixels and its side.
-  static constexpr std::int64_t kMaxPixels = 40'000'000;
-  static constexpr int kMaxSide = 8192;
+  static constexpr std::int64_t kMaxPixels = kPastedBitmapMaxPixels;
+  static constexpr int kMaxSide = kPastedBitmapMaxSide;
 
   // The one-element document that carries a pasted picture: its numbers in
   // plain decimals, the data URL escaped for an attribute.
@@ -46,11 +47,13 @@ class WexoArtworkPasteRoad {
     std::string png;
     int width = 0, height = 0;
   };
-  // PNG data as it is, else TIFF data as PNG; none when neither is there,
-  // it does not decode, or it is larger than the bounds above.
+  // PNG data, else TIFF data, as 8-bit sRGB PNG; none when neither is
+  // there, it does not decode, or it is larger than the bounds above.
   static std::optional<Picture> clipboardPicture(const skiabridge::WexoPasteboard& board);
-  // SVG text from the clipboard: an SVG type's data, else plain text
-  // holding "<svg".
+  // PNG bytes with the size their header gives; none without one.
+  static std::optional<Picture> pictureOf(std::string png);
+  // SVG text from the clipboard: plain text holding "<svg", else an SVG
+  // type's data.
   static std::optional<std::string> clipboardSVG(const skiabridge::WexoPasteboard& board);
   // The first non-empty PDF data on the clipboard.
   static std::optional<std::string> clipboardPDF(const skiabridge::WexoPasteboard& board);
@@ -99,6 +102,8 @@ class WexoArtworkPasteRoad {
   bool insert_pasted_image(std::string_view data_url, double width, double height);
   // PDF artwork rasterised and placed at its size in points.
   bool paste_pdf_artwork(std::string_view pdf);
+  // Pasteboard artwork onto the page as one step; false when it did not go in.
+  bool placeArtwork(WexoPasteboardArtwork artwork);
   // Starts the link's download; the SVG is imported, or the load alert
   // shown, once it ends.
   void paste_svg_from_url(const std::string& url);

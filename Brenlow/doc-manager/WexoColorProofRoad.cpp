@@ -23,6 +23,7 @@
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "platform/notification_center.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include <QAction>
 #include <QMenu>
@@ -42,6 +43,14 @@ const WexoDocManager*& published_window() {
 }
 
 void save_settings(const utilities::CRSettings& settings) { utilities::CRPrefUIObj::shared().set_settings(settings); }
+
+WexoProofSync& proof_sync() {
+  static WexoProofSync sync;
+  return sync;
+}
+
+// The palettes' proof shields and the like follow the active window's proof.
+void post_proof_changed() { platform::NotificationCenter::shared().post("WexoLUTPreviewChanged"); }
 
 }  // namespace
 
@@ -140,20 +149,22 @@ void WexoColorProofRoad::switchOff() {
 void WexoColorProofRoad::publish(WexoDocManager* window) {
   published_window() = window;
   WexoProofState::active() = window ? std::optional(window->proof_state()) : std::nullopt;
+  if (proof_sync().observe(window, WexoProofState::active())) post_proof_changed();
 }
 
 void WexoColorProofRoad::released(const WexoDocManager* window) {
+  proof_sync().forget(window);
   if (published_window() == window) publish(nullptr);
 }
 
 void WexoColorProofRoad::broadcast() {
   WexoNewDocumentController* documents = WexoNewDocumentController::shared();
-  if (!documents) return;
-  for (Document* document : documents->documents()) {
+  for (Document* document : documents ? documents->documents() : std::vector<Document*>{}) {
     if (!document || !document->doc_gui) continue;
     document->doc_gui->color_proof().applyToViews();
     document->doc_gui->sync_window_titles();
   }
+  post_proof_changed();
 }
 
 void WexoColorProofRoad::proofOff() {

@@ -16,6 +16,7 @@
 #include "Brenlow/doc-manager/WexoTextPencilRoad.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
+#include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/windowing/menu_host.h"
@@ -65,6 +66,10 @@ bool run_window_action(WexoSkiaEngine& engine, const std::string& action) {
   }
   if (action == "x_group") {
     engine.js_group_a();
+    return true;
+  }
+  if (action == "x_toggle_show_transparency") {
+    WexoViewSwitchRoads::toggleTransparencyGrid();
     return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -74,8 +75,11 @@ std::optional<WexoVectorPlaceRoads::LinkedImage> WexoVectorPlaceRoads::linkedIma
     return std::nullopt;
   LinkedImage image;
   if (const char* type = kept_type(ext)) {
-    image.dataURL = std::string("data:") + type + ";base64," +
-                    platform::base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // One allocation: the files placed this way run to tens of MB.
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    image.dataURL.reserve(std::strlen(type) + 13 + platform::base64_length(raw.size()));
+    image.dataURL.append("data:").append(type).append(";base64,");
+    platform::base64_append(raw, &image.dataURL);
   } else {
     const std::optional<std::string> png = png_of(*source);
     if (!png) return std::nullopt;

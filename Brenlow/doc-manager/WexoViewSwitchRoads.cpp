@@ -30,6 +30,11 @@ std::optional<double> WexoViewSwitchRoads::printSizePercent(double dpi) {
   return 7200.0 / dpi;
 }
 
+void WexoViewSwitchRoads::toggleTransparencyGrid() {
+  flip("wexo_show_transparency", false);
+  WexoDocManager::apply_view_preferences_to_all_windows();
+}
+
 void WexoViewSwitchRoads::toggleOutline(WexoDocManager& window) {
   window.is_wireframe = !window.is_wireframe;
   window.sync_window_titles();

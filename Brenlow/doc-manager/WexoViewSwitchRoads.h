@@ -27,6 +27,10 @@ class WexoViewSwitchRoads {
   // that is not positive and finite.
   static std::optional<double> printSizePercent(double dpi);
 
+  // The transparency grid behind every window's page (the canvas's
+  // Control-T); stored like the menu's switches.
+  static void toggleTransparencyGrid();
+
   static void toggleOutline(WexoDocManager& window);
   static void toggleRulers(WexoDocManager& window);
   // A vector window zooms to its selected objects.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/base64.h"
 
 namespace {
@@ -64,6 +67,33 @@ TEST(Base64, wrapped_decoding_skips_breaks_and_padding_and_stops_at_other_charac
     std::string out;
     EXPECT_TRUE(platform::base64_decode_wrapped(wrapped, &out));
     EXPECT_EQ(out, bytes) << width;
+  }
+}
+
+// Inputs of megabytes are encoded in bands: every slice of the result is
+// what the slice of the input alone encodes to, across band boundaries and
+// with each remainder, after a target's own text.
+TEST(Base64, a_large_input_encodes_as_its_slices_do) {
+  for (const std::size_t size : {std::size_t(3) << 20, (std::size_t(3) << 20) + 1, (std::size_t(5) << 20) + 2}) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 7;
+    for (char& c : bytes) {
+      state = state * 1103515245u + 12345u;
+      c = static_cast<char>(state >> 24);
+    }
+    std::string out = "data:;base64,";
+    platform::base64_append(bytes, &out);
+    ASSERT_EQ(out.size(), 13 + platform::base64_length(size)) << size;
+    EXPECT_EQ(out.substr(0, 13), "data:;base64,");
+    const std::string encoded = out.substr(13);
+    for (const std::size_t at : {std::size_t(0), std::size_t(3) << 18, (std::size_t(3) << 18) - 3, size / 3 * 3 - 3}) {
+      const std::string slice = bytes.substr(at, 3000);
+      EXPECT_EQ(encoded.substr(at / 3 * 4, platform::base64_length(slice.size())), platform::base64_encode(slice))
+          << size << " at " << at;
+    }
+    std::string back;
+    ASSERT_TRUE(platform::base64_decode_strict(encoded, &back)) << size;
+    EXPECT_TRUE(back == bytes) << size;
   }
 }
 

@@ -43,6 +43,17 @@ std::optional<WexoProofState>& WexoProofState::active() {
   return state;
 }
 
+bool WexoProofSync::observe(const void* window, const std::optional<WexoProofState>& state) {
+  const bool changed = state.has_value() != state_.has_value() || (state && !(*state == *state_)) || window != window_;
+  window_ = window;
+  state_ = state;
+  return changed;
+}
+
+void WexoProofSync::forget(const void* window) {
+  if (window_ == window) window_ = nullptr;
+}
+
 std::optional<WexoLUTHover>& WexoLUTHover::current() {
   static std::optional<WexoLUTHover> hover;
   return hover;

@@ -47,6 +47,22 @@ struct WexoLUTHover {
   static std::optional<WexoLUTHover>& current();
 };
 
+// What the interface last showed of the active window's Color Proof: the
+// window (compared, never followed) and its state.
+class WexoProofSync {
+ public:
+  // True when the interface must show a change: the state differs from the
+  // last one seen (one of them none counts), or, the states being equal,
+  // the window is another.
+  bool observe(const void* window, const std::optional<WexoProofState>& state);
+  // A window goes: from now on it counts as none.
+  void forget(const void* window);
+
+ private:
+  const void* window_ = nullptr;
+  std::optional<WexoProofState> state_;
+};
+
 // The look file of `preset`: for custom the given path, else the settings'
 // chosen file, else none; for the others the existing look file or none.
 std::optional<std::string> lut_preset_path(WexoLUTPreset preset, const std::string& custom_path,

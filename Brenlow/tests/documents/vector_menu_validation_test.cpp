@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <memory>
@@ -135,7 +136,8 @@ class MenuValidation : public ::testing::Test {
   }
 
   static constexpr const char* kKeys[] = {"wexo_show_grid", "wexo_snap_grid", "wexo_snap_point", "wexo_smart_guides",
-                                          "wexo_hide_guides", "wexo_hide_edges", "WexoDisplayPerformance"};
+                                          "wexo_hide_guides", "wexo_hide_edges", "WexoDisplayPerformance",
+                                          "wexo_show_transparency"};
   korvi::testing::TempDir dir_;
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<WexoMenuBuilder> builder_;
@@ -310,6 +312,55 @@ TEST_F(MenuValidation, switches_flip_every_window_and_show_their_state) {
   EXPECT_EQ(defaults.get_string("WexoDisplayPerformance", ""), "fast");
   EXPECT_TRUE(open_row(second, {"View", "Display Performance", "Fast"})->isChecked());
   EXPECT_FALSE(open_row(second, {"View", "Display Performance", "Typical"})->isChecked());
+}
+
+// Each View switch of one window reaches the other window's canvas, and
+// its second press takes both back.
+TEST_F(MenuValidation, a_switch_in_one_window_changes_the_canvas_of_every_window) {
+  Document* first = open("first.svg");
+  Document* second = open("second.svg");
+  ASSERT_TRUE(first && second);
+  using Options = skiabridge::WexoCanvasViewOptions;
+  struct Case {
+    std::vector<std::string> row, row_after;
+    std::function<bool(const skiabridge::WexoSkiaView&)> shown;
+    bool fresh;
+  };
+  const auto option = [](bool Options::*field) {
+    return [field](const skiabridge::WexoSkiaView& view) { return view.viewOptions().*field; };
+  };
+  const Case cases[] = {
+      {{"View", "Show Grid"}, {"View", "Hide Grid"}, option(&Options::grid_visible), false},
+      {{"View", "Guides", "Hide Guides"}, {"View", "Guides", "Show Guides"}, option(&Options::guides_hidden), false},
+      {{"View", "Smart Guides"}, {"View", "Smart Guides"}, option(&Options::smart_guides), true},
+      {{"View", "Snap To Point"}, {"View", "Snap To Point"}, option(&Options::snap_to_point), true},
+      {{"View", "Hide Bounding Box"}, {"View", "Show Bounding Box"}, option(&Options::bounding_box_hidden), false},
+      {{"View", "Snap To Grid"},
+       {"View", "Snap To Grid"},
+       [](const skiabridge::WexoSkiaView& view) { return view.snapConfig().enabled; },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.back());
+    for (Document* document : {first, second}) EXPECT_EQ(c.shown(*document->doc_gui->canvas()), c.fresh);
+    QAction* row = open_row(first, c.row);
+    ASSERT_NE(row, nullptr);
+    row->trigger();
+    for (Document* document : {first, second}) EXPECT_EQ(c.shown(*document->doc_gui->canvas()), !c.fresh);
+    QAction* back = open_row(second, c.row_after);
+    ASSERT_NE(back, nullptr);
+    back->trigger();
+    for (Document* document : {first, second}) EXPECT_EQ(c.shown(*document->doc_gui->canvas()), c.fresh);
+  }
+  // The transparency grid has no row: the canvas's Control-T switches it.
+  skiabridge::WexoSkiaView& canvas = *first->doc_gui->canvas();
+  ASSERT_TRUE(canvas.onWindowAction);
+  for (const bool shown : {true, false}) {
+    EXPECT_TRUE(canvas.onWindowAction("x_toggle_show_transparency"));
+    EXPECT_EQ(platform::UserDefaults::shared().get_bool("wexo_show_transparency", !shown), shown);
+    for (Document* document : {first, second})
+      EXPECT_EQ(document->doc_gui->canvas()->viewOptions().transparency_visible, shown);
+  }
 }
 
 TEST_F(MenuValidation, print_size_and_zoom_rows_set_the_canvas_zoom) {

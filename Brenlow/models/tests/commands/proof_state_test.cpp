@@ -2,6 +2,8 @@
 // restore of stored values and the chosen look file's title.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Brenlow/models/window-controller/WexoProofState.h"
 #include "packages/utilities/settings/CRSettings.h"
 #include "platform/atomic_file.h"
@@ -87,6 +89,43 @@ TEST_F(ProofStates, the_chosen_look_files_title_is_its_name_whichever_preset_is_
   EXPECT_EQ(lut_preset_path(WexoLUTPreset::stockFujiC200, "", settings, folders_),
             (dir_ / "resourcex/luts/film/Fuji C200.cube").string());
   EXPECT_FALSE(lut_preset_path(WexoLUTPreset::lookBW, "/ignored", settings, folders_));
+}
+
+TEST(ProofSync, the_interface_follows_a_change_of_state_or_of_window) {
+  const int first = 0, second = 0;
+  const WexoProofState p3{WexoLUTPreset::sysDisplayP3, true, ""};
+  WexoProofState p3_off = p3;
+  p3_off.on = false;
+  WexoProofState custom{WexoLUTPreset::custom, true, "/a.cube"};
+  WexoProofState other_file = custom;
+  other_file.customPath = "/b.cube";
+  struct Step {
+    const void* window;
+    std::optional<WexoProofState> state;
+    bool changed;
+    const char* what;
+  } steps[] = {
+      {nullptr, std::nullopt, false, "none against none"},
+      {&first, p3, true, "a window appears"},
+      {&first, p3, false, "the same window unchanged"},
+      {&second, p3, true, "another window with the same proof"},
+      {&second, p3_off, true, "switched off"},
+      {&second, custom, true, "another preset"},
+      {&second, other_file, true, "another custom file"},
+      {&second, std::nullopt, true, "the state goes"},
+      {&first, std::nullopt, true, "no state either, but another window"},
+      {&first, std::nullopt, false, "nothing moved"},
+  };
+  WexoProofSync sync;
+  for (const Step& step : steps) EXPECT_EQ(sync.observe(step.window, step.state), step.changed) << step.what;
+
+  // A window that went counts as none: none after it is no change.
+  sync.observe(&first, std::nullopt);
+  sync.forget(&first);
+  EXPECT_FALSE(sync.observe(nullptr, std::nullopt));
+  sync.observe(&second, p3);
+  sync.forget(&first);
+  EXPECT_FALSE(sync.observe(&second, p3)) << "forgetting another window changes nothing";
 }
 
 }  // namespace
