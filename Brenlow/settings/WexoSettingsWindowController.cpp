@@ -11,6 +11,9 @@
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/models/settings/WexoSettingsView.h"
+#include "Brenlow/settings/DebugPane.h"
+#include "Brenlow/settings/GeneralPane.h"
+#include "Brenlow/settings/MCPPane.h"
 #include "Brenlow/settings/WexoAIPane.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/palette_host.h"
@@ -38,7 +41,13 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 // The pane of a section; every section's own settings come with its pane.
 QWidget* make_pane(WexoSettingsSection section) {
-  if (section == WexoSettingsSection::ai) return new WexoAIPane();
+  switch (section) {
+    case WexoSettingsSection::general: return new GeneralPane();
+    case WexoSettingsSection::ai: return new WexoAIPane();
+    case WexoSettingsSection::mcp: return new MCPPane();
+    case WexoSettingsSection::debug: return new DebugPane();
+    default: break;
+  }
   auto* pane = new QWidget();
   pane->setObjectName(text(wexo_settings_section_raw(section)));
   auto* layout = new QVBoxLayout(pane);
@@ -90,6 +99,7 @@ QDialog* WexoSettingsWindowController::ensureWindow() {
   detail_->setWidgetResizable(true);
   detail_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   detail_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  detail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   detail_->setMinimumSize(360, 300);
   auto* split = new QHBoxLayout(window);
   split->setContentsMargins(0, 0, 0, 0);
