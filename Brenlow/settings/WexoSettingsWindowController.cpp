@@ -15,6 +15,7 @@
 #include "Brenlow/settings/GeneralPane.h"
 #include "Brenlow/settings/MCPPane.h"
 #include "Brenlow/settings/WexoAIPane.h"
+#include "Brenlow/settings/WexoQuickSavePane.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
@@ -46,6 +47,7 @@ QWidget* make_pane(WexoSettingsSection section) {
     case WexoSettingsSection::ai: return new WexoAIPane();
     case WexoSettingsSection::mcp: return new MCPPane();
     case WexoSettingsSection::debug: return new DebugPane();
+    case WexoSettingsSection::quickSave: return new WexoQuickSavePane();
     default: break;
   }
   auto* pane = new QWidget();
