@@ -14,6 +14,7 @@
 #include "Brenlow/settings/DebugPane.h"
 #include "Brenlow/settings/GeneralPane.h"
 #include "Brenlow/settings/MCPPane.h"
+#include "Brenlow/settings/OFXPluginsPane.h"
 #include "Brenlow/settings/WexoAIPane.h"
 #include "Brenlow/settings/WexoQuickSavePane.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
@@ -48,6 +49,7 @@ QWidget* make_pane(WexoSettingsSection section) {
     case WexoSettingsSection::mcp: return new MCPPane();
     case WexoSettingsSection::debug: return new DebugPane();
     case WexoSettingsSection::quickSave: return new WexoQuickSavePane();
+    case WexoSettingsSection::plugins: return new OFXPluginsPane();
     default: break;
   }
   auto* pane = new QWidget();
