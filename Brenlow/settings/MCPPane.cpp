@@ -23,22 +23,6 @@ namespace {
 
 QString mcp_text(const std::string& s) { return QString::fromStdString(s); }
 
-// A segmented row of checkable buttons.
-QWidget* segments(QButtonGroup* group, const std::vector<std::pair<QString, int>>& choices) {
-  auto* row = new QWidget();
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(0);
-  for (const auto& [title, id] : choices) {
-    auto* button = new QPushButton(title);
-    button->setCheckable(true);
-    group->addButton(button, id);
-    line->addWidget(button);
-  }
-  line->addStretch(1);
-  return row;
-}
-
 }  // namespace
 
 MCPPane::MCPPane(QWidget* parent)
@@ -61,7 +45,7 @@ MCPPane::MCPPane(QWidget* parent)
   QVBoxLayout* connection = nullptr;
   settings_section(column, "Connection", &connection);
   transports_ = new QButtonGroup(this);
-  connection->addWidget(segments(transports_, {{"STDIO", static_cast<int>(WexoMCPConnection::stdio)},
+  connection->addWidget(settings_segments(transports_, {{"STDIO", static_cast<int>(WexoMCPConnection::stdio)},
                                                {"HTTP", static_cast<int>(WexoMCPConnection::http)}}));
   QAbstractButton* http = transports_->button(static_cast<int>(WexoMCPConnection::http));
   http->setEnabled(WexoMCPPaneModel::connectionAvailable(WexoMCPConnection::http));
@@ -75,7 +59,7 @@ MCPPane::MCPPane(QWidget* parent)
   std::vector<std::pair<QString, int>> kinds;
   for (WexoMCPClientKind kind : mcp_client_kind_all_cases())
     kinds.emplace_back(mcp_text(std::string(mcp_client_kind_title(kind))), static_cast<int>(kind));
-  client->addWidget(segments(clients_, kinds));
+  client->addWidget(settings_segments(clients_, kinds));
   auto* banner = new QLabel(
       "Recommended. Your AI client starts Korvi's MCP process on its own \u2014 no Start button. Keep the app open "
       "with a document: the tools draw into the front window and you watch it happen.");

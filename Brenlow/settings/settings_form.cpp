@@ -1,6 +1,7 @@
 #include "Brenlow/settings/settings_form.h"
 
 #include <QCheckBox>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QWheelEvent>
 #include <QDialog>
@@ -51,9 +52,8 @@ QLabel* settings_caption(const QString& text) {
   QFont f = label->font();
   f.setPointSizeF(f.pointSizeF() * 0.85);
   label->setFont(f);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
-  label->setPalette(p);
+  // A role, not a colour: it follows a change of appearance.
+  label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
 
@@ -100,6 +100,22 @@ class WexoSettingsCombo : public QComboBox {
 }  // namespace
 
 QComboBox* settings_combo() { return new WexoSettingsCombo(); }
+
+QWidget* settings_segments(QButtonGroup* group, const std::vector<std::pair<QString, int>>& choices) {
+  auto* row = new QWidget();
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(0);
+  for (const auto& [title, id] : choices) {
+    auto* button = new QPushButton(title);
+    button->setCheckable(true);
+    button->setStyleSheet(
+        "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }");
+    group->addButton(button, id);
+    line->addWidget(button);
+  }
+  return row;
+}
 
 QWidget* settings_row(std::initializer_list<QWidget*> widgets, int spacing) {
   auto* row = new QWidget();

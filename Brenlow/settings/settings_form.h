@@ -7,8 +7,11 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QBoxLayout;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -36,6 +39,9 @@ QLabel* settings_labelled_row(QVBoxLayout* section, const QString& title, const 
 // A pop-up that leaves the wheel to the pane's scrolling, so scrolling past
 // it never changes a setting.
 QComboBox* settings_combo();
+// A segmented picker: checkable buttons side by side in `group`, each with
+// its id; the checked one is drawn in the highlight colour.
+QWidget* settings_segments(QButtonGroup* group, const std::vector<std::pair<QString, int>>& choices);
 // A row of widgets `spacing` apart, packed to the leading edge.
 QWidget* settings_row(std::initializer_list<QWidget*> widgets, int spacing = 8);
 
