@@ -37,7 +37,7 @@ void WexoUsageDataSection::setSharing(bool on) {
   // Nothing is switched before the answer; the switch still shows on.
   changed();
   if (!confirm_) return;
-  std::weak_ptr<State> alive = state_;
+  std::weak_ptr<bool> alive = alive_;
   confirm_({true, "Stop sharing usage data?",
             "Sharing stops and the usage data already collected from this computer is removed. Your files, settings, "
             "purchases and subscriptions are not affected. This cannot be undone.",
@@ -52,7 +52,7 @@ void WexoUsageDataSection::requestRemoval() {
   state_->failure.reset();
   changed();
   if (!confirm_) return;
-  std::weak_ptr<State> alive = state_;
+  std::weak_ptr<bool> alive = alive_;
   confirm_({true, "Remove your usage data?",
             "The usage data already collected from this computer is removed and sharing stops. Your files, settings, "
             "purchases and subscriptions are not affected. This cannot be undone.",

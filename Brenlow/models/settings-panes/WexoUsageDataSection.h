@@ -60,6 +60,8 @@ class WexoUsageDataSection {
   utilities::WexoAnalyticsBackend backend_;
   // Shared with a running erasure, which outlives the pane.
   std::shared_ptr<State> state_;
+  // An answer that comes after the section went does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace brenlow
