@@ -56,6 +56,10 @@
 #include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
+#include "Brenlow/settings/settings_roads.h"
+#include "Brenlow/diagnostics_switch.h"
+#include "Brenlow/doc-manager/WexoColorProofRoad.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/app-support/WexoFeedbackQueue.h"
 #include "packages/utilities/app-support/feedback_transport.h"
@@ -233,6 +237,11 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The quit reviews unsaved documents first; the new instance starts only
   // once it went ahead.
   WexoBetaToolsPaletteView::relaunchRoad() = [] { relaunchApplication(); };
+  WexoSettingsRoads& settings_roads = WexoSettingsRoads::shared();
+  settings_roads.applyViewPreferences = [] { WexoDocManager::apply_view_preferences_to_all_windows(); };
+  settings_roads.broadcastProof = [] { WexoColorProofRoad::broadcast(); };
+  settings_roads.applyDiagnosticsSwitch = [] { applyDiagnosticsSwitchToOpenDocuments(); };
+  settings_roads.relaunch = [] { relaunchApplication(); };
   WexoPaletteManager::shared().restoreVisibility(nullptr);
   // The first opening of Settings is fast when its window was built before.
   QTimer::singleShot(kSettingsWarmUpDelay, qApp, [] {

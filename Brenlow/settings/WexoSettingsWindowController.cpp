@@ -3,15 +3,20 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/models/settings/WexoSettingsView.h"
+#include "Brenlow/settings/DebugPane.h"
+#include "Brenlow/settings/GeneralPane.h"
+#include "Brenlow/settings/InterfacePane.h"
+#include "Brenlow/settings/MCPPane.h"
+#include "Brenlow/settings/OFXPluginsPane.h"
 #include "Brenlow/settings/WexoAIPane.h"
+#include "Brenlow/settings/WexoQuickSavePane.h"
+#include "Brenlow/settings/WorkspaceToolsPanes.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
@@ -38,23 +43,18 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 // The pane of a section; every section's own settings come with its pane.
 QWidget* make_pane(WexoSettingsSection section) {
-  if (section == WexoSettingsSection::ai) return new WexoAIPane();
-  auto* pane = new QWidget();
-  pane->setObjectName(text(wexo_settings_section_raw(section)));
-  auto* layout = new QVBoxLayout(pane);
-  layout->setContentsMargins(20, 18, 20, 18);
-  layout->setSpacing(8);
-  auto* title = new QLabel(text(wexo_settings_section_raw(section)));
-  QFont font = title->font();
-  font.setPixelSize(17);
-  font.setWeight(QFont::DemiBold);
-  title->setFont(font);
-  auto* note = new QLabel("Not available in this build yet.");
-  note->setEnabled(false);
-  layout->addWidget(title);
-  layout->addWidget(note);
-  layout->addStretch(1);
-  return pane;
+  switch (section) {
+    case WexoSettingsSection::general: return new GeneralPane();
+    case WexoSettingsSection::interface: return new InterfacePane();
+    case WexoSettingsSection::workspace: return new WorkspacePane();
+    case WexoSettingsSection::tools: return new ToolsPane();
+    case WexoSettingsSection::ai: return new WexoAIPane();
+    case WexoSettingsSection::mcp: return new MCPPane();
+    case WexoSettingsSection::debug: return new DebugPane();
+    case WexoSettingsSection::quickSave: return new WexoQuickSavePane();
+    case WexoSettingsSection::plugins: return new OFXPluginsPane();
+  }
+  return new GeneralPane();
 }
 
 }  // namespace
@@ -90,6 +90,7 @@ QDialog* WexoSettingsWindowController::ensureWindow() {
   detail_->setWidgetResizable(true);
   detail_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   detail_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  detail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   detail_->setMinimumSize(360, 300);
   auto* split = new QHBoxLayout(window);
   split->setContentsMargins(0, 0, 0, 0);

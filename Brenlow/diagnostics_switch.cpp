@@ -1,0 +1,27 @@
+#include "Brenlow/diagnostics_switch.h"
+
+#include <memory>
+
+#include "Brenlow/doc-manager/Document.h"
+#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "packages/utilities/settings/preference_accessors.h"
+#include "platform/main_queue.h"
+
+namespace brenlow {
+
+void applyDiagnosticsSwitchToOpenDocuments() {
+  const bool on = utilities::sendDiagnosticLogsEnabled();
+  WexoNewDocumentController* controller = WexoNewDocumentController::shared();
+  if (!controller) return;
+  for (Document* document : controller->documents()) {
+    if (!document || !document->doc_gui) continue;
+    std::weak_ptr<WexoDocManager> window = document->doc_gui;
+    platform::main_queue_post([window, on] {
+      if (std::shared_ptr<WexoDocManager> w = window.lock()) w->native_engine().js_set_diagnostics_enabled_a(on);
+    });
+  }
+}
+
+}  // namespace brenlow
