@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -573,6 +574,10 @@ QWidget* WexoOFXPluginDialogWidget::buildNumeric(const Param& param, const std::
       text->setObjectName(qs("wexo.ofx.value." + key));
       text->setFlat(true);
       text->setFixedWidth(44);
+      QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      digits.setPointSizeF(8.5);
+      text->setFont(digits);
+      text->setStyleSheet("text-align: right; padding: 0 2px;");
       text->setToolTip("Click to type a value");
       text->setAccessibleName(qs(param.label));
       text->setEnabled(param.enabled);
@@ -657,22 +662,42 @@ QWidget* WexoOFXPluginDialogWidget::buildColour(const Param& param) {
   });
   layout->addWidget(well);
   if (param.type == "OfxParamTypeRGBA") {
-    auto* opacity = new QLineEdit(row);
-    opacity->setObjectName("wexo.filterparam.opacity");
-    opacity->setFixedWidth(44);
-    opacity->setAlignment(Qt::AlignRight);
-    opacity->setToolTip("Opacity of the color, 0 to 100 %");
-    connect(opacity, &QLineEdit::editingFinished, this, [this, opacity, param] {
-      double typed = 0;
-      if (platform::parse_double(opacity->text().trimmed().toStdString(), &typed))
-        model_->setOpacity(param, std::clamp(typed, 0.0, 100.0));
+    auto* stack = new QWidget(row);
+    stack->setObjectName("wexo.filterparam.opacity");
+    stack->setToolTip("Opacity of the color, 0 to 100 %");
+    auto* pair = hbox(2);
+    stack->setLayout(pair);
+    // The field types percent; the model stores alpha as its fraction.
+    const WexoBinding<double> percent{[this, param] { return static_cast<double>(model_->opacityShown(param)); },
+                                      [this, param](double p) { model_->setOpacity(param, p); }};
+    auto* field = new WexoStdNumberFieldWidget({.value = percent,
+                                                .lower = 0,
+                                                .upper = 100,
+                                                .decimals = 0,
+                                                .isSigned = false,
+                                                .width = 44,
+                                                .title = "Opacity",
+                                                .focusOnAppear = false,
+                                                .onFocusChange = [](bool) {},
+                                                .onCommit = [] {},
+                                                .liveEditorText = {},
+                                                .inKeyWindow = {}},
+                                               stack);
+    field->setObjectName("wexo.filterparam.opacity.field");
+    field->setToolTip(stack->toolTip());
+    // A revert of the row, its section or the panel shows at once, even
+    // while the field is being typed into.
+    refreshers_.push_back([this, field, epoch = model_->revertEpoch()]() mutable {
+      if (model_->revertEpoch() != epoch) {
+        epoch = model_->revertEpoch();
+        field->externalEdit();
+      } else {
+        field->boundValueChanged();
+      }
     });
-    refreshers_.push_back([this, opacity, param] {
-      if (opacity->hasFocus()) return;
-      opacity->setText(QString::number(model_->opacityShown(param)));
-    });
-    layout->addWidget(opacity);
-    layout->addWidget(secondaryLabel("%", 9, false, row));
+    pair->addWidget(field);
+    pair->addWidget(secondaryLabel("%", 9, false, stack));
+    layout->addWidget(stack);
   }
   layout->addWidget(revertButton("Revert to default", [this, param] { return model_->paramDiffers(param); },
                                  [this, param] { model_->revertParam(param); }));
@@ -686,7 +711,21 @@ QWidget* WexoOFXPluginDialogWidget::revertButton(const QString& tip, std::functi
   auto* button = new QToolButton(panel_ ? panel_ : content_);
   button->setAutoRaise(true);
   button->setText(kRevertGlyph);
-  button->setFixedSize(18, 16);
+  QFont glyph = button->font();
+  glyph.setPointSizeF(7.5);
+  glyph.setWeight(QFont::DemiBold);
+  button->setFont(glyph);
+  button->setFixedSize(18, 14);
+  // The accent colour says a revert would change something; greyed at
+  // half strength it says there is nothing to revert.
+  QPalette colours = button->palette();
+  const QColor accent = colours.color(QPalette::Active, QPalette::Highlight);
+  colours.setColor(QPalette::Active, QPalette::ButtonText, accent);
+  colours.setColor(QPalette::Inactive, QPalette::ButtonText, accent);
+  QColor secondary = colours.color(QPalette::Disabled, QPalette::WindowText);
+  secondary.setAlphaF(0.5);
+  colours.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
+  button->setPalette(colours);
   button->setToolTip(tip);
   button->setAccessibleName(tip);
   connect(button, &QToolButton::clicked, this, [action] { action(); });

@@ -152,9 +152,27 @@ std::vector<double> numbers_of(const Param& param, std::string_view name, std::s
   return {};
 }
 
+namespace {
+
+// Trivially destructible, so it can still be read once the thread's stack is
+// gone: the unload at exit runs after the main thread's own objects end.
+thread_local bool scope_stack_ended = false;
+
+struct ScopeStack {
+  std::vector<std::string> ids;
+  ~ScopeStack() { scope_stack_ended = true; }
+};
+
+}  // namespace
+
 std::vector<std::string>& plugin_scope_stack() {
-  thread_local std::vector<std::string> stack;
-  return stack;
+  if (scope_stack_ended) {
+    // Only the exiting thread gets here; it never ends.
+    static auto* after_exit = new std::vector<std::string>();
+    return *after_exit;
+  }
+  thread_local ScopeStack stack;
+  return stack.ids;
 }
 
 PluginScope::PluginScope(const std::string& plugin_id) : trace_(plugin_id) {

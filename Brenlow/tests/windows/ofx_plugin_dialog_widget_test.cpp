@@ -13,13 +13,18 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Brenlow/controls/WexoAppColorWell.h"
 #include "Brenlow/dialogs/WexoOFXPluginDialogWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdNumberFieldWidget.h"
 #include "Brenlow/dialogs/kit/WexoStdSliderWidget.h"
+#include "Brenlow/models/window-controller/WexoOFXCommands.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
+#include "SkiaBridge/tests/ofx_bundle_fixture.h"
+#include "platform/serial_queue.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
 #include "platform/user_defaults.h"
@@ -120,7 +125,7 @@ TEST(OfxPluginDialogWidget, every_parameter_kind_gets_a_row_that_edits_the_model
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(well->hexText(), "#FF8000") << "Cancel restores the colour";
   EXPECT_NEAR(model->colourShown(tint)[1], 0.5, 0.5 / 255) << "the opening colour, as its eight-bit form";
-  auto* opacity = widget.findChild<QLineEdit*>("wexo.filterparam.opacity");
+  auto* opacity = widget.findChild<WexoStdNumberFieldWidget*>("wexo.filterparam.opacity.field");
   ASSERT_NE(opacity, nullptr);
   EXPECT_EQ(opacity->text(), "100");
   EXPECT_EQ(widget.findChild<QWidget*>("wexo.ofx.param.reset"), nullptr);  // push buttons have no row
@@ -174,6 +179,132 @@ TEST(OfxPluginDialogWidget, every_parameter_kind_gets_a_row_that_edits_the_model
   EXPECT_EQ(applied[0].second["centre"], nlohmann::json::array({3.0, 7.0}));
   EXPECT_EQ(applied[0].second["name"], nlohmann::json::array({"ab"}));
   EXPECT_EQ(applied[0].second["mode"], nlohmann::json::array({0.0}));
+}
+
+// A real plug-in's colour and integer pair parameters, through the host's
+// own session: the wells, the opacity field and the component lines write
+// the values the Apply hands over.
+TEST(OfxPluginDialogWidget, a_plugins_colour_rows_and_integer_pair_edit_through_the_real_host) {
+  ensure_qt_test_application();
+  platform::mark_main_thread();
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Tinter", "Tinter");
+  skiabridge::FiltersJob::scanOFXPlugins();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  platform::SerialQueue queue("ofx.widget.test");
+  std::vector<nlohmann::json> applied;
+  WexoOFXPluginDialog::Config config;
+  config.onApply = [&](const std::string&, const nlohmann::json& params) { applied.push_back(params); };
+  config.initialSelection = "org.korvi.test.Tinter";
+  config.lockedToPlugin = true;
+  auto model = WexoOFXPluginDialog::create(std::move(config), ofxDialogHost(queue), defaults);
+  auto widget = std::make_unique<WexoOFXPluginDialogWidget>(model);
+  widget->show();
+  ASSERT_TRUE(platform::run_main_queue_until(
+      [&] {
+        QCoreApplication::processEvents();
+        return !model->scanning() && !model->loadingParams() && !model->params().empty();
+      },
+      std::chrono::seconds(10)));
+  settle();
+  const auto find = [&](const std::string& name) {
+    for (const auto& p : model->params())
+      if (p.name == name) return p;
+    ADD_FAILURE() << name << " not declared";
+    return Param{};
+  };
+  const Param tint = find("tint"), shade = find("shade"), centre = find("centre");
+
+  // One well per colour row, each showing its colour without alpha; only
+  // the RGBA row has the opacity field.
+  const auto wells = widget->findChildren<WexoAppColorWell*>("wexo.filterparam.colorwell");
+  ASSERT_EQ(wells.size(), 2);
+  std::vector<std::string> shown;
+  for (auto* well : wells) shown.push_back(well->hexText());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"#FF8000", "#FFFFFF"}));
+  const auto opacities = widget->findChildren<QWidget*>("wexo.filterparam.opacity");
+  ASSERT_EQ(opacities.size(), 1);
+  EXPECT_EQ(opacities[0]->toolTip(), "Opacity of the color, 0 to 100 %");
+  auto* opacity = widget->findChild<WexoStdNumberFieldWidget*>("wexo.filterparam.opacity.field");
+  ASSERT_NE(opacity, nullptr);
+  EXPECT_EQ(opacity->text(), "25");
+  EXPECT_EQ(opacity->model().config().title, "Opacity");
+  EXPECT_DOUBLE_EQ(opacity->model().config().upper, 100);
+
+  // Typed percents are held to 0…100 and stored as the alpha fraction.
+  struct Typed {
+    const char* text;
+    double alpha;
+  };
+  for (const Typed& c : {Typed{"150", 1}, Typed{"0", 0}, Typed{"40", 0.4}}) {
+    opacity->setFocus();
+    opacity->selectAll();
+    QTest::keyClicks(opacity, c.text);
+    QTest::keyClick(opacity, Qt::Key_Return);
+    settle();
+    EXPECT_DOUBLE_EQ(model->currentValues(tint)[3].number, c.alpha) << c.text;
+  }
+  EXPECT_TRUE(model->paramDiffers(tint));
+
+  // A pick writes red, green and blue only; alpha keeps the typed 40 %.
+  WexoAppColorWell* tintWell = wells[0]->hexText() == "#FFFFFF" ? wells[0] : wells[1];
+  tintWell->click();
+  ASSERT_NE(tintWell->picker(), nullptr);
+  tintWell->picker()->model().commitHex("336699");
+  settle();
+  EXPECT_EQ(tintWell->hexText(), "#336699");
+  EXPECT_NEAR(model->currentValues(tint)[0].number, 0x33 / 255.0, 1e-9);
+  EXPECT_DOUBLE_EQ(model->currentValues(tint)[3].number, 0.4);
+  if (auto* popover = tintWell->popover()) popover->close();
+  settle();
+
+  // The row's revert puts all four back and the open field shows it, even
+  // while it holds the keyboard.
+  opacity->setFocus();
+  const int epoch = model->revertEpoch();
+  model->revertParam(tint);
+  settle();
+  EXPECT_EQ(model->revertEpoch(), epoch + 4);
+  EXPECT_FALSE(model->paramDiffers(tint));
+  EXPECT_EQ(opacity->text(), "25");
+  EXPECT_EQ(tintWell->hexText(), "#FFFFFF");
+
+  // The integer pair: two lines from one limit list, whole steps, and a
+  // typed 2.6 stored as 3.
+  for (int index : {0, 1}) {
+    auto* slider = widget->findChild<WexoStdSliderWidget*>(QString("wexo.ofx.slider.centre#%1").arg(index));
+    ASSERT_NE(slider, nullptr) << index;
+    EXPECT_DOUBLE_EQ(slider->stdModel().config().step, 1);
+    EXPECT_DOUBLE_EQ(slider->stdModel().config().upper, 10);
+  }
+  EXPECT_EQ(WexoOFXPluginDialog::componentLabel(centre, 1), "Center Y");
+  auto* value = widget->findChild<QPushButton*>("wexo.ofx.value.centre#0");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->text(), "3");
+  value->click();
+  settle();
+  auto* field = widget->findChild<WexoStdNumberFieldWidget*>("wexo.ofx.field.centre#0");
+  ASSERT_NE(field, nullptr);
+  field->selectAll();
+  QTest::keyClicks(field, "2.6");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(model->componentNumber(centre, 0), 3);
+  EXPECT_EQ(model->componentNumber(centre, 1), 4) << "the other component is left alone";
+  if (const char* shot = std::getenv("KORVI_OFX_COLOUR_SHOT")) widget->grab().save(shot);
+
+  model->setComponentNumber(shade, 2, 1);
+  model->apply();
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0]["centre"], nlohmann::json::array({3.0, 4.0}));
+  EXPECT_EQ(applied[0]["shade"], nlohmann::json::array({1.0, 0.5, 1.0}));
+  // The plug-in's session stays open, as when Korvi quits with the dialog
+  // showing: the host's unload at exit must still end it cleanly.
+  widget.reset();
+  model.reset();
+  queue.sync([] {});
+  platform::drain_main_queue();
 }
 
 }  // namespace

@@ -159,6 +159,26 @@ static void describe_in_context(OfxImageEffectHandle effect, OfxPropertySetHandl
   params->paramDefine(set, kOfxParamTypeBoolean, "crash", &p);
   props->propSetInt(p, kOfxParamPropDefault, 0, 0);
 #endif
+#ifdef EFFECT_TINT
+  params->paramDefine(set, kOfxParamTypeRGBA, "tint", &p);
+  props->propSetString(p, kOfxPropLabel, 0, "Tint");
+  props->propSetString(p, kOfxParamPropHint, 0, "The wash laid over the picture");
+  props->propSetDouble(p, kOfxParamPropDefault, 0, 1.0);
+  props->propSetDouble(p, kOfxParamPropDefault, 1, 1.0);
+  props->propSetDouble(p, kOfxParamPropDefault, 2, 1.0);
+  props->propSetDouble(p, kOfxParamPropDefault, 3, 0.25);
+  params->paramDefine(set, kOfxParamTypeRGB, "shade", &p);
+  props->propSetString(p, kOfxPropLabel, 0, "Shade");
+  props->propSetDouble(p, kOfxParamPropDefault, 0, 1.0);
+  props->propSetDouble(p, kOfxParamPropDefault, 1, 0.5);
+  props->propSetDouble(p, kOfxParamPropDefault, 2, 0.0);
+  params->paramDefine(set, kOfxParamTypeInteger2D, "centre", &p);
+  props->propSetString(p, kOfxPropLabel, 0, "Center");
+  props->propSetInt(p, kOfxParamPropDefault, 0, 3);
+  props->propSetInt(p, kOfxParamPropDefault, 1, 4);
+  props->propSetInt(p, kOfxParamPropMin, 0, 0);
+  props->propSetInt(p, kOfxParamPropMax, 0, 10);
+#endif
 #ifdef EFFECT_CROP
   params->paramDefine(set, kOfxParamTypeInteger, "inset", &p);
   props->propSetInt(p, kOfxParamPropDefault, 0, 1);
