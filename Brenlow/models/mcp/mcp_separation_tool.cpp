@@ -34,7 +34,7 @@ constexpr MarkRow kMarks[] = {{"crop", kPrintMarkCropKey},
                               {"label", kPrintMarkLabelKey}};
 
 // A JSON number; any other value counts as absent.
-std::optional<double> number_arg(const json& args, const char* key) {
+std::optional<double> plain_number(const json& args, const char* key) {
   const auto it = args.is_object() ? args.find(key) : args.end();
   if (it == args.end() || !it->is_number()) return std::nullopt;
   return it->get<double>();
@@ -68,7 +68,7 @@ json applied_setup(platform::UserDefaults& defaults, const json& args, std::stri
     defaults.set(kSeparationInkKey, std::move(stored));
     applied.push_back("ink_percent");
   }
-  if (const std::optional<double> gamma = number_arg(args, "gamma")) {
+  if (const std::optional<double> gamma = plain_number(args, "gamma")) {
     if (!(*gamma >= 0.5 && *gamma <= 3.0)) {
       *refusal = "bq_separation setup: `gamma` must be 0.5\u20263.0.";
       return nullptr;
@@ -76,11 +76,11 @@ json applied_setup(platform::UserDefaults& defaults, const json& args, std::stri
     defaults.set(kSeparationGammaKey, std::lround(*gamma * 100));
     applied.push_back("gamma");
   }
-  if (const std::optional<double> limit = number_arg(args, "ink_maximum")) {
+  if (const std::optional<double> limit = plain_number(args, "ink_maximum")) {
     defaults.set(kSeparationInkMaxKey, clamped_whole(*limit, 100, 400));
     applied.push_back("ink_maximum");
   }
-  if (const std::optional<double> uca = number_arg(args, "uca_percent")) {
+  if (const std::optional<double> uca = plain_number(args, "uca_percent")) {
     defaults.set(kSeparationUCAKey, clamped_whole(*uca, 0, 100));
     applied.push_back("uca_percent");
   }
@@ -157,14 +157,14 @@ json mcp_bq_separation(platform::UserDefaults& defaults, const json& args) {
           "use_printer_default alone).");
     }
     json applied = json::array();
-    if (const std::optional<double> frequency = number_arg(args, "frequency")) {
+    if (const std::optional<double> frequency = plain_number(args, "frequency")) {
       if (!(*frequency >= 1 && *frequency <= 400)) {
         return mcp_refusal("bq_separation halftone: `frequency` must be 1\u2026400 lpi.");
       }
       WexoHalftoneScreenDialog::storeFrequency(defaults, *plate, *frequency);
       applied.push_back("frequency");
     }
-    if (const std::optional<double> angle = number_arg(args, "angle")) {
+    if (const std::optional<double> angle = plain_number(args, "angle")) {
       WexoHalftoneScreenDialog::storeAngle(defaults, *plate, *angle);
       applied.push_back("angle");
     }
