@@ -21,25 +21,22 @@ namespace {
 constexpr std::size_t kMaxBytes = 48u << 20;
 constexpr std::size_t kMaxMasks = 4096;
 constexpr long kMaxMaskPixels = 1L << 22;
+constexpr std::size_t kMaxMaskGlyphs = 4096;
 
 std::atomic<bool> g_enabled{true};
 std::atomic<std::uint64_t> g_made{0};
 std::atomic<std::uint64_t> g_painted{0};
 
-// Where a run is filled: the matrix, the flattening tolerance and, for a run
-// that may reach past them, the device columns the fill clips its outline
-// to (Cairo cuts edges there, which moves the coverage beside the cut).
+// Where a run is filled: the matrix and the flattening tolerance.
 struct Place {
   cairo_matrix_t matrix{};
   double tolerance = 0;
-  bool cut = false;
-  int left = 0, right = 0;
 };
 
 bool same_place(const Place& a, const Place& b) {
   return a.matrix.xx == b.matrix.xx && a.matrix.yx == b.matrix.yx && a.matrix.xy == b.matrix.xy &&
          a.matrix.yy == b.matrix.yy && a.matrix.x0 == b.matrix.x0 && a.matrix.y0 == b.matrix.y0 &&
-         a.tolerance == b.tolerance && a.cut == b.cut && (!a.cut || (a.left == b.left && a.right == b.right));
+         a.tolerance == b.tolerance;
 }
 
 // Everything the run's device coverage depends on: its glyphs where the fill
@@ -70,7 +67,6 @@ std::size_t run_hash(const GlyphRun& run, Point origin, double rotate, const Pla
   h = mix(h, static_cast<double>(reinterpret_cast<std::uintptr_t>(run.font.typeface().get())));
   h = mix(h, run.font.size());
   for (double v : {rotate, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, place.tolerance}) h = mix(h, v);
-  if (place.cut) h = mix(mix(h, place.left), place.right);
   for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
     const Point at = glyph_at(run, i, origin);
     h = mix(mix(mix(h, run.glyphs[i]), at.x), at.y);
@@ -106,8 +102,8 @@ struct Mask {
     if (coverage != nullptr) cairo_surface_destroy(coverage);
   }
 
-  // `uncut_left`, `uncut_right`: the columns of the first fill, which an
-  // uncut run must stay within.
+  // `uncut_left`, `uncut_right`: the columns of the first fill, which the
+  // run must stay within.
   void make(int uncut_left, int uncut_right) {
     PathData outline;
     const Font font(key.typeface, key.size, Edging::antialias);
@@ -140,14 +136,9 @@ struct Mask {
     if (!(x0 <= x1 && y0 <= y1) || x1 - x0 > 1e6 || y1 - y0 > 1e6 || std::abs(x0) > 1e7 || std::abs(y0) > 1e7) return;
     x = static_cast<int>(std::floor(x0)) - 1;
     y = static_cast<int>(std::floor(y0)) - 1;
-    int x_end = static_cast<int>(std::ceil(x1)) + 1;
-    if (key.place.cut) {
-      // Cut where the fill cuts: the mask's own edges clip the outline.
-      x = std::max(x, key.place.left);
-      x_end = std::min(x_end, key.place.right);
-    } else if (x < uncut_left || x_end > uncut_right) {
-      return;  // reaches past columns the key did not expect it to
-    }
+    const int x_end = static_cast<int>(std::ceil(x1)) + 1;
+    // Where the fill's clip cuts edges the coverage beside the cut moves.
+    if (x < uncut_left || x_end > uncut_right) return;
     w = x_end - x;
     h = static_cast<int>(std::ceil(y1)) + 1 - y;
     if (w <= 0 || h <= 0 || static_cast<long>(w) * h > kMaxMaskPixels) return;
@@ -323,41 +314,42 @@ bool fill_run_through_mask(cairo_t* cr, const GlyphRun& run, Point origin, doubl
   const int dx = static_cast<int>(ox), dy = static_cast<int>(oy);
   const int tw = cairo_image_surface_get_width(target);
   const int th = cairo_image_surface_get_height(target);
-  Place place{m, cairo_get_tolerance(cr), false, 0, 0};
-  if (clip->num_rectangles == 0) {
+  if (clip->num_rectangles == 0 || run.glyphs.size() > kMaxMaskGlyphs) {
     cairo_rectangle_list_destroy(clip);
     return false;
   }
-  place.left = static_cast<int>(clip->rectangles[0].x);
-  place.right = static_cast<int>(clip->rectangles[0].x + clip->rectangles[0].width);
+  int left = static_cast<int>(clip->rectangles[0].x);
+  int right = static_cast<int>(clip->rectangles[0].x + clip->rectangles[0].width);
   for (int i = 1; i < clip->num_rectangles; ++i) {
     const cairo_rectangle_t& c = clip->rectangles[i];
-    place.left = std::min(place.left, static_cast<int>(c.x));
-    place.right = std::max(place.right, static_cast<int>(c.x + c.width));
+    left = std::min(left, static_cast<int>(c.x));
+    right = std::max(right, static_cast<int>(c.x + c.width));
   }
-  place.left = std::max(place.left, -dx);
-  place.right = std::min(place.right, tw - dx);
-  // Glyph ink lies within a few ems of the glyph's place; a run that may
-  // reach the columns' edges keeps them in its key.
+  left = std::max(left, -dx);
+  right = std::min(right, tw - dx);
+  // A run whose glyphs are not all placed within the clip's columns takes
+  // the plain fill, which leaves out those outside (a long line scrolled
+  // by); whether its ink stays within them is known once it is outlined.
   double ux0 = INFINITY, uy0 = INFINITY, ux1 = -INFINITY, uy1 = -INFINITY;
   for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
     const Point at = glyph_at(run, i, origin);
     ux0 = std::min(ux0, at.x), uy0 = std::min(uy0, at.y), ux1 = std::max(ux1, at.x), uy1 = std::max(uy1, at.y);
   }
-  const double em = 4 * std::abs(run.font.size());
   double device_left = INFINITY, device_right = -INFINITY;
-  for (const Point corner : {Point{ux0 - em, uy0 - em}, Point{ux1 + em, uy0 - em}, Point{ux0 - em, uy1 + em},
-                             Point{ux1 + em, uy1 + em}}) {
+  for (const Point corner : {Point{ux0, uy0}, Point{ux1, uy0}, Point{ux0, uy1}, Point{ux1, uy1}}) {
     double cx = corner.x, cy = corner.y;
     cairo_matrix_transform_point(&m, &cx, &cy);
     device_left = std::min(device_left, cx);
     device_right = std::max(device_right, cx);
   }
-  place.cut = !(device_left > place.left && device_right < place.right);
+  if (!(device_left >= left && device_right <= right)) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
 
-  const std::shared_ptr<Mask> mask = find_or_add(run, origin, rotate, place);
+  const std::shared_ptr<Mask> mask = find_or_add(run, origin, rotate, {m, cairo_get_tolerance(cr)});
   std::call_once(mask->made, [&] {
-    mask->make(place.left, place.right);
+    mask->make(left, right);
     count_pixels(mask);
   });
   if (mask->coverage == nullptr) {

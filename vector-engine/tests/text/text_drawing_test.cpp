@@ -321,6 +321,16 @@ TEST(TextDrawing, glyph_masks_paint_what_the_plain_fill_paints) {
       {"clipped by a circle", "<g clip-path='url(#o)'><text font-family='DejaVu Sans' font-size='16'>" +
                                   lines(50, 19, "") + "</text></g>",
        false},
+      {"ink past the frame's edge",
+       [] {
+         std::string s = "<text font-family='DejaVu Sans' font-size='44' text-anchor='end' font-style='italic'>";
+         for (int i = 0; i < 20; ++i) {
+           s += "<tspan x='" + std::to_string(1012 + i % 5) + "' y='" + std::to_string(50 + i * 45) + "'>WAVY " +
+                std::to_string(i) + "W</tspan>";
+         }
+         return s + "</text>";
+       }(),
+       false},
       {"translucent fill", "<text font-family='DejaVu Sans' font-size='16' fill='#00f' fill-opacity='0.5'>" +
                                lines(50, 19, "") + "</text>",
        false},
