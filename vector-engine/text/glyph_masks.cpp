@@ -137,8 +137,7 @@ struct Mask {
     x = static_cast<int>(std::floor(x0)) - 1;
     y = static_cast<int>(std::floor(y0)) - 1;
     const int x_end = static_cast<int>(std::ceil(x1)) + 1;
-    // Where the fill's clip cuts edges the coverage beside the cut moves.
-    if (x < uncut_left || x_end > uncut_right) return;
+    if (x < uncut_left || x_end > uncut_right) return;  // the clip would cut it
     w = x_end - x;
     h = static_cast<int>(std::ceil(y1)) + 1 - y;
     if (w <= 0 || h <= 0 || static_cast<long>(w) * h > kMaxMaskPixels) return;
@@ -318,12 +317,17 @@ bool fill_run_through_mask(cairo_t* cr, const GlyphRun& run, Point origin, doubl
     cairo_rectangle_list_destroy(clip);
     return false;
   }
+  // Cairo cuts a filled outline at the sides of each clip rectangle, which
+  // moves the coverage beside the cut; rows are cut cleanly. So the clip is
+  // one column of rectangles, and the run's ink stays within it.
   int left = static_cast<int>(clip->rectangles[0].x);
   int right = static_cast<int>(clip->rectangles[0].x + clip->rectangles[0].width);
   for (int i = 1; i < clip->num_rectangles; ++i) {
     const cairo_rectangle_t& c = clip->rectangles[i];
-    left = std::min(left, static_cast<int>(c.x));
-    right = std::max(right, static_cast<int>(c.x + c.width));
+    if (static_cast<int>(c.x) != left || static_cast<int>(c.x + c.width) != right) {
+      cairo_rectangle_list_destroy(clip);
+      return false;
+    }
   }
   left = std::max(left, -dx);
   right = std::min(right, tw - dx);

@@ -369,6 +369,49 @@ TEST(TextDrawing, glyph_masks_paint_what_the_plain_fill_paints) {
   }
 }
 
+// A window's redraw area of several rectangles: Cairo cuts outlines at the
+// sides of each, so masks serve only a column of rectangles.
+TEST(TextDrawing, glyph_masks_under_a_redraw_area_of_rectangles_paint_the_plain_fill) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  std::string body;
+  for (int i = 0; i < 45; ++i) {
+    body += "<tspan x='20' y='" + std::to_string(40 + i * 21) + "'>line " + std::to_string(i) +
+            " of quick brown fox jumps over the lazy dog</tspan>";
+  }
+  Scene scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'><rect width='1000' "
+                        "height='1000' fill='#8ad'/><text font-family='DejaVu Sans' font-size='17'>" +
+                        body + "</text></svg>"));
+  const struct Case {
+    const char* name;
+    std::vector<cairo_rectangle_t> area;
+    bool masked;
+  } cases[] = {
+      {"a column of rectangles", {{0, 0, 1000, 300}, {0, 420, 1000, 580}}, true},
+      {"side by side", {{0, 0, 130, 1000}, {190, 0, 810, 1000}}, false},
+      // Bands whose rows meet one rectangle only take masks.
+      {"staggered", {{0, 0, 1000, 300}, {90, 300, 700, 500}}, true},
+  };
+  const auto draw = [&](const std::vector<cairo_rectangle_t>& area) {
+    ImageRef out = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 1000));
+    const cairo::Context context(cairo_create(out.get()));
+    for (const cairo_rectangle_t& r : area) cairo_rectangle(context.get(), r.x, r.y, r.width, r.height);
+    cairo_clip(context.get());
+    SceneRenderer renderer(scene);
+    EXPECT_GT(renderer.render(context.get(), Rect{}).texts, 0);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    text_runs::set_glyph_masks_enabled(false);
+    const ImageRef plain = draw(c.area);
+    text_runs::set_glyph_masks_enabled(true);
+    const std::uint64_t painted = text_runs::glyph_mask_use().painted;
+    const ImageRef masked = draw(c.area);
+    EXPECT_EQ(text_runs::glyph_mask_use().painted > painted, c.masked);
+    EXPECT_EQ(testing::surface_difference(masked.get(), plain.get(), 0).max, 0);
+  }
+}
+
 // In "Korvi Box Test" at 10 px every letter is the square 1..5 right of its
 // origin and 0..5 above the baseline, on an advance of 6.
 constexpr const char* kBox = "font-family='Korvi Box Test' font-size='10'";
