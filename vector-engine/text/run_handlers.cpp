@@ -8,6 +8,7 @@
 #include "platform/utf8.h"
 #include "vector-engine/geometry/cairo_conversion.h"
 #include "vector-engine/text/colour_glyphs.h"
+#include "vector-engine/text/glyph_masks.h"
 #include "vector-engine/text/span_layout.h"
 
 namespace svgscene::text_runs {
@@ -123,16 +124,37 @@ void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
   for (const GlyphRun& run : blob) {
+    const double reach = 2 * run.font.size() + (paint.stroke ? paint.stroke_width : 0);
+    const auto outside = [&](Point at) {
+      return at.x + reach < cx0 || at.x - reach > cx1 || at.y + reach < cy0 || at.y - reach > cy1;
+    };
+    // A run filled through its kept mask is not outlined again: row bands
+    // share one fill, and unchanged lines keep theirs from frame to frame.
+    std::vector<std::size_t> bare;
+    if (!paint.stroke && !as_text) {
+      use_paint(paint, run.font);
+      if (fill_run_through_mask(cr, run, origin, rotate, &bare)) {
+        bitmaps.clear();
+        for (std::size_t i : bare) {
+          const Point at{origin.x + run.positions[i].x, origin.y + run.positions[i].y};
+          if (!outside(at)) bitmaps.push_back({run.glyphs[i], at.x, at.y});
+        }
+        if (!bitmaps.empty() && run.font.select_into(cr)) {
+          use_paint(paint, run.font);
+          cairo_show_glyphs(cr, bitmaps.data(), static_cast<int>(bitmaps.size()));
+        }
+        continue;
+      }
+    }
     outline.segments.clear();
     bitmaps.clear();
-    const double reach = 2 * run.font.size() + (paint.stroke ? paint.stroke_width : 0);
     std::vector<std::size_t> without_outline;
     // As text: the glyphs the text shows, and whether that is all of them.
     std::vector<bool> in_text(as_text ? run.glyphs.size() : 0, false);
     bool whole_run = true;
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
       const Point at{origin.x + run.positions[i].x, origin.y + run.positions[i].y};
-      if (at.x + reach < cx0 || at.x - reach > cx1 || at.y + reach < cy0 || at.y - reach > cy1) {
+      if (outside(at)) {
         whole_run = false;
         continue;
       }

@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "vector-engine/render/cairo_objects.h"
+#include "vector-engine/text/glyph_masks.h"
 #include "vector-engine/tests/ink_support.h"
 #include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/text_support.h"
@@ -279,6 +280,135 @@ TEST(TextDrawing, banded_lines_draw_what_one_piece_draws) {
     EXPECT_EQ(banded.result.texts, whole.result.texts);
     EXPECT_GT(banded.result.texts, 0);
     EXPECT_EQ(testing::surface_difference(banded.surface.get(), whole.surface.get(), 0).max, 0);
+  }
+}
+
+// A run painted through its kept coverage mask gives the bytes a plain fill
+// of its outlines gives, over a varied backdrop, banded and in one piece;
+// paints and clips a mask cannot reproduce take the plain fill.
+TEST(TextDrawing, glyph_masks_paint_what_the_plain_fill_paints) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  const auto lines = [](int count, int dy, const std::string& extra) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+      s += "<tspan x='20' y='" + std::to_string(40 + i * dy) + "'" + (i % 5 == 2 ? extra : std::string()) +
+           ">line " + std::to_string(i) + " of quick brown fox jumps over</tspan>";
+    }
+    return s;
+  };
+  const std::string backdrop =
+      "<defs><linearGradient id='g' x1='0' x2='1' y1='0' y2='1'><stop offset='0' stop-color='#f80' "
+      "stop-opacity='0.7'/><stop offset='1' stop-color='#08f'/></linearGradient>"
+      "<clipPath id='r'><rect x='0' y='150' width='1000' height='500'/></clipPath>"
+      "<clipPath id='o'><circle cx='500' cy='400' r='330'/></clipPath></defs>"
+      "<rect width='1000' height='1000' fill='url(#g)'/>";
+  const struct Case {
+    const char* name;
+    std::string body;
+    bool masked;  // whether any run takes the mask
+  } cases[] = {
+      {"opaque lines", "<text font-family='DejaVu Sans' font-size='17' fill='#2a6'>" + lines(45, 21, "") + "</text>",
+       true},
+      {"fractional scale", "<text font-family='DejaVu Sans' font-size='13' transform='matrix(1.37 0.11 -0.2 1.13 3.3 "
+                           "0.7)'>" + lines(40, 19, " font-weight='bold'") + "</text>",
+       true},
+      {"turned glyphs", "<text font-family='DejaVu Sans' font-size='20'>" + lines(30, 30, " rotate='17'") + "</text>",
+       true},
+      {"under opacity and a clip",
+       "<g opacity='0.6' clip-path='url(#r)'><text font-family='DejaVu Sans' font-size='16'>" + lines(50, 19, "") +
+           "</text></g>",
+       true},
+      {"clipped by a circle", "<g clip-path='url(#o)'><text font-family='DejaVu Sans' font-size='16'>" +
+                                  lines(50, 19, "") + "</text></g>",
+       false},
+      {"ink past the frame's edge",
+       [] {
+         std::string s = "<text font-family='DejaVu Sans' font-size='44' text-anchor='end' font-style='italic'>";
+         for (int i = 0; i < 20; ++i) {
+           s += "<tspan x='" + std::to_string(1012 + i % 5) + "' y='" + std::to_string(50 + i * 45) + "'>WAVY " +
+                std::to_string(i) + "W</tspan>";
+         }
+         return s + "</text>";
+       }(),
+       false},
+      {"translucent fill", "<text font-family='DejaVu Sans' font-size='16' fill='#00f' fill-opacity='0.5'>" +
+                               lines(50, 19, "") + "</text>",
+       false},
+      {"gradient fill", "<text font-family='DejaVu Sans' font-size='30' fill='url(#g)'>" + lines(30, 32, "") +
+                            "</text>",
+       false},
+      {"filled and stroked", "<text font-family='DejaVu Sans' font-size='28' fill='#fe0' stroke='#600' "
+                             "stroke-width='2'>" + lines(30, 32, " stroke-width='5'") + "</text>",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>" + backdrop + c.body + "</svg>";
+    text_runs::set_glyph_masks_enabled(false);
+    const Rendered plain = testing::render_svg(svg, 1000, 1000);
+    const WholeFrame whole_plain = render_unbanded(svg, 1000, 1000);
+    text_runs::set_glyph_masks_enabled(true);
+    const std::uint64_t painted = text_runs::glyph_mask_use().painted;
+    const Rendered banded = testing::render_svg(svg, 1000, 1000);
+    EXPECT_EQ(text_runs::glyph_mask_use().painted > painted, c.masked);
+    const WholeFrame whole = render_unbanded(svg, 1000, 1000);
+    // A renderer's next frame paints the masks its first one kept.
+    std::uint64_t made = 0;
+    const Rendered again = testing::render_svg(svg, 1000, 1000, [&](SceneRenderer& r) {
+      ImageRef first = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 1000));
+      const cairo::Context context(cairo_create(first.get()));
+      r.render(context.get(), Rect{});
+      made = text_runs::glyph_mask_use().made;
+    });
+    EXPECT_EQ(text_runs::glyph_mask_use().made, made);
+    EXPECT_EQ(plain.result.texts, banded.result.texts);
+    EXPECT_EQ(testing::surface_difference(banded.surface.get(), plain.surface.get(), 0).max, 0);
+    EXPECT_EQ(testing::surface_difference(whole.surface.get(), whole_plain.surface.get(), 0).max, 0);
+    EXPECT_EQ(testing::surface_difference(again.surface.get(), plain.surface.get(), 0).max, 0);
+  }
+}
+
+// A window's redraw area of several rectangles: Cairo cuts outlines at the
+// sides of each, so masks serve only a column of rectangles.
+TEST(TextDrawing, glyph_masks_under_a_redraw_area_of_rectangles_paint_the_plain_fill) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  std::string body;
+  for (int i = 0; i < 45; ++i) {
+    body += "<tspan x='20' y='" + std::to_string(40 + i * 21) + "'>line " + std::to_string(i) +
+            " of quick brown fox jumps over the lazy dog</tspan>";
+  }
+  Scene scene(parse_svg("<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'><rect width='1000' "
+                        "height='1000' fill='#8ad'/><text font-family='DejaVu Sans' font-size='17'>" +
+                        body + "</text></svg>"));
+  const struct Case {
+    const char* name;
+    std::vector<cairo_rectangle_t> area;
+    bool masked;
+  } cases[] = {
+      {"a column of rectangles", {{0, 0, 1000, 300}, {0, 420, 1000, 580}}, true},
+      {"side by side", {{0, 0, 130, 1000}, {190, 0, 810, 1000}}, false},
+      // Bands whose rows meet one rectangle only take masks.
+      {"staggered", {{0, 0, 1000, 300}, {90, 300, 700, 500}}, true},
+  };
+  const auto draw = [&](const std::vector<cairo_rectangle_t>& area) {
+    ImageRef out = adopt_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 1000));
+    const cairo::Context context(cairo_create(out.get()));
+    for (const cairo_rectangle_t& r : area) cairo_rectangle(context.get(), r.x, r.y, r.width, r.height);
+    cairo_clip(context.get());
+    SceneRenderer renderer(scene);
+    EXPECT_GT(renderer.render(context.get(), Rect{}).texts, 0);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    text_runs::set_glyph_masks_enabled(false);
+    const ImageRef plain = draw(c.area);
+    text_runs::set_glyph_masks_enabled(true);
+    const std::uint64_t painted = text_runs::glyph_mask_use().painted;
+    const ImageRef masked = draw(c.area);
+    EXPECT_EQ(text_runs::glyph_mask_use().painted > painted, c.masked);
+    EXPECT_EQ(testing::surface_difference(masked.get(), plain.get(), 0).max, 0);
   }
 }
 
