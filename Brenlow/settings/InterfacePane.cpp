@@ -48,13 +48,16 @@ InterfacePane::InterfacePane(QWidget* parent)
   column->addWidget(new WexoLanguageSectionBox());
   column->addStretch(1);
 
-  connect(appearances_, &QButtonGroup::idClicked, this, [this](int id) {
+  // Toggled, not clicked: an assistive press checks a segment without clicking it.
+  connect(appearances_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (!checked) return;
     model_->selectAppearance(static_cast<utilities::WexoAppAppearance>(id));
     // Styled buttons keep the palette they were polished with.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setStyleSheet(button->styleSheet());
     refresh();
   });
-  connect(sizes_, &QButtonGroup::idClicked, this, [this](int id) {
+  connect(sizes_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (!checked) return;
     WexoUITextSizePref::shared().setSize(static_cast<WexoUITextSize>(id));
     refresh();
   });

@@ -100,13 +100,19 @@ TEST_F(PaletteTextSize, open_palettes_follow_the_picker_and_keep_their_own_sizes
 
   struct Step {
     QAbstractButton* button;
+    bool toggled;  // what an assistive press does: checked, never clicked
     double scale;
     const char* stored;
   };
-  const Step steps[] = {{large, 15.0 / 13.0, "large"}, {small, 11.0 / 13.0, "small"}, {medium, 1.0, ""}};
+  const Step steps[] = {
+      {large, false, 15.0 / 13.0, "large"}, {small, true, 11.0 / 13.0, "small"}, {medium, false, 1.0, ""}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.stored);
-    step.button->click();
+    if (step.toggled) {
+      step.button->toggle();
+    } else {
+      step.button->click();
+    }
     EXPECT_EQ(platform::UserDefaults::shared().get_string("WexoPrefUITextSize", ""), step.stored);
     for (const Palette& p : palettes) {
       EXPECT_NEAR(size_of(p.text->font()), p.medium * step.scale, 0.05) << p.content->metaObject()->className();
