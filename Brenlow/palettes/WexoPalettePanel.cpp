@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/WexoUITextSizeScope.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
@@ -175,7 +176,10 @@ void WexoPalettePanel::set_content(QWidget* content) {
     content_->deleteLater();
   }
   content_ = content;
-  if (content_) layout()->addWidget(content_);
+  if (!content_) return;
+  // Every floating palette follows the palettes' text size.
+  WexoUITextSizeScope::wrap(content_);
+  layout()->addWidget(content_);
 }
 
 void WexoPalettePanel::order_front() {

@@ -41,21 +41,23 @@ InterfacePane::InterfacePane(QWidget* parent)
   for (WexoUITextSize t : {WexoUITextSize::small, WexoUITextSize::medium, WexoUITextSize::large})
     steps.emplace_back(interface_text(wexo_ui_text_size_title(t)), static_cast<int>(t));
   QWidget* sizes = settings_segments(sizes_, steps);
-  sizes->setEnabled(WexoInterfacePaneModel::textSizeAvailable());
-  sizes->setToolTip(WexoInterfacePaneModel::kTextSizeReason);
   settings_labelled_row(text, "UI text size", "The default text size of the floating palettes.", sizes,
-                        WexoInterfacePaneModel::kTextSizeReason);
-  text->addWidget(settings_caption(WexoInterfacePaneModel::kTextSizeReason));
+                        "Medium is the size the palettes have always used. Small and Large scale the palettes' "
+                        "default text; a palette's own Skia-drawn rows (the Layers, Channels and Paths lists, the "
+                        "scopes and the curves) keep their own metrics, and the menu bar follows the desktop.");
   column->addWidget(new WexoLanguageSectionBox());
   column->addStretch(1);
 
-  connect(appearances_, &QButtonGroup::idClicked, this, [this](int id) {
+  // Toggled, not clicked: an assistive press checks a segment without clicking it.
+  connect(appearances_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (!checked) return;
     model_->selectAppearance(static_cast<utilities::WexoAppAppearance>(id));
     // Styled buttons keep the palette they were polished with.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setStyleSheet(button->styleSheet());
     refresh();
   });
-  connect(sizes_, &QButtonGroup::idClicked, this, [this](int id) {
+  connect(sizes_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (!checked) return;
     WexoUITextSizePref::shared().setSize(static_cast<WexoUITextSize>(id));
     refresh();
   });

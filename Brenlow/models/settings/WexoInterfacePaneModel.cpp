@@ -28,6 +28,15 @@ std::string_view wexo_ui_text_size_title(WexoUITextSize size) {
   return "Medium";
 }
 
+double wexo_ui_text_scale(WexoUITextSize size) {
+  switch (size) {
+    case WexoUITextSize::small: return 11.0 / 13.0;
+    case WexoUITextSize::large: return 15.0 / 13.0;
+    case WexoUITextSize::medium: break;
+  }
+  return 1.0;
+}
+
 std::string_view wexo_app_appearance_title(utilities::WexoAppAppearance appearance) {
   switch (appearance) {
     case utilities::WexoAppAppearance::light: return "Light";
@@ -38,8 +47,9 @@ std::string_view wexo_app_appearance_title(utilities::WexoAppAppearance appearan
 }
 
 WexoUITextSizePref& WexoUITextSizePref::shared() {
-  static WexoUITextSizePref pref;
-  return pref;
+  // Never destroyed: palettes closing at exit still leave it.
+  static WexoUITextSizePref* pref = new WexoUITextSizePref();
+  return *pref;
 }
 
 WexoUITextSize WexoUITextSizePref::stored() {
@@ -50,8 +60,10 @@ WexoUITextSize WexoUITextSizePref::stored() {
 }
 
 void WexoUITextSizePref::setSize(WexoUITextSize size) {
-  if (size == size_) return;
+  const bool changed = size != size_;
   size_ = size;
+  observers_.notify(size);
+  if (!changed) return;
   if (size == WexoUITextSize::medium) {
     platform::UserDefaults::shared().remove(kTextSizeKey);
   } else {

@@ -4,17 +4,22 @@
 // at once and again at every launch, and the text size of the floating
 // palettes ("WexoPrefUITextSize": Medium is the key's absence). Main thread.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "packages/utilities/settings/preference_accessors.h"
+#include "platform/observer_list.h"
 
 namespace brenlow {
 
 enum class WexoUITextSize { small, medium, large };
 std::string_view wexo_ui_text_size_raw(WexoUITextSize size);
 std::string_view wexo_ui_text_size_title(WexoUITextSize size);
+// How much a palette's default font grows: 11 and 15 points against the
+// desktop's 13; medium leaves the palette's own font as it is.
+double wexo_ui_text_scale(WexoUITextSize size);
 std::string_view wexo_app_appearance_title(utilities::WexoAppAppearance appearance);
 
 // The palettes' text size, read once when first used and only written after.
@@ -27,19 +32,23 @@ class WexoUITextSizePref {
   static WexoUITextSize stored();
 
   WexoUITextSize size() const { return size_; }
-  // Writes only a new value: medium removes the key.
+  // Tells the observers, then writes only a new value: medium removes the key.
   void setSize(WexoUITextSize size);
+
+  // Told the size after every setting; the open palettes follow it.
+  std::uint64_t add_observer(std::function<void(WexoUITextSize)> observer) {
+    return observers_.add(std::move(observer));
+  }
+  void remove_observer(std::uint64_t id) { observers_.remove(id); }
 
  private:
   WexoUITextSizePref() : size_(stored()) {}
   WexoUITextSize size_;
+  platform::ObserverList<WexoUITextSize> observers_;
 };
 
 class WexoInterfacePaneModel {
  public:
-  static constexpr const char* kTextSizeReason =
-      "Not available in this build: the floating palettes keep their own text size.";
-
   // `apply` shows the stored appearance on every window.
   explicit WexoInterfacePaneModel(std::function<void()> apply);
 
@@ -48,9 +57,6 @@ class WexoInterfacePaneModel {
   void reload() { appearance_ = utilities::appAppearance(); }
   // Nothing for the current choice; otherwise stores and applies it.
   void selectAppearance(utilities::WexoAppAppearance appearance);
-
-  // The palette host does not follow the text size yet.
-  static bool textSizeAvailable() { return false; }
 
  private:
   std::function<void()> apply_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +64,8 @@ TEST_F(InputPanes, the_text_size_reads_small_and_large_and_stores_only_changes) 
   };
   const Case cases[] = {
       {"small", WexoUITextSize::small}, {"large", WexoUITextSize::large}, {"medium", WexoUITextSize::medium},
-      {"Large", WexoUITextSize::medium}, {"", WexoUITextSize::medium},
+      {"Large", WexoUITextSize::medium}, {"", WexoUITextSize::medium}, {"huge", WexoUITextSize::medium},
+      {" small", WexoUITextSize::medium},
   };
   for (const Case& c : cases) {
     store().set("WexoPrefUITextSize", std::string(c.stored));
@@ -79,7 +81,25 @@ TEST_F(InputPanes, the_text_size_reads_small_and_large_and_stores_only_changes) 
   store().set("WexoPrefUITextSize", std::string("odd"));
   pref.setSize(WexoUITextSize::medium);
   EXPECT_EQ(store().get_string("WexoPrefUITextSize", ""), "odd");
-  EXPECT_FALSE(WexoInterfacePaneModel::textSizeAvailable());
+}
+
+TEST_F(InputPanes, every_setting_of_the_text_size_is_told_with_its_scale) {
+  WexoUITextSizePref pref = WexoUITextSizePref::readNow();
+  std::vector<WexoUITextSize> told;
+  const std::uint64_t id = pref.add_observer([&](WexoUITextSize size) {
+    // Observers see the new value already in place.
+    EXPECT_EQ(pref.size(), size);
+    told.push_back(size);
+  });
+  pref.setSize(WexoUITextSize::large);
+  pref.setSize(WexoUITextSize::large);
+  pref.setSize(WexoUITextSize::small);
+  pref.remove_observer(id);
+  pref.setSize(WexoUITextSize::medium);
+  EXPECT_EQ(told, (std::vector<WexoUITextSize>{WexoUITextSize::large, WexoUITextSize::large, WexoUITextSize::small}));
+  EXPECT_DOUBLE_EQ(wexo_ui_text_scale(WexoUITextSize::small) * 13, 11);
+  EXPECT_EQ(wexo_ui_text_scale(WexoUITextSize::medium), 1.0);
+  EXPECT_DOUBLE_EQ(wexo_ui_text_scale(WexoUITextSize::large) * 13, 15);
 }
 
 TEST_F(InputPanes, switches_read_their_defaults_and_their_readers_agree) {
