@@ -64,6 +64,10 @@ TEST(CanvasCursors, paint_tools_draw_a_badged_crosshair_and_the_source_ring) {
   EXPECT_EQ(source.pixmap().size(), QSize(32, 32));
   EXPECT_EQ(source.hotSpot(), QPoint(16, 16));
   EXPECT_EQ(skiabridge::canvas_cursor("closedhand").shape(), Qt::ClosedHandCursor);
+  // Names of no drawn kind fall back to the crosshair instead of failing.
+  for (const char* name : {"tool-5", "tool-21", "tool-x", "tool-", "tool-8x"}) {
+    EXPECT_EQ(skiabridge::canvas_cursor(name).shape(), Qt::CrossCursor) << name;
+  }
 }
 
 // Every name the vector tools' cursor table gives is a cursor of its own:

@@ -286,6 +286,37 @@ TEST_F(RasterToolsTest, direct_select_off_a_path_moves_the_layer) {
   expectUndoRedoIdentical(moved);
 }
 
+// Command on a path makes the selection from it with any raster tool,
+// combined by Shift and Option; off a path it keeps its own meaning.
+TEST_F(RasterToolsTest, command_on_a_path_selects_its_inside) {
+  ASSERT_FALSE(model_->pathsJob().createPathWithData("M60,10L90,10L90,40L60,40z", "", "", "").empty());
+  drag("marqueerect", {10, 10}, {20, 20});
+  struct Case {
+    const char* tool;
+    std::uint64_t flags;
+    IRect expected;
+  };
+  const Case cases[] = {
+      {"marqueerect", kRasterCommand | kShift, IRect{10, 10, 40, 90}},
+      {"bqbrush", kRasterCommand, IRect{10, 60, 40, 90}},
+      {"movelayer", kRasterCommand | kShift | kOption, IRect{10, 60, 40, 90}},
+  };
+  for (const Case& c : cases) {
+    canvas_->setActiveTool(c.tool);
+    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(75, 25), c.flags))) << c.tool;
+    EXPECT_TRUE(canvas_->rasterTools().record().rtSwallowUp);
+    EXPECT_TRUE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(75, 25), c.flags)));
+    EXPECT_EQ(doc().selection_bounds(), c.expected) << c.tool;
+  }
+  EXPECT_TRUE(failures_.empty());
+  // Off the path the Command press of a selection tool moves, as before.
+  pixelLayer();
+  canvas_->setActiveTool("marqueerect");
+  ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(30, 45), kRasterCommand)));
+  EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterMove);
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(30, 45), kRasterCommand));
+}
+
 TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it) {
   const std::uint64_t layer = pixelLayer();
   struct Case {
