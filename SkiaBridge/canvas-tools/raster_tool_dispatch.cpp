@@ -205,11 +205,12 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     return true;
   }
   if (tool == "bqcrop") {
-    if (crop_->armed()) {
-      if (crop_->press(event)) record_.rtSwallowUp = true;
-      else record_.begin(kRasterCrop, event.world, event.view, flags);
+    if (crop_->armed() && crop_->press(event)) {
+      record_.rtSwallowUp = true;
     } else {
-      record_.begin(kRasterCrop, event.world, event.view, flags);
+      // A handle follows the pointer; a new box starts on a guide.
+      const bool handle = crop_->armed() && crop_->grab() >= 0;
+      record_.begin(kRasterCrop, handle ? event.world : canvas_.rasterSnap(event.world, flags), event.view, flags);
     }
     return true;
   }
@@ -225,7 +226,7 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   }
   if (tool == "bqgradient" || tool == "bqline" || raster_is_shape_tool(tool)) {
     const std::int32_t code = tool == "bqgradient" ? kRasterGradient : tool == "bqline" ? kRasterLine : kRasterShape;
-    record_.begin(code, event.world, event.view, flags);
+    record_.begin(code, canvas_.rasterSnap(event.world, flags), event.view, flags);
     return true;
   }
   return false;
@@ -317,8 +318,11 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
   if (!record_.rtActive) return false;
   const std::uint64_t flags = event.flags & kRasterFlagMask;
   const std::int32_t code = record_.rtGesture;
-  const WexoPoint at =
-      (code == kRasterMarqueeRect || code == kRasterMarqueeEllipse) ? canvas_.rasterSnap(event.world, flags) : event.world;
+  // The tools that draw a box or a line follow guides and page edges; the
+  // others follow the pointer.
+  const bool snaps = code == kRasterMarqueeRect || code == kRasterMarqueeEllipse || code == kRasterGradient ||
+                     code == kRasterLine || code == kRasterShape || (code == kRasterCrop && crop_->grab() < 0);
+  const WexoPoint at = snaps ? canvas_.rasterSnap(event.world, flags) : event.world;
   record_.rtCurX = at.x;
   record_.rtCurY = at.y;
   if (!record_.rtMoved &&

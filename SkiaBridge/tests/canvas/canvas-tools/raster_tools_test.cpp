@@ -618,6 +618,22 @@ TEST_F(RasterToolsTest, guides_and_page_edges_pull_snapped_points_unless_control
   drag("marqueerect", {31, 1}, {60, 20});
   EXPECT_EQ(doc().selection_bounds().left, 30);
   EXPECT_EQ(doc().selection_bounds().top, 0);
+  // The box and line tools snap their press and drags too; the straighten
+  // line follows the pointer.
+  struct Case {
+    const char* tool;
+    bool snaps;
+  };
+  for (const Case c : {Case{"bqgradient", true}, Case{"bqline", true}, Case{"bqrect", true}, Case{"bqcrop", true},
+                       Case{"straighten", false}}) {
+    canvas_->setActiveTool(c.tool);
+    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(31, 10), 0))) << c.tool;
+    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(60, 49.2), 0));
+    const RasterGestureRecord& record = canvas_->rasterTools().record();
+    EXPECT_EQ(record.rtDownX, c.snaps ? 30 : 31) << c.tool;
+    EXPECT_EQ(record.rtCurY, c.snaps ? 50 : 49.2) << c.tool;
+    canvas_->rasterCancelGesture();
+  }
 }
 
 }  // namespace
