@@ -59,6 +59,8 @@ std::string_view raster_resize_cursor(std::int32_t handle) {
 
 std::string raster_cursor_name(std::string_view tool, std::uint64_t flags, const RasterCursorState& state) {
   const bool option = (flags & kRasterOption) != 0;
+  // Whoever asked for a point gets it with the eyedropper, whatever the tool.
+  if (state.pointPick && !state.freeTransform) return "eyedropper";
   if (tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor") return "";
   if (state.freeTransform) {
     if (state.freeTransformHandle == kFTInside) return "select";
@@ -80,6 +82,7 @@ std::string raster_cursor_name(std::string_view tool, std::uint64_t flags, const
   if (tool == "directselect") return "";
   if (tool == "movelayer" || ((flags & kRasterCommand) != 0 && raster_is_selection_tool(tool))) return "select";
   if (raster_is_selection_tool(tool)) return "crosshair";
+  if (tool == "bqcrop" && state.cropTurn) return "rotate";
   if (tool == "bqroundrect" || tool == "bqellipse" || tool == "bqpolygon") return "crosshair";
   for (const CursorRow& row : kCursors) {
     if (row.tool == tool) return std::string(option && !row.withOption.empty() ? row.withOption : row.cursor);

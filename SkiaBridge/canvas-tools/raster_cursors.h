@@ -23,6 +23,11 @@ struct RasterCursorState {
   std::int32_t scaleHandle = -1;
   // The direct-select tool moves content (no path points selected).
   bool arrowMoves = false;
+  // A point-pick handler waits for a press and no placement is open.
+  bool pointPick = false;
+  // An armed crop box is being turned, or its rotation zone is under the
+  // pointer.
+  bool cropTurn = false;
 };
 
 // The resize cursor of a box handle (0-3 corners, 4-7 edges), "" for others.

@@ -18,6 +18,7 @@
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/canvas-tools/raster_shape_tool.h"
 #include "SkiaBridge/canvas-tools/raster_straighten_tool.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -138,12 +139,6 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
       tool == "textpencil") {
     return false;
   }
-  // The Move tool's double click on a type layer reopens its text.
-  if (tool == "movelayer" && event.clicks == 2 && !freeTransform_->active() && !pointPick_ &&
-      canvas_.rasterEditTypeLayerAt(event.world)) {
-    record_.rtSwallowUp = true;
-    return true;
-  }
   if (freeTransform_->active()) {
     if (freeTransform_->press(event)) record_.rtSwallowUp = true;
     else record_.begin(kRasterFreeTransform, event.world, event.view, flags);
@@ -157,9 +152,32 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
             flags);
     return true;
   }
+  // Command on a path of the document makes the selection from it.
+  if (event.command()) {
+    const std::string pathId = pathIdAt_ ? pathIdAt_(event.world) : std::string();
+    if (!pathId.empty()) {
+      record_.rtSwallowUp = true;
+      if (const std::shared_ptr<RasterSession> model = canvas_.rasterModel()) {
+        std::string error;
+        if (!model->pathsJob().pathToSelection(pathId, raster_combine_mode(flags), 0, true, &error)) {
+          canvas_.rasterReportFailure("Make Selection", error);
+        }
+        canvas_.rasterUpdateAnts();
+        canvas_.rasterRenderNow();
+      }
+      return true;
+    }
+  }
   // The white arrow edits a path under the press, and moves otherwise.
   const bool directSelect = tool == "directselect";
   if (directSelect && canvas_.rasterPathsClaimDirectSelectPress(event.view, event.world)) return false;
+  // Either arrow's double click on a type layer reopens its text.
+  if ((tool == "movelayer" || directSelect) && event.clicks == 2 && canvas_.rasterEditTypeLayerAt(event.world)) {
+    record_.rtActive = false;
+    record_.rtGesture = kRasterNoGesture;
+    record_.rtSwallowUp = true;
+    return true;
+  }
   if (tool == "movelayer" || directSelect) {
     RasterTransformBox box;
     const std::int32_t handle = scaleCurrentBox(&box) ? cage_->handleAtView(box, event.view) : -1;
@@ -187,11 +205,12 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
     return true;
   }
   if (tool == "bqcrop") {
-    if (crop_->armed()) {
-      if (crop_->press(event)) record_.rtSwallowUp = true;
-      else record_.begin(kRasterCrop, event.world, event.view, flags);
+    if (crop_->armed() && crop_->press(event)) {
+      record_.rtSwallowUp = true;
     } else {
-      record_.begin(kRasterCrop, event.world, event.view, flags);
+      // A handle follows the pointer; a new box starts on a guide.
+      const bool handle = crop_->armed() && crop_->grab() >= 0;
+      record_.begin(kRasterCrop, handle ? event.world : canvas_.rasterSnap(event.world, flags), event.view, flags);
     }
     return true;
   }
@@ -207,7 +226,7 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   }
   if (tool == "bqgradient" || tool == "bqline" || raster_is_shape_tool(tool)) {
     const std::int32_t code = tool == "bqgradient" ? kRasterGradient : tool == "bqline" ? kRasterLine : kRasterShape;
-    record_.begin(code, event.world, event.view, flags);
+    record_.begin(code, canvas_.rasterSnap(event.world, flags), event.view, flags);
     return true;
   }
   return false;
@@ -299,8 +318,11 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
   if (!record_.rtActive) return false;
   const std::uint64_t flags = event.flags & kRasterFlagMask;
   const std::int32_t code = record_.rtGesture;
-  const WexoPoint at =
-      (code == kRasterMarqueeRect || code == kRasterMarqueeEllipse) ? canvas_.rasterSnap(event.world, flags) : event.world;
+  // The tools that draw a box or a line follow guides and page edges; the
+  // others follow the pointer.
+  const bool snaps = code == kRasterMarqueeRect || code == kRasterMarqueeEllipse || code == kRasterGradient ||
+                     code == kRasterLine || code == kRasterShape || (code == kRasterCrop && crop_->grab() < 0);
+  const WexoPoint at = snaps ? canvas_.rasterSnap(event.world, flags) : event.world;
   record_.rtCurX = at.x;
   record_.rtCurY = at.y;
   if (!record_.rtMoved &&
@@ -569,6 +591,11 @@ std::string RasterToolDispatch::cursor() const {
     if (scaleCurrentBox(&box)) state.scaleHandle = cage_->handleAtView(box, view);
   }
   state.arrowMoves = arrowActsAsMove(canvas_.rasterToolId());
+  state.pointPick = pointPick_ && canvas_.rasterPlacementLayer() == 0;
+  if (crop_->armed()) {
+    state.cropTurn = record_.rtActive ? record_.rtGesture == kRasterCrop && crop_->grab() == kFTRotate
+                                      : record_.rtHoverValid && crop_->handleAtView(view) == kFTRotate;
+  }
   return raster_cursor_name(canvas_.rasterToolId(), flags_, state);
 }
 

@@ -105,6 +105,10 @@ class RasterToolDispatch {
   using PointPickHandler = std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)>;
   void setPointPickHandler(PointPickHandler handler) { pointPick_ = std::move(handler); }
   bool hasPointPickHandler() const { return static_cast<bool>(pointPick_); }
+  // The "id" of the topmost path of the document under a document point,
+  // or ""; a Command press there makes the selection from that path.
+  using PathIdAt = std::function<std::string(WexoPoint doc)>;
+  void setPathIdAt(PathIdAt lookup) { pathIdAt_ = std::move(lookup); }
 
   // True when the raster road took the event; false leaves it to the
   // vector road (paths and type of the document).
@@ -180,6 +184,7 @@ class RasterToolDispatch {
   std::unique_ptr<RasterStraightenTool> straighten_;
   std::unique_ptr<RasterEyedropperTool> eyedropper_;
   PointPickHandler pointPick_;
+  PathIdAt pathIdAt_;
 };
 
 }  // namespace skiabridge

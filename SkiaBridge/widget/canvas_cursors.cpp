@@ -191,7 +191,13 @@ QCursor canvas_cursor(const std::string& name) {
   }
   if (name.rfind("tool-", 0) == 0) {
     auto found = drawn.find(name);
-    if (found == drawn.end()) found = drawn.emplace(name, drawn_cursor(std::stoi(name.substr(5)))).first;
+    if (found == drawn.end()) {
+      int kind = 0;
+      const char* digits = name.c_str() + 5;
+      const auto [end, error] = std::from_chars(digits, name.c_str() + name.size(), kind);
+      const bool known = error == std::errc() && end == name.c_str() + name.size() && kind >= 6 && kind <= 20;
+      found = drawn.emplace(name, known ? drawn_cursor(kind) : QCursor(Qt::CrossCursor)).first;
+    }
     return found->second;
   }
   if (std::optional<QCursor> tool = vector_tool_cursor_of(name)) return *tool;

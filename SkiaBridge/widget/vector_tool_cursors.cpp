@@ -240,7 +240,31 @@ void draw_badge(QPainter& p, Badge badge, bool lens) {
   outline(p, path, fill);
 }
 
+// The duplicating press: a white arrow behind and below a black one.
+QPixmap two_arrows() {
+  QPixmap pixmap(22, 22);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF outline[] = {{0, 0}, {0, 12.4}, {3.1, 9.4}, {5.4, 14.6}, {7.4, 13.7}, {5.1, 8.5}, {9.3, 8.5}};
+  const auto arrow = [&](QPointF at, const QColor& stroke, const QColor& fill) {
+    QPolygonF polygon;
+    for (const QPointF& point : outline) polygon << point + at;
+    p.setPen(QPen(stroke, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(polygon);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPolygon(polygon);
+  };
+  arrow({8, 8}, Qt::black, Qt::white);
+  arrow({1, 1}, Qt::white, Qt::black);
+  p.end();
+  return pixmap;
+}
+
 QPixmap drawing_of(const Row& row) {
+  if (row.badge == Badge::copy) return two_arrows();
   QPixmap pixmap(26, 26);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -265,10 +289,16 @@ std::optional<QCursor> vector_tool_cursor_of(const std::string& name) {
   auto found = made.find(name);
   if (found == made.end()) {
     QCursor cursor(drawing_of(*row), row->hotX, row->hotY);
-    if (row->image) {
-      const auto file = platform::resources_dir() / "vorpane" / "images" / "ai-cursors" / row->image;
+    // The duplicating arrow also goes by an older image name.
+    const char* second = row->badge == Badge::copy ? "ai_cursor_arrow_copy.png" : nullptr;
+    for (const char* name : {row->image, second}) {
+      if (!name) continue;
+      const auto file = platform::resources_dir() / "vorpane" / "images" / "ai-cursors" / name;
       const QPixmap image(QString::fromStdString(file.string()));
-      if (!image.isNull()) cursor = QCursor(image, row->hotX, row->hotY);
+      if (!image.isNull()) {
+        cursor = QCursor(image, row->hotX, row->hotY);
+        break;
+      }
     }
     found = made.emplace(name, cursor).first;
   }

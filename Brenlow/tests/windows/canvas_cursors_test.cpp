@@ -64,6 +64,10 @@ TEST(CanvasCursors, paint_tools_draw_a_badged_crosshair_and_the_source_ring) {
   EXPECT_EQ(source.pixmap().size(), QSize(32, 32));
   EXPECT_EQ(source.hotSpot(), QPoint(16, 16));
   EXPECT_EQ(skiabridge::canvas_cursor("closedhand").shape(), Qt::ClosedHandCursor);
+  // Names of no drawn kind fall back to the crosshair instead of failing.
+  for (const char* name : {"tool-5", "tool-21", "tool-x", "tool-", "tool-8x"}) {
+    EXPECT_EQ(skiabridge::canvas_cursor(name).shape(), Qt::CrossCursor) << name;
+  }
 }
 
 // Every name the vector tools' cursor table gives is a cursor of its own:
@@ -92,6 +96,12 @@ TEST(CanvasCursors, every_vector_tool_cursor_is_drawn_or_read_with_its_hot_spot)
             skiabridge::vector_tool_cursor_drawing("pen-close").toImage());
   EXPECT_NE(skiabridge::vector_tool_cursor_drawing("duplicate").toImage(),
             skiabridge::vector_tool_cursor_drawing("select-option").toImage());
+  // Without its images the duplicating arrow is two arrows, black over white.
+  const QImage copy = skiabridge::vector_tool_cursor_drawing("duplicate").toImage();
+  ASSERT_EQ(copy.size(), QSize(22, 22));
+  EXPECT_EQ(skiabridge::canvas_cursor("duplicate").hotSpot(), QPoint(1, 1));
+  EXPECT_LT(qGray(copy.pixel(3, 8)), 64) << "the front arrow's body";
+  EXPECT_GT(qGray(copy.pixel(10, 15)), 192) << "the back arrow's body";
   // The tip of the drawn pen is drawn: the hot spot is on the picture.
   const QImage pen = skiabridge::vector_tool_cursor_drawing("pen").toImage();
   EXPECT_GT(qAlpha(pen.pixel(7, 1)), 0);

@@ -136,6 +136,14 @@ TEST_F(CanvasRasterTypeTest, typed_text_becomes_a_type_layer_that_a_type_click_a
   EXPECT_EQ(liveTexts(), 1u);
   escape();
   EXPECT_EQ(liveTexts(), 0u);
+  // So does the white arrow's.
+  canvas_->setActiveTool("directselect");
+  click(45, 95);
+  click(45, 95, 2);
+  ASSERT_NE(tool(), nullptr);
+  EXPECT_TRUE(tool()->session().active());
+  escape();
+  EXPECT_EQ(liveTexts(), 0u);
 
   // Every step undoes back to the blank image.
   while (model_->canUndo()) ASSERT_TRUE(model_->undo());

@@ -192,6 +192,35 @@ TEST_F(RasterCropToolTest, straighten_turns_by_the_drawn_line_as_one_step) {
   EXPECT_EQ(DocumentState::of(doc()), now);
 }
 
+TEST_F(RasterCropToolTest, the_cursor_turns_round_the_rotation_zone_and_a_point_pick_takes_over) {
+  drag("bqcrop", {10, 10}, {40, 30});
+  ASSERT_TRUE(crop().armed());
+  struct Case {
+    WexoPoint at;
+    const char* expected;
+  };
+  const Case cases[] = {{{25, 20}, "tool-6"}, {{10, 10}, "tool-6"}, {{80, 45}, "rotate"}, {{25, 20}, "tool-6"}};
+  for (const Case& c : cases) {
+    canvas_->mouseMoved(view(c.at.x, c.at.y));
+    EXPECT_EQ(canvas_->canvasCursor(), c.expected) << c.at.x << "," << c.at.y;
+  }
+  // While turning the box the pointer may cross inside: the cursor stays.
+  canvas_->rasterMouseDown(canvas_->rasterPointer(view(80, 45), 0, 1));
+  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(26, 21), 0));
+  EXPECT_EQ(canvas_->rasterTools().cursor(), "rotate");
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(26, 21), 0));
+  canvas_->mouseMoved(view(25, 20));
+  EXPECT_EQ(canvas_->canvasCursor(), "tool-6");
+
+  canvas_->setActiveTool("bqbrush");
+  ASSERT_TRUE(canvas_->divuzSetPointPickHandler([](std::int64_t, std::int64_t, std::uint64_t) {}));
+  canvas_->mouseMoved(view(50, 20));
+  EXPECT_EQ(canvas_->canvasCursor(), "eyedropper");
+  canvas_->divuzSetPointPickHandler(nullptr);
+  canvas_->mouseMoved(view(51, 20));
+  EXPECT_EQ(canvas_->canvasCursor(), "tool-8");
+}
+
 }  // namespace
 
 }  // namespace skiabridge

@@ -35,6 +35,12 @@ TEST(RasterCursors, follow_tool_and_state) {
   overHandle.scaleHandle = 2;
   RasterCursorState arrowOverHandle = overHandle;
   arrowOverHandle.arrowMoves = true;
+  RasterCursorState picking;
+  picking.pointPick = true;
+  RasterCursorState pickingInFT = ftCorner;
+  pickingInFT.pointPick = true;
+  RasterCursorState cropTurn;
+  cropTurn.cropTurn = true;
   struct Case {
     const char* tool;
     std::uint64_t flags;
@@ -63,6 +69,13 @@ TEST(RasterCursors, follow_tool_and_state) {
       {"directselect", 0, arrowOverHandle, "resize-nwse"},
       {"directselect", 0, overHandle, ""},
       {"xhand", 0, idle, ""},
+      {"bqbrush", 0, picking, "eyedropper"},
+      {"path", kRasterOption, picking, "eyedropper"},
+      {"movelayer", 0, pickingInFT, "resize-nesw"},
+      {"bqcrop", 0, cropTurn, "rotate"},
+      {"bqcrop", 0, idle, "tool-6"},
+      {"bqgradient", kRasterOption, idle, "tool-7"},
+      {"straighten", 0, idle, "measure"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(raster_cursor_name(c.tool, c.flags, c.state), c.expected) << c.tool;

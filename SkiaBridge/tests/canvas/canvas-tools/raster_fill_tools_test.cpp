@@ -119,7 +119,8 @@ TEST_F(RasterFillToolsTest, a_targeted_mask_takes_the_grey_of_the_colours) {
   EXPECT_EQ(sample(id, 0, 20, 20), 200) << "the pixels are left alone";
 
   platform::UserDefaults::shared().set("bq.tool.gradient.dither", false);
-  drag("bqgradient", {0, 10}, {99, 10});
+  // Control keeps the end off the page edge, which would pull it to 100.
+  drag("bqgradient", {0, 10}, {99, 10}, kRasterControl);
   const photodoc::LayerMask& after = *doc().layers.find(id)->mask;
   EXPECT_EQ(after.plane.row(5 - after.bounds.top)[0 - after.bounds.left], 77);
   EXPECT_EQ(after.plane.row(5 - after.bounds.top)[99 - after.bounds.left], 28);  // the blue's grey

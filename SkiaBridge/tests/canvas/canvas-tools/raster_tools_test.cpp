@@ -286,6 +286,37 @@ TEST_F(RasterToolsTest, direct_select_off_a_path_moves_the_layer) {
   expectUndoRedoIdentical(moved);
 }
 
+// Command on a path makes the selection from it with any raster tool,
+// combined by Shift and Option; off a path it keeps its own meaning.
+TEST_F(RasterToolsTest, command_on_a_path_selects_its_inside) {
+  ASSERT_FALSE(model_->pathsJob().createPathWithData("M60,10L90,10L90,40L60,40z", "", "", "").empty());
+  drag("marqueerect", {10, 10}, {20, 20});
+  struct Case {
+    const char* tool;
+    std::uint64_t flags;
+    IRect expected;
+  };
+  const Case cases[] = {
+      {"marqueerect", kRasterCommand | kShift, IRect{10, 10, 40, 90}},
+      {"bqbrush", kRasterCommand, IRect{10, 60, 40, 90}},
+      {"movelayer", kRasterCommand | kShift | kOption, IRect{10, 60, 40, 90}},
+  };
+  for (const Case& c : cases) {
+    canvas_->setActiveTool(c.tool);
+    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(75, 25), c.flags))) << c.tool;
+    EXPECT_TRUE(canvas_->rasterTools().record().rtSwallowUp);
+    EXPECT_TRUE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(75, 25), c.flags)));
+    EXPECT_EQ(doc().selection_bounds(), c.expected) << c.tool;
+  }
+  EXPECT_TRUE(failures_.empty());
+  // Off the path the Command press of a selection tool moves, as before.
+  pixelLayer();
+  canvas_->setActiveTool("marqueerect");
+  ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(30, 45), kRasterCommand)));
+  EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterMove);
+  canvas_->rasterMouseUp(canvas_->rasterPointer(view(30, 45), kRasterCommand));
+}
+
 TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it) {
   const std::uint64_t layer = pixelLayer();
   struct Case {
@@ -587,6 +618,22 @@ TEST_F(RasterToolsTest, guides_and_page_edges_pull_snapped_points_unless_control
   drag("marqueerect", {31, 1}, {60, 20});
   EXPECT_EQ(doc().selection_bounds().left, 30);
   EXPECT_EQ(doc().selection_bounds().top, 0);
+  // The box and line tools snap their press and drags too; the straighten
+  // line follows the pointer.
+  struct Case {
+    const char* tool;
+    bool snaps;
+  };
+  for (const Case c : {Case{"bqgradient", true}, Case{"bqline", true}, Case{"bqrect", true}, Case{"bqcrop", true},
+                       Case{"straighten", false}}) {
+    canvas_->setActiveTool(c.tool);
+    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(31, 10), 0))) << c.tool;
+    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(60, 49.2), 0));
+    const RasterGestureRecord& record = canvas_->rasterTools().record();
+    EXPECT_EQ(record.rtDownX, c.snaps ? 30 : 31) << c.tool;
+    EXPECT_EQ(record.rtCurY, c.snaps ? 50 : 49.2) << c.tool;
+    canvas_->rasterCancelGesture();
+  }
 }
 
 }  // namespace
