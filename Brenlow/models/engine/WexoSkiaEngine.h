@@ -968,8 +968,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // Starts the commit tail on a later turn; the engine is held weakly.
   void postMirror(std::string step);
   // Hands the chips the paint of the selection's paint targets when they
-  // differ from the selection.
-  void showPaintOfTargets(const std::vector<std::string>& selection);
+  // differ from the selection; `ids` are its master ids, if known (else {}).
+  void showPaintOfTargets(const std::vector<std::string>& selection, const std::vector<std::uint64_t>& ids);
   // A change the history does not hold: the document is marked edited all
   // the same, so it is saved.
   void noteUntrackedChange();
