@@ -282,7 +282,10 @@ std::optional<SVGSelectedPanel> panel_of_ids(skiabridge::WexoSkiaModel& model, s
 void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
   const std::string label = native_model->undoLabel();
   const std::int64_t cursor = native_model->undoCursor();
-  const std::vector<std::string> selection = native_model->masterSelectionNids();
+  svgscene::Scene* scene = native_model->masterScene();
+  const skiabridge::WexoNamedSelection named =
+      scene != nullptr ? skiabridge::wexo_named_selection(*scene) : skiabridge::WexoNamedSelection{};
+  const std::vector<std::string>& selection = named.nids;
   utilities::WexoDebugLog::log(step, (label.empty() ? std::string("(unlabeled)") : label) +
                                          " step=" + std::to_string(cursor) +
                                          " sel=" + std::to_string(selection.size()));
@@ -291,11 +294,13 @@ void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
     controller->refresh_shown_palettes();
     if (controller->editor_is_ready()) controller->mark_document_edited();
   }
-  selectedPanel(selection);
+  selectedPanel(selection, named.ids);
 }
 
-void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection) {
-  const std::vector<std::uint64_t> ids = master_ids_of(*native_model, selection);
+void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection,
+                                   const std::vector<std::uint64_t>& known_ids) {
+  const std::vector<std::uint64_t> ids =
+      known_ids.size() == selection.size() && !selection.empty() ? known_ids : master_ids_of(*native_model, selection);
   const std::optional<SVGSelectedPanel> panel = panel_of_ids(*native_model, ids);
   if (selection != lastLoggedSelectionNids) {
     lastLoggedSelectionNids = selection;

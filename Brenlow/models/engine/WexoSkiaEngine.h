@@ -232,8 +232,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void mirrorMasterAndSelectionToPage(std::string_view step);
   void noteMasterCommit(std::string_view step);
   // Describes the selection to the window controller (and the debug log
-  // when it changed).
-  void selectedPanel(const std::vector<std::string>& selection);
+  // when it changed); `ids` its master resolution when known, else resolved.
+  void selectedPanel(const std::vector<std::string>& selection, const std::vector<std::uint64_t>& ids = {});
 
   // ---- Document text for saving ----
 
