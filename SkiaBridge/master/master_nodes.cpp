@@ -157,6 +157,29 @@ std::vector<std::uint64_t> wexo_resolve_nids(Scene& scene, const std::vector<std
   return ids;
 }
 
+WexoNamedSelection wexo_named_selection(Scene& scene) {
+  WexoNamedSelection out;
+  out.nids.reserve(scene.selection.size());
+  // Every node there, an element, named: the selection is its own resolution.
+  bool own = true;
+  for (const std::uint64_t id : scene.selection) {
+    const Node* node = scene.find(id);
+    if (node == nullptr) {
+      own = false;
+      continue;
+    }
+    const svgscene::Attr* nid = node->find_attr(kNidAttr);
+    if (nid == nullptr || nid->value.empty()) {
+      own = false;
+      continue;
+    }
+    own = own && is_element(*node);
+    out.nids.push_back(nid->value);
+  }
+  out.ids = own ? scene.selection : wexo_resolve_nids(scene, out.nids);
+  return out;
+}
+
 std::vector<std::uint64_t> wexo_node_ids_for_nids(Scene& scene, const std::vector<std::string>& nids) {
   std::vector<std::uint64_t> ids = wexo_resolve_nids(scene, nids);
   std::erase(ids, 0);

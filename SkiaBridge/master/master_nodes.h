@@ -57,6 +57,13 @@ std::vector<std::uint64_t> wexo_resolve_nids(svgscene::Scene& scene, const std::
 // readers sharing an unedited tree never touch its index.
 std::vector<std::uint64_t> wexo_node_ids_for_nids(svgscene::Scene& scene, const std::vector<std::string>& nids);
 std::vector<std::uint64_t> wexo_node_ids_for_nids(const svgscene::Scene& scene, const std::vector<std::string>& nids);
+// The selection's nids, the nodes that exist and carry one in order, with
+// their resolution as wexo_resolve_nids gives it, read in the same pass.
+struct WexoNamedSelection {
+  std::vector<std::string> nids;
+  std::vector<std::uint64_t> ids;
+};
+WexoNamedSelection wexo_named_selection(svgscene::Scene& scene);
 // The nids of the ids that exist, in list order. An element without a nid gets
 // the next number above the largest in the scene, written outside any
 // transaction: not an undo step.

@@ -193,11 +193,19 @@ bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<s
 
 bool VectorPaint::setColors(const std::vector<std::string>& nids,
                             const std::vector<std::pair<std::string, std::string>>& paints, std::string label) {
-  svgscene::Scene* scene = session_.wexoTextSceneForNids(nids);
-  if (paints.empty() || scene == nullptr) return false;
+  if (paints.empty() || master() == nullptr) return false;
+  // The master's own resolution also says whether the master holds any of
+  // them; while no preview is open it is the one the change uses.
+  std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  svgscene::Scene* scene = ids.empty() ? session_.wexoTextSceneForNids(nids) : master();
+  if (scene == nullptr) return false;
   return wexo_guarded(false, [&] {
-    if (scene == master()) session_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*scene, nids);
+    if (scene == master() && session_.transforms().hasPreview()) {
+      session_.transforms().closePreview();
+      ids = wexo_node_ids_for_nids(*scene, nids);
+    } else if (scene != master()) {
+      ids = wexo_node_ids_for_nids(*scene, nids);
+    }
     if (ids.empty()) return false;
     std::vector<std::pair<PaintTarget, std::string>> sides;
     bool fill = false;

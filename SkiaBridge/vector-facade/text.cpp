@@ -635,10 +635,18 @@ std::vector<std::string> VectorText::paintTargetNids(const std::vector<std::stri
                                                      std::string_view family) const {
   Scene* scene = master();
   if (scene == nullptr || nids.empty()) return nids;
+  return paintTargetNids(nids, wexo_resolve_nids(*scene, nids), family);
+}
+
+std::vector<std::string> VectorText::paintTargetNids(const std::vector<std::string>& nids,
+                                                     const std::vector<std::uint64_t>& ids,
+                                                     std::string_view family) const {
+  Scene* scene = master();
+  if (scene == nullptr || nids.empty()) return nids;
+  if (ids.size() != nids.size()) return paintTargetNids(nids, family);
   const bool text_paint = family == "text";
   std::vector<std::string> out;
   out.reserve(nids.size());
-  const std::vector<std::uint64_t> ids = wexo_resolve_nids(*scene, nids);
   for (std::size_t i = 0; i < nids.size(); ++i) {
     std::string result = nids[i];
     const std::uint64_t id = ids[i];

@@ -119,6 +119,10 @@ class VectorText {
   // masterPaintTargetNids:family: (master) — a shape paint of an area text
   // goes to its frame, a text paint of a frame to its text.
   std::vector<std::string> paintTargetNids(const std::vector<std::string>& nids, std::string_view family) const;
+  // The same with `nids` already resolved in the master, one id per nid as
+  // wexo_resolve_nids gives them (a list of another length is resolved anew).
+  std::vector<std::string> paintTargetNids(const std::vector<std::string>& nids, const std::vector<std::uint64_t>& ids,
+                                           std::string_view family) const;
 
   // ---- the live preview (master) ----
 

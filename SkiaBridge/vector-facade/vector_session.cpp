@@ -107,7 +107,8 @@ svgscene::Scene* VectorSession::wexoTextSceneForNids(const std::vector<std::stri
     }
     return false;
   };
-  if (master_ && holds_any(*master_)) return master_.get();
+  // The master's answer takes the selection's own nodes when the nids are its.
+  if (master_ && !wexo_node_ids_for_nids(*master_, nids).empty()) return master_.get();
   if (std::shared_ptr<svgscene::Scene> text_scene = divuzTextScene_.lock(); text_scene && holds_any(*text_scene)) {
     return text_scene.get();
   }

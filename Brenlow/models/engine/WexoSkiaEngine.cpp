@@ -10,6 +10,7 @@
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/tool-options/WexoSprayStore.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/text.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -120,7 +121,7 @@ void WexoSkiaEngine::setPaintFamily(std::string_view mode_or_context) {
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   const std::vector<std::string> selection = native_model->masterSelectionNids();
   if (!selection.empty()) {
-    showPaintOfTargets(selection);
+    showPaintOfTargets(selection, {});
     return;
   }
   const skiabridge::WexoSkiaModel::Paint current = native_model->currentPaintForFamily(family);
@@ -262,12 +263,29 @@ std::optional<SVGSelectedPanel> panel_for(skiabridge::WexoSkiaModel& model, cons
   return selected_panel_of(*scene, model.masterNodeIdsForNids(nids), false);
 }
 
+// One id per nid (0 for one the master lacks): resolved once for the report
+// and the paint chips.
+std::vector<std::uint64_t> master_ids_of(skiabridge::WexoSkiaModel& model, const std::vector<std::string>& nids) {
+  svgscene::Scene* scene = model.masterScene();
+  return scene == nullptr ? std::vector<std::uint64_t>{} : skiabridge::wexo_resolve_nids(*scene, nids);
+}
+
+std::optional<SVGSelectedPanel> panel_of_ids(skiabridge::WexoSkiaModel& model, std::vector<std::uint64_t> ids) {
+  svgscene::Scene* scene = model.masterScene();
+  if (scene == nullptr) return std::nullopt;
+  std::erase(ids, 0);
+  return selected_panel_of(*scene, ids, false);
+}
+
 }  // namespace
 
 void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
   const std::string label = native_model->undoLabel();
   const std::int64_t cursor = native_model->undoCursor();
-  const std::vector<std::string> selection = native_model->masterSelectionNids();
+  svgscene::Scene* scene = native_model->masterScene();
+  const skiabridge::WexoNamedSelection named =
+      scene != nullptr ? skiabridge::wexo_named_selection(*scene) : skiabridge::WexoNamedSelection{};
+  const std::vector<std::string>& selection = named.nids;
   utilities::WexoDebugLog::log(step, (label.empty() ? std::string("(unlabeled)") : label) +
                                          " step=" + std::to_string(cursor) +
                                          " sel=" + std::to_string(selection.size()));
@@ -276,11 +294,14 @@ void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
     controller->refresh_shown_palettes();
     if (controller->editor_is_ready()) controller->mark_document_edited();
   }
-  selectedPanel(selection);
+  selectedPanel(selection, named.ids);
 }
 
-void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection) {
-  const std::optional<SVGSelectedPanel> panel = panel_for(*native_model, selection);
+void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection,
+                                   const std::vector<std::uint64_t>& known_ids) {
+  const std::vector<std::uint64_t> ids =
+      known_ids.size() == selection.size() && !selection.empty() ? known_ids : master_ids_of(*native_model, selection);
+  const std::optional<SVGSelectedPanel> panel = panel_of_ids(*native_model, ids);
   if (selection != lastLoggedSelectionNids) {
     lastLoggedSelectionNids = selection;
     std::string line;
@@ -300,13 +321,14 @@ void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection) {
   }
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   if (controller) controller->refresh_menu_availability(panel);
-  if (!selection.empty()) showPaintOfTargets(selection);
+  if (!selection.empty()) showPaintOfTargets(selection, ids);
 }
 
-void WexoSkiaEngine::showPaintOfTargets(const std::vector<std::string>& selection) {
+void WexoSkiaEngine::showPaintOfTargets(const std::vector<std::string>& selection,
+                                        const std::vector<std::uint64_t>& ids) {
   // The chips show the paint an edit would change: an area text's frame for
   // a shape paint, a frame's text for a text paint.
-  const std::vector<std::string> targets = native_model->text().paintTargetNids(selection, gpu_paint_family);
+  const std::vector<std::string> targets = native_model->text().paintTargetNids(selection, ids, gpu_paint_family);
   if (targets == selection) return;
   const std::optional<SVGSelectedPanel> panel = panel_for(*native_model, targets);
   if (!panel) return;

@@ -232,8 +232,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void mirrorMasterAndSelectionToPage(std::string_view step);
   void noteMasterCommit(std::string_view step);
   // Describes the selection to the window controller (and the debug log
-  // when it changed).
-  void selectedPanel(const std::vector<std::string>& selection);
+  // when it changed); `ids` its master resolution when known, else resolved.
+  void selectedPanel(const std::vector<std::string>& selection, const std::vector<std::uint64_t>& ids = {});
 
   // ---- Document text for saving ----
 
@@ -968,8 +968,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // Starts the commit tail on a later turn; the engine is held weakly.
   void postMirror(std::string step);
   // Hands the chips the paint of the selection's paint targets when they
-  // differ from the selection.
-  void showPaintOfTargets(const std::vector<std::string>& selection);
+  // differ from the selection; `ids` are its master ids, if known (else {}).
+  void showPaintOfTargets(const std::vector<std::string>& selection, const std::vector<std::uint64_t>& ids);
   // A change the history does not hold: the document is marked edited all
   // the same, so it is saved.
   void noteUntrackedChange();

@@ -51,6 +51,32 @@ TEST(MasterNids, the_selections_own_nids_answer_its_nodes_and_anything_else_walk
   EXPECT_EQ(wexo_node_ids_for_nids(d.scene, {"8", "5"}), (std::vector<std::uint64_t>{d.id("c"), d.id("b")}));
 }
 
+TEST(MasterNids, the_named_selection_reads_as_its_nids_then_their_resolution) {
+  Doc d("<rect id=\"a\" data-wexo-nid=\"3\"/><rect id=\"b\" data-wexo-nid=\"5\"/><rect id=\"c\" data-wexo-nid=\"3\"/>"
+        "<rect id=\"u\"/><rect id=\"e\" data-wexo-nid=\"\"/>");
+  const std::uint64_t a = d.id("a");
+  const std::uint64_t b = d.id("b");
+  const std::uint64_t c = d.id("c");
+  struct Case {
+    std::vector<std::uint64_t> selection;
+    std::vector<std::string> nids;
+    std::vector<std::uint64_t> ids;
+  } cases[] = {
+      {{c, b}, {"3", "5"}, {c, b}},             // its own nodes, "3" repeated or not
+      {{c, d.id("u"), b}, {"3", "5"}, {a, b}},  // one without a nid: the walk's first holders
+      {{c, d.id("e")}, {"3"}, {a}},             // an empty nid is none
+      {{987654, c}, {"3"}, {a}},                // a node gone
+      {{}, {}, {}},
+  };
+  for (const Case& k : cases) {
+    d.scene.selection = k.selection;
+    const WexoNamedSelection named = wexo_named_selection(d.scene);
+    EXPECT_EQ(named.nids, k.nids);
+    EXPECT_EQ(named.ids, k.ids);
+    EXPECT_EQ(named.ids, wexo_resolve_nids(d.scene, named.nids));
+  }
+}
+
 TEST(MasterNids, the_largest_nid_reads_leading_digits_and_duplicates_are_renumbered) {
   Doc d("<rect id=\"a\" data-wexo-nid=\"5\"/><rect id=\"b\" data-wexo-nid=\"12x\"/><rect id=\"c\" data-wexo-nid=\"\"/>"
         "<rect id=\"d\" data-wexo-nid=\"abc\"/>");

@@ -10,6 +10,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/tests/skia_model_support.h"
+#include "SkiaBridge/vector-facade/paint.h"
 
 namespace skiabridge {
 
@@ -211,6 +212,18 @@ TEST(SkiaModelScenes, text_commands_find_the_scene_holding_the_nids_and_a_closed
   EXPECT_EQ(f.model.wexoTextSceneForNids({"77"}), raster_text.get());
   EXPECT_EQ(f.model.wexoTextSceneForNids({"1"}), f.model.masterScene());
   EXPECT_EQ(f.model.wexoTextSceneForNids({"", "404"}), f.model.masterScene());
+  // A paint goes to the same scene, the master's own selection included.
+  const auto raster_fill = [&](const char* id) {
+    return svgscene::find_element_by_id(raster_text->root, id)->attr("fill");
+  };
+  ASSERT_TRUE(f.model.paint().setColor({"77"}, "fill", "#00ff00"));
+  EXPECT_EQ(raster_fill("x"), "#00ff00");
+  f.model.masterScene()->selection = f.model.masterNodeIdsForNids({"2", "1"});
+  ASSERT_TRUE(f.model.paint().setColor({"2", "1"}, "fill", "#0000ff"));
+  EXPECT_EQ(f.attr("a", "fill"), "#0000ff");
+  EXPECT_EQ(f.attr("b", "fill"), "#0000ff");
+  EXPECT_EQ(raster_fill("y"), "");
+  EXPECT_FALSE(f.model.paint().setColor({"404"}, "fill", "#0000ff"));
   raster_text.reset();  // the raster document closes
   EXPECT_EQ(f.model.divuzTextScene(), nullptr);
   EXPECT_EQ(f.model.wexoTextSceneForNids({"77"}), f.model.masterScene());

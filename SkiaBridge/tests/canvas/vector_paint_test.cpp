@@ -110,6 +110,21 @@ TEST(VectorPaint, colour_commands_roll_an_open_preview_back_first) {
   // "Stroke" with a capital is the fill.
   ASSERT_TRUE(f.model.paint().setColor({"1"}, "Stroke", "#00ff00"));
   EXPECT_EQ(f.model.undoLabel(), "Fill Color");
+
+  // The selection's own nodes, under a move preview: the move is rolled back
+  // before the step, which holds the fill alone.
+  ModelFixture s(kArt);
+  const std::string loaded = *s.model.serializeMaster();
+  s.scene().selection = s.model.masterNodeIdsForNids({"4", "1"});
+  ASSERT_TRUE(s.model.transforms().movePreview({"4", "1"}, 5, 5));
+  ASSERT_TRUE(s.model.paint().setColor({"4", "1"}, "fill", "#123456"));
+  EXPECT_FALSE(s.model.hasPreview());
+  EXPECT_FALSE(s.has("r", "transform"));
+  EXPECT_EQ(s.attr("r", "x"), "0");
+  EXPECT_EQ(s.attr("g1", "fill"), "#123456");
+  EXPECT_EQ(s.attr("r", "fill"), "#123456");
+  ASSERT_TRUE(s.model.undo());
+  EXPECT_EQ(*s.model.serializeMaster(), loaded);
 }
 
 TEST(VectorPaint, switch_paint_and_eyedropper_read_paints_in_style_too) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
@@ -451,10 +452,18 @@ TEST(VectorTextReports, character_reports_merge_and_paint_targets_follow_area_pa
   EXPECT_EQ(merged.at("ff"), " mixed");
   EXPECT_EQ(merged.at("fs"), "12");
   EXPECT_TRUE(f.model.text().textCharReport({"3"}).empty());
-  const std::vector<std::string> shape = f.model.text().paintTargetNids({"4", "3", "1", "5", ""}, "shape");
-  EXPECT_EQ(shape, (std::vector<std::string>{"3", "3", "1", "5", ""}));
-  const std::vector<std::string> text = f.model.text().paintTargetNids({"4", "3", "5"}, "text");
-  EXPECT_EQ(text, (std::vector<std::string>{"4", "4", "5"}));
+  struct Case {
+    std::vector<std::string> nids;
+    const char* family;
+    std::vector<std::string> targets;
+  } cases[] = {{{"4", "3", "1", "5", ""}, "shape", {"3", "3", "1", "5", ""}}, {{"4", "3", "5"}, "text", {"4", "4", "5"}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.model.text().paintTargetNids(c.nids, c.family), c.targets) << c.family;
+    // Handed their resolution, or a list that is not one, the answer is the same.
+    const std::vector<std::uint64_t> ids = wexo_resolve_nids(*f.model.masterScene(), c.nids);
+    EXPECT_EQ(f.model.text().paintTargetNids(c.nids, ids, c.family), c.targets) << c.family;
+    EXPECT_EQ(f.model.text().paintTargetNids(c.nids, {}, c.family), c.targets) << c.family;
+  }
 }
 
 TEST(VectorTextPreview, a_preview_shows_at_once_never_reaches_the_history_and_clears_to_the_document) {
