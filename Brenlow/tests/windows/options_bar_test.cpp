@@ -182,9 +182,12 @@ TEST_F(OptionsBar, the_type_row_edits_the_text_being_typed_in_a_raster_window) {
   manager_->showPalette("Control Palette");
   doc.select_tool(wexo_tool::tool_text);
   settle();
-  WexoOptionsTypeRowView* row = root()->optionsBar()->findChild<WexoOptionsTypeRowView*>("wexo.opt.type");
+  // A row replaced earlier lingers hidden until its deferred delete runs:
+  // the bar's own row is the one it shows.
+  WexoOptionsTypeRowView* row = nullptr;
+  for (auto* shown : root()->optionsBar()->findChildren<WexoOptionsTypeRowView*>("wexo.opt.type"))
+    if (shown->isVisibleTo(root())) row = shown;
   ASSERT_TRUE(row);
-  EXPECT_TRUE(row->isVisibleTo(root()));
   QWidget* family = row->findChild<QWidget*>("wexo.opt.type.family");
   auto* size = row->findChild<WexoNumberBoxWidget*>("wexo.opt.type.size");
   QWidget* swatch = row->findChild<QWidget*>("wexo.opt.type.color");
