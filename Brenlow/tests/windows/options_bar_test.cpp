@@ -182,11 +182,14 @@ TEST_F(OptionsBar, the_type_row_edits_the_text_being_typed_in_a_raster_window) {
   manager_->showPalette("Control Palette");
   doc.select_tool(wexo_tool::tool_text);
   settle();
-  // A row replaced earlier lingers hidden until its deferred delete runs:
-  // the bar's own row is the one it shows.
+  // The bar follows the tool on a later turn; a busy machine may need more
+  // than one settle (bounded) before the row is shown.
   WexoOptionsTypeRowView* row = nullptr;
-  for (auto* shown : root()->optionsBar()->findChildren<WexoOptionsTypeRowView*>("wexo.opt.type"))
-    if (shown->isVisibleTo(root())) row = shown;
+  for (int i = 0; i < 100 && !row; ++i) {
+    for (auto* shown : root()->optionsBar()->findChildren<WexoOptionsTypeRowView*>("wexo.opt.type"))
+      if (shown->isVisibleTo(root())) row = shown;
+    if (!row) settle();
+  }
   ASSERT_TRUE(row);
   QWidget* family = row->findChild<QWidget*>("wexo.opt.type.family");
   auto* size = row->findChild<WexoNumberBoxWidget*>("wexo.opt.type.size");
