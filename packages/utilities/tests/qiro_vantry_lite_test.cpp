@@ -41,14 +41,24 @@ class VantryFacade : public ::testing::Test {
     return c;
   }
   WexoAnalyticsBackend backend() const { return {fake.endpoint(), "test-key"}; }
-  std::vector<std::string> eventNames() const {
+  std::vector<std::string> eventNames(std::size_t fromRequest = 0) const {
     std::vector<std::string> names;
-    for (const nlohmann::json& r : fake.requests()) {
+    const auto requests = fake.requests();
+    for (std::size_t i = fromRequest; i < requests.size(); ++i) {
+      const nlohmann::json& r = requests[i];
       if (r["path"] != "/v1/events") continue;
       const nlohmann::json body = nlohmann::json::parse(r["body"].get<std::string>());
       for (const nlohmann::json& e : body["events"]) names.push_back(e["event_name"]);
     }
     return names;
+  }
+  // A loaded machine may send the launch events in more than one batch: wait for all of them.
+  bool waitForEvents(std::size_t count, std::size_t fromRequest = 0) const {
+    for (int i = 0; i < 1000; ++i) {
+      if (eventNames(fromRequest).size() >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
   bool anyFileUnder() const {
     return std::filesystem::recursive_directory_iterator(dir.path()) != std::filesystem::recursive_directory_iterator();
@@ -86,7 +96,7 @@ TEST_F(VantryFacade, turning_sharing_on_configures_and_uploads_launch_session_an
   const std::string user = *facade.currentUserID();
   EXPECT_TRUE(isVersion4UUID(user));
   EXPECT_TRUE(isVersion4UUID(*facade.currentInstallationID()));
-  ASSERT_TRUE(fake.waitForRequests(1, std::chrono::seconds(10)));
+  ASSERT_TRUE(waitForEvents(3));
   EXPECT_EQ(eventNames(), (std::vector<std::string>{"session_start", "first_launch", "app_launch"}));
 
   trackFeature("document_open", facade);
@@ -140,13 +150,13 @@ TEST_F(VantryFacade, erasure_reports_the_true_outcome_and_leaves_sharing_off) {
     SCOPED_TRACE(c.what);
     store = std::make_shared<MemoryVantryStore>();
     fake.setScript({{{"ack", true}}});
-    // The backend keeps the earlier cases' requests: wait for this facade's launch batch.
+    // The backend keeps the earlier cases' requests: wait for this facade's launch events.
     const std::size_t earlier = fake.requests().size();
     QiroVantryLite facade(collaborators());
     ASSERT_TRUE(enableAnalyticsSharing(nullptr, facade, backend()));
     const std::string user = *facade.currentUserID();
     const std::string installation = *facade.currentInstallationID();
-    ASSERT_TRUE(fake.waitForRequests(earlier + 1, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitForEvents(3, earlier));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::size_t before = fake.requests().size();
     fake.setScript(c.script);
