@@ -56,16 +56,24 @@ VantryEventQueue::~VantryEventQueue() {
 // "version":1}, each payload encoded once: the file is rewritten after every
 // change, and encoding a hundred payloads each time was most of its cost.
 void VantryEventQueue::persist() {
-  std::string file = "{\"events\":[";
+  std::size_t size = 32;
   for (QueuedEvent& e : events_) {
     if (e.encodedPayload.empty()) e.encodedPayload = vantryEncode(vantryPayloadJSON(e.payload));
+    if (e.encodedQueuedAt.empty())
+      e.encodedQueuedAt = vantryEncode(nlohmann::json(vantryReferenceSeconds(e.queuedAt)));
+    size += e.encodedPayload.size() + e.encodedQueuedAt.size() + 48;
+  }
+  std::string file;
+  file.reserve(size);
+  file += "{\"events\":[";
+  for (const QueuedEvent& e : events_) {
     if (&e != &events_.front()) file += ',';
     file += "{\"attempts\":";
     file += std::to_string(e.attempts);
     file += ",\"payload\":";
     file += e.encodedPayload;
     file += ",\"queued_at\":";
-    file += vantryEncode(nlohmann::json(vantryReferenceSeconds(e.queuedAt)));
+    file += e.encodedQueuedAt;
     file += '}';
   }
   file += "],\"version\":1}";
@@ -113,10 +121,18 @@ void VantryEventQueue::restore() {
   }
 }
 
+std::chrono::system_clock::time_point VantryEventQueue::expiryCutoff() {
+  return std::chrono::system_clock::now() - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                std::chrono::duration<double>(kExpirySeconds));
+}
+
+bool VantryEventQueue::anyExpired() const {
+  const auto cutoff = expiryCutoff();
+  return std::any_of(events_.begin(), events_.end(), [&](const QueuedEvent& e) { return e.queuedAt < cutoff; });
+}
+
 void VantryEventQueue::pruneExpired() {
-  const auto cutoff = std::chrono::system_clock::now() -
-                      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                          std::chrono::duration<double>(kExpirySeconds));
+  const auto cutoff = expiryCutoff();
   std::erase_if(events_, [&](const QueuedEvent& e) {
     return e.queuedAt < cutoff &&
            std::find(inFlightIDs_.begin(), inFlightIDs_.end(), e.payload.eventId) == inFlightIDs_.end();
@@ -124,8 +140,10 @@ void VantryEventQueue::pruneExpired() {
 }
 
 void VantryEventQueue::enqueue(const VantryEventPayload& payload) {
-  const std::string single = vantryEncodeBatch({&payload});
-  if (single.size() > kMaxBodyBytes)
+  // Encoded once: the size check and every later rewrite of the file use it.
+  std::string encoded = vantryEncode(vantryPayloadJSON(payload));
+  constexpr std::size_t kBatchFrame = sizeof("{\"events\":[]}") - 1;
+  if (encoded.size() + kBatchFrame > kMaxBodyBytes)
     throw VantryError(VantryError::Kind::invalidField, "A single encoded event exceeds 64 KiB");
   std::exception_ptr failure;
   state_->sync([&] {
@@ -134,18 +152,27 @@ void VantryEventQueue::enqueue(const VantryEventPayload& payload) {
       failure = std::make_exception_ptr(VantryError(VantryError::Kind::staleIdentity));
       return;
     }
-    std::vector<QueuedEvent> rollback = events_;
+    // What a failed write must put back: a whole copy only when expired events go, since a
+    // full queue drops just one.
+    std::optional<std::vector<QueuedEvent>> before;
+    if (anyExpired()) before = events_;
     pruneExpired();
+    std::optional<std::pair<std::size_t, QueuedEvent>> dropped;
     if (events_.size() >= kCapacity) {
       if (inFlightIDs_.size() >= events_.size()) return;
-      events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(inFlightIDs_.size()));
+      const std::size_t at = inFlightIDs_.size();
+      dropped.emplace(at, std::move(events_[at]));
+      events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(at));
       log_->info("Queue full: oldest pending event dropped");
     }
-    events_.push_back({payload, std::chrono::system_clock::now(), 0, {}});
+    events_.push_back({payload, std::chrono::system_clock::now(), 0, std::move(encoded)});
     try {
       persist();
     } catch (...) {
-      events_ = std::move(rollback);
+      events_.pop_back();
+      if (dropped)
+        events_.insert(events_.begin() + static_cast<std::ptrdiff_t>(dropped->first), std::move(dropped->second));
+      if (before) events_ = std::move(*before);
       log_->error("Event persistence failed");
       failure = std::make_exception_ptr(VantryError(VantryError::Kind::persistenceFailed));
       return;

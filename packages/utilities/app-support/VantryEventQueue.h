@@ -33,6 +33,7 @@ class VantryEventQueue {
     int attempts = 0;
     // The payload as the file holds it, made on the first write.
     std::string encodedPayload;
+    std::string encodedQueuedAt;
   };
 
   // Recovers the stored queue before returning.
@@ -66,6 +67,8 @@ class VantryEventQueue {
  private:
   struct Poster;
   void restore();
+  static std::chrono::system_clock::time_point expiryCutoff();
+  bool anyExpired() const;
   void pruneExpired();
   void uploadNextBatch();
   bool makeBatch(std::size_t* count, std::string* body);

@@ -238,6 +238,68 @@ TEST_F(VantryQueue, switching_off_empties_the_queue_and_deletes_its_file) {
   EXPECT_FALSE(std::filesystem::exists(storage->fileURL()));
 }
 
+// Keeps the file in memory and refuses writes while told to.
+class RefusingStorage final : public VantryQueueStorage {
+ public:
+  std::optional<std::string> load() override { return bytes; }
+  void save(const std::string& b) override {
+    if (refusing) throw std::runtime_error("disk full");
+    bytes = b;
+  }
+  void remove() override { bytes.reset(); }
+  std::optional<std::string> bytes;
+  bool refusing = false;
+};
+
+// Holds every batch unanswered, so the first batch stays in flight.
+class HoldingTransport final : public VantryTransport {
+ public:
+  void send(platform::HttpRequest, std::function<void(VantryTransportResult)> done) override {
+    held.push_back(std::move(done));
+  }
+  std::vector<std::function<void(VantryTransportResult)>> held;
+};
+
+TEST_F(VantryQueue, a_refused_write_leaves_the_queue_as_it_was) {
+  const auto ids = [](VantryEventQueue& queue) {
+    std::vector<std::string> out;
+    for (const auto& e : queue.snapshot().events) out.push_back(e.payload.eventId);
+    return out;
+  };
+  // A short queue, and a full one whose next event drops the oldest event not in flight.
+  for (const int count : {5, static_cast<int>(VantryEventQueue::kCapacity)}) {
+    SCOPED_TRACE(count);
+    auto refusing = std::make_shared<RefusingStorage>();
+    auto holding = std::make_shared<HoldingTransport>();
+    VantryEventQueue queue(fake.endpoint(), "test-key", refusing, holding, std::make_shared<VantryClock>(), scheduler,
+                           true, kUser, std::make_shared<VantryLog>());
+    for (int i = 0; i < count; ++i) queue.enqueue(payload(i));
+    const std::vector<std::string> before = ids(queue);
+    const std::string file = *refusing->bytes;
+    refusing->refusing = true;
+    try {
+      queue.enqueue(payload(1000));
+      ADD_FAILURE() << "a refused write was reported as queued";
+    } catch (const VantryError& e) {
+      EXPECT_EQ(e.kind(), VantryError::Kind::persistenceFailed);
+    }
+    EXPECT_EQ(ids(queue), before);
+    EXPECT_EQ(*refusing->bytes, file);
+    refusing->refusing = false;
+    const VantryEventPayload next = payload(1001);
+    queue.enqueue(next);
+    std::vector<std::string> expected = before;
+    const std::size_t inFlight = queue.snapshot().inFlight;
+    if (count == static_cast<int>(VantryEventQueue::kCapacity)) {
+      ASSERT_GT(inFlight, 0u);
+      expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(inFlight));
+    }
+    expected.push_back(next.eventId);
+    EXPECT_EQ(ids(queue), expected);
+    EXPECT_EQ(nlohmann::json::parse(*refusing->bytes).at("events").size(), expected.size());
+  }
+}
+
 TEST_F(VantryQueue, limits_and_foreign_files_are_enforced_at_the_edges) {
   {
     auto queue = makeQueue(false);
