@@ -1,7 +1,9 @@
 #include "Brenlow/windowing/screen_geometry.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,6 +23,45 @@ double primary_bottom() {
   const QRect g = primary->geometry();
   return static_cast<double>(g.y()) + g.height();
 }
+
+// Before a window is first mapped, Qt asks the window manager for the frame
+// it would draw and offsets the mapping by it; a frameless palette is then
+// mapped a title bar's height lower than placed, and saved there. This puts
+// the window back once, on the window manager's first placement after it is
+// shown, and only when the two differ by that offset alone.
+class FirstPlacementKeeper : public QObject {
+ public:
+  FirstPlacementKeeper(QWidget* window, QPoint origin) : QObject(window), window_(window), origin_(origin) {
+    setObjectName(kName);
+    window->installEventFilter(this);
+  }
+  static constexpr const char* kName = "wexoFirstPlacementKeeper";
+  void retarget(QPoint origin) { origin_ = origin; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || !window_->isVisible()) return false;
+    if (event->type() == QEvent::Show) {
+      // A placement that needs no mend sends no move: a later one is the user's.
+      QTimer::singleShot(1000, this, [this] { finish(); });
+    } else if (event->type() == QEvent::Move) {
+      QWidget* window = window_;
+      const QPoint origin = origin_;
+      finish();
+      const QPoint at = window->frameGeometry().topLeft();
+      if (at != origin && at.x() == origin.x() && std::abs(at.y() - origin.y()) <= 64) window->move(origin);
+    }
+    return false;
+  }
+
+ private:
+  void finish() {
+    window_->removeEventFilter(this);
+    deleteLater();
+  }
+  QWidget* window_;
+  QPoint origin_;
+};
 
 QMargins decorations(const QWidget* window) {
   const QRect inner = window->geometry();
@@ -89,6 +130,10 @@ void set_window_origin(QWidget* window, skiabridge::WexoPoint origin) {
 void set_window_frame(QWidget* window, const WexoRect& frame) {
   const QRect outer = qt_rect_from_design(frame);
   window->setGeometry(outer.marginsRemoved(decorations(window)));
+  if (window->isVisible() || !window->isWindow()) return;
+  auto* keeper = window->findChild<FirstPlacementKeeper*>(FirstPlacementKeeper::kName, Qt::FindDirectChildrenOnly);
+  if (keeper) keeper->retarget(outer.topLeft());
+  else new FirstPlacementKeeper(window, outer.topLeft());
 }
 
 WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size) {

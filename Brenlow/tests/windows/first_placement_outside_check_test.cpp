@@ -1,0 +1,94 @@
+// A palette placed before it is first shown lands where it was placed under
+// a real window manager: Qt offsets a window's first mapping by the frame
+// the manager says it would draw, so a frameless palette restored from its
+// saved frame came up a title bar lower at every launch. The check runs in a
+// child of this program on an X server of its own with openbox, since the
+// offscreen platform of the other tests has no window manager.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/windowing/WexoChildWindows.h"
+#include "Brenlow/windowing/screen_geometry.h"
+#include "korvi_build_paths.h"
+#include "testing/programs.h"
+
+namespace brenlow {
+namespace {
+
+constexpr const char* kChildSwitch = "KORVI_FIRST_PLACEMENT_ON_X";
+
+// Where the X server has the window, not where Qt believes it is.
+std::string absolute_origin(const QWidget& window) {
+  std::string output;
+  if (!korvi::testing::run_program_output({"xwininfo", "-id", std::to_string(window.winId())}, &output))
+    return "xwininfo failed";
+  std::string origin;
+  for (const char* field : {"Absolute upper-left X:", "Absolute upper-left Y:"}) {
+    const std::size_t at = output.find(field);
+    if (at == std::string::npos) return output;
+    origin += std::to_string(std::atoi(output.c_str() + at + std::string(field).size())) + ",";
+  }
+  return origin;
+}
+
+TEST(FirstPlacementOutsideCheck, a_palette_placed_before_showing_keeps_its_place_under_openbox) {
+  for (const char* program : {"xwininfo", "xprop", "openbox", "Xvfb"}) {
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  std::string output, error;
+  const bool passed = korvi::testing::run_program_output(
+      {std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "bash", "-c",
+       "openbox >/dev/null 2>&1 & exec \"$@\"", "bash", "env", std::string(kChildSwitch) + "=1",
+       "KORVI_TEST_ON_SCREEN=1", "QT_QPA_PLATFORM=xcb", std::filesystem::read_symlink("/proc/self/exe").string(),
+       "--gtest_filter=FirstPlacementOnX.*"},
+      &output, {}, &error);
+  EXPECT_TRUE(passed) << error << output;
+  // A check the child skipped would pass as well.
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_move_stays) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+  // The window manager must be managing the screen before the palette maps.
+  std::string wm;
+  for (int i = 0; i < 100; ++i) {
+    korvi::testing::run_program_output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &wm);
+    if (wm.find("window id") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(wm.find("window id"), std::string::npos) << "openbox did not start: " << wm;
+  ensure_qt_test_application();
+  // As at launch: the document window is up, and the palette is attached to it before it shows.
+  QWidget document;
+  document.resize(600, 400);
+  document.show();
+  ASSERT_TRUE(run_events_until([&] { return document.windowHandle() && document.windowHandle()->isExposed(); },
+                               std::chrono::seconds(5)));
+  WexoPalettePanel palette("Tools");
+  set_window_frame(&palette, design_rect_from_qt(QRect(16, 200, 67, 300)));
+  WexoChildWindows::shared().add_child(&document, &palette);
+  palette.show();
+  ASSERT_TRUE(run_events_until([&] { return palette.windowHandle() && palette.windowHandle()->isExposed(); },
+                               std::chrono::seconds(5)));
+  // Past the window manager's placement and the mend's own bound.
+  run_events_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(absolute_origin(palette), "16,200,");
+  EXPECT_EQ(palette.frameGeometry().topLeft(), QPoint(16, 200));
+  palette.move(40, 260);
+  run_events_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(absolute_origin(palette), "40,260,");
+  WexoChildWindows::shared().remove_child(&palette);
+}
+
+}  // namespace
+}  // namespace brenlow
