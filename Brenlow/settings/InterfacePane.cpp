@@ -1,9 +1,9 @@
 #include "Brenlow/settings/InterfacePane.h"
 
 #include <QButtonGroup>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Brenlow/models/settings/WexoInterfacePaneModel.h"
@@ -52,8 +52,6 @@ InterfacePane::InterfacePane(QWidget* parent)
   connect(appearances_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
     if (!checked) return;
     model_->selectAppearance(static_cast<utilities::WexoAppAppearance>(id));
-    // Styled buttons keep the palette they were polished with.
-    for (QPushButton* button : findChildren<QPushButton*>()) button->setStyleSheet(button->styleSheet());
     refresh();
   });
   connect(sizes_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -22,6 +23,25 @@ namespace brenlow {
 namespace {
 
 QString mcp_text(const std::string& s) { return QString::fromStdString(s); }
+
+// A label on a faint blue rounded card, painted here rather than by a style
+// sheet, which would be parsed and polished at every opening.
+class WexoMCPBanner : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(64, 128, 255, 26));
+      painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    QLabel::paintEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -60,12 +80,11 @@ MCPPane::MCPPane(QWidget* parent)
   for (WexoMCPClientKind kind : mcp_client_kind_all_cases())
     kinds.emplace_back(mcp_text(std::string(mcp_client_kind_title(kind))), static_cast<int>(kind));
   client->addWidget(settings_segments(clients_, kinds));
-  auto* banner = new QLabel(
+  auto* banner = new WexoMCPBanner(
       "Recommended. Your AI client starts Korvi's MCP process on its own \u2014 no Start button. Keep the app open "
       "with a document: the tools draw into the front window and you watch it happen.");
   banner->setWordWrap(true);
   banner->setContentsMargins(10, 10, 10, 10);
-  banner->setStyleSheet("background: rgba(64, 128, 255, 26); border-radius: 8px;");
   client->addWidget(banner);
 
   QVBoxLayout* configuration = nullptr;

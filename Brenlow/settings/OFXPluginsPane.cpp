@@ -1,21 +1,25 @@
 #include "Brenlow/settings/OFXPluginsPane.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
 #include "Brenlow/models/settings-panes/WexoOFXPluginsPaneModel.h"
+#include "Brenlow/settings/OFXBundleList.h"
 #include "Brenlow/settings/settings_form.h"
 #include "Brenlow/windowing/desktop_handlers.h"
-#include "SkiaBridge/values/WexoOFXPlugin.h"
-#include "SkiaBridge/values/WexoOFXScanFailure.h"
 
 namespace brenlow {
 
@@ -45,6 +49,37 @@ QLabel* path_line(const std::string& path) {
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
+
+// The makers' list lies below the pane's first screen: its rows of wrapped
+// text are built when it first comes into view (or is asked for), not with
+// the pane.
+class WexoDeferredScroller : public QScrollArea {
+ public:
+  explicit WexoDeferredScroller(std::function<QWidget*()> build) : build_(std::move(build)) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+  void build() {
+    if (!build_) return;
+    auto build = std::move(build_);
+    build_ = nullptr;
+    setWidget(build());
+  }
+
+ protected:
+  bool viewportEvent(QEvent* event) override {
+    if (event->type() == QEvent::Paint && build_)
+      QTimer::singleShot(0, this, [this] { build(); });
+    return QScrollArea::viewportEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    build();
+    QScrollArea::focusInEvent(event);
+  }
+
+ private:
+  std::function<QWidget*()> build_;
+};
 
 QProgressBar* small_spinner() {
   auto* spinner = new QProgressBar();
@@ -106,11 +141,8 @@ void OFXPluginsPane::refresh() {
         "OpenFX plug-ins are .ofx bundles \u2014 Dehancer, Neat Video, BorisFX, the openfx-misc / Natron family. Most "
         "vendors' installers put them in one of the folders below on their own; then use Scan Again."));
   } else {
-    for (const skiabridge::WexoOFXPlugin& p : *list.plugins()) {
-      installed->addWidget(entry_title(ofx_text(WexoOFXPluginsPaneModel::pluginTitle(p))));
-      installed->addWidget(settings_caption(ofx_text(WexoOFXPluginsPaneModel::pluginCaption(p))));
-      installed->addWidget(path_line(p.bundlePath));
-    }
+    installed->addWidget(new OFXBundleListView(
+        new OFXBundleListModel(*model_, WexoOFXPluginsPaneModel::Bundles::usable), 1, "Installed plug-ins"));
   }
 
   if (!list.failures().empty()) {
@@ -118,15 +150,9 @@ void OFXPluginsPane::refresh() {
     settings_section(column_, "Not loaded", &failed);
     failed->addWidget(settings_caption("These are installed but did not reach the Filter menu. The reason is the "
                                        "plug-in's or the loader's own \u2014 it is not reworded here."));
-    for (const skiabridge::WexoOFXScanFailure& f : list.failures()) {
-      QLabel* name = entry_title("\u26a0 " + ofx_text(f.name));
-      name->setStyleSheet("color: #e67e22");
-      failed->addWidget(name);
-      QLabel* reason = settings_caption(ofx_text(f.reason));
-      reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      failed->addWidget(reason);
-      failed->addWidget(path_line(f.bundlePath));
-    }
+    // Reasons run long: two lines each, the whole in the tool tip and in Copy.
+    failed->addWidget(new OFXBundleListView(
+        new OFXBundleListModel(*model_, WexoOFXPluginsPaneModel::Bundles::failed), 2, "Not loaded"));
   }
 
   QVBoxLayout* where = nullptr;
@@ -156,35 +182,36 @@ void OFXPluginsPane::refresh() {
       "Plug-ins are installed by their vendor's installer, or by dropping the .ofx bundle into the plug-ins folder "
       "\u2014 then use Scan Again. Nothing is downloaded or installed by Korvi itself: each button below opens the "
       "vendor's official site."));
-  auto* makers = new QWidget();
-  auto* makerColumn = new QVBoxLayout(makers);
-  makerColumn->setSpacing(10);
-  makerColumn->setContentsMargins(0, 0, 4, 0);
-  for (const WexoOFXPluginCatalogEntry& e : wexo_ofx_plugin_catalog()) {
-    auto* text = new QWidget();
-    auto* lines = new QVBoxLayout(text);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(1);
-    QString name = ofx_text(e.name);
-    if (model_->installed(e)) name += "   [Installed]";
-    lines->addWidget(entry_title(name));
-    lines->addWidget(settings_caption(ofx_text(e.credits)));
-    lines->addWidget(settings_caption(ofx_text(e.blurb)));
-    auto* site = new QPushButton("Website");
-    site->setToolTip(ofx_text(e.site));
-    const QUrl url(ofx_text(e.site));
-    connect(site, &QPushButton::clicked, this, [url] {
-      if (url.isValid() && url.scheme() == "https") QDesktopServices::openUrl(url);
-    });
-    auto* row = new QWidget();
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(text, 1);
-    line->addWidget(site, 0, Qt::AlignTop);
-    makerColumn->addWidget(row);
-  }
-  auto* scroller = new QScrollArea();
-  scroller->setWidget(makers);
+  auto* scroller = new WexoDeferredScroller([this] {
+    auto* makers = new QWidget();
+    auto* makerColumn = new QVBoxLayout(makers);
+    makerColumn->setSpacing(10);
+    makerColumn->setContentsMargins(0, 0, 4, 0);
+    for (const WexoOFXPluginCatalogEntry& e : wexo_ofx_plugin_catalog()) {
+      auto* text = new QWidget();
+      auto* lines = new QVBoxLayout(text);
+      lines->setContentsMargins(0, 0, 0, 0);
+      lines->setSpacing(1);
+      QString name = ofx_text(e.name);
+      if (model_->installed(e)) name += "   [Installed]";
+      lines->addWidget(entry_title(name));
+      lines->addWidget(settings_caption(ofx_text(e.credits)));
+      lines->addWidget(settings_caption(ofx_text(e.blurb)));
+      auto* site = new QPushButton("Website");
+      site->setToolTip(ofx_text(e.site));
+      const QUrl url(ofx_text(e.site));
+      connect(site, &QPushButton::clicked, this, [url] {
+        if (url.isValid() && url.scheme() == "https") QDesktopServices::openUrl(url);
+      });
+      auto* row = new QWidget();
+      auto* line = new QHBoxLayout(row);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->addWidget(text, 1);
+      line->addWidget(site, 0, Qt::AlignTop);
+      makerColumn->addWidget(row);
+    }
+    return makers;
+  });
   scroller->setWidgetResizable(true);
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

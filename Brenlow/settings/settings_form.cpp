@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include "Brenlow/models/settings-panes/WexoSettingsConfirmation.h"
@@ -101,16 +103,34 @@ class WexoSettingsCombo : public QComboBox {
 
 QComboBox* settings_combo() { return new WexoSettingsCombo(); }
 
+// Drawn by the style as any button, the checked one in the highlight colours
+// read at paint time: it follows a change of appearance, and no style sheet
+// is parsed and polished for each segment.
+class WexoSegmentButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!isChecked()) return QPushButton::paintEvent(event);
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Normal : QPalette::Disabled;
+    option.palette.setColor(QPalette::Button, option.palette.color(group, QPalette::Highlight));
+    option.palette.setColor(QPalette::ButtonText, option.palette.color(group, QPalette::HighlightedText));
+    painter.drawControl(QStyle::CE_PushButton, option);
+  }
+};
+
 QWidget* settings_segments(QButtonGroup* group, const std::vector<std::pair<QString, int>>& choices) {
   auto* row = new QWidget();
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
   for (const auto& [title, id] : choices) {
-    auto* button = new QPushButton(title);
+    auto* button = new WexoSegmentButton(title);
     button->setCheckable(true);
-    button->setStyleSheet(
-        "QPushButton:checked { background: palette(highlight); color: palette(highlighted-text); }");
     group->addButton(button, id);
     line->addWidget(button);
   }

@@ -265,8 +265,13 @@ QDialog* open_plain(const Node& pane) {
   sidebar->setFixedWidth(160);
   for (const WexoSettingsSectionSpec& spec : wexo_settings_sections())
     sidebar->addItem(QString::fromUtf8(spec.raw.data(), static_cast<int>(spec.raw.size())));
+  // Scrolled as the Settings window's detail is: the vertical bar always
+  // shown, never a horizontal one.
   auto* detail = new QScrollArea();
   detail->setWidgetResizable(true);
+  detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  detail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  detail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   detail->setWidget(build(pane));
   auto* split = new QHBoxLayout(dialog);
   split->setContentsMargins(0, 0, 0, 0);

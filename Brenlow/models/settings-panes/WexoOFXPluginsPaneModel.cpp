@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
+#include "SkiaBridge/values/WexoOFXPlugin.h"
+#include "SkiaBridge/values/WexoOFXScanFailure.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 
@@ -114,6 +116,21 @@ std::string WexoOFXPluginsPaneModel::pluginCaption(const skiabridge::WexoOFXPlug
   std::string caption;
   for (const std::string& part : parts) caption += (caption.empty() ? "" : "  \u00b7  ") + part;
   return caption;
+}
+
+std::size_t WexoOFXPluginsPaneModel::bundleCount(Bundles list) const {
+  if (list == Bundles::failed) return plugins_.failures().size();
+  return plugins_.plugins() ? plugins_.plugins()->size() : 0;
+}
+
+WexoOFXPluginsPaneModel::BundleRow WexoOFXPluginsPaneModel::bundleRow(Bundles list, std::size_t index) const {
+  if (index >= bundleCount(list)) return {};
+  if (list == Bundles::failed) {
+    const skiabridge::WexoOFXScanFailure& f = plugins_.failures()[index];
+    return {"\u26a0 " + f.name, f.reason, f.bundlePath};
+  }
+  const skiabridge::WexoOFXPlugin& p = (*plugins_.plugins())[index];
+  return {pluginTitle(p), pluginCaption(p), p.bundlePath};
 }
 
 std::vector<WexoOFXPluginsPaneModel::Folder> WexoOFXPluginsPaneModel::folders() const {

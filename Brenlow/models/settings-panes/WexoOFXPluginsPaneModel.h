@@ -42,6 +42,14 @@ class WexoOFXPluginsPaneModel {
     std::filesystem::path path;
     bool present;
   };
+  // One bundle's row as shown: the usable plug-ins' list or the list of
+  // those not loaded.
+  enum class Bundles { usable, failed };
+  struct BundleRow {
+    std::string title;
+    std::string caption;
+    std::string path;
+  };
 
   explicit WexoOFXPluginsPaneModel(WexoOFXMenuPlugins& plugins);
   ~WexoOFXPluginsPaneModel();
@@ -64,6 +72,11 @@ class WexoOFXPluginsPaneModel {
   static std::string pluginTitle(const skiabridge::WexoOFXPlugin& plugin);
   // Grouping, identifier and "v" version, the empty ones left out.
   static std::string pluginCaption(const skiabridge::WexoOFXPlugin& plugin);
+  // The rows are made when asked for, so a long list costs only the rows
+  // on screen. A failed bundle's title is marked and its caption is the
+  // loader's reason, word for word.
+  std::size_t bundleCount(Bundles list) const;
+  BundleRow bundleRow(Bundles list, std::size_t index) const;
   // The folders scanned, in order, with "~" for the home folder shown by
   // `shownPath`.
   std::vector<Folder> folders() const;

@@ -101,6 +101,18 @@ TEST_F(PluginsPane, bundles_that_fail_keep_the_loader_s_reason) {
   EXPECT_EQ(model.emptyTitle(), "No OpenFX plug-in could be loaded.");
   ASSERT_EQ(list.failures().size(), 2u);
   for (const skiabridge::WexoOFXScanFailure& f : list.failures()) EXPECT_FALSE(f.reason.empty()) << f.name;
+  // Each failure's row: the marked name, the reason word for word, the bundle.
+  using Bundles = WexoOFXPluginsPaneModel::Bundles;
+  ASSERT_EQ(model.bundleCount(Bundles::failed), 2u);
+  EXPECT_EQ(model.bundleCount(Bundles::usable), 0u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const skiabridge::WexoOFXScanFailure& f = list.failures()[i];
+    const WexoOFXPluginsPaneModel::BundleRow row = model.bundleRow(Bundles::failed, i);
+    EXPECT_EQ(row.title, "\u26a0 " + f.name);
+    EXPECT_EQ(row.caption, f.reason);
+    EXPECT_EQ(row.path, f.bundlePath);
+  }
+  EXPECT_TRUE(model.bundleRow(Bundles::failed, 2).title.empty());
   EXPECT_TRUE(model.canScanAgain());
   list.finishBackgroundWork();
 }
@@ -123,6 +135,15 @@ TEST_F(PluginsPane, captions_titles_and_installed_marks) {
                                              std::chrono::seconds(20)));
   EXPECT_TRUE(model.installed(catalog[2]));
   EXPECT_FALSE(model.installed(catalog[0]));
+  // The usable plug-ins' rows, in the list's order, made from the same texts.
+  using Bundles = WexoOFXPluginsPaneModel::Bundles;
+  ASSERT_EQ(model.bundleCount(Bundles::usable), 2u);
+  const WexoOFXPluginsPaneModel::BundleRow first = model.bundleRow(Bundles::usable, 0);
+  EXPECT_EQ(first.title, "COM.BorisFX.Sapphire.Glow");
+  EXPECT_EQ(first.caption, "COM.BorisFX.Sapphire.Glow");
+  EXPECT_EQ(first.path, "/plugins/COM.BorisFX.Sapphire.Glow.ofx.bundle");
+  EXPECT_EQ(model.bundleRow(Bundles::usable, 1).title, "org.example.none");
+  EXPECT_TRUE(model.bundleRow(Bundles::usable, 2).path.empty());
   // The standard's own entry has no prefix and is never marked.
   EXPECT_FALSE(model.installed(catalog[12]));
   list.finishBackgroundWork();
