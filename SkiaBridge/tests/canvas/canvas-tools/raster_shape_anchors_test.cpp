@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
@@ -242,6 +243,23 @@ TEST_F(RasterShapeAnchorsTest, the_white_arrow_on_the_path_drags_the_whole_shape
   EXPECT_FALSE(anchors().pressed());
   canvas_->pointerUp(view(30, 30), false, false, false);
   EXPECT_EQ(DocumentState::of(doc()), before);
+}
+
+TEST_F(RasterShapeAnchorsTest, escape_cancels_the_anchor_marquee_and_the_black_arrow_lets_go_of_the_anchors) {
+  for (const char* tool : {"directselect", "movelayer"}) {
+    SCOPED_TRACE(tool);
+    ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 15, false), 1);
+    canvas_->setActiveTool(tool);
+    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(45, 45), 0)));
+    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(5, 5), 0));
+    EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::escape, "", 0, 0));
+    EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+    EXPECT_FALSE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(5, 5), 0)));
+    EXPECT_EQ(anchors().selectedCount(), 1u) << "the cancelled marquee selected nothing";
+  }
+  // A second Escape, with nothing under way, ends path editing.
+  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::escape, "", 0, 0));
+  EXPECT_FALSE(anchors().active());
 }
 
 }  // namespace
