@@ -15,26 +15,26 @@ namespace skiabridge {
 namespace {
 
 // A release this close to its press (view points) is a click.
-constexpr double kClickViewPoints = 3;
+constexpr double kAnchorClickViewPoints = 3;
 
-svgscene::Point pt(WexoPoint p) { return {p.x, p.y}; }
+svgscene::Point anchor_point(WexoPoint p) { return {p.x, p.y}; }
 
-svgscene::Mat3 mat3(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+svgscene::Mat3 anchor_mat3(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
-cairo_matrix_t cairo_of(const svgscene::Mat3& m) {
+cairo_matrix_t anchor_cairo_matrix(const svgscene::Mat3& m) {
   cairo_matrix_t out;
   cairo_matrix_init(&out, m.a, m.b, m.c, m.d, m.e, m.f);
   return out;
 }
 
-const std::string* path_data_of(const svgscene::Scene& scene, std::uint64_t id) {
+const std::string* anchor_path_data(const svgscene::Scene& scene, std::uint64_t id) {
   const svgscene::Node* node = id != 0 ? scene.find(id) : nullptr;
   const svgscene::Attr* d = node ? node->find_attr("d") : nullptr;
   return d ? &d->value : nullptr;
 }
 
 // The selected segments that are still anchors of the grips.
-std::vector<std::int32_t> still_anchors(const std::vector<PEGrip>& grips, const std::vector<std::int32_t>& selected) {
+std::vector<std::int32_t> anchor_kept(const std::vector<PEGrip>& grips, const std::vector<std::int32_t>& selected) {
   std::vector<std::int32_t> kept;
   for (std::int32_t seg : selected) {
     const bool anchor =
@@ -46,13 +46,13 @@ std::vector<std::int32_t> still_anchors(const std::vector<PEGrip>& grips, const 
 
 // A path outline as the paths overlay draws one: a light edge under a dark
 // line, in device pixels.
-void stroke_outline(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& abs,
+void anchor_outline(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& abs,
                     const std::vector<RawSeg>& raw, double b) {
   const svgscene::PathData path = svgscene::parse_path_data(pe_print_path_data(raw));
   cairo_new_path(cr);
   cairo_save(cr);
   cairo_transform(cr, &camera);
-  const cairo_matrix_t local = cairo_of(abs);
+  const cairo_matrix_t local = anchor_cairo_matrix(abs);
   cairo_transform(cr, &local);
   svgscene::append_cairo_path(cr, path);
   cairo_restore(cr);
@@ -66,13 +66,13 @@ void stroke_outline(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::M
 
 }  // namespace
 
-PEView RasterShapeAnchors::view() const { return {mat3(canvas_.rasterCamera()), canvas_.rasterBackingScale()}; }
+PEView RasterShapeAnchors::view() const { return {anchor_mat3(canvas_.rasterCamera()), canvas_.rasterBackingScale()}; }
 
 void RasterShapeAnchors::remember(const svgscene::Scene& scene) {
   synced_.clear();
   if (!session_.active()) return;
   const auto keep = [&](std::uint64_t id) {
-    const std::string* d = path_data_of(scene, id);
+    const std::string* d = anchor_path_data(scene, id);
     synced_.emplace_back(id, d ? *d : std::string());
   };
   keep(session_.pathEditNode);
@@ -82,7 +82,7 @@ void RasterShapeAnchors::remember(const svgscene::Scene& scene) {
 bool RasterShapeAnchors::inStep(const svgscene::Scene& scene) const {
   if (synced_.empty() || synced_.size() != session_.peCo.size() + 1) return false;
   for (const auto& [id, d] : synced_) {
-    const std::string* now = path_data_of(scene, id);
+    const std::string* now = anchor_path_data(scene, id);
     if (now == nullptr || *now != d) return false;
   }
   return true;
@@ -104,12 +104,12 @@ void RasterShapeAnchors::sync() {
   std::vector<std::pair<std::uint64_t, std::vector<std::int32_t>>> companions;
   for (const PECompanion& c : session_.peCo) companions.emplace_back(c.node, c.selected);
   session_ = PathEditSession{};
-  if (path_data_of(*scene, edited) != nullptr && session_.enterPathEditNode(*scene, edited)) {
-    session_.peSelected = still_anchors(session_.peGrips, selected);
+  if (anchor_path_data(*scene, edited) != nullptr && session_.enterPathEditNode(*scene, edited)) {
+    session_.peSelected = anchor_kept(session_.peGrips, selected);
     for (const auto& [node, picked] : companions) {
-      if (path_data_of(*scene, node) == nullptr || !session_.peAddCompanionNode(*scene, node)) continue;
+      if (anchor_path_data(*scene, node) == nullptr || !session_.peAddCompanionNode(*scene, node)) continue;
       PECompanion& c = session_.peCo.back();
-      c.selected = still_anchors(c.grips, picked);
+      c.selected = anchor_kept(c.grips, picked);
     }
   }
   remember(*scene);
@@ -120,12 +120,12 @@ bool RasterShapeAnchors::gripHitAtView(WexoPoint at) {
   const svgscene::Scene* scene = canvas_.rasterPathsScene();
   if (!session_.active() || scene == nullptr) return false;
   const PEView v = view();
-  if (session_.peMoveGripHitAtView(*scene, v, pt(at))) return true;
+  if (session_.peMoveGripHitAtView(*scene, v, anchor_point(at))) return true;
   std::int32_t seg = -1, num = 0;
   bool ctrl = false;
-  if (session_.peGripHitAtView(v, pt(at), &seg, &ctrl, &num)) return true;
+  if (session_.peGripHitAtView(v, anchor_point(at), &seg, &ctrl, &num)) return true;
   std::uint64_t node = 0;
-  return session_.peCompanionAnchorHitAtView(v, pt(at), &node, &seg);
+  return session_.peCompanionAnchorHitAtView(v, anchor_point(at), &node, &seg);
 }
 
 void RasterShapeAnchors::pressAnchor(std::int32_t seg, const RasterPointer& event) {
@@ -135,7 +135,7 @@ void RasterShapeAnchors::pressAnchor(std::int32_t seg, const RasterPointer& even
   s.peDragSeg = seg;
   s.peDragCtrl = false;
   s.peDragCtrlNum = 0;
-  s.peDownLocal = s.peInv.apply(pt(event.world));
+  s.peDownLocal = s.peInv.apply(anchor_point(event.world));
   s.peDragDx = s.peDragDy = 0;
   s.peDraft = s.peRaw;
   s.peDownAnchorSeg = seg;
@@ -150,7 +150,7 @@ void RasterShapeAnchors::pressHandle(std::int32_t seg, std::int32_t num, const R
   s.peDragCtrlNum = num;
   s.peSymmetric = false;
   s.peLinked = false;
-  s.peDownLocal = s.peInv.apply(pt(event.world));
+  s.peDownLocal = s.peInv.apply(anchor_point(event.world));
   s.peDragDx = s.peDragDy = 0;
   s.peDraft = s.peRaw;
   s.peDownAnchorSeg = -1;
@@ -159,7 +159,7 @@ void RasterShapeAnchors::pressHandle(std::int32_t seg, std::int32_t num, const R
 
 void RasterShapeAnchors::armMoveAll(const RasterPointer& event) {
   session_.peMoveAll = true;
-  session_.peMoveAllStart = pt(event.world);
+  session_.peMoveAllStart = anchor_point(event.world);
   session_.peMoveAllDelta = {0, 0};
 }
 
@@ -171,7 +171,7 @@ bool RasterShapeAnchors::pointerDown(const RasterPointer& event) {
   if (scene == nullptr) return false;
   sync();
   const PEView v = view();
-  const svgscene::Point at = pt(event.view);
+  const svgscene::Point at = anchor_point(event.view);
   std::int32_t seg = -1, num = 0;
   bool ctrl = false;
   bool taken = false;
@@ -218,11 +218,11 @@ void RasterShapeAnchors::pointerDragged(const RasterPointer& event) {
   if (!pressed_) return;
   PathEditSession& s = session_;
   if (s.peDragging) {
-    const svgscene::Point local = s.peInv.apply(pt(event.world));
+    const svgscene::Point local = s.peInv.apply(anchor_point(event.world));
     s.applyPathEditDraftDx(local.x - s.peDownLocal.x, local.y - s.peDownLocal.y, event.shift(), event.option(), false,
                            0, 0);
   } else if (s.peMoveAll) {
-    s.peMoveAllDelta = s.peMoveAllSnappedDeltaTo(pt(event.world), event.shift(), false, 0, 0);
+    s.peMoveAllDelta = s.peMoveAllSnappedDeltaTo(anchor_point(event.world), event.shift(), false, 0, 0);
   }
   canvas_.rasterPresentFromCache();
 }
@@ -236,11 +236,11 @@ void RasterShapeAnchors::pointerUp(const RasterPointer& event) {
     s.endGesture();
     return;
   }
-  const bool click = std::hypot(event.view.x - downView_.x, event.view.y - downView_.y) < kClickViewPoints;
+  const bool click = std::hypot(event.view.x - downView_.x, event.view.y - downView_.y) < kAnchorClickViewPoints;
   // The vector selection of the paths scene stays as it is.
   const std::vector<std::uint64_t> after = scene->selection;
   if (s.peMoveAll) {
-    const svgscene::Point delta = s.peMoveAllSnappedDeltaTo(pt(event.world), event.shift(), false, 0, 0);
+    const svgscene::Point delta = s.peMoveAllSnappedDeltaTo(anchor_point(event.world), event.shift(), false, 0, 0);
     if (!click) s.peCommitMoveAll(*scene, delta, after);
     s.endGesture();
   } else if (s.peDragging) {
@@ -309,12 +309,12 @@ void RasterShapeAnchors::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   const svgscene::Scene* scene = canvas_.rasterPathsScene();
   if (cr == nullptr || scene == nullptr || !session_.active()) return;
   const PathEditSession& s = session_;
-  const PEView v{mat3(camera), b};
+  const PEView v{anchor_mat3(camera), b};
   cairo_save(cr);
   if (pressed_ && s.peDragging) {
-    stroke_outline(cr, camera, s.peAbs, s.peDraft, b);
+    anchor_outline(cr, camera, s.peAbs, s.peDraft, b);
     for (const PECompanion& c : s.peCo) {
-      if (!c.selected.empty()) stroke_outline(cr, camera, c.abs, c.draft, b);
+      if (!c.selected.empty()) anchor_outline(cr, camera, c.abs, c.draft, b);
     }
   }
   if (pressed_ && s.peMoveAll) {
@@ -324,7 +324,7 @@ void RasterShapeAnchors::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
     const svgscene::Point z =
         s.peInv.apply({s.peMoveAllStart.x + s.peMoveAllDelta.x, s.peMoveAllStart.y + s.peMoveAllDelta.y});
     pe_translate(moved, z.x - a.x, z.y - a.y);
-    stroke_outline(cr, camera, s.peAbs, moved, b);
+    anchor_outline(cr, camera, s.peAbs, moved, b);
     cairo_translate(cr, camera.xx * s.peMoveAllDelta.x + camera.xy * s.peMoveAllDelta.y,
                     camera.yx * s.peMoveAllDelta.x + camera.yy * s.peMoveAllDelta.y);
   }
