@@ -34,6 +34,8 @@ bool is_path_item(const svgscene::Node& node) {
 }  // namespace
 
 void WexoSkiaView::divuzSetPathsScene(void* paths) {
+  // Path editing names nodes of the scene it began in.
+  if (paths != divuzPaths_) rasterTools_->shapeAnchors().leave();
   // The scene being replaced may be destroyed right after: let go of it now,
   // whether or not a document is bound.
   if (scene_ != nullptr && scene_ == divuzPaths_ && paths != divuzPaths_) {

@@ -288,11 +288,10 @@ bool RasterShapeAnchors::leave() {
   pressed_ = false;
   synced_.clear();
   if (!session_.active()) return false;
-  if (const svgscene::Scene* scene = canvas_.rasterPathsScene()) {
-    session_.exitPathEditReselect(*scene, false);
-  } else {
-    session_ = PathEditSession{};
-  }
+  // The session holds only ids: letting go needs no scene, not even one
+  // that is being replaced.
+  session_ = PathEditSession{};
+  wexo_skiaproto_log("[SkiaProto][pathedit] exit");
   return true;
 }
 

@@ -149,6 +149,14 @@ TEST_F(RasterShapeAnchorsTest, the_marquee_selects_anchors_inside_adds_with_shif
   EXPECT_FALSE(anchors().active());
   EXPECT_EQ(pathData(), kSquare);
   EXPECT_TRUE(failures_.empty());
+
+  // Another document ends path editing: its nodes are not the ones edited.
+  ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 45, 45, false), 4);
+  std::string error;
+  ASSERT_TRUE(model_->files().newDocumentWithWidth(100, 50, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  ASSERT_FALSE(model_->pathsJob().createShapeLayerWithPathData("M12,12L40,12L40,40Z", 0xFF0000, "").empty());
+  EXPECT_FALSE(anchors().active());
+  EXPECT_FALSE(canvas_->divuzPathEditGripHitAtView(view(40, 40)));
 }
 
 TEST_F(RasterShapeAnchorsTest, dragging_selected_anchors_is_one_step_that_redraws_the_shape) {
