@@ -44,6 +44,23 @@ std::vector<std::int32_t> anchor_kept(const std::vector<PEGrip>& grips, const st
   return kept;
 }
 
+// The handle's opposite mirrors it through their anchor at the press, so
+// that a drag keeps the curve smooth (Alt unlinks).
+bool anchor_handles_mirrored(const std::vector<RawSeg>& raw, std::int32_t seg, std::int32_t num) {
+  constexpr double kSlack = 1e-6;
+  const std::vector<AbsSeg> abs = pe_abs_segs(raw);
+  const auto s = static_cast<std::size_t>(seg);
+  if (seg < 0 || s >= abs.size() || !abs[s].cubic) return false;
+  if (num == 2) {
+    if (s + 1 >= abs.size() || !abs[s + 1].cubic) return false;
+    return std::fabs(abs[s].c2x + abs[s + 1].c1x - 2 * abs[s].x) < kSlack &&
+           std::fabs(abs[s].c2y + abs[s + 1].c1y - 2 * abs[s].y) < kSlack;
+  }
+  if (s < 2 || !abs[s - 1].cubic) return false;
+  return std::fabs(abs[s].c1x + abs[s - 1].c2x - 2 * abs[s - 1].x) < kSlack &&
+         std::fabs(abs[s].c1y + abs[s - 1].c2y - 2 * abs[s - 1].y) < kSlack;
+}
+
 // A path outline as the paths overlay draws one: a light edge under a dark
 // line, in device pixels.
 void anchor_outline(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& abs,
@@ -148,7 +165,7 @@ void RasterShapeAnchors::pressHandle(std::int32_t seg, std::int32_t num, const R
   s.peDragSeg = seg;
   s.peDragCtrl = true;
   s.peDragCtrlNum = num;
-  s.peSymmetric = false;
+  s.peSymmetric = anchor_handles_mirrored(s.peRaw, seg, num);
   s.peLinked = false;
   s.peDownLocal = s.peInv.apply(anchor_point(event.world));
   s.peDragDx = s.peDragDy = 0;

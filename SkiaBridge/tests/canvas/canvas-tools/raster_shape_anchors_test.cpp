@@ -253,6 +253,35 @@ TEST_F(RasterShapeAnchorsTest, the_white_arrow_on_the_path_drags_the_whole_shape
   EXPECT_EQ(DocumentState::of(doc()), before);
 }
 
+TEST_F(RasterShapeAnchorsTest, a_handle_drag_reshapes_the_curve_and_keeps_a_smooth_anchor_smooth_unless_alt) {
+  // The anchor at (40, 25) has mirrored handles at (40, 10) and (40, 40).
+  const std::string lens =
+      model_->pathsJob().createShapeLayerWithPathData("M10,25C10,10 40,10 40,25C40,40 10,40 10,25Z", 0x0000FF, "");
+  ASSERT_FALSE(lens.empty());
+  struct Case {
+    bool alt;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false, "M10,25C10,10 50,10 40,25C30,40 10,40 10,25z"},
+      {true, "M10,25C10,10 50,10 40,25C40,40 10,40 10,25z"},
+  };
+  const std::string before = DocumentState::of(doc());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alt ? "Alt" : "plain");
+    ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(35, 20, 45, 30, false), 1);
+    canvas_->setActiveTool("movelayer");
+    ASSERT_TRUE(canvas_->pointerDown(view(40, 10), false, false, false, 1, 1));
+    canvas_->pointerDragged(view(45, 10), false, c.alt, false, 1);
+    canvas_->pointerDragged(view(50, 10), false, c.alt, false, 1);
+    canvas_->pointerUp(view(50, 10), false, c.alt, false);
+    EXPECT_EQ(model_->pathsJob().pathDataFor(lens), c.expected);
+    EXPECT_EQ(model_->undoLabel(), "Reshape path handle");
+    ASSERT_TRUE(model_->undo());
+    EXPECT_EQ(DocumentState::of(doc()), before);
+  }
+}
+
 TEST_F(RasterShapeAnchorsTest, escape_cancels_the_anchor_marquee_and_the_black_arrow_lets_go_of_the_anchors) {
   for (const char* tool : {"directselect", "movelayer"}) {
     SCOPED_TRACE(tool);
