@@ -11,6 +11,8 @@
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/marquee_tool.h"
+#include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
+#include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster_path_items.h"
 #include "raster-engine/selection/path_coverage.h"
 #include "vector-engine/commands/guides.h"
@@ -32,6 +34,8 @@ bool is_path_item(const svgscene::Node& node) {
 }  // namespace
 
 void WexoSkiaView::divuzSetPathsScene(void* paths) {
+  // Path editing names nodes of the scene it began in.
+  if (paths != divuzPaths_) rasterTools_->shapeAnchors().leave();
   // The scene being replaced may be destroyed right after: let go of it now,
   // whether or not a document is bound.
   if (scene_ != nullptr && scene_ == divuzPaths_ && paths != divuzPaths_) {
@@ -78,6 +82,7 @@ void WexoSkiaView::divuzDrawPathsOverlay(cairo_t* cr) {
   std::shared_ptr<WexoDivuzModel> model = divuzModel();
   const std::string active = model ? model->pathsJob().activePathId() : std::string();
   const bool pathFamily = divuzToolIsPathFamily();
+  RasterShapeAnchors& anchors = rasterTools_->shapeAnchors();
   const double s = backingScale();
   const cairo_matrix_t m = cameraMatrix();
   cairo_save(cr);
@@ -90,7 +95,10 @@ void WexoSkiaView::divuzDrawPathsOverlay(cairo_t* cr) {
     if (!is_path_item(item)) continue;
     const std::string d = item.attr("d");
     if (d.empty() || is_hidden_vector_mask(*divuz_, item)) continue;
-    const bool isActive = !active.empty() && item.attr("id") == active;
+    // A drag of its anchors draws the path's draft instead.
+    if (item.id == anchors.draftNode()) continue;
+    const bool isActive = (!active.empty() && item.attr("id") == active) ||
+                          (anchors.active() && item.id == anchors.session().pathEditNode);
     const bool selected =
         pathFamily && std::find(selection_.begin(), selection_.end(), item.id) != selection_.end();
     if (!isActive && !selected) continue;
@@ -109,6 +117,8 @@ void WexoSkiaView::divuzDrawPathsOverlay(cairo_t* cr) {
     cairo_stroke(cr);
   }
   cairo_restore(cr);
+  // The grips of the shape-layer path being edited, over its outline.
+  anchors.drawOverlay(cr, m, s);
 }
 
 void WexoSkiaView::divuzDrawTextOverlay(cairo_t* cr) {
@@ -179,7 +189,45 @@ bool WexoSkiaView::divuzDirectSelectPressClaimedByPathsAtView(WexoPoint view, We
   return false;
 }
 
+bool WexoSkiaView::divuzPathEditGripHitAtView(WexoPoint view) { return rasterTools_->shapeAnchors().gripHitAtView(view); }
+
+svgscene::Scene* WexoSkiaView::rasterPathsScene() {
+  if (!divuz_) return nullptr;
+  divuzEnsureBoundToPathsScene();
+  return scene_ != nullptr && scene_ == divuzPaths_ ? scene_ : nullptr;
+}
+
+bool WexoSkiaView::divuzPathEditHasSelectedPoints() const {
+  return pathEditState().selectedCount > 0 || rasterTools_->shapeAnchors().selectedCount() > 0;
+}
+
+bool WexoSkiaView::divuzDirectSelectHasVectorSelection() const {
+  return rasterTools_->shapeAnchors().active() || !selection_.empty();
+}
+
+std::int64_t WexoSkiaView::divuzSelectShapeAnchorsInDocRect(double left, double top, double right, double bottom,
+                                                            bool additive) {
+  if (!divuz_) return 0;
+  return rasterSelectShapeAnchors({left, top, right, bottom}, additive);
+}
+
+std::int64_t WexoSkiaView::rasterSelectShapeAnchors(const svgscene::Rect& rect, bool additive) {
+  if (!divuz_) return 0;
+  RasterShapeAnchors& anchors = rasterTools_->shapeAnchors();
+  const bool wasOn = anchors.active();
+  const std::size_t count = anchors.selectInDocRect(rect, additive);
+  if (wasOn || anchors.active()) {
+    cacheDirtyFull_ = true;
+    renderNow();
+  }
+  return static_cast<std::int64_t>(count);
+}
+
 void WexoSkiaView::divuzDropPathSelection() {
+  if (rasterTools_->shapeAnchors().leave()) {
+    cacheDirtyFull_ = true;
+    renderNow();
+  }
   if (!scene_ || selection_.empty()) return;
   selection_.clear();
   scene_->selection.clear();

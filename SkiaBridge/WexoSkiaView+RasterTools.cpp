@@ -314,7 +314,10 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
     }
   }
   if (key == RasterKey::escape) {
-    if (pathTool && !(record.rtActive && arrowMoves)) return false;
+    const bool anchorMarquee = record.rtActive && record.rtGesture == kRasterShapeAnchorMarquee;
+    if (pathTool && !anchorMarquee && !(record.rtActive && arrowMoves)) return false;
+    // With nothing under way the black arrow lets go of the shape's anchors.
+    if (!record.rtActive && tool == "movelayer") divuzDropPathSelection();
     rasterTools_->cancel();
     return true;
   }

@@ -12,6 +12,7 @@
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
@@ -79,16 +80,17 @@ void WexoSkiaView::switchTool(const std::string& name) {
   if (name == activeTool_) return;
   const std::string old = activeTool_;
   if (divuz_ != nullptr) rasterCancelGesture();
+  // Only the arrows edit a shape layer's anchors.
+  bool full = divuz_ != nullptr && name != "movelayer" && name != "directselect" && rasterTools_->shapeAnchors().leave();
   activeTool_ = name;
   // A hold's guest is never the last arrow tool.
   if (toolIsArrow(name) && !hold_.holding()) lastArrowTool_ = name;
-  bool full = false;
   if (!tool_->carriesOverTo(name)) {
     const std::shared_ptr<CanvasTool> leaving = tool_;
     std::shared_ptr<CanvasTool> next = make_canvas_tool(name, *this);
     // Tools that edit the same points go on with the leaving tool's path edit.
     hand_over_path_edit(*leaving, *next, name);
-    full = leaving->cancel();
+    full = leaving->cancel() || full;
     tool_ = std::move(next);
   } else {
     tool_->carriedOverTo(name);
@@ -147,7 +149,12 @@ bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, 
   }
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
-    if (rasterMouseDown(rasterPointer(view, flags, clicks, pressure))) return true;
+    const RasterPointer event = rasterPointer(view, flags, clicks, pressure);
+    if (rasterMouseDown(event)) return true;
+    // What the raster tools left of an arrow's press on a shape layer's
+    // path is path editing's.
+    const bool borrowed = rasterTools_->record().rtPathPressBorrowed || activeTool_ == "directselect";
+    if (borrowed && rasterTools_->shapeAnchors().pointerDown(event)) return true;
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
   const bool taken = tool->pointerDown(toolPointer(view, shift, alt, ctrl, clicks));
@@ -161,6 +168,10 @@ void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctr
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
     if (rasterMouseDragged(rasterPointer(view, flags, 1, pressure))) return;
+    if (rasterTools_->shapeAnchors().pressed()) {
+      rasterTools_->shapeAnchors().pointerDragged(rasterPointer(view, flags, 1, pressure));
+      return;
+    }
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
   const ToolPointer pointer = toolPointer(view, shift, alt, ctrl);
@@ -178,6 +189,11 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
     if (rasterMouseUp(rasterPointer(view, flags))) {
+      leftMouseDown_ = false;
+      return;
+    }
+    if (rasterTools_->shapeAnchors().pressed()) {
+      rasterTools_->shapeAnchors().pointerUp(rasterPointer(view, flags));
       leftMouseDown_ = false;
       return;
     }

@@ -318,6 +318,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
     return divuzDirectSelectPressClaimedByPathsAtView(view, world);
   }
   bool rasterHasVectorSelection() const override { return divuzDirectSelectHasVectorSelection(); }
+  svgscene::Scene* rasterPathsScene() override;
+  std::uint64_t rasterShapePathNode() override { return divuzActiveShapePathNode(); }
+  cairo_matrix_t rasterCamera() const override { return cameraMatrix(); }
+  double rasterBackingScale() const override { return backingScale(); }
+  std::int64_t rasterShapeLayerArrowPress(WexoPoint view, WexoPoint world, bool white) override {
+    return divuzShapeLayerArrowPressAtView(view, world, white);
+  }
+  std::int64_t rasterSelectShapeAnchors(const svgscene::Rect& rect, bool additive) override;
+  void rasterDropPathSelection() override { divuzDropPathSelection(); }
   void rasterCreatePath(const std::string& pathData, const std::string& label) override {
     divuzCreatePathWithD(pathData, false, label);
   }
@@ -716,14 +725,17 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string divuzPathIdAtDocX(double x, double y);
   bool divuzPathsClaimPressAtView(WexoPoint view, WexoPoint world);
   bool divuzDirectSelectPressClaimedByPathsAtView(WexoPoint view, WexoPoint world);
-  // No path-editing grips exist yet, so none is ever hit.
-  bool divuzPathEditGripHitAtView(WexoPoint /*view*/) const { return false; }
+  // A grip of the shape-layer path being edited is under the view point.
+  bool divuzPathEditGripHitAtView(WexoPoint view);
   void divuzDropPathSelection();
   std::uint64_t divuzActiveShapePathNode();
   // 0 not a shape-layer press, 1 a grip, 2 the shape's path, 3 a miss.
   std::int64_t divuzShapeLayerArrowPressAtView(WexoPoint view, WexoPoint world, bool white);
-  bool divuzPathEditHasSelectedPoints() const { return pathEditState().selectedCount > 0; }
-  bool divuzDirectSelectHasVectorSelection() const { return !selection_.empty(); }
+  // The anchors of the active shape layer's path inside the rectangle
+  // (document pixels); the number of points selected.
+  std::int64_t divuzSelectShapeAnchorsInDocRect(double left, double top, double right, double bottom, bool additive);
+  bool divuzPathEditHasSelectedPoints() const;
+  bool divuzDirectSelectHasVectorSelection() const;
   void divuzCreatePathWithD(const std::string& d, bool select) { divuzCreatePathWithD(d, select, "Pen"); }
   // A shape layer filled with the toolbox foreground, or the work path where
   // the document takes no shape layers.

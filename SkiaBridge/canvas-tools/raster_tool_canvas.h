@@ -6,6 +6,8 @@
 // refused command. The canvas implements it; tools reach the document only
 // through the model. Main thread only.
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,11 @@ namespace photodoc {
 class DivuzDocument;
 class RasterCompositor;
 }  // namespace photodoc
+
+namespace svgscene {
+class Scene;
+struct Rect;
+}  // namespace svgscene
 
 namespace skiabridge {
 
@@ -97,6 +104,21 @@ class RasterToolCanvas {
   virtual bool rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) = 0;
   // The direct-select tool holds selected path points.
   virtual bool rasterHasVectorSelection() const = 0;
+  // The paths scene as the canvas shows it (null when none is bound), the
+  // node of the active shape layer's path in it (0 when none), and the
+  // camera: document pixels to device pixels, device pixels per view point.
+  virtual svgscene::Scene* rasterPathsScene() = 0;
+  virtual std::uint64_t rasterShapePathNode() = 0;
+  virtual cairo_matrix_t rasterCamera() const = 0;
+  virtual double rasterBackingScale() const = 0;
+  // An arrow's press on the active shape layer: 0 there is none, 1 a grip
+  // of the edited path is under it, 2 it lands on the shape's path (the
+  // white arrow: on a path of the document), 3 it misses.
+  virtual std::int64_t rasterShapeLayerArrowPress(WexoPoint view, WexoPoint world, bool white) = 0;
+  // The anchor marquee over the active shape layer's path; the number of
+  // points selected. Dropping the path selection ends path editing too.
+  virtual std::int64_t rasterSelectShapeAnchors(const svgscene::Rect& rect, bool additive) = 0;
+  virtual void rasterDropPathSelection() = 0;
   // A shape tool's outline (path data in document pixels) becomes a shape
   // layer of the foreground, or a work path; not selected.
   virtual void rasterCreatePath(const std::string& pathData, const std::string& label) = 0;

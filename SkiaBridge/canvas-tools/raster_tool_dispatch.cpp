@@ -16,6 +16,7 @@
 #include "SkiaBridge/canvas-tools/raster_move_tool.h"
 #include "SkiaBridge/canvas-tools/raster_paint_stroke.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
+#include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_shape_tool.h"
 #include "SkiaBridge/canvas-tools/raster_straighten_tool.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
@@ -121,7 +122,8 @@ RasterToolDispatch::RasterToolDispatch(RasterToolCanvas& canvas)
       shape_(std::make_unique<RasterShapeTool>(canvas)),
       crop_(std::make_unique<RasterCropTool>(canvas)),
       straighten_(std::make_unique<RasterStraightenTool>(canvas)),
-      eyedropper_(std::make_unique<RasterEyedropperTool>(canvas)) {}
+      eyedropper_(std::make_unique<RasterEyedropperTool>(canvas)),
+      anchors_(std::make_unique<RasterShapeAnchors>(canvas)) {}
 
 bool RasterToolDispatch::cropViewRotation(cairo_matrix_t* out) const { return crop_->viewRotation(out); }
 
@@ -132,6 +134,7 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
   const std::string& tool = canvas_.rasterToolId();
   const std::uint64_t flags = event.flags & kRasterFlagMask;
   flags_ = flags;
+  record_.rtPathPressBorrowed = false;
   if (tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor") return false;
   if (tool == "directselect" && event.command()) return false;
   // Text is typed through the Type tools of the edited scene.
@@ -168,8 +171,26 @@ bool RasterToolDispatch::press(const RasterPointer& event) {
       return true;
     }
   }
-  // The white arrow edits a path under the press, and moves otherwise.
   const bool directSelect = tool == "directselect";
+  // The arrows on the active shape layer: its path's grips are path
+  // editing's, a press off its path draws the anchor marquee.
+  if ((tool == "movelayer" || directSelect) && !event.command()) {
+    const std::int64_t answer = canvas_.rasterShapeLayerArrowPress(event.view, event.world, directSelect);
+    if (answer == 1) {
+      record_.rtPathPressBorrowed = !directSelect;
+      return false;
+    }
+    if (answer == 2 && directSelect) return false;
+    if (answer == 3) {
+      RasterTransformBox box;
+      if (!scaleCurrentBox(&box) || cage_->handleAtView(box, event.view) < 0) {
+        record_.begin(kRasterShapeAnchorMarquee, event.world, event.view, flags);
+        return true;
+      }
+    }
+    if (answer > 1 && !directSelect) canvas_.rasterDropPathSelection();
+  }
+  // The white arrow edits a path under the press, and moves otherwise.
   if (directSelect && canvas_.rasterPathsClaimDirectSelectPress(event.view, event.world)) return false;
   // Either arrow's double click on a type layer reopens its text.
   if ((tool == "movelayer" || directSelect) && event.clicks == 2 && canvas_.rasterEditTypeLayerAt(event.world)) {
@@ -359,6 +380,9 @@ bool RasterToolDispatch::drag(const RasterPointer& event) {
       }
       canvas_.rasterPresentFromCache();
       return true;
+    case kRasterShapeAnchorMarquee:
+      canvas_.rasterPresentFromCache();
+      return true;
     case kRasterGradient:
     case kRasterLine:
     case kRasterShape:
@@ -424,6 +448,15 @@ bool RasterToolDispatch::release(const RasterPointer& event) {
       record_.rtCurY = event.world.y;
       if (record_.rtMoved) straighten_->commit(record_);
       break;
+    case kRasterShapeAnchorMarquee: {
+      const bool additive = ((record_.rtDownFlags | event.flags) & kRasterShift) != 0;
+      if (record_.rtMoved) {
+        canvas_.rasterSelectShapeAnchors({record_.rtDownX, record_.rtDownY, record_.rtCurX, record_.rtCurY}, additive);
+      } else if (!additive) {
+        canvas_.rasterDropPathSelection();
+      }
+      break;
+    }
     default:
       break;
   }
@@ -516,7 +549,8 @@ bool RasterToolDispatch::cancel() {
     record_.reset();
     return true;
   }
-  bool redraw = record_.rtActive || record_.rtPolyOpen;
+  bool redraw = record_.rtActive || record_.rtPolyOpen || anchors_->pressed();
+  anchors_->cancel();
   if (record_.rtActive && record_.rtGesture == kRasterMove) move_->cancel();
   if (record_.rtActive && record_.rtGesture == kRasterScaleHandle) cage_->finish(false);
   paint_->finish(false);
@@ -605,7 +639,8 @@ bool RasterToolDispatch::overlayAnimates() const {
                                                      record_.rtGesture == kRasterLasso ||
                                                      record_.rtGesture == kRasterGradient ||
                                                      record_.rtGesture == kRasterLine ||
-                                                     record_.rtGesture == kRasterShape));
+                                                     record_.rtGesture == kRasterShape ||
+                                                     record_.rtGesture == kRasterShapeAnchorMarquee));
 }
 
 void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
@@ -627,6 +662,10 @@ void RasterToolDispatch::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, 
   }
   if (record_.rtActive && record_.rtGesture == kRasterShape) {
     drawShapeOutline(cr, camera, b, phase);
+    return;
+  }
+  if (record_.rtActive && record_.rtGesture == kRasterShapeAnchorMarquee) {
+    drawAnchorMarquee(cr, camera, b, phase);
     return;
   }
   if (!marquee && !lasso) {
@@ -716,6 +755,18 @@ void RasterToolDispatch::drawShapeOutline(cairo_t* cr, const cairo_matrix_t& cam
       default: cairo_close_path(cr); break;
     }
   }
+  raster_stroke_ants(cr, b, phase);
+  cairo_restore(cr);
+}
+
+void RasterToolDispatch::drawAnchorMarquee(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase) const {
+  if (!record_.rtMoved) return;
+  double x0 = record_.rtDownX, y0 = record_.rtDownY, x1 = record_.rtCurX, y1 = record_.rtCurY;
+  cairo_matrix_transform_point(&camera, &x0, &y0);
+  cairo_matrix_transform_point(&camera, &x1, &y1);
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
   raster_stroke_ants(cr, b, phase);
   cairo_restore(cr);
 }

@@ -32,6 +32,7 @@ class RasterStraightenTool;
 class RasterMoveGesture;
 class RasterPaintStroke;
 class RasterScaleCage;
+class RasterShapeAnchors;
 struct RasterTransformBox;
 
 // Gesture codes of the raster tools.
@@ -49,6 +50,7 @@ enum RasterGestureCode : std::int32_t {
   kRasterStraighten = 11,
   kRasterScaleHandle = 13,
   kRasterFreeTransform = 14,
+  kRasterShapeAnchorMarquee = 15,
 };
 
 // The state every raster gesture shares: where and with which modifiers it
@@ -71,6 +73,9 @@ struct RasterGestureRecord {
   bool rtPolyOpen = false;
   double rtHoverX = 0, rtHoverY = 0;
   bool rtHoverValid = false;
+  // An arrow's press on a grip of a shape layer's path was left to path
+  // editing; every press clears it.
+  bool rtPathPressBorrowed = false;
 
   // Begins a gesture at a document and a view point.
   void begin(std::int32_t code, WexoPoint doc, WexoPoint view, std::uint64_t flags);
@@ -152,6 +157,9 @@ class RasterToolDispatch {
   bool cropViewRotation(cairo_matrix_t* out) const;
   RasterFreeTransform& freeTransform() { return *freeTransform_; }
   const RasterFreeTransform& freeTransform() const { return *freeTransform_; }
+  // Path editing of the shape layers' paths with the arrows.
+  RasterShapeAnchors& shapeAnchors() { return *anchors_; }
+  const RasterShapeAnchors& shapeAnchors() const { return *anchors_; }
 
  private:
   bool pressSelection(const std::string& tool, const RasterPointer& event, WexoPoint snapped);
@@ -167,6 +175,8 @@ class RasterToolDispatch {
   void drawDragLine(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
   // The outline of a shape drag, as ants.
   void drawShapeOutline(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
+  // The shape-layer anchor marquee, as ants.
+  void drawAnchorMarquee(cairo_t* cr, const cairo_matrix_t& camera, double backingScale, double antsPhase) const;
 
   RasterToolCanvas& canvas_;
   RasterGestureRecord record_;
@@ -183,6 +193,7 @@ class RasterToolDispatch {
   std::unique_ptr<RasterCropTool> crop_;
   std::unique_ptr<RasterStraightenTool> straighten_;
   std::unique_ptr<RasterEyedropperTool> eyedropper_;
+  std::unique_ptr<RasterShapeAnchors> anchors_;
   PointPickHandler pointPick_;
   PathIdAt pathIdAt_;
 };
