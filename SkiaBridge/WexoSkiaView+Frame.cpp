@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/move_preview_runs.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -315,6 +316,9 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   if (drops_.swatchDropValid()) draw_swatch_drop_target(cr, m, *scene_, drops_.swatchDropNode(), b);
   const SelectionDrag drag = tool_->selectionDrag();
   const bool liveMove = drag.moved && !moveSelRasters_.empty();
+  // The scene itself shows a live resize: the box follows it, bare.
+  SelectTool* select = toolAs<SelectTool>();
+  const bool liveResize = select != nullptr && select->resize().resizing() && select->resize().dragIsLive();
   if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
       !selection_.empty() && !liveMove) {
     svgscene::Rect box = selectionCageBoxWorld();
@@ -339,7 +343,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
       const double side = 5 * b;
       const double xs[3] = {dev.x0, (dev.x0 + dev.x1) / 2, dev.x1};
       const double ys[3] = {dev.y0, (dev.y0 + dev.y1) / 2, dev.y1};
-      for (int row = 0; row < 3; ++row) {
+      for (int row = 0; row < 3 && !liveResize; ++row) {
         for (int col = 0; col < 3; ++col) {
           cairo_rectangle(cr, xs[col] - side / 2, ys[row] - side / 2, side, side);
           if (row == 1 && col == 1) {
@@ -352,7 +356,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
       }
       cairo_restore(cr);
     }
-    drawTextBaselines(cr, m);
+    if (!liveResize) drawTextBaselines(cr, m);
   }
   tool_->drawOverlay(cr, m);
 }

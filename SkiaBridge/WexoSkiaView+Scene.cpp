@@ -115,15 +115,9 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
     setNeedsRender();
     return;
   }
-  // Ids of the selection survive a reload through their nids.
-  std::vector<std::string> keptNids;
-  if (scene_ && sceneMode_) {
-    for (std::uint64_t id : selection_) {
-      const svgscene::Node* node = scene_->find(id);
-      std::string nid = node ? node->attr("data-wexo-nid") : std::string();
-      if (!nid.empty()) keptNids.push_back(std::move(nid));
-    }
-  }
+  // The selection ends with the old scene: only a node the window just made
+  // is selected in the new one. No page takes write-backs here, so none is
+  // waiting to be checked against the reloaded text.
   buildSceneFrom(lastSVG_, !sceneMode_);
   if (sceneMode_) {
     if (!pendingCreatedNid_.empty()) {

@@ -153,6 +153,18 @@ void WexoSkiaView::textEditNotice(const TextEditNotice& notice) {
   }
 }
 
+void WexoSkiaView::textSelectionChanged(const TextSelectionReport& report) {
+  if (onNativeTextEditSelChanged) onNativeTextEditSelChanged(report.hasRange, report.length, report.start, report.end);
+}
+
+void WexoSkiaView::requestSelectTool() {
+  if (onNativeRequestSelectTool) {
+    onNativeRequestSelectTool();
+  } else {
+    selectTool("select");
+  }
+}
+
 bool WexoSkiaView::areaTypeOptionsAt(WexoPoint world) {
   if (!scene_ || hasDocument()) return false;
   const TextTool* text = toolAs<TextTool>();

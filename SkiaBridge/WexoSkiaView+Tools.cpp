@@ -216,7 +216,9 @@ void WexoSkiaView::mouseMoved(WexoPoint view, bool shift, bool alt, bool ctrl) {
       const bool inside = w.x >= 0 && w.x < ww_ && w.y >= 0 && w.y < wh_;
       onDivuzCursor(inside, w.x, w.y);
     }
-    return;
+    // The path tools draw on the image's paths as on a drawing: the pen's
+    // rubber band follows the pointer there too.
+    if (!divuzToolIsPathFamily()) return;
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->hover(pointer);

@@ -200,6 +200,8 @@ void WexoSkiaView::setNeedsRender() {
 }
 
 void WexoSkiaView::renderNow() {
+  // The window hears of a new text selection before the frame that shows it.
+  if (TextTool* text = toolAs<TextTool>()) text->session().reportSelectionIfChanged();
   if (!canPresentFrame()) return;
   if (!hasDocument()) ensureBoundToActiveScene();
   if (sceneMode_ || hasDocument() || scene_) {

@@ -648,6 +648,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void textEditEnded(std::uint64_t node) override;
   bool rasterEditTypeLayerAt(WexoPoint doc) override;
   void textEditNotice(const TextEditNotice& notice) override;
+  void textSelectionChanged(const TextSelectionReport& report) override;
+  void requestSelectTool() override;
   bool keepsUntypedSample() const override { return divuz_ != nullptr; }
   bool areaTypeOptionsAt(WexoPoint world) override;
   bool editOriginalAt(WexoPoint world) override;
@@ -783,6 +785,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::string& nid, std::int64_t caret)> onNativeTextEditBegin;
   std::function<void(const std::string& nid, const std::string& text, std::int64_t caret)> onNativeTextEdit;
   std::function<void(const std::string& nid)> onNativeTextEditEnd;
+  // The edited text's selection or length changed (characters).
+  std::function<void(bool hasRange, std::uint64_t length, std::uint64_t start, std::uint64_t end)>
+      onNativeTextEditSelChanged;
+  // An edit ended by Escape or Ctrl+Return: the window picks its selection tool.
+  std::function<void()> onNativeRequestSelectTool;
   std::function<void(bool forward)> onCycleElement;
   std::function<void(const std::string& action)> onEditorAction;
   std::function<bool(const std::string& action)> onWindowAction;

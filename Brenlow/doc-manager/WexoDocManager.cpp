@@ -45,6 +45,7 @@
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoRasterToolRoads.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
+#include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/page_call_text.h"
@@ -540,8 +541,7 @@ void WexoDocManager::sync_text_pencil_fill() {
 }
 
 void WexoDocManager::sync_text_edit_state() {
-  // The canvas edits no text in place yet, so the shared flag always ends.
-  sharedTextEditState().is_text_editing.set(false);
+  sharedTextEditState().is_text_editing.set(canvas_edits_text_in_place(canvas()));
 }
 
 void WexoDocManager::set_selection_paint(const std::optional<std::string>& fill,

@@ -69,7 +69,7 @@ void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabr
     return applyBrushStep(diameter, hardness);
   };
   canvas.onBeep = [] { QApplication::beep(); };
-  install_text_edit_notices(canvas);
+  install_text_edit_notices(weak, canvas);
   canvas.onRasterSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();
     if (!self) return;

@@ -1,14 +1,19 @@
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/engine_host_services.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "platform/log.h"
+#include "platform/main_queue.h"
+#include "vector-engine/text/char_styles.h"
 
 namespace brenlow {
 
@@ -69,24 +74,64 @@ void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& weak, WexoSkia
   };
 }
 
-void install_text_edit_notices(skiabridge::WexoSkiaView& canvas) {
+void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
   const auto log = [](const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); };
-  // The text controls read the edited text again when an edit begins or ends.
-  const auto tick = [] {
-    WexoTextEditState& state = sharedTextEditState();
-    state.text_sel_tick.set(state.text_sel_tick() + 1);
+  // The paint controls of a vector window address this family from now on.
+  const auto show_paint_family = [](WexoDocManager& window, const std::string& family) {
+    if (window.has_vector_document() && !window.has_raster_document()) window.native_engine().setPaintFamily(family);
   };
-  canvas.onNativeTextEditBegin = [log, tick](const std::string& nid, std::int64_t caret) {
+  canvas.onNativeTextEditBegin = [weak, log, show_paint_family](const std::string& nid, std::int64_t caret) {
     log("[textedit] began nid=" + nid + " caret=" + std::to_string(caret));
-    tick();
+    std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self) return;
+    WexoTextEditState& state = sharedTextEditState();
+    state.is_text_editing.set(true);
+    // The text controls read the edited text again.
+    state.text_sel_tick.set(state.text_sel_tick() + 1);
+    show_paint_family(*self, "text");
   };
   canvas.onNativeTextEdit = [log](const std::string& nid, const std::string& text, std::int64_t caret) {
     log("[textedit] text nid=" + nid + " len=" + std::to_string(text.size()) + " caret=" + std::to_string(caret));
   };
-  canvas.onNativeTextEditEnd = [log, tick](const std::string& nid) {
+  canvas.onNativeTextEditEnd = [weak, log, show_paint_family](const std::string& nid) {
     log("[textedit] ended nid=" + nid);
-    tick();
+    std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self) return;
+    WexoTextEditState& state = sharedTextEditState();
+    state.is_text_editing.set(false);
+    state.endEditing();
+    show_paint_family(*self, paintContextKind(wexo_tool_raw_value(self->current_tool())));
   };
+  // After the canvas's event: the frame that shows the selection comes first.
+  canvas.onNativeTextEditSelChanged = [weak](bool has, std::uint64_t length, std::uint64_t, std::uint64_t) {
+    if (weak.expired()) return;
+    platform::main_queue_post([weak, has, length] {
+      std::shared_ptr<WexoDocManager> self = weak.lock();
+      if (!self) return;
+      WexoTextEditState& state = sharedTextEditState();
+      state.text_has_selection.set(has);
+      state.text_length.set(static_cast<long long>(length));
+      state.text_sel_tick.set(state.text_sel_tick() + 1);
+      if (!self->has_vector_document() || self->has_raster_document()) return;
+      WexoSkiaEngine& engine = self->native_engine();
+      if (!engine.textEditCharReport) return;
+      const WexoSkiaEngine::SessionStyle style = engine.textEditCharReport();
+      const auto fill = style.find("fill");
+      if (fill == style.end() || fill->second.empty()) return;
+      self->set_selection_paint(fill->second == svgscene::kMixedValue ? std::string("mixed") : fill->second,
+                                std::nullopt);
+    });
+  };
+  canvas.onNativeRequestSelectTool = [weak] {
+    std::shared_ptr<WexoDocManager> self = weak.lock();
+    if (!self) return;
+    self->select_tool(self->has_raster_document() ? wexo_tool::tool_move_layer : wexo_tool::tool_selection);
+  };
+}
+
+bool canvas_edits_text_in_place(const skiabridge::WexoSkiaView* canvas) {
+  const skiabridge::TextTool* tool = canvas ? canvas->toolAs<skiabridge::TextTool>() : nullptr;
+  return tool != nullptr && tool->session().active();
 }
 
 }  // namespace brenlow

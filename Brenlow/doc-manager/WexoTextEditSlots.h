@@ -21,7 +21,14 @@ void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& manager, WexoS
 
 // The canvas's notices of an edit in place. Every canvas here edits its own
 // scene (a master, or a raster image's paths), so nothing is written back
-// anywhere: the notices are logged.
-void install_text_edit_notices(skiabridge::WexoSkiaView& canvas);
+// anywhere. The shared text-editing state follows the session (editing,
+// selection, length); a vector window's paint controls show the text's
+// paint while it is edited and the current tool's family after; the end of
+// an edit by Escape or Ctrl+Return chooses the window's selection tool (the
+// Move tool of a raster window).
+void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& manager, skiabridge::WexoSkiaView& canvas);
+
+// Whether the canvas edits a text in place right now.
+bool canvas_edits_text_in_place(const skiabridge::WexoSkiaView* canvas);
 
 }  // namespace brenlow

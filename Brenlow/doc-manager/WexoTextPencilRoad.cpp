@@ -1,13 +1,32 @@
 #include "Brenlow/doc-manager/WexoTextPencilRoad.h"
 
+#include <string>
+#include <string_view>
+
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/text_pencil_commit.h"
 #include "Brenlow/models/tool-options/WexoTextPencilPrefs.h"
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "packages/utilities/logging/QiroLogger.h"
 #include "platform/user_defaults.h"
+#include "platform/utf8.h"
 
 namespace brenlow {
+
+namespace {
+
+// The first `count` characters (code points) of a UTF-8 text.
+std::string first_characters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  char32_t ignored = 0;
+  for (std::size_t n = 0; n < count && platform::next_code_point(text, &end, &ignored); ++n) {
+  }
+  return std::string(text.substr(0, end));
+}
+
+}  // namespace
 
 void push_text_pencil_options(WexoDocManager& window, bool reset_cursor, const platform::UserDefaults* defaults) {
   skiabridge::WexoSkiaView* view = window.canvas();
@@ -40,7 +59,14 @@ void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, sk
   };
   canvas.onNativeTextPencilStroke = [weak](const skiabridge::TextPencilCommit& stroke) {
     auto self = weak.lock();
-    if (self && !self->has_raster_document() && self->has_vector_document()) text_pencil_commit(self->native_engine(), stroke);
+    if (!self || self->has_raster_document() || !self->has_vector_document()) return;
+    WexoSkiaEngine& engine = self->native_engine();
+    // A stroke the master refused is worth a line; one that had no master
+    // to go to is not.
+    if (text_pencil_commit(engine, stroke) || !engine.native_model->hasMaster()) return;
+    utilities::QiroLogger::shared().warning("gpuTextPencilStroke: nothing committed (d=" +
+                                            first_characters(stroke.pathData, 40) +
+                                            ", run=" + first_characters(stroke.text, 24) + ")");
   };
 }
 

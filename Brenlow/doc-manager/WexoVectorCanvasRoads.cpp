@@ -159,7 +159,7 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
   canvas.onCycleElement = [weak](bool forward) {
     if (auto self = vector_window(weak)) self->native_engine().js_cycle_select_a(forward);
   };
-  install_text_edit_notices(canvas);
+  install_text_edit_notices(weak, canvas);
   canvas.onEditorAction = [weak](const std::string& action) {
     if (auto self = weak.lock(); self && run_window_row(*self, action)) return;
     if (auto self = vector_window(weak)) run_editor_action(*self, action);
@@ -243,7 +243,9 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
     if (!self) return;
     WexoSkiaEngine::WexoLastTransform record;
     record.kind = gesture.kind;
-    record.copy = gesture.copy;
+    const bool move = gesture.kind == "move" || gesture.kind == "duplicate_move";
+    // A move's copying is its kind; only transforms carry the flag.
+    record.copy = !move && gesture.copy;
     record.dx = gesture.dx;
     record.dy = gesture.dy;
     record.sx = gesture.sx;
@@ -252,7 +254,7 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
     if (!gesture.axis.empty()) record.axis = gesture.axis;
     // A turn repeats about the same point while the selection it left is
     // kept, else about the same place in the new selection's box.
-    if (gesture.kind != "move" && gesture.kind != "duplicate_move") {
+    if (!move) {
       record.hasPivot = true;
       record.px = gesture.px;
       record.py = gesture.py;

@@ -48,7 +48,8 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
   if (!resizing_) return;
   if (!moved_ && std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) >= kMoveDistance) {
     moved_ = true;
-    hold_.cancel();
+    // A hold that came before the move keeps the drag live.
+    hold_.stopWaiting();
   }
   drag_.dir = dir_;
   drag_.pointer = pointer.world;

@@ -140,11 +140,11 @@ bool TextEditSession::keyDown(const VectorKeyEvent& event) {
         return true;
       }
       end();
-      canvas_.selectTool("select");
+      canvas_.requestSelectTool();
       return true;
     case VectorKeyCode::escape:
       end();
-      canvas_.selectTool("select");
+      canvas_.requestSelectTool();
       return true;
     case VectorKeyCode::left:
     case VectorKeyCode::right: {

@@ -212,6 +212,7 @@ bool TextEditSession::begin(std::uint64_t node, WexoPoint world, bool hasPoint) 
   node_ = node;
   created_ = 0;
   typed_ = false;
+  reportedSelection_.reset();
   rebuild();
   const std::size_t caret = hasPoint ? metrics_.teHitToCaretAtLocal(editor_.get(), toLocal(world)) : 0;
   editor_->set_caret(caret);
@@ -345,6 +346,18 @@ void TextEditSession::reportIfHistoryMoved() {
 void TextEditSession::sealBurst() {
   if (editor_) editor_->flush();
   reportIfHistoryMoved();
+}
+
+void TextEditSession::reportSelectionIfChanged() {
+  if (!editor_ || !editor_->editable) return;
+  TextSelectionReport report;
+  report.length = editor_->count();
+  report.start = std::min(editor_->anchor, editor_->caret);
+  report.end = std::max(editor_->anchor, editor_->caret);
+  report.hasRange = report.start != report.end;
+  if (reportedSelection_ == report) return;
+  reportedSelection_ = report;
+  canvas_.textSelectionChanged(report);
 }
 
 void TextEditSession::afterCaretMove() {

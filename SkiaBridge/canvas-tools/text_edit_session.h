@@ -17,6 +17,7 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/text_metrics.h"
+#include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "platform/timer.h"
@@ -80,6 +81,9 @@ class TextEditSession {
   void resync();
   // Seals the open typing burst (one "Text" step) and reports it.
   void sealBurst();
+  // Tells the canvas of the edited text's selection and length when they
+  // differ from what it was told last; the canvas asks before each frame.
+  void reportSelectionIfChanged();
   // The canvas shows another scene now (the master was replaced): the
   // session is dropped without touching the old one, which may be gone.
   // Every road into a running session calls it first.
@@ -193,6 +197,8 @@ class TextEditSession {
   std::string marked_;
   std::size_t markedSelLoc_ = 0;
   std::size_t markedSelLen_ = 0;
+  // What the canvas was told last; none before this session's first report.
+  std::optional<TextSelectionReport> reportedSelection_;
 };
 
 }  // namespace skiabridge

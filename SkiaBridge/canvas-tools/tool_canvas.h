@@ -77,6 +77,17 @@ struct TextEditNotice {
   std::int64_t caret = 0;
 };
 
+// The selection of the text being edited, in characters (grapheme
+// clusters): whether a range is selected, the text's length and the
+// selection's ends, start not after end.
+struct TextSelectionReport {
+  bool hasRange = false;
+  std::uint64_t length = 0;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  bool operator==(const TextSelectionReport&) const = default;
+};
+
 // A bracket drag's result for a text on a path, one undo step `label`:
 // the start offset (set when `setStart`), the end offset (-1 for none, set
 // when `setEnd`) and the side (set when `setFlip`).
@@ -327,6 +338,10 @@ class ToolCanvas {
   // layer.
   virtual void textEditEnded(std::uint64_t /*node*/) {}
   virtual void textEditNotice(const TextEditNotice& /*notice*/) {}
+  // The edited text's selection or length changed since the last report.
+  virtual void textSelectionChanged(const TextSelectionReport& /*report*/) {}
+  // An edit ended by Escape or Ctrl+Return asks for the selection tool.
+  virtual void requestSelectTool() { selectTool("select"); }
   // Untyped sample text is kept when its edit ends (a raster image's Type
   // click makes a type layer of it).
   virtual bool keepsUntypedSample() const { return false; }

@@ -114,10 +114,11 @@ void WexoSkiaEngine::saveSettingsIfChanged(const utilities::CRSettings& changed)
 
 void WexoSkiaEngine::setPaintFamily(std::string_view mode_or_context) {
   const std::string family = mode_or_context == "text" ? "text" : "shape";
-  const bool unchanged = family == gpu_paint_family;
   gpu_paint_family = family;
   sharedTextEditState().paint_family.set(family);
-  if (unchanged || !native_model->hasMaster()) return;
+  // The family's paint is shown again even when it stays: an edit in place
+  // begins and ends under the same family.
+  if (!native_model->hasMaster()) return;
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   const std::vector<std::string> selection = native_model->masterSelectionNids();
   if (!selection.empty()) {

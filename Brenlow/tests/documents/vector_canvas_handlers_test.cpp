@@ -2,8 +2,10 @@
 // the Guide dialog moves or makes guides in the application's unit from the
 // ruler origin, the shape size dialog of an Alt-click makes the shape, the
 // canvas's editor actions run the window's rows, the pointer and drag
-// readouts reach the Info panel's model, and the named command table runs
-// its rows and refuses the names it does not know.
+// readouts reach the Info panel's model, the notices of an edit in place
+// keep the shared text state, a refused Text Pencil stroke is logged, and
+// the named command table runs its rows and refuses the names it does not
+// know.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <QSpinBox>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,13 +31,18 @@
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/models/dialogs/WexoShapeDialogModel.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/text_pencil_settings.h"
+#include "SkiaBridge/values/WexoGestureRecord.h"
 #include "packages/utilities/settings/CRSettings.h"
+#include "packages/utilities/tests/log_capture.h"
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/commands/guides.h"
@@ -362,6 +370,126 @@ TEST_F(VectorCanvasHandlers, dropped_files_import_svg_and_cascade_the_pictures_f
   EXPECT_NEAR(centres[0].second, world.y, 1e-6);
   EXPECT_NEAR(centres[1].first, world.x + 12, 1e-6) << "the svg file does not advance the cascade";
   EXPECT_NEAR(centres[1].second, world.y + 12, 1e-6);
+}
+
+TEST_F(VectorCanvasHandlers, an_edit_in_place_keeps_the_shared_text_state_and_ends_on_the_selection_tool) {
+  skiabridge::WexoSkiaView* canvas = controller_->canvas();
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_TRUE(canvas->onNativeTextEditSelChanged);
+  ASSERT_TRUE(canvas->onNativeRequestSelectTool);
+  WexoTextEditState& state = sharedTextEditState();
+  state.text_has_selection.set(false);
+  state.text_length.set(0);
+  WexoSkiaEngine& engine = controller_->native_engine();
+  controller_->select_tool(wexo_tool::tool_rect);
+  ASSERT_EQ(engine.gpu_paint_family, "shape");
+
+  canvas->onNativeTextEditBegin("t1", 0);
+  EXPECT_TRUE(state.is_text_editing());
+  EXPECT_EQ(engine.gpu_paint_family, "text") << "the paint controls address the edited text";
+  controller_->sync_text_edit_state();
+  EXPECT_FALSE(state.is_text_editing()) << "no session runs on the canvas: a selection refresh ends the flag";
+  canvas->onNativeTextEditBegin("t1", 0);
+
+  const long long tick = state.text_sel_tick();
+  canvas->onNativeTextEditSelChanged(true, 12, 3, 7);
+  EXPECT_FALSE(state.text_has_selection()) << "heard after the canvas's event";
+  run_events_for(20ms);
+  EXPECT_TRUE(state.text_has_selection());
+  EXPECT_EQ(state.text_length(), 12);
+  EXPECT_EQ(state.text_sel_tick(), tick + 1);
+  canvas->onNativeTextEditSelChanged(false, 12, 5, 5);
+  run_events_for(20ms);
+  EXPECT_FALSE(state.text_has_selection());
+  EXPECT_EQ(state.text_sel_tick(), tick + 2) << "equal lengths still raise the tick";
+
+  canvas->onNativeTextEditEnd("t1");
+  EXPECT_FALSE(state.is_text_editing());
+  EXPECT_FALSE(state.text_has_selection());
+  EXPECT_EQ(state.text_length(), 0);
+  EXPECT_EQ(engine.gpu_paint_family, "shape") << "back to the current tool's family";
+
+  // Escape or Ctrl+Return ends the edit on the window's selection tool.
+  canvas->onNativeRequestSelectTool();
+  EXPECT_EQ(controller_->current_tool(), wexo_tool::tool_selection);
+
+  QImage pixels(16, 8, QImage::Format_RGB32);
+  pixels.fill(Qt::gray);
+  const std::filesystem::path png = dir_ / "photo.png";
+  ASSERT_TRUE(pixels.save(QString::fromStdString(png.string())));
+  Document* photo = open_booted_document(delegate_->doc_controller, png);
+  ASSERT_NE(photo, nullptr);
+  std::shared_ptr<WexoDocManager> raster = photo->doc_gui;
+  ASSERT_TRUE(raster->has_raster_document());
+  ASSERT_NE(raster->canvas(), nullptr);
+  raster->select_tool(wexo_tool::tool_paintbrush);
+  raster->canvas()->onNativeRequestSelectTool();
+  EXPECT_EQ(raster->current_tool(), wexo_tool::tool_move_layer) << "a raster window's selection tool is Move";
+}
+
+TEST_F(VectorCanvasHandlers, a_refused_text_pencil_stroke_logs_one_warning_cut_to_whole_characters) {
+  skiabridge::WexoSkiaView* canvas = controller_->canvas();
+  ASSERT_NE(canvas, nullptr);
+  korvi::testing::LogCapture log;
+  skiabridge::TextPencilCommit stroke;
+  stroke.pathData = "M 0 0 L 10 0 L 20 0 L 30 0 L 40 0 L 50 0 L 60 0";
+  stroke.text = "\u00e9t\u00e9 au bord de la mer, tr\u00e8s long";
+  stroke.runTexts = {stroke.text};
+  stroke.runScales = {1};
+  stroke.runColours = {""};
+  stroke.fontFamily = "Sans";
+  // The master refuses a spacing that is not a number.
+  stroke.letterSpacing = std::nan("");
+  const std::size_t before = element_count();
+  canvas->onNativeTextPencilStroke(stroke);
+  EXPECT_EQ(element_count(), before);
+  std::vector<std::string> warnings;
+  for (const std::string& line : log.lines()) {
+    if (line.find("gpuTextPencilStroke") != std::string::npos) warnings.push_back(line);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("gpuTextPencilStroke: nothing committed (d=M 0 0 L 10 0 L 20 0 L 30 0 L 40 0 L 50 0, "
+                             "run=\u00e9t\u00e9 au bord de la mer, t)"),
+            std::string::npos)
+      << warnings[0];
+
+  stroke.letterSpacing = 0;
+  canvas->onNativeTextPencilStroke(stroke);
+  EXPECT_GT(element_count(), before) << "an acceptable stroke is made";
+  std::size_t lines = 0;
+  for (const std::string& line : log.lines()) lines += line.find("gpuTextPencilStroke") != std::string::npos;
+  EXPECT_EQ(lines, 1u) << "and logs nothing";
+}
+
+TEST_F(VectorCanvasHandlers, a_recorded_move_is_repeated_by_its_kind_and_carries_no_copy_flag) {
+  skiabridge::WexoSkiaView* canvas = controller_->canvas();
+  ASSERT_NE(canvas, nullptr);
+  WexoSkiaEngine& engine = controller_->native_engine();
+  struct Case {
+    const char* kind;
+    bool copy;
+    bool recordedCopy;
+    bool hasPivot;
+  };
+  const Case cases[] = {
+      {"move", false, false, false},
+      {"duplicate_move", true, false, false},
+      {"rotate", true, true, true},
+      {"scale", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    skiabridge::WexoGestureRecord gesture;
+    gesture.kind = c.kind;
+    gesture.copy = c.copy;
+    gesture.dx = 4;
+    gesture.dy = -2;
+    canvas->onRecordGesture(gesture);
+    ASSERT_TRUE(engine.last_transform);
+    EXPECT_EQ(engine.last_transform->kind, c.kind);
+    EXPECT_EQ(engine.last_transform->copy, c.recordedCopy);
+    EXPECT_EQ(engine.last_transform->hasPivot, c.hasPivot);
+  }
 }
 
 }  // namespace

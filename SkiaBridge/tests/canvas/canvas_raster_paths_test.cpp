@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
@@ -12,6 +14,7 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/pen_tool.h"
 #include "SkiaBridge/raster_path_items.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
@@ -228,5 +231,37 @@ TEST_F(CanvasRasterPathsTest, the_active_path_is_outlined_and_a_selected_one_und
 }
 
 }  // namespace
+
+}  // namespace skiabridge
+
+namespace skiabridge {
+
+TEST_F(CanvasRasterPathsTest, the_pens_rubber_band_follows_the_pointer_over_an_image) {
+  // As a window's canvas, which shows scenes before any document comes.
+  canvas_->setSceneMode(true);
+  open(3, 2);
+  std::vector<std::pair<double, double>> cursor;
+  canvas_->onDivuzCursor = [&](bool, double x, double y) { cursor.emplace_back(x, y); };
+  canvas_->setActiveTool("path");
+  const svgscene::Point first = device(10, 10);
+  const double b = canvas_->backingScale();
+  canvas_->pointerDown({first.x / b, first.y / b}, false, false, false, 1);
+  canvas_->pointerUp({first.x / b, first.y / b}, false, false, false);
+  const PenTool* pen = canvas_->toolAs<PenTool>();
+  ASSERT_NE(pen, nullptr);
+  ASSERT_TRUE(pen->active());
+  const svgscene::Point over = device(30, 20);
+  canvas_->mouseMoved({over.x / b, over.y / b}, false, false, false);
+  ASSERT_TRUE(pen->hasCurrent());
+  EXPECT_NEAR(pen->current().x, 30, 1e-6);
+  EXPECT_NEAR(pen->current().y, 20, 1e-6);
+  ASSERT_EQ(cursor.size(), 1u) << "the Info panel still hears of the pointer";
+  EXPECT_NEAR(cursor[0].first, 30, 1e-6);
+
+  // Other tools leave the scene's tools out of the hover.
+  canvas_->setActiveTool("movelayer");
+  canvas_->mouseMoved({over.x / b, over.y / b}, false, false, false);
+  EXPECT_EQ(cursor.size(), 2u);
+}
 
 }  // namespace skiabridge

@@ -348,3 +348,35 @@ TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
 }
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+// The box's handles say where to grab; while a resize shows itself live in
+// the scene the box follows it without them.
+TEST(SceneCanvas, a_live_resize_keeps_the_box_and_drops_its_handles) {
+  Fixture f;
+  WexoSkiaView& c = *f.canvas;
+  c.setFitZoom(1);
+  c.applySelectionNids({"1"});
+  c.renderNow();
+  const auto edge = [&c] {
+    return pixel(c.presentedFrame(), 9, 20) == 0xFF4F80FFu || pixel(c.presentedFrame(), 10, 20) == 0xFF4F80FFu;
+  };
+  ASSERT_TRUE(edge());
+  EXPECT_EQ(pixel(c.presentedFrame(), 25, 20), 0xFFFFFFFFu) << "the centre handle, filled white";
+
+  ResizeTool& resize = c.toolAs<SelectTool>()->resize();
+  c.setLeftMouseDown(true);
+  resize.begin(c.toolPointer({40, 30}), "se");
+  resize.holdTimeUp({40, 30});
+  ASSERT_TRUE(resize.dragIsLive());
+  c.renderNow();
+  EXPECT_TRUE(edge()) << "the box stays";
+  EXPECT_EQ(pixel(c.presentedFrame(), 25, 20), 0xFFFF0000u) << "no centre handle over the rectangle";
+
+  c.pointerUp({40, 30});
+  c.renderNow();
+  EXPECT_EQ(pixel(c.presentedFrame(), 25, 20), 0xFFFFFFFFu) << "the handles come back with the release";
+}
+
+}  // namespace skiabridge

@@ -92,6 +92,19 @@ TEST(ResizeTool, a_hold_makes_the_resize_live_and_a_release_ends_it) {
   EXPECT_FALSE(resize.resizing());
   EXPECT_FALSE(resize.holdArmed());
   EXPECT_FALSE(canvas.live.active());
+  // The drag that follows the hold stays live, and a move before the half
+  // second leaves it a ghost.
+  resize.pointerDown(FakeToolCanvas::at(40, 40));
+  clock.advance(std::chrono::milliseconds(500));
+  resize.pointerDragged(FakeToolCanvas::at(60, 40));
+  EXPECT_TRUE(resize.holdArmed());
+  EXPECT_TRUE(resize.dragIsLive());
+  resize.pointerUp(FakeToolCanvas::at(60, 40));
+  resize.pointerDown(FakeToolCanvas::at(40, 40));
+  resize.pointerDragged(FakeToolCanvas::at(60, 40));
+  clock.advance(std::chrono::milliseconds(500));
+  EXPECT_FALSE(resize.holdArmed());
+  resize.pointerUp(FakeToolCanvas::at(60, 40));
   resize.pointerDown(FakeToolCanvas::at(40, 40));
   resize.holdTimeUp({45, 40});
   EXPECT_FALSE(resize.holdArmed()) << "five view points off the press";

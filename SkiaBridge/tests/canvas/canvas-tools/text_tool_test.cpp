@@ -750,3 +750,53 @@ TEST(TextTool, alt_double_clicks_ask_for_area_type_options_and_the_window_hears_
 }
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+TEST(TextEditSession, the_window_hears_each_new_selection_once_and_escape_asks_for_its_selection_tool) {
+  NEED_FONTS();
+  TypeCanvas c;
+  std::vector<TextSelectionReport> reports;
+  int selectionToolAsked = 0;
+  c.view->onNativeTextEditSelChanged = [&](bool has, std::uint64_t length, std::uint64_t start, std::uint64_t end) {
+    reports.push_back({has, length, start, end});
+  };
+  c.view->onNativeRequestSelectTool = [&] { ++selectionToolAsked; };
+  c.editSample(2);
+  // The caret opens at the start, then moves after "ab".
+  EXPECT_EQ(reports, (std::vector<TextSelectionReport>{{false, 5, 0, 0}, {false, 5, 2, 2}}));
+  c.view->renderNow();
+  c.view->renderNow();
+  EXPECT_EQ(reports.size(), 2u) << "frames without a change tell nothing";
+
+  EXPECT_TRUE(c.key(VectorKeyCode::left, "", false, true));
+  EXPECT_EQ(reports.back(), (TextSelectionReport{true, 5, 1, 2})) << "start never after end";
+  c.type("xyz");
+  platform::drain_main_queue();
+  EXPECT_EQ(reports.back(), (TextSelectionReport{false, 7, 4, 4})) << "the length follows the typing";
+
+  // A session opened again on the same selection reports it afresh.
+  const std::size_t before = reports.size();
+  c.session().end();
+  c.editSample(0);
+  EXPECT_EQ(reports.size(), before + 1);
+  EXPECT_EQ(reports.back(), (TextSelectionReport{false, 7, 0, 0}));
+
+  EXPECT_TRUE(c.key(VectorKeyCode::escape));
+  EXPECT_EQ(selectionToolAsked, 1);
+  EXPECT_TRUE(c.tools.empty()) << "the window picks the tool, the canvas names none";
+  EXPECT_FALSE(c.session().active());
+}
+
+TEST(TextEditSession, without_a_window_escape_and_ctrl_return_hand_the_canvas_the_selection_tool) {
+  NEED_FONTS();
+  for (const bool ctrlReturn : {false, true}) {
+    SCOPED_TRACE(ctrlReturn ? "Ctrl+Return" : "Escape");
+    TypeCanvas c;
+    c.editSample(1);
+    EXPECT_TRUE(ctrlReturn ? c.key(VectorKeyCode::returnKey, "", true) : c.key(VectorKeyCode::escape));
+    EXPECT_EQ(c.tools, std::vector<std::string>{"select"});
+  }
+}
+
+}  // namespace skiabridge
