@@ -140,4 +140,19 @@ std::optional<HeskCropEdges> HeskCropSwap(const HeskCropEdges& c, double aspect,
   return out;
 }
 
+std::optional<QTransform> HeskCropRotationPreview(const QRectF& picture, float startDeg, float deltaDeg) {
+  const double W = picture.width(), H = picture.height();
+  if (!(std::fabs(deltaDeg) >= 0.01f) || !(W > 1) || !(H > 1)) return std::nullopt;
+  // How much a W × H picture turned by `deg` must grow to cover W × H.
+  auto cover = [W, H](double deg) {
+    const double t = std::fabs(deg) * M_PI / 180.0;
+    return std::max((W * std::cos(t) + H * std::sin(t)) / W, (W * std::sin(t) + H * std::cos(t)) / H);
+  };
+  const double relative = cover(double(startDeg) + deltaDeg) / cover(startDeg);
+  const double s = std::max(relative, cover(deltaDeg));
+  const QPointF c = picture.center();
+  return QTransform::fromTranslate(-c.x(), -c.y()) * QTransform().rotate(deltaDeg).scale(s, s) *
+         QTransform::fromTranslate(c.x(), c.y());
+}
+
 }  // namespace brenlow
