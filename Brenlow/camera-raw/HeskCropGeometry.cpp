@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace brenlow {
 
@@ -145,7 +146,7 @@ std::optional<QTransform> HeskCropRotationPreview(const QRectF& picture, float s
   if (!(std::fabs(deltaDeg) >= 0.01f) || !(W > 1) || !(H > 1)) return std::nullopt;
   // How much a W × H picture turned by `deg` must grow to cover W × H.
   auto cover = [W, H](double deg) {
-    const double t = std::fabs(deg) * M_PI / 180.0;
+    const double t = std::fabs(deg) * std::numbers::pi / 180.0;
     return std::max((W * std::cos(t) + H * std::sin(t)) / W, (W * std::sin(t) + H * std::cos(t)) / H);
   };
   const double relative = cover(double(startDeg) + deltaDeg) / cover(startDeg);
