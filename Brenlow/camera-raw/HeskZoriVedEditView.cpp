@@ -467,7 +467,7 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   const HeskRawLayout L = currentLayout();
   // While the plug-in pass runs, its last bake stands for the develop.
   const bool baked = ofx_->runs(controls_.state().sectionsBypassed) && !ofx_->image().isNull() && !developed_.isNull();
-  const QImage& picture = baked ? ofx_->image() : developed_.isNull() ? embedded_ : developed_;
+  const QImage& picture = baked ? hostFiltered(ofx_->image()) : developed_.isNull() ? hostFiltered(embedded_) : developed_;
   const QSize pictureSize = shownPictureSize();
   const QRectF target = imageRectInPreview(L, pictureSize.width(), pictureSize.height());
   if (!developed_.isNull() && !target.isEmpty() && !developedCoarse_) {
@@ -514,6 +514,25 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   }
   HeskDrawDevelopPanel(g, L, panelPaintState(), font());
   pacer_.framePresented();
+}
+
+const QImage& HeskZoriVedEditView::hostFiltered(const QImage& picture) const {
+  std::shared_ptr<const std::vector<float>> lattice;
+  int n = 0;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    lattice = shared_->hostLUT;
+    n = shared_->hostLUTSize;
+  }
+  if (!lattice || picture.isNull()) return picture;
+  if (hostFilteredKey_ != picture.cacheKey() || hostFilteredLattice_ != lattice) {
+    hostFiltered_ = picture.convertToFormat(QImage::Format_RGBA8888);
+    raw::HeskApplyDisplayLUT(hostFiltered_.bits(), hostFiltered_.width(), hostFiltered_.height(),
+                             std::size_t(hostFiltered_.bytesPerLine()), lattice->data(), n);
+    hostFilteredKey_ = picture.cacheKey();
+    hostFilteredLattice_ = std::move(lattice);
+  }
+  return hostFiltered_;
 }
 
 std::string HeskZoriVedEditView::firstFrameLine() const {

@@ -562,6 +562,13 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   struct HostLink;
   std::shared_ptr<HostLink> hostLink_;
   std::string toolAnnounced_ = "zoom";
+  // A picture shown undeveloped (the plug-in's bake, the embedded JPEG)
+  // through the host's display lattice, as the develop applies it to its
+  // own; kept for the last picture and lattice.
+  const QImage& hostFiltered(const QImage& picture) const;
+  mutable QImage hostFiltered_;
+  mutable qint64 hostFilteredKey_ = 0;
+  mutable std::shared_ptr<const std::vector<float>> hostFilteredLattice_;
   // What the first frame's log line says of the view.
   std::string firstFrameLine() const;
   HeskRenderPacer pacer_;
