@@ -13,6 +13,7 @@
 #include "platform/perf_log.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/compositor/layer_blend.h"
+#include "raster-engine/compositor/surface_blend_hook.h"
 #include "raster-engine/filters/filter_catalog.h"
 
 namespace skiabridge {
@@ -28,6 +29,8 @@ std::shared_ptr<WexoDivuzModel> WexoDivuzModel::create() {
 void WexoDivuzModel::initializeClass() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Fills with a blend mode composite through Cairo from the first fill on.
+    photodoc::fast::set_surface_blend_hook();
     installPathHooks();
     SmartObjects::installRasterizer();
     install_adjustment_layer_hook();

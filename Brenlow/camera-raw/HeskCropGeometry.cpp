@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace brenlow {
 
@@ -138,6 +139,21 @@ std::optional<HeskCropEdges> HeskCropSwap(const HeskCropEdges& c, double aspect,
   out = HeskCropFit(out, aspect > 0 ? 1 / aspect : w / h, W, H);
   if (out[2] - out[0] < kSmallest || out[3] - out[1] < kSmallest) return std::nullopt;
   return out;
+}
+
+std::optional<QTransform> HeskCropRotationPreview(const QRectF& picture, float startDeg, float deltaDeg) {
+  const double W = picture.width(), H = picture.height();
+  if (!(std::fabs(deltaDeg) >= 0.01f) || !(W > 1) || !(H > 1)) return std::nullopt;
+  // How much a W × H picture turned by `deg` must grow to cover W × H.
+  auto cover = [W, H](double deg) {
+    const double t = std::fabs(deg) * std::numbers::pi / 180.0;
+    return std::max((W * std::cos(t) + H * std::sin(t)) / W, (W * std::sin(t) + H * std::cos(t)) / H);
+  };
+  const double relative = cover(double(startDeg) + deltaDeg) / cover(startDeg);
+  const double s = std::max(relative, cover(deltaDeg));
+  const QPointF c = picture.center();
+  return QTransform::fromTranslate(-c.x(), -c.y()) * QTransform().rotate(deltaDeg).scale(s, s) *
+         QTransform::fromTranslate(c.x(), c.y());
 }
 
 }  // namespace brenlow

@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 
 #include <array>
 #include <optional>
@@ -40,5 +41,12 @@ double HeskCropPresetAspect(int preset, const HeskCropEdges& edges, double camer
 // scaled down to fit and fitted to the inverted aspect (free: the
 // exchanged ratio); none when the result is under 0.05 either way.
 std::optional<HeskCropEdges> HeskCropSwap(const HeskCropEdges& edges, double aspect, double frameW, double frameH);
+
+// The crop turn being dragged as the preview shows it over the picture's
+// rectangle: a turn of `deltaDeg` about its centre, scaled about the centre
+// so that the turned picture (already turned by `startDeg`) still covers the
+// whole frame. None for a turn under a hundredth of a degree, or a rectangle
+// not wider and taller than one point.
+std::optional<QTransform> HeskCropRotationPreview(const QRectF& picture, float startDeg, float deltaDeg);
 
 }  // namespace brenlow

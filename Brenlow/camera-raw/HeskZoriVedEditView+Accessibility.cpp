@@ -65,7 +65,7 @@ void HeskZoriVedEditView::axSetSlider(int i, float value) {
   controls_.beginSliderGesture();
   controls_.setSliderLive(i, value);
   controls_.endSliderGesture(i);
-  update();
+  setNeedsRender();
   post_ax_value(axElements_, "slider." + std::to_string(i) + "." + row.label, value);
 }
 
@@ -87,7 +87,7 @@ void HeskZoriVedEditView::axSetGradingLuma(int i, float value) {
   controls_.beginGesture();
   controls_.setWheelLumaLive(i, value);
   controls_.endGesture("Color Grading");
-  update();
+  setNeedsRender();
   if (shown) post_ax_value(axElements_, std::string("grading.") + kNames[n] + ".luminance", value);
 }
 
@@ -115,7 +115,7 @@ void HeskZoriVedEditView::axPerformCode(int code) {
   pressedButton_ = 0;
   dragIndex_ = -1;
   fireButton(code, r.center(), Qt::NoModifier);
-  update();
+  setNeedsRender();
   QAccessibleEvent event(this, QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);
 }

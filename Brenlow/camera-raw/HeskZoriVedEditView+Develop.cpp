@@ -93,7 +93,7 @@ void HeskZoriVedEditView::restartDecodeForBase() {
   }
   status_ = "Developing preview…";
   startDecode();
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::startDecode() {
@@ -125,7 +125,7 @@ void HeskZoriVedEditView::startDecode() {
         if (!v.developed_.isNull()) return;
         v.embedded_ = placeholder;
         v.cachedPlaceholder_ = true;
-        v.update();
+        v.setNeedsRender();
       });
     });
   }
@@ -143,7 +143,7 @@ void HeskZoriVedEditView::startDecode() {
     post([embedded](HeskZoriVedEditView& v) {
       if (!embedded.isNull() && v.developed_.isNull() && !v.cachedPlaceholder_) v.embedded_ = embedded;
       v.status_ = "Developing preview…";
-      v.update();
+      v.setNeedsRender();
     });
     if (!current()) return;
     if (denoise) {
@@ -177,7 +177,7 @@ void HeskZoriVedEditView::startDecode() {
           } else {
             post([](HeskZoriVedEditView& v) {
               v.status_ = "Full-res not available";
-              v.update();
+              v.setNeedsRender();
             });
           }
           return;
@@ -206,7 +206,7 @@ void HeskZoriVedEditView::startDecode() {
     } else {
       post([](HeskZoriVedEditView& v) {
         v.status_ = "Developing full-res…";
-        v.update();
+        v.setNeedsRender();
       });
     }
     if (!current()) return;
@@ -235,7 +235,7 @@ void HeskZoriVedEditView::startDecode() {
     } else {
       post([shown](HeskZoriVedEditView& v) {
         v.status_ = shown ? "Full-res not available" : "Unsupported format";
-        v.update();
+        v.setNeedsRender();
         if (!shown && v.onUnreadable)
           v.onUnreadable("The camera raw file could not be read: it is damaged or of a kind the decoder does not know.");
       });
@@ -336,7 +336,7 @@ void HeskZoriVedEditView::previewArrived(QImage image, QSize picture, std::vecto
   crop_.previewLanded();
   if (!before.empty()) heskHostDeliverCurveHistograms(before, after);
   if (!chroma.empty() && !scopeHidden_) heskHostDeliverScopeHistogram(chroma, 256);
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::refreshLensCorrection() {
@@ -373,7 +373,7 @@ void HeskZoriVedEditView::refreshLensCorrection() {
     shared_->lensAnswer = promise->get_future().share();
   }
   lensBusy_ = true;
-  update();
+  setNeedsRender();
   QPointer<HeskZoriVedEditView> self(this);
   skiabridge::camera_raw_lens_queue().async([path = url_.string(), settings, promise, self, request] {
     skiabridge::CameraRawLensAnswer answer = skiabridge::camera_raw_look_up_lens(path, settings);
@@ -390,7 +390,7 @@ void HeskZoriVedEditView::lensArrived(std::uint64_t request, std::shared_ptr<con
   if (request != lensRequest_) return;
   lensBusy_ = false;
   lensDisplay_ = display;
-  update();
+  setNeedsRender();
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
     // Unchanged when off before and after; else a new counter for the caches.
@@ -458,12 +458,12 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
   }
   if (!full && developed_.isNull() && embedded_.isNull()) {
     status_ = "Still decoding…";
-    update();
+    setNeedsRender();
     return;
   }
   saving_ = true;
   saveProgress_ = 0;
-  update();
+  setNeedsRender();
   const raw::HeskAdjustValues v = developValues(cmykDebug_);
   const bool preserve = controls_.state().preserveHighlights;
   const std::filesystem::path url = url_;
@@ -477,7 +477,7 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
       platform::main_queue_post([self, f] {
         if (!self) return;
         self->saveProgress_ = f;
-        self->update();
+        self->setNeedsRender();
       });
     };
     const raw::HeskImageRef image = skiabridge::camera_raw_framed_full(full, url, framing);
@@ -490,7 +490,7 @@ void HeskZoriVedEditView::saveDevelopedInMode(int mode) {
       self->saving_ = false;
       self->saveProgress_ = -1;
       self->status_ = message;
-      self->update();
+      self->setNeedsRender();
     });
   });
 }

@@ -41,7 +41,7 @@ void HeskZoriVedEditView::setHost(QObject* host) {
       }
     });
   }
-  update();
+  setNeedsRender();
 }
 
 HeskCameraRawHost* HeskZoriVedEditView::host() const {

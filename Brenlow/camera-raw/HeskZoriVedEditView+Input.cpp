@@ -37,7 +37,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
   // A button shows pressed until the release fires it.
   const auto press = [this](int code) {
     pressedButton_ = code;
-    update();
+    setNeedsRender();
   };
   const bool inPanel = HeskRectContains(L.panelRect, p);
   const HeskRawPointer pointer{p, clicks, bool(mods & Qt::AltModifier)};
@@ -101,7 +101,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
       const QRectF& track = L.sliderTracks[std::size_t(i)];
       controls_.setSliderLive(i, HeskValueForSlider(i, float(p.x()), float(track.left()), float(track.right())));
     }
-    update();
+    setNeedsRender();
     return;
   }
 }
@@ -109,7 +109,7 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
 void HeskZoriVedEditView::pressOnOpenProfileList(QPointF p, const HeskRawLayout& L) {
   const int row = profiles_.profileIndexAtPoint(p, profiles_.profileDropdownRectForLayout(L));
   profiles_.closeDropdown();
-  update();
+  setNeedsRender();
   if (row < 0) return;
   const int before = profiles_.selectedIndex();
   profiles_.selectProfileIndex(row);
@@ -123,7 +123,7 @@ void HeskZoriVedEditView::pressOnOpenProfileList(QPointF p, const HeskRawLayout&
 void HeskZoriVedEditView::pointerHover(QPointF p) {
   if (!profiles_.open()) return updateProbeAt(p);
   if (profiles_.setHover(profiles_.profileIndexAtPoint(p, profiles_.profileDropdownRectForLayout(currentLayout()))))
-    update();
+    setNeedsRender();
 }
 
 void HeskZoriVedEditView::pointerDrag(QPointF p) {
@@ -131,7 +131,7 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
   if (gesture_ && gesture_->active()) {
     gesture_->pointerDragged(p);
   } else if (camera_.scrubActive()) {
-    if (camera_.dragScrub(p, zoomToolOwnsPreview(), cameraFrame(L))) update();
+    if (camera_.dragScrub(p, zoomToolOwnsPreview(), cameraFrame(L))) setNeedsRender();
   } else if (dragIndex_ >= 0) {
     const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
     controls_.setSliderLive(dragIndex_,
@@ -147,7 +147,7 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
     return;
   }
   if (camera_.scrubActive()) {
-    if (camera_.endScrub(p, 1, mods & Qt::AltModifier, rasterWidth_, cameraFrame(L))) update();
+    if (camera_.endScrub(p, 1, mods & Qt::AltModifier, rasterWidth_, cameraFrame(L))) setNeedsRender();
     return;
   }
   const int code = pressedButton_, i = dragIndex_;
@@ -158,7 +158,7 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
   } else {
     fireButton(code, p, mods);
   }
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::fireButton(int code, QPointF p, Qt::KeyboardModifiers mods) {
@@ -255,7 +255,7 @@ void HeskZoriVedEditView::fireOFXButton(int code, bool alt) {
     // The applied preset no longer describes the develop.
     if (!appliedPreset_.empty()) appliedPreset_.clear();
     heskHostAdjustmentsChanged();
-    update();
+    setNeedsRender();
   };
   if (code == 14) {
     if (alt && plugin) {
@@ -296,11 +296,11 @@ void HeskZoriVedEditView::wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDe
     if (HeskRectContains(list, p)) {
       profiles_.scrollBy(d, list);
       profiles_.setHover(profiles_.profileIndexAtPoint(p, list));
-      update();
+      setNeedsRender();
       return;
     }
     profiles_.closeDropdown();
-    update();
+    setNeedsRender();
   }
   if (HeskRectContains(L.panelRect, p)) {
     panelScroll_ -= std::isfinite(d) ? d : 0;
@@ -308,13 +308,13 @@ void HeskZoriVedEditView::wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDe
     return;
   }
   if (precise && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-    if (camera_.panBy(pixelDelta.x(), pixelDelta.y(), cameraFrame(L))) update();
+    if (camera_.panBy(pixelDelta.x(), pixelDelta.y(), cameraFrame(L))) setNeedsRender();
     return;
   }
   const double dy = precise ? pixelDelta.y() : lines;
   if (dy == 0) return;
   const float factor = std::isfinite(dy) ? float(std::exp(0.005 * dy)) : 1.0f;
-  if (camera_.zoomBy(factor, p, cameraFrame(L))) update();
+  if (camera_.zoomBy(factor, p, cameraFrame(L))) setNeedsRender();
 }
 
 void HeskZoriVedEditView::pinchAt(QPointF p, double magnification) {
@@ -322,7 +322,7 @@ void HeskZoriVedEditView::pinchAt(QPointF p, double magnification) {
   if (!HeskRectContains(L.previewRect, p)) return;
   double factor = 1 + magnification;
   if (!std::isfinite(factor) || !(factor > 0.05)) factor = 0.05;
-  if (camera_.zoomBy(float(factor), p, cameraFrame(L))) update();
+  if (camera_.zoomBy(float(factor), p, cameraFrame(L))) setNeedsRender();
 }
 
 void HeskZoriVedEditView::updateProbeAt(QPointF p) {
@@ -377,7 +377,7 @@ void HeskZoriVedEditView::updateProbeAt(QPointF p) {
   }
   if (text == probe_) return;
   probe_ = std::move(text);
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
@@ -412,12 +412,12 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Equal:
     case Qt::Key_Plus:
       if (!command) break;
-      if (camera_.zoomBy(2, centre, cameraFrame(L))) update();
+      if (camera_.zoomBy(2, centre, cameraFrame(L))) setNeedsRender();
       event->accept();
       return;
     case Qt::Key_Minus:
       if (!command) break;
-      if (camera_.zoomBy(0.5f, centre, cameraFrame(L))) update();
+      if (camera_.zoomBy(0.5f, centre, cameraFrame(L))) setNeedsRender();
       event->accept();
       return;
     case Qt::Key_0:
@@ -448,7 +448,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
         mode_ = mode_ == Mode::straighten ? Mode::zoom : Mode::straighten;
         straighten_.cancel();
         refreshCursor();
-        update();
+        setNeedsRender();
       }
       event->accept();
       return;
@@ -462,7 +462,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Escape:
       if (profiles_.closeDropdown()) {
-        update();
+        setNeedsRender();
         event->accept();
         return;
       }
@@ -475,7 +475,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
         mode_ = Mode::zoom;
         straighten_.cancel();
         refreshCursor();
-        update();
+        setNeedsRender();
         event->accept();
         return;
       }
@@ -488,7 +488,7 @@ void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
       if (saving_) {
         status_ = "Saving…";
         ++statusToken_;
-        update();
+        setNeedsRender();
       } else {
         heskHostNavigate(event->key() == Qt::Key_Left ? -1 : 1);
       }
@@ -544,7 +544,7 @@ void HeskZoriVedEditView::mouseDoubleClickEvent(QMouseEvent* event) {
   pointerPress(event->position(), 2, event->modifiers());
   // A double-click on the preview fits, as its release with two clicks does.
   if (camera_.scrubActive()) {
-    if (camera_.endScrub(event->position(), 2, false, rasterWidth_, cameraFrame(currentLayout()))) update();
+    if (camera_.endScrub(event->position(), 2, false, rasterWidth_, cameraFrame(currentLayout()))) setNeedsRender();
   }
 }
 
@@ -593,10 +593,10 @@ void HeskZoriVedEditView::dropEvent(QDropEvent* event) {
 }
 
 void HeskZoriVedEditView::leaveEvent(QEvent* event) {
-  if (profiles_.open() && profiles_.setHover(-1)) update();
+  if (profiles_.open() && profiles_.setHover(-1)) setNeedsRender();
   if (!probe_.empty()) {
     probe_.clear();
-    update();
+    setNeedsRender();
   }
   QWidget::leaveEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "platform/numbers.h"
 #include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
+#include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskDevelopValues.h"
 #include "Brenlow/camera-raw/HeskRawAccessibility.h"
@@ -71,7 +73,19 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
       url_(std::move(url)),
       shared_(std::make_shared<skiabridge::CameraRawPreviewSources>()),
       queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")),
-      ofxQueue_(std::make_unique<platform::SerialQueue>("hesk.rawedit.ofx")) {
+      ofxQueue_(std::make_unique<platform::SerialQueue>("hesk.rawedit.ofx")),
+      pacer_(HeskRenderPacer::Hooks{
+          [this]() -> std::uint32_t {
+            // Qt paints only a shown widget in an exposed window.
+            const QWidget* top = window();
+            const QWindow* handle = top ? top->windowHandle() : nullptr;
+            if (!isVisible() || !handle || !handle->isExposed()) return HeskRenderPacer::kNotVisible;
+            const double scale = devicePixelRatioF();
+            if (width() * scale < 1 || height() * scale < 1) return HeskRenderPacer::kNoSize;
+            return 0;
+          },
+          [this] { repaint(); }, [this] { return firstFrameLine(); },
+          [this] { return window() && window()->windowHandle(); }}) {
   skiabridge::install_camera_raw_orientation_hook();
   HeskInstallRawAccessibility();
   setAccessibleName("RAW editor");
@@ -117,7 +131,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   profiles_.outputBypassed = [this] { return (controls_.state().sectionsBypassed & raw::kHeskSectionProfileLook) != 0; };
   profiles_.onSelected = [this] {
     renderPreview();
-    update();
+    setNeedsRender();
   };
   controls_.onChanged = [this] {
     profiles_.followBypass();
@@ -134,7 +148,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
       renderPreview(interactive_);
     }
     // Any change detaches the applied preset; applying one names it after.
-    if (!appliedPreset_.empty()) appliedPreset_.clear(), update();
+    if (!appliedPreset_.empty()) appliedPreset_.clear(), setNeedsRender();
     heskHostAdjustmentsChanged();
   };
   // A sidecar may have switched the lens correction on.
@@ -192,18 +206,18 @@ void HeskZoriVedEditView::setOFXPlugin(const std::string& identifier, const nloh
 
 void HeskZoriVedEditView::setHeaderTitle(const std::string& title) {
   header_ = title;
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::showTransientStatus(const std::string& status) {
   status_ = status;
   const std::uint64_t token = ++statusToken_;
-  update();
+  setNeedsRender();
   QPointer<HeskZoriVedEditView> self(this);
   QTimer::singleShot(1400, this, [self, token] {
     if (!self || self->statusToken_ != token) return;
     self->status_.clear();
-    self->update();
+    self->setNeedsRender();
   });
 }
 
@@ -265,6 +279,11 @@ QRectF HeskZoriVedEditView::imageRectInPreview(const HeskRawLayout& layout, int 
   return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+QRectF HeskZoriVedEditView::pictureRectInView() const {
+  const QSize picture = shownPictureSize();
+  return imageRectInPreview(currentLayout(), picture.width(), picture.height());
+}
+
 QRect HeskZoriVedEditView::scopeFrame() const { return currentLayout().scopeRect.toAlignedRect(); }
 
 QRect HeskZoriVedEditView::curveFrame() const {
@@ -288,7 +307,7 @@ void HeskZoriVedEditView::clampPanelScroll() {
 
 void HeskZoriVedEditView::panelScrolled() {
   clampPanelScroll();
-  update();
+  setNeedsRender();
   slotsMoved();
 }
 
@@ -309,7 +328,7 @@ void HeskZoriVedEditView::toggleSectionEye(int section) {
     } else {
       renderPreview();
     }
-    update();
+    setNeedsRender();
     return;
   }
   if (section == kHeskHSLCurves) {
@@ -319,7 +338,7 @@ void HeskZoriVedEditView::toggleSectionEye(int section) {
   } else if (section >= 0 && section < kHeskPanelSections && section != kHeskLensCorrections && section != kHeskCrop) {
     controls_.toggleSectionBypass(HeskPanelSectionBypassBit(section));
   }
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
@@ -352,7 +371,7 @@ void HeskZoriVedEditView::armTool(const std::string& tool) {
     mode_ = tool == "pan" ? Mode::pan : Mode::zoom;
   }
   refreshCursor();
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::revealCropSection() {
@@ -381,12 +400,12 @@ void HeskZoriVedEditView::applyCropPreset(int preset) {
   if (preset < 0 || preset > 8) return;
   enterCropMode();
   crop_.applyPreset(preset, cropFrameSize(), cameraAspect_);
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::swapCropAspect() {
   enterCropMode();
-  if (crop_.swapAspect(cropFrameSize())) update();
+  if (crop_.swapAspect(cropFrameSize())) setNeedsRender();
 }
 
 void HeskZoriVedEditView::enterCropMode() {
@@ -397,7 +416,7 @@ void HeskZoriVedEditView::enterCropMode() {
   revealCropSection();
   refreshCursor();
   renderPreview();
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::cancelCropMode() {
@@ -406,7 +425,7 @@ void HeskZoriVedEditView::cancelCropMode() {
   crop_.end(controls_.state().crop, controls_.state().cropPreset);
   refreshCursor();
   renderPreview();
-  update();
+  setNeedsRender();
 }
 
 void HeskZoriVedEditView::commitCrop() {
@@ -420,7 +439,7 @@ void HeskZoriVedEditView::commitCrop() {
   if (edges == controls_.state().crop && preset == controls_.state().cropPreset) renderPreview();
   controls_.setCrop(edges[0], edges[1], edges[2], edges[3], preset);
   crop_.end(controls_.state().crop, controls_.state().cropPreset);
-  update();
+  setNeedsRender();
 }
 
 QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
@@ -448,7 +467,7 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   const HeskRawLayout L = currentLayout();
   // While the plug-in pass runs, its last bake stands for the develop.
   const bool baked = ofx_->runs(controls_.state().sectionsBypassed) && !ofx_->image().isNull() && !developed_.isNull();
-  const QImage& picture = baked ? ofx_->image() : developed_.isNull() ? embedded_ : developed_;
+  const QImage& picture = baked ? hostFiltered(ofx_->image()) : developed_.isNull() ? hostFiltered(embedded_) : developed_;
   const QSize pictureSize = shownPictureSize();
   const QRectF target = imageRectInPreview(L, pictureSize.width(), pictureSize.height());
   if (!developed_.isNull() && !target.isEmpty() && !developedCoarse_) {
@@ -464,16 +483,20 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   if (!picture.isNull() && !target.isEmpty()) {
     g.save();
     g.setClipRect(L.previewRect);
+    g.setRenderHint(QPainter::Antialiasing);
     g.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (const float turn = crop_.shownTurn(); turn != 0) {
-      // The turn being dragged, shown on the picture until it is developed.
-      g.translate(target.center());
-      g.rotate(turn);
-      g.translate(-target.center());
+    // A dark edge sets the picture off the preview's background.
+    g.fillRect(target.adjusted(-1, -1, 1, 1), QColor(8, 8, 8));
+    const float turn = crop_.shownTurn();
+    if (const std::optional<QTransform> turned =
+            HeskCropRotationPreview(target, crop_.rotationTotalDeg() - turn, turn)) {
+      // The turn being dragged, shown on the picture until it is developed,
+      // grown so that the picture still fills the frame.
+      g.setClipRect(target, Qt::IntersectClip);
+      g.setTransform(*turned, true);
     }
     g.drawImage(target, picture);
     g.restore();
-    ++presented_;
   }
   if (mode_ == Mode::crop) crop_.paint(g, L);
   straighten_.paint(g, L);
@@ -490,6 +513,36 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     g.restore();
   }
   HeskDrawDevelopPanel(g, L, panelPaintState(), font());
+  pacer_.framePresented();
+}
+
+const QImage& HeskZoriVedEditView::hostFiltered(const QImage& picture) const {
+  std::shared_ptr<const std::vector<float>> lattice;
+  int n = 0;
+  {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    lattice = shared_->hostLUT;
+    n = shared_->hostLUTSize;
+  }
+  if (!lattice || picture.isNull()) return picture;
+  if (hostFilteredKey_ != picture.cacheKey() || hostFilteredLattice_ != lattice) {
+    hostFiltered_ = picture.convertToFormat(QImage::Format_RGBA8888);
+    raw::HeskApplyDisplayLUT(hostFiltered_.bits(), hostFiltered_.width(), hostFiltered_.height(),
+                             std::size_t(hostFiltered_.bytesPerLine()), lattice->data(), n);
+    hostFilteredKey_ = picture.cacheKey();
+    hostFilteredLattice_ = std::move(lattice);
+  }
+  return hostFiltered_;
+}
+
+std::string HeskZoriVedEditView::firstFrameLine() const {
+  const double scale = devicePixelRatioF();
+  const char* image = !developed_.isNull() ? "developed" : !embedded_.isNull() ? "embedded preview" : "NOT READY";
+  // The CPU road paints 8-bit frames only.
+  return std::to_string(int(std::lround(width() * scale))) + " × " + std::to_string(int(std::lround(height() * scale))) +
+         " px (" + platform::format_fixed(width(), 0) + " × " + platform::format_fixed(height(), 0) + " pt, scale " +
+         platform::format_fixed(scale, 1) + "), 8-bit, panel " + platform::format_fixed(currentLayout().panelRect.width(), 0) +
+         " pt, image " + image;
 }
 
 HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
@@ -617,7 +670,7 @@ void HeskZoriVedEditView::animateCameraTo(float zoom, float panX, float panY) {
     camTimer_->setInterval(1000 / 60);
     connect(camTimer_, &QTimer::timeout, this, [this] {
       if (!camera_.stepAnimation(double(camClock_.elapsed()) / 1000)) camTimer_->stop();
-      update();
+      setNeedsRender();
     });
   }
   camClock_.start();
@@ -631,7 +684,7 @@ void HeskZoriVedEditView::cancelCamAnimation() {
 
 void HeskZoriVedEditView::setAppliedPresetName(const std::string& name) {
   appliedPreset_ = name;
-  update();
+  setNeedsRender();
 }
 
 }  // namespace brenlow

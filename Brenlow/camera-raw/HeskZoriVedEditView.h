@@ -37,6 +37,7 @@
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+#include "Brenlow/camera-raw/HeskRenderPacer.h"
 #include "SkiaBridge/camera-raw/camera_raw_full_develop.h"
 #include "SkiaBridge/camera-raw/camera_raw_preview_sources.h"
 #include "Brenlow/camera-raw/tools/hesk_crop_tool.h"
@@ -99,8 +100,12 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   const std::vector<float>& toneCurvePoints() const { return controls_.state().curve; }
   // The develop values, their resets and their undo.
   HeskDevelopControls& controls() { return controls_; }
-  // Frames drawn with a decoded or embedded picture.
-  std::uint64_t presentedFrameCount() const { return presented_; }
+  // Frames presented so far; the host may wait for the first.
+  std::uint64_t presentedFrameCount() const { return pacer_.presentedFrameCount(); }
+  // Every change of the view asks for its next frame here; requests
+  // coalesce into one paint on the main queue.
+  void setNeedsRender() { pacer_.setNeedsRender(); }
+  const HeskRenderPacer& renderPacer() const { return pacer_; }
   bool hasDevelopedPreview() const { return !developed_.isNull(); }
   const QImage& developedPreview() const { return developed_; }
   // The preset last applied or saved, which the preset button names; any
@@ -219,6 +224,9 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
 
   // The panel and preview as laid out now, for the view's size and scroll.
   HeskRawLayout currentLayout() const;
+  // Where the picture is drawn now, in view points, before a crop turn
+  // being dragged; empty with nothing to show.
+  QRectF pictureRectInView() const;
   const HeskPreviewCamera& camera() const { return camera_; }
   double panelScroll() const { return panelScroll_; }
   std::uint32_t collapsedSections() const { return collapsed_; }
@@ -436,11 +444,11 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   }
   void showPressedButton(int code) override {
     pressedButton_ = code;
-    update();
+    setNeedsRender();
   }
   void commitEditedCrop() override { commitCrop(); }
   void setToolStatus(const std::string& status) override { status_ = status; }
-  void redraw() override { update(); }
+  void redraw() override { setNeedsRender(); }
   void refreshToolCursor() override { refreshCursor(); }
 
   void startDecode();
@@ -510,7 +518,6 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   int shownEdgeAsked_ = 0;
   // The preview on screen is a drag's coarse frame.
   bool developedCoarse_ = false;
-  std::uint64_t presented_ = 0;
   HeskPreviewCamera camera_;
   int rasterWidth_ = 0;
   double panelScroll_ = 0;
@@ -555,6 +562,16 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   struct HostLink;
   std::shared_ptr<HostLink> hostLink_;
   std::string toolAnnounced_ = "zoom";
+  // A picture shown undeveloped (the plug-in's bake, the embedded JPEG)
+  // through the host's display lattice, as the develop applies it to its
+  // own; kept for the last picture and lattice.
+  const QImage& hostFiltered(const QImage& picture) const;
+  mutable QImage hostFiltered_;
+  mutable qint64 hostFilteredKey_ = 0;
+  mutable std::shared_ptr<const std::vector<float>> hostFilteredLattice_;
+  // What the first frame's log line says of the view.
+  std::string firstFrameLine() const;
+  HeskRenderPacer pacer_;
   // The accessibility elements by item identifier (owned by Qt's cache).
   std::map<std::string, HeskRawAXElement*> axElements_;
 };

@@ -137,5 +137,49 @@ TEST(DevelopOFXPass, the_signature_names_every_input_of_a_bake) {
   EXPECT_TRUE(base.ends_with("|e1600|iorg.x")) << base;
 }
 
+// The bake is shown undeveloped, so the host's display lattice is applied
+// to it as the develop applies it to its own picture.
+TEST(DevelopOFXPass, the_shown_bake_goes_through_the_hosts_display_lattice) {
+  const std::filesystem::path camera = camera_file();
+  if (camera.empty()) GTEST_SKIP() << "no camera file";
+  ensure_qt_test_application();
+  HeskZoriVedEditView view(camera);
+  view.resize(1200, 800);
+  view.show();
+  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 90s))
+      << view.status();
+  view.onRenderOFXPlugin = [](const std::string&, float* rgba, int w, int h, const nlohmann::json&) {
+    for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {
+      rgba[i * 4] = 1;
+      rgba[i * 4 + 1] = rgba[i * 4 + 2] = 0;
+    }
+    return std::string();
+  };
+  view.setOFXPlugin("org.test.red", nlohmann::json::object());
+  HeskOFXPass& pass = view.ofxPass();
+  ASSERT_TRUE(run_events_until([&] { return !pass.image().isNull() && !pass.busy(); }, 60s));
+  const auto centre = [&view] {
+    run_events_for(50ms);
+    const QImage shown = view.grab().toImage();
+    return shown.pixelColor(view.currentLayout().previewRect.center().toPoint() * shown.devicePixelRatio());
+  };
+  EXPECT_GT(centre().red(), 200);
+  // A lattice that trades red for blue.
+  std::vector<float> swap;
+  for (int b = 0; b < 2; ++b)
+    for (int g = 0; g < 2; ++g)
+      for (int r = 0; r < 2; ++r) swap.insert(swap.end(), {float(b), float(g), float(r)});
+  view.setHostDisplayLUT(swap, 2);
+  ASSERT_TRUE(run_events_until([&] { return !pass.busy(); }, 60s));
+  QColor seen = centre();
+  EXPECT_LT(seen.red(), 40);
+  EXPECT_GT(seen.blue(), 200);
+  // Without the lattice the bake shows as the plug-in made it.
+  view.setHostDisplayLUT({}, 0);
+  seen = centre();
+  EXPECT_GT(seen.red(), 200);
+  EXPECT_LT(seen.blue(), 40);
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -15,6 +15,8 @@
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
+#include "raster-engine/compositor/plane_blend.h"
+#include "raster-engine/compositor/surface_blend_hook.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-formats/encode/png_encoder.h"
@@ -133,6 +135,10 @@ TEST_F(DivuzModelTest, queries_without_a_document_answer_their_defaults) {
   EXPECT_EQ(model_->summary(), "no document");
   EXPECT_FALSE(model_->isDirty());
   EXPECT_FALSE(model_->undo());
+}
+
+TEST_F(DivuzModelTest, a_model_puts_the_cairo_blend_back_end_in_place_for_every_fill) {
+  EXPECT_EQ(photodoc::blend::hook(), &photodoc::fast::surface_blend);
 }
 
 TEST_F(DivuzModelTest, queries_describe_the_document) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "Brenlow/models/ofx/WexoOFXMenuPlugins.h"
@@ -9,6 +10,7 @@
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
+#include "platform/log.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
@@ -65,6 +67,29 @@ std::vector<std::string> ids(const WexoOFXMenuPlugins& list) {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+std::mutex g_lines_lock;
+std::vector<std::string> g_lines;
+
+void keep_openfx_lines(platform::LogLevel, std::string_view line) {
+  if (line.find("OpenFX: ") == std::string_view::npos) return;
+  std::lock_guard<std::mutex> hold(g_lines_lock);
+  g_lines.emplace_back(line.substr(line.find("OpenFX: ")));
+}
+
+// The list's log lines while it lives.
+struct OpenFXLines {
+  OpenFXLines() {
+    std::lock_guard<std::mutex> hold(g_lines_lock);
+    g_lines.clear();
+    platform::set_log_sink(keep_openfx_lines);
+  }
+  ~OpenFXLines() { platform::set_log_sink(nullptr); }
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> hold(g_lines_lock);
+    return g_lines;
+  }
+};
 
 }  // namespace
 
@@ -193,6 +218,75 @@ TEST(OfxMenuPlugins, results_of_a_scan_run_elsewhere_are_adopted_with_their_edit
   EXPECT_EQ(list.storedFingerprint(), fingerprint);
   ASSERT_TRUE(WexoOFXPluginCache::load());
   EXPECT_EQ(WexoOFXPluginCache::load()->plugins.size(), 2u);
+}
+
+// Checks asked for while a scan or another check runs collapse into one
+// that follows it, naming why it was deferred.
+TEST(OfxMenuPlugins, checks_asked_during_a_scan_or_a_check_follow_once_with_their_reason) {
+  ListFixture f;
+  f.plugins.add_plugin("Effect", "Effect");
+  {
+    WexoOFXMenuPlugins first(f.environment());
+    first.startScan(true);
+    ASSERT_TRUE(ListFixture::settle(first));
+  }
+  const std::string unchanged = ") — the remembered list stands, no scan";
+  {
+    OpenFXLines log;
+    WexoOFXMenuPlugins list(f.environment());
+    ASSERT_TRUE(list.fromCache());
+    list.startAtLaunchIfNeeded();
+    // The launch check is under way: these two become one check after it.
+    list.checkFolderFingerprint("one");
+    list.checkFolderFingerprint("two");
+    ASSERT_TRUE(ListFixture::settle(list));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"OpenFX: plug-in folders unchanged (launch" + unchanged,
+                                                     "OpenFX: plug-in folders unchanged (queued while a check ran" +
+                                                         unchanged}));
+    EXPECT_TRUE(list.fromCache());
+  }
+  {
+    OpenFXLines log;
+    WexoOFXMenuPlugins list(f.environment());
+    list.startScan(true);
+    // A folder event's check while the scan runs waits for its end.
+    list.checkFolderFingerprint(f.plugins.folder().string() + " changed");
+    list.checkFolderFingerprint("again");
+    ASSERT_TRUE(ListFixture::settle(list));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"OpenFX: plug-in folders unchanged (the folders changed while the "
+                                                    "scan ran" + unchanged});
+  }
+  {
+    // A change found by the deferred check drops the list and scans again.
+    // The background work runs when the test says, so the scan's
+    // fingerprint is taken before the folder changes.
+    OpenFXLines log;
+    std::vector<std::function<void()>> work;
+    WexoOFXMenuPlugins::Environment env = f.environment();
+    env.background = [&work](std::function<void()> task) { work.push_back(std::move(task)); };
+    auto run_work = [&work] {
+      while (!work.empty()) {
+        auto task = std::move(work.front());
+        work.erase(work.begin());
+        task();
+        platform::run_main_queue_for(20ms);
+      }
+    };
+    WexoOFXMenuPlugins list(env);
+    list.startScan(true);
+    ASSERT_EQ(work.size(), 1u);
+    work.front()();
+    work.clear();
+    f.plugins.add_plugin("Plain", "Plain");
+    list.checkFolderFingerprint("during the scan");
+    platform::run_main_queue_for(20ms);
+    run_work();
+    EXPECT_FALSE(list.scanning());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"OpenFX: scanning plug-ins — the plug-in folders changed (the "
+                                                    "folders changed while the scan ran)"});
+    EXPECT_EQ(ids(list).size(), 2u);
+    EXPECT_EQ(list.storedFingerprint(), WexoOFXPluginCache::fingerprint({f.plugins.folder()}));
+  }
 }
 
 }  // namespace brenlow
