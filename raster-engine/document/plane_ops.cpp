@@ -28,6 +28,16 @@ void for_row_bands(std::int32_t rows, std::size_t bytes_per_row, const std::func
   platform::parallel_for(0, rows, band, min_band);
 }
 
+void* map_block(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+}
+
+void unmap_block(void* block, std::size_t bytes) {
+  if (block != nullptr && bytes != 0) munmap(block, bytes);
+}
+
 void advise_huge_pages(void* block, std::size_t bytes) {
   if (block == nullptr || bytes < kHugePageBytes) return;
   const auto first = reinterpret_cast<std::uintptr_t>(block);
