@@ -38,8 +38,9 @@ void for_row_bands(std::int32_t rows, std::size_t bytes_per_row, const std::func
 // while it fills new ones would hold both.
 inline constexpr std::size_t kMappedBlockBytes = std::size_t{1} << 20;
 
-// A fresh mapping of `bytes` zero bytes, page-aligned; null when memory runs
-// out. Its pages cost nothing until written.
+// A fresh mapping of `bytes` zero bytes, page-aligned, with an inaccessible
+// page before and after it; null when memory runs out. Its pages cost
+// nothing until written.
 void* map_block(std::size_t bytes);
 // Gives back what map_block answered for the same `bytes`.
 void unmap_block(void* block, std::size_t bytes);

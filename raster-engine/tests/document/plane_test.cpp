@@ -394,6 +394,19 @@ TEST(PlaneBlocks, large_blocks_are_own_mappings_given_back_when_the_plane_goes) 
   }
 }
 
+TEST(PlaneBlocks, a_run_past_either_end_of_a_mapped_block_stops_the_program) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Plane16 p = Plane16::allocate(1200, 1000);
+  ASSERT_NE(p.mapped_bytes, 0u);
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t last_page_end = (p.mapped_bytes + page - 1) / page * page;
+  volatile std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(p.data);
+  EXPECT_DEATH(bytes[last_page_end] = 1, "");
+  EXPECT_DEATH(bytes[-1] = 1, "");
+  bytes[p.mapped_bytes - 1] = 1;
+  EXPECT_EQ(p.row(1199)[999], 256);
+}
+
 TEST(PlaneBlocks, small_and_hook_blocks_stay_with_the_allocator) {
   EXPECT_EQ(Plane8::allocate(16, 1000).mapped_bytes, 0u);
   EXPECT_EQ(Plane16::allocate(16, 1000).mapped_bytes, 0u);
