@@ -18,15 +18,34 @@ namespace photodoc::geometry_ops {
 
 namespace {
 
-bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
-                         ExtraChanges& extra, std::string& message) {
+RectMapper size_mapper(const DivuzDocument& document, std::int32_t rows, std::int32_t cols) {
   const std::int32_t old_rows = document.height;
   const std::int32_t old_cols = document.width;
-  const RectMapper mapper = [=](const IRect& r) { return map_rect_scaled(r, old_rows, old_cols, rows, cols); };
+  return [=](const IRect& r) { return map_rect_scaled(r, old_rows, old_cols, rows, cols); };
+}
+
+bool scale_placements(DivuzDocument& document, const RectMapper& mapper, std::int32_t rows, std::int32_t cols,
+                      double dpi, ExtraChanges& extra, std::string& message) {
   const double ratio = dpi > 0 ? document.dpi / dpi : 1.0;
-  const double sx = static_cast<double>(cols) / old_cols;
-  const double sy = static_cast<double>(rows) / old_rows;
-  if (!scale_smart_placements(document, mapper, extra, &message, sx, sy, 0, 0, ratio)) return false;
+  const double sx = static_cast<double>(cols) / document.width;
+  const double sy = static_cast<double>(rows) / document.height;
+  return scale_smart_placements(document, mapper, extra, &message, sx, sy, 0, 0, ratio);
+}
+
+// Guides, the canvas and the resolution, once every plane has its new size.
+void finish_size(DivuzDocument& document, std::int32_t rows, std::int32_t cols, double dpi) {
+  const std::int32_t old_rows = document.height;
+  const std::int32_t old_cols = document.width;
+  for (Guide& guide : document.guides) guide.pos = guide.vertical ? guide.pos * cols / old_cols : guide.pos * rows / old_rows;
+  document.height = rows;
+  document.width = cols;
+  if (dpi > 0) document.dpi = dpi;
+}
+
+bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
+                         ExtraChanges& extra, std::string& message) {
+  const RectMapper mapper = size_mapper(document, rows, cols);
+  if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
 
   for (PixelLayer* layer : pixel_layers_of(document)) {
     const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
@@ -64,10 +83,7 @@ bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_
     }
     selection.bounds = bounds;
   }
-  for (Guide& guide : document.guides) guide.pos = guide.vertical ? guide.pos * cols / old_cols : guide.pos * rows / old_rows;
-  document.height = rows;
-  document.width = cols;
-  if (dpi > 0) document.dpi = dpi;
+  finish_size(document, rows, cols, dpi);
   return true;
 }
 
@@ -111,13 +127,8 @@ bool resample_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std
 // image_size_mutation on a document whose planes `before` took.
 bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& document, std::int32_t rows,
                      std::int32_t cols, Interp interp, double dpi, ExtraChanges& extra, std::string& message) {
-  const std::int32_t old_rows = document.height;
-  const std::int32_t old_cols = document.width;
-  const RectMapper mapper = [=](const IRect& r) { return map_rect_scaled(r, old_rows, old_cols, rows, cols); };
-  const double ratio = dpi > 0 ? document.dpi / dpi : 1.0;
-  const double sx = static_cast<double>(cols) / old_cols;
-  const double sy = static_cast<double>(rows) / old_rows;
-  if (!scale_smart_placements(document, mapper, extra, &message, sx, sy, 0, 0, ratio)) return false;
+  const RectMapper mapper = size_mapper(document, rows, cols);
+  if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
 
   for (PixelLayer* layer : pixel_layers_of(document)) {
     const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
@@ -161,10 +172,7 @@ bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& docume
     }
     selection.bounds = bounds;
   }
-  for (Guide& guide : document.guides) guide.pos = guide.vertical ? guide.pos * cols / old_cols : guide.pos * rows / old_rows;
-  document.height = rows;
-  document.width = cols;
-  if (dpi > 0) document.dpi = dpi;
+  finish_size(document, rows, cols, dpi);
   return true;
 }
 
