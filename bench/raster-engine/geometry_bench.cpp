@@ -5,8 +5,8 @@
 // quarter turn of a 12000 x 8000 picture (`vips rot`) and a 7.3 degree
 // bicubic rotation (`vips rotate`). Korvi's times are the kernels over the
 // three planes, destinations allocated per iteration, and the Image Size
-// (200 %, Lanczos) and Rotate (17 degrees, bicubic) commands as the History
-// steps a user makes, the document open. libvips is timed by its own
+// (200 %, Lanczos; 50 %, automatic) and Rotate (17 degrees, bicubic)
+// commands as the History steps a user makes, the document open. libvips is timed by its own
 // evaluation time, reading its input and writing its result included
 // ("process_ms": the whole process; "vips copy" of the input alone is timed
 // for scale); ImageMagick runs as a process ("convert" of the input alone
@@ -254,6 +254,20 @@ void BM_Korvi_ImageSize200(benchmark::State& s) {
       },
       1);
 }
+// Halving with the automatic kind, where the step's peak comes before its
+// result, against `vips resize 0.5`.
+void BM_Korvi_ImageSize50(benchmark::State& s) {
+  korvi::bench::time_adjustment(
+      s, static_cast<int>(s.range(0)),
+      [](photodoc::DivuzDocument& doc, photodoc::History& history, std::uint64_t) {
+        return photodoc::geometry_ops::resample(doc, history, kRows / 2, kCols / 2,
+                                                photodoc::geometry_ops::Interp::Automatic, nullptr);
+      },
+      1);
+}
+void BM_Vips_ResizeHalf(benchmark::State& s) {
+  programs(s, files().picture.vips, {"vips", "resize", picture_v(static_cast<int>(s.range(0))), output("v").string(), "0.5"});
+}
 void BM_Korvi_Rotate17(benchmark::State& s) {
   korvi::bench::time_adjustment(
       s, static_cast<int>(s.range(0)),
@@ -291,5 +305,7 @@ KORVI_GEOMETRY_BENCH(BM_Vips_CopyBig, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Korvi_Rotate, UseRealTime);
 KORVI_GEOMETRY_BENCH(BM_Vips_Rotate, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Korvi_ImageSize200, UseManualTime);
+KORVI_GEOMETRY_BENCH(BM_Korvi_ImageSize50, UseManualTime);
+KORVI_GEOMETRY_BENCH(BM_Vips_ResizeHalf, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Korvi_Rotate17, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Vips_Rotate17, UseManualTime);

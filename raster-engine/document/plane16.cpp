@@ -26,8 +26,16 @@ Plane16 allocate_zeroed(std::int32_t rows, std::int32_t cols) {
   Plane16 plane;
   if (!valid_size(rows, cols)) return plane;
   const std::size_t samples = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-  void* mem = std::calloc(samples, sizeof(std::uint16_t));
-  if (mem == nullptr) return plane;
+  const std::size_t bytes = samples * sizeof(std::uint16_t);
+  void* mem = nullptr;
+  if (bytes >= plane_ops::kMappedBlockBytes) {
+    mem = plane_ops::map_block(bytes);
+    if (mem == nullptr) return plane;
+    plane.mapped_bytes = bytes;
+  } else {
+    mem = std::calloc(samples, sizeof(std::uint16_t));
+    if (mem == nullptr) return plane;
+  }
   plane_ops::advise_huge_pages(mem, samples * sizeof(std::uint16_t));
   plane.data = static_cast<std::uint16_t*>(mem);
   plane.rows = rows;
@@ -40,7 +48,8 @@ Plane16 allocate_zeroed(std::int32_t rows, std::int32_t cols) {
 Plane16::Plane16(Plane16&& other) noexcept
     : data(std::exchange(other.data, nullptr)),
       rows(std::exchange(other.rows, 0)),
-      cols(std::exchange(other.cols, 0)) {}
+      cols(std::exchange(other.cols, 0)),
+      mapped_bytes(std::exchange(other.mapped_bytes, 0)) {}
 
 Plane16& Plane16::operator=(Plane16&& other) noexcept {
   if (this == &other) return *this;
@@ -48,13 +57,17 @@ Plane16& Plane16::operator=(Plane16&& other) noexcept {
   data = std::exchange(other.data, nullptr);
   rows = std::exchange(other.rows, 0);
   cols = std::exchange(other.cols, 0);
+  mapped_bytes = std::exchange(other.mapped_bytes, 0);
   return *this;
 }
 
 void Plane16::reset() {
-  std::free(data);
+  if (mapped_bytes != 0) plane_ops::unmap_block(data, mapped_bytes);
+  else
+    std::free(data);
   data = nullptr;
   rows = cols = 0;
+  mapped_bytes = 0;
 }
 
 Plane16 Plane16::allocate(std::int32_t rows, std::int32_t cols, std::uint16_t fill) {

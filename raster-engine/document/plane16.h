@@ -2,8 +2,10 @@
 
 // One channel of 16-bit samples: the twin of an 8-bit plane in 16-bit
 // documents. Rows lie back to back without spare samples, so whole-plane
-// passes are single linear runs. Blocks come from calloc and go back with free.
+// passes are single linear runs. Blocks come zeroed: large ones are mappings
+// of their own (mapped_bytes), the rest come from calloc.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,7 @@ class Plane16 {
   std::uint16_t* data = nullptr;  // sample (r, c) is data[r * cols + c]
   std::int32_t rows = 0;
   std::int32_t cols = 0;
+  std::size_t mapped_bytes = 0;  // nonzero: the block is a mapping of this length
 
   Plane16() = default;
   Plane16(Plane16&& other) noexcept;

@@ -40,7 +40,13 @@ Plane8 allocate_block(std::int32_t rows, std::int32_t cols, std::int32_t channel
     const std::int32_t stride = (cols + 63) & ~63;
     void* mem = nullptr;
     const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(rows);
-    if (posix_memalign(&mem, 64, static_cast<std::size_t>(bytes)) != 0 || mem == nullptr) return plane;
+    if (bytes >= plane_ops::kMappedBlockBytes) {
+      mem = plane_ops::map_block(static_cast<std::size_t>(bytes));
+      if (mem == nullptr) return plane;
+      plane.mapped_bytes = static_cast<std::size_t>(bytes);
+    } else if (posix_memalign(&mem, 64, static_cast<std::size_t>(bytes)) != 0 || mem == nullptr) {
+      return plane;
+    }
     if (huge_pages) plane_ops::advise_huge_pages(mem, static_cast<std::size_t>(bytes));
     plane.data = static_cast<std::uint8_t*>(mem);
     plane.stride = stride;
@@ -66,7 +72,8 @@ Plane8::Plane8(Plane8&& other) noexcept
       stride(std::exchange(other.stride, 0)),
       channels(std::exchange(other.channels, 1)),
       owner(std::exchange(other.owner, 0)),
-      release(std::exchange(other.release, nullptr)) {}
+      release(std::exchange(other.release, nullptr)),
+      mapped_bytes(std::exchange(other.mapped_bytes, 0)) {}
 
 Plane8& Plane8::operator=(Plane8&& other) noexcept {
   if (this == &other) return *this;
@@ -78,6 +85,7 @@ Plane8& Plane8::operator=(Plane8&& other) noexcept {
   channels = std::exchange(other.channels, 1);
   owner = std::exchange(other.owner, 0);
   release = std::exchange(other.release, nullptr);
+  mapped_bytes = std::exchange(other.mapped_bytes, 0);
   return *this;
 }
 
@@ -86,6 +94,8 @@ void Plane8::reset() {
     if (release != nullptr) {
       PlaneBlock block{data, stride, owner};
       release(&block);
+    } else if (mapped_bytes != 0) {
+      plane_ops::unmap_block(data, mapped_bytes);
     } else {
       std::free(data);
     }
@@ -95,6 +105,7 @@ void Plane8::reset() {
   channels = 1;
   owner = 0;
   release = nullptr;
+  mapped_bytes = 0;
 }
 
 Plane8 Plane8::allocate(std::int32_t rows, std::int32_t cols, std::uint8_t fill, std::int32_t channels) {
@@ -104,6 +115,8 @@ Plane8 Plane8::allocate(std::int32_t rows, std::int32_t cols, std::uint8_t fill,
   // layers rely on a zero fill meaning cleared.
   const std::size_t spare = spare_bytes_to_clear(plane);
   const std::size_t stride_bytes = static_cast<std::size_t>(plane.stride);
+  // A fresh mapping reads as zero already; its pages stay unbacked until written.
+  if (fill == 0 && plane.mapped_bytes != 0) return plane;
   if (fill == 0 && plane.release == nullptr) {
     plane_ops::for_row_bands(rows, stride_bytes, [&](int r0, int r1) {
       std::memset(plane.row(r0), 0, stride_bytes * static_cast<std::size_t>(r1 - r0));

@@ -3,6 +3,7 @@
 // One channel of 8-bit samples. A plane owns its block exclusively and is
 // copied only through clone(); moving it hands the block over.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +22,8 @@ class Plane8 {
   std::int32_t stride = 0;
   std::int32_t channels = 1;  // passed to the allocator hook, kept for clone
   std::uint64_t owner = 0;    // the hook's token; 0 for the engine's own blocks
-  PlaneReleaseFn release = nullptr;  // null: the block goes back with free()
+  PlaneReleaseFn release = nullptr;  // null: the block goes back with free(), or is unmapped
+  std::size_t mapped_bytes = 0;      // nonzero: the engine's own block, a mapping of this length
 
   Plane8() = default;
   Plane8(Plane8&& other) noexcept;
@@ -43,7 +45,8 @@ class Plane8 {
   // Takes over `block` without copying; empty when the sizes do not fit it.
   static Plane8 adopt(std::int32_t rows, std::int32_t cols, std::int32_t channels, const PlaneBlock& block,
                       PlaneReleaseFn release);
-  // Gives up the block without releasing it; the caller then owns it.
+  // Gives up the block without releasing it; the caller then owns it (an
+  // engine block of mapped_bytes is then the caller's to unmap).
   PlaneBlock detach();
   // Releases the block; the plane is empty afterwards.
   void reset();

@@ -31,6 +31,20 @@ struct Span {
 // in row bands on the worker pool once the pass moves several megabytes.
 void for_row_bands(std::int32_t rows, std::size_t bytes_per_row, const std::function<void(int, int)>& band);
 
+// Plane blocks from this size up are anonymous mappings of their own, so
+// that freeing one hands its pages back at once: the C allocator keeps a
+// block below its mapping threshold, which grows each time a large block is
+// freed, inside its heap, where a whole-image step that frees its old planes
+// while it fills new ones would hold both.
+inline constexpr std::size_t kMappedBlockBytes = std::size_t{1} << 20;
+
+// A fresh mapping of `bytes` zero bytes, page-aligned, with an inaccessible
+// page before and after it; null when memory runs out. Its pages cost
+// nothing until written.
+void* map_block(std::size_t bytes);
+// Gives back what map_block answered for the same `bytes`.
+void unmap_block(void* block, std::size_t bytes);
+
 // Asks the kernel to back a large fresh block with huge pages, so the first
 // pass over it takes a fraction of the page faults. Small blocks are left alone.
 void advise_huge_pages(void* block, std::size_t bytes);

@@ -64,12 +64,14 @@ bool check_canvas_limits(std::int64_t rows, std::int64_t cols, std::string* erro
   return true;
 }
 
-bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
-                       std::string* error, ExtraChanges* extra) {
-  if (history.open) return refuse(error, "a history step is already open");
-  const double t0 = platform::now_ms();
-  std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::capture_before(document);
-  if (!snapshot || !snapshot->complete) return refuse(error, "could not snapshot the document for undo");
+namespace {
+
+// The frame of both roads: `snapshot` holds the state before, `mutate` changes
+// the document.
+bool run_step(DivuzDocument& document, History& history, const char* label,
+              std::unique_ptr<DocumentGeometryChange> snapshot, double t0,
+              const std::function<bool(const DocumentGeometryChange&, std::string&)>& mutate, std::string* error,
+              ExtraChanges* extra) {
   const double t1 = platform::now_ms();
   const double old_dpi = document.dpi;
   const std::vector<Guide> old_guides = document.guides;
@@ -88,7 +90,7 @@ bool run_geometry_step(DivuzDocument& document, History& history, const char* la
     return refuse(error, message.empty() ? std::string(label) + " failed" : message);
   };
   std::string message;
-  if (!mutate(message)) return roll_back(message);
+  if (!mutate(*snapshot, message)) return roll_back(message);
 
   const double t2 = platform::now_ms();
   std::string open_error;
@@ -108,6 +110,29 @@ bool run_geometry_step(DivuzDocument& document, History& history, const char* la
   const double t4 = platform::now_ms();
   log_timing(label, t0, t1, t2, t3, t4);
   return true;
+}
+
+}  // namespace
+
+bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
+                       std::string* error, ExtraChanges* extra) {
+  if (history.open) return refuse(error, "a history step is already open");
+  const double t0 = platform::now_ms();
+  std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::capture_before(document);
+  if (!snapshot || !snapshot->complete) return refuse(error, "could not snapshot the document for undo");
+  return run_step(
+      document, history, label, std::move(snapshot), t0,
+      [&](const DocumentGeometryChange&, std::string& message) { return mutate(message); }, error, extra);
+}
+
+bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
+                              const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
+                              ExtraChanges* extra) {
+  if (history.open) return refuse(error, "a history step is already open");
+  const double t0 = platform::now_ms();
+  std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::take_before(document);
+  if (!snapshot) return run_geometry_step(document, history, label, copying, error, extra);
+  return run_step(document, history, label, std::move(snapshot), t0, mutate, error, extra);
 }
 
 }  // namespace photodoc::geometry_ops

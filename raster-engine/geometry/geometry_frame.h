@@ -15,6 +15,7 @@
 
 namespace photodoc {
 class DivuzDocument;
+class DocumentGeometryChange;
 class History;
 }  // namespace photodoc
 
@@ -49,5 +50,16 @@ bool check_canvas_limits(std::int64_t rows, std::int64_t cols, std::string* erro
 // its guides are restored, and no step exists.
 bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
                        std::string* error, ExtraChanges* extra = nullptr);
+
+// Mutates a document whose planes were taken into `before`
+// (DocumentGeometryChange::take_before), writing every plane anew.
+using TakingMutation = std::function<bool(const DocumentGeometryChange& before, std::string& message)>;
+
+// As run_geometry_step, but the step's record takes the document's planes
+// instead of copying them, so the edit never holds them twice. Documents
+// whose planes cannot all be taken run `copying` on the copying road.
+bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
+                              const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
+                              ExtraChanges* extra = nullptr);
 
 }  // namespace photodoc::geometry_ops

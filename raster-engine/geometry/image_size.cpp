@@ -10,6 +10,7 @@
 #include "raster-engine/geometry/document_meta_change.h"
 #include "raster-engine/geometry/plane_resample.h"
 #include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/document_geometry_change.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_history.h"
 
@@ -17,15 +18,34 @@ namespace photodoc::geometry_ops {
 
 namespace {
 
-bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
-                         ExtraChanges& extra, std::string& message) {
+RectMapper size_mapper(const DivuzDocument& document, std::int32_t rows, std::int32_t cols) {
   const std::int32_t old_rows = document.height;
   const std::int32_t old_cols = document.width;
-  const RectMapper mapper = [=](const IRect& r) { return map_rect_scaled(r, old_rows, old_cols, rows, cols); };
+  return [=](const IRect& r) { return map_rect_scaled(r, old_rows, old_cols, rows, cols); };
+}
+
+bool scale_placements(DivuzDocument& document, const RectMapper& mapper, std::int32_t rows, std::int32_t cols,
+                      double dpi, ExtraChanges& extra, std::string& message) {
   const double ratio = dpi > 0 ? document.dpi / dpi : 1.0;
-  const double sx = static_cast<double>(cols) / old_cols;
-  const double sy = static_cast<double>(rows) / old_rows;
-  if (!scale_smart_placements(document, mapper, extra, &message, sx, sy, 0, 0, ratio)) return false;
+  const double sx = static_cast<double>(cols) / document.width;
+  const double sy = static_cast<double>(rows) / document.height;
+  return scale_smart_placements(document, mapper, extra, &message, sx, sy, 0, 0, ratio);
+}
+
+// Guides, the canvas and the resolution, once every plane has its new size.
+void finish_size(DivuzDocument& document, std::int32_t rows, std::int32_t cols, double dpi) {
+  const std::int32_t old_rows = document.height;
+  const std::int32_t old_cols = document.width;
+  for (Guide& guide : document.guides) guide.pos = guide.vertical ? guide.pos * cols / old_cols : guide.pos * rows / old_rows;
+  document.height = rows;
+  document.width = cols;
+  if (dpi > 0) document.dpi = dpi;
+}
+
+bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
+                         ExtraChanges& extra, std::string& message) {
+  const RectMapper mapper = size_mapper(document, rows, cols);
+  if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
 
   for (PixelLayer* layer : pixel_layers_of(document)) {
     const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
@@ -63,10 +83,96 @@ bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_
     }
     selection.bounds = bounds;
   }
-  for (Guide& guide : document.guides) guide.pos = guide.vertical ? guide.pos * cols / old_cols : guide.pos * rows / old_rows;
-  document.height = rows;
-  document.width = cols;
-  if (dpi > 0) document.dpi = dpi;
+  finish_size(document, rows, cols, dpi);
+  return true;
+}
+
+// The layer's planes made anew at rows x cols from those `before` took from
+// it: from the twins where the proxies stood for them (the proxies then the
+// new twins narrowed), else from the 8-bit planes; as resample_layer_planes
+// makes them in place.
+bool resample_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std::int32_t rows, std::int32_t cols,
+                          Mode mode, Interp interp, std::string* error) {
+  if (before.proxies_derived) {
+    const std::size_t count = before.deep_planes.size();
+    const Plane16& first = before.deep_planes.front();
+    const SamplingKinds kinds = sampling_kinds_for(mode, interp, first.rows, first.cols, rows, cols);
+    layer.deep_planes.resize(count);
+    layer.planes.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!resample_plane16_from(before.deep_planes[i], layer.deep_planes[i], rows, cols, kinds, error)) return false;
+      if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i])) return refuse(error, "resample: allocation failed");
+    }
+    if (before.deep_alpha) {
+      layer.deep_alpha.emplace();
+      layer.alpha.emplace();
+      if (!resample_plane16_from(*before.deep_alpha, *layer.deep_alpha, rows, cols, kinds, error)) return false;
+      if (!proxy_from_twin(*layer.deep_alpha, *layer.alpha)) return refuse(error, "resample: allocation failed");
+    }
+    layer.refresh_plane_cache();
+    return true;
+  }
+  const Plane8& first = before.planes.front();
+  const SamplingKinds kinds = sampling_kinds_for(mode, interp, first.rows, first.cols, rows, cols);
+  layer.planes.resize(before.planes.size());
+  for (std::size_t i = 0; i < before.planes.size(); ++i)
+    if (!resample_plane8_from(before.planes[i], layer.planes[i], rows, cols, kinds, error)) return false;
+  if (before.alpha) {
+    layer.alpha.emplace();
+    if (!resample_plane8_from(*before.alpha, *layer.alpha, rows, cols, kinds, error)) return false;
+  }
+  return true;
+}
+
+// image_size_mutation on a document whose planes `before` took.
+bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& document, std::int32_t rows,
+                     std::int32_t cols, Interp interp, double dpi, ExtraChanges& extra, std::string& message) {
+  const RectMapper mapper = size_mapper(document, rows, cols);
+  if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
+
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
+    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a layer would exceed 30720 px");
+    const LayerGeometrySnapshot* was = before.layer_snapshot(layer->id);
+    if (was != nullptr && was->taken &&
+        !resample_taken_layer(was->copies, *layer, bounds.height(), bounds.width(), document.mode, interp, &message)) {
+      return false;
+    }
+    layer->bounds = bounds;
+  }
+  for (Layer* layer : document.layers.flatten_order()) {
+    if (!layer->mask) continue;
+    LayerMask& mask = *layer->mask;
+    const IRect bounds = mapper(mask.bounds);
+    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a mask would exceed 30720 px");
+    const LayerGeometrySnapshot* was = before.layer_snapshot(layer->id);
+    if (was != nullptr && was->mask_plane.has_data()) {
+      const Plane8& source = was->mask_plane;
+      const SamplingKinds kinds =
+          sampling_kinds_for(document.mode, interp, source.rows, source.cols, bounds.height(), bounds.width());
+      if (!resample_plane8_from(source, mask.plane, bounds.height(), bounds.width(), kinds, &message)) return false;
+    }
+    mask.bounds = bounds;
+  }
+  for (std::size_t i = 0; i < document.alpha_channels.size() && i < before.channels.size(); ++i) {
+    const Plane8& source = before.channels[i];
+    if (!source.has_data()) continue;
+    const SamplingKinds kinds = sampling_kinds_for(document.mode, interp, source.rows, source.cols, rows, cols);
+    if (!resample_plane8_from(source, document.alpha_channels[i].plane, rows, cols, kinds, &message)) return false;
+  }
+  Selection& selection = document.selection;
+  if (!selection.bounds.empty()) {
+    const IRect bounds = mapper(selection.bounds);
+    if (before.selection_mask && before.selection_mask->has_data()) {
+      const Plane8& source = *before.selection_mask;
+      const SamplingKinds kinds =
+          sampling_kinds_for(document.mode, interp, source.rows, source.cols, bounds.height(), bounds.width());
+      if (!resample_plane8_from(source, *selection.mask, bounds.height(), bounds.width(), kinds, &message))
+        return false;
+    }
+    selection.bounds = bounds;
+  }
+  finish_size(document, rows, cols, dpi);
   return true;
 }
 
@@ -138,12 +244,18 @@ bool resample(DivuzDocument& document, History& history, std::int64_t rows, std:
   ExtraChanges extra;
   const auto new_rows = static_cast<std::int32_t>(rows);
   const auto new_cols = static_cast<std::int32_t>(cols);
-  return run_geometry_step(
+  const GeometryMutation copying = [&](std::string& message) {
+    return image_size_mutation(document, new_rows, new_cols, interp, dpi, extra, message);
+  };
+  // The same size at a new resolution leaves the planes alone: nothing to take.
+  if (new_rows == document.height && new_cols == document.width)
+    return run_geometry_step(document, history, "Image Size", copying, error, &extra);
+  return run_taking_geometry_step(
       document, history, "Image Size",
-      [&](std::string& message) {
-        return image_size_mutation(document, new_rows, new_cols, interp, dpi, extra, message);
+      [&](const DocumentGeometryChange& before, std::string& message) {
+        return image_size_from(before, document, new_rows, new_cols, interp, dpi, extra, message);
       },
-      error, &extra);
+      copying, error, &extra);
 }
 
 bool image_size_meta(DivuzDocument& document, History& history, double dpi, std::string* error) {

@@ -27,23 +27,47 @@ bool run(const Plane16& source, Plane16& destination, SamplingKinds kinds) {
   return fast::resample_u16(fast::as_const(fast::to_view(source)), out, kinds.horizontal, kinds.vertical);
 }
 
+// The rows x cols resampling of a source with data, of another size, into `out`.
 template <typename PlaneT>
-bool resample_plane(PlaneT& plane, std::int32_t rows, std::int32_t cols, SamplingKinds kinds, std::string* error) {
-  if (!plane.has_data() || (plane.rows == rows && plane.cols == cols)) return true;
+bool resample_into(const PlaneT& source, PlaneT& out, std::int32_t rows, std::int32_t cols, SamplingKinds kinds,
+                   std::string* error) {
   if (cols > kMaxDocumentWidth) {
     set_error(error, "resample: plane wider than 30720 px");
     return false;
   }
-  PlaneT resampled = rows > 0 && cols > 0 ? new_like(plane, rows, cols) : PlaneT{};
+  PlaneT resampled = rows > 0 && cols > 0 ? new_like(source, rows, cols) : PlaneT{};
   if (!resampled.has_data()) {
     set_error(error, rows > 0 && cols > 0 ? "resample: allocation failed" : "resample: bad plane");
     return false;
   }
-  if (!run(plane, resampled, kinds)) {
+  if (!run(source, resampled, kinds)) {
     set_error(error, "resample: bad plane");
     return false;
   }
-  plane = std::move(resampled);
+  out = std::move(resampled);
+  return true;
+}
+
+template <typename PlaneT>
+bool resample_plane(PlaneT& plane, std::int32_t rows, std::int32_t cols, SamplingKinds kinds, std::string* error) {
+  if (!plane.has_data() || (plane.rows == rows && plane.cols == cols)) return true;
+  return resample_into(plane, plane, rows, cols, kinds, error);
+}
+
+template <typename PlaneT>
+bool resample_plane_from(const PlaneT& source, PlaneT& out, std::int32_t rows, std::int32_t cols,
+                         SamplingKinds kinds, std::string* error) {
+  if (!source.has_data()) {
+    out = PlaneT{};
+    return true;
+  }
+  if (source.rows != rows || source.cols != cols) return resample_into(source, out, rows, cols, kinds, error);
+  PlaneT copy = source.clone();
+  if (!copy.has_data()) {
+    set_error(error, "resample: allocation failed");
+    return false;
+  }
+  out = std::move(copy);
   return true;
 }
 
@@ -56,6 +80,16 @@ bool resample_plane8(Plane8& plane, std::int32_t rows, std::int32_t cols, Sampli
 bool resample_plane16(Plane16& plane, std::int32_t rows, std::int32_t cols, SamplingKinds kinds,
                       std::string* error) {
   return resample_plane(plane, rows, cols, kinds, error);
+}
+
+bool resample_plane8_from(const Plane8& source, Plane8& out, std::int32_t rows, std::int32_t cols,
+                          SamplingKinds kinds, std::string* error) {
+  return resample_plane_from(source, out, rows, cols, kinds, error);
+}
+
+bool resample_plane16_from(const Plane16& source, Plane16& out, std::int32_t rows, std::int32_t cols,
+                           SamplingKinds kinds, std::string* error) {
+  return resample_plane_from(source, out, rows, cols, kinds, error);
 }
 
 }  // namespace photodoc::geometry_ops

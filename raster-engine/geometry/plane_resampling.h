@@ -24,5 +24,12 @@ bool resample_plane8(Plane8& plane, std::int32_t rows, std::int32_t cols, Sampli
                      std::string* error = nullptr);
 bool resample_plane16(Plane16& plane, std::int32_t rows, std::int32_t cols, SamplingKinds kinds,
                       std::string* error = nullptr);
+// Replaces `out` by the rows x cols resampling of `source`, which stays as
+// it is; a source of that size already is copied. An empty source empties
+// `out`. On failure `out` is left as it was; the same sentences.
+bool resample_plane8_from(const Plane8& source, Plane8& out, std::int32_t rows, std::int32_t cols,
+                          SamplingKinds kinds, std::string* error = nullptr);
+bool resample_plane16_from(const Plane16& source, Plane16& out, std::int32_t rows, std::int32_t cols,
+                           SamplingKinds kinds, std::string* error = nullptr);
 
 }  // namespace photodoc::geometry_ops

@@ -91,6 +91,63 @@ std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_before(c
   return record;
 }
 
+std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::take_before(DivuzDocument& document) {
+  std::unique_ptr<DocumentGeometryChange> record(new DocumentGeometryChange());
+  DocumentGeometryChange& r = *record;
+  r.rows = document.height;
+  r.cols = document.width;
+  r.mode = document.mode;
+  r.color_table = document.color_table;
+  r.previous_extent = {0, 0, r.rows, r.cols};
+  r.complete = true;
+
+  // A mask the edit leaves alone stays where it is.
+  if (document.selection.mask && document.selection.bounds.empty()) return nullptr;
+  bool whole = true;
+  document.layers.for_each([&](Layer& layer) {
+    if (!whole || (!layer.is_pixel() && !layer.mask)) return;
+    LayerGeometrySnapshot snapshot;
+    snapshot.layer_id = layer.id;
+    if (layer.is_pixel()) {
+      auto& pixels = static_cast<PixelLayer&>(layer);
+      snapshot.bounds = pixels.bounds;
+      if (!pixels.planes.empty() && !pixels.bounds.empty()) {
+        snapshot.taken = snapshot.copies.take_from(pixels);
+        whole = snapshot.taken;
+      }
+    }
+    if (whole && layer.mask) {
+      snapshot.has_mask = true;
+      snapshot.mask_bounds = layer.mask->bounds;
+      snapshot.mask_plane = std::move(layer.mask->plane);
+    }
+    r.layers.push_back(std::move(snapshot));
+  });
+  if (!whole) {
+    // Everything taken so far goes back unchanged.
+    for (LayerGeometrySnapshot& s : r.layers) {
+      Layer* layer = document.layers.find(s.layer_id);
+      if (s.taken) s.copies.exchange_with(static_cast<PixelLayer&>(*layer), document.depth);
+      if (s.has_mask) layer->mask->plane = std::move(s.mask_plane);
+    }
+    return nullptr;
+  }
+
+  for (AlphaChannel& channel : document.alpha_channels) r.channels.push_back(std::move(channel.plane));
+
+  r.selection_bounds = document.selection.bounds;
+  r.selection_hidden = document.selection.hidden;
+  if (document.selection.mask) r.selection_mask = std::move(*document.selection.mask);
+  r.recount();
+  return record;
+}
+
+const LayerGeometrySnapshot* DocumentGeometryChange::layer_snapshot(std::uint64_t id) const {
+  for (const LayerGeometrySnapshot& s : layers)
+    if (s.layer_id == id) return &s;
+  return nullptr;
+}
+
 void DocumentGeometryChange::recount() {
   std::uint64_t bytes = sizeof(DocumentGeometryChange);
   for (const LayerGeometrySnapshot& s : layers)

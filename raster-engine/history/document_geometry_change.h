@@ -27,12 +27,25 @@ struct LayerGeometrySnapshot {
   bool has_mask = false;
   IRect mask_bounds;
   Plane8 mask_plane;
+  // take_before moved the layer's planes here: the layer holds none until
+  // the edit makes new ones.
+  bool taken = false;
 };
 
 class DocumentGeometryChange : public RasterChange {
  public:
   // Never null; commands check `complete` and give up when it is clear.
   static std::unique_ptr<DocumentGeometryChange> capture_before(const DivuzDocument& document);
+  // As capture_before, but the planes move into the record instead of being
+  // copied: every pixel layer's (LayerPlaneCopies::take_from), every mask,
+  // every alpha channel and the selection's mask. The document keeps empty
+  // planes in their places, for an edit that reads the state before from
+  // the record and makes every plane anew; `unapply` puts it all back. Null,
+  // the document untouched, when a layer cannot be taken or the selection
+  // has a mask without bounds.
+  static std::unique_ptr<DocumentGeometryChange> take_before(DivuzDocument& document);
+  // The snapshot of layer `id`, or null.
+  const LayerGeometrySnapshot* layer_snapshot(std::uint64_t id) const;
 
   void recount();
   void swap(DivuzDocument& document);

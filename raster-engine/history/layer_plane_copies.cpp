@@ -76,6 +76,27 @@ bool LayerPlaneCopies::copy_twins_alone_from(const PixelLayer& layer) {
   return true;
 }
 
+bool LayerPlaneCopies::take_from(PixelLayer& layer) {
+  const bool twins_usable = layer.deep_planes_consistent() && layer.plane_cache_valid();
+  const bool derived = twins_usable && narrowed_twins(layer.planes, layer.alpha, layer.deep_planes, layer.deep_alpha);
+  const bool no_twins = layer.deep_planes.empty() && !layer.deep_alpha;
+  if (!derived && !no_twins) return false;
+  planes.clear();
+  planes.swap(layer.planes);
+  alpha.reset();
+  alpha.swap(layer.alpha);
+  deep_planes.clear();
+  deep_planes.swap(layer.deep_planes);
+  deep_alpha.reset();
+  deep_alpha.swap(layer.deep_alpha);
+  proxies_derived = derived;
+  if (derived) {
+    for (Plane8& plane : planes) plane.reset();
+    if (alpha) alpha->reset();
+  }
+  return true;
+}
+
 void LayerPlaneCopies::drop_derived_proxies() {
   if (proxies_derived || !narrowed_twins(planes, alpha, deep_planes, deep_alpha)) return;
   for (Plane8& plane : planes) plane.reset();

@@ -36,6 +36,12 @@ struct LayerPlaneCopies {
   // (proxies_derived): a 16-bit record then holds two bytes a sample
   // instead of three.
   bool copy_twins_alone_from(const PixelLayer& layer);
+  // Takes what copy_twins_alone_from would copy out of the layer instead of
+  // copying it, when the layer is 8-bit only or its proxies are its twins
+  // narrowed; the layer is then left without planes, alpha or twins (its
+  // proxies freed), for the caller to fill. False, nothing moved, for any
+  // other layer.
+  bool take_from(PixelLayer& layer);
   // Frees the 8-bit copies when they are their twins narrowed, as
   // copy_twins_alone_from leaves them out. Nothing changes otherwise.
   void drop_derived_proxies();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/geometry/plane_resampling.h"
 #include "raster-engine/geometry/smart_placements.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/change_records_test_support.h"
@@ -129,6 +130,117 @@ TEST(ImageSize, layers_masks_channels_selection_guides_and_smart_objects_follow_
   }
 }
 
+std::string samples_of_plane(const Plane8& p) {
+  std::string out = std::to_string(p.rows) + "x" + std::to_string(p.cols) + ":";
+  for (std::int32_t r = 0; r < p.rows; ++r) out.append(reinterpret_cast<const char*>(p.row(r)), p.cols);
+  return out;
+}
+
+// A layer's samples, twins included, row by row.
+std::string samples_of(const PixelLayer& layer) {
+  std::string out;
+  const auto add8 = [&](const Plane8& p) { out += samples_of_plane(p); };
+  const auto add16 = [&](const Plane16& p) {
+    out += std::to_string(p.rows) + "x" + std::to_string(p.cols) + ":";
+    out.append(reinterpret_cast<const char*>(p.data), p.sample_count() * 2);
+  };
+  for (const Plane8& p : layer.planes) add8(p);
+  if (layer.alpha) add8(*layer.alpha);
+  for (const Plane16& p : layer.deep_planes) add16(p);
+  if (layer.deep_alpha) add16(*layer.deep_alpha);
+  return out;
+}
+
+std::unique_ptr<PixelLayer> planes_copy(const PixelLayer& layer) {
+  auto copy = std::make_unique<PixelLayer>();
+  for (const Plane8& p : layer.planes) copy->planes.push_back(p.clone());
+  if (layer.alpha) copy->alpha = layer.alpha->clone();
+  for (const Plane16& p : layer.deep_planes) copy->deep_planes.push_back(p.clone());
+  if (layer.deep_alpha) copy->deep_alpha = layer.deep_alpha->clone();
+  return copy;
+}
+
+// The step moves the planes into its undo record instead of copying them,
+// and resamples from there; every plane must come out as the in-place road
+// makes it from a copy, byte for byte, and undo and redo must be exact. A
+// layer whose 8-bit planes are not its twins narrowed sends the whole step
+// down the copying road, after the layers taken before it went back.
+TEST(ImageSize, planes_taken_for_undo_come_out_as_the_in_place_road_makes_them) {
+  struct Case {
+    const char* name;
+    int depth;
+    bool proxies_apart;
+    std::int32_t rows, cols;
+    Interp interp;
+  };
+  const Case cases[] = {
+      {"8-bit enlarged", 8, false, 57, 41, Interp::Bicubic},
+      {"8-bit shrunk", 8, false, 17, 12, Interp::Automatic},
+      {"16-bit enlarged", 16, false, 57, 41, Interp::Lanczos},
+      {"16-bit shrunk", 16, false, 17, 12, Interp::Automatic},
+      {"16-bit nearest, one axis", 16, false, 40, 61, Interp::NearestNeighbor},
+      {"16-bit, proxies apart from their twins", 16, true, 23, 50, Interp::Bilinear},
+  };
+  for (const Case& c : cases) {
+    RecordScene s(c.depth);
+    if (c.proxies_apart) s.pixels(s.paint).planes[1].row(2)[3] ^= 1;
+    const std::int32_t old_rows = s.doc->height, old_cols = s.doc->width;
+    const auto mapped = [&](const IRect& r) { return map_rect_scaled(r, old_rows, old_cols, c.rows, c.cols); };
+    const auto kinds = [&](const Plane8& p, const IRect& to) {
+      return sampling_kinds_for(s.doc->mode, c.interp, p.rows, p.cols, to.height(), to.width());
+    };
+
+    std::vector<std::pair<std::uint64_t, std::string>> layers;
+    for (PixelLayer* layer : pixel_layers_of(*s.doc)) {
+      const IRect to = layer->background ? IRect{0, 0, c.rows, c.cols} : mapped(layer->bounds);
+      std::unique_ptr<PixelLayer> copy = planes_copy(*layer);
+      ASSERT_TRUE(resample_layer_planes(*copy, to.height(), to.width(), s.doc->mode, c.interp, nullptr)) << c.name;
+      layers.emplace_back(layer->id, samples_of(*copy));
+    }
+    std::vector<std::pair<std::uint64_t, Plane8>> masks;
+    for (Layer* layer : s.doc->layers.flatten_order()) {
+      if (!layer->mask || !layer->mask->plane.has_data()) continue;
+      Plane8 mask = layer->mask->plane.clone();
+      const IRect to = mapped(layer->mask->bounds);
+      ASSERT_TRUE(resample_plane8(mask, to.height(), to.width(), kinds(mask, to)));
+      masks.emplace_back(layer->id, std::move(mask));
+    }
+    std::vector<Plane8> channels;
+    for (const AlphaChannel& channel : s.doc->alpha_channels) {
+      channels.push_back(channel.plane.clone());
+      const IRect to{0, 0, c.rows, c.cols};
+      ASSERT_TRUE(resample_plane8(channels.back(), c.rows, c.cols, kinds(channels.back(), to)));
+    }
+    Plane8 selection = s.doc->selection.mask->clone();
+    const IRect selection_to = mapped(s.doc->selection.bounds);
+    ASSERT_TRUE(resample_plane8_by_mode(selection, selection_to.height(), selection_to.width(), s.doc->mode,
+                                        c.interp, nullptr));
+
+    const std::string before = DocumentState::of(*s.doc);
+    History history;
+    ASSERT_TRUE(resample(*s.doc, history, c.rows, c.cols, c.interp, nullptr)) << c.name;
+    for (const auto& [id, expected] : layers) EXPECT_EQ(samples_of(s.pixels(id)), expected) << c.name;
+    for (const auto& [id, expected] : masks) {
+      const Plane8& got = s.layer(id).mask->plane;
+      EXPECT_EQ(samples_of_plane(got), samples_of_plane(expected)) << c.name << ", mask of layer " << id;
+    }
+    for (std::size_t i = 0; i < channels.size(); ++i)
+      EXPECT_EQ(samples_of_plane(s.doc->alpha_channels[i].plane), samples_of_plane(channels[i])) << c.name;
+    EXPECT_EQ(samples_of_plane(*s.doc->selection.mask), samples_of_plane(selection)) << c.name;
+    EXPECT_TRUE(s.doc->validate()) << c.name;
+    if (c.depth == 16) {
+      for (PixelLayer* layer : pixel_layers_of(*s.doc))
+        EXPECT_TRUE(layer->deep_planes_consistent() && layer->plane_cache_valid()) << c.name << ": " << layer->name;
+    }
+
+    const std::string after = DocumentState::of(*s.doc);
+    ASSERT_TRUE(history.undo(*s.doc));
+    EXPECT_EQ(DocumentState::of(*s.doc), before) << c.name;
+    ASSERT_TRUE(history.redo(*s.doc));
+    EXPECT_EQ(DocumentState::of(*s.doc), after) << c.name;
+  }
+}
+
 TEST(ImageSize, guides_scale_without_rounding) {
   auto doc = DivuzDocument::create(Mode::RGB, 10, 200, false);
   doc->guides = {{true, 100.5}, {false, 3}};
@@ -153,19 +265,26 @@ TEST(ImageSize, indexed_documents_keep_only_their_own_indices) {
 }
 
 TEST(ImageSize, a_mask_that_would_grow_too_wide_fails_the_whole_step) {
-  auto doc = DivuzDocument::create(Mode::RGB, 4, 100, false);
-  doc->guides = {{true, 50}};
-  PixelLayer* layer = add_empty_pixel_layer(*doc, "Wide mask", {0, 0, 2, 10}, 0);
-  layer->mask.emplace();
-  ASSERT_TRUE(layer->mask->ensure_covers({0, 0, 1, 101}));
-  History history;
-  const std::string before = DocumentState::of(*doc);
-  std::string error;
-  EXPECT_FALSE(resample(*doc, history, 4, 30720, Interp::Bilinear, &error, 300));
-  EXPECT_EQ(error, "a mask would exceed 30720 px");
-  EXPECT_EQ(DocumentState::of(*doc), before);
-  EXPECT_EQ(doc->dpi, 72);
-  EXPECT_TRUE(history.steps.empty());
+  // The layers' planes are resampled before the masks: they must come back.
+  for (int depth : {8, 16}) {
+    auto doc = DivuzDocument::create(Mode::RGB, 4, 100, false);
+    doc->guides = {{true, 50}};
+    PixelLayer* layer = add_empty_pixel_layer(*doc, "Wide mask", {0, 0, 2, 10}, 0);
+    layer->mask.emplace();
+    ASSERT_TRUE(layer->mask->ensure_covers({0, 0, 1, 101}));
+    if (depth == 16) ASSERT_TRUE(convert_depth(*doc, 16));
+    doc->background_layer()->planes[0].row(3)[99] = 201;
+    if (depth == 16) doc->background_layer()->deep_planes[0].row(3)[99] = 201 * 257;
+    History history;
+    const std::string before = DocumentState::of(*doc);
+    std::string error;
+    EXPECT_FALSE(resample(*doc, history, 4, 30720, Interp::Bilinear, &error, 300));
+    EXPECT_EQ(error, "a mask would exceed 30720 px");
+    EXPECT_EQ(DocumentState::of(*doc), before) << depth;
+    EXPECT_EQ(doc->dpi, 72);
+    EXPECT_TRUE(history.steps.empty());
+    EXPECT_TRUE(doc->validate());
+  }
 }
 
 }  // namespace

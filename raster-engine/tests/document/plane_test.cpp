@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/document/plane16.h"
@@ -304,6 +308,113 @@ TEST(Plane16, allocate_fill_clone_and_tiles) {
   small.copy_rect(p, {0, 0, 5, 5}, 1, 1);
   EXPECT_EQ(small.row(1)[1], 0x1234);
   EXPECT_EQ(small.row(0)[0], 0);
+}
+
+// Whether every page of [data, data + bytes) is mapped in this process.
+bool pages_mapped(const void* data, std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((bytes + page - 1) / page);
+  return ::mincore(const_cast<void*>(data), bytes, resident.data()) == 0;
+}
+
+TEST(PlaneBlocks, large_blocks_are_own_mappings_given_back_when_the_plane_goes) {
+  // 1200 x 1000 samples: past the mapping size at one byte a sample.
+  constexpr std::int32_t kRows = 1200, kCols = 1000;
+  struct Road {
+    const char* name;
+    std::function<void(std::function<void(const void*, std::size_t)>)> run;
+  };
+  // A freed large block raises the C allocator's mapping threshold, as the
+  // planes of a session's earlier steps do.
+  std::free(std::malloc(std::size_t{16} << 20));
+  const Plane8 source = Plane8::allocate(kRows, kCols, 5);
+  const Plane16 source16 = Plane16::allocate(kRows, kCols, 5);
+  const Road roads[] = {
+      {"Plane8::allocate zero", [&](auto check) {
+         Plane8 p = Plane8::allocate(kRows, kCols);
+         for (std::uint64_t i = 0; i < p.byte_size(); i += 4093) ASSERT_EQ(p.data[i], 0) << i;
+         check(p.data, p.mapped_bytes);
+       }},
+      {"Plane8::allocate fill", [&](auto check) {
+         Plane8 p = Plane8::allocate(kRows, kCols, 9);
+         EXPECT_EQ(p.row(kRows - 1)[kCols - 1], 9);
+         EXPECT_EQ(p.row(kRows - 1)[kCols], 0) << "spare bytes stay clear";
+         check(p.data, p.mapped_bytes);
+       }},
+      {"Plane8::allocate_unwritten", [&](auto check) {
+         Plane8 p = Plane8::allocate_unwritten(kRows, kCols);
+         std::memset(p.row_to_write(3), 1, kCols);
+         check(p.data, p.mapped_bytes);
+       }},
+      {"Plane8::clone", [&](auto check) {
+         Plane8 p = source.clone();
+         EXPECT_EQ(samples(p), samples(source));
+         check(p.data, p.mapped_bytes);
+       }},
+      {"Plane8::crop", [&](auto check) {
+         Plane8 p = source.crop({0, 0, kRows, kCols + 10});
+         EXPECT_EQ(p.row(7)[kCols - 1], 5);
+         EXPECT_EQ(p.row(7)[kCols], 0);
+         check(p.data, p.mapped_bytes);
+       }},
+      {"Plane8 moved twice", [&](auto check) {
+         Plane8 a = Plane8::allocate(kRows, kCols, 3);
+         Plane8 b(std::move(a));
+         Plane8 c = Plane8::allocate(1, 1);
+         c = std::move(b);
+         a.reset();
+         b.reset();
+         EXPECT_EQ(c.row(kRows - 1)[0], 3) << "the block outlives the planes it left";
+         check(c.data, c.mapped_bytes);
+       }},
+      {"Plane16::allocate", [&](auto check) {
+         Plane16 p = Plane16::allocate(kRows, kCols);
+         EXPECT_EQ(p.row(kRows - 1)[kCols - 1], 0);
+         check(p.data, p.mapped_bytes);
+       }},
+      {"Plane16::clone then move", [&](auto check) {
+         Plane16 p = source16.clone();
+         Plane16 q = std::move(p);
+         p.reset();
+         EXPECT_EQ(std::memcmp(q.data, source16.data, q.sample_count() * 2), 0);
+         check(q.data, q.mapped_bytes);
+       }},
+  };
+  for (const Road& road : roads) {
+    const void* block = nullptr;
+    std::size_t bytes = 0;
+    road.run([&](const void* data, std::size_t mapped) {
+      block = data;
+      bytes = mapped;
+      ASSERT_GE(mapped, std::size_t{1} << 20) << road.name;
+      EXPECT_TRUE(pages_mapped(data, mapped)) << road.name;
+    });
+    ASSERT_NE(block, nullptr) << road.name;
+    EXPECT_FALSE(pages_mapped(block, bytes)) << road.name << ": its pages went back with the plane";
+  }
+}
+
+TEST(PlaneBlocks, a_run_past_either_end_of_a_mapped_block_stops_the_program) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Plane16 p = Plane16::allocate(1200, 1000);
+  ASSERT_NE(p.mapped_bytes, 0u);
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t last_page_end = (p.mapped_bytes + page - 1) / page * page;
+  volatile std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(p.data);
+  EXPECT_DEATH(bytes[last_page_end] = 1, "");
+  EXPECT_DEATH(bytes[-1] = 1, "");
+  bytes[p.mapped_bytes - 1] = 1;
+  EXPECT_EQ(p.row(1199)[999], 256);
+}
+
+TEST(PlaneBlocks, small_and_hook_blocks_stay_with_the_allocator) {
+  EXPECT_EQ(Plane8::allocate(16, 1000).mapped_bytes, 0u);
+  EXPECT_EQ(Plane16::allocate(16, 1000).mapped_bytes, 0u);
+  HookGuard hook;
+  Plane8 p = Plane8::allocate(1200, 1000);
+  EXPECT_EQ(p.mapped_bytes, 0u);
+  p.reset();
+  EXPECT_EQ(g_hook_releases.load(), 1);
 }
 
 }  // namespace
