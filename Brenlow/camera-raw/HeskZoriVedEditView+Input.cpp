@@ -99,7 +99,10 @@ void HeskZoriVedEditView::pointerPress(QPointF p, int clicks, Qt::KeyboardModifi
       dragIndex_ = i;
       controls_.beginSliderGesture();
       const QRectF& track = L.sliderTracks[std::size_t(i)];
+      // A slider's drag develops on the coarse road; the release settles it.
+      interactive_ = true;
       controls_.setSliderLive(i, HeskValueForSlider(i, float(p.x()), float(track.left()), float(track.right())));
+      interactive_ = false;
     }
     setNeedsRender();
     return;
@@ -134,8 +137,10 @@ void HeskZoriVedEditView::pointerDrag(QPointF p) {
     if (camera_.dragScrub(p, zoomToolOwnsPreview(), cameraFrame(L))) setNeedsRender();
   } else if (dragIndex_ >= 0) {
     const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
+    interactive_ = true;
     controls_.setSliderLive(dragIndex_,
                             HeskValueForSlider(dragIndex_, float(p.x()), float(track.left()), float(track.right())));
+    interactive_ = false;
   }
   lastMouse_ = p;
 }
@@ -155,6 +160,9 @@ void HeskZoriVedEditView::pointerRelease(QPointF p, Qt::KeyboardModifiers mods) 
   dragIndex_ = -1;
   if (i >= 0) {
     controls_.endSliderGesture(i);
+    // The drag's last frame was coarse: the settled develop and plug-in pass.
+    ofx_->settle(controls_.state().sectionsBypassed);
+    renderPreview();
   } else {
     fireButton(code, p, mods);
   }

@@ -521,6 +521,65 @@ void vignette(const DevelopUniforms& u, float px, float py, float e[3]) {
   for (int c = 0; c < 3; ++c) e[c] = srgb_encode_open(std::max(lin[c], 0.0f));
 }
 
+// The row arrays as opaque RGBA halves.
+KORVI_AVX2_CLONES void pack_halves(int n, const float* __restrict R, const float* __restrict G,
+                                   const float* __restrict B, std::uint16_t* __restrict o) {
+  for (int i = 0; i < n; ++i) {
+    o[i * 4] = float_to_half(R[i]);
+    o[i * 4 + 1] = float_to_half(G[i]);
+    o[i * 4 + 2] = float_to_half(B[i]);
+    o[i * 4 + 3] = 0x3C00;
+  }
+}
+
+// The headroom markers of one channel: at or above 1.0 (the display
+// stages keep such values) and above 1.0001 (the tone curve's).
+KORVI_AVX2_CLONES void headroom_markers(int n, const float* __restrict C, float* __restrict P, float* __restrict Q) {
+  for (int i = 0; i < n; ++i) {
+    P[i] = C[i] >= 1.0f ? 1.0f : 0.0f;
+    Q[i] = C[i] >= 1.0001f ? 1.0f : 0.0f;
+  }
+}
+
+// 0..1 for the values of one channel the marker leaves to the looks.
+KORVI_AVX2_CLONES void clamp_unmarked(int n, float* __restrict C, const float* __restrict P) {
+  for (int i = 0; i < n; ++i) {
+    const float c = clampf(C[i], 0.0f, 1.0f);
+    C[i] = P[i] == 0.0f ? c : C[i];
+  }
+}
+
+// Density and smart density over the row arrays: darker colours get more
+// saturation, the smart part only where they are not already vivid.
+template <bool kSmart>
+[[gnu::always_inline]] inline void density_stage(float density, float smart, int n, float* __restrict R,
+                                                 float* __restrict G, float* __restrict B) {
+  for (int i = 0; i < n; ++i) {
+    float l = lum(std::max(R[i], 0.0f), std::max(G[i], 0.0f), std::max(B[i], 0.0f));
+    float dark = 1.0f - smoothstepf(0.45f, 0.95f, l);
+    const float d = 1.0f + density * dark;
+    float r = mixf(l, R[i], d), g = mixf(l, G[i], d), b = mixf(l, B[i], d);
+    l = lum(std::max(r, 0.0f), std::max(g, 0.0f), std::max(b, 0.0f));
+    dark = 1.0f - smoothstepf(0.45f, 0.95f, l);
+    float head = 1.0f;
+    if constexpr (kSmart) {
+      const float hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+      const float chroma = clampf((hi - lo) / std::max(hi, 0.0001f), 0.0f, 1.0f);
+      head = smoothstepf(0.05f, 0.55f, 1.0f - chroma);
+    }
+    const float ds = 1.0f + smart * dark * head;
+    R[i] = mixf(l, r, ds);
+    G[i] = mixf(l, g, ds);
+    B[i] = mixf(l, b, ds);
+  }
+}
+
+KORVI_AVX2_CLONES void density_rows(const DevelopUniforms& u, int n, float* __restrict R, float* __restrict G,
+                                    float* __restrict B) {
+  if (u.uDensitySmart > 0.0f) density_stage<true>(u.uDensity, u.uDensitySmart, n, R, G, B);
+  else density_stage<false>(u.uDensity, u.uDensitySmart, n, R, G, B);
+}
+
 // Steps 2 to 6, always on: white balance, exposure, shadows, contrast,
 // saturation and smart saturation. Inlined into the row (and its vector
 // copies); the arrays never alias.
@@ -644,22 +703,9 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
         return 1.0f - u.uDesatGray * (1.0f - smoothstepf(kDesatGrayC0, kDesatGrayC1, chroma));
       });
   }
-  // 9-10. Density and smart density.
-  for (int i = 0; i < n; ++i) {
-    float l = lum(std::max(R[i], 0.0f), std::max(G[i], 0.0f), std::max(B[i], 0.0f));
-    float dark = 1.0f - smoothstepf(0.45f, 0.95f, l);
-    const float d = 1.0f + u.uDensity * dark;
-    float r = mixf(l, R[i], d), g = mixf(l, G[i], d), b = mixf(l, B[i], d);
-    l = lum(std::max(r, 0.0f), std::max(g, 0.0f), std::max(b, 0.0f));
-    dark = 1.0f - smoothstepf(0.45f, 0.95f, l);
-    const float hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
-    const float chroma = clampf((hi - lo) / std::max(hi, 0.0001f), 0.0f, 1.0f);
-    const float head = u.uDensitySmart > 0.0f ? smoothstepf(0.05f, 0.55f, 1.0f - chroma) : 1.0f;
-    const float ds = 1.0f + u.uDensitySmart * dark * head;
-    R[i] = mixf(l, r, ds);
-    G[i] = mixf(l, g, ds);
-    B[i] = mixf(l, b, ds);
-  }
+  // 9-10. Density and smart density; at their off values the mixes give
+  // back their inputs.
+  if (u.uDensity != 0.0f || u.uDensitySmart != 0.0f) density_rows(u, n, R, G, B);
   // 11. Preserve highlights: a ceiling on each pixel's total gain.
   const bool has_mask = u.uHasMask > 0.5f && st.mask.present();
   if (u.uPreserveHighlights > 0.5f) {
@@ -753,20 +799,21 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
   }
 
   // Encoded looks. Markers: a channel at or above 1.0 on entry is real
-  // headroom and passes the display stages untouched.
+  // headroom and passes the display stages untouched. Without any look the
+  // markers go unread and the range's clamp below changes nothing.
+  const bool looks = u.uLookOn > 0.5f || u.uVibrance < -0.001f || u.uCWOn > 0.5f ||
+                     (u.uHSLOn > 0.5f && !st.hsl.values.empty()) || (u.uCurveOn > 0.5f && !st.curve.values.empty()) ||
+                     sharpen || print;
   float* __restrict PR = s.pr.data();
   float* __restrict PG = s.pg.data();
   float* __restrict PB = s.pb.data();
   float* __restrict QR = s.qr.data();
   float* __restrict QG = s.qg.data();
   float* __restrict QB = s.qb.data();
-  for (int i = 0; i < n; ++i) {
-    PR[i] = R[i] >= 1.0f ? 1.0f : 0.0f;
-    PG[i] = G[i] >= 1.0f ? 1.0f : 0.0f;
-    PB[i] = B[i] >= 1.0f ? 1.0f : 0.0f;
-    QR[i] = R[i] >= 1.0001f ? 1.0f : 0.0f;
-    QG[i] = G[i] >= 1.0001f ? 1.0f : 0.0f;
-    QB[i] = B[i] >= 1.0001f ? 1.0f : 0.0f;
+  if (looks) {
+    headroom_markers(n, R, PR, QR);
+    headroom_markers(n, G, PG, QG);
+    headroom_markers(n, B, PB, QB);
   }
   // Applies `stage` to each pixel and keeps the stage input where the marker is set.
   auto blended = [&](const float* mr, const float* mg, const float* mb, auto stage) {
@@ -865,10 +912,10 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
     });
   }
   // 9 of the looks: the one clamp of the range.
-  for (int i = 0; i < n; ++i) {
-    if (PR[i] == 0.0f) R[i] = clampf(R[i], 0.0f, 1.0f);
-    if (PG[i] == 0.0f) G[i] = clampf(G[i], 0.0f, 1.0f);
-    if (PB[i] == 0.0f) B[i] = clampf(B[i], 0.0f, 1.0f);
+  if (looks) {
+    clamp_unmarked(n, R, PR);
+    clamp_unmarked(n, G, PG);
+    clamp_unmarked(n, B, PB);
   }
   auto each = [&](auto stage) {
     for (int i = 0; i < n; ++i) {
@@ -907,12 +954,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
       B[i] = std::max(srgb_decode_open(B[i]), 0.0f);
     }
   }
-  for (int i = 0; i < n; ++i) {
-    o[i * 4] = float_to_half(R[i]);
-    o[i * 4 + 1] = float_to_half(G[i]);
-    o[i * 4 + 2] = float_to_half(B[i]);
-    o[i * 4 + 3] = 0x3C00;
-  }
+  pack_halves(n, R, G, B, o);
 }
 
 std::shared_ptr<const void> develop_prepare(const HeskShader& shader) { return std::make_shared<DrawState>(shader); }

@@ -93,10 +93,16 @@ HeskShaderRef HeskMakeDevelopShader(const HeskImageRef& image, const HeskAdjustV
 
 bool HeskRenderDevelop(const HeskImageRef& image, const HeskAdjustValues& values, bool preserveHighlights,
                        std::vector<std::uint16_t>* out, int* outWidth, int* outHeight) {
-  korvi::raw::empty(out, outWidth, outHeight);
-  if (!image || !out || image->width() < 1 || image->height() < 1) return false;
+  if (outWidth) *outWidth = 0;
+  if (outHeight) *outHeight = 0;
+  if (!image || !out || image->width() < 1 || image->height() < 1 ||
+      std::size_t(image->width()) * std::size_t(image->height()) > std::numeric_limits<std::size_t>::max() / 8) {
+    korvi::raw::empty(out, outWidth, outHeight);
+    return false;
+  }
   const int w = image->width(), h = image->height();
-  if (std::size_t(w) * std::size_t(h) > std::numeric_limits<std::size_t>::max() / 8) return false;
+  // Every sample is drawn over: a buffer of the size already (the frame
+  // before of a drag, a develop at rest again) is not filled first.
   try {
     out->resize(std::size_t(w) * std::size_t(h) * 4);
   } catch (const std::bad_alloc&) {

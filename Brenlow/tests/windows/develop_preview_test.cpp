@@ -1,6 +1,7 @@
 // The develop view's preview on a headless view: it develops at the size
 // it is shown at while the camera measures the picture at the raster's own
-// size, a zoom past that size develops again, the sharpening radius follows
+// size, a zoom past that size develops again, a slider's drag develops at
+// the coarse size until its release, the sharpening radius follows
 // the developed size, and a lookup table not read yet is read off the main
 // thread.
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <thread>
 
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
+#include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "testing/temp_dir.h"
@@ -90,6 +92,34 @@ TEST_F(DevelopPreview, develops_at_the_shown_size_and_zooms_in_to_one_raster_pix
   view->controls().applyState(brighter, {});
   ASSERT_TRUE(run_events_until([&] { return view->developedPreview().cacheKey() != before; }, 30s));
   EXPECT_EQ(developedEdge(), kWidth);
+}
+
+TEST_F(DevelopPreview, a_slider_drag_develops_on_the_coarse_road_and_its_release_at_the_shown_size) {
+  view->setPanelRowsHidden(false);
+  view->show();
+  // Zoomed to one raster pixel a point, the settled develop is the whole
+  // picture; a drag's frames are at most 1,024 pixels long.
+  const QPointF centre = view->currentLayout().previewRect.center();
+  view->pointerPress(centre, 1, {});
+  view->pointerRelease(centre, {});
+  ASSERT_TRUE(run_events_until([&] { return developedEdge() == kWidth; }, 30s)) << developedEdge();
+  const HeskRawLayout L = view->currentLayout();
+  const QRectF track = L.sliderTracks[0];  // Exposure
+  ASSERT_FALSE(track.isEmpty());
+  const auto landed = [&](qint64 before) {
+    return run_events_until([&] { return view->developedPreview().cacheKey() != before; }, 30s);
+  };
+  qint64 before = view->developedPreview().cacheKey();
+  view->pointerPress(QPointF(track.left() + track.width() * 0.6, L.sliderRows[0].center().y()), 1, {});
+  ASSERT_TRUE(landed(before));
+  EXPECT_LE(developedEdge(), 1024) << "the press";
+  before = view->developedPreview().cacheKey();
+  view->pointerDrag(QPointF(track.left() + track.width() * 0.7, 10));
+  ASSERT_TRUE(landed(before));
+  EXPECT_LE(developedEdge(), 1024) << "the drag";
+  view->pointerRelease(QPointF(track.left() + track.width() * 0.7, 10), {});
+  EXPECT_TRUE(run_events_until([&] { return developedEdge() == kWidth; }, 30s)) << developedEdge();
+  EXPECT_GT(view->controls().state().adjust[0], 1.0f);
 }
 
 TEST(DevelopPreviewSharpening, the_radius_scale_is_the_developed_edge_over_the_full_one) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <array>
 #include <cstring>
@@ -94,6 +95,110 @@ TEST(DevelopProgram, extended_headroom_moves_the_shoulder_and_the_cap) {
   for (const Case& c : {Case{13.6f, srgb_encode(13.6)}, Case{18.4f, cap}, Case{100.0f, cap}, Case{4.0f, srgb_encode(4.0)}}) {
     const std::vector<float> e = draw_pixel(c.linear, c.linear, c.linear, rest, false, 16.0f);
     EXPECT_NEAR(e[1], c.encoded, 2 * kHalfStep * c.encoded) << c.linear;
+  }
+}
+
+// The display transfer in double precision: the shoulder from 0.85 x the
+// headroom, flat from 1.15 x, the sRGB curve, the cap.
+double display_reference(double c, double headroom) {
+  const double h = std::max(headroom, 1.0), knee = 0.85 * h, top = knee + 2 * (h - knee), bend = 0.25 / (h - knee);
+  c = std::max(c, 0.0);
+  if (c >= knee) {
+    const double d = top - std::clamp(c, knee, top);
+    c = h - d * d * bend;
+  }
+  const double cap = headroom <= 1.0 ? 1.0 : 1.055 * std::pow(headroom, 1 / 2.4) - 0.055;
+  return std::min(c < 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055, cap);
+}
+
+// A half that rounds `reference` may lie half a step from it; beyond that
+// one 16-bit level is allowed.
+double half_tolerance(double reference) {
+  const double step = reference > 6.2e-5 ? std::exp2(std::floor(std::log2(reference)) - 10) : std::exp2(-24.0);
+  return 0.5 * step + 1.0 / 65535;
+}
+
+// The at-rest chain in double precision, stage by stage: white balance and
+// exposure, the unit contrast's floor and its blend toward luminance, the
+// display transfer.
+void rest_reference(const float in[3], const std::array<float, 3>& wb, float exposure, double out[3],
+                    double headroom = 1.0) {
+  auto lum = [](const double c[3]) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; };
+  double c[3];
+  for (int k = 0; k < 3; ++k) c[k] = std::max(double(in[k]), 0.0) * wb[std::size_t(k)] * std::exp2(double(exposure));
+  const double lc = lum(c);
+  const double ratio = 0.18 * std::max(lc / 0.18, 1e-5) / std::max(lc, 1e-6);
+  const double t = std::clamp((lc - 0.45) / 0.55, 0.0, 1.0), w = t * t * (3 - 2 * t);
+  for (int k = 0; k < 3; ++k) {
+    const double floor = 0.18 * std::max(c[k] / 0.18, 1e-5);
+    out[k] = display_reference(floor + (c[k] * ratio - floor) * w, headroom);
+  }
+}
+
+TEST(DevelopProgram, the_display_transfer_stays_within_a_16_bit_level_of_its_formula) {
+  // Across the sRGB foot, the knee, the shoulder, the flat top and beyond,
+  // for the screen's white and two wider headrooms.
+  for (const float headroom : {1.0f, 2.0f, 16.0f}) {
+    std::vector<float> values = {0.0f, 1e-6f, 0.0019f, 0.0031f, 0.0031308f, 0.0032f, 0.05f, 0.18f};
+    for (const float f : {0.80f, 0.85f, 0.86f, 0.95f, 1.0f, 1.1f, 1.15f, 1.2f, 3.0f})
+      values.push_back(f * headroom);
+    for (int i = 0; i <= 200; ++i) values.push_back(1.2f * headroom * float(i) / 200.0f);
+    const std::array<float, 3> wb = HeskWhiteBalanceGains(0, 0);
+    for (const float c : values) {
+      const float held = HeskHalfToFloat(HeskFloatToHalf(c));  // the picture holds halves
+      const float in[3] = {held, held, held};
+      double want[3];
+      rest_reference(in, wb, 0, want, headroom);
+      const std::vector<float> e = draw_pixel(c, c, c, HeskAdjustValues(), false, headroom);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(e[std::size_t(k)], want[k], half_tolerance(want[k])) << "headroom " << headroom << ", value " << c;
+    }
+  }
+}
+
+TEST(DevelopProgram, a_real_camera_file_at_rest_keeps_its_values_within_a_16_bit_level) {
+  std::vector<std::filesystem::path> files;
+  for (const std::filesystem::path& f : rawtest::real_camera_files())
+    if (korvi_raw_can_decode(f.c_str())) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no KORVI_RAW_SAMPLES folder of camera files";
+  KorviRawImage* raw = korvi_raw_decode(files.front().c_str(), 0);
+  ASSERT_NE(raw, nullptr);
+  HeskImageRef picture = HeskRawImageToSkImage(raw);
+  korvi_raw_free_image(raw);
+  picture = HeskScaleToLongEdge(picture, 768);
+  ASSERT_TRUE(picture);
+  struct Case {
+    const char* name;
+    float exposure, temperature, tint;
+  };
+  const HeskAdjustValues rest;
+  for (const Case& c : {Case{"at rest", 0, rest.adjust[1], rest.adjust[2]}, Case{"brighter", 2.5f, rest.adjust[1], rest.adjust[2]},
+                        Case{"darker", -2, rest.adjust[1], rest.adjust[2]}, Case{"warmer", 0.3f, 40, 10}}) {
+    HeskAdjustValues v;
+    v.adjust[0] = c.exposure;
+    v.adjust[1] = c.temperature;
+    v.adjust[2] = c.tint;
+    const std::array<float, 3> wb = HeskWhiteBalanceGains(c.temperature, c.tint);
+    const rawtest::Developed d = rawtest::develop(picture, v);
+    ASSERT_EQ(d.width, picture->width()) << c.name;
+    double worst = 0;
+    int shoulder = 0;
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width; ++x) {
+        const std::uint16_t* p = picture->row(y) + std::size_t(x) * 4;
+        const float in[3] = {HeskHalfToFloat(p[0]), HeskHalfToFloat(p[1]), HeskHalfToFloat(p[2])};
+        double want[3];
+        rest_reference(in, wb, c.exposure, want);
+        for (int k = 0; k < 3; ++k) {
+          worst = std::max(worst, std::fabs(d.at(x, y, k) - want[k]) - half_tolerance(want[k]));
+          shoulder += want[k] > 0.93;  // past the knee
+        }
+      }
+    EXPECT_LE(worst, 0.0) << c.name;
+    // The picture reaches the shoulder, not only the straight part.
+    if (c.exposure > 1) {
+      EXPECT_GT(shoulder, 100) << c.name;
+    }
   }
 }
 
