@@ -325,10 +325,15 @@ bool WexoSkiaView::rasterKeyDown(RasterKey key, std::string_view text, std::uint
   const bool arrow =
       key == RasterKey::left || key == RasterKey::right || key == RasterKey::up || key == RasterKey::down;
   if (arrow) {
-    if (pathTool && !arrowMoves) return false;
     const std::int64_t step = (flags & kRasterShift) != 0 ? 10 : 1;
     const std::int64_t dx = key == RasterKey::left ? -step : key == RasterKey::right ? step : 0;
     const std::int64_t dy = key == RasterKey::up ? -step : key == RasterKey::down ? step : 0;
+    // Selected shape anchors take the arrows before the layer does; Option
+    // keeps the black arrow on the layer.
+    const bool pointsFirst = (pathTool && !arrowMoves) || (tool == "movelayer" && (flags & kRasterOption) == 0);
+    if (pointsFirst && rasterTools_->shapeAnchors().nudge(static_cast<double>(dx), static_cast<double>(dy)))
+      return true;
+    if (pathTool && !arrowMoves) return false;
     const std::shared_ptr<WexoDivuzModel> model = divuzModel();
     if (!model) {
       if (moveLike) rasterBeep();

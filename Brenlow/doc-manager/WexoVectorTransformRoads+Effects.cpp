@@ -13,7 +13,8 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/vector-facade/attributes.h"
+#include "SkiaBridge/canvas_recolor_preview.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
 
@@ -21,13 +22,16 @@ namespace brenlow {
 
 namespace {
 
-// The selection recoloured as the master's one preview, repainted.
-void preview_recolor(WexoSkiaEngine& engine, double hue, double saturation, double brightness) {
-  skiabridge::WexoSkiaModel& model = *engine.native_model;
-  if (!model.hasMaster()) engine.recoverMasterIfMissing();
-  if (!model.hasMaster()) return;
-  model.attributes().previewAdjustColors(model.masterSelectionNids(), hue, saturation, brightness);
-  if (engine.onTransformPreviewRepaint) engine.onTransformPreviewRepaint();
+// The window's canvas recolours the selection as it draws; the document
+// changes only at OK.
+void preview_recolor(WexoDocManager& manager, double hue, double saturation, double brightness) {
+  if (!manager.main_skia_view) return;
+  skiabridge::WexoCanvasRecolorPreview(manager.main_skia_view->canvas())
+      .setRecolorPreviewHue(hue, saturation, brightness);
+}
+
+void clear_recolor(WexoDocManager& manager) {
+  if (manager.main_skia_view) skiabridge::WexoCanvasRecolorPreview(manager.main_skia_view->canvas()).clearRecolorPreview();
 }
 
 }  // namespace
@@ -76,7 +80,7 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   const auto clear_and_close = [weak] {
     if (auto m = weak.lock()) {
-      if (WexoSkiaEngine* e = WexoVectorTransformRoads::vectorEngine(*m)) e->js_clear_preview_transform_a();
+      clear_recolor(*m);
       m->close_aux_dialog();
     }
   };
@@ -91,15 +95,12 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
       },
       [weak](double h, double s, double b) {
         if (auto m = weak.lock())
-          if (WexoSkiaEngine* e = WexoVectorTransformRoads::vectorEngine(*m)) preview_recolor(*e, h, s, b);
+          if (WexoVectorTransformRoads::vectorEngine(*m)) preview_recolor(*m, h, s, b);
       });
   // The close button leaves no preview behind either.
   manager_.present_aux_dialog(new WexoAdjustColorsDialogView(model),
                               utilities::localized(saturateOnly ? "Saturate" : "Adjust Colors"), [weak] {
-                                if (auto m = weak.lock())
-                                  if (WexoSkiaEngine* e = WexoVectorTransformRoads::vectorEngine(*m)) {
-                                    if (e->native_model->hasPreview()) e->js_clear_preview_transform_a();
-                                  }
+                                if (auto m = weak.lock()) clear_recolor(*m);
                               });
 }
 

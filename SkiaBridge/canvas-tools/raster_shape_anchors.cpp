@@ -301,6 +301,19 @@ std::size_t RasterShapeAnchors::selectInDocRect(const svgscene::Rect& rect, bool
   return count;
 }
 
+bool RasterShapeAnchors::nudge(double dx, double dy) {
+  svgscene::Scene* scene = canvas_.rasterPathsScene();
+  if (scene == nullptr || pressed_) return false;
+  sync();
+  if (session_.peSelectedPointTotal() == 0) return false;
+  const std::vector<std::int32_t> selected = session_.peSelected;
+  if (!session_.nudgeSelectedNodesDx(*scene, dx, dy, scene->selection)) return false;
+  session_.peSelected = selected;
+  remember(*scene);
+  canvas_.rasterRenderNow();
+  return true;
+}
+
 bool RasterShapeAnchors::leave() {
   pressed_ = false;
   synced_.clear();

@@ -48,6 +48,11 @@ class RasterShapeAnchors {
   // ends. The number of points selected.
   std::size_t selectInDocRect(const svgscene::Rect& rect, bool additive);
 
+  // Moves the selected anchors, with their handles, by a step of document
+  // pixels as one History step; false when none is selected or a press is
+  // under way.
+  bool nudge(double dx, double dy);
+
   // Ends path editing (the anchors are deselected); true when it was on.
   bool leave();
   // Drops a press under way; nothing is written.

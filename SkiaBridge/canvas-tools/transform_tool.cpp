@@ -205,6 +205,9 @@ void TransformTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (active_ && !placing_ && moved_) {
     if (!pointsGesture_) canvas_.drawSelectionGhost(cr, camera, matrix(), ghost_);
     p = pivot_;
+    // Over a ghost the marker would hide the shape being turned; anchors
+    // move in the scene itself, so their pivot stays shown.
+    const bool ghost = !pointsGesture_;
     if (kind_ == "reflect") {
       double ux = std::cos(angle_ * std::numbers::pi / 180), uy = std::sin(angle_ * std::numbers::pi / 180);
       cairo_matrix_transform_distance(&camera, &ux, &uy);
@@ -230,6 +233,7 @@ void TransformTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
         cairo_restore(cr);
       }
     }
+    if (ghost) return;
   } else if (!pivot(&p)) {
     return;
   }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Brenlow/AppDelegate.h"
@@ -41,6 +42,7 @@
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_recolor_preview.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/settings/CRSettings.h"
 #include "platform/atomic_file.h"
@@ -49,6 +51,7 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/geometry/element_references.h"
+#include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 
 namespace brenlow {
@@ -370,7 +373,11 @@ TEST_F(VectorTransformDialogs, transform_each_scales_every_object_about_its_own_
 }
 
 TEST_F(VectorTransformDialogs, adjust_colors_previews_and_cancels_to_the_same_bytes_and_ok_is_one_remembered_step) {
-  select({"a"});
+  ASSERT_TRUE(controller_->main_skia_view);
+  skiabridge::WexoSkiaView& canvas = controller_->main_skia_view->canvas();
+  canvas.applySelectionNids({node("a")->attr("data-wexo-nid")});
+  ASSERT_EQ(scene().selection, std::vector<std::uint64_t>{node("a")->id});
+  const skiabridge::WexoCanvasRecolorPreview recolor(canvas);
   const std::string before = text();
   const std::int64_t start = master().undoCursor();
   roads().openAdjustColors(false);
@@ -381,10 +388,14 @@ TEST_F(VectorTransformDialogs, adjust_colors_previews_and_cancels_to_the_same_by
   rows[0]->field()->setText("120");
   emit rows[0]->field()->editingFinished();
   run_events_for(50ms);
-  EXPECT_EQ(attr("a", "fill"), "#00FF00") << "the preview shows on the master";
+  EXPECT_TRUE(recolor.showing()) << "the canvas draws the selection recoloured";
+  EXPECT_EQ(canvas.sceneRenderer()->recolor_ids, std::unordered_set<std::uint64_t>{node("a")->id});
+  EXPECT_EQ(canvas.sceneRenderer()->recolor_fn(0xFFFF0000u), 0xFF00FF00u);
+  EXPECT_EQ(text(), before) << "the document changes only at OK";
   EXPECT_EQ(master().undoCursor(), start);
   press(view, "wexo.vector.cancel");
   EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(recolor.showing());
   EXPECT_EQ(text(), before);
 
   roads().openAdjustColors(true);
@@ -395,7 +406,9 @@ TEST_F(VectorTransformDialogs, adjust_colors_previews_and_cancels_to_the_same_by
   rows[0]->field()->setText("-100");
   emit rows[0]->field()->editingFinished();
   run_events_for(50ms);
+  EXPECT_TRUE(recolor.showing());
   press(view, "wexo.vector.ok");
+  EXPECT_FALSE(recolor.showing()) << "OK ends the preview before the edit";
   EXPECT_EQ(master().undoCursor(), start + 1);
   EXPECT_EQ(master().undoLabel(), "Adjust Colors");
   EXPECT_EQ(attr("a", "fill"), "#808080") << "saturation -100 greys red";

@@ -191,6 +191,29 @@ TEST(CanvasTransformGesture, the_transform_tools_draw_their_pivot_and_are_tools_
   EXPECT_EQ(c.model.undoLabel(), "Reflect") << "resetting the pivot is no edit";
 }
 
+TEST(CanvasTransformGesture, the_pivot_marker_leaves_while_a_ghost_is_shown) {
+  for (const char* name : {"xscale", "xrotate", "xshear", "xreflect"}) {
+    SCOPED_TRACE(name);
+    Canvas c;
+    WexoSkiaView& v = *c.view;
+    v.applySelectionNids({"1"});
+    const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+    // Beside the centre (60, 40), under the marker's cross and clear of the
+    // ghost's outline and the mirror axis.
+    const std::vector<std::uint32_t> bare = c.pixelsNear(60 + 4 * u, 40);
+    v.setActiveTool(name);
+    ASSERT_NE(c.pixelsNear(60 + 4 * u, 40), bare) << "the idle marker";
+    v.pointerDown(c.at(60 + 12 * u, 40 + 10 * u));
+    v.pointerDragged(c.at(60 + 14 * u, 40 + 14 * u));
+    v.pointerDragged(c.at(60 + 16 * u, 40 + 18 * u));
+    ASSERT_TRUE(v.toolAs<TransformTool>()->moved());
+    EXPECT_EQ(c.pixelsNear(60 + 4 * u, 40), bare) << "no marker over the ghost";
+    v.pointerUp(c.at(60 + 16 * u, 40 + 18 * u));
+    EXPECT_EQ(c.commits, 1);
+    EXPECT_NE(c.pixelsNear(60 + 4 * u, 40), bare) << "the marker is back after the release";
+  }
+}
+
 TEST(CanvasTransformGesture, a_rotation_goes_in_front_of_the_transform_as_rotate_text) {
   Canvas c;
   WexoSkiaView& v = *c.view;

@@ -299,6 +299,56 @@ TEST_F(RasterShapeAnchorsTest, escape_cancels_the_anchor_marquee_and_the_black_a
   EXPECT_FALSE(anchors().active());
 }
 
+TEST_F(RasterShapeAnchorsTest, arrow_keys_nudge_the_selected_anchors_as_one_step_each) {
+  struct Case {
+    const char* tool;
+    RasterKey key;
+    std::uint64_t flags;
+    const char* moved;
+  };
+  const Case cases[] = {
+      {"movelayer", RasterKey::right, kShift, "M20,10L40,10L40,40L20,40z"},
+      {"directselect", RasterKey::left, 0, "M9,10L40,10L40,40L9,40z"},
+      {"directselect", RasterKey::down, 0, "M10,11L40,10L40,40L10,41z"},
+      {"movelayer", RasterKey::up, kShift, "M10,0L40,10L40,40L10,30z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    const std::string before = DocumentState::of(doc());
+    ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
+    canvas_->setActiveTool(c.tool);
+    EXPECT_TRUE(canvas_->rasterKeyDown(c.key, "", c.flags, 0));
+    EXPECT_EQ(pathData(), c.moved);
+    EXPECT_EQ(model_->undoLabel(), "Move path point");
+    EXPECT_EQ(anchors().selectedCount(), 2u) << "the anchors stay selected";
+    ASSERT_TRUE(model_->undo());
+    EXPECT_EQ(DocumentState::of(doc()), before);
+    canvas_->divuzDropPathSelection();
+  }
+
+  // Ten pixels to the right redraw the shape; every press is its own step.
+  ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
+  canvas_->setActiveTool("movelayer");
+  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", kShift, 0));
+  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", 0, 0));
+  EXPECT_EQ(pathData(), "M21,10L40,10L40,40L21,40z");
+  EXPECT_FALSE(red(15, 25));
+  EXPECT_TRUE(red(22, 25));
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(pathData(), "M20,10L40,10L40,40L20,40z");
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(pathData(), kSquare);
+  EXPECT_TRUE(red(12, 25));
+
+  // Option keeps the black arrow on the layer: the whole shape moves, not
+  // only the selected anchors.
+  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", kRasterOption, 0));
+  EXPECT_EQ(pathData(), "M11,10 L41,10 L41,40 L11,40 z");
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(pathData(), kSquare);
+  EXPECT_TRUE(failures_.empty());
+}
+
 }  // namespace
 
 }  // namespace skiabridge
