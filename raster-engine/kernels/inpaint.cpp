@@ -235,11 +235,31 @@ void join_row(const float* split, std::int32_t width, float* out) {
 // One over-relaxation step of samples j0…j1 of one colour of a row: `side`
 // holds the other colour with side[j] and side[j + 1] the neighbours of
 // own[j]; `up` and `down` the same colour in the rows beside.
-void relax_colour(float* own, const float* side, const float* up, const float* down, const float* lap,
-                  std::int32_t j0, std::int32_t j1) {
+// The rows beside are distinct from the row itself except at the work's top
+// and bottom, where a clamped neighbour is the row: only then may the
+// compiler not keep the pointers apart.
+void relax_run(float* own, const float* side, const float* up, const float* down, const float* lap, std::int32_t j0,
+               std::int32_t j1) {
   for (std::int32_t j = j0; j < j1; ++j) {
     const float nb = up[j] + down[j] + side[j] + side[j + 1];
     own[j] = own[j] + 1.8f * ((nb - lap[j]) / 4.0f - own[j]);
+  }
+}
+
+void relax_apart(float* __restrict own, const float* __restrict side, const float* __restrict up,
+                 const float* __restrict down, const float* __restrict lap, std::int32_t j0, std::int32_t j1) {
+  for (std::int32_t j = j0; j < j1; ++j) {
+    const float nb = up[j] + down[j] + side[j] + side[j + 1];
+    own[j] = own[j] + 1.8f * ((nb - lap[j]) / 4.0f - own[j]);
+  }
+}
+
+void relax_colour(float* own, const float* side, const float* up, const float* down, const float* lap,
+                  std::int32_t j0, std::int32_t j1) {
+  if (up == own || down == own) {
+    relax_run(own, side, up, down, lap, j0, j1);
+  } else {
+    relax_apart(own, side, up, down, lap, j0, j1);
   }
 }
 
@@ -345,8 +365,10 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
     // unswept outside creep in by one row per half-sweep and never reach the
     // band's own rows, which it writes back. Every sample is computed as the
     // sweeps over the whole hole compute it.
-    constexpr int kBatch = 8;
+    constexpr int kBatch = 4;
     constexpr std::int32_t kGhost = 2 * kBatch + 1;
+    // A hand-out carries 2 × kBatch half-sweeps of every plane's row.
+    const IRect relax_rows{rows.top, 0, rows.bottom, rows.right * 2 * kBatch};
     // The copies hold each row's even columns, then its odd ones: a
     // half-sweep updates one colour of a row, which then lies contiguous,
     // as do the other colour's neighbours, so the loop vectorises.
@@ -357,7 +379,7 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
     for (std::size_t k = 0; k < count; ++k) std::copy(I[k].begin(), I[k].end(), next[k].begin());
     for (int done = 0; done < sweeps; done += kBatch) {
       const int batch = std::min(kBatch, sweeps - done);
-      parallel_bands(rows, 1, [&](const IRect& band) {
+      parallel_bands(relax_rows, 1, [&](const IRect& band) {
         const std::int32_t c0 = std::max(0, band.top - kGhost), c1 = std::min(H, band.bottom + kGhost);
         std::vector<float> copy(static_cast<std::size_t>(c1 - c0) * W);
         auto local = [&](std::int32_t y) { return copy.data() + static_cast<std::size_t>(y - c0) * W; };
