@@ -52,6 +52,48 @@ namespace {
 
 bool usable(const GeoPlane<const std::uint8_t>& v) { return v.valid(); }
 
+// Windows up to this many rows are taken row by row, whole rows at a time;
+// taller ones go down the columns at constant cost per sample.
+constexpr int kDirectRows = 41;
+
+// The minimum over [x - r, x + r] of one row, clamped at its ends, by
+// doubling: plain loops over whole rows that the compiler vectorises.
+// `a` and `b` hold count + 2r samples.
+void row_min_u8(const std::uint8_t* source, int count, int r, std::uint8_t* __restrict a, std::uint8_t* __restrict b,
+                std::uint8_t* __restrict out) {
+  const int length = count + 2 * r;
+  std::fill(a, a + r, source[0]);
+  std::copy(source, source + count, a + r);
+  std::fill(a + r + count, a + length, source[count - 1]);
+  const int w = 2 * r + 1;
+  int span = 1;
+  while (2 * span <= w) {
+    const int n = length - span;
+    for (int i = 0; i < n; ++i) b[i] = std::min(a[i], a[i + span]);
+    std::copy(a + n, a + length, b + n);  // the last span: nothing beyond to take
+    std::swap(a, b);
+    span *= 2;
+  }
+  // a[i] is now the minimum over [i, i + span); two such spans cover w.
+  const int tail = w - span;
+  for (int i = 0; i < count; ++i) out[i] = std::min(a[i], a[i + tail]);
+}
+
+// The minimum of rows lo…hi (inclusive) of a cols-wide image.
+void column_min_u8(const std::uint8_t* image, int cols, int lo, int hi, std::uint8_t* __restrict out) {
+  const auto at = [&](int y) { return image + static_cast<std::size_t>(y) * cols; };
+  std::copy(at(lo), at(lo) + cols, out);
+  for (int y = lo + 1; y <= hi; ++y) {
+    const std::uint8_t* __restrict line = at(y);
+    for (int x = 0; x < cols; ++x) out[x] = std::min(out[x], line[x]);
+  }
+}
+
+void select_under_black(std::uint8_t* __restrict plate, const std::uint8_t* __restrict black,
+                        const std::uint8_t* __restrict spread, int cols) {
+  for (int x = 0; x < cols; ++x) plate[x] = black[x] < 128 ? spread[x] : plate[x];
+}
+
 }  // namespace
 
 bool trap_cmy_under_black_u8(const GeoPlane<std::uint8_t>* plates, const GeoPlane<const std::uint8_t>& black,
@@ -63,28 +105,37 @@ bool trap_cmy_under_black_u8(const GeoPlane<std::uint8_t>* plates, const GeoPlan
       return refuse(error, "Trap: the ink plates do not share one geometry");
   if (width <= 0) return true;
   const int rows = black.rows, cols = black.cols;
+  // A window past the image's edge adds nothing: the line ends clamp it.
+  const int rh = std::min(width, cols - 1), rv = std::min(width, rows - 1);
   const std::size_t area = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-  std::vector<std::uint8_t> a(area), b(area);
+  std::vector<std::uint8_t> across(area);
   for (int p = 0; p < 3; ++p) {
     const GeoPlane<std::uint8_t>& plate = plates[p];
     trap_parallel_for(rows, [&](int first, int end) {
-      std::vector<std::uint8_t> s1(static_cast<std::size_t>(cols)), s2(static_cast<std::size_t>(cols));
+      std::vector<std::uint8_t> a(static_cast<std::size_t>(cols + 2 * rh)), b(a.size());
       for (int y = first; y < end; ++y)
-        min_filter_line_u8(plate.row(y), 1, a.data() + static_cast<std::size_t>(y) * cols, 1, cols, width, s1.data(),
-                           s2.data());
+        row_min_u8(plate.row(y), cols, rh, a.data(), b.data(), across.data() + static_cast<std::size_t>(y) * cols);
     });
+    if (2 * rv + 1 <= kDirectRows) {
+      trap_parallel_for(rows, [&](int first, int end) {
+        std::vector<std::uint8_t> spread(static_cast<std::size_t>(cols));
+        for (int y = first; y < end; ++y) {
+          const int lo = std::max(0, y - rv), hi = std::min(rows - 1, y + rv);
+          column_min_u8(across.data(), cols, lo, hi, spread.data());
+          select_under_black(plate.row(y), black.row(y), spread.data(), cols);
+        }
+      });
+      continue;
+    }
+    std::vector<std::uint8_t> down(area);
     trap_parallel_for(cols, [&](int first, int end) {
       std::vector<std::uint8_t> s1(static_cast<std::size_t>(rows)), s2(static_cast<std::size_t>(rows));
       for (int x = first; x < end; ++x)
-        min_filter_line_u8(a.data() + x, cols, b.data() + x, cols, rows, width, s1.data(), s2.data());
+        min_filter_line_u8(across.data() + x, cols, down.data() + x, cols, rows, rv, s1.data(), s2.data());
     });
     trap_parallel_for(rows, [&](int first, int end) {
-      for (int y = first; y < end; ++y) {
-        std::uint8_t* out = plate.row(y);
-        const std::uint8_t* k = black.row(y);
-        const std::uint8_t* spread = b.data() + static_cast<std::size_t>(y) * cols;
-        for (int x = 0; x < cols; ++x) out[x] = k[x] < 128 ? spread[x] : out[x];
-      }
+      for (int y = first; y < end; ++y)
+        select_under_black(plate.row(y), black.row(y), down.data() + static_cast<std::size_t>(y) * cols, cols);
     });
   }
   return true;

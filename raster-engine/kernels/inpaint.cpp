@@ -219,6 +219,50 @@ bool fast_marching(InpaintWork& work, double radius, std::string* error) {
   return marching.run(error);
 }
 
+// A row as its even columns, then its odd ones, and back.
+void split_row(const float* source, std::int32_t width, float* out) {
+  const std::int32_t half = (width + 1) / 2;
+  for (std::int32_t j = 0; j < half; ++j) out[j] = source[2 * j];
+  for (std::int32_t j = 0; 2 * j + 1 < width; ++j) out[half + j] = source[2 * j + 1];
+}
+
+void join_row(const float* split, std::int32_t width, float* out) {
+  const std::int32_t half = (width + 1) / 2;
+  for (std::int32_t j = 0; j < half; ++j) out[2 * j] = split[j];
+  for (std::int32_t j = 0; 2 * j + 1 < width; ++j) out[2 * j + 1] = split[half + j];
+}
+
+// One over-relaxation step of samples j0…j1 of one colour of a row: `side`
+// holds the other colour with side[j] and side[j + 1] the neighbours of
+// own[j]; `up` and `down` the same colour in the rows beside.
+// The rows beside are distinct from the row itself except at the work's top
+// and bottom, where a clamped neighbour is the row: only then may the
+// compiler not keep the pointers apart.
+void relax_run(float* own, const float* side, const float* up, const float* down, const float* lap, std::int32_t j0,
+               std::int32_t j1) {
+  for (std::int32_t j = j0; j < j1; ++j) {
+    const float nb = up[j] + down[j] + side[j] + side[j + 1];
+    own[j] = own[j] + 1.8f * ((nb - lap[j]) / 4.0f - own[j]);
+  }
+}
+
+void relax_apart(float* __restrict own, const float* __restrict side, const float* __restrict up,
+                 const float* __restrict down, const float* __restrict lap, std::int32_t j0, std::int32_t j1) {
+  for (std::int32_t j = j0; j < j1; ++j) {
+    const float nb = up[j] + down[j] + side[j] + side[j + 1];
+    own[j] = own[j] + 1.8f * ((nb - lap[j]) / 4.0f - own[j]);
+  }
+}
+
+void relax_colour(float* own, const float* side, const float* up, const float* down, const float* lap,
+                  std::int32_t j0, std::int32_t j1) {
+  if (up == own || down == own) {
+    relax_run(own, side, up, down, lap, j0, j1);
+  } else {
+    relax_apart(own, side, up, down, lap, j0, j1);
+  }
+}
+
 // Laplacian transport and a Poisson solve over the hole of `hole` (the mask
 // before method 1 filled it), plane by plane. The hole is walked as runs of
 // samples per row; samples outside it never change.
@@ -230,13 +274,15 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
   const auto count = static_cast<std::size_t>(work.count);
   // One image, Laplacian and transport buffer per plane: every pass runs
   // all planes in the same bands.
-  std::vector<std::vector<float>> I(count), L(count), L2(count), next(count);
+  std::vector<std::vector<float>> I(count), L(count), L2(count), next(count), laplacian(count);
+  const std::int32_t half = (W + 1) / 2;
   std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs(static_cast<std::size_t>(bottom - top));
   try {
     for (std::size_t k = 0; k < count; ++k) {
       I[k].resize(n);
       L[k].resize(n);
       next[k].resize(n);
+      laplacian[k].resize(static_cast<std::size_t>(bottom - top) * W);
     }
     for (std::int32_t y = top; y < bottom; ++y) {
       const std::uint8_t* m = hole.data() + static_cast<std::size_t>(y) * W;
@@ -319,18 +365,26 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
     // unswept outside creep in by one row per half-sweep and never reach the
     // band's own rows, which it writes back. Every sample is computed as the
     // sweeps over the whole hole compute it.
-    constexpr int kBatch = 8;
+    constexpr int kBatch = 4;
     constexpr std::int32_t kGhost = 2 * kBatch + 1;
+    // A hand-out carries 2 × kBatch half-sweeps of every plane's row.
+    const IRect relax_rows{rows.top, 0, rows.bottom, rows.right * 2 * kBatch};
+    // The copies hold each row's even columns, then its odd ones: a
+    // half-sweep updates one colour of a row, which then lies contiguous,
+    // as do the other colour's neighbours, so the loop vectorises.
+    for (std::size_t k = 0; k < count; ++k)
+      for (std::int32_t y = top; y < bottom; ++y)
+        split_row(row(L[k], y), W, laplacian[k].data() + static_cast<std::size_t>(y - top) * W);
     // Bands read the sweeps' start from I and write their rows into `next`.
     for (std::size_t k = 0; k < count; ++k) std::copy(I[k].begin(), I[k].end(), next[k].begin());
     for (int done = 0; done < sweeps; done += kBatch) {
       const int batch = std::min(kBatch, sweeps - done);
-      parallel_bands(rows, 1, [&](const IRect& band) {
+      parallel_bands(relax_rows, 1, [&](const IRect& band) {
         const std::int32_t c0 = std::max(0, band.top - kGhost), c1 = std::min(H, band.bottom + kGhost);
         std::vector<float> copy(static_cast<std::size_t>(c1 - c0) * W);
+        auto local = [&](std::int32_t y) { return copy.data() + static_cast<std::size_t>(y - c0) * W; };
         for (std::size_t k = 0; k < count; ++k) {
-          std::memcpy(copy.data(), row(I[k], c0), sizeof(float) * copy.size());
-          auto local = [&](std::int32_t y) { return copy.data() + static_cast<std::size_t>(y - c0) * W; };
+          for (std::int32_t y = c0; y < c1; ++y) split_row(row(I[k], y), W, local(y));
           // Rows at the copy's cut edges have no neighbour beyond: they stay.
           const std::int32_t y0 = std::max(top, c0 == 0 ? 0 : c0 + 1);
           const std::int32_t y1 = std::min(bottom, c1 == H ? H : c1 - 1);
@@ -339,21 +393,35 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
               for (std::int32_t y = y0; y < y1; ++y) {
                 const auto& r = runs[static_cast<std::size_t>(y - top)];
                 if (r.empty()) continue;
+                // Columns x with x + y + parity even change in this half-sweep.
+                const int colour = (y + parity) & 1;
+                const std::int32_t own = colour == 0 ? 0 : half, other = colour == 0 ? half : 0;
                 float* ic = local(y);
-                const float* iu = local(std::max(y - 1, 0));
-                const float* id = local(std::min(y + 1, H - 1));
-                const float* lc = row(L[k], y);
+                const float* iu = local(std::max(y - 1, 0)) + own;
+                const float* id = local(std::min(y + 1, H - 1)) + own;
+                const float* lc = laplacian[k].data() + static_cast<std::size_t>(y - top) * W + own;
                 for (const auto& [x0, x1] : r) {
-                  for (std::int32_t x = x0 + ((y + x0 + parity) & 1); x < x1; x += 2) {
-                    const float nb = iu[x] + id[x] + ic[std::max(x - 1, 0)] + ic[std::min(x + 1, W - 1)];
-                    ic[x] = ic[x] + 1.8f * ((nb - lc[x]) / 4.0f - ic[x]);
-                  }
+                  std::int32_t k0 = (x0 - colour + 1) / 2, k1 = (x1 - colour + 1) / 2;
+                  if (k0 >= k1) continue;
+                  // At the row's ends the missing neighbour is the sample itself.
+                  auto edge = [&](std::int32_t j) {
+                    const std::int32_t x = 2 * j + colour;
+                    float* c = ic + own + j;
+                    const float left = x == 0 ? *c : ic[other + j - 1 + colour];
+                    const float right = x == W - 1 ? *c : ic[other + j + colour];
+                    const float nb = iu[j] + id[j] + left + right;
+                    *c = *c + 1.8f * ((nb - lc[j]) / 4.0f - *c);
+                  };
+                  if (2 * k0 + colour == 0) edge(k0++);
+                  const bool last = 2 * (k1 - 1) + colour == W - 1 && k1 > k0;
+                  if (last) --k1;
+                  relax_colour(ic + own, ic + other + colour - 1, iu, id, lc, k0, k1);
+                  if (last) edge(k1);
                 }
               }
             }
           }
-          for (std::int32_t y = band.top; y < band.bottom; ++y)
-            std::memcpy(row(next[k], y), local(y), sizeof(float) * static_cast<std::size_t>(W));
+          for (std::int32_t y = band.top; y < band.bottom; ++y) join_row(local(y), W, row(next[k], y));
         }
       });
       std::swap(I, next);

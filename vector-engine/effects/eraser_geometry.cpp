@@ -104,7 +104,7 @@ PathData drop_small_subpaths(const PathData& path, double min_area) {
 EraseOutcome erase_stroke_apply(const PathData& path, const PathData& area, bool evenodd, double size) {
   EraseOutcome outcome;
   if (path.segments.empty() || area.segments.empty()) return outcome;
-  if (path_boolean(path, area, 2, evenodd, false).segments.empty()) return outcome;
+  if (!paths_overlap(path, area, evenodd, false)) return outcome;
   PathData rest = path_boolean(path, area, 1, evenodd, false);
   if (rest.segments.empty()) {
     outcome.kind = EraseOutcome::erased;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
-#include <unordered_map>
 
 #include "platform/numbers.h"
 #include "vector-engine/effects/curve_fitting.h"
@@ -141,52 +141,88 @@ std::vector<Point> sample_run(Point start, const std::vector<RefitSegment>& segm
   return out;
 }
 
-double point_segment_distance(Point p, Point a, Point b) {
+// The squared distance from p to the segment ab: the grid only compares it
+// with the squared reach, so no root is taken.
+double point_segment_distance2(Point p, Point a, Point b) {
   const Point d = sub(b, a);
   const double len2 = dot(d, d);
-  if (len2 <= 1e-18) return distance(p, a);
-  const double t = std::clamp(dot(sub(p, a), d) / len2, 0.0, 1.0);
-  return distance(p, {a.x + d.x * t, a.y + d.y * t});
+  const Point q = len2 <= 1e-18 ? a : [&] {
+    const double t = std::clamp(dot(sub(p, a), d) / len2, 0.0, 1.0);
+    return Point{a.x + d.x * t, a.y + d.y * t};
+  }();
+  const Point e = sub(p, q);
+  return dot(e, e);
 }
 
 // Whether points lie within a distance of a polyline, through a grid of the
-// polyline's edges so that long runs stay linear.
+// polyline's edges so that long runs stay linear. The grid is dense over the
+// line's bounds, its cells grown until there are few more cells than edges;
+// the edges of a cell are kept in one array, in order.
 class EdgeGrid {
  public:
-  EdgeGrid(const std::vector<Point>& line, double reach) : line_(line), reach_(reach) {
+  EdgeGrid(const std::vector<Point>& line, double reach) : line_(line), reach_(reach), reach2_(reach * reach) {
+    if (line.size() < 2) return;
     double total = 0;
+    Point lo = line[0], hi = line[0];
     for (std::size_t i = 0; i + 1 < line.size(); ++i) total += distance(line[i], line[i + 1]);
-    const double mean = line.size() > 1 ? total / static_cast<double>(line.size() - 1) : 0;
+    for (const Point& q : line) {
+      lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+      hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    }
+    const std::size_t edges = line.size() - 1;
+    const double mean = total / static_cast<double>(edges);
     cell_ = std::max({2 * reach, mean, 1e-9});
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      const Point a = line[i];
-      const Point b = line[i + 1];
-      const long long x0 = cell_of(std::min(a.x, b.x));
-      const long long x1 = cell_of(std::max(a.x, b.x));
-      const long long y0 = cell_of(std::min(a.y, b.y));
-      const long long y1 = cell_of(std::max(a.y, b.y));
-      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-        long_edges_.push_back(i);
-        continue;
+    origin_ = lo;
+    const double budget = 4.0 * static_cast<double>(edges) + 64;
+    for (;;) {
+      const double nx = std::floor((hi.x - lo.x) / cell_) + 1, ny = std::floor((hi.y - lo.y) / cell_) + 1;
+      if (!std::isfinite(nx) || !std::isfinite(ny)) {  // no grid spans it: every edge is tried
+        for (std::size_t i = 0; i < edges; ++i) long_edges_.push_back(i);
+        return;
       }
-      for (long long x = x0; x <= x1; ++x) {
-        for (long long y = y0; y <= y1; ++y) cells_[key(x, y)].push_back(i);
+      if (nx * ny <= budget) {
+        nx_ = static_cast<long long>(nx);
+        ny_ = static_cast<long long>(ny);
+        break;
       }
+      cell_ *= std::max(1.5, std::sqrt(nx * ny / budget));
+    }
+    std::vector<std::uint32_t> count(static_cast<std::size_t>(nx_ * ny_) + 1, 0);
+    auto each_cell = [&](std::size_t i, const auto& body) {
+      const Point a = line[i], b = line[i + 1];
+      const long long x0 = cell_of_x(std::min(a.x, b.x)), x1 = cell_of_x(std::max(a.x, b.x));
+      const long long y0 = cell_of_y(std::min(a.y, b.y)), y1 = cell_of_y(std::max(a.y, b.y));
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) return false;
+      for (long long x = x0; x <= x1; ++x)
+        for (long long y = y0; y <= y1; ++y) body(static_cast<std::size_t>(y * nx_ + x));
+      return true;
+    };
+    for (std::size_t i = 0; i < edges; ++i) {
+      if (!each_cell(i, [&](std::size_t c) { ++count[c + 1]; })) long_edges_.push_back(i);
+    }
+    for (std::size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+    start_ = count;
+    edges_.resize(count.back());
+    for (std::size_t i = 0; i < edges; ++i) {
+      each_cell(i, [&](std::size_t c) { edges_[count[c]++] = static_cast<std::uint32_t>(i); });
     }
   }
 
   bool within(Point p) const {
     if (line_.size() == 1) return distance(p, line_[0]) <= reach_;
-    auto close = [&](std::size_t i) { return point_segment_distance(p, line_[i], line_[i + 1]) <= reach_; };
+    if (line_.size() < 2) return false;
+    auto close = [&](std::size_t i) { return point_segment_distance2(p, line_[i], line_[i + 1]) <= reach2_; };
     for (std::size_t i : long_edges_) {
       if (close(i)) return true;
     }
-    for (long long x = cell_of(p.x - reach_); x <= cell_of(p.x + reach_); ++x) {
-      for (long long y = cell_of(p.y - reach_); y <= cell_of(p.y + reach_); ++y) {
-        auto it = cells_.find(key(x, y));
-        if (it == cells_.end()) continue;
-        for (std::size_t i : it->second) {
-          if (close(i)) return true;
+    if (nx_ == 0) return false;
+    const long long x0 = std::max(0LL, cell_of_x(p.x - reach_)), x1 = std::min(nx_ - 1, cell_of_x(p.x + reach_));
+    const long long y0 = std::max(0LL, cell_of_y(p.y - reach_)), y1 = std::min(ny_ - 1, cell_of_y(p.y + reach_));
+    for (long long y = y0; y <= y1; ++y) {
+      for (long long x = x0; x <= x1; ++x) {
+        const std::size_t c = static_cast<std::size_t>(y * nx_ + x);
+        for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+          if (close(edges_[k])) return true;
         }
       }
     }
@@ -194,18 +230,21 @@ class EdgeGrid {
   }
 
  private:
-  long long cell_of(double v) const {
-    const double c = std::floor(v / cell_);
-    return static_cast<long long>(std::clamp(c, -1e15, 1e15));
-  }
-  static unsigned long long key(long long x, long long y) {
-    return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<unsigned long long>(y);
+  long long cell_of_x(double v) const { return cell_of(v - origin_.x, nx_); }
+  long long cell_of_y(double v) const { return cell_of(v - origin_.y, ny_); }
+  long long cell_of(double offset, long long n) const {
+    const double c = std::floor(offset / cell_);
+    return static_cast<long long>(std::clamp(c, -1.0, static_cast<double>(n)));
   }
 
   const std::vector<Point>& line_;
   double reach_;
+  double reach2_;
   double cell_ = 1;
-  std::unordered_map<unsigned long long, std::vector<std::size_t>> cells_;
+  Point origin_;
+  long long nx_ = 0, ny_ = 0;
+  std::vector<std::uint32_t> start_;
+  std::vector<std::uint32_t> edges_;
   std::vector<std::size_t> long_edges_;
 };
 

@@ -341,7 +341,7 @@ void CurveClipper::add_path(int operand, const PathPieces& pp, double tolerance)
 bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
                        std::string* error) const {
   try {
-    return combine(operation, subject, clip, tolerance, out, error);
+    return combine(operation, subject, clip, tolerance, out, nullptr, error);
   } catch (const std::bad_alloc&) {
     out->segments.clear();
     platform::set_error(error, "There was not enough memory to combine the outlines.");
@@ -349,10 +349,22 @@ bool CurveClipper::run(ClipOperation operation, FillRule subject, FillRule clip,
   }
 }
 
+bool CurveClipper::overlaps(FillRule subject, FillRule clip, double tolerance, bool* meets, std::string* error) const {
+  *meets = false;
+  try {
+    return combine(ClipOperation::intersect, subject, clip, tolerance, nullptr, meets, error);
+  } catch (const std::bad_alloc&) {
+    platform::set_error(error, "There was not enough memory to combine the outlines.");
+    return false;
+  }
+}
+
 bool CurveClipper::combine(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
-                           std::string* error) const {
-  out->segments.clear();
-  out->ok = true;
+                           bool* meets, std::string* error) const {
+  if (out != nullptr) {
+    out->segments.clear();
+    out->ok = true;
+  }
   auto fail = [error](const char* sentence) {
     platform::set_error(error, sentence);
     return false;
@@ -434,6 +446,10 @@ bool CurveClipper::combine(ClipOperation operation, FillRule subject, FillRule c
     done = false;
   }
   if (!done) return fail("The polygon library could not combine the outlines.");
+  if (meets != nullptr) {
+    *meets = std::any_of(solution.begin(), solution.end(), [](const cl::Path& path) { return path.size() >= 3; });
+    return true;
+  }
 
   const EdgeIndex index(grid_rings);
   const double fit_tolerance = std::max(tolerance, fit_tolerance_ > 0 ? fit_tolerance_ : 2 * half * 1e-4);

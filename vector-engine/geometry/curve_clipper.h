@@ -72,10 +72,15 @@ class CurveClipper {
   // finite or too large, or the polygon library fails.
   bool run(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
            std::string* error) const;
+  // Whether the operands' intersection has any area, without building it:
+  // `meets` is false exactly when run(intersect, …) gives an empty path.
+  bool overlaps(FillRule subject, FillRule clip, double tolerance, bool* meets, std::string* error) const;
 
  private:
+  // With `meets`, stops once the polygons are combined and says whether any
+  // ring came out; `out` is then not touched.
   bool combine(ClipOperation operation, FillRule subject, FillRule clip, double tolerance, PathData* out,
-               std::string* error) const;
+               bool* meets, std::string* error) const;
 
   std::vector<CurvePiece> pieces_;
   std::vector<TracedRing> rings_[2];

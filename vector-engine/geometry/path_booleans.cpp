@@ -7,9 +7,12 @@
 
 namespace svgscene {
 
-PathData path_boolean(const PathData& a, const PathData& b, int op, bool a_even_odd, bool b_even_odd,
-                      std::string* error) {
-  if (!check_clip_coordinates(a, "first path", error) || !check_clip_coordinates(b, "second path", error)) return {};
+namespace {
+
+// Both paths on one clipper with the tolerance their extent asks for; 0 (and
+// a sentence) when they cannot be combined.
+double load_clipper(const PathData& a, const PathData& b, CurveClipper& clipper, std::string* error) {
+  if (!check_clip_coordinates(a, "first path", error) || !check_clip_coordinates(b, "second path", error)) return 0;
   const PathPieces pa = path_pieces(a);
   const PathPieces pb = path_pieces(b);
   Rect bounds = path_bounds(a);
@@ -25,11 +28,21 @@ PathData path_boolean(const PathData& a, const PathData& b, int op, bool a_even_
         return n;
       },
       error);
-  if (!(tolerance > 0)) return {};
-
-  CurveClipper clipper;
+  if (!(tolerance > 0)) return 0;
   clipper.add_path(0, pa, tolerance);
   clipper.add_path(1, pb, tolerance);
+  return tolerance;
+}
+
+FillRule rule(bool even_odd) { return even_odd ? FillRule::even_odd : FillRule::nonzero; }
+
+}  // namespace
+
+PathData path_boolean(const PathData& a, const PathData& b, int op, bool a_even_odd, bool b_even_odd,
+                      std::string* error) {
+  CurveClipper clipper;
+  const double tolerance = load_clipper(a, b, clipper, error);
+  if (!(tolerance > 0)) return {};
   ClipOperation operation = ClipOperation::unite;
   switch (op) {
     case static_cast<int>(BooleanOp::minus_front): operation = ClipOperation::subtract; break;
@@ -38,11 +51,15 @@ PathData path_boolean(const PathData& a, const PathData& b, int op, bool a_even_
     default: break;
   }
   PathData out;
-  if (!clipper.run(operation, a_even_odd ? FillRule::even_odd : FillRule::nonzero,
-                   b_even_odd ? FillRule::even_odd : FillRule::nonzero, tolerance, &out, error)) {
-    return {};
-  }
+  if (!clipper.run(operation, rule(a_even_odd), rule(b_even_odd), tolerance, &out, error)) return {};
   return out;
+}
+
+bool paths_overlap(const PathData& a, const PathData& b, bool a_even_odd, bool b_even_odd, std::string* error) {
+  CurveClipper clipper;
+  const double tolerance = load_clipper(a, b, clipper, error);
+  bool meets = false;
+  return tolerance > 0 && clipper.overlaps(rule(a_even_odd), rule(b_even_odd), tolerance, &meets, error) && meets;
 }
 
 }  // namespace svgscene

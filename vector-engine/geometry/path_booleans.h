@@ -19,4 +19,9 @@ enum class BooleanOp : int { unite = 0, minus_front = 1, intersect = 2, exclude 
 PathData path_boolean(const PathData& a, const PathData& b, int op, bool a_even_odd, bool b_even_odd,
                       std::string* error = nullptr);
 
+// Whether path_boolean(a, b, intersect, …) would give anything, without
+// building it. False as well when the paths cannot be combined.
+bool paths_overlap(const PathData& a, const PathData& b, bool a_even_odd, bool b_even_odd,
+                   std::string* error = nullptr);
+
 }  // namespace svgscene

@@ -71,6 +71,35 @@ TEST(TrapKernel, spreads_the_square_minimum_under_heavy_black_only) {
   }
 }
 
+// Thin, tiny and wide shapes, and windows past the image's edge, which run
+// the column road instead of the row one.
+TEST(TrapKernel, matches_the_plain_square_minimum_for_thin_shapes_and_wide_windows) {
+  struct Case {
+    int rows, cols, width;
+  };
+  const Case cases[] = {{1, 1, 1},  {1, 50, 3},  {50, 1, 3},  {2, 3, 10}, {7, 300, 2},
+                        {60, 90, 20}, {60, 90, 30}, {40, 33, 200}, {130, 9, 25}};
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    const std::size_t n = static_cast<std::size_t>(c.rows) * c.cols;
+    std::vector<std::vector<std::uint8_t>> ink(3, std::vector<std::uint8_t>(n));
+    for (auto& plate : ink)
+      for (auto& v : plate) v = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() : 255);
+    std::vector<std::uint8_t> black(n);
+    for (auto& v : black) v = static_cast<std::uint8_t>(rng() % 5 == 0 ? 200 : 0);
+    auto plates = ink;
+    fast::GeoPlane<std::uint8_t> views[3];
+    for (int p = 0; p < 3; ++p) views[p] = {plates[p].data(), c.cols, c.rows, c.cols};
+    ASSERT_TRUE(fast::trap_cmy_under_black_u8(views, {black.data(), c.cols, c.rows, c.cols}, c.width, nullptr));
+    for (int p = 0; p < 3; ++p) {
+      const auto spread = plain_min(ink[p], c.rows, c.cols, std::min(c.width, std::max(c.rows, c.cols)));
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(plates[p][i], black[i] < 128 ? spread[i] : ink[p][i])
+            << c.rows << "x" << c.cols << " width " << c.width << " plate " << p << " at " << i;
+    }
+  }
+}
+
 TEST(TrapKernel, refuses_plates_that_do_not_match) {
   std::vector<std::uint8_t> a(20, 9), k(20, 0), small(10, 9);
   fast::GeoPlane<std::uint8_t> views[3] = {{a.data(), 5, 4, 5}, {a.data(), 5, 4, 5}, {small.data(), 5, 2, 5}};

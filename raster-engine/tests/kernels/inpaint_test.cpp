@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/tests/kernel_test_planes.h"
@@ -62,6 +64,32 @@ TEST(Inpaint, every_method_fills_a_hole_in_all_planes_alike) {
     EXPECT_EQ(da.pixels(), db.pixels()) << method;
     for (int y = 10; y < 18; ++y)
       for (int x = 12; x < 20; ++x) EXPECT_NEAR(da.at(y, x), a.at(y + 5, x + 10), 12) << method;
+  }
+}
+
+// Holes flush with the plane's edges, where the relaxation's rows and runs
+// meet the work's border: a flat plane stays exactly flat, and ramps on both
+// planes come back alike.
+TEST(Inpaint, navier_stokes_fills_holes_on_the_plane_edges) {
+  struct Hole {
+    int top, left, rows, cols;
+  };
+  const Hole holes[] = {{10, 0, 12, 9}, {10, 41, 12, 9}, {0, 10, 7, 20}, {33, 10, 7, 20}, {0, 0, 9, 9}, {15, 0, 6, 50}};
+  for (const Hole& h : holes) {
+    std::vector<std::uint8_t> mask(40 * 50, 0);
+    for (int y = h.top; y < h.top + h.rows; ++y)
+      for (int x = h.left; x < h.left + h.cols; ++x) mask[static_cast<std::size_t>(y) * 50 + x] = 255;
+    Plane8T flat(40, 50), a = ramp(40, 50), b = ramp(40, 50), df(40, 50, 0), da(40, 50, 0), db(40, 50, 0);
+    flat.fill([](int, int) { return std::uint8_t{100}; });
+    std::string error;
+    const View8 flat_source[1] = {flat.view()}, flat_out[1] = {df.view()};
+    ASSERT_TRUE(inpaint_navier_stokes(flat_source, flat_out, 1, {0, 0, 40, 50}, mask.data(), 50, 5, &error)) << error;
+    for (std::uint8_t v : df.pixels()) ASSERT_EQ(v, 100) << h.top << "," << h.left;
+    const View8 sources[2] = {a.view(), b.view()}, destinations[2] = {da.view(), db.view()};
+    ASSERT_TRUE(inpaint_navier_stokes(sources, destinations, 2, {0, 0, 40, 50}, mask.data(), 50, 5, &error)) << error;
+    EXPECT_EQ(da.pixels(), db.pixels()) << h.top << "," << h.left;
+    for (int y = h.top; y < h.top + h.rows; ++y)
+      for (int x = h.left; x < h.left + h.cols; ++x) EXPECT_NEAR(da.at(y, x), a.at(y, x), 16) << y << "," << x;
   }
 }
 

@@ -177,6 +177,43 @@ PathData random_closed_path(std::mt19937& rng, double cx, double cy) {
   return p;
 }
 
+// The overlap test answers as the intersection does: apart, touching along
+// an edge or at a corner, nested either way, in an even-odd hole, crossing,
+// empty, and not finite.
+TEST(PathsOverlap, agrees_with_the_intersection_being_empty) {
+  struct Case {
+    const char* name;
+    std::string a, b;
+    bool a_even_odd;
+    bool meets;
+  };
+  const std::string square = "M0,0 L10,0 L10,10 L0,10 Z";
+  const Case cases[] = {
+      {"apart", square, "M20,0 L30,0 L30,10 L20,10 Z", false, false},
+      {"shared edge", square, "M10,0 L20,0 L20,10 L10,10 Z", false, false},
+      {"shared corner", square, "M10,10 L20,10 L20,20 L10,20 Z", false, false},
+      {"inside", square, circle(5, 5, 2), false, true},
+      {"around", circle(5, 5, 2), square, false, true},
+      {"in an even-odd hole", square + " M2,2 L8,2 L8,8 L2,8 Z", circle(5, 5, 2), true, false},
+      {"in a nonzero hole", square + " M2,2 L8,2 L8,8 L2,8 Z", circle(5, 5, 2), false, true},
+      {"crossing curves", circle(0, 0, 10), circle(15, 0, 10), false, true},
+      {"near curves", circle(0, 0, 10), circle(20.01, 0, 10), false, false},
+      {"empty", "", square, false, false},
+      {"not finite", "M0,0 L1e400,0 L0,10 Z", square, false, false},
+  };
+  for (const Case& c : cases) {
+    const PathData a = parse_path_data(c.a), b = parse_path_data(c.b);
+    EXPECT_EQ(paths_overlap(a, b, c.a_even_odd, false), c.meets) << c.name;
+    EXPECT_EQ(!path_boolean(a, b, 2, c.a_even_odd, false).segments.empty(), c.meets) << c.name;
+  }
+  std::mt19937 rng(21);
+  for (int i = 0; i < 40; ++i) {
+    const PathData a = random_closed_path(rng, 0, 0), b = random_closed_path(rng, 60 + (i % 8) * 4, (i % 5) * 6);
+    EXPECT_EQ(paths_overlap(a, b, i % 2 == 0, false), !path_boolean(a, b, 2, i % 2 == 0, false).segments.empty()) << i;
+  }
+}
+
+
 TEST(PathBoolean, random_operands_add_up_under_both_fill_rules) {
   std::mt19937 rng(21);
   for (int round = 0; round < 40; ++round) {

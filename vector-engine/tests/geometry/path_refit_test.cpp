@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -85,6 +86,54 @@ TEST(RefitPathData, smooth_cubic_runs_become_fewer_cubics_only_within_the_tolera
     for (const Point& p : line) EXPECT_NEAR(std::hypot(p.x, p.y), 100, 0.1 + 1e-3);
   }
   EXPECT_EQ(count_of(refit_path_data(d, 1e-7), 'C'), 64u);
+}
+
+// Distance from p to the nearest edge of the polylines, by trying them all.
+double nearest_edge(Point p, const std::vector<Polyline>& lines) {
+  double best = 1e300;
+  for (const Polyline& line : lines)
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      const Point a = line[i], b = line[i + 1];
+      const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+      const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(p.x - a.x - dx * t, p.y - a.y - dy * t));
+    }
+  return best;
+}
+
+// Circles at scales far from the tolerance, some with one cubic pushed out
+// past it: whatever the fit keeps must still follow the input both ways.
+TEST(RefitPathData, refits_follow_the_input_both_ways_at_every_scale) {
+  struct Case {
+    double radius;
+    int cubics;
+    double tolerance;
+    int bumped;   // the cubic whose controls are pushed out, -1 for none
+    bool merges;  // whether the fit needs fewer cubics than the input
+  };
+  const Case cases[] = {{100, 64, 0.1, -1, true},   {100, 64, 0.1, 20, false},    {2, 200, 0.01, 7, false},
+                        {5000, 48, 0.1, 5, false},  {5000, 400, 0.1, -1, false},  {0.05, 32, 0.0005, 3, false},
+                        {0.05, 64, 0.0005, -1, true}};
+  for (const Case& c : cases) {
+    std::string d = circle_cubics(c.radius, c.cubics);
+    if (c.bumped >= 0) {
+      PathData path = parse_path_data(d);
+      PathSegment& s = path.segments[static_cast<std::size_t>(c.bumped + 1)];
+      const double push = 1 + 4 * c.tolerance / c.radius;
+      for (Point* q : {&s.p0, &s.p1}) *q = {q->x * push, q->y * push};
+      d = write_path_data_coords(path);
+    }
+    const std::string out = refit_path_data(d, c.tolerance);
+    const std::vector<Polyline> in_lines = flatten(parse_path_data(d), c.tolerance / 20);
+    const std::vector<Polyline> out_lines = flatten(parse_path_data(out), c.tolerance / 20);
+    double worst = 0;
+    for (const Polyline& line : out_lines)
+      for (const Point& p : line) worst = std::max(worst, nearest_edge(p, in_lines));
+    for (const Polyline& line : in_lines)
+      for (const Point& p : line) worst = std::max(worst, nearest_edge(p, out_lines));
+    EXPECT_LE(worst, 1.5 * c.tolerance) << "radius " << c.radius << " bumped " << c.bumped;
+    if (c.merges) EXPECT_LT(count_of(out, 'C'), static_cast<std::size_t>(c.cubics)) << "radius " << c.radius;
+  }
 }
 
 TEST(RefitPathData, corners_between_curves_stay_exact) {
