@@ -315,6 +315,8 @@ TEST(SettingsPanes, an_open_plug_ins_pane_follows_each_scan_in_place) {
   };
   EXPECT_EQ(status(), pane.model().statusLine());
   const int usableRows = usable->bundles()->rowCount();
+  // The makers' list comes once drawn; every widget is there after it.
+  ASSERT_TRUE(settle_until([&] { return button_titled(&pane, "Website") != nullptr; }));
   const qsizetype widgets = pane.findChildren<QWidget*>().size();
 
   struct Step {
