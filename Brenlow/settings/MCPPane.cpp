@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -42,6 +43,13 @@ class WexoMCPBanner : public QLabel {
     QLabel::paintEvent(event);
   }
 };
+
+// Looked up once, as the Settings sidebar's icons are: a new QIcon renders
+// its theme image again at each opening.
+const QIcon& copy_icon() {
+  static const QIcon* icon = new QIcon(system_symbol_icon("doc.on.doc"));
+  return *icon;
+}
 
 }  // namespace
 
@@ -89,7 +97,7 @@ MCPPane::MCPPane(QWidget* parent)
 
   QVBoxLayout* configuration = nullptr;
   settings_section(column, "Configuration", &configuration);
-  copy_ = new QPushButton(system_symbol_icon("doc.on.doc"), "Copy");
+  copy_ = new QPushButton(copy_icon(), "Copy");
   auto* paste = new QLabel("Paste this into the client");
   auto* head = new QHBoxLayout();
   head->addWidget(paste);

@@ -60,6 +60,10 @@ QStringList wrapped(const QString& text, const QFont& font, int width, int lines
   return out;
 }
 
+int bounded_count(const WexoOFXPluginsPaneModel& pane, WexoOFXPluginsPaneModel::Bundles list) {
+  return static_cast<int>(std::min<std::size_t>(pane.bundleCount(list), 1'000'000));
+}
+
 }  // namespace
 
 OFXBundleListModel::OFXBundleListModel(const WexoOFXPluginsPaneModel& pane, WexoOFXPluginsPaneModel::Bundles list,
@@ -67,7 +71,13 @@ OFXBundleListModel::OFXBundleListModel(const WexoOFXPluginsPaneModel& pane, Wexo
     : QAbstractListModel(parent),
       pane_(pane),
       list_(list),
-      count_(static_cast<int>(std::min<std::size_t>(pane.bundleCount(list), 1'000'000))) {}
+      count_(bounded_count(pane, list)) {}
+
+void OFXBundleListModel::reload() {
+  beginResetModel();
+  count_ = bounded_count(pane_, list_);
+  endResetModel();
+}
 
 int OFXBundleListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
 
@@ -170,6 +180,7 @@ OFXBundleListView::OFXBundleListView(OFXBundleListModel* model, int captionLines
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAccessibleName(name);
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { fit_height(); });
   fit_height();
 }
 

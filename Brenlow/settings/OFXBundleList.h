@@ -25,11 +25,14 @@ class OFXBundleListModel : public QAbstractListModel {
   // The row's title, caption and path, one a line: what Copy puts on the
   // clipboard.
   QString rowText(int row) const;
+  // Takes the pane's rows again after the plug-in list changed.
+  void reload();
 
  private:
   const WexoOFXPluginsPaneModel& pane_;
   WexoOFXPluginsPaneModel::Bundles list_;
-  // Taken when made: the pane builds a new list when the plug-ins change.
+  // Taken when made or reloaded, so the view never sees the list change
+  // under it.
   int count_;
 };
 

@@ -3,9 +3,12 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QTimer>
+
+#include <vector>
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/models/settings/WexoSettingsView.h"
@@ -40,6 +43,18 @@ void run_loop_for(int milliseconds) {
 }
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// The sidebar's icons, looked up once: a new QIcon finds and renders its
+// theme image again, at each opening of the window. Kept to the end of the
+// process, past the application object.
+const QIcon& section_icon(std::size_t index) {
+  static const std::vector<QIcon>* icons = [] {
+    auto* all = new std::vector<QIcon>();
+    for (const WexoSettingsSectionSpec& spec : wexo_settings_sections()) all->push_back(system_symbol_icon(spec.symbol));
+    return all;
+  }();
+  return (*icons)[index];
+}
 
 // The pane of a section; every section's own settings come with its pane.
 QWidget* make_pane(WexoSettingsSection section) {
@@ -81,8 +96,9 @@ QDialog* WexoSettingsWindowController::ensureWindow() {
   sidebar_ = new QListWidget();
   sidebar_->setFixedWidth(kSidebarWidth);
   sidebar_->setIconSize(QSize(16, 16));
-  for (const WexoSettingsSectionSpec& spec : wexo_settings_sections()) {
-    auto* row = new QListWidgetItem(system_symbol_icon(spec.symbol), text(spec.raw));
+  for (std::size_t i = 0; i < wexo_settings_sections().size(); ++i) {
+    const WexoSettingsSectionSpec& spec = wexo_settings_sections()[i];
+    auto* row = new QListWidgetItem(section_icon(i), text(spec.raw));
     row->setData(Qt::UserRole, static_cast<int>(spec.section));
     sidebar_->addItem(row);
   }

@@ -7,7 +7,7 @@
 // resident memory (the application object is made before the clock starts,
 // alike for both). Warm is opening again in this process. An opening builds
 // the window on the pane, shows it, lets the queued work run and renders it
-// whole; the Plug-ins pane waits for the list's scan and the pane's rebuild.
+// whole; the Plug-ins pane waits for the list's scan and the pane's update.
 // The controller's own modal loop is left out: it waits a fixed moment for
 // the window manager, which is no cost of the window.
 #include <benchmark/benchmark.h>
@@ -81,7 +81,7 @@ void run_queued_work() {
   QCoreApplication::processEvents();
 }
 
-// The Plug-ins pane is whole once the list has scanned and the pane rebuilt
+// The Plug-ins pane is whole once the list has scanned and the pane updated
 // from it; bounded, so a scan that never ends fails the run instead.
 bool settle_plugin_list() {
   const WexoOFXMenuPlugins& list = WexoOFXMenuPlugins::shared();
@@ -146,8 +146,10 @@ Node census(const QWidget* w) {
   if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
       qobject_cast<const QAbstractSpinBox*>(w))
     return node;
+  // What the window shows: a part it keeps hidden until needed is left out.
   for (const QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    node.children.push_back(census(child));
+    if (!child->isHidden() || !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+      node.children.push_back(census(child));
   return node;
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +267,90 @@ TEST(SettingsPanes, the_plug_ins_pane_lists_bundles_in_views_not_a_widget_each) 
   EXPECT_EQ(many.findChildren<QWidget*>().size(), widgets);
   EXPECT_EQ(manyFailed->height(),
             OFXBundleListView::kShownRows * manyFailed->sizeHintForRow(0) + 2 * manyFailed->frameWidth());
+  list.finishBackgroundWork();
+}
+
+
+// An open pane follows each new scan in the widgets it built: the same
+// views take the new rows and fit them, the status line is read again, and
+// the Not loaded section goes away with the last failure.
+TEST(SettingsPanes, an_open_plug_ins_pane_follows_each_scan_in_place) {
+  ensure_qt_test_application();
+  platform::mark_main_thread();
+  OfxBundleFolder folder;
+  folder.add_plugin("Effect", "Effect");
+  auto broken_bundle = [&](int i) { return folder.folder() / ("Broken" + std::to_string(i) + ".ofx.bundle"); };
+  auto add_broken = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const auto executables = broken_bundle(i) / wexoofx::kExecutableFolder;
+      std::filesystem::create_directories(executables);
+      std::ofstream(executables / ("Broken" + std::to_string(i) + ".ofx")) << "not an ELF object\n";
+    }
+  };
+  WexoOFXMenuPlugins& list = WexoOFXMenuPlugins::shared();
+  auto scan = [&] {
+    list.startScan(true);
+    return settle_until([&] { return !list.scanning() && list.plugins().has_value(); });
+  };
+  add_broken(0, 2);
+  ASSERT_TRUE(scan());
+  ASSERT_EQ(list.failures().size(), 2u);
+
+  OFXPluginsPane pane;
+  pane.resize(400, 1600);
+  pane.show();
+  ASSERT_TRUE(settle_until([] { return true; }));
+  OFXBundleListView* usable = nullptr;
+  OFXBundleListView* failed = nullptr;
+  for (OFXBundleListView* view : pane.findChildren<OFXBundleListView*>()) {
+    if (view->accessibleName() == "Installed plug-ins") usable = view;
+    if (view->accessibleName() == "Not loaded") failed = view;
+  }
+  ASSERT_NE(usable, nullptr);
+  ASSERT_NE(failed, nullptr);
+  auto status = [&] {
+    for (QLabel* label : pane.findChildren<QLabel*>())
+      if (label->text().contains("ready")) return label->text().toStdString();
+    return std::string();
+  };
+  EXPECT_EQ(status(), pane.model().statusLine());
+  const int usableRows = usable->bundles()->rowCount();
+  // The makers' list comes once drawn; every widget is there after it.
+  ASSERT_TRUE(settle_until([&] { return button_titled(&pane, "Website") != nullptr; }));
+  const qsizetype widgets = pane.findChildren<QWidget*>().size();
+
+  struct Step {
+    int broken;  // bundles that fail to load after the step
+    bool failedShown;
+  };
+  const Step steps[] = {{5, true}, {12, true}, {0, false}, {1, true}};
+  int have = 2;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.broken);
+    for (int i = step.broken; i < have; ++i) std::filesystem::remove_all(broken_bundle(i));
+    add_broken(have, step.broken);
+    have = step.broken;
+    ASSERT_TRUE(scan());
+    ASSERT_EQ(list.failures().size(), static_cast<std::size_t>(step.broken));
+    ASSERT_TRUE(settle_until([] { return true; }));
+    EXPECT_EQ(status(), pane.model().statusLine());
+    EXPECT_EQ(usable->bundles()->rowCount(), usableRows);
+    EXPECT_TRUE(usable->isVisibleTo(&pane));
+    EXPECT_EQ(failed->isVisibleTo(&pane), step.failedShown);
+    EXPECT_EQ(failed->bundles()->rowCount(), step.broken);
+    const int rows = std::min(step.broken, OFXBundleListView::kShownRows);
+    if (rows > 0) EXPECT_EQ(failed->height(), rows * failed->sizeHintForRow(0) + 2 * failed->frameWidth());
+    if (step.broken > 0)
+      EXPECT_EQ(failed->bundles()->index(step.broken - 1).data(OFXBundleListModel::FailedRole).toBool(), true);
+    EXPECT_FALSE(failed->bundles()->index(step.broken).isValid());
+    QPushButton* again = button_titled(&pane, "Scan Again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isEnabled());
+    // Nothing was built again.
+    EXPECT_EQ(pane.findChildren<QWidget*>().size(), widgets);
+    for (QLabel* label : pane.findChildren<QLabel*>())
+      if (label->text().startsWith("Looking for")) EXPECT_FALSE(label->isVisibleTo(&pane));
+  }
   list.finishBackgroundWork();
 }
 
