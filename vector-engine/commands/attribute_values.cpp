@@ -36,23 +36,42 @@ std::string effective_blend_mode(const Node& node) {
   return mix.empty() ? std::string("normal") : mix;
 }
 
-double effective_opacity(const Node& node) {
+namespace {
+
+std::string_view setting_text(const Node& node, std::string_view name) {
+  const Attr* a = node.find_attr(name);
+  return a != nullptr ? std::string_view(a->value) : std::string_view();
+}
+
+}  // namespace
+
+double effective_opacity(const Node& node) { return opacity_from(setting_text(node, "style"), setting_text(node, "opacity")); }
+
+bool is_knockout_group(const Node& node) {
+  return knockout_from(setting_text(node, "data-wexo-knockout"), setting_text(node, "data-knockout"));
+}
+
+std::string stroke_align_of(const Node& node) { return stroke_align_from(setting_text(node, "data-wexo-stroke-align")); }
+
+double opacity_from(std::string_view style, std::string_view opacity) {
   double value = 1;
-  for (const StyleDeclaration& d : parse_style_declarations(node.attr("style"))) {
-    if (d.name == "opacity" && parse_leading_number(d.value, &value)) return value;
+  if (!style.empty()) {
+    for (const StyleDeclaration& d : parse_style_declarations(style)) {
+      if (d.name == "opacity" && parse_leading_number(d.value, &value)) return value;
+    }
   }
-  if (parse_leading_number(node.attr("opacity"), &value)) return value;
+  if (parse_leading_number(opacity, &value)) return value;
   return 1;
 }
 
-bool is_knockout_group(const Node& node) {
-  std::string flag = trim_lower(node.attr("data-wexo-knockout"));
-  if (flag.empty()) flag = trim_lower(node.attr("data-knockout"));
+bool knockout_from(std::string_view wexo_knockout, std::string_view knockout) {
+  std::string flag = trim_lower(wexo_knockout);
+  if (flag.empty()) flag = trim_lower(knockout);
   return flag == "1" || flag == "true" || flag == "on";
 }
 
-std::string stroke_align_of(const Node& node) {
-  std::string align = trim_lower(node.attr("data-wexo-stroke-align"));
+std::string stroke_align_from(std::string_view wexo_stroke_align) {
+  std::string align = trim_lower(wexo_stroke_align);
   return align == "inside" || align == "outside" ? align : std::string("center");
 }
 

@@ -34,4 +34,11 @@ bool is_knockout_group(const Node& node);
 // "inside" or "outside" from "data-wexo-stroke-align"; "center" otherwise.
 std::string stroke_align_of(const Node& node);
 
+// The same readings from attribute texts a caller has already found, a
+// missing attribute given as empty: for callers that read many attributes of
+// one element in a single walk.
+double opacity_from(std::string_view style, std::string_view opacity);
+bool knockout_from(std::string_view wexo_knockout, std::string_view knockout);
+std::string stroke_align_from(std::string_view wexo_stroke_align);
+
 }  // namespace svgscene

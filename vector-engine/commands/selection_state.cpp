@@ -75,20 +75,75 @@ class WorldTransforms {
   Mat3 parent_world_;
 };
 
-std::string attr_or(const Node& node, std::string_view name, const char* fallback) {
-  std::string value = node.attr(name);
-  return value.empty() ? std::string(fallback) : value;
+std::string record_text_or(std::string_view value, const char* fallback) {
+  return value.empty() ? std::string(fallback) : std::string(value);
 }
+
+// As Node::num_attr of the attribute's text.
+double record_number_or(std::string_view value, double fallback) {
+  double number = 0;
+  return !value.empty() && parse_leading_number(value, &number) ? number : fallback;
+}
+
+// The attributes the record reads, found in one walk of the element's
+// attributes instead of a search each: the report visits every selected
+// element. Each is the first entry with that local name, as Node::find_attr
+// gives it; a missing one reads as empty, as Node::attr gives it.
+struct RecordAttrs {
+  enum Slot {
+    filter,
+    wexo_blend,
+    style,
+    mix_blend,
+    opacity,
+    wexo_knockout,
+    knockout,
+    wexo_align,
+    dasharray,
+    linecap,
+    linejoin,
+    miterlimit,
+    stroke_width,
+    fill,
+    stroke,
+    vector_effect,
+    count
+  };
+  std::string_view text[count];
+
+  explicit RecordAttrs(const Node& node) {
+    static constexpr std::string_view kNames[count] = {
+        "filter",         "data-wexo-blend",  "style",           "mix-blend-mode", "opacity",
+        "data-wexo-knockout", "data-knockout", "data-wexo-stroke-align", "stroke-dasharray",
+        "stroke-linecap", "stroke-linejoin",  "stroke-miterlimit", "stroke-width", "fill",
+        "stroke",         "vector-effect"};
+    std::uint32_t found = 0;
+    for (const Attr& a : node.attrs) {
+      const std::string_view local = local_name(a.qname);
+      for (int slot = 0; slot < count; ++slot) {
+        if (kNames[slot].size() != local.size() || kNames[slot] != local) continue;
+        if ((found & (1u << slot)) == 0) {
+          found |= 1u << slot;
+          text[slot] = a.value;
+        }
+        break;
+      }
+    }
+  }
+  std::string_view operator[](Slot slot) const { return text[slot]; }
+};
 
 // A "data-wexo-blend" of any value wins here, unlike the read rule of the
 // blend command: the palette shows what is written.
-std::string blend_mode_of(const Node& node) {
-  std::string value = trim_lower(node.attr("data-wexo-blend"));
+std::string blend_mode_of(const RecordAttrs& attrs) {
+  std::string value = trim_lower(attrs[RecordAttrs::wexo_blend]);
   if (!value.empty()) return value;
-  for (const StyleDeclaration& d : parse_style_declarations(node.attr("style"))) {
-    if (d.name == "mix-blend-mode" && !d.value.empty()) return d.value;
+  if (!attrs[RecordAttrs::style].empty()) {
+    for (const StyleDeclaration& d : parse_style_declarations(attrs[RecordAttrs::style])) {
+      if (d.name == "mix-blend-mode" && !d.value.empty()) return d.value;
+    }
   }
-  value = trim_lower(node.attr("mix-blend-mode"));
+  value = trim_lower(attrs[RecordAttrs::mix_blend]);
   return value.empty() ? std::string("normal") : value;
 }
 
@@ -101,13 +156,12 @@ std::optional<double> first_blur_deviation(const Node& node) {
   return std::nullopt;
 }
 
-double blur_deviation(const ElementIdMap& ids, const Node& node) {
-  const std::string filter = node.attr("filter");
+double blur_deviation(const ElementIdMap& ids, std::string_view filter) {
   const std::size_t hash = filter.find('#');
   if (hash == std::string::npos) return 0;
   const std::size_t close = filter.find(')', hash);
   if (close == std::string::npos) return 0;
-  std::string_view ref = std::string_view(filter).substr(hash + 1, close - hash - 1);
+  std::string_view ref = filter.substr(hash + 1, close - hash - 1);
   auto quote_or_space = [](char c) { return c == ' ' || c == '"' || c == '\''; };
   while (!ref.empty() && quote_or_space(ref.back())) ref.remove_suffix(1);
   while (!ref.empty() && quote_or_space(ref.front())) ref.remove_prefix(1);
@@ -142,33 +196,28 @@ bool text_fill_mixed(const Node& node) {
   return fill != report.end() && fill->second == kMixedValue;
 }
 
-// A missing attribute reads as empty, as Node::attr gives it.
-std::string_view attr_text(const Node& node, std::string_view name) {
-  const Attr* a = node.find_attr(name);
-  return a != nullptr ? std::string_view(a->value) : std::string_view();
-}
-
 ElementState state_of(const ElementIdMap& ids, const Node& node) {
+  const RecordAttrs attrs(node);
   ElementState s;
   s.node = &node;
   s.tag = std::string(local_name(node.tag));
-  s.opacity = effective_opacity(node) * 100;
-  s.blur = blur_deviation(ids, node);
-  s.blend = blend_mode_of(node);
-  s.knockout = is_knockout_group(node);
-  s.dasharray = attr_or(node, "stroke-dasharray", "none");
-  s.linecap = attr_or(node, "stroke-linecap", "butt");
-  s.linejoin = attr_or(node, "stroke-linejoin", "miter");
-  s.miterlimit = node.num_attr("stroke-miterlimit", 4);
-  s.stroke_width = node.num_attr("stroke-width", 0);
-  s.stroke_align = stroke_align_of(node);
+  s.opacity = opacity_from(attrs[RecordAttrs::style], attrs[RecordAttrs::opacity]) * 100;
+  s.blur = blur_deviation(ids, attrs[RecordAttrs::filter]);
+  s.blend = blend_mode_of(attrs);
+  s.knockout = knockout_from(attrs[RecordAttrs::wexo_knockout], attrs[RecordAttrs::knockout]);
+  s.dasharray = record_text_or(attrs[RecordAttrs::dasharray], "none");
+  s.linecap = record_text_or(attrs[RecordAttrs::linecap], "butt");
+  s.linejoin = record_text_or(attrs[RecordAttrs::linejoin], "miter");
+  s.miterlimit = record_number_or(attrs[RecordAttrs::miterlimit], 4);
+  s.stroke_width = record_number_or(attrs[RecordAttrs::stroke_width], 0);
+  s.stroke_align = stroke_align_from(attrs[RecordAttrs::wexo_align]);
   const PathData path = shape_path(node);
   s.closed = path_closed(path);
   s.box = path_bounds(path);
   s.text_fill_mixed = text_fill_mixed(node);
-  s.fill = attr_text(node, "fill");
-  s.stroke = attr_text(node, "stroke");
-  s.vector_effect = attr_text(node, "vector-effect");
+  s.fill = attrs[RecordAttrs::fill];
+  s.stroke = attrs[RecordAttrs::stroke];
+  s.vector_effect = attrs[RecordAttrs::vector_effect];
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -36,6 +37,42 @@ std::string_view attr_view(const Node& node, std::string_view name) {
   const Attr* a = node.find_attr(name);
   return a != nullptr ? std::string_view(a->value) : std::string_view();
 }
+
+// The paints of an element and the fill's swatch link, read in one pass over
+// its entries: the link pass visits every element of the document. Each is
+// the first entry of its local name, as Node::find_attr gives it; empty when
+// missing.
+struct PaintTexts {
+  std::string_view fill;
+  std::string_view stroke;
+  std::string_view fill_link;
+
+  explicit PaintTexts(const Node& node) {
+    bool fill_seen = false;
+    bool stroke_seen = false;
+    bool link_seen = false;
+    for (const Attr& a : node.attrs) {
+      const std::string_view local = local_name(a.qname);
+      if (!fill_seen && local == kPaints[0].attribute) {
+        fill_seen = true;
+        fill = a.value;
+      } else if (!stroke_seen && local == kPaints[1].attribute) {
+        stroke_seen = true;
+        stroke = a.value;
+      } else if (!link_seen && local == kPaints[0].link) {
+        link_seen = true;
+        fill_link = a.value;
+      }
+    }
+  }
+};
+
+// Swatch ids looked up by the link's text without making a string of it.
+struct SwatchIdHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using SwatchIdSet = std::unordered_set<std::string, SwatchIdHash, std::equal_to<>>;
 
 // One pass over the entries: the first "id" counts, as Node::attr reads it.
 bool is_nonprint(const Node& node) {
@@ -111,7 +148,7 @@ void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, st
   if (document == nullptr) return;
   const std::uint64_t document_id = document->id;
   std::vector<SwatchRecord> records = parse_swatch_library(scene);
-  std::unordered_set<std::string> known;
+  SwatchIdSet known;
   std::unordered_map<std::string, std::size_t> by_colour;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i].id.empty()) known.insert(records[i].id);
@@ -133,9 +170,10 @@ void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, st
   const std::int32_t created_before = created;
   const std::int32_t linked_before = linked;
   // Links the element's paint of colour `key` to its swatch, made when new.
-  auto link_paint = [&](const Paint& paint, const Node& node, bool text_child, const std::string& key) {
-    const std::string_view link = attr_view(node, paint.link);
-    if (!link.empty() && known.contains(std::string(link))) return;
+  // `link` is the element's present link of that paint, read before any change.
+  auto link_paint = [&](const Paint& paint, const Node& node, std::string_view link, bool text_child,
+                        const std::string& key) {
+    if (!link.empty() && known.contains(link)) return;
     std::string swatch;
     if (auto it = by_colour.find(key); it != by_colour.end()) {
       swatch = records[it->second].id;
@@ -168,13 +206,16 @@ void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, st
     const std::string name = ascii_lower(local_name(node->tag));
     if (std::find(kPassedOver.begin(), kPassedOver.end(), name) != kPassedOver.end()) continue;
     const bool text_child = name == "tspan" || name == "textpath";
-    std::string stroke_key = normalize_hex_color(attr_view(*node, kPaints[1].attribute));
+    const PaintTexts paints(*node);
+    std::string stroke_key = normalize_hex_color(paints.stroke);
     if (!stroke_key.empty()) strokes.push_back({id, text_child, std::move(stroke_key)});
-    const std::string key = normalize_hex_color(attr_view(*node, kPaints[0].attribute));
-    if (!key.empty()) link_paint(kPaints[0], *node, text_child, key);
+    const std::string key = normalize_hex_color(paints.fill);
+    if (!key.empty()) link_paint(kPaints[0], *node, paints.fill_link, text_child, key);
   }
   for (const StrokeCarrier& stroke : strokes) {
-    if (const Node* node = scene.find(stroke.id)) link_paint(kPaints[1], *node, stroke.text_child, stroke.key);
+    if (const Node* node = scene.find(stroke.id)) {
+      link_paint(kPaints[1], *node, attr_view(*node, kPaints[1].link), stroke.text_child, stroke.key);
+    }
   }
   if (created != created_before || linked != linked_before) {
     tx.set_attr(document_id, "se:swatches", serialize_swatch_library(records));

@@ -70,6 +70,23 @@ TEST(SelectionState, single_element_values) {
       {R"~(<text id="e" fill="red">a<tspan fill="blue">b</tspan></text>)~", "fill_mixed", true},
       {R"~(<text id="e" fill="red">a<tspan fill="red">b</tspan> </text>)~", "fill_mixed", false},
       {R"~(<rect id="e" x="-2.5" y="3.5" width="1" height="1" stroke="#000" stroke-width="2"/>)~", "path_x", -4},
+      // Each value is the first entry of its local name; a missing, empty or
+      // unreadable one gives the palette's default.
+      {R"~(<rect id="e" stroke-linecap="round" stroke-linecap="square"/>)~", "strokeLinecap", "round"},
+      {R"~(<rect id="e" opacity="0.3" opacity="0.9"/>)~", "opacity", 30},
+      {R"~(<rect id="e" x:stroke-linejoin="bevel" stroke-linejoin="round"/>)~", "strokeLinejoin", "bevel"},
+      {R"~(<rect id="e" stroke-linejoin:x="bevel"/>)~", "strokeLinejoin", "miter"},
+      {R"~(<rect id="e" stroke-miterlimit=""/>)~", "strokeMiterlimit", 4},
+      {R"~(<rect id="e" stroke-miterlimit="wide" stroke-miterlimit="7"/>)~", "strokeMiterlimit", 4},
+      {R"~(<rect id="e" stroke-dasharray=""/>)~", "strokeStyle", "none"},
+      {R"~(<g id="e" data-wexo-knockout=" " data-knockout=" True "/>)~", "knockout", true},
+      {R"~(<g id="e" data-wexo-knockout="off" data-knockout="1"/>)~", "knockout", false},
+      {R"~(<rect id="e" data-wexo-stroke-align=" Inside "/>)~", "strokeAlign", "inside"},
+      {R"~(<rect id="e" data-wexo-stroke-align="middle"/>)~", "strokeAlign", "center"},
+      {R"~(<rect id="e" style="fill: red" mix-blend-mode=" Multiply "/>)~", "blend", "multiply"},
+      {R"~(<rect id="e" style="mix-blend-mode: screen; opacity: 0.4" opacity="0.8"/>)~", "blend", "screen"},
+      {R"~(<rect id="e" my:filter="url(#soft)"/><filter id="soft"><feGaussianBlur stdDeviation="3"/></filter>)~", "blur", 3},
+      {R"~(<rect id="e" vector-effect="non-scaling-stroke" vector-effect="none"/>)~", "nonScalingStroke", true},
   };
   for (const Case& c : cases) {
     Fixture f(c.element);
@@ -118,6 +135,31 @@ TEST(SelectionState, several_elements_report_common_values_or_mixed) {
   EXPECT_EQ(differ["opacity_mixed"], true);
   EXPECT_EQ(differ["strokeWidth_mixed"], true);
   EXPECT_EQ(differ["fill_mixed"], false);
+}
+
+// The values compared between elements are the first entries of their names,
+// prefixed or not, and a missing one equals an empty one.
+TEST(SelectionState, several_elements_compare_the_first_entry_of_each_name) {
+  struct Case {
+    const char* elements;
+    const char* key;
+    nlohmann::json value;
+  } cases[] = {
+      {R"~(<rect id="a" fill="red" fill="blue"/><rect id="b" fill="red"/>)~", "fill_mixed", false},
+      {R"~(<rect id="a" fill="red"/><rect id="b" x:fill="red" fill="blue"/>)~", "fill_mixed", false},
+      {R"~(<rect id="a" fill=""/><rect id="b"/>)~", "fill_mixed", false},
+      {R"~(<rect id="a" stroke="red"/><rect id="b" stroke="blue" stroke="red"/>)~", "stroke_mixed", true},
+      {R"~(<rect id="a" stroke-linejoin="round"/><rect id="b" p:stroke-linejoin="round"/>)~", "strokeLinejoin", "round"},
+      {R"~(<rect id="a" stroke-width="3" stroke-width="1"/><rect id="b" stroke-width="3"/>)~", "strokeWidth", 3},
+      {R"~(<rect id="a" vector-effect="non-scaling-stroke"/><rect id="b" v:vector-effect="non-scaling-stroke"/>)~",
+       "nonScalingStroke", true},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.elements);
+    const nlohmann::json got = nlohmann::json::parse(record(f, {"a", "b"}));
+    ASSERT_TRUE(got.contains(c.key)) << c.elements;
+    EXPECT_EQ(got[c.key], c.value) << c.elements;
+  }
 }
 
 }  // namespace

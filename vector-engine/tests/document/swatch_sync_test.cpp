@@ -74,6 +74,28 @@ TEST(SwatchSync, creates_swatches_for_new_colours_except_deleted_ones) {
   EXPECT_EQ(r.linked, 5);
 }
 
+// Paints and links are the first entries of their local names, as everywhere
+// else; a live link is known by the whole of a long id.
+TEST(SwatchSync, reads_the_first_entry_of_each_paint_and_link) {
+  const std::string red = "3b0f7c2e-5d61-4a8e-9c1f-2a7d6e4b9f10";
+  Scene scene(parse_svg(document(R"~([{"id":")~" + red + R"~(","hex":"#ff0000"},{"id":"blue","hex":"#0000ff"}])~", "",
+                                 R"~(<rect id="a" fill="#f00" fill="#00f"/><rect id="b" x:fill="#00f" fill="#f00"/>)~"
+                                 R"~(<rect id="c" fill="#00f" se:fill-swatch=")~" + red + R"~("/>)~"
+                                 R"~(<rect id="d" fill="#00f" se:fill-swatch="" se:fill-swatch="blue"/>)~"
+                                 R"~(<rect id="e" stroke="#f00" stroke="#00f"/>)~"
+                                 R"~(<rect id="f" stroke="#00f" se:stroke-swatch=")~" + red + R"~(x"/>)~")));
+  SwatchContext context{counting_ids()};
+  const ColorResult r = swatch_autocreate(scene, context);
+  EXPECT_EQ(r.created, 0);
+  EXPECT_EQ(r.linked, 5);
+  EXPECT_EQ(link(scene, "a"), red);
+  EXPECT_EQ(link(scene, "b"), "blue");
+  EXPECT_EQ(link(scene, "c"), red);  // live: left as it is
+  EXPECT_EQ(link(scene, "d"), "blue");
+  EXPECT_EQ(link(scene, "e", "stroke-swatch"), red);
+  EXPECT_EQ(link(scene, "f", "stroke-swatch"), "blue");  // an id one byte longer is not the swatch
+}
+
 TEST(SwatchSync, a_tombed_colour_still_links_to_a_live_swatch) {
   Scene scene(parse_svg(document(R"~([{"id":"red","hex":"#FF0000"}])~", R"~(["#ff0000"])~", R"~(<rect id="a" fill="#f00"/>)~")));
   SwatchContext context;
