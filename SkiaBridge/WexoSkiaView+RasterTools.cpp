@@ -12,6 +12,7 @@
 #include "SkiaBridge/canvas-tools/placement_tool.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
+#include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
