@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,38 @@ TEST(SerialQueue, runs_tasks_in_order_off_the_caller) {
   }
   ASSERT_EQ(seen.size(), 101u);
   EXPECT_EQ(seen.back(), -1);
+}
+
+TEST(SerialQueue, sync_on_caller_runs_here_in_the_queues_order) {
+  std::vector<int> seen;
+  platform::SerialQueue queue("com.korvi.test");
+  std::atomic<bool> release{false};
+  // A slow task already running, and one queued behind it: the caller's task waits for both.
+  queue.async([&] {
+    while (!release.load()) std::this_thread::yield();
+    seen.push_back(1);
+  });
+  queue.async([&] { seen.push_back(2); });
+  std::thread opener([&] {
+    std::this_thread::sleep_for(20ms);
+    release = true;
+  });
+  const std::thread::id caller = std::this_thread::get_id();
+  queue.sync_on_caller([&] {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    EXPECT_TRUE(queue.is_current());
+    seen.push_back(3);
+    // Posted from inside: held until this task returns.
+    queue.async([&] { seen.push_back(5); });
+    std::this_thread::sleep_for(10ms);
+    seen.push_back(4);
+  });
+  opener.join();
+  EXPECT_FALSE(queue.is_current());
+  // An exception reaches the caller and leaves the queue working.
+  EXPECT_THROW(queue.sync_on_caller([] { throw std::runtime_error("refused"); }), std::runtime_error);
+  queue.sync([&] { seen.push_back(6); });
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(Timer, one_shot_fires_once_and_cancelled_never_fires) {

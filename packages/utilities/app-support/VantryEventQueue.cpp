@@ -103,7 +103,7 @@ void VantryEventQueue::restore() {
       std::erase_if(events, [&](const QueuedEvent& e) { return e.payload.userId != *acceptedUserID_; });
     if (log_->hasSink()) log_->debug("Queue restored; count=" + std::to_string(events.size()));
     for (QueuedEvent& e : events) e.attempts = 0;
-    events_ = std::move(events);
+    events_.assign(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
     pruneExpired();
     if (enabled_) {
       persist();
@@ -146,7 +146,8 @@ void VantryEventQueue::enqueue(const VantryEventPayload& payload) {
   if (encoded.size() + kBatchFrame > kMaxBodyBytes)
     throw VantryError(VantryError::Kind::invalidField, "A single encoded event exceeds 64 KiB");
   std::exception_ptr failure;
-  state_->sync([&] {
+  // The caller waits for the write anyway: running it here spares two thread switches.
+  state_->sync_on_caller([&] {
     if (!enabled_) return;
     if (acceptedUserID_ && *acceptedUserID_ != payload.userId) {
       failure = std::make_exception_ptr(VantryError(VantryError::Kind::staleIdentity));
@@ -154,7 +155,7 @@ void VantryEventQueue::enqueue(const VantryEventPayload& payload) {
     }
     // What a failed write must put back: a whole copy only when expired events go, since a
     // full queue drops just one.
-    std::optional<std::vector<QueuedEvent>> before;
+    std::optional<std::deque<QueuedEvent>> before;
     if (anyExpired()) before = events_;
     pruneExpired();
     std::optional<std::pair<std::size_t, QueuedEvent>> dropped;
@@ -241,7 +242,7 @@ void VantryEventQueue::reset(std::optional<std::string> acceptedUserID) {
 VantryEventQueue::Snapshot VantryEventQueue::snapshot() {
   Snapshot s;
   state_->sync([&] {
-    s.events = events_;
+    s.events.assign(events_.begin(), events_.end());
     s.inFlight = inFlightIDs_.size();
     s.retryScheduled = retryScheduled_;
     s.suspended = automaticRetriesSuspended_;

@@ -7,6 +7,7 @@
 // recognised as stale after a switch-off or reset.
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +88,8 @@ class VantryEventQueue {
   std::shared_ptr<VantryClock> clock_;
   std::shared_ptr<VantryRetryScheduler> scheduler_;
   std::shared_ptr<VantryLog> log_;
-  std::vector<QueuedEvent> events_;
+  // A deque: a full queue drops its oldest pending event on every enqueue.
+  std::deque<QueuedEvent> events_;
   std::vector<std::string> inFlightIDs_;
   bool retryScheduled_ = false;
   bool automaticRetriesSuspended_ = false;

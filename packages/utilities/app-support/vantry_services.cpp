@@ -130,10 +130,14 @@ std::optional<std::string> FileVantryQueueStorage::load() {
 
 void FileVantryQueueStorage::save(const std::string& bytes) {
   if (bytes.size() > kMaxBytes) throw VantryError(VantryError::Kind::persistenceFailed);
-  std::filesystem::create_directories(file_.parent_path());
   std::filesystem::path temp = file_;
   temp += ".tmp-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ENOENT) {
+    // The folder is made on the first write, and again should it go.
+    std::filesystem::create_directories(file_.parent_path());
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "opening " + temp.string());
   std::size_t done = 0;
   while (done < bytes.size()) {
