@@ -118,6 +118,14 @@ const Fixture& fixture() {
   return f;
 }
 
+// The process's peak so far: run one benchmark per process to read it as that
+// benchmark's own (the drawing itself is 20 MB of it).
+void peak_memory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_Scene_ParseAndWrite(benchmark::State& state) {
   const std::string& text = fixture().text;
   if (svgscene::to_xml(svgscene::parse_svg(text).root) != text) {
@@ -129,6 +137,7 @@ void BM_Scene_ParseAndWrite(benchmark::State& state) {
     std::string out = svgscene::to_xml(doc.root);
     benchmark::DoNotOptimize(out.data());
   }
+  peak_memory(state);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Scene_ParseAndWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -142,6 +151,7 @@ void BM_Scene_Parse(benchmark::State& state) {
     benchmark::DoNotOptimize(doc.root.children.data());
   }
   state.counters["elements"] = static_cast<double>(elements);
+  peak_memory(state);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Scene_Parse)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -155,6 +165,7 @@ void BM_Scene_Write(benchmark::State& state) {
     svgscene::write_xml(doc.root, out);
     benchmark::DoNotOptimize(out.data());
   }
+  peak_memory(state);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Scene_Write)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -189,12 +200,6 @@ std::string styled_drawing(const std::string& text) {
 const std::string& styled_text() {
   static const std::string text = styled_drawing(fixture().text);
   return text;
-}
-
-void peak_memory(benchmark::State& state) {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // Flattening the sheet of the styled drawing, against reading that drawing.
@@ -244,6 +249,7 @@ void BM_Expat_Bare(benchmark::State& state) {
     }
     XML_ParserFree(parser);
   }
+  peak_memory(state);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Expat_Bare)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -156,9 +156,9 @@ Attr make_attr(std::string_view name, std::string_view value) {
               .qname = std::string(name),
               .has_value = true,
               .quote = '"',
+              .dirty = true,
               .value = std::string(value),
-              .raw = {},
-              .dirty = true};
+              .raw = {}};
 }
 
 Node make_element(std::string_view tag, const std::vector<std::pair<std::string, std::string>>& attrs) {

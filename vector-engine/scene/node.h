@@ -63,35 +63,40 @@ enum class ElementKind : std::int32_t {
 // One attribute of a start tag. Entries read from a text write back their
 // source text; entries the program created or changed are `dirty` and are
 // written from the other fields, with the value escaped.
+//
+// The small fields sit together: a drawing holds hundreds of thousands of
+// entries, and padding between them and the strings cost 8 bytes each.
 struct Attr {
   std::string lead;    // whitespace before the name; " " for program-made entries
   std::string qname;   // name as written, prefix included ("xlink:href")
   bool has_value = false;
   char quote = 0;      // '"', '\'' or 0 for an unquoted value
-  std::string value;   // predefined entities decoded
-  // Exact source text from `lead` through the closing quote. Left empty when
-  // `plain`: most entries of a drawing, which would only double their bytes.
-  std::string raw;
   bool dirty = false;
   // Read as lead, name, '=' and a quoted value with no reference in it: the
   // source text is those fields put together, the value unescaped.
   bool plain = false;
+  std::string value;   // predefined entities decoded
+  // Exact source text from `lead` through the closing quote. Left empty when
+  // `plain`: most entries of a drawing, which would only double their bytes.
+  std::string raw;
 };
 
 // One node of the tree. Children are held by value: a node owns its subtree and
 // copying a node copies the subtree. Ids identify nodes in the running program
 // only and are never written.
+//
+// The small fields come first, together, for the same reason as Attr's.
 struct Node {
   NodeType type = NodeType::element;
-  std::string text;  // whole source text of non-element nodes, delimiters included
   ElementKind kind = ElementKind::unrecognised;
+  bool self_closing = false;
+  std::string text;  // whole source text of non-element nodes, delimiters included
   std::string tag;        // qualified tag as written
   // The whole start tag as read when its pieces below do not give it back
   // (stray bytes between attributes); empty otherwise. Not used by the writer;
   // start_tag_text gives either.
   std::string start_tag;
   std::string end_tag;    // "</g>" as read; empty when self-closing or never closed
-  bool self_closing = false;
   std::vector<Attr> attrs;  // source order; duplicates stay, lookups take the first
   std::string tail;         // rest of the start tag after the last attribute (">", "/>")
   std::uint64_t id = 0;     // 0 until assigned; unique within one tree

@@ -139,17 +139,18 @@ class Reader {
     return end;
   }
 
-  // The first '>' after `from` outside a quoted run, or npos.
+  // The first '>' after `from` outside a quoted run, or npos. Quoted values
+  // are most of a drawing's bytes, so their ends are found with memchr.
   std::size_t find_tag_end(std::size_t from) const {
-    char quote = 0;
-    for (std::size_t j = from; j < s_.size(); ++j) {
-      char c = s_[j];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        return j;
+    const char* data = s_.data();
+    const std::size_t n = s_.size();
+    for (std::size_t j = from; j < n; ++j) {
+      const char c = data[j];
+      if (c == '>') return j;
+      if (c == '"' || c == '\'') {
+        const void* closing = std::memchr(data + j + 1, c, n - j - 1);
+        if (closing == nullptr) return std::string_view::npos;
+        j = static_cast<std::size_t>(static_cast<const char*>(closing) - data);
       }
     }
     return std::string_view::npos;

@@ -71,6 +71,31 @@ void append_character_data(std::string_view text, std::string& out) {
   out.append(text.substr(from));
 }
 
+// About what write_xml appends for `node` (changed values counted unescaped).
+// The output is reserved from it: growing a document's text by doubling
+// copied it several times over into freshly faulted pages.
+std::size_t written_size(const Node& node) {
+  switch (node.type) {
+    case NodeType::document:
+    case NodeType::element: {
+      std::size_t size = 0;
+      if (node.type == NodeType::element) {
+        size = 1 + node.tag.size() + node.tail.size();
+        // An empty element given children is written open, with an end tag.
+        if (node.self_closing && !node.children.empty()) size += node.tag.size() + 3;
+      }
+      for (const Attr& attr : node.attrs) {
+        size += attr.dirty || attr.plain ? attr.lead.size() + attr.qname.size() + attr.value.size() + 3
+                                         : attr.raw.size();
+      }
+      for (const Node& child : node.children) size += written_size(child);
+      return size + node.end_tag.size();
+    }
+    default:
+      return node.text.size();
+  }
+}
+
 }  // namespace
 
 void write_xml(const Node& node, std::string& out) {
@@ -108,6 +133,7 @@ void write_xml(const Node& node, std::string& out) {
 
 std::string to_xml(const Node& node) {
   std::string out;
+  out.reserve(written_size(node));
   write_xml(node, out);
   return out;
 }

@@ -89,6 +89,106 @@ TEST(SvgReader, start_tags_come_back_whole_stray_bytes_included) {
   }
 }
 
+// The shape of a tree: tags, with children in brackets, and one mark for
+// each other kind of node.
+void append_outline(const Node& node, std::string& out) {
+  switch (node.type) {
+    case NodeType::element: out += node.tag; break;
+    case NodeType::document: break;
+    case NodeType::text: out += '~'; return;
+    case NodeType::comment: out += '!'; return;
+    case NodeType::cdata: out += '['; return;
+    case NodeType::instruction: out += '?'; return;
+    case NodeType::declaration: out += 'D'; return;
+    case NodeType::stray_end_tag: out += '/'; return;
+    case NodeType::unparsed: out += '*'; return;
+  }
+  if (node.children.empty()) return;
+  out += '(';
+  for (std::size_t i = 0; i < node.children.size(); ++i) {
+    if (i > 0) out += ' ';
+    append_outline(node.children[i], out);
+  }
+  out += ')';
+}
+
+// Ids in pre-order from `next`; false at the first that is out of order.
+bool ids_in_document_order(const Node& node, std::uint64_t& next) {
+  if (node.id != next++) return false;
+  for (const Node& child : node.children) {
+    if (!ids_in_document_order(child, next)) return false;
+  }
+  return true;
+}
+
+TEST(SvgReader, varied_texts_keep_their_shape_and_write_back_as_before) {
+  struct Case {
+    const char* text;
+    const char* outline;
+    const char* written;  // nullptr: the text itself
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e \"x>y\">]><svg a='&e;'>&e; &#x263A; &lt;&gt;</svg>",
+       "(? D svg(~))", nullptr},
+      {"<svg><text><![CDATA[ a </text> <b> ]]>x<![CDATA[]]></text><!-- c > d --><!----></svg>",
+       "(svg(text([ ~ [) ! !))", nullptr},
+      {"<svg \t\r\n x\t=\t\"1\"\r\n\r\n y  =  '2'  \n ></svg  >\n\n\t", "(svg ~)", nullptr},
+      {"<rect x='1' x=\"2\" X='3' x=4 xlink:x='5'/>", "(rect)", nullptr},
+      {"<svg:svg xmlns:svg='u' svg:x='1'><svg:g inkscape:label=\"L\"/><svg:path/></svg:svg>",
+       "(svg:svg(svg:g svg:path))", nullptr},
+      {"<a x='1' / y='2' \x01 z=\"3\" == w></a>", "(a)", "<a x='1' y='2' \x01 z=\"3\" w></a>"},
+      {"<a x='has > and \"' y=\"has > and '\" z='unterminated>", "(*)", nullptr},
+      {"<a x='has > and \"' y=\"has > and '\"><b/></a>", "(a(b))", nullptr},
+      {"<svg><g><g><rect/><rect", "(svg(g(g(rect *))))", nullptr},
+      {"<svg><g id='a'><g id='b'><text>unclosed", "(svg(g(g(text(~)))))", nullptr},
+      {"<a><b><c></b>after</a></c><d>", "(a(b(c) ~) / d)", nullptr},
+      {"text before <svg>& amp;</svg> text after", "(~ svg(~) ~)", nullptr},
+      {"<a b='&amp;&quot;&apos;&#0;&#xD800;&#1114112;&#65;&#x;&bogus;'/>", "(a)", nullptr},
+      {"<a\n\n   b=\"1\"\n   c/>", "(a)", nullptr},
+      {"<?pi x?><a/><?pi never", "(? a ?)", nullptr},
+      {"<a>\xc3\x28 \xff</a>", "(a(~))", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Document doc = parse_svg(c.text);
+    std::string outline;
+    append_outline(doc.root, outline);
+    EXPECT_EQ(outline, c.outline) << c.text;
+    EXPECT_EQ(to_xml(doc.root), c.written ? c.written : c.text) << c.text;
+    std::string kept;
+    append_kept(doc.root, kept);
+    EXPECT_EQ(kept, c.text);
+    std::uint64_t next = 1;
+    EXPECT_TRUE(ids_in_document_order(doc.root, next)) << c.text;
+  }
+}
+
+// Siblings by the thousand at several depths, some elements left open.
+TEST(SvgReader, wide_trees_keep_every_child_in_place) {
+  std::string text = "<svg>";
+  std::string outline = "(svg(";
+  for (int layer = 0; layer < 3; ++layer) {
+    text += "<g>";
+    outline += layer > 0 ? " g(" : "g(";
+    for (int i = 0; i < 1000; ++i) {
+      text += i % 2 == 0 ? "<p/>" : "\n";
+      outline += i == 0 ? "" : " ";
+      outline += i % 2 == 0 ? "p" : "~";
+    }
+    if (layer < 2) text += "</g>";
+    outline += ")";
+  }
+  outline += "))";
+  const Document doc = parse_svg(text);
+  std::string got;
+  append_outline(doc.root, got);
+  EXPECT_EQ(got, outline);
+  EXPECT_EQ(to_xml(doc.root), text);
+  EXPECT_EQ(doc.report.unclosed_count, 2);
+  EXPECT_EQ(subtree_size(doc.root), 3005u);
+  std::uint64_t next = 1;
+  EXPECT_TRUE(ids_in_document_order(doc.root, next));
+}
+
 TEST(SvgReader, elements_keep_their_tag_pieces_and_ids_follow_document_order) {
   Document doc = parse_svg("<g><rect x='1'  /></g>");
   ASSERT_EQ(doc.root.children.size(), 1u);
