@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/byte_order.h"
+#include "platform/page_buffer.h"
 #include "platform/set_error.h"
 #include "platform/worker_pool.h"
 #include "raster-decode/decode_sentences.h"
@@ -406,21 +407,27 @@ bool TiffFile::read_blocks(const std::function<void(const TiffBlock&)>& block, s
   };
   // Decodes blocks [first, last) through `handle`; stops at its first failure.
   const auto run = [&](TIFF* handle, const Memory& memory, std::uint32_t first, std::uint32_t last) {
-    std::vector<std::uint8_t> scratch;
+    // A block of the band's own pages: strips of megabytes from the heap
+    // would stay resident in each pool thread's arena after the decode.
+    platform::PageBuffer scratch;
     StoredRun done{stored_done};
     for (std::uint32_t i = first; i < last; ++i) {
       if (failed_before(i)) return;
       std::uint64_t decoded = 0;
       TiffBlock b = s.place(i, &decoded);
-      scratch.resize(static_cast<std::size_t>(decoded));
+      std::uint8_t* into = scratch.reserve(static_cast<std::size_t>(decoded));
+      if (into == nullptr) {
+        fail(i, "There is not enough memory to decode the TIFF file.");
+        return;
+      }
       const tmsize_t size = static_cast<tmsize_t>(decoded);
-      const tmsize_t got = s.dir.tiled ? TIFFReadEncodedTile(handle, i, scratch.data(), size)
-                                       : TIFFReadEncodedStrip(handle, i, scratch.data(), size);
+      const tmsize_t got = s.dir.tiled ? TIFFReadEncodedTile(handle, i, into, size)
+                                       : TIFFReadEncodedStrip(handle, i, into, size);
       if (got < 0) {
         fail(i, damaged_sentence("TIFF", memory.error));
         return;
       }
-      b.data = scratch.data();
+      b.data = into;
       block(b);
       if (stored_done) {
         int failed = 0;

@@ -232,6 +232,47 @@ TEST(TiffFile, each_broken_file_gets_its_sentence_within_a_bounded_allocation) {
   }
 }
 
+// Strips of a megabyte decode into pages of their own, not into heap blocks
+// each pool thread's arena would keep after the decode.
+TEST(TiffFile, large_strips_decode_without_a_heap_block_per_band) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "heap bytes are counted under AddressSanitizer only";
+  constexpr std::uint32_t kWidth = 4096, kRowsPerStrip = 256, kStrips = 4;
+  const std::size_t strip = std::size_t(kWidth) * kRowsPerStrip;
+  TiffMaker t(false);
+  std::vector<std::uint32_t> offsets, counts;
+  for (std::uint32_t i = 0; i < kStrips; ++i) {
+    Bytes rows(strip);
+    for (std::size_t k = 0; k < strip; ++k) rows[k] = static_cast<std::uint8_t>(k / kWidth + i * 7 + k % kWidth);
+    offsets.push_back(t.data(rows));
+    counts.push_back(static_cast<std::uint32_t>(strip));
+  }
+  grey_tags(t, kWidth, kRowsPerStrip * kStrips);
+  t.entry(273, 4, offsets), t.entry(278, 4, {kRowsPerStrip}), t.entry(279, 4, counts);
+  const Bytes file = t.finish();
+
+  std::mutex lock;
+  std::set<std::uint32_t> tops;
+  bool samples_right = true;
+  fixtures::AllocationMeter meter;
+  std::string error;
+  std::unique_ptr<TiffFile> tiff = TiffFile::open(file, &error);
+  ASSERT_TRUE(tiff) << error;
+  ASSERT_TRUE(tiff->read_blocks(
+      [&](const TiffBlock& b) {
+        const std::uint32_t i = b.top / kRowsPerStrip;
+        const std::uint32_t y = b.rows - 1, x = b.cols - 1;
+        std::lock_guard<std::mutex> hold(lock);
+        tops.insert(b.top);
+        samples_right = samples_right && b.data[0] == static_cast<std::uint8_t>(i * 7) &&
+                        b.data[y * b.row_bytes + x] == static_cast<std::uint8_t>(y + i * 7 + x);
+      },
+      &error))
+      << error;
+  EXPECT_EQ(tops.size(), kStrips);
+  EXPECT_TRUE(samples_right);
+  EXPECT_LT(meter.peak_bytes(), strip / 2);
+}
+
 TEST(TiffFile, tags_libtiff_hands_over_as_bytes_come_as_stored) {
   TiffMaker t(true);
   const std::uint32_t at = t.data({7});
