@@ -389,7 +389,7 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
     // the unswept outside never reach the band's own rows, which it writes
     // back. Every sample is computed as the sweeps over the whole hole
     // compute it.
-    constexpr int kBatch = 4;
+    constexpr int kBatch = 8;
     constexpr std::int32_t kGhost = 2 * kBatch;
     // A hand-out carries 2 × kBatch half-sweeps of every plane's row.
     const IRect relax_rows{rows.top, 0, rows.bottom, rows.right * 2 * kBatch};
