@@ -363,20 +363,29 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
           const float *ic = row(I[k], y), *iu = row(I[k], yu), *id = row(I[k], yd);
           const float *lc = row(L[k], y), *lu = row(L[k], yu), *ld = row(L[k], yd);
           float* out = row(L2[k], y);
+          // xl and xr are x's neighbours, clamped at the row's ends.
+          auto sample = [&](std::int32_t x, std::int32_t xl, std::int32_t xr) {
+            float vx = -(id[x] - iu[x]) / 2.0f;
+            float vy = (ic[xr] - ic[xl]) / 2.0f;
+            // Dividing by 1 leaves a short vector as it is, without a branch.
+            const float len = std::sqrt(vx * vx + vy * vy);
+            const float by = len > 0.000001f ? len : 1.0f;
+            vx /= by;
+            vy /= by;
+            const float l = lc[x], ll = lc[xl], lr = lc[xr], lup = lu[x], ldn = ld[x];
+            // Both one-sided differences, then a choice: no branch in the loop.
+            const float back_x = l - ll, ahead_x = lr - l, back_y = l - lup, ahead_y = ldn - l;
+            const float advect = vx * (vx > 0 ? back_x : ahead_x) + vy * (vy > 0 ? back_y : ahead_y);
+            out[x] = l + 0.15f * (0.05f * (ll + lr + lup + ldn - 4.0f * l) - advect);
+          };
           for (const auto& [x0, x1] : r) {
-            for (std::int32_t x = x0; x < x1; ++x) {
-              const std::int32_t xl = std::max(x - 1, 0), xr = std::min(x + 1, W - 1);
-              float vx = -(id[x] - iu[x]) / 2.0f;
-              float vy = (ic[xr] - ic[xl]) / 2.0f;
-              const float len = std::sqrt(vx * vx + vy * vy);
-              if (len > 0.000001f) {
-                vx /= len;
-                vy /= len;
-              }
-              const float l = lc[x], ll = lc[xl], lr = lc[xr], lup = lu[x], ldn = ld[x];
-              const float advect = vx * (vx > 0 ? l - ll : lr - l) + vy * (vy > 0 ? l - lup : ldn - l);
-              out[x] = l + 0.15f * (0.05f * (ll + lr + lup + ldn - 4.0f * l) - advect);
-            }
+            std::int32_t from = x0, to = x1;
+            if (from == 0 && from < to) sample(from++, 0, std::min(1, W - 1));
+            const bool last = to == W && to > from;
+            if (last) --to;
+            // The ends peeled off, the neighbours are plain offsets and the loop vectorises.
+            for (std::int32_t x = from; x < to; ++x) sample(x, x - 1, x + 1);
+            if (last) sample(W - 1, std::max(W - 2, 0), W - 1);
           }
         });
       });
