@@ -179,24 +179,40 @@ class FastMarching {
     const float gtx = gradient(y, x, false, t_at), gty = gradient(y, x, true, t_at);
     const int count = w_.count;
     sums_.assign(static_cast<std::size_t>(count), 0.0);
-    double total = 0;
-    for (std::int32_t dy = -eps_; dy <= eps_; ++dy) {
-      for (std::int32_t dx = -eps_; dx <= eps_; ++dx) {
-        if ((dx == 0 && dy == 0) || dx * dx + dy * dy > eps_ * eps_) continue;
-        const std::int32_t qy = y + dy, qx = x + dx;
-        if (!usable(qy, qx)) continue;
-        const float rx = static_cast<float>(-dx), ry = static_cast<float>(-dy);
-        const float len2 = rx * rx + ry * ry;
-        const float dir = std::max(std::fabs(rx * gtx + ry * gty) / std::sqrt(len2), 0.000001f);
-        const double weight = static_cast<double>(dir) / len2 / (std::fabs(t_[at(qy, qx)] - t) + 1.0f);
-        for (int k = 0; k < count; ++k) {
-          const std::vector<float>& v = values_[static_cast<std::size_t>(k)];
-          auto v_at = [&v, this](std::int32_t yy, std::int32_t xx) { return v[at(yy, xx)]; };
-          const float gx = gradient(qy, qx, false, v_at), gy = gradient(qy, qx, true, v_at);
-          sums_[static_cast<std::size_t>(k)] += weight * (v[at(qy, qx)] + gx * rx + gy * ry);
+    if (disc_.empty()) {
+      for (std::int32_t dy = -eps_; dy <= eps_; ++dy) {
+        for (std::int32_t dx = -eps_; dx <= eps_; ++dx) {
+          if ((dx == 0 && dy == 0) || dx * dx + dy * dy > eps_ * eps_) continue;
+          const float rx = static_cast<float>(-dx), ry = static_cast<float>(-dy);
+          const float len2 = rx * rx + ry * ry;
+          disc_.push_back({dy, dx, rx, ry, len2, std::sqrt(len2)});
         }
-        total += weight;
       }
+    }
+    double total = 0;
+    for (const Offset& o : disc_) {
+      const std::int32_t qy = y + o.dy, qx = x + o.dx;
+      if (!usable(qy, qx)) continue;
+      const float dir = std::max(std::fabs(o.rx * gtx + o.ry * gty) / o.root, 0.000001f);
+      const double weight = static_cast<double>(dir) / o.len2 / (std::fabs(t_[at(qy, qx)] - t) + 1.0f);
+      // Which neighbours the value gradients may use is the same for every plane.
+      const bool left = usable(qy, qx - 1), right = usable(qy, qx + 1);
+      const bool up = usable(qy - 1, qx), down = usable(qy + 1, qx);
+      const std::size_t c = at(qy, qx);
+      const std::size_t w = static_cast<std::size_t>(w_.width);
+      for (int k = 0; k < count; ++k) {
+        const float* v = values_[static_cast<std::size_t>(k)].data();
+        const float gx = left && right ? (v[c + 1] - v[c - 1]) / 2.0f
+                         : right       ? v[c + 1] - v[c]
+                         : left        ? v[c] - v[c - 1]
+                                       : 0.0f;
+        const float gy = up && down ? (v[c + w] - v[c - w]) / 2.0f
+                         : down     ? v[c + w] - v[c]
+                         : up       ? v[c] - v[c - w]
+                                    : 0.0f;
+        sums_[static_cast<std::size_t>(k)] += weight * (v[c] + gx * o.rx + gy * o.ry);
+      }
+      total += weight;
     }
     if (total <= 0) return;
     for (int k = 0; k < count; ++k) {
@@ -212,6 +228,12 @@ class FastMarching {
   std::vector<std::uint8_t> state_;
   std::vector<std::vector<float>> values_;
   std::vector<double> sums_;
+  // The disc of neighbours a fill draws on, in the order it sums them.
+  struct Offset {
+    std::int32_t dy, dx;
+    float rx, ry, len2, root;
+  };
+  std::vector<Offset> disc_;
 };
 
 bool fast_marching(InpaintWork& work, double radius, std::string* error) {
@@ -341,32 +363,43 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
           const float *ic = row(I[k], y), *iu = row(I[k], yu), *id = row(I[k], yd);
           const float *lc = row(L[k], y), *lu = row(L[k], yu), *ld = row(L[k], yd);
           float* out = row(L2[k], y);
+          // xl and xr are x's neighbours, clamped at the row's ends.
+          auto sample = [&](std::int32_t x, std::int32_t xl, std::int32_t xr) {
+            float vx = -(id[x] - iu[x]) / 2.0f;
+            float vy = (ic[xr] - ic[xl]) / 2.0f;
+            // Dividing by 1 leaves a short vector as it is, without a branch.
+            const float len = std::sqrt(vx * vx + vy * vy);
+            const float by = len > 0.000001f ? len : 1.0f;
+            vx /= by;
+            vy /= by;
+            const float l = lc[x], ll = lc[xl], lr = lc[xr], lup = lu[x], ldn = ld[x];
+            // Both one-sided differences, then a choice: no branch in the loop.
+            const float back_x = l - ll, ahead_x = lr - l, back_y = l - lup, ahead_y = ldn - l;
+            const float advect = vx * (vx > 0 ? back_x : ahead_x) + vy * (vy > 0 ? back_y : ahead_y);
+            out[x] = l + 0.15f * (0.05f * (ll + lr + lup + ldn - 4.0f * l) - advect);
+          };
           for (const auto& [x0, x1] : r) {
-            for (std::int32_t x = x0; x < x1; ++x) {
-              const std::int32_t xl = std::max(x - 1, 0), xr = std::min(x + 1, W - 1);
-              float vx = -(id[x] - iu[x]) / 2.0f;
-              float vy = (ic[xr] - ic[xl]) / 2.0f;
-              const float len = std::sqrt(vx * vx + vy * vy);
-              if (len > 0.000001f) {
-                vx /= len;
-                vy /= len;
-              }
-              const float l = lc[x], ll = lc[xl], lr = lc[xr], lup = lu[x], ldn = ld[x];
-              const float advect = vx * (vx > 0 ? l - ll : lr - l) + vy * (vy > 0 ? l - lup : ldn - l);
-              out[x] = l + 0.15f * (0.05f * (ll + lr + lup + ldn - 4.0f * l) - advect);
-            }
+            std::int32_t from = x0, to = x1;
+            if (from == 0 && from < to) sample(from++, 0, std::min(1, W - 1));
+            const bool last = to == W && to > from;
+            if (last) --to;
+            // The ends peeled off, the neighbours are plain offsets and the loop vectorises.
+            for (std::int32_t x = from; x < to; ++x) sample(x, x - 1, x + 1);
+            if (last) sample(W - 1, std::max(W - 2, 0), W - 1);
           }
         });
       });
       std::swap(L, L2);
     }
     // kBatch sweeps per band hand-out: each band sweeps a private copy of its
-    // rows and kGhost rows beyond them on either side, where errors from the
-    // unswept outside creep in by one row per half-sweep and never reach the
-    // band's own rows, which it writes back. Every sample is computed as the
-    // sweeps over the whole hole compute it.
-    constexpr int kBatch = 4;
-    constexpr std::int32_t kGhost = 2 * kBatch + 1;
+    // rows and kGhost rows beyond them on either side. A sample depends on
+    // rows one farther out per half-sweep before, so a half-sweep with r
+    // still to follow needs only the rows within r of the band; errors from
+    // the unswept outside never reach the band's own rows, which it writes
+    // back. Every sample is computed as the sweeps over the whole hole
+    // compute it.
+    constexpr int kBatch = 8;
+    constexpr std::int32_t kGhost = 2 * kBatch;
     // A hand-out carries 2 × kBatch half-sweeps of every plane's row.
     const IRect relax_rows{rows.top, 0, rows.bottom, rows.right * 2 * kBatch};
     // The copies hold each row's even columns, then its odd ones: a
@@ -390,7 +423,9 @@ bool transport_and_solve(InpaintWork& work, const std::vector<std::uint8_t>& hol
           const std::int32_t y1 = std::min(bottom, c1 == H ? H : c1 - 1);
           for (int sweep = 0; sweep < batch; ++sweep) {
             for (int parity = 0; parity < 2; ++parity) {
-              for (std::int32_t y = y0; y < y1; ++y) {
+              const std::int32_t after = 2 * (batch - sweep) - parity - 1;
+              const std::int32_t from = std::max(y0, band.top - after), to = std::min(y1, band.bottom + after);
+              for (std::int32_t y = from; y < to; ++y) {
                 const auto& r = runs[static_cast<std::size_t>(y - top)];
                 if (r.empty()) continue;
                 // Columns x with x + y + parity even change in this half-sweep.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <queue>
 #include <string>
 #include <utility>
 
@@ -116,6 +119,19 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
   if (spine.empty()) spine.push_back({points.front()});
   // Flattening error and rounding both ways.
   const double reach = radius * (1 + 1e-6) + kSpineTolerance + 1e-9;
+  // Points along the centre line, inside the area by the radius: one inside a
+  // shape by half that spares the cut its full overlap test.
+  constexpr std::size_t kProbes = 256;
+  std::vector<Point> probes;
+  std::size_t spine_points = 0;
+  for (const Polyline& line : spine) spine_points += line.size();
+  const std::size_t probe_step = std::max<std::size_t>(1, (spine_points + kProbes - 1) / kProbes);
+  std::size_t seen = 0;
+  for (const Polyline& line : spine) {
+    for (const Point& p : line) {
+      if (seen++ % probe_step == 0) probes.push_back(p);
+    }
+  }
   std::vector<Target> targets;
   std::vector<std::uint64_t> locked;
   for (const LayerInfo& layer : list_layers(scene)) {
@@ -123,34 +139,93 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
   }
   collect_drawn_shapes(scene.root, "black", locked, targets);
 
-  // The cuts are computed on the worker pool, then written on this thread.
+  // Reading each shape's geometry, the nearness tests and the cut, then the
+  // refit's runs of every cut, then the path text are done on the worker
+  // pool, an item at a time so that uneven ones spread; the scene is written
+  // on this thread in document order.
   struct Job {
     std::uint64_t id = 0;
-    PathData path;
-    PathData area;
-    bool evenodd = false;
+    const Node* element = nullptr;
+    Mat3 world;
+    Mat3 into;
     double size = 0;
-    EraseOutcome cut;
+    EraseCut cut;
+    std::string d;
   };
   std::vector<Job> jobs;
   for (const Target& target : targets) {
     if (!target.filled) continue;
     const Node* element = scene.find(target.id);
     if (element == nullptr) continue;
-    PathData path = element_geometry(scene, *element);
-    if (path.segments.empty()) continue;
     const Mat3 world = world_transform(scene, target.id);
-    const Rect box = path_bounds(transform_path(path, world));
-    if (!boxes_meet(box, area_box) || !spine_reaches(spine, box, reach)) continue;
     const std::optional<Mat3> into = renderer::inverse_of(world);
     if (!into) continue;
-    jobs.push_back({target.id, std::move(path), transform_path(area, *into), is_evenodd(*element),
-                    radius / length_scale(world), {}});
+    jobs.push_back({target.id, element, world, *into, radius / length_scale(world), {}, {}});
   }
-  platform::parallel_for(0, static_cast<int>(jobs.size()), [&](int first, int last) {
-    for (int i = first; i < last; ++i) {
-      Job& job = jobs[static_cast<std::size_t>(i)];
-      job.cut = erase_stroke_apply(job.path, job.area, job.evenodd, job.size);
+  auto cut = [&](Job& job) {
+    const PathData path = element_geometry(scene, *job.element);
+    if (path.segments.empty()) return;
+    const Rect box = path_bounds(transform_path(path, job.world));
+    if (!boxes_meet(box, area_box) || !spine_reaches(spine, box, reach)) return;
+    std::vector<Point> local_probes;
+    local_probes.reserve(probes.size());
+    for (const Point& p : probes) local_probes.push_back(job.into.apply(p));
+    job.cut = erase_stroke_cut(path, transform_path(area, job.into), is_evenodd(*job.element), job.size, local_probes);
+  };
+  auto finish = [](Job& job) {
+    erase_stroke_finish(job.cut);
+    if (job.cut.outcome.kind == EraseOutcome::changed) job.d = write_path_data_coords(job.cut.outcome.rest);
+  };
+  // Each lane cuts shapes while any are left, then fits the refit runs the
+  // cuts have queued, longest first, and the lane that fits a cut's last run
+  // writes its text: a long run starts as soon as its cut is done. A lane
+  // waits only while another is cutting, so lanes run one after another
+  // when the pool runs them serially.
+  struct Run {
+    std::size_t length;
+    std::size_t job;
+    std::size_t index;
+    bool operator<(const Run& other) const { return length < other.length; }
+  };
+  std::mutex mutex;
+  std::condition_variable queued;
+  std::size_t next_job = 0;
+  int cutting = 0;
+  std::priority_queue<Run> runs;
+  std::vector<std::size_t> runs_left(jobs.size(), 0);
+  const int lanes = std::max(1, platform::band_budget());
+  platform::parallel_bands(lanes, platform::bands_of_length(lanes, 1), [&](int, int) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      if (next_job < jobs.size()) {
+        const std::size_t j = next_job++;
+        ++cutting;
+        lock.unlock();
+        cut(jobs[j]);
+        const std::vector<RefitPlan::Run>& planned = jobs[j].cut.refit.runs;
+        if (planned.empty()) finish(jobs[j]);
+        lock.lock();
+        --cutting;
+        runs_left[j] = planned.size();
+        for (std::size_t r = 0; r < planned.size(); ++r) runs.push({planned[r].segments.size(), j, r});
+        queued.notify_all();
+        continue;
+      }
+      if (!runs.empty()) {
+        const Run run = runs.top();
+        runs.pop();
+        lock.unlock();
+        fit_refit_run(jobs[run.job].cut.refit, run.index);
+        lock.lock();
+        if (--runs_left[run.job] == 0) {
+          lock.unlock();
+          finish(jobs[run.job]);
+          lock.lock();
+        }
+        continue;
+      }
+      if (cutting == 0) return;
+      queued.wait(lock);
     }
   });
 
@@ -158,7 +233,7 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
   std::vector<std::uint64_t> erased;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> renames;  // old node id, new
   for (const Job& job : jobs) {
-    const EraseOutcome& cut = job.cut;
+    const EraseOutcome& cut = job.cut.outcome;
     const Node* element = scene.find(job.id);
     if (element == nullptr) continue;
     if (cut.kind == EraseOutcome::erased) {
@@ -168,7 +243,7 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
       continue;
     }
     if (cut.kind != EraseOutcome::changed) continue;
-    const std::string d = write_path_data_coords(cut.rest);
+    const std::string& d = job.d;
     std::uint64_t id = job.id;
     if (local_name(element->tag) == "path") {
       tx.set_attr(id, "d", d);

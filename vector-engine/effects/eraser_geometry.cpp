@@ -44,7 +44,70 @@ double flattened_area(const PathData& subpath) {
   return area;
 }
 
+double segment_distance2(Point p, Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  const double ex = p.x - a.x - dx * t, ey = p.y - a.y - dy * t;
+  return ex * ex + ey * ey;
+}
+
+// Whether `p` is inside the closed polylines' fill with every edge farther
+// than sqrt(margin2); so far from the edges the winding count is exact.
+bool inside_by(const std::vector<Polyline>& rings, bool evenodd, Point p, double margin2) {
+  int winding = 0;
+  for (const Polyline& ring : rings) {
+    const std::size_t n = ring.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point a = ring[i], b = ring[i + 1 == n ? 0 : i + 1];
+      if (segment_distance2(p, a, b) < margin2) return false;
+      const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+      if (a.y <= p.y) {
+        if (b.y > p.y && side > 0) ++winding;
+      } else if (b.y <= p.y && side < 0) {
+        --winding;
+      }
+    }
+  }
+  return evenodd ? (winding & 1) != 0 : winding != 0;
+}
+
+bool finite_box(const Rect& box) {
+  return !box.empty() && std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1) &&
+         std::isfinite(box.y1);
+}
+
 }  // namespace
+
+bool fills_surely_meet(const PathData& path, bool evenodd, const PathData& area, const std::vector<Point>& probes,
+                       double margin, double clip_tolerance) {
+  if (probes.empty() || !(margin > 0) || !std::isfinite(margin) || !(margin > 8 * clip_tolerance)) return false;
+  const Rect box = path_bounds(path), area_box = path_bounds(area);
+  if (!finite_box(box) || !finite_box(area_box)) return false;
+  const double tolerance = margin / 8;
+  // Far coordinates against a fine tolerance would flatten into too many
+  // points, or stop short of it at the subdivision depth.
+  const double extent = std::max({box.x1 - box.x0, box.y1 - box.y0, area_box.x1 - area_box.x0, area_box.y1 - area_box.y0});
+  if (extent > 1e6 * tolerance) return false;
+  auto well_inside = [&](Point p, const Rect& b) {
+    return p.x > b.x0 + margin && p.x < b.x1 - margin && p.y > b.y0 + margin && p.y < b.y1 - margin;
+  };
+  std::vector<Point> near;
+  for (const Point& p : probes) {
+    if (well_inside(p, box) && well_inside(p, area_box)) near.push_back(p);
+  }
+  if (near.empty()) return false;
+  // The curves lie within the tolerance of these polylines both ways, so a
+  // probe `margin` inside them is inside the curves, and inside any other
+  // flattening within margin / 8, by more than half the margin.
+  const std::vector<Polyline> rings = flatten(path, tolerance);
+  const std::vector<Polyline> area_rings = flatten(area, tolerance);
+  const double margin2 = margin * margin;
+  for (const Point& p : near) {
+    if (inside_by(area_rings, false, p, margin2) && inside_by(rings, evenodd, p, margin2)) return true;
+  }
+  return false;
+}
 
 ErasePlan erase_stroke_plan(double width, double base) {
   ErasePlan plan;
@@ -101,14 +164,19 @@ PathData drop_small_subpaths(const PathData& path, double min_area) {
   return kept;
 }
 
-EraseOutcome erase_stroke_apply(const PathData& path, const PathData& area, bool evenodd, double size) {
-  EraseOutcome outcome;
-  if (path.segments.empty() || area.segments.empty()) return outcome;
-  if (!paths_overlap(path, area, evenodd, false)) return outcome;
-  PathData rest = path_boolean(path, area, 1, evenodd, false);
+EraseCut erase_stroke_cut(const PathData& path, const PathData& area, bool evenodd, double size,
+                          const std::vector<Point>& probes) {
+  EraseCut cut;
+  EraseOutcome& outcome = cut.outcome;
+  if (path.segments.empty() || area.segments.empty()) return cut;
+  PathData rest;
+  const auto surely_meet = [&](double clip_tolerance) {
+    return size > 0 && fills_surely_meet(path, evenodd, area, probes, size / 2, clip_tolerance);
+  };
+  if (!subtract_when_overlapping(path, area, evenodd, false, surely_meet, &rest)) return cut;
   if (rest.segments.empty()) {
     outcome.kind = EraseOutcome::erased;
-    return outcome;
+    return cut;
   }
   double tolerance = 0.1;
   if (!(size > 0) || !std::isfinite(size)) {
@@ -119,18 +187,31 @@ EraseOutcome erase_stroke_apply(const PathData& path, const PathData& area, bool
     rest = drop_small_subpaths(rest, size * size * 0.001);
     if (rest.segments.empty()) {
       outcome.kind = EraseOutcome::erased;
-      return outcome;
+      return cut;
     }
     tolerance = std::min(0.02 * size, 0.1);
   }
-  const std::string cleaned = refit_path_data(write_path_data_coords(rest), tolerance);
-  if (!cleaned.empty()) {
-    PathData parsed = parse_path_data(cleaned);
-    if (parsed.ok && !parsed.segments.empty()) rest = std::move(parsed);
-  }
+  cut.refit = plan_refit(write_path_data_coords(rest), tolerance);
   outcome.kind = EraseOutcome::changed;
   outcome.rest = std::move(rest);
-  return outcome;
+  return cut;
+}
+
+void erase_stroke_finish(EraseCut& cut) {
+  if (cut.outcome.kind != EraseOutcome::changed) return;
+  const std::string cleaned = write_refit(cut.refit);
+  cut.refit = {};
+  if (cleaned.empty()) return;
+  PathData parsed = parse_path_data(cleaned);
+  if (parsed.ok && !parsed.segments.empty()) cut.outcome.rest = std::move(parsed);
+}
+
+EraseOutcome erase_stroke_apply(const PathData& path, const PathData& area, bool evenodd, double size,
+                                const std::vector<Point>& probes) {
+  EraseCut cut = erase_stroke_cut(path, area, evenodd, size, probes);
+  for (std::size_t i = 0; i < cut.refit.runs.size(); ++i) fit_refit_run(cut.refit, i);
+  erase_stroke_finish(cut);
+  return std::move(cut.outcome);
 }
 
 }  // namespace svgscene

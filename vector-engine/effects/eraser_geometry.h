@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vector-engine/effects/path_refit.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/geometry/path_data.h"
 
@@ -41,7 +42,28 @@ PathData drop_small_subpaths(const PathData& path, double min_area);
 
 // Cuts the area out of the path (filled by its rule). `size` is the eraser's
 // radius in the path's units; 0 or a value that is not finite derives it
-// from the area. Slivers below size² / 1000 are dropped.
-EraseOutcome erase_stroke_apply(const PathData& path, const PathData& area, bool evenodd, double size);
+// from the area. Slivers below size² / 1000 are dropped. `probes` are points
+// likely inside both fills (the stroke's centre line): one found well inside
+// both spares the full overlap test; they never change the outcome.
+EraseOutcome erase_stroke_apply(const PathData& path, const PathData& area, bool evenodd, double size,
+                                const std::vector<Point>& probes = {});
+
+// erase_stroke_apply in steps, so that the refit's runs of many cuts can
+// share a pool: the cut and the plan of its refit, then fit_refit_run for
+// every run of `refit`, then erase_stroke_finish.
+struct EraseCut {
+  EraseOutcome outcome;
+  RefitPlan refit;  // for `changed`
+};
+EraseCut erase_stroke_cut(const PathData& path, const PathData& area, bool evenodd, double size,
+                          const std::vector<Point>& probes = {});
+void erase_stroke_finish(EraseCut& cut);
+
+// Whether one of `probes` lies inside both fills (the area's nonzero) with
+// no edge of either, flattened within margin / 8, nearer than `margin`:
+// then the fills surely share area as any flattening within margin / 8 sees
+// them. False as well when `margin` is not above 8 × `clip_tolerance`.
+bool fills_surely_meet(const PathData& path, bool evenodd, const PathData& area, const std::vector<Point>& probes,
+                       double margin, double clip_tolerance);
 
 }  // namespace svgscene

@@ -337,20 +337,22 @@ void refit_run(Point start, const std::vector<RefitSegment>& segments, Point end
   out.back().end = end;
 }
 
-std::string refit_path_data(std::string_view text, double tolerance) {
-  if (!(tolerance > 0)) tolerance = 1e-9;
+RefitPlan plan_refit(std::string_view text, double tolerance) {
+  RefitPlan plan;
+  plan.tolerance = tolerance > 0 ? tolerance : 1e-9;
   std::vector<Subpath> subpaths;
-  if (!read_subpaths(text, subpaths) || subpaths.empty()) return std::string(text);
-
-  std::string out;
+  if (!read_subpaths(text, subpaths) || subpaths.empty()) {
+    plan.unread = std::string(text);
+    return plan;
+  }
   for (const Subpath& sp : subpaths) {
-    if (!out.empty()) out += ' ';
+    RefitPlan::Piece piece;
+    piece.closed = sp.closed;
+    piece.start = sp.start;
     std::vector<RefitSegment> segs = drop_empty(sp);
     if (segs.empty()) {
-      out += 'M';
-      write_pair(out, sp.start);
-      write_segments(out, sp.segments);
-      if (sp.closed) out += " Z";
+      piece.unchanged = sp.segments;
+      plan.pieces.push_back(std::move(piece));
       continue;
     }
     if (sp.closed) {
@@ -372,15 +374,14 @@ std::string refit_path_data(std::string_view text, double tolerance) {
       if ((in.x == 0 && in.y == 0) || (leave.x == 0 && leave.y == 0)) return true;
       return dot(in, leave) < kCornerCosine;
     };
-
-    std::vector<RefitSegment> result;
-    Point written_start = sp.start;
+    piece.first_run = plan.runs.size();
     auto run = [&](std::size_t from, std::size_t count) {
-      std::vector<RefitSegment> piece;
-      piece.reserve(count);
-      for (std::size_t j = 0; j < count; ++j) piece.push_back(segs[(from + j) % n]);
-      const Point end = sp.closed ? points[(from + count) % n] : points[from + count];
-      refit_run(points[from], piece, end, result, tolerance);
+      RefitPlan::Run r;
+      r.segments.reserve(count);
+      for (std::size_t j = 0; j < count; ++j) r.segments.push_back(segs[(from + j) % n]);
+      r.start = points[from];
+      r.end = sp.closed ? points[(from + count) % n] : points[from + count];
+      plan.runs.push_back(std::move(r));
     };
     if (!sp.closed) {
       std::size_t from = 0;
@@ -398,21 +399,55 @@ std::string refit_path_data(std::string_view text, double tolerance) {
       if (corners.empty()) {
         run(0, n);
       } else {
-        written_start = points[corners.front()];
+        piece.start = points[corners.front()];
         for (std::size_t c = 0; c < corners.size(); ++c) {
           const std::size_t from = corners[c];
           const std::size_t to = c + 1 < corners.size() ? corners[c + 1] : corners.front() + n;
           run(from, to - from);
         }
       }
-      if (!result.empty() && !result.back().curve && near(result.back().end, written_start)) result.pop_back();
     }
+    piece.end_run = plan.runs.size();
+    plan.pieces.push_back(std::move(piece));
+  }
+  return plan;
+}
+
+void fit_refit_run(RefitPlan& plan, std::size_t index) {
+  RefitPlan::Run& r = plan.runs[index];
+  r.fitted.clear();
+  refit_run(r.start, r.segments, r.end, r.fitted, plan.tolerance);
+}
+
+std::string write_refit(const RefitPlan& plan) {
+  if (plan.pieces.empty()) return plan.unread;
+  std::string out;
+  for (const RefitPlan::Piece& piece : plan.pieces) {
+    if (!out.empty()) out += ' ';
     out += 'M';
-    write_pair(out, written_start);
-    write_segments(out, result);
-    if (sp.closed) out += " Z";
+    write_pair(out, piece.start);
+    if (piece.first_run == piece.end_run) {
+      write_segments(out, piece.unchanged);
+    } else {
+      std::vector<RefitSegment> result;
+      for (std::size_t i = piece.first_run; i < piece.end_run; ++i) {
+        const std::vector<RefitSegment>& fitted = plan.runs[i].fitted;
+        result.insert(result.end(), fitted.begin(), fitted.end());
+      }
+      if (piece.closed && !result.empty() && !result.back().curve && near(result.back().end, piece.start)) {
+        result.pop_back();
+      }
+      write_segments(out, result);
+    }
+    if (piece.closed) out += " Z";
   }
   return out;
+}
+
+std::string refit_path_data(std::string_view text, double tolerance) {
+  RefitPlan plan = plan_refit(text, tolerance);
+  for (std::size_t i = 0; i < plan.runs.size(); ++i) fit_refit_run(plan, i);
+  return write_refit(plan);
 }
 
 }  // namespace svgscene

@@ -6,6 +6,7 @@
 // fewer cubics where the replacement stays within a distance tolerance both
 // ways. Points where the direction turns by more than 5 degrees stay exact.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,35 @@ struct RefitSegment {
 // commands, a number glued to its letter) comes back unchanged. A tolerance
 // not above 0 means 1e-9.
 std::string refit_path_data(std::string_view text, double tolerance);
+
+// The same work in steps, so that the runs of many paths can share a pool:
+// plan_refit reads the text and cuts it into runs between corners,
+// fit_refit_run fits one run (runs are independent of each other), and
+// write_refit writes the result once every run is fitted.
+struct RefitPlan {
+  struct Run {
+    Point start;
+    std::vector<RefitSegment> segments;
+    Point end;
+    std::vector<RefitSegment> fitted;
+  };
+  // A subpath: its runs [first_run, end_run), or, with none, its segments
+  // as they were read.
+  struct Piece {
+    Point start;
+    bool closed = false;
+    std::size_t first_run = 0;
+    std::size_t end_run = 0;
+    std::vector<RefitSegment> unchanged;
+  };
+  double tolerance = 1e-9;
+  std::vector<Piece> pieces;
+  std::vector<Run> runs;
+  std::string unread;  // the text when it could not be read
+};
+RefitPlan plan_refit(std::string_view text, double tolerance);
+void fit_refit_run(RefitPlan& plan, std::size_t index);
+std::string write_refit(const RefitPlan& plan);
 
 // Unit directions leaving a segment's start and arriving at its end; zero
 // when shorter than 1e-12. A curve falls back to the next control (or the

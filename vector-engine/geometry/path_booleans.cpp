@@ -1,6 +1,7 @@
 #include "vector-engine/geometry/path_booleans.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "vector-engine/geometry/curve_clipper.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -60,6 +61,27 @@ bool paths_overlap(const PathData& a, const PathData& b, bool a_even_odd, bool b
   const double tolerance = load_clipper(a, b, clipper, error);
   bool meets = false;
   return tolerance > 0 && clipper.overlaps(rule(a_even_odd), rule(b_even_odd), tolerance, &meets, error) && meets;
+}
+
+bool subtract_when_overlapping(const PathData& a, const PathData& b, bool a_even_odd, bool b_even_odd,
+                               const std::function<bool(double tolerance)>& surely_meet, PathData* out) {
+  out->segments.clear();
+  CurveClipper clipper;
+  const double tolerance = load_clipper(a, b, clipper, nullptr);
+  if (!(tolerance > 0)) return false;
+  auto meets = [&] {
+    bool meet = false;
+    return clipper.overlaps(rule(a_even_odd), rule(b_even_odd), tolerance, &meet, nullptr) && meet;
+  };
+  const bool vouched = surely_meet && surely_meet(tolerance);
+  if (!vouched && !meets()) return false;
+  PathData rest;
+  if (!clipper.run(ClipOperation::subtract, rule(a_even_odd), rule(b_even_odd), tolerance, &rest, nullptr)) {
+    // A cut that fails leaves nothing, once the overlap test has said they meet.
+    return vouched ? meets() : true;
+  }
+  *out = std::move(rest);
+  return true;
 }
 
 }  // namespace svgscene

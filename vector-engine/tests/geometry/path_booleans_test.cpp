@@ -214,6 +214,46 @@ TEST(PathsOverlap, agrees_with_the_intersection_being_empty) {
 }
 
 
+// The cut with the paths read once gives what the overlap test and then the
+// boolean give apart: with no vouching, and with a vouch where they meet.
+TEST(SubtractWhenOverlapping, matches_the_overlap_test_then_the_boolean) {
+  std::mt19937 rng(5);
+  int met = 0, missed = 0;
+  for (int i = 0; i < 40; ++i) {
+    const PathData a = random_closed_path(rng, 0, 0), b = random_closed_path(rng, 40 + (i % 8) * 8, (i % 5) * 6);
+    const bool even_odd = i % 2 == 0;
+    const bool meets = paths_overlap(a, b, even_odd, false);
+    (meets ? met : missed) += 1;
+    const std::string expected = meets ? write_path_data_coords(path_boolean(a, b, 1, even_odd, false)) : "";
+    for (const bool vouch : {false, true}) {
+      if (vouch && !meets) continue;
+      bool asked = false;
+      const auto surely_meet = [&](double tolerance) {
+        asked = true;
+        EXPECT_GT(tolerance, 0);
+        return vouch;
+      };
+      PathData out;
+      EXPECT_EQ(subtract_when_overlapping(a, b, even_odd, false, surely_meet, &out), meets) << i;
+      EXPECT_TRUE(asked) << i;
+      EXPECT_EQ(write_path_data_coords(out), expected) << i << (vouch ? " vouched" : "");
+    }
+  }
+  EXPECT_GT(met, 5);
+  EXPECT_GT(missed, 5);
+  // Nothing to combine, or coordinates it refuses (before any vouch): no cut.
+  const PathData square = parse_path_data("M0,0 L10,0 L10,10 L0,10 Z");
+  PathData out = square;
+  EXPECT_FALSE(subtract_when_overlapping({}, square, false, false, nullptr, &out));
+  EXPECT_TRUE(out.segments.empty());
+  out = square;
+  EXPECT_FALSE(subtract_when_overlapping(parse_path_data("M0,0 L1e400,0 L0,10 Z"), square, false, false,
+                                         [](double) { return true; }, &out));
+  EXPECT_TRUE(out.segments.empty());
+  EXPECT_TRUE(subtract_when_overlapping(square, parse_path_data(circle(10, 5, 2)), false, false, nullptr, &out));
+  EXPECT_NEAR(testing::exact_area(out), 100 - 2 * kPi, 0.05);
+}
+
 TEST(PathBoolean, random_operands_add_up_under_both_fill_rules) {
   std::mt19937 rng(21);
   for (int round = 0; round < 40; ++round) {

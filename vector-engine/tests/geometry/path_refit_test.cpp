@@ -88,6 +88,25 @@ TEST(RefitPathData, smooth_cubic_runs_become_fewer_cubics_only_within_the_tolera
   EXPECT_EQ(count_of(refit_path_data(d, 1e-7), 'C'), 64u);
 }
 
+// The runs of a plan do not depend on each other: fitted in any order they
+// write what refit_path_data writes.
+TEST(RefitPathData, runs_fitted_in_any_order_write_the_same) {
+  const std::string circle = circle_cubics(100, 64);
+  const std::string cases[] = {
+      circle,
+      circle + " M 300 0 L 310 0 L 320 0 L 320 10 C 330 20 340 20 350 10",
+      "M 0 0 L 10 0 L 10 10 L 0 10 L 0.0005 0 Z M 5 5 L 5 5",
+      "M 0 0 Q 5 10 10 0 M 20 0 L 30 0",
+      "M 0 0 A 5 5 0 0 1 10 0",
+      "",
+  };
+  for (const std::string& d : cases) {
+    RefitPlan plan = plan_refit(d, 0.1);
+    for (std::size_t i = plan.runs.size(); i-- > 0;) fit_refit_run(plan, i);
+    EXPECT_EQ(write_refit(plan), refit_path_data(d, 0.1)) << d;
+  }
+}
+
 // Distance from p to the nearest edge of the polylines, by trying them all.
 double nearest_edge(Point p, const std::vector<Polyline>& lines) {
   double best = 1e300;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/tests/outline_measures.h"
@@ -85,6 +88,41 @@ TEST(EraseStroke, hidden_shapes_and_locked_layers_are_left_whole) {
     ASSERT_NE(n, nullptr) << id;
     EXPECT_EQ(n->tag, "rect") << id;
   }
+}
+
+// The cuts and their refits are shared out over the pool: however many bands
+// it may use, or none, the document comes out the same.
+TEST(EraseStroke, the_result_does_not_depend_on_the_pool) {
+  std::string shapes;
+  for (int i = 0; i < 24; ++i) {
+    const std::string x = std::to_string(10 + (i % 6) * 40), y = std::to_string(10 + (i / 6) * 40);
+    switch (i % 4) {
+      case 0: shapes += "<circle cx=\"" + x + "\" cy=\"" + y + "\" r=\"15\"/>"; break;
+      case 1: shapes += "<rect x=\"" + x + "\" y=\"" + y + "\" width=\"30\" height=\"20\" rx=\"5\"/>"; break;
+      case 2:
+        shapes += "<path fill-rule=\"evenodd\" transform=\"translate(" + x + "," + y +
+                  ") rotate(20)\" d=\"M0 0 C20 -10 40 10 30 30 C10 40 -10 20 0 0 Z M8 8 H20 V20 H8 Z\"/>";
+        break;
+      default: shapes += "<ellipse cx=\"" + x + "\" cy=\"" + y + "\" rx=\"18\" ry=\"6\" transform=\"scale(1.2 0.8)\"/>";
+    }
+  }
+  std::vector<Point> stroke;
+  for (int i = 0; i <= 120; ++i) stroke.push_back({i * 2.2, 20 + i * 1.2 + 12 * std::sin(i * 0.3)});
+  auto erased = [&](int budget, bool serial) {
+    SceneFixture f(shapes);
+    platform::set_band_budget(budget);
+    const EraseStrokeResult r = [&] {
+      if (!serial) return erase_stroke(f.scene, stroke, 14);
+      platform::SerialBandsScope one_thread;
+      return erase_stroke(f.scene, stroke, 14);
+    }();
+    platform::set_band_budget(0);
+    EXPECT_TRUE(r.ok);
+    EXPECT_GT(r.changed.size(), 4u);
+    return f.scene.to_xml();
+  };
+  const std::string serial = erased(0, true);
+  for (const int budget : {0, 1, 3}) EXPECT_EQ(erased(budget, false), serial) << budget;
 }
 
 }  // namespace
