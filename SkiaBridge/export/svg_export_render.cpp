@@ -242,10 +242,40 @@ double parse_dimension(std::string_view value) {
 
 namespace {
 
-bool render_rgba_window_impl(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
-                             std::vector<std::uint8_t>* rgba, PixelBox* window, std::int32_t* width,
-                             std::int32_t* height, double* pixels_per_unit, svgscene::RenderResult* result,
-                             std::string* error) {
+// RGBA rows, not premultiplied, from the surface's premultiplied native
+// ARGB; `out` may be the surface's own rows (each pixel is read whole first).
+void unpremultiply_rows(const unsigned char* data, std::size_t stride, int w, int h, std::uint8_t* out,
+                        std::size_t out_stride) {
+  platform::parallel_for(
+      0, h,
+      [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+          const auto* src = reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+          std::uint8_t* dst = out + static_cast<std::size_t>(y) * out_stride;
+          for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = src[x];
+            const std::uint32_t a = p >> 24;
+            std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 0 && a != 255) {
+              r = (r * 255 + a / 2) / a;
+              g = (g * 255 + a / 2) / a;
+              b = (b * 255 + a / 2) / a;
+            }
+            dst[4 * x] = static_cast<std::uint8_t>(std::min(r, 255u));
+            dst[4 * x + 1] = static_cast<std::uint8_t>(std::min(g, 255u));
+            dst[4 * x + 2] = static_cast<std::uint8_t>(std::min(b, 255u));
+            dst[4 * x + 3] = static_cast<std::uint8_t>(a);
+          }
+        }
+      },
+      16);
+}
+
+// The picture drawn into a new surface of `window`'s size; an empty window
+// (and no surface) when cropping finds nothing drawn.
+bool draw_window(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                 svgscene::cairo::Surface* drawn, PixelBox* window, std::int32_t* width, std::int32_t* height,
+                 double* pixels_per_unit, svgscene::RenderResult* result, std::string* error) {
   const std::unique_ptr<ExportPage> page =
       prepare(options.flatten_css ? flatten_css(svg).text : svg, error);
   if (!page) return false;
@@ -265,21 +295,19 @@ bool render_rgba_window_impl(const std::string& svg, const std::string& base_dir
     return false;
   }
   const int full_w = static_cast<int>(wd), full_h = static_cast<int>(hd);
+  *width = full_w;
+  *height = full_h;
+  if (pixels_per_unit != nullptr) *pixels_per_unit = s;
   PixelBox box{0, 0, full_w, full_h};
   if (options.crop_to_drawing) {
     const svgscene::Node* root = svgscene::find_svg_root(page->scene.root);
     box = drawing_window(*page, *root, s, full_w, full_h);
     if (box.empty()) {
-      rgba->clear();
       *window = PixelBox{};
-      *width = full_w;
-      *height = full_h;
-      if (pixels_per_unit != nullptr) *pixels_per_unit = s;
       return true;
     }
   }
-  const int w = box.width, h = box.height;
-  const svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h);
+  svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, box.width, box.height);
   if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
     say(error, "no memory for the picture");
     return false;
@@ -299,6 +327,24 @@ bool render_rgba_window_impl(const std::string& svg, const std::string& base_dir
     draw_page(*page, cr, s, base_dir, false, result, options.read_files);
   }
   cairo_surface_flush(surface.get());
+  *drawn = std::move(surface);
+  *window = box;
+  return true;
+}
+
+bool render_rgba_window_impl(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
+                             std::vector<std::uint8_t>* rgba, PixelBox* window, std::int32_t* width,
+                             std::int32_t* height, double* pixels_per_unit, svgscene::RenderResult* result,
+                             std::string* error) {
+  svgscene::cairo::Surface surface;
+  PixelBox box;
+  if (!draw_window(svg, base_dir, options, &surface, &box, width, height, pixels_per_unit, result, error)) return false;
+  if (box.empty()) {
+    rgba->clear();
+    *window = PixelBox{};
+    return true;
+  }
+  const int w = box.width, h = box.height;
   std::vector<std::uint8_t> pixels;
   try {
     pixels.resize(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h));
@@ -306,36 +352,11 @@ bool render_rgba_window_impl(const std::string& svg, const std::string& base_dir
     say(error, "no memory for the picture");
     return false;
   }
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
-  platform::parallel_for(
-      0, h,
-      [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-          const auto* src = reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
-          std::uint8_t* dst = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
-          for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = src[x];
-            const std::uint32_t a = p >> 24;
-            std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            if (a != 0 && a != 255) {
-              r = (r * 255 + a / 2) / a;
-              g = (g * 255 + a / 2) / a;
-              b = (b * 255 + a / 2) / a;
-            }
-            dst[4 * x] = static_cast<std::uint8_t>(std::min(r, 255u));
-            dst[4 * x + 1] = static_cast<std::uint8_t>(std::min(g, 255u));
-            dst[4 * x + 2] = static_cast<std::uint8_t>(std::min(b, 255u));
-            dst[4 * x + 3] = static_cast<std::uint8_t>(a);
-          }
-        }
-      },
-      16);
+  unpremultiply_rows(cairo_image_surface_get_data(surface.get()),
+                     static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get())), w, h, pixels.data(),
+                     static_cast<std::size_t>(w) * 4);
   *rgba = std::move(pixels);
   *window = box;
-  *width = full_w;
-  *height = full_h;
-  if (pixels_per_unit != nullptr) *pixels_per_unit = s;
   return true;
 }
 
@@ -359,13 +380,19 @@ bool render_rgba_window(const std::string& svg, const std::string& base_dir, con
 bool render_png(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result, std::int32_t* width,
                 std::int32_t* height, std::string* error) {
-  std::vector<std::uint8_t> rgba;
+  RenderOptions whole = options;
+  whole.crop_to_drawing = false;
+  svgscene::cairo::Surface surface;
+  PixelBox box;
   std::int32_t w = 0, h = 0;
-  if (!render_rgba(svg, base_dir, options, &rgba, &w, &h, nullptr, result, error)) return false;
+  if (!draw_window(svg, base_dir, whole, &surface, &box, &w, &h, nullptr, result, error)) return false;
+  // The picture is made straight in the surface's rows and encoded from there.
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
+  unpremultiply_rows(data, stride, w, h, data, stride);
   std::vector<std::uint8_t> png;
   std::string why;
-  if (!photodoc::encode_png(rgba.data(), h, w, 4, static_cast<std::uint64_t>(w) * 4, photodoc::PngOptions{}, &png,
-                            &why)) {
+  if (!photodoc::encode_png(data, h, w, 4, stride, photodoc::PngOptions{}, &png, &why)) {
     say(error, "PNG encode failed: " + why);
     return false;
   }

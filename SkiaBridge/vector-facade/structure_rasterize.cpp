@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "SkiaBridge/master/master_measures.h"
@@ -137,18 +138,20 @@ std::vector<std::string> VectorStructure::replaceWithImage(const std::vector<std
         {"width", number(width)},  {"height", number(height)},
         {"id", svgscene::IdAllocator(scene).next()},
         {"style", "pointer-events:inherit"},
-        {"preserveAspectRatio", "none"},
-        {"xlink:href", std::string(href)}};
+        {"preserveAspectRatio", "none"}};
+    Node element = svgscene::make_element("image", attrs);
+    // The picture's text, the largest value by far, is copied once: into the element.
+    element.attrs.push_back(svgscene::make_attr("xlink:href", href));
     // The box is in document units; a transformed parent would move it.
     const svgscene::Mat3 parent_world = svgscene::world_transform(scene, parent);
     svgscene::Mat3 inverse;
     if (!parent_world.is_identity() && wexo_invert_mat(parent_world, &inverse)) {
-      attrs.emplace_back("transform", "matrix(" + number(inverse.a) + " " +
-                                          number(inverse.b) + " " +
-                                          number(inverse.c) + " " +
-                                          number(inverse.d) + " " +
-                                          number(inverse.e) + " " +
-                                          number(inverse.f) + ")");
+      element.attrs.push_back(svgscene::make_attr("transform", "matrix(" + number(inverse.a) + " " +
+                                                                   number(inverse.b) + " " +
+                                                                   number(inverse.c) + " " +
+                                                                   number(inverse.d) + " " +
+                                                                   number(inverse.e) + " " +
+                                                                   number(inverse.f) + ")"));
     }
     svgscene::Transaction tx = scene.begin("Rasterize");
     // The reference is written "xlink:href", whose prefix the document may
@@ -158,7 +161,7 @@ std::vector<std::string> VectorStructure::replaceWithImage(const std::vector<std
                                         [](const svgscene::Attr& attr) { return attr.qname == "xmlns:xlink"; });
       if (!declared) tx.set_attr(svg->id, "xmlns:xlink", "http://www.w3.org/1999/xlink");
     }
-    const std::uint64_t image = tx.insert(parent, index + 1, svgscene::make_element("image", attrs));
+    const std::uint64_t image = tx.insert(parent, index + 1, std::move(element));
     if (image == 0) return {};
     for (const std::uint64_t id : doomed) tx.remove(id);
     tx.set_selection({image});

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one offscreen application of the interface benchmarks, made on first
-// use, with the main queue driven by its event loop.
+// The one application of the interface benchmarks, made on first use, with
+// the main queue driven by its event loop: offscreen unless QT_QPA_PLATFORM
+// asks for another platform (xcb under a window manager, for X round trips).
 
 #include <QApplication>
 
@@ -13,7 +14,7 @@ namespace brenlow {
 
 inline QApplication& app() {
   static QApplication* application = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "bench_app";
     static char* argv[] = {name, nullptr};

@@ -5,7 +5,8 @@
 // - the first show of Layers and of Scopes in a fresh manager, from the
 //   request to a settled frame (fitted, placed in its slot and stored;
 //   budget 100 ms).
-// Each reports its peak resident memory.
+// Each reports its peak resident memory. Offscreen unless QT_QPA_PLATFORM says
+// otherwise (xcb under an X server and window manager, for their round trips).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -69,8 +70,11 @@ struct Session {
   void make_key() {
     QWidget* window = doc->windowController();
     window->activateWindow();
-    // The window system activates asynchronously.
-    for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i) QApplication::processEvents();
+    // The window system activates asynchronously; a window manager on a
+    // busy machine may take a while.
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::activeWindow() != window && waited.elapsed() < 2000) QApplication::processEvents();
     wexo_note_window_activated(window);
     manager->windowDidBecomeKey(window);
     QApplication::processEvents();

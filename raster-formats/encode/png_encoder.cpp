@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "platform/byte_order.h"
@@ -82,30 +84,68 @@ void png_put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const 
 
 namespace {
 
+// Room for one band's deflate state and output, taken on the calling thread
+// before the bands go to the pool: memory a worker took would stay with that
+// worker's heap after the save, a band's worth on every worker in turn.
+struct BandMemory {
+  std::unique_ptr<std::uint8_t[]> block;
+  std::size_t state_bytes = 0;
+  std::size_t used = 0;
+  std::size_t output_bytes = 0;
+  std::size_t output_length = 0;
+  std::uint8_t* output() const { return block.get() + state_bytes; }
+};
+
+// Deflate with windowBits 15 and memLevel 8 asks for about 256 KiB and its
+// state; what the block cannot hold comes from the heap as usual.
+constexpr std::size_t kDeflateStateBytes = std::size_t(320) << 10;
+
+voidpf band_alloc(voidpf opaque, uInt items, uInt size) {
+  auto* memory = static_cast<BandMemory*>(opaque);
+  const std::size_t bytes = (static_cast<std::size_t>(items) * size + 15) & ~std::size_t(15);
+  if (bytes <= memory->state_bytes - memory->used) {
+    void* at = memory->block.get() + memory->used;
+    memory->used += bytes;
+    return at;
+  }
+  return std::calloc(items, size);
+}
+
+void band_free(voidpf opaque, voidpf address) {
+  auto* memory = static_cast<BandMemory*>(opaque);
+  const auto* at = static_cast<const std::uint8_t*>(address);
+  if (at >= memory->block.get() && at < memory->block.get() + memory->state_bytes) return;
+  std::free(address);
+}
+
+// The most one band's deflated bytes can take, with room for the flush.
+std::size_t band_output_bound(std::size_t length) { return compressBound(static_cast<uLong>(length)) + 64; }
+
 // Raw deflate of one band of the filtered stream. A band after the first is
 // primed with the 32 KiB before it and every band but the last ends on a
 // byte boundary, so the bands join into one deflate stream.
 bool deflate_band(const std::uint8_t* data, std::size_t length, const std::uint8_t* dictionary,
-                  std::size_t dictionary_length, bool last, int level, std::vector<std::uint8_t>* out) {
+                  std::size_t dictionary_length, bool last, int level, BandMemory* memory) {
   z_stream z{};
+  memory->used = 0;
+  z.zalloc = band_alloc;
+  z.zfree = band_free;
+  z.opaque = memory;
   if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
   bool ok = true;
   if (dictionary_length) {
     ok = deflateSetDictionary(&z, dictionary, static_cast<uInt>(dictionary_length)) == Z_OK;
   }
-  try {
-    out->resize(deflateBound(&z, length) + 16);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
+  if (ok && deflateBound(&z, length) + 16 > memory->output_bytes) ok = false;
   if (ok) {
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(length);
-    z.next_out = out->data();
-    z.avail_out = static_cast<uInt>(out->size());
+    z.next_out = memory->output();
+    z.avail_out = static_cast<uInt>(memory->output_bytes);
     const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    ok = last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0;
-    out->resize(z.total_out);
+    // Output space left over means nothing is still pending inside zlib.
+    ok = (last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0) && z.avail_out > 0;
+    memory->output_length = z.total_out;
   }
   deflateEnd(&z);
   return ok;
@@ -121,6 +161,7 @@ constexpr std::size_t kWindow = 32768;
 // their filtered bytes and their deflated bands, a stripe each); the stream is cut into deflate bands at the same offsets
 // however the rows arrive, so the file does not depend on the stripes.
 constexpr std::size_t kStripeBytes = std::size_t(16) << 20;
+constexpr std::size_t kInPlaceStripeBytes = std::size_t(4) << 20;
 
 // IDAT chunks written straight into the file, each closed (length and CRC)
 // when it reaches the largest chunk or the stream ends.
@@ -169,6 +210,12 @@ class IdatWriter {
 
 using PngRowFetch = std::function<bool(std::int32_t first, std::int32_t count, std::uint8_t* out)>;
 
+// Rows already in memory are filtered where they lie, without a stripe copy.
+struct PngRowsInPlace {
+  const std::uint8_t* rows = nullptr;
+  std::uint64_t stride = 0;
+};
+
 // Chunks before the image data go through a small buffer.
 bool put_chunk(phototiff::ByteSink& sink, const char (&type)[5], const std::uint8_t* data, std::uint64_t length) {
   std::vector<std::uint8_t> chunk;
@@ -177,7 +224,8 @@ bool put_chunk(phototiff::ByteSink& sink, const char (&type)[5], const std::uint
 }
 
 bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32_t width, std::uint32_t channels,
-                       const PngOptions& options, phototiff::ByteSink& file, std::string* error) {
+                       const PngOptions& options, phototiff::ByteSink& file, std::string* error,
+                       PngRowsInPlace in_place = {}) {
   if (height < 1 || width < 1) return refuse(error, "PNG size out of range");
   if (channels < 1 || channels > 4) return refuse(error, "PNG channel count must be 1 to 4");
   if (options.bits != 8 && options.bits != 16) return refuse(error, "PNG bit depth must be 8 or 16");
@@ -185,8 +233,13 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
   const std::size_t n = static_cast<std::size_t>(width) * bpp;
   const int level = options.level >= 0 && options.level <= 9 ? options.level : 6;
   const std::uint64_t total = static_cast<std::uint64_t>(height) * (n + 1);
+  // Rows read in place need no stripe of their own, so a picture of under
+  // two stripes is filtered half at a time (never under 4 MiB, which keeps
+  // the pool's bands busy); the bytes are the same either way.
+  const std::uint64_t stripe_bytes =
+      in_place.rows ? std::clamp<std::uint64_t>(total / 2, kInPlaceStripeBytes, kStripeBytes) : kStripeBytes;
   const std::int32_t stripe_rows =
-      static_cast<std::int32_t>(std::clamp<std::uint64_t>(kStripeBytes / (n + 1), 1, static_cast<std::uint64_t>(height)));
+      static_cast<std::int32_t>(std::clamp<std::uint64_t>(stripe_bytes / (n + 1), 1, static_cast<std::uint64_t>(height)));
 
   const auto written = [&] { return refuse(error, "The PNG file could not be written."); };
   try {
@@ -232,7 +285,7 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
     }
     IdatWriter idat(file);
     // `source` holds the row above the stripe then the stripe's rows.
-    std::vector<std::uint8_t> source((static_cast<std::size_t>(stripe_rows) + 1) * n);
+    std::vector<std::uint8_t> source(in_place.rows ? 0 : (static_cast<std::size_t>(stripe_rows) + 1) * n);
     // `raw`: up to kWindow bytes already deflated (the next band's
     // dictionary) and then the filtered bytes not yet deflated.
     std::vector<std::uint8_t> raw;
@@ -250,7 +303,9 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
 
     for (std::int32_t first = 0; first < height; first += stripe_rows) {
       const std::int32_t count = std::min(stripe_rows, height - first);
-      if (!fetch(first, count, source.data() + n)) return refuse(error, "The pixels could not be made for the PNG file.");
+      if (!in_place.rows && !fetch(first, count, source.data() + n)) {
+        return refuse(error, "The pixels could not be made for the PNG file.");
+      }
       const std::size_t base = raw.size();
       raw.resize(base + static_cast<std::size_t>(count) * (n + 1));
       platform::parallel_for(
@@ -258,8 +313,15 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
           [&](int band_begin, int band_end) {
             std::vector<std::uint8_t> candidate(n), best(n);
             for (int y = band_begin; y < band_end; ++y) {
-              const std::uint8_t* x = source.data() + static_cast<std::size_t>(y + 1) * n;
-              const std::uint8_t* up = first + y > 0 ? x - n : zero.data();
+              const std::uint8_t* x;
+              const std::uint8_t* up;
+              if (in_place.rows) {
+                x = in_place.rows + static_cast<std::uint64_t>(first + y) * in_place.stride;
+                up = first + y > 0 ? x - in_place.stride : zero.data();
+              } else {
+                x = source.data() + static_cast<std::size_t>(y + 1) * n;
+                up = first + y > 0 ? x - n : zero.data();
+              }
               int best_type = 0;
               filter_row(0, x, up, n, bpp, best.data());
               std::uint64_t best_score = row_score(best.data(), n);
@@ -278,14 +340,20 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
             }
           },
           std::max(1, static_cast<int>(65536 / (n + 1))));
-      std::memcpy(source.data(), source.data() + static_cast<std::size_t>(count) * n, n);
+      if (!in_place.rows) std::memcpy(source.data(), source.data() + static_cast<std::size_t>(count) * n, n);
 
       // Deflate every whole band held, and the short last one at the end.
       const bool end = first + count >= height;
       const std::size_t held = raw.size() - window;
       const std::size_t band_count = end ? (held + kBandBytes - 1) / kBandBytes : held / kBandBytes;
       if (band_count == 0) continue;
-      std::vector<std::vector<std::uint8_t>> packed(band_count);
+      std::vector<BandMemory> packed(band_count);
+      for (std::size_t b = 0; b < band_count; ++b) {
+        const std::size_t length = std::min(kBandBytes, raw.size() - window - b * kBandBytes);
+        packed[b].state_bytes = kDeflateStateBytes;
+        packed[b].output_bytes = band_output_bound(length);
+        packed[b].block.reset(new std::uint8_t[packed[b].state_bytes + packed[b].output_bytes]);
+      }
       std::vector<uLong> adlers(band_count, 0);
       std::vector<char> failed(band_count, 0);
       platform::parallel_for(0, static_cast<int>(band_count), [&](int band_begin, int band_end) {
@@ -307,7 +375,8 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
         const std::size_t length = std::min(kBandBytes, held - done);
         adler = adler32_combine(adler, adlers[b], static_cast<z_off_t>(length));
         done += length;
-        if (!idat.append(packed[b].data(), packed[b].size())) return written();
+        if (!idat.append(packed[b].output(), packed[b].output_length)) return written();
+        packed[b].block.reset();
       }
       // Keep the last kWindow deflated bytes as the next dictionary.
       consumed += done;
@@ -333,16 +402,10 @@ bool encode_png(const std::uint8_t* rows, std::int32_t height, std::int32_t widt
   if (!rows) return refuse(error, "no pixels");
   const std::uint64_t n = static_cast<std::uint64_t>(width) * channels * (options.bits == 16 ? 2 : 1);
   if (stride < n) return refuse(error, "PNG stride shorter than a row");
-  const auto fetch = [&](std::int32_t first, std::int32_t count, std::uint8_t* to) {
-    for (std::int32_t y = 0; y < count; ++y) {
-      std::memcpy(to + static_cast<std::size_t>(y) * n, rows + static_cast<std::uint64_t>(first + y) * stride, n);
-    }
-    return true;
-  };
   if (!out) return refuse(error, "no output buffer");
   std::vector<std::uint8_t> file;
   phototiff::BytesSink sink(file);
-  if (!encode_png_stream(fetch, height, width, channels, options, sink, error)) return false;
+  if (!encode_png_stream({}, height, width, channels, options, sink, error, {rows, stride})) return false;
   *out = std::move(file);
   return true;
 }

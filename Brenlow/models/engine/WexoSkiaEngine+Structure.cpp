@@ -19,6 +19,7 @@
 #include "SkiaBridge/vector-facade/transform.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
+#include "platform/base64.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -95,9 +96,9 @@ void WexoSkiaEngine::js_rasterize_selection_a(bool whiteBackground, double resol
     log.warning("rasterize: the native renderer produced no PNG for the selection");
     return;
   }
-  const std::string href =
-      "data:image/png;base64," + utilities::base64Encoded(std::string_view(
-                                     reinterpret_cast<const char*>(png->data()), png->size()));
+  // The text is made in place after its prefix; the PNG goes before the image is put in.
+  std::string href = "data:image/png;base64,";
+  platform::base64_append(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), &href);
   png.reset();
   const Nids image =
       native_model->structure().replaceWithImage(selection, href, plan->x, plan->y, plan->width, plan->height);

@@ -241,6 +241,43 @@ TEST(SvgExportPage, the_drawings_window_holds_every_pixel_the_whole_picture_draw
   EXPECT_EQ(w, 120);
 }
 
+// The PNG is made from the drawn surface's own rows; its bytes are those of
+// the straight pixels encoded as before.
+TEST(SvgExportPng, bytes_match_the_straight_pixels_encoded) {
+  struct Case {
+    std::string svg;
+    double dpi;
+    bool white;
+  };
+  const std::string shapes =
+      "<circle cx=\"30\" cy=\"20\" r=\"18\" fill=\"rgb(200,40,90)\" fill-opacity=\"0.6\" stroke=\"#222\"/>"
+      "<rect x=\"40\" y=\"5\" width=\"50\" height=\"30\" fill=\"#0a8\" opacity=\"0.3\"/>";
+  const Case cases[] = {
+      {svg_with("width=\"100\" height=\"40\"", shapes), 72, false},
+      {svg_with("width=\"100\" height=\"40\"", shapes), 300, false},
+      {svg_with("width=\"100pt\" height=\"40pt\" viewBox=\"10 0 80 40\"", shapes), 150, true},
+      // Large enough for the rows to be filtered in two stripes.
+      {svg_with("width=\"400\" height=\"300\"", shapes), 300, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + (c.white ? " on white" : ""));
+    RenderOptions options;
+    options.dpi = c.dpi;
+    options.white_background = c.white;
+    std::vector<std::uint8_t> png, rgba;
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(render_png(c.svg, {}, options, &png, nullptr, &w, &h, nullptr));
+    std::int32_t rw = 0, rh = 0;
+    ASSERT_TRUE(render_rgba(c.svg, {}, options, &rgba, &rw, &rh, nullptr, nullptr, nullptr));
+    ASSERT_EQ(w, rw);
+    ASSERT_EQ(h, rh);
+    std::vector<std::uint8_t> expected;
+    ASSERT_TRUE(photodoc::encode_png(rgba.data(), rh, rw, 4, static_cast<std::uint64_t>(rw) * 4, photodoc::PngOptions{},
+                                     &expected, nullptr));
+    EXPECT_TRUE(png == expected);
+  }
+}
+
 TEST(SvgExportDoor, gives_bytes_of_each_format_or_none) {
   const std::string svg = svg_with("width=\"20\" height=\"10\"", "<rect width=\"20\" height=\"10\" fill=\"red\"/>");
   const auto png = skiabridge::WexoSkiaExport::pngDataForSVG(svg, 72);

@@ -72,6 +72,14 @@ TEST(VectorRasterize, the_image_takes_the_place_of_the_top_most_element_in_one_s
   EXPECT_NEAR(corner.x, 110, 1e-9);
   EXPECT_NEAR(corner.y, 20, 1e-9);
   EXPECT_EQ(placed->attr("preserveAspectRatio"), "none");
+  // Written in this order: the box, the picture, then the shift undone.
+  std::vector<std::string> names;
+  for (const svgscene::Attr& attr : placed->attrs) {
+    if (attr.qname != "data-wexo-nid") names.push_back(attr.qname);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "width", "height", "id", "style", "preserveAspectRatio",
+                                             "xlink:href", "transform"}));
+  EXPECT_EQ(placed->href(), "data:image/png;base64,AAAA");
   EXPECT_EQ(f.model.masterSelectionNids(), image);
   ASSERT_TRUE(f.model.undo());
   EXPECT_EQ(*f.model.serializeMaster(), before);

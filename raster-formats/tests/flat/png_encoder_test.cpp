@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/import/import_dispatcher.h"
 #include "raster-formats/tests/layered_fixtures.h"
@@ -59,6 +60,66 @@ TEST(PngEncoder, libpng_decodes_the_same_pixels_and_pngcheck_accepts) {
       fixtures::write(dir / "a.png", png);
       EXPECT_TRUE(korvi::testing::run_program({"pngcheck", "-v", (dir / "a.png").string()}, {}, &error)) << error;
     }
+  }
+}
+
+// Rows encoded where they lie (cut into smaller stripes, deflated from
+// memory taken before the bands start) give the bytes of the road that
+// copies them a stripe at a time.
+TEST(PngEncoder, rows_read_in_place_give_the_bytes_of_the_copied_stripes) {
+  struct Case {
+    int width, height, channels, bits;
+  };
+  // Under one stripe, about two stripes' worth (cut in half), past two
+  // stripes, and 16 bits; the copying road always deflates at level 6.
+  const Case cases[] = {{64, 64, 4, 8},    {1667, 1250, 4, 8}, {2600, 2000, 3, 8},
+                        {3000, 1800, 4, 8}, {900, 800, 4, 16}, {1200, 900, 2, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.channels) + "@" +
+                 std::to_string(c.bits));
+    const std::size_t samples = static_cast<std::size_t>(c.width) * c.height * c.channels;
+    std::vector<std::uint16_t> wide(c.bits == 16 ? samples : 0);
+    Bytes narrow(c.bits == 8 ? samples : 0);
+    // Smooth runs with noise in them, so every filter type gets chosen somewhere.
+    std::uint32_t noise = 12345;
+    for (std::size_t i = 0; i < samples; ++i) {
+      noise = noise * 1103515245u + 12345u;
+      const std::size_t pixel = i / c.channels;
+      const std::uint32_t x = static_cast<std::uint32_t>(pixel % c.width), y = static_cast<std::uint32_t>(pixel / c.width);
+      const std::uint32_t value = (x * 3 + y * (1 + i % c.channels)) + ((noise >> 16) % 64 < 3 ? noise >> 24 : 0);
+      if (c.bits == 16) {
+        wide[i] = static_cast<std::uint16_t>(value * 257 + (noise >> 20));
+      } else {
+        narrow[i] = static_cast<std::uint8_t>(value);
+      }
+    }
+    photodoc::FlatImage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.channels = static_cast<std::uint32_t>(c.channels);
+    image.bits = static_cast<std::uint32_t>(c.bits);
+    image.samples = c.bits == 16 ? static_cast<const void*>(wide.data()) : narrow.data();
+    Bytes streamed;
+    std::string error;
+    ASSERT_TRUE(photodoc::encode_png_image(image, 0, &streamed, &error)) << error;
+    // The in-place road takes PNG's big-endian samples.
+    Bytes rows = narrow;
+    if (c.bits == 16) {
+      rows.resize(samples * 2);
+      for (std::size_t i = 0; i < samples; ++i) {
+        rows[2 * i] = static_cast<std::uint8_t>(wide[i] >> 8);
+        rows[2 * i + 1] = static_cast<std::uint8_t>(wide[i] & 0xFF);
+      }
+    }
+    photodoc::PngOptions options;
+    options.bits = c.bits;
+    options.resolution = image.resolution;
+    Bytes in_place;
+    ASSERT_TRUE(photodoc::encode_png(rows.data(), c.height, c.width, static_cast<std::uint32_t>(c.channels),
+                                     image.row_bytes(), options, &in_place, &error))
+        << error;
+    ASSERT_EQ(in_place.size(), streamed.size());
+    EXPECT_TRUE(in_place == streamed);
   }
 }
 
