@@ -17,6 +17,7 @@
 #include "raw/image/child_sampler.h"
 #include "raw/develop/develop_draw_state.h"
 #include "raw/develop/develop_tone_stages.h"
+#include "raw/develop/half_pack.h"
 #include "raw/develop/develop_uniforms.h"
 #include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
@@ -514,17 +515,6 @@ void vignette(const DevelopUniforms& u, float px, float py, float e[3]) {
   for (int c = 0; c < 3; ++c) e[c] = srgb_encode_open(std::max(lin[c], 0.0f));
 }
 
-// The row arrays as opaque RGBA halves.
-KORVI_AVX2_CLONES void pack_halves(int n, const float* __restrict R, const float* __restrict G,
-                                   const float* __restrict B, std::uint16_t* __restrict o) {
-  for (int i = 0; i < n; ++i) {
-    o[i * 4] = float_to_half(R[i]);
-    o[i * 4 + 1] = float_to_half(G[i]);
-    o[i * 4 + 2] = float_to_half(B[i]);
-    o[i * 4 + 3] = 0x3C00;
-  }
-}
-
 // The headroom markers of one channel: at or above 1.0 (the display
 // stages keep such values) and above 1.0001 (the tone curve's).
 KORVI_AVX2_CLONES void headroom_markers(int n, const float* __restrict C, float* __restrict P, float* __restrict Q) {
@@ -893,7 +883,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
       B[i] = std::max(srgb_decode_open(B[i]), 0.0f);
     }
   }
-  pack_halves(n, R, G, B, o);
+  pack_opaque_halves(n, R, G, B, o);
 }
 
 std::shared_ptr<const void> develop_prepare(const HeskShader& shader) { return std::make_shared<DrawState>(shader); }
