@@ -587,12 +587,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
       G[i] = std::max(t[1], 0.0f);
       B[i] = std::max(t[2], 0.0f);
     }
-    const std::uint16_t* p = row + std::size_t(x0 + in0) * 4;
-    for (int i = in0; i < in1; ++i, p += 4) {
-      R[i] = std::max(half_to_float(p[0]), 0.0f);
-      G[i] = std::max(half_to_float(p[1]), 0.0f);
-      B[i] = std::max(half_to_float(p[2]), 0.0f);
-    }
+    unpack_rgb_halves(in1 - in0, row + std::size_t(x0 + in0) * 4, R + in0, G + in0, B + in0);
   } else {
     for (int i = 0; i < n; ++i) {
       float t[4];

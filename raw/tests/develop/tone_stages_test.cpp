@@ -1,7 +1,8 @@
 // The develop's shortcuts at rest against the roads they stand in for: the
-// display encode's root against fast_pow and double precision, the packed
-// halves against float_to_half, and the neutral basic stages against the
-// full stages at settings too small to change a float.
+// display encode's root against fast_pow and double precision, the read and
+// packed halves against half_to_float and float_to_half, and the neutral
+// basic stages against the full stages at settings too small to change a
+// float.
 
 #include "raw/develop/develop_tone_stages.h"
 
@@ -84,6 +85,33 @@ TEST(ToneStages, packed_halves_have_the_bits_of_float_to_half) {
         ASSERT_EQ(out[i * 4 + 1], float_to_half(g[i])) << "value " << g[i];
         ASSERT_EQ(out[i * 4 + 2], float_to_half(b[i])) << "value " << b[i];
         ASSERT_EQ(out[i * 4 + 3], 0x3C00);
+      }
+    }
+  }
+}
+
+TEST(ToneStages, read_halves_are_the_clamped_floats_of_half_to_float) {
+  // Every half as red, shifted ones as green and blue, in rows of every
+  // length up to a few vectors and the whole set, so the tails are met.
+  std::vector<std::uint16_t> rgba(std::size_t(65536) * 4);
+  for (std::size_t h = 0; h < 65536; ++h) {
+    rgba[h * 4] = std::uint16_t(h);
+    rgba[h * 4 + 1] = std::uint16_t(h * 7 + 3);
+    rgba[h * 4 + 2] = std::uint16_t(65535 - h);
+    rgba[h * 4 + 3] = 0x1234;
+  }
+  auto same = [](float got, float want) {
+    return std::isnan(want) ? std::isnan(got) : std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
+  };
+  for (const int n : {1, 7, 8, 9, 23, 65536}) {
+    for (int at = 0; at + n <= 65536; at += std::max(n, 65536 / 5)) {
+      std::vector<float> r(std::size_t(n), -7.0f), g(std::size_t(n), -7.0f), b(std::size_t(n), -7.0f);
+      unpack_rgb_halves(n, rgba.data() + std::size_t(at) * 4, r.data(), g.data(), b.data());
+      for (int i = 0; i < n; ++i) {
+        const std::uint16_t* p = rgba.data() + std::size_t(at + i) * 4;
+        ASSERT_TRUE(same(r[std::size_t(i)], std::max(half_to_float(p[0]), 0.0f))) << "half " << p[0];
+        ASSERT_TRUE(same(g[std::size_t(i)], std::max(half_to_float(p[1]), 0.0f))) << "half " << p[1];
+        ASSERT_TRUE(same(b[std::size_t(i)], std::max(half_to_float(p[2]), 0.0f))) << "half " << p[2];
       }
     }
   }
