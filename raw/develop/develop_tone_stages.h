@@ -33,8 +33,9 @@ namespace korvi::raw::develop_draw {
   const float y = log2c * (1.0f / 2.4f);
   const std::int32_t ni = std::int32_t(y + 126.5f) - 126;
   const float f = y - float(ni);
-  const float p = 1.0000000755f +
-                  f * (0.6931472067f + f * (0.2402210736f + f * (0.0555032721f + f * (0.0096760371f + f * 0.0013400432f))));
+  // 1 + f·q(f): 2^0 is exactly 1, so linear white encodes to exactly 1.0.
+  const float p = 1.0f + f * (0.6931471880f +
+                              f * (0.2402234894f + f * (0.0555035710f + f * (0.0096663737f + f * 0.0013390867f))));
   return p * std::bit_cast<float>(std::uint32_t(ni + 127) << 23);
 }
 

@@ -50,6 +50,9 @@ TEST(ToneStages, the_encode_root_follows_the_power_it_replaces) {
     EXPECT_LE(worst_ref, 1.0) << r.name;
     EXPECT_LE(worst_old, 1.0) << r.name;
   }
+  // Linear white encodes to exactly 1, on screens with headroom as well.
+  EXPECT_EQ(develop_draw::encode_root(1.0f), 1.0f);
+  EXPECT_EQ(develop_draw::display_encode(1.0f, 2.0f, 1.7f, 2.3f, 0.25f / 0.3f, 2.0f), 1.0f);
   // Powers of two land on the exponent's own boundaries.
   for (int e = -126; e <= 127; ++e) {
     const float c = std::ldexp(1.0f, e);
