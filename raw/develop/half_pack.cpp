@@ -10,6 +10,7 @@
 #include "raw/image/pixel_math.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -90,9 +91,11 @@ KORVI_AVX2_CLONES void pack_portable(int n, const float* __restrict R, const flo
   if (i < n) unpack_portable(n - i, p + std::size_t(i) * 4, R + i, G + i, B + i);
 }
 
+// F16C from CPUID itself: not every compiler's __builtin_cpu_supports knows it.
 const bool kF16C = [] {
   __builtin_cpu_init();  // may run before the runtime's own initialiser
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c");
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __builtin_cpu_supports("avx2") && __get_cpuid(1, &a, &b, &c, &d) && (c & bit_F16C) != 0;
 }();
 #endif
 
