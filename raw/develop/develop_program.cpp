@@ -16,6 +16,8 @@
 #include "platform/worker_pool.h"
 #include "raw/image/child_sampler.h"
 #include "raw/develop/develop_draw_state.h"
+#include "raw/develop/develop_tone_stages.h"
+#include "raw/develop/half_pack.h"
 #include "raw/develop/develop_uniforms.h"
 #include "raw/image/pixel_math.h"
 #include "raw/raw_engine.h"
@@ -36,16 +38,6 @@ inline float preserve_curve(float l, float gain) {
   if (l < knee) return l;
   const float t = (l - knee) / range;
   return knee + range * t / (1.0f + t);
-}
-
-// The display encode: the shoulder that bends toward the headroom `h` from
-// its knee (slope 1 there, reaching h at `top`), then the sRGB curve, capped.
-[[gnu::always_inline]] inline float display_encode(float c, float h, float knee, float top, float bend, float cap) {
-  c = std::max(c, 0.0f);
-  const float d = top - clampf(c, knee, top);
-  const float bent = h - d * d * bend;
-  c = c >= knee ? bent : c;
-  return clampf(srgb_encode_open(c), 0.0f, cap);
 }
 
 inline float lab_f(float t) { return t >= 0.008856f ? fast_pow(t, 1.0f / 3.0f) : 7.787f * t + 16.0f / 116.0f; }
@@ -74,6 +66,8 @@ inline void lab_chroma_scale(float& r, float& g, float& b, ScaleOf scale_of) {
 using develop_draw::DrawState;
 using develop_draw::RowScratch;
 using develop_draw::Strip;
+using develop_draw::basic_rows;
+using develop_draw::display_encode;
 using develop_draw::lum;
 
 // The sharpen signal from its centre tap ec, the inner ring a with its mean
@@ -521,17 +515,6 @@ void vignette(const DevelopUniforms& u, float px, float py, float e[3]) {
   for (int c = 0; c < 3; ++c) e[c] = srgb_encode_open(std::max(lin[c], 0.0f));
 }
 
-// The row arrays as opaque RGBA halves.
-KORVI_AVX2_CLONES void pack_halves(int n, const float* __restrict R, const float* __restrict G,
-                                   const float* __restrict B, std::uint16_t* __restrict o) {
-  for (int i = 0; i < n; ++i) {
-    o[i * 4] = float_to_half(R[i]);
-    o[i * 4 + 1] = float_to_half(G[i]);
-    o[i * 4 + 2] = float_to_half(B[i]);
-    o[i * 4 + 3] = 0x3C00;
-  }
-}
-
 // The headroom markers of one channel: at or above 1.0 (the display
 // stages keep such values) and above 1.0001 (the tone curve's).
 KORVI_AVX2_CLONES void headroom_markers(int n, const float* __restrict C, float* __restrict P, float* __restrict Q) {
@@ -580,60 +563,6 @@ KORVI_AVX2_CLONES void density_rows(const DevelopUniforms& u, int n, float* __re
   else density_stage<false>(u.uDensity, u.uDensitySmart, n, R, G, B);
 }
 
-// Steps 2 to 6, always on: white balance, exposure, shadows, contrast,
-// saturation and smart saturation. Inlined into the row (and its vector
-// copies); the arrays never alias.
-template <bool kUnitContrast>
-[[gnu::always_inline]] inline void basic_stages(const DevelopUniforms& uniforms, int n, float gain, float shadow_top,
-                                                float k, float* __restrict R, float* __restrict G,
-                                                float* __restrict B, float* __restrict WR, float* __restrict WG,
-                                                float* __restrict WB, float* __restrict SL) {
-  const float wb0 = uniforms.uWB[0], wb1 = uniforms.uWB[1], wb2 = uniforms.uWB[2];
-  const float shadows = uniforms.uShadows, saturation = uniforms.uSaturation, smart_sat = uniforms.uSatSmart;
-  for (int i = 0; i < n; ++i) {
-    float r = R[i] * wb0, g = G[i] * wb1, b = B[i] * wb2;
-    WR[i] = r;
-    WG[i] = g;
-    WB[i] = b;
-    SL[i] = lum(r, g, b);
-    r *= gain;
-    g *= gain;
-    b *= gain;
-    const float ms = 1.0f - smoothstepf(0.0f, shadow_top, lum(r, g, b));
-    const float lift = 1.0f + shadows * 1.10f * ms;
-    r = std::max(r * lift, 0.0f);
-    g = std::max(g * lift, 0.0f);
-    b = std::max(b * lift, 0.0f);
-    // Contrast: per channel in the shadows, by luminance toward the highlights.
-    const float lc = lum(r, g, b);
-    float pr, pg, pb, ratio;
-    if constexpr (kUnitContrast) {
-      pr = 0.18f * std::max(r / 0.18f, 0.00001f);
-      pg = 0.18f * std::max(g / 0.18f, 0.00001f);
-      pb = 0.18f * std::max(b / 0.18f, 0.00001f);
-      ratio = 0.18f * std::max(lc / 0.18f, 0.00001f) / std::max(lc, 0.000001f);
-    } else {
-      pr = 0.18f * fast_pow(std::max(r / 0.18f, 0.00001f), k);
-      pg = 0.18f * fast_pow(std::max(g / 0.18f, 0.00001f), k);
-      pb = 0.18f * fast_pow(std::max(b / 0.18f, 0.00001f), k);
-      ratio = 0.18f * fast_pow(std::max(lc / 0.18f, 0.00001f), k) / std::max(lc, 0.000001f);
-    }
-    const float w = smoothstepf(0.45f, 1.0f, lc);
-    r = mixf(pr, r * ratio, w);
-    g = mixf(pg, g * ratio, w);
-    b = mixf(pb, b * ratio, w);
-    float l = lum(r, g, b);
-    r = mixf(l, r, 1.0f + saturation);
-    g = mixf(l, g, 1.0f + saturation);
-    b = mixf(l, b, 1.0f + saturation);
-    l = lum(std::max(r, 0.0f), std::max(g, 0.0f), std::max(b, 0.0f));
-    const float smart = 1.0f + smart_sat * (1.0f - smoothstepf(0.70f, 0.98f, l));
-    R[i] = mixf(l, r, smart);
-    G[i] = mixf(l, g, smart);
-    B[i] = mixf(l, b, smart);
-  }
-}
-
 KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, std::uint16_t* out, RowScratch& s) {
   // A local copy: the row arrays cannot alias it, so loops keep it in registers.
   const DevelopUniforms u = st.u;
@@ -658,12 +587,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
       G[i] = std::max(t[1], 0.0f);
       B[i] = std::max(t[2], 0.0f);
     }
-    const std::uint16_t* p = row + std::size_t(x0 + in0) * 4;
-    for (int i = in0; i < in1; ++i, p += 4) {
-      R[i] = std::max(half_to_float(p[0]), 0.0f);
-      G[i] = std::max(half_to_float(p[1]), 0.0f);
-      B[i] = std::max(half_to_float(p[2]), 0.0f);
-    }
+    unpack_rgb_halves(in1 - in0, row + std::size_t(x0 + in0) * 4, R + in0, G + in0, B + in0);
   } else {
     for (int i = 0; i < n; ++i) {
       float t[4];
@@ -678,13 +602,13 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
   const float gain = std::exp2(u.uExposure);
   const float shadow_top = 0.30f * std::min(gain, 1.0f);
   const float k = std::exp2(u.uContrast);
-  const bool unit_contrast = k == 1.0f;
   float* __restrict WR = s.wr.data();
   float* __restrict WG = s.wg.data();
   float* __restrict WB = s.wb.data();
   float* __restrict SL = s.src_lum.data();
-  if (unit_contrast) basic_stages<true>(u, n, gain, shadow_top, k, R, G, B, WR, WG, WB, SL);
-  else basic_stages<false>(u, n, gain, shadow_top, k, R, G, B, WR, WG, WB, SL);
+  // Only the preserve stages read the balanced colour.
+  const bool keep = u.uPreserveHighlights > 0.5f || u.uPreserveColors > 0.5f;
+  basic_rows(u, keep, n, gain, shadow_top, k, R, G, B, WR, WG, WB, SL);
 
   // 7. Lab saturation, L* untouched.
   if (std::fabs(u.uSatLab) > 0.001f) {
@@ -954,7 +878,7 @@ KORVI_AVX2_CLONES void develop_row(const DrawState& st, int y, int x0, int x1, s
       B[i] = std::max(srgb_decode_open(B[i]), 0.0f);
     }
   }
-  pack_halves(n, R, G, B, o);
+  pack_opaque_halves(n, R, G, B, o);
 }
 
 std::shared_ptr<const void> develop_prepare(const HeskShader& shader) { return std::make_shared<DrawState>(shader); }
