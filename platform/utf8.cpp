@@ -46,8 +46,14 @@ bool next_code_point(std::string_view text, std::size_t* pos, char32_t* out) {
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   char32_t c;
-  while (pos < text.size())
+  while (pos < text.size()) {
+    // Most text is ASCII: those bytes need no decoding.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
     if (!next_code_point(text, &pos, &c)) return false;
+  }
   return true;
 }
 

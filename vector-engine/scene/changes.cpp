@@ -57,13 +57,31 @@ SetAttrChange::Frame SetAttrChange::Frame::of(const Attr& a) {
 }
 
 SetAttrChange::Value SetAttrChange::Value::of(const std::optional<Attr>& a) {
+  return a ? of(*a) : Value{};
+}
+
+SetAttrChange::Value SetAttrChange::Value::of(const Attr& a) {
   Value v;
-  if (!a) return v;
-  v.text = a->value;
+  v.text = a.value;
   v.present = true;
-  v.has_value = a->has_value;
-  v.dirty = a->dirty;
+  v.has_value = a.has_value;
+  v.dirty = a.dirty;
   return v;
+}
+
+void SetAttrChange::set_value_states(const Attr& before, std::string_view value) {
+  old_ = Value::of(before);
+  frame_ = Frame::of(before);
+  new_frame_.reset();
+  new_.text.assign(value.data(), value.size());
+  new_.present = true;
+  new_.has_value = true;
+  new_.dirty = true;
+}
+
+bool SetAttrChange::is_old_state(const std::optional<Attr>& state) const {
+  if (!state || !old_.present) return !state && !old_.present;
+  return state->has_value == old_.has_value && state->value == old_.text;
 }
 
 void SetAttrChange::set_states(const std::optional<Attr>& before, const std::optional<Attr>& after) {

@@ -62,6 +62,13 @@ class SetAttrChange : public Change {
 
   void set_states(const std::optional<Attr>& before, const std::optional<Attr>& after);
   void set_new_state(const std::optional<Attr>& after);
+  // The states of a set that only gives the present entry `value`: its
+  // frame stays, so none is built for the new state.
+  void set_value_states(const Attr& before, std::string_view value);
+  // Whether `state` equals the old state: both absent, or both present with
+  // the same value flag and value bytes (lead, quote, name and source text
+  // do not count).
+  bool is_old_state(const std::optional<Attr>& state) const;
   std::optional<Attr> old_state() const { return state(old_, nullptr); }
   std::optional<Attr> new_state() const { return state(new_, new_frame_.get()); }
   bool has_old_state() const { return old_.present; }
@@ -94,6 +101,7 @@ class SetAttrChange : public Change {
     bool dirty = false;
 
     static Value of(const std::optional<Attr>& a);
+    static Value of(const Attr& a);
     bool operator==(const Value&) const = default;
   };
 

@@ -10,13 +10,6 @@ namespace svgscene {
 
 namespace {
 
-// Two states are equal when both are absent, or both present with the same
-// value flag and value bytes; lead, quote, name and source text do not count.
-bool same_state(const std::optional<Attr>& x, const std::optional<Attr>& y) {
-  if (!x || !y) return !x && !y;
-  return x->has_value == y->has_value && x->value == y->value;
-}
-
 char quote_for_new_attribute(const Node& node) {
   for (const Attr& a : node.attrs) {
     if (a.quote == '"' || a.quote == '\'') return a.quote;
@@ -147,28 +140,48 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   if (node == nullptr) return false;
 
   if (value && name.starts_with("se:")) {
+    const std::size_t before = changes.changes.size();
     bind_editor_prefix();
-    node = scene->find(id);
+    if (changes.changes.size() != before) node = scene->find(id);
   }
 
   const std::string local(local_name(name));
   Attr* first = node->find_attr(local);
-  auto existing = first == nullptr ? node->attrs.end() : node->attrs.begin() + (first - node->attrs.data());
-  const std::size_t at = static_cast<std::size_t>(existing - node->attrs.begin());
+  const std::size_t at = first == nullptr ? node->attrs.size() : static_cast<std::size_t>(first - node->attrs.data());
   SetAttrChange* const merged = attr_changes_.find(id, local);
+
+  if (merged == nullptr) {
+    // The common first change of an entry in a step, made without copying
+    // the entry: nothing to do, a new value in place, or the general road.
+    if (first == nullptr && !value) return true;
+    if (first != nullptr && value) {
+      if (first->has_value && first->value == *value) return true;
+      auto change = std::make_unique<SetAttrChange>();
+      change->node_id = id;
+      change->index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
+      change->set_value_states(*first, *value);
+      first->has_value = true;
+      first->value.assign(value->data(), value->size());
+      first->dirty = true;
+      attr_changes_.insert(id, local, change.get());
+      changes.changes.push_back(std::move(change));
+      return true;
+    }
+  }
+
   // Within one transaction the attribute keeps the slot of its first change,
   // also after a removal has let a second entry of the same local name move up.
   std::optional<Attr> old_state;
   if (merged != nullptr) {
     old_state = merged->new_state();
-  } else if (existing != node->attrs.end()) {
-    old_state = *existing;
+  } else if (first != nullptr) {
+    old_state = *first;
   }
 
   std::optional<Attr> new_state;
   if (value) {
     if (old_state) {
-      new_state = *old_state;
+      new_state = std::move(old_state);
     } else {
       new_state = Attr{};
       new_state->lead = " ";
@@ -182,19 +195,20 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
 
   if (merged != nullptr) {
     SetAttrChange* change = merged;
-    if (same_state(new_state, change->old_state())) {
+    if (change->is_old_state(new_state)) {
       set_attr_state(*node, local, change->has_new_state(), change->old_state(), change->index);
       // Out of the index while the change, which holds its name, lives.
       attr_changes_.erase(id, local);
       auto& list = changes.changes;
-      list.erase(std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == change; }));
+      list.erase(std::find_if(list.rbegin(), list.rend(), [&](const auto& c) { return c.get() == change; }).base() - 1);
     } else {
-      set_attr_state(*node, local, change->has_new_state(), new_state, change->index);
+      const bool occupied = change->has_new_state();
       change->set_new_state(new_state);
+      set_attr_state(*node, local, occupied, std::move(new_state), change->index);
     }
     return true;
   }
-  if (same_state(new_state, old_state)) return true;
+  // Here an entry is added or removed, which always changes the state.
 
   auto change = std::make_unique<SetAttrChange>();
   change->node_id = id;

@@ -310,6 +310,63 @@ TEST(SceneTransactions, two_entries_of_one_local_name_survive_undo_and_redo) {
   }
 }
 
+TEST(SceneTransactions, sets_in_place_keep_the_entry_and_undo_to_its_bytes) {
+  // Each case: sets on "x" of r in one step, the attribute text after, and
+  // the number of changes the step keeps.
+  struct Case {
+    const char* name;
+    const char* attr;
+    std::vector<std::optional<std::string>> values;
+    const char* after;
+    std::size_t changes;
+  } cases[] = {
+      {"new value", " x = '1'", {std::string("2")}, " x='2'", 1},
+      {"same value", " x = '1'", {std::string("1")}, " x = '1'", 0},
+      {"a value for a bare name", " x", {std::string("")}, " x=\"\"", 1},
+      {"escaped on write", " x=\"&amp;\"", {std::string("<")}, " x=\"&lt;\"", 1},
+      {"set then set back", " x='1'", {std::string("2"), std::string("1")}, " x='1'", 0},
+      {"set twice", " x='1'", {std::string("2"), std::string("3")}, " x='3'", 1},
+      {"remove then the same again", " x='1'", {std::nullopt, std::string("1")}, " x='1'", 0},
+      {"remove then another", " x='1'", {std::nullopt, std::string("4")}, " x='4'", 1},
+      {"set then remove", " x='1'", {std::string("2"), std::nullopt}, "", 1},
+      {"absent, removed", "", {std::nullopt}, "", 0},
+      {"absent, added then removed", "", {std::string("5"), std::nullopt}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = std::string("<svg><rect id='r' y='0'") + c.attr + " z='9'/></svg>";
+    Scene scene(parse_svg(before));
+    ASSERT_EQ(scene.to_xml(), before);
+    Transaction txn = scene.begin("Edit");
+    for (const auto& value : c.values) {
+      std::optional<std::string_view> v;
+      if (value) v = *value;
+      ASSERT_TRUE(txn.set_attr(nid(scene, "r"), "x", v));
+    }
+    EXPECT_EQ(txn.changes.changes.size(), c.changes);
+    scene.commit(txn);
+    const std::string after = std::string("<svg><rect id='r' y='0'") + c.after + " z='9'/></svg>";
+    EXPECT_EQ(scene.to_xml(), after);
+    if (c.changes == 0) continue;
+    for (int round = 0; round < 2; ++round) {
+      scene.undo();
+      EXPECT_EQ(scene.to_xml(), before);
+      scene.redo();
+      EXPECT_EQ(scene.to_xml(), after);
+    }
+  }
+  // A value read from the entry it replaces, or from a neighbour.
+  Scene scene(parse_svg("<svg><rect id='r' x='1' y='2'/></svg>"));
+  const std::uint64_t r = nid(scene, "r");
+  Transaction txn = scene.begin("Edit");
+  ASSERT_TRUE(txn.set_attr(r, "x", scene.find(r)->find_attr("x")->value));
+  ASSERT_TRUE(txn.set_attr(r, "x", scene.find(r)->find_attr("y")->value));
+  scene.commit(txn);
+  EXPECT_EQ(scene.to_xml(), "<svg><rect id='r' x='2' y='2'/></svg>");
+  scene.undo();
+  EXPECT_EQ(scene.to_xml(), "<svg><rect id='r' x='1' y='2'/></svg>");
+}
+
 TEST(SceneTransactions, new_attributes_take_names_quotes_and_namespace_declarations) {
   Scene scene(parse_svg("<svg><rect id='r' x='1'/><use id='u' href='#r'/><use id='v'/></svg>"));
   const std::uint64_t svg = scene.root.children[0].id;
