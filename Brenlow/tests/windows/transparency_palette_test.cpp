@@ -142,7 +142,10 @@ TEST_F(VectorTransparency, a_picked_blend_and_a_typed_opacity_reach_the_master_a
 
   select({"g"});
   ASSERT_TRUE(face->knockoutBox()->isEnabled());
-  QTest::mouseClick(face->knockoutBox(), Qt::LeftButton);
+  // On the box's indicator: the middle of a wide box lies past a short label,
+  // and how far the label reaches depends on the fonts installed.
+  QCheckBox* knockout = face->knockoutBox();
+  QTest::mouseClick(knockout, Qt::LeftButton, {}, QPoint(knockout->height() / 2, knockout->height() / 2));
   settle();
   EXPECT_EQ(described().knockout, std::optional<bool>(true));
   EXPECT_EQ(master().undoLabel(), "Knockout Group");
