@@ -178,14 +178,14 @@ void for_tiles(std::size_t count, const Job& job) {
 }  // namespace
 
 template <class Plane>
-void TableMapChange::map_plane(Plane& plane, const Plane8* proxy, const std::vector<IRect>& grid,
-                               PlaneRecord& record) {
+void TableMapChange::map_plane(Plane& plane, const Plane8* proxy, const std::vector<IRect>& grid, PlaneRecord& record) {
   using Sample = std::remove_reference_t<decltype(*plane.row(0))>;
   constexpr auto kTile = static_cast<std::size_t>(plane_ops::kTileSize);
   // What each input keeps beyond the first input of its output.
   const std::vector<std::uint16_t> first = first_inputs(record.forward);
   std::vector<std::uint16_t> rest_of(record.forward.size());
-  for (std::size_t v = 0; v < rest_of.size(); ++v) rest_of[v] = static_cast<std::uint16_t>(v - first[record.forward[v]]);
+  for (std::size_t v = 0; v < rest_of.size(); ++v)
+    rest_of[v] = static_cast<std::uint16_t>(v - first[record.forward[v]]);
   record.tiles.resize(grid.size());
   if (grid.empty()) return;
   for (std::size_t i = 0; i < grid.size(); ++i) record.tiles[i].rect = grid[i];
@@ -283,7 +283,8 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
   PixelLayer* layer = usable_layer(document, layer_id);
   if (layer == nullptr) return nullptr;
   for (const Table& t : tables)
-    if (t.values == nullptr || t.plane < 0 || t.plane >= static_cast<std::int32_t>(layer->deep_planes.size())) return nullptr;
+    if (t.values == nullptr || t.plane < 0 || t.plane >= static_cast<std::int32_t>(layer->deep_planes.size()))
+      return nullptr;
   const std::int32_t rows = layer->deep_planes.front().rows, cols = layer->deep_planes.front().cols;
   const IRect area = clip_to(rect, rows, cols);
   if (area.empty()) return nullptr;
@@ -315,7 +316,8 @@ std::unique_ptr<TableMapChange> TableMapChange::map_bytes(DivuzDocument& documen
   PixelLayer* layer = byte_layer(document, layer_id);
   if (layer == nullptr) return nullptr;
   for (const ByteTable& t : tables)
-    if (t.values == nullptr || t.plane < 0 || t.plane >= static_cast<std::int32_t>(layer->planes.size())) return nullptr;
+    if (t.values == nullptr || t.plane < 0 || t.plane >= static_cast<std::int32_t>(layer->planes.size()))
+      return nullptr;
   const std::int32_t rows = layer->planes.front().rows, cols = layer->planes.front().cols;
   const IRect area = clip_to(rect, rows, cols);
   if (area.empty()) return nullptr;
