@@ -156,7 +156,8 @@ inline void configure_history(photodoc::History& history) {
 // steps held before it. "start_rss_MB" is what is resident as the first
 // step starts (the document and the process); "peak_rss_MB" the process's
 // peak during the first step, the document included; "fifth_peak_MB" during
-// the last, the History included. Every step is undone and the History dropped outside the timing.
+// the last, the History included; "undo_ms" the undo of the last step.
+// The other undos and dropping the History are left out of the timing.
 // A command that changes the document's size repeats as another command
 // would: `steps` 1 times it once.
 inline void time_adjustment(benchmark::State& state, int depth, const Adjustment& adjust,
@@ -167,7 +168,7 @@ inline void time_adjustment(benchmark::State& state, int depth, const Adjustment
     return;
   }
   const std::uint64_t id = doc->active_layer;
-  double first_peak = 0, first_start = 0, last_peak = 0, last_seconds = 0;
+  double first_peak = 0, first_start = 0, last_peak = 0, last_seconds = 0, undo_seconds = 0;
   for (auto _ : state) {
     auto history = std::make_unique<photodoc::History>();
     configure_history(*history);
@@ -187,6 +188,8 @@ inline void time_adjustment(benchmark::State& state, int depth, const Adjustment
         last_peak += peak;
       }
     }
+    const auto undo_start = std::chrono::steady_clock::now();
+    if (history->undo(*doc)) undo_seconds += seconds_since(undo_start);
     while (history->undo(*doc)) {
     }
     history.reset();
@@ -194,6 +197,7 @@ inline void time_adjustment(benchmark::State& state, int depth, const Adjustment
   using Counter = benchmark::Counter;
   state.counters["peak_rss_MB"] = Counter(first_peak, Counter::kAvgIterations);
   state.counters["start_rss_MB"] = Counter(first_start, Counter::kAvgIterations);
+  state.counters["undo_ms"] = Counter(undo_seconds * 1e3, Counter::kAvgIterations);
   if (steps > 1) {
     state.counters["fifth_ms"] = Counter(last_seconds * 1e3, Counter::kAvgIterations);
     state.counters["fifth_peak_MB"] = Counter(last_peak, Counter::kAvgIterations);

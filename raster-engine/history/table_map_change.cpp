@@ -59,41 +59,11 @@ std::vector<IRect> tile_grid(std::int32_t rows, std::int32_t cols, const IRect& 
 // The bytes pack writes for one row.
 std::size_t packed_size(std::size_t n, unsigned bits) { return 1 + (n * bits + 7) / 8; }
 
-// Widths that divide a byte: whole remainders per byte, the same bytes as
-// the general loops below write and read, without their shifting state.
-template <unsigned Bits>
-std::uint8_t* pack_even(const std::uint16_t* rests, std::size_t n, std::uint8_t* out) {
-  constexpr std::size_t per = 8 / Bits;
-  for (std::size_t i = 0; i < n; i += per) {
-    unsigned byte = 0;
-    for (std::size_t k = 0; k < per && i + k < n; ++k) byte |= static_cast<unsigned>(rests[i + k]) << (k * Bits);
-    *out++ = static_cast<std::uint8_t>(byte);
-  }
-  return out;
-}
-
-template <unsigned Bits>
-const std::uint8_t* unpack_even(const std::uint8_t* in, std::size_t n, std::uint16_t* rests) {
-  constexpr std::size_t per = 8 / Bits;
-  constexpr unsigned mask = (1u << Bits) - 1;
-  for (std::size_t i = 0; i < n; i += per, ++in)
-    for (std::size_t k = 0; k < per && i + k < n; ++k)
-      rests[i + k] = static_cast<std::uint16_t>((*in >> (k * Bits)) & mask);
-  return in;
-}
-
 // Writes `n` remainders of `bits` bits each, low bits first, after the bit
 // count; answers where the next row starts.
 std::uint8_t* pack(const std::uint16_t* rests, std::size_t n, unsigned bits, std::uint8_t* out) {
   *out++ = static_cast<std::uint8_t>(bits);
-  switch (bits) {
-    case 0: return out;
-    case 1: return pack_even<1>(rests, n, out);
-    case 2: return pack_even<2>(rests, n, out);
-    case 4: return pack_even<4>(rests, n, out);
-    case 8: return pack_even<8>(rests, n, out);
-    default: break;
-  }
+  if (bits == 0) return out;
   std::uint64_t acc = 0;
   unsigned filled = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -112,13 +82,9 @@ std::uint8_t* pack(const std::uint16_t* rests, std::size_t n, unsigned bits, std
 // Reads what pack wrote for one row; answers where the next row starts.
 const std::uint8_t* unpack(const std::uint8_t* in, std::size_t n, std::uint16_t* rests) {
   const unsigned bits = *in++;
-  switch (bits) {
-    case 0: std::fill(rests, rests + n, std::uint16_t{0}); return in;
-    case 1: return unpack_even<1>(in, n, rests);
-    case 2: return unpack_even<2>(in, n, rests);
-    case 4: return unpack_even<4>(in, n, rests);
-    case 8: return unpack_even<8>(in, n, rests);
-    default: break;
+  if (bits == 0) {
+    std::fill(rests, rests + n, std::uint16_t{0});
+    return in;
   }
   const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
   std::uint64_t acc = 0;
@@ -133,6 +99,134 @@ const std::uint8_t* unpack(const std::uint8_t* in, std::size_t n, std::uint16_t*
     filled -= bits;
   }
   return in;
+}
+
+// A row of samples through `both` (the output in its low half, the
+// remainder above); `out`, when given, receives the remainders as pack
+// writes them for `bits`. Each group's lookups come before its stores, which
+// may alias anything at 8 bits, so that the loads stay in flight.
+template <unsigned Bits, class Sample>
+void map_row_even(Sample* row, std::size_t n, const std::uint32_t* both, std::uint8_t* out) {
+  constexpr std::size_t per = 8 / Bits;
+  *out++ = static_cast<std::uint8_t>(Bits);
+  std::size_t x = 0;
+  for (; x + per <= n; x += per) {
+    std::uint32_t m[per];
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < per; ++k) m[k] = both[row[x + k]];
+    unsigned byte = 0;
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < per; ++k) {
+      row[x + k] = static_cast<Sample>(m[k]);
+      byte |= (m[k] >> 16) << (k * Bits);
+    }
+    *out++ = static_cast<std::uint8_t>(byte);
+  }
+  if (x == n) return;
+  unsigned byte = 0;
+  for (std::size_t k = 0; x + k < n; ++k) {
+    const std::uint32_t m = both[row[x + k]];
+    row[x + k] = static_cast<Sample>(m);
+    byte |= (m >> 16) << (k * Bits);
+  }
+  *out = static_cast<std::uint8_t>(byte);
+}
+
+template <class Sample>
+void map_row(Sample* row, std::size_t n, const std::uint32_t* both, unsigned bits, std::uint8_t* out) {
+  switch (out == nullptr ? 0u : bits) {
+    case 1: return map_row_even<1>(row, n, both, out);
+    case 2: return map_row_even<2>(row, n, both, out);
+    case 4: return map_row_even<4>(row, n, both, out);
+    case 8: return map_row_even<8>(row, n, both, out);
+    case 0: {
+      std::size_t x = 0;
+      for (; x + 4 <= n; x += 4) {
+        const std::uint32_t a = both[row[x]], b = both[row[x + 1]], c = both[row[x + 2]], d = both[row[x + 3]];
+        row[x] = static_cast<Sample>(a);
+        row[x + 1] = static_cast<Sample>(b);
+        row[x + 2] = static_cast<Sample>(c);
+        row[x + 3] = static_cast<Sample>(d);
+      }
+      for (; x < n; ++x) row[x] = static_cast<Sample>(both[row[x]]);
+      if (out != nullptr) *out = 0;
+      return;
+    }
+    default: {
+      std::uint16_t rests[plane_ops::kTileSize];
+      for (std::size_t x = 0; x < n; ++x) {
+        const std::uint32_t m = both[row[x]];
+        rests[x] = static_cast<std::uint16_t>(m >> 16);
+        row[x] = static_cast<Sample>(m);
+      }
+      pack(rests, n, bits, out);
+    }
+  }
+}
+
+// The inverse of map_row: each sample becomes the first input of its value
+// plus the remainder unpacked from `in` (none when null).
+template <unsigned Bits, class Sample>
+void restore_row_even(Sample* row, std::size_t n, const std::uint16_t* first, const std::uint8_t* in) {
+  constexpr std::size_t per = 8 / Bits;
+  constexpr unsigned mask = (1u << Bits) - 1;
+  std::size_t x = 0;
+  for (; x + per <= n; x += per, ++in) {
+    std::uint16_t f[per];
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < per; ++k) f[k] = first[row[x + k]];
+    const unsigned byte = *in;
+#pragma GCC unroll 8
+    for (std::size_t k = 0; k < per; ++k) row[x + k] = static_cast<Sample>(f[k] + ((byte >> (k * Bits)) & mask));
+  }
+  for (std::size_t k = 0; x + k < n; ++k)
+    row[x + k] = static_cast<Sample>(first[row[x + k]] + ((*in >> (k * Bits)) & mask));
+}
+
+template <class Sample>
+void restore_row(Sample* row, std::size_t n, const std::uint16_t* first, const std::uint8_t* in) {
+  switch (in == nullptr ? 0u : *in) {
+    case 1: return restore_row_even<1>(row, n, first, in + 1);
+    case 2: return restore_row_even<2>(row, n, first, in + 1);
+    case 4: return restore_row_even<4>(row, n, first, in + 1);
+    case 8: return restore_row_even<8>(row, n, first, in + 1);
+    case 0: {
+      std::size_t x = 0;
+      for (; x + 4 <= n; x += 4) {
+        const std::uint16_t a = first[row[x]], b = first[row[x + 1]], c = first[row[x + 2]], d = first[row[x + 3]];
+        row[x] = static_cast<Sample>(a);
+        row[x + 1] = static_cast<Sample>(b);
+        row[x + 2] = static_cast<Sample>(c);
+        row[x + 3] = static_cast<Sample>(d);
+      }
+      for (; x < n; ++x) row[x] = static_cast<Sample>(first[row[x]]);
+      return;
+    }
+    default: {
+      std::uint16_t rests[plane_ops::kTileSize];
+      unpack(in, n, rests);
+      for (std::size_t x = 0; x < n; ++x) row[x] = static_cast<Sample>(first[row[x]] + rests[x]);
+    }
+  }
+}
+
+// The bitwise or of the remainders of a row's samples. Kept scalar: GCC
+// would otherwise emulate gathers for the lookups, at several times the cost.
+template <class Sample>
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+unsigned largest_rest(const Sample* row, std::size_t n, const std::uint16_t* rests_of) {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  std::size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    a |= rests_of[row[x]];
+    b |= rests_of[row[x + 1]];
+    c |= rests_of[row[x + 2]];
+    d |= rests_of[row[x + 3]];
+  }
+  for (; x < n; ++x) a |= rests_of[row[x]];
+  return a | b | c | d;
 }
 
 // True when the `size` bytes at `packed` are whole rows of what pack writes
@@ -175,6 +269,25 @@ void for_tiles(std::size_t count, const Job& job) {
   });
 }
 
+// Runs `job(y, i)` for every row y of every tile i of a row-major grid of
+// tiles cut from the plane's tile grid, whole rows of the grid at a time on
+// the pool: the processor streams long rows far better than one short tile
+// row after another. `rect_of(i)` is tile i's rectangle.
+template <class RectOf, class Job>
+void for_grid_rows(std::size_t count, const RectOf& rect_of, const Job& job) {
+  if (count == 0) return;
+  std::size_t columns = 0;
+  while (columns < count && rect_of(columns).top == rect_of(0).top) ++columns;
+  const std::int32_t top = rect_of(0).top, bottom = rect_of(count - 1).bottom;
+  const int grain = std::max(1, 65536 / std::max(1, rect_of(count - 1).right - rect_of(0).left));
+  platform::parallel_bands(bottom - top, grain, 0, [&](int first, int last) {
+    for (std::int32_t y = top + first; y < top + last; ++y) {
+      const auto band = static_cast<std::size_t>(y / plane_ops::kTileSize - top / plane_ops::kTileSize);
+      for (std::size_t c = 0; c < columns; ++c) job(y, band * columns + c);
+    }
+  });
+}
+
 }  // namespace
 
 template <class Plane>
@@ -189,38 +302,24 @@ void TableMapChange::map_plane(Plane& plane, const Plane8* proxy, const std::vec
   record.tiles.resize(grid.size());
   if (grid.empty()) return;
   for (std::size_t i = 0; i < grid.size(); ++i) record.tiles[i].rect = grid[i];
-  // The grid is row-major; both passes go along whole rows of it, which
-  // the processor streams far better than one short tile row after another.
-  std::size_t columns = 0;
-  while (columns < grid.size() && grid[columns].top == grid.front().top) ++columns;
-  const std::int32_t top = grid.front().top, bottom = grid.back().bottom;
-  const auto tile_of = [&](std::int32_t y, std::size_t c) {
-    return static_cast<std::size_t>(y / plane_ops::kTileSize - top / plane_ops::kTileSize) * columns + c;
-  };
-  const int grain = std::max(1, 65536 / std::max(1, grid.back().right - grid.front().left));
+  const auto rect_of = [&](std::size_t i) -> const IRect& { return grid[i]; };
 
   // First how many bits each row needs, so every row packs straight into
   // its place in the plane's block.
   std::vector<std::uint8_t> row_bits(grid.size() * kTile, 0);
   std::unique_ptr<std::atomic<bool>[]> proxy_differs(new std::atomic<bool>[grid.size()]);
   for (std::size_t i = 0; i < grid.size(); ++i) proxy_differs[i].store(false, std::memory_order_relaxed);
-  platform::parallel_bands(bottom - top, grain, 0, [&](int first_row, int last_row) {
+  for_grid_rows(grid.size(), rect_of, [&](std::int32_t y, std::size_t i) {
+    const IRect& r = grid[i];
+    const auto width = static_cast<std::size_t>(r.width());
+    const Sample* row = plane.row(y) + r.left;
     const std::uint16_t* rests_of = rest_of.data();
-    for (std::int32_t y = top + first_row; y < top + last_row; ++y) {
-      for (std::size_t c = 0; c < columns; ++c) {
-        const std::size_t i = tile_of(y, c);
-        const IRect& r = grid[i];
-        const auto width = static_cast<std::size_t>(r.width());
-        const Sample* row = plane.row(y) + r.left;
-        unsigned largest = 0;
-        for (std::size_t x = 0; x < width; ++x) largest |= rests_of[row[x]];
-        row_bits[i * kTile + static_cast<std::size_t>(y - r.top)] = static_cast<std::uint8_t>(std::bit_width(largest));
-        if constexpr (std::is_same_v<Plane, Plane16>) {
-          if (proxy != nullptr && !proxy_differs[i].load(std::memory_order_relaxed) &&
-              !high_bytes(*proxy, plane, {y, r.left, y + 1, r.right}))
-            proxy_differs[i].store(true, std::memory_order_relaxed);
-        }
-      }
+    const unsigned largest = largest_rest(row, width, rests_of);
+    row_bits[i * kTile + static_cast<std::size_t>(y - r.top)] = static_cast<std::uint8_t>(std::bit_width(largest));
+    if constexpr (std::is_same_v<Plane, Plane16>) {
+      if (proxy != nullptr && !proxy_differs[i].load(std::memory_order_relaxed) &&
+          !high_bytes(*proxy, plane, {y, r.left, y + 1, r.right}))
+        proxy_differs[i].store(true, std::memory_order_relaxed);
     }
   });
 
@@ -255,26 +354,13 @@ void TableMapChange::map_plane(Plane& plane, const Plane8* proxy, const std::vec
   std::vector<std::uint32_t> mapped(record.forward.size());
   for (std::size_t v = 0; v < mapped.size(); ++v)
     mapped[v] = record.forward[v] | static_cast<std::uint32_t>(rest_of[v]) << 16;
-  platform::parallel_bands(bottom - top, grain, 0, [&](int first_row, int last_row) {
-    std::uint16_t rests[plane_ops::kTileSize];
-    // A local table pointer: stores of 8-bit samples may alias anything else.
-    const std::uint32_t* both = mapped.data();
-    for (std::int32_t y = top + first_row; y < top + last_row; ++y) {
-      for (std::size_t c = 0; c < columns; ++c) {
-        const std::size_t i = tile_of(y, c);
-        const TilePart& part = record.tiles[i];
-        const IRect& r = part.rect;
-        const auto width = static_cast<std::size_t>(r.width());
-        const std::size_t k = i * kTile + static_cast<std::size_t>(y - r.top);
-        Sample* row = plane.row(y) + r.left;
-        for (std::size_t x = 0; x < width; ++x) {
-          const std::uint32_t m = both[row[x]];
-          rests[x] = static_cast<std::uint16_t>(m >> 16);
-          row[x] = static_cast<Sample>(m);
-        }
-        if (part.size > 0) pack(rests, width, row_bits[k], record.block.get() + part.offset + row_at[k]);
-      }
-    }
+  for_grid_rows(grid.size(), rect_of, [&](std::int32_t y, std::size_t i) {
+    const TilePart& part = record.tiles[i];
+    const IRect& r = part.rect;
+    const auto width = static_cast<std::size_t>(r.width());
+    const std::size_t k = i * kTile + static_cast<std::size_t>(y - r.top);
+    map_row(plane.row(y) + r.left, width, mapped.data(), row_bits[k],
+            part.size > 0 ? record.block.get() + part.offset + row_at[k] : nullptr);
   });
 }
 
@@ -351,16 +437,15 @@ PixelLayer* TableMapChange::layer_of(DivuzDocument& document) const {
 
 namespace {
 
-template <class Plane>
-void map_tiles(Plane& plane, const std::vector<std::uint16_t>& table, const std::vector<IRect>& rects) {
+template <class Plane, class Record>
+void map_tiles(Plane& plane, const Record& record) {
   using Sample = std::remove_reference_t<decltype(*plane.row(0))>;
-  const std::uint16_t* forward = table.data();
-  for_tiles(rects.size(), [&](std::size_t i) {
-    const IRect& r = rects[i];
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-      Sample* row = plane.row(y) + r.left;
-      for (std::int32_t x = 0; x < r.width(); ++x) row[x] = static_cast<Sample>(forward[row[x]]);
-    }
+  const auto rect_of = [&](std::size_t i) -> const IRect& { return record.tiles[i].rect; };
+  for_grid_rows(record.tiles.size(), rect_of, [&](std::int32_t y, std::size_t i) {
+    const IRect& r = record.tiles[i].rect;
+    const std::uint16_t* forward = record.forward.data();
+    Sample* row = plane.row(y) + r.left;
+    for (std::int32_t x = 0; x < r.width(); ++x) row[x] = static_cast<Sample>(forward[row[x]]);
   });
 }
 
@@ -369,27 +454,35 @@ void map_tiles(Plane& plane, const std::vector<std::uint16_t>& table, const std:
 template <class Plane, class Record>
 void restore_tiles(Plane& plane, Plane8* proxy, const Record& record) {
   using Sample = std::remove_reference_t<decltype(*plane.row(0))>;
+  constexpr auto kTile = static_cast<std::size_t>(plane_ops::kTileSize);
   const std::vector<std::uint16_t> firsts = first_inputs(record.forward);
-  const std::uint16_t* first = firsts.data();
+  // Where each row's remainders start in its tile's part of the block.
+  std::vector<std::uint32_t> row_at(record.tiles.size() * kTile, 0);
   for_tiles(record.tiles.size(), [&](std::size_t i) {
+    const auto& part = record.tiles[i];
+    if (part.size == 0) return;
+    const std::uint8_t* packed = record.block.get() + part.offset;
+    const auto width = static_cast<std::size_t>(part.rect.width());
+    std::size_t at = 0;
+    for (std::int32_t k = 0; k < part.rect.height(); ++k) {
+      row_at[i * kTile + static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(at);
+      at += packed_size(width, packed[at]);
+    }
+  });
+  const auto rect_of = [&](std::size_t i) -> const IRect& { return record.tiles[i].rect; };
+  for_grid_rows(record.tiles.size(), rect_of, [&](std::int32_t y, std::size_t i) {
     const auto& part = record.tiles[i];
     const IRect& r = part.rect;
     const auto width = static_cast<std::size_t>(r.width());
-    std::uint16_t rests[plane_ops::kTileSize] = {};
-    const std::uint8_t* packed = part.size > 0 ? record.block.get() + part.offset : nullptr;
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-      if (packed != nullptr) packed = unpack(packed, width, rests);
-      Sample* row = plane.row(y) + r.left;
-      for (std::size_t x = 0; x < width; ++x) row[x] = static_cast<Sample>(first[row[x]] + rests[x]);
-    }
+    const auto k = static_cast<std::size_t>(y - r.top);
+    Sample* row = plane.row(y) + r.left;
+    restore_row(row, width, firsts.data(), part.size > 0 ? record.block.get() + part.offset + row_at[i * kTile + k] : nullptr);
     if constexpr (std::is_same_v<Plane, Plane16>) {
       if (proxy == nullptr) return;
-      if (part.bytes.empty()) {
-        narrow_rect(plane, *proxy, r);
-      } else {
-        for (std::int32_t y = r.top; y < r.bottom; ++y)
-          std::memcpy(proxy->row(y) + r.left, part.bytes.data() + static_cast<std::size_t>(y - r.top) * width, width);
-      }
+      if (part.bytes.empty())
+        narrow_row(row, proxy->row(y) + r.left, width);
+      else
+        std::memcpy(proxy->row(y) + r.left, part.bytes.data() + k * width, width);
     }
   });
 }
@@ -400,15 +493,12 @@ void TableMapChange::apply(DivuzDocument& document) {
   PixelLayer* layer = layer_of(document);
   if (layer == nullptr) return;
   for (const PlaneRecord& record : planes_) {
-    std::vector<IRect> rects;
-    rects.reserve(record.tiles.size());
-    for (const TilePart& part : record.tiles) rects.push_back(part.rect);
     const auto p = static_cast<std::size_t>(record.plane);
     if (!deep_) {
-      map_tiles(layer->planes[p], record.forward, rects);
+      map_tiles(layer->planes[p], record);
       continue;
     }
-    map_tiles(layer->deep_planes[p], record.forward, rects);
+    map_tiles(layer->deep_planes[p], record);
     narrow_rect(layer->deep_planes[p], layer->planes[p], area_);
   }
 }
