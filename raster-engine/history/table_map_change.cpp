@@ -210,23 +210,24 @@ void restore_row(Sample* row, std::size_t n, const std::uint16_t* first, const s
   }
 }
 
-// The bitwise or of the remainders of a row's samples. Kept scalar: GCC
-// would otherwise emulate gathers for the lookups, at several times the cost.
+// The bitwise or of the remainders of a row's samples, from the lookups of
+// map_row. Kept scalar: GCC would otherwise emulate gathers for them, at
+// several times the cost.
 template <class Sample>
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
-unsigned largest_rest(const Sample* row, std::size_t n, const std::uint16_t* rests_of) {
-  unsigned a = 0, b = 0, c = 0, d = 0;
+unsigned largest_rest(const Sample* row, std::size_t n, const std::uint32_t* both) {
+  std::uint32_t a = 0, b = 0, c = 0, d = 0;
   std::size_t x = 0;
   for (; x + 4 <= n; x += 4) {
-    a |= rests_of[row[x]];
-    b |= rests_of[row[x + 1]];
-    c |= rests_of[row[x + 2]];
-    d |= rests_of[row[x + 3]];
+    a |= both[row[x]];
+    b |= both[row[x + 1]];
+    c |= both[row[x + 2]];
+    d |= both[row[x + 3]];
   }
-  for (; x < n; ++x) a |= rests_of[row[x]];
-  return a | b | c | d;
+  for (; x < n; ++x) a |= both[row[x]];
+  return (a | b | c | d) >> 16;
 }
 
 // True when the `size` bytes at `packed` are whole rows of what pack writes
@@ -294,11 +295,14 @@ template <class Plane>
 void TableMapChange::map_plane(Plane& plane, const Plane8* proxy, const std::vector<IRect>& grid, PlaneRecord& record) {
   using Sample = std::remove_reference_t<decltype(*plane.row(0))>;
   constexpr auto kTile = static_cast<std::size_t>(plane_ops::kTileSize);
-  // What each input keeps beyond the first input of its output.
-  const std::vector<std::uint16_t> first = first_inputs(record.forward);
-  std::vector<std::uint16_t> rest_of(record.forward.size());
-  for (std::size_t v = 0; v < rest_of.size(); ++v)
-    rest_of[v] = static_cast<std::uint16_t>(v - first[record.forward[v]]);
+  // One lookup a sample: the output in the low half, and above it what the
+  // input keeps beyond the first input of that output.
+  std::vector<std::uint32_t> mapped(record.forward.size());
+  {
+    const std::vector<std::uint16_t> first = first_inputs(record.forward);
+    for (std::size_t v = 0; v < mapped.size(); ++v)
+      mapped[v] = record.forward[v] | static_cast<std::uint32_t>(v - first[record.forward[v]]) << 16;
+  }
   record.tiles.resize(grid.size());
   if (grid.empty()) return;
   for (std::size_t i = 0; i < grid.size(); ++i) record.tiles[i].rect = grid[i];
@@ -313,8 +317,7 @@ void TableMapChange::map_plane(Plane& plane, const Plane8* proxy, const std::vec
     const IRect& r = grid[i];
     const auto width = static_cast<std::size_t>(r.width());
     const Sample* row = plane.row(y) + r.left;
-    const std::uint16_t* rests_of = rest_of.data();
-    const unsigned largest = largest_rest(row, width, rests_of);
+    const unsigned largest = largest_rest(row, width, mapped.data());
     row_bits[i * kTile + static_cast<std::size_t>(y - r.top)] = static_cast<std::uint8_t>(std::bit_width(largest));
     if constexpr (std::is_same_v<Plane, Plane16>) {
       if (proxy != nullptr && !proxy_differs[i].load(std::memory_order_relaxed) &&
@@ -350,10 +353,6 @@ void TableMapChange::map_plane(Plane& plane, const Plane8* proxy, const std::vec
     });
   }
 
-  // One lookup a sample: the output in the low half, the remainder above.
-  std::vector<std::uint32_t> mapped(record.forward.size());
-  for (std::size_t v = 0; v < mapped.size(); ++v)
-    mapped[v] = record.forward[v] | static_cast<std::uint32_t>(rest_of[v]) << 16;
   for_grid_rows(grid.size(), rect_of, [&](std::int32_t y, std::size_t i) {
     const TilePart& part = record.tiles[i];
     const IRect& r = part.rect;

@@ -68,7 +68,7 @@ class TableMapChange : public RasterChange {
   struct PlaneRecord {
     std::int32_t plane = 0;
     std::vector<std::uint16_t> forward;  // the table: 65536 entries, or 256 for 8-bit planes
-    std::vector<TilePart> tiles;
+    std::vector<TilePart> tiles;  // the plane's tile grid cut to the mapped rect, row-major
     // One block for all the tiles' remainders: it goes back to the system
     // whole when the record goes or spills.
     std::unique_ptr<std::uint8_t[]> block;
