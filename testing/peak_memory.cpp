@@ -51,6 +51,8 @@ void reset_peak_rss() {
 
 long peak_rss_kb() { return read_number("/proc/self/status", "VmHWM:"); }
 
+long resident_kb() { return read_number("/proc/self/status", "VmRSS:"); }
+
 long children_peak_rss_kb() {
   rusage usage{};
   ::getrusage(RUSAGE_CHILDREN, &usage);

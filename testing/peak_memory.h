@@ -14,6 +14,8 @@ void reset_peak_rss();
 // This process's peak resident memory since the last reset (or since
 // start), in KiB; 0 when it cannot be read.
 long peak_rss_kb();
+// This process's resident memory now, in KiB; 0 when it cannot be read.
+long resident_kb();
 // This process's CPU time so far, user and system, on every thread, in ms.
 double process_cpu_ms();
 // The largest peak of any child process waited for so far, in KiB.

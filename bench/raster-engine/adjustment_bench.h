@@ -153,9 +153,11 @@ inline void configure_history(photodoc::History& history) {
 // History kept, the same step made kStepsOfAKind times in a row on fresh
 // memory (what earlier iterations freed is handed back to the system first).
 // The iteration's time is the first step; "fifth_ms" the last, with four
-// steps held before it. "peak_rss_MB" is the process's peak during the first
-// step, the document included; "fifth_peak_MB" during the last, the History
-// included. Every step is undone and the History dropped outside the timing.
+// steps held before it. "start_rss_MB" is what is resident as the first
+// step starts (the document and the process); "peak_rss_MB" the process's
+// peak during the first step, the document included; "fifth_peak_MB" during
+// the last, the History included; "undo_ms" the undo of the last step.
+// The other undos and dropping the History are left out of the timing.
 // A command that changes the document's size repeats as another command
 // would: `steps` 1 times it once.
 inline void time_adjustment(benchmark::State& state, int depth, const Adjustment& adjust,
@@ -166,12 +168,13 @@ inline void time_adjustment(benchmark::State& state, int depth, const Adjustment
     return;
   }
   const std::uint64_t id = doc->active_layer;
-  double first_peak = 0, last_peak = 0, last_seconds = 0;
+  double first_peak = 0, first_start = 0, last_peak = 0, last_seconds = 0, undo_seconds = 0;
   for (auto _ : state) {
     auto history = std::make_unique<photodoc::History>();
     configure_history(*history);
     for (int step = 1; step <= steps; ++step) {
       korvi::testing::reset_peak_rss();
+      if (step == 1) first_start += static_cast<double>(korvi::testing::resident_kb()) / 1024.0;
       const auto start = std::chrono::steady_clock::now();
       if (!adjust(*doc, *history, id)) state.SkipWithError("the adjustment failed");
       const double seconds = seconds_since(start);
@@ -185,12 +188,16 @@ inline void time_adjustment(benchmark::State& state, int depth, const Adjustment
         last_peak += peak;
       }
     }
+    const auto undo_start = std::chrono::steady_clock::now();
+    if (history->undo(*doc)) undo_seconds += seconds_since(undo_start);
     while (history->undo(*doc)) {
     }
     history.reset();
   }
   using Counter = benchmark::Counter;
   state.counters["peak_rss_MB"] = Counter(first_peak, Counter::kAvgIterations);
+  state.counters["start_rss_MB"] = Counter(first_start, Counter::kAvgIterations);
+  state.counters["undo_ms"] = Counter(undo_seconds * 1e3, Counter::kAvgIterations);
   if (steps > 1) {
     state.counters["fifth_ms"] = Counter(last_seconds * 1e3, Counter::kAvgIterations);
     state.counters["fifth_peak_MB"] = Counter(last_peak, Counter::kAvgIterations);

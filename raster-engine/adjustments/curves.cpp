@@ -209,7 +209,12 @@ bool plane_tables_apply(DivuzDocument& document, History& history, std::uint64_t
     storage.push_back(deep_table(static_cast<std::size_t>(changed[i])));
     twin_tables.push_back({changed[i], storage.back().data()});
   }
-  if (deep && commit_whole_layer_map(document, tx, layer_id, twin_tables, scope)) return true;
+  if (deep && commit_table_map(document, tx, layer_id, twin_tables, scope)) return true;
+  if (!deep && document.depth != 16) {
+    std::vector<PlaneTable> plane_tables;
+    for (std::int32_t p : changed) plane_tables.push_back({p, tables[static_cast<std::size_t>(p)].data()});
+    if (commit_byte_table_map(document, tx, layer_id, plane_tables, scope)) return true;
+  }
   for (std::int32_t p : changed) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, p), scope.rect);
   if (deep) {
     if (!map_twins(document, *layer, twin_tables, scope, err)) return false;

@@ -169,20 +169,45 @@ bool map_twins(const DivuzDocument& document, PixelLayer& layer, const std::vect
   return true;
 }
 
-bool commit_whole_layer_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
-                            const std::vector<TwinTable>& tables, const EditScope& scope) {
-  if (!scope.whole || document.mode == Mode::Bitmap || !tx.is_open()) return false;
+namespace {
+
+bool table_map_applies(const DivuzDocument& document, const PixelTx& tx, const EditScope& scope) {
+  return (scope.whole || !selection_has_mask(document.selection)) && document.mode != Mode::Bitmap && tx.is_open();
+}
+
+bool commit_record(PixelTx& tx, std::uint64_t layer_id, std::unique_ptr<TableMapChange> record,
+                   const EditScope& scope, bool deep) {
+  if (!record) return false;
+  tx.add(std::move(record));
+  tx.deep_written = deep;
+  tx.mark_dirty(layer_id, scope.rect);
+  tx.commit();
+  return true;
+}
+
+}  // namespace
+
+bool commit_table_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
+                      const std::vector<TwinTable>& tables, const EditScope& scope) {
+  const PixelLayer* layer = resolve_pixel_layer(document, layer_id);
+  if (layer == nullptr || !table_map_applies(document, tx, scope)) return false;
   // Undo needs only the remainders the tables drop, not a copy of the
   // 16-bit planes.
   std::vector<TableMapChange::Table> list;
   for (const TwinTable& t : tables) list.push_back({t.plane, t.table});
-  std::unique_ptr<TableMapChange> record = TableMapChange::map(document, layer_id, list);
-  if (!record) return false;
-  tx.add(std::move(record));
-  tx.deep_written = true;
-  tx.mark_dirty(layer_id, scope.rect);
-  tx.commit();
-  return true;
+  return commit_record(tx, layer_id, TableMapChange::map(document, layer_id, list, to_plane(scope.rect, *layer)), scope,
+                       true);
+}
+
+bool commit_byte_table_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
+                           const std::vector<PlaneTable>& tables, const EditScope& scope) {
+  const PixelLayer* layer = resolve_pixel_layer(document, layer_id);
+  if (layer == nullptr || !table_map_applies(document, tx, scope)) return false;
+  std::vector<TableMapChange::ByteTable> list;
+  for (const PlaneTable& t : tables) list.push_back({t.plane, t.table});
+  return commit_record(tx, layer_id,
+                       TableMapChange::map_bytes(document, layer_id, list, to_plane(scope.rect, *layer)), scope,
+                       false);
 }
 
 bool apply_tables_deep(const DivuzDocument& document, PixelLayer& layer, const TableSet& tables, DeepTables deep,
@@ -237,8 +262,21 @@ bool apply_tables(DivuzDocument& document, History& history, std::uint64_t layer
       plane_table_u16(tables, deep, index, per_channel, storage.back().data());
       twin_tables.push_back({index, storage.back().data()});
     }
-    if (twin_tables.size() == channels.size() && commit_whole_layer_map(document, tx, layer_id, twin_tables, scope))
+    if (twin_tables.size() == channels.size() && commit_table_map(document, tx, layer_id, twin_tables, scope))
       return true;
+  } else if (document.depth != 16) {
+    // The planes apply_unmasked and apply_masked map.
+    const std::vector<std::int32_t> list =
+        per_channel && scope.whole ? std::vector<std::int32_t>{0, 1, 2} : channels;
+    std::vector<std::vector<std::uint8_t>> storage;
+    std::vector<PlaneTable> plane_tables;
+    storage.reserve(list.size());
+    for (std::int32_t index : list) {
+      storage.emplace_back(256);
+      plane_table(tables, index, per_channel, storage.back().data());
+      plane_tables.push_back({index, storage.back().data()});
+    }
+    if (commit_byte_table_map(document, tx, layer_id, plane_tables, scope)) return true;
   }
   for (std::int32_t index : channels) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, index), scope.rect);
   if (deep_pass_usable(document, *layer)) {

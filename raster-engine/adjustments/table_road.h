@@ -98,11 +98,19 @@ struct TwinTable {
 bool map_twins(const DivuzDocument& document, PixelLayer& layer, const std::vector<TwinTable>& tables,
                const EditScope& scope, std::string* err = nullptr);
 
-// The road of a step over a whole layer at 16 bits (not Bitmap): maps the
-// twins as map_twins does, adds the record that undoes it without a copy of
-// them, and commits `tx`. False, with nothing changed, where it does not apply.
-bool commit_whole_layer_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
-                            const std::vector<TwinTable>& tables, const EditScope& scope);
+// The roads of a step whose scope needs no selection mask (not Bitmap):
+// map the listed planes inside the scope as map_twins (16 bits) or the
+// plain tables (an 8-bit document) do, add the record that undoes it
+// without a copy of them, and commit `tx`. False, with nothing changed,
+// where they do not apply.
+bool commit_table_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
+                      const std::vector<TwinTable>& tables, const EditScope& scope);
+struct PlaneTable {
+  std::int32_t plane = 0;
+  const std::uint8_t* table = nullptr;  // 256 entries
+};
+bool commit_byte_table_map(DivuzDocument& document, PixelTx& tx, std::uint64_t layer_id,
+                           const std::vector<PlaneTable>& tables, const EditScope& scope);
 
 // The 16-bit pass of the tables road over `scope` (the mask blends when the
 // scope is not whole), then the 8-bit planes rebuilt there. Fails with "the

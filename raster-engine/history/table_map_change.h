@@ -1,11 +1,12 @@
 #pragma once
 
-// Undo of a table pass over a layer's 16-bit planes that holds no copy of
-// them. A mapped sample y came from the first input the table sends to y
-// plus a remainder; the record keeps only the remainders, each tile row
-// packed in as few bits as its largest needs: none where the table is one to
-// one, a bit or two where a tone table merges neighbouring levels. Redo maps
-// the tiles again.
+// Undo of a table pass over a layer's planes that holds no copy of them:
+// the 16-bit planes of a 16-bit layer, or the 8-bit planes of an 8-bit one.
+// A mapped sample y came from the first input the table sends to y plus a
+// remainder; the record keeps only the remainders, each tile row packed in
+// as few bits as its largest needs: none where the table is one to one, a
+// bit or two where a tone table merges neighbouring levels. Redo maps the
+// tiles again.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 namespace photodoc {
 
 class PixelLayer;
+class Plane8;
 
 class TableMapChange : public RasterChange {
  public:
@@ -25,13 +27,23 @@ class TableMapChange : public RasterChange {
     std::int32_t plane = 0;
     const std::uint16_t* values = nullptr;  // 65536 entries
   };
+  struct ByteTable {
+    std::int32_t plane = 0;
+    const std::uint8_t* values = nullptr;  // 256 entries
+  };
 
-  // Maps every listed plane of the layer through its table (the 8-bit planes
-  // then made from the 16-bit ones, as a table pass leaves them) and answers
-  // the record that undoes it; null, with nothing changed, when a table is
-  // missing, a plane is out of range or the 16-bit planes are not usable.
+  // Maps every listed 16-bit plane of the layer through its table inside
+  // `rect` (plane coordinates, cut to the planes; the 8-bit planes then made
+  // from the 16-bit ones there, as a table pass leaves them) and answers the
+  // record that undoes it; null, with nothing changed, when a table is
+  // missing, a plane is out of range, the rect is empty or the 16-bit
+  // planes are not usable.
   static std::unique_ptr<TableMapChange> map(DivuzDocument& document, std::uint64_t layer_id,
-                                             const std::vector<Table>& tables);
+                                             const std::vector<Table>& tables, const IRect& rect);
+  // The same for the 8-bit planes of a layer without 16-bit planes in an
+  // 8-bit document.
+  static std::unique_ptr<TableMapChange> map_bytes(DivuzDocument& document, std::uint64_t layer_id,
+                                                   const std::vector<ByteTable>& tables, const IRect& rect);
 
   void apply(DivuzDocument& document) override;
   void unapply(DivuzDocument& document) override;
@@ -55,18 +67,23 @@ class TableMapChange : public RasterChange {
   };
   struct PlaneRecord {
     std::int32_t plane = 0;
-    std::vector<std::uint16_t> forward;  // the table
-    std::vector<TilePart> tiles;
+    std::vector<std::uint16_t> forward;  // the table: 65536 entries, or 256 for 8-bit planes
+    std::vector<TilePart> tiles;  // the plane's tile grid cut to the mapped rect, row-major
     // One block for all the tiles' remainders: it goes back to the system
     // whole when the record goes or spills.
     std::unique_ptr<std::uint8_t[]> block;
     std::size_t block_size = 0;
   };
 
+  template <class Plane>
+  static void map_plane(Plane& plane, const Plane8* proxy, const std::vector<IRect>& grid, PlaneRecord& record);
   PixelLayer* layer_of(DivuzDocument& document) const;
 
   std::uint64_t layer_id_ = 0;
-  IRect bounds_;  // the layer's, document coordinates
+  bool deep_ = true;  // the 16-bit planes were mapped, else the 8-bit ones
+  IRect bounds_;      // the layer's, document coordinates
+  IRect area_;        // what was mapped, plane coordinates
+  std::int32_t rows_ = 0, cols_ = 0;  // the mapped planes' sizes
   std::vector<PlaneRecord> planes_;
   std::uint64_t payload_ = 0;
   bool spilled_ = false;

@@ -13,9 +13,11 @@
 #include "raster-engine/adjustments/levels.h"
 #include "raster-engine/adjustments/mask_blend.h"
 #include "raster-engine/adjustments/table_road.h"
+#include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
 #include "raster-engine/tests/history_test_support.h"
+#include "raster-engine/tests/layer_fixtures.h"
 #include "testing/temp_dir.h"
 
 namespace photodoc::pixel_ops {
@@ -285,6 +287,157 @@ TEST(TableRoad, whole_layer_sixteen_bit_steps_undo_and_redo_to_the_exact_samples
       }
     }
   }
+}
+
+// Table steps on a layer offset in its document, with edge tiles cut short,
+// at 8 and 16 bits, over the whole layer, a rectangle, a rectangle reaching
+// past the layer and a masked selection, with tables whose remainders take
+// every kind of width: the samples are the tables' inside the scope
+// (blended by the mask) and the old ones outside, the steps without a mask
+// hold remainders instead of copies, and undo and redo give back the exact
+// document, also once the History spilled the older steps.
+TEST(TableRoad, table_steps_map_their_scope_and_undo_exactly_at_both_depths) {
+  enum class Scope { whole, rect, past_the_edge, masked };
+  struct Case {
+    Mode mode;
+    int depth;
+    Scope scope;
+  };
+  const Case cases[] = {
+      {Mode::RGB, 8, Scope::whole},          {Mode::RGB, 8, Scope::rect},    {Mode::RGB, 8, Scope::past_the_edge},
+      {Mode::RGB, 8, Scope::masked},         {Mode::RGB, 16, Scope::whole},  {Mode::RGB, 16, Scope::rect},
+      {Mode::RGB, 16, Scope::past_the_edge}, {Mode::RGB, 16, Scope::masked}, {Mode::Grayscale, 8, Scope::whole},
+      {Mode::CMYK, 8, Scope::rect},          {Mode::CMYK, 16, Scope::rect},  {Mode::Grayscale, 16, Scope::masked},
+  };
+  // Two sets of red, green and blue tables, of `top` + 1 entries: their
+  // remainders take 2 bits, 6 or more and none; then 1, 4 and 8.
+  using TableFn = std::uint32_t (*)(std::uint32_t v, std::uint32_t top);
+  const TableFn sets[2][3] = {
+      {[](std::uint32_t v, std::uint32_t) { return v / 3 * 3; },
+       [](std::uint32_t v, std::uint32_t top) { return std::clamp(v, top / 6, top * 4 / 5); },
+       [](std::uint32_t v, std::uint32_t top) { return top - v; }},
+      {[](std::uint32_t v, std::uint32_t) { return v / 2 * 2; },
+       [](std::uint32_t v, std::uint32_t) { return v / 16 * 16; },
+       [](std::uint32_t v, std::uint32_t top) { return top == 255 ? 0 : v / 256 * 256; }},
+  };
+  const IRect layer_rect{6, 9, 296, 529};
+  for (const Case& c : cases)
+    for (const auto& set : sets) {
+      const std::string name = std::string(mode_name(c.mode)) + " " + std::to_string(c.depth) + " scope " +
+                               std::to_string(static_cast<int>(c.scope)) + " set " + std::to_string(&set - sets);
+      TableSet tables;
+      for (std::uint32_t v = 0; v < 256; ++v) {
+        tables.r[v] = static_cast<std::uint8_t>(set[0](v, 255));
+        tables.g[v] = static_cast<std::uint8_t>(set[1](v, 255));
+        tables.b[v] = static_cast<std::uint8_t>(set[2](v, 255));
+      }
+      std::vector<std::uint16_t> red(kTable16Size), green(kTable16Size), blue(kTable16Size);
+      for (std::uint32_t v = 0; v < kTable16Size; ++v) {
+        red[v] = static_cast<std::uint16_t>(set[0](v, 65535));
+        green[v] = static_cast<std::uint16_t>(set[1](v, 65535));
+        blue[v] = static_cast<std::uint16_t>(set[2](v, 65535));
+      }
+      auto doc = testing::layered_doc(c.mode, 300, 540, c.depth);
+      const std::size_t plane_count = c.mode == Mode::RGB ? 3 : c.mode == Mode::CMYK ? 4 : 1;
+      PixelLayer& layer = *testing::add_pixels(*doc, "Layer 1", layer_rect, std::vector<std::uint8_t>(plane_count, 0));
+      testing::fill_pattern(layer, 3);
+      // Rows of levels every table but the last keeps apart, among them the
+      // whole band of the bottom tiles: their remainders take no bits.
+      for (int y = 0; y < layer_rect.height(); ++y) {
+        if (!(y >= 100 && y < 140) && y < 256) continue;
+        for (std::size_t p = 0; p < plane_count; ++p)
+          for (int x = 0; x < layer_rect.width(); ++x) {
+            const auto deep = static_cast<std::uint16_t>(768 * (15 + (x / 64 + static_cast<int>(p)) % 50));
+            layer.planes[p].row(y)[x] = c.depth == 16 ? static_cast<std::uint8_t>(deep >> 8)
+                                                      : static_cast<std::uint8_t>(48 * (1 + (x / 64 + p) % 4));
+            if (c.depth == 16) layer.deep_planes[p].row(y)[x] = deep;
+          }
+      }
+      const std::uint64_t id = layer.id;
+      Selection& sel = doc->selection;
+      if (c.scope == Scope::rect) sel.bounds = {40, 30, 280, 300};
+      if (c.scope == Scope::past_the_edge) sel.bounds = {100, 200, 400, 700};
+      if (c.scope == Scope::masked) {
+        sel.bounds = {20, 20, 120, 220};
+        sel.mask = Plane8::allocate(100, 200, 0);
+        for (int y = 0; y < 100; ++y)
+          for (int x = 0; x < 200; ++x) sel.mask->row(y)[x] = static_cast<std::uint8_t>(y * 7 + x * 3);
+      }
+      // 8-bit samples that are not the high bytes of their twins come back too.
+      if (c.depth == 16) layer.planes[0].row(50)[40] = static_cast<std::uint8_t>(layer.planes[0].row(50)[40] + 1);
+      const bool per_channel = c.mode == Mode::RGB;
+      const DeepTables deep = per_channel ? DeepTables(red.data(), green.data(), blue.data()) : DeepTables(red.data());
+      std::vector<std::vector<std::uint8_t>> bytes_before;
+      std::vector<std::vector<std::uint16_t>> deep_before;
+      for (std::size_t p = 0; p < plane_count; ++p) {
+        const Plane8& plane = layer.planes[p];
+        bytes_before.emplace_back();
+        for (int y = 0; y < plane.rows; ++y)
+          bytes_before.back().insert(bytes_before.back().end(), plane.row(y), plane.row(y) + plane.cols);
+        if (c.depth == 16)
+          deep_before.emplace_back(layer.deep_planes[p].data,
+                                   layer.deep_planes[p].data + layer.deep_planes[p].sample_count());
+      }
+
+      korvi::testing::TempDir dir;
+      History history;
+      history.set_spill_directory(dir.path().string());
+      history.set_spill_limit(0);
+      history.set_resident_budget(1);
+      std::vector<std::vector<std::uint8_t>> states{snapshot(*doc)};
+      ASSERT_TRUE(
+          apply_tables(*doc, history, id, tables, "Curves", nullptr, -1, false, c.depth == 16 ? deep : DeepTables()))
+          << name;
+      states.push_back(snapshot(*doc));
+
+      const IRect scope = sel.bounds.empty() ? layer_rect : intersect(sel.bounds, layer_rect);
+      for (std::size_t p = 0; p < plane_count; ++p) {
+        std::uint8_t t8[256];
+        plane_table(tables, static_cast<std::int32_t>(p), per_channel, t8);
+        const std::uint16_t* t16 = !per_channel || p == 0 ? deep.red : p == 1 ? deep.green : deep.blue;
+        for (int r = 0; r < layer_rect.height(); ++r)
+          for (int x = 0; x < layer_rect.width(); ++x) {
+            const int dy = r + layer_rect.top, dx = x + layer_rect.left;
+            const bool inside = dy >= scope.top && dy < scope.bottom && dx >= scope.left && dx < scope.right;
+            const std::uint8_t m =
+                c.scope == Scope::masked && inside ? sel.mask->row(dy - sel.bounds.top)[dx - sel.bounds.left] : 255;
+            const std::size_t at = static_cast<std::size_t>(r) * layer_rect.width() + x;
+            if (c.depth == 8) {
+              const std::uint8_t old = bytes_before[p][at];
+              ASSERT_EQ(layer.planes[p].row(r)[x], inside ? blend_u8(old, t8[old], m) : old)
+                  << name << " (" << r << ", " << x << ")";
+              continue;
+            }
+            const std::uint16_t old = deep_before[p][at];
+            const std::uint16_t now = layer.deep_planes[p].row(r)[x];
+            ASSERT_EQ(now, inside ? blend_u16(old, t16[old], m) : old) << name << " (" << r << ", " << x << ")";
+            ASSERT_EQ(layer.planes[p].row(r)[x], inside ? now >> 8 : bytes_before[p][at])
+                << name << " (" << r << ", " << x << ")";
+          }
+      }
+      // Without a mask the step holds the remainders, not a copy of the tiles.
+      ASSERT_FALSE(history.steps.back()->records.empty()) << name;
+      for (const auto& record : history.steps.back()->records)
+        EXPECT_STREQ(record->kind(), c.scope == Scope::masked ? "TileSwap" : "TableMap") << name;
+
+      for (int step = 2; step <= 3; ++step) {
+        ASSERT_TRUE(
+            apply_tables(*doc, history, id, tables, "Curves", nullptr, -1, false, c.depth == 16 ? deep : DeepTables()))
+            << name;
+        states.push_back(snapshot(*doc));
+      }
+      EXPECT_GT(history.spilled_step_count(), 0u) << name;
+      for (int round = 0; round < 2; ++round) {
+        for (int i = 2; i >= 0; --i) {
+          ASSERT_TRUE(history.undo(*doc));
+          ASSERT_TRUE(snapshot(*doc) == states[static_cast<std::size_t>(i)]) << name << " undo to " << i;
+        }
+        for (int i = 1; i <= 3; ++i) {
+          ASSERT_TRUE(history.redo(*doc));
+          ASSERT_TRUE(snapshot(*doc) == states[static_cast<std::size_t>(i)]) << name << " redo to " << i;
+        }
+      }
+    }
 }
 
 // Curves on the per-plane road (Grayscale, CMYK) over a smooth picture: the
