@@ -19,6 +19,7 @@
 #include "raster-formats/tiff/tiff_reader.h"
 #include "raster-formats/tests/layered_fixtures.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "platform/worker_pool.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -656,6 +657,9 @@ TEST(TiffWriter, styled_layers_are_drawn_one_at_a_time_for_the_composite) {
   options.flatten = phototiff::flatten_with_compositor;
   const int counts[2] = {3, 12};
   std::size_t peaks[2] = {};
+  // The meter counts every thread's blocks: with bands on the pool, how many
+  // are in flight at once depends on the machine's load, not on the writer.
+  platform::SerialBandsScope serial;
   for (int k = 0; k < 2; ++k) {
     const auto doc = styled_layers(counts[k], kRows, kCols);
     std::string error;
