@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
@@ -95,34 +96,48 @@ void add_nonprint(const Node& node, bool inherited, std::unordered_set<std::uint
 // the pointers hold for the pass.
 struct Carrier {
   const Node* node = nullptr;
-  bool marked = false;  // a guide or non-printing mark, or inside one
-  bool paints = false;  // takes part in the links
+  std::ptrdiff_t parent = -1;  // the carrier of the parent element; -1 below the document
+  bool own_mark = false;       // a guide or non-printing mark itself
+  bool marked = false;         // that, or inside one
+  bool paints = false;         // takes part in the links
   bool text_child = false;
   std::string fill_key;
   std::string stroke_key;
 };
 
-// The elements below `node` in pre-order, marked as collect_nonprint_ids
-// would mark them.
-void gather_carriers(const Node& node, bool inherited, std::vector<Carrier>& out) {
+// The elements below `node` in pre-order, each after its parent.
+void gather_carriers(const Node& node, std::ptrdiff_t parent, std::vector<Carrier>& out) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;
-    const bool marked = inherited || is_nonprint(child);
     Carrier carrier;
     carrier.node = &child;
-    carrier.marked = marked;
+    carrier.parent = parent;
     out.push_back(std::move(carrier));
-    gather_carriers(child, marked, out);
+    gather_carriers(child, static_cast<std::ptrdiff_t>(out.size()) - 1, out);
   }
 }
 
-// The document's elements with their paints read, in bands on the pool.
-// While some id occurs twice the pass reads, as it always did, the node
-// that the scene's lookup names and skips an id any of whose holders is
-// marked.
+// The document's elements with their marks, as collect_nonprint_ids marks
+// them, and their paints; each element is read in bands on the pool. While
+// some id occurs twice the pass reads, as it always did, the node that the
+// scene's lookup names and skips an id any of whose holders is marked.
 std::vector<Carrier> paint_carriers(Scene& scene, const Node& document) {
   std::vector<Carrier> carriers;
-  gather_carriers(document, is_nonprint(document), carriers);
+  gather_carriers(document, -1, carriers);
+  const int count = static_cast<int>(carriers.size());
+  constexpr int kMinBand = 256;
+  platform::parallel_bands(count, kMinBand, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      Carrier& carrier = carriers[static_cast<std::size_t>(i)];
+      carrier.own_mark = is_nonprint(*carrier.node);
+    }
+  });
+  const bool document_marked = is_nonprint(document);
+  for (Carrier& carrier : carriers) {
+    const bool inherited =
+        carrier.parent < 0 ? document_marked : carriers[static_cast<std::size_t>(carrier.parent)].marked;
+    carrier.marked = inherited || carrier.own_mark;
+  }
   std::vector<bool> seen(scene.next_id + 1);
   bool repeated = false;
   for (const Carrier& carrier : carriers) {
@@ -142,8 +157,7 @@ std::vector<Carrier> paint_carriers(Scene& scene, const Node& document) {
       if (carrier.node == nullptr || carrier.node->type != NodeType::element) carrier.marked = true;
     }
   }
-  constexpr int kMinBand = 256;
-  platform::parallel_bands(static_cast<int>(carriers.size()), kMinBand, 0, [&](int first, int last) {
+  platform::parallel_bands(count, kMinBand, 0, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       Carrier& carrier = carriers[static_cast<std::size_t>(i)];
       if (carrier.marked) continue;
