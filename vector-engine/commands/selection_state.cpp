@@ -406,9 +406,9 @@ void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std
     s.frame = element_frame(scene, *visit.node, s.box,
                             visit.own ? visit.world : visit.world * visit.node->transform());
   };
-  // Bands of a few hundred elements: below that the hand-over costs more
-  // than the reading.
-  constexpr int kMinBand = 256;
+  // Bands of a thousand elements or more: a smaller selection is read
+  // quicker here than handed over to a busy pool.
+  constexpr int kMinBand = 1024;
   platform::parallel_bands(static_cast<int>(visits.size()), kMinBand, 0, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       Visit& visit = visits[static_cast<std::size_t>(i)];

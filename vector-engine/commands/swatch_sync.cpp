@@ -125,7 +125,8 @@ std::vector<Carrier> paint_carriers(Scene& scene, const Node& document) {
   std::vector<Carrier> carriers;
   gather_carriers(document, -1, carriers);
   const int count = static_cast<int>(carriers.size());
-  constexpr int kMinBand = 256;
+  // A smaller document is read quicker here than handed to a busy pool.
+  constexpr int kMinBand = 1024;
   platform::parallel_bands(count, kMinBand, 0, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       Carrier& carrier = carriers[static_cast<std::size_t>(i)];

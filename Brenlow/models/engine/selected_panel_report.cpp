@@ -59,7 +59,8 @@ std::optional<SVGSelectedPanel> selected_panel_of(svgscene::Scene& scene, const 
   std::vector<SVGElement>& out = panel->svgMultiElements;
   out.resize(elements.size());
   std::atomic<bool> all_fit = true;
-  constexpr int kMinBand = 256;
+  // A smaller selection is read quicker here than handed to a busy pool.
+  constexpr int kMinBand = 1024;
   platform::parallel_bands(static_cast<int>(elements.size()), kMinBand, 0, [&](int first, int last) {
     for (int i = first; i < last && all_fit.load(std::memory_order_relaxed); ++i) {
       const svgscene::ElementDescription& element = elements[static_cast<std::size_t>(i)];

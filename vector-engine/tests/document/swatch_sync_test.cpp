@@ -101,7 +101,7 @@ TEST(SwatchSync, reads_the_first_entry_of_each_paint_and_link) {
 // paints, links, text children, guides and marks. It links the same however
 // the reading is cut, and each copy as the first.
 TEST(SwatchSync, a_large_document_links_the_same_in_any_number_of_bands) {
-  constexpr int kCopies = 40;
+  constexpr int kCopies = 400;
   std::string body;
   for (int k = 0; k < kCopies; ++k) {
     const std::string n = std::to_string(k);

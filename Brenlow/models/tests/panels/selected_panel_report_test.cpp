@@ -87,7 +87,7 @@ TEST(SelectedPanelReport, the_records_read_as_the_whole_json_record) {
 TEST(SelectedPanelReport, large_selections_read_the_same_in_any_number_of_bands) {
   std::string body = R"~(<defs><filter id="f"><feGaussianBlur stdDeviation="2.5"/></filter>)~"
                      R"~(<linearGradient id="lg"><stop offset="0" stop-color="#f00"/></linearGradient></defs>)~";
-  for (int group = 0; group < 12; ++group) {
+  for (int group = 0; group < 36; ++group) {
     body += "<g transform=\"translate(" + std::to_string(group * 3) + ",1) rotate(" + std::to_string(group * 7) + ")\">";
     for (int i = 0; i < 120; ++i) {
       const std::string n = std::to_string(group * 1000 + i);
@@ -104,7 +104,7 @@ TEST(SelectedPanelReport, large_selections_read_the_same_in_any_number_of_bands)
   }
   svgscene::Scene scene(svgscene::parse_svg("<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>"));
   const std::vector<std::uint64_t> every = elements_of(scene.root);
-  ASSERT_GT(every.size(), 1400u);
+  ASSERT_GT(every.size(), 4300u);
   std::vector<std::uint64_t> thinned;
   for (std::size_t i = 0; i < every.size(); i += 3) thinned.push_back(every[i]);
   const std::vector<std::uint64_t> reversed(every.rbegin(), every.rend());
