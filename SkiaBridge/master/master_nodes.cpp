@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/layers.h"
@@ -136,16 +137,35 @@ namespace {
 // tree. Empty otherwise.
 std::vector<std::uint64_t> selection_named_by(Scene& scene, const std::vector<std::string>& nids) {
   if (scene.selection.size() != nids.size()) return {};
+  const std::vector<WexoNamedNode> named = wexo_named_nodes(scene, scene.selection);
   for (std::size_t i = 0; i < nids.size(); ++i) {
-    const Node* node = scene.find(scene.selection[i]);
+    const auto [node, nid] = named[i];
     if (node == nullptr || nids[i].empty() || !is_element(*node)) return {};
-    const svgscene::Attr* nid = node->find_attr(kNidAttr);
     if (nid == nullptr || nid->value != nids[i]) return {};
   }
   return scene.selection;
 }
 
 }  // namespace
+
+std::vector<WexoNamedNode> wexo_named_nodes(Scene& scene, const std::vector<std::uint64_t>& ids) {
+  std::vector<WexoNamedNode> out(ids.size());
+  if (ids.empty()) return out;
+  // One lookup here brings the index up to date, so that the bands' lookups,
+  // which never repair it, answer through it.
+  (void)scene.find(ids.front());
+  const Scene& reading = scene;
+  // A shorter list is looked up quicker here than handed to a busy pool.
+  constexpr int kMinBand = 1024;
+  platform::parallel_bands(static_cast<int>(ids.size()), kMinBand, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      WexoNamedNode& named = out[static_cast<std::size_t>(i)];
+      named.node = reading.find(ids[static_cast<std::size_t>(i)]);
+      if (named.node != nullptr) named.nid = named.node->find_attr(kNidAttr);
+    }
+  });
+  return out;
+}
 
 std::vector<std::uint64_t> wexo_resolve_nids(Scene& scene, const std::vector<std::string>& nids) {
   if (nids.empty()) return {};
@@ -162,13 +182,11 @@ WexoNamedSelection wexo_named_selection(Scene& scene) {
   out.nids.reserve(scene.selection.size());
   // Every node there, an element, named: the selection is its own resolution.
   bool own = true;
-  for (const std::uint64_t id : scene.selection) {
-    const Node* node = scene.find(id);
+  for (const auto [node, nid] : wexo_named_nodes(scene, scene.selection)) {
     if (node == nullptr) {
       own = false;
       continue;
     }
-    const svgscene::Attr* nid = node->find_attr(kNidAttr);
     if (nid == nullptr || nid->value.empty()) {
       own = false;
       continue;

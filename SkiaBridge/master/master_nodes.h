@@ -57,6 +57,14 @@ std::vector<std::uint64_t> wexo_resolve_nids(svgscene::Scene& scene, const std::
 // readers sharing an unedited tree never touch its index.
 std::vector<std::uint64_t> wexo_node_ids_for_nids(svgscene::Scene& scene, const std::vector<std::string>& nids);
 std::vector<std::uint64_t> wexo_node_ids_for_nids(const svgscene::Scene& scene, const std::vector<std::string>& nids);
+// Each id's node (null when the scene lacks the id) and that node's own
+// "data-wexo-nid" entry (null when it has none), in list order. A long list
+// is looked up in bands on the pool; only reads the scene.
+struct WexoNamedNode {
+  const svgscene::Node* node = nullptr;
+  const svgscene::Attr* nid = nullptr;
+};
+std::vector<WexoNamedNode> wexo_named_nodes(svgscene::Scene& scene, const std::vector<std::uint64_t>& ids);
 // The selection's nids, the nodes that exist and carry one in order, with
 // their resolution as wexo_resolve_nids gives it, read in the same pass.
 struct WexoNamedSelection {

@@ -191,12 +191,32 @@ bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<s
                    svgscene::attr_undo_label(svgscene::paint_target_name(paint_target(side))));
 }
 
+bool VectorPaint::setColor(const std::vector<std::string>& nids, const std::vector<std::uint64_t>& master_ids,
+                           std::optional<std::string_view> target, std::optional<std::string_view> value) {
+  if (!value || !target) return false;
+  const std::string side(*target);
+  return setColors(nids, {{side, std::string(*value)}},
+                   svgscene::attr_undo_label(svgscene::paint_target_name(paint_target(side))), &master_ids);
+}
+
 bool VectorPaint::setColors(const std::vector<std::string>& nids,
                             const std::vector<std::pair<std::string, std::string>>& paints, std::string label) {
+  return setColors(nids, paints, std::move(label), nullptr);
+}
+
+bool VectorPaint::setColors(const std::vector<std::string>& nids,
+                            const std::vector<std::pair<std::string, std::string>>& paints, std::string label,
+                            const std::vector<std::uint64_t>* master_ids) {
   if (paints.empty() || master() == nullptr) return false;
   // The master's own resolution also says whether the master holds any of
   // them; while no preview is open it is the one the change uses.
-  std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  std::vector<std::uint64_t> ids;
+  if (master_ids != nullptr && master_ids->size() == nids.size()) {
+    ids = *master_ids;
+    std::erase(ids, 0);
+  } else {
+    ids = wexo_node_ids_for_nids(*master(), nids);
+  }
   svgscene::Scene* scene = ids.empty() ? session_.wexoTextSceneForNids(nids) : master();
   if (scene == nullptr) return false;
   return wexo_guarded(false, [&] {

@@ -95,6 +95,11 @@ class VectorPaint {
   // document's type layer).
   bool setColor(const std::vector<std::string>& nids, std::optional<std::string_view> target,
                 std::optional<std::string_view> value);
+  // The same, given the master's resolution of the nids as wexo_resolve_nids
+  // answers it (one id per nid), so that a large selection is not resolved
+  // twice; a list of another length is resolved anew.
+  bool setColor(const std::vector<std::string>& nids, const std::vector<std::uint64_t>& master_ids,
+                std::optional<std::string_view> target, std::optional<std::string_view> value);
   // Each (target, value) as setColor sets it, all in one step `label`.
   bool setColors(const std::vector<std::string>& nids,
                  const std::vector<std::pair<std::string, std::string>>& paints, std::string label);
@@ -164,6 +169,9 @@ class VectorPaint {
  private:
   svgscene::Scene* master() const;
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
+  // `master_ids`, when given, is the master's resolution of the nids.
+  bool setColors(const std::vector<std::string>& nids, const std::vector<std::pair<std::string, std::string>>& paints,
+                 std::string label, const std::vector<std::uint64_t>* master_ids);
 
   VectorSession& session_;
   EyedropperOptions eyedropper_;

@@ -151,11 +151,8 @@ std::int64_t VectorSession::masterEnsureElementIds() {
 std::vector<std::string> VectorSession::existingNids(const std::vector<std::uint64_t>& ids) const {
   std::vector<std::string> out;
   if (!master_) return out;
-  for (const std::uint64_t id : ids) {
-    const Node* node = master_->find(id);
-    if (node == nullptr) continue;
-    std::string nid = node->attr(kNidAttr);
-    if (!nid.empty()) out.push_back(std::move(nid));
+  for (const auto [node, nid] : wexo_named_nodes(*master_, ids)) {
+    if (node != nullptr && nid != nullptr && !nid->value.empty()) out.push_back(nid->value);
   }
   return out;
 }

@@ -26,11 +26,33 @@ void clear_links(Transaction& tx, const Node& node, std::string_view link) {
   }
 }
 
+// Whether the targets are the kept elements themselves, none a group whose
+// links would be dropped below it: the usual selection of shapes.
+bool paints_itself_only(const Scene& scene, const std::vector<std::uint64_t>& kept,
+                        const std::vector<std::uint64_t>& targets) {
+  if (kept != targets) return false;
+  for (std::uint64_t id : kept) {
+    const Node* node = scene.find(id);
+    if (node == nullptr || ascii_lower(local_name(node->tag)) == "g") return false;
+  }
+  return true;
+}
+
 // Paints the targets and drops the kept elements' links: the common start
 // of both commands.
 void paint_and_unlink(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& kept,
                       const std::vector<std::uint64_t>& targets, PaintTarget target, std::string_view paint) {
   const std::string_view attribute = paint_target_name(target);
+  if (paints_itself_only(scene, kept, targets)) {
+    // Each element painted and unlinked in one visit, while its entries are
+    // at hand: per element the changes are those of the two passes below,
+    // and no change touches another element.
+    for (std::uint64_t id : kept) {
+      set_paint_attr(tx, scene, id, attribute, paint);
+      tx.set_attr(id, link_name(target), std::nullopt);
+    }
+    return;
+  }
   for (std::uint64_t id : targets) set_paint_attr(tx, scene, id, attribute, paint);
   for (std::uint64_t id : kept) {
     if (const Node* node = scene.find(id)) clear_links(tx, *node, link_name(target));

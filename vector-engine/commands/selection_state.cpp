@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/commands/attribute_values.h"
 #include "vector-engine/commands/paint_descriptions.h"
 #include "vector-engine/geometry/element_references.h"
@@ -51,28 +52,6 @@ struct ElementState {
   // selection's nodes are read once.
   ElementDescription description;
   Rect frame;
-};
-
-// World transforms of elements in selection order: siblings share their
-// parent's, worked out once.
-class WorldTransforms {
- public:
-  explicit WorldTransforms(Scene& scene) : scene_(scene) {}
-  Mat3 of(const Node& node) {
-    std::uint64_t parent = 0;
-    std::size_t index = 0;
-    if (!scene_.find_parent_index(node.id, &parent, &index)) return world_transform(scene_, node.id);
-    if (parent_ != parent) {
-      parent_world_ = world_transform(scene_, parent);
-      parent_ = parent;
-    }
-    return parent_world_ * node.transform();
-  }
-
- private:
-  Scene& scene_;
-  std::optional<std::uint64_t> parent_;
-  Mat3 parent_world_;
 };
 
 std::string record_text_or(std::string_view value, const char* fallback) {
@@ -373,6 +352,75 @@ void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, std::
   }
 }
 
+// Whether the element's state reads more than the element: a text is
+// measured through the text layout, a filter reference through the id map,
+// neither of which may be used from several threads.
+bool reads_beyond_itself(const Node& node) {
+  if (node.kind == ElementKind::text || local_name(node.tag) == "text") return true;
+  const Attr* filter = node.find_attr("filter");
+  return filter != nullptr && filter->value.find('#') != std::string::npos;
+}
+
+// The state, description and frame of each element the ids name, in list
+// order. The scene is read on the pool: the nodes and their parents' world
+// transforms are found here first, each element's own reading is done in
+// bands, and the elements that read beyond themselves are done here after.
+void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std::uint64_t>& ids,
+                  std::vector<ElementState>& all) {
+  struct Visit {
+    const Node* node = nullptr;
+    Mat3 world;         // the parent's world transform when `own` is false
+    bool own = false;   // `world` is already the element's
+    bool later = false;
+  };
+  std::vector<Visit> visits;
+  visits.reserve(ids.size());
+  std::optional<std::uint64_t> parent_seen;
+  Mat3 parent_world;
+  for (std::uint64_t id : ids) {
+    const Node* node = scene.find(id);
+    if (node == nullptr || node->type != NodeType::element) continue;
+    Visit visit;
+    visit.node = node;
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    if (!scene.find_parent_index(node->id, &parent, &index)) {
+      visit.world = world_transform(scene, node->id);
+      visit.own = true;
+    } else {
+      // Siblings share their parent's transform, worked out once.
+      if (parent_seen != parent) {
+        parent_world = world_transform(scene, parent);
+        parent_seen = parent;
+      }
+      visit.world = parent_world;
+    }
+    visits.push_back(visit);
+  }
+  all.resize(visits.size());
+  const auto describe = [&](std::size_t i) {
+    const Visit& visit = visits[i];
+    ElementState& s = all[i];
+    s = state_of(by_id, *visit.node);
+    s.description = describe_element(*visit.node, s.box);
+    s.frame = element_frame(scene, *visit.node, s.box,
+                            visit.own ? visit.world : visit.world * visit.node->transform());
+  };
+  // Bands of a thousand elements or more: a smaller selection is read
+  // quicker here than handed over to a busy pool.
+  constexpr int kMinBand = 1024;
+  platform::parallel_bands(static_cast<int>(visits.size()), kMinBand, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      Visit& visit = visits[static_cast<std::size_t>(i)];
+      visit.later = reads_beyond_itself(*visit.node);
+      if (!visit.later) describe(static_cast<std::size_t>(i));
+    }
+  });
+  for (std::size_t i = 0; i < visits.size(); ++i) {
+    if (visits[i].later) describe(i);
+  }
+}
+
 // "w,h" of area text; a missing height reads as 0.
 std::pair<double, double> area_size(std::string_view text) {
   double w = 0;
@@ -395,16 +443,13 @@ std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& 
   if (elements != nullptr) elements->clear();
   const ElementIdMap by_id(scene.root);
   std::vector<ElementState> all;
-  WorldTransforms worlds(scene);
-  for (std::uint64_t id : ids) {
-    const Node* node = scene.find(id);
-    if (node == nullptr || node->type != NodeType::element) continue;
-    all.push_back(state_of(by_id, *node));
-    if (elements != nullptr) {
-      ElementState& s = all.back();
-      s.description = describe_element(*node, s.box);
-      s.frame = element_frame(scene, *node, s.box, worlds.of(*node));
+  if (elements == nullptr) {
+    for (std::uint64_t id : ids) {
+      const Node* node = scene.find(id);
+      if (node != nullptr && node->type == NodeType::element) all.push_back(state_of(by_id, *node));
     }
+  } else {
+    describe_all(scene, by_id, ids, all);
   }
   if (all.empty()) return R"({"has_selection":false,"multiselected":0})";
   std::string out = "{\"has_selection\":true";

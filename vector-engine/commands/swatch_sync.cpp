@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "platform/base64.h"
 #include "platform/uuid.h"
+#include "platform/worker_pool.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/swatch_library.h"
 #include "vector-engine/effects/definition_builders.h"
@@ -38,19 +40,16 @@ std::string_view attr_view(const Node& node, std::string_view name) {
   return a != nullptr ? std::string_view(a->value) : std::string_view();
 }
 
-// The paints of an element and the fill's swatch link, read in one pass over
-// its entries: the link pass visits every element of the document. Each is
-// the first entry of its local name, as Node::find_attr gives it; empty when
-// missing.
+// The paints of an element, read in one pass over its entries: the link
+// pass visits every element of the document. Each is the first entry of its
+// local name, as Node::find_attr gives it; empty when missing.
 struct PaintTexts {
   std::string_view fill;
   std::string_view stroke;
-  std::string_view fill_link;
 
   explicit PaintTexts(const Node& node) {
     bool fill_seen = false;
     bool stroke_seen = false;
-    bool link_seen = false;
     for (const Attr& a : node.attrs) {
       const std::string_view local = local_name(a.qname);
       if (!fill_seen && local == kPaints[0].attribute) {
@@ -59,9 +58,6 @@ struct PaintTexts {
       } else if (!stroke_seen && local == kPaints[1].attribute) {
         stroke_seen = true;
         stroke = a.value;
-      } else if (!link_seen && local == kPaints[0].link) {
-        link_seen = true;
-        fill_link = a.value;
       }
     }
   }
@@ -93,6 +89,89 @@ void add_nonprint(const Node& node, bool inherited, std::unordered_set<std::uint
   const bool marked = inherited || (element && is_nonprint(node));
   if (marked && element) out.insert(node.id);
   for (const Node& child : node.children) add_nonprint(child, marked, out);
+}
+
+// An element of the document as the link pass sees it. The nodes are read
+// before any link is set, and setting links changes no node's place, so
+// the pointers hold for the pass.
+struct Carrier {
+  const Node* node = nullptr;
+  std::ptrdiff_t parent = -1;  // the carrier of the parent element; -1 below the document
+  bool own_mark = false;       // a guide or non-printing mark itself
+  bool marked = false;         // that, or inside one
+  bool paints = false;         // takes part in the links
+  bool text_child = false;
+  std::string fill_key;
+  std::string stroke_key;
+};
+
+// The elements below `node` in pre-order, each after its parent.
+void gather_carriers(const Node& node, std::ptrdiff_t parent, std::vector<Carrier>& out) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    Carrier carrier;
+    carrier.node = &child;
+    carrier.parent = parent;
+    out.push_back(std::move(carrier));
+    gather_carriers(child, static_cast<std::ptrdiff_t>(out.size()) - 1, out);
+  }
+}
+
+// The document's elements with their marks, as collect_nonprint_ids marks
+// them, and their paints; each element is read in bands on the pool. While
+// some id occurs twice the pass reads, as it always did, the node that the
+// scene's lookup names and skips an id any of whose holders is marked.
+std::vector<Carrier> paint_carriers(Scene& scene, const Node& document) {
+  std::vector<Carrier> carriers;
+  gather_carriers(document, -1, carriers);
+  const int count = static_cast<int>(carriers.size());
+  // A smaller document is read quicker here than handed to a busy pool.
+  constexpr int kMinBand = 1024;
+  platform::parallel_bands(count, kMinBand, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      Carrier& carrier = carriers[static_cast<std::size_t>(i)];
+      carrier.own_mark = is_nonprint(*carrier.node);
+    }
+  });
+  const bool document_marked = is_nonprint(document);
+  for (Carrier& carrier : carriers) {
+    const bool inherited =
+        carrier.parent < 0 ? document_marked : carriers[static_cast<std::size_t>(carrier.parent)].marked;
+    carrier.marked = inherited || carrier.own_mark;
+  }
+  std::vector<bool> seen(scene.next_id + 1);
+  bool repeated = false;
+  for (const Carrier& carrier : carriers) {
+    const std::uint64_t id = carrier.node->id;
+    if (id >= seen.size()) seen.resize(id + 1);
+    if (seen[id]) repeated = true;
+    seen[id] = true;
+  }
+  if (repeated) {
+    std::unordered_set<std::uint64_t> marked;
+    for (const Carrier& carrier : carriers) {
+      if (carrier.marked) marked.insert(carrier.node->id);
+    }
+    for (Carrier& carrier : carriers) {
+      carrier.marked = marked.contains(carrier.node->id);
+      carrier.node = scene.find(carrier.node->id);
+      if (carrier.node == nullptr || carrier.node->type != NodeType::element) carrier.marked = true;
+    }
+  }
+  platform::parallel_bands(count, kMinBand, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      Carrier& carrier = carriers[static_cast<std::size_t>(i)];
+      if (carrier.marked) continue;
+      const std::string name = ascii_lower(local_name(carrier.node->tag));
+      if (std::find(kPassedOver.begin(), kPassedOver.end(), name) != kPassedOver.end()) continue;
+      carrier.paints = true;
+      carrier.text_child = name == "tspan" || name == "textpath";
+      const PaintTexts paints(*carrier.node);
+      carrier.fill_key = normalize_hex_color(paints.fill);
+      carrier.stroke_key = normalize_hex_color(paints.stroke);
+    }
+  });
+  return carriers;
 }
 
 // The elements of the document element, with the document element's id.
@@ -162,10 +241,7 @@ void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, st
     const std::string key = normalize_hex_color(tomb);
     tombs.insert(key.empty() ? tomb : key);
   }
-  std::unordered_set<std::uint64_t> skip;
-  collect_nonprint_ids(*document, skip);
-  std::vector<std::uint64_t> elements;
-  collect_element_ids(*document, elements);
+  std::vector<Carrier> carriers = paint_carriers(scene, *document);
 
   const std::int32_t created_before = created;
   const std::int32_t linked_before = linked;
@@ -191,30 +267,18 @@ void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, st
       ++linked;
     }
   };
-  // Every fill first, then every stroke. The fill pass sets only links, so
-  // what the stroke pass needs of each element is read on the way, and the
-  // document is walked once.
-  struct StrokeCarrier {
-    std::uint64_t id = 0;
-    bool text_child = false;
-    std::string key;
-  };
-  std::vector<StrokeCarrier> strokes;
-  for (std::uint64_t id : elements) {
-    const Node* node = scene.find(id);
-    if (node == nullptr || node->type != NodeType::element || skip.contains(id)) continue;
-    const std::string name = ascii_lower(local_name(node->tag));
-    if (std::find(kPassedOver.begin(), kPassedOver.end(), name) != kPassedOver.end()) continue;
-    const bool text_child = name == "tspan" || name == "textpath";
-    const PaintTexts paints(*node);
-    std::string stroke_key = normalize_hex_color(paints.stroke);
-    if (!stroke_key.empty()) strokes.push_back({id, text_child, std::move(stroke_key)});
-    const std::string key = normalize_hex_color(paints.fill);
-    if (!key.empty()) link_paint(kPaints[0], *node, paints.fill_link, text_child, key);
+  // Every fill first, then every stroke; each link is read when its element
+  // comes, after the links set before it.
+  for (const Carrier& carrier : carriers) {
+    if (carrier.paints && !carrier.fill_key.empty()) {
+      link_paint(kPaints[0], *carrier.node, attr_view(*carrier.node, kPaints[0].link), carrier.text_child,
+                 carrier.fill_key);
+    }
   }
-  for (const StrokeCarrier& stroke : strokes) {
-    if (const Node* node = scene.find(stroke.id)) {
-      link_paint(kPaints[1], *node, attr_view(*node, kPaints[1].link), stroke.text_child, stroke.key);
+  for (const Carrier& carrier : carriers) {
+    if (carrier.paints && !carrier.stroke_key.empty()) {
+      link_paint(kPaints[1], *carrier.node, attr_view(*carrier.node, kPaints[1].link), carrier.text_child,
+                 carrier.stroke_key);
     }
   }
   if (created != created_before || linked != linked_before) {

@@ -19,6 +19,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/palettes/selected_gradient_stop.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/attributes.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "SkiaBridge/vector-facade/swatches.h"
@@ -198,7 +199,13 @@ bool WexoSkiaEngine::js_set_paint_a(std::string_view target, std::string_view pa
     return true;
   }
   const bool applied = runSelectionCommand([&](WexoSkiaModel& m, const Nids& nids) {
-    return m.paint().setColor(m.text().paintTargetNids(nids, gpu_paint_family), target, value);
+    // Resolved once: the targets are most often the selection itself.
+    svgscene::Scene* scene = m.masterScene();
+    if (scene == nullptr) return m.paint().setColor(m.text().paintTargetNids(nids, gpu_paint_family), target, value);
+    const std::vector<std::uint64_t> ids = skiabridge::wexo_resolve_nids(*scene, nids);
+    const Nids targets = m.text().paintTargetNids(nids, ids, gpu_paint_family);
+    if (targets == nids) return m.paint().setColor(targets, ids, target, value);
+    return m.paint().setColor(targets, target, value);
   });
   setCurrentPaint(target, value, !applied);
   if (applied) return true;

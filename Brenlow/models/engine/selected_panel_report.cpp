@@ -1,11 +1,13 @@
 #include "Brenlow/models/engine/selected_panel_report.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "platform/numbers.h"
 #include "platform/utf8.h"
+#include "platform/worker_pool.h"
 #include "vector-engine/commands/paint_descriptions.h"
 #include "vector-engine/commands/selection_state.h"
 
@@ -52,17 +54,29 @@ std::optional<SVGSelectedPanel> selected_panel_of(svgscene::Scene& scene, const 
     return panel;
   }
   if (elements.empty()) return panel;
-  panel->svgMultiElements.reserve(elements.size());
-  // Checked and taken over in one visit of each element.
-  for (const svgscene::ElementDescription& element : elements) {
-    if (!fits_json(element)) return whole_record();
-    std::optional<WexoRect> box;
-    if (element.has_box) {
-      box = WexoRect{as_written(element.box.x0), as_written(element.box.y0),
-                     as_written(element.box.x1 - element.box.x0), as_written(element.box.y1 - element.box.y0)};
+  // Checked and taken over in one visit of each element, in bands on the
+  // pool: each element's record is its own.
+  std::vector<SVGElement>& out = panel->svgMultiElements;
+  out.resize(elements.size());
+  std::atomic<bool> all_fit = true;
+  // A smaller selection is read quicker here than handed to a busy pool.
+  constexpr int kMinBand = 1024;
+  platform::parallel_bands(static_cast<int>(elements.size()), kMinBand, 0, [&](int first, int last) {
+    for (int i = first; i < last && all_fit.load(std::memory_order_relaxed); ++i) {
+      const svgscene::ElementDescription& element = elements[static_cast<std::size_t>(i)];
+      if (!fits_json(element)) {
+        all_fit.store(false, std::memory_order_relaxed);
+        return;
+      }
+      std::optional<WexoRect> box;
+      if (element.has_box) {
+        box = WexoRect{as_written(element.box.x0), as_written(element.box.y0),
+                       as_written(element.box.x1 - element.box.x0), as_written(element.box.y1 - element.box.y0)};
+      }
+      out[static_cast<std::size_t>(i)] = SVGSelectedPanel::element_of_record(element.tag, element.attributes, box);
     }
-    panel->svgMultiElements.push_back(SVGSelectedPanel::element_of_record(element.tag, element.attributes, box));
-  }
+  });
+  if (!all_fit) return whole_record();
   return panel;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_writer.h"
@@ -75,6 +76,48 @@ TEST(MasterNids, the_named_selection_reads_as_its_nids_then_their_resolution) {
     EXPECT_EQ(named.ids, k.ids);
     EXPECT_EQ(named.ids, wexo_resolve_nids(d.scene, named.nids));
   }
+}
+
+// A selection long enough to be looked up in bands reads the same nodes and
+// nids however the lookups are cut: named, unnamed, empty and repeated nids,
+// and an id the scene lacks.
+TEST(MasterNids, a_long_selection_reads_the_same_in_any_number_of_bands) {
+  std::string body;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string nid = i % 97 == 0 ? "" : i % 89 == 0 ? " data-wexo-nid=\"\"" : " data-wexo-nid=\"" + std::to_string(i % 3001) + "\"";
+    body += "<rect id=\"r" + n + "\"" + nid + " x=\"" + n + "\"/>";
+  }
+  Doc d(body);
+  std::vector<std::uint64_t> selection;
+  for (int i = 3999; i >= 0; i -= 2) selection.push_back(d.id(("r" + std::to_string(i)).c_str()));
+  selection.insert(selection.begin() + 700, 987654);
+  std::vector<std::uint64_t> named_only;
+  for (int i = 1; i < 4000; i += 2) {
+    if (i % 97 != 0 && i % 89 != 0) named_only.push_back(d.id(("r" + std::to_string(i)).c_str()));
+  }
+  for (const int bands : {1, 3, 8}) {
+    SCOPED_TRACE(bands);
+    platform::set_band_budget(bands);
+    const std::vector<WexoNamedNode> named = wexo_named_nodes(d.scene, selection);
+    ASSERT_EQ(named.size(), selection.size());
+    for (std::size_t i = 0; i < selection.size(); ++i) {
+      const svgscene::Node* node = d.scene.find(selection[i]);
+      EXPECT_EQ(named[i].node, node);
+      EXPECT_EQ(named[i].nid, node != nullptr ? node->find_attr("data-wexo-nid") : nullptr);
+    }
+    d.scene.selection = selection;
+    const WexoNamedSelection mixed = wexo_named_selection(d.scene);
+    EXPECT_EQ(mixed.ids, wexo_resolve_nids(d.scene, mixed.nids));
+    d.scene.selection = named_only;
+    const WexoNamedSelection own = wexo_named_selection(d.scene);
+    EXPECT_EQ(own.ids, named_only);
+    EXPECT_EQ(wexo_resolve_nids(d.scene, own.nids), named_only);
+    std::vector<std::string> renamed = own.nids;
+    renamed[renamed.size() - 3] += "0";
+    EXPECT_NE(wexo_resolve_nids(d.scene, renamed), named_only);
+  }
+  platform::set_band_budget(0);
 }
 
 TEST(MasterNids, the_largest_nid_reads_leading_digits_and_duplicates_are_renumbered) {

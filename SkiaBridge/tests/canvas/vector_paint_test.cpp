@@ -3,9 +3,12 @@
 // back to the same text byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "SkiaBridge/vector-facade/transform.h"
@@ -125,6 +128,36 @@ TEST(VectorPaint, colour_commands_roll_an_open_preview_back_first) {
   EXPECT_EQ(s.attr("r", "fill"), "#123456");
   ASSERT_TRUE(s.model.undo());
   EXPECT_EQ(*s.model.serializeMaster(), loaded);
+}
+
+// A colour given the selection already resolved paints as one given the
+// nids alone; a resolution of another length is not trusted. The swatch
+// ids are new each time, so the texts are compared without them.
+TEST(VectorPaint, colours_given_the_resolved_nids_paint_as_by_the_nids) {
+  const auto without_swatch_ids = [](const std::string& text) {
+    static const std::regex ids("(se:[a-z-]+)=\"[^\"]*\"");
+    return std::regex_replace(text, ids, "$1");
+  };
+  const std::vector<std::vector<std::string>> selections = {
+      {"1", "3", "10"}, {"2"}, {"4", "4"}, {"99", "1"}, {"8", "9", "7"}};
+  for (const std::vector<std::string>& nids : selections) {
+    SCOPED_TRACE(::testing::PrintToString(nids));
+    ModelFixture by_nids(kArt);
+    ModelFixture resolved(kArt);
+    ModelFixture mismatched(kArt);
+    // An open preview is rolled back first on each road.
+    for (ModelFixture* f : {&by_nids, &resolved, &mismatched}) {
+      ASSERT_TRUE(f->model.transforms().movePreview({"1"}, 5, 5));
+    }
+    const bool painted = by_nids.model.paint().setColor(nids, "fill", "#123456");
+    EXPECT_EQ(resolved.model.paint().setColor(nids, wexo_resolve_nids(resolved.scene(), nids), "fill", "#123456"),
+              painted);
+    EXPECT_EQ(mismatched.model.paint().setColor(nids, std::vector<std::uint64_t>{}, "fill", "#123456"), painted);
+    const std::string text = without_swatch_ids(*by_nids.model.serializeMaster());
+    EXPECT_EQ(without_swatch_ids(*resolved.model.serializeMaster()), text);
+    EXPECT_EQ(without_swatch_ids(*mismatched.model.serializeMaster()), text);
+    EXPECT_EQ(resolved.model.undoStackLabels(), by_nids.model.undoStackLabels());
+  }
 }
 
 TEST(VectorPaint, switch_paint_and_eyedropper_read_paints_in_style_too) {

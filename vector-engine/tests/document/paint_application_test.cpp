@@ -71,6 +71,63 @@ TEST(SetColor, strokes_lines_and_runs_the_hook_inside_the_step) {
   EXPECT_FALSE(f.has("t", "data-hooked"));
 }
 
+// Selections of shapes alone, whose paint and links are changed element by
+// element: the written text after each change, and after undo and redo.
+TEST(SetColor, shapes_write_the_same_text_through_their_steps) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* selected;  // ids, space-separated
+    const char* filled;    // written after fill "#abc"
+    const char* stroked;   // and then stroke "#f00"
+  } cases[] = {
+      {"links kept in odd quotes and places",
+       R"~(<rect id="a" se:fill-swatch='old'
+   fill="#000"/><path id="b" se:fill-swatch="old" style="fill:#111;opacity:.5" d="M0 0"/>)~",
+       "a b",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn1d"><defs/><rect id="a" se:fill-swatch="new1"
+   fill="#abc"/><path id="b" se:fill-swatch="new1" style="opacity: .5;" d="M0 0" fill="#abc"/></svg>)~",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn0seyJpZCI6Im5ldzIiLCJuYW1lIjoiI0ZGMDAwMCIsImhleCI6IiNGRjAwMDAifV0="><defs/><rect id="a" se:fill-swatch="new1"
+   fill="#abc" stroke="#f00" se:stroke-swatch="new2"/><path id="b" se:fill-swatch="new1" style="opacity: .5;" d="M0 0" fill="#abc" stroke="#f00" se:stroke-swatch="new2"/></svg>)~"},
+      {"a line among shapes", R"~(<rect id="a" fill="#123"/><line id="l" stroke="#000" se:stroke-swatch="x"/>)~", "a l",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn0seyJpZCI6Im5ldzIiLCJuYW1lIjoiIzAwMDAwMCIsImhleCI6IiMwMDAwMDAifV0="><defs/><rect id="a" fill="#abc" se:fill-swatch="new1"/><line id="l" stroke="#000" se:stroke-swatch="new2"/></svg>)~",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn0seyJpZCI6Im5ldzIiLCJuYW1lIjoiIzAwMDAwMCIsImhleCI6IiMwMDAwMDAifSx7ImlkIjoibmV3MyIsIm5hbWUiOiIjRkYwMDAwIiwiaGV4IjoiI0ZGMDAwMCJ9XQ=="><defs/><rect id="a" fill="#abc" se:fill-swatch="new1" stroke="#f00" se:stroke-swatch="new3"/><line id="l" stroke="#f00" se:stroke-swatch="new3"/></svg>)~"},
+      {"a group", R"~(<g id="g"><rect id="a" se:fill-swatch="old"/></g><rect id="b"/>)~", "g b",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn1d"><defs/><g id="g"><rect id="a" se:fill-swatch="new1" fill="#abc"/></g><rect id="b" fill="#abc" se:fill-swatch="new1"/></svg>)~",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn0seyJpZCI6Im5ldzIiLCJuYW1lIjoiI0ZGMDAwMCIsImhleCI6IiNGRjAwMDAifV0="><defs/><g id="g"><rect id="a" se:fill-swatch="new1" fill="#abc" stroke="#f00" se:stroke-swatch="new2"/></g><rect id="b" fill="#abc" se:fill-swatch="new1" stroke="#f00" se:stroke-swatch="new2"/></svg>)~"},
+      {"one element twice", R"~(<rect id="a" se:fill-swatch="old" fill="#f00"/>)~", "a a",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn1d"><defs/><rect id="a" se:fill-swatch="new1" fill="#abc"/></svg>)~",
+       R"~(<svg xmlns:se="https://korvi.org/ns/se" se:swatches="W3siaWQiOiJuZXcxIiwibmFtZSI6IiNBQUJCQ0MiLCJoZXgiOiIjQUFCQkNDIn0seyJpZCI6Im5ldzIiLCJuYW1lIjoiI0ZGMDAwMCIsImhleCI6IiNGRjAwMDAifV0="><defs/><rect id="a" se:fill-swatch="new1" fill="#abc" stroke="#f00" se:stroke-swatch="new2"/></svg>)~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f(std::string("<defs/>") + c.body);
+    const std::string before = f.scene.to_xml();
+    std::vector<std::uint64_t> ids;
+    std::string names = c.selected;
+    for (std::size_t at = 0; at < names.size();) {
+      const std::size_t end = std::min(names.find(' ', at), names.size());
+      ids.push_back(f.id(names.substr(at, end - at).c_str()));
+      at = end + 1;
+    }
+    SwatchContext context{counting_ids()};
+    ASSERT_TRUE(set_color(f.scene, ids, PaintTarget::fill, "#abc", context).ok);
+    const std::string filled = f.scene.to_xml();
+    ASSERT_TRUE(set_color(f.scene, ids, PaintTarget::stroke, "#f00", context).ok);
+    const std::string stroked = f.scene.to_xml();
+    EXPECT_EQ(filled, c.filled);
+    EXPECT_EQ(stroked, c.stroked);
+    f.scene.undo();
+    EXPECT_EQ(f.scene.to_xml(), filled);
+    f.scene.undo();
+    EXPECT_EQ(f.scene.to_xml(), before);
+    f.scene.redo();
+    EXPECT_EQ(f.scene.to_xml(), filled);
+    f.scene.redo();
+    EXPECT_EQ(f.scene.to_xml(), stroked);
+  }
+}
+
 TEST(SetColor, an_empty_selection_is_refused) {
   Fixture f(R"~(<rect id="r"/>)~");
   SwatchContext context;

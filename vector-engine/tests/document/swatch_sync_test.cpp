@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base64.h"
+#include "platform/worker_pool.h"
 #include "vector-engine/commands/swatch_library.h"
 #include "vector-engine/text/char_styles.h"
 #include "vector-engine/tests/scene_fixture.h"
@@ -94,6 +95,70 @@ TEST(SwatchSync, reads_the_first_entry_of_each_paint_and_link) {
   EXPECT_EQ(link(scene, "d"), "blue");
   EXPECT_EQ(link(scene, "e", "stroke-swatch"), red);
   EXPECT_EQ(link(scene, "f", "stroke-swatch"), "blue");  // an id one byte longer is not the swatch
+}
+
+// A document large enough to be read in bands on the pool: many copies of
+// paints, links, text children, guides and marks. It links the same however
+// the reading is cut, and each copy as the first.
+TEST(SwatchSync, a_large_document_links_the_same_in_any_number_of_bands) {
+  constexpr int kCopies = 400;
+  std::string body;
+  for (int k = 0; k < kCopies; ++k) {
+    const std::string n = std::to_string(k);
+    body += "<rect id=\"a" + n + "\" fill=\"#00FF00\" stroke=\"#0000ff\"/><rect id=\"b" + n + "\" stroke=\"#00ff00\"/>";
+    body += "<rect id=\"c" + n + "\" fill=\"#111\" se:fill-swatch=\"gone\"/><rect id=\"d" + n + "\" fill=\"#ff0000\"/>";
+    body += "<g><text id=\"t" + n + "\" fill=\"#abcdef\"><tspan id=\"s" + n + "\" fill=\"#123456\">x</tspan></text></g>";
+    body += "<g data-wexo-guides-layer=\"\"><line id=\"gl" + n + "\" stroke=\"#00d0ff\"/></g>";
+    body += "<rect id=\"np" + n + "\" data-wexo-nonprint=\"\" fill=\"#999999\"/>";
+  }
+  const std::string text = document(R"~([{"id":"one","hex":"#111111"}])~", R"~(["#f00"])~", body);
+  std::string first;
+  for (const int bands : {1, 2, 3, 8}) {
+    SCOPED_TRACE(bands);
+    platform::set_band_budget(bands);
+    Scene scene(parse_svg(text));
+    SwatchContext context{counting_ids()};
+    const ColorResult r = swatch_autocreate(scene, context);
+    EXPECT_EQ(r.created, 4);
+    EXPECT_EQ(r.linked, 5 * kCopies);
+    for (const int k : {0, kCopies / 2, kCopies - 1}) {
+      const std::string n = std::to_string(k);
+      EXPECT_EQ(link(scene, ("a" + n).c_str()), "new1");
+      EXPECT_EQ(link(scene, ("a" + n).c_str(), "stroke-swatch"), "new4");
+      EXPECT_EQ(link(scene, ("b" + n).c_str(), "stroke-swatch"), "new1");
+      EXPECT_EQ(link(scene, ("c" + n).c_str()), "one");
+      EXPECT_EQ(link(scene, ("t" + n).c_str()), "new2");
+      for (const std::string id : {"d" + n, "s" + n, "gl" + n, "np" + n}) {
+        EXPECT_EQ(link(scene, id.c_str()) + link(scene, id.c_str(), "stroke-swatch"), "") << id;
+      }
+    }
+    if (first.empty()) first = scene.to_xml();
+    EXPECT_EQ(scene.to_xml(), first);
+  }
+  platform::set_band_budget(0);
+}
+
+// While a node id occurs twice (a copy kept its id), the pass reads the node
+// the lookup names, and an id held inside a mark is skipped everywhere.
+TEST(SwatchSync, repeated_node_ids_are_read_through_the_lookup) {
+  Scene scene(parse_svg(document("", "", R"~(<rect id="a" fill="#f00"/><g data-wexo-nonprint=""><rect id="b" fill="#0f0"/></g>)~"
+                                         R"~(<rect id="c" fill="#00f"/>)~")));
+  Node* svg = scene.svg_root();
+  ASSERT_NE(svg, nullptr);
+  const Node a = *testing::by_element_id(scene.root, "a");
+  const Node b = *testing::by_element_id(scene.root, "b");
+  svg->children.push_back(a);
+  svg->children.push_back(b);
+  svg->children.back().attrs[0].value = "b2";
+  svg->children[svg->children.size() - 2].attrs[0].value = "a2";
+  scene.structure_changed();
+  SwatchContext context{counting_ids()};
+  const ColorResult r = swatch_autocreate(scene, context);
+  EXPECT_EQ(r.created, 2);
+  EXPECT_EQ(r.linked, 2);
+  EXPECT_EQ(link(scene, "a"), "new1");
+  EXPECT_EQ(link(scene, "c"), "new2");
+  for (const char* id : {"a2", "b", "b2"}) EXPECT_EQ(link(scene, id), "") << id;
 }
 
 TEST(SwatchSync, a_tombed_colour_still_links_to_a_live_swatch) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -77,6 +78,62 @@ TEST(SelectedPanelReport, the_records_read_as_the_whole_json_record) {
     }
     if (ids.size() > 1) EXPECT_EQ(selected_panel_of(scene, ids, false)->svgMultiElements.size(), ids.size());
   }
+}
+
+// Selections large enough to be described in bands on the pool: texts,
+// filter references and siblings under transformed groups among shapes,
+// whole, thinned, reversed and with a text JSON cannot carry, read the same
+// however the work is cut.
+TEST(SelectedPanelReport, large_selections_read_the_same_in_any_number_of_bands) {
+  std::string body = R"~(<defs><filter id="f"><feGaussianBlur stdDeviation="2.5"/></filter>)~"
+                     R"~(<linearGradient id="lg"><stop offset="0" stop-color="#f00"/></linearGradient></defs>)~";
+  for (int group = 0; group < 36; ++group) {
+    body += "<g transform=\"translate(" + std::to_string(group * 3) + ",1) rotate(" + std::to_string(group * 7) + ")\">";
+    for (int i = 0; i < 120; ++i) {
+      const std::string n = std::to_string(group * 1000 + i);
+      switch (i % 6) {
+        case 0: body += "<rect id=\"r" + n + "\" x=\"" + n + "\" width=\"3\" height=\"2\" fill=\"#c00\"/>"; break;
+        case 1: body += "<path d=\"M0 0 C1 " + n + " 2 2 3 0 Z\" stroke=\"#00f\" stroke-width=\"1.5\"/>"; break;
+        case 2: body += "<circle cx=\"1\" cy=\"" + n + "\" r=\"2\" filter=\"url(#f)\" fill=\"url(#lg)\"/>"; break;
+        case 3: body += "<text x=\"1\" y=\"" + n + "\" font-size=\"9\">t" + n + "</text>"; break;
+        case 4: body += "<ellipse cx=\"2\" cy=\"3\" rx=\"1\" ry=\"4\" transform=\"scale(1.5)\" opacity=\"0.5\"/>"; break;
+        default: body += "<line x1=\"0\" y1=\"0\" x2=\"" + n + "\" y2=\"1\" stroke=\"#000\"/>"; break;
+      }
+    }
+    body += "</g>";
+  }
+  svgscene::Scene scene(svgscene::parse_svg("<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>"));
+  const std::vector<std::uint64_t> every = elements_of(scene.root);
+  ASSERT_GT(every.size(), 4300u);
+  std::vector<std::uint64_t> thinned;
+  for (std::size_t i = 0; i < every.size(); i += 3) thinned.push_back(every[i]);
+  const std::vector<std::uint64_t> reversed(every.rbegin(), every.rend());
+  const struct {
+    const char* what;
+    const std::vector<std::uint64_t>& ids;
+  } selections[] = {{"every element", every}, {"every third", thinned}, {"reversed", reversed}};
+  for (const auto& selection : selections) {
+    SCOPED_TRACE(selection.what);
+    const std::optional<SVGSelectedPanel> whole =
+        SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, selection.ids, false));
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->svgMultiElements.size(), selection.ids.size());
+    for (const int bands : {1, 2, 3, 8}) {
+      SCOPED_TRACE(bands);
+      platform::set_band_budget(bands);
+      EXPECT_EQ(selected_panel_of(scene, selection.ids, false), whole);
+    }
+    platform::set_band_budget(0);
+  }
+  // One element late in the list that JSON cannot carry fails the whole.
+  svgscene::Node* last = scene.root.find(every[every.size() - 2]);
+  ASSERT_NE(last, nullptr);
+  last->attrs.push_back(svgscene::make_attr("stroke", "\xff\xfe"));
+  for (const int bands : {1, 8}) {
+    platform::set_band_budget(bands);
+    EXPECT_FALSE(selected_panel_of(scene, every, false));
+  }
+  platform::set_band_budget(0);
 }
 
 // A text JSON cannot carry fails the whole record, as reading it always did.
