@@ -362,11 +362,16 @@ bool WexoLevelsDialog::runAuto(const WexoLevelsAutoOptions& options) {
 
 void WexoLevelsDialog::confirm() {
   postStdDialogWillConfirm();
-  if (validateBands() && closures_.onApply) closures_.onApply(currentValues());
+  if (!validateBands() || !closures_.onApply) return;
+  // A field still commits as the window closes; from here on the canvas
+  // shows the applied result, not a preview laid over it.
+  previewEnabled_ = false;
+  closures_.onApply(currentValues());
 }
 
 void WexoLevelsDialog::cancelOrReset() {
   if (!optionHeld_) {
+    previewEnabled_ = false;
     closures_.cancel();
     return;
   }

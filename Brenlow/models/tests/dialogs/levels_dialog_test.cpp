@@ -232,7 +232,10 @@ class LevelsCommandTest : public ::testing::Test {
       return true;
     };
     hooks.closeDialog = [this] { open = false; };
-    hooks.previewShown = [this](bool shown) { processing = shown; };
+    hooks.previewShown = [this](bool shown) {
+      processing = shown;
+      ++previews;
+    };
     hooks.defaults = [this]() -> platform::UserDefaults& { return defaults; };
     commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
   }
@@ -270,6 +273,7 @@ class LevelsCommandTest : public ::testing::Test {
   std::vector<std::string> errors;
   bool open = false;
   bool processing = false;
+  int previews = 0;
 };
 
 TEST_F(LevelsCommandTest, rgb_ok_applies_all_four_bands_as_one_recorded_step) {
@@ -356,6 +360,34 @@ TEST_F(LevelsCommandTest, cancel_leaves_the_document_and_identity_ok_adds_no_ste
   EXPECT_TRUE(errors.empty());
   EXPECT_FALSE(open);
   EXPECT_FALSE(model->tonal().previewArmed());
+}
+
+// The focused field commits once more as the window closes: after OK or
+// Cancel that commit must not lay the preview over the canvas again.
+TEST_F(LevelsCommandTest, a_field_committed_as_the_window_closes_previews_nothing) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    commands->showLevels();
+    ASSERT_TRUE(dialog);
+    const int before = previews;
+    dialog->commitField(0, "60");
+    ASSERT_GT(previews, before) << "the edit is previewed";
+    const std::vector<std::uint8_t> expected = ok ? std::vector<std::uint8_t>{} : bytes();
+    if (ok) {
+      dialog->confirm();
+    } else {
+      dialog->cancelOrReset();
+    }
+    EXPECT_FALSE(open);
+    const std::int64_t cursor = model->undoCursor();
+    const int closing = previews;
+    dialog->commitField(1, "1.00");
+    EXPECT_EQ(previews, closing);
+    EXPECT_FALSE(model->tonal().previewArmed());
+    EXPECT_EQ(model->undoCursor(), cursor);
+    if (!ok) EXPECT_EQ(bytes(), expected);
+    dialog.reset();
+  }
 }
 
 TEST_F(LevelsCommandTest, indexed_documents_and_groups_write_the_warning_and_open_nothing) {
