@@ -146,6 +146,10 @@ void record_uncaught_exception() {
     } catch (...) {
     }
   }
+  // Queued before the observer starts: its wait for the log then covers
+  // this line too, which the abort would otherwise outrun.
+  const std::string logged = "NATIVE EXCEPTION\nname: " + name + "\nreason: " + reason + "\ncall stack:\n" + call_stack();
+  utilities::WexoLogFile::log("CRASH", logged);
   wexo_crash_context_record(name, reason);
   const std::string details = wexo_crash_context_last_details() ? wexo_crash_context_last_details() : "";
   // Window titles may name documents: they go into the private marker only.
@@ -162,8 +166,6 @@ void record_uncaught_exception() {
   copy_bounded(g_exception_details, sizeof(g_exception_details), details);
   g_exception_time = std::time(nullptr);
   g_exception_known = 1;
-  const std::string logged = "NATIVE EXCEPTION\nname: " + name + "\nreason: " + reason + "\ncall stack:\n" + call_stack();
-  utilities::WexoLogFile::log("CRASH", logged);
   // A moment for the observer's log line and report to get out; it waits
   // for the log itself (here that could be the thread that threw).
   const auto until = std::chrono::steady_clock::now() + kReportGrace;
