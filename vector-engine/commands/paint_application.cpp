@@ -1,10 +1,16 @@
 #include "vector-engine/commands/paint_application.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/worker_pool.h"
 #include "vector-engine/effects/definition_builders.h"
 #include "vector-engine/effects/pattern_fills.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/colour_text.h"
+#include "vector-engine/scene/style_declarations.h"
 
 namespace svgscene {
 
@@ -44,13 +50,29 @@ void paint_and_unlink(Scene& scene, Transaction& tx, const std::vector<std::uint
                       const std::vector<std::uint64_t>& targets, PaintTarget target, std::string_view paint) {
   const std::string_view attribute = paint_target_name(target);
   if (paints_itself_only(scene, kept, targets)) {
-    // Each element painted and unlinked in one visit, while its entries are
-    // at hand: per element the changes are those of the two passes below,
-    // and no change touches another element.
-    for (std::uint64_t id : kept) {
-      set_paint_attr(tx, scene, id, attribute, paint);
-      tx.set_attr(id, link_name(target), std::nullopt);
+    // Each element painted and unlinked in one visit: per element the
+    // changes are those of the two passes below, and no change touches
+    // another element. The styles are read first, on the pool: painting
+    // does not change them.
+    std::vector<std::optional<std::optional<std::string>>> styles(kept.size());
+    scene.find(kept.front());  // the look-up built here, only read in the bands
+    const Scene& reader = scene;
+    platform::parallel_bands(static_cast<int>(kept.size()), 1024, 0, [&](int first, int last) {
+      for (int i = first; i < last; ++i) {
+        if (const Node* node = reader.find(kept[static_cast<std::size_t>(i)])) {
+          styles[static_cast<std::size_t>(i)] = style_without_property(*node, attribute);
+        }
+      }
+    });
+    std::vector<Transaction::AttrSet> sets;
+    sets.reserve(kept.size() * 2);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      // As set_paint_attr, then the link.
+      sets.push_back({kept[i], attribute, paint});
+      if (styles[i]) sets.push_back({kept[i], "style", *styles[i]});
+      sets.push_back({kept[i], link_name(target), std::nullopt});
     }
+    tx.set_attr_each(sets);
     return;
   }
   for (std::uint64_t id : targets) set_paint_attr(tx, scene, id, attribute, paint);

@@ -103,6 +103,9 @@ struct Carrier {
   bool text_child = false;
   std::string fill_key;
   std::string stroke_key;
+  // The present links, read before any is set.
+  std::string_view fill_link;
+  std::string_view stroke_link;
 };
 
 // The elements below `node` in pre-order, each after its parent.
@@ -123,6 +126,7 @@ void gather_carriers(const Node& node, std::ptrdiff_t parent, std::vector<Carrie
 // scene's lookup names and skips an id any of whose holders is marked.
 std::vector<Carrier> paint_carriers(Scene& scene, const Node& document) {
   std::vector<Carrier> carriers;
+  carriers.reserve(std::min<std::size_t>(scene.next_id, std::size_t{1} << 20));
   gather_carriers(document, -1, carriers);
   const int count = static_cast<int>(carriers.size());
   // A smaller document is read quicker here than handed to a busy pool.
@@ -169,6 +173,8 @@ std::vector<Carrier> paint_carriers(Scene& scene, const Node& document) {
       const PaintTexts paints(*carrier.node);
       carrier.fill_key = normalize_hex_color(paints.fill);
       carrier.stroke_key = normalize_hex_color(paints.stroke);
+      if (!carrier.fill_key.empty()) carrier.fill_link = attr_view(*carrier.node, kPaints[0].link);
+      if (!carrier.stroke_key.empty()) carrier.stroke_link = attr_view(*carrier.node, kPaints[1].link);
     }
   });
   return carriers;
@@ -247,39 +253,64 @@ void sync_swatch_links(Scene& scene, Transaction& tx, SwatchContext& context, st
   const std::int32_t linked_before = linked;
   // Links the element's paint of colour `key` to its swatch, made when new.
   // `link` is the element's present link of that paint, read before any change.
-  auto link_paint = [&](const Paint& paint, const Node& node, std::string_view link, bool text_child,
+  // The links are set afterwards, all at once: the swatch ids are then settled.
+  struct NewLink {
+    std::uint64_t id = 0;
+    std::size_t record = 0;
+  };
+  // Where an id repeats, its second element is the first one again, already
+  // linked to a known swatch.
+  std::vector<bool> linked_now;
+  // Most elements of a step share one colour.
+  const std::string* last_key = nullptr;
+  std::size_t last_record = 0;
+  auto link_paint = [&](std::vector<NewLink>& out, const Node& node, std::string_view link, bool text_child,
                         const std::string& key) {
     if (!link.empty() && known.contains(link)) return;
-    std::string swatch;
-    if (auto it = by_colour.find(key); it != by_colour.end()) {
-      swatch = records[it->second].id;
+    if (node.id < linked_now.size() && linked_now[node.id]) return;
+    std::size_t record = 0;
+    if (last_key != nullptr && *last_key == key) {
+      record = last_record;
+    } else if (auto it = by_colour.find(key); it != by_colour.end()) {
+      record = it->second;
+      last_key = &key;
+      last_record = record;
     } else if (tombs.contains(key)) {
       return;
     } else {
-      swatch = context.make_id ? context.make_id() : new_swatch_uuid();
-      records.push_back({swatch, key, key, false, {}});
-      by_colour[key] = records.size() - 1;
+      std::string swatch = context.make_id ? context.make_id() : new_swatch_uuid();
       known.insert(swatch);
+      records.push_back({std::move(swatch), key, key, false, {}});
+      record = records.size() - 1;
+      by_colour[key] = record;
       ++created;
     }
     if (!text_child) {
-      tx.set_attr(node.id, paint.link_qname, swatch);
+      out.push_back({node.id, record});
+      if (node.id >= linked_now.size()) linked_now.resize(node.id + 1);
+      linked_now[node.id] = true;
       ++linked;
     }
   };
   // Every fill first, then every stroke; each link is read when its element
-  // comes, after the links set before it.
+  // comes. Setting a fill's link changes no stroke's.
+  std::array<std::vector<NewLink>, 2> links;
   for (const Carrier& carrier : carriers) {
     if (carrier.paints && !carrier.fill_key.empty()) {
-      link_paint(kPaints[0], *carrier.node, attr_view(*carrier.node, kPaints[0].link), carrier.text_child,
-                 carrier.fill_key);
+      link_paint(links[0], *carrier.node, carrier.fill_link, carrier.text_child, carrier.fill_key);
     }
   }
+  linked_now.clear();
   for (const Carrier& carrier : carriers) {
     if (carrier.paints && !carrier.stroke_key.empty()) {
-      link_paint(kPaints[1], *carrier.node, attr_view(*carrier.node, kPaints[1].link), carrier.text_child,
-                 carrier.stroke_key);
+      link_paint(links[1], *carrier.node, carrier.stroke_link, carrier.text_child, carrier.stroke_key);
     }
+  }
+  for (std::size_t p = 0; p < kPaints.size(); ++p) {
+    std::vector<Transaction::AttrSet> sets;
+    sets.reserve(links[p].size());
+    for (const NewLink& link : links[p]) sets.push_back({link.id, kPaints[p].link_qname, records[link.record].id});
+    tx.set_attr_each(sets);
   }
   if (created != created_before || linked != linked_before) {
     tx.set_attr(document_id, "se:swatches", serialize_swatch_library(records));

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/worker_pool.h"
+
 namespace svgscene {
 
 namespace {
@@ -228,9 +230,14 @@ void SetAttrRunChange::collect(IdSet& ids) const {
   for (const Entry& e : entries_) ids.insert(e.node_id);
 }
 
-void pack_attr_runs(ChangeSet& step, std::size_t min_run) {
+// Records of a run packed together on one thread.
+constexpr int kPackedBand = 512;
+
+void pack_attr_runs(ChangeSet& step, std::size_t min_run, std::vector<std::unique_ptr<Change>>* packed_records) {
   std::vector<std::unique_ptr<Change>>& list = step.changes;
   if (list.size() < min_run) return;
+  std::vector<std::unique_ptr<Change>> own;
+  std::vector<std::unique_ptr<Change>>& taken = packed_records != nullptr ? *packed_records : own;
   std::vector<std::unique_ptr<Change>> packed;
   std::size_t i = 0;
   while (i < list.size()) {
@@ -238,8 +245,18 @@ void pack_attr_runs(ChangeSet& step, std::size_t min_run) {
     // By type, not kind: other attribute records report the same kind.
     while (end < list.size() && dynamic_cast<const SetAttrChange*>(list[end].get()) != nullptr) ++end;
     if (end - i >= min_run) {
-      packed.push_back(std::make_unique<SetAttrRunChange>(list.begin() + static_cast<std::ptrdiff_t>(i),
-                                                          list.begin() + static_cast<std::ptrdiff_t>(end)));
+      // A long run is packed in pieces on the pool, each a run of its own:
+      // replayed one after another they are the same run.
+      const int count = static_cast<int>(end - i);
+      const platform::BandPlan plan = platform::plan_bands(count, kPackedBand, 0);
+      const std::size_t base = packed.size();
+      packed.resize(base + static_cast<std::size_t>(plan.bands));
+      const auto at = [&](int k) { return list.begin() + static_cast<std::ptrdiff_t>(i) + k; };
+      platform::parallel_bands(count, plan, [&](int first, int last) {
+        packed[base + static_cast<std::size_t>(first / plan.band_length)] =
+            std::make_unique<SetAttrRunChange>(at(first), at(last));
+      });
+      for (int k = 0; k < count; ++k) taken.push_back(std::move(*at(k)));
       i = end;
     } else if (end > i) {
       for (; i < end; ++i) packed.push_back(std::move(list[i]));

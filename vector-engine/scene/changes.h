@@ -223,7 +223,10 @@ class ChangeSet : public Change {
 };
 
 // Packs each run of at least `min_run` consecutive SetAttrChange of the step
-// into one SetAttrRunChange. Replay is unchanged; the step only gets smaller.
-void pack_attr_runs(ChangeSet& step, std::size_t min_run);
+// into SetAttrRunChange records. Replay is unchanged; the step only gets
+// smaller. The records packed are freed here, or handed to `packed_records`
+// for the caller to free.
+void pack_attr_runs(ChangeSet& step, std::size_t min_run,
+                    std::vector<std::unique_ptr<Change>>* packed_records = nullptr);
 
 }  // namespace svgscene

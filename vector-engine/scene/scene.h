@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/scene/changes.h"
 #include "vector-engine/scene/node_lookup.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -80,6 +81,8 @@ class Scene {
   friend class Transaction;
 
   NodeLookup lookup_{root};
+  // Frees the records the last commit packed, off the caller's way.
+  platform::PoolTask disposal_;
 };
 
 }  // namespace svgscene

@@ -104,19 +104,20 @@ std::string write_style_declarations(const std::vector<StyleDeclaration>& declar
   return out;
 }
 
+std::optional<std::optional<std::string>> style_without_property(const Node& node, std::string_view property) {
+  const Attr* style = node.find_attr("style");
+  if (style == nullptr || style->value.empty()) return std::nullopt;
+  std::vector<StyleDeclaration> declarations = parse_style_declarations(style->value);
+  const std::string name = trim_lower(property);
+  if (std::erase_if(declarations, [&](const StyleDeclaration& d) { return d.name == name; }) == 0) return std::nullopt;
+  if (declarations.empty()) return std::optional<std::string>();
+  return std::optional<std::string>(write_style_declarations(declarations));
+}
+
 void remove_style_property(Transaction& tx, std::uint64_t id, std::string_view property) {
   const Node* node = tx.scene->find(id);
   if (node == nullptr) return;
-  const Attr* style = node->find_attr("style");
-  if (style == nullptr || style->value.empty()) return;
-  std::vector<StyleDeclaration> declarations = parse_style_declarations(style->value);
-  const std::string name = trim_lower(property);
-  if (std::erase_if(declarations, [&](const StyleDeclaration& d) { return d.name == name; }) == 0) return;
-  if (declarations.empty()) {
-    tx.set_attr(id, "style", std::nullopt);
-  } else {
-    tx.set_attr(id, "style", write_style_declarations(declarations));
-  }
+  if (const auto style = style_without_property(*node, property)) tx.set_attr(id, "style", *style);
 }
 
 }  // namespace svgscene

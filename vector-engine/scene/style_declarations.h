@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ bool strip_important(std::string& value);
 std::string write_style_declarations(const std::vector<StyleDeclaration>& declarations);
 
 class Transaction;
+struct Node;
+
+// The node's inline style without the declarations of `property` (compared
+// trimmed and lower-cased): none when the style has none and stays as it is,
+// an absent text when nothing else would be left in it.
+std::optional<std::optional<std::string>> style_without_property(const Node& node, std::string_view property);
 
 // Removes the declarations of `property` (compared trimmed and lower-cased)
 // from the node's inline style in the transaction: the style stays byte for

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/scene/scene.h"
 
 namespace svgscene {
@@ -61,9 +63,13 @@ void Transaction::AttrChangeIndex::erase(std::uint64_t id, std::string_view loca
   if (const Slot* slot = slot_of(id, local, hash_of(id, local))) const_cast<Slot*>(slot)->change = nullptr;
 }
 
-void Transaction::AttrChangeIndex::grow() {
+void Transaction::AttrChangeIndex::reserve(std::size_t more) {
+  if ((used_ + more) * 4 > slots_.size() * 3) grow(more);
+}
+
+void Transaction::AttrChangeIndex::grow(std::size_t more) {
   std::vector<Slot> old = std::move(slots_);
-  std::size_t live = 0;
+  std::size_t live = more;
   for (const Slot& slot : old) live += slot.change != nullptr;
   std::size_t size = 64;
   while (size * 3 < (live + 1) * 8) size *= 2;
@@ -134,38 +140,37 @@ bool Transaction::record(std::unique_ptr<Change> change) {
   return true;
 }
 
-bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value) {
-  if (!open || !is_attribute_name(name)) return false;
-  Node* node = scene->find(id);
-  if (node == nullptr) return false;
+namespace {
 
-  if (value && name.starts_with("se:")) {
-    const std::size_t before = changes.changes.size();
-    bind_editor_prefix();
-    if (changes.changes.size() != before) node = scene->find(id);
-  }
+// What one set did to its attribute's open change in the step.
+struct SetOutcome {
+  std::unique_ptr<SetAttrChange> added;  // a new change, already applied
+  bool reverted = false;                 // the open change was set back and must go
+};
 
-  const std::string local(local_name(name));
-  Attr* first = node->find_attr(local);
-  const std::size_t at = first == nullptr ? node->attrs.size() : static_cast<std::size_t>(first - node->attrs.data());
-  SetAttrChange* const merged = attr_changes_.find(id, local);
+// A set of the attribute `local` of `node`, whose open change in the step
+// is `merged` (or none), applied to the node.
+void apply_attr_set(Node& node, std::uint64_t id, std::string_view name, std::string_view local,
+                    std::optional<std::string_view> value, SetAttrChange* merged, SetOutcome& out) {
+  Attr* first = node.find_attr(local);
+  const std::size_t at = first == nullptr ? node.attrs.size() : static_cast<std::size_t>(first - node.attrs.data());
+  const auto index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
 
   if (merged == nullptr) {
     // The common first change of an entry in a step, made without copying
     // the entry: nothing to do, a new value in place, or the general road.
-    if (first == nullptr && !value) return true;
+    if (first == nullptr && !value) return;
     if (first != nullptr && value) {
-      if (first->has_value && first->value == *value) return true;
+      if (first->has_value && first->value == *value) return;
       auto change = std::make_unique<SetAttrChange>();
       change->node_id = id;
-      change->index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
+      change->index = index;
       change->set_value_states(*first, *value);
       first->has_value = true;
       first->value.assign(value->data(), value->size());
       first->dirty = true;
-      attr_changes_.insert(id, local, change.get());
-      changes.changes.push_back(std::move(change));
-      return true;
+      out.added = std::move(change);
+      return;
     }
   }
 
@@ -186,7 +191,7 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
       new_state = Attr{};
       new_state->lead = " ";
       new_state->qname = name;
-      new_state->quote = quote_for_new_attribute(*node);
+      new_state->quote = quote_for_new_attribute(node);
     }
     new_state->has_value = true;
     new_state->value = *value;
@@ -194,31 +199,152 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   }
 
   if (merged != nullptr) {
-    SetAttrChange* change = merged;
-    if (change->is_old_state(new_state)) {
-      set_attr_state(*node, local, change->has_new_state(), change->old_state(), change->index);
-      // Out of the index while the change, which holds its name, lives.
-      attr_changes_.erase(id, local);
-      auto& list = changes.changes;
-      list.erase(std::find_if(list.rbegin(), list.rend(), [&](const auto& c) { return c.get() == change; }).base() - 1);
+    if (merged->is_old_state(new_state)) {
+      set_attr_state(node, local, merged->has_new_state(), merged->old_state(), merged->index);
+      out.reverted = true;
     } else {
-      const bool occupied = change->has_new_state();
-      change->set_new_state(new_state);
-      set_attr_state(*node, local, occupied, std::move(new_state), change->index);
+      const bool occupied = merged->has_new_state();
+      merged->set_new_state(new_state);
+      set_attr_state(node, local, occupied, std::move(new_state), merged->index);
     }
-    return true;
+    return;
   }
   // Here an entry is added or removed, which always changes the state.
 
   auto change = std::make_unique<SetAttrChange>();
   change->node_id = id;
   change->set_states(old_state, new_state);
-  change->index = static_cast<std::int32_t>(std::min<std::size_t>(at, std::numeric_limits<std::int32_t>::max()));
-  attr_changes_.insert(id, local, change.get());
-  // Applied here rather than through record: the node and its slot are at hand.
-  set_attr_state(*node, local, old_state.has_value(), std::move(new_state), change->index);
-  changes.changes.push_back(std::move(change));
+  change->index = index;
+  set_attr_state(node, local, old_state.has_value(), std::move(new_state), change->index);
+  out.added = std::move(change);
+}
+
+}  // namespace
+
+bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value) {
+  if (!open || !is_attribute_name(name)) return false;
+  Node* node = scene->find(id);
+  if (node == nullptr) return false;
+
+  if (value && name.starts_with("se:")) {
+    const std::size_t before = changes.changes.size();
+    bind_editor_prefix();
+    if (changes.changes.size() != before) node = scene->find(id);
+  }
+
+  const std::string local(local_name(name));
+  SetAttrChange* const merged = attr_changes_.find(id, local);
+  SetOutcome out;
+  apply_attr_set(*node, id, name, local, value, merged, out);
+  if (out.reverted) {
+    // Out of the index while the change, which holds its name, lives.
+    attr_changes_.erase(id, local);
+    auto& list = changes.changes;
+    list.erase(std::find_if(list.rbegin(), list.rend(), [&](const auto& c) { return c.get() == merged; }).base() - 1);
+  }
+  if (out.added) {
+    attr_changes_.insert(id, local, out.added.get());
+    changes.changes.push_back(std::move(out.added));
+  }
   return true;
+}
+
+void Transaction::set_attr_each(const std::vector<AttrSet>& sets, int min_band) {
+  const auto one_by_one = [&] {
+    for (const AttrSet& set : sets) set_attr(set.id, set.name, set.value);
+  };
+  if (!open || sets.empty()) return;
+  // Where set_attr would declare the editor prefix first, the serial road
+  // keeps that change in its place.
+  const Node* top = scene->svg_root();
+  const bool declared = top != nullptr && std::any_of(top->attrs.begin(), top->attrs.end(),
+                                                      [](const Attr& a) { return a.qname == "xmlns:se"; });
+  std::vector<std::size_t> starts;
+  std::vector<bool> seen(scene->next_id + 1);
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const AttrSet& set = sets[k];
+    if (set.value && !declared && set.name.starts_with("se:")) return one_by_one();
+    if (k > 0 && sets[k - 1].id == set.id) continue;
+    if (set.id >= seen.size()) seen.resize(set.id + 1);
+    if (seen[set.id]) return one_by_one();
+    seen[set.id] = true;
+    starts.push_back(k);
+  }
+  // Fewer nodes are set quicker here than handed to a busy pool.
+  min_band = std::max(1, min_band);
+  if (starts.size() < 8 * static_cast<std::size_t>(min_band)) return one_by_one();
+  starts.push_back(sets.size());
+  // Built here if stale; the bands then only read it.
+  scene->find(sets.front().id);
+  const Scene& reader = *scene;
+
+  std::vector<SetOutcome> outcomes(sets.size());
+  const int groups = static_cast<int>(starts.size() - 1);
+  platform::parallel_bands(groups, min_band, 0, [&](int first, int last) {
+    // The open change of each attribute this node's sets have touched so far.
+    struct Touched {
+      std::string_view local;
+      SetAttrChange* change = nullptr;
+      std::size_t added_at = 0;  // the set whose outcome owns `change`, or npos
+    };
+    constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    std::vector<Touched> touched;
+    for (int g = first; g < last; ++g) {
+      const std::uint64_t id = sets[starts[static_cast<std::size_t>(g)]].id;
+      // Only this band edits the node, and only its entries.
+      Node* node = const_cast<Node*>(reader.find(id));
+      if (node == nullptr) continue;
+      touched.clear();
+      for (std::size_t k = starts[static_cast<std::size_t>(g)]; k < starts[static_cast<std::size_t>(g) + 1]; ++k) {
+        const AttrSet& set = sets[k];
+        if (!is_attribute_name(set.name)) continue;
+        const std::string_view local = local_name(set.name);
+        auto entry = std::find_if(touched.begin(), touched.end(), [&](const Touched& t) { return t.local == local; });
+        SetAttrChange* const merged = entry != touched.end() ? entry->change : attr_changes_.find(id, local);
+        SetOutcome& out = outcomes[k];
+        apply_attr_set(*node, id, set.name, local, set.value, merged, out);
+        if (entry == touched.end()) {
+          touched.push_back({local, merged, npos});
+          entry = touched.end() - 1;
+        }
+        if (out.reverted) {
+          // A change made in this call just goes; one from before goes at the end.
+          if (entry->added_at != npos) {
+            outcomes[entry->added_at].added.reset();
+            out.reverted = false;
+          }
+          entry->change = nullptr;
+          entry->added_at = npos;
+        } else if (out.added) {
+          entry->change = out.added.get();
+          entry->added_at = k;
+        }
+      }
+    }
+  });
+
+  std::size_t added = 0;
+  for (const SetOutcome& out : outcomes) added += out.added != nullptr;
+  attr_changes_.reserve(added);
+  changes.changes.reserve(changes.changes.size() + added);
+  std::vector<const Change*> gone;
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    SetOutcome& out = outcomes[k];
+    const std::string_view local = local_name(sets[k].name);
+    if (out.reverted) {
+      gone.push_back(attr_changes_.find(sets[k].id, local));
+      attr_changes_.erase(sets[k].id, local);
+    }
+    if (out.added) {
+      attr_changes_.insert(sets[k].id, local, out.added.get());
+      changes.changes.push_back(std::move(out.added));
+    }
+  }
+  if (!gone.empty()) {
+    std::sort(gone.begin(), gone.end());
+    std::erase_if(changes.changes,
+                  [&](const auto& c) { return std::binary_search(gone.begin(), gone.end(), c.get()); });
+  }
 }
 
 bool Transaction::set_attrs(std::uint64_t id, std::vector<Attr> attrs) {

@@ -48,6 +48,18 @@ class Transaction {
   // the change. False when the node does not exist or `name` is not a usable
   // attribute name (nothing is recorded then).
   bool set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value);
+  // One set_attr of set_attr_each.
+  struct AttrSet {
+    std::uint64_t id = 0;
+    std::string_view name;
+    std::optional<std::string_view> value;
+  };
+  // As set_attr for each set in order, with the same changes in the same
+  // order; the nodes are edited in bands of at least `min_band` nodes on the
+  // pool, or here when there are fewer than eight bands' worth. Each node's
+  // sets must be adjacent, else they are made one by one. Names and values
+  // must not point into the scene.
+  void set_attr_each(const std::vector<AttrSet>& sets, int min_band = 256);
   // Declares the "se" prefix of editor attributes on the document's svg
   // element when it is not declared yet. set_attr does this for "se:" names;
   // code that inserts nodes carrying such attributes calls it itself.
@@ -82,6 +94,8 @@ class Transaction {
     // The pair must not be in the table yet.
     void insert(std::uint64_t id, std::string_view local, SetAttrChange* change);
     void erase(std::uint64_t id, std::string_view local);
+    // Room for `more` inserts without growing on the way.
+    void reserve(std::size_t more);
 
    private:
     struct Slot {
@@ -93,7 +107,7 @@ class Transaction {
     static std::size_t hash_of(std::uint64_t id, std::string_view local);
     // The slot holding the pair, or null.
     const Slot* slot_of(std::uint64_t id, std::string_view local, std::size_t hash) const;
-    void grow();
+    void grow(std::size_t more = 0);
 
     std::vector<Slot> slots_;
     std::size_t used_ = 0;  // slots ever taken since the last growth, erased ones included

@@ -1,7 +1,9 @@
 // A commit reflows the area texts its changes touched before it becomes a
 // step, so Scene::commit lives with the text engine, above the scene.
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/area_text.h"
@@ -25,7 +27,11 @@ void Scene::commit(Transaction& txn) {
   history.push_back(std::move(txn.changes));
   // A step of thousands of attribute sets is kept packed: the history then
   // grows by tens of bytes per element changed, not hundreds.
-  pack_attr_runs(history.back(), 256);
+  auto packed = std::make_shared<std::vector<std::unique_ptr<Change>>>();
+  pack_attr_runs(history.back(), 256, packed.get());
+  // Thousands of small records: freed on the pool while the caller goes on.
+  // At most one such task is out: the assignment waits for the last one.
+  if (!packed->empty()) disposal_ = platform::PoolTask([packed] { packed->clear(); });
   position = history.size();
   const ChangeSet& step = history.back();
   selection = step.selection_after;

@@ -150,6 +150,106 @@ TEST(SceneTransactions, packed_attribute_runs_undo_and_redo_byte_for_byte) {
   }
 }
 
+// What a transaction recorded, change by change.
+std::string recorded(const Transaction& txn) {
+  std::string out;
+  for (const std::unique_ptr<Change>& change : txn.changes.changes) {
+    out += std::to_string(static_cast<int>(change->kind()));
+    if (const auto* set = dynamic_cast<const SetAttrChange*>(change.get())) {
+      const auto state = [](const std::optional<Attr>& a) { return a ? a->lead + a->qname + "=" + a->value : "-"; };
+      out += " " + std::to_string(set->node_id) + " " + std::string(set->name()) + " " + std::to_string(set->index) +
+             " " + state(set->old_state()) + " " + state(set->new_state());
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// Sets made in bands on the pool record what the same sets made one by one
+// record, in the same order: in-place values, additions, removals, set backs
+// of changes made before and within the call, two entries of one local name,
+// refused names, a missing node. Where the editor prefix is undeclared or a
+// node's sets are apart, the sets are made one by one.
+TEST(SceneTransactions, sets_made_in_bands_record_what_sets_one_by_one_record) {
+  struct Scenario {
+    bool prefix_declared;
+    bool nodes_apart;
+  };
+  constexpr int kElements = 3000;
+  for (const Scenario scenario : {Scenario{true, false}, Scenario{false, false}, Scenario{true, true}}) {
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'";
+    text += scenario.prefix_declared ? " xmlns:se='urn:se'>" : ">";
+    for (int i = 0; i < kElements; ++i) {
+      text += "<rect id='r" + std::to_string(i) + "'";
+      if (i % 4 != 3) text += " fill='#111'";
+      if (i % 5 == 0) text += "\n style='fill:red;opacity:1'";
+      if (i % 7 == 0) text += " xlink:href='#h' href='#g'";
+      if (i % 2 == 0) text += " se:fill-swatch=\"s1\"";
+      text += "/>";
+    }
+    text += "</svg>";
+    const Scene loaded(parse_svg(text));
+    std::vector<std::uint64_t> ids;
+    for (int i = 0; i < kElements; ++i) ids.push_back(nid(loaded, "r" + std::to_string(i)));
+    std::vector<Transaction::AttrSet> sets;
+    for (int i = 0; i < kElements; ++i) {
+      const std::uint64_t id = ids[static_cast<std::size_t>(i)];
+      switch (i % 9) {
+        case 0: sets.insert(sets.end(), {{id, "fill", "#111"}, {id, "fill", "#abc"}}); break;
+        case 1: sets.insert(sets.end(), {{id, "fill", "#222"}, {id, "fill", "#111"}}); break;
+        case 2: sets.insert(sets.end(), {{id, "se:fill-swatch", "s2"}, {id, "se:fill-swatch", std::nullopt}}); break;
+        case 3: sets.insert(sets.end(), {{id, "style", "opacity:1"}, {id, "fill", "#111"}}); break;
+        case 4: sets.insert(sets.end(), {{id, "href", "#x"}, {id, "stroke", std::nullopt}}); break;
+        case 5: sets.insert(sets.end(), {{id, "bad name", "1"}, {id, "fill", "#555"}}); break;
+        case 6: sets.insert(sets.end(), {{id, "stroke", std::nullopt}}); break;
+        case 7: sets.insert(sets.end(), {{id, "stroke", "green"}, {id, "se:fill-swatch", "s3"}}); break;
+        case 8: sets.insert(sets.end(), {{id, "data-x", "1"}, {id, "data-x", std::nullopt}}); break;
+      }
+      if (i == kElements / 2) sets.push_back({loaded.next_id + 5, "fill", "#000"});
+    }
+    if (scenario.nodes_apart) sets.push_back({ids[1], "opacity", "0.5"});
+
+    struct Run {
+      std::string after;
+      std::string changes;
+      std::string undone;
+      std::string redone;
+    };
+    const auto run = [&](int min_band) {
+      Scene scene(parse_svg(text));
+      Transaction txn = scene.begin("Sets");
+      // Open changes from before the call, which its sets merge with.
+      for (int i = 0; i < kElements; ++i) {
+        if (i % 3 == 0) txn.set_attr(ids[static_cast<std::size_t>(i)], "fill", "#999");
+        if (i % 6 == 1) txn.set_attr(ids[static_cast<std::size_t>(i)], "stroke", "blue");
+      }
+      if (min_band == 0) {
+        for (const Transaction::AttrSet& set : sets) txn.set_attr(set.id, set.name, set.value);
+      } else {
+        txn.set_attr_each(sets, min_band);
+      }
+      Run out{scene.to_xml(), recorded(txn), {}, {}};
+      scene.commit(txn);
+      scene.undo();
+      out.undone = scene.to_xml();
+      scene.redo();
+      out.redone = scene.to_xml();
+      return out;
+    };
+    const Run serial = run(0);
+    ASSERT_NE(serial.after, text);
+    EXPECT_EQ(serial.undone, text);
+    EXPECT_EQ(serial.redone, serial.after);
+    for (const int min_band : {1, 3, 256, 100000}) {
+      const Run each = run(min_band);
+      EXPECT_EQ(each.after, serial.after) << min_band;
+      EXPECT_EQ(each.changes, serial.changes) << min_band;
+      EXPECT_EQ(each.undone, serial.undone) << min_band;
+      EXPECT_EQ(each.redone, serial.redone) << min_band;
+    }
+  }
+}
+
 TEST(SceneTransactions, attributes_keep_their_source_bytes_through_edit_undo_and_redo) {
   struct Case {
     const char* attr;    // as the file has it
