@@ -187,8 +187,14 @@ WexoNamedSelection wexo_named_selection(Scene& scene) {
   out.nids.resize(ids.size());
   (void)scene.find(ids.front());
   const Scene& reading = scene;
-  constexpr int kMinBand = 1024;
-  platform::parallel_bands(static_cast<int>(ids.size()), kMinBand, 0, [&](int first, int last) {
+  // As the selection report cuts its bands: none below a thousand, and
+  // finer than one a thread above, for the threads that wake late.
+  constexpr int kMinPooled = 1024;
+  constexpr int kMinBand = 256;
+  const int count = static_cast<int>(ids.size());
+  const platform::BandPlan plan = count < kMinPooled ? platform::plan_bands(count, count, 1)
+                                                     : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+  platform::parallel_bands(count, plan, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       const auto at = static_cast<std::size_t>(i);
       const Node* node = reading.find(ids[at]);
@@ -204,7 +210,10 @@ WexoNamedSelection wexo_named_selection(Scene& scene) {
   if (std::find(named.begin(), named.end(), unnamed) != named.end()) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < named.size(); ++i) {
-      if (named[i] != unnamed) out.nids[kept++] = std::move(out.nids[i]);
+      if (named[i] == unnamed) continue;
+      // A string moved onto itself is left empty.
+      if (kept != i) out.nids[kept] = std::move(out.nids[i]);
+      ++kept;
     }
     out.nids.resize(kept);
   }

@@ -56,9 +56,10 @@ struct ElementState {
 // about, so sets gathered apart (bands) and merged through their references
 // give what comparing every element with the first gives. A reference is
 // compared with itself too, so that a number that equals nothing (NaN) makes
-// its value differ, as it does against the first.
+// its value differ, as it does against the first. The reference is a copy,
+// so that the states compared need not be kept.
 struct Sameness {
-  const ElementState* reference = nullptr;
+  std::optional<ElementState> reference;
   bool tag = true;
   bool fill = true;
   bool stroke = true;
@@ -77,7 +78,7 @@ struct Sameness {
   bool all_closed = true;
 
   void note(const ElementState& s) {
-    if (reference == nullptr) reference = &s;
+    if (!reference) reference = s;
     compare(s);
     any_text_fill_mixed = any_text_fill_mixed || s.text_fill_mixed;
     all_groups = all_groups && s.tag == "g";
@@ -85,8 +86,8 @@ struct Sameness {
   }
 
   void merge(const Sameness& other) {
-    if (other.reference == nullptr) return;
-    if (reference == nullptr) {
+    if (!other.reference) return;
+    if (!reference) {
       *this = other;
       return;
     }
@@ -354,22 +355,17 @@ void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, cons
 
 // The record of several elements. `frames` are theirs in the same order;
 // without `same`, the values they share are found here.
-void multi_record(std::string& out, const ElementIdMap& ids, const std::vector<ElementState>& all,
-                  const std::vector<Rect>& frames, const Sameness* same, bool write_elements) {
-  Sameness found;
-  if (same == nullptr) {
-    for (const ElementState& s : all) found.note(s);
-    same = &found;
-  }
-  const ElementState& first = all.front();
+void multi_record(std::string& out, const ElementIdMap& ids, const ElementState& first, const std::vector<Rect>& frames,
+                  const Sameness& shared, const std::vector<ElementState>* written) {
+  const Sameness* same = &shared;
   number(out, "blur", same->tag ? first.blur : 0);
   Rect frame;
-  if (write_elements) {
+  if (written != nullptr) {
     key(out, "svgMultiElements");
     out += '[';
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    for (std::size_t i = 0; i < written->size(); ++i) {
       if (i > 0) out += ',';
-      write_element_json(out, *all[i].node);
+      write_element_json(out, *(*written)[i].node);
     }
     out += ']';
   }
@@ -409,14 +405,14 @@ bool reads_beyond_itself(const Node& node) {
   return filter != nullptr && filter->value.find('#') != std::string::npos;
 }
 
-// The state and frame of each element the ids name, in list order, and the
-// values they share; a multiple selection's descriptions go to `reader`.
+// The first element's state, the frame of each element the ids name in list
+// order, and the values they share; a multiple selection's descriptions go
+// to `reader`.
 // The scene is read on the pool: the nodes and their parents' world
 // transforms are found here first, each element's own reading is done in
 // bands, and the elements that read beyond themselves are done here after.
 void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std::uint64_t>& ids,
-                  const ElementReader& reader, std::vector<ElementState>& all, std::vector<Rect>& frames,
-                  Sameness& same) {
+                  const ElementReader& reader, ElementState& first, std::vector<Rect>& frames, Sameness& same) {
   struct Visit {
     const Node* node = nullptr;
     Mat3 world;         // the parent's world transform when `own` is false
@@ -447,42 +443,49 @@ void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std
     }
     visits.push_back(visit);
   }
-  all.resize(visits.size());
   frames.resize(visits.size());
   const bool hand_over = visits.size() > 1;
   if (hand_over && reader.start) reader.start(visits.size());
-  // `description` is the caller's, so that its entries' storage is reused.
-  const auto describe = [&](std::size_t i, ElementDescription& description, Sameness& seen) {
+  // `s` and `description` are the caller's, so that their storage is reused.
+  const auto describe = [&](std::size_t i, ElementState& s, ElementDescription& description, Sameness& seen) {
     const Visit& visit = visits[i];
-    ElementState& s = all[i];
     s = state_of(by_id, *visit.node);
     frames[i] = element_frame(scene, *visit.node, s.box,
                               visit.own ? visit.world : visit.world * visit.node->transform());
     seen.note(s);
+    if (i == 0) first = s;
     if (hand_over && reader.element) {
       describe_element(*visit.node, s.box, description);
       reader.element(i, description);
     }
   };
   std::mutex merging;
-  // Bands of a thousand elements or more: a smaller selection is read
-  // quicker here than handed over to a busy pool.
-  constexpr int kMinBand = 1024;
-  platform::parallel_bands(static_cast<int>(visits.size()), kMinBand, 0, [&](int first, int last) {
+  // A selection below a thousand elements is read quicker here than handed
+  // over to a busy pool. A larger one is cut finer than one band a thread, so
+  // that the threads that wake late find work left and this one does not
+  // read most of it.
+  constexpr int kMinPooled = 1024;
+  constexpr int kMinBand = 256;
+  const int count = static_cast<int>(visits.size());
+  const platform::BandPlan plan = count < kMinPooled ? platform::plan_bands(count, count, 1)
+                                                     : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+  platform::parallel_bands(count, plan, [&](int first, int last) {
+    ElementState s;
     ElementDescription description;
     Sameness seen;
     for (int i = first; i < last; ++i) {
       Visit& visit = visits[static_cast<std::size_t>(i)];
       visit.later = reads_beyond_itself(*visit.node);
-      if (!visit.later) describe(static_cast<std::size_t>(i), description, seen);
+      if (!visit.later) describe(static_cast<std::size_t>(i), s, description, seen);
     }
     const std::lock_guard<std::mutex> lock(merging);
     same.merge(seen);
   });
+  ElementState s;
   ElementDescription description;
   Sameness seen;
   for (std::size_t i = 0; i < visits.size(); ++i) {
-    if (visits[i].later) describe(i, description, seen);
+    if (visits[i].later) describe(i, s, description, seen);
   }
   same.merge(seen);
 }
@@ -502,16 +505,19 @@ std::pair<double, double> area_size(std::string_view text) {
 
 namespace {
 
-std::string record_of(Scene& scene, const ElementIdMap& by_id, const std::vector<ElementState>& all,
-                      const std::vector<Rect>& frames, const Sameness* same, bool path_edit) {
-  if (all.empty()) return R"({"has_selection":false,"multiselected":0})";
+// The record of `count` elements, the first's state given; `written`, when
+// given, holds every element's state, whose descriptions are then written.
+std::string record_of(Scene& scene, const ElementIdMap& by_id, const ElementState& first, std::size_t count,
+                      const std::vector<Rect>& frames, const Sameness& same, const std::vector<ElementState>* written,
+                      bool path_edit) {
+  if (count == 0) return R"({"has_selection":false,"multiselected":0})";
   std::string out = "{\"has_selection\":true";
   key(out, "multiselected");
-  out += all.size() == 1 ? std::string("0") : std::to_string(all.size());
-  if (all.size() == 1) {
-    single_record(out, scene, by_id, all.front(), path_edit);
+  out += count == 1 ? std::string("0") : std::to_string(count);
+  if (count == 1) {
+    single_record(out, scene, by_id, first, path_edit);
   } else {
-    multi_record(out, by_id, all, frames, same, same == nullptr);
+    multi_record(out, by_id, first, frames, same, written);
   }
   out += '}';
   return out;
@@ -522,27 +528,31 @@ std::string record_of(Scene& scene, const ElementIdMap& by_id, const std::vector
 std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit) {
   const ElementIdMap by_id(scene.root);
   std::vector<ElementState> all;
-  std::vector<Rect> frames;
   for (std::uint64_t id : ids) {
     const Node* node = scene.find(id);
-    if (node == nullptr || node->type != NodeType::element) continue;
-    all.push_back(state_of(by_id, *node));
+    if (node != nullptr && node->type == NodeType::element) all.push_back(state_of(by_id, *node));
   }
+  std::vector<Rect> frames;
+  Sameness same;
   if (all.size() > 1) {
     frames.reserve(all.size());
-    for (const ElementState& s : all) frames.push_back(element_frame(scene, *s.node));
+    for (const ElementState& s : all) {
+      frames.push_back(element_frame(scene, *s.node));
+      same.note(s);
+    }
   }
-  return record_of(scene, by_id, all, frames, nullptr, path_edit);
+  const ElementState none;
+  return record_of(scene, by_id, all.empty() ? none : all.front(), all.size(), frames, same, &all, path_edit);
 }
 
 std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit,
                                 const ElementReader& reader) {
   const ElementIdMap by_id(scene.root);
-  std::vector<ElementState> all;
+  ElementState first;
   std::vector<Rect> frames;
   Sameness same;
-  describe_all(scene, by_id, ids, reader, all, frames, same);
-  return record_of(scene, by_id, all, frames, &same, path_edit);
+  describe_all(scene, by_id, ids, reader, first, frames, same);
+  return record_of(scene, by_id, first, frames.size(), frames, same, nullptr, path_edit);
 }
 
 Rect element_frame(Scene& scene, const Node& element) {

@@ -47,7 +47,9 @@ std::optional<SVGSelectedPanel> selected_panel_of(svgscene::Scene& scene, const 
   std::atomic<bool> all_fit = true;
   std::atomic<bool> any_text = false;
   svgscene::ElementReader reader;
-  reader.start = [&](std::size_t count) { elements.resize(count); };
+  // Copies of an empty element write only their flags; default ones are
+  // cleared whole first, which on 10,000 elements is most of the serial work.
+  reader.start = [&](std::size_t count) { elements.assign(count, SVGElement{}); };
   reader.element = [&](std::size_t index, const svgscene::ElementDescription& element) {
     if (element.tag == "text") any_text.store(true, std::memory_order_relaxed);
     if (!all_fit.load(std::memory_order_relaxed)) return;
