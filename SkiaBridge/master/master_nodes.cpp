@@ -192,8 +192,9 @@ WexoNamedSelection wexo_named_selection(Scene& scene) {
   constexpr int kMinPooled = 1024;
   constexpr int kMinBand = 256;
   const int count = static_cast<int>(ids.size());
-  const platform::BandPlan plan = count < kMinPooled ? platform::plan_bands(count, count, 1)
-                                                     : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+  const platform::BandPlan plan = count < kMinPooled
+                                      ? platform::plan_bands(count, count, 1)
+                                      : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
   platform::parallel_bands(count, plan, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       const auto at = static_cast<std::size_t>(i);

@@ -407,12 +407,11 @@ bool reads_beyond_itself(const Node& node) {
 
 // The first element's state, the frame of each element the ids name in list
 // order, and the values they share; a multiple selection's descriptions go
-// to `reader`.
-// The scene is read on the pool: the nodes and their parents' world
+// to `reader`. The scene is read on the pool: the nodes and their parents' world
 // transforms are found here first, each element's own reading is done in
 // bands, and the elements that read beyond themselves are done here after.
 void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std::uint64_t>& ids,
-                  const ElementReader& reader, ElementState& first, std::vector<Rect>& frames, Sameness& same) {
+                  const ElementReader& reader, ElementState& first_state, std::vector<Rect>& frames, Sameness& same) {
   struct Visit {
     const Node* node = nullptr;
     Mat3 world;         // the parent's world transform when `own` is false
@@ -453,7 +452,7 @@ void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std
     frames[i] = element_frame(scene, *visit.node, s.box,
                               visit.own ? visit.world : visit.world * visit.node->transform());
     seen.note(s);
-    if (i == 0) first = s;
+    if (i == 0) first_state = s;
     if (hand_over && reader.element) {
       describe_element(*visit.node, s.box, description);
       reader.element(i, description);
@@ -467,8 +466,9 @@ void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std
   constexpr int kMinPooled = 1024;
   constexpr int kMinBand = 256;
   const int count = static_cast<int>(visits.size());
-  const platform::BandPlan plan = count < kMinPooled ? platform::plan_bands(count, count, 1)
-                                                     : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+  const platform::BandPlan plan = count < kMinPooled
+                                      ? platform::plan_bands(count, count, 1)
+                                      : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
   platform::parallel_bands(count, plan, [&](int first, int last) {
     ElementState s;
     ElementDescription description;
