@@ -187,9 +187,9 @@ WexoNamedSelection wexo_named_selection(Scene& scene) {
   out.nids.resize(ids.size());
   (void)scene.find(ids.front());
   const Scene& reading = scene;
-  // As the selection report cuts its bands: none below a thousand, and
+  // As the selection report cuts its bands: none below two thousand, and
   // finer than one a thread above, for the threads that wake late.
-  constexpr int kMinPooled = 1024;
+  constexpr int kMinPooled = 2048;
   constexpr int kMinBand = 256;
   const int count = static_cast<int>(ids.size());
   const platform::BandPlan plan = count < kMinPooled

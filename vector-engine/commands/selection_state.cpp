@@ -459,11 +459,11 @@ void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std
     }
   };
   std::mutex merging;
-  // A selection below a thousand elements is read quicker here than handed
-  // over to a busy pool. A larger one is cut finer than one band a thread, so
-  // that the threads that wake late find work left and this one does not
-  // read most of it.
-  constexpr int kMinPooled = 1024;
+  // A selection below two thousand elements is read quicker here than
+  // handed over to a busy pool. A larger one is cut finer than one band a
+  // thread, so that the threads that wake late find work left and this one
+  // does not read most of it.
+  constexpr int kMinPooled = 2048;
   constexpr int kMinBand = 256;
   const int count = static_cast<int>(visits.size());
   const platform::BandPlan plan = count < kMinPooled
