@@ -179,20 +179,44 @@ std::vector<std::uint64_t> wexo_resolve_nids(Scene& scene, const std::vector<std
 
 WexoNamedSelection wexo_named_selection(Scene& scene) {
   WexoNamedSelection out;
-  out.nids.reserve(scene.selection.size());
+  const std::vector<std::uint64_t>& ids = scene.selection;
+  if (ids.empty()) return out;
+  // Read as wexo_named_nodes reads, with each nid copied in the same visit.
+  enum Named : unsigned char { unnamed, element, other };
+  std::vector<Named> named(ids.size(), unnamed);
+  out.nids.resize(ids.size());
+  (void)scene.find(ids.front());
+  const Scene& reading = scene;
+  // As the selection report cuts its bands: none below two thousand, and
+  // finer than one a thread above, for the threads that wake late.
+  constexpr int kMinPooled = 2048;
+  constexpr int kMinBand = 256;
+  const int count = static_cast<int>(ids.size());
+  const platform::BandPlan plan = count < kMinPooled
+                                      ? platform::plan_bands(count, count, 1)
+                                      : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+  platform::parallel_bands(count, plan, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const Node* node = reading.find(ids[at]);
+      if (node == nullptr) continue;
+      const svgscene::Attr* nid = node->find_attr(kNidAttr);
+      if (nid == nullptr || nid->value.empty()) continue;
+      out.nids[at] = nid->value;
+      named[at] = is_element(*node) ? element : other;
+    }
+  });
   // Every node there, an element, named: the selection is its own resolution.
-  bool own = true;
-  for (const auto [node, nid] : wexo_named_nodes(scene, scene.selection)) {
-    if (node == nullptr) {
-      own = false;
-      continue;
+  const bool own = std::all_of(named.begin(), named.end(), [](Named n) { return n == element; });
+  if (std::find(named.begin(), named.end(), unnamed) != named.end()) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      if (named[i] == unnamed) continue;
+      // A string moved onto itself is left empty.
+      if (kept != i) out.nids[kept] = std::move(out.nids[i]);
+      ++kept;
     }
-    if (nid == nullptr || nid->value.empty()) {
-      own = false;
-      continue;
-    }
-    own = own && is_element(*node);
-    out.nids.push_back(nid->value);
+    out.nids.resize(kept);
   }
   out.ids = own ? scene.selection : wexo_resolve_nids(scene, out.nids);
   return out;

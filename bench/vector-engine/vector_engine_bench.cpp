@@ -3,8 +3,8 @@
 // Inkscape's transform-translate of the same selection, 100 fill changes of
 // all 10,000 elements in a document carrying 20 MB of embedded images
 // against Inkscape's object-set-attribute on a select-all (a change must not
-// write the document out, so the images cost nothing), and a 500-step jump
-// through the history and back.
+// write the document out, so the images cost nothing), the commit tail of
+// such a change alone, and a 500-step jump through the history and back.
 
 #include <benchmark/benchmark.h>
 
@@ -206,6 +206,31 @@ void BM_Fill10000With20MBImages_VsInkscape(benchmark::State& state) {
   state.counters["inkscape_peak_rss_MiB"] = run.inkscape_peak_kb / 1024.0;
 }
 
+// The commit tail alone, after a fill change of all 10,000 elements: the
+// selection report, the paint shown and the delegate's calls that end every
+// step. Counter: the reports the delegate took.
+void BM_CommitTailAfterFill10000(benchmark::State& state) {
+  const korvi::bench::PeerSvgFile file("korvi-bench-tail", "");
+  if (!file.ok) {
+    state.SkipWithError("the settings folder could not be made");
+    return;
+  }
+  platform::UserDefaults defaults{file.dir / "defaults.json"};
+  utilities::CRPrefUIObj prefs{defaults};
+  const std::shared_ptr<TailSink> sink = std::make_shared<TailSink>();
+  const std::shared_ptr<brenlow::WexoSkiaEngine> engine = brenlow::WexoSkiaEngine::create({&prefs, &defaults});
+  engine->set_gui_delegatex(sink);
+  engine->bootMaster(document_text());
+  skiabridge::WexoSkiaModel& master = *engine->native_model;
+  std::vector<std::string> all;
+  for (int i = 0; i < kElements; ++i) all.push_back(std::to_string(i + 1));
+  master.masterScene()->selection = master.masterNodeIdsForNids(all);
+  engine->js_set_paint_a("fill", "#ff0000");
+  sink->reports = 0;
+  for (auto _ : state) engine->mirrorMasterToPageAsync();
+  state.counters["reports"] = static_cast<double>(sink->reports);
+}
+
 void BM_Nudge1000Of10000_VsInkscape(benchmark::State& state) { run_steps_vs_inkscape(state, false); }
 void BM_Move1000Of10000_VsInkscape(benchmark::State& state) { run_steps_vs_inkscape(state, true); }
 
@@ -228,4 +253,5 @@ void BM_HistoryJump500(benchmark::State& state) {
 BENCHMARK(BM_Nudge1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Move1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Fill10000With20MBImages_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_CommitTailAfterFill10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryJump500)->Unit(benchmark::kMillisecond)->Iterations(3);

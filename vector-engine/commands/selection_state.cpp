@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string_view>
@@ -48,10 +49,84 @@ struct ElementState {
   std::string_view fill;
   std::string_view stroke;
   std::string_view vector_effect;
-  // Worked out in the same visit when the elements are handed back, so the
-  // selection's nodes are read once.
-  ElementDescription description;
-  Rect frame;
+};
+
+// Which of the record's values all the elements share, gathered by comparing
+// each with one reference. Equality is the same relation the record asks
+// about, so sets gathered apart (bands) and merged through their references
+// give what comparing every element with the first gives. A reference is
+// compared with itself too, so that a number that equals nothing (NaN) makes
+// its value differ, as it does against the first. The reference is a copy,
+// so that the states compared need not be kept.
+struct Sameness {
+  std::optional<ElementState> reference;
+  bool tag = true;
+  bool fill = true;
+  bool stroke = true;
+  bool opacity = true;
+  bool blend = true;
+  bool knockout = true;
+  bool stroke_width = true;
+  bool dasharray = true;
+  bool linecap = true;
+  bool linejoin = true;
+  bool miterlimit = true;
+  bool stroke_align = true;
+  bool vector_effect = true;
+  bool any_text_fill_mixed = false;
+  bool all_groups = true;
+  bool all_closed = true;
+
+  void note(const ElementState& s) {
+    if (!reference) reference = s;
+    compare(s);
+    any_text_fill_mixed = any_text_fill_mixed || s.text_fill_mixed;
+    all_groups = all_groups && s.tag == "g";
+    all_closed = all_closed && s.closed;
+  }
+
+  void merge(const Sameness& other) {
+    if (!other.reference) return;
+    if (!reference) {
+      *this = other;
+      return;
+    }
+    compare(*other.reference);
+    tag = tag && other.tag;
+    fill = fill && other.fill;
+    stroke = stroke && other.stroke;
+    opacity = opacity && other.opacity;
+    blend = blend && other.blend;
+    knockout = knockout && other.knockout;
+    stroke_width = stroke_width && other.stroke_width;
+    dasharray = dasharray && other.dasharray;
+    linecap = linecap && other.linecap;
+    linejoin = linejoin && other.linejoin;
+    miterlimit = miterlimit && other.miterlimit;
+    stroke_align = stroke_align && other.stroke_align;
+    vector_effect = vector_effect && other.vector_effect;
+    any_text_fill_mixed = any_text_fill_mixed || other.any_text_fill_mixed;
+    all_groups = all_groups && other.all_groups;
+    all_closed = all_closed && other.all_closed;
+  }
+
+ private:
+  void compare(const ElementState& s) {
+    const ElementState& r = *reference;
+    tag = tag && s.tag == r.tag;
+    fill = fill && s.fill == r.fill;
+    stroke = stroke && s.stroke == r.stroke;
+    opacity = opacity && s.opacity == r.opacity;
+    blend = blend && s.blend == r.blend;
+    knockout = knockout && s.knockout == r.knockout;
+    stroke_width = stroke_width && s.stroke_width == r.stroke_width;
+    dasharray = dasharray && s.dasharray == r.dasharray;
+    linecap = linecap && s.linecap == r.linecap;
+    linejoin = linejoin && s.linejoin == r.linejoin;
+    miterlimit = miterlimit && s.miterlimit == r.miterlimit;
+    stroke_align = stroke_align && s.stroke_align == r.stroke_align;
+    vector_effect = vector_effect && s.vector_effect == r.vector_effect;
+  }
 };
 
 std::string record_text_or(std::string_view value, const char* fallback) {
@@ -241,27 +316,6 @@ double own_angle(const Node& node) {
   return std::fabs(angle) < 1e-9 ? 0 : angle;
 }
 
-// The common text, or `mixed`.
-template <class Get>
-std::string common_or(const std::vector<ElementState>& all, Get get, const char* mixed) {
-  const auto first = get(all.front());
-  for (const ElementState& s : all) {
-    if (get(s) != first) return mixed;
-  }
-  return first;
-}
-
-template <class Get>
-bool all_equal(const std::vector<ElementState>& all, Get get) {
-  const auto& first = get(all.front());
-  return std::all_of(all.begin(), all.end(), [&](const ElementState& s) { return get(s) == first; });
-}
-
-template <class Get>
-bool differs(const std::vector<ElementState>& all, Get get) {
-  return !all_equal(all, get);
-}
-
 void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, const ElementState& s, bool path_edit) {
   const Node& node = *s.node;
   string(out, "tagName", path_edit ? std::string("edit_path") : s.tag);
@@ -299,57 +353,47 @@ void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, cons
   }
 }
 
-void multi_record(std::string& out, Scene& scene, const ElementIdMap& ids, std::vector<ElementState>& all,
-                  std::vector<ElementDescription>* elements) {
-  const ElementState& first = all.front();
-  number(out, "blur", all_equal(all, [](const ElementState& s) -> const std::string& { return s.tag; }) ? first.blur : 0);
+// The record of several elements. `frames` are theirs in the same order;
+// without `same`, the values they share are found here.
+void multi_record(std::string& out, const ElementIdMap& ids, const ElementState& first, const std::vector<Rect>& frames,
+                  const Sameness& shared, const std::vector<ElementState>* written) {
+  const Sameness* same = &shared;
+  number(out, "blur", same->tag ? first.blur : 0);
   Rect frame;
-  if (elements != nullptr) {
-    elements->reserve(all.size());
-    for (ElementState& s : all) {
-      elements->push_back(std::move(s.description));
-      frame.unite(s.frame);
-    }
-  } else {
+  if (written != nullptr) {
     key(out, "svgMultiElements");
     out += '[';
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    for (std::size_t i = 0; i < written->size(); ++i) {
       if (i > 0) out += ',';
-      write_element_json(out, *all[i].node);
-      frame.unite(element_frame(scene, *all[i].node));
+      write_element_json(out, *(*written)[i].node);
     }
     out += ']';
   }
+  for (const Rect& one : frames) frame.unite(one);
   if (!frame.empty()) {
     key(out, "svgMultiElementsFrame");
     write_rect_json(out, frame);
   }
-  const bool fill_mixed = differs(all, [](const ElementState& s) { return s.fill; }) ||
-                          std::any_of(all.begin(), all.end(), [](const ElementState& s) { return s.text_fill_mixed; });
-  const bool stroke_mixed = differs(all, [](const ElementState& s) { return s.stroke; });
+  const bool fill_mixed = !same->fill || same->any_text_fill_mixed;
+  const bool stroke_mixed = !same->stroke;
   boolean(out, "fill_mixed", fill_mixed);
   boolean(out, "stroke_mixed", stroke_mixed);
   paint_fields(out, ids, *first.node, fill_mixed, stroke_mixed);
-  const bool same_opacity = all_equal(all, [](const ElementState& s) { return s.opacity; });
-  if (same_opacity) number(out, "opacity", first.opacity);
-  boolean(out, "opacity_mixed", !same_opacity);
-  string(out, "blend", common_or(all, [](const ElementState& s) -> const std::string& { return s.blend; }, "mixed"));
-  boolean(out, "knockoutGroup", std::all_of(all.begin(), all.end(), [](const ElementState& s) { return s.tag == "g"; }));
-  if (all_equal(all, [](const ElementState& s) { return s.knockout; })) boolean(out, "knockout", first.knockout);
-  const bool same_width = all_equal(all, [](const ElementState& s) { return s.stroke_width; });
-  if (same_width) number(out, "strokeWidth", first.stroke_width);
-  boolean(out, "strokeWidth_mixed", !same_width);
-  if (all_equal(all, [](const ElementState& s) -> const std::string& { return s.dasharray; })) string(out, "strokeStyle", first.dasharray);
-  string(out, "strokeLinecap", common_or(all, [](const ElementState& s) -> const std::string& { return s.linecap; }, "mixed"));
-  string(out, "strokeLinejoin", common_or(all, [](const ElementState& s) -> const std::string& { return s.linejoin; }, "mixed"));
-  const bool same_limit = all_equal(all, [](const ElementState& s) { return s.miterlimit; });
-  if (same_limit) number(out, "strokeMiterlimit", first.miterlimit);
-  boolean(out, "strokeMiterlimit_mixed", !same_limit);
-  string(out, "strokeAlign", common_or(all, [](const ElementState& s) -> const std::string& { return s.stroke_align; }, "mixed"));
-  boolean(out, "strokeAlignClosed", std::all_of(all.begin(), all.end(), [](const ElementState& s) { return s.closed; }));
-  if (!differs(all, [](const ElementState& s) { return s.vector_effect; })) {
-    boolean(out, "nonScalingStroke", first.vector_effect == "non-scaling-stroke");
-  }
+  if (same->opacity) number(out, "opacity", first.opacity);
+  boolean(out, "opacity_mixed", !same->opacity);
+  string(out, "blend", same->blend ? first.blend : std::string("mixed"));
+  boolean(out, "knockoutGroup", same->all_groups);
+  if (same->knockout) boolean(out, "knockout", first.knockout);
+  if (same->stroke_width) number(out, "strokeWidth", first.stroke_width);
+  boolean(out, "strokeWidth_mixed", !same->stroke_width);
+  if (same->dasharray) string(out, "strokeStyle", first.dasharray);
+  string(out, "strokeLinecap", same->linecap ? first.linecap : std::string("mixed"));
+  string(out, "strokeLinejoin", same->linejoin ? first.linejoin : std::string("mixed"));
+  if (same->miterlimit) number(out, "strokeMiterlimit", first.miterlimit);
+  boolean(out, "strokeMiterlimit_mixed", !same->miterlimit);
+  string(out, "strokeAlign", same->stroke_align ? first.stroke_align : std::string("mixed"));
+  boolean(out, "strokeAlignClosed", same->all_closed);
+  if (same->vector_effect) boolean(out, "nonScalingStroke", first.vector_effect == "non-scaling-stroke");
 }
 
 // Whether the element's state reads more than the element: a text is
@@ -361,12 +405,13 @@ bool reads_beyond_itself(const Node& node) {
   return filter != nullptr && filter->value.find('#') != std::string::npos;
 }
 
-// The state, description and frame of each element the ids name, in list
-// order. The scene is read on the pool: the nodes and their parents' world
+// The first element's state, the frame of each element the ids name in list
+// order, and the values they share; a multiple selection's descriptions go
+// to `reader`. The scene is read on the pool: the nodes and their parents' world
 // transforms are found here first, each element's own reading is done in
 // bands, and the elements that read beyond themselves are done here after.
 void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std::uint64_t>& ids,
-                  std::vector<ElementState>& all) {
+                  const ElementReader& reader, ElementState& first_state, std::vector<Rect>& frames, Sameness& same) {
   struct Visit {
     const Node* node = nullptr;
     Mat3 world;         // the parent's world transform when `own` is false
@@ -397,28 +442,52 @@ void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std
     }
     visits.push_back(visit);
   }
-  all.resize(visits.size());
-  const auto describe = [&](std::size_t i) {
+  frames.resize(visits.size());
+  const bool hand_over = visits.size() > 1;
+  if (hand_over && reader.start) reader.start(visits.size());
+  // `s` and `description` are the caller's, so that their storage is reused.
+  const auto describe = [&](std::size_t i, ElementState& s, ElementDescription& description, Sameness& seen) {
     const Visit& visit = visits[i];
-    ElementState& s = all[i];
     s = state_of(by_id, *visit.node);
-    s.description = describe_element(*visit.node, s.box);
-    s.frame = element_frame(scene, *visit.node, s.box,
-                            visit.own ? visit.world : visit.world * visit.node->transform());
+    frames[i] = element_frame(scene, *visit.node, s.box,
+                              visit.own ? visit.world : visit.world * visit.node->transform());
+    seen.note(s);
+    if (i == 0) first_state = s;
+    if (hand_over && reader.element) {
+      describe_element(*visit.node, s.box, description);
+      reader.element(i, description);
+    }
   };
-  // Bands of a thousand elements or more: a smaller selection is read
-  // quicker here than handed over to a busy pool.
-  constexpr int kMinBand = 1024;
-  platform::parallel_bands(static_cast<int>(visits.size()), kMinBand, 0, [&](int first, int last) {
+  std::mutex merging;
+  // A selection below two thousand elements is read quicker here than
+  // handed over to a busy pool. A larger one is cut finer than one band a
+  // thread, so that the threads that wake late find work left and this one
+  // does not read most of it.
+  constexpr int kMinPooled = 2048;
+  constexpr int kMinBand = 256;
+  const int count = static_cast<int>(visits.size());
+  const platform::BandPlan plan = count < kMinPooled
+                                      ? platform::plan_bands(count, count, 1)
+                                      : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+  platform::parallel_bands(count, plan, [&](int first, int last) {
+    ElementState s;
+    ElementDescription description;
+    Sameness seen;
     for (int i = first; i < last; ++i) {
       Visit& visit = visits[static_cast<std::size_t>(i)];
       visit.later = reads_beyond_itself(*visit.node);
-      if (!visit.later) describe(static_cast<std::size_t>(i));
+      if (!visit.later) describe(static_cast<std::size_t>(i), s, description, seen);
     }
+    const std::lock_guard<std::mutex> lock(merging);
+    same.merge(seen);
   });
+  ElementState s;
+  ElementDescription description;
+  Sameness seen;
   for (std::size_t i = 0; i < visits.size(); ++i) {
-    if (visits[i].later) describe(i);
+    if (visits[i].later) describe(i, s, description, seen);
   }
+  same.merge(seen);
 }
 
 // "w,h" of area text; a missing height reads as 0.
@@ -434,34 +503,56 @@ std::pair<double, double> area_size(std::string_view text) {
 
 }  // namespace
 
-std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit) {
-  return selected_panel_json(scene, ids, path_edit, nullptr);
-}
+namespace {
 
-std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit,
-                                std::vector<ElementDescription>* elements) {
-  if (elements != nullptr) elements->clear();
-  const ElementIdMap by_id(scene.root);
-  std::vector<ElementState> all;
-  if (elements == nullptr) {
-    for (std::uint64_t id : ids) {
-      const Node* node = scene.find(id);
-      if (node != nullptr && node->type == NodeType::element) all.push_back(state_of(by_id, *node));
-    }
-  } else {
-    describe_all(scene, by_id, ids, all);
-  }
-  if (all.empty()) return R"({"has_selection":false,"multiselected":0})";
+// The record of `count` elements, the first's state given; `written`, when
+// given, holds every element's state, whose descriptions are then written.
+std::string record_of(Scene& scene, const ElementIdMap& by_id, const ElementState& first, std::size_t count,
+                      const std::vector<Rect>& frames, const Sameness& same, const std::vector<ElementState>* written,
+                      bool path_edit) {
+  if (count == 0) return R"({"has_selection":false,"multiselected":0})";
   std::string out = "{\"has_selection\":true";
   key(out, "multiselected");
-  out += all.size() == 1 ? std::string("0") : std::to_string(all.size());
-  if (all.size() == 1) {
-    single_record(out, scene, by_id, all.front(), path_edit);
+  out += count == 1 ? std::string("0") : std::to_string(count);
+  if (count == 1) {
+    single_record(out, scene, by_id, first, path_edit);
   } else {
-    multi_record(out, scene, by_id, all, elements);
+    multi_record(out, by_id, first, frames, same, written);
   }
   out += '}';
   return out;
+}
+
+}  // namespace
+
+std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit) {
+  const ElementIdMap by_id(scene.root);
+  std::vector<ElementState> all;
+  for (std::uint64_t id : ids) {
+    const Node* node = scene.find(id);
+    if (node != nullptr && node->type == NodeType::element) all.push_back(state_of(by_id, *node));
+  }
+  std::vector<Rect> frames;
+  Sameness same;
+  if (all.size() > 1) {
+    frames.reserve(all.size());
+    for (const ElementState& s : all) {
+      frames.push_back(element_frame(scene, *s.node));
+      same.note(s);
+    }
+  }
+  const ElementState none;
+  return record_of(scene, by_id, all.empty() ? none : all.front(), all.size(), frames, same, &all, path_edit);
+}
+
+std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit,
+                                const ElementReader& reader) {
+  const ElementIdMap by_id(scene.root);
+  ElementState first;
+  std::vector<Rect> frames;
+  Sameness same;
+  describe_all(scene, by_id, ids, reader, first, frames, same);
+  return record_of(scene, by_id, first, frames.size(), frames, same, nullptr, path_edit);
 }
 
 Rect element_frame(Scene& scene, const Node& element) {
@@ -497,10 +588,12 @@ void write_rect_json(std::string& out, const Rect& rect) {
 }
 
 ElementDescription describe_element(const Node& element) {
-  return describe_element(element, path_bounds(shape_path(element)));
+  ElementDescription d;
+  describe_element(element, path_bounds(shape_path(element)), d);
+  return d;
 }
 
-ElementDescription describe_element(const Node& element, const Rect& box) {
+void describe_element(const Node& element, const Rect& box, ElementDescription& d) {
   // Key and attribute, in the order the palettes expect them.
   static constexpr std::pair<std::string_view, std::string_view> kShown[] = {
       {"id", "id"},           {"fill", "fill"},           {"stroke", "stroke"},
@@ -522,14 +615,13 @@ ElementDescription describe_element(const Node& element, const Rect& box) {
       }
     }
   }
-  ElementDescription d;
   d.tag = local_name(element.tag);
+  d.attributes.clear();
   for (std::size_t i = 0; i < kCount; ++i) {
     if (found[i] != nullptr) d.attributes.emplace_back(kShown[i].first, found[i]->value);
   }
   d.box = box;
   d.has_box = !d.box.empty();
-  return d;
 }
 
 void write_element_json(std::string& out, const Node& element) {

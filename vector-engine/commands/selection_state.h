@@ -6,7 +6,9 @@
 // behind fill and stroke, a description of each element and the visual
 // frame in document coordinates. Only reads the scene.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,15 +34,25 @@ struct ElementDescription {
   Rect box;
 };
 
-// The same record, except that a multiple selection's elements are handed
-// back in `elements` instead of written as "svgMultiElements": a caller
-// that reads them as records has no 10,000 descriptions to parse back.
+// Takes a multiple selection's elements as the record describes them,
+// instead of their being written as "svgMultiElements": a caller that reads
+// them as records has no 10,000 descriptions to parse back. `start` is
+// called first, on the calling thread, with their count; `element` then once
+// for each, with its place in the list, on any thread and in any order. The
+// description lives only for the call; its views are the scene's.
+struct ElementReader {
+  std::function<void(std::size_t count)> start;
+  std::function<void(std::size_t index, const ElementDescription& element)> element;
+};
+
+// The same record with a multiple selection's elements handed to `reader`.
 std::string selected_panel_json(Scene& scene, const std::vector<std::uint64_t>& ids, bool path_edit,
-                                std::vector<ElementDescription>* elements);
+                                const ElementReader& reader);
 
 ElementDescription describe_element(const Node& element);
-// The same with the element's local shape box already worked out.
-ElementDescription describe_element(const Node& element, const Rect& box);
+// The same into `d`, with the element's local shape box already worked out;
+// `d`'s entries keep their storage.
+void describe_element(const Node& element, const Rect& box, ElementDescription& d);
 
 // The element's frame in document coordinates: the text's ink box, an area
 // text's box, or its shape's box widened by the stroke.

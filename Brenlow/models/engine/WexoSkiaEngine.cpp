@@ -271,11 +271,12 @@ std::vector<std::uint64_t> master_ids_of(skiabridge::WexoSkiaModel& model, const
   return scene == nullptr ? std::vector<std::uint64_t>{} : skiabridge::wexo_resolve_nids(*scene, nids);
 }
 
-std::optional<SVGSelectedPanel> panel_of_ids(skiabridge::WexoSkiaModel& model, std::vector<std::uint64_t> ids) {
+std::optional<SVGSelectedPanel> panel_of_ids(skiabridge::WexoSkiaModel& model, std::vector<std::uint64_t> ids,
+                                             bool* no_texts) {
   svgscene::Scene* scene = model.masterScene();
   if (scene == nullptr) return std::nullopt;
   std::erase(ids, 0);
-  return selected_panel_of(*scene, ids, false);
+  return selected_panel_of(*scene, ids, false, no_texts);
 }
 
 }  // namespace
@@ -302,7 +303,8 @@ void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection,
                                    const std::vector<std::uint64_t>& known_ids) {
   const std::vector<std::uint64_t> ids =
       known_ids.size() == selection.size() && !selection.empty() ? known_ids : master_ids_of(*native_model, selection);
-  const std::optional<SVGSelectedPanel> panel = panel_of_ids(*native_model, ids);
+  bool no_texts = false;
+  const std::optional<SVGSelectedPanel> panel = panel_of_ids(*native_model, ids, &no_texts);
   if (selection != lastLoggedSelectionNids) {
     lastLoggedSelectionNids = selection;
     std::string line;
@@ -322,7 +324,10 @@ void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection,
   }
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   if (controller) controller->refresh_menu_availability(panel);
-  if (!selection.empty()) showPaintOfTargets(selection, ids);
+  // Only a text's frame stands in for a shape paint: among shapes alone the
+  // targets are the selection, whose paint the report already gave.
+  const bool targets_are_selection = no_texts && gpu_paint_family != "text";
+  if (!selection.empty() && !targets_are_selection) showPaintOfTargets(selection, ids);
 }
 
 void WexoSkiaEngine::showPaintOfTargets(const std::vector<std::string>& selection,

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/numbers.h"
 #include "platform/utf8.h"
-#include "platform/worker_pool.h"
 #include "vector-engine/commands/paint_descriptions.h"
 #include "vector-engine/commands/selection_state.h"
 
@@ -39,44 +39,38 @@ bool fits_json(const svgscene::ElementDescription& element) {
 }  // namespace
 
 std::optional<SVGSelectedPanel> selected_panel_of(svgscene::Scene& scene, const std::vector<std::uint64_t>& ids,
-                                                  bool path_edit) {
-  std::vector<svgscene::ElementDescription> elements;
-  const std::string record = svgscene::selected_panel_json(scene, ids, path_edit, &elements);
-  // The whole record fails to read then, as it always did.
-  const auto whole_record = [&] {
-    return SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, path_edit));
-  };
-  std::optional<SVGSelectedPanel> panel = SVGSelectedPanel::from_json_text(record);
-  if (!panel) {
-    for (const svgscene::ElementDescription& element : elements) {
-      if (!fits_json(element)) return whole_record();
-    }
-    return panel;
-  }
-  if (elements.empty()) return panel;
-  // Checked and taken over in one visit of each element, in bands on the
-  // pool: each element's record is its own.
-  std::vector<SVGElement>& out = panel->svgMultiElements;
-  out.resize(elements.size());
+                                                  bool path_edit, bool* no_texts) {
+  if (no_texts != nullptr) *no_texts = false;
+  // Each element is checked and taken over in the visit that describes it,
+  // on the pool: each element's record is its own.
+  std::vector<SVGElement> elements;
   std::atomic<bool> all_fit = true;
-  // A smaller selection is read quicker here than handed to a busy pool.
-  constexpr int kMinBand = 1024;
-  platform::parallel_bands(static_cast<int>(elements.size()), kMinBand, 0, [&](int first, int last) {
-    for (int i = first; i < last && all_fit.load(std::memory_order_relaxed); ++i) {
-      const svgscene::ElementDescription& element = elements[static_cast<std::size_t>(i)];
-      if (!fits_json(element)) {
-        all_fit.store(false, std::memory_order_relaxed);
-        return;
-      }
-      std::optional<WexoRect> box;
-      if (element.has_box) {
-        box = WexoRect{as_written(element.box.x0), as_written(element.box.y0),
-                       as_written(element.box.x1 - element.box.x0), as_written(element.box.y1 - element.box.y0)};
-      }
-      out[static_cast<std::size_t>(i)] = SVGSelectedPanel::element_of_record(element.tag, element.attributes, box);
+  std::atomic<bool> any_text = false;
+  svgscene::ElementReader reader;
+  // Copies of an empty element write only their flags; default ones are
+  // cleared whole first, which on 10,000 elements is most of the serial work.
+  reader.start = [&](std::size_t count) { elements.assign(count, SVGElement{}); };
+  reader.element = [&](std::size_t index, const svgscene::ElementDescription& element) {
+    if (element.tag == "text") any_text.store(true, std::memory_order_relaxed);
+    if (!all_fit.load(std::memory_order_relaxed)) return;
+    if (!fits_json(element)) {
+      all_fit.store(false, std::memory_order_relaxed);
+      return;
     }
-  });
-  if (!all_fit) return whole_record();
+    std::optional<WexoRect> box;
+    if (element.has_box) {
+      box = WexoRect{as_written(element.box.x0), as_written(element.box.y0),
+                     as_written(element.box.x1 - element.box.x0), as_written(element.box.y1 - element.box.y0)};
+    }
+    elements[index] = SVGSelectedPanel::element_of_record(element.tag, element.attributes, box);
+  };
+  const std::string record = svgscene::selected_panel_json(scene, ids, path_edit, reader);
+  if (no_texts != nullptr && !elements.empty()) *no_texts = !any_text;
+  std::optional<SVGSelectedPanel> panel;
+  // A text JSON cannot carry fails the whole record, as it always did.
+  if (!all_fit) return SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, path_edit));
+  panel = SVGSelectedPanel::from_json_text(record);
+  if (panel && !elements.empty()) panel->svgMultiElements = std::move(elements);
   return panel;
 }
 

@@ -18,7 +18,9 @@ class Scene;
 
 namespace brenlow {
 
+// `no_texts`, when given, is set when the ids name several elements and
+// none of them is a text: the paint a shape edit changes is then theirs.
 std::optional<SVGSelectedPanel> selected_panel_of(svgscene::Scene& scene, const std::vector<std::uint64_t>& ids,
-                                                  bool path_edit);
+                                                  bool path_edit, bool* no_texts = nullptr);
 
 }  // namespace brenlow

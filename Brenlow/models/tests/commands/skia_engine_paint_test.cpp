@@ -167,6 +167,35 @@ TEST_F(SkiaEnginePaint, an_area_text_pair_takes_the_paint_of_the_family_and_the_
   EXPECT_EQ(attr("at", "fill"), "#0000ff");
 }
 
+// The chips show the paint of the targets when they are not the selection
+// itself: an area text's frame stands in for a shape paint, a frame's text
+// for a text paint; other elements are their own targets and show nothing
+// more than the report.
+TEST_F(SkiaEnginePaint, the_chips_show_the_targets_paint_only_where_a_partner_stands_in) {
+  struct Case {
+    const char* family;
+    std::vector<std::string> selection;
+    const char* shown;  // the fill shown, or null for nothing shown
+  } cases[] = {
+      {"shape", {"1", "2"}, nullptr},  {"shape", {"2", "6"}, "mixed"}, {"shape", {"6", "5"}, ""},
+      {"shape", {"6"}, "#eeeeee"},     {"shape", {"5", "3"}, nullptr}, {"text", {"1", "2"}, nullptr},
+      {"text", {"5", "2"}, "mixed"},   {"text", {"6", "2"}, nullptr},  {"text", {"5"}, "#112233"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.selection.front() + " of " + std::to_string(c.selection.size()));
+    engine->setPaintFamily(c.family);
+    select(c.selection);
+    controller->paints.clear();
+    engine->selectedPanel(c.selection);
+    if (c.shown == nullptr) {
+      EXPECT_TRUE(controller->paints.empty());
+    } else {
+      ASSERT_EQ(controller->paints.size(), 1u);
+      EXPECT_EQ(lower(controller->paints.back().first), c.shown);
+    }
+  }
+}
+
 TEST_F(SkiaEnginePaint, the_gradient_tool_recolours_the_selected_stop_and_reads_it_back) {
   select({"4"});
   engine->gpu_active_tool = "gradienttool";

@@ -136,6 +136,70 @@ TEST(SelectedPanelReport, large_selections_read_the_same_in_any_number_of_bands)
   platform::set_band_budget(0);
 }
 
+// 2,400 equal rects with one element changed at the start, in the middle or
+// at the end, for each value the record compares: the values shared are
+// gathered per band and merged, and read as the whole record however the
+// work is cut. Whether the selection holds a text is told beside.
+TEST(SelectedPanelReport, one_differing_element_anywhere_reads_as_the_whole_record) {
+  const char* changes[] = {
+      R"~(fill="#00f")~",          R"~(stroke="#0f0")~",           R"~(opacity="0.5")~",
+      R"~(data-wexo-blend="screen")~", R"~(data-knockout="on")~",  R"~(stroke-width="3")~",
+      R"~(stroke-dasharray="2 1")~",   R"~(stroke-linecap="round")~", R"~(stroke-linejoin="bevel")~",
+      R"~(stroke-miterlimit="9")~",    R"~(data-wexo-stroke-align="inside")~",
+      R"~(vector-effect="non-scaling-stroke")~",
+  };
+  constexpr int kCount = 2400;
+  for (const char* change : changes) {
+    for (const int at : {0, kCount / 2 + 7, kCount - 1}) {
+      for (const char* tag : {"rect", "circle", "text"}) {
+        SCOPED_TRACE(std::string(change) + " on a " + tag + " at " + std::to_string(at));
+        std::string body;
+        for (int i = 0; i < kCount; ++i) {
+          const std::string n = std::to_string(i);
+          const bool changed = i == at;
+          const std::string name = changed ? tag : "rect";
+          body += "<" + name + " id=\"r" + n + "\" x=\"" + n + "\" width=\"2\" height=\"1\" r=\"1\" fill=\"#c00\" " +
+                  (changed ? change : "") + ">" + (name == "text" ? "t" : "") + "</" + name + ">";
+        }
+        svgscene::Scene scene(svgscene::parse_svg("<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>"));
+        const std::vector<std::uint64_t> ids = elements_of(scene.root);
+        ASSERT_EQ(ids.size(), static_cast<std::size_t>(kCount));
+        const std::optional<SVGSelectedPanel> whole =
+            SVGSelectedPanel::from_json_text(svgscene::selected_panel_json(scene, ids, false));
+        ASSERT_TRUE(whole);
+        for (const int bands : {1, 3, 8}) {
+          SCOPED_TRACE(bands);
+          platform::set_band_budget(bands);
+          bool no_texts = false;
+          EXPECT_EQ(selected_panel_of(scene, ids, false, &no_texts), whole);
+          EXPECT_EQ(no_texts, std::string(tag) != "text");
+        }
+        platform::set_band_budget(0);
+      }
+    }
+  }
+}
+
+// Texts are told apart only for a selection of several elements.
+TEST(SelectedPanelReport, a_selection_without_texts_is_told_only_for_several_elements) {
+  svgscene::Scene scene(svgscene::parse_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg'><rect width='1' height='1'/><circle r='2'/><text x='1'>a</text></svg>"));
+  const std::vector<std::uint64_t> ids = elements_of(scene.root);
+  ASSERT_EQ(ids.size(), 3u);
+  const struct {
+    std::vector<std::uint64_t> ids;
+    bool no_texts;
+  } cases[] = {
+      {{ids[0], ids[1]}, true}, {{ids[0], ids[2]}, false}, {{ids[0]}, false}, {{ids[2]}, false}, {{}, false},
+      {{ids[0], 987654}, false}, {{ids[0], ids[0]}, true},
+  };
+  for (const auto& c : cases) {
+    bool no_texts = !c.no_texts;
+    (void)selected_panel_of(scene, c.ids, false, &no_texts);
+    EXPECT_EQ(no_texts, c.no_texts) << c.ids.size();
+  }
+}
+
 // A text JSON cannot carry fails the whole record, as reading it always did.
 TEST(SelectedPanelReport, a_text_json_cannot_carry_fails_as_before) {
   svgscene::Scene scene(svgscene::parse_svg(
