@@ -1,6 +1,7 @@
 #include "vector-engine/scene/changes.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 #include <unordered_map>
@@ -186,6 +187,14 @@ SetAttrRunChange::SetAttrRunChange(std::vector<std::unique_ptr<Change>>::iterato
   };
   auto frame_at = [&](SetAttrChange::Frame&& f) { return interned(frames_, frames_seen, frame_key, std::move(f)); };
   auto value_at = [&](SetAttrChange::Value&& v) { return interned(values_, values_seen, value_key, std::move(v)); };
+  // An attribute's entries mostly repeat the values of its entry before:
+  // those are tried first.
+  constexpr std::uint32_t kNone = 0xffffffffu;
+  std::vector<std::array<std::uint32_t, 2>> last_values;
+  auto value_after = [&](std::uint32_t& last_value, SetAttrChange::Value&& v) {
+    if (last_value == kNone || !(values_[last_value] == v)) last_value = value_at(std::move(v));
+    return last_value;
+  };
   entries_.reserve(static_cast<std::size_t>(last - first));
   for (auto it = first; it != last; ++it) {
     auto& change = static_cast<SetAttrChange&>(**it);
@@ -194,8 +203,9 @@ SetAttrRunChange::SetAttrRunChange(std::vector<std::unique_ptr<Change>>::iterato
     e.index = change.index;
     e.frame = frame_at(std::move(change.frame_));
     if (change.new_frame_) e.new_frame = frame_at(std::move(*change.new_frame_));
-    e.old_value = value_at(std::move(change.old_));
-    e.new_value = value_at(std::move(change.new_));
+    if (e.frame >= last_values.size()) last_values.resize(e.frame + 1, {kNone, kNone});
+    e.old_value = value_after(last_values[e.frame][0], std::move(change.old_));
+    e.new_value = value_after(last_values[e.frame][1], std::move(change.new_));
     entries_.push_back(e);
   }
   entries_.shrink_to_fit();
