@@ -240,8 +240,10 @@ void SetAttrRunChange::collect(IdSet& ids) const {
   for (const Entry& e : entries_) ids.insert(e.node_id);
 }
 
-// Records of a run packed together on one thread.
+// Records of a run packed together on one thread, and the run from which
+// the pool packs: a shorter one is packed quicker here than handed over.
 constexpr int kPackedBand = 512;
+constexpr int kPooledRun = 4096;
 
 void pack_attr_runs(ChangeSet& step, std::size_t min_run, std::vector<std::unique_ptr<Change>>* packed_records) {
   std::vector<std::unique_ptr<Change>>& list = step.changes;
@@ -258,7 +260,8 @@ void pack_attr_runs(ChangeSet& step, std::size_t min_run, std::vector<std::uniqu
       // A long run is packed in pieces on the pool, each a run of its own:
       // replayed one after another they are the same run.
       const int count = static_cast<int>(end - i);
-      const platform::BandPlan plan = platform::plan_bands(count, kPackedBand, 0);
+      const platform::BandPlan plan = count < kPooledRun ? platform::plan_bands(count, count, 1)
+                                                         : platform::plan_bands(count, kPackedBand, 0);
       const std::size_t base = packed.size();
       packed.resize(base + static_cast<std::size_t>(plan.bands));
       const auto at = [&](int k) { return list.begin() + static_cast<std::ptrdiff_t>(i) + k; };

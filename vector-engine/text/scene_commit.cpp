@@ -29,9 +29,11 @@ void Scene::commit(Transaction& txn) {
   // grows by tens of bytes per element changed, not hundreds.
   auto packed = std::make_shared<std::vector<std::unique_ptr<Change>>>();
   pack_attr_runs(history.back(), 256, packed.get());
-  // Thousands of small records: freed on the pool while the caller goes on.
-  // At most one such task is out: the assignment waits for the last one.
-  if (!packed->empty()) disposal_ = platform::PoolTask([packed] { packed->clear(); });
+  // Many thousands of small records are freed on the pool while the caller
+  // goes on; fewer go here. At most one such task is out: the assignment
+  // waits for the last one.
+  constexpr std::size_t kHandedOver = 4096;
+  if (packed->size() >= kHandedOver) disposal_ = platform::PoolTask([packed] { packed->clear(); });
   position = history.size();
   const ChangeSet& step = history.back();
   selection = step.selection_after;
