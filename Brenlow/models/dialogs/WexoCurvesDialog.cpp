@@ -314,11 +314,16 @@ void WexoCurvesDialog::saveCurves(const std::filesystem::path& path) {
 }
 
 void WexoCurvesDialog::confirm() {
-  if (validate() && closures_.onApply) closures_.onApply(values());
+  if (!validate() || !closures_.onApply) return;
+  // A field still commits as the window closes; from here on the canvas
+  // shows the applied result, not a preview laid over it.
+  previewEnabled_ = false;
+  closures_.onApply(values());
 }
 
 void WexoCurvesDialog::cancelOrReset() {
   if (!optionHeld_) {
+    previewEnabled_ = false;
     closures_.cancel();
     return;
   }

@@ -111,6 +111,7 @@ class CurvesCommandTest : public ::testing::Test {
     hooks.closeDialog = [this] {
       if (closed) closed();
     };
+    hooks.previewShown = [this](bool) { ++previews; };
     hooks.defaults = [this]() -> platform::UserDefaults& { return defaults; };
     commands = std::make_shared<WexoAdjustCommands>(std::move(hooks));
   }
@@ -129,7 +130,35 @@ class CurvesCommandTest : public ::testing::Test {
   std::shared_ptr<WexoAdjustCommands> commands;
   std::shared_ptr<WexoCurvesDialog> dialog;
   std::function<void()> closed;
+  int previews = 0;
 };
+
+// The focused field commits once more as the window closes: after OK or
+// Cancel that commit must not lay the preview over the canvas again.
+TEST_F(CurvesCommandTest, a_field_committed_as_the_window_closes_previews_nothing) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    open(3, 0x1E2832);
+    commands->showCurves();
+    ASSERT_TRUE(dialog);
+    dialog->select(0);
+    const int before = previews;
+    dialog->commitNumberText("120", WexoCurvesDialog::Field::output);
+    ASSERT_GT(previews, before) << "the edit is previewed";
+    const std::int64_t applied = model->undoCursor() + (ok ? 1 : 0);
+    if (ok) {
+      dialog->confirm();
+    } else {
+      dialog->cancelOrReset();
+    }
+    ASSERT_EQ(model->undoCursor(), applied);
+    const int closing = previews;
+    dialog->commitNumberText("90", WexoCurvesDialog::Field::output);
+    EXPECT_EQ(previews, closing);
+    EXPECT_FALSE(model->tonal().previewArmed());
+    EXPECT_EQ(model->undoCursor(), applied);
+  }
+}
 
 TEST_F(CurvesCommandTest, the_eyedroppers_arm_the_canvas_and_closing_disarms_it) {
   open(3, 0x1E2832);
