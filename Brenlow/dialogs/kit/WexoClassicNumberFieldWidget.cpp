@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
+
 namespace brenlow {
 
 WexoClassicNumberFieldWidget::WexoClassicNumberFieldWidget(const WexoClassicNumberField::Config& config, QWidget* parent)
@@ -17,11 +19,19 @@ WexoClassicNumberFieldWidget::WexoClassicNumberFieldWidget(const WexoClassicNumb
     typing_ = true;
     model_.textDidChange(t.toStdString());
   });
-  connect(this, &QLineEdit::editingFinished, this, [this] {
-    typing_ = false;
-    model_.didEndEditing(text().toStdString());
-  });
+  connect(this, &QLineEdit::editingFinished, this, [this] { endEditing(); });
+  // OK does not take the focus: the typed text is handed over before the
+  // dialog reads its values, not after, as the window closes.
+  confirm_observer_ =
+      platform::NotificationCenter::shared().add_observer(kWexoStdDialogWillConfirm, [this](const platform::Notification&) {
+        if (typing_ && window() != nullptr && window()->isActiveWindow()) endEditing();
+      });
   update(config);
+}
+
+void WexoClassicNumberFieldWidget::endEditing() {
+  typing_ = false;
+  model_.didEndEditing(text().toStdString());
 }
 
 void WexoClassicNumberFieldWidget::update(const WexoClassicNumberField::Config& config) {

@@ -2,11 +2,13 @@
 
 // The bezelled number field of the classic dialogs on screen: bold, right
 // aligned, vertically centred, fixed size; it hands its raw text to the
-// owner through WexoClassicNumberField.
+// owner through WexoClassicNumberField, also when its dialog is confirmed
+// while it is being typed in.
 
 #include <QLineEdit>
 
 #include "Brenlow/models/dialogs/WexoClassicNumberField.h"
+#include "platform/notification_center.h"
 
 namespace brenlow {
 
@@ -17,8 +19,11 @@ class WexoClassicNumberFieldWidget : public QLineEdit {
   void update(const WexoClassicNumberField::Config& config);
 
  private:
+  void endEditing();
+
   WexoClassicNumberField model_;
   bool typing_ = false;
+  platform::ObserverToken confirm_observer_;
 };
 
 }  // namespace brenlow

@@ -154,5 +154,34 @@ TEST(LevelsDialogWidget, fields_and_strips_reach_the_model) {
     widget.grab().save(QString::fromStdString(std::string(folder) + "/levels.png"));
 }
 
+// OK does not take the focus: text typed in a field and not yet ended is
+// what OK applies, and the field's own end as the window closes applies
+// nothing more.
+TEST(LevelsDialogWidget, ok_applies_the_text_still_being_typed) {
+  ensure_qt_test_application();
+  WexoLevelsConfiguration config = *WexoAdjustCommands::levelsConfiguration(4, 4);
+  WexoAdjHistogramSet histograms;
+  histograms.bands.assign(5, std::vector<std::uint32_t>(256, 1));
+  std::vector<WexoLevelsValues> applied;
+  auto model = std::make_shared<WexoLevelsDialog>(
+      config, histograms,
+      WexoLevelsDialog::Closures{nullptr, nullptr, [&](const WexoLevelsValues& v) { applied.push_back(v); }, nullptr});
+  WexoLevelsDialogWidget widget(model);
+  widget.show();
+  widget.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(widget.isActiveWindow());
+  widget.field(0)->setFocus();
+  widget.field(0)->setText("45");
+  emit widget.field(0)->textEdited("45");
+  widget.okButton()->click();
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0].inputLow, 45);
+  widget.field(0)->clearFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(applied.size(), 1u);
+  EXPECT_EQ(model->bands()[0].blackLevel, 45);
+}
+
 }  // namespace
 }  // namespace brenlow
