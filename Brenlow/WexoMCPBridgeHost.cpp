@@ -43,6 +43,23 @@ std::string compact_reply(const json& value) {
   }
 }
 
+// Reads the folder's pending events: true when one may be a request. The
+// host's own replies and temporary files wake it too, and need no scan.
+bool requestArrived(int fd) {
+  bool request = false;
+  alignas(inotify_event) char events[4096];
+  ssize_t n;
+  while ((n = ::read(fd, events, sizeof events)) > 0) {
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if ((event->mask & IN_Q_OVERFLOW) || (event->len > 0 && ends_with(event->name, ".req")))
+        request = true;
+    }
+  }
+  return request;
+}
+
 }  // namespace
 
 WexoMCPBridgeHost& WexoMCPBridgeHost::shared() {
@@ -86,10 +103,7 @@ void WexoMCPBridgeHost::start() {
       ::inotify_add_watch(watch_fd_, dir_->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
     watch_ = new QSocketNotifier(watch_fd_, QSocketNotifier::Read);
     QObject::connect(watch_, &QSocketNotifier::activated, watch_, [fd = watch_fd_] {
-      char events[4096];
-      while (::read(fd, events, sizeof events) > 0) {
-      }
-      WexoMCPBridgeHost::shared().scan();
+      if (requestArrived(fd)) WexoMCPBridgeHost::shared().scan();
     });
   } else {
     if (watch_fd_ >= 0) ::close(watch_fd_);

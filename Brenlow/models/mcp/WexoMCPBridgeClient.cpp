@@ -40,17 +40,20 @@ void detach_and_exec() {
   ::_exit(127);
 }
 
-// Wakes when a file lands in the bridge folder (a reply is renamed into
-// place); without inotify every wait is the plain sleep.
+// Wakes when the reply lands in the bridge folder; without inotify every
+// wait is the plain sleep. One watch per thread, kept from call to call:
+// closing an inotify instance waits for the kernel to retire it, which cost
+// each call a good part of its time.
 class FolderArrivals {
  public:
-  explicit FolderArrivals(const std::filesystem::path& folder)
-      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0 &&
-        ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+  // The calling thread's watch on `folder`, with what arrived before the
+  // call dropped; set up before the request is written, so that no reply
+  // can slip past.
+  static FolderArrivals& of(const std::filesystem::path& folder) {
+    thread_local FolderArrivals arrivals;
+    arrivals.drain();
+    if (arrivals.folder_ != folder) arrivals.watch(folder);
+    return arrivals;
   }
   ~FolderArrivals() {
     if (fd_ >= 0) ::close(fd_);
@@ -58,21 +61,67 @@ class FolderArrivals {
   FolderArrivals(const FolderArrivals&) = delete;
   FolderArrivals& operator=(const FolderArrivals&) = delete;
 
-  // Returns after an arrival or `longest`, whichever comes first.
-  void wait(std::chrono::milliseconds longest) {
+  // Returns once a file called `name` is written or renamed into the
+  // folder, or after `longest`, whichever comes first.
+  void wait_for(const std::string& name, std::chrono::milliseconds longest) {
     if (fd_ < 0) {
       std::this_thread::sleep_for(longest);
       return;
     }
-    pollfd entry{fd_, POLLIN, 0};
-    if (::poll(&entry, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(longest.count(), 0))) <= 0) return;
-    alignas(inotify_event) char events[4096];
-    while (::read(fd_, events, sizeof events) > 0) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + longest;
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+      pollfd entry{fd_, POLLIN, 0};
+      if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) return;
+      alignas(inotify_event) char events[4096];
+      ssize_t n;
+      while ((n = ::read(fd_, events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+          // A lost or ended watch: look at the folder, and watch afresh next time.
+          if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED)) {
+            if (event->mask & IN_IGNORED) folder_.clear();
+            return;
+          }
+          if (event->len > 0 && name == event->name) return;
+        }
+      }
     }
   }
 
  private:
-  int fd_;
+  FolderArrivals() = default;
+
+  void watch(const std::filesystem::path& folder) {
+    if (fd_ >= 0) ::close(fd_);
+    folder_.clear();
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 &&
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+    if (fd_ >= 0) folder_ = folder;
+  }
+
+  // Drops what arrived; a watch the folder's removal ended is made afresh.
+  void drain() {
+    if (fd_ < 0) return;
+    alignas(inotify_event) char events[4096];
+    ssize_t n;
+    while ((n = ::read(fd_, events, sizeof events)) > 0) {
+      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->mask & IN_IGNORED) folder_.clear();
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::filesystem::path folder_;
 };
 
 }  // namespace
@@ -129,8 +178,7 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   const std::string id = platform::random_uuid_text();
   const std::filesystem::path request_file = *folder / (id + ".req");
   const std::filesystem::path reply_file = *folder / (id + ".res");
-  // Watching starts before the request exists, so no reply can slip past.
-  FolderArrivals arrivals(*folder);
+  FolderArrivals& arrivals = FolderArrivals::of(*folder);
   if (!writeFileAtomically(request, request_file)) {
     return WexoMCPBridgeError{WexoMCPBridgeError::Case::failed, 0,
                               "could not write the request into " + folder->string() + "."};
@@ -144,7 +192,7 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()) +
                       std::chrono::milliseconds(1);
-    arrivals.wait(std::min(timing.replyPoll, left));
+    arrivals.wait_for(reply_file.filename().string(), std::min(timing.replyPoll, left));
   }
   ::unlink(request_file.c_str());
   return WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut,

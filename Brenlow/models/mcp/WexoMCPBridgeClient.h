@@ -4,7 +4,7 @@
 // call, then a wait for its reply; when the application's heartbeat is stale
 // the application is started first. Blocks its caller: the reply wait wakes
 // on the folder's arrivals (inotify), the other waits are plain sleeps;
-// keeps no state between calls.
+// keeps nothing between calls but each thread's watch of the folder.
 
 #include <chrono>
 #include <filesystem>

@@ -191,7 +191,14 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  for (const char* request : {"first", "second"}) {
+  // The watch outlives a call: it must not wake for the call's own request,
+  // nor go deaf when the folder is removed and made again between calls.
+  for (const char* request : {"first", "second", "in a folder made again"}) {
+    if (std::string(request) == "in a folder made again") {
+      fs::remove_all(folder_);
+      ASSERT_TRUE(bridgeFolderURL());
+      ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
+    }
     auto reply = WexoMCPBridgeClient::send(request, woken);
     ASSERT_TRUE(std::holds_alternative<std::string>(reply)) << request;
     EXPECT_EQ(std::get<std::string>(reply), std::string(request) + " answered");
