@@ -119,6 +119,7 @@ class WexoHueSaturationDialogWidget : public QWidget {
 class WexoCurvesDialogWidget : public QWidget {
  public:
   explicit WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog> model, QWidget* parent = nullptr);
+  ~WexoCurvesDialogWidget() override;
   WexoCurvesDialog& model() { return *model_; }
   WexoCurvesSkiaGridView* grid() const { return grid_; }
   WexoClassicNumberFieldWidget* inputField() const { return input_; }
@@ -267,6 +268,7 @@ class WexoLevelsAutoOptionsSheet : public QWidget {
 class WexoLevelsDialogWidget : public QWidget {
  public:
   explicit WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog> model, QWidget* parent = nullptr);
+  ~WexoLevelsDialogWidget() override;
   WexoLevelsDialog& model() { return *model_; }
   WexoLevelsSkiaStrip* inputStrip() const { return input_; }
   WexoLevelsSkiaStrip* outputStrip() const { return output_; }

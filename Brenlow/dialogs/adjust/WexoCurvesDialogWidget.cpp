@@ -40,6 +40,8 @@ QString file_filters() {
 
 // ---- Curves ----
 
+WexoCurvesDialogWidget::~WexoCurvesDialogWidget() { endFieldEditingInside(this); }
+
 WexoCurvesDialogWidget::WexoCurvesDialogWidget(std::shared_ptr<WexoCurvesDialog> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   WexoCurvesDialog* m = model_.get();

@@ -51,6 +51,8 @@ WexoClassicNumberField::Config levels_field_config(WexoLevelsDialog& m, int slot
 
 }  // namespace
 
+WexoLevelsDialogWidget::~WexoLevelsDialogWidget() { endFieldEditingInside(this); }
+
 WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   WexoLevelsDialog* m = model_.get();

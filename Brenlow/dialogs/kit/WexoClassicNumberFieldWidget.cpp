@@ -1,5 +1,7 @@
 #include "Brenlow/dialogs/kit/WexoClassicNumberFieldWidget.h"
 
+#include <QApplication>
+
 #include <cmath>
 
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
@@ -37,6 +39,11 @@ void WexoClassicNumberFieldWidget::endEditing() {
 void WexoClassicNumberFieldWidget::update(const WexoClassicNumberField::Config& config) {
   if (auto shown = model_.update(config, typing_ && hasFocus(), text().toStdString()))
     setText(QString::fromStdString(*shown));
+}
+
+void endFieldEditingInside(QWidget* owner) {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused && owner->isAncestorOf(focused)) focused->clearFocus();
 }
 
 }  // namespace brenlow

@@ -26,4 +26,9 @@ class WexoClassicNumberFieldWidget : public QLineEdit {
   platform::ObserverToken confirm_observer_;
 };
 
+// Ends the editing of the field inside `owner` that has the focus, for the
+// owner's destructor: as the owner's children go, a focused field would
+// otherwise hand its text to an owner that is half gone.
+void endFieldEditingInside(QWidget* owner);
+
 }  // namespace brenlow

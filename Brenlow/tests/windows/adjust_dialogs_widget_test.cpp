@@ -67,6 +67,28 @@ TEST(AdjustDialogWidgets, curves_fields_commit_on_return_and_alt_reads_reset) {
   EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](auto* b) { return b->text() == "Reset"; }));
 }
 
+// Closed while its Input field is being typed in: the field ends its
+// editing before the widget goes, so the typed number reaches the knot.
+TEST(AdjustDialogWidgets, curves_field_being_typed_in_ends_before_the_dialog_is_destroyed) {
+  ensure_qt_test_application();
+  WexoCurvesConfiguration config = *WexoAdjustCommands::curvesConfiguration(3, 3);
+  config.histograms.bands.assign(4, std::vector<std::uint32_t>(256, 0));
+  auto model = std::make_shared<WexoCurvesDialog>(config, WexoCurvesDialog::Closures{});
+  {
+    WexoCurvesDialogWidget widget(model);
+    widget.show();
+    widget.activateWindow();
+    QCoreApplication::processEvents();
+    model->pushUndo();
+    model->addKnot(100, 140);
+    widget.refresh();
+    widget.inputField()->setFocus();
+    widget.inputField()->setText("150");
+    emit widget.inputField()->textEdited("150");
+  }
+  EXPECT_EQ(model->currentKnots()[1], (WexoCurvePoint{150, 140}));
+}
+
 TEST(AdjustDialogWidgets, sliders_reach_the_previews) {
   ensure_qt_test_application();
   std::vector<std::int64_t> brightness;

@@ -183,5 +183,27 @@ TEST(LevelsDialogWidget, ok_applies_the_text_still_being_typed) {
   EXPECT_EQ(model->bands()[0].blackLevel, 45);
 }
 
+// A dialog closed with a field still being typed in: the field ends its
+// editing while the dialog widget is whole (the sanitizer catches a call
+// into a half-destroyed one), and the typed number reaches the dialog.
+TEST(LevelsDialogWidget, a_field_being_typed_in_ends_before_its_dialog_is_destroyed) {
+  ensure_qt_test_application();
+  WexoLevelsConfiguration config = *WexoAdjustCommands::levelsConfiguration(4, 4);
+  WexoAdjHistogramSet histograms;
+  histograms.bands.assign(5, std::vector<std::uint32_t>(256, 1));
+  auto model = std::make_shared<WexoLevelsDialog>(config, histograms, WexoLevelsDialog::Closures{});
+  {
+    WexoLevelsDialogWidget widget(model);
+    widget.show();
+    widget.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(widget.isActiveWindow());
+    widget.field(0)->setFocus();
+    widget.field(0)->setText("45");
+    emit widget.field(0)->textEdited("45");
+  }
+  EXPECT_EQ(model->bands()[0].blackLevel, 45);
+}
+
 }  // namespace
 }  // namespace brenlow
