@@ -47,16 +47,9 @@ std::string compact_reply(const json& value) {
 // host's own replies and temporary files wake it too, and need no scan.
 bool requestArrived(int fd) {
   bool request = false;
-  alignas(inotify_event) char events[4096];
-  ssize_t n;
-  while ((n = ::read(fd, events, sizeof events)) > 0) {
-    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if ((event->mask & IN_Q_OVERFLOW) || (event->len > 0 && ends_with(event->name, ".req")))
-        request = true;
-    }
-  }
+  readFolderEvents(fd, [&request](std::uint32_t mask, std::string_view name) {
+    if ((mask & IN_Q_OVERFLOW) || name.ends_with(".req")) request = true;
+  });
   return request;
 }
 

@@ -74,20 +74,13 @@ class FolderArrivals {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
       pollfd entry{fd_, POLLIN, 0};
       if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) return;
-      alignas(inotify_event) char events[4096];
-      ssize_t n;
-      while ((n = ::read(fd_, events, sizeof events)) > 0) {
-        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-          // A lost or ended watch: look at the folder, and watch afresh next time.
-          if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED)) {
-            if (event->mask & IN_IGNORED) folder_.clear();
-            return;
-          }
-          if (event->len > 0 && name == event->name) return;
-        }
-      }
+      bool arrived = false;
+      readFolderEvents(fd_, [&](std::uint32_t mask, std::string_view file) {
+        // A lost or ended watch: look at the folder, and watch afresh next time.
+        if (mask & IN_IGNORED) folder_.clear();
+        if ((mask & (IN_Q_OVERFLOW | IN_IGNORED)) || file == name) arrived = true;
+      });
+      if (arrived) return;
     }
   }
 
@@ -109,15 +102,9 @@ class FolderArrivals {
   // Drops what arrived; a watch the folder's removal ended is made afresh.
   void drain() {
     if (fd_ < 0) return;
-    alignas(inotify_event) char events[4096];
-    ssize_t n;
-    while ((n = ::read(fd_, events, sizeof events)) > 0) {
-      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (event->mask & IN_IGNORED) folder_.clear();
-      }
-    }
+    readFolderEvents(fd_, [this](std::uint32_t mask, std::string_view) {
+      if (mask & IN_IGNORED) folder_.clear();
+    });
   }
 
   int fd_ = -1;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,18 @@ bool writeFileAtomically(const std::string& text, const std::filesystem::path& t
     return false;
   }
   return true;
+}
+
+void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit) {
+  alignas(inotify_event) char events[4096];
+  ssize_t n;
+  while ((n = ::read(fd, events, sizeof events)) > 0) {
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      visit(event->mask, event->len > 0 ? std::string_view(event->name) : std::string_view());
+    }
+  }
 }
 
 bool readBridgeFile(const std::filesystem::path& file, std::string* text) {

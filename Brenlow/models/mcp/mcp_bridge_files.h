@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ bool writeFileAtomically(const std::string& text, const std::filesystem::path& t
 // Reads a bridge file: a regular file of this user, not through a link, at
 // most kMCPMaxFileBytes. False for anything else.
 bool readBridgeFile(const std::filesystem::path& file, std::string* text);
+
+// Reads every event waiting on the non-blocking inotify descriptor `fd` and
+// hands each one's mask and file name (empty for the folder itself) to `visit`.
+void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit);
 
 // The modification time of a regular file of this user (not a link), in
 // seconds since 1970; none otherwise.
