@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <future>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -305,6 +306,9 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(q.timeout.count()));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
   if (!q.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, q.ca_file.c_str());
+  // An answer that announces more than the limit is refused before its body.
+  if (q.max_response_bytes <= static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max()))
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(q.max_response_bytes));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collect_header);
@@ -370,7 +374,8 @@ void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
     if (t->cancelled) {
       t->response.cancelled = true;
       t->response.transport_error = "the request was cancelled";
-    } else if (t->too_large) {
+    } else if (t->too_large || code == CURLE_FILESIZE_EXCEEDED) {
+      t->response.too_large = true;
       t->response.transport_error = "the answer was larger than the limit of the request";
     } else if (t->sink_refused) {
       t->response.transport_error = "the answer could not be stored";

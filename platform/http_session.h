@@ -47,7 +47,8 @@ struct HttpRequest {
   // the transfer asks for it, never whole.
   std::shared_ptr<HttpBodyStream> body_stream;
   std::chrono::milliseconds timeout{75000};
-  // Larger answers end the request with a transport error.
+  // Larger answers, and answers announcing more, end the request with a
+  // transport error and `too_large`.
   std::size_t max_response_bytes = std::size_t(16) << 20;
   // When set, the body goes here in pieces instead of into the response
   // (downloads straight to a file); false ends the request with a transport
@@ -95,6 +96,9 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;
   // The request was stopped through its `cancel` flag.
   bool cancelled = false;
+  // The answer, received or announced, passed `max_response_bytes`: another
+  // try would get the same answer.
+  bool too_large = false;
 };
 
 // The CURLcodes after which another try may reach the server: the host or

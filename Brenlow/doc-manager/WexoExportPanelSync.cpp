@@ -18,11 +18,14 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/divuz_save_options.h"
 #include "platform/user_defaults.h"
 
@@ -37,25 +40,95 @@ QString panel_text(const char* english, const char* comment) {
 }
 
 struct PanelType {
-  const char* type;
-  const char* extension;
-  const char* filter;
+  std::string type;  // empty: any type
+  std::string extension;
+  QString filter;
 };
 
-// The panel offers the one type; the name follows its extension.
-void apply_type(QFileDialog* panel, const PanelType& type, bool rename, const std::string& fallback_base) {
+QStringList filters_of(const std::vector<PanelType>& types) {
+  QStringList filters;
+  for (const PanelType& type : types) filters << type.filter;
+  return filters;
+}
+
+// The panel's type box lists the companion's formats with the chosen one
+// selected; the name follows its extension.
+void apply_type(QFileDialog* panel, const std::vector<PanelType>& types, std::size_t chosen, bool rename,
+                const std::string& fallback_base) {
+  if (types.empty()) return;
+  chosen = std::min(chosen, types.size() - 1);
+  const PanelType& type = types[chosen];
   auto* field = panel->findChild<QLineEdit*>("fileNameEdit");
   const QString before = field ? field->text() : QString();
   // Qt's panel renames on a filter change itself; only the rename below may.
-  panel->setNameFilter(QString::fromUtf8(type.filter));
+  const QStringList filters = filters_of(types);
+  if (panel->nameFilters() != filters) panel->setNameFilters(filters);
+  panel->selectNameFilter(type.filter);
   if (field != nullptr) field->setText(before);
-  panel->setDefaultSuffix(QString::fromUtf8(type.extension));
-  panel->setProperty("wexoContentType", QString::fromUtf8(type.type));
-  if (!rename) return;
+  panel->setDefaultSuffix(QString::fromStdString(type.extension));
+  panel->setProperty("wexoContentType", QString::fromStdString(type.type));
+  if (!rename || type.extension.empty()) return;
   const std::string typed = before.toStdString();
   std::string base = typed.empty() ? fallback_base : std::filesystem::path(typed).replace_extension().string();
   if (base.empty()) base = fallback_base;
   panel->selectFile(QString::fromStdString(base + "." + type.extension));
+}
+
+// A format chosen in the panel's type box is chosen in the accessory's
+// pop-up too, and handled as that pop-up's choice.
+void follow_type_box(QFileDialog* panel, QComboBox* popup, std::vector<PanelType> types,
+                     std::function<void(int)> changed) {
+  QObject::connect(panel, &QFileDialog::filterSelected, popup,
+                   [popup, types = std::move(types), changed = std::move(changed)](const QString& filter) {
+                     const int index = static_cast<int>(filters_of(types).indexOf(filter));
+                     if (index < 0 || index >= popup->count()) return;
+                     popup->setCurrentIndex(index);
+                     changed(index);
+                   });
+}
+
+const std::vector<PanelType>& icon_types() {
+  static const std::vector<PanelType> types = {
+      {"com.apple.icns", "icns", QStringLiteral("macOS Icon (*.icns)")},
+      {"com.microsoft.ico", "ico", QStringLiteral("Windows Icon (*.ico)")}};
+  return types;
+}
+
+const std::vector<PanelType>& animation_types() {
+  static const std::vector<PanelType> types = {
+      {"com.compuserve.gif", "gif", QStringLiteral("GIF (*.gif)")},
+      {"org.webmproject.webp", "webp", QStringLiteral("Animated WebP (*.webp)")},
+      {"public.png", "png", QStringLiteral("APNG (*.png)")}};
+  return types;
+}
+
+// A historical entry's type is the save-format row of its writer; an entry
+// without one takes any file.
+std::vector<PanelType> historical_types(const std::vector<WexoHistoricalFormatDesc>& list) {
+  using skiabridge::WexoDivuzSaveFormat;
+  using skiabridge::WexoDivuzWriterKind;
+  std::vector<PanelType> types;
+  for (const WexoHistoricalFormatDesc& entry : list) {
+    const WexoDivuzSaveFormat* row = nullptr;
+    for (const WexoDivuzSaveFormat& candidate : WexoDivuzSaveFormat::all()) {
+      const bool same = entry.retro ? candidate.writer.kind == WexoDivuzWriterKind::nativeRetro &&
+                                          candidate.writer.format == *entry.retro
+                                    : candidate.writer.kind == WexoDivuzWriterKind::historical &&
+                                          candidate.writer.format == entry.format;
+      if (same) {
+        row = &candidate;
+        break;
+      }
+    }
+    QString patterns = QStringLiteral("*");
+    if (row != nullptr) {
+      patterns = "*." + QString::fromStdString(row->ext);
+      for (const std::string& alt : row->altExts) patterns += " *." + QString::fromStdString(alt);
+    }
+    types.push_back({row ? row->uti : std::string(), entry.ext,
+                     QString::fromStdString(entry.title) + " (" + patterns + ")"});
+  }
+  return types;
 }
 
 QSlider* quality_slider(int width) {
@@ -113,9 +186,15 @@ void WexoIconExportPanelSync::format_changed(int index) { apply_icon_type(index 
 
 void WexoIconExportPanelSync::apply_icon_type(bool icns, bool rename_extension) {
   if (panel.isNull()) return;
-  static constexpr PanelType kIcns{"com.apple.icns", "icns", "Apple icon (*.icns)"};
-  static constexpr PanelType kIco{"com.microsoft.ico", "ico", "Windows icon (*.ico)"};
-  apply_type(panel.data(), icns ? kIcns : kIco, rename_extension, "Untitled");
+  apply_type(panel.data(), icon_types(), icns ? 0 : 1, rename_extension, "Untitled");
+}
+
+void WexoIconExportPanelSync::attach(QFileDialog* panel_, QComboBox* popup) {
+  panel = panel_;
+  if (panel.isNull() || popup == nullptr) return;
+  QObject::connect(popup, &QComboBox::activated, panel.data(), [this](int index) { format_changed(index); });
+  follow_type_box(panel.data(), popup, icon_types(), [this](int index) { format_changed(index); });
+  apply_icon_type(popup->currentIndex() != 1, false);
 }
 
 // ---- HEIF sequence ----
@@ -144,7 +223,7 @@ void WexoHEICSExportPanelSync::quality_changed() {
 // ---- Animation ----
 
 WexoAnimationExportPanelSync::WexoAnimationExportPanelSync(QFileDialog* panel_, std::string baseName_)
-    : panel(panel_), baseName(std::move(baseName_)) {
+    : baseName(std::move(baseName_)) {
   formatPopup = new QComboBox;
   formatPopup->addItem(panel_text("GIF (.gif)", "NE-2318 format"));
   formatPopup->addItem(panel_text("Animated WebP (.webp)", "NE-2318 format"));
@@ -178,18 +257,22 @@ WexoAnimationExportPanelSync::WexoAnimationExportPanelSync(QFileDialog* panel_, 
   QObject::connect(loopField, &QLineEdit::editingFinished, view, [this] { timing_changed(); });
   QObject::connect(losslessBox, &QCheckBox::toggled, view, [this](bool on) { lossless_changed(on); });
   QObject::connect(qualitySlider, &QSlider::valueChanged, view, [this] { quality_changed(); });
-  apply_file_type(true);
+  attach(panel_);
   refresh();
+}
+
+void WexoAnimationExportPanelSync::attach(QFileDialog* panel_) {
+  panel = panel_;
+  if (panel.isNull()) return;
+  follow_type_box(panel.data(), formatPopup, animation_types(), [this](int index) { format_changed(index); });
+  apply_file_type(true);
 }
 
 WexoAnimationExportPanelSync::~WexoAnimationExportPanelSync() { delete view.data(); }
 
 void WexoAnimationExportPanelSync::apply_file_type(bool rename_extension) {
   if (panel.isNull()) return;
-  static constexpr PanelType kTypes[] = {{"com.compuserve.gif", "gif", "GIF (*.gif)"},
-                                         {"org.webmproject.webp", "webp", "Animated WebP (*.webp)"},
-                                         {"public.png", "png", "APNG (*.png)"}};
-  apply_type(panel.data(), kTypes[stored_format()], rename_extension, baseName);
+  apply_type(panel.data(), animation_types(), static_cast<std::size_t>(stored_format()), rename_extension, baseName);
 }
 
 void WexoAnimationExportPanelSync::refresh() {
@@ -224,6 +307,27 @@ void WexoAnimationExportPanelSync::lossless_changed(bool on) {
 void WexoAnimationExportPanelSync::quality_changed() {
   skiabridge::set_divuz_jpeg_quality(qualitySlider->value());
   update_readout(qualityReadout, qualitySlider);
+}
+
+// ---- Historical ----
+
+WexoHistoricalExportPanelSync::WexoHistoricalExportPanelSync(QFileDialog* panel_, QComboBox* popup_,
+                                                             std::vector<WexoHistoricalFormatDesc> list_)
+    : panel(panel_), popup(popup_), list(std::move(list_)) {
+  if (panel.isNull() || popup == nullptr) return;
+  QObject::connect(popup, &QComboBox::activated, panel.data(), [this](int index) { format_changed(index); });
+  follow_type_box(panel.data(), popup, historical_types(list), [this](int index) { format_changed(index); });
+  apply(popup->currentIndex(), false);
+}
+
+void WexoHistoricalExportPanelSync::format_changed(int index) {
+  if (!list.empty()) apply(index, true);
+}
+
+void WexoHistoricalExportPanelSync::apply(int index, bool rename_extension) {
+  if (panel.isNull() || list.empty()) return;
+  const auto chosen = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1));
+  apply_type(panel.data(), historical_types(list), chosen, rename_extension, "Untitled");
 }
 
 }  // namespace brenlow

@@ -10,6 +10,9 @@
 #include <QPointer>
 
 #include <string>
+#include <vector>
+
+#include "Brenlow/doc-manager/WexoHistoricalFormatDesc.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,9 +33,12 @@ class WexoIconExportPanelSync {
   explicit WexoIconExportPanelSync(QFileDialog* panel) : panel(panel) {}
   // The format pop-up's choice: 1 ICO, anything else ICNS; renames.
   void format_changed(int index);
-  // The panel offers only that type (read back as its "wexoContentType"
-  // property); with renaming the name takes its extension.
+  // The panel's type box selects that type (read back as its
+  // "wexoContentType" property); with renaming the name takes its extension.
   void apply_icon_type(bool icns, bool rename_extension);
+  // Binds the panel once it is made: the format pop-up and the type box
+  // each choose for both, and the pop-up's choice applies without renaming.
+  void attach(QFileDialog* panel, QComboBox* popup);
 
   QPointer<QFileDialog> panel;
 };
@@ -57,6 +63,10 @@ class WexoAnimationExportPanelSync {
   ~WexoAnimationExportPanelSync();
   WexoAnimationExportPanelSync(const WexoAnimationExportPanelSync&) = delete;
   WexoAnimationExportPanelSync& operator=(const WexoAnimationExportPanelSync&) = delete;
+  // Binds the panel once it is made (a companion made before its panel):
+  // the format pop-up and the type box each choose for both, and the stored
+  // format applies with renaming.
+  void attach(QFileDialog* panel);
   void format_changed(int index);
   void timing_changed();
   void lossless_changed(bool on);
@@ -76,6 +86,25 @@ class WexoAnimationExportPanelSync {
  private:
   void apply_file_type(bool rename_extension);
   void refresh();
+};
+
+// Export Historical's companion: the type box lists the formats of `list`
+// (each the type of its writer's save-format row, any file without one),
+// the pop-up's choice selected; choosing in either renames to the entry's
+// extension, while the choice the panel opens with does not.
+class WexoHistoricalExportPanelSync {
+ public:
+  WexoHistoricalExportPanelSync(QFileDialog* panel, QComboBox* popup, std::vector<WexoHistoricalFormatDesc> list);
+  WexoHistoricalExportPanelSync(const WexoHistoricalExportPanelSync&) = delete;
+  WexoHistoricalExportPanelSync& operator=(const WexoHistoricalExportPanelSync&) = delete;
+  void format_changed(int index);
+
+  QPointer<QFileDialog> panel;
+  QComboBox* popup = nullptr;
+  std::vector<WexoHistoricalFormatDesc> list;
+
+ private:
+  void apply(int index, bool rename_extension);
 };
 
 }  // namespace brenlow

@@ -131,11 +131,13 @@ void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<RasterSession>& 
   popup->addItems({"macOS Icon (.icns)", "Windows Icon (.ico)"});
   line->addWidget(popup);
   line->addStretch();
+  WexoIconExportPanelSync sync(nullptr);
   WexoSavePanelRequest request;
   request.name = manager_.document_base_name() + ".icns";
   request.message = "Export an icon with all the standard sizes";
   request.filter = "Icon (*.icns *.ico)";
   request.accessory = &accessory;
+  request.bindPanel = [&sync, popup](QFileDialog& panel) { sync.attach(&panel, popup); };
   std::optional<std::filesystem::path> url = export_panel(manager_, request);
   if (!url) return;
   const std::filesystem::path chosen = *url;
@@ -166,6 +168,7 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSessi
   request.message = "Export an animation \u2014 one frame per visible layer";
   request.filter = "Animation (*.gif *.webp *.png *.apng)";
   request.accessory = options.view.data();
+  request.bindPanel = [&options](QFileDialog& panel) { options.attach(&panel); };
   std::optional<std::filesystem::path> url = export_panel(manager_, request);
   if (!url) return;
   const std::filesystem::path asked = *url;
@@ -239,11 +242,13 @@ void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<RasterSess
   for (const WexoHistoricalFormatDesc& entry : list) popup->addItem(QString::fromStdString(entry.title));
   line->addWidget(popup);
   line->addStretch();
+  std::optional<WexoHistoricalExportPanelSync> sync;
   WexoSavePanelRequest request;
   request.name = manager_.document_base_name() + "." + list.front().ext;
   request.message = "Export the flattened image in a historical format";
   request.filter = "Historical formats (*.tga *.raw *.pcx *.ras *.xbm *.xpm *.wbmp)";
   request.accessory = &accessory;
+  request.bindPanel = [&sync, popup, &list](QFileDialog& panel) { sync.emplace(&panel, popup, list); };
   std::optional<std::filesystem::path> url = export_panel(manager_, request);
   if (!url) return;
   const WexoHistoricalFormatDesc& entry =

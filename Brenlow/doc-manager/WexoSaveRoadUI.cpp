@@ -37,8 +37,11 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
   if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   WexoSavePanelChoice choice;
   choice.url = dialog.selectedFiles().front().toStdString();
+  // A companion may list its own filters, not one per requested type.
   const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  choice.type = index >= 0 ? request.types[static_cast<std::size_t>(index)] : request.initialType;
+  choice.type = index >= 0 && static_cast<std::size_t>(index) < request.types.size()
+                    ? request.types[static_cast<std::size_t>(index)]
+                    : request.initialType;
   return choice;
 }
 
@@ -161,6 +164,7 @@ std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePane
   QStringList filters;
   for (const std::string& type : request.types)
     filters << (request.filter.empty() ? filter_of(type) : QString::fromStdString(request.filter));
+  if (filters.isEmpty() && !request.filter.empty()) filters << QString::fromStdString(request.filter);
   dialog.setNameFilters(filters);
   auto initial = std::find(request.types.begin(), request.types.end(), request.initialType);
   if (initial != request.types.end()) dialog.selectNameFilter(filters[static_cast<int>(initial - request.types.begin())]);
@@ -169,7 +173,7 @@ std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePane
   // The file name follows the chosen format's extension.
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, types = request.types, filters](const QString& f) {
     const int index = static_cast<int>(filters.indexOf(f));
-    if (index < 0) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= types.size()) return;
     const skiabridge::WexoDivuzSaveFormat* row =
         skiabridge::WexoDivuzSaveFormat::lookup(types[static_cast<std::size_t>(index)]);
     if (row) dialog.setDefaultSuffix(QString::fromStdString(row->ext));
@@ -183,6 +187,7 @@ std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePane
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     installSavePanelAccessory(request.accessory, &dialog);
   }
+  if (request.bindPanel) request.bindPanel(dialog);
   return panel;
 }
 

@@ -48,6 +48,9 @@ struct WexoSavePanelRequest {
   // An export's option view below the panel's controls; the road keeps
   // owning it and reads it once the panel closed.
   QWidget* accessory = nullptr;
+  // Runs once the Qt panel is made, before it shows: an export's companion
+  // binds to it here to keep its type box and name in step with the view.
+  std::function<void(QFileDialog&)> bindPanel;
 };
 
 struct WexoSavePanelChoice {
@@ -61,9 +64,10 @@ enum class WexoSaveLossAnswer { save, saveACopy, cancel };
 // extension by the chosen format's, add it after, or go back.
 enum class WexoExtensionAnswer { useFormatExtension, useBoth, cancel };
 
-// The Qt save panel of a request, not yet shown: its formats' filters, the
-// name, the folder and, below the panel's controls, the request's accessory
-// (which then makes the panel Qt's own, not the desktop's).
+// The Qt save panel of a request, not yet shown: its formats' filters (the
+// request's one filter when it names no types), the name, the folder and,
+// below the panel's controls, the request's accessory (which then makes the
+// panel Qt's own, not the desktop's), bound last by `bindPanel`.
 std::unique_ptr<QFileDialog> make_save_panel(QWidget* parent, const WexoSavePanelRequest& request);
 
 // The loss warning's alert: the title, the message, the picture of the

@@ -84,6 +84,12 @@ bool dropsTicketHeader(const std::string& name) {
          n == "transfer-encoding" || n.find_first_of("\r\n:") != std::string::npos;
 }
 
+// An answer larger than the request takes: every try would get it again.
+class AnswerTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // One try's private temporary file: a fresh 0700 folder holding one 0600
 // file that the transfer writes as the body arrives. A good answer is
 // mapped and the folder removed; any other answer keeps only its first
@@ -283,6 +289,7 @@ WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Requ
   }
   platform::HttpResponse response = future.get();
   if (response.cancelled) throw WexoNuvraError::cancelled();
+  if (response.too_large) throw AnswerTooLarge(*response.transport_error);
   if (response.transport_error) throw std::runtime_error(*response.transport_error);
   return {response.status, std::move(response.body)};
 }
@@ -310,6 +317,10 @@ std::string WexoNuvraClient::send(WexoNuvraTask& task, const Request& request, c
       }
     } catch (const WexoNuvraError&) {
       throw;
+    } catch (const AnswerTooLarge& failure) {
+      warnLine(label + " gave up: " + failure.what());
+      throw WexoNuvraError::transport("Nuvra sent an answer larger than " + platform::format_byte_count(request.maxBytes) +
+                                      ", the most Korvi takes for this request.");
     } catch (const std::exception& failure) {
       lastTransport = failure.what();
       if (i < tries - 1) {

@@ -88,7 +88,8 @@ class WexoNuvraClient {
     // goes out, restarted for every try.
     std::shared_ptr<platform::HttpBodyStream> bodyStream;
     double timeout = 60;  // seconds, before the timing's scale
-    // The largest reply body taken in.
+    // The largest reply body taken in; a larger one, received or announced,
+    // ends the call at once, as every try would get it again.
     std::size_t maxBytes = std::size_t(8) << 20;
   };
   struct CachedAsset {

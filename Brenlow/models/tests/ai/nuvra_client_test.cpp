@@ -252,6 +252,7 @@ TEST_F(NuvraClientTest, RequestCoreOutcomes) {
   trickle.byte_delay = std::chrono::milliseconds(150);
   Answer huge(200, "{");
   huge.content_length = std::size_t(1) << 40;
+  const char* kTooLarge = "Nuvra sent an answer larger than 8.4 MB, the most Korvi takes for this request.";
   const Case cases[] = {
       {"404 not JSON", Answer(404, "plain words"), WexoNuvraError::Kind::api, 404, "http_404", "plain words", 1},
       {"code without message", Answer(409, R"({"error":{"code":"busy"}})"), WexoNuvraError::Kind::api, 409, "busy",
@@ -265,8 +266,9 @@ TEST_F(NuvraClientTest, RequestCoreOutcomes) {
       {"cut-off JSON", Answer(200, R"({"state":"rea)"), WexoNuvraError::Kind::decoding, 0, "", "WexoNvrGpuStatus", 1},
       {"empty 2xx", Answer(204, ""), WexoNuvraError::Kind::decoding, 0, "", "WexoNvrGpuStatus", 1},
       {"dropped connection", Answer::dropped(), WexoNuvraError::Kind::transport, 0, "", nullptr, 3},
-      {"oversize body", Answer(200, std::string(9 << 20, ' ')), WexoNuvraError::Kind::transport, 0, "", nullptr, 3},
-      {"huge declared size", huge, WexoNuvraError::Kind::transport, 0, "", nullptr, 3},
+      // Every try would get the same answer again.
+      {"oversize body", Answer(200, std::string(9 << 20, ' ')), WexoNuvraError::Kind::transport, 0, "", kTooLarge, 1},
+      {"huge declared size", huge, WexoNuvraError::Kind::transport, 0, "", kTooLarge, 1},
       {"slow trickle", trickle, WexoNuvraError::Kind::transport, 0, "", nullptr, 3},
   };
   for (const Case& c : cases) {
@@ -283,7 +285,7 @@ TEST_F(NuvraClientTest, RequestCoreOutcomes) {
       EXPECT_EQ(e.status(), c.status) << c.what;
       EXPECT_EQ(e.code(), c.code) << c.what;
       if (c.message) EXPECT_EQ(e.message(), c.message) << c.what;
-      if (c.kind == WexoNuvraError::Kind::transport)
+      if (c.kind == WexoNuvraError::Kind::transport && !c.message)
         EXPECT_TRUE(e.description().starts_with("Nuvra could not be reached: ")) << c.what;
     }
     EXPECT_EQ(requestsTo("/v1/gpu").size() - before, c.tries) << c.what;

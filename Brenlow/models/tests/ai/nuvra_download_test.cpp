@@ -84,6 +84,15 @@ class NuvraDownloadTest : public ::testing::Test {
       return a;
     }
     if (r.path == "/out/missing") return Answer(404, R"({"error":{"code":"gone","message":"the output expired"}})");
+    if (r.path == "/out/announced") {
+      Answer a(200, "{");
+      a.content_length = std::size_t(1) << 40;
+      return a;
+    }
+    if (r.path == "/out/flaky") {
+      if (flakyDrops.fetch_add(1) == 0) return Answer::dropped();
+      return Answer(200, "second time lucky");
+    }
     if (r.path == "/out/short") {
       Answer a(200, "only part");
       a.content_length = 4096;
@@ -116,6 +125,7 @@ class NuvraDownloadTest : public ::testing::Test {
   std::unique_ptr<WexoNuvraClient> client;
   WexoNuvraTask task;
   std::atomic<int> requests{0};
+  std::atomic<int> flakyDrops{0};
   std::atomic<bool> lookedAtFolder{false};
   std::mutex mutex;
   std::vector<unsigned> folderModes, fileModes;
@@ -176,6 +186,37 @@ TEST_F(NuvraDownloadTest, refused_and_cut_answers_leave_no_file_and_keep_their_m
     EXPECT_EQ(e.kind(), WexoNuvraError::Kind::transport);
   }
   EXPECT_TRUE(downloadFolders(tmp).empty());
+}
+
+// A limit that an answer passes is passed again by every later try; a
+// connection that failed on the way may well hold the next time.
+TEST_F(NuvraDownloadTest, an_answer_over_the_limit_ends_at_once_while_transient_failures_are_retried) {
+  struct Case {
+    const char* path;
+    std::size_t limit;
+    int tries;
+    const char* sentence;  // the failure's description; none when the download arrives
+  };
+  const Case cases[] = {
+      {"/out/big", 1 << 20, 1, "Nuvra sent an answer larger than 1 MB, the most Korvi takes for this request."},
+      {"/out/announced", 4096, 1, "Nuvra sent an answer larger than 4 KB, the most Korvi takes for this request."},
+      {"/out/short", 8192, 3, "Nuvra could not be reached: "},
+      {"/out/flaky", 8192, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    requests = 0;
+    try {
+      const WexoNuvraDownload got = client->download(task, server->base_url() + c.path, "layer", c.limit);
+      EXPECT_EQ(c.sentence, nullptr) << c.path << " was taken";
+      EXPECT_EQ(got.view(), "second time lucky") << c.path;
+    } catch (const WexoNuvraError& e) {
+      ASSERT_NE(c.sentence, nullptr) << c.path << ": " << e.description();
+      EXPECT_EQ(e.kind(), WexoNuvraError::Kind::transport) << c.path;
+      EXPECT_TRUE(e.description().starts_with(c.sentence)) << c.path << ": " << e.description();
+    }
+    EXPECT_EQ(requests.load(), c.tries) << c.path;
+    EXPECT_TRUE(downloadFolders(tmp).empty()) << c.path;
+  }
 }
 
 TEST_F(NuvraDownloadTest, a_download_stopped_midway_leaves_no_partial_file_and_is_not_tried_again) {
