@@ -1,15 +1,13 @@
 // The host objects of a run: the logger, the dialog bridge, the photo
-// bridge and the file bridge. Their members block until the host answers.
+// bridge and the file bridge. Their members block until the host answers,
+// and reach the hosts the run started with (run_jsx.h).
 
+#include <functional>
 #include <string>
 
 #include "script-engine/script_context.h"
 
 namespace svgscene {
-
-const ScriptDialogHost& installed_dialog_host();
-const ScriptPhotoHost& installed_photo_host();
-const ScriptFileHost& installed_file_host();
 
 namespace {
 
@@ -28,10 +26,20 @@ JSValueRef logger_log(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, 
 }
 
 DialogResponse ask(std::int32_t kind, std::string message, std::string default_text) {
-  const ScriptDialogHost& host = installed_dialog_host();
-  if (!host) return {};
+  RunCtx* run = current_run();
+  if (!run || !run->dialog_host) return {};
   DialogRequest request{kind, std::move(message), std::move(default_text)};
-  return host(request);
+  return run->dialog_host(request);
+}
+
+// A bridge exists only while its host does; a member kept past its run
+// (none can be) would get this refusal rather than a call.
+JSValueRef host_reply(JSContextRef ctx, const std::function<std::string(const std::string&)>* host,
+                      const std::string& request, const char* refusal) {
+  if (!host || !*host) return js_string(ctx, std::string("{\"ok\":false,\"error\":\"") + refusal + "\"}");
+  std::string reply = (*host)(request);
+  if (!valid_utf8(reply)) reply = "{\"ok\":false,\"error\":\"the host reply could not be decoded\"}";
+  return js_string(ctx, reply);
 }
 
 JSValueRef host_alert(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
@@ -54,40 +62,36 @@ JSValueRef host_prompt(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count,
 
 JSValueRef photo_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
                       JSValueRef*) {
-  const ScriptPhotoHost& host = installed_photo_host();
-  if (!host) return js_string(ctx, "{\"ok\":false,\"error\":\"no host\"}");
-  std::string reply = host(arg_text(ctx, count, args, 0));
-  if (!valid_utf8(reply)) reply = "{\"ok\":false,\"error\":\"the host reply could not be decoded\"}";
-  return js_string(ctx, reply);
+  RunCtx* run = current_run();
+  return host_reply(ctx, run ? &run->photo_host : nullptr, arg_text(ctx, count, args, 0),
+                    "this script was not run on a raster document");
 }
 
 JSValueRef file_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[], JSValueRef*) {
-  const ScriptFileHost& host = installed_file_host();
-  if (!host) return js_string(ctx, "{\"ok\":false,\"error\":\"no host\"}");
-  std::string reply = host(arg_text(ctx, count, args, 0));
-  if (!valid_utf8(reply)) reply = "{\"ok\":false,\"error\":\"the host reply could not be decoded\"}";
-  return js_string(ctx, reply);
+  RunCtx* run = current_run();
+  return host_reply(ctx, run ? &run->file_host : nullptr, arg_text(ctx, count, args, 0),
+                    "this script was not run in a window that writes files");
 }
 
 }  // namespace
 
-void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host, bool photo_host, bool file_host) {
+void attach_host_objects(JSContextRef ctx, JSObjectRef global, const RunCtx& run) {
   JSObjectRef logger = JSObjectMake(ctx, nullptr, nullptr);
   js_add_function(ctx, logger, "log", logger_log);
   js_set(ctx, global, "ace_wk_logger", logger);
-  if (dialog_host) {
+  if (run.dialog_host) {
     JSObjectRef host = JSObjectMake(ctx, nullptr, nullptr);
     js_add_function(ctx, host, "alert", host_alert);
     js_add_function(ctx, host, "confirm", host_confirm);
     js_add_function(ctx, host, "prompt", host_prompt);
     js_set(ctx, global, "__Wexo_host", host);
   }
-  if (photo_host) {
+  if (run.photo_host) {
     JSObjectRef host = JSObjectMake(ctx, nullptr, nullptr);
     js_add_function(ctx, host, "call", photo_call);
     js_set(ctx, global, "__PS_host", host);
   }
-  if (file_host) {
+  if (run.file_host) {
     JSObjectRef host = JSObjectMake(ctx, nullptr, nullptr);
     js_add_function(ctx, host, "call", file_call);
     js_set(ctx, global, "__Wexo_files", host);

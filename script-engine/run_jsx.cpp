@@ -116,10 +116,6 @@ double script_time_limit() { return config().time_limit; }
 void set_script_memory_limit(double megabytes) { config().memory_limit = megabytes; }
 double script_memory_limit() { return config().memory_limit; }
 
-const ScriptDialogHost& installed_dialog_host() { return config().dialog_host; }
-const ScriptPhotoHost& installed_photo_host() { return config().photo_host; }
-const ScriptFileHost& installed_file_host() { return config().file_host; }
-
 namespace {
 
 // The object-model files every run loads, kept as the engine's own strings
@@ -217,6 +213,13 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   run.page_width = std::isfinite(place.width) ? place.width : 0;
   run.page_height = std::isfinite(place.height) ? place.height : 0;
   run.linked_files = placed_links(scene);
+  run.document_name = place.name;
+  // Tool runs are unattended: none of the hosts.
+  if (ToolRunScope::current() == nullptr) {
+    run.dialog_host = cfg.dialog_host;
+    run.photo_host = cfg.photo_host;
+    run.file_host = cfg.file_host;
+  }
 
   Transaction tx = scene.begin(result.label, false);
   run.transaction = &tx;
@@ -249,9 +252,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     }
     JSObjectRef scene_object = make_scene_object(ctx);
     js_set(ctx, global, "__scene", scene_object);
-    const bool photo = !tool && static_cast<bool>(cfg.photo_host);
-    attach_host_objects(ctx, global, !tool && static_cast<bool>(cfg.dialog_host), photo,
-                        !tool && static_cast<bool>(cfg.file_host));
+    const bool photo = static_cast<bool>(run.photo_host);
+    attach_host_objects(ctx, global, run);
 
     std::string load_error;
     const bool required = load_script_file(ctx, cfg.shim_path, load_error, sink) &&

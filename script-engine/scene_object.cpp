@@ -498,6 +498,13 @@ SCRIPT_MEMBER(m_document_size) {
   return js_number_array(ctx, {std::isfinite(w) ? w : 0, std::isfinite(h) ? h : 0});
 }
 
+SCRIPT_MEMBER(m_document_name) {
+  (void)count;
+  (void)args;
+  const std::string& name = current_run()->document_name;
+  return js_string(ctx, name.empty() || !valid_utf8(name) ? std::string("Untitled") : name);
+}
+
 SCRIPT_MEMBER(m_serialize) {
   (void)count;
   (void)args;
@@ -621,6 +628,7 @@ JSObjectRef make_scene_object(JSContextRef ctx) {
       {"serialize", m_serialize, kJSPropertyAttributeNone},
       {"layers", m_layers, kJSPropertyAttributeNone},
       {"documentSize", m_document_size, kJSPropertyAttributeNone},
+      {"documentName", m_document_name, kJSPropertyAttributeNone},
       {"matrix", m_matrix, kJSPropertyAttributeNone},
       {"fontAxes", scene_font_axes, kJSPropertyAttributeNone},
       {"fontList", scene_font_list, kJSPropertyAttributeNone},

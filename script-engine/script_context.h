@@ -56,6 +56,12 @@ struct RunCtx {
   // The document's size when its scene tells none (a raster document's
   // paths); 0 when the scene's root says it.
   double page_width = 0, page_height = 0;
+  // The name the document's window shows.
+  std::string document_name;
+  // The hosts installed when the run started; empty ones give no bridge.
+  ScriptDialogHost dialog_host;
+  ScriptPhotoHost photo_host;
+  ScriptFileHost file_host;
 };
 
 // What a handle names: a scene node, an unplaced pending node, or nothing.
@@ -106,7 +112,8 @@ JSValueRef js_arg(JSContextRef ctx, std::size_t count, const JSValueRef argument
 // ---- the scene object "__scene", its members in the order of its table ----
 
 JSObjectRef make_scene_object(JSContextRef ctx);
-void attach_host_objects(JSContextRef ctx, JSObjectRef global, bool dialog_host, bool photo_host, bool file_host);
+// The bridges of the run's hosts that are installed.
+void attach_host_objects(JSContextRef ctx, JSObjectRef global, const RunCtx& run);
 
 // Members defined beside their own topics.
 JSValueRef scene_bbox(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);

@@ -138,6 +138,10 @@ std::string WexoDocManager::document_folder() const {
   return {};
 }
 
+// What the window title shows, so a script names the document as the user
+// sees it (a Save As renames it, a script's own saveAs does not).
+std::string WexoDocManager::document_name() const { return xdoc ? xdoc->displayName() : std::string(); }
+
 std::string WexoDocManager::script_host_colour(bool background) const {
   return background ? hex_colour(svg_info_panel_sui_vm->strokeHex.get(), "#ffffff")
                     : hex_colour(svg_info_panel_sui_vm->fillHex.get(), "#000000");

@@ -329,5 +329,35 @@ TEST_F(SceneObject, DialogAndPhotoBridgesPassTheHostsAnswers) {
   EXPECT_EQ(asked[3].message, "cancel");
 }
 
+// A dialog's event loop may start another run, which sets and clears the
+// hosts of its own window: the run waiting on the dialog keeps its own.
+TEST_F(SceneObject, ARunKeepsTheHostsItStartedWithUntilItEnds) {
+  const struct {
+    const char* what;
+    bool install_others;
+    const char* next_run_sees;
+  } cases[] = {
+      {"hosts cleared during the dialog", false, "undefined,undefined"},
+      {"other hosts installed during the dialog", true, "photo from later,files from later"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_divuz_host([](const std::string& request) { return "photo for " + request; });
+    set_file_host([](const std::string& request) { return "files for " + request; });
+    set_dialog_host([&c](const DialogRequest&) {
+      set_divuz_host(c.install_others ? ScriptPhotoHost([](const std::string&) { return std::string("photo from later"); })
+                                      : ScriptPhotoHost());
+      set_file_host(c.install_others ? ScriptFileHost([](const std::string&) { return std::string("files from later"); })
+                                     : ScriptFileHost());
+      return DialogResponse{true, false, ""};
+    });
+    ScriptScene doc(kLayeredDocument);
+    EXPECT_EQ(eval(doc, "alert('wait'); [__PS_host.call('a'), __Wexo_files.call('b')].join(',')"), "photo for a,files for b");
+    EXPECT_EQ(eval(doc, "[typeof __PS_host === 'object' ? __PS_host.call('c') : typeof __PS_host,"
+                        " typeof __Wexo_files === 'object' ? __Wexo_files.call('d') : typeof __Wexo_files].join(',')"),
+              c.next_run_sees);
+  }
+}
+
 }  // namespace
 }  // namespace svgscene::testing

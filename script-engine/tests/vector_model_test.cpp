@@ -128,6 +128,28 @@ TEST_F(VectorModel, AnAddedPathDrawsNothingUntilItHasPoints) {
   EXPECT_FALSE(r.committed);
 }
 
+// The window tells a run the name its title shows: "Untitled", the opened
+// or saved file's name, or the name New Document gave.
+TEST_F(VectorModel, TheDocumentsNameIsTheOneItsWindowShows) {
+  const struct {
+    const char* window_shows;
+    const char* seen;
+  } cases[] = {
+      {"", "Untitled Untitled true"},
+      {"shapes.svg", "shapes.svg shapes.svg true"},
+      {"Poster \u2013 draft.svg", "Poster \u2013 draft.svg Poster \u2013 draft.svg true"},
+      {"Untitled-2", "Untitled-2 Untitled-2 true"},
+  };
+  for (const auto& c : cases) {
+    ScriptScene doc(kLayeredDocument);
+    doc.place.name = c.window_shows;
+    const JsxResult r = doc.run(
+        "var d = app.activeDocument; [d.name, app.documents[0].name, typeof d.name === 'string'].join(' ')");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, c.seen) << c.window_shows;
+  }
+}
+
 TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
   std::vector<nlohmann::json> asked;
   set_file_host([&](const std::string& request) {

@@ -56,6 +56,7 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   skiabridge::RasterSession* raster = controller ? controller->script_raster_model() : nullptr;
   const std::string folder = controller ? controller->document_folder() : std::string();
+  const std::string name = controller ? controller->document_name() : std::string();
   if (raster && raster->hasDocument()) {
     void* scene = raster->pathsJob().scene();
     std::optional<skiabridge::WexoSkiaScriptResult> r;
@@ -65,7 +66,7 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
           [weak](const std::string& request) { return divuzHostReply(weak.lock(), request); });
       // The paths scene carries no size: scripts see the document's pixels.
       r = skiabridge::WexoSkiaScripting::runJSX(script, scene, {}, "", label, {}, folder, double(raster->cols()),
-                                                double(raster->rows()));
+                                                double(raster->rows()), name);
       skiabridge::WexoSkiaScripting::setDivuzHost({});
     }
     if (!r) {
@@ -85,7 +86,7 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
       });
     }
     std::optional<skiabridge::WexoSkiaScriptResult> r = skiabridge::WexoSkiaScripting::runJSXOnMaster(
-        script, native_model.get(), native_model->masterSelectionNids(), label, {}, folder);
+        script, native_model.get(), native_model->masterSelectionNids(), label, {}, folder, name);
     skiabridge::WexoSkiaScripting::setFileHost({});
     if (r) {
       log_outcome(*r, false);

@@ -430,6 +430,31 @@ TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_
   EXPECT_EQ(document->fileURL(), dir_ / "copy.svg");
 }
 
+// A script names the document as the window title does: Save As renames
+// it, a script's own saveAs writes a copy and does not.
+TEST_F(VectorWindow, scripts_name_the_document_as_its_window_does) {
+  const auto script_name = [](Document* document) {
+    const WexoScriptResult r = document->doc_gui->native_engine().js_run_jsx("app.activeDocument.name", std::nullopt);
+    return r.value.value_or("ERROR " + r.error.value_or(""));
+  };
+  Document* untitled = new_untitled();
+  ASSERT_NE(untitled, nullptr);
+  EXPECT_EQ(script_name(untitled), "Untitled");
+  Document* document = open("shapes.svg", kDocument);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(script_name(document), "shapes.svg");
+  const WexoScriptResult copy = document->doc_gui->native_engine().js_run_jsx(
+      "app.activeDocument.saveAs(new File('" + (dir_ / "copy.svg").string() + "')); app.activeDocument.name",
+      std::nullopt);
+  EXPECT_EQ(copy.value.value_or("ERROR " + copy.error.value_or("")), "shapes.svg");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "copy.svg"));
+  answers_ = {{dir_ / "renamed", "public.svg-image"}};
+  document->saveDocumentAs();
+  ASSERT_EQ(document->fileURL(), dir_ / "renamed.svg");
+  EXPECT_EQ(script_name(document), "renamed.svg");
+  EXPECT_EQ(script_name(document), document->displayName());
+}
+
 TEST_F(VectorWindow, a_save_with_no_text_to_write_leaves_the_file_as_it_was) {
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);

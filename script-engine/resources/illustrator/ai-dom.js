@@ -823,7 +823,7 @@
     get activeLayer() { var c = container(); return c === SVG_NS_ROOT ? { handle: c } : new Layer(c); },
     get width() { return S.documentSize()[0]; },
     get height() { return S.documentSize()[1]; },
-    get name() { return "Untitled"; },
+    get name() { return S.documentName(); },
     toSVG: function () { return S.serialize(); },
     exportFile: function (file, type, options) {
       var t = type === undefined ? ExportType.PNG24 : type;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -481,6 +482,46 @@ TEST_F(ScriptRoads, ScriptsSeeTheDocumentsSizeAndLayers) {
   ASSERT_TRUE(engine->bootMaster(written));
   r = engine->js_run_jsx(read, std::nullopt);
   EXPECT_EQ(r.value, "210x297 Background|Shapes|Text") << r.error.value_or("");
+}
+
+// A dialog's event loop lets another run be asked for; it is refused, and
+// the run waiting on the dialog still reaches its own window afterwards.
+TEST_F(ScriptRoads, ARunAskedForDuringAScriptsDialogLeavesThatScriptItsWindow) {
+  ASSERT_TRUE(engine->bootMaster("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\"/>"));
+  std::optional<WexoScriptResult> asked;
+  skiabridge::WexoSkiaScripting::setDialogPresenter([&](const svgscene::DialogRequest&) {
+    asked = engine->js_run_jsx("'inner'", std::nullopt);
+    return svgscene::DialogResponse{};
+  });
+  const struct {
+    const char* what;
+    bool raster;
+    const char* script;
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"a raster run's photo host", true, "alert('wait'); photoshop.host('ps_host_env', {}).foreground", "#000000", ""},
+      {"a vector run's file host", false, "alert('wait'); app.activeDocument.exportFile(new File('/tmp/x.png'))", "",
+       "Error: exportFile: this window writes no files for scripts."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->model.reset();
+    if (c.raster) {
+      window->model = skiabridge::WexoDivuzModel::create();
+      std::string error;
+      ASSERT_TRUE(window->model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+      ASSERT_TRUE(window->model->pathsJob().scene());
+    }
+    asked.reset();
+    const WexoScriptResult r = engine->js_run_jsx(c.script, std::nullopt);
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(asked->error.value_or(""), "another script is running");
+    EXPECT_EQ(r.value.value_or(""), c.value);
+    EXPECT_EQ(r.error.value_or(""), c.error);
+  }
+  skiabridge::WexoSkiaScripting::setDialogPresenter({});
+  window->model.reset();
 }
 
 TEST(ScriptHost, RepliesToPhotoRequests) {
