@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPushButton>
 
 #include "Brenlow/doc-manager/Document.h"
@@ -19,9 +21,29 @@ namespace brenlow {
 
 namespace {
 
+// A type the raster formats' table lacks (a vector document's), as the
+// system's MIME database describes it; empty when it does not know it.
+QString system_filter_of(const std::string& type) {
+  static const std::pair<std::string_view, const char*> kMimeOf[] = {
+      {"public.svg-image", "image/svg+xml"},
+      {"public.tiff", "image/tiff"},
+      {"com.adobe.illustrator.ai-image", "application/illustrator"},
+      {"com.adobe.photoshop-image", "image/vnd.adobe.photoshop"}};
+  for (const auto& [id, name] : kMimeOf) {
+    if (id != type) continue;
+    const QMimeType mime = QMimeDatabase().mimeTypeForName(QString::fromLatin1(name));
+    if (mime.isValid() && !mime.globPatterns().isEmpty())
+      return mime.comment() + " (" + mime.globPatterns().join(' ') + ")";
+  }
+  return {};
+}
+
 QString filter_of(const std::string& type) {
   const skiabridge::WexoDivuzSaveFormat* row = skiabridge::WexoDivuzSaveFormat::lookup(type);
-  if (!row) return QString::fromStdString(type) + " (*)";
+  if (!row) {
+    const QString known = system_filter_of(type);
+    return known.isEmpty() ? QString::fromStdString(type) + " (*)" : known;
+  }
   QString patterns = "*." + QString::fromStdString(row->ext);
   for (const std::string& alt : row->altExts) patterns += " *." + QString::fromStdString(alt);
   return QString::fromStdString(row->title) + " (" + patterns + ")";

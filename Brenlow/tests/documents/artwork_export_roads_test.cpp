@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 #include <filesystem>
@@ -354,6 +355,26 @@ TEST_F(ArtworkExport, create_outlines_turns_selected_text_into_paths_or_says_why
   ASSERT_TRUE(text);
   EXPECT_EQ(text->find("<text"), std::string::npos);
   EXPECT_NE(text->find("<path"), std::string::npos);
+}
+
+// The Save As panel of a vector window names its types as the system does,
+// with their file patterns, never by their bare identifiers.
+TEST(VectorSavePanel, the_type_box_names_svg_tiff_and_illustrator_with_their_patterns) {
+  ensure_qt_test_application();
+  WexoSavePanelRequest request;
+  request.operation = WexoSaveOperation::saveAs;
+  request.types = {"public.svg-image", "public.tiff", "com.adobe.illustrator.ai-image"};
+  request.initialType = "public.svg-image";
+  request.name = "Untitled.svg";
+  const std::unique_ptr<QFileDialog> panel = make_save_panel(nullptr, request);
+  const QStringList filters = panel->nameFilters();
+  ASSERT_EQ(filters.size(), 3);
+  const char* const patterns[] = {"*.svg", "*.tif", "*.ai"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(filters[i].contains(patterns[i])) << filters[i].toStdString();
+    EXPECT_FALSE(filters[i].contains("public.") || filters[i].contains("com.adobe")) << filters[i].toStdString();
+  }
+  EXPECT_EQ(panel->selectedNameFilter(), filters[0]);
 }
 
 }  // namespace
