@@ -581,6 +581,8 @@ bool WexoDocManager::selection_includes_text() const {
 
 void WexoDocManager::refresh_shown_palettes() {
   links_document_changed();
+  // Hidden or not, the counts stay true: showing the palette reads none.
+  svg_swatches_vm->documentChanged();
   WexoPaletteHost* manager = WexoPaletteHost::current();
   if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Layers")) return;
   svg_layers_vm->setEditor(skia_engine);

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base64.h"
 #include "platform/uuid.h"
@@ -223,6 +225,98 @@ void drop_links(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>&
       if (node != nullptr && node->attr(paint.link) == id) tx.set_attr(element, paint.link_qname, std::nullopt);
     }
   }
+}
+
+// A paint that names a definition: its link is no use of a swatch.
+bool names_definition(std::string_view paint) {
+  constexpr std::string_view kUrl = "url(";
+  if (paint.size() < kUrl.size()) return false;
+  for (std::size_t i = 0; i < kUrl.size(); ++i) {
+    const char c = paint[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kUrl[i]) return false;
+  }
+  return true;
+}
+
+// Links counted by their text, which the scene holds while they are counted.
+using LinkCounts = std::unordered_map<std::string_view, std::int32_t>;
+
+// What the count reads of one element, in one pass over its attributes:
+// each name's first entry, as the attribute lookups take it, and the marks
+// of is_nonprint.
+struct UsageReading {
+  bool nonprint = false;
+  std::array<std::string_view, 2> links;   // per paint of kPaints
+  std::array<std::string_view, 2> paints;
+};
+
+UsageReading read_usage(const Node& node) {
+  UsageReading reading;
+  bool id_seen = false;
+  std::array<bool, 2> link_seen{};
+  std::array<bool, 2> paint_seen{};
+  for (const Attr& a : node.attrs) {
+    const std::string_view local = local_name(a.qname);
+    if (local == "data-wexo-guides-layer" || local == "data-wexo-guide" || local == "data-wexo-nonprint") {
+      reading.nonprint = true;
+    } else if (local == "id") {
+      if (!id_seen && a.value == kGuidesLayerId) reading.nonprint = true;
+      id_seen = true;
+    } else {
+      for (std::size_t i = 0; i < kPaints.size(); ++i) {
+        if (!link_seen[i] && local == kPaints[i].link) {
+          link_seen[i] = true;
+          reading.links[i] = a.value;
+        } else if (!paint_seen[i] && local == kPaints[i].attribute) {
+          paint_seen[i] = true;
+          reading.paints[i] = a.value;
+        }
+      }
+    }
+  }
+  return reading;
+}
+
+// The links of the printing elements below `node`, in one walk; false when
+// an id repeats, which only the scene's lookup counts as it always did.
+bool count_printing_links(const Node& node, bool marked, std::vector<bool>& seen, LinkCounts& counts) {
+  for (const Node& child : node.children) {
+    if (child.type != NodeType::element) continue;
+    if (child.id >= seen.size()) seen.resize(child.id + 1);
+    if (seen[child.id]) return false;
+    seen[child.id] = true;
+    const UsageReading reading = read_usage(child);
+    const bool child_marked = marked || reading.nonprint;
+    if (!child_marked) {
+      for (std::size_t i = 0; i < kPaints.size(); ++i) {
+        if (!reading.links[i].empty() && !names_definition(reading.paints[i])) ++counts[reading.links[i]];
+      }
+    }
+    if (!count_printing_links(child, child_marked, seen, counts)) return false;
+  }
+  return true;
+}
+
+// The count by the scene's lookup, which names one node of a repeated id
+// and skips the id when any of its holders is marked.
+std::map<std::string, std::int32_t> swatch_usage_by_lookup(Scene& scene) {
+  std::map<std::string, std::int32_t> usage;
+  const Node* document = root_svg_element(scene);
+  if (document == nullptr) return usage;
+  std::unordered_set<std::uint64_t> skip;
+  collect_nonprint_ids(*document, skip);
+  std::vector<std::uint64_t> elements;
+  collect_element_ids(*document, elements);
+  for (const Paint& paint : kPaints) {
+    for (std::uint64_t id : elements) {
+      const Node* node = scene.find(id);
+      if (node == nullptr || skip.contains(id)) continue;
+      const std::string link = node->attr(paint.link);
+      if (link.empty() || ascii_lower(node->attr(paint.attribute)).starts_with("url(")) continue;
+      ++usage[link];
+    }
+  }
+  return usage;
 }
 
 }  // namespace
@@ -454,19 +548,10 @@ std::map<std::string, std::int32_t> swatch_usage(Scene& scene) {
   std::map<std::string, std::int32_t> usage;
   const Node* document = root_svg_element(scene);
   if (document == nullptr) return usage;
-  std::unordered_set<std::uint64_t> skip;
-  collect_nonprint_ids(*document, skip);
-  std::vector<std::uint64_t> elements;
-  collect_element_ids(*document, elements);
-  for (const Paint& paint : kPaints) {
-    for (std::uint64_t id : elements) {
-      const Node* node = scene.find(id);
-      if (node == nullptr || skip.contains(id)) continue;
-      const std::string link = node->attr(paint.link);
-      if (link.empty() || ascii_lower(node->attr(paint.attribute)).starts_with("url(")) continue;
-      ++usage[link];
-    }
-  }
+  LinkCounts counts;
+  std::vector<bool> seen(scene.next_id + 1);
+  if (!count_printing_links(*document, is_nonprint(*document), seen, counts)) return swatch_usage_by_lookup(scene);
+  for (const auto& [link, count] : counts) usage.emplace(std::string(link), count);
   return usage;
 }
 

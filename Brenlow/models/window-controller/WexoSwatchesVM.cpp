@@ -89,7 +89,10 @@ void WexoSwatchesVM::load(bool force) {
 }
 
 void WexoSwatchesVM::loadTombs(std::int64_t gen, const std::shared_ptr<WexoSkiaEngine>& engine) {
-  std::optional<std::set<std::string>> keys = decodeTombs(engine->js_swatch_get_tombs_a());
+  // An engine without a vector document (a raster window's) answers nothing:
+  // no tombs and no library, so the window shows the default set.
+  const std::string stored = engine->js_swatch_get_tombs_a();
+  std::optional<std::set<std::string>> keys = stored.empty() ? std::set<std::string>{} : decodeTombs(stored);
   if (!keys) {
     reportFailedLoad("its deleted swatches could not be read.");
     return;
@@ -101,7 +104,9 @@ void WexoSwatchesVM::loadTombs(std::int64_t gen, const std::shared_ptr<WexoSkiaE
 
 void WexoSwatchesVM::loadLibrary(std::int64_t gen, const std::shared_ptr<WexoSkiaEngine>& engine) {
   std::string why;
-  std::optional<std::vector<WexoSwatch>> read = decodeSwatchLibrary(engine->js_swatch_get_library_a(), &why);
+  const std::string stored = engine->js_swatch_get_library_a();
+  std::optional<std::vector<WexoSwatch>> read =
+      stored.empty() ? std::vector<WexoSwatch>{} : decodeSwatchLibrary(stored, &why);
   if (!read) {
     reportFailedLoad(why);
     return;
@@ -219,6 +224,18 @@ void WexoSwatchesVM::refreshUsage() {
   const std::int64_t gen = load_gen_;
   std::map<std::string, std::int32_t> counts = engine->js_swatch_usage_a();
   if (gen == load_gen_) usage.set(std::move(counts));
+}
+
+void WexoSwatchesVM::documentChanged() {
+  // Before the load completed its own end reads the counts.
+  if (!load_completed_ || usage_refresh_posted_) return;
+  usage_refresh_posted_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  platform::main_queue_post([this, alive] {
+    if (alive.expired()) return;
+    usage_refresh_posted_ = false;
+    if (load_completed_) refreshUsage();
+  });
 }
 
 void WexoSwatchesVM::requestUnused() {

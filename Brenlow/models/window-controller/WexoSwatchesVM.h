@@ -68,6 +68,10 @@ class WexoSwatchesVM : public WexoObservableObject {
   bool liftTombs(const WexoSwatch& swatch);
   bool refreshTints();
   void refreshUsage();
+  // The window's notice that its document changed (an edit, an undo or
+  // redo, a script): the counts are read once on a later turn, however many
+  // notices came before it.
+  void documentChanged();
   void requestUnused();
   std::optional<WexoSwatch> parentSwatch(const WexoSwatch& swatch) const;
 
@@ -152,6 +156,7 @@ class WexoSwatchesVM : public WexoObservableObject {
   std::int64_t load_gen_ = 0;
   std::set<std::string> tombs_;
   std::int64_t unused_token_ = 0;
+  bool usage_refresh_posted_ = false;
   WexoDefaultSwatchesStore* default_store_ = nullptr;
   // Tombs lifted for Add All Unused Colors, merged back by the next load.
   std::optional<std::set<std::string>> carried_tombs_;

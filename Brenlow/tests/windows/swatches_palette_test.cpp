@@ -1,6 +1,7 @@
 // The Swatches palette beside a booted vector window: an opened document
 // stays unedited while its library loads, the palette lists it, and a click
-// on a row paints the selection in one titled step.
+// on a row paints the selection in one titled step; the use counts it shows
+// follow the document.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -9,7 +10,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
@@ -18,6 +21,8 @@
 #include "Brenlow/tests/vector_palette_fixture.h"
 #include "Brenlow/views/WexoSwatchesListHost.h"
 #include "Brenlow/views/WexoSwatchesListView.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
 namespace brenlow {
 namespace {
@@ -25,6 +30,11 @@ namespace {
 constexpr const char* kArt =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
     "<rect id=\"box\" x=\"10\" y=\"10\" width=\"40\" height=\"40\" fill=\"#336699\"/></svg>";
+
+constexpr const char* kTwoBoxes =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+    "<rect id=\"box\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#336699\"/>"
+    "<rect id=\"tile\" x=\"50\" y=\"10\" width=\"20\" height=\"20\" fill=\"#996633\"/></svg>";
 
 class SwatchesPalette : public VectorPaletteFixture {
  protected:
@@ -132,6 +142,48 @@ TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_st
   EXPECT_FALSE(view->statusLine().isHidden());
   EXPECT_TRUE(view->statusLine().text().endsWith("unused swatches selected."));
   EXPECT_TRUE(view->palette().multi_pinned);
+}
+
+TEST_F(SwatchesPalette, the_shown_counts_follow_undo_redo_and_edits_made_elsewhere) {
+  open_vector_document(kTwoBoxes, "boxes.svg");
+  settle();
+  WexoSwatchesVM& vm = *controller().svg_swatches_vm;
+  WexoSwatchesPaletteView* view = shown();
+  ASSERT_TRUE(view);
+  const auto cyan = std::find_if(vm.swatches().begin(), vm.swatches().end(),
+                                 [](const WexoSwatch& s) { return s.name == "Cyan"; });
+  ASSERT_NE(cyan, vm.swatches().end());
+  const WexoSwatch swatch = *cyan;
+  auto shownUses = [&]() -> std::int64_t {
+    const std::vector<WexoSwatchRowItem>& rows = view->listHost().list().items();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const WexoSwatchRowItem& r) { return r.swatchId == swatch.id; });
+    return row == rows.end() ? -1 : row->usage;
+  };
+  select({"box", "tile"});
+  vm.applySwatch(swatch, WexoSwatchesVM::Target::fill, 100);
+  settle();
+  ASSERT_EQ(shownUses(), 2);
+
+  ASSERT_TRUE(controller().main_skia_view);
+  skiabridge::WexoSkiaView& canvas = controller().main_skia_view->canvas();
+  WexoSkiaEngine& engine = *controller().skia_engine;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::int64_t uses;
+  };
+  const std::vector<Step> steps = {
+      {"Edit > Undo", [&] { canvas.undo(); }, 0},
+      {"Edit > Redo", [&] { canvas.redo(); }, 2},
+      {"a deletion", [&] { select({"box"}); engine.deleteSelection(); }, 1},
+      {"its undo", [&] { canvas.undo(); }, 2},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    settle();
+    EXPECT_EQ(shownUses(), step.uses) << step.what;
+  }
 }
 
 TEST_F(SwatchesPalette, without_a_document_it_dims) {

@@ -210,6 +210,18 @@ TEST(SwatchUsage, counts_fill_and_stroke_links_of_printing_elements) {
   EXPECT_EQ(swatch_usage(scene), (std::map<std::string, std::int32_t>{{"s", 2}, {"t", 1}, {"u", 1}}));
 }
 
+TEST(SwatchUsage, marks_reach_inside_first_entries_count_and_a_repeated_id_counts_as_the_scene_looks_it_up) {
+  Scene scene(parse_svg(document("", "", R"~(<rect id="a" fill="#111" se:fill-swatch="s"/>)~"
+                                         R"~(<rect fill="#222" fill="url(#g)" se:fill-swatch="d" fill-swatch="e"/>)~"
+                                         R"~(<g id="marks" data-wexo-nonprint="1"><g><rect se:fill-swatch="w"/></g></g>)~")));
+  EXPECT_EQ(swatch_usage(scene), (std::map<std::string, std::int32_t>{{"d", 1}, {"s", 1}}));
+  // A copy that kept its id, inside the marks: the id counts nowhere.
+  Node copy = *testing::by_element_id(scene.root, "a");
+  scene.root.find(testing::by_element_id(scene.root, "marks")->id)->children.push_back(copy);
+  scene.structure_changed();
+  EXPECT_EQ(swatch_usage(scene), (std::map<std::string, std::int32_t>{{"d", 1}}));
+}
+
 TEST(NewSwatchUuid, random_version_four_ids) {
   std::set<std::string> seen;
   for (int i = 0; i < 200; ++i) {

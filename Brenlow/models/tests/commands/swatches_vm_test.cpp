@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ struct QuietController : WexoDocManagerProtocol {
   void set_raster_colour(bool background, const std::string& hex) override {
     raster_colours.emplace_back(background, hex);
   }
+  // The window hands its swatches model the notice of every commit.
+  void refresh_shown_palettes() override {
+    if (document_changed) document_changed();
+  }
+  std::function<void()> document_changed;
   int marked_edited = 0;
   bool raster = false;
   std::vector<std::pair<bool, std::string>> raster_colours;
@@ -389,6 +395,88 @@ TEST_F(SwatchesVMTest, a_raster_window_takes_the_click_as_its_tool_colours) {
   controller->raster_colours.clear();
   vm.applySwatch(named("Red"), WexoSwatchesVM::Target::fill, 100, true);
   EXPECT_TRUE(controller->raster_colours.empty()) << "a vector window keeps its tool colours";
+}
+
+TEST_F(SwatchesVMTest, use_counts_follow_undo_redo_and_edits_made_outside_the_palette) {
+  controller->document_changed = [this] { vm.documentChanged(); };
+  loadNow();
+  const std::string cyan = named("Cyan").id;
+  const std::string red = named("Red").id;
+  auto uses = [&](const std::string& id) {
+    const auto found = vm.usage().find(id);
+    return found == vm.usage().end() ? 0 : found->second;
+  };
+  auto select = [&](const std::vector<std::string>& nids) {
+    engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids(nids);
+  };
+  select({"1", "2"});
+  vm.applySwatch(named("Cyan"), WexoSwatchesVM::Target::fill, 100);
+  settle();
+  ASSERT_EQ(uses(cyan), 2);
+  ASSERT_EQ(uses(red), 0);
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    int cyan;
+    int red;
+  };
+  const std::vector<Step> steps = {
+      {"undo", [&] { EXPECT_TRUE(engine->js_menu_undo()); }, 0, 1},
+      {"redo", [&] { engine->redoMaster(); }, 2, 0},
+      {"delete one", [&] { select({"1"}); engine->deleteSelection(); }, 1, 0},
+      {"undo the delete", [&] { EXPECT_TRUE(engine->js_menu_undo()); }, 2, 0},
+      {"duplicate one", [&] { select({"2"}); engine->duplicateSelection(5, 5); }, 3, 0},
+      {"back to the start", [&] { engine->historyJumpTo(0); }, 0, 1},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    settle();
+    EXPECT_EQ(uses(cyan), step.cyan) << step.what;
+    EXPECT_EQ(uses(red), step.red) << step.what;
+  }
+}
+
+TEST_F(SwatchesVMTest, a_burst_of_document_notices_reads_the_counts_once) {
+  loadNow();
+  engine->native_model->masterScene()->selection = engine->native_model->masterNodeIdsForNids({"1"});
+  engine->deleteSelection();
+  settle();
+  ASSERT_EQ(vm.usage().at(named("Red").id), 1) << "the fixture's window passes no notice on";
+  for (int i = 0; i < 5; ++i) vm.documentChanged();
+  EXPECT_EQ(vm.usage().at(named("Red").id), 1) << "the count is read on a later turn";
+  EXPECT_EQ(platform::drain_main_queue(), 1) << "one read for the burst";
+  EXPECT_FALSE(vm.usage().contains(named("Red").id));
+  vm.documentChanged();
+  EXPECT_EQ(platform::drain_main_queue(), 1) << "a later notice reads again";
+
+  // Before its library is read a model counts nothing: its load ends with the counts.
+  WexoSwatchesVM fresh;
+  fresh.setJs(engine);
+  fresh.documentChanged();
+  EXPECT_EQ(platform::drain_main_queue(), 0);
+}
+
+TEST_F(SwatchesVMTest, a_window_without_a_vector_document_shows_the_default_set) {
+  engine = WexoSkiaEngine::create({&prefs, &defaults});
+  engine->set_gui_delegatex(controller);
+  controller->raster = true;
+  loadNow();
+  ASSERT_TRUE(vm.load_completed()) << "no document to read from is no failed read";
+  std::vector<std::string> builtIns;
+  for (const WexoSwatch& swatch : builtInSwatches()) builtIns.push_back(swatch.name);
+  EXPECT_EQ(names(), builtIns);
+  EXPECT_TRUE(vm.usage().empty());
+  vm.applySwatch(named("Red"), WexoSwatchesVM::Target::fill, 100);
+  EXPECT_EQ(controller->raster_colours, (std::vector<std::pair<bool, std::string>>{{false, "#FF0000"}}));
+
+  WexoSwatch leaf;
+  leaf.name = "Leaf";
+  leaf.hex = "#00AA00";
+  ASSERT_TRUE(store.save({leaf}, {}));
+  vm.load(true);
+  settle();
+  const std::vector<std::string> seeded = names();
+  EXPECT_NE(std::find(seeded.begin(), seeded.end(), "Leaf"), seeded.end()) << "the saved default set comes first";
 }
 
 TEST_F(SwatchesVMTest, edits_shape_the_library) {
