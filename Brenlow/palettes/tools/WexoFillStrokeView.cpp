@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,7 +52,7 @@ WexoFillStrokeProxy::RasterColours proxy_raster_colours(WexoPaletteManager& mana
 
 WexoFillStrokeView::WexoFillStrokeView(WexoPaletteManager& manager, std::shared_ptr<SVGInfoPanelVM> vm,
                                        WexoTextEditState& text_edit, bool is_divuz, QWidget* parent)
-    : QWidget(parent), vm_(std::move(vm)), text_edit_(text_edit),
+    : QWidget(parent), manager_(manager), vm_(std::move(vm)), text_edit_(text_edit),
       proxy_(*vm_, text_edit, is_divuz, proxy_raster_colours(manager)) {
   setObjectName(QStringLiteral("wexo.paint.proxy"));
   setFixedSize(sizeHint());
@@ -171,10 +172,22 @@ void WexoFillStrokeView::activate(Zone zone) {
 void WexoFillStrokeView::fillContextMenu(QMenu& menu, Zone circle) {
   menu.setToolTipsVisible(true);
   QAction* swatches = menu.addAction(QStringLiteral("Show Swatches"));
-  swatches->setEnabled(false);
-  swatches->setToolTip(QStringLiteral("The Swatches palette is not built yet."));
+  connect(swatches, &QAction::triggered, this,
+          [this, circle] { showSwatches(circle == Zone::fill ? Target::fill : Target::stroke); });
   QAction* picker = menu.addAction(QStringLiteral("Color Picker\u2026"));
   connect(picker, &QAction::triggered, this, [this, circle] { activate(circle); });
+}
+
+void WexoFillStrokeView::showSwatches(Target target) {
+  vm_->set_active_paint(target);
+  if (std::shared_ptr<WexoDocManager> doc = manager_.activeDoc()) {
+    doc->svg_swatches_vm->setJs(doc->skia_engine);
+    doc->svg_swatches_vm->load(false);
+    manager_.setActiveDoc(doc);
+    manager_.showPalette("Swatches", doc->current_vc.data());
+  } else {
+    manager_.showPalette("Swatches");
+  }
 }
 
 void WexoFillStrokeView::paintCircle(QPainter& p, Target target) const {

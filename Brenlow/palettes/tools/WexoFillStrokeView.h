@@ -40,6 +40,9 @@ class WexoFillStrokeView : public QWidget {
   // The menu of the fill or stroke circle: its Color Picker… opens the
   // picker as a click does; Show Swatches stays disabled, saying why.
   void fillContextMenu(QMenu& menu, Zone circle);
+  // Makes `target` the active paint and shows the Swatches palette for the
+  // active document's window, its swatches loaded.
+  void showSwatches(WexoFillStrokeProxy::Target target);
   QSize sizeHint() const override;
 
  protected:
@@ -53,6 +56,7 @@ class WexoFillStrokeView : public QWidget {
   void paintCircle(QPainter& p, WexoFillStrokeProxy::Target target) const;
   QPointF areaOrigin() const;
 
+  WexoPaletteManager& manager_;
   std::shared_ptr<SVGInfoPanelVM> vm_;
   WexoTextEditState& text_edit_;
   WexoFillStrokeProxy proxy_;

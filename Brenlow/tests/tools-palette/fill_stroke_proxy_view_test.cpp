@@ -57,10 +57,19 @@ TEST_F(FillStrokeProxyView, circles_show_their_paints_with_the_active_one_on_top
   QMenu menu;
   view->fillContextMenu(menu, Zone::stroke);
   ASSERT_EQ(menu.actions().size(), 2);
-  EXPECT_FALSE(menu.actions()[0]->isEnabled());
-  EXPECT_FALSE(menu.actions()[0]->toolTip().isEmpty());
   EXPECT_EQ(menu.actions()[1]->text().toStdString(), "Color Picker\u2026");
   EXPECT_TRUE(menu.actions()[1]->isEnabled());
+  // Show Swatches on the fill's circle makes the fill active and shows the palette.
+  QMenu fill_menu;
+  view->fillContextMenu(fill_menu, Zone::fill);
+  QAction* show = fill_menu.actions()[0];
+  EXPECT_EQ(show->text().toStdString(), "Show Swatches");
+  ASSERT_TRUE(show->isEnabled());
+  EXPECT_FALSE(manager_->isPaletteVisible("Swatches"));
+  show->trigger();
+  settle();
+  EXPECT_EQ(paint_->active_paint(), Target::fill);
+  EXPECT_TRUE(manager_->isPaletteVisible("Swatches"));
 }
 
 TEST_F(FillStrokeProxyView, no_paint_draws_white_with_the_red_diagonal_and_the_raster_face_has_no_rows) {
