@@ -154,19 +154,16 @@ TEST(LevelsDialogWidget, fields_and_strips_reach_the_model) {
     widget.grab().save(QString::fromStdString(std::string(folder) + "/levels.png"));
 }
 
-// OK does not take the focus: text typed in a field and not yet ended is
-// what OK applies, and the field's own end as the window closes applies
-// nothing more.
-TEST(LevelsDialogWidget, ok_applies_the_text_still_being_typed) {
-  ensure_qt_test_application();
+std::shared_ptr<WexoLevelsDialog> levels_dialog(WexoLevelsDialog::Closures closures) {
   WexoLevelsConfiguration config = *WexoAdjustCommands::levelsConfiguration(4, 4);
   WexoAdjHistogramSet histograms;
   histograms.bands.assign(5, std::vector<std::uint32_t>(256, 1));
-  std::vector<WexoLevelsValues> applied;
-  auto model = std::make_shared<WexoLevelsDialog>(
-      config, histograms,
-      WexoLevelsDialog::Closures{nullptr, nullptr, [&](const WexoLevelsValues& v) { applied.push_back(v); }, nullptr});
-  WexoLevelsDialogWidget widget(model);
+  return std::make_shared<WexoLevelsDialog>(config, histograms, std::move(closures));
+}
+
+// Shows the widget as the active window and types 45 as its black point,
+// leaving the field still being edited.
+void type_black_point(WexoLevelsDialogWidget& widget) {
   widget.show();
   widget.activateWindow();
   QCoreApplication::processEvents();
@@ -174,6 +171,17 @@ TEST(LevelsDialogWidget, ok_applies_the_text_still_being_typed) {
   widget.field(0)->setFocus();
   widget.field(0)->setText("45");
   emit widget.field(0)->textEdited("45");
+}
+
+// OK does not take the focus: text typed in a field and not yet ended is
+// what OK applies, and the field's own end as the window closes applies
+// nothing more.
+TEST(LevelsDialogWidget, ok_applies_the_text_still_being_typed) {
+  ensure_qt_test_application();
+  std::vector<WexoLevelsValues> applied;
+  auto model = levels_dialog({nullptr, nullptr, [&](const WexoLevelsValues& v) { applied.push_back(v); }, nullptr});
+  WexoLevelsDialogWidget widget(model);
+  type_black_point(widget);
   widget.okButton()->click();
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied[0].inputLow, 45);
@@ -188,19 +196,10 @@ TEST(LevelsDialogWidget, ok_applies_the_text_still_being_typed) {
 // into a half-destroyed one), and the typed number reaches the dialog.
 TEST(LevelsDialogWidget, a_field_being_typed_in_ends_before_its_dialog_is_destroyed) {
   ensure_qt_test_application();
-  WexoLevelsConfiguration config = *WexoAdjustCommands::levelsConfiguration(4, 4);
-  WexoAdjHistogramSet histograms;
-  histograms.bands.assign(5, std::vector<std::uint32_t>(256, 1));
-  auto model = std::make_shared<WexoLevelsDialog>(config, histograms, WexoLevelsDialog::Closures{});
+  auto model = levels_dialog({});
   {
     WexoLevelsDialogWidget widget(model);
-    widget.show();
-    widget.activateWindow();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(widget.isActiveWindow());
-    widget.field(0)->setFocus();
-    widget.field(0)->setText("45");
-    emit widget.field(0)->textEdited("45");
+    type_black_point(widget);
   }
   EXPECT_EQ(model->bands()[0].blackLevel, 45);
 }

@@ -162,7 +162,9 @@ TEST_F(SwatchesPalette, the_shown_counts_follow_undo_redo_and_edits_made_elsewhe
   };
   select({"box", "tile"});
   vm.applySwatch(swatch, WexoSwatchesVM::Target::fill, 100);
-  settle();
+  // The counts arrive a few turns after the change; a loaded run needs more
+  // than one settle for them.
+  run_events_until([&] { return shownUses() == 2; }, std::chrono::milliseconds(3000));
   ASSERT_EQ(shownUses(), 2);
 
   ASSERT_TRUE(controller().main_skia_view);
@@ -181,7 +183,7 @@ TEST_F(SwatchesPalette, the_shown_counts_follow_undo_redo_and_edits_made_elsewhe
   };
   for (const Step& step : steps) {
     step.run();
-    settle();
+    run_events_until([&] { return shownUses() == step.uses; }, std::chrono::milliseconds(3000));
     EXPECT_EQ(shownUses(), step.uses) << step.what;
   }
 }
