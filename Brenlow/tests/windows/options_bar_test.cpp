@@ -222,7 +222,13 @@ TEST_F(OptionsBar, the_type_row_edits_the_text_being_typed_in_a_raster_window) {
   size->model().set_text("300");
   size->model().commit();
   row->applyColor("#ff0000");
-  settle();
+  // Both reach the text a few turns later; a loaded run needs more than one settle.
+  run_events_until(
+      [&] {
+        std::map<std::string, std::string> now = tool->session().charStyleReport();
+        return now["fs"] == "288" && now["fill"] == "#ff0000";
+      },
+      std::chrono::milliseconds(2000));
   row->sync();
   EXPECT_EQ(row->state().size, 288) << "held to the largest size";
   EXPECT_EQ(swatch->accessibleDescription(), "#ff0000");
