@@ -100,6 +100,17 @@ void WexoDivuzChannelsListView::scrollToIndex(std::int64_t index) {
   }
 }
 
+void WexoDivuzChannelsListView::setModel(std::weak_ptr<WexoListThumbnailModel> model) {
+  const bool other = is_other_thumbnail_source(model_, model);
+  model_ = std::move(model);
+  if (!other) return;
+  cache_.clear();
+  refill_.clear();
+  for (const auto& row : rows_) refill_.enqueue(row.row);
+  refill_.arm();
+  update();
+}
+
 bool WexoDivuzChannelsListView::rowNeedsWork(std::int64_t key) {
   const WexoDivuzChannelsRowData* row = chDataForRow(key);
   if (row == nullptr) return false;

@@ -67,7 +67,8 @@ class WexoDivuzChannelsListView : public QWidget {
   int chHitAt(double x, double y, const WexoDivuzChannelsRowData** row = nullptr) const;
 
   void setDelegate(WexoDivuzChannelsListDelegate delegate) { delegate_ = std::move(delegate); }
-  void setModel(std::weak_ptr<WexoListThumbnailModel> model) { model_ = std::move(model); }
+  // Another source drops every picture of the last one.
+  void setModel(std::weak_ptr<WexoListThumbnailModel> model);
   // Asked to bring a rectangle (view points) into view; the palette's scroll
   // area answers. Unset, the list asks its parent scroll area.
   void setScrollRequest(std::function<void(const PanelRect&)> request) { scrollRequest_ = std::move(request); }

@@ -203,6 +203,19 @@ LayersHit WexoDivuzLayersListView::hitAt(double x, double y, const WexoDivuzLaye
   return LayersHit::body;
 }
 
+void WexoDivuzLayersListView::setModel(std::weak_ptr<WexoListThumbnailModel> model) {
+  if (is_other_thumbnail_source(model_, model)) {
+    cache_.clear();
+    refill_.clear();
+    model_ = std::move(model);
+    reconcileThumbnails();
+    refill_.arm();
+    update();
+    return;
+  }
+  model_ = std::move(model);
+}
+
 void WexoDivuzLayersListView::reconcileThumbnails() {
   std::unordered_set<std::uint64_t> keys;
   for (const auto& row : rows_) keys.insert(row.layerId);

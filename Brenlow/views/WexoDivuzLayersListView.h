@@ -66,7 +66,8 @@ class WexoDivuzLayersListView : public QWidget {
   QLineEdit* renameField() const { return renameField_; }
 
   void setDelegate(WexoDivuzLayersListDelegate delegate) { delegate_ = std::move(delegate); }
-  void setModel(std::weak_ptr<WexoListThumbnailModel> model) { model_ = std::move(model); }
+  // Another source drops every picture of the last one.
+  void setModel(std::weak_ptr<WexoListThumbnailModel> model);
 
   // The gestures, as the Qt events translate them; public for the palette's tests.
   void mouseDownAt(const ListPointer& pointer);

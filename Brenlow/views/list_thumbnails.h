@@ -55,6 +55,14 @@ struct ThumbTile {
   double dim = 1;
 };
 
+// Whether `next` is another source than `current`: keys and epochs are a
+// document's own, so a list bound to another source keeps none of its
+// pictures.
+template <typename Source>
+bool is_other_thumbnail_source(const std::weak_ptr<Source>& current, const std::weak_ptr<Source>& next) {
+  return current.owner_before(next) || next.owner_before(current);
+}
+
 // The tile's picture fitted to `rect` by its aspect, at least 4 points a side.
 PanelRect fittedThumbRect(const PanelRect& rect, double aspectWidth, double aspectHeight);
 // A tile seen before is one copy: a tile with a picture from `slot` (the

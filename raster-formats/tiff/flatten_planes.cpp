@@ -261,19 +261,46 @@ const photodoc::LayerMask* drawn_mask(const photodoc::Layer& layer) {
   return &mask;
 }
 
-// Collects the visible pixel layers bottom first; false when a visible layer
-// is one the normal stack cannot draw exactly at 16 bits.
-bool collect_deep_stack(const photodoc::LayerList& layers, std::int32_t colours,
-                        std::vector<const photodoc::PixelLayer*>& out) {
+// What the deep stack draws, bottom first: pixel layers, and the groups the
+// compositor isolates (a Normal group holding another mode blends that layer
+// with its siblings alone, never with what lies below the group).
+struct DeepStep {
+  const photodoc::PixelLayer* layer = nullptr;
+  std::vector<DeepStep> isolated;
+};
+
+bool holds_other_mode(const photodoc::LayerList& layers) {
+  for (const auto& owned : layers) {
+    const photodoc::Layer* layer = owned.get();
+    if (!layer || !layer->visible) continue;
+    const int mode = static_cast<int>(layer->blend);
+    if (layer->is_group()) {
+      if (holds_other_mode(static_cast<const photodoc::GroupLayer&>(*layer).children)) return true;
+    } else if (mode != photodoc::kBlendNormal && mode != photodoc::kBlendDissolve) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// False when a visible layer is one the stack cannot draw exactly at 16 bits.
+bool collect_deep_stack(const photodoc::LayerList& layers, std::int32_t colours, std::vector<DeepStep>& out) {
   for (const auto& owned : layers) {
     const photodoc::Layer* layer = owned.get();
     if (!layer || !layer->visible) continue;
     if (layer->is_group()) {
       const auto& group = static_cast<const photodoc::GroupLayer&>(*layer);
-      const bool passes = group.passThrough || static_cast<int>(group.blend) == photodoc::kBlendPassThrough ||
-                          static_cast<int>(group.blend) == photodoc::kBlendNormal;
-      if (!passes || group.opacity != 255 || !plain_apart_from_blend(group)) return false;
-      if (!collect_deep_stack(group.children, colours, out)) return false;
+      const bool passes = group.passThrough || static_cast<int>(group.blend) == photodoc::kBlendPassThrough;
+      const bool normal = static_cast<int>(group.blend) == photodoc::kBlendNormal;
+      if ((!passes && !normal) || group.opacity != 255 || !plain_apart_from_blend(group)) return false;
+      // Normal layers stack the same way isolated or not.
+      if (passes || !holds_other_mode(group.children)) {
+        if (!collect_deep_stack(group.children, colours, out)) return false;
+      } else {
+        DeepStep step;
+        if (!collect_deep_stack(group.children, colours, step.isolated)) return false;
+        out.push_back(std::move(step));
+      }
       continue;
     }
     if (!layer->is_pixel()) return false;
@@ -289,7 +316,134 @@ bool collect_deep_stack(const photodoc::LayerList& layers, std::int32_t colours,
       return false;
     }
     if (pixel.alpha && pixel.alpha->has_data() && !(pixel.deep_alpha && pixel.deep_alpha->has_data())) return false;
-    out.push_back(&pixel);
+    out.push_back(DeepStep{&pixel, {}});
+  }
+  return true;
+}
+
+IRect deep_extent(const std::vector<DeepStep>& steps) {
+  IRect extent;
+  for (const DeepStep& step : steps) extent = photodoc::unite(extent, step.layer ? step.layer->bounds : deep_extent(step.isolated));
+  return extent;
+}
+
+// Straight 16-bit colour planes and alpha over `rect`, in canvas coordinates
+// (a layer's own planes or a group's isolated composite).
+struct DeepPlanes {
+  IRect rect;
+  const std::vector<Plane16>* planes = nullptr;
+  const Plane16* alpha = nullptr;  // none: opaque
+  int mode = photodoc::kBlendNormal;
+  double opacity = 1.0;
+  const photodoc::LayerMask* mask = nullptr;
+
+  double coverage(std::int32_t y, std::int32_t x) const {
+    double s = (alpha ? alpha->row(y - rect.top)[x - rect.left] / 65535.0 : 1.0) * opacity;
+    if (mask) s *= mask->value_at(y, x) / 255.0;
+    return s;
+  }
+  std::uint16_t at(std::int32_t c, std::int32_t y, std::int32_t x) const {
+    return (*planes)[static_cast<std::size_t>(c)].row(y - rect.top)[x - rect.left];
+  }
+};
+
+struct DeepTarget {
+  IRect rect;
+  std::vector<Plane16> planes;
+  Plane16 alpha;
+
+  bool allocate(const IRect& area, std::int32_t colours) {
+    rect = area;
+    for (std::int32_t c = 0; c < colours; ++c) {
+      planes.push_back(Plane16::allocate(area.height(), area.width(), 0));
+      if (!planes.back().has_data()) return false;
+    }
+    alpha = Plane16::allocate(area.height(), area.width(), 0);
+    return alpha.has_data();
+  }
+  std::uint16_t& at(std::int32_t c, std::int32_t y, std::int32_t x) {
+    return planes[static_cast<std::size_t>(c)].row(y - rect.top)[x - rect.left];
+  }
+  std::uint16_t& alpha_at(std::int32_t y, std::int32_t x) { return alpha.row(y - rect.top)[x - rect.left]; }
+};
+
+void draw_deep(DeepTarget& target, const DeepPlanes& source, std::int32_t colours) {
+  const IRect in = photodoc::intersect(source.rect, target.rect);
+  if (in.empty()) return;
+  const int mode = source.mode;
+  if (mode != photodoc::kBlendNormal && mode != photodoc::kBlendDissolve && mode != photodoc::kBlendPassThrough) {
+    // Other modes through the compositor's formulas on straight floats;
+    // gray is blended as the equal RGB it draws as.
+    platform::parallel_for(in.top, in.bottom, [&](int band_begin, int band_end) {
+      const std::size_t width = static_cast<std::size_t>(in.width());
+      std::vector<float> src(width * 4), dst(width * 4);
+      for (std::int32_t y = band_begin; y < band_end; ++y) {
+        for (std::int32_t x = in.left; x < in.right; ++x) {
+          float* sp = src.data() + static_cast<std::size_t>(x - in.left) * 4;
+          float* dp = dst.data() + static_cast<std::size_t>(x - in.left) * 4;
+          for (int c = 0; c < 3; ++c) {
+            const std::int32_t plane = colours == 1 ? 0 : c;
+            sp[c] = source.at(plane, y, x) / 65535.0f;
+            dp[c] = target.at(plane, y, x) / 65535.0f;
+          }
+          sp[3] = static_cast<float>(source.coverage(y, x));
+          dp[3] = target.alpha_at(y, x) / 65535.0f;
+        }
+        photodoc::blend_span_straight(mode, src.data(), nullptr, dst.data(), in.width());
+        for (std::int32_t x = in.left; x < in.right; ++x) {
+          const float* dp = dst.data() + static_cast<std::size_t>(x - in.left) * 4;
+          for (std::int32_t c = 0; c < colours; ++c) {
+            target.at(c, y, x) = static_cast<std::uint16_t>(std::lround(dp[c] * 65535.0f));
+          }
+          target.alpha_at(y, x) = static_cast<std::uint16_t>(std::lround(dp[3] * 65535.0f));
+        }
+      }
+    });
+    return;
+  }
+  platform::parallel_for(in.top, in.bottom, [&](int band_begin, int band_end) {
+    for (std::int32_t y = band_begin; y < band_end; ++y) {
+      for (std::int32_t x = in.left; x < in.right; ++x) {
+        const double s = source.coverage(y, x);
+        if (s <= 0) continue;
+        std::uint16_t& d_alpha = target.alpha_at(y, x);
+        const double under = d_alpha / 65535.0 * (1.0 - s);
+        const double o = s + under;
+        for (std::int32_t c = 0; c < colours; ++c) {
+          std::uint16_t& value = target.at(c, y, x);
+          const double l = source.at(c, y, x);
+          value = static_cast<std::uint16_t>(std::lround(std::min(65535.0, (s * l + under * value) / o)));
+        }
+        d_alpha = static_cast<std::uint16_t>(std::lround(std::min(65535.0, o * 65535.0)));
+      }
+    }
+  });
+}
+
+bool draw_deep_steps(DeepTarget& target, const std::vector<DeepStep>& steps, std::int32_t colours) {
+  for (const DeepStep& step : steps) {
+    DeepPlanes source;
+    if (!step.layer) {
+      DeepTarget group;
+      const IRect area = photodoc::intersect(deep_extent(step.isolated), target.rect);
+      if (area.empty()) continue;
+      if (!group.allocate(area, colours) || !draw_deep_steps(group, step.isolated, colours)) return false;
+      source.rect = area;
+      source.planes = &group.planes;
+      source.alpha = &group.alpha;
+      draw_deep(target, source, colours);
+      continue;
+    }
+    const photodoc::PixelLayer& layer = *step.layer;
+    source.rect = layer.bounds;
+    source.planes = &layer.deep_planes;
+    const bool has_alpha = layer.alpha && layer.alpha->has_data() && layer.deep_alpha && layer.deep_alpha->has_data();
+    source.alpha = has_alpha ? &*layer.deep_alpha : nullptr;
+    source.mode = static_cast<int>(layer.blend);
+    // Without effects the fill opacity scales the pixels as the opacity does.
+    source.opacity = layer.opacity / 255.0 * (layer.fill / 255.0);
+    source.mask = drawn_mask(layer);
+    draw_deep(target, source, colours);
   }
   return true;
 }
@@ -301,89 +455,15 @@ bool flatten_stack_to_deep_planes(const photodoc::DivuzDocument& document, std::
   planes.clear();
   alpha.reset();
   if (colours < 1 || document.height < 1 || document.width < 1 || document.depth != 16) return false;
-  std::vector<const photodoc::PixelLayer*> layers;
-  if (!collect_deep_stack(document.layers.roots, colours, layers)) return false;
-  const std::int32_t rows = document.height, cols = document.width;
-  for (std::int32_t c = 0; c < colours; ++c) {
-    planes.push_back(Plane16::allocate(rows, cols, 0));
-    if (!planes.back().has_data()) {
-      planes.clear();
-      return false;
-    }
-  }
-  Plane16 a = Plane16::allocate(rows, cols, 0);
-  if (!a.has_data()) {
-    planes.clear();
+  std::vector<DeepStep> steps;
+  if (!collect_deep_stack(document.layers.roots, colours, steps)) return false;
+  DeepTarget canvas;
+  if (!canvas.allocate(IRect{0, 0, document.height, document.width}, colours) ||
+      !draw_deep_steps(canvas, steps, colours)) {
     return false;
   }
-  const IRect canvas{0, 0, rows, cols};
-  for (const photodoc::PixelLayer* layer : layers) {
-    const IRect in = photodoc::intersect(layer->bounds, canvas);
-    if (in.empty()) continue;
-    const photodoc::LayerMask* mask = drawn_mask(*layer);
-    const bool has_alpha = layer->alpha && layer->alpha->has_data() && layer->deep_alpha && layer->deep_alpha->has_data();
-    const double opacity = layer->opacity / 255.0;
-    const int mode = static_cast<int>(layer->blend);
-    if (mode != photodoc::kBlendNormal && mode != photodoc::kBlendDissolve && mode != photodoc::kBlendPassThrough) {
-      // Other modes through the compositor's formulas on straight floats;
-      // gray is blended as the equal RGB it draws as.
-      platform::parallel_for(in.top, in.bottom, [&](int band_begin, int band_end) {
-        const std::size_t width = static_cast<std::size_t>(in.width());
-        std::vector<float> src(width * 4), dst(width * 4);
-        for (std::int32_t y = band_begin; y < band_end; ++y) {
-          const std::int32_t ly = y - layer->bounds.top;
-          std::uint16_t* d_alpha = a.row(y);
-          const std::uint16_t* l_alpha = has_alpha ? layer->deep_alpha->row(ly) : nullptr;
-          for (std::int32_t x = in.left; x < in.right; ++x) {
-            const std::int32_t lx = x - layer->bounds.left;
-            float* sp = src.data() + static_cast<std::size_t>(x - in.left) * 4;
-            float* dp = dst.data() + static_cast<std::size_t>(x - in.left) * 4;
-            double s = (l_alpha ? l_alpha[lx] / 65535.0 : 1.0) * opacity;
-            if (mask) s *= mask->value_at(y, x) / 255.0;
-            for (int c = 0; c < 3; ++c) {
-              const std::size_t plane = static_cast<std::size_t>(colours == 1 ? 0 : c);
-              sp[c] = layer->deep_planes[plane].row(ly)[lx] / 65535.0f;
-              dp[c] = planes[plane].row(y)[x] / 65535.0f;
-            }
-            sp[3] = static_cast<float>(s);
-            dp[3] = d_alpha[x] / 65535.0f;
-          }
-          photodoc::blend_span_straight(mode, src.data(), nullptr, dst.data(), in.width());
-          for (std::int32_t x = in.left; x < in.right; ++x) {
-            const float* dp = dst.data() + static_cast<std::size_t>(x - in.left) * 4;
-            for (std::int32_t c = 0; c < colours; ++c) {
-              planes[static_cast<std::size_t>(c)].row(y)[x] = static_cast<std::uint16_t>(std::lround(dp[c] * 65535.0f));
-            }
-            d_alpha[x] = static_cast<std::uint16_t>(std::lround(dp[3] * 65535.0f));
-          }
-        }
-      });
-      continue;
-    }
-    platform::parallel_for(in.top, in.bottom, [&](int band_begin, int band_end) {
-      for (std::int32_t y = band_begin; y < band_end; ++y) {
-        const std::int32_t ly = y - layer->bounds.top;
-        std::uint16_t* d_alpha = a.row(y);
-        const std::uint16_t* l_alpha = has_alpha ? layer->deep_alpha->row(ly) : nullptr;
-        for (std::int32_t x = in.left; x < in.right; ++x) {
-          const std::int32_t lx = x - layer->bounds.left;
-          double s = (l_alpha ? l_alpha[lx] / 65535.0 : 1.0) * opacity;
-          if (mask) s *= mask->value_at(y, x) / 255.0;
-          if (s <= 0) continue;
-          const double d = d_alpha[x] / 65535.0;
-          const double under = d * (1.0 - s);
-          const double o = s + under;
-          for (std::int32_t c = 0; c < colours; ++c) {
-            std::uint16_t& value = planes[static_cast<std::size_t>(c)].row(y)[x];
-            const double l = layer->deep_planes[static_cast<std::size_t>(c)].row(ly)[lx];
-            value = static_cast<std::uint16_t>(std::lround(std::min(65535.0, (s * l + under * value) / o)));
-          }
-          d_alpha[x] = static_cast<std::uint16_t>(std::lround(std::min(65535.0, o * 65535.0)));
-        }
-      }
-    });
-  }
-  if (!plane_is_all(a, 65535)) alpha = std::move(a);
+  planes = std::move(canvas.planes);
+  if (!plane_is_all(canvas.alpha, 65535)) alpha = std::move(canvas.alpha);
   return true;
 }
 

@@ -43,8 +43,9 @@ bool flatten_to_deep_planes(const photodoc::DivuzDocument& document, std::int32_
 // The composite at 16 bits of a stack of pixel layers: every visible layer a
 // pixel layer with complete twins, in any blend mode (the compositor's
 // formulas, at float precision), drawn by its opacity, transparency and
-// enabled layer mask, inside groups that pass through (or are normal) at full
-// opacity without a mask. N canvas-sized planes and an alpha engaged only when
+// enabled layer mask, inside groups at full opacity without a mask that pass
+// through, or are Normal and drawn alone first as the compositor isolates
+// them. N canvas-sized planes and an alpha engaged only when
 // some value is below 65535, from the 16-bit samples, so layered 16-bit
 // documents keep their precision. False for any other document (blend-if,
 // clipping, effects, adjustment layers and the like are drawn by the

@@ -326,6 +326,36 @@ TEST_F(LayersList, thumbnails_refill_after_the_quiet_period_one_per_turn) {
   EXPECT_EQ(view_.refill().pending(), (std::vector<std::uint64_t>{3}));
 }
 
+// Layer ids and epochs repeat from document to document: the rows of a
+// newly bound document never show the last one's pictures.
+TEST_F(LayersList, another_documents_source_makes_every_picture_anew) {
+  platform::ManualTimerClock clock;
+  auto photo = std::make_shared<testing::FakeThumbnailModel>();
+  view_.setModel(photo);
+  standardRows();
+  clock.advance(200ms);
+  platform::drain_main_queue();
+  platform::drain_main_queue();
+  ASSERT_EQ(photo->layerCalls.size(), 3u);
+  auto layered = std::make_shared<testing::FakeThumbnailModel>();
+  layered->width = 7;
+  view_.setModel(layered);
+  standardRows();
+  ASSERT_NE(view_.thumbEntry(1), nullptr);
+  EXPECT_EQ(view_.thumbEntry(1)->image, nullptr) << "the photo's picture is gone at once";
+  clock.advance(200ms);
+  platform::drain_main_queue();
+  platform::drain_main_queue();
+  EXPECT_EQ(layered->layerCalls, (std::map<std::uint64_t, int>{{1, 1}, {3, 1}, {5, 1}}));
+  EXPECT_EQ(layered->maskCalls, (std::map<std::uint64_t, int>{{3, 1}}));
+  ASSERT_NE(view_.thumbEntry(1), nullptr);
+  ASSERT_NE(view_.thumbEntry(1)->image, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_width(view_.thumbEntry(1)->image.get()), 7);
+  // The same source again keeps what it made.
+  view_.setModel(layered);
+  EXPECT_NE(view_.thumbEntry(1)->image, nullptr);
+}
+
 TEST_F(LayersList, bad_thumbnail_replies_leave_an_empty_frame_and_are_not_retried) {
   platform::ManualTimerClock clock;
   auto model = std::make_shared<testing::FakeThumbnailModel>();

@@ -290,6 +290,77 @@ TEST(FlattenPlanes, the_deep_stack_blends_every_mode_at_sixteen_bits) {
   }
 }
 
+// Groups as the compositor draws them: a Normal group is composited alone
+// before it meets what lies below (a Screen layer inside it screens its
+// siblings, not the background), a pass-through group's layers blend onto
+// the backdrop; the fill opacity scales a layer as its opacity does.
+TEST(FlattenPlanes, the_deep_stack_draws_groups_as_the_compositor_isolates_them) {
+  constexpr std::int32_t rows = 12, cols = 48;
+  struct Shape {
+    const char* name;
+    // Places the layer of the mode over the document's background.
+    std::function<void(DivuzDocument&, std::unique_ptr<PixelLayer>)> place;
+  };
+  const auto group_in = [](DivuzDocument& d, std::uint64_t parent, bool pass) {
+    auto group = std::make_unique<GroupLayer>();
+    group->passThrough = pass;
+    group->blend = photodoc::LayerBlend(pass ? photodoc::kBlendPassThrough : photodoc::kBlendNormal);
+    return d.layers.insert(std::move(group), parent, -1);
+  };
+  const Shape shapes[] = {
+      {"in a Normal group",
+       [&](DivuzDocument& d, std::unique_ptr<PixelLayer> top) { d.layers.insert(std::move(top), group_in(d, 0, false), -1); }},
+      {"in a pass-through group",
+       [&](DivuzDocument& d, std::unique_ptr<PixelLayer> top) { d.layers.insert(std::move(top), group_in(d, 0, true), -1); }},
+      {"in a Normal group inside a pass-through one",
+       [&](DivuzDocument& d, std::unique_ptr<PixelLayer> top) {
+         d.layers.insert(std::move(top), group_in(d, group_in(d, 0, true), false), -1);
+       }},
+      {"over a half-covering sibling in a Normal group",
+       [&](DivuzDocument& d, std::unique_ptr<PixelLayer> top) {
+         const std::uint64_t group = group_in(d, 0, false);
+         auto sibling = deep_solid({0, 0, rows, cols / 2}, 50000, 40000);
+         sibling->proxy_from_deep({0, 0, rows, cols / 2});
+         d.layers.insert(std::move(sibling), group, -1);
+         d.layers.insert(std::move(top), group, -1);
+       }},
+      {"at half fill, alone",
+       [&](DivuzDocument& d, std::unique_ptr<PixelLayer> top) {
+         top->fill = 128;
+         d.layers.insert(std::move(top), 0, -1);
+       }},
+  };
+  const int modes[] = {photodoc::kBlendScreen, photodoc::kBlendMultiply, photodoc::kBlendOverlay,
+                       photodoc::kBlendDifference, photodoc::kBlendNormal};
+  for (const Shape& shape : shapes) {
+    for (const int mode : modes) {
+      SCOPED_TRACE(std::string(shape.name) + ", mode " + std::to_string(mode));
+      auto doc = empty_doc(Mode::RGB, rows, cols);
+      doc->depth = 16;
+      doc->layers.insert(deep_gradient(rows, cols, 0, false), 0, -1);
+      auto top = deep_gradient(rows, cols, 1, true);
+      top->blend = photodoc::LayerBlend(mode);
+      shape.place(*doc, std::move(top));
+      std::vector<photodoc::Plane16> deep;
+      std::optional<photodoc::Plane16> deep_alpha;
+      ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*doc, 3, deep, deep_alpha));
+      std::vector<Plane8> eight;
+      std::optional<Plane8> eight_alpha;
+      ASSERT_TRUE(phototiff::flatten_with_compositor(*doc, eight, eight_alpha));
+      ASSERT_EQ(deep.size(), 3u);
+      ASSERT_EQ(eight.size(), 3u);
+      EXPECT_EQ(deep_alpha.has_value(), eight_alpha.has_value());
+      int worst = 0;
+      for (std::int32_t y = 0; y < rows; ++y) {
+        for (std::int32_t x = 0; x < cols; ++x) {
+          for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs((deep[c].row(y)[x] + 128) / 257 - eight[c].row(y)[x]));
+        }
+      }
+      EXPECT_LE(worst, 3) << "the 16-bit composite is not the compositor's";
+    }
+  }
+}
+
 TEST(FlattenPlanes, the_deep_stack_leaves_what_only_the_compositor_draws) {
   struct Case {
     const char* name;
