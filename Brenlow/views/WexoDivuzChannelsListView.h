@@ -67,7 +67,7 @@ class WexoDivuzChannelsListView : public QWidget {
   int chHitAt(double x, double y, const WexoDivuzChannelsRowData** row = nullptr) const;
 
   void setDelegate(WexoDivuzChannelsListDelegate delegate) { delegate_ = std::move(delegate); }
-  // Another source drops every picture of the last one.
+  // A list bound to another source drops every picture the last one made.
   void setModel(std::weak_ptr<WexoListThumbnailModel> model);
   // Asked to bring a rectangle (view points) into view; the palette's scroll
   // area answers. Unset, the list asks its parent scroll area.

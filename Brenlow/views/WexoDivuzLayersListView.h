@@ -66,7 +66,7 @@ class WexoDivuzLayersListView : public QWidget {
   QLineEdit* renameField() const { return renameField_; }
 
   void setDelegate(WexoDivuzLayersListDelegate delegate) { delegate_ = std::move(delegate); }
-  // Another source drops every picture of the last one.
+  // A list bound to another source drops every picture the last one made.
   void setModel(std::weak_ptr<WexoListThumbnailModel> model);
 
   // The gestures, as the Qt events translate them; public for the palette's tests.

@@ -55,7 +55,7 @@ struct ThumbTile {
   double dim = 1;
 };
 
-// Whether `next` is another source than `current`: keys and epochs are a
+// Whether `next` is another source than `current`; keys and epochs are a
 // document's own, so a list bound to another source keeps none of its
 // pictures.
 template <typename Source>
