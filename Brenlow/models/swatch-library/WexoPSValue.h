@@ -23,8 +23,9 @@ inline constexpr int kWexoPSMaxDepth = 64;
 inline constexpr std::size_t kWexoPSMaxFileBytes = std::size_t{256} << 20;
 // The memory the descriptor trees read from one library may take. A value
 // costs far more in memory than in the file (a boolean: 5 bytes there, a
-// whole WexoPSValue here), so the file's size alone does not bound it.
-inline constexpr std::uint64_t kWexoPSMaxTreeBytes = std::uint64_t{128} << 20;
+// whole WexoPSValue here), so the file's size alone does not bound it. A
+// library of ten thousand gradients of seven stops (12 MB) fits.
+inline constexpr std::uint64_t kWexoPSMaxTreeBytes = std::uint64_t{256} << 20;
 
 // What the values read so far hold: their containers' capacity, texts and
 // data, summed over every reader that shares the budget (all the attempts
