@@ -72,9 +72,9 @@ std::optional<Header> plausible(Bytes b, std::int64_t i) {
 // Keeps the library's masks within their budget.
 struct Budget {
   std::uint64_t used = 0;
-  bool take(const WexoABRTip& tip) {
-    if (used + tip.mask.size() > WexoABRLibrary::kMaxDecodedBytes) return false;
-    used += tip.mask.size();
+  bool take(std::uint64_t bytes) {
+    if (bytes > WexoABRLibrary::kMaxDecodedBytes - used) return false;
+    used += bytes;
     return true;
   }
 };
@@ -218,7 +218,7 @@ void WexoABRLibrary::readVersion1or2(Bytes bytes, WexoABRReadResult& result) {
     if (name.empty()) name = "Brush " + std::to_string(l);
     if (*type == 2) {
       std::optional<WexoABRTip> tip = findTip(body_bytes, body.position(), {9});
-      if (tip && budget.take(*tip)) {
+      if (tip && budget.take(tip->mask.size())) {
         WexoABRBrush brush;
         brush.name = name;
         brush.diameter = std::max(tip->rows, tip->cols);
@@ -264,7 +264,8 @@ bool WexoABRLibrary::containsBrush(const WexoPSValue& value) {
 
 void WexoABRLibrary::collectBrushes(const WexoPSValue& value, const std::optional<std::string>& inherited,
                                     std::vector<WexoABRDescriptorBrush>& out, int depth) {
-  if (depth > kWexoPSMaxDepth) return;
+  // One past the cap is kept, for the caller to see the cut.
+  if (depth > kWexoPSMaxDepth || std::int64_t(out.size()) > kMaxBrushCount) return;
   if (value.isList()) {
     for (const WexoPSValue& element : value.elements) collectBrushes(element, inherited, out, depth + 1);
     return;
@@ -291,8 +292,8 @@ void WexoABRLibrary::collectBrushes(const WexoPSValue& value, const std::optiona
   for (const WexoPSValue::Item& item : value.items) collectBrushes(item.second, name, out, depth + 1);
 }
 
-std::vector<WexoABRDescriptorBrush> WexoABRLibrary::brushDescriptors(Bytes section) {
-  const std::optional<WexoPSValue> root = WexoPSValue::findDescriptor(section, 0, 64, containsBrush);
+std::vector<WexoABRDescriptorBrush> WexoABRLibrary::brushDescriptors(Bytes section, WexoPSBudget* budget) {
+  const std::optional<WexoPSValue> root = WexoPSValue::findDescriptor(section, 0, 64, containsBrush, budget);
   std::vector<WexoABRDescriptorBrush> out;
   if (root) collectBrushes(*root, std::nullopt, out);
   return out;
@@ -307,23 +308,41 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
     if (std::any_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) break;
     const std::size_t length = be32(bytes, at + 8);
     if (length > bytes.size() - (at + 12)) break;
-    sections[key] = {at + 12, length};
+    // Only the two read are kept: a file of tiny sections must not cost a
+    // map entry each.
+    if (key == "desc" || key == "samp") sections[key] = {at + 12, length};
     at += 12 + length;
   }
 
   std::vector<WexoABRDescriptorBrush> described;
-  if (const auto it = sections.find("desc"); it != sections.end())
-    described = brushDescriptors(bytes.subspan(it->second.first, it->second.second));
+  if (const auto it = sections.find("desc"); it != sections.end()) {
+    WexoPSBudget tree;
+    described = brushDescriptors(bytes.subspan(it->second.first, it->second.second), &tree);
+    // Without its presets the library's tips would come in under names of
+    // our own: refused whole instead.
+    if (tree.exhausted) {
+      result.message = "This brush library is too large to read: its brush descriptions need more than " +
+                       std::to_string(tree.limit >> 20) + " MB of memory.";
+      return;
+    }
+  }
 
   std::map<std::string, WexoABRTip> tips;
   std::vector<std::string> order;
   Budget budget;
+  bool capped = std::int64_t(described.size()) > kMaxBrushCount;
+  if (capped) described.resize(std::size_t(kMaxBrushCount));
   if (const auto it = sections.find("samp"); it != sections.end()) {
     const Bytes samp = bytes.subspan(it->second.first, it->second.second);
     std::size_t pos = 0;
     while (samp.size() >= pos + 4) {
       const std::size_t length = be32(samp, pos);
       if (length == 0 || length > samp.size() - (pos + 4)) break;
+      // More tips than brushes can be read would only cost their upkeep.
+      if (std::int64_t(order.size()) >= kMaxBrushCount) {
+        capped = true;
+        break;
+      }
       const Bytes entry = samp.subspan(pos + 4, length);
       WexoPSReader reader(entry);
       std::string id;
@@ -336,7 +355,7 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
       }
       // Photoshop's two layouts put the header 10 or 264 bytes past the id.
       std::optional<WexoABRTip> tip = findTip(entry, from, {10, 264});
-      if (tip && budget.take(*tip)) {
+      if (tip && budget.take(tip->mask.size())) {
         if (id.empty()) id = "samp-" + std::to_string(order.size());
         tips[id] = std::move(*tip);
         order.push_back(id);
@@ -348,28 +367,40 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
     }
   }
 
-  // A tip's mask is moved into the last brush that names it, copied for
-  // the ones before.
-  std::map<std::string, std::size_t> uses;
-  for (const WexoABRDescriptorBrush& d : described)
-    if (!d.sampledId.empty() && tips.count(d.sampledId)) ++uses[d.sampledId];
+  // Every brush that names a tip shares its mask. The decoding paid for
+  // the first; each further one is charged again, as its taker copies it.
   std::map<std::string, bool> used;
+  const auto full = [&] { return std::int64_t(result.brushes.size()) >= kMaxBrushCount; };
+  auto add = [&](WexoABRBrush brush) {
+    if (full())
+      capped = true;
+    else
+      result.brushes.push_back(std::move(brush));
+  };
   for (const WexoABRDescriptorBrush& d : described) {
     if (!d.sampledId.empty()) {
       const auto tip = tips.find(d.sampledId);
       if (tip == tips.end()) continue;
+      // Checked before the charge, so that a cut brush is not counted as
+      // unreadable.
+      if (full()) {
+        capped = true;
+        continue;
+      }
+      bool& named = used[d.sampledId];
+      if (named && !budget.take(tip->second.mask.size())) {
+        ++result.unreadableSampled;
+        continue;
+      }
+      named = true;
       WexoABRBrush brush;
       brush.name = d.name;
       brush.diameter = std::max(tip->second.rows, tip->second.cols);
       brush.spacing = clamp64(d.spacing, 1, 999);
       brush.rows = tip->second.rows;
       brush.cols = tip->second.cols;
-      if (--uses[d.sampledId] == 0)
-        brush.mask = std::move(tip->second.mask);
-      else
-        brush.mask = tip->second.mask;
-      used[d.sampledId] = true;
-      result.brushes.push_back(std::move(brush));
+      brush.mask = tip->second.mask;
+      add(std::move(brush));
       continue;
     }
     if (d.diameter <= 0) continue;
@@ -381,20 +412,25 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
     brush.hardness = clamp64(d.hardness, 0, 100);
     brush.angle = d.angle;
     brush.roundness = d.roundness;
-    result.brushes.push_back(std::move(brush));
+    add(std::move(brush));
   }
   std::int64_t k = 0;
   for (const std::string& id : order) {
     if (used.count(id)) continue;
     used[id] = true;  // a repeated id is one tip
-    WexoABRTip& tip = tips[id];
+    const WexoABRTip& tip = tips[id];
     WexoABRBrush brush;
     brush.name = "Sampled Brush " + std::to_string(++k);
     brush.diameter = std::max(tip.rows, tip.cols);
     brush.rows = tip.rows;
     brush.cols = tip.cols;
-    brush.mask = std::move(tip.mask);
-    result.brushes.push_back(std::move(brush));
+    brush.mask = tip.mask;
+    add(std::move(brush));
+  }
+  if (capped) {
+    const std::string cap = std::to_string(kMaxBrushCount);
+    result.message = "This library holds more than " + cap + " brushes; only the first " + cap + " were read.";
+    return;
   }
   if (result.brushes.empty())
     result.message = result.unreadableSampled >= 1 ? "The brush tips in this library could not be decoded."

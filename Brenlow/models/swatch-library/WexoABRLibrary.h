@@ -7,8 +7,11 @@
 // byte of the file's sample, unchanged (255 paints). Pure functions of their
 // input: any thread.
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +20,35 @@
 #include "Brenlow/models/swatch-library/WexoPSValue.h"
 
 namespace brenlow {
+
+// A tip's mask bytes, read-only and shared: every brush that names one tip
+// holds the same bytes, so copying a brush never copies its mask.
+class WexoABRMask {
+ public:
+  using value_type = std::uint8_t;
+  using const_iterator = const std::uint8_t*;
+  using iterator = const_iterator;
+
+  WexoABRMask() = default;
+  // A mask is its bytes: brushes are built from plain byte lists.
+  WexoABRMask(std::vector<std::uint8_t> bytes)  // NOLINT(google-explicit-constructor)
+      : bytes_(bytes.empty() ? nullptr : std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+  WexoABRMask(std::initializer_list<std::uint8_t> bytes) : WexoABRMask(std::vector<std::uint8_t>(bytes)) {}
+
+  std::size_t size() const { return bytes_ ? bytes_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const std::uint8_t* data() const { return bytes_ ? bytes_->data() : nullptr; }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size(); }
+  std::uint8_t operator[](std::size_t i) const { return (*bytes_)[i]; }
+
+  friend bool operator==(const WexoABRMask& a, const WexoABRMask& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+};
 
 struct WexoABRBrush {
   std::string name;
@@ -27,7 +59,7 @@ struct WexoABRBrush {
   std::int64_t roundness = 100;
   std::int64_t rows = 0;
   std::int64_t cols = 0;
-  std::vector<std::uint8_t> mask;
+  WexoABRMask mask;
 
   bool hasTip() const {
     return rows > 0 && cols > 0 && mask.size() == static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
@@ -57,7 +89,7 @@ struct WexoABRDescriptorBrush {
 struct WexoABRTip {
   std::int64_t rows = 0;
   std::int64_t cols = 0;
-  std::vector<std::uint8_t> mask;
+  WexoABRMask mask;
 };
 
 class WexoABRLibrary {
@@ -65,8 +97,11 @@ class WexoABRLibrary {
   // Tips past these are never decoded.
   static constexpr std::int64_t kMaxTipSide = 16384;
   static constexpr std::int64_t kMaxTipPixels = 16777216;
+  // In every version: more than this are not read, and the reader says so.
   static constexpr std::int64_t kMaxBrushCount = 4096;
-  // All masks of one library together; tips past it count as unreadable.
+  // The masks of all brushes of one library, each brush counted whole even
+  // where it shares its tip, since whoever takes the brushes in gives each
+  // one its own copy; tips and brushes past it count as unreadable.
   static constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
   // How far past the expected place a tip header is looked for.
   static constexpr std::int64_t kTipScanWindow = 1024;
@@ -76,7 +111,10 @@ class WexoABRLibrary {
 
   static void readVersion1or2(std::span<const std::uint8_t> bytes, WexoABRReadResult& result);
   static void readVersion6(std::span<const std::uint8_t> bytes, WexoABRReadResult& result);
-  static std::vector<WexoABRDescriptorBrush> brushDescriptors(std::span<const std::uint8_t> section);
+  // At most kMaxBrushCount + 1 brushes, so that a caller sees there were
+  // more; the tree read draws on `budget` (one of its own when none).
+  static std::vector<WexoABRDescriptorBrush> brushDescriptors(std::span<const std::uint8_t> section,
+                                                              WexoPSBudget* budget = nullptr);
   static void collectBrushes(const WexoPSValue& value, const std::optional<std::string>& inherited,
                              std::vector<WexoABRDescriptorBrush>& out, int depth = 0);
   static bool containsBrush(const WexoPSValue& value);

@@ -224,7 +224,13 @@ void readVersion3(std::span<const std::uint8_t> bytes, WexoGRDReadResult& result
 }
 
 void readVersion5(std::span<const std::uint8_t> bytes, WexoGRDReadResult& result) {
-  const auto library = WexoPSValue::findDescriptor(bytes, 6, 512, containsGradient);
+  WexoPSBudget tree;
+  const auto library = WexoPSValue::findDescriptor(bytes, 6, 512, containsGradient, &tree);
+  if (tree.exhausted) {
+    result.message = "This gradient library is too large to read: its gradient descriptions need more than " +
+                     std::to_string(tree.limit >> 20) + " MB of memory.";
+    return;
+  }
   if (!library) {
     result.message = kNoVersion5Gradients;
     return;

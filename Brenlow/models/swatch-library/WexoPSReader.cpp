@@ -28,6 +28,27 @@ std::string utf8OfUnits(const std::vector<char16_t>& units) {
   return out;
 }
 
+// Heap bytes of a text beyond the string object itself.
+std::uint64_t heapBytes(const std::string& s) {
+  return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
+}
+
+// Grows `v` to hold `capacity` elements, charging the growth first; false,
+// with nothing allocated, when the budget refuses it.
+template <class T>
+bool reserveCharged(std::vector<T>& v, std::size_t capacity, WexoPSBudget& budget) {
+  if (capacity <= v.capacity()) return true;
+  if (!budget.take((capacity - v.capacity()) * sizeof(T))) return false;
+  v.reserve(capacity);
+  return true;
+}
+
+// Room for one more element, doubling as a vector would.
+template <class T>
+bool roomForOne(std::vector<T>& v, WexoPSBudget& budget) {
+  return v.size() < v.capacity() || reserveCharged(v, std::max<std::size_t>(v.capacity() * 2, 1), budget);
+}
+
 // Counts the nesting of descriptors and lists while one is being read.
 class DepthGuard {
  public:
@@ -51,7 +72,8 @@ std::string wexoPSText(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-WexoPSReader::WexoPSReader(std::span<const std::uint8_t> bytes, std::int64_t position) : bytes_(bytes) {
+WexoPSReader::WexoPSReader(std::span<const std::uint8_t> bytes, std::int64_t position, WexoPSBudget* budget)
+    : bytes_(bytes), budget_(budget) {
   setPosition(position);
 }
 
@@ -132,27 +154,31 @@ std::optional<std::string> WexoPSReader::readKey() {
 
 std::optional<WexoPSValue> WexoPSReader::readDescriptor() {
   DepthGuard guard(depth_);
-  if (guard.tooDeep()) return std::nullopt;
+  WexoPSBudget& budget = spend();
+  if (guard.tooDeep() || budget.exhausted) return std::nullopt;
   if (!readUnicodeString()) return std::nullopt;
   auto cls = readKey();
-  if (!cls) return std::nullopt;
+  if (!cls || !budget.take(heapBytes(*cls))) return std::nullopt;
   const auto count = readU32();
   if (!count || *count > kMaxDescriptorItems) return std::nullopt;
   std::vector<WexoPSValue::Item> items;
-  items.reserve(std::min<std::size_t>(*count, kReserveAhead));
+  if (!reserveCharged(items, std::min<std::size_t>(*count, kReserveAhead), budget)) return std::nullopt;
   for (std::uint32_t i = 0; i < *count; ++i) {
     auto key = readKey();
     if (!key) break;
     auto type = readFourCC();
     if (!type) break;
     auto value = readValue(*type);
-    if (!value) break;
+    if (!value || !budget.take(heapBytes(*key)) || !roomForOne(items, budget)) break;
     items.emplace_back(std::move(*key), std::move(*value));
   }
+  if (budget.exhausted) return std::nullopt;
   return WexoPSValue::makeDescriptor(std::move(*cls), std::move(items));
 }
 
 std::optional<WexoPSValue> WexoPSReader::readValue(std::string_view type) {
+  WexoPSBudget& budget = spend();
+  if (budget.exhausted) return std::nullopt;
   if (type == "Objc" || type == "GlbO") return readDescriptor();
   if (type == "VlLs") {
     DepthGuard guard(depth_);
@@ -160,14 +186,15 @@ std::optional<WexoPSValue> WexoPSReader::readValue(std::string_view type) {
     const auto count = readU32();
     if (!count || *count > kMaxListElements) return std::nullopt;
     std::vector<WexoPSValue> elements;
-    elements.reserve(std::min<std::size_t>(*count, kReserveAhead));
+    if (!reserveCharged(elements, std::min<std::size_t>(*count, kReserveAhead), budget)) return std::nullopt;
     for (std::uint32_t i = 0; i < *count; ++i) {
       auto elementType = readFourCC();
       if (!elementType) break;
       auto element = readValue(*elementType);
-      if (!element) break;
+      if (!element || !roomForOne(elements, budget)) break;
       elements.push_back(std::move(*element));
     }
+    if (budget.exhausted) return std::nullopt;
     return WexoPSValue::makeList(std::move(elements));
   }
   if (type == "doub") {
@@ -188,24 +215,25 @@ std::optional<WexoPSValue> WexoPSReader::readValue(std::string_view type) {
     const auto count = readU32();
     if (!count || *count > kMaxListElements) return std::nullopt;
     std::vector<double> values;
-    values.reserve(std::min<std::size_t>(*count, kReserveAhead));
+    if (!reserveCharged(values, std::min<std::size_t>(*count, kReserveAhead), budget)) return std::nullopt;
     for (std::uint32_t i = 0; i < *count; ++i) {
       const auto bits = readU64();
       if (!bits) break;
+      if (!roomForOne(values, budget)) return std::nullopt;
       values.push_back(std::bit_cast<double>(*bits));
     }
     return WexoPSValue::makeUnitDoubleList(std::move(*unit), std::move(values));
   }
   if (type == "TEXT") {
     auto text = readUnicodeString();
-    if (!text) return std::nullopt;
+    if (!text || !budget.take(heapBytes(*text))) return std::nullopt;
     return WexoPSValue::makeText(std::move(*text));
   }
   if (type == "enum") {
     auto enumType = readKey();
     if (!enumType) return std::nullopt;
     auto value = readKey();
-    if (!value) return std::nullopt;
+    if (!value || !budget.take(heapBytes(*enumType) + heapBytes(*value))) return std::nullopt;
     return WexoPSValue::makeEnumerated(std::move(*enumType), std::move(*value));
   }
   if (type == "long") {
@@ -225,12 +253,14 @@ std::optional<WexoPSValue> WexoPSReader::readValue(std::string_view type) {
   if (type == "type" || type == "GlbC") {
     if (!readUnicodeString()) return std::nullopt;
     auto cls = readKey();
-    if (!cls) return std::nullopt;
+    if (!cls || !budget.take(heapBytes(*cls))) return std::nullopt;
     return WexoPSValue::makeClass(std::move(*cls));
   }
   if (type == "alis" || type == "tdta") {
     const auto length = readU32();
     if (!length) return std::nullopt;
+    // Charged before the copy is made; a length past the end costs nothing.
+    if (has(*length) && !budget.take(*length)) return std::nullopt;
     auto raw = readBytes(*length);
     if (!raw) return std::nullopt;
     return WexoPSValue::makeRaw(std::move(*raw));

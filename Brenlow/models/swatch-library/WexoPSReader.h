@@ -18,14 +18,18 @@ namespace brenlow {
 
 class WexoPSReader {
  public:
-  // Views the bytes, which must outlive the reader.
-  explicit WexoPSReader(std::span<const std::uint8_t> bytes, std::int64_t position = 0);
-  explicit WexoPSReader(std::vector<std::uint8_t>&&, std::int64_t = 0) = delete;
+  // Views the bytes, which must outlive the reader, as must `budget`: the
+  // descriptors and values it reads draw on that one (on one of the
+  // reader's own when none is given).
+  explicit WexoPSReader(std::span<const std::uint8_t> bytes, std::int64_t position = 0,
+                        WexoPSBudget* budget = nullptr);
+  explicit WexoPSReader(std::vector<std::uint8_t>&&, std::int64_t = 0, WexoPSBudget* = nullptr) = delete;
 
   std::int64_t position() const { return position_; }
   void setPosition(std::int64_t position);
   std::int64_t remaining() const;
   std::span<const std::uint8_t> bytes() const { return bytes_; }
+  const WexoPSBudget& budget() const { return budget_ ? *budget_ : ownBudget_; }
 
   std::optional<std::uint16_t> readU16();
   std::optional<std::uint32_t> readU32();
@@ -42,16 +46,20 @@ class WexoPSReader {
   // 32-bit length; 0 means a 4-character id follows.
   std::optional<std::string> readKey();
   // Display name, class id and items; an item that cannot be read ends the
-  // items, keeping those before it.
+  // items, keeping those before it. Once the budget is exhausted these give
+  // nothing, and what a caller holds is cut: budget().exhausted tells.
   std::optional<WexoPSValue> readDescriptor();
   std::optional<WexoPSValue> readValue(std::string_view typeId);
 
  private:
   bool has(std::int64_t count) const;
+  WexoPSBudget& spend() { return budget_ ? *budget_ : ownBudget_; }
 
   std::span<const std::uint8_t> bytes_;
   std::int64_t position_ = 0;
   int depth_ = 0;
+  WexoPSBudget* budget_ = nullptr;
+  WexoPSBudget ownBudget_;
 };
 
 // Latin-1 when the bytes are not valid UTF-8.

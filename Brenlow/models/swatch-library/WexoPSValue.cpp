@@ -139,15 +139,21 @@ bool WexoPSValue::anyInTree(const std::function<bool(const WexoPSValue&)>& test)
 
 std::optional<WexoPSValue> WexoPSValue::findDescriptor(std::span<const std::uint8_t> bytes, std::size_t start,
                                                        std::size_t window,
-                                                       const std::function<bool(const WexoPSValue&)>& accept) {
+                                                       const std::function<bool(const WexoPSValue&)>& accept,
+                                                       WexoPSBudget* budget) {
   if (start >= bytes.size()) return std::nullopt;
+  WexoPSBudget own;
+  WexoPSBudget& shared = budget ? *budget : own;
   const std::size_t limit = start + std::min(window, bytes.size() - start);
   for (std::size_t o = start; o < limit; ++o) {
-    WexoPSReader reader(bytes, static_cast<std::int64_t>(o));
+    WexoPSReader reader(bytes, static_cast<std::int64_t>(o), &shared);
     if (bytes.size() - o >= 4 && bytes[o] == 0 && bytes[o + 1] == 0 && bytes[o + 2] == 0 && bytes[o + 3] == 16) {
       reader.setPosition(static_cast<std::int64_t>(o + 4));
     }
-    if (auto found = reader.readDescriptor(); found && accept(*found)) return found;
+    auto found = reader.readDescriptor();
+    // A tree that ran out of budget is cut somewhere, never a result.
+    if (shared.exhausted) return std::nullopt;
+    if (found && accept(*found)) return found;
   }
   return std::nullopt;
 }

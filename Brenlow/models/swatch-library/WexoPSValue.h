@@ -21,6 +21,31 @@ namespace brenlow {
 inline constexpr int kWexoPSMaxDepth = 64;
 // Library files above this size are refused before they are read.
 inline constexpr std::size_t kWexoPSMaxFileBytes = std::size_t{256} << 20;
+// The memory the descriptor trees read from one library may take. A value
+// costs far more in memory than in the file (a boolean: 5 bytes there, a
+// whole WexoPSValue here), so the file's size alone does not bound it. A
+// library of ten thousand gradients of seven stops (12 MB) fits.
+inline constexpr std::uint64_t kWexoPSMaxTreeBytes = std::uint64_t{256} << 20;
+
+// What the values read so far hold: their containers' capacity, texts and
+// data, summed over every reader that shares the budget (all the attempts
+// of one search). Past the limit nothing more is read, and the library's
+// reader refuses the file rather than keep a tree cut at an arbitrary place.
+struct WexoPSBudget {
+  std::uint64_t limit = kWexoPSMaxTreeBytes;
+  std::uint64_t used = 0;
+  bool exhausted = false;
+
+  // False, and exhausted from then on, when `bytes` more would pass the limit.
+  bool take(std::uint64_t bytes) {
+    if (exhausted || bytes > limit - used) {
+      exhausted = true;
+      return false;
+    }
+    used += bytes;
+    return true;
+  }
+};
 
 struct WexoPSValue {
   enum class Kind : std::uint8_t {
@@ -92,10 +117,13 @@ struct WexoPSValue {
 
   // The first descriptor read at an offset from `start` to before
   // min(start + window, size) that `accept` takes; a leading descriptor
-  // version 16 at the offset is skipped.
+  // version 16 at the offset is skipped. Every attempt draws on `budget`
+  // (one of its own when none is given); once it is exhausted the search
+  // ends with nothing.
   static std::optional<WexoPSValue> findDescriptor(std::span<const std::uint8_t> bytes, std::size_t start,
                                                    std::size_t window,
-                                                   const std::function<bool(const WexoPSValue&)>& accept);
+                                                   const std::function<bool(const WexoPSValue&)>& accept,
+                                                   WexoPSBudget* budget = nullptr);
 
   bool operator==(const WexoPSValue&) const = default;
 };

@@ -30,7 +30,7 @@ std::string count_sentence(std::size_t n, const std::string& group) {
 
 std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_t* unreadable) {
   std::vector<WexoDivuzBrush> presets;
-  std::vector<std::vector<std::uint8_t>> masks;
+  std::vector<WexoABRMask> masks;
   for (WexoABRBrush& b : result.brushes) {
     WexoDivuzBrush p;
     p.id = platform::random_uuid_text();
@@ -51,13 +51,13 @@ std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_
       p.diameter = std::clamp<std::int64_t>(b.diameter, 1, 300);
       p.hardness = b.hardness;
     }
-    masks.push_back(p.tipRows > 0 ? std::move(b.mask) : std::vector<std::uint8_t>());
+    masks.push_back(p.tipRows > 0 ? std::move(b.mask) : WexoABRMask());
     presets.push_back(std::move(p));
   }
   // Each tip's stored text, once, the tips spread over the worker pool.
   platform::parallel_for(0, static_cast<int>(presets.size()), [&](int first, int last) {
     for (int i = first; i < last; ++i) {
-      const std::vector<std::uint8_t>& mask = masks[static_cast<std::size_t>(i)];
+      const WexoABRMask& mask = masks[static_cast<std::size_t>(i)];
       if (mask.empty()) continue;
       presets[static_cast<std::size_t>(i)].tipBase64 =
           platform::base64_encode(std::string_view(reinterpret_cast<const char*>(mask.data()), mask.size()));
@@ -80,7 +80,7 @@ std::vector<WexoABRBrush> abrFromPresets(const std::vector<WexoDivuzBrush>& pres
           decoded.size() == static_cast<std::uint64_t>(p.tipRows) * static_cast<std::uint64_t>(p.tipCols)) {
         b.rows = p.tipRows;
         b.cols = p.tipCols;
-        b.mask.assign(decoded.begin(), decoded.end());
+        b.mask = std::vector<std::uint8_t>(decoded.begin(), decoded.end());
         b.diameter = std::max(p.tipRows, p.tipCols);
         b.hardness = 100;
       }

@@ -3,8 +3,10 @@
 // and export of the raster presets over them. Fixtures are built here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Brenlow/models/swatch-library/WexoABRLibrary.h"
 #include "Brenlow/models/swatch-library/WexoPSWriter.h"
 #include "Brenlow/models/swatch-library/brush_library_transfer.h"
+#include "Brenlow/models/tests/gradients/descriptor_bombs.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
@@ -262,6 +265,115 @@ TEST(ABRLibrary, version_6_gives_a_shared_tip_to_every_brush_that_names_it) {
   EXPECT_EQ(r.brushes[2].mask, (Bytes{7}));
 }
 
+// A PackBits tip of one value: as small in the file as a tip can be.
+Bytes packed_tip(std::uint32_t rows, std::uint32_t cols, std::uint8_t value) {
+  Bytes row;
+  for (std::uint32_t left = cols; left > 0;) {
+    const std::uint32_t n = std::min<std::uint32_t>(left, 128);
+    row.push_back(std::uint8_t(1 - int(n)));
+    row.push_back(value);
+    left -= n;
+  }
+  Bytes data;
+  for (std::uint32_t r = 0; r < rows; ++r) data.insert(data.end(), {std::uint8_t(row.size() >> 8), std::uint8_t(row.size())});
+  for (std::uint32_t r = 0; r < rows; ++r) data.insert(data.end(), row.begin(), row.end());
+  return tip(rows, cols, 8, true, data);
+}
+// A list element: a described brush of that name on the tip of that id.
+Bytes sampled_preset(const std::string& name, const std::string& id) {
+  return cat({ascii("Objc"), descriptor("null", {item("Nm  ", "TEXT", unicode(name)),
+                                                 item("Brsh", "Objc", descriptor("sampledBrush", {
+                                                     item("sampledData", "TEXT", unicode(id))}))})});
+}
+Bytes computed_preset(const std::string& name) {
+  return cat({ascii("Objc"), descriptor("null", {item("Nm  ", "TEXT", unicode(name)),
+                                                 item("Brsh", "Objc", descriptor("computedBrush", {
+                                                     item("Dmtr", "UntF", untf("#Pxl", 5))}))})});
+}
+Bytes version6(const Bytes& samp, const Bytes& list, const Bytes& extra = {}) {
+  Bytes file = cat({u16(6), u16(2)});
+  if (!samp.empty()) file = cat({file, section("samp", samp)});
+  if (!list.empty()) {
+    const Bytes items = cat({item("Brsh", "VlLs", list), extra});
+    WexoPSWriter head;
+    head.appendDescriptorHeader("null", extra.empty() ? 1 : 2);
+    file = cat({file, section("desc", cat({u32(16), head.bytes(), items}))});
+  }
+  return file;
+}
+
+// One large tip named by many brushes is held once; each brush still
+// counts whole against the mask budget, as whoever takes the brushes in
+// gives each its own copy.
+TEST(ABRLibrary, version_6_brushes_naming_one_tip_share_its_bytes_and_each_counts_against_the_budget) {
+  constexpr std::uint32_t kSide = 4096;
+  const std::uint64_t fit = WexoABRLibrary::kMaxDecodedBytes / (std::uint64_t{kSide} * kSide);
+  const std::uint32_t named = std::uint32_t(fit) + 3;
+  Bytes list = u32(named);
+  for (std::uint32_t i = 1; i <= named; ++i) {
+    const Bytes preset = sampled_preset("Big " + std::to_string(i), "$big");
+    list.insert(list.end(), preset.begin(), preset.end());
+  }
+  const Bytes file = version6(samp_entry("$big", packed_tip(kSide, kSide, 0xC8)), list);
+  ASSERT_LT(file.size(), std::size_t{1} << 20);
+
+  const WexoABRReadResult r = read(file);
+  ASSERT_EQ(r.brushes.size(), fit) << r.message.value_or("");
+  EXPECT_EQ(r.unreadableSampled, 3);
+  EXPECT_EQ(r.brushes.back().name, "Big " + std::to_string(fit));
+  for (const WexoABRBrush& b : r.brushes) {
+    EXPECT_EQ(b.mask.size(), std::size_t{kSide} * kSide);
+    EXPECT_EQ(b.mask.data(), r.brushes[0].mask.data()) << b.name << " holds a copy of the tip";
+  }
+  EXPECT_EQ(r.brushes[0].mask[kSide * kSide - 1], 0xC8);
+}
+
+TEST(ABRLibrary, version_6_past_the_brush_cap_keeps_the_first_and_says_so) {
+  const std::uint32_t cap = std::uint32_t(WexoABRLibrary::kMaxBrushCount);
+  const auto described = [](std::uint32_t n) {
+    Bytes list = u32(n);
+    const Bytes preset = computed_preset("R");
+    for (std::uint32_t i = 0; i < n; ++i) list.insert(list.end(), preset.begin(), preset.end());
+    return version6({}, list);
+  };
+  const auto sampled_tips = [](std::uint32_t n) {
+    Bytes samp;
+    const Bytes entry = samp_entry("", tip(1, 1, 8, false, {7}));
+    for (std::uint32_t i = 0; i < n; ++i) samp.insert(samp.end(), entry.begin(), entry.end());
+    return version6(samp, {});
+  };
+  const std::string cut = "This library holds more than 4096 brushes; only the first 4096 were read.";
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::optional<std::string> message;
+  };
+  const std::vector<Case> cases = {
+      {"described, at the cap", described(cap), std::nullopt},
+      {"described, past it", described(cap + 1), cut},
+      {"sampled, at the cap", sampled_tips(cap), std::nullopt},
+      {"sampled, past it", sampled_tips(cap + 1), cut},
+  };
+  for (const Case& c : cases) {
+    const WexoABRReadResult r = read(c.file);
+    EXPECT_EQ(r.brushes.size(), cap) << c.what;
+    EXPECT_EQ(r.message, c.message) << c.what;
+  }
+}
+
+TEST(ABRLibrary, version_6_descriptions_past_the_tree_budget_refuse_the_library) {
+  WexoPSWriter lists;
+  lists.appendKey("Lsts");
+  lists.appendBytes(booleanListsPastTheBudget());
+  const Bytes samp = samp_entry("$a", tip(1, 1, 8, false, {7}));
+  const Bytes list = cat({u32(1), sampled_preset("Dot", "$a")});
+  ASSERT_EQ(read(version6(samp, list)).brushes.size(), 1u);
+  const WexoABRReadResult r = read(version6(samp, list, lists.bytes()));
+  EXPECT_TRUE(r.brushes.empty()) << "the tips do not come in without their presets";
+  EXPECT_EQ(r.message, "This brush library is too large to read: its brush descriptions need more than " +
+                           std::to_string(kWexoPSMaxTreeBytes >> 20) + " MB of memory.");
+}
+
 TEST(ABRLibrary, a_megabyte_of_nested_lists_ends_quietly_and_fast) {
   Bytes nested;
   for (int i = 0; i < 1024 * 1024 / 8; ++i) {
@@ -313,7 +425,7 @@ TEST(BrushLibraryTransfer, imports_into_the_file_or_asked_group_with_its_status)
   big.name = "Big";
   big.rows = 1000;
   big.cols = 1;
-  big.mask.assign(1000, 7);
+  big.mask = Bytes(1000, 7);
   const Bytes too_big = WexoABRLibrary::write({big});
   ASSERT_TRUE(platform::write_file_atomically(p.dir / "big.abr", std::string(too_big.begin(), too_big.end())));
   importBrushLibrary(p.store, p.dir / "big.abr", std::nullopt);

@@ -12,6 +12,7 @@
 
 #include "Brenlow/models/swatch-library/WexoPSReader.h"
 #include "Brenlow/models/swatch-library/WexoPSWriter.h"
+#include "Brenlow/models/tests/gradients/descriptor_bombs.h"
 #include "platform/byte_order.h"
 
 namespace brenlow {
@@ -191,12 +192,13 @@ TEST(GRDLibraryTest, ColourConversions) {
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].got, cases[i].expected) << i;
 }
 
-// A version 5 gradient entry with the given items, under the library's list.
-Bytes version5(const std::vector<std::pair<std::string, Bytes>>& gradients) {
+// A version 5 gradient entry with the given items, under the library's
+// list; `after` is a value (type id first) of a second item of the library.
+Bytes version5(const std::vector<std::pair<std::string, Bytes>>& gradients, const Bytes& after = {}) {
   WexoPSWriter w;
   for (char c : std::string("8BGR")) w.bytes().push_back(static_cast<std::uint8_t>(c));
   w.bytes().insert(w.bytes().end(), {0, 5, 0, 0, 0, 16});
-  w.appendDescriptorHeader("null", 1);
+  w.appendDescriptorHeader("null", after.empty() ? 1 : 2);
   w.appendKey("GrdL");
   w.appendFourCC("VlLs");
   w.appendU32(gradients.size());
@@ -209,6 +211,10 @@ Bytes version5(const std::vector<std::pair<std::string, Bytes>>& gradients) {
     w.appendKey("Grad");
     w.appendFourCC("Objc");
     w.appendBytes(items);
+  }
+  if (!after.empty()) {
+    w.appendKey("Aftr");
+    w.appendBytes(after);
   }
   return w.bytes();
 }
@@ -296,6 +302,16 @@ TEST(GRDLibraryTest, Version5DeepNestingIsCutWithoutExhaustingTheStack) {
   const auto r = WexoGRDLibrary::read(w.bytes());
   EXPECT_TRUE(r.gradients.empty());
   EXPECT_EQ(r.message, "No gradients were found in this version 5 library.");
+}
+
+TEST(GRDLibraryTest, Version5PastTheDescriptorBudgetIsRefusedWithASentence) {
+  const Bytes red = colourGradient("RGBC", {{"Rd  ", 255}, {"Grn ", 0}, {"Bl  ", 0}});
+  ASSERT_EQ(WexoGRDLibrary::read(version5({{"Rot", red}}, Bytes{'l', 'o', 'n', 'g', 0, 0, 0, 1})).gradients.size(), 1u);
+  const auto r = WexoGRDLibrary::read(version5({{"Rot", red}}, booleanListsPastTheBudget()));
+  EXPECT_TRUE(r.gradients.empty()) << "a library is taken whole or not at all";
+  EXPECT_EQ(r.version, 5);
+  EXPECT_EQ(r.message, "This gradient library is too large to read: its gradient descriptions need more than " +
+                           std::to_string(kWexoPSMaxTreeBytes >> 20) + " MB of memory.");
 }
 
 TEST(GRDLibraryTest, WrittenLibrariesHaveTheFixedHeadAndReadBack) {

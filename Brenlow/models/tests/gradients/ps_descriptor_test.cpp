@@ -11,6 +11,7 @@
 
 #include "Brenlow/models/swatch-library/WexoPSValue.h"
 #include "Brenlow/models/swatch-library/WexoPSWriter.h"
+#include "Brenlow/models/tests/gradients/descriptor_bombs.h"
 
 namespace brenlow {
 
@@ -221,6 +222,31 @@ TEST(PSReaderTest, DeepNestingIsCutAtTheDepthLimit) {
   for (const WexoPSValue* at = &*v; !at->elements.empty(); at = &at->elements[0]) ++depth;
   EXPECT_LT(depth, kWexoPSMaxDepth);
   EXPECT_FALSE(v->anyInTree([](const WexoPSValue& x) { return x.kind == Kind::integer; }));
+}
+
+TEST(PSReaderTest, TheWholeTreeDrawsOnOneBudgetAndPastItNothingIsRead) {
+  // Every list is under its own cap; together they hold more values than
+  // the budget. The tree is refused, not handed back cut.
+  const Bytes tree = cat({descriptorHeader("null", 2), longItem("Frst", 1), key("Lsts"), booleanListsPastTheBudget()});
+  WexoPSReader r(tree);
+  EXPECT_EQ(r.readDescriptor(), std::nullopt);
+  EXPECT_TRUE(r.budget().exhausted);
+  EXPECT_LE(r.budget().used, kWexoPSMaxTreeBytes);
+  EXPECT_EQ(r.readValue("long"), std::nullopt) << "nothing more is read once the budget is spent";
+  EXPECT_EQ(WexoPSValue::findDescriptor(tree, 0, 512, [](const WexoPSValue&) { return true; }), std::nullopt);
+
+  // The attempts of one search share the budget they are given: the room
+  // one read took is not there for the next.
+  const Bytes body = cat({descriptorHeader("Grdn", 1), longItem("Lctn", 4)});
+  const auto any = [](const WexoPSValue&) { return true; };
+  WexoPSBudget room;
+  ASSERT_TRUE(WexoPSValue::findDescriptor(body, 0, 8, any, &room));
+  ASSERT_GT(room.used, 0u);
+  WexoPSBudget twice{.limit = 2 * room.used};
+  EXPECT_TRUE(WexoPSValue::findDescriptor(body, 0, 8, any, &twice));
+  EXPECT_TRUE(WexoPSValue::findDescriptor(body, 0, 8, any, &twice));
+  EXPECT_FALSE(WexoPSValue::findDescriptor(body, 0, 8, any, &twice));
+  EXPECT_TRUE(twice.exhausted);
 }
 
 TEST(PSValueTest, LookupsTakeTheFirstItemWithTheKey) {

@@ -103,7 +103,9 @@ TEST(ABRGimpOutsideCheck, gimp_reads_our_version_2_library_as_we_do) {
   wide.name = "KorviWide";
   wide.rows = 2;
   wide.cols = 5;
-  for (int i = 0; i < 10; ++i) wide.mask.push_back(static_cast<std::uint8_t>(i * 25));
+  std::vector<std::uint8_t> ramp;
+  for (int i = 0; i < 10; ++i) ramp.push_back(static_cast<std::uint8_t>(i * 25));
+  wide.mask = ramp;
   const std::vector<std::uint8_t> bytes = WexoABRLibrary::write({grain, wide});
   ASSERT_TRUE(platform::write_file_atomically(data / "brushes" / "korvi.abr", std::string(bytes.begin(), bytes.end())));
   const WexoABRReadResult ours = WexoABRLibrary::read(bytes);

@@ -49,7 +49,9 @@ TEST(ABRKritaOutsideCheck, krita_reads_our_version_2_library_as_we_wrote_it) {
   wide.name = "KorviWide";
   wide.rows = 2;
   wide.cols = 5;
-  for (int i = 0; i < 10; ++i) wide.mask.push_back(static_cast<std::uint8_t>(i * 25));
+  std::vector<std::uint8_t> ramp;
+  for (int i = 0; i < 10; ++i) ramp.push_back(static_cast<std::uint8_t>(i * 25));
+  wide.mask = ramp;
   const std::vector<std::uint8_t> bytes = WexoABRLibrary::write({grain, wide});
   ASSERT_TRUE(platform::write_file_atomically(brushes / "korvi.abr", std::string(bytes.begin(), bytes.end())));
   ASSERT_TRUE(platform::write_file_atomically(dir / "korvi_list.py", kScript));

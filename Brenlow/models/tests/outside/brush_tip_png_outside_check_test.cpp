@@ -57,9 +57,10 @@ TEST(BrushTipPngOutsideCheck, imagemagick_reads_an_imported_tips_alpha_as_the_ma
   grain.name = "Grain";
   grain.rows = 16;
   grain.cols = 16;
-  grain.mask = {0, 64, 128, 192, 255, 10};
-  for (int v = 0; grain.mask.size() < 256; ++v)
-    if (v != 0 && v != 64 && v != 128 && v != 192 && v != 255 && v != 10) grain.mask.push_back(static_cast<std::uint8_t>(v));
+  std::vector<std::uint8_t> every = {0, 64, 128, 192, 255, 10};
+  for (int v = 0; every.size() < 256; ++v)
+    if (v != 0 && v != 64 && v != 128 && v != 192 && v != 255 && v != 10) every.push_back(static_cast<std::uint8_t>(v));
+  grain.mask = every;
   const std::vector<std::uint8_t> abr = WexoABRLibrary::write({grain});
   ASSERT_TRUE(platform::write_file_atomically(dir / "grain.abr", std::string(abr.begin(), abr.end())));
   importBrushLibrary(store, dir / "grain.abr", std::nullopt);
@@ -70,7 +71,7 @@ TEST(BrushTipPngOutsideCheck, imagemagick_reads_an_imported_tips_alpha_as_the_ma
   ASSERT_EQ(image->width, 16);
   ASSERT_EQ(image->height, 16);
   ASSERT_TRUE(write_tip_png(*image, dir / "tip.png"));
-  std::vector<std::uint8_t> inverted = grain.mask;
+  std::vector<std::uint8_t> inverted = every;
   for (std::uint8_t& v : inverted) v = static_cast<std::uint8_t>(255 - v);
   ASSERT_TRUE(platform::write_file_atomically(dir / "mask.gray", std::string(grain.mask.begin(), grain.mask.end())));
   ASSERT_TRUE(platform::write_file_atomically(dir / "inverted.gray", std::string(inverted.begin(), inverted.end())));
