@@ -4,7 +4,7 @@
 #include "raster-formats/flat/dicom_reader.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <zlib.h>  // MAX_WBITS
 
 #include <cctype>
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "raster-decode/image_source.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/tests/fixtures.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -344,20 +345,6 @@ Bytes rle_frame(const Bytes& pixels) {
   return frame;
 }
 
-Bytes raw_deflate(const Bytes& in) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, in.size()));
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 Bytes nested(const Nesting& n) {
   const bool explicit_vr = n.syntax != kImplicit;
   Writer w{explicit_vr, false, {}};
@@ -397,7 +384,7 @@ Bytes nested(const Nesting& n) {
   Bytes set = n.after_pixels ? image : nest;
   const Bytes& rest = n.after_pixels ? nest : image;
   set.insert(set.end(), rest.begin(), rest.end());
-  if (n.syntax == kDeflated) set = raw_deflate(set);
+  if (n.syntax == kDeflated) set = fixtures::deflate_bytes(set.data(), set.size(), -MAX_WBITS);
   return with_preamble(n.syntax, set);
 }
 
