@@ -37,6 +37,12 @@ bool known_vr(std::uint16_t vr) {
 
 constexpr const char* kDeflatedSyntax = "1.2.840.10008.1.2.1.99";
 
+// Whether the header at `at` holds a VR: two capital letters after the tag.
+bool vr_letters(const std::uint8_t* bytes, std::uint64_t length, std::uint64_t at) {
+  const auto capital = [](std::uint8_t c) { return c >= 'A' && c <= 'Z'; };
+  return length < at + 6 || (capital(bytes[at + 4]) && capital(bytes[at + 5]));
+}
+
 bool is_item(const DicomElement& e) { return e.group == 0xFFFE && e.element == 0xE000; }
 
 // The walk over one data set; the first fault's sentence is kept.
@@ -54,7 +60,8 @@ class Walker {
       DicomElement e;
       if (!dicom_read_element(c, explicit_vr, &e)) return fail(top ? "truncated DICOM element" : kSequence);
       if (!counted()) return false;
-      if (e.group == 0xFFFE) return delimited && e.element == 0xE00D ? true : fail(top ? kElement : kSequence);
+      // Some writers close an item of defined length with a delimiter too.
+      if (e.group == 0xFFFE) return !top && e.element == 0xE00D ? true : fail(top ? kElement : kSequence);
       if (explicit_vr && !known_vr(e.vr)) return fail(kElement);
       if (!value(c, explicit_vr, e, depth, top)) return false;
     }
@@ -207,8 +214,9 @@ DicomLayoutRead dicom_layout(const std::uint8_t* bytes, std::uint64_t length, bo
     }
     out->data_set = cursor.position;
     // Every other syntax, compressed ones included, codes its data set in
-    // explicit VR little endian.
-    out->explicit_vr = out->syntax != "1.2.840.10008.1.2";
+    // explicit VR little endian; without one, the first header tells.
+    out->explicit_vr = out->syntax.empty() ? vr_letters(bytes, length, out->data_set)
+                                           : out->syntax != "1.2.840.10008.1.2";
     out->big_endian = out->syntax == "1.2.840.10008.1.2.2";
     out->deflated = out->syntax == kDeflatedSyntax;
     return DicomLayoutRead::Found;
@@ -217,7 +225,7 @@ DicomLayoutRead dicom_layout(const std::uint8_t* bytes, std::uint64_t length, bo
   const bool known =
       group == 0x0002 || group == 0x0008 || group == 0x0010 || group == 0x0018 || group == 0x0020 || group == 0x0028;
   if (!raw_allowed || !known) return refuse(DicomLayoutRead::NotDicom, "not a DICOM file");
-  out->explicit_vr = bytes[4] >= 'A' && bytes[4] <= 'Z' && bytes[5] >= 'A' && bytes[5] <= 'Z';
+  out->explicit_vr = vr_letters(bytes, length, 0);
   return DicomLayoutRead::Found;
 }
 

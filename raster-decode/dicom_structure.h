@@ -63,8 +63,9 @@ enum class DicomLayoutRead { Found, NotDicom, Malformed };
 
 // With the preamble the meta group names the transfer syntax; without it
 // (taken only when `raw_allowed`) the data set starts at offset 0, little
-// endian, its VR explicit when bytes 4 and 5 are capital letters. On
-// failure `sentence` says why.
+// endian. A data set whose syntax is not named has explicit VR when bytes 4
+// and 5 of its first header are capital letters. On failure `sentence`
+// says why.
 DicomLayoutRead dicom_layout(const std::uint8_t* bytes, std::uint64_t length, bool raw_allowed, DicomLayout* out,
                              std::string* sentence);
 

@@ -411,6 +411,13 @@ TEST(DicomReader, the_whole_data_set_is_walked_and_bounded) {
   stray_item.element(0xFFFE, 0xE000, "", {});
   Writer many;
   for (int i = 0; i <= 1'000'000; ++i) many.element(0x0009, 0x1000, "LO", {});
+  Image gray;
+  gray.rows = gray.columns = 2;
+  gray.allocated = gray.stored = 8;
+  gray.pixels = {0, 255, 255, 0};
+  // An item of defined length that still ends in an Item Delimitation Item.
+  Writer closed;
+  closed.element(0x0008, 0x1115, "SQ", {0xFE, 0xFF, 0x00, 0xE0, 8, 0, 0, 0, 0xFE, 0xFF, 0x0D, 0xE0, 0, 0, 0, 0});
   Bytes open_fragments = with_preamble(kExplicit, [] {
     Writer w;
     w.element(0x7FE0, 0x0010, "OB", {}, 0xFFFFFFFF);
@@ -430,6 +437,8 @@ TEST(DicomReader, the_whole_data_set_is_walked_and_bounded) {
       {"a UN sequence in implicit VR", nested({.depth = 3, .unknown_vr = true}), nullptr},
       {"deep behind the pixel data", nested({.depth = 40, .after_pixels = true}), "DICOM sequences nested too deeply"},
       {"three bytes of padding at the end", with_elements({}, {0, 0, 0}), nullptr},
+      {"no syntax named, implicit VR", with_preamble("", data_set(gray, false, false)), nullptr},
+      {"an item of defined length closed by a delimiter", with_elements(closed.out, {}), nullptr},
       {"a VR the standard does not define", with_elements(unknown.out, {}), "malformed DICOM element"},
       {"an item outside any sequence", with_elements(stray_item.out, {}), "malformed DICOM element"},
       {"a million and one elements", with_elements(many.out, {}), "the DICOM data set holds too many elements"},
