@@ -4,15 +4,18 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "platform/mapped_file.h"
 #include "platform/set_error.h"
 #include "raster-decode/decode_limits.h"
 #include "raster-decode/decode_sentences.h"
+#include "raster-decode/dicom_structure.h"
 #include "raster-decode/file_reader.h"
 
 namespace photodoc {
 
 InputBytes::InputBytes(const EncodedInput& input) : bytes_(input.bytes), length_(input.length) {
   if (bytes_.empty() && !input.path.empty()) {
+    path_ = input.path;
     file_ = std::make_unique<FileReader>(input.path);
     if (!file_->regular_size(&length_)) length_ = 0;
   } else {
@@ -30,6 +33,16 @@ bool InputBytes::read(std::uint64_t offset, void* out, std::size_t n) const {
     return true;
   }
   return file_->read_at(offset, static_cast<std::uint8_t*>(out), n) == static_cast<std::int64_t>(n);
+}
+
+bool InputBytes::whole(platform::MappedFile* mapping, std::span<const std::uint8_t>* out) const {
+  if (!file_) {
+    *out = bytes_;
+    return true;
+  }
+  if (!mapping->open(path_) || mapping->size() != length_) return false;
+  *out = {mapping->data(), mapping->size()};
+  return true;
 }
 
 namespace {
@@ -401,6 +414,17 @@ bool check_pnm_header(const InputBytes& input, FallbackInput*, std::string* err)
   }
   if (!holds(input, h.data_at, need)) return platform::refuse(err, cut_short_sentence("PNM"));
   return true;
+}
+
+bool check_dicom_header(const InputBytes& input, FallbackInput*, std::string* err) {
+  platform::MappedFile mapping;
+  std::span<const std::uint8_t> bytes;
+  if (!input.whole(&mapping, &bytes)) return platform::refuse(err, "The DICOM file could not be read.");
+  DicomLayout layout;
+  std::string why;
+  bool malformed = false;
+  if (dicom_structure_sound(bytes.data(), bytes.size(), true, &layout, &why, &malformed)) return true;
+  return platform::refuse(err, malformed ? damaged_sentence("DICOM", why) : "The DICOM file cannot be opened: " + why + ".");
 }
 
 }  // namespace photodoc

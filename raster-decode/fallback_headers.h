@@ -14,6 +14,10 @@
 
 #include "raster-decode/image_codec.h"
 
+namespace platform {
+class MappedFile;
+}
+
 namespace photodoc {
 
 class FileReader;
@@ -26,9 +30,13 @@ class InputBytes {
   std::uint64_t length() const { return length_; }
   // Copies `n` bytes from `offset`; false when they are not all there.
   bool read(std::uint64_t offset, void* out, std::size_t n) const;
+  // The whole input in place: the bytes in memory, or the file mapped into
+  // `mapping`. False when the file cannot be mapped.
+  bool whole(platform::MappedFile* mapping, std::span<const std::uint8_t>* out) const;
 
  private:
   std::span<const std::uint8_t> bytes_;
+  std::string path_;
   std::unique_ptr<FileReader> file_;
   std::uint64_t length_ = 0;
 };
@@ -50,5 +58,8 @@ bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* 
 bool check_dpx_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_cineon_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_pnm_header(const InputBytes& input, FallbackInput* out, std::string* err);
+// The whole data set is walked and bounded (raster-decode/dicom_structure.h):
+// OpenImageIO's DICOM parser recurses into sequences without a bound.
+bool check_dicom_header(const InputBytes& input, FallbackInput* out, std::string* err);
 
 }  // namespace photodoc

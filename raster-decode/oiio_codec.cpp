@@ -124,8 +124,10 @@ class OiioCodec final : public ImageCodec {
   // The sentence for a reader's failure: a file cut short when the reader
   // ran out of data, else damaged for the reason it gave.
   std::string failure(const std::string& why) const {
-    return reader_ != nullptr && api_->ran_out(reader_) ? cut_short_sentence(format_.name)
-                                                        : damaged_sentence(format_.name, why);
+    if (reader_ != nullptr && api_->ran_out(reader_)) return cut_short_sentence(format_.name);
+    // A plug-in's message may name the file it read, which is then the copy.
+    const bool names_copy = !spill_dir_.empty() && why.find(spill_dir_.string()) != std::string::npos;
+    return damaged_sentence(format_.name, names_copy ? "its data cannot be read" : why);
   }
 
   bool fail(DecodedImage* out, std::string* err, const std::string& why) const {
@@ -146,18 +148,20 @@ class OiioCodec final : public ImageCodec {
     return colors == 1 ? gray_gamma22_color_space() : srgb_color_space();
   }
 
-  // Plug-ins that read only files get the bytes as a file in a private folder.
+  // Plug-ins that read only files get the bytes as a file in a private
+  // folder. The copy is the program's own business: no sentence names it.
   bool spill_to_file(std::span<const std::uint8_t> bytes, std::string* name, std::string* err) {
-    std::string reason;
-    if (!platform::make_private_temp_dir("korvi-import", &spill_dir_, &reason)) {
-      platform::set_error(err, "The image could not be handed to its reader: " + reason);
+    constexpr const char* kNoCopy = "The image could not be handed to its reader: no temporary copy could be written.";
+    if (!platform::make_private_temp_dir("korvi-import", &spill_dir_)) {
+      spill_dir_.clear();
+      platform::set_error(err, kNoCopy);
       return false;
     }
     const std::string_view extensions(format_.extensions);
     const std::filesystem::path file = spill_dir_ / ("image" + std::string(extensions.substr(0, extensions.find(' '))));
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!platform::write_file_atomically(file, text, &reason)) {
-      platform::set_error(err, "The image could not be handed to its reader: " + reason);
+    if (!platform::write_file_atomically(file, text)) {
+      platform::set_error(err, kNoCopy);
       return false;
     }
     *name = file.string();

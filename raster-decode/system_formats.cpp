@@ -235,6 +235,7 @@ constexpr SystemFormat kFormats[] = {
      .open = open_oiio_codec,
      .reads_files = true,
      .oiio_format = "dicom",
+     .header_check = check_dicom_header,
      .own = OwnRule::Dicom,
      .road_extensions = "dcm dicom"},
     {.type_identifier = "org.gimp.xcf",

@@ -3,10 +3,14 @@
 
 #include <OpenImageIO/imageio.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "quick-action/codecs/oiio_plugin_abi.h"
 
@@ -18,16 +22,60 @@ void say(char* message, std::size_t size, const std::string& text) {
   if (message && size > 0) std::snprintf(message, size, "%s", text.c_str());
 }
 
+// The formats the Quick Action hands over, by OpenImageIO's names. Only
+// their readers are tried: OpenImageIO's own search goes on to every reader
+// it has, DICOM's among them, whose parser recurses into nested sequences
+// without a bound.
+constexpr const char* kHandedOver[] = {"raw", "ico", "openexr", "psd", "hdr", "pnm", "jpeg2000", "targa"};
+
+bool handed_over(std::string_view format) {
+  for (const char* name : kHandedOver) {
+    if (format == name) return true;
+  }
+  return false;
+}
+
+// Of the formats handed over, the one whose extensions hold the file's.
+std::string named_format(const char* path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.empty()) return {};
+  extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const auto& [format, extensions] : OIIO::get_extension_map()) {
+    if (handed_over(format) && std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) {
+      return format;
+    }
+  }
+  return {};
+}
+
+// The reader the name points at, then the others that take the content.
+// Readers are made by format name: made for a path, OpenImageIO searches
+// all its readers at once.
 std::unique_ptr<OIIO::ImageInput> open_input(const char* path, char* message, std::size_t size) {
   OIIO::ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
-  auto input = OIIO::ImageInput::open(path, &config);
-  if (!input) {
-    std::string why = OIIO::geterror();
-    if (why.empty()) why = "unreadable data";
-    say(message, size, why);
+  std::string why;
+  const auto opened = [&](const std::string& format, bool named) -> std::unique_ptr<OIIO::ImageInput> {
+    std::unique_ptr<OIIO::ImageInput> input = OIIO::ImageInput::create(format, false, &config);
+    if (!input || (!named && !input->valid_file(path))) return nullptr;
+    OIIO::ImageSpec spec;
+    if (input->open(path, spec, config)) return input;
+    if (why.empty()) why = input->geterror();
+    return nullptr;
+  };
+  const std::string named = named_format(path);
+  if (!named.empty()) {
+    if (auto input = opened(named, true)) return input;
   }
-  return input;
+  for (const char* format : kHandedOver) {
+    if (named == format) continue;
+    if (auto input = opened(format, false)) return input;
+  }
+  OIIO::geterror();  // the readers' own notes
+  say(message, size, why.empty() ? "unreadable data" : why);
+  return nullptr;
 }
 
 }  // namespace

@@ -226,6 +226,53 @@ TEST(Engine, formats_without_a_codec_library_are_read_through_openimageio) {
   EXPECT_EQ(read_back(dir / "photo.png").image.width, before.width);
 }
 
+// A DICOM file (a format the Quick Action does not read) named or begun like
+// one it hands to OpenImageIO is refused: only the readers of those formats
+// are tried, never OpenImageIO's DICOM parser, which recursed through these
+// 6000 nested sequences until the stack ran out.
+TEST(Engine, a_deep_dicom_file_taken_for_an_openimageio_format_is_refused) {
+  const auto deep_dicom = [](std::string preamble) {
+    std::vector<std::uint8_t> b(preamble.begin(), preamble.end());
+    b.resize(128, 0);
+    const auto put = [&b](std::uint64_t v, int n) {
+      for (int k = 0; k < n; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    };
+    b.insert(b.end(), {'D', 'I', 'C', 'M', 0x02, 0x00, 0x10, 0x00, 'U', 'I'});
+    const std::string syntax("1.2.840.10008.1.2.5\0", 20);  // RLE
+    put(syntax.size(), 2);
+    b.insert(b.end(), syntax.begin(), syntax.end());
+    constexpr int kDepth = 6000;
+    for (int i = 0; i < kDepth; ++i) {
+      // A sequence of one item holding the next, lengths given.
+      const std::uint64_t item = std::uint64_t(kDepth - 1 - i) * 20;
+      b.insert(b.end(), {0x08, 0x00, 0x15, 0x11, 'S', 'Q', 0, 0});
+      put(item + 8, 4);
+      b.insert(b.end(), {0xFE, 0xFF, 0x00, 0xE0});
+      put(item, 4);
+    }
+    return b;
+  };
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* preamble;
+  };
+  const Case cases[] = {
+      {"named as a Targa file", "scan.tga", ""},
+      {"its preamble reads as a PNM header", "scan.dcm", "P5\n"},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = deep_dicom(c.preamble);
+    std::ofstream(dir / c.file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const BatchResult result = run(K::invert, {(dir / c.file).string()});
+    EXPECT_TRUE(result.outcomes.empty());
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0].fileName, c.file);
+  }
+}
+
 // Files Korvi opens that OpenImageIO does not read: run-length BMPs as
 // ImageMagick writes them, and QOI files of qoiconv. Each reads as the PNG
 // it was made from and converts.

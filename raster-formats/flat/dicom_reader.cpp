@@ -11,90 +11,12 @@
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-decode/dicom_structure.h"
 #include "raster-formats/assembly/document_assembly.h"
 
 namespace photodoc {
 
 namespace {
-
-struct DicomCursor {
-  const std::uint8_t* bytes = nullptr;
-  std::uint64_t size = 0;
-  std::uint64_t position = 0;
-  bool big_endian = false;
-
-  std::uint64_t left() const { return position <= size ? size - position : 0; }
-  std::uint32_t uint_at(std::uint64_t at, int n) const {
-    std::uint32_t v = 0;
-    for (int k = 0; k < n; ++k) {
-      const std::uint32_t b = bytes[at + k];
-      v |= big_endian ? b << (8 * (n - 1 - k)) : b << (8 * k);
-    }
-    return v;
-  }
-};
-
-struct DicomElement {
-  std::uint16_t group = 0, element = 0, vr = 0;
-  std::uint32_t length = 0;
-  bool undefined = false;
-  std::uint64_t value = 0;
-};
-
-bool long_vr(std::uint16_t vr) {
-  static constexpr const char* kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
-  for (const char* v : kLong) {
-    if (vr == (static_cast<std::uint16_t>(v[0]) << 8 | static_cast<std::uint8_t>(v[1]))) return true;
-  }
-  return false;
-}
-
-bool dicom_read_element(DicomCursor& cursor, bool explicit_vr, DicomElement* e) {
-  if (cursor.left() < 8) return false;
-  const std::uint64_t at = cursor.position;
-  e->group = static_cast<std::uint16_t>(cursor.uint_at(at, 2));
-  e->element = static_cast<std::uint16_t>(cursor.uint_at(at + 2, 2));
-  e->vr = 0;
-  if (!explicit_vr || e->group == 0xFFFE) {
-    e->length = cursor.uint_at(at + 4, 4);
-    e->value = at + 8;
-  } else {
-    e->vr = static_cast<std::uint16_t>(cursor.bytes[at + 4] << 8 | cursor.bytes[at + 5]);
-    if (long_vr(e->vr)) {
-      if (cursor.left() < 12) return false;
-      e->length = cursor.uint_at(at + 8, 4);
-      e->value = at + 12;
-    } else {
-      e->length = cursor.uint_at(at + 6, 2);
-      e->value = at + 8;
-    }
-  }
-  e->undefined = e->length == 0xFFFFFFFFu;
-  cursor.position = e->value;
-  return true;
-}
-
-constexpr int kMaxSequenceDepth = 32;
-
-enum class Skip { Done, Damaged, TooDeep };
-
-Skip dicom_skip_sequence(DicomCursor& cursor, bool explicit_vr, bool in_item, int depth) {
-  if (depth > kMaxSequenceDepth) return Skip::TooDeep;
-  const std::uint16_t terminator = in_item ? 0xE00D : 0xE0DD;
-  for (;;) {
-    DicomElement e;
-    if (!dicom_read_element(cursor, explicit_vr, &e)) return Skip::Damaged;
-    if (e.group == 0xFFFE && e.element == terminator) return Skip::Done;
-    if (e.group == 0xFFFE && e.element != 0xE000) return Skip::Damaged;
-    if (e.undefined) {
-      const Skip inner = dicom_skip_sequence(cursor, explicit_vr, e.group == 0xFFFE, depth + 1);
-      if (inner != Skip::Done) return inner;
-      continue;
-    }
-    if (e.length > cursor.left()) return Skip::Damaged;
-    cursor.position += e.length;
-  }
-}
 
 bool is_jpeg_syntax(std::string_view syntax) {
   return syntax == "1.2.840.10008.1.2.4.50" || syntax == "1.2.840.10008.1.2.4.51";
@@ -121,13 +43,6 @@ bool first_jpeg_frame(DicomCursor& cursor, std::vector<std::uint8_t>* frame) {
     if (end > 0 && frame->back() == 0) --end;
     if (end >= 2 && (*frame)[end - 2] == 0xFF && (*frame)[end - 1] == 0xD9) return true;
   }
-}
-
-std::string_view dicom_trim_text(const std::uint8_t* p, std::uint32_t n) {
-  std::string_view text(reinterpret_cast<const char*>(p), n);
-  while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
 }
 
 std::optional<double> dicom_parse_decimal(std::string_view text) {
@@ -194,46 +109,27 @@ std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint
     set_error(error, sentence);
     return nullptr;
   };
-  if (!bytes || length < 16) return set_error(error, "not a DICOM file"), nullptr;
-  bool jpeg = false;
-  DicomCursor cursor{bytes, length, 0, false};
-  bool explicit_vr = true;
-  if (length >= 132 && std::memcmp(bytes + 128, "DICM", 4) == 0) {
-    std::string syntax;
-    cursor.position = 132;
-    if (length >= 140) {
-      for (;;) {
-        const std::uint64_t start = cursor.position;
-        DicomElement e;
-        if (!dicom_read_element(cursor, true, &e)) return damaged("truncated DICOM meta header");
-        if (e.group != 0x0002) {
-          cursor.position = start;
-          break;
-        }
-        if (e.undefined || e.length > cursor.left()) return damaged("malformed DICOM meta header");
-        if (e.element == 0x0010) syntax = std::string(dicom_trim_text(bytes + e.value, e.length));
-        cursor.position += e.length;
-        if (cursor.left() < 8) break;
-      }
-    }
-    if (syntax == "1.2.840.10008.1.2") {
-      explicit_vr = false;
-    } else if (syntax == "1.2.840.10008.1.2.2") {
-      cursor.big_endian = true;
-    } else if (is_jpeg_syntax(syntax) && open_image) {
-      jpeg = true;
-    } else if (!syntax.empty() && syntax != "1.2.840.10008.1.2.1") {
-      return set_error(error, "unsupported DICOM transfer syntax (" + syntax +
-                                  ") \xE2\x80\x94 only uncompressed files can be opened"),
-             nullptr;
-    }
-  } else {
-    const std::uint16_t group = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-    const bool known = group == 0x0002 || group == 0x0008 || group == 0x0010 || group == 0x0018 || group == 0x0020 ||
-                       group == 0x0028;
-    if (!raw_allowed || !known) return set_error(error, "not a DICOM file"), nullptr;
-    explicit_vr = bytes[4] >= 'A' && bytes[4] <= 'Z' && bytes[5] >= 'A' && bytes[5] <= 'Z';
+  // The whole structure is walked before the syntax is looked at: a file
+  // of the wrong shape is refused as damaged whatever its coding, so that
+  // it goes to no other decoder.
+  DicomLayout layout;
+  std::string refusal;
+  bool structure_fault = false;
+  if (!dicom_structure_sound(bytes, length, raw_allowed, &layout, &refusal, &structure_fault)) {
+    if (structure_fault) return damaged(refusal.c_str());
+    return set_error(error, refusal), nullptr;
   }
+  const std::string& syntax = layout.syntax;
+  const bool explicit_vr = layout.explicit_vr;
+  const bool jpeg = is_jpeg_syntax(syntax) && open_image;
+  const bool native = syntax.empty() || syntax == "1.2.840.10008.1.2" || syntax == "1.2.840.10008.1.2.1" ||
+                      syntax == "1.2.840.10008.1.2.2";
+  if (!native && !jpeg) {
+    return set_error(error, "unsupported DICOM transfer syntax (" + syntax +
+                                ") \xE2\x80\x94 only uncompressed files can be opened"),
+           nullptr;
+  }
+  DicomCursor cursor{bytes, length, layout.data_set, layout.big_endian};
   Attributes a;
   DicomElement pixels;
   for (;;) {
@@ -245,11 +141,8 @@ std::unique_ptr<DivuzDocument> decode_dicom(const std::uint8_t* bytes, std::uint
       break;
     }
     if (e.undefined) {
-      switch (dicom_skip_sequence(cursor, explicit_vr, false, 0)) {
-        case Skip::Done: continue;
-        case Skip::Damaged: return damaged("malformed DICOM sequence");
-        case Skip::TooDeep: return damaged("DICOM sequences nested too deeply");
-      }
+      if (!dicom_skip_undefined(cursor, explicit_vr, e)) return damaged("malformed DICOM sequence");
+      continue;
     }
     if (e.length > cursor.left()) return damaged("truncated DICOM element value");
     take(cursor, e, a);

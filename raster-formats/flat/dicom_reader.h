@@ -5,7 +5,9 @@
 // bits with the modality rescale and a window applied (MONOCHROME1
 // inverted), or 8-bit RGB; and the first frame of JPEG-coded (baseline and
 // extended) files, through `open_image`. Other compressed transfer syntaxes
-// are refused with a sentence.
+// are refused with a sentence, but only after the whole data set has been
+// walked and bounded (raster-decode/dicom_structure.h): a file of the wrong
+// shape is refused as malformed whatever its syntax.
 
 #include <cstdint>
 #include <memory>

@@ -4,16 +4,22 @@
 #include "raster-formats/flat/dicom_reader.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>  // MAX_WBITS
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "raster-decode/image_source.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/import/import_dispatcher.h"
+#include "raster-formats/tests/fixtures.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 
@@ -256,6 +262,8 @@ TEST(DicomReader, refusals_end_in_a_sentence) {
     Writer w;
     w.us(0x0010, 1);
     w.element(0x7FE0, 0x0010, "OB", {}, 0xFFFFFFFF);
+    w.element(0xFFFE, 0xE000, "", {});
+    w.element(0xFFFE, 0xE0DD, "", {});
     return w.out;
   }());
   Bytes cut = with_preamble(kExplicit, data_set(good, true, false));
@@ -294,27 +302,162 @@ TEST(DicomReader, refusals_end_in_a_sentence) {
   }
 }
 
-// A 2 x 2 8-bit image behind sequences nested `depth` deep, each an item
-// holding the next sequence.
-Bytes nested_sequences(int depth) {
-  Image im;
-  im.rows = 2;
-  im.columns = 2;
-  im.allocated = 8;
-  im.stored = 8;
-  im.pixels = {0, 255, 255, 0};
-  Writer w;
+constexpr const char* kRle = "1.2.840.10008.1.2.5";
+constexpr const char* kJpeg2000 = "1.2.840.10008.1.2.4.90";
+constexpr const char* kDeflated = "1.2.840.10008.1.2.1.99";
+
+// Sequences nested `depth` deep, each an item holding the next, ahead of a
+// 2 x 2 image; in the encoding `syntax` names.
+struct Nesting {
+  int depth = 1;
+  std::string syntax = kExplicit;
+  bool lengths_given = false;  // else undefined lengths closed by delimiters
+  bool unknown_vr = false;     // the outermost is a UN of undefined length (implicit VR inside)
+  std::uint16_t allocated = 8;
+  bool after_pixels = false;   // the sequences follow the pixel data
+};
+
+// Sequences and items in implicit or explicit VR, little endian.
+Bytes sequences(int depth, bool explicit_vr, bool lengths_given) {
+  Writer w{explicit_vr, false, {}};
+  // With lengths given, each level holds the headers of the levels below.
+  const std::uint32_t level = (explicit_vr ? 12 : 8) + 8;
   for (int i = 0; i < depth; ++i) {
-    w.element(0x0008, 0x1115, "SQ", {}, 0xFFFFFFFF);
-    w.element(0xFFFE, 0xE000, "", {}, 0xFFFFFFFF);
+    const std::uint32_t item = lengths_given ? static_cast<std::uint32_t>(depth - 1 - i) * level : 0xFFFFFFFF;
+    w.element(0x0008, 0x1115, "SQ", {}, lengths_given ? 8 + item : 0xFFFFFFFF);
+    w.element(0xFFFE, 0xE000, "", {}, item);
   }
-  for (int i = 0; i < depth; ++i) {
+  for (int i = 0; i < depth && !lengths_given; ++i) {
     w.element(0xFFFE, 0xE00D, "", {});
     w.element(0xFFFE, 0xE0DD, "", {});
   }
-  const Bytes rest = data_set(im, true, false);
-  w.out.insert(w.out.end(), rest.begin(), rest.end());
-  return with_preamble(kExplicit, w.out);
+  return w.out;
+}
+
+// The frame of a 2 x 2 8-bit image as RLE: one segment of one literal run.
+Bytes rle_frame(const Bytes& pixels) {
+  Bytes frame(64, 0);
+  frame[0] = 1;
+  frame[4] = 64;
+  frame.push_back(static_cast<std::uint8_t>(pixels.size() - 1));
+  frame.insert(frame.end(), pixels.begin(), pixels.end());
+  if (frame.size() % 2) frame.push_back(0);
+  return frame;
+}
+
+Bytes nested(const Nesting& n) {
+  const bool explicit_vr = n.syntax != kImplicit;
+  Writer w{explicit_vr, false, {}};
+  Bytes nest;
+  if (n.unknown_vr) {
+    w.element(0x0009, 0x1010, "UN", {}, 0xFFFFFFFF);
+    Writer item{false, false, {}};
+    item.element(0xFFFE, 0xE000, "", {}, 0xFFFFFFFF);
+    nest = w.out;
+    const Bytes inner = sequences(n.depth - 1, false, n.lengths_given);
+    nest.insert(nest.end(), item.out.begin(), item.out.end());
+    nest.insert(nest.end(), inner.begin(), inner.end());
+    Writer close{false, false, {}};
+    close.element(0xFFFE, 0xE00D, "", {});
+    close.element(0xFFFE, 0xE0DD, "", {});
+    nest.insert(nest.end(), close.out.begin(), close.out.end());
+    w.out.clear();
+  } else {
+    nest = sequences(n.depth, explicit_vr, n.lengths_given);
+  }
+  Image im;
+  im.rows = im.columns = 2;
+  im.allocated = im.stored = n.allocated;
+  im.pixels = {0, 255, 255, 0};
+  Bytes image = data_set(im, explicit_vr, false);
+  const bool encapsulated = n.syntax == kRle || n.syntax == kJpeg2000;
+  if (encapsulated) {
+    // The pixel data (the last 12 + 4 bytes) as an offset table and one fragment.
+    image.resize(image.size() - 16);
+    Writer px;
+    px.element(0x7FE0, 0x0010, "OB", {}, 0xFFFFFFFF);
+    px.element(0xFFFE, 0xE000, "", {});
+    px.element(0xFFFE, 0xE000, "", rle_frame({0, 255, 255, 0}));
+    px.element(0xFFFE, 0xE0DD, "", {});
+    image.insert(image.end(), px.out.begin(), px.out.end());
+  }
+  Bytes set = n.after_pixels ? image : nest;
+  const Bytes& rest = n.after_pixels ? nest : image;
+  set.insert(set.end(), rest.begin(), rest.end());
+  if (n.syntax == kDeflated) set = fixtures::deflate_bytes(set.data(), set.size(), -MAX_WBITS);
+  return with_preamble(n.syntax, set);
+}
+
+Bytes nested_sequences(int depth) { return nested({.depth = depth}); }
+
+// The whole data set is walked before anything is decoded: sequences with
+// lengths given are entered too, a UN of undefined length is read in
+// implicit VR, and the count of elements is bounded.
+TEST(DicomReader, the_whole_data_set_is_walked_and_bounded) {
+  const auto with_elements = [](const Bytes& head, const Bytes& tail) {
+    Image im;
+    im.rows = im.columns = 2;
+    im.allocated = im.stored = 8;
+    im.pixels = {0, 255, 255, 0};
+    Bytes set = head;
+    const Bytes image = data_set(im, true, false);
+    set.insert(set.end(), image.begin(), image.end());
+    set.insert(set.end(), tail.begin(), tail.end());
+    return with_preamble(kExplicit, set);
+  };
+  Writer unknown;
+  unknown.element(0x0009, 0x1000, "QQ", {0, 0});
+  Writer stray_item;
+  stray_item.element(0xFFFE, 0xE000, "", {});
+  Writer many;
+  for (int i = 0; i <= 1'000'000; ++i) many.element(0x0009, 0x1000, "LO", {});
+  Image gray;
+  gray.rows = gray.columns = 2;
+  gray.allocated = gray.stored = 8;
+  gray.pixels = {0, 255, 255, 0};
+  // An item of defined length that still ends in an Item Delimitation Item.
+  Writer closed;
+  closed.element(0x0008, 0x1115, "SQ", {0xFE, 0xFF, 0x00, 0xE0, 8, 0, 0, 0, 0xFE, 0xFF, 0x0D, 0xE0, 0, 0, 0, 0});
+  Bytes open_fragments = with_preamble(kExplicit, [] {
+    Writer w;
+    w.element(0x7FE0, 0x0010, "OB", {}, 0xFFFFFFFF);
+    w.element(0xFFFE, 0xE000, "", {});
+    return w.out;
+  }());
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* sentence;  // null: opens
+  };
+  const Case cases[] = {
+      {"16 levels, lengths given", nested({.depth = 16, .lengths_given = true}), nullptr},
+      {"17 levels, lengths given", nested({.depth = 17, .lengths_given = true}), "DICOM sequences nested too deeply"},
+      {"17 levels, implicit VR", nested({.depth = 17, .syntax = kImplicit, .lengths_given = true}),
+       "DICOM sequences nested too deeply"},
+      {"a UN sequence in implicit VR", nested({.depth = 3, .unknown_vr = true}), nullptr},
+      {"deep behind the pixel data", nested({.depth = 40, .after_pixels = true}), "DICOM sequences nested too deeply"},
+      {"three bytes of padding at the end", with_elements({}, {0, 0, 0}), nullptr},
+      {"no syntax named, implicit VR", with_preamble("", data_set(gray, false, false)), nullptr},
+      {"an item of defined length closed by a delimiter", with_elements(closed.out, {}), nullptr},
+      {"a VR the standard does not define", with_elements(unknown.out, {}), "malformed DICOM element"},
+      {"an item outside any sequence", with_elements(stray_item.out, {}), "malformed DICOM element"},
+      {"a million and one elements", with_elements(many.out, {}), "the DICOM data set holds too many elements"},
+      {"fragments without their delimiter", open_fragments, "truncated DICOM pixel data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    bool malformed = false;
+    auto doc = photodoc::decode_dicom(c.file.data(), c.file.size(), false, &error, nullptr, &malformed);
+    if (!c.sentence) {
+      ASSERT_NE(doc, nullptr) << error;
+      EXPECT_EQ(gray_values(*doc), (std::vector<int>{0, 255, 255, 0}));
+      continue;
+    }
+    EXPECT_EQ(doc, nullptr);
+    EXPECT_EQ(error, c.sentence);
+    EXPECT_TRUE(malformed) << "a malformed file must go to no other decoder";
+  }
 }
 
 // A file the own reader refuses as damaged goes to no other decoder: its
@@ -360,6 +503,112 @@ TEST(DicomRoad, a_file_refused_as_damaged_is_handed_to_no_other_decoder) {
     EXPECT_EQ(error, c.sentence);
     EXPECT_EQ(error.find('/'), std::string::npos) << "names a path";
   }
+}
+
+// Points TMPDIR at a folder of its own while it lives, so that a test sees
+// every temporary copy an import makes.
+class TempRoot {
+ public:
+  TempRoot() {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    setenv("TMPDIR", dir_.path().c_str(), 1);
+  }
+  ~TempRoot() {
+    if (old_) {
+      setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+  std::vector<std::string> left() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) names.push_back(entry.path().filename());
+    return names;
+  }
+
+ private:
+  korvi::testing::TempDir dir_;
+  std::optional<std::string> old_;
+};
+
+// Deep files of every syntax, sequences before or after the pixel data, are
+// refused as malformed on the own reader's roads and on the roads straight
+// to the system decoder (thumbnails, Place, pasted bytes); OpenImageIO,
+// whose parser recursed until the stack ran out, never sees them.
+TEST(DicomRoad, deep_sequences_are_refused_on_every_road_whatever_the_syntax) {
+  struct Case {
+    const char* name;
+    Nesting nesting;
+  };
+  const Case cases[] = {
+      {"RLE, delimited", {.depth = 6000, .syntax = kRle}},
+      {"RLE, lengths given", {.depth = 6000, .syntax = kRle, .lengths_given = true}},
+      {"JPEG 2000", {.depth = 6000, .syntax = kJpeg2000}},
+      {"RLE, behind the pixel data", {.depth = 6000, .syntax = kRle, .after_pixels = true}},
+      {"deflated", {.depth = 6000, .syntax = kDeflated, .lengths_given = true}},
+      {"uncompressed 12-bit, lengths given", {.depth = 6000, .lengths_given = true, .allocated = 12}},
+      {"implicit 12-bit, lengths given", {.depth = 6000, .syntax = kImplicit, .lengths_given = true, .allocated = 12}},
+      {"a UN holding implicit sequences", {.depth = 6000, .unknown_vr = true, .allocated = 12}},
+  };
+  korvi::testing::TempDir dir;
+  TempRoot temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = nested(c.nesting);
+    const std::filesystem::path path = dir / "scan.dcm";
+    ASSERT_TRUE(platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size())));
+    std::string error;
+    EXPECT_EQ(photodoc::open_file(path.string(), &error), nullptr);
+    EXPECT_EQ(error, "DICOM sequences nested too deeply");
+    error.clear();
+    EXPECT_EQ(photodoc::open_image_forward(file.data(), file.size(), "scan.dcm", &error), nullptr);
+    EXPECT_EQ(error, "DICOM sequences nested too deeply");
+    std::unique_ptr<photodoc::ImageSource> sources[] = {
+        photodoc::ImageSource::from_path(path.string()),
+        photodoc::ImageSource::from_bytes({file.data(), file.size()}, ""),
+    };
+    for (const auto& source : sources) {
+      ASSERT_NE(source, nullptr);
+      EXPECT_EQ(source->image_count(), 0);
+      EXPECT_EQ(source->open_failure(), "The DICOM file is damaged: DICOM sequences nested too deeply.");
+    }
+    EXPECT_EQ(temp.left(), std::vector<std::string>{});
+  }
+}
+
+// A sound file of a syntax the own reader does not decode still goes on to
+// OpenImageIO; its answer names no temporary copy, and none is left.
+TEST(DicomRoad, sound_compressed_files_go_on_to_openimageio) {
+  TempRoot temp;
+  const Bytes rle = nested({.depth = 3, .syntax = kRle});
+  if (korvi::testing::program_on_path("dcmdump")) {
+    korvi::testing::TempDir dir;
+    ASSERT_TRUE(platform::write_file_atomically(
+        dir / "rle.dcm", std::string_view(reinterpret_cast<const char*>(rle.data()), rle.size())));
+    std::string why;
+    EXPECT_TRUE(korvi::testing::run_program({"dcmdump", "-q", (dir / "rle.dcm").string()}, {}, &why)) << why;
+  }
+  std::string error;
+  bool malformed = true;
+  EXPECT_EQ(photodoc::decode_dicom(rle.data(), rle.size(), false, &error, nullptr, &malformed), nullptr);
+  EXPECT_FALSE(malformed);
+  EXPECT_EQ(error, "unsupported DICOM transfer syntax (1.2.840.10008.1.2.5) \u2014 only uncompressed files can be opened");
+  error.clear();
+  // OpenImageIO's DICOM reader answers, whether or not it decodes RLE.
+  if (!photodoc::open_image_forward(rle.data(), rle.size(), "scan.dcm", &error)) {
+    EXPECT_EQ(error.rfind("The DICOM file ", 0), 0u) << error;
+    EXPECT_EQ(error.find('/'), std::string::npos) << error;
+  }
+  EXPECT_EQ(temp.left(), std::vector<std::string>{});
+
+  const Bytes deflated = nested({.depth = 3, .syntax = kDeflated});
+  error.clear();
+  auto doc = photodoc::open_image_forward(deflated.data(), deflated.size(), "scan.dcm", &error);
+  ASSERT_NE(doc, nullptr) << error;
+  EXPECT_EQ(doc->width, 2);
+  EXPECT_EQ(doc->height, 2);
+  EXPECT_EQ(temp.left(), std::vector<std::string>{});
 }
 
 // img2dcm wraps a JPEG file as it is; the frame opens as that JPEG does.

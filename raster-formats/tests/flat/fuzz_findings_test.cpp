@@ -23,6 +23,10 @@ constexpr Finding kFindings[] = {
      "The Cineon file is damaged: its user data is larger than the file."},
     {"cineon-unknown-bit-depth.cin", "OpenImageIO's Cineon reader stopped the program on an assertion",
      "The Cineon file is damaged: its samples declare a depth of 0 bits."},
+    {"dicom-rle-sequences-6000-deep.dcm",
+     "the own reader refused RLE before walking the sequences, and OpenImageIO's DICOM parser recursed through "
+     "them until the stack ran out",
+     "DICOM sequences nested too deeply"},
     {"gif-frame-outside-canvas.gif", "the frame's rows were addressed from before their start (undefined behaviour)",
      nullptr},
     {"psd-fewer-channels-than-mode.psd", "OpenImageIO read channels past the one there is and crashed",
