@@ -155,7 +155,8 @@ void WexoChannelsPaletteView::rebuild() {
     d.visible = row.visible;
     d.isActive = row.isActive;
     d.isQuickMask = row.isQuickMask;
-    d.contentEpoch = m ? m->globalContentEpoch() : 0;
+    // Every pixel edit changes the composite and its channels.
+    d.contentEpoch = m ? m->pixelContentEpoch() : 0;
     data.push_back(std::move(d));
   }
   list_->setRowData(std::move(data));

@@ -43,6 +43,7 @@
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
@@ -523,6 +524,34 @@ TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_an
   EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui) << "hiding leaves the binding";
   WexoChannelsVM::shared().doc.reset();
   WexoHistoryVM::shared().doc.reset();
+}
+
+// A row keeps its picture while its epoch stays: after Convert Mode the
+// composite row is Gray and must be drawn again, as after its undo.
+TEST_F(RasterPaletteWindows, the_channel_rows_are_drawn_again_after_a_mode_change_and_its_undo) {
+  Document* window = raster_window(QRect(100, 100, 400, 300));
+  window->doc_gui->toggle_palette("Channels");
+  settle();
+  auto* view = view_in<WexoChannelsPaletteView>("Channels");
+  ASSERT_TRUE(view);
+  // The palette refreshes a few turns after a change.
+  const auto rows_become = [&](std::size_t count) {
+    for (int i = 0; i < 100 && view->list()->rows().size() != count; ++i) settle();
+    return view->list()->rows().size() == count;
+  };
+  ASSERT_TRUE(rows_become(4));
+  const std::uint64_t rgb = view->list()->rows().front().contentEpoch;
+  std::string error;
+  ASSERT_TRUE(window->doc_gui->divuz_model->modes().convertToMode(1, {}, &error)) << error;
+  ASSERT_TRUE(rows_become(1));
+  EXPECT_EQ(view->list()->rows().front().name, "Gray");
+  const std::uint64_t gray = view->list()->rows().front().contentEpoch;
+  EXPECT_NE(gray, rgb) << "the Gray row would keep the RGB picture";
+  ASSERT_TRUE(window->doc_gui->divuz_model->undo());
+  ASSERT_TRUE(rows_become(4));
+  EXPECT_NE(view->list()->rows().front().contentEpoch, gray);
+  window->doc_gui->toggle_palette("Channels");
+  WexoChannelsVM::shared().doc.reset();
 }
 
 WexoPaletteChromeView* chrome_of(QWidget* panel) {
