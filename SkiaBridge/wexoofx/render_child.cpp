@@ -300,7 +300,10 @@ pid_t start_child(const SharedBlock& block, std::string* failure) {
   posix_spawnattr_init(&attributes);
   posix_spawn_file_actions_adddup2(&actions, block.fd(), kChildBlockFd);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  if (::fcntl(STDERR_FILENO, F_GETFD) >= 0)
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&actions, kChildBlockFd + 1);
   sigset_t none, fatal;
   sigemptyset(&none);
@@ -364,7 +367,7 @@ std::string render_apart(const FoundPlugin& found, float* pixels, int width, int
     return sentence;
   }
   if (header.started.load(std::memory_order_acquire) != 1)
-    return "The plug-in's render could not be started (this program cannot render plug-ins apart).";
+    return "The plug-in's render could not be started (its child program ended before it began).";
   const bool finished = header.finished.load(std::memory_order_acquire) == 1 && WIFEXITED(status) &&
                         WEXITSTATUS(status) == 0;
   if (!finished) {
