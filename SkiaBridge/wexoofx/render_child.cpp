@@ -142,12 +142,23 @@ void write_report(SharedBlock& block, const std::string& error, const RenderOutc
   nlohmann::json messages = nlohmann::json::array();
   for (const MessageRecord& m : messages_since(plugin_id, serial_before))
     messages.push_back({m.plugin_id, m.type, m.message_id, m.text, m.persistent});
+  // The trace's answers and missing features, which the probe reads there.
+  nlohmann::json actions = nlohmann::json::object();
+  nlohmann::json features = nlohmann::json::array();
+  {
+    std::lock_guard lock(trace_mutex);
+    if (auto answers = action_status_log.find(plugin_id); answers != action_status_log.end())
+      for (const auto& [action, answer] : answers->second) actions[action] = answer;
+  }
+  for (const auto& [feature, action] : missing_features(plugin_id)) features.push_back({feature, action});
   const PixelRect& d = outcome.defined;
   nlohmann::json said = {{"error", error},
                          {"defined", {d.x1, d.y1, d.x2, d.y2}},
                          {"refused_create", outcome.refused_create},
                          {"frame_counter", frame_counter.load()},
                          {"messages", messages},
+                         {"actions", actions},
+                         {"features", features},
                          {"log", log}};
   const std::size_t capacity = static_cast<std::size_t>(block.header().text_capacity);
   auto text = [&] { return said.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
@@ -158,6 +169,7 @@ void write_report(SharedBlock& block, const std::string& error, const RenderOutc
   }
   if (written.size() > capacity) {
     said["messages"] = nlohmann::json::array();
+    said["features"] = nlohmann::json::array();
     said["error"] = error.substr(0, 4096);
     written = text();
   }
@@ -390,6 +402,15 @@ std::string render_apart(const FoundPlugin& found, float* pixels, int width, int
           m[3].is_string() && m[4].is_boolean())
         store_message(m[0].get<std::string>(), m[1].get<std::string>(), m[2].get<std::string>(),
                       m[3].get<std::string>(), m[4].get<bool>());
+  if (auto actions = said.find("actions"); actions != said.end() && actions->is_object()) {
+    std::lock_guard lock(trace_mutex);
+    for (auto it = actions->begin(); it != actions->end(); ++it)
+      if (it->is_string()) action_status_log[plugin_id][it.key()] = it->get<std::string>();
+  }
+  if (auto features = said.find("features"); features != said.end() && features->is_array())
+    for (const auto& f : *features)
+      if (f.is_array() && f.size() == 2 && f[0].is_string() && f[1].is_string())
+        record_missing_feature(plugin_id, f[0].get<std::string>(), f[1].get<std::string>());
   auto whole = [](const nlohmann::json& v) { return v.is_number_integer(); };
   if (auto d = said.find("defined");
       d != said.end() && d->is_array() && d->size() == 4 && std::all_of(d->begin(), d->end(), whole))
