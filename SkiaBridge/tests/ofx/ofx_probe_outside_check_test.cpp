@@ -111,12 +111,13 @@ TEST(OfxProbe, an_invert_dump_read_as_pfm_equals_imagemagick_negate) {
 
 // The stage and status columns of a traced probe come from the actions the
 // render sent, which run in the render's child program: a plug-in that
-// renders reaches Render, one that refuses CreateInstance stops there.
+// renders (in General, its inputs all optional) reaches Render, one that
+// refuses CreateInstance stops there.
 TEST(OfxProbe, a_traced_probe_shows_the_stage_each_render_reached) {
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
   korvi::testing::TempDir temp;
   OfxBundleFolder plugins;
-  plugins.add_plugin("Inverter", "Inverter");
+  plugins.add_plugin("Picker", "Picker");
   plugins.add_plugin("Stubborn", "Stubborn");
   const std::string rose = (temp / "rose.png").string();
   std::string error;
@@ -134,7 +135,7 @@ TEST(OfxProbe, a_traced_probe_shows_the_stage_each_render_reached) {
     const char* plugin;
     std::string stage, status;
   };
-  for (const Case& c : {Case{"Inverter", " Render ", " OK "}, Case{"Stubborn", " CreateInstance ", " Failed "}}) {
+  for (const Case& c : {Case{"Picker", " Render ", " OK "}, Case{"Stubborn", " CreateInstance ", " Failed "}}) {
     const std::string line = row(std::string("org.korvi.test.") + c.plugin);
     EXPECT_NE(line.find(c.stage), std::string::npos) << line << "\n" << run.out;
     EXPECT_NE(line.find(c.status), std::string::npos) << line;
