@@ -29,6 +29,7 @@ constexpr SwitchRow kSwitches[] = {
      "--ofx-probe --image FILE\n"
      "                   render every OpenFX plug-in over FILE and report"},
     {"--pdf-to-svg", 1, ""},
+    {"--ofx-render-child", 1, ""},
     {"--as-image", 0, ""},
     {"--debug-photo", 1, ""},
     {"--debug-frame-png", 1, ""},
@@ -53,6 +54,7 @@ bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 WexoProcessMode choose_process_mode(const std::vector<std::string>& args) {
+  if (args.size() >= 2 && args[1] == "--ofx-render-child") return WexoProcessMode::ofx_render_child;
   if (has_argument(args, "--mcp-stdio")) return WexoProcessMode::mcp_stdio_server;
   if (has_argument(args, "--ofx-probe")) return WexoProcessMode::ofx_probe;
   if (has_argument(args, "--pdf-to-svg")) return WexoProcessMode::pdf_to_svg;

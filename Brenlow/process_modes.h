@@ -12,12 +12,15 @@ namespace brenlow {
 
 // The modes, and the two answers a user asks for on the command line before
 // any of them starts. `pdf_to_svg` is the child the editor starts to turn a
-// PDF page into SVG away from its own process.
-enum class WexoProcessMode { mcp_stdio_server, ofx_probe, pdf_to_svg, application, usage, version };
+// PDF page into SVG away from its own process; `ofx_render_child` the child
+// an OpenFX plug-in renders in ("--ofx-render-child FD", always the first
+// argument after the program path, as the host starts it).
+enum class WexoProcessMode { mcp_stdio_server, ofx_probe, pdf_to_svg, ofx_render_child, application, usage, version };
 
-// "--mcp-stdio" anywhere wins, then "--ofx-probe", then "--pdf-to-svg", then "-h"/"--help", then
-// "-v"/"--version"; all compared as whole, case-sensitive arguments. `args`
-// includes the program path first.
+// The render child first, then "--mcp-stdio" anywhere, then "--ofx-probe",
+// then "--pdf-to-svg", then "-h"/"--help", then "-v"/"--version"; all
+// compared as whole, case-sensitive arguments. `args` includes the program
+// path first.
 WexoProcessMode choose_process_mode(const std::vector<std::string>& args);
 
 // The arguments the probe receives: all but the program path.

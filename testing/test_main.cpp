@@ -11,6 +11,12 @@
 
 #include "testing/temp_dir.h"
 
+namespace wexoofx {
+// A test program that links the OpenFX host is also the host's render child
+// (SkiaBridge/wexoofx/render_child.h). Weak: most test programs link no host.
+int run_render_child(int argc, char** argv) __attribute__((weak));
+}  // namespace wexoofx
+
 namespace {
 
 // A death test's child runs this main() again and ends without unwinding:
@@ -26,6 +32,10 @@ bool is_death_test_child(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started as the render child, the program renders and ends: no test runs.
+  if (wexoofx::run_render_child) {
+    if (const int status = wexoofx::run_render_child(argc, argv); status >= 0) return status;
+  }
   const bool child = is_death_test_child(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   std::optional<korvi::testing::TempDir> home;

@@ -21,6 +21,7 @@
 #include "Brenlow/windowing/window_order.h"
 #include "SkiaBridge/pdf-import/pdf_page_svg.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
+#include "SkiaBridge/wexoofx/render_child.h"
 #include "platform/perf_log.h"
 
 namespace {
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
     case brenlow::WexoProcessMode::pdf_to_svg:
       // No application object: the page on stdin, its SVG on stdout.
       return skiabridge::run_pdf_to_svg_process(args);
+    case brenlow::WexoProcessMode::ofx_render_child:
+      // No application object and no crash capture: a plug-in's crash here
+      // is the render's failure, which the parent reports.
+      return wexoofx::run_render_child(argc, argv);
     case brenlow::WexoProcessMode::application:
       break;
   }

@@ -46,13 +46,24 @@ void seed_defaults(Param& param, const RenderView& view, int width, int height) 
   to_view_space(param, view);
 }
 
+bool int_flag(const Clip& clip, std::string_view name) {
+  auto value = clip.props.ints.find(name);
+  return value != clip.props.ints.end() && !value->second.empty() && value->second[0] != 0;
+}
+
+bool required_input(std::string_view name, const Clip& clip) {
+  return name == "Source" || !int_flag(clip, "OfxImageClipPropOptional");
+}
+
 }  // namespace
 
-bool fed_input(std::string_view name, const Clip& clip) {
-  if (name == "Output") return false;
-  if (name == "Source") return true;
-  auto optional = clip.props.ints.find(std::string_view("OfxImageClipPropOptional"));
-  return optional == clip.props.ints.end() || optional->second.empty() || optional->second[0] == 0;
+bool fed_input(const Effect& effect, std::string_view name) {
+  auto clip = effect.clips.find(name);
+  if (name == "Output" || clip == effect.clips.end()) return false;
+  if (required_input(clip->first, *clip->second)) return true;
+  for (const auto& [other, input] : effect.clips)
+    if (other != "Output" && required_input(other, *input)) return false;
+  return !int_flag(*clip->second, "OfxImageClipPropIsMask");
 }
 
 std::unique_ptr<Effect> make_instance(const FoundPlugin& found, int width, int height,
@@ -84,7 +95,7 @@ std::unique_ptr<Effect> make_instance(const FoundPlugin& found, int width, int h
     put_string(p, "OfxImageClipPropUnmappedComponents", 0, "OfxImageComponentRGBA");
     put_string(p, "OfxImageEffectPropPreMultiplication", 0, "OfxImageOpaque");
     put_string(p, "OfxImageClipPropFieldOrder", 0, "OfxFieldNone");
-    put_int(p, "OfxImageClipPropConnected", 0, name == "Output" || fed_input(name, *source) ? 1 : 0);
+    put_int(p, "OfxImageClipPropConnected", 0, name == "Output" || fed_input(descriptor, name) ? 1 : 0);
     put_int(p, "OfxImageClipPropContinuousSamples", 0, 0);
     put_double(p, "OfxImagePropPixelAspectRatio", 0, 1);
     put_double(p, "OfxImageEffectPropFrameRate", 0, 25);

@@ -15,10 +15,13 @@
 
 namespace wexoofx {
 
-// True for an input clip the host hands the picture to: "Source", and every
-// other input the plug-in does not declare optional. The picture is the one
-// image this host has, so a second required input gets it too.
-bool fed_input(std::string_view name, const Clip& clip);
+// True for an input clip of `effect` the host hands the picture to:
+// "Source", and every other input the plug-in does not declare optional. The
+// picture is the one image this host has, so a second required input gets it
+// too. A context whose inputs are all optional (a General context may declare
+// them so) is still given the picture: every input then gets it but masks,
+// which a picture would cut instead of feed.
+bool fed_input(const Effect& effect, std::string_view name);
 
 // Never fails; the plug-in is not called.
 std::unique_ptr<Effect> make_instance(const FoundPlugin& found, int width, int height,

@@ -215,7 +215,7 @@ void fail_bundle(ScanState& state, const std::string& name, const std::string& b
 bool renderable_description(const Effect& described) {
   if (!described.clips.count(std::string_view("Output"))) return false;
   for (const auto& [name, clip] : described.clips)
-    if (fed_input(name, *clip)) return true;
+    if (fed_input(described, name)) return true;
   return false;
 }
 
@@ -499,6 +499,40 @@ std::string scan_plugins() {
                     "\nInstall one there — most vendors' installers do it for you — and scan again.";
   }
   return state.report;
+}
+
+const FoundPlugin* describe_for_render(const fs::path& bundle, const std::string& identifier, std::string* error) {
+  std::lock_guard registry(registry_mutex);
+  if (!descriptor_built) build_host_descriptor();
+  host_structure.host = host_descriptor.handle();
+  host_structure.fetchSuite = fetch_suite;
+  std::string why;
+  const fs::path executable = bundle_executable(bundle, &why);
+  if (executable.empty()) {
+    platform::set_error(error, why);
+    return nullptr;
+  }
+  void* library = dlopen(executable.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  const char* refused = library ? nullptr : dlerror();
+  auto count_of = library ? reinterpret_cast<GetNumberOfPlugins>(dlsym(library, "OfxGetNumberOfPlugins")) : nullptr;
+  auto plugin_at = library ? reinterpret_cast<GetPlugin>(dlsym(library, "OfxGetPlugin")) : nullptr;
+  if (!count_of || !plugin_at) {
+    platform::set_error(error, library ? std::string("it is no longer an OpenFX bundle")
+                                       : std::string("it could not be loaded (") + (refused ? refused : "?") + ")");
+    return nullptr;
+  }
+  ScanState state;
+  const std::string stamp = file_stamp(executable);
+  const int count = count_of();
+  for (int i = 0; i < count; ++i) {
+    OfxPlugin* plugin = plugin_at(i);
+    if (plugin && plugin->pluginApi && std::string_view(plugin->pluginApi) == "OfxImageEffectPluginAPI" &&
+        plugin->pluginIdentifier && identifier == plugin->pluginIdentifier)
+      describe_plugin(state, plugin, bundle.string(), stamp);
+  }
+  const FoundPlugin* found = find_plugin(identifier);
+  if (!found) platform::set_error(error, "it no longer describes itself");
+  return found;
 }
 
 std::set<std::string> unusable_identifiers() {

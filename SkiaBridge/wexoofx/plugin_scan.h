@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SkiaBridge/wexoofx/property_set.h"
+#include "SkiaBridge/wexoofx/registry.h"
 
 namespace wexoofx {
 
@@ -37,6 +38,11 @@ std::filesystem::path scan_marker_folder();
 
 // The scan; returns the report. Takes registry_mutex.
 std::string scan_plugins();
+// The registry of a render child: the plug-in `identifier` of one bundle,
+// loaded and described as the scan does, without the scan's markers. Null
+// with a sentence when it cannot be. Takes registry_mutex.
+const FoundPlugin* describe_for_render(const std::filesystem::path& bundle, const std::string& identifier,
+                                       std::string* error);
 // Destroys the session's instance, then sends every registered plug-in
 // Unload, the last loaded first. An orderly quit calls it; each scan that
 // loads new code also arranges it for the end of the process, after the exit

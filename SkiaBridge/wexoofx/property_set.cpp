@@ -193,12 +193,17 @@ bool first_report(const char* label, std::string_view name) {
 }
 
 void note_missing_feature(std::string_view text) {
+  std::lock_guard lock(trace_mutex);
+  record_missing_feature(trace_plugin, text, current_action);
+}
+
+void record_missing_feature(const std::string& plugin_id, std::string_view text, const std::string& action) {
   if (text.empty()) return;
   std::lock_guard lock(trace_mutex);
-  auto& list = missing[trace_plugin];
+  auto& list = missing[plugin_id];
   for (const auto& entry : list)
     if (entry.first == text) return;
-  list.emplace_back(std::string(text), current_action);
+  list.emplace_back(std::string(text), action);
 }
 
 std::vector<std::pair<std::string, std::string>> missing_features(const std::string& plugin_id) {

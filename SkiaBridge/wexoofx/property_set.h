@@ -47,6 +47,8 @@ std::vector<std::string> all_strings(const PropertySet& set, std::string_view na
 bool first_report(const char* label, std::string_view name);
 // Adds (text, current action) to the current trace plug-in's list, once per text.
 void note_missing_feature(std::string_view text);
+// The same for a named plug-in and action (a render child's notes).
+void record_missing_feature(const std::string& plugin_id, std::string_view text, const std::string& action);
 // Plug-in id → (feature, action) in order of first occurrence.
 std::vector<std::pair<std::string, std::string>> missing_features(const std::string& plugin_id);
 

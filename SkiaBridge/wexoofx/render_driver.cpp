@@ -170,10 +170,6 @@ PixelRect region_of_definition(const OfxPlugin* plugin, Effect* instance, int wi
   return rect;
 }
 
-std::string render_here(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
-                        const nlohmann::json& params_in, const std::optional<RenderView>& view,
-                        RenderOutcome& outcome);
-
 }  // namespace
 
 std::string render_plugin(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
@@ -182,12 +178,13 @@ std::string render_plugin(const FoundPlugin& found, float* pixels, int width, in
   std::lock_guard instance_lock(instance_mutex);
   if (!found.plugin || !found.descriptor)
     return "The plug-in “" + found.identifier + "” is not installed (or no longer describes).";
-  const std::size_t floats = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   RenderOutcome outcome;
   outcome.defined = {0, 0, width, height};
-  const std::string error = render_apart(
-      found.identifier, found.label.empty() ? found.identifier : found.label, pixels, floats, outcome,
-      [&](float* copy, RenderOutcome& said) { return render_here(found, copy, width, height, has_alpha, params, view, said); });
+  const bool on_session = render_on_session_switch() && session_instance && session_plugin == found.plugin &&
+                          session_plugin_id == found.identifier;
+  const std::string error = on_session
+                                ? render_in_process(found, pixels, width, height, has_alpha, params, view, outcome)
+                                : render_apart(found, pixels, width, height, has_alpha, params, view, outcome);
   if (outcome.refused_create != 0 && !found.identifier.empty()) record_unusable(found, outcome.refused_create);
   if (defined) *defined = outcome.defined;
   return error;
@@ -242,11 +239,9 @@ bool fits_in_memory(std::uint64_t bytes) {
   return true;
 }
 
-namespace {
-
-std::string render_here(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
-                        const nlohmann::json& params_in, const std::optional<RenderView>& view,
-                        RenderOutcome& outcome) {
+std::string render_in_process(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
+                              const nlohmann::json& params_in, const std::optional<RenderView>& view,
+                              RenderOutcome& outcome) {
   outcome.defined = {0, 0, width, height};
   if (!pixels || width < 1 || height < 1) return "There are no pixels to render.";
   const nlohmann::json params = params_in.is_object() ? params_in : nlohmann::json::object();
@@ -324,11 +319,11 @@ std::string render_here(const FoundPlugin& found, float* pixels, int width, int 
     if (auto source = effect.clips.find(std::string_view("Source")); source != effect.clips.end())
       primary = source->second.get();
     for (auto& [name, clip] : effect.clips)
-      if (!primary && fed_input(name, *clip)) primary = clip.get();
+      if (!primary && fed_input(effect, name)) primary = clip.get();
     if (!primary) return false;
     bind_image(*primary, pixels, width, height, alpha);
     for (auto& [name, clip] : effect.clips)
-      if (clip.get() != primary && fed_input(name, *clip))
+      if (clip.get() != primary && fed_input(effect, name))
         bind_external_image(*clip, primary->pixels.data(), width, height, alpha);
     bind_external_image(*output->second, pixels, width, height, alpha);
     return true;
@@ -566,7 +561,5 @@ std::string render_here(const FoundPlugin& found, float* pixels, int width, int 
   attribution.reset();
   return error;
 }
-
-}  // namespace
 
 }  // namespace wexoofx

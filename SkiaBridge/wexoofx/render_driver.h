@@ -32,15 +32,30 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// What a render tells its caller besides its sentence.
+struct RenderOutcome {
+  // The pixels the plug-in defined.
+  PixelRect defined;
+  // The status of a refused CreateInstance; 0 when it was not refused.
+  int refused_create = 0;
+};
+
 // Empty on success, else an English sentence. `params` maps parameter names
 // to value arrays, plus host keys beginning with "wexo.". The plug-in renders
-// in a copy of the process (render_child.h): its crash is a sentence and the
-// pixels stay as they were. It renders its region of definition, within the
+// in a child program (render_child.h): its crash is a sentence and the
+// pixels stay as they were; a render on the dialog's session instance alone
+// runs here, where that instance lives. It renders its region of definition, within the
 // buffer; the pixels outside it come back transparent black, and `defined`
 // (optional) receives that region.
 std::string render_plugin(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
                           const nlohmann::json& params, const std::optional<RenderView>& view,
                           PixelRect* defined = nullptr);
+
+// The render itself, in this process (the child's half of render_plugin);
+// the caller holds instance_mutex.
+std::string render_in_process(const FoundPlugin& found, float* pixels, int width, int height, bool has_alpha,
+                              const nlohmann::json& params, const std::optional<RenderView>& view,
+                              RenderOutcome& outcome);
 
 // The first `limit` entries joined by "; ", then " … (+n)" for the rest.
 std::string join_texts(const std::vector<std::string>& list, std::size_t limit);

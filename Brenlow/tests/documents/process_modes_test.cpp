@@ -42,6 +42,9 @@ TEST(ProcessModes, switches_choose_the_mode_wherever_they_stand) {
       {{"Korvi", "--pdf-to-svg", "1", "--help"}, WexoProcessMode::pdf_to_svg},
       {{"Korvi", "--pdf-to-svg", "1", "--ofx-probe"}, WexoProcessMode::ofx_probe},
       {{"Korvi", "--help=all"}, WexoProcessMode::application},
+      {{"Korvi", "--ofx-render-child", "3"}, WexoProcessMode::ofx_render_child},
+      {{"Korvi", "--ofx-render-child", "3", "--mcp-stdio"}, WexoProcessMode::ofx_render_child},
+      {{"Korvi", "photo.jpg", "--ofx-render-child", "3"}, WexoProcessMode::application},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(choose_process_mode(c.args), c.mode) << ::testing::PrintToString(c.args);

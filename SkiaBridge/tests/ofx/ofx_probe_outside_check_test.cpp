@@ -19,6 +19,7 @@
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "SkiaBridge/wexoofx/probe.h"
+#include "SkiaBridge/wexoofx/trace.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -106,6 +107,39 @@ TEST(OfxProbe, an_invert_dump_read_as_pfm_equals_imagemagick_negate) {
   EXPECT_EQ(magick_rgb({(temp / "dump.pfm").string()}, temp), magick_rgb({rose, "-negate"}, temp));
   platform::UserDefaults::shared().remove("WexoOFXUnusableVerdicts");
   platform::UserDefaults::shared().remove("WexoOFXUnusablePlugins");
+}
+
+// The stage and status columns of a traced probe come from the actions the
+// render sent, which run in the render's child program: a plug-in that
+// renders (in General, its inputs all optional) reaches Render, one that
+// refuses CreateInstance stops there.
+TEST(OfxProbe, a_traced_probe_shows_the_stage_each_render_reached) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  korvi::testing::TempDir temp;
+  OfxBundleFolder plugins;
+  plugins.add_plugin("Picker", "Picker");
+  plugins.add_plugin("Stubborn", "Stubborn");
+  const std::string rose = (temp / "rose.png").string();
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "rose:", rose}, {}, &error)) << error;
+  ProbeRun run = probe({"--image", rose, "--dump", (temp / "dumps").string(), "--nudge", "0"}, temp);
+  wexoofx::set_trace_enabled(false);
+  platform::UserDefaults::shared().remove("WexoOFXUnusableVerdicts");
+  platform::UserDefaults::shared().remove("WexoOFXUnusablePlugins");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto row = [&](const std::string& identifier) {
+    const std::size_t at = run.out.find("\n" + identifier + " ");
+    return at == std::string::npos ? std::string() : run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1);
+  };
+  struct Case {
+    const char* plugin;
+    std::string stage, status;
+  };
+  for (const Case& c : {Case{"Picker", " Render ", " OK "}, Case{"Stubborn", " CreateInstance ", " Failed "}}) {
+    const std::string line = row(std::string("org.korvi.test.") + c.plugin);
+    EXPECT_NE(line.find(c.stage), std::string::npos) << line << "\n" << run.out;
+    EXPECT_NE(line.find(c.status), std::string::npos) << line;
+  }
 }
 
 // Plug-ins that ask more of the host than one Source into one Output: one

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
+#include "SkiaBridge/wexoofx/instance_setup.h"
 #include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
 #include "SkiaBridge/wexoofx/registry.h"
@@ -16,6 +26,7 @@
 #include "SkiaBridge/wexoofx/section_mix.h"
 #include "SkiaBridge/wexoofx/trace.h"
 #include "platform/user_defaults.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -191,12 +202,103 @@ TEST_F(OfxRender, section_mix_fades_a_section_to_its_defaults_from_a_cache) {
   EXPECT_EQ(wexoofx::SectionCache::entries(), 2u);
 }
 
+namespace {
+
+// Stands for the program's crash capture: a fatal signal leaves a record
+// (its path made before any signal), then ends the process by the signal.
+char g_crash_record[4096];
+
+void record_crash(int signal_number) {
+  const int fd = ::open(g_crash_record, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+class CrashCaptureStandIn {
+ public:
+  explicit CrashCaptureStandIn(const std::filesystem::path& record) {
+    std::snprintf(g_crash_record, sizeof g_crash_record, "%s", record.c_str());
+    struct sigaction action {};
+    action.sa_handler = record_crash;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &saved_[i]);
+  }
+  ~CrashCaptureStandIn() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+  CrashCaptureStandIn(const CrashCaptureStandIn&) = delete;
+  CrashCaptureStandIn& operator=(const CrashCaptureStandIn&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS};
+  struct sigaction saved_[std::size(kSignals)] {};
+};
+
+// Renders apart from the host: in a program of their own, so that neither
+// the host's signal handlers nor the locks its threads hold reach them.
+class OfxRenderApart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Faulter", "Locker"}) plugins_.add_plugin(name, name);
+    wexoofx::scan_plugins();
+  }
+
+  const wexoofx::FoundPlugin& plugin(const std::string& name) {
+    std::lock_guard lock(wexoofx::registry_mutex);
+    const wexoofx::FoundPlugin* found = wexoofx::find_plugin("org.korvi.test." + name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+  }
+
+  static std::vector<float> picture() {
+    std::vector<float> p(3 * 2 * 4);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = i % 4 == 3 ? 1.0f : static_cast<float>(i % 5) / 4.0f;
+    return p;
+  }
+
+  OfxBundleFolder plugins_;
+  korvi::testing::TempDir temp_;
+};
+
+}  // namespace
+
+TEST_F(OfxRenderApart, a_crash_in_render_is_the_renders_failure_and_leaves_no_crash_record) {
+  const std::filesystem::path record = temp_.path() / "pending_crash.txt";
+  const std::vector<float> source = picture();
+  std::vector<float> pixels = source;
+  std::string error;
+  {
+    CrashCaptureStandIn capture(record);
+    error = wexoofx::render_plugin(plugin("Faulter"), pixels.data(), 3, 2, false, {{"crash", {1}}}, std::nullopt);
+  }
+  EXPECT_EQ(error.rfind("The plug-in \u201CTest Effect\u201D crashed while it rendered (", 0), 0u) << error;
+  EXPECT_NE(error.find("); the picture is unchanged."), std::string::npos) << error;
+  EXPECT_EQ(pixels, source);
+  EXPECT_FALSE(std::filesystem::exists(record));
+  // The plug-in is no worse for it.
+  EXPECT_EQ(wexoofx::render_plugin(plugin("Faulter"), pixels.data(), 3, 2, false, {{"crash", {0}}}, std::nullopt), "");
+  EXPECT_FLOAT_EQ(pixels[1], 1.0f - source[1]);
+}
+
+TEST_F(OfxRenderApart, a_lock_the_plugins_own_thread_holds_does_not_stall_the_render) {
+  const std::vector<float> source = picture();
+  std::vector<float> pixels = source;
+  EXPECT_EQ(wexoofx::render_plugin(plugin("Locker"), pixels.data(), 3, 2, false, {}, std::nullopt), "");
+  std::vector<float> inverted = source;
+  for (size_t i = 0; i < inverted.size(); ++i)
+    if (i % 4 != 3) inverted[i] = 1.0f - source[i];
+  EXPECT_EQ(pixels, inverted);
+}
+
 TEST(OfxJoinTexts, joins_the_first_entries_and_counts_the_rest) {
   EXPECT_EQ(wexoofx::join_texts({}, 3), "");
   EXPECT_EQ(wexoofx::join_texts({"a", "b"}, 3), "a; b");
   EXPECT_EQ(wexoofx::join_texts({"a", "b", "c", "d"}, 2), "a; b … (+2)");
 }
 
+// Shuffler has its Source only in General; Picker declares every General
+// input optional (a mask among them) and cannot be made in Filter.
 TEST(OfxScanChoices, the_greatest_version_wins_byte_only_plugins_are_refused_and_the_runnable_context_is_chosen) {
   OfxBundleFolder plugins;
   plugins.add_plugin("InverterOld", "A1");
@@ -204,6 +306,7 @@ TEST(OfxScanChoices, the_greatest_version_wins_byte_only_plugins_are_refused_and
   plugins.add_plugin("Inverter", "C2");
   plugins.add_plugin("Bytes", "Bytes");
   plugins.add_plugin("Shuffler", "Shuffler");
+  plugins.add_plugin("Picker", "Picker");
   wexoofx::scan_plugins();
   std::lock_guard lock(wexoofx::registry_mutex);
   int inverters = 0;
@@ -217,12 +320,32 @@ TEST(OfxScanChoices, the_greatest_version_wins_byte_only_plugins_are_refused_and
     refused |= failure.name == "org.korvi.test.Bytes" &&
                failure.reason == "supports only OfxBitDepthByte images; this host renders in 32-bit float";
   EXPECT_TRUE(refused);
-  const wexoofx::FoundPlugin* shuffler = wexoofx::find_plugin("org.korvi.test.Shuffler");
-  ASSERT_NE(shuffler, nullptr);
-  EXPECT_EQ(shuffler->context, "OfxImageEffectContextGeneral");
-  std::vector<float> pixels = {0.25f, 0.5f, 0.75f, 1.0f};
-  EXPECT_EQ(wexoofx::render_plugin(*shuffler, pixels.data(), 1, 1, false, {}, std::nullopt), "");
-  EXPECT_FLOAT_EQ(pixels[0], 0.75f);
+  struct Case {
+    const char* plugin;
+    std::map<std::string, int> connected;
+  };
+  const std::vector<Case> cases = {
+      {"Shuffler", {{"Source", 1}, {"Output", 1}}},
+      {"Picker", {{"A", 1}, {"B", 1}, {"Mask", 0}, {"Output", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plugin);
+    const wexoofx::FoundPlugin* found = wexoofx::find_plugin(std::string("org.korvi.test.") + c.plugin);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->context, "OfxImageEffectContextGeneral");
+    {
+      std::lock_guard instance_lock(wexoofx::instance_mutex);
+      const std::unique_ptr<wexoofx::Effect> instance = wexoofx::make_instance(*found, 1, 1, std::nullopt);
+      std::map<std::string, int> connected;
+      for (const auto& [name, clip] : instance->clips)
+        connected[name] = clip->props.ints[std::string("OfxImageClipPropConnected")].at(0);
+      EXPECT_EQ(connected, c.connected);
+    }
+    std::vector<float> pixels = {0.25f, 0.5f, 0.75f, 1.0f};
+    EXPECT_EQ(wexoofx::render_plugin(*found, pixels.data(), 1, 1, false, {}, std::nullopt), "");
+    EXPECT_FLOAT_EQ(pixels[0], 0.75f);
+    EXPECT_FLOAT_EQ(pixels[2], 0.25f);
+  }
 }
 
 // Plug-ins that need more than one Source into one Output: a second input

@@ -13,14 +13,21 @@
    in the General context. EFFECT_TWO_CLIPS offers Filter, then General, and
    in General needs a second input "B", which it mixes half and half with the
    Source; rendered in Filter it reaches for "B" anyway and crashes, as some
-   shipping plug-ins do. EFFECT_FAULT_PARAM crashes in Render while its
+   shipping plug-ins do. EFFECT_OPTIONAL_INPUTS offers Filter, then General,
+   and in General declares every input optional: "B", "A" and a mask; it
+   renders only with both A and B given and the mask left unconnected, and
+   made in Filter it asks for "B" and refuses CreateInstance without it.
+   EFFECT_HELD_LOCK starts a thread of its own in Load that takes a lock
+   of the plug-in's and lets it go only when a Render of that process asks
+   for it, as a plug-in's worker threads hold its locks now and then.
+   EFFECT_FAULT_PARAM crashes in Render while its
    "crash" parameter is on. EFFECT_CROP defines its output as the Source
    inset by its "inset" parameter (1 pixel unless set). EFFECT_EXIT_STATE
    allocates in Load what an exit handler of its own frees, as a C++
    plug-in's statics are, and aborts when Unload comes after that or while
    an instance lives; each Unload appends the identifier to the file that
    KORVI_TEST_OFX_UNLOADS names. */
-#define _POSIX_C_SOURCE 199309L
+#define _POSIX_C_SOURCE 200112L
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,6 +40,9 @@
 #include "ofxProperty.h"
 #ifdef EFFECT_THREADS
 #include "ofxMultiThread.h"
+#endif
+#ifdef EFFECT_HELD_LOCK
+#include <pthread.h>
 #endif
 
 #ifndef EFFECT_NAME
@@ -52,6 +62,31 @@ static const OfxMultiThreadSuiteV1 *threads;
 #endif
 
 static void set_host(OfxHost *h) { host = h; }
+
+#ifdef EFFECT_HELD_LOCK
+static pthread_mutex_t held = PTHREAD_MUTEX_INITIALIZER;
+static volatile int lock_wanted;
+static volatile int lock_taken;
+
+static void *hold_lock(void *unused) {
+  struct timespec pause = {0, 1000000};
+  (void)unused;
+  pthread_mutex_lock(&held);
+  lock_taken = 1;
+  while (!lock_wanted) nanosleep(&pause, NULL);
+  pthread_mutex_unlock(&held);
+  return NULL;
+}
+
+static int start_holder(void) {
+  pthread_t thread;
+  struct timespec pause = {0, 1000000};
+  if (pthread_create(&thread, NULL, hold_lock, NULL) != 0) return 0;
+  pthread_detach(thread);
+  while (!lock_taken) nanosleep(&pause, NULL);
+  return 1;
+}
+#endif
 
 #ifdef EFFECT_EXIT_STATE
 static char *exit_state;
@@ -87,7 +122,7 @@ static void describe(OfxImageEffectHandle effect) {
 #ifdef EFFECT_GENERAL_SOURCE
   props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 1, kOfxImageEffectContextFilter);
 #endif
-#ifdef EFFECT_TWO_CLIPS
+#if defined(EFFECT_TWO_CLIPS) || defined(EFFECT_OPTIONAL_INPUTS)
   props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 0, kOfxImageEffectContextFilter);
   props->propSetString(effect_props, kOfxImageEffectPropSupportedContexts, 1, kOfxImageEffectContextGeneral);
 #endif
@@ -116,6 +151,18 @@ static void describe_in_context(OfxImageEffectHandle effect, OfxPropertySetHandl
   if (context && strcmp(context, kOfxImageEffectContextFilter) == 0)
     fx->clipDefine(effect, "A", NULL);
   else
+#endif
+#ifdef EFFECT_OPTIONAL_INPUTS
+  if (context && strcmp(context, kOfxImageEffectContextGeneral) == 0) {
+    const char *names[] = {"B", "A", "Mask"};
+    int i;
+    for (i = 0; i < 3; ++i) {
+      OfxPropertySetHandle clip = NULL;
+      fx->clipDefine(effect, names[i], &clip);
+      props->propSetInt(clip, "OfxImageClipPropOptional", 0, 1);
+      props->propSetInt(clip, "OfxImageClipPropIsMask", 0, i == 2);
+    }
+  } else
 #endif
   fx->clipDefine(effect, kOfxImageEffectSimpleSourceClipName, NULL);
 #ifdef EFFECT_TWO_CLIPS
@@ -272,11 +319,23 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
   memset(&j, 0, sizeof j);
   props->propGetDouble(in, kOfxPropTime, 0, &time);
   props->propGetIntN(in, "OfxImageEffectPropRenderWindow", 4, &j.x1);
+#ifdef EFFECT_OPTIONAL_INPUTS
+  {
+    OfxImageClipHandle mask = NULL;
+    OfxPropertySetHandle mask_props = NULL;
+    int connected = 1;
+    if (fx->clipGetHandle(effect, "Mask", &mask, &mask_props) != kOfxStatOK) return kOfxStatFailed;
+    props->propGetInt(mask_props, kOfxImageClipPropConnected, 0, &connected);
+    if (connected) return kOfxStatFailed;
+  }
+  fx->clipGetHandle(effect, "A", &source, NULL);
+#else
   fx->clipGetHandle(effect, kOfxImageEffectSimpleSourceClipName, &source, NULL);
+#endif
   fx->clipGetHandle(effect, kOfxImageEffectOutputClipName, &output, NULL);
   if (fx->clipGetImage(source, time, NULL, &src_img) != kOfxStatOK) return kOfxStatFailed;
   if (fx->clipGetImage(output, time, NULL, &dst_img) != kOfxStatOK) return kOfxStatFailed;
-#ifdef EFFECT_TWO_CLIPS
+#if defined(EFFECT_TWO_CLIPS) || defined(EFFECT_OPTIONAL_INPUTS)
   {
     OfxImageClipHandle second = NULL;
     /* The second input is taken for granted, as the plug-ins this stands for do. */
@@ -287,6 +346,11 @@ static OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle in) {
 #endif
 #ifdef EFFECT_FAULT_PARAM
   if (int_param(effect, "crash", 0)) raise(SIGSEGV);
+#endif
+#ifdef EFFECT_HELD_LOCK
+  lock_wanted = 1;
+  pthread_mutex_lock(&held);
+  pthread_mutex_unlock(&held);
 #endif
   read_picture(src_img, &j.src);
   read_picture(dst_img, &j.dst);
@@ -358,6 +422,9 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
     threads = host->fetchSuite(host->host, kOfxMultiThreadSuite, 1);
     if (!threads) return kOfxStatErrMissingHostFeature;
 #endif
+#ifdef EFFECT_HELD_LOCK
+    if (!lock_taken && !start_holder()) return kOfxStatErrMemory;
+#endif
 #ifdef EFFECT_EXIT_STATE
     if (!exit_state) {
       exit_state = malloc(64);
@@ -391,6 +458,12 @@ static OfxStatus main_entry(const char *action, const void *handle, OfxPropertyS
 #endif
 #ifdef EFFECT_REFUSE_CREATE
   if (strcmp(action, kOfxActionCreateInstance) == 0) return kOfxStatFailed;
+#endif
+#ifdef EFFECT_OPTIONAL_INPUTS
+  if (strcmp(action, kOfxActionCreateInstance) == 0) {
+    OfxImageClipHandle second = NULL;
+    if (fx->clipGetHandle((OfxImageEffectHandle)handle, "B", &second, NULL) != kOfxStatOK) return kOfxStatFailed;
+  }
 #endif
 #ifdef EFFECT_RENDERS
   if (strcmp(action, kOfxImageEffectActionRender) == 0) return render((OfxImageEffectHandle)handle, in);
