@@ -5,20 +5,26 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/reference_scope.h"
 #include "script-engine/run_limits.h"
 #include "script-engine/script_context.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/transaction.h"
 
 namespace svgscene {
 
@@ -68,30 +74,48 @@ std::uint64_t choose_layer(const Scene& scene, const std::string& name) {
   return layers.back().id;
 }
 
-void collect_linked_files(const Node& node, std::set<std::string>& out, int depth) {
-  if (depth > kScriptTreeDepthLimit) return;
-  if (node.type == NodeType::element && local_name(node.tag) == "image") {
-    const std::optional<std::string> path = platform::reference_path_text(trim(node.href()));
-    if (path && (*path)[0] == '/') out.insert(*path);
-  }
-  for (const Node& child : node.children) collect_linked_files(child, out, depth + 1);
+// The mark a run leaves on an image element whose link it wrote, holding
+// that link: saved with the document, it keeps the link unread by the runs
+// after the document is opened again.
+constexpr std::string_view kScriptLinkMark = "se:script-link";
+
+// The absolute path an image element links, as written.
+std::optional<std::string> absolute_link(const Node& image) {
+  std::optional<std::string> path = platform::reference_path_text(trim(image.href()));
+  if (!path || (*path)[0] != '/') return std::nullopt;
+  return path;
 }
 
-// The links a run may read: those in the scene, less those runs wrote.
+// Each image element down to the depth a run reaches.
+void each_image(const Node& node, int depth, const std::function<void(const Node&)>& visit) {
+  if (depth > kScriptTreeDepthLimit) return;
+  if (node.type == NodeType::element && local_name(node.tag) == "image") visit(node);
+  for (const Node& child : node.children) each_image(child, depth + 1, visit);
+}
+
+// The links a run may read: those in the scene, less those runs wrote, by
+// this session's record and by the marks the document carries.
 std::set<std::string> placed_links(const Scene& scene) {
-  std::set<std::string> links;
-  collect_linked_files(scene.root, links, 0);
-  for (const std::string& link : scene.script_links) links.erase(link);
+  std::set<std::string> links, written = scene.script_links;
+  each_image(scene.root, 0, [&](const Node& image) {
+    if (std::optional<std::string> link = absolute_link(image)) links.insert(std::move(*link));
+    if (std::optional<std::string> mark = image.attr_opt(local_name(kScriptLinkMark))) written.insert(*mark);
+  });
+  for (const std::string& link : written) links.erase(link);
   return links;
 }
 
-// Every link the committed run left that it was not allowed to read.
-void remember_script_links(Scene& scene, const std::set<std::string>& allowed) {
-  std::set<std::string> now;
-  collect_linked_files(scene.root, now, 0);
-  for (const std::string& link : now) {
-    if (allowed.count(link) == 0) scene.script_links.insert(link);
-  }
+// Every link the run leaves that it was not allowed to read is recorded and
+// marked on its element, in the run's own step.
+void remember_script_links(Scene& scene, Transaction& tx, const std::set<std::string>& allowed) {
+  std::vector<std::pair<std::uint64_t, std::string>> marks;
+  each_image(scene.root, 0, [&](const Node& image) {
+    std::optional<std::string> link = absolute_link(image);
+    if (!link || allowed.count(*link) > 0) return;
+    scene.script_links.insert(*link);
+    if (image.attr_opt(local_name(kScriptLinkMark)) != link) marks.emplace_back(image.id, std::move(*link));
+  });
+  for (const auto& [id, link] : marks) tx.set_attr(id, kScriptLinkMark, link);
 }
 
 }  // namespace
@@ -334,9 +358,15 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     result.ok = false;
     result.error = stop_sentence;
   } else if (result.changes > 0) {
-    scene.commit(tx);
-    remember_script_links(scene, run.linked_files);
-    result.committed = true;
+    remember_script_links(scene, tx, run.linked_files);
+    if (tx.changes.changes.empty()) {
+      // The run only took away a mark, which is back.
+      tx.rollback();
+      result.changes = 0;
+    } else {
+      scene.commit(tx);
+      result.committed = true;
+    }
   } else {
     tx.rollback();
   }

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -27,10 +26,10 @@
 #include "platform/http_session.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/reference_scope.h"
 #include "platform/utf8.h"
 #include "raster-formats/import/pdf_page_raster.h"
-#include "vector-engine/scene/svg_reader.h"
-#include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/render/outside_artwork.h"
 
 namespace brenlow {
 
@@ -79,33 +78,11 @@ std::string decoded_text(const std::string& bytes) {
   return text;
 }
 
-bool is_inside_reference(std::string_view href) {
-  const std::string_view ref = trimmed(href);
-  return ref.empty() || ref.front() == '#' || lower(ref.substr(0, 5)) == "data:";
-}
-
-// A downloaded drawing keeps only what it carries itself: a reference to a
-// file (or an address) would have the page read this machine's files. A
-// hyperlink's target is never loaded and stays.
-std::string without_outside_references(const std::string& svg) {
-  svgscene::Document parsed = svgscene::parse_svg(svg);
-  bool removed = false;
-  std::vector<svgscene::Node*> stack{&parsed.root};
-  while (!stack.empty()) {
-    svgscene::Node* node = stack.back();
-    stack.pop_back();
-    const bool hyperlink = svgscene::local_name(node->tag) == "a";
-    const auto outside = [hyperlink](const svgscene::Attr& a) {
-      return !hyperlink && svgscene::local_name(a.qname) == "href" && !is_inside_reference(a.value);
-    };
-    const auto end = std::remove_if(node->attrs.begin(), node->attrs.end(), outside);
-    if (end != node->attrs.end()) {
-      node->attrs.erase(end, node->attrs.end());
-      removed = true;
-    }
-    for (svgscene::Node& child : node->children) stack.push_back(&child);
-  }
-  return removed ? svgscene::to_xml(parsed.root) : svg;
+// Artwork from the clipboard or the web names no file of this machine: a
+// reference to one (or to an address) goes. A hyperlink's target is never
+// loaded and stays.
+std::string without_outside_references(std::string_view svg) {
+  return svgscene::renderer::confine_artwork(svg, platform::ReferenceScope::confined({}));
 }
 
 // Plain decimals: an exponent ("1e+01") is no SVG length everywhere.
@@ -241,7 +218,8 @@ bool WexoArtworkPasteRoad::pasteArtwork() {
 
 bool WexoArtworkPasteRoad::placeArtwork(WexoPasteboardArtwork artwork) {
   switch (artwork.kind) {
-    case WexoPasteboardArtwork::Kind::svg: return manager_.native_engine().js_import_svg_a(artwork.payload);
+    case WexoPasteboardArtwork::Kind::svg:
+      return manager_.native_engine().js_import_svg_a(without_outside_references(artwork.payload));
     case WexoPasteboardArtwork::Kind::pdf: return paste_pdf_artwork(artwork.payload);
     case WexoPasteboardArtwork::Kind::bitmap: {
       const std::optional<Picture> picture = pictureOf(std::move(artwork.payload));

@@ -15,12 +15,14 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/atomic_file.h"
 #include "platform/base64.h"
+#include "platform/reference_scope.h"
 #include "platform/utf8.h"
 #include "raster-decode/decoded_image.h"
 #include "raster-decode/image_drawing.h"
 #include "raster-decode/image_properties.h"
 #include "raster-decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
+#include "vector-engine/render/outside_artwork.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
@@ -170,7 +172,9 @@ void WexoVectorPlaceRoads::importSVGFile(const std::filesystem::path& file) {
     manager_.present_error(utilities::localized("Could not read this SVG file."));
     return;
   }
-  e->js_import_svg_a(text);
+  // The artwork's pictures come along only from its own folder.
+  e->js_import_svg_a(svgscene::renderer::confine_artwork(
+      text, platform::ReferenceScope::confined(file.parent_path().string())));
 }
 
 WexoMenuRowCommands WexoVectorPlaceRoads::menuCommands() {

@@ -268,6 +268,40 @@ TEST_F(ScriptRunner, RastersAreReadOnlyInTheFolderAndAtTheUsersLinks) {
   EXPECT_EQ(outside_links, 3);
 }
 
+// The record of what the user placed travels with the document: written out
+// and read again (as a save and a later open do), the link a script wrote
+// stays unread, also when a later run took its mark away, while the user's
+// link still reads.
+TEST_F(ScriptRunner, ALinkAScriptWroteStaysUnreadOnceTheDocumentIsSavedAndOpenedAgain) {
+  korvi::testing::TempDir dir;
+  const std::string png = one_pixel_png();
+  for (const char* name : {"placed.png", "outside.png"}) std::ofstream(dir / name) << png;
+  const std::string placed = (dir / "placed.png").string(), outside = (dir / "outside.png").string();
+  ScriptScene first("<svg xmlns=\"http://www.w3.org/2000/svg\"><image id=\"placed\" href=\"" + placed +
+                    "\" width=\"1\" height=\"1\"/></svg>");
+  const JsxResult wrote = first.run(
+      "var i = __scene.create('image'); __scene.setAttr(i, 'id', 'written'); __scene.setAttr(i, 'href', " +
+      nlohmann::json(outside).dump() +
+      "); __scene.setAttr(i, 'width', '1'); __scene.setAttr(i, 'height', '1');"
+      "__scene.append(__scene.getElementById('svgcontent'), i); JSON.stringify(__scene.rasterSize(i))");
+  ASSERT_TRUE(wrote.committed) << wrote.error;
+  EXPECT_EQ(wrote.value, "null");
+
+  const std::string sizes =
+      "JSON.stringify([__scene.rasterSize(__scene.getElementById('placed')),"
+      " __scene.rasterSize(__scene.getElementById('written'))])";
+  const std::string unmark = "__scene.removeAttr(__scene.getElementById('written'), 'script-link');" + sizes;
+  std::string saved = first.scene->to_xml();
+  for (const std::string& run : {sizes, unmark, sizes}) {
+    SCOPED_TRACE(run);
+    ScriptScene reopened(saved);
+    const JsxResult r = reopened.run(run);
+    EXPECT_EQ(r.value, "[[1,1],null]") << r.error;
+    saved = reopened.scene->to_xml();
+    EXPECT_NE(saved.find(outside), std::string::npos);
+  }
+}
+
 TEST_F(ScriptRunner, ARunInsideARunIsRefused) {
   ScriptScene doc(kLayeredDocument);
   ScriptScene other(kLayeredDocument);

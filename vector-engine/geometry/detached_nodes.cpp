@@ -25,15 +25,19 @@ void erase_attr_in_place(Node& node, std::string_view name) {
 void put_attr_in_place(Node& node, std::string_view name, std::string_view value) {
   for (Attr& attr : node.attrs) {
     if (attr.qname != name) continue;
-    attr.value = value;
-    attr.has_value = true;
-    attr.quote = '"';
-    attr.dirty = true;
-    attr.raw.clear();
-    if (attr.lead.empty()) attr.lead = " ";
+    put_attr_value(attr, value);
     return;
   }
   node.attrs.push_back(make_attr(name, value));
+}
+
+void put_attr_value(Attr& attr, std::string_view value) {
+  attr.value = value;
+  attr.has_value = true;
+  attr.quote = '"';
+  attr.dirty = true;
+  attr.raw.clear();
+  if (attr.lead.empty()) attr.lead = " ";
 }
 
 }  // namespace svgscene

@@ -23,5 +23,7 @@ void erase_attr_in_place(Node& node, std::string_view name);
 // The first attribute stored under `name` gets the value where it stands,
 // double-quoted and marked changed; without one, a new attribute is appended.
 void put_attr_in_place(Node& node, std::string_view name, std::string_view value);
+// The attribute gets the value where it stands, double-quoted and marked changed.
+void put_attr_value(Attr& attr, std::string_view value);
 
 }  // namespace svgscene

@@ -1,6 +1,7 @@
 #include "vector-engine/render/image_codecs.h"
 #include "vector-engine/render/surface_row_sink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -9,23 +10,31 @@
 #include "platform/set_error.h"
 #include "raster-decode/image_drawing.h"
 #include "raster-decode/image_source.h"
+#include "raster-decode/system_formats.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace svgscene {
 
 namespace {
 
-// The formats image elements show; the decoders read more.
-constexpr std::string_view kShownFormats[] = {"public.png", "public.jpeg", "com.compuserve.gif",
-                                              "org.webmproject.webp", "com.microsoft.bmp"};
+// The formats image elements show, with their media types; the decoders
+// read more.
+struct ShownFormat {
+  std::string_view identifier, media_type;
+};
+constexpr ShownFormat kShownFormats[] = {{"public.png", "image/png"},
+                                         {"public.jpeg", "image/jpeg"},
+                                         {"com.compuserve.gif", "image/gif"},
+                                         {"org.webmproject.webp", "image/webp"},
+                                         {"com.microsoft.bmp", "image/bmp"}};
 
-bool shown_format(const photodoc::SystemFormat* format) {
-  if (format == nullptr) return false;
+const ShownFormat* shown_format(const photodoc::SystemFormat* format) {
+  if (format == nullptr) return nullptr;
   const std::string_view id = format->type_identifier;
-  for (std::string_view shown : kShownFormats) {
-    if (id == shown) return true;
+  for (const ShownFormat& shown : kShownFormats) {
+    if (id == shown.identifier) return &shown;
   }
-  return false;
+  return nullptr;
 }
 
 bool size_allowed(std::int64_t width, std::int64_t height, std::string* err) {
@@ -105,6 +114,13 @@ ImageRef decode_image(std::string_view bytes, std::string* err) {
   }
   cairo_surface_mark_dirty(sink.surface.get());
   return sink.surface;
+}
+
+std::string_view shown_media_type(std::string_view bytes) {
+  const std::span<const std::uint8_t> head(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           std::min(bytes.size(), photodoc::kSniffBytes));
+  const ShownFormat* shown = shown_format(photodoc::sniff_system_format(head, ""));
+  return shown ? shown->media_type : std::string_view();
 }
 
 }  // namespace svgscene

@@ -33,6 +33,9 @@ ImageRef adopt_surface(cairo_surface_t* surface);
 // embedded profile is converted. Empty with a sentence for other formats,
 // damaged data and pictures larger than the limits.
 ImageRef decode_image(std::string_view bytes, std::string* err = nullptr);
+// The media type ("image/png") of bytes in one of those formats, by their
+// signature alone; empty for any other bytes.
+std::string_view shown_media_type(std::string_view bytes);
 
 using platform::base64_decode;
 using platform::base64_encode;

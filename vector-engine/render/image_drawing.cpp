@@ -38,7 +38,6 @@ ImageRef picture_of(Ctx& ctx, const Node& element) {
 
 // SVG documents shown by image elements nest at most this deep (a document
 // showing itself stops here). Per thread: bands draw on their own threads.
-constexpr int kMaxSvgPictureDepth = 4;
 thread_local int svg_picture_depth = 0;
 // The files being drawn as pictures: a document that shows itself, or a
 // document around it, is not drawn again.

@@ -11,6 +11,9 @@
 
 namespace svgscene::renderer {
 
+// How deep SVG documents are drawn as pictures inside pictures.
+inline constexpr int kMaxSvgPictureDepth = 4;
+
 // `href` is the element's reference; `scope` says which local files it may
 // name (a document's own folder, or only inside a placed file's). Only data
 // URIs, "file://" references and plain paths to regular local files are

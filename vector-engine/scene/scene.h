@@ -44,7 +44,9 @@ class Scene {
   std::vector<std::uint64_t> selection;
   bool in_transaction = false;
   // Absolute image links that script runs wrote: never counted among the
-  // links the user placed, which later runs may read.
+  // links the user placed, which later runs may read. Each such element
+  // also carries its link in an "se:script-link" mark, which a saved
+  // document keeps.
   std::set<std::string> script_links;
 
   // As root.find, through an index instead of a walk.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/pasted_artwork.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoPasteboard.h"
@@ -17,7 +18,9 @@
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
+#include "platform/reference_scope.h"
 #include "vector-engine/geometry/mat3.h"
+#include "vector-engine/render/outside_artwork.h"
 
 namespace brenlow {
 
@@ -63,6 +66,16 @@ std::optional<Artwork> read_artwork(const skiabridge::WexoPasteboard* board) {
   return std::nullopt;
 }
 
+// The artwork as it is pasted. Another program's text names no file of this
+// machine: its references to files and addresses go, as on every road of
+// outside artwork.
+std::optional<Artwork> artwork_to_paste(const skiabridge::WexoPasteboard* board) {
+  std::optional<Artwork> artwork = read_artwork(board);
+  if (artwork && artwork->type != WexoSkiaEngine::artworkPasteboardTypes()[0])
+    artwork->text = svgscene::renderer::confine_artwork(artwork->text, platform::ReferenceScope::confined({}));
+  return artwork;
+}
+
 }  // namespace
 
 const std::vector<std::string>& WexoSkiaEngine::artworkPasteboardTypes() {
@@ -88,6 +101,12 @@ std::optional<std::string> WexoSkiaEngine::pasteboardSVGText(const skiabridge::W
 }
 
 std::optional<std::string> WexoSkiaEngine::pasteboardSVGText() const { return pasteboardSVGText(pasteboard()); }
+
+std::optional<std::string> pastedArtworkText(const skiabridge::WexoPasteboard* board) {
+  std::optional<Artwork> artwork = artwork_to_paste(board);
+  if (!artwork) return std::nullopt;
+  return std::move(artwork->text);
+}
 
 void WexoSkiaEngine::writeSVGToPasteboard(skiabridge::WexoPasteboard* board, const std::string& text) {
   if (board) board->publish(std::make_shared<ArtworkPasteboardItem>(text));
@@ -118,7 +137,7 @@ void WexoSkiaEngine::js_cut_a() {
 void WexoSkiaEngine::js_paste_a(std::optional<DocumentPoint> centre) {
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return;
-  const std::optional<Artwork> artwork = read_artwork(pasteboard());
+  const std::optional<Artwork> artwork = artwork_to_paste(pasteboard());
   if (!artwork) return;
   std::optional<svgscene::Point> at;
   if (centre) at = svgscene::Point{centre->x, centre->y};

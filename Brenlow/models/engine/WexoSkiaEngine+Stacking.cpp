@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/pasted_artwork.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/arrangement.h"
 #include "SkiaBridge/vector-facade/clipboard.h"
@@ -24,7 +25,7 @@ using Nids = std::vector<std::string>;
 void WexoSkiaEngine::js_paste_in_a(std::string_view place) {
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return;
-  const std::optional<std::string> text = pasteboardSVGText();
+  const std::optional<std::string> text = pastedArtworkText(pasteboard());
   if (!text) return;
   const Nids selection = native_model->masterSelectionNids();
   const std::optional<std::string_view> anchor =
