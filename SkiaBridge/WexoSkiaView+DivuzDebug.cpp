@@ -73,7 +73,7 @@ void WexoSkiaView::divuzDebugWriteFrame(cairo_surface_t* surface) {
   options.level = kFramePngCompression;
   const bool written = photodoc::encode_png(rgba.data(), height, width, 4, std::uint64_t(width) * 4, options, &png);
   if (written && !platform::write_file_atomically(
-                     path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), nullptr, 0644)) {
+                     path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), nullptr, platform::kUserFileMode)) {
     platform::log(platform::LogLevel::Info, "Brenlow", "[M1.3] frame dump: cannot open " + path);
     return;
   }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -244,7 +245,8 @@ bool AtomicFileWriter::open(const std::filesystem::path& requested, std::string*
   ::flock(fd_, LOCK_EX);
   note_ = std::make_unique<Note>(temporary_.c_str());
   struct stat old {};
-  mode_ = (::stat(path_.c_str(), &old) == 0) ? (old.st_mode & 07777) : static_cast<mode_t>(mode);
+  mode_ = (::stat(path_.c_str(), &old) == 0) ? (old.st_mode & 07777)
+                                             : static_cast<mode_t>(mode & 07777 & ~current_umask());
   buffer_.reserve(kWriteBuffer);
   return true;
 }
@@ -310,6 +312,27 @@ bool AtomicFileWriter::commit(std::string* err) {
     ::close(dfd);
   }
   return true;
+}
+
+unsigned current_umask() {
+  // umask(2) can only be read by setting it, which would open a moment in
+  // which another thread's new files get no mask at all.
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  unsigned mask = 022;
+  if (!status) return mask;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, "Umask:", 6) != 0) continue;
+    const char* first = line + 6;
+    while (*first == ' ' || *first == '\t') ++first;
+    const char* last = first;
+    while (*last >= '0' && *last <= '7') ++last;
+    unsigned value = 0;
+    if (last > first && std::from_chars(first, last, value, 8).ec == std::errc()) mask = value & 0777;
+    break;
+  }
+  std::fclose(status);
+  return mask;
 }
 
 bool write_file_atomically(const std::filesystem::path& requested, std::string_view bytes, std::string* err,

@@ -17,10 +17,18 @@ namespace platform {
 // The temporary file (".<name>.korvi-save-<pid>-XXXXXX") is locked (flock)
 // until it is renamed, so that the clean-ups below can tell it from one a
 // dead writer left; before writing, the folder's stale ones are removed. New
-// files get mode 0600 unless `mode` says otherwise; an existing file keeps
-// its permission bits.
+// files get mode 0600 unless `mode` says otherwise, less the process's
+// umask, as open(2) gives them; an existing file keeps its permission bits.
 bool write_file_atomically(const std::filesystem::path& path, std::string_view bytes, std::string* err = nullptr,
                            unsigned mode = 0600);
+
+// The mode of a file the user saves (documents, exports, libraries): what
+// the umask allows, as every other program's saves.
+inline constexpr unsigned kUserFileMode = 0666;
+
+// The process's file creation mask, read without changing it (022 when it
+// cannot be read).
+unsigned current_umask();
 
 // Moves a damaged store file to the first free "<file>.damaged",
 // "<file>.damaged-2", … name, never over an earlier copy, so that the next

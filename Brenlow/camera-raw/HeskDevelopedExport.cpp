@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/atomic_file.h"
 #include "raster-colour/lcms_objects.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
@@ -46,7 +47,7 @@ std::filesystem::path HeskReserveDevelopedURL(const std::filesystem::path& url, 
                                               const std::string& extension) {
   for (long n = 1;; ++n) {
     const std::filesystem::path path = candidate(url, suffix, extension, n);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, platform::kUserFileMode);
     if (fd >= 0) {
       ::close(fd);
       return path;

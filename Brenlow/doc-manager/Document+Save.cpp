@@ -165,7 +165,7 @@ void Document::save_vector(const std::filesystem::path& url, WexoSaveOperation o
     result.error = WexoSkiaEngine::saveFailureSentence();
   }
   std::string sentence;
-  if (text && !platform::write_file_atomically(url, *text, &sentence)) {
+  if (text && !platform::write_file_atomically(url, *text, &sentence, platform::kUserFileMode)) {
     result.error = sentence.empty() ? std::string("The file could not be written.") : sentence;
     text.reset();
   }

@@ -68,7 +68,7 @@ std::optional<std::string> artwork_text(WexoDocManager& manager, std::optional<s
 // Written whole or not at all: an earlier file at the place stays intact.
 std::optional<std::string> write_bytes(const std::filesystem::path& url, std::string_view bytes, const char* what) {
   std::string error;
-  if (platform::write_file_atomically(url, bytes, &error, 0644)) return std::nullopt;
+  if (platform::write_file_atomically(url, bytes, &error, platform::kUserFileMode)) return std::nullopt;
   return std::string("The ") + what + " could not be written to " + url.string() + ": " + error;
 }
 

@@ -265,7 +265,7 @@ std::optional<std::string> WexoExportRoads::runExportPdf() {
   std::filesystem::path url = choice->url;
   if (!url.has_extension()) url += ".pdf";
   std::string error;
-  if (!platform::write_file_atomically(url, *pdf, &error, 0644))
+  if (!platform::write_file_atomically(url, *pdf, &error, platform::kUserFileMode))
     return "The PDF could not be written to " + url.string() + ": " + error;
   utilities::QiroLogger::shared().debug("Exported vector PDF to " + url.string());
   if (!sentence.empty()) return "The PDF was exported to " + url.string() + ", but " + sentence + ".";

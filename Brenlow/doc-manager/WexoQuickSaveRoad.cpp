@@ -16,6 +16,7 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "platform/atomic_file.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
 #include "Brenlow/views/WexoQuickSaveToast.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -123,7 +124,7 @@ std::optional<std::filesystem::path> WexoQuickSaveRoad::writeInto(const PictureW
   }
   // The writer keeps the mode of the file it replaces: give the staging file
   // the mode of every other picture we save, not mkstemps' private one.
-  ::fchmod(fd, 0644);
+  ::fchmod(fd, platform::kUserFileMode & ~platform::current_umask());
   ::close(fd);
   const std::filesystem::path staged(name.data());
   std::optional<std::filesystem::path> written;

@@ -210,7 +210,7 @@ bool ModesAndProfiles::saveColorTable(const std::filesystem::path& path, std::st
   const std::vector<std::uint8_t> bytes = table_bytes(doc->color_table);
   std::string message;
   if (platform::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                      &message, 0644))
+                                      &message, platform::kUserFileMode))
     return true;
   return platform::refuse(error, message.empty() ? "The colour table could not be written." : message);
 }

@@ -56,7 +56,7 @@ std::vector<std::uint8_t> own_profile(const photodoc::DivuzDocument& document, b
 bool write_bytes(const std::filesystem::path& url, const std::vector<std::uint8_t>& bytes, std::string* error) {
   std::string sentence;
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (platform::write_file_atomically(url, view, &sentence, 0644)) return true;
+  if (platform::write_file_atomically(url, view, &sentence, platform::kUserFileMode)) return true;
   return platform::refuse(error, sentence.empty() ? "The file could not be written to " + url.string() + "." : sentence);
 }
 

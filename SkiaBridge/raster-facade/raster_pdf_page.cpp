@@ -135,7 +135,7 @@ bool FileRoad::writePDFToURL(const std::filesystem::path& url, double quality, b
   const std::unique_ptr<photodoc::smart_object::PdfFile> check = photodoc::smart_object::PdfFile::open(bytes, pdf.size());
   if (!check || check->page_count() != 1) return platform::refuse(error, "The PDF page could not be written.");
   std::string sentence;
-  if (platform::write_file_atomically(url, pdf, &sentence, 0644)) return true;
+  if (platform::write_file_atomically(url, pdf, &sentence, platform::kUserFileMode)) return true;
   return platform::refuse(error, sentence.empty() ? "The file could not be written to " + url.string() + "." : sentence);
 }
 

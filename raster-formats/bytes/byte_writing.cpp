@@ -22,7 +22,7 @@ void put_pascal_string(Bytes& out, std::string_view text, int multiple) {
 bool write_bytes_to_file(const std::string& path, const Bytes& bytes, std::string* error) {
   std::string why;
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (platform::write_file_atomically(path, view, &why, 0644)) return true;
+  if (platform::write_file_atomically(path, view, &why, platform::kUserFileMode)) return true;
   platform::set_error(error, why);
   return false;
 }
@@ -33,7 +33,7 @@ FileSink::~FileSink() = default;
 bool FileSink::open(const std::string& path, std::string* error) {
   file_ = std::make_unique<platform::AtomicFileWriter>();
   std::string why;
-  if (file_->open(path, &why, 0644)) return true;
+  if (file_->open(path, &why, platform::kUserFileMode)) return true;
   platform::set_error(error, why);
   return false;
 }

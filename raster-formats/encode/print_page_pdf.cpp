@@ -215,7 +215,7 @@ bool write_print_page_pdf(const PrintPage& page, const std::filesystem::path& pa
   std::string bytes;
   if (!make_print_page_pdf(page, &bytes, error)) return false;
   std::string why;
-  if (!platform::write_file_atomically(path, bytes, &why))
+  if (!platform::write_file_atomically(path, bytes, &why, platform::kUserFileMode))
     return platform::refuse(error, "The page could not be written: " + why);
   return true;
 }

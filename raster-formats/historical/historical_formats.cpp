@@ -277,7 +277,7 @@ bool write_historical(const std::uint8_t* pixels, std::int32_t rows, std::int32_
   if (!encode_historical(pixels, rows, cols, code, &bytes, error)) return false;
   std::string why;
   const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::write_file_atomically(path, view, &why, 0644)) {
+  if (!platform::write_file_atomically(path, view, &why, platform::kUserFileMode)) {
     return refuse(error, why.empty() ? std::string("the file could not be written") : why);
   }
   return true;

@@ -595,7 +595,7 @@ void WexoLiquifyDialog::saveMesh() {
     const std::vector<std::uint8_t> data = session_.meshFileData();
     std::string error;
     const bool saved = platform::write_file_atomically(
-        path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error, 0644);
+        path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error, platform::kUserFileMode);
     showMessage(saved ? std::string() : "The mesh could not be saved: " + error);
   });
 }

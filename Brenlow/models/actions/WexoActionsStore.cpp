@@ -430,7 +430,7 @@ void WexoActionsStore::recordStepTool(std::string_view tool, const nlohmann::jso
 bool WexoActionsStore::saveSetAt(std::int64_t set, const std::filesystem::path& file, std::string* error) const {
   const ActionSet* s = setPtr(set);
   if (s == nullptr) return platform::refuse(error, "No set is selected.");
-  return platform::write_file_atomically(file, photodoc::actions::write_actions_document({*s}), error, 0644);
+  return platform::write_file_atomically(file, photodoc::actions::write_actions_document({*s}), error, platform::kUserFileMode);
 }
 
 bool WexoActionsStore::loadActionsFromURL(const std::filesystem::path& file, bool replace, std::string* error) {

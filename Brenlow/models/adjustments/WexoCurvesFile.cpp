@@ -94,7 +94,7 @@ bool WexoCurvesFile::write(const std::filesystem::path& path, const std::vector<
                            std::string* error) {
   const std::vector<std::uint8_t> bytes = encode(curves);
   return platform::write_file_atomically(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error, 0644);
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error, platform::kUserFileMode);
 }
 
 }  // namespace brenlow

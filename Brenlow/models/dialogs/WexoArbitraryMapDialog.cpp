@@ -135,7 +135,7 @@ void WexoArbitraryMapDialog::saveMapFile(const std::filesystem::path& path) {
   const std::vector<std::uint8_t> bytes = current_.maps.fileData();
   std::string sentence;
   if (!platform::write_file_atomically(
-          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &sentence, 0644))
+          path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &sentence, platform::kUserFileMode))
     return fail(sentence.empty() ? "\u201c" + path.filename().string() + "\u201d could not be saved." : sentence);
   validationMessage_.reset();
 }

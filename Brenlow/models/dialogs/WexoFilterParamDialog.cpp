@@ -298,7 +298,7 @@ void WexoFilterParamDialog::saveKernelFile(const std::filesystem::path& path) co
   auto offset = values_.numbers.find("offset");
   std::string text = kernelFileText(values_.kernel, scale == values_.numbers.end() ? 1 : scale->second,
                                     offset == values_.numbers.end() ? 0 : offset->second);
-  platform::write_file_atomically(path, text, nullptr, 0644);
+  platform::write_file_atomically(path, text, nullptr, platform::kUserFileMode);
 }
 
 std::vector<WexoFilterParamDialog::MaskOption> WexoFilterParamDialog::maskOptions() const {

@@ -156,7 +156,7 @@ std::string exportGradientPresets(const std::vector<WexoGradientPreset>& presets
     written = gradients.size();
   }
   std::string error;
-  if (!platform::write_file_atomically(file, bytes, &error, 0644)) return "Could not write " + name + ": " + error;
+  if (!platform::write_file_atomically(file, bytes, &error, platform::kUserFileMode)) return "Could not write " + name + ": " + error;
   return written == 1 ? "1 gradient exported to " + name : std::to_string(written) + " gradients exported to " + name;
 }
 

@@ -170,7 +170,7 @@ void exportBrushLibrary(WexoDivuzBrushesStore& store, const std::vector<WexoDivu
   }
   std::string error;
   const std::string leaf = file.filename().string();
-  if (!platform::write_file_atomically(file, bytes, &error, 0644)) {
+  if (!platform::write_file_atomically(file, bytes, &error, platform::kUserFileMode)) {
     store.setStatus("Could not write " + leaf + ": " + error);
     return;
   }

@@ -433,7 +433,7 @@ void WexoLayerMenuCommands::exportContents() {
   if (!target) return;
   std::string error;
   const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (!platform::write_file_atomically(*target, data, &error, 0644) && hooks_.showError) {
+  if (!platform::write_file_atomically(*target, data, &error, platform::kUserFileMode) && hooks_.showError) {
     hooks_.showError("Export Contents: " + (error.empty() ? std::string("the file could not be written.") : error));
   }
 }

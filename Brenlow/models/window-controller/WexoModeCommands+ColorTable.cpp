@@ -90,7 +90,7 @@ void WexoModeCommands::saveColorTableFile(const std::vector<std::uint8_t>& table
   if (!path) return;
   std::string reason;
   if (platform::write_file_atomically(
-          *path, std::string_view(reinterpret_cast<const char*>(table.data()), table.size()), &reason, 0644))
+          *path, std::string_view(reinterpret_cast<const char*>(table.data()), table.size()), &reason, platform::kUserFileMode))
     return;
   if (hooks_.frame.reportError)
     hooks_.frame.reportError("Save Color Table: " +

@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -283,6 +285,43 @@ TEST_F(ArtworkExport, tiff_and_illustrator_saves_carry_the_svg_and_reopen_as_art
     EXPECT_NE(text->find("150"), std::string::npos) << c.file;
     EXPECT_EQ(reopened->fileType(), c.type);
   }
+}
+
+// A new file is saved with the mode the umask allows, as every other
+// program's saves are, in every vector save type; a file saved over keeps
+// the mode its owner gave it.
+TEST_F(ArtworkExport, saves_follow_the_umask_and_keep_an_existing_files_mode) {
+  struct Case {
+    const char* file;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"art.svg", "public.svg-image"},
+      {"art.tiff", "public.tiff"},
+      {"art.ai", "com.adobe.illustrator.ai-image"},
+  };
+  const mode_t kept = ::umask(022);
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    ::umask(mask);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " under umask " + std::to_string(mask));
+      const std::filesystem::path file = dir_ / c.file;
+      std::filesystem::remove(file);
+      Document* document = open("shapes.svg", kDocument);
+      ASSERT_NE(document, nullptr);
+      answers_ = {{file, c.type}};
+      document->saveDocumentAs();
+      ASSERT_TRUE(std::filesystem::exists(file));
+      EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms(0666 & ~mask));
+      std::filesystem::permissions(file, std::filesystem::perms(0640));
+      answers_ = {{file, c.type}};
+      document->saveDocumentAs();
+      EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms(0640));
+    }
+  }
+  ::umask(kept);
 }
 
 TEST_F(ArtworkExport, a_window_closed_before_the_text_arrives_writes_nothing_and_says_so) {
