@@ -505,6 +505,14 @@ SCRIPT_MEMBER(m_document_name) {
   return js_string(ctx, name.empty() || !valid_utf8(name) ? std::string("Untitled") : name);
 }
 
+// The document's file; empty while it has none.
+SCRIPT_MEMBER(m_document_path) {
+  (void)count;
+  (void)args;
+  const std::string& path = current_run()->document_path;
+  return js_string(ctx, valid_utf8(path) ? path : std::string());
+}
+
 SCRIPT_MEMBER(m_serialize) {
   (void)count;
   (void)args;
@@ -629,6 +637,7 @@ JSObjectRef make_scene_object(JSContextRef ctx) {
       {"layers", m_layers, kJSPropertyAttributeNone},
       {"documentSize", m_document_size, kJSPropertyAttributeNone},
       {"documentName", m_document_name, kJSPropertyAttributeNone},
+      {"documentPath", m_document_path, kJSPropertyAttributeNone},
       {"matrix", m_matrix, kJSPropertyAttributeNone},
       {"fontAxes", scene_font_axes, kJSPropertyAttributeNone},
       {"fontList", scene_font_list, kJSPropertyAttributeNone},

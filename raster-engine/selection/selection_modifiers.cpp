@@ -5,6 +5,7 @@
 
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/subject_masks.h"
 #include "raster-engine/kernels/mask_kernels.h"
 #include "raster-engine/selection/selection_state.h"
 
@@ -86,6 +87,46 @@ bool border_selection(Selection& selection, std::int32_t width, const IRect& can
   Plane8 band;
   if (!fast::fringe_plane(plane, width, band, error)) return false;
   replace_keeping_hidden(selection, selection_from_plane(band, area.top, area.left, canvas));
+  return true;
+}
+
+bool modify_selection(Selection& selection, std::int32_t width, bool grow, const IRect& canvas, std::string* error) {
+  if (selection.bounds.empty()) {
+    set_error(error, "modify: no selection");
+    return false;
+  }
+  if (width < 1 || width > kMaxModifyWidth) {
+    set_error(error, "modify: width must be 1…500");
+    return false;
+  }
+  const IRect area = intersect(grown(selection.bounds, width), canvas);
+  if (area.empty()) {
+    replace_keeping_hidden(selection, {});
+    return true;
+  }
+  Plane8 plane = coverage_plane(selection, area);
+  if (!plane.has_data()) {
+    set_error(error, "modify: allocation failed");
+    return false;
+  }
+  auto invert = [&plane] {
+    for (std::int32_t r = 0; r < plane.rows; ++r) {
+      std::uint8_t* row = plane.row(r);
+      for (std::int32_t c = 0; c < plane.cols; ++c) row[c] = static_cast<std::uint8_t>(255 - row[c]);
+    }
+  };
+  // Contracting grows what is not selected.
+  if (!grow) invert();
+  // Euclidean discs add up: a wide reach is taken in steps the kernel allows.
+  constexpr std::int32_t kStep = 50;
+  for (std::int32_t left = width; left > 0; left -= kStep) {
+    if (!fast::dilate_mask(plane.data, plane.cols, plane.rows, plane.stride, std::min(left, kStep), plane.data,
+                           plane.stride, error)) {
+      return false;
+    }
+  }
+  if (!grow) invert();
+  replace_keeping_hidden(selection, selection_from_plane(plane, area.top, area.left, canvas));
   return true;
 }
 

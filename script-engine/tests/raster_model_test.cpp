@@ -285,6 +285,108 @@ TEST_F(RasterModel, RequestsCarryTheArgumentsTheToolsRead) {
   EXPECT_EQ(exports[1], (json{{"path", "/photos/out.psd"}, {"format", "psd"}, {"overwrite", true}}));
 }
 
+// Members scripts reach for beyond the document's own: flips, the
+// extension's case, TIFF compression, type units and Select > Modify.
+TEST_F(RasterModel, FlipsSavesUnitsAndSelectionWidthsReachTheirTools) {
+  JsxResult r = run(
+      "var d = app.activeDocument; d.flipCanvas(Direction.HORIZONTAL); d.flipCanvas(Direction.VERTICAL);"
+      "var t = new TiffSaveOptions(); t.imageCompression = TIFFEncoding.TIFFLZW;"
+      "d.saveAs(new File('/photos/out'), new JPEGSaveOptions(), true, Extension.UPPERCASE);"
+      "d.saveAs(new File('/photos/scan.TIFF'), t, true, Extension.LOWERCASE);"
+      "d.saveAs(new File('/photos/plain.tif'), new TiffSaveOptions(), true, Extension.NONE);"
+      "d.selection.select([[10, 10], [60, 10], [60, 40], [10, 40]]); d.selection.expand(new UnitValue(3, 'px'));"
+      "d.selection.contract(2); app.preferences.typeUnits = TypeUnits.MM; app.preferences.typeUnits");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "MM");
+  const std::vector<json> flips = asked("bq_rotate_flip");
+  ASSERT_EQ(flips.size(), 2u);
+  EXPECT_EQ(flips[0], (json{{"action", "flip_horizontal"}}));
+  EXPECT_EQ(flips[1], (json{{"action", "flip_vertical"}}));
+  const std::vector<json> exports = asked("bq_export");
+  ASSERT_EQ(exports.size(), 3u);
+  EXPECT_EQ(exports[0]["path"], "/photos/out.JPG");
+  EXPECT_EQ(exports[1], (json{{"path", "/photos/scan.tiff"}, {"format", "tif"}, {"overwrite", true}, {"compression", "lzw"}}));
+  EXPECT_EQ(exports[2]["compression"], "none");
+  EXPECT_EQ(exports[2]["path"], "/photos/plain.tif");
+  const std::vector<json> selects = asked("bq_select");
+  ASSERT_EQ(selects.size(), 3u);
+  EXPECT_EQ(selects[1], (json{{"action", "expand"}, {"by", 3}}));
+  EXPECT_EQ(selects[2], (json{{"action", "contract"}, {"by", 2}}));
+  EXPECT_EQ(host.cursor, 5u);
+
+  const struct {
+    const char* script;
+    const char* error;
+  } refusals[] = {
+      {"app.preferences.typeUnits = 'furlongs'", "TypeError: typeUnits needs a TypeUnits value, not furlongs"},
+      {"app.preferences.rulerUnits = 'cubits'", "TypeError: rulerUnits needs a Units value, not cubits"},
+      {"app.activeDocument.saveAs(new File('/photos/x.jpg'), new JPEGSaveOptions(), true, 'SHOUT')",
+       "TypeError: saveAs needs an Extension, not SHOUT"},
+      {"var t = new TiffSaveOptions(); t.imageCompression = 'RLE'; app.activeDocument.saveAs(new File('/photos/x.tif'), t)",
+       "TypeError: imageCompression needs a TIFFEncoding, not RLE"},
+      {"app.activeDocument.selection.contract(501)", "RangeError: contract takes 1 to 500 pixels, not 501"},
+      {"app.activeDocument.flipCanvas('sideways')", "TypeError: flipCanvas needs a Direction, not sideways"},
+  };
+  for (const auto& c : refusals) {
+    host = RasterStandIn();
+    JsxResult failed = run(c.script);
+    EXPECT_FALSE(failed.ok) << c.script;
+    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+  }
+}
+
+// Action Manager code as scripts record it: char and string ids name the
+// same events, each mapped event runs its Korvi command as one step, and
+// any other event is refused by name.
+TEST_F(RasterModel, ExecuteActionRunsTheEventsKorviHasCommandsFor) {
+  JsxResult r = run(
+      "function c(id) { return charIDToTypeID(id); } function s(id) { return stringIDToTypeID(id); }"
+      "var hs = new ActionDescriptor(); hs.putBoolean(c('Clrz'), false); var list = new ActionList();"
+      "var one = new ActionDescriptor(); one.putInteger(c('H   '), 20); one.putInteger(c('Strt'), -30);"
+      "one.putInteger(c('Lght'), 5); list.putObject(c('Hst2'), one); hs.putList(c('Adjs'), list);"
+      "executeAction(c('HStr'), hs, DialogModes.NO);"
+      "var blur = new ActionDescriptor(); blur.putUnitDouble(s('radius'), s('pixelsUnit'), 2.5);"
+      "executeAction(s('gaussianBlur'), blur, DialogModes.NO);"
+      "var mk = new ActionDescriptor(), ref = new ActionReference(); ref.putClass(c('Lyr ')); mk.putReference(c('null'), ref);"
+      "var using = new ActionDescriptor(); using.putString(c('Nm  '), 'Made'); mk.putObject(c('Usng'), c('Lyr '), using);"
+      "executeAction(c('Mk  '), mk, DialogModes.NO);"
+      "var sel = new ActionDescriptor(), to = new ActionReference(); to.putProperty(c('Chnl'), c('fsel'));"
+      "sel.putReference(c('null'), to); sel.putEnumerated(c('T   '), c('Ordn'), c('Al  ')); executeAction(c('setd'), sel);"
+      "executeAction(c('FltI'), undefined, DialogModes.NO);"
+      "[c('HStr') === s('hueSaturation'), typeIDToStringID(c('GsnB')), typeIDToCharID(s('flattenImage')),"
+      " blur.getUnitDoubleValue(s('radius')), blur.count, one.getInteger(c('Strt')), app.displayDialogs].join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "true gaussianBlur FltI 2.5 1 -30 ALL");
+  EXPECT_EQ(asked("bq_adjust").at(0),
+            (json{{"op", "hue_saturation"}, {"hue", 20}, {"saturation", -30}, {"lightness", 5}, {"colorize", false}}));
+  EXPECT_EQ(asked("bq_filter").at(0), (json{{"id", "gaussian_blur"}, {"args", {{"radius", 2.5}}}}));
+  EXPECT_EQ(asked("bq_select").at(0), (json{{"action", "all"}}));
+  EXPECT_EQ(host.labels, (std::vector<std::string>{"bq_adjust", "bq_filter", "New Layer", "Rename Layer", "Select",
+                                                   "Flatten Image"}));
+
+  const struct {
+    const char* script;
+    const char* error;
+  } refusals[] = {
+      {"executeAction(charIDToTypeID('Rslt'), new ActionDescriptor(), DialogModes.NO)",
+       "TypeError: executeAction(\u201cRslt\u201d) is not available in Korvi: no Korvi command carries out this event"},
+      {"executeAction(stringIDToTypeID('contentAwareFill'))",
+       "TypeError: executeAction(\u201ccontentAwareFill\u201d) is not available in Korvi"},
+      {"var d = new ActionDescriptor(); d.putInteger(charIDToTypeID('Lvl '), 1); d.getString(charIDToTypeID('Lvl '))",
+       "TypeError: ActionDescriptor: the value is INTEGERTYPE, not STRINGTYPE"},
+      {"var d = new ActionDescriptor(); executeAction(charIDToTypeID('HStr'), d)",
+       "TypeError: executeAction(\u201chueSaturation\u201d) is not available in Korvi: the descriptor needs its adjustment list"},
+      {"charIDToTypeID('toolong')", "TypeError: charIDToTypeID needs four characters, not \u201ctoolong\u201d"},
+  };
+  for (const auto& c : refusals) {
+    host = RasterStandIn();
+    JsxResult failed = run(c.script);
+    EXPECT_FALSE(failed.ok) << c.script;
+    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+    EXPECT_EQ(host.cursor, 0u) << c.script;
+  }
+}
+
 TEST_F(RasterModel, AutoLevelsStretchEachPlaneAndAutoContrastTheLuminosity) {
   JsxResult r = run("var l = app.activeDocument.layers[0]; l.autoLevels(); l.autoContrast();");
   ASSERT_TRUE(r.ok) << r.error;
@@ -313,7 +415,7 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
       {"app.activeDocument.layers[0].fillOpacity = 150", "RangeError: fillOpacity must lie between 0 and 100, not 150"},
       {"app.activeDocument.convertProfile('Nowhere RGB')", "Error: convertProfile: No installed RGB profile is named \u201cNowhere RGB\u201d."},
       {"app.activeDocument.convertProfile('Working RGB', 'vivid')", "TypeError: convertProfile needs an Intent, not vivid"},
-      {"app.activeDocument.selection.expand(4)", "TypeError: Selection.expand is not available in Korvi"},
+      {"app.activeDocument.selection.expand(0)", "RangeError: expand takes 1 to 500 pixels, not 0"},
       {"app.activeDocument.selection.bounds", "Error: There is no selection."},
       {"app.activeDocument.crop([10, 10, 5, 5])", "RangeError: crop needs right above left and bottom below top"},
       {"app.activeDocument.resizeImage('wide')", "TypeError: UnitValue cannot read \u201cwide\u201d"},

@@ -176,8 +176,8 @@ TEST(ScriptOutside, InkscapeReadsTheLayersAScriptRenamedHidAndLocked) {
       "<g inkscape:groupmode=\"layer\" id=\"l2\" inkscape:label=\"Two\" style=\"display:inline\">"
       "<rect x=\"50\" y=\"0\" width=\"50\" height=\"50\" fill=\"#00ff00\"/></g></svg>");
   JsxResult r = doc.run(
-      "var L = app.activeDocument.layers; L[0].name = 'Drawn'; L[1].name = 'Hidden'; L[1].visible = false;"
-      "L[0].locked = true; var p = L[0].pathItems.add(); p.setEntirePath([[0, 0], [50, 0], [50, -50], [0, -50]]);"
+      "var L = app.activeDocument.layers; L[1].name = 'Drawn'; L[0].name = 'Hidden'; L[0].visible = false;"
+      "L[1].locked = true; var p = L[1].pathItems.add(); p.setEntirePath([[0, 0], [50, 0], [50, -50], [0, -50]]);"
       "p.closed = true; p.filled = true; var c = new RGBColor(); c.red = 255; p.fillColor = c; p.stroked = false;");
   ASSERT_TRUE(r.ok) << r.error;
   korvi::testing::TempDir dir;

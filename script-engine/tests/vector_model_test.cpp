@@ -118,6 +118,138 @@ TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
   }
 }
 
+// Paint as Inkscape writes it, in "style", over a presentation attribute
+// that says otherwise, and inherited from a layer's style.
+const char* const kStyledDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+    " width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+    "<g inkscape:groupmode=\"layer\" id=\"layer1\" inkscape:label=\"Back\" style=\"fill:#123456\">"
+    "<rect id=\"kid\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></g>"
+    "<g inkscape:groupmode=\"layer\" id=\"layer2\" inkscape:label=\"Front\">"
+    "<circle id=\"dot\" cx=\"50\" cy=\"50\" r=\"5\" fill=\"#00ff00\""
+    " style=\"fill:#ff0000;fill-opacity:1;stroke:#0000ff;stroke-width:2.5px\"/>"
+    "<rect id=\"plain\" x=\"80\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "<text id=\"label\" x=\"10\" y=\"90\" style=\"font-size:18px;font-family:Serif;fill:#333333\">Hi</text>"
+    "</g></svg>";
+
+TEST_F(VectorModel, PaintIsReadAndWrittenAsCssRanksItInTheFormTheFileUsed) {
+  const Case cases[] = {
+      {"the style's paint is read over the attribute", kStyledDocument,
+       "var d = app.activeDocument, p = d.pathItems.getByName('dot');"
+       "[p.fillColor.typename, p.fillColor.red, p.fillColor.green, p.strokeColor.blue, p.strokeWidth, p.filled,"
+       " p.stroked, p.visibleBounds[0]].join(' ')",
+       "RGBColor 255 0 255 2.5 true true 43.75", {}, {}},
+      {"a recolour changes the style's declaration and leaves the rest", kStyledDocument,
+       "var c = new RGBColor(); c.green = 128; app.activeDocument.pathItems.getByName('dot').fillColor = c;",
+       nullptr, {"fill=\"#00ff00\" style=\"fill:#008000;fill-opacity:1;stroke:#0000ff;stroke-width:2.5px\""}, {}},
+      {"a stroke script sets colour and width where the file keeps them", kStyledDocument,
+       "var p = app.activeDocument.pathItems.getByName('dot'), c = new RGBColor(); c.red = 255;"
+       "p.strokeColor = c; p.strokeWidth = 4; p.stroked = true;",
+       nullptr, {"style=\"fill:#ff0000;fill-opacity:1;stroke:#ff0000;stroke-width:4\""}, {"stroke=\""}},
+      {"delete by colour finds the red items whichever form they use", kStyledDocument,
+       "var items = app.activeDocument.pathItems, gone = 0;"
+       "for (var i = items.length - 1; i >= 0; i--) { var f = items[i].fillColor;"
+       " if (f.typename === 'RGBColor' && f.red === 255 && f.green === 0 && f.blue === 0) { items[i].remove(); gone++; } }"
+       "gone + ' ' + items.length",
+       "2 1", {"id=\"kid\""}, {"id=\"dot\"", "id=\"plain\""}},
+      {"an unset fill comes from the layer's style", kStyledDocument,
+       "var f = app.activeDocument.pathItems.getByName('kid').fillColor; [f.red, f.green, f.blue].join(' ')", "18 52 86",
+       {}, {}},
+      {"the editor's attributes stay attributes", kStyledDocument,
+       "var p = app.activeDocument.pathItems.getByName('plain'); p.filled = false; p.strokeWidth = 3;",
+       nullptr, {"fill=\"none\" stroke-width=\"3\""}, {"id=\"plain\" style"}},
+      {"text attributes in the style", kStyledDocument,
+       "var a = app.activeDocument.textFrames.getByName('label').textRange.characterAttributes; var s = a.size;"
+       "a.size = 30; s + ' ' + a.textFont.family + ' ' + a.fillColor.red",
+       "18 Serif 51", {"style=\"font-size:30;font-family:Serif;fill:#333333\""}, {}},
+      {"hidden by the style's display", kStyledDocument,
+       "var p = app.activeDocument.pathItems.getByName('dot'); p.hidden = true; p.hidden", "true",
+       {"stroke-width:2.5px\" display=\"none\""}, {}},
+  };
+  for (const Case& c : cases) {
+    ScriptScene doc(c.svg);
+    JsxResult r = doc.run(c.script, "Run Script");
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+    if (c.value) EXPECT_EQ(r.value, c.value) << c.what;
+    const std::string after = doc.scene->to_xml();
+    for (const char* text : c.in_file) EXPECT_NE(after.find(text), std::string::npos) << c.what << ": " << text << "\n" << after;
+    for (const char* text : c.not_in_file) EXPECT_EQ(after.find(text), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+// Moves, turns and scalings compose: each works about the item's bounds as
+// they are after the ones before it.
+TEST_F(VectorModel, TransformsComposeAboutTheCurrentBounds) {
+  const struct {
+    const char* script;
+    const char* value;  // the rect's geometricBounds afterwards
+  } cases[] = {
+      {"r.translate(100, 0); r.rotate(90);", "105,-25,145,-55"},
+      {"r.rotate(90); r.translate(100, 0); r.rotate(-90);", "110,-20,140,-60"},
+      {"r.translate(0, -50); r.resize(200, 50);", "-5,-80,55,-100"},
+      {"r.resize(50, 50, true, true, true, true, 50, Transformation.TOPLEFT);", "10,-20,25,-40"},
+      {"r.rotate(180, true, true, true, true, Transformation.BOTTOMRIGHT);", "40,-60,70,-100"},
+  };
+  for (const auto& c : cases) {
+    ScriptScene doc(kLayeredDocument);
+    JsxResult r = doc.run(std::string("var r = app.activeDocument.pathItems.getByName('r');") + c.script +
+                          "r.geometricBounds.join(',')");
+    ASSERT_TRUE(r.ok) << c.script << ": " << r.error;
+    EXPECT_EQ(r.value, c.value) << c.script;
+  }
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run("app.activeDocument.pathItems.getByName('r').rotate(10, true, true, true, true, 'MIDDLE')");
+  EXPECT_EQ(r.error.substr(0, 46), "TypeError: rotate needs a Transformation, not ");
+}
+
+// The document's own file, its layers top first, the makers of a layer's
+// text and the page as the one artboard.
+TEST_F(VectorModel, TheDocumentsFileLayersAndArtboardAreThoseItsUsersExpect) {
+  std::vector<nlohmann::json> asked;
+  set_file_host([&](const std::string& request) {
+    asked.push_back(nlohmann::json::parse(request));
+    return std::string(R"({"ok":true})");
+  });
+  ScriptScene doc(kInkscapeDocument);
+  doc.place.name = "three.svg";
+  doc.place.path = "/home/ann/art/three.svg";
+  JsxResult r = doc.run(
+      "var d = app.activeDocument, L = d.layers; d.exportFile(new File(d.path + '/out.png'), ExportType.PNG24);"
+      "var t = L[0].textFrames.add(); t.contents = 'Top'; var p = L[2].textFrames.pointText([5, -7]); p.contents = 'Low';"
+      "var a = d.artboards[0]; var before = a.artboardRect.join(','); a.artboardRect = [0, 0, 400, -150];"
+      "var n = d.layers.add(); n.name = 'Newest';"
+      "[d.fullName.fsName, d.fullName.name, d.path, L[0].name, L[2].name, d.layers[0].name, d.layers.length,"
+      " L[0].textFrames.length, before, d.artboards.length, a.artboardRect.join(',')].join(' | ')");
+  set_file_host({});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value,
+            "/home/ann/art/three.svg | three.svg | /home/ann/art | Front | Back | Newest | 4 | 1 | 0,0,200,-100 | 1 | "
+            "0,0,400,-150");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["path"], "/home/ann/art/out.png");
+  const std::string after = doc.scene->to_xml();
+  for (const char* text : {"inkscape:label=\"Front\"><text", ">Top</text>", "x=\"5\" y=\"7\"", ">Low</text></g>",
+                           "width=\"400\" height=\"150\"", "viewBox=\"0 0 400 150\""}) {
+    EXPECT_NE(after.find(text), std::string::npos) << text << "\n" << after;
+  }
+  const struct {
+    const char* script;
+    const char* error;
+  } refusals[] = {
+      {"app.activeDocument.path", "TypeError: Document.path is not available in Korvi: the document has not been saved"},
+      {"app.activeDocument.fullName", "TypeError: Document.fullName is not available in Korvi: the document has not been saved"},
+      {"app.activeDocument.artboards.add([0, 0, 10, -10])", "TypeError: artboards.add is not available in Korvi"},
+      {"app.activeDocument.artboards[0].artboardRect = [0, 0, -5, -10]",
+       "RangeError: artboardRect needs right beyond left and bottom below top"},
+  };
+  for (const auto& c : refusals) {
+    ScriptScene unsaved(kInkscapeDocument);
+    JsxResult failed = unsaved.run(c.script);
+    EXPECT_FALSE(failed.ok) << c.script;
+    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+  }
+}
+
 TEST_F(VectorModel, AnAddedPathDrawsNothingUntilItHasPoints) {
   ScriptScene doc(kLayeredDocument);
   const std::string before = doc.scene->to_xml();

@@ -26,6 +26,21 @@ std::string head_of(const fs::path& path, std::size_t n) {
   return bytes;
 }
 
+// The Compression tag (259) of a big-endian TIFF's first directory; 0
+// when it is not there.
+int tiff_compression(const fs::path& path) {
+  const std::string b = head_of(path, 1 << 20);
+  auto u16 = [&](std::size_t at) { return at + 2 <= b.size() ? int(std::uint8_t(b[at])) << 8 | std::uint8_t(b[at + 1]) : 0; };
+  auto u32 = [&](std::size_t at) { return std::size_t(u16(at)) << 16 | std::size_t(u16(at + 2)); };
+  if (b.rfind(std::string("MM\0*", 4), 0) != 0) return 0;
+  const std::size_t ifd = u32(4);
+  for (int i = 0; i < u16(ifd); ++i) {
+    const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
+    if (u16(entry) == 259) return u16(entry + 8);
+  }
+  return 0;
+}
+
 class ExportTool : public testing::MCPToolFixture {
  protected:
   json export_to(const std::string& name, json args = json::object()) {
@@ -73,6 +88,22 @@ TEST_F(ExportTool, each_route_writes_its_format_and_leaves_the_document_alone) {
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, std::size(cases));
+}
+
+TEST_F(ExportTool, a_tiff_takes_the_compression_asked_for_that_file_only) {
+  paint({0, 0, 10, 5}, 0xFF0000);
+  const std::pair<const char*, int> cases[] = {{"none", 1}, {"LZW", 5}, {"zip", 8}, {"jpeg", 7}};
+  for (const auto& [compression, tag] : cases) {
+    const std::string file = std::string("c-") + compression + ".tif";
+    const json reply = export_to(file, {{"compression", compression}});
+    ASSERT_EQ(reply["ok"], true) << compression << " " << reply.dump();
+    EXPECT_EQ(tiff_compression(dir.path() / file), tag) << compression;
+  }
+  ASSERT_EQ(export_to("plain.tif")["ok"], true);
+  EXPECT_EQ(tiff_compression(dir.path() / "plain.tif"), 5) << "the TIFF options' own compression stays";
+  EXPECT_EQ(export_to("bad.tif", {{"compression", "rle"}})["error"],
+            "bq_export: `compression` is none, lzw, zip or jpeg, not 'rle'.");
+  EXPECT_FALSE(fs::exists(dir.path() / "bad.tif"));
 }
 
 TEST_F(ExportTool, an_existing_file_is_replaced_only_when_asked) {
