@@ -251,6 +251,20 @@ SCRIPT_MEMBER(m_current_layer) {
   return js_number_value(ctx, double(id));
 }
 
+// The layer the run's new items go into: a layer the editor lists or an
+// Inkscape layer below the root; anything else changes nothing.
+SCRIPT_MEMBER(m_set_current_layer) {
+  RunCtx& run = *current_run();
+  ResolvedNode r = resolve_handle(run, handle_arg(ctx, count, args, 0));
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  if (r.node && local_name(r.node->tag) == "g" && run.scene.find_parent_index(r.node->id, &parent, &index) &&
+      parent == run.svg_root_id) {
+    run.current_layer_id = r.node->id;
+  }
+  return JSValueMakeUndefined(ctx);
+}
+
 SCRIPT_MEMBER(m_selection) {
   (void)count;
   (void)args;
@@ -612,6 +626,7 @@ JSObjectRef make_scene_object(JSContextRef ctx) {
       {"create", m_create, kJSPropertyAttributeNone},
       {"nextId", m_next_id, kJSPropertyAttributeNone},
       {"currentLayer", m_current_layer, kJSPropertyAttributeNone},
+      {"setCurrentLayer", m_set_current_layer, kJSPropertyAttributeNone},
       {"selection", m_selection, kJSPropertyAttributeNone},
       {"setSelection", m_set_selection, kJSPropertyAttributeNone},
       {"gradientDef", m_gradient_def, kJSPropertyAttributeNone},

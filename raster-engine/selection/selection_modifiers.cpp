@@ -27,6 +27,13 @@ Plane8 coverage_plane(const Selection& selection, const IRect& area) {
   return plane;
 }
 
+void invert_plane(Plane8& plane) {
+  for (std::int32_t r = 0; r < plane.rows; ++r) {
+    std::uint8_t* row = plane.row(r);
+    for (std::int32_t c = 0; c < plane.cols; ++c) row[c] = static_cast<std::uint8_t>(255 - row[c]);
+  }
+}
+
 void replace_keeping_hidden(Selection& selection, Selection replacement) {
   replacement.hidden = selection.hidden;
   selection = std::move(replacement);
@@ -109,14 +116,8 @@ bool modify_selection(Selection& selection, std::int32_t width, bool grow, const
     set_error(error, "modify: allocation failed");
     return false;
   }
-  auto invert = [&plane] {
-    for (std::int32_t r = 0; r < plane.rows; ++r) {
-      std::uint8_t* row = plane.row(r);
-      for (std::int32_t c = 0; c < plane.cols; ++c) row[c] = static_cast<std::uint8_t>(255 - row[c]);
-    }
-  };
   // Contracting grows what is not selected.
-  if (!grow) invert();
+  if (!grow) invert_plane(plane);
   // Euclidean discs add up: a wide reach is taken in steps the kernel allows.
   constexpr std::int32_t kStep = 50;
   for (std::int32_t left = width; left > 0; left -= kStep) {
@@ -125,7 +126,7 @@ bool modify_selection(Selection& selection, std::int32_t width, bool grow, const
       return false;
     }
   }
-  if (!grow) invert();
+  if (!grow) invert_plane(plane);
   replace_keeping_hidden(selection, selection_from_plane(plane, area.top, area.left, canvas));
   return true;
 }
@@ -140,10 +141,7 @@ bool invert_selection(Selection& selection, const IRect& canvas, std::string* er
     set_error(error, "inverse: allocation failed");
     return false;
   }
-  for (std::int32_t r = 0; r < plane.rows; ++r) {
-    std::uint8_t* row = plane.row(r);
-    for (std::int32_t c = 0; c < plane.cols; ++c) row[c] = static_cast<std::uint8_t>(255 - row[c]);
-  }
+  invert_plane(plane);
   replace_keeping_hidden(selection, selection_from_plane(plane, canvas.top, canvas.left, canvas));
   return true;
 }

@@ -193,6 +193,22 @@ class RasterModel : public ::testing::Test {
     paths.place = {"", 600, 400};
     return paths.run(script);
   }
+  struct Refusal {
+    const char* script;
+    const char* error;  // the start of the run's error
+  };
+  // Each script, run on a fresh stand-in, fails with its sentence and
+  // leaves no step behind.
+  template <std::size_t N>
+  void expect_refusals(const Refusal (&refusals)[N]) {
+    for (const Refusal& c : refusals) {
+      host = RasterStandIn();
+      JsxResult failed = run(c.script);
+      EXPECT_FALSE(failed.ok) << c.script;
+      EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+      EXPECT_EQ(host.cursor, 0u) << c.script;
+    }
+  }
   // The requests of one tool, in order.
   std::vector<json> asked(const std::string& tool) const {
     std::vector<json> out;
@@ -314,10 +330,7 @@ TEST_F(RasterModel, FlipsSavesUnitsAndSelectionWidthsReachTheirTools) {
   EXPECT_EQ(selects[2], (json{{"action", "contract"}, {"by", 2}}));
   EXPECT_EQ(host.cursor, 5u);
 
-  const struct {
-    const char* script;
-    const char* error;
-  } refusals[] = {
+  const Refusal refusals[] = {
       {"app.preferences.typeUnits = 'furlongs'", "TypeError: typeUnits needs a TypeUnits value, not furlongs"},
       {"app.preferences.rulerUnits = 'cubits'", "TypeError: rulerUnits needs a Units value, not cubits"},
       {"app.activeDocument.saveAs(new File('/photos/x.jpg'), new JPEGSaveOptions(), true, 'SHOUT')",
@@ -327,12 +340,7 @@ TEST_F(RasterModel, FlipsSavesUnitsAndSelectionWidthsReachTheirTools) {
       {"app.activeDocument.selection.contract(501)", "RangeError: contract takes 1 to 500 pixels, not 501"},
       {"app.activeDocument.flipCanvas('sideways')", "TypeError: flipCanvas needs a Direction, not sideways"},
   };
-  for (const auto& c : refusals) {
-    host = RasterStandIn();
-    JsxResult failed = run(c.script);
-    EXPECT_FALSE(failed.ok) << c.script;
-    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
-  }
+  expect_refusals(refusals);
 }
 
 // Action Manager code as scripts record it: char and string ids name the
@@ -364,10 +372,7 @@ TEST_F(RasterModel, ExecuteActionRunsTheEventsKorviHasCommandsFor) {
   EXPECT_EQ(host.labels, (std::vector<std::string>{"bq_adjust", "bq_filter", "New Layer", "Rename Layer", "Select",
                                                    "Flatten Image"}));
 
-  const struct {
-    const char* script;
-    const char* error;
-  } refusals[] = {
+  const Refusal refusals[] = {
       {"executeAction(charIDToTypeID('Rslt'), new ActionDescriptor(), DialogModes.NO)",
        "TypeError: executeAction(\u201cRslt\u201d) is not available in Korvi: no Korvi command carries out this event"},
       {"executeAction(stringIDToTypeID('contentAwareFill'))",
@@ -378,13 +383,7 @@ TEST_F(RasterModel, ExecuteActionRunsTheEventsKorviHasCommandsFor) {
        "TypeError: executeAction(\u201chueSaturation\u201d) is not available in Korvi: the descriptor needs its adjustment list"},
       {"charIDToTypeID('toolong')", "TypeError: charIDToTypeID needs four characters, not \u201ctoolong\u201d"},
   };
-  for (const auto& c : refusals) {
-    host = RasterStandIn();
-    JsxResult failed = run(c.script);
-    EXPECT_FALSE(failed.ok) << c.script;
-    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
-    EXPECT_EQ(host.cursor, 0u) << c.script;
-  }
+  expect_refusals(refusals);
 }
 
 TEST_F(RasterModel, AutoLevelsStretchEachPlaneAndAutoContrastTheLuminosity) {
@@ -405,10 +404,7 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
   EXPECT_EQ(r.error, "Error: bq_filter gaussian_blur: radius lies between 0.1 and 1000 (the run's steps were taken back)");
   EXPECT_EQ(host.cursor, 0u);
 
-  const struct {
-    const char* script;
-    const char* error;
-  } cases[] = {
+  const Refusal cases[] = {
       {"app.activeDocument.layers[0].opacity = 150", "RangeError: opacity must lie between 0 and 100, not 150"},
       {"app.activeDocument.layers[0].blendMode = 'sideways'", "TypeError: blendMode needs a BlendMode, not sideways"},
       {"app.activeDocument.layers[0].blendMode = BlendMode.DISSOLVE", "Error: bq_layers set blend: refused"},
@@ -430,13 +426,7 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
       {"app.activeDocument.layers.getByName('Sky')", "Error: No layer is named \u201cSky\u201d."},
       {"var c = new SolidColor(); c.rgb.hexValue = 'red'", "TypeError: hexValue needs six hex digits, not red"},
   };
-  for (const auto& c : cases) {
-    host = RasterStandIn();
-    JsxResult failed = run(c.script);
-    EXPECT_FALSE(failed.ok) << c.script;
-    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
-    EXPECT_EQ(host.cursor, 0u) << c.script;
-  }
+  expect_refusals(cases);
 }
 
 TEST_F(RasterModel, OpenAndNewDocumentsAreCheckedAtOnceAndOpenOnlyAfterARunThatSucceeded) {

@@ -37,6 +37,34 @@ struct Case {
   std::vector<const char*> not_in_file;
 };
 
+// Runs the case's script (one undo step) and checks its value and the
+// document afterwards.
+JsxResult run_case(ScriptScene& doc, const Case& c) {
+  JsxResult r = doc.run(c.script, "Run Script");
+  EXPECT_TRUE(r.ok) << c.what << ": " << r.error;
+  if (c.value) EXPECT_EQ(r.value, c.value) << c.what;
+  const std::string after = doc.scene->to_xml();
+  for (const char* text : c.in_file) EXPECT_NE(after.find(text), std::string::npos) << c.what << ": " << text << "\n" << after;
+  for (const char* text : c.not_in_file) EXPECT_EQ(after.find(text), std::string::npos) << c.what << ": " << text;
+  return r;
+}
+
+struct Refusal {
+  const char* script;
+  const char* error;  // the start of the run's error
+};
+
+// Each script, run on its own copy of the document, fails with its sentence.
+template <std::size_t N>
+void expect_refusals(const char* svg, const Refusal (&refusals)[N]) {
+  for (const Refusal& c : refusals) {
+    ScriptScene doc(svg);
+    JsxResult r = doc.run(c.script);
+    EXPECT_FALSE(r.ok) << c.script;
+    EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+  }
+}
+
 TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
   const Case cases[] = {
       {"Inkscape's layers are the document's layers and take new names, visibility, locks and opacity",
@@ -104,12 +132,7 @@ TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
   for (const Case& c : cases) {
     ScriptScene doc(c.svg);
     const std::string before = doc.scene->to_xml();
-    JsxResult r = doc.run(c.script, "Run Script");
-    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
-    if (c.value) EXPECT_EQ(r.value, c.value) << c.what;
-    const std::string after = doc.scene->to_xml();
-    for (const char* text : c.in_file) EXPECT_NE(after.find(text), std::string::npos) << c.what << ": " << text << "\n" << after;
-    for (const char* text : c.not_in_file) EXPECT_EQ(after.find(text), std::string::npos) << c.what << ": " << text;
+    const JsxResult r = run_case(doc, c);
     if (r.committed) {
       ASSERT_EQ(doc.scene->history.size(), 1u) << c.what;
       doc.scene->undo();
@@ -168,12 +191,7 @@ TEST_F(VectorModel, PaintIsReadAndWrittenAsCssRanksItInTheFormTheFileUsed) {
   };
   for (const Case& c : cases) {
     ScriptScene doc(c.svg);
-    JsxResult r = doc.run(c.script, "Run Script");
-    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
-    if (c.value) EXPECT_EQ(r.value, c.value) << c.what;
-    const std::string after = doc.scene->to_xml();
-    for (const char* text : c.in_file) EXPECT_NE(after.find(text), std::string::npos) << c.what << ": " << text << "\n" << after;
-    for (const char* text : c.not_in_file) EXPECT_EQ(after.find(text), std::string::npos) << c.what << ": " << text;
+    run_case(doc, c);
   }
 }
 
@@ -200,6 +218,37 @@ TEST_F(VectorModel, TransformsComposeAboutTheCurrentBounds) {
   ScriptScene doc(kLayeredDocument);
   JsxResult r = doc.run("app.activeDocument.pathItems.getByName('r').rotate(10, true, true, true, true, 'MIDDLE')");
   EXPECT_EQ(r.error.substr(0, 46), "TypeError: rotate needs a Transformation, not ");
+}
+
+// Members scripts assign as often as they read: each assignment changes the
+// document, or throws a sentence naming the member.
+TEST_F(VectorModel, WritableMembersChangeTheDocumentOrSayWhyNot) {
+  const Case cases[] = {
+      {"left, top, width and height move and scale the item", kLayeredDocument,
+       "var r = app.activeDocument.pathItems.getByName('r'); r.left = 0; r.top = 0; r.width = 60; r.height = 20;"
+       "[r.left, r.top, r.width, r.height].join(' ')", "0 0 60 20", {}, {}},
+      {"a point made a corner loses its handles", kLayeredDocument,
+       "var p = app.activeDocument.pathItems.add(); p.setEntirePath([[0, 0], [100, 0]]);"
+       "p.pathPoints[0].rightDirection = [0, -50]; p.pathPoints[1].leftDirection = [100, -50];"
+       "p.pathPoints[0].pointType = PointType.CORNER; p.pathPoints[1].pointType = PointType.CORNER; p.pathPoints[0].pointType",
+       "CORNER", {"d=\"M0 0 L100 0\""}, {" C"}},
+      {"new items go into the layer made active", kInkscapeDocument,
+       "var d = app.activeDocument; d.activeLayer = d.layers.getByName('Back'); d.pathItems.rectangle(0, 0, 5, 5).name = 'in';"
+       "d.activeLayer.name", "Back", {"height=\"10\"/><rect id=\"in\""}, {}},
+  };
+  for (const Case& c : cases) {
+    ScriptScene doc(c.svg);
+    run_case(doc, c);
+  }
+  const Refusal refusals[] = {
+      {"app.activeDocument.pathItems.getByName('r').pathPoints[0].pointType = PointType.SMOOTH",
+       "TypeError: PathPoint.pointType is not available in Korvi: set leftDirection and rightDirection"},
+      {"app.activeDocument.pathItems.getByName('r').width = -4", "RangeError: width cannot be negative: -4"},
+      {"app.activeDocument.activeLayer = app.activeDocument.pathItems[0]", "TypeError: activeLayer takes a layer of the document"},
+      {"app.activeDocument.saveAs(new File('/tmp/a.ai'), new IllustratorSaveOptions())",
+       "TypeError: Document.saveAs is not available in Korvi: Illustrator files are not written"},
+  };
+  expect_refusals(kLayeredDocument, refusals);
 }
 
 // The document's own file, its layers top first, the makers of a layer's
@@ -232,22 +281,14 @@ TEST_F(VectorModel, TheDocumentsFileLayersAndArtboardAreThoseItsUsersExpect) {
                            "width=\"400\" height=\"150\"", "viewBox=\"0 0 400 150\""}) {
     EXPECT_NE(after.find(text), std::string::npos) << text << "\n" << after;
   }
-  const struct {
-    const char* script;
-    const char* error;
-  } refusals[] = {
+  const Refusal refusals[] = {
       {"app.activeDocument.path", "TypeError: Document.path is not available in Korvi: the document has not been saved"},
       {"app.activeDocument.fullName", "TypeError: Document.fullName is not available in Korvi: the document has not been saved"},
       {"app.activeDocument.artboards.add([0, 0, 10, -10])", "TypeError: artboards.add is not available in Korvi"},
       {"app.activeDocument.artboards[0].artboardRect = [0, 0, -5, -10]",
        "RangeError: artboardRect needs right beyond left and bottom below top"},
   };
-  for (const auto& c : refusals) {
-    ScriptScene unsaved(kInkscapeDocument);
-    JsxResult failed = unsaved.run(c.script);
-    EXPECT_FALSE(failed.ok) << c.script;
-    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
-  }
+  expect_refusals(kInkscapeDocument, refusals);
 }
 
 TEST_F(VectorModel, AnAddedPathDrawsNothingUntilItHasPoints) {
@@ -356,10 +397,7 @@ TEST_F(VectorModel, SaveAndCloseAreAskedAtOnceAndDoneByTheWindowOnlyAfterARunTha
 }
 
 TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNameThem) {
-  const struct {
-    const char* script;
-    const char* error;
-  } cases[] = {
+  const Refusal cases[] = {
       {"app.activeDocument.layers[0].opacity = 140", "RangeError: Layer.opacity must lie between 0 and 100, not 140"},
       {"app.activeDocument.layers[0].name = ''", "Error: A layer needs a name."},
       {"var L = app.activeDocument.layers.add(); L.name = 'Layer 1'", "Error: Another layer is named \u201cLayer 1\u201d."},
@@ -377,12 +415,7 @@ TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNam
       {"app.activeDocument.pathItems.getByName('r').strokeWidth = -1", "RangeError: strokeWidth cannot be negative: -1"},
       {"app.activeDocument.selection = [1]", "TypeError: selection takes page items, not 1"},
   };
-  for (const auto& c : cases) {
-    ScriptScene doc(kLayeredDocument);
-    JsxResult r = doc.run(c.script);
-    EXPECT_FALSE(r.ok) << c.script;
-    EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << c.script;
-  }
+  expect_refusals(kLayeredDocument, cases);
 }
 
 }  // namespace

@@ -46,6 +46,12 @@
     var dx = x - m[4], dy = y - m[5];
     return [(m[3] * dx - m[2] * dy) / det, (m[0] * dy - m[1] * dx) / det];
   }
+  function sizeRatio(v, now, what) {
+    var n = finite(v, what);
+    if (n < 0) throw new RangeError(what + " cannot be negative: " + n);
+    if (!now) throw new RangeError("an item without " + what + " cannot be given one");
+    return n / now * 100;
+  }
   // The point of the item's drawn bounds a Transformation names, in its
   // parent's user space; the document's origin for DOCUMENTORIGIN.
   function pivot(handle, about, what) {
@@ -223,10 +229,16 @@
       var g = this.geometricBounds;
       this.translate(finite(p[0], "position[0]") - g[0], finite(p[1], "position[1]") - g[1]);
     },
-    get left() { return S.bbox(this.handle)[0]; },
-    get top() { return -S.bbox(this.handle)[1]; },
-    get width() { return S.bbox(this.handle)[2]; },
-    get height() { return S.bbox(this.handle)[3]; },
+    // The drawn bounds' edges and size; setting one moves the item, or
+    // scales it keeping its top-left corner.
+    get left() { return this.geometricBounds[0]; },
+    set left(v) { this.translate(finite(v, "left") - this.left, 0); },
+    get top() { return this.geometricBounds[1]; },
+    set top(v) { this.translate(0, finite(v, "top") - this.top); },
+    get width() { var g = this.geometricBounds; return num(g[2] - g[0]); },
+    set width(v) { this.resize(sizeRatio(v, this.width, "width"), 100, true, true, true, true, 100, "TOPLEFT"); },
+    get height() { var g = this.geometricBounds; return num(Math.abs(g[3] - g[1])); },
+    set height(v) { this.resize(100, sizeRatio(v, this.height, "height"), true, true, true, true, 100, "TOPLEFT"); },
     get opacity() { var o = parseFloat(P.own(this.handle, "opacity")); return isFinite(o) ? num(o * 100) : 100; },
     set opacity(v) {
       var n = finite(v, "opacity");
@@ -404,7 +416,15 @@
     pointType: { get: function () {
       var p = this._item._state().points[this._i];
       return same(p.l, p.a) && same(p.r, p.a) ? PointType.CORNER : PointType.SMOOTH;
-    }, set: function () {} },
+    }, set: function (v) {
+      // A corner's handles rest on its anchor; a smooth point is made by
+      // giving it direction handles.
+      if (v === PointType.SMOOTH) { if (this.pointType !== PointType.SMOOTH) refuse("PathPoint", "pointType", "set leftDirection and rightDirection to make a smooth point"); return; }
+      if (v !== PointType.CORNER) throw new TypeError("pointType needs a PointType, not " + String(v));
+      var st = this._item._state(), p = st.points[this._i];
+      p.l = p.a.slice(); p.r = p.a.slice();
+      this._item._write(st);
+    } },
     remove: { value: function () { var st = this._item._state(); st.points.splice(this._i, 1); this._item._write(st); } }
   });
 
@@ -817,6 +837,11 @@
     get pageItems() { return S.children(container()).map(wrap); },
     get layers() { return layerList(); },
     get activeLayer() { var c = container(); return c === SVG_NS_ROOT ? { handle: c } : new Layer(c); },
+    // New items of the run go into it.
+    set activeLayer(l) {
+      if (!l || layerHandles().indexOf(l.handle) < 0) throw new TypeError("activeLayer takes a layer of the document, not " + String(l));
+      S.setCurrentLayer(l.handle);
+    },
     get width() { return S.documentSize()[0]; },
     get height() { return S.documentSize()[1]; },
     get name() { return S.documentName(); },
@@ -836,6 +861,7 @@
     // The document as SVG, or as PDF with PDFSaveOptions; the window keeps
     // its own file.
     saveAs: function (file, options) {
+      if (options && options.typename === "IllustratorSaveOptions") refuse("Document", "saveAs", "Illustrator files are not written; save SVG, or PDF with PDFSaveOptions");
       writeFile(file, options && options.typename === "PDFSaveOptions" ? "pdf" : "svg", 1, true, "saveAs");
     },
     // The window saves and closes right after the run: a run cannot end
