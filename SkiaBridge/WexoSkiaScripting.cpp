@@ -70,8 +70,9 @@ WexoSkiaScriptResult WexoSkiaScripting::runOnScene(svgscene::Scene& scene, const
                                                    const std::string& documentPath) {
   svgscene::ScriptLog lines;
   if (log) lines = [log](const std::string& line) { log(line); };
-  svgscene::JsxResult r = svgscene::run_jsx(source, scene, lines, selectionNodeIds, currentLayer, stepLabel,
-                                            svgscene::JsxRunPlace{baseDir, pageWidth, pageHeight, documentName, documentPath});
+  svgscene::JsxResult r =
+      svgscene::run_jsx(source, scene, lines, selectionNodeIds, currentLayer, stepLabel,
+                        svgscene::JsxRunPlace{baseDir, pageWidth, pageHeight, documentName, documentPath});
   WexoSkiaScriptResult out;
   out.ok = r.ok;
   out.output = r.output;

@@ -107,7 +107,9 @@ TEST(ModifySelection, expand_and_contract_move_the_edge_by_a_euclidean_width) {
     ASSERT_TRUE(modify_selection(s, c.width, c.grow, kCanvas, nullptr)) << c.what;
     EXPECT_EQ(s.bounds, c.bounds) << c.what;
     EXPECT_TRUE(s.hidden) << c.what << ": the outline stays hidden";
-    for (const auto& [at, value] : c.values) EXPECT_EQ(selection_value_at(s, at[0], at[1]), value) << c.what << " " << at[0] << "," << at[1];
+    for (const auto& [at, value] : c.values) {
+      EXPECT_EQ(selection_value_at(s, at[0], at[1]), value) << c.what << " " << at[0] << "," << at[1];
+    }
   }
   // Widths past one kernel pass add up along the axes.
   const IRect big{0, 0, 300, 300};

@@ -10,6 +10,7 @@
 #include "Brenlow/models/mcp/mcp_export_tool.h"
 #include "Brenlow/models/tests/mcp/mcp_tool_fixture.h"
 #include "platform/user_defaults.h"
+#include "raster-formats/bytes/byte_reader.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -29,14 +30,17 @@ std::string head_of(const fs::path& path, std::size_t n) {
 // The Compression tag (259) of a big-endian TIFF's first directory; 0
 // when it is not there.
 int tiff_compression(const fs::path& path) {
-  const std::string b = head_of(path, 1 << 20);
-  auto u16 = [&](std::size_t at) { return at + 2 <= b.size() ? int(std::uint8_t(b[at])) << 8 | std::uint8_t(b[at + 1]) : 0; };
-  auto u32 = [&](std::size_t at) { return std::size_t(u16(at)) << 16 | std::size_t(u16(at + 2)); };
-  if (b.rfind(std::string("MM\0*", 4), 0) != 0) return 0;
-  const std::size_t ifd = u32(4);
-  for (int i = 0; i < u16(ifd); ++i) {
-    const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
-    if (u16(entry) == 259) return u16(entry + 8);
+  const std::string bytes = head_of(path, 1 << 20);
+  if (bytes.rfind(std::string("MM\0*", 4), 0) != 0) return 0;
+  phototiff::ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  in.seek(4);
+  in.seek(in.read_u32());
+  for (std::uint16_t n = in.read_u16(); n > 0 && !in.failed(); --n) {
+    const std::uint16_t tag = in.read_u16();
+    in.skip(6);
+    const std::uint16_t value = in.read_u16();
+    in.skip(2);
+    if (tag == 259) return value;
   }
   return 0;
 }
