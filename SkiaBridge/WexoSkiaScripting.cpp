@@ -66,11 +66,13 @@ WexoSkiaScriptResult WexoSkiaScripting::runOnScene(svgscene::Scene& scene, const
                                                    const std::vector<std::uint64_t>& selectionNodeIds,
                                                    const std::string& currentLayer, const std::string& stepLabel,
                                                    const Log& log, const std::string& baseDir, double pageWidth,
-                                                   double pageHeight, const std::string& documentName) {
+                                                   double pageHeight, const std::string& documentName,
+                                                   const std::string& documentPath) {
   svgscene::ScriptLog lines;
   if (log) lines = [log](const std::string& line) { log(line); };
-  svgscene::JsxResult r = svgscene::run_jsx(source, scene, lines, selectionNodeIds, currentLayer, stepLabel,
-                                            svgscene::JsxRunPlace{baseDir, pageWidth, pageHeight, documentName});
+  svgscene::JsxResult r =
+      svgscene::run_jsx(source, scene, lines, selectionNodeIds, currentLayer, stepLabel,
+                        svgscene::JsxRunPlace{baseDir, pageWidth, pageHeight, documentName, documentPath});
   WexoSkiaScriptResult out;
   out.ok = r.ok;
   out.output = r.output;
@@ -87,23 +89,25 @@ std::optional<WexoSkiaScriptResult> WexoSkiaScripting::runJSX(const std::string&
                                                               const std::string& currentLayer,
                                                               const std::string& stepLabel, const Log& log,
                                                               const std::string& baseDir, double pageWidth,
-                                                              double pageHeight, const std::string& documentName) {
+                                                              double pageHeight, const std::string& documentName,
+                                                              const std::string& documentPath) {
   if (!sceneOpaquePtr) return std::nullopt;
   ensureBundleAssets();
   return runOnScene(*static_cast<svgscene::Scene*>(sceneOpaquePtr), source, selectionNodeIds, currentLayer, stepLabel,
-                    log, baseDir, pageWidth, pageHeight, documentName);
+                    log, baseDir, pageWidth, pageHeight, documentName, documentPath);
 }
 
 std::optional<WexoSkiaScriptResult> WexoSkiaScripting::runJSXOnMaster(const std::string& source, WexoSkiaModel* model,
                                                                       const std::vector<std::string>& selectionNids,
                                                                       const std::string& stepLabel, const Log& log,
                                                                       const std::string& baseDir,
-                                                                      const std::string& documentName) {
+                                                                      const std::string& documentName,
+                                                                      const std::string& documentPath) {
   if (!model || !model->masterScene()) return std::nullopt;
   std::vector<std::uint64_t> ids;
   if (!selectionNids.empty()) ids = model->masterNodeIdsForNids(selectionNids);
   return runJSX(source, model->masterScene(), ids, model->masterCurrentLayerName().value_or(""), stepLabel, log,
-                baseDir, 0, 0, documentName);
+                baseDir, 0, 0, documentName, documentPath);
 }
 
 }  // namespace skiabridge

@@ -54,26 +54,29 @@ class WexoSkiaScripting {
   // `pageWidth` and `pageHeight` are the document's size when the scene's
   // root does not carry it (a raster document's pixels); 0 lets the root tell.
   // `documentName` is the name the document's window shows (empty:
-  // "Untitled").
+  // "Untitled"), `documentPath` its file (empty: never saved).
   static WexoSkiaScriptResult runOnScene(svgscene::Scene& scene, const std::string& source,
                                          const std::vector<std::uint64_t>& selectionNodeIds,
                                          const std::string& currentLayer, const std::string& stepLabel,
                                          const Log& log, const std::string& baseDir = {}, double pageWidth = 0,
-                                         double pageHeight = 0, const std::string& documentName = {});
+                                         double pageHeight = 0, const std::string& documentName = {},
+                                         const std::string& documentPath = {});
   // None when the scene pointer is null.
   static std::optional<WexoSkiaScriptResult> runJSX(const std::string& source, void* sceneOpaquePtr,
                                                     const std::vector<std::uint64_t>& selectionNodeIds,
                                                     const std::string& currentLayer, const std::string& stepLabel,
                                                     const Log& log, const std::string& baseDir = {},
                                                     double pageWidth = 0, double pageHeight = 0,
-                                                    const std::string& documentName = {});
+                                                    const std::string& documentName = {},
+                                                    const std::string& documentPath = {});
   // None without a model or a master scene. The nids are the elements'
   // "data-wexo-nid" values.
   static std::optional<WexoSkiaScriptResult> runJSXOnMaster(const std::string& source, WexoSkiaModel* model,
                                                             const std::vector<std::string>& selectionNids,
                                                             const std::string& stepLabel, const Log& log,
                                                             const std::string& baseDir = {},
-                                                            const std::string& documentName = {});
+                                                            const std::string& documentName = {},
+                                                            const std::string& documentPath = {});
 
   // The settings key of a run's time limit in seconds (default 30).
   static constexpr const char* kTimeLimitKey = "WexoScriptTimeLimit";

@@ -238,6 +238,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   run.page_height = std::isfinite(place.height) ? place.height : 0;
   run.linked_files = placed_links(scene);
   run.document_name = place.name;
+  run.document_path = place.path;
   // Tool runs are unattended: none of the hosts.
   if (ToolRunScope::current() == nullptr) {
     run.dialog_host = cfg.dialog_host;
@@ -281,6 +282,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
 
     std::string load_error;
     const bool required = load_script_file(ctx, cfg.shim_path, load_error, sink) &&
+                          load_script_file(ctx, cfg.asset_root + "ai-paint.js", load_error, sink) &&
                           load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink) &&
                           load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink);
     if (required && !limits.stopped()) {
@@ -294,7 +296,10 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
         if (cfg.photoshop_dom_path.empty()) {
           ps_error = "photoshop_dom.js path not set";
         } else {
-          load_script_file(ctx, cfg.photoshop_dom_path, ps_error, sink);
+          const std::string folder = cfg.photoshop_dom_path.substr(0, cfg.photoshop_dom_path.rfind('/') + 1);
+          if (load_script_file(ctx, cfg.photoshop_dom_path, ps_error, sink)) {
+            load_script_file(ctx, folder + "photoshop_actions.js", ps_error, sink);
+          }
         }
         if (!ps_error.empty() && exception_message.empty()) {
           exception_message = "Scripting DOM failed to load: " + ps_error;

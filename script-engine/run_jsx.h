@@ -57,13 +57,14 @@ using ScriptFileHost = std::function<std::string(const std::string&)>;
 // What a caller knows beyond the scene: the document's folder, in which
 // relative image references resolve (none: they are not read), the
 // document's size when the scene's root does not carry it (a raster
-// document's pixels; 0 lets the root tell), and the document's name as its
-// window shows it (empty: "Untitled").
+// document's pixels; 0 lets the root tell), the document's name as its
+// window shows it (empty: "Untitled") and its file (empty: never saved).
 struct JsxRunPlace {
   std::string base_dir;
   double width = 0;
   double height = 0;
   std::string name;
+  std::string path;
 };
 
 JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
@@ -106,6 +107,8 @@ class ToolRunScope {
 // run keeps the hosts installed when it started until it ends: a run asked
 // for during one of its dialogs may set or clear them without reaching it.
 void set_script_asset_root(const std::string& illustrator_dir, const std::string& shim_path);
+// The raster model's file; its actions file ("photoshop_actions.js") lies
+// beside it.
 void set_photoshop_dom_path(const std::string& path);
 void set_dialog_host(ScriptDialogHost host);
 void set_divuz_host(ScriptPhotoHost host);

@@ -251,6 +251,20 @@ SCRIPT_MEMBER(m_current_layer) {
   return js_number_value(ctx, double(id));
 }
 
+// The layer the run's new items go into: a layer the editor lists or an
+// Inkscape layer below the root; anything else changes nothing.
+SCRIPT_MEMBER(m_set_current_layer) {
+  RunCtx& run = *current_run();
+  ResolvedNode r = resolve_handle(run, handle_arg(ctx, count, args, 0));
+  std::uint64_t parent = 0;
+  std::size_t index = 0;
+  if (r.node && local_name(r.node->tag) == "g" && run.scene.find_parent_index(r.node->id, &parent, &index) &&
+      parent == run.svg_root_id) {
+    run.current_layer_id = r.node->id;
+  }
+  return JSValueMakeUndefined(ctx);
+}
+
 SCRIPT_MEMBER(m_selection) {
   (void)count;
   (void)args;
@@ -505,6 +519,14 @@ SCRIPT_MEMBER(m_document_name) {
   return js_string(ctx, name.empty() || !valid_utf8(name) ? std::string("Untitled") : name);
 }
 
+// The document's file; empty while it has none.
+SCRIPT_MEMBER(m_document_path) {
+  (void)count;
+  (void)args;
+  const std::string& path = current_run()->document_path;
+  return js_string(ctx, valid_utf8(path) ? path : std::string());
+}
+
 SCRIPT_MEMBER(m_serialize) {
   (void)count;
   (void)args;
@@ -604,6 +626,7 @@ JSObjectRef make_scene_object(JSContextRef ctx) {
       {"create", m_create, kJSPropertyAttributeNone},
       {"nextId", m_next_id, kJSPropertyAttributeNone},
       {"currentLayer", m_current_layer, kJSPropertyAttributeNone},
+      {"setCurrentLayer", m_set_current_layer, kJSPropertyAttributeNone},
       {"selection", m_selection, kJSPropertyAttributeNone},
       {"setSelection", m_set_selection, kJSPropertyAttributeNone},
       {"gradientDef", m_gradient_def, kJSPropertyAttributeNone},
@@ -629,6 +652,7 @@ JSObjectRef make_scene_object(JSContextRef ctx) {
       {"layers", m_layers, kJSPropertyAttributeNone},
       {"documentSize", m_document_size, kJSPropertyAttributeNone},
       {"documentName", m_document_name, kJSPropertyAttributeNone},
+      {"documentPath", m_document_path, kJSPropertyAttributeNone},
       {"matrix", m_matrix, kJSPropertyAttributeNone},
       {"fontAxes", scene_font_axes, kJSPropertyAttributeNone},
       {"fontList", scene_font_list, kJSPropertyAttributeNone},

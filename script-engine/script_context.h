@@ -56,8 +56,9 @@ struct RunCtx {
   // The document's size when its scene tells none (a raster document's
   // paths); 0 when the scene's root says it.
   double page_width = 0, page_height = 0;
-  // The name the document's window shows.
+  // The name the document's window shows, and its file (empty until saved).
   std::string document_name;
+  std::string document_path;
   // The hosts installed when the run started; empty ones give no bridge.
   ScriptDialogHost dialog_host;
   ScriptPhotoHost photo_host;

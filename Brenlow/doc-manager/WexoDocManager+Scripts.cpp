@@ -142,6 +142,8 @@ std::string WexoDocManager::document_folder() const {
 // sees it (a Save As renames it, a script's own saveAs does not).
 std::string WexoDocManager::document_name() const { return xdoc ? xdoc->displayName() : std::string(); }
 
+std::string WexoDocManager::document_path() const { return xdoc ? xdoc->scriptPath() : std::string(); }
+
 std::string WexoDocManager::script_host_colour(bool background) const {
   return background ? hex_colour(svg_info_panel_sui_vm->strokeHex.get(), "#ffffff")
                     : hex_colour(svg_info_panel_sui_vm->fillHex.get(), "#000000");

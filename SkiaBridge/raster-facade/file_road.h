@@ -57,7 +57,11 @@ class FileRoad {
   const std::string& openRemark() const { return openRemark_; }
 
   // TIFF and PSD.
+  // Compression 0 none, 1 LZW, 2 ZIP, 3 JPEG.
   void setTiffSaveCompression(std::int64_t compression, bool saveTransparency, bool discardLayers);
+  std::int64_t tiffSaveCompression() const { return tiffCompression_; }
+  bool tiffSavesTransparency() const { return tiffSaveTransparency_; }
+  bool tiffDiscardsLayers() const { return tiffDiscardLayers_; }
   // Per channel (RRGGBB) strips in the next TIFF writes; interleaved until set.
   void setTiffPixelOrder(bool perChannel) { tiffPerChannel_ = perChannel; }
   // The rest of the TIFF options for the next TIFF writes: the JPEG quality

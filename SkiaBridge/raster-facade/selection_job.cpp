@@ -41,6 +41,7 @@
 #include "raster-engine/edits/pattern.h"
 #include "raster-engine/selection/saved_selections.h"
 #include "raster-engine/selection/selection_commands.h"
+#include "raster-engine/selection/selection_modifiers.h"
 #include "raster-engine/selection/selection_outlines.h"
 #include "raster-engine/selection/wand_selection.h"
 #include "raster-formats/import/import_dispatcher.h"
@@ -242,6 +243,20 @@ bool SelectionJob::border(std::int64_t width, std::string* error) {
   const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 1, INT32_MAX));
   return session_.runLayerCommand("Fringe failed.", error,
                                  [&](std::string* m) { return ops::border(*doc(), history(), w, m); });
+}
+
+bool SelectionJob::expand(std::int64_t width, std::string* error) {
+  if (!session_.requireDocument(error)) return false;
+  const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 0, photodoc::kMaxModifyWidth + 1));
+  return session_.runLayerCommand("Expand failed.", error,
+                                 [&](std::string* m) { return ops::expand(*doc(), history(), w, m); });
+}
+
+bool SelectionJob::contract(std::int64_t width, std::string* error) {
+  if (!session_.requireDocument(error)) return false;
+  const auto w = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, 0, photodoc::kMaxModifyWidth + 1));
+  return session_.runLayerCommand("Contract failed.", error,
+                                 [&](std::string* m) { return ops::contract(*doc(), history(), w, m); });
 }
 
 bool SelectionJob::selectionToAlphaChannel(const std::string& name, std::string* error) {

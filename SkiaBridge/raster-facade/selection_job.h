@@ -79,6 +79,9 @@ class SelectionJob {
   bool feather(double radius, std::string* error);
   bool moveSelectionOutlineBy(std::int64_t dx, std::int64_t dy, std::string* error);
   bool border(std::int64_t width, std::string* error);
+  // Select > Modify > Expand and Contract by 1 to 500 pixels.
+  bool expand(std::int64_t width, std::string* error);
+  bool contract(std::int64_t width, std::string* error);
   bool selectionToAlphaChannel(const std::string& name, std::string* error);
   bool alphaChannelToSelection(std::int64_t index, std::int64_t combine, std::string* error);
   bool loadSelectionFromLayerTransparency(std::uint64_t layerId, std::int64_t combine, std::string* error);

@@ -129,7 +129,8 @@ void BM_AICreatePath100Jsc(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) {
       if (!korvi::testing::run_program_with_peak(
               {"jsc", (dir / "scene.js").string(), (assets() / "scripting_dom.js").string(),
-               (assets() / "illustrator" / "ai-dom.js").string(), (assets() / "illustrator" / "ai-runner.js").string(),
+               (assets() / "illustrator" / "ai-paint.js").string(), (assets() / "illustrator" / "ai-dom.js").string(),
+               (assets() / "illustrator" / "ai-runner.js").string(),
                (dir / ("run" + std::to_string(i) + ".js")).string()},
               &peak)) {
         state.SkipWithError("jsc failed");
@@ -150,6 +151,7 @@ void BM_AICreatePath100JscOneProcess(benchmark::State& state) {
   korvi::testing::TempDir dir;
   std::ofstream(dir / "scene.js") << kJsScene;
   std::vector<std::string> argv = {"jsc", (dir / "scene.js").string(), (assets() / "scripting_dom.js").string(),
+                                   (assets() / "illustrator" / "ai-paint.js").string(),
                                    (assets() / "illustrator" / "ai-dom.js").string(),
                                    (assets() / "illustrator" / "ai-runner.js").string()};
   for (int i = 0; i < 100; ++i) {

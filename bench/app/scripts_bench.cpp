@@ -75,7 +75,8 @@ void run_in_jsc(benchmark::State& state, const std::string& script, int nodes) {
   for (auto _ : state) {
     if (!korvi::testing::run_program_with_peak(
             {"jsc", (dir / "scene.js").string(), (assets() / "scripting_dom.js").string(),
-             (assets() / "illustrator" / "ai-dom.js").string(), (assets() / "illustrator" / "ai-runner.js").string(),
+             (assets() / "illustrator" / "ai-paint.js").string(), (assets() / "illustrator" / "ai-dom.js").string(),
+             (assets() / "illustrator" / "ai-runner.js").string(),
              (dir / "run.js").string()},
             &peak)) {
       state.SkipWithError("jsc failed");

@@ -107,6 +107,20 @@ bool border(DivuzDocument& document, History& history, std::int32_t width, std::
   return set_selection(document, history, "Fringe", std::move(copy), error);
 }
 
+bool expand(DivuzDocument& document, History& history, std::int32_t width, std::string* error) {
+  if (document.selection.bounds.empty()) return refuse(error, "expand: no selection");
+  Selection copy = document.selection.clone();
+  if (!modify_selection(copy, width, true, canvas_of(document), error)) return false;
+  return set_selection(document, history, "Expand", std::move(copy), error);
+}
+
+bool contract(DivuzDocument& document, History& history, std::int32_t width, std::string* error) {
+  if (document.selection.bounds.empty()) return refuse(error, "contract: no selection");
+  Selection copy = document.selection.clone();
+  if (!modify_selection(copy, width, false, canvas_of(document), error)) return false;
+  return set_selection(document, history, "Contract", std::move(copy), error);
+}
+
 bool move_outline(DivuzDocument& document, History& history, std::int32_t row_offset, std::int32_t col_offset,
                   std::string* error) {
   if (document.selection.bounds.empty()) return refuse(error, "move selection: no selection");

@@ -45,6 +45,9 @@ bool select_lasso(DivuzDocument& document, History& history, const std::vector<S
 bool inverse(DivuzDocument& document, History& history, std::string* error);
 bool feather(DivuzDocument& document, History& history, std::string* error, float radius);
 bool border(DivuzDocument& document, History& history, std::int32_t width, std::string* error);
+// Select > Modify > Expand ("Expand") and Contract ("Contract").
+bool expand(DivuzDocument& document, History& history, std::int32_t width, std::string* error);
+bool contract(DivuzDocument& document, History& history, std::int32_t width, std::string* error);
 // Moves only the outline.
 bool move_outline(DivuzDocument& document, History& history, std::int32_t row_offset, std::int32_t col_offset,
                   std::string* error);

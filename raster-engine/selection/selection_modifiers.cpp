@@ -5,6 +5,7 @@
 
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/subject_masks.h"
 #include "raster-engine/kernels/mask_kernels.h"
 #include "raster-engine/selection/selection_state.h"
 
@@ -24,6 +25,13 @@ Plane8 coverage_plane(const Selection& selection, const IRect& area) {
   for (std::int32_t r = 0; r < area.height(); ++r)
     selection_row_coverage(selection, area.top + r, area.left, area.width(), plane.row(r));
   return plane;
+}
+
+void invert_plane(Plane8& plane) {
+  for (std::int32_t r = 0; r < plane.rows; ++r) {
+    std::uint8_t* row = plane.row(r);
+    for (std::int32_t c = 0; c < plane.cols; ++c) row[c] = static_cast<std::uint8_t>(255 - row[c]);
+  }
 }
 
 void replace_keeping_hidden(Selection& selection, Selection replacement) {
@@ -89,6 +97,40 @@ bool border_selection(Selection& selection, std::int32_t width, const IRect& can
   return true;
 }
 
+bool modify_selection(Selection& selection, std::int32_t width, bool grow, const IRect& canvas, std::string* error) {
+  if (selection.bounds.empty()) {
+    set_error(error, "modify: no selection");
+    return false;
+  }
+  if (width < 1 || width > kMaxModifyWidth) {
+    set_error(error, "modify: width must be 1…500");
+    return false;
+  }
+  const IRect area = intersect(grown(selection.bounds, width), canvas);
+  if (area.empty()) {
+    replace_keeping_hidden(selection, {});
+    return true;
+  }
+  Plane8 plane = coverage_plane(selection, area);
+  if (!plane.has_data()) {
+    set_error(error, "modify: allocation failed");
+    return false;
+  }
+  // Contracting grows what is not selected.
+  if (!grow) invert_plane(plane);
+  // Euclidean discs add up: a wide reach is taken in steps the kernel allows.
+  constexpr std::int32_t kStep = 50;
+  for (std::int32_t left = width; left > 0; left -= kStep) {
+    if (!fast::dilate_mask(plane.data, plane.cols, plane.rows, plane.stride, std::min(left, kStep), plane.data,
+                           plane.stride, error)) {
+      return false;
+    }
+  }
+  if (!grow) invert_plane(plane);
+  replace_keeping_hidden(selection, selection_from_plane(plane, area.top, area.left, canvas));
+  return true;
+}
+
 bool invert_selection(Selection& selection, const IRect& canvas, std::string* error) {
   if (canvas.empty()) {
     set_error(error, "inverse: empty canvas");
@@ -99,10 +141,7 @@ bool invert_selection(Selection& selection, const IRect& canvas, std::string* er
     set_error(error, "inverse: allocation failed");
     return false;
   }
-  for (std::int32_t r = 0; r < plane.rows; ++r) {
-    std::uint8_t* row = plane.row(r);
-    for (std::int32_t c = 0; c < plane.cols; ++c) row[c] = static_cast<std::uint8_t>(255 - row[c]);
-  }
+  invert_plane(plane);
   replace_keeping_hidden(selection, selection_from_plane(plane, canvas.top, canvas.left, canvas));
   return true;
 }

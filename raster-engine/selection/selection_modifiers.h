@@ -1,8 +1,9 @@
 #pragma once
 
 // Reshaping a selection: feather (a Gaussian softening of its coverage),
-// border (the band around its edge, "Fringe" to the user), inverse over the
-// canvas, and moving the outline by whole pixels. They work on the
+// border (the band around its edge, "Fringe" to the user), expand and
+// contract by a width, inverse over the canvas, and moving the outline by
+// whole pixels. They work on the
 // selection handed in and record nothing; every one keeps `hidden`.
 
 #include <cstdint>
@@ -24,6 +25,15 @@ bool feather_selection(Selection& selection, const IRect& canvas, std::string* e
 // The fringe band of `width` around the edge. False with "border: no
 // selection", "border: width must be ≥ 1" or a kernel sentence.
 bool border_selection(Selection& selection, std::int32_t width, const IRect& canvas, std::string* error);
+// The most pixels Expand and Contract move the edge by.
+inline constexpr std::int32_t kMaxModifyWidth = 500;
+// Expand (`grow`): every canvas pixel within Euclidean distance `width` of
+// a selected one (coverage 128 or more) becomes fully selected. Contract:
+// every pixel within `width` of an unselected canvas pixel is dropped, the
+// canvas's edge counting as selected beyond it. Other pixels keep their
+// coverage. False, selection unchanged, with "modify: no selection",
+// "modify: width must be 1…500" or a kernel sentence.
+bool modify_selection(Selection& selection, std::int32_t width, bool grow, const IRect& canvas, std::string* error);
 // Everything on the canvas that was not selected. False with "inverse:
 // empty canvas" or "inverse: allocation failed".
 bool invert_selection(Selection& selection, const IRect& canvas, std::string* error);

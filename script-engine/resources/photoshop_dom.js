@@ -86,14 +86,33 @@
   var ColorBlendMode = { NORMAL: "normal", DARKEN: "darken", LIGHTEN: "lighten", COLOR: "color", MULTIPLY: "multiply", SCREEN: "screen" };
   var StrokeLocation = { INSIDE: "inside", CENTER: "center", OUTSIDE: "outside" };
   var NoiseDistribution = { UNIFORM: 0, GAUSSIAN: 1 };
-  var Direction = { HORIZONTAL: "flip_horizontal", VERTICAL: "flip_vertical" };
+  var Direction = names(["HORIZONTAL", "VERTICAL"]);
+  var FLIP = { HORIZONTAL: "flip_horizontal", VERTICAL: "flip_vertical" };
   // The rendering intents as Convert to Profile numbers them.
   var Intent = { PERCEPTUAL: 0, SATURATION: 1, RELATIVECOLORIMETRIC: 2, ABSOLUTECOLORIMETRIC: 3 };
   var SaveOptions = global.SaveOptions || names(["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
   var ExportType = names(["SAVEFORWEB", "ILLUSTRATORPATHS"]);
   var SaveDocumentType = { JPEG: "jpg", PNG: "png", GIF: "gif", BMP: "bmp", TIFF: "tif", PHOTOSHOP: "psd", COMPUSERVEGIF: "gif" };
+  var Extension = names(["LOWERCASE", "UPPERCASE", "NONE"]);
+  var TypeUnits = names(["PIXELS", "POINTS", "MM"]);
+  var TIFFEncoding = names(["NONE", "TIFFLZW", "TIFFZIP", "JPEG"]);
+  var TIFF_COMPRESSION = { NONE: "none", TIFFLZW: "lzw", TIFFZIP: "zip", JPEG: "jpeg" };
 
-  var preferences = { rulerUnits: Units.PIXELS, typeUnits: Units.POINTS };
+  // Type sizes are points in Korvi's raster text; the unit is kept for
+  // scripts that set it and read it back.
+  var rulerUnits = Units.PIXELS, typeUnits = TypeUnits.POINTS;
+  var preferences = {
+    get rulerUnits() { return rulerUnits; },
+    set rulerUnits(u) {
+      if (!UNIT_TEXT[u]) throw new TypeError("rulerUnits needs a Units value, not " + String(u));
+      rulerUnits = u;
+    },
+    get typeUnits() { return typeUnits; },
+    set typeUnits(u) {
+      if (!TypeUnits[u]) throw new TypeError("typeUnits needs a TypeUnits value, not " + String(u));
+      typeUnits = u;
+    }
+  };
 
   // ---- units ----
   function UnitValue(value, unit) {
@@ -127,6 +146,12 @@
       return u.value * whole / 100;
     }
     return u.value / PER_INCH[u.type] * (dpi || resolution());
+  }
+  // The whole pixels Select > Modify takes, 1 to 500.
+  function modifyWidth(by, what) {
+    var n = Math.round(px(by));
+    if (!(n >= 1 && n <= 500)) throw new RangeError(what + " takes 1 to 500 pixels, not " + n);
+    return n;
   }
   function fromPx(pixels) {
     var t = unitText(preferences.rulerUnits);
@@ -485,9 +510,9 @@
     deselect: function () { step("bq_select", { action: "none" }); },
     invert: function () { step("bq_select", { action: "inverse" }); },
     feather: function (r) { step("bq_select", { action: "feather", radius: px(r) }); },
-    // The raster engine has no command that grows or shrinks a selection by a width.
-    expand: function () { refuse("Selection", "expand"); },
-    contract: function () { refuse("Selection", "contract"); },
+    // By whole pixels, as Select > Modify grows and shrinks a selection.
+    expand: function (by) { step("bq_select", { action: "expand", by: modifyWidth(by, "expand") }); },
+    contract: function (by) { step("bq_select", { action: "contract", by: modifyWidth(by, "contract") }); },
     // Points [[x, y], …] in ruler units; four on a box's edges make a box.
     select: function (region, type, feather, antiAlias) {
       if (!region || region.length < 3) throw new TypeError("select needs at least three [x, y] points");
@@ -530,7 +555,7 @@
   }
   var JPEGSaveOptions = options("JPEGSaveOptions", { quality: 8, embedColorProfile: true });
   var PNGSaveOptions = options("PNGSaveOptions", { compression: 6, interlaced: false });
-  var TiffSaveOptions = options("TiffSaveOptions", { layers: true });
+  var TiffSaveOptions = options("TiffSaveOptions", { layers: true, imageCompression: TIFFEncoding.NONE });
   var PhotoshopSaveOptions = options("PhotoshopSaveOptions", { layers: true });
   var BMPSaveOptions = options("BMPSaveOptions", {});
   var ExportOptionsSaveForWeb = options("ExportOptionsSaveForWeb", { format: SaveDocumentType.JPEG, quality: 60 });
@@ -540,11 +565,27 @@
     if (!p || typeof p !== "string") throw new TypeError(what + " needs a File");
     return p;
   }
-  function exportTo(path, format, quality) {
+  function exportTo(path, format, quality, compression) {
     var args = { path: path, overwrite: true };
     if (format) args.format = format;
     if (quality !== undefined) args.quality = Math.round(clamp(quality, 0, 100));
+    if (compression !== undefined) args.compression = compression;
     ask("bq_export", args);
+  }
+  // The file's name with the format's extension in the case asked for (a
+  // name without it gets it); Extension.NONE and no case keep the name.
+  var EXTENSIONS = { jpg: ["jpg", "jpeg", "jpe"], png: ["png"], tif: ["tif", "tiff"], psd: ["psd"], bmp: ["bmp"] };
+  function withExtension(path, format, how) {
+    if (how === undefined || how === Extension.NONE) return path;
+    if (!Extension[how]) throw new TypeError("saveAs needs an Extension, not " + String(how));
+    var upper = how === Extension.UPPERCASE;
+    var m = /^(.*\/)?([^\/]*?)(?:\.([^.\/]*))?$/.exec(path);
+    var ext = m[3], known = EXTENSIONS[format || String(ext).toLowerCase()] || [];
+    if (ext !== undefined && known.indexOf(ext.toLowerCase()) >= 0) {
+      return (m[1] || "") + m[2] + "." + (upper ? ext.toUpperCase() : ext.toLowerCase());
+    }
+    if (!format) return path;
+    return path + "." + (upper ? format.toUpperCase() : format);
   }
 
   // ---- the document ----
@@ -629,8 +670,8 @@
       step("bq_rotate_flip", action === "rotate_arbitrary" ? { action: action, degrees: finite(angle, "rotateCanvas") } : { action: action });
     },
     flipCanvas: function (direction) {
-      if (!Direction[direction]) throw new TypeError("flipCanvas needs a Direction, not " + String(direction));
-      step("bq_rotate_flip", { action: Direction[direction] });
+      if (!FLIP[direction]) throw new TypeError("flipCanvas needs a Direction, not " + String(direction));
+      step("bq_rotate_flip", { action: FLIP[direction] });
     },
     flatten: function () { step("bq_layers", { action: "flatten" }); },
     mergeVisibleLayers: function () { step("bq_layers", { action: "merge_visible" }); },
@@ -652,12 +693,17 @@
       step("bq_convert_profile", { profile: destinationProfile, intent: n });
     },
     paste: function (into) { step("bq_clipboard", { action: into ? "paste_into" : "paste" }); return this.activeLayer; },
-    saveAs: function (file, opts, asCopy) {
-      var path = pathOf(file, "saveAs");
+    saveAs: function (file, opts, asCopy, extensionType) {
       var format = opts && FORMAT[opts.typename];
       if (opts && !format) throw new TypeError("saveAs takes JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions or BMPSaveOptions");
+      var path = withExtension(pathOf(file, "saveAs"), format, extensionType);
       var quality = opts && opts.typename === "JPEGSaveOptions" ? clamp(opts.quality, 0, 12) * 100 / 12 : undefined;
-      exportTo(path, format, quality);
+      var compression;
+      if (format === "tif" && opts.imageCompression !== undefined) {
+        compression = TIFF_COMPRESSION[opts.imageCompression];
+        if (!compression) throw new TypeError("imageCompression needs a TIFFEncoding, not " + String(opts.imageCompression));
+      }
+      exportTo(path, format, quality, compression);
     },
     exportDocument: function (file, type, opts) {
       if (type !== undefined && type !== ExportType.SAVEFORWEB) refuse("Document", "exportDocument", "only ExportType.SAVEFORWEB");
@@ -753,6 +799,9 @@
   global.StrokeLocation = StrokeLocation;
   global.NoiseDistribution = NoiseDistribution;
   global.Direction = Direction;
+  global.Extension = Extension;
+  global.TypeUnits = TypeUnits;
+  global.TIFFEncoding = TIFFEncoding;
   global.Intent = Intent;
   global.SaveOptions = SaveOptions;
   global.ExportType = global.ExportType || {};

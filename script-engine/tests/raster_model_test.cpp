@@ -193,6 +193,22 @@ class RasterModel : public ::testing::Test {
     paths.place = {"", 600, 400};
     return paths.run(script);
   }
+  struct Refusal {
+    const char* script;
+    const char* error;  // the start of the run's error
+  };
+  // Each script, run on a fresh stand-in, fails with its sentence and
+  // leaves no step behind.
+  template <std::size_t N>
+  void expect_refusals(const Refusal (&refusals)[N]) {
+    for (const Refusal& c : refusals) {
+      host = RasterStandIn();
+      JsxResult failed = run(c.script);
+      EXPECT_FALSE(failed.ok) << c.script;
+      EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+      EXPECT_EQ(host.cursor, 0u) << c.script;
+    }
+  }
   // The requests of one tool, in order.
   std::vector<json> asked(const std::string& tool) const {
     std::vector<json> out;
@@ -285,6 +301,91 @@ TEST_F(RasterModel, RequestsCarryTheArgumentsTheToolsRead) {
   EXPECT_EQ(exports[1], (json{{"path", "/photos/out.psd"}, {"format", "psd"}, {"overwrite", true}}));
 }
 
+// Members scripts reach for beyond the document's own: flips, the
+// extension's case, TIFF compression, type units and Select > Modify.
+TEST_F(RasterModel, FlipsSavesUnitsAndSelectionWidthsReachTheirTools) {
+  JsxResult r = run(
+      "var d = app.activeDocument; d.flipCanvas(Direction.HORIZONTAL); d.flipCanvas(Direction.VERTICAL);"
+      "var t = new TiffSaveOptions(); t.imageCompression = TIFFEncoding.TIFFLZW;"
+      "d.saveAs(new File('/photos/out'), new JPEGSaveOptions(), true, Extension.UPPERCASE);"
+      "d.saveAs(new File('/photos/scan.TIFF'), t, true, Extension.LOWERCASE);"
+      "d.saveAs(new File('/photos/plain.tif'), new TiffSaveOptions(), true, Extension.NONE);"
+      "d.selection.select([[10, 10], [60, 10], [60, 40], [10, 40]]); d.selection.expand(new UnitValue(3, 'px'));"
+      "d.selection.contract(2); app.preferences.typeUnits = TypeUnits.MM; app.preferences.typeUnits");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "MM");
+  const std::vector<json> flips = asked("bq_rotate_flip");
+  ASSERT_EQ(flips.size(), 2u);
+  EXPECT_EQ(flips[0], (json{{"action", "flip_horizontal"}}));
+  EXPECT_EQ(flips[1], (json{{"action", "flip_vertical"}}));
+  const std::vector<json> exports = asked("bq_export");
+  ASSERT_EQ(exports.size(), 3u);
+  EXPECT_EQ(exports[0]["path"], "/photos/out.JPG");
+  EXPECT_EQ(exports[1], (json{{"path", "/photos/scan.tiff"}, {"format", "tif"}, {"overwrite", true}, {"compression", "lzw"}}));
+  EXPECT_EQ(exports[2]["compression"], "none");
+  EXPECT_EQ(exports[2]["path"], "/photos/plain.tif");
+  const std::vector<json> selects = asked("bq_select");
+  ASSERT_EQ(selects.size(), 3u);
+  EXPECT_EQ(selects[1], (json{{"action", "expand"}, {"by", 3}}));
+  EXPECT_EQ(selects[2], (json{{"action", "contract"}, {"by", 2}}));
+  EXPECT_EQ(host.cursor, 5u);
+
+  const Refusal refusals[] = {
+      {"app.preferences.typeUnits = 'furlongs'", "TypeError: typeUnits needs a TypeUnits value, not furlongs"},
+      {"app.preferences.rulerUnits = 'cubits'", "TypeError: rulerUnits needs a Units value, not cubits"},
+      {"app.activeDocument.saveAs(new File('/photos/x.jpg'), new JPEGSaveOptions(), true, 'SHOUT')",
+       "TypeError: saveAs needs an Extension, not SHOUT"},
+      {"var t = new TiffSaveOptions(); t.imageCompression = 'RLE'; app.activeDocument.saveAs(new File('/photos/x.tif'), t)",
+       "TypeError: imageCompression needs a TIFFEncoding, not RLE"},
+      {"app.activeDocument.selection.contract(501)", "RangeError: contract takes 1 to 500 pixels, not 501"},
+      {"app.activeDocument.flipCanvas('sideways')", "TypeError: flipCanvas needs a Direction, not sideways"},
+  };
+  expect_refusals(refusals);
+}
+
+// Action Manager code as scripts record it: char and string ids name the
+// same events, each mapped event runs its Korvi command as one step, and
+// any other event is refused by name.
+TEST_F(RasterModel, ExecuteActionRunsTheEventsKorviHasCommandsFor) {
+  JsxResult r = run(
+      "function c(id) { return charIDToTypeID(id); } function s(id) { return stringIDToTypeID(id); }"
+      "var hs = new ActionDescriptor(); hs.putBoolean(c('Clrz'), false); var list = new ActionList();"
+      "var one = new ActionDescriptor(); one.putInteger(c('H   '), 20); one.putInteger(c('Strt'), -30);"
+      "one.putInteger(c('Lght'), 5); list.putObject(c('Hst2'), one); hs.putList(c('Adjs'), list);"
+      "executeAction(c('HStr'), hs, DialogModes.NO);"
+      "var blur = new ActionDescriptor(); blur.putUnitDouble(s('radius'), s('pixelsUnit'), 2.5);"
+      "executeAction(s('gaussianBlur'), blur, DialogModes.NO);"
+      "var mk = new ActionDescriptor(), ref = new ActionReference(); ref.putClass(c('Lyr ')); mk.putReference(c('null'), ref);"
+      "var using = new ActionDescriptor(); using.putString(c('Nm  '), 'Made'); mk.putObject(c('Usng'), c('Lyr '), using);"
+      "executeAction(c('Mk  '), mk, DialogModes.NO);"
+      "var sel = new ActionDescriptor(), to = new ActionReference(); to.putProperty(c('Chnl'), c('fsel'));"
+      "sel.putReference(c('null'), to); sel.putEnumerated(c('T   '), c('Ordn'), c('Al  ')); executeAction(c('setd'), sel);"
+      "executeAction(c('FltI'), undefined, DialogModes.NO);"
+      "[c('HStr') === s('hueSaturation'), typeIDToStringID(c('GsnB')), typeIDToCharID(s('flattenImage')),"
+      " blur.getUnitDoubleValue(s('radius')), blur.count, one.getInteger(c('Strt')), app.displayDialogs].join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "true gaussianBlur FltI 2.5 1 -30 ALL");
+  EXPECT_EQ(asked("bq_adjust").at(0),
+            (json{{"op", "hue_saturation"}, {"hue", 20}, {"saturation", -30}, {"lightness", 5}, {"colorize", false}}));
+  EXPECT_EQ(asked("bq_filter").at(0), (json{{"id", "gaussian_blur"}, {"args", {{"radius", 2.5}}}}));
+  EXPECT_EQ(asked("bq_select").at(0), (json{{"action", "all"}}));
+  EXPECT_EQ(host.labels, (std::vector<std::string>{"bq_adjust", "bq_filter", "New Layer", "Rename Layer", "Select",
+                                                   "Flatten Image"}));
+
+  const Refusal refusals[] = {
+      {"executeAction(charIDToTypeID('Rslt'), new ActionDescriptor(), DialogModes.NO)",
+       "TypeError: executeAction(\u201cRslt\u201d) is not available in Korvi: no Korvi command carries out this event"},
+      {"executeAction(stringIDToTypeID('contentAwareFill'))",
+       "TypeError: executeAction(\u201ccontentAwareFill\u201d) is not available in Korvi"},
+      {"var d = new ActionDescriptor(); d.putInteger(charIDToTypeID('Lvl '), 1); d.getString(charIDToTypeID('Lvl '))",
+       "TypeError: ActionDescriptor: the value is INTEGERTYPE, not STRINGTYPE"},
+      {"var d = new ActionDescriptor(); executeAction(charIDToTypeID('HStr'), d)",
+       "TypeError: executeAction(\u201chueSaturation\u201d) is not available in Korvi: the descriptor needs its adjustment list"},
+      {"charIDToTypeID('toolong')", "TypeError: charIDToTypeID needs four characters, not \u201ctoolong\u201d"},
+  };
+  expect_refusals(refusals);
+}
+
 TEST_F(RasterModel, AutoLevelsStretchEachPlaneAndAutoContrastTheLuminosity) {
   JsxResult r = run("var l = app.activeDocument.layers[0]; l.autoLevels(); l.autoContrast();");
   ASSERT_TRUE(r.ok) << r.error;
@@ -303,17 +404,14 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
   EXPECT_EQ(r.error, "Error: bq_filter gaussian_blur: radius lies between 0.1 and 1000 (the run's steps were taken back)");
   EXPECT_EQ(host.cursor, 0u);
 
-  const struct {
-    const char* script;
-    const char* error;
-  } cases[] = {
+  const Refusal cases[] = {
       {"app.activeDocument.layers[0].opacity = 150", "RangeError: opacity must lie between 0 and 100, not 150"},
       {"app.activeDocument.layers[0].blendMode = 'sideways'", "TypeError: blendMode needs a BlendMode, not sideways"},
       {"app.activeDocument.layers[0].blendMode = BlendMode.DISSOLVE", "Error: bq_layers set blend: refused"},
       {"app.activeDocument.layers[0].fillOpacity = 150", "RangeError: fillOpacity must lie between 0 and 100, not 150"},
       {"app.activeDocument.convertProfile('Nowhere RGB')", "Error: convertProfile: No installed RGB profile is named \u201cNowhere RGB\u201d."},
       {"app.activeDocument.convertProfile('Working RGB', 'vivid')", "TypeError: convertProfile needs an Intent, not vivid"},
-      {"app.activeDocument.selection.expand(4)", "TypeError: Selection.expand is not available in Korvi"},
+      {"app.activeDocument.selection.expand(0)", "RangeError: expand takes 1 to 500 pixels, not 0"},
       {"app.activeDocument.selection.bounds", "Error: There is no selection."},
       {"app.activeDocument.crop([10, 10, 5, 5])", "RangeError: crop needs right above left and bottom below top"},
       {"app.activeDocument.resizeImage('wide')", "TypeError: UnitValue cannot read \u201cwide\u201d"},
@@ -328,13 +426,7 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
       {"app.activeDocument.layers.getByName('Sky')", "Error: No layer is named \u201cSky\u201d."},
       {"var c = new SolidColor(); c.rgb.hexValue = 'red'", "TypeError: hexValue needs six hex digits, not red"},
   };
-  for (const auto& c : cases) {
-    host = RasterStandIn();
-    JsxResult failed = run(c.script);
-    EXPECT_FALSE(failed.ok) << c.script;
-    EXPECT_EQ(failed.error.substr(0, std::string(c.error).size()), c.error) << c.script;
-    EXPECT_EQ(host.cursor, 0u) << c.script;
-  }
+  expect_refusals(cases);
 }
 
 TEST_F(RasterModel, OpenAndNewDocumentsAreCheckedAtOnceAndOpenOnlyAfterARunThatSucceeded) {

@@ -288,7 +288,7 @@ TEST_F(SceneObject, TheDocumentTellsItsSizeAndLayers) {
     const char* seen;
   } cases[] = {
       {"the editor's layers", kLayeredDocument, {}, true, "400x300 [\"Layer 1\"]"},
-      {"Inkscape's layers", inkscape, {}, true, "210x297 [\"Background\",\"Shapes & Lines\",\"Text\"]"},
+      {"Inkscape's layers, top first", inkscape, {}, true, "210x297 [\"Text\",\"Shapes & Lines\",\"Background\"]"},
       {"a raster document's paths", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {"", 640, 480}, false,
        "640x480 []"},
       {"no size anywhere", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", {}, false, "0x0 []"},

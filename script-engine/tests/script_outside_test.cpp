@@ -1,5 +1,7 @@
 // Checks from outside: what scripts draw renders in rsvg-convert as in
-// Inkscape, their boxes match Inkscape's, and the font list is fc-list's.
+// Inkscape, their boxes match Inkscape's, the font list is fc-list's, and
+// paint a script changed in an Inkscape file reads back in Python's XML
+// reader and renders in rsvg-convert.
 // Each skips only when its program is not installed.
 
 #include <gtest/gtest.h>
@@ -176,8 +178,8 @@ TEST(ScriptOutside, InkscapeReadsTheLayersAScriptRenamedHidAndLocked) {
       "<g inkscape:groupmode=\"layer\" id=\"l2\" inkscape:label=\"Two\" style=\"display:inline\">"
       "<rect x=\"50\" y=\"0\" width=\"50\" height=\"50\" fill=\"#00ff00\"/></g></svg>");
   JsxResult r = doc.run(
-      "var L = app.activeDocument.layers; L[0].name = 'Drawn'; L[1].name = 'Hidden'; L[1].visible = false;"
-      "L[0].locked = true; var p = L[0].pathItems.add(); p.setEntirePath([[0, 0], [50, 0], [50, -50], [0, -50]]);"
+      "var L = app.activeDocument.layers; L[1].name = 'Drawn'; L[0].name = 'Hidden'; L[0].visible = false;"
+      "L[1].locked = true; var p = L[1].pathItems.add(); p.setEntirePath([[0, 0], [50, 0], [50, -50], [0, -50]]);"
       "p.closed = true; p.filled = true; var c = new RGBColor(); c.red = 255; p.fillColor = c; p.stroked = false;");
   ASSERT_TRUE(r.ok) << r.error;
   korvi::testing::TempDir dir;
@@ -203,6 +205,54 @@ TEST(ScriptOutside, InkscapeReadsTheLayersAScriptRenamedHidAndLocked) {
     EXPECT_EQ(px[std::size_t(25 * w + 25)], 0xFFFF0000u) << png << ": the drawn path";
     EXPECT_EQ(px[std::size_t(25 * w + 75)] >> 24, 0u) << png << ": the hidden layer";
   }
+}
+
+// An everyday recolour and stroke script on paint Inkscape keeps in
+// "style": Python's XML reader finds the new declarations where the file
+// had them, and rsvg-convert draws the new colours.
+TEST(ScriptOutside, PaintAScriptChangedInAnInkscapeFileReadsBackAndRenders) {
+  if (!korvi::testing::program_on_path("rsvg-convert") || !korvi::testing::program_on_path("python3")) {
+    GTEST_SKIP() << "rsvg-convert or python3 is not installed";
+  }
+  use_source_assets();
+  ScriptScene doc(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+      " width=\"100\" height=\"50\" viewBox=\"0 0 100 50\">"
+      "<g inkscape:groupmode=\"layer\" id=\"layer1\" inkscape:label=\"Art\">"
+      "<rect id=\"box\" x=\"0\" y=\"0\" width=\"50\" height=\"50\" fill=\"#00ff00\""
+      " style=\"fill:#ff0000;fill-opacity:1;stroke:none\"/>"
+      "<rect id=\"keep\" x=\"60\" y=\"10\" width=\"30\" height=\"30\" style=\"fill:#00ff00;stroke:none\"/>"
+      "</g></svg>");
+  JsxResult r = doc.run(
+      "var items = app.activeDocument.pathItems, blue = new RGBColor(); blue.blue = 255; var n = 0;"
+      "for (var i = 0; i < items.length; i++) { var f = items[i].fillColor;"
+      " if (f.red == 255 && f.green == 0 && f.blue == 0) { items[i].fillColor = blue; n++; }"
+      " items[i].strokeColor = new RGBColor(); items[i].strokeWidth = 4; }"
+      "n");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "1");
+  korvi::testing::TempDir dir;
+  const std::string svg = (dir / "art.svg").string();
+  std::ofstream(svg) << doc.scene->to_xml();
+  std::string styles;
+  ASSERT_TRUE(korvi::testing::run_program_output(
+      {"python3", "-c",
+       "import sys, xml.etree.ElementTree as ET\n"
+       "for e in ET.parse(sys.argv[1]).iter('{http://www.w3.org/2000/svg}rect'):\n"
+       "    print(e.get('id'), e.get('style'), e.get('fill'), e.get('stroke'))",
+       svg},
+      &styles));
+  EXPECT_EQ(styles,
+            "box fill:#0000ff;fill-opacity:1;stroke:#000000 #00ff00 None\n"
+            "keep fill:#00ff00;stroke:#000000 None None\n");
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", (dir / "art.png").string(), svg}, {}, &error)) << error;
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> px = read_png((dir / "art.png").string(), &w, &h);
+  ASSERT_EQ(w, 100);
+  EXPECT_EQ(px[std::size_t(25 * w + 25)], 0xFF0000FFu) << "the red box drawn blue";
+  EXPECT_EQ(px[std::size_t(25 * w + 75)], 0xFF00FF00u) << "the green one kept";
+  EXPECT_EQ(px[std::size_t(10 * w + 60)], 0xFF000000u) << "its new stroke";
 }
 
 }  // namespace

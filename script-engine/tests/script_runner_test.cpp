@@ -133,6 +133,7 @@ TEST_F(ScriptRunner, ObjectModelFilesLoadInOrderAndTheFirstFailureIsReported) {
       if (text) std::ofstream(dir / name) << text;
     };
     write("shim.js", c.shim);
+    write("ai-paint.js", "var paint=1;");
     write("ai-dom.js", c.dom);
     write("ai-runner.js", c.runner);
     write("test-hooks.js", c.hooks);
@@ -157,6 +158,7 @@ TEST_F(ScriptRunner, EveryRunSeesTheObjectModelFilesAsTheyAreNowInAGlobalOfItsOw
   korvi::testing::TempDir dir;
   auto write = [&](const char* name, const std::string& text) { std::ofstream(dir / name) << text; };
   write("shim.js", "var s=1;");
+  write("ai-paint.js", "var paint=1;");
   write("ai-runner.js",
         "function AI_runJsx(t){var seen=typeof leaked; leaked=1; return {ok:true,value:model+' '+seen};}");
   set_script_asset_root(dir.path().string() + "/", (dir / "shim.js").string());

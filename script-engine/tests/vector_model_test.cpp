@@ -37,6 +37,34 @@ struct Case {
   std::vector<const char*> not_in_file;
 };
 
+// Runs the case's script (one undo step) and checks its value and the
+// document afterwards.
+JsxResult run_case(ScriptScene& doc, const Case& c) {
+  JsxResult r = doc.run(c.script, "Run Script");
+  EXPECT_TRUE(r.ok) << c.what << ": " << r.error;
+  if (c.value) EXPECT_EQ(r.value, c.value) << c.what;
+  const std::string after = doc.scene->to_xml();
+  for (const char* text : c.in_file) EXPECT_NE(after.find(text), std::string::npos) << c.what << ": " << text << "\n" << after;
+  for (const char* text : c.not_in_file) EXPECT_EQ(after.find(text), std::string::npos) << c.what << ": " << text;
+  return r;
+}
+
+struct Refusal {
+  const char* script;
+  const char* error;  // the start of the run's error
+};
+
+// Each script, run on its own copy of the document, fails with its sentence.
+template <std::size_t N>
+void expect_refusals(const char* svg, const Refusal (&refusals)[N]) {
+  for (const Refusal& c : refusals) {
+    ScriptScene doc(svg);
+    JsxResult r = doc.run(c.script);
+    EXPECT_FALSE(r.ok) << c.script;
+    EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << c.script;
+  }
+}
+
 TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
   const Case cases[] = {
       {"Inkscape's layers are the document's layers and take new names, visibility, locks and opacity",
@@ -104,18 +132,163 @@ TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
   for (const Case& c : cases) {
     ScriptScene doc(c.svg);
     const std::string before = doc.scene->to_xml();
-    JsxResult r = doc.run(c.script, "Run Script");
-    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
-    if (c.value) EXPECT_EQ(r.value, c.value) << c.what;
-    const std::string after = doc.scene->to_xml();
-    for (const char* text : c.in_file) EXPECT_NE(after.find(text), std::string::npos) << c.what << ": " << text << "\n" << after;
-    for (const char* text : c.not_in_file) EXPECT_EQ(after.find(text), std::string::npos) << c.what << ": " << text;
+    const JsxResult r = run_case(doc, c);
     if (r.committed) {
       ASSERT_EQ(doc.scene->history.size(), 1u) << c.what;
       doc.scene->undo();
       EXPECT_EQ(doc.scene->to_xml(), before) << c.what;
     }
   }
+}
+
+// Paint as Inkscape writes it, in "style", over a presentation attribute
+// that says otherwise, and inherited from a layer's style.
+const char* const kStyledDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""
+    " width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+    "<g inkscape:groupmode=\"layer\" id=\"layer1\" inkscape:label=\"Back\" style=\"fill:#123456\">"
+    "<rect id=\"kid\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></g>"
+    "<g inkscape:groupmode=\"layer\" id=\"layer2\" inkscape:label=\"Front\">"
+    "<circle id=\"dot\" cx=\"50\" cy=\"50\" r=\"5\" fill=\"#00ff00\""
+    " style=\"fill:#ff0000;fill-opacity:1;stroke:#0000ff;stroke-width:2.5px\"/>"
+    "<rect id=\"plain\" x=\"80\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+    "<text id=\"label\" x=\"10\" y=\"90\" style=\"font-size:18px;font-family:Serif;fill:#333333\">Hi</text>"
+    "</g></svg>";
+
+TEST_F(VectorModel, PaintIsReadAndWrittenAsCssRanksItInTheFormTheFileUsed) {
+  const Case cases[] = {
+      {"the style's paint is read over the attribute", kStyledDocument,
+       "var d = app.activeDocument, p = d.pathItems.getByName('dot');"
+       "[p.fillColor.typename, p.fillColor.red, p.fillColor.green, p.strokeColor.blue, p.strokeWidth, p.filled,"
+       " p.stroked, p.visibleBounds[0]].join(' ')",
+       "RGBColor 255 0 255 2.5 true true 43.75", {}, {}},
+      {"a recolour changes the style's declaration and leaves the rest", kStyledDocument,
+       "var c = new RGBColor(); c.green = 128; app.activeDocument.pathItems.getByName('dot').fillColor = c;",
+       nullptr, {"fill=\"#00ff00\" style=\"fill:#008000;fill-opacity:1;stroke:#0000ff;stroke-width:2.5px\""}, {}},
+      {"a stroke script sets colour and width where the file keeps them", kStyledDocument,
+       "var p = app.activeDocument.pathItems.getByName('dot'), c = new RGBColor(); c.red = 255;"
+       "p.strokeColor = c; p.strokeWidth = 4; p.stroked = true;",
+       nullptr, {"style=\"fill:#ff0000;fill-opacity:1;stroke:#ff0000;stroke-width:4\""}, {"stroke=\""}},
+      {"delete by colour finds the red items whichever form they use", kStyledDocument,
+       "var items = app.activeDocument.pathItems, gone = 0;"
+       "for (var i = items.length - 1; i >= 0; i--) { var f = items[i].fillColor;"
+       " if (f.typename === 'RGBColor' && f.red === 255 && f.green === 0 && f.blue === 0) { items[i].remove(); gone++; } }"
+       "gone + ' ' + items.length",
+       "2 1", {"id=\"kid\""}, {"id=\"dot\"", "id=\"plain\""}},
+      {"an unset fill comes from the layer's style", kStyledDocument,
+       "var f = app.activeDocument.pathItems.getByName('kid').fillColor; [f.red, f.green, f.blue].join(' ')", "18 52 86",
+       {}, {}},
+      {"the editor's attributes stay attributes", kStyledDocument,
+       "var p = app.activeDocument.pathItems.getByName('plain'); p.filled = false; p.strokeWidth = 3;",
+       nullptr, {"fill=\"none\" stroke-width=\"3\""}, {"id=\"plain\" style"}},
+      {"text attributes in the style", kStyledDocument,
+       "var a = app.activeDocument.textFrames.getByName('label').textRange.characterAttributes; var s = a.size;"
+       "a.size = 30; s + ' ' + a.textFont.family + ' ' + a.fillColor.red",
+       "18 Serif 51", {"style=\"font-size:30;font-family:Serif;fill:#333333\""}, {}},
+      {"hidden by the style's display", kStyledDocument,
+       "var p = app.activeDocument.pathItems.getByName('dot'); p.hidden = true; p.hidden", "true",
+       {"stroke-width:2.5px\" display=\"none\""}, {}},
+  };
+  for (const Case& c : cases) {
+    ScriptScene doc(c.svg);
+    run_case(doc, c);
+  }
+}
+
+// Moves, turns and scalings compose: each works about the item's bounds as
+// they are after the ones before it.
+TEST_F(VectorModel, TransformsComposeAboutTheCurrentBounds) {
+  const struct {
+    const char* script;
+    const char* value;  // the rect's geometricBounds afterwards
+  } cases[] = {
+      {"r.translate(100, 0); r.rotate(90);", "105,-25,145,-55"},
+      {"r.rotate(90); r.translate(100, 0); r.rotate(-90);", "110,-20,140,-60"},
+      {"r.translate(0, -50); r.resize(200, 50);", "-5,-80,55,-100"},
+      {"r.resize(50, 50, true, true, true, true, 50, Transformation.TOPLEFT);", "10,-20,25,-40"},
+      {"r.rotate(180, true, true, true, true, Transformation.BOTTOMRIGHT);", "40,-60,70,-100"},
+  };
+  for (const auto& c : cases) {
+    ScriptScene doc(kLayeredDocument);
+    JsxResult r = doc.run(std::string("var r = app.activeDocument.pathItems.getByName('r');") + c.script +
+                          "r.geometricBounds.join(',')");
+    ASSERT_TRUE(r.ok) << c.script << ": " << r.error;
+    EXPECT_EQ(r.value, c.value) << c.script;
+  }
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run("app.activeDocument.pathItems.getByName('r').rotate(10, true, true, true, true, 'MIDDLE')");
+  EXPECT_EQ(r.error.substr(0, 46), "TypeError: rotate needs a Transformation, not ");
+}
+
+// Members scripts assign as often as they read: each assignment changes the
+// document, or throws a sentence naming the member.
+TEST_F(VectorModel, WritableMembersChangeTheDocumentOrSayWhyNot) {
+  const Case cases[] = {
+      {"left, top, width and height move and scale the item", kLayeredDocument,
+       "var r = app.activeDocument.pathItems.getByName('r'); r.left = 0; r.top = 0; r.width = 60; r.height = 20;"
+       "[r.left, r.top, r.width, r.height].join(' ')", "0 0 60 20", {}, {}},
+      {"a point made a corner loses its handles", kLayeredDocument,
+       "var p = app.activeDocument.pathItems.add(); p.setEntirePath([[0, 0], [100, 0]]);"
+       "p.pathPoints[0].rightDirection = [0, -50]; p.pathPoints[1].leftDirection = [100, -50];"
+       "p.pathPoints[0].pointType = PointType.CORNER; p.pathPoints[1].pointType = PointType.CORNER; p.pathPoints[0].pointType",
+       "CORNER", {"d=\"M0 0 L100 0\""}, {" C"}},
+      {"new items go into the layer made active", kInkscapeDocument,
+       "var d = app.activeDocument; d.activeLayer = d.layers.getByName('Back'); d.pathItems.rectangle(0, 0, 5, 5).name = 'in';"
+       "d.activeLayer.name", "Back", {"height=\"10\"/><rect id=\"in\""}, {}},
+  };
+  for (const Case& c : cases) {
+    ScriptScene doc(c.svg);
+    run_case(doc, c);
+  }
+  const Refusal refusals[] = {
+      {"app.activeDocument.pathItems.getByName('r').pathPoints[0].pointType = PointType.SMOOTH",
+       "TypeError: PathPoint.pointType is not available in Korvi: set leftDirection and rightDirection"},
+      {"app.activeDocument.pathItems.getByName('r').width = -4", "RangeError: width cannot be negative: -4"},
+      {"app.activeDocument.activeLayer = app.activeDocument.pathItems[0]", "TypeError: activeLayer takes a layer of the document"},
+      {"app.activeDocument.saveAs(new File('/tmp/a.ai'), new IllustratorSaveOptions())",
+       "TypeError: Document.saveAs is not available in Korvi: Illustrator files are not written"},
+  };
+  expect_refusals(kLayeredDocument, refusals);
+}
+
+// The document's own file, its layers top first, the makers of a layer's
+// text and the page as the one artboard.
+TEST_F(VectorModel, TheDocumentsFileLayersAndArtboardAreThoseItsUsersExpect) {
+  std::vector<nlohmann::json> asked;
+  set_file_host([&](const std::string& request) {
+    asked.push_back(nlohmann::json::parse(request));
+    return std::string(R"({"ok":true})");
+  });
+  ScriptScene doc(kInkscapeDocument);
+  doc.place.name = "three.svg";
+  doc.place.path = "/home/ann/art/three.svg";
+  JsxResult r = doc.run(
+      "var d = app.activeDocument, L = d.layers; d.exportFile(new File(d.path + '/out.png'), ExportType.PNG24);"
+      "var t = L[0].textFrames.add(); t.contents = 'Top'; var p = L[2].textFrames.pointText([5, -7]); p.contents = 'Low';"
+      "var a = d.artboards[0]; var before = a.artboardRect.join(','); a.artboardRect = [0, 0, 400, -150];"
+      "var n = d.layers.add(); n.name = 'Newest';"
+      "[d.fullName.fsName, d.fullName.name, d.path, L[0].name, L[2].name, d.layers[0].name, d.layers.length,"
+      " L[0].textFrames.length, before, d.artboards.length, a.artboardRect.join(',')].join(' | ')");
+  set_file_host({});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value,
+            "/home/ann/art/three.svg | three.svg | /home/ann/art | Front | Back | Newest | 4 | 1 | 0,0,200,-100 | 1 | "
+            "0,0,400,-150");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0]["path"], "/home/ann/art/out.png");
+  const std::string after = doc.scene->to_xml();
+  for (const char* text : {"inkscape:label=\"Front\"><text", ">Top</text>", "x=\"5\" y=\"7\"", ">Low</text></g>",
+                           "width=\"400\" height=\"150\"", "viewBox=\"0 0 400 150\""}) {
+    EXPECT_NE(after.find(text), std::string::npos) << text << "\n" << after;
+  }
+  const Refusal refusals[] = {
+      {"app.activeDocument.path", "TypeError: Document.path is not available in Korvi: the document has not been saved"},
+      {"app.activeDocument.fullName", "TypeError: Document.fullName is not available in Korvi: the document has not been saved"},
+      {"app.activeDocument.artboards.add([0, 0, 10, -10])", "TypeError: artboards.add is not available in Korvi"},
+      {"app.activeDocument.artboards[0].artboardRect = [0, 0, -5, -10]",
+       "RangeError: artboardRect needs right beyond left and bottom below top"},
+  };
+  expect_refusals(kInkscapeDocument, refusals);
 }
 
 TEST_F(VectorModel, AnAddedPathDrawsNothingUntilItHasPoints) {
@@ -224,10 +397,7 @@ TEST_F(VectorModel, SaveAndCloseAreAskedAtOnceAndDoneByTheWindowOnlyAfterARunTha
 }
 
 TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNameThem) {
-  const struct {
-    const char* script;
-    const char* error;
-  } cases[] = {
+  const Refusal cases[] = {
       {"app.activeDocument.layers[0].opacity = 140", "RangeError: Layer.opacity must lie between 0 and 100, not 140"},
       {"app.activeDocument.layers[0].name = ''", "Error: A layer needs a name."},
       {"var L = app.activeDocument.layers.add(); L.name = 'Layer 1'", "Error: Another layer is named \u201cLayer 1\u201d."},
@@ -245,12 +415,7 @@ TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNam
       {"app.activeDocument.pathItems.getByName('r').strokeWidth = -1", "RangeError: strokeWidth cannot be negative: -1"},
       {"app.activeDocument.selection = [1]", "TypeError: selection takes page items, not 1"},
   };
-  for (const auto& c : cases) {
-    ScriptScene doc(kLayeredDocument);
-    JsxResult r = doc.run(c.script);
-    EXPECT_FALSE(r.ok) << c.script;
-    EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << c.script;
-  }
+  expect_refusals(kLayeredDocument, cases);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
   skiabridge::RasterSession* raster = controller ? controller->script_raster_model() : nullptr;
   const std::string folder = controller ? controller->document_folder() : std::string();
   const std::string name = controller ? controller->document_name() : std::string();
+  const std::string file = controller ? controller->document_path() : std::string();
   if (raster && raster->hasDocument()) {
     void* scene = raster->pathsJob().scene();
     std::optional<skiabridge::WexoSkiaScriptResult> r;
@@ -66,7 +67,7 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
           [weak](const std::string& request) { return divuzHostReply(weak.lock(), request); });
       // The paths scene carries no size: scripts see the document's pixels.
       r = skiabridge::WexoSkiaScripting::runJSX(script, scene, {}, "", label, {}, folder, double(raster->cols()),
-                                                double(raster->rows()), name);
+                                                double(raster->rows()), name, file);
       skiabridge::WexoSkiaScripting::setDivuzHost({});
     }
     if (!r) {
@@ -86,7 +87,7 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
       });
     }
     std::optional<skiabridge::WexoSkiaScriptResult> r = skiabridge::WexoSkiaScripting::runJSXOnMaster(
-        script, native_model.get(), native_model->masterSelectionNids(), label, {}, folder, name);
+        script, native_model.get(), native_model->masterSelectionNids(), label, {}, folder, name, file);
     skiabridge::WexoSkiaScripting::setFileHost({});
     if (r) {
       log_outcome(*r, false);

@@ -117,7 +117,21 @@ json mcp_bq_export(RasterSession& model, const json& args, const std::filesystem
   } else if (name == "png") {
     write = [&files](const std::filesystem::path& url, std::string* e) { return files.writePNGToURL(url, e); };
   } else if (name == "tif" || name == "tiff") {
-    write = [&files](const std::filesystem::path& url, std::string* e) { return files.writeTIFFToURL(url, e); };
+    // A compression asked for holds for this file only.
+    std::optional<std::int64_t> code;
+    if (const std::optional<std::string> asked = mcp_arg_string(args, "compression")) {
+      const std::string c = mcp_lowered(*asked);
+      code = c == "none" ? 0 : c == "lzw" ? 1 : c == "zip" ? 2 : c == "jpeg" ? 3 : -1;
+      if (*code < 0) return mcp_refusal("bq_export: `compression` is none, lzw, zip or jpeg, not '" + *asked + "'.");
+    }
+    write = [&files, code](const std::filesystem::path& url, std::string* e) {
+      if (!code) return files.writeTIFFToURL(url, e);
+      const std::int64_t kept = files.tiffSaveCompression();
+      files.setTiffSaveCompression(*code, files.tiffSavesTransparency(), files.tiffDiscardsLayers());
+      const bool written = files.writeTIFFToURL(url, e);
+      files.setTiffSaveCompression(kept, files.tiffSavesTransparency(), files.tiffDiscardsLayers());
+      return written;
+    };
   } else if (name == "psd") {
     write = [&files](const std::filesystem::path& url, std::string* e) { return files.writePSDToURL(url, false, e); };
   } else if (name == "icns" || name == "ico") {

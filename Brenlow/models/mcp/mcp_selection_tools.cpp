@@ -114,6 +114,13 @@ json mcp_select_tool(RasterSession& model, const json& args) {
     const std::int64_t width = mcp_arg_int(args, "border_width").value_or(1);
     step = "Border";
     run = [&, width](std::string* e) { return selection.border(width, e); };
+  } else if (action == "expand" || action == "contract") {
+    const std::optional<std::int64_t> by = mcp_arg_int(args, "by");
+    if (!by || *by < 1 || *by > 500) return mcp_refusal(prefix + ": `by` must be 1\u2026500 pixels.");
+    step = action == "expand" ? "Expand" : "Contract";
+    run = [&, width = *by, grow = action == "expand"](std::string* e) {
+      return grow ? selection.expand(width, e) : selection.contract(width, e);
+    };
   } else if (action == "defringe") {
     const std::int64_t width = std::clamp<std::int64_t>(mcp_arg_int(args, "border_width").value_or(1), 1, 64);
     step = "Defringe";

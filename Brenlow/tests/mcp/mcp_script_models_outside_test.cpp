@@ -1,7 +1,9 @@
 // Checks from outside of the object models, scripts run through
 // `Korvi --mcp-stdio`: a raster script builds a three-layer document and
 // saves it, and psd-tools reads the PSD's layers, vips its PNG's pixels and
-// exiftool the sizes; a failing script leaves the document as it found it.
+// exiftool the sizes; a failing script leaves the document as it found it;
+// on a new document a grown selection, a flip and an action-manager event
+// reach vips.
 // A vector script renames an Inkscape file's layers, draws and exports:
 // Inkscape reads the layers back, rsvg-convert and vips the drawing.
 
@@ -59,6 +61,12 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
   EXPECT_EQ(seen["added"].value("name", ""), "Fresh") << seen["added"].dump();
   EXPECT_EQ(seen["added"].value("width", 0), 30);
   EXPECT_EQ(seen["added"].value("height", 0), 20);
+  // On it: a corner grown by 3 pixels and filled red, flipped, inverted to cyan on black.
+  EXPECT_EQ(seen["marked"].value("result", ""), "Invert") << seen["marked"].dump();
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "27", "2"}), "0 255 255 \n");
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "23", "3"}), "0 255 255 \n");
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "22", "2"}), "0 0 0 \n");
+  EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "5", "2"}), "0 0 0 \n");
 
   const std::string layers = output_of({"/usr/bin/python3", "-c",
                                         "import sys\nfrom psd_tools import PSDImage\np = PSDImage.open(sys.argv[1])\n"

@@ -34,6 +34,8 @@ TEST(SelectionCommands, each_records_one_step_with_its_label) {
       {"Inverse", [](Doc& d) { return inverse(*d.doc, d.history, nullptr); }},
       {"Feather", [](Doc& d) { return feather(*d.doc, d.history, nullptr, 1.5f); }},
       {"Fringe", [](Doc& d) { return border(*d.doc, d.history, 2, nullptr); }},
+      {"Expand", [](Doc& d) { return expand(*d.doc, d.history, 3, nullptr); }},
+      {"Contract", [](Doc& d) { return contract(*d.doc, d.history, 2, nullptr); }},
       {"Move Selection", [](Doc& d) { return move_outline(*d.doc, d.history, 1, 2, nullptr); }},
       {"Load Selection",
        [](Doc& d) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "raster-engine/selection/selection_state.h"
 #include "raster-engine/tests/layer_fixtures.h"
 
@@ -78,6 +82,53 @@ TEST(BorderSelection, makes_a_band_around_the_edge) {
     EXPECT_EQ(error, "border: width must be ≥ 1");
     EXPECT_EQ(t.bounds, (IRect{1, 1, 5, 5}));
   }
+}
+
+TEST(ModifySelection, expand_and_contract_move_the_edge_by_a_euclidean_width) {
+  struct Case {
+    const char* what;
+    IRect start;
+    std::int32_t width;
+    bool grow;
+    IRect bounds;
+    std::vector<std::pair<std::array<std::int32_t, 2>, int>> values;  // (row, col) and its coverage
+  } cases[] = {
+      {"expand: sides by the width, corners rounded", {10, 10, 20, 20}, 3, true, {7, 7, 23, 23},
+       {{{7, 15}, 255}, {{22, 15}, 255}, {{15, 7}, 255}, {{7, 7}, 0}, {{8, 8}, 255}, {{6, 15}, 0}}},
+      {"contract: the edge moves in", {10, 10, 20, 20}, 2, false, {12, 12, 18, 18},
+       {{{12, 12}, 255}, {{11, 15}, 0}, {{17, 17}, 255}}},
+      {"contract keeps the canvas's edge", {0, 0, 10, 10}, 2, false, {0, 0, 8, 8}, {{{0, 0}, 255}, {{8, 3}, 0}}},
+      {"expand stops at the canvas", {0, 45, 5, 50}, 4, true, {0, 41, 9, 50}, {{{0, 49}, 255}, {{8, 47}, 255}}},
+      {"contract past the middle empties", {10, 10, 14, 14}, 2, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Selection s = rect(c.start);
+    s.hidden = true;
+    ASSERT_TRUE(modify_selection(s, c.width, c.grow, kCanvas, nullptr)) << c.what;
+    EXPECT_EQ(s.bounds, c.bounds) << c.what;
+    EXPECT_TRUE(s.hidden) << c.what << ": the outline stays hidden";
+    for (const auto& [at, value] : c.values) {
+      EXPECT_EQ(selection_value_at(s, at[0], at[1]), value) << c.what << " " << at[0] << "," << at[1];
+    }
+  }
+  // Widths past one kernel pass add up along the axes.
+  const IRect big{0, 0, 300, 300};
+  Selection dot = rect({150, 150, 151, 151});
+  ASSERT_TRUE(modify_selection(dot, 120, true, big, nullptr));
+  EXPECT_EQ(dot.bounds, (IRect{30, 30, 271, 271}));
+  EXPECT_EQ(selection_value_at(dot, 30, 150), 255);
+  EXPECT_EQ(selection_value_at(dot, 150, 270), 255);
+  for (std::int32_t width : {0, -1, 501}) {
+    std::string error;
+    Selection t = rect({1, 1, 5, 5});
+    EXPECT_FALSE(modify_selection(t, width, true, kCanvas, &error));
+    EXPECT_EQ(error, "modify: width must be 1…500");
+    EXPECT_EQ(t.bounds, (IRect{1, 1, 5, 5}));
+  }
+  std::string error;
+  Selection none;
+  EXPECT_FALSE(modify_selection(none, 2, false, kCanvas, &error));
+  EXPECT_EQ(error, "modify: no selection");
 }
 
 TEST(InvertSelection, swaps_selected_and_unselected_over_the_canvas) {

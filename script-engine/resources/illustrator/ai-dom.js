@@ -14,70 +14,9 @@
 
   function num(v) { return Math.round(v * 10000) / 10000; }
 
-  function RGBColor() { this.typename = "RGBColor"; this.red = 0; this.green = 0; this.blue = 0; }
-  function NoColor() { this.typename = "NoColor"; }
-  function hex2(v) {
-    var n = Math.max(0, Math.min(255, Math.round(Number(v) || 0)));
-    return (n < 16 ? "0" : "") + n.toString(16);
-  }
-  function clamp01(v) { var n = Number(v) || 0; return n < 0 ? 0 : n > 1 ? 1 : n; }
-  // A gradient or pattern paint is drawn flat here: its first stop's colour,
-  // or the pattern's tile colour.
-  function colorText(c) {
-    if (!c || c.typename === "NoColor") return "none";
-    if (c.typename === "RGBColor") {
-      return c._css !== undefined ? c._css : "#" + hex2(c.red) + hex2(c.green) + hex2(c.blue);
-    }
-    if (c.typename === "CMYKColor") {
-      var k = 1 - clamp01(c.black / 100);
-      return "#" + hex2(255 * (1 - clamp01(c.cyan / 100)) * k) + hex2(255 * (1 - clamp01(c.magenta / 100)) * k) +
-        hex2(255 * (1 - clamp01(c.yellow / 100)) * k);
-    }
-    if (c.typename === "GrayColor") { var g = hex2(255 * (1 - clamp01(c.gray / 100))); return "#" + g + g + g; }
-    if (c.typename === "SpotColor") return colorText(c.spot && c.spot.color);
-    if (c.typename === "GradientColor") {
-      var stops = c.gradient && c.gradient.gradientStops ? c.gradient.gradientStops._list : [];
-      return stops.length ? colorText(stops[0].color) : "none";
-    }
-    if (c.typename === "PatternColor") {
-      var tile = c.pattern && c.pattern.color;
-      return tile ? String(tile) : "#000000";
-    }
-    if (typeof c === "string") return c;
-    return "none";
-  }
-  function cssToRGB(text) {
-    var t = String(text === undefined || text === null ? "" : text).replace(/^\s+|\s+$/g, "");
-    var c = new RGBColor();
-    var m = /^#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$/.exec(t);
-    if (m) t = "#" + m[1] + m[1] + m[2] + m[2] + m[3] + m[3];
-    m = /^#([0-9a-fA-F]{6})$/.exec(t);
-    if (m) {
-      c.red = parseInt(m[1].substr(0, 2), 16);
-      c.green = parseInt(m[1].substr(2, 2), 16);
-      c.blue = parseInt(m[1].substr(4, 2), 16);
-      return c;
-    }
-    m = /^rgba?\(\s*([0-9.]+)\s*,\s*([0-9.]+)\s*,\s*([0-9.]+)/.exec(t);
-    if (m) {
-      c.red = Number(m[1]); c.green = Number(m[2]); c.blue = Number(m[3]);
-      return c;
-    }
-    // A colour name keeps its own spelling.
-    c._css = t || "#000000";
-    return c;
-  }
-  function parseColor(text) {
-    if (!text || text === "none") return new NoColor();
-    var m = /^#([0-9a-fA-F]{6})$/.exec(text);
-    var c = new RGBColor();
-    if (m) {
-      c.red = parseInt(m[1].substr(0, 2), 16);
-      c.green = parseInt(m[1].substr(2, 2), 16);
-      c.blue = parseInt(m[1].substr(4, 2), 16);
-    }
-    return c;
-  }
+  // Colours and paint (ai-paint.js).
+  var P = global.__wexo_paint;
+  var RGBColor = global.RGBColor, cssToRGB = P.cssToRGB, parseColor = P.parseColor, paintText = P.paintText;
 
   function container() {
     var layer = S.currentLayer();
@@ -107,6 +46,23 @@
     var dx = x - m[4], dy = y - m[5];
     return [(m[3] * dx - m[2] * dy) / det, (m[0] * dy - m[1] * dx) / det];
   }
+  function sizeRatio(v, now, what) {
+    var n = finite(v, what);
+    if (n < 0) throw new RangeError(what + " cannot be negative: " + n);
+    if (!now) throw new RangeError("an item without " + what + " cannot be given one");
+    return n / now * 100;
+  }
+  // The point of the item's drawn bounds a Transformation names, in its
+  // parent's user space; the document's origin for DOCUMENTORIGIN.
+  function pivot(handle, about, what) {
+    var at = about === undefined ? "CENTER" : about;
+    var col = { TOPLEFT: 0, LEFT: 0, BOTTOMLEFT: 0, TOP: 1, CENTER: 1, BOTTOM: 1, TOPRIGHT: 2, RIGHT: 2, BOTTOMRIGHT: 2 }[at];
+    var row = { TOPLEFT: 0, TOP: 0, TOPRIGHT: 0, LEFT: 1, CENTER: 1, RIGHT: 1, BOTTOMLEFT: 2, BOTTOM: 2, BOTTOMRIGHT: 2 }[at];
+    if (at === "DOCUMENTORIGIN") return parentPoint(handle, 0, 0);
+    if (col === undefined) throw new TypeError(what + " needs a Transformation, not " + String(about));
+    var b = S.worldBox(handle);
+    return parentPoint(handle, b[0] + (b[2] - b[0]) * col / 2, b[1] + (b[3] - b[1]) * row / 2);
+  }
   function prependTransform(handle, text) {
     var t = S.getAttr(handle, "transform") || "";
     S.setAttr(handle, "transform", (text + " " + t).trim());
@@ -123,14 +79,13 @@
   }
 
   var LAYER_NOT_DRAWN = { title: 1, desc: 1, metadata: 1 };
-  // Layers bottom first: the editor's titled groups and Inkscape's layers
-  // below the root.
+  // Layers bottom first, in the document's order: the editor's titled
+  // groups and Inkscape's layers below the root.
   function layerHandles() {
-    var out = S.layers().map(function (l) { return l.handle; });
-    S.children(SVG_NS_ROOT).forEach(function (h) {
-      if (S.tag(h) === "g" && S.getAttr(h, "groupmode") === "layer" && out.indexOf(h) < 0) out.push(h);
+    var listed = S.layers().map(function (l) { return l.handle; });
+    return S.children(SVG_NS_ROOT).filter(function (h) {
+      return listed.indexOf(h) >= 0 || (S.tag(h) === "g" && S.getAttr(h, "groupmode") === "layer");
     });
-    return out;
   }
   function titleOf(h) {
     var kids = S.children(h);
@@ -203,7 +158,12 @@
       for (var k in make) list[k] = make[k];
       return list;
     },
-    get textFrames() { return within(this.handle, "text").map(function (h) { return new TextFrame(h); }); },
+    get textFrames() {
+      var list = within(this.handle, "text").map(function (h) { return new TextFrame(h); });
+      var make = textFramesOf(this.handle);
+      for (var k in make) list[k] = make[k];
+      return list;
+    },
     get groupItems() { return within(this.handle, "g").map(function (h) { return new GroupItem(h); }); },
     remove: function () {
       if (layerHandles().length < 2) throw new Error("The last layer cannot be removed.");
@@ -260,8 +220,7 @@
     // The bounds grown by half the stroke where the item is stroked.
     get visibleBounds() {
       var g = this.geometricBounds, w = 0;
-      var s = S.getAttr(this.handle, "stroke");
-      if (s !== null && s !== "none") { var sw = S.getAttr(this.handle, "stroke-width"); w = (sw === null ? 1 : Number(sw) || 0) / 2; }
+      if (P.computed(this.handle, "stroke") !== "none") w = (parseFloat(P.computed(this.handle, "stroke-width")) || 0) / 2;
       return [num(g[0] - w), num(g[1] - YS * w), num(g[2] + w), num(g[3] + YS * w)];
     },
     get position() { var g = this.geometricBounds; return [g[0], g[1]]; },
@@ -270,18 +229,29 @@
       var g = this.geometricBounds;
       this.translate(finite(p[0], "position[0]") - g[0], finite(p[1], "position[1]") - g[1]);
     },
-    get left() { return S.bbox(this.handle)[0]; },
-    get top() { return -S.bbox(this.handle)[1]; },
-    get width() { return S.bbox(this.handle)[2]; },
-    get height() { return S.bbox(this.handle)[3]; },
-    get opacity() { var o = S.getAttr(this.handle, "opacity"); return o === null ? 100 : Number(o) * 100; },
+    // The drawn bounds' edges and size; setting one moves the item, or
+    // scales it keeping its top-left corner.
+    get left() { return this.geometricBounds[0]; },
+    set left(v) { this.translate(finite(v, "left") - this.left, 0); },
+    get top() { return this.geometricBounds[1]; },
+    set top(v) { this.translate(0, finite(v, "top") - this.top); },
+    get width() { var g = this.geometricBounds; return num(g[2] - g[0]); },
+    set width(v) { this.resize(sizeRatio(v, this.width, "width"), 100, true, true, true, true, 100, "TOPLEFT"); },
+    get height() { var g = this.geometricBounds; return num(Math.abs(g[3] - g[1])); },
+    set height(v) { this.resize(100, sizeRatio(v, this.height, "height"), true, true, true, true, 100, "TOPLEFT"); },
+    get opacity() { var o = parseFloat(P.own(this.handle, "opacity")); return isFinite(o) ? num(o * 100) : 100; },
     set opacity(v) {
       var n = finite(v, "opacity");
       if (n < 0 || n > 100) throw new RangeError("opacity must lie between 0 and 100, not " + n);
-      S.setAttr(this.handle, "opacity", String(num(n / 100)));
+      P.write(this.handle, "opacity", String(num(n / 100)));
     },
-    get hidden() { return S.getAttr(this.handle, "display") === "none"; },
-    set hidden(v) { if (v) S.setAttr(this.handle, "display", "none"); else S.removeAttr(this.handle, "display"); },
+    get hidden() { return P.own(this.handle, "display") === "none"; },
+    set hidden(v) {
+      var h = this.handle;
+      if (v) { P.write(h, "display", "none"); return; }
+      if (P.own(h, "display") !== null && S.getAttr(h, "display") === null) P.write(h, "display", "inline");
+      S.removeAttr(h, "display");
+    },
     get selected() { return S.selection().indexOf(this.handle) >= 0; },
     set selected(v) {
       var h = this.handle, chosen = S.selection().filter(function (x) { return x !== h; });
@@ -304,20 +274,20 @@
         num(YS * finite(dy || 0, "translate")) + ") " + t).trim());
       generation++;
     },
-    // Percentages about the centre of the item as drawn.
-    resize: function (scaleX, scaleY) {
-      var b = S.worldBox(this.handle);
-      var c = parentPoint(this.handle, (b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
+    // Percentages about a point of the item's bounds as drawn now (its
+    // centre unless a Transformation names another).
+    resize: function (scaleX, scaleY, positions, fills, gradients, patterns, lineScale, about) {
+      var c = pivot(this.handle, about, "resize");
       var sx = finite(scaleX, "resize") / 100, sy = finite(scaleY === undefined ? scaleX : scaleY, "resize") / 100;
       prependTransform(this.handle, "translate(" + num(c[0]) + " " + num(c[1]) + ") scale(" + num(sx) + " " +
         num(sy) + ") translate(" + num(-c[0]) + " " + num(-c[1]) + ")");
       generation++;
     },
-    rotate: function (angle) {
-      var b = S.bbox(this.handle);
-      var t = S.getAttr(this.handle, "transform") || "";
-      S.setAttr(this.handle, "transform", ("rotate(" + num(-finite(angle, "rotate")) + " " + num(b[0] + b[2] / 2) + " " +
-        num(b[1] + b[3] / 2) + ") " + t).trim());
+    // Counter-clockwise degrees, about the same point as resize.
+    rotate: function (angle, positions, fills, gradients, patterns, about) {
+      var c = pivot(this.handle, about, "rotate");
+      prependTransform(this.handle, "rotate(" + num(-finite(angle, "rotate")) + " " + num(c[0]) + " " + num(c[1]) + ")");
+      generation++;
     },
     duplicate: function (relative, placement) {
       generation++;
@@ -353,22 +323,9 @@
   };
   function paintProperty(attribute) {
     return {
-      get: function () { return parseColor(S.getAttr(this.handle, attribute)); },
-      set: function (c) { S.setAttr(this.handle, attribute, paintText(c)); }
+      get: function () { return parseColor(P.computed(this.handle, attribute)); },
+      set: function (c) { P.write(this.handle, attribute, paintText(c)); generation++; }
     };
-  }
-  // A gradient paint becomes a gradient definition of the document; an
-  // agent's tool run draws it flat, as its tools tell the model.
-  function paintText(c) {
-    if (c === undefined || c === null || typeof c !== "object") throw new TypeError("a colour object is needed, not " + String(c));
-    if (YS < 0 && c.typename === "GradientColor" && c.gradient && c.gradient.gradientStops._list.length >= 2) {
-      var stops = c.gradient.gradientStops._list.map(function (s) {
-        return { offset: num(s.rampPoint / 100), color: colorText(s.color), opacity: num(s.opacity / 100) };
-      });
-      var id = S.gradientDef(JSON.stringify({ type: c.gradient.type === "radial" ? "radial" : "linear", angle: c.angle || 0, stops: stops }));
-      if (id) return "url(#" + id + ")";
-    }
-    return colorText(c);
   }
 
   // The points of a path written with absolute M, L, C and Z, as this
@@ -459,44 +416,45 @@
     pointType: { get: function () {
       var p = this._item._state().points[this._i];
       return same(p.l, p.a) && same(p.r, p.a) ? PointType.CORNER : PointType.SMOOTH;
-    }, set: function () {} },
+    }, set: function (v) {
+      // A corner's handles rest on its anchor; a smooth point is made by
+      // giving it direction handles.
+      if (v === PointType.SMOOTH) { if (this.pointType !== PointType.SMOOTH) refuse("PathPoint", "pointType", "set leftDirection and rightDirection to make a smooth point"); return; }
+      if (v !== PointType.CORNER) throw new TypeError("pointType needs a PointType, not " + String(v));
+      var st = this._item._state(), p = st.points[this._i];
+      p.l = p.a.slice(); p.r = p.a.slice();
+      this._item._write(st);
+    } },
     remove: { value: function () { var st = this._item._state(); st.points.splice(this._i, 1); this._item._write(st); } }
   });
 
   function PathItem(handle) { PageItem.call(this, handle); }
   PathItem.prototype = Object.create(PageItem.prototype, {
     typename: { get: function () { return "PathItem"; } },
-    fillColor: {
-      get: function () { return parseColor(S.getAttr(this.handle, "fill")); },
-      set: function (c) { S.setAttr(this.handle, "fill", paintText(c)); }
-    },
-    strokeColor: {
-      get: function () { return parseColor(S.getAttr(this.handle, "stroke")); },
-      set: function (c) {
-        S.setAttr(this.handle, "stroke", paintText(c));
-      }
-    },
+    fillColor: paintProperty("fill"),
+    strokeColor: paintProperty("stroke"),
     filled: {
-      get: function () { var f = S.getAttr(this.handle, "fill"); return f !== "none"; },
+      get: function () { return P.computed(this.handle, "fill") !== "none"; },
       set: function (v) {
-        if (!v) S.setAttr(this.handle, "fill", "none");
-        else if (S.getAttr(this.handle, "fill") === "none") S.setAttr(this.handle, "fill", "#000000");
+        if (!v) P.write(this.handle, "fill", "none");
+        else if (P.computed(this.handle, "fill") === "none") P.write(this.handle, "fill", "#000000");
+        generation++;
       }
     },
     stroked: {
-      get: function () { var s = S.getAttr(this.handle, "stroke"); return s !== null && s !== "none"; },
+      get: function () { return P.computed(this.handle, "stroke") !== "none"; },
       set: function (v) {
-        var s = S.getAttr(this.handle, "stroke");
-        if (!v) S.setAttr(this.handle, "stroke", "none");
-        else if (s === null || s === "none") S.setAttr(this.handle, "stroke", "#000000");
+        if (!v) P.write(this.handle, "stroke", "none");
+        else if (P.computed(this.handle, "stroke") === "none") P.write(this.handle, "stroke", "#000000");
+        generation++;
       }
     },
     strokeWidth: {
-      get: function () { var w = S.getAttr(this.handle, "stroke-width"); return w === null ? 1 : Number(w); },
+      get: function () { var w = parseFloat(P.computed(this.handle, "stroke-width")); return isFinite(w) ? w : 1; },
       set: function (v) {
         var n = finite(v, "strokeWidth");
         if (n < 0) throw new RangeError("strokeWidth cannot be negative: " + n);
-        S.setAttr(this.handle, "stroke-width", String(num(n)));
+        P.write(this.handle, "stroke-width", String(num(n)));
       }
     },
     closed: {
@@ -563,25 +521,25 @@
   }
   function CharacterAttributes(h) { this._h = h; }
   CharacterAttributes.prototype = {
-    get size() { var s = S.getAttr(this._h, "font-size"); return s === null ? 12 : parseFloat(s); },
+    get size() { var s = parseFloat(P.computed(this._h, "font-size")); return isFinite(s) ? s : 12; },
     set size(v) {
       var n = finite(v, "characterAttributes.size");
       if (n <= 0) throw new RangeError("characterAttributes.size must be above 0, not " + n);
-      S.setAttr(this._h, "font-size", String(num(n)));
+      P.write(this._h, "font-size", String(num(n)));
     },
-    get textFont() { var f = S.getAttr(this._h, "font-family") || "sans-serif"; return { typename: "TextFont", name: f, family: f }; },
+    get textFont() { var f = P.computed(this._h, "font-family"); return { typename: "TextFont", name: f, family: f }; },
     set textFont(f) {
       var name = f && typeof f === "object" ? f.family || f.name : f;
       if (!name) throw new TypeError("characterAttributes.textFont needs a font from app.textFonts");
-      S.setAttr(this._h, "font-family", String(name));
+      P.write(this._h, "font-family", String(name));
     },
-    get fillColor() { return parseColor(S.getAttr(this._h, "fill")); },
-    set fillColor(c) { S.setAttr(this._h, "fill", paintText(c)); },
-    get strokeColor() { return parseColor(S.getAttr(this._h, "stroke")); },
-    set strokeColor(c) { S.setAttr(this._h, "stroke", paintText(c)); },
+    get fillColor() { return parseColor(P.computed(this._h, "fill")); },
+    set fillColor(c) { P.write(this._h, "fill", paintText(c)); },
+    get strokeColor() { return parseColor(P.computed(this._h, "stroke")); },
+    set strokeColor(c) { P.write(this._h, "stroke", paintText(c)); },
     // Thousandths of an em, as AI counts tracking.
-    get tracking() { var l = parseFloat(S.getAttr(this._h, "letter-spacing")); return isFinite(l) ? num(l * 1000 / this.size) : 0; },
-    set tracking(v) { S.setAttr(this._h, "letter-spacing", String(num(finite(v, "tracking") * this.size / 1000))); }
+    get tracking() { var l = parseFloat(P.own(this._h, "letter-spacing")); return isFinite(l) ? num(l * 1000 / this.size) : 0; },
+    set tracking(v) { P.write(this._h, "letter-spacing", String(num(finite(v, "tracking") * this.size / 1000))); }
   };
   TextFrame.prototype = Object.create(PageItem.prototype, {
     typename: { get: function () { return "TextFrame"; } },
@@ -715,34 +673,36 @@
   }
   var pathItems = itemList(pathItemsOf(), PATH_TAGS, function (h) { return new PathItem(h); });
 
-  function textAt(x, y, extra) {
+  function textAt(x, y, extra, into) {
     var attrs = { x: num(x), y: num(y), "font-size": 24, fill: "#000000" };
     for (var k in extra) attrs[k] = extra[k];
-    return new TextFrame(place("text", attrs));
+    return new TextFrame(place("text", attrs, into));
   }
-  var textFrames = {
-    add: function () { return textAt(0, 0); },
-    pointText: function (pos) { var p = svgPoint(pos, "pointText"); return textAt(p[0], -YS * p[1]); },
-    // The text starts in the path's top-left corner and wraps nowhere: it
-    // keeps the frame's width beside it.
-    areaText: function (path) {
-      if (!path || !path.handle) throw new TypeError("areaText needs a path item");
-      var b = S.worldBox(path.handle);
-      var t = textAt(b[0], b[1] + 12, { "data-wexo-area": num(b[2] - b[0]) });
-      return t;
-    },
-    pathText: function (path) {
-      if (!path || !path.handle) throw new TypeError("pathText needs a path item");
-      var id = S.getAttr(path.handle, "id");
-      if (!id) { id = S.nextId(); S.setAttr(path.handle, "id", id); }
-      var t = textAt(0, 0, {});
-      var along = S.create("textPath");
-      S.setAttr(along, "href", "#" + id);
-      S.append(t.handle, along);
-      return t;
-    }
-  };
-  textFrames = itemList(textFrames, "text", function (h) { return new TextFrame(h); });
+  // The text makers of the document (into the current layer) or of a layer.
+  function textFramesOf(into) {
+    return {
+      add: function () { return textAt(0, 0, {}, into); },
+      pointText: function (pos) { var p = svgPoint(pos, "pointText"); return textAt(p[0], p[1], {}, into); },
+      // The text starts in the path's top-left corner and wraps nowhere: it
+      // keeps the frame's width beside it.
+      areaText: function (path) {
+        if (!path || !path.handle) throw new TypeError("areaText needs a path item");
+        var b = S.worldBox(path.handle);
+        return textAt(b[0], b[1] + 12, { "data-wexo-area": num(b[2] - b[0]) }, into);
+      },
+      pathText: function (path) {
+        if (!path || !path.handle) throw new TypeError("pathText needs a path item");
+        var id = S.getAttr(path.handle, "id");
+        if (!id) { id = S.nextId(); S.setAttr(path.handle, "id", id); }
+        var t = textAt(0, 0, {}, into);
+        var along = S.create("textPath");
+        S.setAttr(along, "href", "#" + id);
+        S.append(t.handle, along);
+        return t;
+      }
+    };
+  }
+  var textFrames = itemList(textFramesOf(), "text", function (h) { return new TextFrame(h); });
   var groupItems = itemList({ add: function () { return new GroupItem(place("g", {})); } }, "g",
     function (h) { return new GroupItem(h); }, function (h) { return layerHandles().indexOf(h) < 0; });
   var compoundPathItems = itemList({ add: function () { refuse("compoundPathItems", "add", "use Object > Compound Path > Make"); } },
@@ -753,7 +713,8 @@
     function (h) { return new SymbolItem(h); });
 
   function layerList() {
-    var list = layerHandles().map(function (h) { return new Layer(h); });
+    // Top first, as the Layers palette lists them.
+    var list = layerHandles().reverse().map(function (h) { return new Layer(h); });
     list.add = function () {
       var inkscape = layerHandles().some(function (h) { return S.getAttr(h, "groupmode") === "layer"; });
       var names = layerHandles().map(function (h) { return new Layer(h).name; });
@@ -769,6 +730,61 @@
     list.getByName = function (name) {
       for (var i = 0; i < list.length; i++) if (list[i].name === String(name)) return list[i];
       throw new Error("No layer is named \u201c" + name + "\u201d.");
+    };
+    return list;
+  }
+
+  function savedFile(member) {
+    var file = S.documentPath();
+    if (!file) refuse("Document", member, "the document has not been saved");
+    return file;
+  }
+
+  // The page as the single artboard: [left, top, right, bottom] of the
+  // root's viewBox (its width and height without one).
+  function viewBox() {
+    var size = S.documentSize(), v = String(S.getAttr(SVG_NS_ROOT, "viewBox") || "").trim().split(/[\s,]+/).map(Number);
+    if (v.length === 4 && v.every(isFinite) && v[2] > 0 && v[3] > 0) return v;
+    return [0, 0, size[0], size[1]];
+  }
+  // The root's width and height follow the new viewBox in their own units.
+  function setViewBox(x, y, w, h) {
+    var old = viewBox();
+    [["width", w, old[2]], ["height", h, old[3]]].forEach(function (d) {
+      var text = S.getAttr(SVG_NS_ROOT, d[0]), n = parseFloat(text);
+      var unit = text === null ? "" : String(text).replace(/^\s*[-+0-9.eE]+/, "");
+      if (unit.trim() === "%") return;
+      var per = isFinite(n) && n > 0 && d[2] > 0 ? n / d[2] : 1;
+      S.setAttr(SVG_NS_ROOT, d[0], String(num(d[1] * per)) + unit);
+    });
+    S.setAttr(SVG_NS_ROOT, "viewBox", [x, y, w, h].map(num).join(" "));
+    generation++;
+  }
+  function Artboard() {}
+  Artboard.prototype = {
+    typename: "Artboard",
+    get name() { return "Artboard 1"; },
+    set name(v) { refuse("Artboard", "name", "the page's artboard keeps its name"); },
+    get artboardRect() { var v = viewBox(); return [num(v[0]), num(YS * v[1]), num(v[0] + v[2]), num(YS * (v[1] + v[3]))]; },
+    set artboardRect(r) {
+      if (!r || r.length < 4) throw new TypeError("artboardRect needs [left, top, right, bottom], not " + String(r));
+      var l = finite(r[0], "artboardRect"), t = YS * finite(r[1], "artboardRect");
+      var w = finite(r[2], "artboardRect") - l, h = YS * finite(r[3], "artboardRect") - t;
+      if (!(w > 0 && h > 0)) throw new RangeError("artboardRect needs right beyond left and bottom below top");
+      setViewBox(l, t, w, h);
+    },
+    remove: function () { refuse("Artboard", "remove", "a document keeps its one artboard"); }
+  };
+  function artboardList() {
+    var list = [new Artboard()];
+    list.add = function () { refuse("artboards", "add", "a Korvi document has one artboard, its page"); };
+    list.getByName = function (name) {
+      if (String(name) === list[0].name) return list[0];
+      throw new Error("No artboard is named \u201c" + name + "\u201d.");
+    };
+    list.getActiveArtboardIndex = function () { return 0; };
+    list.setActiveArtboardIndex = function (i) {
+      if (Number(i) !== 0) throw new RangeError("setActiveArtboardIndex takes 0, the document's one artboard, not " + String(i));
     };
     return list;
   }
@@ -821,9 +837,18 @@
     get pageItems() { return S.children(container()).map(wrap); },
     get layers() { return layerList(); },
     get activeLayer() { var c = container(); return c === SVG_NS_ROOT ? { handle: c } : new Layer(c); },
+    // New items of the run go into it.
+    set activeLayer(l) {
+      if (!l || layerHandles().indexOf(l.handle) < 0) throw new TypeError("activeLayer takes a layer of the document, not " + String(l));
+      S.setCurrentLayer(l.handle);
+    },
     get width() { return S.documentSize()[0]; },
     get height() { return S.documentSize()[1]; },
     get name() { return S.documentName(); },
+    // The document's folder and its file, as the window knows them.
+    get path() { return new Folder(savedFile("path").replace(/\/[^\/]*$/, "") || "/"); },
+    get fullName() { return new File(savedFile("fullName")); },
+    get artboards() { return artboardList(); },
     toSVG: function () { return S.serialize(); },
     exportFile: function (file, type, options) {
       var t = type === undefined ? ExportType.PNG24 : type;
@@ -836,6 +861,7 @@
     // The document as SVG, or as PDF with PDFSaveOptions; the window keeps
     // its own file.
     saveAs: function (file, options) {
+      if (options && options.typename === "IllustratorSaveOptions") refuse("Document", "saveAs", "Illustrator files are not written; save SVG, or PDF with PDFSaveOptions");
       writeFile(file, options && options.typename === "PDFSaveOptions" ? "pdf" : "svg", 1, true, "saveAs");
     },
     // The window saves and closes right after the run: a run cannot end
@@ -843,26 +869,6 @@
     save: function () { afterRun("save", {}); },
     close: function (how) { afterRun("close", { save: how === global.SaveOptions.SAVECHANGES }); }
   };
-
-  // Gradients and patterns as scripts build them; a paint of either is drawn
-  // flat (colorText).
-  function Gradient() {
-    var list = [];
-    this.typename = "Gradient";
-    this.type = "linear";
-    this.gradientStops = {
-      _list: list,
-      get length() { return list.length; },
-      add: function () { var stop = { rampPoint: 0, color: new RGBColor(), opacity: 100 }; list.push(stop); return stop; }
-    };
-  }
-  function GradientColor() { this.typename = "GradientColor"; this.gradient = null; this.angle = 0; }
-  function CMYKColor() { this.typename = "CMYKColor"; this.cyan = 0; this.magenta = 0; this.yellow = 0; this.black = 0; }
-  function GrayColor() { this.typename = "GrayColor"; this.gray = 0; }
-  function Spot() { this.typename = "Spot"; this.name = ""; this.color = new RGBColor(); }
-  function SpotColor() { this.typename = "SpotColor"; this.spot = null; this.tint = 100; }
-  function Pattern() { this.typename = "Pattern"; }
-  function PatternColor() { this.typename = "PatternColor"; this.pattern = null; this.rotation = 0; this.scaleFactor = 100; }
 
   var NOT_DRAWN = { title: 1, desc: 1, metadata: 1, defs: 1, style: 1, script: 1 };
 
@@ -896,21 +902,13 @@
     cssToRGB: cssToRGB
   };
 
-  global.RGBColor = RGBColor;
-  global.NoColor = NoColor;
-  global.Gradient = Gradient;
-  global.GradientType = { LINEAR: "linear", RADIAL: "radial" };
-  global.GradientColor = GradientColor;
-  global.Pattern = Pattern;
-  global.CMYKColor = CMYKColor;
-  global.GrayColor = GrayColor;
-  global.Spot = Spot;
-  global.SpotColor = SpotColor;
   function names(list) { var o = {}; list.forEach(function (n) { o[n] = n; }); return o; }
   global.ZOrderMethod = names(["BRINGTOFRONT", "BRINGFORWARD", "SENDBACKWARD", "SENDTOBACK"]);
   global.ElementPlacement = names(["PLACEATBEGINNING", "PLACEATEND", "PLACEBEFORE", "PLACEAFTER", "INSIDE"]);
   global.PointType = names(["CORNER", "SMOOTH"]);
   global.TextType = names(["POINTTEXT", "AREATEXT", "PATHTEXT"]);
+  global.Transformation = names(["TOPLEFT", "TOP", "TOPRIGHT", "LEFT", "CENTER", "RIGHT", "BOTTOMLEFT", "BOTTOM",
+    "BOTTOMRIGHT", "DOCUMENTORIGIN"]);
   global.ExportType = names(["PNG24", "PNG8", "JPEG", "SVG", "PDF", "GIF", "TIFF"]);
   global.SaveOptions = names(["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
   function options(type, fields) {
@@ -920,7 +918,6 @@
   global.ExportOptionsSVG = options("ExportOptionsSVG", { embedRasterImages: true });
   global.PDFSaveOptions = options("PDFSaveOptions", { compatibility: 0, preserveEditability: false });
   global.IllustratorSaveOptions = options("IllustratorSaveOptions", {});
-  global.PatternColor = PatternColor;
   // Names of files and folders, handed to the commands that read and write
   // them under their own path rules; scripts read and write no files here.
   var NO_FILES = "scripts reach files only through the document's own commands (open, saveAs, exportDocument)";

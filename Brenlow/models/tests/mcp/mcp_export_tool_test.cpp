@@ -10,6 +10,7 @@
 #include "Brenlow/models/mcp/mcp_export_tool.h"
 #include "Brenlow/models/tests/mcp/mcp_tool_fixture.h"
 #include "platform/user_defaults.h"
+#include "raster-formats/bytes/byte_reader.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -24,6 +25,24 @@ std::string head_of(const fs::path& path, std::size_t n) {
   in.read(bytes.data(), std::streamsize(n));
   bytes.resize(std::size_t(in.gcount()));
   return bytes;
+}
+
+// The Compression tag (259) of a big-endian TIFF's first directory; 0
+// when it is not there.
+int tiff_compression(const fs::path& path) {
+  const std::string bytes = head_of(path, 1 << 20);
+  if (bytes.rfind(std::string("MM\0*", 4), 0) != 0) return 0;
+  phototiff::ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  in.seek(4);
+  in.seek(in.read_u32());
+  for (std::uint16_t n = in.read_u16(); n > 0 && !in.failed(); --n) {
+    const std::uint16_t tag = in.read_u16();
+    in.skip(6);
+    const std::uint16_t value = in.read_u16();
+    in.skip(2);
+    if (tag == 259) return value;
+  }
+  return 0;
 }
 
 class ExportTool : public testing::MCPToolFixture {
@@ -73,6 +92,22 @@ TEST_F(ExportTool, each_route_writes_its_format_and_leaves_the_document_alone) {
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, std::size(cases));
+}
+
+TEST_F(ExportTool, a_tiff_takes_the_compression_asked_for_that_file_only) {
+  paint({0, 0, 10, 5}, 0xFF0000);
+  const std::pair<const char*, int> cases[] = {{"none", 1}, {"LZW", 5}, {"zip", 8}, {"jpeg", 7}};
+  for (const auto& [compression, tag] : cases) {
+    const std::string file = std::string("c-") + compression + ".tif";
+    const json reply = export_to(file, {{"compression", compression}});
+    ASSERT_EQ(reply["ok"], true) << compression << " " << reply.dump();
+    EXPECT_EQ(tiff_compression(dir.path() / file), tag) << compression;
+  }
+  ASSERT_EQ(export_to("plain.tif")["ok"], true);
+  EXPECT_EQ(tiff_compression(dir.path() / "plain.tif"), 5) << "the TIFF options' own compression stays";
+  EXPECT_EQ(export_to("bad.tif", {{"compression", "rle"}})["error"],
+            "bq_export: `compression` is none, lzw, zip or jpeg, not 'rle'.");
+  EXPECT_FALSE(fs::exists(dir.path() / "bad.tif"));
 }
 
 TEST_F(ExportTool, an_existing_file_is_replaced_only_when_asked) {

@@ -75,6 +75,11 @@ TEST_F(SelectTool, outline_changes_work_on_the_selection) {
   const json border = one_step("Border", [&] { return select({{"action", "FRINGE"}, {"border_width", 2}}); });
   EXPECT_EQ(border["has_selection"], true);
   one_step("Feather", [&] { return select({{"action", "feather"}, {"radius", 2}}); });
+  ASSERT_TRUE(model->selection().selectRect({10, 8, 6, 4}, 0, 0, false, &error)) << error;
+  const json grown = one_step("Expand", [&] { return select({{"action", "expand"}, {"by", 3}}); });
+  EXPECT_EQ(grown["selection_bounds"], mcp_rect_result(7, 5, 12, 10)) << grown.dump();
+  const json shrunk = one_step("Contract", [&] { return select({{"action", "Contract"}, {"by", 4}}); });
+  EXPECT_EQ(shrunk["selection_bounds"], mcp_rect_result(11, 9, 4, 2)) << shrunk.dump();
   const json layer = one_step("Load Selection", [&] { return select({{"action", "layer_transparency"}}); });
   EXPECT_EQ(layer["selection_bounds"], mcp_rect_result(0, 0, 40, 30)) << "the opaque background";
 }
@@ -92,6 +97,9 @@ TEST_F(SelectTool, refusals_come_before_the_facade_and_say_why) {
       {{{"action", "lasso"}, {"points", {{{"x", 1}, {"y", 1}}, {{"x", "3"}, {"y", 1}}, {{"x", 1}, {"y", 4}}}}},
        "bq_select lasso: every point needs numeric x and y."},
       {{{"action", "wand"}, {"x", 3}}, "bq_select wand: x and y are required."},
+      {{{"action", "expand"}}, "bq_select expand: `by` must be 1\u2026500 pixels."},
+      {{{"action", "contract"}, {"by", 501}}, "bq_select contract: `by` must be 1\u2026500 pixels."},
+      {{{"action", "expand"}, {"by", 2}}, "bq_select expand: expand: no selection"},
       {{{"action", "wand"}, {"x", 300}, {"y", 1}}, "bq_select wand: The point lies outside the canvas."},
   };
   for (const auto& c : refusals) refused(c.second, [&] { return select(c.first); });

@@ -481,7 +481,7 @@ TEST_F(ScriptRoads, ScriptsSeeTheDocumentsSizeAndLayers) {
   ASSERT_NE(written.find("inkscape:groupmode=\"layer\""), std::string::npos) << written;
   ASSERT_TRUE(engine->bootMaster(written));
   r = engine->js_run_jsx(read, std::nullopt);
-  EXPECT_EQ(r.value, "210x297 Background|Shapes|Text") << r.error.value_or("");
+  EXPECT_EQ(r.value, "210x297 Text|Shapes|Background") << r.error.value_or("") << ": top first";
 }
 
 // A dialog's event loop lets another run be asked for; it is refused, and

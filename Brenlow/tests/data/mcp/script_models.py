@@ -106,6 +106,16 @@ d.saveAs(new File('DIR/three.jpg'), new JPEGSaveOptions());
     out["opened"] = front_named("three.png")
     out["add"] = call("bq_run_script", {"source": "app.documents.add(30, 20, 72, 'Fresh').typename"})
     out["added"] = front_named("Fresh")
+    # Select > Modify, a flip by Direction and an action-manager event on it.
+    marked = """
+var d = app.activeDocument, red = new SolidColor(); red.rgb.hexValue = 'FF0000';
+d.selection.select([[0, 0], [4, 0], [4, 4], [0, 4]]); d.selection.expand(3); d.selection.fill(red); d.selection.deselect();
+d.flipCanvas(Direction.HORIZONTAL);
+executeAction(charIDToTypeID('Invr'), undefined, DialogModes.NO);
+d.saveAs(new File('DIR/fresh'), new PNGSaveOptions(), true, Extension.LOWERCASE);
+var h = d.historyStates; h[h.length - 1].name
+""".replace("DIR", folder)
+    out["marked"] = call("bq_run_script", {"source": marked})
     stdio.stdin.close()
     stdio.wait(20)
 finally:
