@@ -64,10 +64,16 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
       std::weak_ptr<WexoDocManagerProtocol> weak = controller;
       skiabridge::WexoSkiaScripting::setDivuzHost(
           [weak](const std::string& request) { return divuzHostReply(weak.lock(), request); });
+      // What the run's raster requests and its paths store in the History
+      // ends as one step of the run, or as none when the run failed.
+      const photodoc::History::RunMark mark = raster->history().mark_run();
       // The paths scene carries no size: scripts see the document's pixels.
       r = skiabridge::WexoSkiaScripting::runJSX(script, scene, {}, "", label, {}, folder, double(raster->cols()),
                                                 double(raster->rows()), name);
       skiabridge::WexoSkiaScripting::setDivuzHost({});
+      if (r && raster->hasDocument()) {
+        raster->history().close_run(*raster->document(), mark, r->ok, r->label);
+      }
     }
     if (!r) {
       utilities::WexoDebugLog::log("ERROR", std::string("script run failed: ") + kNoPathsScene);
