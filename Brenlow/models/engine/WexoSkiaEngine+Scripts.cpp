@@ -7,6 +7,7 @@
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -72,7 +73,10 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
                                                 double(raster->rows()), name);
       skiabridge::WexoSkiaScripting::setDivuzHost({});
       if (r && raster->hasDocument()) {
-        raster->history().close_run(*raster->document(), mark, r->ok, r->label);
+        // A floating selection or a pending placement sits outside the
+        // History: with one left open the steps are kept, as undo would wait.
+        const bool movable = raster->canUndoNextStep() && raster->smartObjects().pendingPlacedSmartObject() == 0;
+        raster->history().close_run(*raster->document(), mark, r->ok || !movable, r->label);
       }
     }
     if (!r) {
