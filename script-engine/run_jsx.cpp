@@ -349,7 +349,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     if (stopped) stop_sentence = limits.sentence();
     if (tool) {
       std::optional<std::vector<std::uint64_t>> chosen;
-      if (run.selection_set && !stopped) chosen = run.selection;
+      // A failed run's selection may name nodes its rollback removes.
+      if (run.selection_set && !stopped && result.ok) chosen = run.selection;
       tool->finish_run(limits.stop() == RunLimits::Stop::time, std::move(chosen));
     }
     JSGlobalContextRelease(ctx);
@@ -362,7 +363,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     tx.rollback();
     result.ok = false;
     result.error = stop_sentence;
-  } else if (result.changes > 0) {
+  } else if (result.changes > 0 && result.ok) {
     remember_script_links(scene, tx, run.linked_files);
     if (tx.changes.changes.empty()) {
       // The run only took away a mark, which is back.
@@ -373,6 +374,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       result.committed = true;
     }
   } else {
+    // A run is one step: one that failed, or changed nothing, leaves none.
     tx.rollback();
   }
   return result;

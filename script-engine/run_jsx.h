@@ -5,8 +5,9 @@
 // while the application has installed them, a dialog bridge and a photo
 // bridge; the object-model scripts are loaded into it, and everything the
 // script changes is one undo step of the scene (or nothing, when it changed
-// nothing). A run past its time limit or its memory budget is stopped and
-// rolled back. Promise jobs a script leaves run after it within the same
+// nothing). A run that fails (the script threw, or its object models did) is
+// rolled back whole, and so is one stopped past its time limit or its memory
+// budget. Promise jobs a script leaves run after it within the same
 // limits, for a bounded number of rounds; jobs still running after them
 // stop the run too. The engine offers no WebAssembly (its loops cannot be
 // stopped).

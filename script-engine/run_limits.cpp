@@ -59,6 +59,152 @@ constexpr const char* kRoundsSource =
     "  return function () { settled.then(next); };"
     "})";
 
+// Installed in every run's global object before anything else runs there,
+// with two natives no script reaches: `fits(bytes)`, whether the run may
+// grow by that much more, and `passed()`, whether a bound was passed (each
+// ends the run when it answers so, and `halt` waits to be stopped).
+//
+// A native call that makes a large block does so without ever reaching the
+// watchdog: the block's size is asked first. Typed arrays and array buffers
+// come as untouched pages, which any later native call may fill at once, so
+// a large one is touched when made: its size is then counted by the next
+// ask. A promise's job asks before its handler runs: jobs each shorter than
+// the watchdog's period would otherwise never be asked. The builtins the
+// guard relies on are kept before a script can replace them. Arrays made
+// with a length are left alone (guarding the constructor would slow every
+// copy an array method makes); the engine makes at most 1 GB that way.
+constexpr const char* kGuardSource = R"js((function (global, fits, passed) {
+  "use strict";
+  var construct = Reflect.construct, apply = Reflect.apply, define = Object.defineProperty;
+  var trunc = Math.trunc, min = Math.min, max = Math.max, toNumber = Number, toText = String;
+  var isFinite = global.isFinite;
+  var Bytes = global.Uint8Array, bytesFill = Bytes.prototype.fill, toObject = Object;
+  var ArrayBufferOf = global.ArrayBuffer, SharedOf = global.SharedArrayBuffer;
+  var byteLength = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Bytes.prototype), "byteLength").get;
+  var wide = /[^\x00-\xff]/, test = RegExp.prototype.test;
+  var kAsk = 8 * 1024 * 1024;  // smaller blocks are the watchdog's
+  var kLongest = 2147483647;   // characters: a longer string is the engine's to refuse
+  function halt() { for (;;) {} }
+  function ask(bytes) { if (bytes >= kAsk && !fits(bytes)) halt(); }
+  function count(value) {
+    if (typeof value === "object" || typeof value === "function" || typeof value === "symbol" ||
+        typeof value === "bigint") return 0;
+    var n = trunc(toNumber(value));
+    return isFinite(n) && n > 0 ? n : 0;
+  }
+  function method(owner, name, make) {
+    var own = owner && owner[name];
+    if (typeof own === "function") define(owner, name, { value: make(own), writable: true, configurable: true });
+  }
+  function primitive(value) { return value === null || (typeof value !== "object" && typeof value !== "function"); }
+  // A fresh block (null: a copy, whose pages are written already).
+  function touch(buffer, bytes) {
+    if (buffer && bytes >= kAsk) apply(bytesFill, construct(Bytes, [buffer]), [0]);
+  }
+  function guard(name, bytesOf, buffer) {
+    var made = global[name];
+    if (typeof made !== "function") return;
+    var guarded = new Proxy(made, {
+      construct: function (target, args, newTarget) {
+        var bytes = bytesOf(args);
+        ask(bytes);
+        var value = construct(target, args, newTarget === guarded ? target : newTarget);
+        touch(buffer(value, args), bytes);
+        return value;
+      }
+    });
+    define(global, name, { value: guarded, writable: true, configurable: true });
+    define(made.prototype, "constructor", { value: guarded, writable: true, configurable: true });
+  }
+  function self(value) { return value; }
+  function isBuffer(value) {
+    return value instanceof ArrayBufferOf || (SharedOf !== undefined && value instanceof SharedOf);
+  }
+  function length0(args) { return count(args[0]); }
+  guard("ArrayBuffer", length0, self);
+  if (SharedOf !== undefined) guard("SharedArrayBuffer", length0, self);
+  ["Int8Array", "Uint8Array", "Uint8ClampedArray", "Int16Array", "Uint16Array", "Int32Array", "Uint32Array",
+   "Float16Array", "Float32Array", "Float64Array", "BigInt64Array", "BigUint64Array"].forEach(function (name) {
+    var kind = global[name];
+    if (typeof kind !== "function") return;
+    var size = kind.BYTES_PER_ELEMENT;
+    guard(name, function (args) {
+      var source = args[0];
+      if (primitive(source)) return count(source) * size;
+      if (isBuffer(source)) return 0;  // a view of a block there is
+      var length = source.length;
+      return typeof length === "number" ? count(length) * size : 0;
+    }, function (view, args) { return primitive(args[0]) ? view.buffer : null; });
+  });
+  var typed = Object.getPrototypeOf(Bytes.prototype);
+  ["toReversed", "toSorted", "with"].forEach(function (name) {
+    method(typed, name, function (own) {
+      return function () { ask(apply(byteLength, this, [])); return apply(own, this, arguments); };
+    });
+  });
+  [ArrayBufferOf.prototype, SharedOf && SharedOf.prototype].forEach(function (proto) {
+    ["resize", "grow", "transfer", "transferToFixedLength"].forEach(function (name) {
+      method(proto, name, function (own) {
+        return function (length) { ask(count(length)); return apply(own, this, arguments); };
+      });
+    });
+  });
+  // A fill that makes an array's slots (its ends are holes) makes them in
+  // one block.
+  method(Array.prototype, "fill", function (own) {
+    return function fill(value, start, end) {
+      var object = toObject(this), length = count(object.length);
+      var from = start === undefined ? 0 : trunc(toNumber(start)) || 0;
+      var to = end === undefined ? length : trunc(toNumber(end)) || 0;
+      from = from < 0 ? max(length + from, 0) : min(from, length);
+      to = to < 0 ? max(length + to, 0) : min(to, length);
+      if (to - from >= kAsk / 8 && (!(from in object) || !(to - 1 in object))) ask((to - from) * 8);
+      return apply(own, this, arguments);
+    };
+  });
+  ["toReversed", "toSorted", "toSpliced", "with"].forEach(function (name) {
+    method(Array.prototype, name, function (own) {
+      return function () { ask(count(this.length) * 8); return apply(own, this, arguments); };
+    });
+  });
+  // Bytes per character of a string made from these.
+  function units(texts) {
+    for (var i = 0; i < texts.length; i++) if (apply(test, wide, [texts[i]])) return 2;
+    return 1;
+  }
+  method(String.prototype, "repeat", function (own) {
+    return function (times) {
+      var text = toText(this);
+      var n = text.length * count(times);
+      if (n >= kAsk && n <= kLongest) ask(n * units([text]));
+      return apply(own, this, arguments);
+    };
+  });
+  ["padStart", "padEnd"].forEach(function (name) {
+    method(String.prototype, name, function (own) {
+      return function (length, filler) {
+        var n = count(length);
+        if (n >= kAsk && n <= kLongest) ask(n * units([toText(this), typeof filler === "string" ? filler : ""]));
+        return apply(own, this, arguments);
+      };
+    });
+  });
+  // Every job a promise runs for a handler.
+  var promiseThen = Promise.prototype.then;
+  function watched(handler) {
+    if (typeof handler !== "function") return handler;
+    return function (value) {
+      if (passed()) halt();
+      return apply(handler, undefined, [value]);
+    };
+  }
+  method(Promise.prototype, "then", function () {
+    return function then(fulfilled, rejected) {
+      return apply(promiseThen, this, [watched(fulfilled), watched(rejected)]);
+    };
+  });
+}))js";
+
 struct Rounds {
   JSGlobalContextRef context = nullptr;
   JSObjectRef starter = nullptr;
@@ -172,6 +318,48 @@ JSValueRef RunLimits::job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size
   return JSValueMakeNumber(ctx, step);
 }
 
+bool RunLimits::fits(double bytes) {
+  if (stop_ != Stop::none) return false;
+  if (megabytes_ <= 0) return true;
+  const double grown = platform::resident_megabytes() - start_resident_;
+  if (grown + bytes / (1024.0 * 1024.0) <= megabytes_) return true;
+  stop_ = Stop::memory;
+  return false;
+}
+
+JSValueRef RunLimits::fits_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                                JSValueRef*) {
+  RunLimits* limits = tls_limits;
+  const double bytes = count > 0 ? JSValueToNumber(ctx, args[0], nullptr) : 0;
+  // A size that is no number is the engine's to refuse.
+  const bool fits = !limits || !(bytes > 0) || limits->fits(bytes);
+  return JSValueMakeBoolean(ctx, fits);
+}
+
+JSValueRef RunLimits::passed_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+  RunLimits* limits = tls_limits;
+  return JSValueMakeBoolean(ctx, limits && limits->passed());
+}
+
+void RunLimits::install_guard(JSGlobalContextRef ctx) {
+  JSStringRef source = JSStringCreateWithUTF8CString(kGuardSource);
+  // Named, so that an error a builtin raises through it is not taken for
+  // one on the script's own line.
+  JSStringRef url = JSStringCreateWithUTF8CString("run-limits");
+  JSValueRef maker = JSEvaluateScript(ctx, source, nullptr, url, 1, nullptr);
+  JSStringRelease(url);
+  JSStringRelease(source);
+  JSObjectRef function = maker ? JSValueToObject(ctx, maker, nullptr) : nullptr;
+  if (!function || !JSObjectIsFunction(ctx, function)) return;
+  JSStringRef fits_name = JSStringCreateWithUTF8CString("fits");
+  JSStringRef passed_name = JSStringCreateWithUTF8CString("passed");
+  const JSValueRef args[] = {JSContextGetGlobalObject(ctx), JSObjectMakeFunctionWithCallback(ctx, fits_name, fits_call),
+                             JSObjectMakeFunctionWithCallback(ctx, passed_name, passed_call)};
+  JSStringRelease(fits_name);
+  JSStringRelease(passed_name);
+  JSObjectCallAsFunction(ctx, function, nullptr, 3, args, nullptr);
+}
+
 JSContextGroupRef RunLimits::shared_group() {
   static JSContextGroupRef group = [] {
     configure_engine();
@@ -191,6 +379,7 @@ void RunLimits::configure_engine() {
 void RunLimits::prepare(JSGlobalContextRef ctx) {
   JSLock(ctx);
   if (!armed()) return;
+  install_guard(ctx);
   const Rounds& rounds = rounds_of(group_, job_round);
   if (rounds.starter) rounds_context_ = rounds.context;
 }

@@ -7,11 +7,16 @@
 // JavaScriptCore's watchdog restarts its budget at every entry (each promise
 // job is one), so it is armed short and only asks these bounds, which keep
 // the totals. The jobs a script leaves behind run after it, for a bounded
-// number of rounds within the same bounds (rounds asked between the jobs,
-// since a short job never reaches the watchdog); a job still queued after
-// them ends the run as well. Jobs each shorter than the watchdog's period
-// are asked about once a round, between generations, so a run of them may
-// pass its limit by about one generation.
+// number of rounds within the same bounds (rounds asked between the jobs);
+// a job still queued after them ends the run as well. A job shorter than
+// the watchdog's period never reaches it: every handler a promise's `then`
+// was given asks the bounds before it runs. Only the resumptions of async
+// functions are not asked one by one, but once a round.
+//
+// Nor does a native call that makes one large block reach the watchdog: a
+// guard in the run's global object asks for the block's size before the
+// builtins that make one (typed arrays and their buffers, array fills and
+// copies, repeats and pads) are let run.
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -62,6 +67,12 @@ class RunLimits {
   bool armed() const { return seconds_ > 0 || megabytes_ > 0; }
   static bool should_terminate(JSContextRef ctx, void* context);
   static JSValueRef job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+  // Whether the run may grow by `bytes` more; false ends it.
+  bool fits(double bytes);
+  static JSValueRef fits_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+  static JSValueRef passed_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+  // The guard of the run's global object, before anything runs there.
+  void install_guard(JSGlobalContextRef ctx);
 
   JSContextGroupRef group_;
   double seconds_;

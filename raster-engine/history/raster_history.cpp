@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <future>
 #include <optional>
@@ -267,6 +268,78 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
   return reached;
 }
 
+// --- runs of commands --------------------------------------------------------
+
+History::RunMark History::mark_run() const {
+  RunMark mark;
+  mark.position = position;
+  mark.steps.reserve(steps.size());
+  for (const auto& step : steps) mark.steps.push_back(step.get());
+  return mark;
+}
+
+std::uint64_t History::steps_kept_since(const RunMark& mark, std::uint64_t* mark_position) const {
+  // The oldest steps may have been dropped meanwhile; the rest of the
+  // mark's follow in order until the first step stored since.
+  auto at = steps.empty() ? mark.steps.end() : std::find(mark.steps.begin(), mark.steps.end(), steps[0].get());
+  const auto dropped = static_cast<std::uint64_t>(at - mark.steps.begin());
+  *mark_position = mark.position > dropped ? mark.position - dropped : 0;
+  std::uint64_t kept = 0;
+  while (kept < steps.size() && at != mark.steps.end() && *at == steps[kept].get()) {
+    ++kept;
+    ++at;
+  }
+  return kept;
+}
+
+bool History::close_run(DivuzDocument& document, const RunMark& mark, bool keep, const std::string& label) {
+  if (open) return false;
+  std::uint64_t was = 0;
+  const std::uint64_t first = steps_kept_since(mark, &was);
+  if (!keep) {
+    if (position > first && !jump_to(document, first)) return false;
+    const bool stored = first < steps.size();
+    if (saved_position > static_cast<std::int64_t>(first)) saved_position = -1;
+    erase_steps(first, steps.size());
+    // A run that only moved through the steps goes back to where it was.
+    if (was <= steps.size() && was != position && !jump_to(document, was)) return false;
+    if (stored) publish_list();
+    return true;
+  }
+  if (first >= steps.size()) return true;
+  // Steps of its own the run undid are no state the document can be in.
+  if (saved_position > static_cast<std::int64_t>(std::max(first, position))) saved_position = -1;
+  erase_steps(std::max(first, position), steps.size());
+  if (position <= first) {
+    publish_list();
+    return true;
+  }
+  for (std::uint64_t i = first; i < position; ++i) {
+    if (!load_step(i)) return false;
+  }
+  auto merged = std::make_unique<Step>();
+  merged->label = label;
+  for (std::uint64_t i = first; i < position; ++i) {
+    Step& step = *steps[i];
+    for (auto& record : step.records) merged->records.push_back(std::move(record));
+    step.records.clear();
+    merged->dirty.insert(merged->dirty.end(), step.dirty.begin(), step.dirty.end());
+  }
+  const std::uint64_t last = position;
+  if (saved_position == static_cast<std::int64_t>(last)) {
+    saved_position = static_cast<std::int64_t>(first + 1);
+  } else if (saved_position > static_cast<std::int64_t>(first)) {
+    saved_position = -1;
+  }
+  erase_steps(first, last);
+  steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(first), std::move(merged));
+  position = first + 1;
+  trim_to_max_bytes();
+  apply_spill_policy();
+  publish_list();
+  return true;
+}
+
 bool History::load_step(std::uint64_t index) {
   if (index >= steps.size()) return false;
   if (unspill_step(*steps[index])) return true;
@@ -373,6 +446,11 @@ void History::publish(const Step& step, HistoryEvent event, const DirtyList& dir
   summary.touched_layers.clear();
   step.touched_layers(summary.touched_layers);
   notify(event, dirty);
+}
+
+void History::publish_list() {
+  summary = Summary{false, true, {}, false};
+  notify(HistoryEvent::Jump, {});
 }
 
 void History::erase_steps(std::uint64_t first, std::uint64_t last) {

@@ -74,6 +74,19 @@ class History {
   // Unapplies the open step, notifies Rollback and deletes it.
   void abort_step(DivuzDocument& document);
 
+  // Where a run of commands (a script's) began: the steps there and the
+  // position.
+  struct RunMark {
+    std::vector<const Step*> steps;
+    std::uint64_t position = 0;
+  };
+  RunMark mark_run() const;
+  // The steps stored since `mark`, as one: with `keep`, the applied ones
+  // become one step `label` (those the run undid are dropped); without, all
+  // are taken back and dropped and the position the run moved from is
+  // restored where it can be. False when a step could not be read back.
+  bool close_run(DivuzDocument& document, const RunMark& mark, bool keep, const std::string& label);
+
   bool undo(DivuzDocument& document);
   bool redo(DivuzDocument& document);
   bool jump_to(DivuzDocument& document, std::uint64_t target);
@@ -126,6 +139,10 @@ class History {
 
  private:
   void publish(const Step& step, HistoryEvent event, const DirtyList& dirty);
+  // The list of steps changed, the document did not.
+  void publish_list();
+  // How many leading steps are the mark's, and where its position is now.
+  std::uint64_t steps_kept_since(const RunMark& mark, std::uint64_t* mark_position) const;
   void erase_steps(std::uint64_t first, std::uint64_t last);
   void drop_unreachable(std::uint64_t index);
   void trim_to_max_bytes();

@@ -84,6 +84,16 @@ TEST_F(ScriptLimits, EndlessScriptsEndWithinTheLimitAndLeaveTheDocumentAsItWas) 
       {"for (var i = 0; i < 50; i++) Promise.resolve().then(function () { var s = 0;"
        " for (var k = 0; k < 1e8; k++) s += k; return s; });",
        "script timed out after 1 s"},
+      // Jobs each shorter than the watchdog's period, queued at once.
+      {"for (var i = 0; i < 3000; i++) Promise.resolve(i).then(function () { var s = 0;"
+       " for (var k = 0; k < 3e6; k++) s += k; return s; });",
+       "script timed out after 1 s"},
+      {"for (var i = 0; i < 3000; i++) Promise.reject(i).catch(function () { var s = 0;"
+       " for (var k = 0; k < 3e6; k++) s += k; return s; });",
+       "script timed out after 1 s"},
+      {"for (var i = 0; i < 3000; i++) Promise.resolve(i).finally(function () { var s = 0;"
+       " for (var k = 0; k < 3e6; k++) s += k; });",
+       "script timed out after 1 s"},
       // `(module (func (export "f") (loop (br 0))))`
       {"new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0,"
        " 0, 3, 2, 1, 0, 7, 5, 1, 1, 102, 0, 0, 10, 9, 1, 7, 0, 3, 64, 12, 0, 11, 11]))).exports.f()",
@@ -118,6 +128,43 @@ TEST_F(ScriptLimits, PromiseJobsAScriptLeavesStillRunAsPartOfIt) {
   EXPECT_NE(doc.scene->to_xml().find("blue"), std::string::npos);
 }
 
+// One builtin call that makes a block past the budget never reaches the
+// watchdog while it runs: it is refused before the block is made.
+TEST_F(ScriptLimits, ABlockPastTheMemoryBudgetIsRefusedBeforeItIsMade) {
+  constexpr double kBudgetMB = 256;
+  // What a run may grow by beyond the budget: pages the engine touches
+  // around the refused call.
+  constexpr double kMarginMB = 48;
+  set_script_memory_limit(kBudgetMB);
+  ScriptScene doc(kLayeredDocument);
+  const std::string before = doc.scene->to_xml();
+  for (const char* script : {
+           "new Float64Array(3.75e8).fill(1.5);",
+           "new Uint8Array(new ArrayBuffer(3e9)).fill(7);",
+           "new Array(3.75e8).fill(1.5);",
+           "'x'.repeat(2e9).length;",
+           "''.padStart(1e9, '\u263a').length;",
+           "var a = []; a.length = 1e8; a.toReversed();",
+           // Blocks made untouched, then filled at once. Last: the one
+           // allowed is left for the collector.
+           "[new Float64Array(3e7), new Float64Array(3e7), new Float64Array(3e7)]"
+           ".forEach(function (b) { b.fill(2); });",
+       }) {
+    SCOPED_TRACE(script);
+    EndlessRunGuard guard(60);
+    korvi::testing::reset_peak_rss();
+    const double resident = platform::resident_megabytes();
+    JsxResult r = doc.run(std::string(kRecolour) + script);
+    const double peak_growth = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024 - resident;
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "script stopped after using more than 256 MB of memory");
+    EXPECT_FALSE(r.committed);
+    EXPECT_EQ(doc.scene->to_xml(), before);
+    EXPECT_LT(peak_growth, kBudgetMB + kMarginMB);
+  }
+  EXPECT_TRUE(doc.scene->history.empty());
+}
+
 TEST_F(ScriptLimits, AScriptThatKeepsAllocatingEndsAtItsMemoryBudget) {
   constexpr double kBudgetMB = 192;
   set_script_memory_limit(kBudgetMB);
@@ -136,6 +183,57 @@ TEST_F(ScriptLimits, AScriptThatKeepsAllocatingEndsAtItsMemoryBudget) {
   // The budget is read when the engine's watchdog calls back, 50 ms apart:
   // alone on a core a sanitized build allocates about 110 MB in that time.
   EXPECT_LT(peak_growth, kBudgetMB * 2);
+}
+
+// The guard keeps the builtins as scripts know them, within the budget.
+TEST_F(ScriptLimits, BlocksWithinTheBudgetBehaveAsTheBuiltinsDo) {
+  set_script_memory_limit(256);
+  ScriptScene doc(kLayeredDocument);
+  const struct {
+    const char* script;
+    const char* value;
+  } cases[] = {
+      {"var a = new Float64Array(2e6).fill(2.5); a[1999999] + ',' + a.length", "2.5,2000000"},
+      {"new Int16Array([1, 2, 3]).map(function (v) { return v * 2; }).join('-')", "2-4-6"},
+      {"var b = new ArrayBuffer(16); new Uint8Array(b, 4, 4).fill(9); new Uint8Array(b)[5] + new Uint8Array(b)[0]",
+       "9"},
+      {"var big = new Uint8Array(3e7); big[1] = 5; new Uint8Array(big)[1] + ',' + Uint8Array.from([7, 8])[1]", "5,8"},
+      {"class Pixels extends Uint8ClampedArray {} var p = new Pixels(3e7); (p instanceof Pixels) + ',' +"
+       " (p instanceof Uint8ClampedArray) + ',' + (p.constructor === Pixels) + ',' + p.length",
+       "true,true,true,30000000"},
+      {"new Float32Array(4).constructor === Float32Array && Float32Array.name === 'Float32Array' &&"
+       " Float32Array.BYTES_PER_ELEMENT", "4"},
+      {"var s = new Array(3e6).fill(0); s[2999999] + ',' + s.length + ',' + [1, 2, 3, 4].fill(9, 1, -1)", "0,3000000,1,9,9,4"},
+      {"'ab'.repeat(3) + 'x'.padStart(3, '-') + [1, 2].join()", "ababab--x1,2"},
+      {"var log = []; Promise.resolve(1).then(function (v) { log.push(v); }).catch(function () {})"
+       ".finally(function () { log.push('f'); }); Promise.reject(2).catch(function (e) { log.push(e); }); 'queued'",
+       "queued"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    JsxResult r = doc.run(c.script);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, c.value);
+  }
+  // A builtin's own refusal stays the script's to catch, and names no line
+  // of the guard.
+  JsxResult r = doc.run("try { new Float64Array(-1); } catch (e) { e.name }");
+  EXPECT_EQ(r.value, "RangeError") << r.error;
+  r = doc.run("new Float64Array(-1);");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.find("RangeError"), 0u) << r.error;
+  EXPECT_EQ(r.error.find("(line"), std::string::npos) << r.error;
+}
+
+TEST_F(ScriptLimits, PromiseHandlersStillRunInOrder) {
+  ScriptScene doc(kLayeredDocument);
+  JsxResult r = doc.run(
+      "var order = []; Promise.resolve(1).then(function (v) { order.push(v); return v + 1; })"
+      ".then(function (v) { order.push(v); throw new Error('x'); }).catch(function (e) { order.push(e.message); })"
+      ".finally(function () { order.push('end');"
+      " __scene.setAttr(__scene.getElementById('r'), 'data-order', order.join(' ')); }); 'started'");
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_NE(doc.scene->to_xml().find("data-order=\"1 2 x end\""), std::string::npos) << doc.scene->to_xml();
 }
 
 }  // namespace

@@ -86,16 +86,38 @@ TEST_F(ScriptRunner, ReadingScriptsLeaveNoStepAndAnEmptyLabelIsRunScript) {
   EXPECT_TRUE(doc.scene->history.empty());
 }
 
-TEST_F(ScriptRunner, AFailureAfterChangesKeepsThemAsOneStep) {
+TEST_F(ScriptRunner, AFailureAfterChangesIsRolledBackWhole) {
+  constexpr const char* kThreeWritesAndANewNode =
+      "var r = __scene.getElementById('r'); __scene.setAttr(r, 'a', '1'); __scene.setAttr(r, 'b', '2');"
+      "__scene.setAttr(r, 'c', '3'); app.activeDocument.pathItems.rectangle(-1, 1, 5, 5);";
+  struct Failure {
+    const char* ending;
+    const char* error;  // a part of the reported sentence
+  } cases[] = {
+      {"undefinedFunction();", "ReferenceError"},
+      {"throw new RangeError('too far');", "RangeError: too far"},
+      {"throw 'plain text';", "plain text"},
+      {"null.x;", "TypeError"},
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.ending);
+    ScriptScene doc(kLayeredDocument);
+    const std::string before = doc.scene->to_xml();
+    JsxResult r = doc.run(std::string(kThreeWritesAndANewNode) + c.ending);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    EXPECT_FALSE(r.committed);
+    EXPECT_GE(r.changes, 4);
+    EXPECT_EQ(doc.scene->to_xml(), before);
+    EXPECT_TRUE(doc.scene->history.empty());
+  }
+  // The same changes without the failure are one step.
   ScriptScene doc(kLayeredDocument);
   const std::string before = doc.scene->to_xml();
-  JsxResult r = doc.run(
-      "var r = __scene.getElementById('r'); __scene.setAttr(r, 'a', '1'); __scene.setAttr(r, 'b', '2');"
-      "__scene.setAttr(r, 'c', '3'); undefinedFunction();");
-  EXPECT_FALSE(r.ok);
+  JsxResult r = doc.run(kThreeWritesAndANewNode);
+  EXPECT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(r.committed);
-  EXPECT_EQ(r.changes, 3);
-  EXPECT_NE(r.error.find("ReferenceError"), std::string::npos) << r.error;
+  ASSERT_EQ(doc.scene->history.size(), 1u);
   doc.scene->undo();
   EXPECT_EQ(doc.scene->to_xml(), before);
 }

@@ -7,6 +7,7 @@
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -65,10 +66,19 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
       std::weak_ptr<WexoDocManagerProtocol> weak = controller;
       skiabridge::WexoSkiaScripting::setDivuzHost(
           [weak](const std::string& request) { return divuzHostReply(weak.lock(), request); });
+      // What the run's raster requests and its paths store in the History
+      // ends as one step of the run, or as none when the run failed.
+      const photodoc::History::RunMark mark = raster->history().mark_run();
       // The paths scene carries no size: scripts see the document's pixels.
       r = skiabridge::WexoSkiaScripting::runJSX(script, scene, {}, "", label, {}, folder, double(raster->cols()),
                                                 double(raster->rows()), name, file);
       skiabridge::WexoSkiaScripting::setDivuzHost({});
+      if (r && raster->hasDocument()) {
+        // A floating selection or a pending placement sits outside the
+        // History: with one left open the steps are kept, as undo would wait.
+        const bool movable = raster->canUndoNextStep() && raster->smartObjects().pendingPlacedSmartObject() == 0;
+        raster->history().close_run(*raster->document(), mark, r->ok || !movable, r->label);
+      }
     }
     if (!r) {
       utilities::WexoDebugLog::log("ERROR", std::string("script run failed: ") + kNoPathsScene);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,84 @@ TEST_F(HistoryFixture, nested_begin_is_refused) {
 #else
   (void)inner;
 #endif
+}
+
+// A script run's steps end as one step under the run's label, or, when the
+// run failed, as none, the document back where it was.
+TEST_F(HistoryFixture, a_run_keeps_its_steps_as_one_or_takes_them_all_back) {
+  using Run = std::function<void(History&, DivuzDocument&)>;
+  const Run three = [](History& h, DivuzDocument& d) {
+    for (int i = 0; i < 3; ++i) store_step(h, d);
+  };
+  struct Case {
+    const char* name;
+    int undone_before;  // of the two steps made before the run
+    Run run;
+    bool keep;
+    std::vector<std::string> labels;
+    std::uint64_t position;
+    double dpi;
+  } cases[] = {
+      {"kept", 0, three, true, {"step 1", "step 2", "Run Script: X"}, 3, 6},
+      {"failed", 0, three, false, {"step 1", "step 2"}, 2, 3},
+      {"failed after going back itself", 0,
+       [&](History& h, DivuzDocument& d) {
+         three(h, d);
+         h.jump_to(d, 2);
+       },
+       false, {"step 1", "step 2"}, 2, 3},
+      {"kept less the step it undid", 0,
+       [&](History& h, DivuzDocument& d) {
+         three(h, d);
+         h.undo(d);
+       },
+       true, {"step 1", "step 2", "Run Script: X"}, 3, 5},
+      {"failed after only undoing", 0, [](History& h, DivuzDocument& d) { h.undo(d); }, false,
+       {"step 1", "step 2"}, 2, 3},
+      {"failed over a redo step", 1, three, false, {"step 1"}, 1, 2},
+      {"kept with nothing stored", 0, [](History&, DivuzDocument&) {}, true, {"step 1", "step 2"}, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto d = DivuzDocument::create(Mode::RGB, 2, 2, false, 1);
+    History h;
+    store_step(h, *d);
+    store_step(h, *d);
+    for (int i = 0; i < c.undone_before; ++i) ASSERT_TRUE(h.undo(*d));
+    const History::RunMark mark = h.mark_run();
+    c.run(h, *d);
+    ASSERT_TRUE(h.close_run(*d, mark, c.keep, "Run Script: X"));
+    EXPECT_EQ(h.labels(), c.labels);
+    EXPECT_EQ(h.position, c.position);
+    EXPECT_EQ(d->dpi, c.dpi);
+    // The kept step undoes and redoes the run whole.
+    if (c.keep && c.labels.size() == 3) {
+      ASSERT_TRUE(h.undo(*d));
+      EXPECT_EQ(d->dpi, 3);
+      ASSERT_TRUE(h.redo(*d));
+      EXPECT_EQ(d->dpi, c.dpi);
+    }
+  }
+}
+
+TEST_F(HistoryFixture, a_kept_run_keeps_a_save_made_at_its_end_and_tells_the_list_changed) {
+  store();
+  const History::RunMark mark = history.mark_run();
+  store();
+  store();
+  history.saved_position = 3;
+  notices.clear();
+  ASSERT_TRUE(history.close_run(*doc, mark, true, "Run Script: X"));
+  EXPECT_EQ(history.saved_position, 2);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(history.summary.properties_only);
+  EXPECT_FALSE(history.summary.changes_pixels);
+  history.saved_position = 1;
+  const History::RunMark again = history.mark_run();
+  store();
+  ASSERT_TRUE(history.close_run(*doc, again, false, "Run Script: X"));
+  EXPECT_EQ(history.saved_position, 1);
+  EXPECT_EQ(history.steps.size(), 2u);
 }
 
 }  // namespace

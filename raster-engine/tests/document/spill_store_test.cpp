@@ -500,5 +500,35 @@ TEST_F(SpillFixture, clearing_and_destruction_delete_spill_files) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// A script run's steps, spilled while it ran, are read back into its one
+// step, or taken back when it failed; either way their files go.
+TEST_F(SpillFixture, a_run_closed_over_spilled_steps_reads_them_back_and_leaves_no_file) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "failed");
+    History h;
+    h.set_spill_directory(dir.path().string());
+    h.set_spill_limit(0);
+    h.set_resident_budget(1);
+    doc->dpi = 1;
+    const History::RunMark mark = h.mark_run();
+    std::vector<FakeChange*> made;
+    for (int i = 0; i < 6; ++i) made.push_back(store_step(h, *doc, 64));
+    ASSERT_GT(h.spilled_step_count(), 0u);
+    ASSERT_TRUE(h.close_run(*doc, mark, keep, "Run Script: X"));
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    if (!keep) {
+      EXPECT_TRUE(h.steps.empty());
+      EXPECT_EQ(doc->dpi, 1);
+      continue;
+    }
+    ASSERT_EQ(h.labels(), std::vector<std::string>{"Run Script: X"});
+    for (FakeChange* change : made) EXPECT_EQ(change->data, change->original);
+    ASSERT_TRUE(h.undo(*doc));
+    EXPECT_EQ(doc->dpi, 1);
+    ASSERT_TRUE(h.redo(*doc));
+    EXPECT_EQ(doc->dpi, 7);
+  }
+}
+
 }  // namespace
 }  // namespace photodoc

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "Brenlow/models/scripts/WexoScriptParamsForm.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -395,6 +397,15 @@ class RasterWindow : public WexoDocManagerProtocol {
  public:
   void refresh_workarea_scroll() override {}
   skiabridge::WexoDivuzModel* script_raster_model() override { return model.get(); }
+  // The one raster request the window answers: the active layer's fill
+  // opacity set as one History step, as the window's own tools do.
+  nlohmann::json raster_tool(const std::string& tool, const nlohmann::json& args) override {
+    if (tool != "bq_layer_fill" || !model || !args.contains("fill")) return {{"ok", false}, {"error", "refused"}};
+    std::string error;
+    const bool done = model->layers().setBlendingOptions(model->layers().activeLayerId(), nullptr, -1, nullptr,
+                                                         &error, std::lround(args["fill"].get<double>() * 255 / 100));
+    return {{"ok", done}, {"error", error}};
+  }
   std::shared_ptr<skiabridge::WexoDivuzModel> model;
 };
 
@@ -448,6 +459,49 @@ TEST_F(ScriptRoads, VectorRunsAreOneUndoStepAndRasterRunsGoToThePathsScene) {
     EXPECT_EQ(r.error, "This document has no paths overlay for scripts to draw on.");
   }
   EXPECT_EQ(engine->native_model->masterScene()->to_xml(), master_before) << "the master is not consulted";
+}
+
+// In a raster window a run's raster steps and its paths are one History
+// step under the run's label; a run that throws after making them leaves
+// the document, its paths and its History as they were.
+TEST_F(ScriptRoads, ARasterRunIsOneStepAndAFailedOneLeavesNone) {
+  window->model = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(window->model->files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  skiabridge::WexoDivuzModel& model = *window->model;
+  ASSERT_TRUE(model.pathsJob().scene());
+  const std::uint64_t layer = model.layers().activeLayerId();
+  const std::int64_t fill = model.layers().fillOpacity(layer);
+  const std::string paths = model.pathsJob().scene()->to_xml();
+  const std::vector<std::string> labels = model.historyLabels();
+  constexpr const char* kChanges =
+      "photoshop.host('bq_layer_fill', {fill: 40}); photoshop.host('bq_layer_fill', {fill: 20});"
+      " app.activeDocument.pathItems.rectangle(-1, 1, 5, 5);";
+
+  for (const char* ending : {"undefinedFunction();", "throw new Error('late');"}) {
+    SCOPED_TRACE(ending);
+    const WexoScriptResult r = engine->js_run_jsx(std::string(kChanges) + ending, "Run Script: Box");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.committed);
+    EXPECT_TRUE(r.error.has_value());
+    EXPECT_EQ(model.layers().fillOpacity(layer), fill);
+    EXPECT_EQ(model.pathsJob().scene()->to_xml(), paths);
+    EXPECT_EQ(model.historyLabels(), labels);
+    EXPECT_FALSE(model.canRedo());
+  }
+
+  const WexoScriptResult r = engine->js_run_jsx(kChanges, "Run Script: Box");
+  ASSERT_TRUE(r.ok) << r.error.value_or("");
+  EXPECT_TRUE(r.committed);
+  EXPECT_NE(model.layers().fillOpacity(layer), fill);
+  std::vector<std::string> one_more = labels;
+  one_more.push_back("Run Script: Box");
+  EXPECT_EQ(model.historyLabels(), one_more);
+  ASSERT_TRUE(model.undo());
+  EXPECT_EQ(model.layers().fillOpacity(layer), fill);
+  EXPECT_EQ(model.pathsJob().scene()->to_xml(), paths);
+  ASSERT_TRUE(model.redo());
+  EXPECT_EQ(model.layers().fillOpacity(layer), std::lround(20 * 255 / 100.0));
 }
 
 // Scripts see a raster document's pixel size, and the layers of a file
