@@ -21,22 +21,35 @@ namespace {
 // More addresses than any real host has; a longer answer is judged on these.
 constexpr std::size_t kMaxAddresses = 64;
 
-// The port an address reaches, its scheme's own when it names none; 0 for
-// no address.
-int url_port(std::string_view url) {
+// The host a transfer of `url` looks up (an international name in its
+// ASCII form, no brackets) and the port it reaches, its scheme's own when it
+// names none; port 0 for no address.
+struct Target {
+  std::string host;
+  int port = 0;
+};
+Target target_of(std::string_view url) {
+  Target out;
   CURLU* u = curl_url();
-  if (!u) return 0;
+  if (!u) return out;
   std::string text(url);
   char* port = nullptr;
-  int number = 0;
-  if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    const std::string_view digits(port);
-    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  char* host = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+    if (curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      const std::string_view digits(port);
+      std::from_chars(digits.data(), digits.data() + digits.size(), out.port);
+    }
+    if (curl_url_get(u, CURLUPART_HOST, &host, CURLU_PUNYCODE) == CURLUE_OK) {
+      out.host = host;
+      if (out.host.size() >= 2 && out.host.front() == '[' && out.host.back() == ']')
+        out.host = out.host.substr(1, out.host.size() - 2);
+    }
   }
   curl_free(port);
+  curl_free(host);
   curl_url_cleanup(u);
-  return number;
+  return out;
 }
 
 bool is_this_machine_v4(const in_addr& address) {
@@ -144,8 +157,9 @@ HttpReachVerdict judge_reach(std::string_view url, HttpReach reach) {
     verdict.refusal = "the address is not an http or https address";
     return verdict;
   }
-  verdict.host = parsed->host;
-  verdict.port = url_port(url);
+  Target target = target_of(url);
+  verdict.host = target.host.empty() ? parsed->host : std::move(target.host);
+  verdict.port = target.port;
   if (reach == HttpReach::anywhere) {
     verdict.allowed = true;
     return verdict;
@@ -167,7 +181,7 @@ HttpReachVerdict judge_reach(std::string_view url, HttpReach reach) {
   bool any_this_machine = false;
   bool all_this_machine = true;
   verdict.looked_up = true;
-  if (getaddrinfo(parsed->host.c_str(), nullptr, &hints, &found) == 0) {
+  if (getaddrinfo(verdict.host.c_str(), nullptr, &hints, &found) == 0) {
     for (addrinfo* a = found; a && verdict.addresses.size() < kMaxAddresses; a = a->ai_next) {
       if (a->ai_family != AF_INET && a->ai_family != AF_INET6) continue;
       const bool mine = is_this_machine_address(a->ai_addr);
@@ -181,8 +195,8 @@ HttpReachVerdict judge_reach(std::string_view url, HttpReach reach) {
     freeaddrinfo(found);
   }
   in6_addr scratch{};
-  verdict.numeric = inet_pton(AF_INET, parsed->host.c_str(), &scratch) == 1 ||
-                    inet_pton(AF_INET6, parsed->host.c_str(), &scratch) == 1;
+  verdict.numeric = inet_pton(AF_INET, verdict.host.c_str(), &scratch) == 1 ||
+                    inet_pton(AF_INET6, verdict.host.c_str(), &scratch) == 1;
 
   if (reach == HttpReach::own_server) {
     if (verdict.addresses.empty()) {
@@ -194,7 +208,7 @@ HttpReachVerdict judge_reach(std::string_view url, HttpReach reach) {
     }
     return verdict;
   }
-  if (any_this_machine || names_this_machine(parsed->host)) {
+  if (any_this_machine || names_this_machine(verdict.host)) {
     verdict.refusal = "the address " + parsed->host + " leads to this machine, which this request may not reach";
     return verdict;
   }
@@ -206,7 +220,7 @@ HttpReach supplied_url_reach(std::string_view url, std::string_view service_url)
   const std::optional<HttpUrl> given = parse_http_url(url);
   const std::optional<HttpUrl> own = parse_http_url(service_url);
   if (given && own && given->scheme == own->scheme && same_name(given->host, own->host) &&
-      url_port(url) == url_port(service_url))
+      target_of(url).port == target_of(service_url).port)
     return HttpReach::own_server;
   return HttpReach::elsewhere;
 }

@@ -36,7 +36,8 @@ struct HttpReachVerdict {
   bool allowed = false;
   // Why not, as a sentence without a final stop; empty when allowed.
   std::string refusal;
-  // The host as the request names it (no brackets) and the port it reaches.
+  // The host a transfer looks up (an international name in its ASCII form,
+  // no brackets) and the port it reaches.
   std::string host;
   int port = 0;
   // Whether the host is a numeric address (nothing to look up).
