@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -264,14 +265,30 @@ void HttpSession::Impl::judge(std::unique_ptr<Transfer> t) {
     std::lock_guard lock(mutex);
     ++judging;
   }
-  std::thread([this, t = std::move(t)]() mutable {
-    t->verdict = judge_reach(t->request.url, t->request.reach);
-    std::lock_guard lock(mutex);
-    incoming.push_back(std::move(t));
-    curl_multi_wakeup(multi);
-    --judging;
-    judged.notify_all();
-  }).detach();
+  // Owned by the thread once it runs; by this call if none could start.
+  Transfer* handed = t.release();
+  try {
+    std::thread([this, handed] {
+      std::unique_ptr<Transfer> own(handed);
+      own->verdict = judge_reach(own->request.url, own->request.reach);
+      std::lock_guard lock(mutex);
+      incoming.push_back(std::move(own));
+      curl_multi_wakeup(multi);
+      --judging;
+      judged.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    std::unique_ptr<Transfer> own(handed);
+    {
+      std::lock_guard lock(mutex);
+      --judging;
+      judged.notify_all();
+    }
+    HttpResponse r;
+    r.transport_error = "the network library could not start the request";
+    r.failure = HttpTransportFailure::other;
+    own->done(std::move(r));
+  }
 }
 
 // Refuses a judged request, or makes it connect only to the addresses that
@@ -306,13 +323,23 @@ bool HttpSession::Impl::pin(Transfer& t, CURL* easy) {
     entry += six ? "[" + v.addresses[i] + "]" : v.addresses[i];
   }
   // Its own cache, so that the pin neither meets nor outlives another
-  // request's lookup of the same host.
+  // request's lookup of the same host. Without it the request does not go.
   t.lookups = curl_share_init();
-  if (!t.lookups) return true;
-  curl_share_setopt(t.lookups, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   t.pinned = curl_slist_append(nullptr, entry.c_str());
-  curl_easy_setopt(easy, CURLOPT_SHARE, t.lookups);
-  curl_easy_setopt(easy, CURLOPT_RESOLVE, t.pinned);
+  if (!t.lookups || !t.pinned || curl_share_setopt(t.lookups, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
+      curl_easy_setopt(easy, CURLOPT_SHARE, t.lookups) != CURLE_OK ||
+      curl_easy_setopt(easy, CURLOPT_RESOLVE, t.pinned) != CURLE_OK) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
+    if (t.lookups) curl_share_cleanup(t.lookups);
+    curl_slist_free_all(t.pinned);
+    t.lookups = nullptr;
+    t.pinned = nullptr;
+    HttpResponse failed;
+    failed.transport_error = "the network library could not start the request";
+    failed.failure = HttpTransportFailure::other;
+    t.done(std::move(failed));
+    return false;
+  }
   return true;
 }
 
