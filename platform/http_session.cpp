@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <curl/curl.h>
 
-#include <arpa/inet.h>
-
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <future>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,6 +37,11 @@ struct Transfer {
   bool sink_refused = false;
   bool cancelled = false;
   std::size_t received = 0;
+  // The judgement of a request that names a reach, made before it starts.
+  HttpReachVerdict verdict;
+  // The judged addresses pinned in a lookup cache of this transfer's own.
+  curl_slist* pinned = nullptr;
+  CURLSH* lookups = nullptr;
 };
 
 std::size_t send_body(char* buffer, std::size_t size, std::size_t count, void* user) {
@@ -161,24 +166,6 @@ int report_progress(void* user, curl_off_t total, curl_off_t now, curl_off_t, cu
   return 0;
 }
 
-// The port an address reaches, its scheme's own when it names none; 0 for
-// no address.
-int url_port(std::string_view url) {
-  CURLU* u = curl_url();
-  if (!u) return 0;
-  std::string text(url);
-  char* port = nullptr;
-  int number = 0;
-  if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    const std::string_view digits(port);
-    std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  }
-  curl_free(port);
-  curl_url_cleanup(u);
-  return number;
-}
-
 }  // namespace
 
 std::optional<HttpUrl> parse_http_url(std::string_view url) {
@@ -209,26 +196,6 @@ std::optional<std::string> header_value(const HttpResponse& response, std::strin
   return std::nullopt;
 }
 
-bool is_loopback_host(std::string_view host) {
-  std::string h = lower(host);
-  if (h == "localhost") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-  return false;
-}
-
-bool is_usable_supplied_url(std::string_view url, std::string_view service_url) {
-  const std::optional<HttpUrl> given = parse_http_url(url);
-  if (!given) return false;
-  if (const std::optional<HttpUrl> own = parse_http_url(service_url)) {
-    if (given->scheme == own->scheme && lower(given->host) == lower(own->host) && url_port(url) == url_port(service_url))
-      return true;
-  }
-  return given->scheme == "https" && !is_loopback_host(given->host);
-}
-
 struct HttpSession::Impl {
   CURLM* multi = nullptr;
   std::mutex mutex;
@@ -236,8 +203,13 @@ struct HttpSession::Impl {
   std::map<CURL*, std::unique_ptr<Transfer>> running;
   std::atomic<bool> stopping{false};
   std::thread thread;
+  // Lookups of requests that name a reach, running on threads of their own.
+  int judging = 0;
+  std::condition_variable judged;
 
   void loop();
+  void judge(std::unique_ptr<Transfer> t);
+  bool pin(Transfer& t, CURL* easy);
   void begin(std::unique_ptr<Transfer> t);
   void finish(CURL* easy, CURLcode code);
 };
@@ -258,6 +230,17 @@ HttpSession::~HttpSession() {
   impl_->stopping.store(true);
   curl_multi_wakeup(impl_->multi);
   impl_->thread.join();
+  std::deque<std::unique_ptr<Transfer>> late;
+  {
+    std::unique_lock lock(impl_->mutex);
+    impl_->judged.wait(lock, [this] { return impl_->judging == 0; });
+    late.swap(impl_->incoming);
+  }
+  for (auto& t : late) {
+    HttpResponse r;
+    r.transport_error = "the request was cancelled";
+    t->done(std::move(r));
+  }
   curl_multi_cleanup(impl_->multi);
 }
 
@@ -265,11 +248,99 @@ void HttpSession::start(HttpRequest request, std::function<void(HttpResponse)> d
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
   t->done = std::move(done);
+  if (t->request.reach != HttpReach::anywhere) {
+    impl_->judge(std::move(t));
+    return;
+  }
   {
     std::lock_guard lock(impl_->mutex);
     impl_->incoming.push_back(std::move(t));
   }
   curl_multi_wakeup(impl_->multi);
+}
+
+// The lookup may wait on name servers: never on the session's thread.
+void HttpSession::Impl::judge(std::unique_ptr<Transfer> t) {
+  {
+    std::lock_guard lock(mutex);
+    ++judging;
+  }
+  // Owned by the thread once it runs; by this call if none could start.
+  Transfer* handed = t.release();
+  try {
+    std::thread([this, handed] {
+      std::unique_ptr<Transfer> own(handed);
+      own->verdict = judge_reach(own->request.url, own->request.reach);
+      std::lock_guard lock(mutex);
+      incoming.push_back(std::move(own));
+      curl_multi_wakeup(multi);
+      --judging;
+      judged.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    std::unique_ptr<Transfer> own(handed);
+    {
+      std::lock_guard lock(mutex);
+      --judging;
+      judged.notify_all();
+    }
+    HttpResponse r;
+    r.transport_error = "the network library could not start the request";
+    r.failure = HttpTransportFailure::other;
+    own->done(std::move(r));
+  }
+}
+
+// Refuses a judged request, or makes it connect only to the addresses that
+// were judged; false when it ended here.
+bool HttpSession::Impl::pin(Transfer& t, CURL* easy) {
+  const HttpReachVerdict& v = t.verdict;
+  HttpResponse refused;
+  refused.failure = HttpTransportFailure::other;
+  if (t.request.cancel && t.request.cancel->load()) {
+    refused.cancelled = true;
+    refused.transport_error = "the request was cancelled";
+  } else if (!v.allowed) {
+    refused.address_refused = true;
+    refused.transport_error = v.refusal;
+  } else if (v.looked_up && v.addresses.empty()) {
+    refused.failure = HttpTransportFailure::cannot_find_host;
+    refused.transport_code = CURLE_COULDNT_RESOLVE_HOST;
+    refused.transport_error = "the host " + v.host + " could not be found";
+  }
+  if (refused.transport_error) {
+    t.done(std::move(refused));
+    return false;
+  }
+  if (!v.looked_up) return true;
+  // A connection another request opened to this host was not judged.
+  if (t.request.reach != HttpReach::own_server) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  if (v.numeric) return true;
+  std::string entry = v.host + ":" + std::to_string(v.port) + ":";
+  for (std::size_t i = 0; i < v.addresses.size(); ++i) {
+    if (i > 0) entry += ',';
+    const bool six = v.addresses[i].find(':') != std::string::npos;
+    entry += six ? "[" + v.addresses[i] + "]" : v.addresses[i];
+  }
+  // Its own cache, so that the pin neither meets nor outlives another
+  // request's lookup of the same host. Without it the request does not go.
+  t.lookups = curl_share_init();
+  t.pinned = curl_slist_append(nullptr, entry.c_str());
+  if (!t.lookups || !t.pinned || curl_share_setopt(t.lookups, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
+      curl_easy_setopt(easy, CURLOPT_SHARE, t.lookups) != CURLE_OK ||
+      curl_easy_setopt(easy, CURLOPT_RESOLVE, t.pinned) != CURLE_OK) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, nullptr);
+    if (t.lookups) curl_share_cleanup(t.lookups);
+    curl_slist_free_all(t.pinned);
+    t.lookups = nullptr;
+    t.pinned = nullptr;
+    HttpResponse failed;
+    failed.transport_error = "the network library could not start the request";
+    failed.failure = HttpTransportFailure::other;
+    t.done(std::move(failed));
+    return false;
+  }
+  return true;
 }
 
 void HttpSession::wake() { curl_multi_wakeup(impl_->multi); }
@@ -296,6 +367,10 @@ void HttpSession::Impl::begin(std::unique_ptr<Transfer> t) {
     r.transport_error = "the network library could not start the request";
     r.failure = HttpTransportFailure::other;
     t->done(std::move(r));
+    return;
+  }
+  if (t->request.reach != HttpReach::anywhere && !pin(*t, easy)) {
+    curl_easy_cleanup(easy);
     return;
   }
   const HttpRequest& q = t->request;
@@ -387,6 +462,8 @@ void HttpSession::Impl::finish(CURL* easy, CURLcode code) {
   }
   curl_easy_cleanup(easy);
   curl_slist_free_all(t->headers);
+  curl_slist_free_all(t->pinned);
+  if (t->lookups) curl_share_cleanup(t->lookups);
   t->done(std::move(t->response));
 }
 

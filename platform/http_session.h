@@ -2,7 +2,9 @@
 
 // The process's HTTP client: requests run on one background thread over
 // libcurl and complete there. Redirects are never followed, only http and
-// https are spoken, and answers are cut off at a size limit.
+// https are spoken, and answers are cut off at a size limit. A request that
+// names a reach is judged on the session's own lookup of its host, off the
+// session's thread, and connects only to the addresses judged.
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/http_reach.h"
 
 namespace platform {
 
@@ -66,6 +70,8 @@ struct HttpRequest {
   // When set and turned true, the request ends at once with `cancelled`;
   // HttpSession::wake() makes a waiting session notice it without delay.
   std::shared_ptr<const std::atomic<bool>> cancel;
+  // Where the request may go; refused before any connection otherwise.
+  HttpReach reach = HttpReach::anywhere;
 };
 
 // What kind of failure below HTTP ended a request, for callers that decide
@@ -99,6 +105,8 @@ struct HttpResponse {
   // The answer, received or announced, passed `max_response_bytes`: another
   // try would get the same answer.
   bool too_large = false;
+  // The request's reach refused its address; nothing was sent.
+  bool address_refused = false;
 };
 
 // The CURLcodes after which another try may reach the server: the host or
@@ -120,14 +128,6 @@ struct HttpUrl {
 // The scheme and host of an absolute http or https address; none for
 // anything else or a malformed address.
 std::optional<HttpUrl> parse_http_url(std::string_view url);
-// "localhost", 127.0.0.0/8 and ::1.
-bool is_loopback_host(std::string_view host);
-// Whether an address that a service handed out (an upload target, a file to
-// fetch) may be used, given the address the user configured for the
-// service: one on the service's own scheme, host and port, or an https
-// address of a host that is not this machine. So plain http, and this
-// machine, are reached only when the user's own server is there.
-bool is_usable_supplied_url(std::string_view url, std::string_view service_url);
 
 class HttpSession {
  public:

@@ -280,6 +280,11 @@ void WexoArtworkPasteRoad::sendLinkRequest(std::shared_ptr<LinkDownload> downloa
   }
   platform::HttpRequest request;
   request.url = download->address;
+  // The pasted link's own scheme, host and port are the user's choice; a
+  // redirect elsewhere may not turn the download onto this machine.
+  request.reach = platform::supplied_url_reach(download->address, download->url) == platform::HttpReach::own_server
+                      ? platform::HttpReach::anywhere
+                      : platform::HttpReach::off_machine;
   request.headers = {{"Accept", "image/svg+xml,text/xml,*/*"}};
   request.timeout = left;
   request.max_response_bytes = kMaxLinkBytes;

@@ -61,12 +61,9 @@ std::string hostOf(const std::string& url) {
   return parsed ? parsed->host : std::string();
 }
 
-// Keys travel only over https; plain http only to this machine (the tests'
-// fakes).
-bool keyedAddressAllowed(const std::string& url) {
-  std::optional<platform::HttpUrl> parsed = platform::parse_http_url(url);
-  return parsed && (parsed->scheme == "https" || platform::is_loopback_host(parsed->host));
-}
+// Keys travel only over https; plain http only to this machine (a local
+// model server, the tests' fakes).
+bool keyedAddressAllowed(const std::string& url) { return platform::reaches(url, platform::HttpReach::own_server); }
 
 std::string insecureAddressSentence(const std::string& url) {
   const std::string host = hostOf(url);
@@ -324,6 +321,8 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
   const int tries = std::max(1, attempts);
   const bool post = request.method == "POST";
   request.cancel = task.flag();
+  // Every request carries a key; the session judges where it goes again.
+  request.reach = platform::HttpReach::own_server;
   // Tries share one body text: a request for a large document is not
   // copied for each.
   if (tries > 1 && !request.body.empty() && !request.shared_body) {
@@ -342,6 +341,7 @@ WexoOpenAIClient::Reply WexoOpenAIClient::send(WexoAITask& task, platform::HttpR
     // The last try hands its request over; earlier ones keep it for the next.
     platform::HttpResponse response = last ? http.perform(std::move(request)) : http.perform(request);
     if (response.cancelled || task.isCancelled()) throw WexoAIError::cancelled();
+    if (response.address_refused) throw WexoAIError::api(insecureAddressSentence(url));
     if (response.transport_error) {
       using F = platform::HttpTransportFailure;
       // A POST is sent again only when it cannot have reached the server.
@@ -435,6 +435,7 @@ std::optional<platform::HttpRequest> WexoOpenAIClient::modelListRequest(Provider
       return std::nullopt;
   }
   if (!keyedAddressAllowed(request.url)) return std::nullopt;
+  request.reach = platform::HttpReach::own_server;
   return request;
 }
 
@@ -641,6 +642,7 @@ std::optional<WexoOpenAIClient::ServerConfig> WexoOpenAIClient::fetchServerConfi
   request.timeout = std::chrono::seconds(75);
   request.headers = {{"X-Api-Key", utilities::feedbackIngestKey()}};
   request.cancel = task.flag();
+  request.reach = platform::HttpReach::own_server;
   platform::HttpResponse response = WexoAIPrefs::stores().http->perform(std::move(request));
   if (response.transport_error || response.status != 200) return std::nullopt;
   nlohmann::json json = nlohmann::json::parse(response.body, nullptr, false);

@@ -57,11 +57,7 @@ std::string percentEncodeStrict(std::string_view text) { return utilities::perce
 
 // The user's own addresses: https, or http to this machine (a server of
 // one's own, the tests' fakes).
-bool usableAddress(const std::string& url) {
-  const std::optional<platform::HttpUrl> parsed = platform::parse_http_url(url);
-  if (!parsed) return false;
-  return parsed->scheme == "https" || platform::is_loopback_host(parsed->host);
-}
+bool usableAddress(const std::string& url) { return platform::reaches(url, platform::HttpReach::own_server); }
 
 std::string prefix8(const std::string& id) { return id.substr(0, std::min<std::size_t>(8, id.size())); }
 
@@ -239,9 +235,9 @@ bool WexoNuvraClient::isConfigured() const {
          serviceURL("WexoNuvraTokenURL", "/x");
 }
 
-bool WexoNuvraClient::usableServerAddress(const std::string& url) const {
+platform::HttpReach WexoNuvraClient::serverAddressReach(const std::string& url) const {
   const std::optional<std::string> base = baseURL();
-  return platform::is_usable_supplied_url(url, base.value_or(""));
+  return platform::supplied_url_reach(url, base.value_or(""));
 }
 
 std::string WexoNuvraClient::resolve(const std::string& path) const {
@@ -277,6 +273,7 @@ WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Requ
                                                                                     seconds(timing_.idleTimeout))))));
   q.max_response_bytes = request.maxBytes;
   q.cancel = task.flag();
+  q.reach = request.reach;
   std::promise<platform::HttpResponse> promise;
   std::future<platform::HttpResponse> future = promise.get_future();
   http_.start(std::move(q), [&promise](platform::HttpResponse response) { promise.set_value(std::move(response)); });
@@ -289,6 +286,8 @@ WexoNuvraClient::Reply WexoNuvraClient::exchange(WexoNuvraTask& task, const Requ
   }
   platform::HttpResponse response = future.get();
   if (response.cancelled) throw WexoNuvraError::cancelled();
+  if (response.address_refused)
+    throw WexoNuvraError::api(0, "invalid_argument", "the address is not one Korvi may reach: " + *response.transport_error);
   if (response.too_large) throw AnswerTooLarge(*response.transport_error);
   if (response.transport_error) throw std::runtime_error(*response.transport_error);
   return {response.status, std::move(response.body)};
@@ -668,9 +667,11 @@ void WexoNuvraClient::uploadToTicket(WexoNuvraTask& task, const WexoNvrUploadTic
                                      std::shared_ptr<const std::string> bytes, const std::string& mime) {
   if (!platform::parse_http_url(ticket.url))
     throw WexoNuvraError::api(0, "invalid_argument", "the upload address the server sent is not a URL");
-  if (!usableServerAddress(ticket.url))
+  const platform::HttpReach reach = serverAddressReach(ticket.url);
+  if (!platform::reaches(ticket.url, reach))
     throw WexoNuvraError::api(0, "invalid_argument", "the upload address the server sent is not a secure address");
   Request request;
+  request.reach = reach;
   request.method = ticket.method.value_or("PUT");
   if (request.method.empty() || request.method.find_first_of(" \r\n") != std::string::npos) request.method = "PUT";
   request.url = ticket.url;
@@ -888,9 +889,11 @@ WexoNuvraDownload WexoNuvraClient::download(WexoNuvraTask& task, const std::stri
                                            const std::string& label, std::size_t maxBytes) {
   if (!platform::parse_http_url(address))
     throw WexoNuvraError::api(0, "invalid_argument", "the download address is not a URL");
-  if (!usableServerAddress(address))
+  const platform::HttpReach reach = serverAddressReach(address);
+  if (!platform::reaches(address, reach))
     throw WexoNuvraError::api(0, "invalid_argument", "the download address is not a secure address");
   Request request;
+  request.reach = reach;
   request.method = "GET";
   request.url = address;
   request.timeout = timing_.downloadTimeout;

@@ -24,6 +24,7 @@
 
 #include "Brenlow/models/nuvra/WexoNuvraDownload.h"
 #include "Brenlow/models/nuvra/nuvra_records.h"
+#include "platform/http_reach.h"
 
 namespace platform {
 class HttpBodyStream;
@@ -91,6 +92,8 @@ class WexoNuvraClient {
     // The largest reply body taken in; a larger one, received or announced,
     // ends the call at once, as every try would get it again.
     std::size_t maxBytes = std::size_t(8) << 20;
+    // The user's configured addresses unless the server handed this one out.
+    platform::HttpReach reach = platform::HttpReach::own_server;
   };
   struct CachedAsset {
     std::string signature;
@@ -214,9 +217,9 @@ class WexoNuvraClient {
   Request jsonRequest(WexoNuvraTask& task, const char* method, const std::string& path,
                       std::optional<double> timeout);
   std::string resolve(const std::string& path) const;
-  // An address the server handed out: https to another machine, or on the
-  // configured server's own scheme, host and port.
-  bool usableServerAddress(const std::string& url) const;
+  // Where an address the server handed out may go: https to another
+  // machine, or the configured server's own scheme, host and port.
+  platform::HttpReach serverAddressReach(const std::string& url) const;
   [[noreturn]] void decodeFailed(const char* why, std::string_view body, const std::string& label,
                                  const char* type) const;
   struct Reply {

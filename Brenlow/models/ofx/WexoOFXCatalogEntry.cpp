@@ -100,10 +100,7 @@ namespace WexoOFXCatalog {
 
 bool is_web_address(const std::string& text) { return platform::parse_http_url(text).has_value(); }
 
-bool is_fetchable_address(const std::string& text) {
-  auto parsed = platform::parse_http_url(text);
-  return parsed && (parsed->scheme == "https" || platform::is_loopback_host(parsed->host));
-}
+bool is_fetchable_address(const std::string& text) { return platform::reaches(text, platform::HttpReach::own_server); }
 
 std::optional<std::vector<WexoOFXCatalogEntry>> parse(const std::string& bytes, std::size_t* listed) {
   if (bytes.size() > kMaxDocumentBytes) {

@@ -136,6 +136,7 @@ void WexoOFXCatalogStore::refresh() {
   auto request_for = [timeout](const std::string& url) {
     platform::HttpRequest r;
     r.url = url;
+    r.reach = platform::HttpReach::own_server;
     r.timeout = timeout;
     r.headers = {{"Cache-Control", "no-cache"}};
     r.max_response_bytes = WexoOFXCatalog::kMaxDocumentBytes;

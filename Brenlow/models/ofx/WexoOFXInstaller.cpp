@@ -234,6 +234,7 @@ std::optional<WexoOFXInstallRecord> installPlugin(const WexoOFXInstallEnvironmen
   if (!out) return fail("The plug-in's work folder could not be written.");
   platform::HttpRequest request;
   request.url = entry.assetURL;
+  request.reach = platform::HttpReach::own_server;
   request.timeout = env.download_timeout;
   request.stall_timeout = env.stall_timeout;
   request.max_response_bytes = static_cast<std::size_t>(env.max_download_bytes);

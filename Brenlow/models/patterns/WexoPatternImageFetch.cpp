@@ -45,6 +45,8 @@ void fetchImageTile(const std::string& url, const WexoHttpStart& start,
   }
   platform::HttpRequest request;
   request.url = url;
+  // A document's address: never a service of this machine.
+  request.reach = platform::HttpReach::elsewhere;
   request.timeout = kFetchTimeout;
   request.max_response_bytes = kMaxRemoteTileBytes;
   auto answered = [finish = std::move(finish)](platform::HttpResponse response) mutable {

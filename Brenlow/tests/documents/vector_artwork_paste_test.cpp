@@ -371,6 +371,7 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
       "<rect width=\"31\" height=\"11\"/>"
       "<image width=\"5\" height=\"5\" xlink:href=\"file:///etc/hostname\"/>"
       "<image width=\"5\" height=\"5\" href=\"../secret.png\"/></svg>";
+  std::string port;  // set before the first request
   korvi::testing::LoopbackHttpServer server([&](const korvi::testing::LoopbackHttpServer::Request& r) {
     using Answer = korvi::testing::LoopbackHttpServer::Answer;
     if (r.path == "/ok.svg") {
@@ -380,6 +381,10 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
     }
     if (r.path == "/moved.svg") return Answer(302, "", {{"Location", "/ok.svg"}});
     if (r.path == "/to-file.svg") return Answer(302, "", {{"Location", "file:///etc/passwd"}});
+    // This machine by other spellings: a redirect may not turn the link there.
+    if (r.path == "/to-any.svg") return Answer(302, "", {{"Location", "http://0.0.0.0:" + port + "/ok.svg"}});
+    if (r.path == "/to-mapped.svg")
+      return Answer(307, "", {{"Location", "http://[::ffff:127.0.0.1]:" + port + "/ok.svg"}});
     if (r.path.rfind("/hop", 0) == 0) {
       const int n = std::stoi(r.path.substr(4));
       return Answer(301, "", {{"Location", "/hop" + std::to_string(n + 1) + ".svg"}});
@@ -402,6 +407,7 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
     return Answer(404, "not here");
   });
   ASSERT_FALSE(server.base_url().empty());
+  port = server.base_url().substr(server.base_url().rfind(':') + 1);
   const std::string load_alert =
       "Could not load SVG from URL. | The pasted link could not be downloaded, or it does not point to an SVG file.";
   const struct {
@@ -415,6 +421,8 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
       {"/missing.svg", false, "paste SVG URL: HTTP 404 for " + server.base_url() + "/missing.svg", 1},
       {"/to-file.svg", false, "paste SVG URL: download failed — the link redirects to an address that is not http", 1},
       {"/hop0.svg", false, "paste SVG URL: download failed — the link redirects more than 5 times", 6},
+      {"/to-any.svg", false, "paste SVG URL: download failed — the address 0.0.0.0 leads to this machine", 1},
+      {"/to-mapped.svg", false, "paste SVG URL: download failed — the address ::ffff:", 1},
       {"/latin.svg", true, "", 1},
       {"/note.svg", false, "paste SVG URL: download failed — ", 1},
       {"/empty.svg", false, "", 1},

@@ -100,8 +100,7 @@ AppSupportAddress appSupportAddress(std::string_view path, bool carries_key, std
   std::string address = endpoint + std::string(path);
   std::optional<platform::HttpUrl> parsed = platform::parse_http_url(address);
   if (!parsed) return AppSupportAddress::misconfigured;
-  if (carries_key && parsed->scheme != "https" && !platform::is_loopback_host(parsed->host))
-    return AppSupportAddress::not_https;
+  if (carries_key && !platform::reaches(address, platform::HttpReach::own_server)) return AppSupportAddress::not_https;
   if (url) *url = std::move(address);
   return AppSupportAddress::usable;
 }
@@ -156,6 +155,7 @@ platform::HttpRequest reportRequest(std::string url, std::string body) {
   request.timeout = std::chrono::seconds(75);
   request.headers = {{"Content-Type", "application/json"}, {"X-Api-Key", feedbackIngestKey()}};
   request.body = std::move(body);
+  request.reach = platform::HttpReach::own_server;
   return request;
 }
 

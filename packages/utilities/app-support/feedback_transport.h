@@ -7,7 +7,7 @@
 //
 // Korvi carries no server address and no key: while either setting is empty,
 // nothing is sent. Requests that carry the key go over https only (plain
-// http only to this machine's loopback address).
+// http only to this machine, judged by where its host resolves).
 
 #include <functional>
 #include <optional>

@@ -104,6 +104,17 @@ TEST(FeedbackTransport, nothing_is_sent_without_a_usable_https_address_and_a_key
   }
   postErrorReport(makeErrorReportBody("x", std::nullopt, "h", "dead-path"));
   EXPECT_EQ(server.requests().size(), 1u);
+
+  // Plain http to this machine is judged by where the host goes, however
+  // the address spells it.
+  const std::string port = server.base_url().substr(server.base_url().rfind(':') + 1);
+  for (const std::string& endpoint : {"http://[::ffff:127.0.0.1]:" + port, "http://0.0.0.0:" + port}) {
+    settings.set(endpoint, "k");
+    std::optional<WexoFeedbackDelivery> outcome = post("{}");
+    ASSERT_TRUE(outcome) << endpoint;
+    EXPECT_EQ(outcome->kind, Kind::delivered) << endpoint << ": " << outcome->reason;
+  }
+  EXPECT_EQ(server.requests().size(), 3u);
 }
 
 TEST(FeedbackTransport, device_id_is_made_once_and_kept) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -323,6 +325,22 @@ TEST_F(AITransport, keys_are_never_sent_over_plain_http_to_another_host) {
   } catch (const WexoAIError& e) {
     EXPECT_EQ(e.kind(), WexoAIError::Kind::api);
   }
+}
+
+// Plain http goes to a model server on this machine however its address is
+// written, since the host is judged by where it resolves.
+TEST_F(AITransport, a_local_model_server_is_reached_by_any_spelling_of_this_machine) {
+  korvi::testing::LoopbackHttpServer server([](const Request&) { return Answer(200, "{\"data\":[]}"); });
+  const std::string port = server.base_url().substr(server.base_url().rfind(':') + 1);
+  char own[256] = {};
+  ASSERT_EQ(gethostname(own, sizeof own - 1), 0);
+  const std::vector<std::string> bases = {"http://[::ffff:127.0.0.1]:" + port, "http://[::ffff:7f00:1]:" + port,
+                                          "http://0.0.0.0:" + port, "http://" + std::string(own) + ":" + port};
+  for (const std::string& base : bases) {
+    platform::UserDefaults::shared().set("WexoAIBaseURL.openai", base);
+    EXPECT_EQ(WexoOpenAIClient::testKey(task, Provider::openai, "k"), std::nullopt) << base;
+  }
+  EXPECT_EQ(server.requests().size(), bases.size());
 }
 
 TEST_F(AITransport, completions_speak_each_providers_form) {

@@ -40,6 +40,11 @@ using nlohmann::json;
 using Server = korvi::testing::LoopbackHttpServer;
 using Answer = Server::Answer;
 
+std::string ownHostName() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string("localhost");
+}
+
 // The identity service, the token service, the image server, its signed
 // upload target and its output files, all on one loopback server. Routes
 // not handled by a test's own answer get the server's plain replies.
@@ -739,6 +744,12 @@ TEST_F(NuvraClientTest, ServerGivenAddressesReachOnlyTheConfiguredServerOrHttpsE
       "https://127.0.0.1:" + otherPort + "/out/x",      // https does not make this machine another
       "http://[::1]:" + otherPort + "/out/x",
       "http://2130706434:" + port + "/out/x",           // 127.0.0.2 in one number
+      // This machine by where the host goes, not by its text.
+      "https://0.0.0.0:" + otherPort + "/out/x",
+      "https://[::ffff:127.0.0.1]:" + otherPort + "/out/x",
+      "https://[::ffff:7f00:1]:" + otherPort + "/out/x",
+      "https://localhost.:" + otherPort + "/out/x",
+      "https://" + ownHostName() + ":" + otherPort + "/out/x",
   };
   const auto refusal = [&](const std::function<void()>& attempt) -> std::string {
     try {

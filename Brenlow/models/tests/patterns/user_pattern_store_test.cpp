@@ -266,6 +266,7 @@ TEST_F(UserPatternStoreTest, an_https_image_tile_is_fetched_off_the_main_thread_
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].url, "https://tiles.example/red.png");
   EXPECT_EQ(asked[0].max_response_bytes, kMaxRemoteTileBytes) << "the answer is bounded before it is read";
+  EXPECT_EQ(asked[0].reach, platform::HttpReach::elsewhere) << "the session refuses a document's address to this machine";
   EXPECT_TRUE(sent.empty()) << "nothing is applied before the picture arrives";
   settle();
   ASSERT_EQ(sent.size(), 1u) << "the window it was asked for";
