@@ -45,8 +45,6 @@ std::string compact_reply(const json& value) {
   }
 }
 
-// Reads the folder's pending events: true when one may be a request. The
-// host's own replies and temporary files wake it too, and need no scan.
 // One request handed on: the descriptor of its file, the watch on its
 // caller, and the step to the next request. Exactly one of the reply and
 // the caller's leaving settles it (main thread only); the next request
@@ -79,6 +77,8 @@ struct InFlight {
   bool settled = false;
 };
 
+// Reads the folder's pending events: true when one may be a request. The
+// host's own replies and temporary files wake it too, and need no scan.
 bool requestArrived(int fd) {
   bool request = false;
   readFolderEvents(fd, [&request](std::uint32_t mask, std::string_view name) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,6 +52,24 @@ struct Home {
       if (const char* value = std::getenv(inherited)) env.push_back(std::string(inherited) + "=" + value);
     }
     return env;
+  }
+  // The environment of a Korvi of another session: a runtime folder of
+  // its own (`name` in the home), so it hands nothing to the first.
+  std::vector<std::string> other_session_environment(const std::string& name) const {
+    const fs::path run = dir.path() / name;
+    fs::create_directories(run);
+    ::chmod(run.c_str(), 0700);
+    std::vector<std::string> env = environment();
+    for (std::string& entry : env) {
+      if (entry.starts_with("XDG_RUNTIME_DIR=")) entry = "XDG_RUNTIME_DIR=" + run.string();
+    }
+    return env;
+  }
+  // Whether a log file of the home holds `text` yet.
+  bool log_holds(const std::string& log, const std::string& text) const {
+    std::ifstream in(dir.path() / log);
+    const std::string held((std::istreambuf_iterator<char>(in)), {});
+    return held.find(text) != std::string::npos;
   }
   void set_default(const std::string& key, const json& value) const {
     platform::UserDefaults store(config() / "Korvi" / "defaults.json");

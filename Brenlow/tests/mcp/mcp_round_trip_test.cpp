@@ -503,20 +503,8 @@ TEST(MCPBridgeOwner, one_korvi_serves_a_folder_and_beats_through_a_long_script) 
 
   // One of another session (its own runtime folder) on the same bridge
   // folder starts, but takes neither the heartbeat nor the requests.
-  const fs::path other_run = home.dir.path() / "other-run";
-  fs::create_directories(other_run);
-  ::chmod(other_run.c_str(), 0700);
-  std::vector<std::string> other_env = home.environment();
-  for (std::string& entry : other_env) {
-    if (entry.starts_with("XDG_RUNTIME_DIR=")) entry = "XDG_RUNTIME_DIR=" + other_run.string();
-  }
-  const fs::path second_log = home.dir.path() / "second.log";
-  ASSERT_GT(start_korvi("second.log", other_env), 0);
-  const auto logged = [&] {
-    std::ifstream in(second_log);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    return text.find("another Korvi serves the MCP bridge folder") != std::string::npos;
-  };
+  ASSERT_GT(start_korvi("second.log", home.other_session_environment("other-run")), 0);
+  const auto logged = [&] { return home.log_holds("second.log", "another Korvi serves the MCP bridge folder"); };
   for (int i = 0; i < 1200 && !logged(); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(logged()) << "the second Korvi did not leave the bridge";
   EXPECT_EQ(heartbeat_pid(home), first);
