@@ -26,7 +26,9 @@ namespace brenlow {
 class WexoMCPStdioServer {
  public:
   // A line longer than this is answered as unparsable without being read.
-  static constexpr std::size_t kMaxLineBytes = std::size_t(64) << 20;
+  // Reading one costs a few times its length, so the bound is far above
+  // any tool call's arguments and far below the memory it may take.
+  static constexpr std::size_t kMaxLineBytes = std::size_t(16) << 20;
 
   using Send = std::function<std::variant<std::string, WexoMCPBridgeError>(const std::string& request)>;
 

@@ -58,7 +58,7 @@ TEST(MCPBridgeHost, raster_requests_past_the_readers_limits_are_answered_and_nev
   EXPECT_EQ(most->second.size(), kMCPMaxJsonKeys - 2);
   EXPECT_EQ(refusal, "");
   const std::string past = request(kMCPMaxJsonKeys);
-  EXPECT_EQ(WexoMCPBridgeHost::parseRasterRequest(past, &refusal), std::nullopt);
+  EXPECT_FALSE(WexoMCPBridgeHost::parseRasterRequest(past, &refusal).has_value());
   const std::string sentence = "the request holds more than " + std::to_string(kMCPMaxJsonKeys) +
                                " object keys, the most one request may hold.";
   EXPECT_EQ(refusal, sentence);

@@ -402,7 +402,7 @@ TEST(MCPLineReader, lines_split_and_an_overlong_line_is_skipped_unread) {
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "<overlong>", "two", "<overlong>", "last"}));
   EXPECT_EQ(json::parse(WexoMCPStdioServer::overlongLineReply()),
             json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":)"
-                        R"("Parse error: the line is longer than 67108864 bytes, the most one message may have."}})"));
+                        R"("Parse error: the line is longer than 16777216 bytes, the most one message may have."}})"));
 }
 
 }  // namespace
