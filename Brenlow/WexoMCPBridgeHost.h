@@ -1,12 +1,13 @@
 #pragma once
 
 // The running application's side of the MCP folder bridge: the folder's
-// host lock, held from the first start for the process's life, a heartbeat
-// every 5 s on a thread of its own, a watch on the folder (inotify) with a
-// rescan every 3 s, and the requests taken one at a time in name order, each
-// deleted before it runs and answered with a reply file. Raster requests go
-// to the raster-tool entry, everything else to the external script runner.
-// Main thread only.
+// host lock, held from the first start for the process's life (or waited
+// for while another Korvi holds it), a heartbeat every 5 s on a thread of
+// its own, a watch on the folder (inotify) with a rescan every 3 s, and the
+// requests taken one at a time in name order, each deleted before it runs
+// and answered with a reply file, or stopped and left unanswered once its
+// caller lets go of it. Raster requests go to the raster-tool entry,
+// everything else to the external script runner. Main thread only.
 
 #include <QPointer>
 
