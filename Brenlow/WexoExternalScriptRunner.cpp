@@ -15,10 +15,16 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/settings/preference_accessors.h"
 #include "platform/main_queue.h"
+#include "script-engine/run_jsx.h"
 
 namespace brenlow {
 
 namespace {
+
+WexoExternalScriptRunner::Stop& current_stop() {
+  static WexoExternalScriptRunner::Stop stop;
+  return stop;
+}
 
 void deliver(std::function<void(const std::string&)> completion, std::string text) {
   platform::main_queue_post([completion = std::move(completion), text = std::move(text)] { completion(text); });
@@ -35,6 +41,12 @@ Document* frontDocument() {
   if (documents && !documents->documents().empty()) return documents->documents().front();
   return nullptr;
 }
+
+WexoExternalScriptRunner::StopScope::StopScope(Stop stop) : outer_(std::move(current_stop())) {
+  current_stop() = std::move(stop);
+}
+
+WexoExternalScriptRunner::StopScope::~StopScope() { current_stop() = std::move(outer_); }
 
 std::string WexoExternalScriptRunner::resultText(bool ok, const std::string& value, const std::string& output,
                                                  const std::string& error) {
@@ -70,12 +82,17 @@ void WexoExternalScriptRunner::run(const std::string& script, std::function<void
   QPointer<Document> weak(document);
   // The run starts from the main queue, as a task of its own, so that the
   // caller's turn ends first; the engine's own time limit bounds it.
-  platform::main_queue_post([weak, script, completion = std::move(completion)]() mutable {
+  platform::main_queue_post([weak, script, completion = std::move(completion), stop = current_stop()]() mutable {
+    if (stop && stop->load()) {
+      completion("ERROR: the caller that asked for the script has gone.");
+      return;
+    }
     if (!weak || !weak->doc_gui) {
       completion("ERROR: no engine for the active document.");
       return;
     }
     std::shared_ptr<WexoDocManager> controller = weak->doc_gui;
+    const svgscene::RunStopScope stopping(stop.get());
     const WexoScriptResult result = controller->native_engine().js_run_jsx_a(script, std::nullopt);
     completion(resultText(result.ok, result.value.value_or(""), result.output, result.error.value_or("")));
   });

@@ -5,7 +5,9 @@
 // the front document's engine, with exactly one result text. Failures are
 // texts that begin with "ERROR: ". Main thread only.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace brenlow {
@@ -23,6 +25,21 @@ class WexoExternalScriptRunner {
   // then reports the engine's sentence; a run that committed never reports
   // a time-out.
   static void run(const std::string& script, std::function<void(const std::string&)> completion);
+  using Stop = std::shared_ptr<const std::atomic<bool>>;
+  // While it lives, the runs asked for take `stop`: a run still waiting to
+  // start does not start once it is true, and a running one ends, rolled
+  // back. The bridge holds one around each request it hands on.
+  class StopScope {
+   public:
+    explicit StopScope(Stop stop);
+    ~StopScope();
+    StopScope(const StopScope&) = delete;
+    StopScope& operator=(const StopScope&) = delete;
+
+   private:
+    Stop outer_;
+  };
+
   // The result text of a run that ended, by its outcome.
   static std::string resultText(bool ok, const std::string& value, const std::string& output, const std::string& error);
 };

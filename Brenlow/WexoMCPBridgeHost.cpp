@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "Brenlow/WexoExternalScriptRunner.h"
 #include "Brenlow/doc-manager/WexoSplashWindow.h"
 #include "Brenlow/mcp_bq_entry.h"
+#include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -42,6 +44,38 @@ std::string compact_reply(const json& value) {
     return "{}";
   }
 }
+
+// One request handed on: the descriptor of its file, the watch on its
+// caller, and the step to the next request. Exactly one of the reply and
+// the caller's leaving settles it (main thread only); the next request
+// starts in a turn of its own.
+struct InFlight {
+  InFlight(int fd, std::filesystem::path reply_file, std::function<void()> next)
+      : fd(fd), reply_file(std::move(reply_file)), next(std::move(next)) {}
+  ~InFlight() { release(); }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+
+  static void settle(const std::shared_ptr<InFlight>& call, const std::string* reply) {
+    if (call->settled) return;
+    call->settled = true;
+    call->release();
+    if (reply) writeFileAtomically(*reply, call->reply_file);
+    platform::main_queue_post(std::move(call->next));
+  }
+  void release() {
+    watch.stop();
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
+  int fd;
+  std::filesystem::path reply_file;
+  std::function<void()> next;
+  std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+  WexoMCPLockWatch watch;
+  bool settled = false;
+};
 
 // Reads the folder's pending events: true when one may be a request. The
 // host's own replies and temporary files wake it too, and need no scan.
@@ -81,10 +115,19 @@ void WexoMCPBridgeHost::start() {
     return;
   }
   // Taken once and kept until the process ends: a second Korvi started on
-  // this folder, by a client or by hand, leaves the bridge to this one.
-  if (lock_fd_ < 0) lock_fd_ = takeBridgeHostLock(*folder, &why);
+  // this folder, by a client or by hand, leaves the bridge to this one
+  // until that one quits, and then takes it over.
+  if (lock_fd_ < 0) {
+    if (lock_wait_fd_ >= 0) return;
+    lock_fd_ = takeBridgeHostLock(*folder, &why, &lock_wait_fd_);
+  }
   if (lock_fd_ < 0) {
     utilities::QiroLogger::shared().warning("MCP bridge: not started \u2014 " + why);
+    if (lock_wait_fd_ >= 0) {
+      lock_wait_.start(lock_wait_fd_, std::chrono::milliseconds(250), [] {
+        platform::main_queue_post([] { WexoMCPBridgeHost::shared().lock_freed(); });
+      });
+    }
     return;
   }
   dir_ = *folder;
@@ -108,7 +151,20 @@ void WexoMCPBridgeHost::start() {
   scan();
 }
 
+void WexoMCPBridgeHost::lock_freed() {
+  if (lock_wait_fd_ < 0) return;
+  lock_wait_.stop();
+  lock_fd_ = lock_wait_fd_;
+  lock_wait_fd_ = -1;
+  utilities::QiroLogger::shared().info("MCP bridge: the Korvi that served the folder has quit; this one serves it now.");
+  start();
+}
+
 void WexoMCPBridgeHost::stop() {
+  // A Korvi still waiting for the lock waits no more.
+  lock_wait_.stop();
+  if (lock_wait_fd_ >= 0) ::close(lock_wait_fd_);
+  lock_wait_fd_ = -1;
   running_ = false;
   delete watch_.data();
   if (watch_fd_ >= 0) ::close(watch_fd_);
@@ -148,22 +204,34 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   std::string text;
   // Taken by renaming it first, so that of two running copies of Korvi only
   // one runs it; then read only as a regular file of this user, without
-  // following a link, and removed before anything runs.
+  // following a link, and removed before anything runs. It stays open: its
+  // writer's lock on it tells whether anybody still waits for the reply.
   const std::filesystem::path taken = folder / (name.substr(0, name.size() - 4) + ".taken.tmp");
-  const bool read = ::rename((folder / name).c_str(), taken.c_str()) == 0 && readBridgeFile(taken, &text);
+  int open_fd = -1;
+  const bool read = ::rename((folder / name).c_str(), taken.c_str()) == 0 && readBridgeFile(taken, &text, &open_fd);
   ::unlink(taken.c_str());
   auto next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
   if (!read || text.empty()) {
+    if (open_fd >= 0) ::close(open_fd);
     next();
     return;
   }
   WexoSplashWindow::dismiss("MCP request " + name);
   const std::filesystem::path reply_file = folder / (name.substr(0, name.size() - 4) + ".res");
-  handle(text, [reply_file, next = std::move(next)](const std::string& reply) {
-    writeFileAtomically(reply, reply_file);
-    // The next request starts in a turn of its own.
-    platform::main_queue_post(next);
-  });
+  auto call = std::make_shared<InFlight>(open_fd, reply_file, std::move(next));
+  if (bridgeFileLockHeld(open_fd)) {
+    // The caller waits for this one: once it lets go (it went away or gave
+    // up), the script stops at once and the reply is no longer awaited.
+    std::weak_ptr<InFlight> weak = call;
+    call->watch.start(open_fd, std::chrono::milliseconds(20), [weak, gone = call->gone] {
+      gone->store(true);
+      platform::main_queue_post([weak] {
+        if (std::shared_ptr<InFlight> left = weak.lock()) InFlight::settle(left, nullptr);
+      });
+    });
+  }
+  const WexoExternalScriptRunner::StopScope stopping(call->gone);
+  handle(text, [call](const std::string& reply) { InFlight::settle(call, &reply); });
 }
 
 void WexoMCPBridgeHost::finish_batch() {
@@ -171,11 +239,15 @@ void WexoMCPBridgeHost::finish_batch() {
   scan();
 }
 
-std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterRequest(const std::string& text) {
-  const std::string trimmed = utilities::trimmed(text);
-  if (std::string_view(trimmed).substr(0, 6) != kMCPRasterMarker) return std::nullopt;
-  const std::optional<MCPJsonRead> read = readMCPJson(utilities::trimmed(std::string_view(trimmed).substr(6)));
-  if (!read || read->tooDeep) return std::nullopt;
+std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterRequest(const std::string& text,
+                                                                                   std::string* refusal) {
+  const std::string_view trimmed = utilities::trimmed_view(text);
+  if (trimmed.substr(0, 6) != kMCPRasterMarker) return std::nullopt;
+  const std::optional<MCPJsonRead> read = readMCPJson(utilities::trimmed_view(trimmed.substr(6)));
+  if (read && !read->overLimit.empty() && refusal) {
+    *refusal = "the request holds more than " + read->overLimit + ", the most one request may hold.";
+  }
+  if (!read || read->tooDeep || !read->overLimit.empty()) return std::nullopt;
   const json& parsed = read->value;
   if (!parsed.is_object() || !parsed.contains("tool") || !parsed["tool"].is_string()) return std::nullopt;
   std::string tool = parsed["tool"].get<std::string>();
@@ -185,7 +257,14 @@ std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterReques
 }
 
 void WexoMCPBridgeHost::handle(const std::string& text, std::function<void(const std::string&)> reply) {
-  if (std::optional<std::pair<std::string, json>> raster = parseRasterRequest(text)) {
+  std::string refusal;
+  std::optional<std::pair<std::string, json>> raster = parseRasterRequest(text, &refusal);
+  // A raster request past the reader's limits is answered, never run as a script.
+  if (!refusal.empty()) {
+    reply(compact_reply({{"ok", false}, {"error", refusal}}));
+    return;
+  }
+  if (raster) {
     if (!utilities::mcpExternalControlEnabled()) {
       reply(compact_reply({{"ok", false}, {"error", "external control is disabled in Settings \u25b8 MCP Server."}}));
       return;

@@ -1,12 +1,13 @@
 #pragma once
 
 // The running application's side of the MCP folder bridge: the folder's
-// host lock, held from the first start for the process's life, a heartbeat
-// every 5 s on a thread of its own, a watch on the folder (inotify) with a
-// rescan every 3 s, and the requests taken one at a time in name order, each
-// deleted before it runs and answered with a reply file. Raster requests go
-// to the raster-tool entry, everything else to the external script runner.
-// Main thread only.
+// host lock, held from the first start for the process's life (or waited
+// for while another Korvi holds it), a heartbeat every 5 s on a thread of
+// its own, a watch on the folder (inotify) with a rescan every 3 s, and the
+// requests taken one at a time in name order, each deleted before it runs
+// and answered with a reply file, or stopped and left unanswered once its
+// caller lets go of it. Raster requests go to the raster-tool entry,
+// everything else to the external script runner. Main thread only.
 
 #include <QPointer>
 
@@ -18,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
+#include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 #include "platform/timer.h"
 
 class QSocketNotifier;
@@ -28,18 +30,23 @@ class WexoMCPBridgeHost {
  public:
   static WexoMCPBridgeHost& shared();
 
-  // Does nothing when running, when the folder is refused (not private to
-  // this user) or when another process holds its host lock.
+  // Does nothing when running or when the folder is refused (not private to
+  // this user). When another process holds its host lock, waits for that
+  // process to let go of it and then starts.
   void start();
-  // Stops the watch and the timers and removes the heartbeat.
+  // Stops the watch and the timers, or the wait for the lock, and removes
+  // the heartbeat.
   void stop();
   bool running() const { return running_; }
 
   // Removes request, reply and temporary files older than 300 s.
   static void sweepStaleFiles(const std::filesystem::path& folder);
   void scan();
-  // The tool name and arguments of a raster request ("//!BQ1 {...}").
-  static std::optional<std::pair<std::string, nlohmann::json>> parseRasterRequest(const std::string& text);
+  // The tool name and arguments of a raster request ("//!BQ1 {...}"). None
+  // too when its JSON holds more than the reader takes; `refusal` then
+  // gets the sentence that names the limit.
+  static std::optional<std::pair<std::string, nlohmann::json>> parseRasterRequest(const std::string& text,
+                                                                                  std::string* refusal = nullptr);
   // Hands the request to its road; `reply` gets the reply text once.
   static void handle(const std::string& text, std::function<void(const std::string&)> reply);
 
@@ -50,6 +57,8 @@ class WexoMCPBridgeHost {
   WexoMCPBridgeHost() = default;
   void process_next(std::vector<std::string> names, std::size_t index);
   void finish_batch();
+  // The lock waited for is this process's now.
+  void lock_freed();
 
   std::optional<std::filesystem::path> dir_;
   int watch_fd_ = -1;
@@ -57,6 +66,9 @@ class WexoMCPBridgeHost {
   platform::Timer safety_timer_;
   WexoMCPHeartbeat heartbeat_;
   int lock_fd_ = -1;
+  // The lock file while another process holds its lock, and the wait on it.
+  int lock_wait_fd_ = -1;
+  WexoMCPLockWatch lock_wait_;
   bool busy_ = false;
   bool running_ = false;
 };

@@ -126,6 +126,14 @@ ToolRunScope::ToolRunScope(double seconds) : seconds_(seconds), outer_(tls_tool_
 ToolRunScope::~ToolRunScope() { tls_tool_scope = outer_; }
 ToolRunScope* ToolRunScope::current() { return tls_tool_scope; }
 
+namespace {
+thread_local const std::atomic<bool>* tls_stop = nullptr;
+}  // namespace
+
+RunStopScope::RunStopScope(const std::atomic<bool>* stop) : outer_(tls_stop) { tls_stop = stop; }
+RunStopScope::~RunStopScope() { tls_stop = outer_; }
+const std::atomic<bool>* RunStopScope::current() { return tls_stop; }
+
 void set_script_asset_root(const std::string& illustrator_dir, const std::string& shim_path) {
   config().asset_root = illustrator_dir;
   config().shim_path = shim_path;

@@ -15,6 +15,7 @@
 // Synchronous on the caller's thread, which owns the scene; one run at a
 // time per thread (a run asked for while one is in progress is refused).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,6 +103,23 @@ class ToolRunScope {
   bool timed_out_ = false;
   std::optional<std::vector<std::uint64_t>> selection_;
   ToolRunScope* outer_;
+};
+
+// While it lives, the runs on its thread end, rolled back, once `stop`
+// turns true; any thread may set it (a caller outside the application that
+// went away). One scope at a time per thread.
+class RunStopScope {
+ public:
+  explicit RunStopScope(const std::atomic<bool>* stop);
+  ~RunStopScope();
+  RunStopScope(const RunStopScope&) = delete;
+  RunStopScope& operator=(const RunStopScope&) = delete;
+
+  // The flag of the scope on this thread; null outside one.
+  static const std::atomic<bool>* current();
+
+ private:
+  const std::atomic<bool>* outer_;
 };
 
 // Process-wide configuration, written on the main thread between runs. A

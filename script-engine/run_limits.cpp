@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/perf_log.h"
+#include "script-engine/run_jsx.h"
 
 // Exported by JavaScriptCore but declared only in its private headers: the
 // watchdog that stops a script at its next check, and the API lock, held
@@ -247,6 +248,7 @@ bool RunLimits::should_terminate(JSContextRef ctx, void* context) {
 
 RunLimits::RunLimits(JSContextGroupRef group, double seconds, double megabytes)
     : group_(group),
+      outside_stop_(RunStopScope::current()),
       seconds_(std::isfinite(seconds) && seconds > 0 ? seconds : 0),
       megabytes_(std::isfinite(megabytes) && megabytes > 0 ? megabytes : 0) {
   tls_limits = this;
@@ -275,6 +277,10 @@ bool RunLimits::watched() {
 
 bool RunLimits::passed() {
   if (stop_ != Stop::none) return true;
+  if (outside_stop_ && outside_stop_->load(std::memory_order_relaxed)) {
+    stop_ = Stop::outside;
+    return true;
+  }
   const double cpu = thread_cpu_seconds() - start_cpu_;
   if (seconds_ > 0 && cpu >= seconds_) {
     stop_ = Stop::time;
@@ -290,6 +296,8 @@ std::string RunLimits::sentence() const {
   s.imbue(std::locale::classic());
   if (stop_ == Stop::memory) {
     s << "script stopped after using more than " << megabytes_ << " MB of memory";
+  } else if (stop_ == Stop::outside) {
+    s << "script stopped: the caller that asked for it has gone";
   } else if (stop_ == Stop::jobs) {
     s << "script stopped: its promise jobs were still running after it ended";
   } else {

@@ -20,16 +20,18 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <atomic>
 #include <string>
 
 namespace svgscene {
 
 class RunLimits {
  public:
-  enum class Stop { none, time, memory, jobs };
+  enum class Stop { none, time, memory, jobs, outside };
 
   // Arms the group's watchdog; seconds or megabytes of 0 or less are no
-  // bound. One run at a time per thread.
+  // bound. The stop flag of the thread's RunStopScope, when there is one,
+  // ends the run as well. One run at a time per thread.
   RunLimits(JSContextGroupRef group, double seconds, double megabytes);
   ~RunLimits();
   RunLimits(const RunLimits&) = delete;
@@ -64,7 +66,7 @@ class RunLimits {
   // (Re)arms the watchdog to ask after `seconds` of CPU time in one entry;
   // it asks once per arming.
   void arm(double seconds);
-  bool armed() const { return seconds_ > 0 || megabytes_ > 0; }
+  bool armed() const { return seconds_ > 0 || megabytes_ > 0 || outside_stop_; }
   static bool should_terminate(JSContextRef ctx, void* context);
   static JSValueRef job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   // Whether the run may grow by `bytes` more; false ends it.
@@ -75,6 +77,7 @@ class RunLimits {
   void install_guard(JSGlobalContextRef ctx);
 
   JSContextGroupRef group_;
+  const std::atomic<bool>* outside_stop_;
   double seconds_;
   double megabytes_;
   double start_cpu_ = 0;

@@ -124,6 +124,8 @@ std::string WexoMCPBridgeError::text() const {
              "running editor.";
     case Case::containerUnreachable:
       return message.empty() ? "the app container is not reachable, so the MCP bridge cannot be opened." : message;
+    case Case::callerGone:
+      return "the MCP client went away before the editor answered, so the request was withdrawn.";
   }
   return message;
 }
@@ -151,7 +153,8 @@ void WexoMCPBridgeClient::launchApplication() {
 }
 
 std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const std::string& request,
-                                                                        const Timing& timing) {
+                                                                        const Timing& timing,
+                                                                        const std::function<bool()>& callerGone) {
   using Clock = std::chrono::steady_clock;
   std::string folder_error;
   const std::optional<std::filesystem::path> folder = bridgeFolderURL(&folder_error);
@@ -166,20 +169,35 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   const std::filesystem::path request_file = *folder / (id + ".req");
   const std::filesystem::path reply_file = *folder / (id + ".res");
   FolderArrivals& arrivals = FolderArrivals::of(*folder);
-  if (!writeFileAtomically(request, request_file)) {
+  const int held = writeHeldFileAtomically(request, request_file);
+  if (held < 0) {
     return WexoMCPBridgeError{WexoMCPBridgeError::Case::failed, 0,
                               "could not write the request into " + folder->string() + "."};
   }
+  // Letting go of the lock, however the wait ends, tells the application
+  // that nobody waits for this request any more.
+  struct Release {
+    int fd;
+    ~Release() { ::close(fd); }
+  } release{held};
   const Clock::time_point give_up = Clock::now() + timing.reply;
+  // A caller that went away is not waited for even while the reply wait
+  // itself sleeps on a long look.
+  const std::chrono::milliseconds look = callerGone ? std::min(timing.replyPoll, std::chrono::milliseconds(50))
+                                                    : timing.replyPoll;
   while (Clock::now() < give_up) {
     std::string reply;
     if (readBridgeFile(reply_file, &reply)) {
       ::unlink(reply_file.c_str());
       return reply;
     }
+    if (callerGone && callerGone()) {
+      ::unlink(request_file.c_str());
+      return WexoMCPBridgeError{WexoMCPBridgeError::Case::callerGone, 0, {}};
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()) +
                       std::chrono::milliseconds(1);
-    arrivals.wait_for(reply_file.filename().string(), std::min(timing.replyPoll, left));
+    arrivals.wait_for(reply_file.filename().string(), std::min(look, left));
   }
   ::unlink(request_file.c_str());
   return WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut,

@@ -15,7 +15,7 @@
 namespace brenlow {
 
 struct WexoMCPBridgeError {
-  enum class Case { timedOut, failed, appNotRunning, containerUnreachable };
+  enum class Case { timedOut, failed, appNotRunning, containerUnreachable, callerGone };
   Case kind = Case::failed;
   double seconds = 0;   // timedOut
   std::string message;  // failed
@@ -41,8 +41,12 @@ class WexoMCPBridgeClient {
   // Starts this executable as the application, detached (its own session,
   // no standard streams of ours); returns once it is on its way.
   static void launchApplication();
-  // The reply text of one request, or the failure.
-  static std::variant<std::string, WexoMCPBridgeError> send(const std::string& request, const Timing& timing);
+  // The reply text of one request, or the failure. The request file is
+  // locked for as long as the call waits, so the application stops a
+  // request nobody waits for; `callerGone`, asked between looks, ends the
+  // wait at once (the request is withdrawn when still untaken).
+  static std::variant<std::string, WexoMCPBridgeError> send(const std::string& request, const Timing& timing,
+                                                            const std::function<bool()>& callerGone = {});
   static std::variant<std::string, WexoMCPBridgeError> send(const std::string& request) { return send(request, {}); }
 
   // Replaces the launch (tests); empty restores it.

@@ -1,5 +1,6 @@
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,7 +123,11 @@ std::string WexoMCPStdioServer::errorLine(const json& id, int code, const std::s
   return compact(errorReply(id, code, message));
 }
 
-std::string WexoMCPStdioServer::overlongLineReply() { return errorLine(nullptr, -32700, "Parse error"); }
+std::string WexoMCPStdioServer::overlongLineReply() {
+  return errorLine(nullptr, -32700,
+                   "Parse error: the line is longer than " + std::to_string(kMaxLineBytes) +
+                       " bytes, the most one message may have.");
+}
 
 json WexoMCPStdioServer::initializeResult(const json& params) {
   std::string version = kVersions[0];
@@ -138,9 +143,16 @@ json WexoMCPStdioServer::initializeResult(const json& params) {
           {"instructions", kInstructions}};
 }
 
-std::optional<std::string> WexoMCPStdioServer::handleLine(const std::string& line) {
+std::optional<std::string> WexoMCPStdioServer::handleLine(std::string_view line) {
   const std::optional<MCPJsonRead> read = readMCPJson(line);
   if (!read) return errorLine(nullptr, -32700, "Parse error");
+  if (!read->overLimit.empty()) {
+    // Refused before any tree was built; a notification still gets no reply.
+    if (read->notification) return std::nullopt;
+    return errorLine(read->id, kInvalidRequest,
+                     std::string(kInvalidRequestText) + ": the message holds more than " + read->overLimit +
+                         ", the most one message may hold.");
+  }
   if (read->value.is_array() && protocolVersion_ == kBatchVersion) return handleBatch(read->value, read->tooDeep);
   if (!read->value.is_object()) return errorLine(nullptr, -32700, "Parse error");
   const std::optional<json> reply = handleMessage(read->value, read->tooDeep, false);
@@ -176,7 +188,8 @@ std::optional<json> WexoMCPStdioServer::handleMessage(const json& message, bool 
   if (!valid_id(*id) || tooDeep) return errorReply(replyId, kInvalidRequest, kInvalidRequestText);
   const std::string name = method->get<std::string>();
   const json* given = find_member(message, "params");
-  const json params = given && given->is_object() ? *given : json::object();
+  static const json no_params = json::object();
+  const json& params = given && given->is_object() ? *given : no_params;
   if (name == "initialize") {
     // The handshake stands alone, never inside a batch.
     if (inBatch) return errorReply(*id, kInvalidRequest, kInvalidRequestText);
@@ -199,8 +212,9 @@ json WexoMCPStdioServer::toolResult(const std::string& text, bool isError) {
 
 json WexoMCPStdioServer::callTool(const json& params) {
   const std::string name = params.contains("name") && params["name"].is_string() ? params["name"].get<std::string>() : "";
-  const json arguments =
-      params.contains("arguments") && params["arguments"].is_object() ? params["arguments"] : json::object();
+  static const json no_arguments = json::object();
+  const json& arguments =
+      params.contains("arguments") && params["arguments"].is_object() ? params["arguments"] : no_arguments;
   const WexoMCPTool* tool = WexoMCPTool::named(tools_, name);
   if (!tool) return toolResult(error_text("unknown tool: " + name), true);
   if (tool->kind == WexoMCPTool::Kind::guideText) {
@@ -212,15 +226,18 @@ json WexoMCPStdioServer::callTool(const json& params) {
     return toolResult(it == tool->guides.end() ? std::string() : it->second, false);
   }
   if (!externalControl_()) return toolResult(error_text(kControlOff), true);
-  std::string request;
+  std::string wrapped;
   if (tool->kind == WexoMCPTool::Kind::rawJS) {
-    if (!arguments.contains("code") || !arguments["code"].is_string() || arguments["code"].get<std::string>().empty()) {
+    if (!arguments.contains("code") || !arguments["code"].is_string() ||
+        arguments["code"].get_ref<const std::string&>().empty()) {
       return toolResult(error_text("code is required"), true);
     }
-    request = arguments["code"].get<std::string>();
   } else {
-    request = wrapToolScript(tool->body, arguments);
+    wrapped = wrapToolScript(tool->body, arguments);
   }
+  // Raw code goes as it stands in the message, not as one more copy.
+  const std::string& request =
+      tool->kind == WexoMCPTool::Kind::rawJS ? arguments["code"].get_ref<const std::string&>() : wrapped;
   std::variant<std::string, WexoMCPBridgeError> reply = send_(request);
   if (auto* failure = std::get_if<WexoMCPBridgeError>(&reply)) return toolResult(error_text(failure->text()), true);
   const std::string& text = std::get<std::string>(reply);
@@ -251,6 +268,14 @@ std::pair<std::string, bool> WexoMCPStdioServer::normalizeToolReply(const std::s
     return {reply, failed};
   }
   return {compact({{"value", reply}}), false};
+}
+
+bool WexoMCPStdioServer::clientGone(int replyFd) {
+  // A pipe whose reader has gone reports an error, a socket a hang-up; a
+  // file or a terminal never does. Only the reply side tells: a client may
+  // close our input and still read the answer to its last call.
+  pollfd entry{replyFd, 0, 0};
+  return ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
 bool WexoMCPLineReader::fill() {
@@ -326,7 +351,9 @@ void WexoMCPStdioServer::run() {
     log("WARNING: the tool catalog (WexoMCPTools.json) is missing from the bundle; no tools will be exposed.");
   }
   log("Korvi MCP server (stdio) ready \u2014 " + std::to_string(tools.size()) + " tools.");
-  WexoMCPStdioServer server(tools);
+  WexoMCPStdioServer server(tools, [reply_fd](const std::string& request) {
+    return WexoMCPBridgeClient::send(request, {}, [reply_fd] { return clientGone(reply_fd); });
+  });
   WexoMCPLineReader reader(0, kMaxLineBytes);
   std::string line;
   for (;;) {
@@ -336,11 +363,12 @@ void WexoMCPStdioServer::run() {
     if (status == WexoMCPLineReader::Status::overlong) {
       reply = overlongLineReply();
     } else {
-      const std::string trimmed = utilities::trimmed(line);
+      const std::string_view trimmed = utilities::trimmed_view(line);
       if (trimmed.empty()) continue;
       reply = server.handleLine(trimmed);
     }
-    if (reply) writeAllBytes(reply_fd, *reply + "\n");
+    // With its reader gone nothing more can be answered.
+    if (reply && !writeAllBytes(reply_fd, *reply + "\n") && errno == EPIPE) break;
   }
   std::exit(0);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,7 +26,9 @@ namespace brenlow {
 class WexoMCPStdioServer {
  public:
   // A line longer than this is answered as unparsable without being read.
-  static constexpr std::size_t kMaxLineBytes = std::size_t(64) << 20;
+  // Reading one costs a few times its length, so the bound is far above
+  // any tool call's arguments and far below the memory it may take.
+  static constexpr std::size_t kMaxLineBytes = std::size_t(16) << 20;
 
   using Send = std::function<std::variant<std::string, WexoMCPBridgeError>(const std::string& request)>;
 
@@ -39,7 +42,7 @@ class WexoMCPStdioServer {
 
   // The reply line (without its line feed) to one trimmed, non-empty input
   // line; none for notifications and client responses.
-  std::optional<std::string> handleLine(const std::string& line);
+  std::optional<std::string> handleLine(std::string_view line);
   // The reply to a line that was too long to read.
   static std::string overlongLineReply();
 
@@ -55,6 +58,9 @@ class WexoMCPStdioServer {
   static nlohmann::json errorReply(const nlohmann::json& id, int code, const std::string& message);
   static std::string resultLine(const nlohmann::json& id, const nlohmann::json& result);
   static std::string errorLine(const nlohmann::json& id, int code, const std::string& message);
+  // True once nobody can read what is written to `replyFd` any more (the
+  // client that reads the replies ended): its call need not be waited for.
+  static bool clientGone(int replyFd);
   // "[wexo-mcp] " and the text on standard error, unbuffered.
   static void log(const std::string& text);
 

@@ -48,7 +48,7 @@ std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
   return folder;
 }
 
-int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error) {
+int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error, int* waiting) {
   const std::filesystem::path file = folder / kMCPHostLockName;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -65,14 +65,23 @@ int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error) 
   while ((taken = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   if (taken != 0) {
-    ::close(fd);
+    if (waiting && errno == EWOULDBLOCK) {
+      *waiting = fd;
+    } else {
+      ::close(fd);
+    }
     set_bridge_error(error, "another Korvi serves the MCP bridge folder " + folder.string() + ".");
     return -1;
   }
   return fd;
 }
 
-bool writeFileAtomically(const std::string& text, const std::filesystem::path& target) {
+namespace {
+
+// The atomic write; with `held`, the temporary is locked before a byte is
+// written, so the name appears only with its lock, and `held` gets the
+// descriptor, kept open.
+bool write_atomically(const std::string& text, const std::filesystem::path& target, int* held) {
   const std::filesystem::path temporary = target.string() + ".tmp";
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0 && errno == EEXIST) {
@@ -82,13 +91,34 @@ bool writeFileAtomically(const std::string& text, const std::filesystem::path& t
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
   if (fd < 0) return false;
-  const bool written = writeAllBytes(fd, text);
-  const bool closed = ::close(fd) == 0;
+  const bool locked = !held || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool written = locked && writeAllBytes(fd, text);
+  const bool closed = held ? written : ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (held) ::close(fd);
     ::unlink(temporary.c_str());
     return false;
   }
+  if (held) *held = fd;
   return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& text, const std::filesystem::path& target) {
+  return write_atomically(text, target, nullptr);
+}
+
+int writeHeldFileAtomically(const std::string& text, const std::filesystem::path& target) {
+  int held = -1;
+  return write_atomically(text, target, &held) ? held : -1;
+}
+
+bool bridgeFileLockHeld(int fd) {
+  int taken;
+  while ((taken = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  return taken != 0 && errno == EWOULDBLOCK;
 }
 
 void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit) {
@@ -103,7 +133,7 @@ void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::
   }
 }
 
-bool readBridgeFile(const std::filesystem::path& file, std::string* text) {
+bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* kept) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -120,7 +150,11 @@ bool readBridgeFile(const std::filesystem::path& file, std::string* text) {
     }
     bytes.resize(done);
   }
-  ::close(fd);
+  if (ok && kept) {
+    *kept = fd;
+  } else {
+    ::close(fd);
+  }
   if (ok) *text = std::move(bytes);
   return ok;
 }

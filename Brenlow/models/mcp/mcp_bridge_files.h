@@ -33,16 +33,29 @@ std::optional<std::filesystem::path> bridgeFolderURL(std::string* error = nullpt
 // holds it, which the caller keeps open for as long as it serves the folder,
 // or -1 with a sentence when another process holds it or it cannot be had.
 // One bridge folder has one serving application.
-int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error = nullptr);
+// When another process holds it and `waiting` is given, `waiting` gets the
+// open descriptor of the lock file (not locked), to wait on.
+int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error = nullptr, int* waiting = nullptr);
 
 // Writes `text` to "<target>.tmp" (created exclusively, never through a
 // link, mode 0600) and renames it over `target`; a failure removes the
 // temporary and leaves `target` as it was.
 bool writeFileAtomically(const std::string& text, const std::filesystem::path& target);
 
+// The same for a request whose writer waits for its reply: the file is
+// written holding an exclusive flock on it, and the descriptor that holds
+// it is returned (-1 on failure). The writer keeps it open while it waits;
+// closing it, or the writer's end, tells the reader nobody waits any more.
+int writeHeldFileAtomically(const std::string& text, const std::filesystem::path& target);
+
 // Reads a bridge file: a regular file of this user, not through a link, at
-// most kMCPMaxFileBytes. False for anything else.
-bool readBridgeFile(const std::filesystem::path& file, std::string* text);
+// most kMCPMaxFileBytes. False for anything else. With `kept`, the file
+// stays open and `kept` gets its descriptor (the caller closes it).
+bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* kept = nullptr);
+
+// True when another open description holds a flock on the file of `fd`
+// (its writer still waits); false once none does, when this one takes it.
+bool bridgeFileLockHeld(int fd);
 
 // Reads every event waiting on the non-blocking inotify descriptor `fd` and
 // hands each one's mask and file name (empty for the folder itself) to `visit`.

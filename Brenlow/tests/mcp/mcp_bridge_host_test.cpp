@@ -8,9 +8,11 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Brenlow/WexoMCPBridgeHost.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -41,6 +43,30 @@ TEST(MCPBridgeHost, raster_requests_need_the_marker_and_a_tool_else_they_are_scr
   };
   for (const Case& c : cases) EXPECT_EQ(WexoMCPBridgeHost::parseRasterRequest(c.text), c.parsed)
                                     << std::string_view(c.text).substr(0, 80);
+}
+
+TEST(MCPBridgeHost, raster_requests_past_the_readers_limits_are_answered_and_never_run) {
+  // The request's object and "tool" and "args" count among the keys.
+  const auto request = [](std::size_t keys) {
+    std::string text = R"(//!BQ1 {"tool":"bq_close","args":{)";
+    for (std::size_t i = 0; i < keys; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    return text + "}}";
+  };
+  std::string refusal;
+  const auto most = WexoMCPBridgeHost::parseRasterRequest(request(kMCPMaxJsonKeys - 2), &refusal);
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->second.size(), kMCPMaxJsonKeys - 2);
+  EXPECT_EQ(refusal, "");
+  const std::string past = request(kMCPMaxJsonKeys);
+  EXPECT_FALSE(WexoMCPBridgeHost::parseRasterRequest(past, &refusal).has_value());
+  const std::string sentence = "the request holds more than " + std::to_string(kMCPMaxJsonKeys) +
+                               " object keys, the most one request may hold.";
+  EXPECT_EQ(refusal, sentence);
+  // Answered at once with the sentence, never handed to a tool or run as a script.
+  std::vector<std::string> replies;
+  WexoMCPBridgeHost::handle(past, [&](const std::string& reply) { replies.push_back(reply); });
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(json::parse(replies[0]), (json{{"ok", false}, {"error", sentence}}));
 }
 
 TEST(MCPBridgeHost, only_canonical_request_names_are_taken) {

@@ -29,7 +29,9 @@ std::string ascii_lowercased(std::string_view text) {
   return out;
 }
 
-std::string trimmed(std::string_view text) {
+std::string trimmed(std::string_view text) { return std::string(trimmed_view(text)); }
+
+std::string_view trimmed_view(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = 0;
   std::size_t pos = 0;
@@ -48,7 +50,7 @@ std::string trimmed(std::string_view text) {
       end = pos;
     }
   }
-  return seen ? std::string(text.substr(begin, end - begin)) : std::string();
+  return seen ? text.substr(begin, end - begin) : std::string_view();
 }
 
 namespace {

@@ -16,6 +16,8 @@ namespace utilities {
 // Without leading and trailing white space and line breaks (Unicode space
 // separators, U+0009 to U+000D and U+0085).
 std::string trimmed(std::string_view text);
+// The same, as a view into `text`.
+std::string_view trimmed_view(std::string_view text);
 
 // A-Z turned into a-z; every other byte as it is.
 std::string ascii_lowercased(std::string_view text);

@@ -15,6 +15,7 @@
 
 #include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
+#include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "testing/temp_dir.h"
 
@@ -206,6 +207,89 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
   stop = true;
   host.join();
   EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty());
+}
+
+TEST_F(BridgeFolder, a_call_holds_its_request_while_it_waits_and_lets_go_when_its_caller_leaves) {
+  ASSERT_TRUE(bridgeFolderURL());
+  ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
+  WexoMCPBridgeClient::Timing patient;
+  patient.reply = std::chrono::milliseconds(60'000);
+  // A stand-in host that takes the request, keeps it open and never answers.
+  std::atomic<int> taken_fd{-1};
+  std::atomic<bool> held_while_waiting{false};
+  std::atomic<bool> caller_gone{false};
+  std::thread host([&] {
+    for (int i = 0; i < 5000 && taken_fd < 0; ++i) {
+      for (const std::string& name : bridgeFileNames(folder_, ".req")) {
+        std::string text;
+        int fd = -1;
+        if (!readBridgeFile(folder_ / name, &text, &fd)) continue;
+        fs::remove(folder_ / name);
+        held_while_waiting = bridgeFileLockHeld(fd);
+        taken_fd = fd;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    caller_gone = true;
+  });
+  const auto started = std::chrono::steady_clock::now();
+  auto left = WexoMCPBridgeClient::send("while (true) {}", patient, [&] { return caller_gone.load(); });
+  host.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the call waited on";
+  ASSERT_TRUE(std::holds_alternative<WexoMCPBridgeError>(left));
+  EXPECT_EQ(std::get<WexoMCPBridgeError>(left).kind, WexoMCPBridgeError::Case::callerGone);
+  ASSERT_GE(taken_fd, 0) << "the request never reached the host";
+  EXPECT_TRUE(held_while_waiting) << "the host could not tell that its caller waits";
+  EXPECT_FALSE(bridgeFileLockHeld(taken_fd)) << "the caller that left still holds its request";
+  ::close(taken_fd);
+
+  // A caller gone before any host took its request withdraws it.
+  ::unlink((folder_ / kMCPHeartbeatName).c_str());
+  ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
+  auto withdrawn = WexoMCPBridgeClient::send("1 + 1", patient, [] { return true; });
+  ASSERT_TRUE(std::holds_alternative<WexoMCPBridgeError>(withdrawn));
+  EXPECT_EQ(std::get<WexoMCPBridgeError>(withdrawn).kind, WexoMCPBridgeError::Case::callerGone);
+  EXPECT_TRUE(bridgeFileNames(folder_, ".req").empty());
+  EXPECT_TRUE(bridgeFileNames(folder_, ".tmp").empty());
+}
+
+TEST(MCPLockWatch, a_watch_says_once_when_the_holder_lets_go_and_stops_silently_otherwise) {
+  korvi::testing::TempDir dir;
+  const int holder = writeHeldFileAtomically("request", dir / "A.req");
+  ASSERT_GE(holder, 0);
+  std::string text;
+  int watched = -1;
+  ASSERT_TRUE(readBridgeFile(dir / "A.req", &text, &watched));
+  EXPECT_EQ(text, "request");
+  EXPECT_TRUE(bridgeFileLockHeld(watched));
+
+  std::atomic<int> calls{0};
+  {
+    WexoMCPLockWatch silent;
+    silent.start(watched, std::chrono::milliseconds(5), [&] { ++calls; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    silent.stop();
+  }
+  EXPECT_EQ(calls, 0) << "the holder still holds it";
+
+  WexoMCPLockWatch watch;
+  watch.start(watched, std::chrono::milliseconds(5), [&] { ++calls; });
+  ::close(holder);
+  for (int i = 0; i < 5000 && calls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  watch.stop();
+  EXPECT_EQ(calls, 1);
+  ::close(watched);
+
+  // The bridge's host lock: a second taker keeps the file open to wait on.
+  const int first = takeBridgeHostLock(dir.path());
+  ASSERT_GE(first, 0);
+  int waiting = -1;
+  EXPECT_EQ(takeBridgeHostLock(dir.path(), nullptr, &waiting), -1);
+  ASSERT_GE(waiting, 0);
+  EXPECT_TRUE(bridgeFileLockHeld(waiting));
+  ::close(first);
+  EXPECT_FALSE(bridgeFileLockHeld(waiting)) << "the lock is the waiter's once the first lets go";
+  ::close(waiting);
 }
 
 TEST(MCPBridgeHostLock, one_process_serves_a_folder_and_its_heartbeat_needs_no_other_thread) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
+#include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "platform/base64.h"
+#include "testing/peak_memory.h"
 
 namespace brenlow {
 namespace {
@@ -199,6 +202,87 @@ TEST_F(StdioServer, batches_are_read_only_under_the_protocol_version_that_has_th
   EXPECT_EQ(server.handleLine(ping_batch), parse_error);
 }
 
+// `count` members "k0": 0, "k1": 0, … of an object, without its braces.
+std::string members(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  return text;
+}
+
+TEST_F(StdioServer, a_message_past_the_key_or_value_limit_is_refused_before_any_tree_is_built) {
+  const auto refused = [](const char* id, const std::string& limit) {
+    return error_reply(id, -32600,
+                       ("Invalid Request: the message holds more than " + limit + ", the most one message may hold.")
+                           .c_str());
+  };
+  const std::string keys = std::to_string(kMCPMaxJsonKeys) + " object keys";
+  const std::string values = std::to_string(kMCPMaxJsonValues) + " values";
+  // The top object's "id", "method" and "params" count among the keys.
+  const std::string most = members(kMCPMaxJsonKeys - 3);
+  const std::string past = members(kMCPMaxJsonKeys);
+  std::string zeros = "0";
+  for (std::size_t i = 0; i < kMCPMaxJsonValues; ++i) zeros += ",0";
+  struct Case {
+    std::string line;
+    std::optional<std::string> reply;
+  };
+  const Case cases[] = {
+      {R"({"id":20,"method":"ping","params":{)" + most + "}}", R"({"id":20,"jsonrpc":"2.0","result":{}})"},
+      {R"({"id":21,"method":"ping","params":{)" + past + "}}", refused("21", keys)},
+      // An SDK client writes the id last.
+      {R"({"method":"tools/call","params":{"name":"run_script","arguments":{"code":"1",)" + past +
+           R"(}},"jsonrpc":"2.0","id":"late"})",
+       refused(R"("late")", keys)},
+      {R"({"id":22,"method":"ping","params":{"a":[)" + zeros + "]}}", refused("22", values)},
+      {R"({"id":{)" + past + R"(},"method":"ping"})", refused("null", keys)},
+      {R"([{"id":23,"method":"ping","params":{)" + past + "}}]", refused("null", keys)},
+      {R"({"method":"notifications/x","params":{)" + past + "}}", std::nullopt},
+      {R"({"id":null,"method":"ping","params":{)" + past + "}}", std::nullopt},
+      {R"({"id":24,"method":"ping","params":{)" + past, error_reply("null", -32700, "Parse error")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(server.handleLine(c.line), c.reply) << c.line.substr(0, 120);
+  EXPECT_TRUE(sent.empty()) << "nothing of a refused message runs";
+}
+
+TEST_F(StdioServer, a_line_of_two_million_keys_costs_less_than_its_own_size) {
+  const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{)" + members(2'000'000) + "}}";
+  korvi::testing::reset_peak_rss();
+  const long before = korvi::testing::peak_rss_kb();
+  const std::optional<std::string> reply = server.handleLine(line);
+  const long grown = korvi::testing::peak_rss_kb() - before;
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(json::parse(*reply)["error"]["code"], -32600);
+  ASSERT_GT(before, 0) << "peak memory cannot be read here";
+  EXPECT_LT(grown * 1024, long(line.size())) << "a tree of the line was built: " << grown / 1024 << " MB for a line of "
+                                             << line.size() / (1 << 20) << " MB";
+}
+
+TEST(MCPClientGone, only_a_reply_side_nobody_reads_counts_as_the_client_gone) {
+  struct Case {
+    const char* what;
+    bool pipe;        // a pipe, else a socket pair
+    bool close_peer;  // the reading end closed
+    bool gone;
+  } cases[] = {
+      {"a pipe still read", true, false, false},
+      {"a pipe whose reader ended", true, true, true},
+      {"a socket still read", false, false, false},
+      {"a socket whose peer ended", false, true, true},
+  };
+  for (const Case& c : cases) {
+    int fds[2];
+    ASSERT_EQ(c.pipe ? ::pipe(fds) : ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    // fds[1] is the side replies are written to.
+    if (c.close_peer) ::close(fds[0]);
+    EXPECT_EQ(WexoMCPStdioServer::clientGone(fds[1]), c.gone) << c.what;
+    if (!c.close_peer) ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  EXPECT_FALSE(WexoMCPStdioServer::clientGone(null_fd)) << "replies to a file or /dev/null are never given up";
+  ::close(null_fd);
+}
+
 TEST_F(StdioServer, initialize_answers_a_supported_version_or_the_newest) {
   const std::pair<json, std::string> cases[] = {
       {{{"protocolVersion", "2025-03-26"}}, "2025-03-26"}, {{{"protocolVersion", "2024-11-05"}}, "2024-11-05"},
@@ -317,7 +401,8 @@ TEST(MCPLineReader, lines_split_and_an_overlong_line_is_skipped_unread) {
   ::close(fds[0]);
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "<overlong>", "two", "<overlong>", "last"}));
   EXPECT_EQ(json::parse(WexoMCPStdioServer::overlongLineReply()),
-            json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
+            json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":)"
+                        R"("Parse error: the line is longer than 16777216 bytes, the most one message may have."}})"));
 }
 
 }  // namespace
