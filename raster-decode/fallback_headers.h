@@ -49,6 +49,7 @@ using FallbackCheck = bool (*)(const InputBytes& input, FallbackInput* out, std:
 bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_dpx_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_cineon_header(const InputBytes& input, FallbackInput* out, std::string* err);
+bool check_ico_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_pnm_header(const InputBytes& input, FallbackInput* out, std::string* err);
 
 }  // namespace photodoc
