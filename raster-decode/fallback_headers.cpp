@@ -426,6 +426,10 @@ bool check_pnm_header(const InputBytes& input, FallbackInput*, std::string* err)
     default: return true;
   }
   if (!holds(input, h.data_at, need)) return platform::refuse(err, cut_short_sentence("PNM"));
+  // OpenImageIO's Netpbm reader has no PAM; a sound one is said to be unsupported, not damaged.
+  if (h.kind == '7') {
+    return platform::refuse(err, "PAM files (Netpbm P7) are not supported; save the picture as PNG, PPM or TIFF to open it.");
+  }
   return true;
 }
 
