@@ -109,7 +109,8 @@ TEST(ContentStream, swatch_colours_become_cmyk_operators) {
       {"1 0 0 rg BI /W 1 /H 1 /BPC 8 /CS /G ID x EI f", "0 1 1 0 k BI /W 1 /H 1 /BPC 8 /CS /G ID x EI f", 1},
       {"BI /W 10 /H 1 /BPC 8 /CS /G ID \x01" "1 0 0 rg\xff EI 1 0 0 RG S",
        "BI /W 10 /H 1 /BPC 8 /CS /G ID \x01" "1 0 0 rg\xff EI 0 1 1 0 K S", 1},
-      {"BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00ff00ff0000> EI Q 0.5 g", "BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00ff00ff0000> EI Q 0 0 0 0.125 k", 1},
+      {"BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00ff00ff0000> EI Q 0.5 g",
+       "BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00ff00ff0000> EI Q 0 0 0 0.125 k", 1},
       {"1 0 0 rg BI /W 1 ID", nullptr, 0},  // data without an end
       {"(1 0 0 rg) Tj [1 0 0] TJ", nullptr, 0},
       {"1 0 0 0 scn", nullptr, 0},
