@@ -1,11 +1,14 @@
 // TIFF through libtiff (raster-decode/tiff_file.h). Gray, RGB, CMYK
-// and palette images of 8 and 16 bits (and 32-bit float gray and RGB) are
-// read sample for sample; every other kind goes through libtiff's own
-// conversion to 8-bit RGBA. Only the first page is offered.
+// and palette images of 8 and 16 bits (and float gray and RGB, 64-bit
+// samples narrowed to 32) are read sample for sample; every other kind goes
+// through libtiff's own conversion to 8-bit RGBA. Only the first page is
+// offered.
 
 #include <tiffio.h>
 
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -28,7 +31,8 @@ Samples samples_of(const TiffDirectory& d) {
   Samples l;
   const bool is_float = d.sample_format == SAMPLEFORMAT_IEEEFP;
   const std::uint16_t bps = d.bits_per_sample, spp = d.samples_per_pixel;
-  const bool depth_ok = is_float ? bps == 32 : (d.sample_format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16));
+  const bool depth_ok =
+      is_float ? bps == 32 || bps == 64 : (d.sample_format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16));
   switch (d.photometric) {
     case PHOTOMETRIC_MINISBLACK:
     case PHOTOMETRIC_MINISWHITE: l.colors = depth_ok ? 1 : 0; break;
@@ -65,19 +69,39 @@ void keep_samples(const std::uint8_t* src, std::uint8_t* dst, std::size_t count,
   }
 }
 
+// A 64-bit float sample as the 32-bit one the float road takes: values
+// beyond its range become its largest, and NaN 0.
+float narrowed(const std::uint8_t* src) {
+  double v;
+  std::memcpy(&v, src, sizeof v);
+  if (std::isnan(v)) return 0.0f;
+  return static_cast<float>(std::fmax(-double(FLT_MAX), std::fmin(double(FLT_MAX), v)));
+}
+
 // Reads the samples of the first directory into `out`, which has the right shape.
 bool read_samples(TiffFile& file, DecodedImage* out, std::string* err) {
   const TiffDirectory& d = file.directory();
   const int kept = out->components();
   const int bytes = d.bits_per_sample >= 8 ? d.bits_per_sample / 8 : 0;
   const bool separate = d.planar == PLANARCONFIG_SEPARATE && d.samples_per_pixel > 1;
+  const bool doubles = d.sample_format == SAMPLEFORMAT_IEEEFP && d.bits_per_sample == 64;
   return file.read_blocks(
       [&](const TiffBlock& b) {
         if (separate && b.plane >= static_cast<std::uint32_t>(kept)) return;
         for (std::uint32_t y = 0; y < b.rows; ++y) {
           const std::uint8_t* src = b.data + y * b.row_bytes;
           std::uint8_t* row = out->row(static_cast<int>(b.top + y));
-          if (bytes == 0) {
+          if (doubles) {
+            auto* dst = reinterpret_cast<float*>(row) + std::size_t(b.left) * kept;
+            const std::size_t stride = separate ? 1 : d.samples_per_pixel;
+            for (std::uint32_t x = 0; x < b.cols; ++x) {
+              if (separate) {
+                dst[std::size_t(x) * kept + b.plane] = narrowed(src + std::size_t(x) * 8);
+              } else {
+                for (int k = 0; k < kept; ++k) dst[std::size_t(x) * kept + k] = narrowed(src + (x * stride + k) * 8);
+              }
+            }
+          } else if (bytes == 0) {
             // Packed palette indices; tiles start on whole bytes.
             std::memcpy(row + std::size_t(b.left) * d.bits_per_sample / 8, src,
                         (std::size_t(b.cols) * d.bits_per_sample + 7) / 8);
@@ -146,13 +170,14 @@ class TiffCodec final : public ImageCodec {
     }
     if (l.colors == 0) return decode_rgba(out, err);
     const bool indexed = d.photometric == PHOTOMETRIC_PALETTE;
-    if (!out->allocate(static_cast<int>(d.width), static_cast<int>(d.height), l.colors, l.alpha, d.bits_per_sample,
-                       d.sample_format == SAMPLEFORMAT_IEEEFP)) {
+    const bool is_float = d.sample_format == SAMPLEFORMAT_IEEEFP;
+    if (!out->allocate(static_cast<int>(d.width), static_cast<int>(d.height), l.colors, l.alpha,
+                       is_float ? 32 : d.bits_per_sample, is_float)) {
       return fail(out, err, "There is not enough memory to decode the TIFF file.");
     }
     std::string why;
     if (!read_samples(*file_, out, &why)) return fail(out, err, why);
-    if (d.photometric == PHOTOMETRIC_MINISWHITE) invert_gray(out, d.bits_per_sample);
+    if (d.photometric == PHOTOMETRIC_MINISWHITE) invert_gray(out, out->bits_per_component);
     if (indexed) {
       std::vector<std::uint16_t> r, g, b;
       if (!file_->color_map(&r, &g, &b)) return fail(out, err, file_->failure_sentence());

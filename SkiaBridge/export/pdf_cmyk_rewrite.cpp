@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include "platform/base64.h"
 #include "platform/numbers.h"
@@ -76,8 +80,31 @@ bool delimiter(char c) {
   }
 }
 
-std::vector<Token> tokenize(std::string_view s) {
+// Where the data of an inline image ends (at its "EI"), the data starting
+// after the one white-space byte that follows "ID" at `at`; found as qpdf
+// finds it, so binary samples are never read as operators. None when the
+// data has no end.
+std::optional<std::size_t> inline_image_end(std::string_view s, std::size_t at, std::shared_ptr<InputSource>& source) {
+  if (at >= s.size()) return std::nullopt;
+  try {
+    if (!source) source = std::make_shared<BufferInputSource>("content stream", std::string(s));
+    source->seek(static_cast<qpdf_offset_t>(at + 1), SEEK_SET);
+    QPDFTokenizer tokenizer;
+    tokenizer.expectInlineImage(source);
+    const QPDFTokenizer::Token token = tokenizer.readToken(source, "content stream", true);
+    const qpdf_offset_t end = source->tell();
+    if (token.getType() != QPDFTokenizer::tt_inline_image || end < 0 || static_cast<std::size_t>(end) > s.size())
+      return std::nullopt;
+    return static_cast<std::size_t>(end);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// None when an inline image's data has no end.
+std::optional<std::vector<Token>> tokenize(std::string_view s) {
   std::vector<Token> tokens;
+  std::shared_ptr<InputSource> source;
   std::size_t p = 0;
   const std::size_t n = s.size();
   while (p < n) {
@@ -113,6 +140,11 @@ std::vector<Token> tokenize(std::string_view s) {
       while (q < n && !delimiter(s[q])) ++q;
       tokens.push_back({s.substr(p, q - p), p, q});
       p = q;
+      if (tokens.back().text == "ID") {
+        const std::optional<std::size_t> end = inline_image_end(s, q, source);
+        if (!end) return std::nullopt;
+        p = *end;
+      }
     }
   }
   return tokens;
@@ -241,13 +273,14 @@ bool pdf_rgb_to_cmyk(const std::vector<std::uint8_t>& stream, const SwatchMap& s
                      std::int32_t& count) {
   count = 0;
   const std::string_view s(reinterpret_cast<const char*>(stream.data()), stream.size());
-  const std::vector<Token> tokens = tokenize(s);
+  const std::optional<std::vector<Token>> parsed = tokenize(s);
+  if (!parsed) return false;
+  const std::vector<Token>& tokens = *parsed;
   SpaceState fill, stroke;
   std::vector<std::pair<SpaceState, SpaceState>> saved;
   std::vector<Edit> edits;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string_view op = tokens[i].text;
-    if (op == "BI") return false;
     if (op == "q") {
       saved.emplace_back(fill, stroke);
     } else if (op == "Q") {

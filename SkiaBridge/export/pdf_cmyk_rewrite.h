@@ -41,7 +41,8 @@ std::string pdf_cmyk_text(const SwatchCmyk& cmyk);
 
 // One decoded content stream; true with the new stream in `out` and the
 // number of operators replaced (at least 1) in `count`, false when nothing
-// changes (an inline image, or no colour of a swatch).
+// changes (no colour of a swatch, or an inline image whose data has no end).
+// Inline images keep their samples, as image objects do.
 bool pdf_rgb_to_cmyk(const std::vector<std::uint8_t>& stream, const SwatchMap& swatches, std::vector<std::uint8_t>& out,
                      std::int32_t& count);
 

@@ -116,7 +116,8 @@ bool FileRoad::writeWebPToURL(const std::filesystem::path& url, double quality, 
   options.resolution = resolution_of(*doc);
   options.exif = sourceMetadata_.exif;
   if (!options.exif.empty()) photodoc::refresh_exif(options.exif, doc->width, doc->height);
-  options.xmp = sourceMetadata_.xmp;
+  // WebP has no IPTC container: its descriptive records go into the XMP.
+  options.xmp = photodoc::xmp_with_iptc(sourceMetadata_.xmp, sourceMetadata_.iptc);
   std::vector<std::uint8_t> bytes;
   std::string sentence;
   if (!photoanim::write_webp(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4, options,

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/byte_order.h"
+#include "platform/utf8.h"
+#include "raster-engine/paths/path_records.h"
 
 namespace photodoc {
 
@@ -188,18 +190,22 @@ bool tiff_order(std::span<const std::uint8_t> b, bool* little) {
   return false;
 }
 
+constexpr std::uint16_t kInteroperabilityTag = 0xA005;
+
 // The EXIF directory at `ifd` of `b` rebuilt to sit at `base` in a file of
 // `little_out` byte order: entries, then their values, every sample turned.
-// Entries pointing at further directories (interoperability) and of unknown
-// types are left out, being offsets this copy cannot keep.
+// The interoperability directory the EXIF one points at is rebuilt after
+// its values (`nested` is that directory, which points at none). Other
+// pointers and unknown types are left out, being offsets this copy cannot keep.
 std::vector<std::uint8_t> relocate_exif_ifd(std::span<const std::uint8_t> b, bool little, std::uint32_t ifd,
-                                            bool little_out, std::uint64_t base) {
+                                            bool little_out, std::uint64_t base, bool nested = false) {
   if (ifd > b.size() || b.size() - ifd < 2) return {};
   const std::uint32_t count = platform::load_u16(b.data() + ifd, little);
   struct Entry {
     std::uint16_t tag, type;
     std::uint32_t count;
     std::span<const std::uint8_t> value;
+    std::uint32_t directory = 0;  // the interoperability directory's offset in `b`
   };
   std::vector<Entry> kept;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -209,7 +215,14 @@ std::vector<std::uint8_t> relocate_exif_ifd(std::span<const std::uint8_t> b, boo
     const std::uint16_t type = platform::load_u16(b.data() + entry + 2, little);
     const std::uint32_t n = platform::load_u32(b.data() + entry + 4, little);
     const std::uint32_t size = element_size(type);
-    if (size == 0 || tag == 0xA005 || type == 13 || n == 0 || n > b.size() / size) continue;
+    if (tag == kInteroperabilityTag) {
+      const std::uint32_t at = nested ? 0 : entry_offset(b, entry, little);
+      // Its size does not depend on where it goes: an empty one is left out here.
+      if (at >= 8 && at != ifd && !relocate_exif_ifd(b, little, at, little_out, 0, true).empty())
+        kept.push_back({tag, 4, 1, {}, at});
+      continue;
+    }
+    if (size == 0 || type == 13 || n == 0 || n > b.size() / size) continue;
     const std::size_t bytes = std::size_t(n) * size;
     std::size_t at = entry + 8;
     if (bytes > 4) {
@@ -236,6 +249,17 @@ std::vector<std::uint8_t> relocate_exif_ifd(std::span<const std::uint8_t> b, boo
     }
   };
   for (const Entry& e : kept) {
+    if (e.directory != 0) {
+      const std::uint64_t at = values_at + values.size();
+      const std::vector<std::uint8_t> directory = relocate_exif_ifd(b, little, e.directory, little_out, at, true);
+      values.insert(values.end(), directory.begin(), directory.end());
+      if (values.size() & 1) values.push_back(0);
+      platform::append_uint(&out, e.tag, 2, little_out);
+      platform::append_uint(&out, 4, 2, little_out);
+      platform::append_uint(&out, 1, 4, little_out);
+      platform::append_uint(&out, at, 4, little_out);
+      continue;
+    }
     platform::append_uint(&out, e.tag, 2, little_out);
     platform::append_uint(&out, e.type, 2, little_out);
     platform::append_uint(&out, e.count, 4, little_out);
@@ -274,8 +298,40 @@ std::vector<std::pair<std::uint16_t, std::string>> picture_texts(std::span<const
   return texts;
 }
 
+constexpr std::uint16_t kIptcResource = 0x0404;
+constexpr std::uint16_t kIptcTag = 33723;
+
+// The data of resource `wanted` among "8BIM" resources: id, a Pascal name
+// padded to even, a size, the data padded to even.
+std::span<const std::uint8_t> photoshop_resource(std::span<const std::uint8_t> b, std::uint16_t wanted) {
+  std::size_t at = 0;
+  while (at <= b.size() && b.size() - at >= 12 && std::memcmp(b.data() + at, "8BIM", 4) == 0) {
+    const std::uint16_t id = platform::load_be16(b.data() + at + 4);
+    std::size_t p = at + 6 + ((std::size_t(b[at + 6]) + 2) & ~std::size_t(1));
+    if (p > b.size() || b.size() - p < 4) return {};
+    const std::uint32_t size = platform::load_be32(b.data() + p);
+    p += 4;
+    if (size > b.size() - p) return {};
+    if (id == wanted) return b.subspan(p, size);
+    at = p + size + (size & 1);
+  }
+  return {};
+}
+
+// A "Photoshop 3.0" payload holding IPTC-IIM records as its one resource.
+std::vector<std::uint8_t> iptc_payload(std::span<const std::uint8_t> records) {
+  std::vector<std::uint8_t> out(kIptcSignature.begin(), kIptcSignature.end());
+  const std::uint8_t head[] = {'8', 'B', 'I', 'M', kIptcResource >> 8, kIptcResource & 0xFF, 0, 0};
+  out.insert(out.end(), head, head + sizeof head);
+  platform::append_uint(&out, records.size(), 4, false);
+  out.insert(out.end(), records.begin(), records.end());
+  if (records.size() & 1) out.push_back(0);
+  return out;
+}
+
 // A TIFF file's picture texts and EXIF directory, as a block of their own,
 // and its XMP packet.
+// Its IPTC tag becomes the payload JPEG keeps.
 void read_tiff(std::span<const std::uint8_t> b, FlatMetadata& out) {
   bool little = false;
   if (!tiff_order(b, &little)) return;
@@ -326,6 +382,16 @@ void read_tiff(std::span<const std::uint8_t> b, FlatMetadata& out) {
     block.insert(block.end(), exif.begin(), exif.end());
     if (!texts.empty() || !exif.empty()) out.exif = std::move(block);
   }
+  if (const std::size_t entry = first_directory_entry(b, little, kIptcTag)) {
+    const std::uint16_t type = platform::load_u16(b.data() + entry + 2, little);
+    const std::uint32_t n = platform::load_u32(b.data() + entry + 4, little);
+    const std::uint64_t bytes = std::uint64_t(n) * (type == 4 ? 4 : 1);
+    if ((type == 1 || type == 7 || type == 4) && bytes > 4 && bytes <= b.size()) {
+      // Its LONGs are byte runs, never turned: the file's order is the records'.
+      const std::uint32_t at = platform::load_u32(b.data() + entry + 8, little);
+      if (at <= b.size() && b.size() - at >= bytes) out.iptc = iptc_payload(b.subspan(at, bytes));
+    }
+  }
   if (const std::size_t entry = first_directory_entry(b, little, 700)) {
     const std::uint16_t type = platform::load_u16(b.data() + entry + 2, little);
     const std::uint32_t n = platform::load_u32(b.data() + entry + 4, little);
@@ -345,6 +411,119 @@ std::vector<std::uint8_t> exif_directory_for_tiff(std::span<const std::uint8_t> 
   const std::size_t entry = first_directory_entry(exif, little, 0x8769);
   if (entry == 0) return {};
   return relocate_exif_ifd(exif, little, entry_offset(exif, entry, little), little_out, base);
+}
+
+std::vector<std::uint8_t> iptc_records(std::span<const std::uint8_t> iptc) {
+  if (!starts_with(iptc, kIptcSignature)) return {};
+  const std::span<const std::uint8_t> records = photoshop_resource(iptc.subspan(kIptcSignature.size()), kIptcResource);
+  return {records.begin(), records.end()};
+}
+
+namespace {
+
+struct IptcProperty {
+  std::uint8_t dataset;  // of record 2
+  std::string_view name;
+  char form;  // 'a' language alternative, 's' ordered list, 'b' bag, 't' text
+};
+
+constexpr IptcProperty kIptcProperties[] = {
+    {5, "dc:title", 'a'},
+    {120, "dc:description", 'a'},
+    {116, "dc:rights", 'a'},
+    {80, "dc:creator", 's'},
+    {25, "dc:subject", 'b'},
+    {105, "photoshop:Headline", 't'},
+    {110, "photoshop:Credit", 't'},
+    {115, "photoshop:Source", 't'},
+    {85, "photoshop:AuthorsPosition", 't'},
+    {122, "photoshop:CaptionWriter", 't'},
+    {40, "photoshop:Instructions", 't'},
+    {103, "photoshop:TransmissionReference", 't'},
+    {90, "photoshop:City", 't'},
+    {95, "photoshop:State", 't'},
+    {101, "photoshop:Country", 't'},
+    {92, "Iptc4xmpCore:Location", 't'},
+    {100, "Iptc4xmpCore:CountryCode", 't'},
+};
+
+// A record's text as XML character data: UTF-8 as declared or as found,
+// else Latin-1; control characters become spaces.
+std::string iptc_text(std::span<const std::uint8_t> data, bool utf8) {
+  const std::string_view raw(reinterpret_cast<const char*>(data.data()), data.size());
+  std::string text;
+  if (utf8 || platform::is_valid_utf8(raw)) {
+    text = platform::valid_utf8(raw);
+  } else {
+    for (const std::uint8_t c : data) platform::append_utf8(text, c);
+  }
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') c = ' ';
+  return photodoc::xml_escape(text);
+}
+
+bool has_property(std::string_view xmp, std::string_view name) {
+  for (std::size_t at = xmp.find(name); at != std::string_view::npos; at = xmp.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    const bool whole = end < xmp.size() && (xmp[end] == '>' || xmp[end] == '=' || xmp[end] == ' ' || xmp[end] == '/');
+    if (whole && at > 0 && (xmp[at - 1] == '<' || xmp[at - 1] == ' ' || xmp[at - 1] == '\n' || xmp[at - 1] == '\t'))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string xmp_with_iptc(const std::string& xmp, std::span<const std::uint8_t> iptc) {
+  const std::vector<std::uint8_t> records = iptc_records(iptc);
+  std::vector<std::vector<std::string>> values(std::size(kIptcProperties));
+  bool utf8 = false;
+  for (std::size_t at = 0; records.size() - at >= 5 && records[at] == 0x1C;) {
+    const std::uint8_t record = records[at + 1], dataset = records[at + 2];
+    const std::size_t size = platform::load_be16(records.data() + at + 3);
+    if (size & 0x8000 || records.size() - at - 5 < size) break;  // extended lengths carry no text
+    const std::span<const std::uint8_t> data(records.data() + at + 5, size);
+    if (record == 1 && dataset == 90) utf8 = size == 3 && data[0] == 0x1B && data[1] == '%' && data[2] == 'G';
+    for (std::size_t i = 0; record == 2 && i < std::size(kIptcProperties); ++i) {
+      if (kIptcProperties[i].dataset == dataset && size > 0) values[i].push_back(iptc_text(data, utf8));
+    }
+    at += 5 + size;
+  }
+  std::string properties;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const IptcProperty& p = kIptcProperties[i];
+    if (values[i].empty() || has_property(xmp, p.name)) continue;
+    const std::string name(p.name);
+    if (p.form == 't') {
+      properties += "<" + name + ">" + values[i].front() + "</" + name + ">";
+      continue;
+    }
+    const char* list = p.form == 'a' ? "rdf:Alt" : p.form == 's' ? "rdf:Seq" : "rdf:Bag";
+    properties += "<" + name + "><" + list + ">";
+    if (p.form == 'a') {
+      properties += "<rdf:li xml:lang=\"x-default\">" + values[i].front() + "</rdf:li>";
+    } else {
+      for (const std::string& v : values[i]) properties += "<rdf:li>" + v + "</rdf:li>";
+    }
+    properties += "</" + std::string(list) + "></" + name + ">";
+  }
+  if (properties.empty()) return xmp;
+  const std::string description =
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
+      "xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\">" +
+      properties + "</rdf:Description>";
+  if (xmp.empty()) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">" +
+           description + "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+  }
+  const std::size_t end = xmp.rfind("</rdf:RDF>");
+  if (end == std::string::npos) return xmp;
+  std::string out = xmp;
+  out.insert(end, description);
+  return out;
 }
 
 std::vector<std::pair<std::uint16_t, std::string>> exif_picture_texts(std::span<const std::uint8_t> exif) {

@@ -25,7 +25,7 @@ struct FlatMetadata {
 // From the bytes of a JPEG (APP1 and APP13 segments), a PNG (eXIf, the
 // uncompressed "XML:com.adobe.xmp" iTXt and the "Raw profile type iptc"
 // tEXt), a WebP (EXIF and XMP chunks) or a TIFF (its EXIF directory as a
-// block of its own, and the XMP tag); empty for any other file. Damaged
+// block of its own, the XMP tag and the IPTC tag); empty for any other file. Damaged
 // structure ends the reading, never reads past the bytes.
 FlatMetadata read_flat_metadata(std::span<const std::uint8_t> bytes);
 
@@ -38,6 +38,17 @@ FlatMetadata read_flat_metadata(std::span<const std::uint8_t> bytes);
 // resource block and the block in hex, 36 bytes a line. Empty when the
 // payload has no signature.
 std::vector<std::uint8_t> iptc_profile_text(std::span<const std::uint8_t> iptc);
+
+// The IPTC-IIM records of a "Photoshop 3.0" payload (its resource 0x0404),
+// as TIFF's IPTC tag holds them; empty when it has none.
+std::vector<std::uint8_t> iptc_records(std::span<const std::uint8_t> iptc);
+
+// The XMP packet with the IPTC payload's descriptive records (title,
+// caption, creators, keywords, copyright, credit, place...) added as their
+// Dublin Core, Photoshop and IPTC Core properties, for formats with no IPTC
+// container of their own (WebP). Properties the packet already has are
+// kept as they are; a packet that is not RDF comes back unchanged.
+std::string xmp_with_iptc(const std::string& xmp, std::span<const std::uint8_t> iptc);
 
 // The EXIF directory of an EXIF block rebuilt for a TIFF file of the given
 // byte order, to be written at file offset `base` (even): the value of the

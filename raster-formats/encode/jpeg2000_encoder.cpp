@@ -67,9 +67,11 @@ struct StreamDeleter {
 
 }  // namespace
 
-bool encode_jpeg2000(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error) {
-  if (!out) return refuse(error, "no output buffer");
-  if (!flat_image_valid(image) || !image.samples) return refuse(error, "The image has no pixels to encode.");
+namespace {
+
+// The picture as OpenJPEG's components, made afresh for each encoding: a
+// one-tile encoder works on the samples in place.
+std::unique_ptr<opj_image_t, ImageDeleter> make_picture(const FlatImage& image) {
   const std::uint32_t channels = image.channels;
   const auto width = static_cast<OPJ_UINT32>(image.width), height = static_cast<OPJ_UINT32>(image.height);
   opj_image_cmptparm_t parts[4];
@@ -83,7 +85,7 @@ bool encode_jpeg2000(const FlatImage& image, double quality, std::vector<std::ui
   }
   std::unique_ptr<opj_image_t, ImageDeleter> picture(
       opj_image_create(channels, parts, image.gray() ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB));
-  if (!picture) return refuse(error, "There is not enough memory to encode the JPEG 2000 file.");
+  if (!picture) return picture;
   picture->x0 = picture->y0 = 0;
   picture->x1 = width;
   picture->y1 = height;
@@ -93,22 +95,21 @@ bool encode_jpeg2000(const FlatImage& image, double quality, std::vector<std::ui
     OPJ_INT32* data = picture->comps[c].data;
     for (std::uint64_t i = 0; i < count; ++i) data[i] = flat_sample8(image, i * channels + c);
   }
+  return picture;
+}
 
+// One layer: reversible and lossless at `rate` 0, else irreversible at that
+// compression ratio of the raw samples.
+bool encode_at(const FlatImage& image, double rate, std::vector<std::uint8_t>* out, std::string* error) {
+  std::unique_ptr<opj_image_t, ImageDeleter> picture = make_picture(image);
+  if (!picture) return refuse(error, "There is not enough memory to encode the JPEG 2000 file.");
   opj_cparameters_t parameters;
   opj_set_default_encoder_parameters(&parameters);
   parameters.tcp_numlayers = 1;
   parameters.cp_disto_alloc = 1;
-  // Quality 1 is the reversible wavelet, lossless; below it the irreversible
-  // one with one layer at a rate from 1:1 (near 1) to 100:1 (0).
-  const double q = std::clamp(std::isfinite(quality) ? quality : 1.0, 0.0, 1.0);
-  if (q >= 1.0) {
-    parameters.irreversible = 0;
-    parameters.tcp_rates[0] = 0;
-  } else {
-    parameters.irreversible = 1;
-    parameters.tcp_rates[0] = static_cast<float>(std::max(1.0, std::pow(100.0, 1.0 - q)));
-  }
-  if (channels >= 3) parameters.tcp_mct = 1;
+  parameters.irreversible = rate > 0 ? 1 : 0;
+  parameters.tcp_rates[0] = static_cast<float>(rate);
+  if (image.channels >= 3) parameters.tcp_mct = 1;
 
   std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_compress(OPJ_CODEC_JP2));
   if (!codec) return refuse(error, "There is not enough memory to encode the JPEG 2000 file.");
@@ -131,6 +132,30 @@ bool encode_jpeg2000(const FlatImage& image, double quality, std::vector<std::ui
     return refuse(error, "The JPEG 2000 encoder failed" + (last.empty() ? std::string() : ": " + last) + ".");
   }
   *out = std::move(memory.bytes);
+  return true;
+}
+
+}  // namespace
+
+bool encode_jpeg2000(const FlatImage& image, double quality, std::vector<std::uint8_t>* out, std::string* error) {
+  if (!out) return refuse(error, "no output buffer");
+  if (!flat_image_valid(image) || !image.samples) return refuse(error, "The image has no pixels to encode.");
+  // Quality 1 is the reversible wavelet, lossless. Below it the size is a
+  // share of the lossless file's, from 90% (near 1) down to 1.8% (0): a
+  // ratio of the raw samples alone would make a picture that compresses
+  // well without loss larger at a lower quality.
+  std::vector<std::uint8_t> lossless;
+  if (!encode_at(image, 0, &lossless, error)) return false;
+  const double q = std::clamp(std::isfinite(quality) ? quality : 1.0, 0.0, 1.0);
+  if (q < 1.0) {
+    const double raw = static_cast<double>(image.width) * image.height * image.channels;
+    const double target = static_cast<double>(lossless.size()) * 0.9 * std::pow(0.02, 1.0 - q);
+    std::vector<std::uint8_t> lossy;
+    if (!encode_at(image, std::max(1.0, raw / std::max(target, 1.0)), &lossy, error)) return false;
+    // Headers can outweigh so few samples: the lossless file is then the smaller.
+    if (lossy.size() < lossless.size()) lossless = std::move(lossy);
+  }
+  *out = std::move(lossless);
   return true;
 }
 

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string_view>
 
 #include "platform/byte_order.h"
 #include "raster-engine/adjustments/levels.h"
+#include "raster-engine/compositor/look_tables.h"
 #include "raster-formats/bytes/json_value.h"
+#include "raster-formats/bytes/text_conversion.h"
 #include "raster-formats/psd/layer_info_writer.h"
 
 namespace phototiff {
@@ -200,6 +204,73 @@ Bytes brightness_contrast_descriptor(const JsonValue& p, bool little) {
   return data;
 }
 
+// The table as the text of a .cube file, numbers locale-free.
+std::string cube_text(const photodoc::Lut3D& lut) {
+  std::string title = lut.title;
+  std::erase(title, '"');
+  std::erase_if(title, [](char c) { return c == '\n' || c == '\r'; });
+  std::string text = "TITLE \"" + title + "\"\nLUT_3D_SIZE " + std::to_string(lut.size) + "\n";
+  char number[32];
+  const auto put = [&](float v) {
+    const auto end = std::to_chars(number, number + sizeof number, v, std::chars_format::fixed, 6).ptr;
+    text.append(number, end);
+  };
+  for (const auto& [name, values] : {std::pair{"DOMAIN_MIN", lut.domain_min}, std::pair{"DOMAIN_MAX", lut.domain_max}}) {
+    text += name;
+    for (int c = 0; c < 3; ++c) text += ' ', put(values[c]);
+    text += '\n';
+  }
+  text.reserve(text.size() + lut.data.size() / 3 * 28);
+  for (std::size_t i = 0; i + 2 < lut.data.size(); i += 3) {
+    put(lut.data[i]), text += ' ', put(lut.data[i + 1]), text += ' ', put(lut.data[i + 2]), text += '\n';
+  }
+  return text;
+}
+
+// The "clrL" block of a Color Lookup layer: a descriptor naming a 3D LUT
+// and holding it as .cube text, which peers read as the layer's kind. A
+// parameter block that is no table still names the kind.
+Bytes color_lookup_block(const Bytes& params, bool little) {
+  photodoc::Lut3D lut;
+  const bool table = photodoc::lut_from_color_lookup_params(params.data(), params.size(), &lut);
+  const std::string name = (table && !lut.title.empty() ? lut.title : std::string("Color Lookup")) + ".cube";
+  Bytes data;
+  put_short(data, 1, little);
+  put_long(data, 16, little);
+  put_long(data, 1, little);  // an empty name: its terminating unit
+  put_short(data, 0, little);
+  put_descriptor_key(data, "null", little);
+  put_long(data, table ? 5 : 3, little);
+  const auto enumerated = [&](std::string_view key, std::string_view type, std::string_view value) {
+    put_descriptor_key(data, key, little);
+    put_type(data, "enum", little);
+    put_descriptor_key(data, type, little);
+    put_descriptor_key(data, value, little);
+  };
+  const auto text = [&](std::string_view key, const std::string& value) {
+    put_descriptor_key(data, key, little);
+    put_type(data, "TEXT", little);
+    const std::vector<std::uint16_t> units = utf8_to_utf16(value);
+    put_long(data, static_cast<std::uint32_t>(units.size() + 1), little);
+    for (const std::uint16_t u : units) platform::append_uint(&data, u, 2, little);
+    platform::append_uint(&data, 0, 2, little);
+  };
+  enumerated("lookupType", "colorLookupType", "3DLUT");
+  text("Nm  ", name);
+  put_descriptor_key(data, "Dthr", little);
+  put_type(data, "bool", little);
+  data.push_back(0);
+  if (table) {
+    enumerated("LUTFormat", "LUTFormatType", "LUTFormatCUBE");
+    const std::string cube = cube_text(lut);
+    put_descriptor_key(data, "LUT3DFileData", little);
+    put_type(data, "tdta", little);
+    put_long(data, static_cast<std::uint32_t>(cube.size()), little);
+    data.insert(data.end(), cube.begin(), cube.end());
+  }
+  return data;
+}
+
 Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // Members in the order Korvi's adjustment commands write them (by key).
@@ -287,10 +358,17 @@ std::optional<ReadAdjustment> read_levels(ByteReader& r, photodoc::Mode mode) {
   return ReadAdjustment{"levels", text_bytes(json_to_string(all)), false};
 }
 
+// Version 1 names the stored channels by a bitmap; version 4 gives their
+// count, the channels from the first on. Curves stored as 256-entry maps
+// (a nonzero first byte) have no points to read.
 std::optional<ReadAdjustment> read_curves(ByteReader& r, std::uint64_t length, photodoc::Mode mode) {
-  r.read_u8();
-  if (r.read_u16() != 1) return std::nullopt;
-  const std::uint32_t map = r.read_u32();
+  if (r.read_u8() != 0) return std::nullopt;
+  const std::uint16_t version = r.read_u16();
+  if (version != 1 && version != 4) return std::nullopt;
+  const std::uint32_t stored = r.read_u32();
+  if (version == 4 && stored > 32) return std::nullopt;
+  const std::uint32_t map =
+      version == 1 ? stored : stored == 32 ? 0xFFFFFFFFu : static_cast<std::uint32_t>((std::uint64_t{1} << stored) - 1);
   const bool composite = curves_have_composite(mode);
   const std::size_t count = mode == photodoc::Mode::CMYK ? 5 : 4;
   std::vector<std::vector<std::int64_t>> bands(count, std::vector<std::int64_t>{0, 0, 255, 255});
@@ -379,6 +457,8 @@ void put_adjustment_blocks(Bytes& out, const photodoc::AdjustmentLayer& layer, p
     put_info_block(out, "curv", curves_block(p, mode, little), little);
   } else if (kind == "selective-color" && json) {
     put_info_block(out, "selc", selective_color_block(p, little), little);
+  } else if (kind == "color-lookup") {
+    put_info_block(out, "clrL", color_lookup_block(layer.params, little), little);
   } else if (kind == "brightness-contrast" && json) {
     put_info_block(out, "brit", brightness_contrast_block(p, little), little);
     put_info_block(out, "CgEd", brightness_contrast_descriptor(p, little), little);

@@ -3,7 +3,7 @@
 // Adjustment layers in Photoshop layer records. A record of an adjustment
 // layer carries no pixels; its blocks say what it does: the block Photoshop
 // names for the kind when there is one ("hue2", "levl", "curv", "blnc",
-// "selc", "nvrt", "brit" with its "CgEd" descriptor), so other
+// "selc", "nvrt", "brit" with its "CgEd" descriptor, "clrL"), so other
 // programs see the adjustment, and a private block holding the kind and its
 // parameters exactly as Korvi keeps them, which the reader prefers.
 

@@ -380,6 +380,18 @@ def adjustment_values(layer):
         values["values"] = [layer.brightness, layer.contrast, layer.mean, layer.use_legacy]
     elif layer.kind == "selectivecolor":
         values.update(method=layer.method, records=[list(r) for r in layer.data])
+    elif layer.kind == "colorlookup":
+        # The descriptor's texts and enumerations by key; the table as text.
+        for key, value in layer._data.items():
+            key = getattr(key, "value", key)
+            key = key.decode("latin-1") if isinstance(key, bytes) else str(key)
+            if hasattr(value, "enum"):
+                enum = getattr(value.enum, "value", value.enum)
+                values[key] = enum.decode("latin-1") if isinstance(enum, bytes) else str(enum)
+            elif key == "LUT3DFileData":
+                values["cube"] = bytes(value.value).decode("ascii")
+            elif isinstance(getattr(value, "value", None), str):
+                values[key] = value.value.rstrip("\0")
     return values
 
 

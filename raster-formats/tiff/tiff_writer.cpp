@@ -731,6 +731,11 @@ bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const T
   }
   if (ok && metadata && !metadata->xmp.empty())
     ok = TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata->xmp.size()), metadata->xmp.data());
+  if (ok && metadata) {
+    const std::vector<std::uint8_t> records = photodoc::iptc_records(metadata->iptc);
+    if (!records.empty())
+      ok = TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(records.size()), records.data());
+  }
   // The EXIF directory goes after libtiff is done too, where its offsets are known.
   const bool exif = metadata && !photodoc::exif_directory_for_tiff(metadata->exif, options.little_endian, 0).empty();
   if (ok && exif) ok = TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});

@@ -104,7 +104,14 @@ TEST(ContentStream, swatch_colours_become_cmyk_operators) {
       {"-0 1 0 0 rg", nullptr, 0},  // four numbers before rg
       {"1e0 0 0 rg", nullptr, 0},
       {"0 0 1 rg f", nullptr, 0},
-      {"1 0 0 rg BI /W 1 ID x EI", nullptr, 0},
+      // Inline images keep their samples; the operators around them change,
+      // never the bytes of the samples, whatever they look like.
+      {"1 0 0 rg BI /W 1 /H 1 /BPC 8 /CS /G ID x EI f", "0 1 1 0 k BI /W 1 /H 1 /BPC 8 /CS /G ID x EI f", 1},
+      {"BI /W 10 /H 1 /BPC 8 /CS /G ID \x01" "1 0 0 rg\xff EI 1 0 0 RG S",
+       "BI /W 10 /H 1 /BPC 8 /CS /G ID \x01" "1 0 0 rg\xff EI 0 1 1 0 K S", 1},
+      {"BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00ff00ff0000> EI Q 0.5 g",
+       "BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00ff00ff0000> EI Q 0 0 0 0.125 k", 1},
+      {"1 0 0 rg BI /W 1 ID", nullptr, 0},  // data without an end
       {"(1 0 0 rg) Tj [1 0 0] TJ", nullptr, 0},
       {"1 0 0 0 scn", nullptr, 0},
   };
@@ -241,6 +248,9 @@ TEST(PdfRewrite, every_pdf_qpdf_reads_is_rewritten_and_one_it_cannot_read_is_ref
       {"a contents array of a direct and an indirect length", pdf_with(two + three, tail), 2},
       {"a table without entries and a number gap", pdf_with(two + three + "9 0 obj\n1\nendobj\n", tail), 2},
       {"a stream with decode parameters", pdf_with(with_stream("2", "/DecodeParms << >>", stream) + three, tail), 2},
+      {"a page stream with an inline image",
+       pdf_with(with_stream("2", "", "q 1 0 0 rg BI /W 2 /H 1 /CS /RGB /BPC 8 ID " + std::string("\xff\0\0\xff\0\0", 6) +
+                                         " EI Q 1 0 0 rg 0 0 5 5 re f") + three, tail), 3},
       {"a length running past the data", pdf_with("2 0 obj\n<< /Length 9999 >>\nstream\n" + stream +
                                                       "\nendstream\nendobj\n" + three, tail), 2},
       {"Flate with the zlib header", pdf_with(with_stream("2", "/Filter /FlateDecode", zlib_deflate(stream)) + three,

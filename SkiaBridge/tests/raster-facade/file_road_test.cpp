@@ -70,8 +70,9 @@ TEST_F(FileRoadTest, the_source_metadata_goes_into_flat_writes_until_another_doc
   EXPECT_EQ(xmp_written(), "");
 }
 
-// EXIF, XMP and IPTC that exiftool put into a JPEG stay in the TIFF, WebP
-// and PNG saves of its document, and in a second save of each edited file.
+// EXIF (with its interoperability directory), XMP and IPTC that exiftool
+// put into a JPEG stay in the TIFF, WebP and PNG saves of its document, and
+// in a second save of each edited file. WebP holds the IPTC records as XMP.
 TEST_F(FileRoadTest, picture_metadata_survives_tiff_webp_and_png_saves_as_exiftool_reads_it) {
   for (const char* program : {"convert", "exiftool"}) {
     if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
@@ -81,13 +82,18 @@ TEST_F(FileRoadTest, picture_metadata_survives_tiff_webp_and_png_saves_as_exifto
   ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "24x16", "gradient:red-blue", jpeg.string()}, {}, &error))
       << error;
   ASSERT_TRUE(korvi::testing::run_program({"exiftool", "-q", "-overwrite_original", "-EXIF:Artist=Ada Tester",
-                                           "-ExifIFD:LensModel=Test Lens 50", "-XMP-dc:Title=Kept Title", "-IPTC:Keywords=harbour", jpeg.string()},
+                                           "-ExifIFD:LensModel=Test Lens 50", "-InteropIFD:InteropIndex=R98",
+                                           "-XMP-dc:Title=Kept Title", "-IPTC:Keywords=harbour", "-IPTC:Keywords=quay",
+                                           "-IPTC:By-line=Ada Tester", "-IPTC:City=Genova", "-IPTC:ObjectName=Not the title",
+                                           jpeg.string()},
                                           {}, &error))
       << error;
   const auto tags_of = [&](const std::filesystem::path& path) {
     std::string out;
     EXPECT_TRUE(korvi::testing::run_program_output(
-        {"exiftool", "-S", "-EXIF:Artist", "-EXIF:LensModel", "-XMP:Title", "-IPTC:Keywords", path.string()}, &out, {}, &error))
+        {"exiftool", "-S", "-sep", ",", "-EXIF:Artist", "-EXIF:LensModel", "-EXIF:InteropIndex", "-XMP:Title",
+         "-IPTC:Keywords", "-IPTC:By-line", "-IPTC:City", "-XMP:Subject", "-XMP:Creator", "-XMP:City", path.string()},
+        &out, {}, &error))
         << error;
     return out;
   };
@@ -100,15 +106,18 @@ TEST_F(FileRoadTest, picture_metadata_survives_tiff_webp_and_png_saves_as_exifto
   struct Save {
     const char* name;
     std::function<bool(const std::filesystem::path&)> write;
-    bool keeps_iptc;
+    std::vector<const char*> iptc;  // as exiftool prints it
   };
+  const std::vector<const char*> iptc = {"Keywords: harbour,quay", "By-line: Ada Tester", "City: Genova"};
+  // The packet's own title stays; IPTC's object name adds none.
+  const std::vector<const char*> iptc_as_xmp = {"Subject: harbour,quay", "Creator: Ada Tester", "City: Genova"};
   const Save saves[] = {
-      {"saved.tif", [&](const std::filesystem::path& p) { return files().writeTIFFToURL(p, &error); }, false},
+      {"saved.tif", [&](const std::filesystem::path& p) { return files().writeTIFFToURL(p, &error); }, iptc},
       {"saved.webp", [&](const std::filesystem::path& p) { return files().writeWebPToURL(p, 0.9, false, &error); },
-       false},
+       iptc_as_xmp},
       {"saved.png",
        [&](const std::filesystem::path& p) { return files().writeImageToURL(p, "public.png", 1, false, false, &error); },
-       true},
+       iptc},
   };
   for (const Save& save : saves) {
     SCOPED_TRACE(save.name);
@@ -119,8 +128,9 @@ TEST_F(FileRoadTest, picture_metadata_survives_tiff_webp_and_png_saves_as_exifto
     std::string tags = tags_of(first);
     EXPECT_NE(tags.find("Artist: Ada Tester"), std::string::npos) << tags;
     EXPECT_NE(tags.find("LensModel: Test Lens 50"), std::string::npos) << tags;
-    EXPECT_NE(tags.find("Title: Kept Title"), std::string::npos) << tags;
-    if (save.keeps_iptc) EXPECT_NE(tags.find("Keywords: harbour"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("InteropIndex: R98"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("Title: Kept Title\n"), std::string::npos) << tags;
+    for (const char* line : save.iptc) EXPECT_NE(tags.find(line), std::string::npos) << line << "\n" << tags;
 
     // The saved file opened, edited and saved over itself.
     ASSERT_TRUE(files().openImageAtPath(first.string(), &error)) << error;
@@ -130,8 +140,9 @@ TEST_F(FileRoadTest, picture_metadata_survives_tiff_webp_and_png_saves_as_exifto
     tags = tags_of(first);
     EXPECT_NE(tags.find("Artist: Ada Tester"), std::string::npos) << "again: " << tags;
     EXPECT_NE(tags.find("LensModel: Test Lens 50"), std::string::npos) << "again: " << tags;
-    EXPECT_NE(tags.find("Title: Kept Title"), std::string::npos) << "again: " << tags;
-    if (save.keeps_iptc) EXPECT_NE(tags.find("Keywords: harbour"), std::string::npos) << "again: " << tags;
+    EXPECT_NE(tags.find("InteropIndex: R98"), std::string::npos) << "again: " << tags;
+    EXPECT_NE(tags.find("Title: Kept Title\n"), std::string::npos) << "again: " << tags;
+    for (const char* line : save.iptc) EXPECT_NE(tags.find(line), std::string::npos) << "again: " << line << "\n" << tags;
   }
 }
 

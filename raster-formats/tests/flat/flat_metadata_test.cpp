@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/byte_order.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/encode/webp_encoder.h"
 #include "raster-formats/tiff/tiff_writer.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -136,6 +139,52 @@ TEST(FlatMetadata, the_exif_block_is_made_true_of_the_written_picture) {
   std::vector<std::uint8_t> looping = exif_block();
   platform::store_uint(looping.data() + 8 + 2 + 12 + 8, 8, 4, true);  // the EXIF IFD is IFD0 again
   photodoc::refresh_exif(looping, 1, 1);
+}
+
+// IPTC records exiftool wrote into a JPEG without XMP, in Latin-1 or in
+// declared UTF-8, become the XMP packet of a WebP, which exiftool reads
+// back as the same texts.
+TEST(FlatMetadata, iptc_records_become_xmp_properties_exiftool_reads) {
+  for (const char* tool : {"convert", "exiftool"}) {
+    if (!korvi::testing::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"latin-1", {"-charset", "iptc=Latin", "-IPTC:City=Genève"}},
+      {"utf-8", {"-IPTC:CodedCharacterSet=UTF8", "-IPTC:City=Genève"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    korvi::testing::TempDir dir;
+    const auto jpeg = dir / "a.jpg", webp = dir / "a.webp";
+    std::string error;
+    ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "8x8", "xc:gray", jpeg.string()}, {}, &error)) << error;
+    std::vector<std::string> argv = {"exiftool", "-q", "-overwrite_original"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.insert(argv.end(), {"-IPTC:ObjectName=Pier <4> & more", "-IPTC:Keywords=harbour", "-IPTC:Keywords=quay",
+                             "-IPTC:CopyrightNotice=Ada Tester", jpeg.string()});
+    ASSERT_TRUE(korvi::testing::run_program(argv, {}, &error)) << error;
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(jpeg, &bytes));
+    const FlatMetadata m = photodoc::read_flat_metadata(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_FALSE(m.iptc.empty());
+    ASSERT_TRUE(m.xmp.empty());
+    photoanim::WebPOptions options;
+    options.xmp = photodoc::xmp_with_iptc(m.xmp, m.iptc);
+    std::vector<std::uint8_t> rgba(8 * 8 * 4, 128), out;
+    ASSERT_TRUE(photoanim::write_webp(rgba.data(), 8, 8, 32, options, out, error)) << error;
+    ASSERT_TRUE(platform::write_file_atomically(webp, std::string_view(reinterpret_cast<const char*>(out.data()), out.size())));
+    std::string tags;
+    ASSERT_TRUE(korvi::testing::run_program_output({"exiftool", "-S", "-sep", ",", "-XMP:Title", "-XMP:Subject", "-XMP:City",
+                                                    "-XMP:Rights", webp.string()},
+                                                   &tags, {}, &error))
+        << error;
+    EXPECT_EQ(tags, "Title: Pier <4> & more\nSubject: harbour,quay\nCity: Genève\nRights: Ada Tester\n");
+  }
 }
 
 }  // namespace

@@ -389,6 +389,51 @@ TEST(FlatWriters, jpeg_2000_quality_chooses_lossless_or_a_smaller_lossy_file) {
   }
 }
 
+// A drawing of flat shapes, as ImageMagick makes one, compresses well
+// without loss: each lower quality still gives a file no larger than a
+// higher one, and the lossless file is the largest, the default 0.85 well
+// below it.
+TEST(FlatWriters, jpeg_2000_files_shrink_with_quality_below_the_lossless_one) {
+  for (const char* tool : {"convert", "opj_dump", "opj_decompress"}) {
+    if (!korvi::testing::program_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  korvi::testing::TempDir dir;
+  const auto raw = dir / "picture.rgb";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", "-size", "160x120", "xc:white", "-fill", "red", "-draw",
+                                           "circle 60,60 60,20", "-fill", "blue", "-draw", "rectangle 100,10 150,110",
+                                           "-depth", "8", "rgb:" + raw.string()},
+                                          {}, &error))
+      << error;
+  std::string samples;
+  ASSERT_TRUE(platform::read_file(raw, &samples));
+  ASSERT_EQ(samples.size(), 160u * 120 * 3);
+  photodoc::FlatImage image;
+  image.width = 160;
+  image.height = 120;
+  image.channels = 3;
+  image.samples = reinterpret_cast<const std::uint8_t*>(samples.data());
+  std::size_t lossless = 0, previous = 0;
+  for (const double quality : {1.0, 0.95, 0.85, 0.6, 0.3, 0.1, 0.0}) {
+    SCOPED_TRACE(quality);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(photodoc::encode_flat_file("public.jpeg-2000", image, quality, &bytes, &error)) << error;
+    if (quality == 1.0) lossless = bytes.size();
+    EXPECT_LE(bytes.size(), previous == 0 ? bytes.size() : previous);
+    if (quality == 0.85) EXPECT_LT(bytes.size(), lossless * 3 / 4) << "lossless: " << lossless;
+    previous = bytes.size();
+    const auto path = dir / "q.jp2";
+    ASSERT_TRUE(platform::write_file_atomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    std::string dump;
+    ASSERT_TRUE(korvi::testing::run_program_output({"opj_dump", "-i", path.string()}, &dump, {}, &error)) << error;
+    EXPECT_NE(dump.find(quality == 1.0 ? "qmfbid=1" : "qmfbid=0"), std::string::npos) << dump;
+    ASSERT_TRUE(korvi::testing::run_program({"opj_decompress", "-i", path.string(), "-o", (dir / "q.ppm").string()}, {},
+                                            &error))
+        << error;
+  }
+}
+
 // A save hands large documents over in bands; the file must not depend on
 // it. The deep PNG fills more than one of the encoder's 32 MiB stripes, the
 // JPEGs several of its bands.

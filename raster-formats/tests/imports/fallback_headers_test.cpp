@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "raster-decode/oiio_module.h"
@@ -120,6 +121,47 @@ TEST(FallbackHeaders, a_psd_opens_as_its_composite_whatever_its_layers_hold) {
   EXPECT_EQ(doc->layers.count(), 1);
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(doc->active_pixel_layer()->planes[static_cast<std::size_t>(c)].row(3)[2], fixtures::pattern(2, 3, c));
+  }
+}
+
+// A PAM as ImageMagick writes it has no reader here: a sound one is said to
+// be unsupported, while cut or damaged ones keep their own sentences.
+TEST(FallbackHeaders, a_pam_is_unsupported_unless_it_is_cut_short_or_damaged) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const auto pam = dir / "a.pam";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", fixtures::write_ppm(dir, "src.ppm").string(), pam.string()}, {},
+                                          &error))
+      << error;
+  const Bytes sound = fixtures::read(pam);
+  ASSERT_EQ(std::string(sound.begin(), sound.begin() + 3), "P7\n");
+  Bytes cut(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(sound.size() / 2));
+  Bytes zero_width = sound;
+  const std::string width = "WIDTH ";
+  const auto key = std::search(zero_width.begin(), zero_width.end(), width.begin(), width.end());
+  ASSERT_NE(key, zero_width.end());
+  const auto at = key + 6;
+  *at = '0';
+  zero_width.erase(at + 1, std::find(at, zero_width.end(), '\n'));  // "WIDTH 0"
+  const struct {
+    const char* name;
+    const Bytes& bytes;
+    const char* sentence;
+  } cases[] = {
+      {"sound", sound, "PAM files (Netpbm P7) are not supported; save the picture as PNG, PPM or TIFF to open it."},
+      {"cut short", cut, "The PNM file is cut short."},
+      {"no width", zero_width, "The PNM file is damaged: its header is not valid."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* hint : {"a.pam", ""}) {
+      EXPECT_FALSE(photodoc::open_bytes(c.bytes.data(), c.bytes.size(), hint, &error, true));
+      EXPECT_EQ(error, c.sentence) << hint;
+    }
+    fixtures::write(pam, c.bytes);
+    EXPECT_FALSE(photodoc::open_file(pam.string(), &error));
+    EXPECT_EQ(error, c.sentence);
   }
 }
 

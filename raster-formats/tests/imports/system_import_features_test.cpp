@@ -312,6 +312,42 @@ std::filesystem::path write_pattern_png(const korvi::testing::TempDir& dir, int 
   return png;
 }
 
+// Tab thumbnails and placed pictures take the plain decoder, not the open
+// road: an icon is a picture there too, its first image.
+TEST(Icons, the_plain_decoder_reads_an_icon_as_its_first_image) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  korvi::testing::TempDir dir;
+  const std::filesystem::path icon = dir / "a.ico";
+  std::string why;
+  ASSERT_TRUE(korvi::testing::run_program({"convert", write_pattern_png(dir, 48).string(), "-define",
+                                           "icon:auto-resize=48,16", icon.string()},
+                                          {}, &why))
+      << why;
+  const Bytes bytes = fixtures::read(icon);
+  for (const char* hint : {"", "a.ico", "path"}) {
+    SCOPED_TRACE(hint);
+    const std::unique_ptr<photodoc::ImageSource> source =
+        std::string_view(hint) == "path" ? photodoc::ImageSource::from_path(icon.string())
+                                         : photodoc::ImageSource::from_bytes(bytes, hint);
+    ASSERT_TRUE(source);
+    ASSERT_GE(source->image_count(), 1) << source->open_failure();
+    photodoc::DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(source->decode(0, &image, &error)) << error;
+    ASSERT_EQ(image.width, 48);
+    ASSERT_EQ(image.height, 48);
+    ASSERT_EQ(image.bits_per_component, 8);
+    ASSERT_EQ(image.components(), 4);
+    int worst = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        if (fixtures::pattern_alpha(x, y) != 255) continue;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(image.row(y)[4 * x + c] - fixtures::pattern(x, y, c)));
+      }
+    EXPECT_LE(worst, 1);
+  }
+}
+
 // Icon files as the icon tools write them: a 256-px image stored as PNG
 // beside bitmap ones, icotool's bitmaps of 256 (full colour, and a few
 // colours kept as a palette with a mask), and icns families of PNG, JPEG 2000 and run-length

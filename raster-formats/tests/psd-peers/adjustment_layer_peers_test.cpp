@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/document/adjustment_layer.h"
+#include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
 #include "raster-formats/tests/real_files.h"
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -17,9 +21,22 @@ using photodoc::DivuzDocument;
 
 struct PeerCase {
   const char* kind;
-  const char* params;
+  std::string params;
   const char* psd_tools_kind;  // empty: no standard block, so no kind to read
+  bool gimp_has_no_such_adjustment = false;  // so it shows the record as an empty layer
 };
+
+// A 2-point table that swaps red and blue, as the Color Lookup command makes it.
+std::string swap_lookup_params() {
+  photodoc::Lut3D lut;
+  lut.size = 2;
+  lut.title = "Swap";
+  for (int b = 0; b < 2; ++b)
+    for (int g = 0; g < 2; ++g)
+      for (int r = 0; r < 2; ++r) lut.data.insert(lut.data.end(), {float(b), float(g), float(r)});
+  const std::vector<std::uint8_t> block = photodoc::color_lookup_params_from_lut(lut);
+  return std::string(block.begin(), block.end());
+}
 
 const PeerCase kCases[] = {
     {"hue-saturation",
@@ -36,6 +53,7 @@ const PeerCase kCases[] = {
     {"brightness-contrast", R"({"brightness":30,"channel":-1,"contrast":-20,"kind":"brightness-contrast","mean":128,"mode":3})",
      "brightnesscontrast"},
     {"hsl-curves", "\x01hsl", ""},
+    {"color-lookup", swap_lookup_params(), "colorlookup", true},
 };
 
 // A gradient under one adjustment layer of each case, bottom first.
@@ -49,7 +67,7 @@ std::unique_ptr<DivuzDocument> adjusted_document() {
     auto layer = std::make_unique<photodoc::AdjustmentLayer>();
     layer->name = c.kind;
     layer->adjustment_kind = c.kind;
-    layer->params.assign(c.params, c.params + std::char_traits<char>::length(c.params));
+    layer->params.assign(c.params.begin(), c.params.end());
     doc->layers.insert(std::move(layer), 0, -1);
   }
   return doc;
@@ -107,6 +125,16 @@ TEST(AdjustmentLayerPeers, psd_tools_reads_adjustments_of_their_kind_and_gimp_no
     EXPECT_EQ(selective["records"][1], json::array({10, 0, 0, 0}));
     const json& brightness = layers[7]["adjustment"];
     EXPECT_EQ(brightness["values"], json::array({30, -20, 128, true}));
+    const json& lookup = layers[9]["adjustment"];
+    EXPECT_EQ(lookup["lookupType"], "3DLUT");
+    EXPECT_EQ(lookup["LUTFormat"], "LUTFormatCUBE");
+    EXPECT_EQ(lookup["Nm  "], "Swap.cube");
+    EXPECT_EQ(lookup["cube"], "TITLE \"Swap\"\nLUT_3D_SIZE 2\nDOMAIN_MIN 0.000000 0.000000 0.000000\n"
+                              "DOMAIN_MAX 1.000000 1.000000 1.000000\n"
+                              "0.000000 0.000000 0.000000\n0.000000 0.000000 1.000000\n"
+                              "0.000000 1.000000 0.000000\n0.000000 1.000000 1.000000\n"
+                              "1.000000 0.000000 0.000000\n1.000000 0.000000 1.000000\n"
+                              "1.000000 1.000000 0.000000\n1.000000 1.000000 1.000000\n");
   }
   if (fixtures::psd_peer_installed(PsdPeer::Gimp)) {
     ++readers;
@@ -117,11 +145,64 @@ TEST(AdjustmentLayerPeers, psd_tools_reads_adjustments_of_their_kind_and_gimp_no
     // is an empty record to it, so a layer.
     std::vector<std::string> expected = {"Background"}, names;
     for (const PeerCase& c : kCases)
-      if (std::string_view(c.psd_tools_kind).empty()) expected.push_back(c.kind);
+      if (std::string_view(c.psd_tools_kind).empty() || c.gimp_has_no_such_adjustment) expected.push_back(c.kind);
     for (const json& layer : layers) names.push_back(layer["name"]);
     EXPECT_EQ(names, expected) << layers.dump();
   }
   if (readers == 0) GTEST_SKIP() << "neither psd-tools nor GIMP is installed";
+}
+
+// psd-tools writes a Curves block as version 4: a count of curves where
+// version 1 has a bitmap of channels. Read without the private block, it
+// gives the same curves.
+TEST(AdjustmentLayerPeers, curves_that_psd_tools_writes_as_version_4_read_back_from_the_standard_block) {
+  if (!fixtures::psd_peer_installed(PsdPeer::PsdTools)) GTEST_SKIP() << "psd-tools is not installed";
+  korvi::testing::TempDir dir;
+  const std::string params =
+      R"({"bands":[[0,0,64,90,255,255],[0,20,255,235],[0,0,255,255],[0,0,128,100,255,255]],"kind":"curves","mode":3})";
+  auto doc = DivuzDocument::create(photodoc::Mode::RGB, 8, 8, false);
+  auto layer = std::make_unique<photodoc::AdjustmentLayer>();
+  layer->name = "Curves";
+  layer->adjustment_kind = "curves";
+  layer->params.assign(params.begin(), params.end());
+  doc->layers.insert(std::move(layer), 0, -1);
+  std::vector<const photodoc::Plane8*> composite;
+  for (const auto& p : doc->background_layer()->planes) composite.push_back(&p);
+  const std::filesystem::path ours = dir / "ours.psd", theirs = dir / "theirs.psd";
+  std::string error;
+  ASSERT_TRUE(phototiff::write_psd_file(*doc, ours.string(), composite, nullptr, {}, &error)) << error;
+  const char* rewrite = R"(
+import sys, warnings
+warnings.simplefilter("ignore")
+from psd_tools import PSDImage
+from psd_tools.constants import Tag
+psd = PSDImage.open(sys.argv[1])
+for layer in psd:
+    blocks = layer._record.tagged_blocks
+    if Tag.CURVES in blocks:
+        curves = blocks.get_data(Tag.CURVES)
+        curves.version, curves.count_map, curves.extra = 4, len(curves.data), None
+psd.save(sys.argv[2])
+)";
+  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", rewrite, ours.string(), theirs.string()}, {}, &error))
+      << error;
+  std::string file;
+  ASSERT_TRUE(platform::read_file(theirs, &file));
+  // The private block renamed, so the reader has the standard one alone.
+  const std::size_t at = file.find("8BIMKrvi");
+  ASSERT_NE(at, std::string::npos);
+  file[at + 4] = 'X';
+  const auto version = file.find("8BIMcurv");
+  ASSERT_NE(version, std::string::npos);
+  ASSERT_EQ(file.substr(version + 12, 3), std::string("\0\0\x04", 3)) << "psd-tools wrote version 4";
+  std::string message;
+  auto back = phototiff::read_psd(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), &message);
+  ASSERT_TRUE(back) << message;
+  ASSERT_EQ(back->layers.roots.size(), 2u);
+  ASSERT_EQ(back->layers.roots[1]->kind(), photodoc::kAdjustmentLayer);
+  const auto& curves = static_cast<const photodoc::AdjustmentLayer&>(*back->layers.roots[1]);
+  EXPECT_EQ(curves.adjustment_kind, "curves");
+  EXPECT_EQ(std::string(curves.params.begin(), curves.params.end()), params);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/atomic_file.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/tiff_fixtures.h"
 #include "raster-formats/tiff/tiff_reader.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -173,6 +176,52 @@ TEST(TiffOpenRoad, kinds_not_read_as_stored_are_converted_by_the_system_decoder)
   EXPECT_EQ(error, "The TIFF file is cut short.");
   EXPECT_FALSE(open({'I', 'I', 41, 0, 8, 0, 0, 0, 0, 0, 0, 0}, &error));
   EXPECT_EQ(error.rfind("The TIFF file is", 0), 0u) << error;
+}
+
+// ImageMagick's 64-bit float TIFFs (gray and RGB, interleaved and in
+// planes) open as its 32-bit float ones of the same picture do.
+TEST(TiffOpenRoad, sixty_four_bit_float_samples_open_as_thirty_two_bit_ones) {
+  if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  struct Case {
+    const char* name;
+    std::vector<std::string> picture;
+  };
+  const Case cases[] = {
+      {"rgb", {"-size", "24x10", "gradient:#102030-#f0e0a0", "-swirl", "60"}},
+      {"rgb in planes", {"-size", "24x10", "gradient:#102030-#f0e0a0", "-interlace", "plane"}},
+      {"gray", {"-size", "24x10", "gradient:black-white", "-colorspace", "Gray"}},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<DivuzDocument> docs[2];
+    for (const int bits : {32, 64}) {
+      const std::string path = (dir / ("f" + std::to_string(bits) + ".tif")).string();
+      std::vector<std::string> argv = {"convert"};
+      argv.insert(argv.end(), c.picture.begin(), c.picture.end());
+      argv.insert(argv.end(),
+                  {"-define", "quantum:format=floating-point", "-depth", std::to_string(bits), "-compress", "zip", path});
+      std::string error;
+      ASSERT_TRUE(korvi::testing::run_program(argv, {}, &error)) << error;
+      std::string bytes;
+      ASSERT_TRUE(platform::read_file(path, &bytes));
+      docs[bits / 64] = open(Bytes(bytes.begin(), bytes.end()), &error);
+      ASSERT_TRUE(docs[bits / 64]) << bits << ": " << error;
+    }
+    DivuzDocument &single = *docs[0], &doubled = *docs[1];
+    ASSERT_EQ(doubled.mode, single.mode);
+    ASSERT_EQ(doubled.depth, single.depth);
+    ASSERT_EQ(doubled.width, 24);
+    ASSERT_EQ(doubled.height, 10);
+    PixelLayer &a = only_layer(single), &b = only_layer(doubled);
+    ASSERT_TRUE(a.has_deep_planes() && b.has_deep_planes());
+    ASSERT_EQ(a.deep_planes.size(), b.deep_planes.size());
+    for (std::size_t p = 0; p < a.deep_planes.size(); ++p)
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x)
+          ASSERT_EQ(b.deep_planes[p].row(y)[x], a.deep_planes[p].row(y)[x]) << "plane " << p << " at " << x << "," << y;
+    EXPECT_NE(a.deep_planes[0].row(0)[12], a.deep_planes[0].row(9)[12]) << "a picture, not a blank";
+  }
 }
 
 TEST(TiffOpenRoad, the_extras_record_keeps_the_raw_blocks_and_only_replaces_what_the_file_has) {
