@@ -1,6 +1,6 @@
 // A Photoshop-style object model over the photo host: every request goes to
-// the window's raster tools ("bq_…"), each changing call one History step.
-// A run that fails takes back the steps it made.
+// the window's raster tools ("bq_…"). A run's changes are one History step;
+// a run that fails leaves none.
 (function (global) {
   function call(tool, args) {
     var reply = __PS_host.call(JSON.stringify({ tool: tool, args: args || {} }));
