@@ -24,6 +24,7 @@
 #include "raster-engine/paths/path_records.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/commands/guides.h"
+#include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -226,6 +227,39 @@ TEST_F(ImageGeometryPathsTest, every_path_and_guide_lands_where_the_pixels_went_
     ASSERT_TRUE(model->undo());
     EXPECT_EQ(model->divuzDocument()->paths_svg, pathsAfter);
   }
+}
+
+TEST_F(ImageGeometryPathsTest, overlay_artwork_beside_the_paths_turns_with_the_canvas) {
+  auto model = drawn_document();
+  ASSERT_TRUE(model->pathsJob().applyAISVG(
+      "<svg><rect x=\"2\" y=\"3\" width=\"4\" height=\"2\"/>"
+      "<g transform=\"translate(1,1)\"><circle cx=\"5\" cy=\"6\" r=\"1\"/></g></svg>",
+      false, ""));
+  const std::string before = model->divuzDocument()->paths_svg;
+  std::string error;
+  ASSERT_TRUE(model->geometry().rotate(0, &error)) << error;
+  svgscene::Scene& scene = *model->pathsJob().scene();
+  const svgscene::Node* root = scene.find(model->pathsJob().rootNodeId());
+  ASSERT_NE(root, nullptr);
+  // A quarter turn clockwise of the 40 × 30 canvas sends (x, y) to (30 − y, x).
+  int seen = 0;
+  for (const svgscene::Node& child : root->children) {
+    if (child.kind == svgscene::ElementKind::rect) {
+      const svgscene::Point corner = svgscene::world_transform(scene, child.id).apply({2, 3});
+      EXPECT_NEAR(corner.x, 27, 1e-9);
+      EXPECT_NEAR(corner.y, 2, 1e-9);
+      ++seen;
+    } else if (child.kind == svgscene::ElementKind::g && !svgscene::is_guides_layer(child)) {
+      ASSERT_EQ(child.children.size(), 1u);
+      const svgscene::Point centre = svgscene::world_transform(scene, child.children[0].id).apply({5, 6});
+      EXPECT_NEAR(centre.x, 30 - 7, 1e-9);
+      EXPECT_NEAR(centre.y, 6, 1e-9);
+      ++seen;
+    }
+  }
+  EXPECT_EQ(seen, 2);
+  ASSERT_TRUE(model->undo());
+  EXPECT_EQ(model->divuzDocument()->paths_svg, before);
 }
 
 TEST_F(ImageGeometryPathsTest, a_saved_tiff_or_psd_keeps_the_moved_paths) {
