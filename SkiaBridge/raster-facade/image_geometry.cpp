@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/interface_rects.h"
@@ -43,8 +44,9 @@ bool ImageGeometry::runGeometry(const std::string& label, std::string* error, co
 bool ImageGeometry::resampleToRows(std::int64_t rows, std::int64_t cols, std::int64_t interp, double dpi,
                                    std::string* error) {
   const ops::Interp kind = engine_interp(interp);
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Image Size", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::resample(d, h, rows, cols, kind, &m, dpi);
+    return ops::resample(d, h, rows, cols, kind, &m, dpi, follow);
   });
 }
 
@@ -58,8 +60,9 @@ bool ImageGeometry::resizeCanvasRows(std::int64_t rows, std::int64_t cols, std::
                                      std::uint32_t backgroundRGB, std::string* error) {
   const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
   const auto clamped = static_cast<std::int32_t>(std::clamp<std::int64_t>(anchor, -1, 9));
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Canvas Size", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::resize_canvas(d, h, rows, cols, clamped, fill, &m);
+    return ops::resize_canvas(d, h, rows, cols, clamped, fill, &m, follow);
   });
 }
 
@@ -67,22 +70,25 @@ bool ImageGeometry::cropToRect(double x, double y, double width, double height, 
                                std::string* error) {
   const photodoc::IRect rect = irect_from_interface(x, y, width, height);
   const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Crop", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::crop(d, h, rect, fill, &m);
+    return ops::crop(d, h, rect, fill, &m, follow);
   });
 }
 
 bool ImageGeometry::flip(std::int64_t axis, std::string* error) {
   const ops::FlipAxis engine_axis = axis == 1 ? 1 : 0;
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Flip", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::flip(d, h, engine_axis, &m);
+    return ops::flip(d, h, engine_axis, &m, follow);
   });
 }
 
 bool ImageGeometry::rotate(std::int64_t kind, std::string* error) {
   const std::int32_t type = kind == 1 || kind == 2 ? static_cast<std::int32_t>(kind) : 0;
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Rotate", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::rotate_quarter_cmd(d, h, type, &m);
+    return ops::rotate_quarter_cmd(d, h, type, &m, follow);
   });
 }
 
@@ -90,23 +96,27 @@ bool ImageGeometry::rotateArbitrary(double degrees, std::int64_t interp, std::ui
                                     std::string* error) {
   const ops::Interp kind = engine_interp(interp);
   const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Rotate", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::rotate_arbitrary(d, h, degrees, kind, fill, &m, "Rotate");
+    return ops::rotate_arbitrary(d, h, degrees, kind, fill, &m, "Rotate", follow);
   });
 }
 
 bool ImageGeometry::cropTurnedBox(double degrees, double cx, double cy, double halfWidth, double halfHeight,
                                   std::uint32_t backgroundRGB, std::string* error) {
   const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Crop", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::rotate_and_crop(d, h, -degrees, ops::Interp::Bicubic, fill, cx, cy, halfWidth, halfHeight, &m);
+    return ops::rotate_and_crop(d, h, -degrees, ops::Interp::Bicubic, fill, cx, cy, halfWidth, halfHeight, &m,
+                                follow);
   });
 }
 
 bool ImageGeometry::straightenBy(double degrees, std::uint32_t backgroundRGB, std::string* error) {
   const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
+  const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Straighten", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
-    return ops::straighten(d, h, degrees, ops::Interp::Bicubic, fill, &m);
+    return ops::straighten(d, h, degrees, ops::Interp::Bicubic, fill, &m, follow);
   });
 }
 

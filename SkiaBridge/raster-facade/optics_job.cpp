@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/print_composites.h"
@@ -349,7 +350,8 @@ bool OpticsJob::straighten(double maxAngle, double minConfidence, double* foundA
   session_.tonal().clearPreview();
   std::string message;
   if (!photodoc::geometry_ops::straighten(*session_.divuzDocument(), session_.history(), -result.angleDeg,
-                                          photodoc::geometry_ops::Interp::Bicubic, {}, &message))
+                                          photodoc::geometry_ops::Interp::Bicubic, {}, &message,
+                                          session_.pathsJob().geometryFollower()))
     return optics_refuse(error, message.empty() ? std::string("Straighten failed.") : message, false);
   return true;
 }

@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <cairo.h>
 
@@ -50,6 +51,10 @@
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_tree.h"
+#include "vector-engine/geometry/number_format.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/path_rewrite.h"
+#include "vector-engine/geometry/path_text.h"
 #include "vector-engine/render/cairo_objects.h"
 #include "vector-engine/scene/scene.h"
 
@@ -286,6 +291,115 @@ bool PathsJob::createRulerGuide(const std::string& orientation, double coord) {
   const double height = root->num_attr("height", doc->height);
   auto ids = std::make_shared<svgscene::IdAllocator>(*scene_);
   return svgscene::create_guide(*scene_, orientation, [ids] { return ids->next(); }, coord, width, height) != 0;
+}
+
+// ---- Whole-document geometry ----
+
+namespace {
+
+bool axis_aligned(const svgscene::Mat3& m) { return m.b == 0 && m.c == 0; }
+bool quarter_turned(const svgscene::Mat3& m) { return m.a == 0 && m.d == 0; }
+
+// The path data moved by `m`; the letters stay as written when the map
+// keeps the axes. Empty when the data cannot be read.
+std::string mapped_path_data(const std::string& data, const svgscene::Mat3& m) {
+  if (axis_aligned(m)) return svgscene::scale_path_data(data, m);
+  const svgscene::PathData path = svgscene::parse_path_data(data);
+  if (path.segments.empty()) return {};
+  return svgscene::write_path_data(svgscene::transform_path(path, m));
+}
+
+// Where the guide at `position` goes and whether it turns vertical. Guides
+// stay level under a turn by an angle: they move as the canvas centre does,
+// like the document's own guides.
+std::pair<double, bool> mapped_guide(double position, bool vertical, const svgscene::Mat3& m,
+                                     svgscene::Point centreShift) {
+  if (axis_aligned(m)) return {vertical ? m.a * position + m.e : m.d * position + m.f, vertical};
+  if (quarter_turned(m)) return {vertical ? m.b * position + m.f : m.c * position + m.e, !vertical};
+  return {position + (vertical ? centreShift.x : centreShift.y), vertical};
+}
+
+bool drawn_kind(svgscene::ElementKind kind) {
+  using svgscene::ElementKind;
+  switch (kind) {
+    case ElementKind::g:
+    case ElementKind::path:
+    case ElementKind::rect:
+    case ElementKind::circle:
+    case ElementKind::ellipse:
+    case ElementKind::line:
+    case ElementKind::polyline:
+    case ElementKind::polygon:
+    case ElementKind::text:
+    case ElementKind::image:
+    case ElementKind::use:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+photodoc::geometry_ops::StepFollower PathsJob::geometryFollower() {
+  return [this](const svgscene::Mat3& map, const photodoc::IRect& oldCanvas, photodoc::PixelTx& tx,
+                std::string& message) { return followGeometry(map, oldCanvas, tx, message); };
+}
+
+bool PathsJob::followGeometry(const svgscene::Mat3& map, const photodoc::IRect& oldCanvas, photodoc::PixelTx& tx,
+                              std::string& message) {
+  photodoc::DivuzDocument* const doc = document();
+  const std::uint64_t root = rootNodeId();
+  if (!doc || !scene_ || root == 0 || map.is_identity()) return true;
+  if (!std::isfinite(map.a) || !std::isfinite(map.b) || !std::isfinite(map.c) || !std::isfinite(map.d) ||
+      !std::isfinite(map.e) || !std::isfinite(map.f)) {
+    message = "The paths could not be moved with the image.";
+    return false;
+  }
+  const svgscene::Point oldCentre{oldCanvas.width() / 2.0, oldCanvas.height() / 2.0};
+  const svgscene::Point newCentre = map.apply(oldCentre);
+  const svgscene::Point shift{newCentre.x - oldCentre.x, newCentre.y - oldCentre.y};
+
+  if (!tx.is_open()) return false;
+  svgscene::Transaction txn = scene_->begin("Image Geometry");
+  const svgscene::Node* rootNode = scene_->find(root);
+  for (const svgscene::Node& child : rootNode->children) {
+    if (child.type != svgscene::NodeType::element) continue;
+    if (svgscene::is_guides_layer(child)) {
+      for (const svgscene::Node& guide : child.children) {
+        const std::string orientation = guide.type == svgscene::NodeType::element ? guide.attr("data-wexo-guide") : "";
+        if (orientation != "v" && orientation != "h") continue;
+        const bool vertical = orientation == "v";
+        const auto [position, nowVertical] =
+            mapped_guide(guide.num_attr(vertical ? "x1" : "y1", 0), vertical, map, shift);
+        svgscene::Node placed =
+            svgscene::make_guide_element(nowVertical ? "v" : "h", guide.attr("id"), position, doc->width, doc->height);
+        for (const char* name : {"x1", "y1", "x2", "y2", "data-wexo-guide"}) {
+          txn.set_attr(guide.id, name, placed.attr(name));
+        }
+      }
+      continue;
+    }
+    if (!drawn_kind(child.kind)) continue;
+    const std::string transform = child.attr("transform");
+    if (child.kind == svgscene::ElementKind::path && transform.empty()) {
+      const std::string data = mapped_path_data(child.attr("d"), map);
+      // A path whose data cannot be read draws nothing: it stays as it is.
+      if (!data.empty()) txn.set_attr(child.id, "d", data);
+      continue;
+    }
+    const std::string before = transform.empty() ? std::string() : " " + transform;
+    txn.set_attr(child.id, "transform", svgscene::format_matrix(map) + before);
+  }
+  if (txn.changes.changes.empty()) {
+    txn.rollback();
+    return true;
+  }
+  // The bridge writes the text back; the open step keeps it from recording
+  // a step of its own.
+  scene_->commit(txn);
+  tx.add(paths_step(session_.weak_from_this(), *doc));
+  return true;
 }
 
 // ---- The overlay as AI artwork ----

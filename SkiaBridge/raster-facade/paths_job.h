@@ -15,6 +15,7 @@
 
 #include "SkiaBridge/values/WexoDivuzPathInfo.h"
 #include "SkiaBridge/values/WexoDivuzPathThumbnail.h"
+#include "raster-engine/geometry/geometry_frame.h"
 #include "raster-engine/paths/path_records.h"
 
 namespace photodoc {
@@ -76,6 +77,14 @@ class PathsJob {
                const std::function<bool(svgscene::Transaction&)>& scene);
   // `orientation` "v" or "h".
   bool createRulerGuide(const std::string& orientation, double coord);
+
+  // What a whole-document geometry step hands its pixel map to, so that the
+  // scene moves in that step: every path (work, saved, clipping, vector-mask
+  // and shape paths), the ruler guides and any other drawn element. Scene
+  // undo and redo travel with the step. Main thread, during the step only.
+  photodoc::geometry_ops::StepFollower geometryFollower();
+  bool followGeometry(const svgscene::Mat3& map, const photodoc::IRect& oldCanvas, photodoc::PixelTx& tx,
+                      std::string& message);
 
   // The elements of `svg` (style sheets flattened into attributes; the
   // children of its first svg element, else its top level) appended to the

@@ -219,7 +219,8 @@ void set_selection_plane(DivuzDocument& document, Plane8 plane, const IRect& rec
 }
 
 bool resize_canvas(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols,
-                   std::int32_t anchor, const std::vector<std::uint8_t>& fill, std::string* error) {
+                   std::int32_t anchor, const std::vector<std::uint8_t>& fill, std::string* error,
+                   const StepFollower& follow) {
   if (!check_canvas_limits(rows, cols, error)) return false;
   if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
   if (rows == document.height && cols == document.width) return refuse(error, "nothing to change");
@@ -237,7 +238,7 @@ bool resize_canvas(DivuzDocument& document, History& history, std::int64_t rows,
         return shift_content(document, offset.dy, offset.dx, canvas, fill, "canvas size", old_canvas,
                              background_from, extra, "canvas size: allocation failed", message);
       },
-      error, &extra);
+      error, &extra, follow ? FollowStep{follow, svgscene::Mat3::translate(offset.dx, offset.dy)} : FollowStep{});
 }
 
 bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<std::uint8_t>& fill,
@@ -257,7 +258,7 @@ bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<s
 }
 
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error) {
+          std::string* error, const StepFollower& follow) {
   if (rect.top >= rect.bottom || rect.left >= rect.right) return refuse(error, "crop rect is empty");
   if (!check_canvas_limits(static_cast<std::int64_t>(rect.bottom) - rect.top,
                            static_cast<std::int64_t>(rect.right) - rect.left, error)) {
@@ -268,7 +269,8 @@ bool crop(DivuzDocument& document, History& history, const IRect& rect, const st
   ExtraChanges extra;
   return run_geometry_step(
       document, history, "Crop",
-      [&](std::string& message) { return crop_mutate(document, rect, fill, extra, &message); }, error, &extra);
+      [&](std::string& message) { return crop_mutate(document, rect, fill, extra, &message); }, error, &extra,
+      follow ? FollowStep{follow, svgscene::Mat3::translate(-rect.left, -rect.top)} : FollowStep{});
 }
 
 }  // namespace photodoc::geometry_ops

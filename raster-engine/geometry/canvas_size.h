@@ -32,9 +32,10 @@ AnchorOffset anchor_offset(std::int32_t anchor, std::int32_t old_rows, std::int3
                            std::int32_t new_cols);
 
 bool resize_canvas(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols,
-                   std::int32_t anchor, const std::vector<std::uint8_t>& fill, std::string* error);
+                   std::int32_t anchor, const std::vector<std::uint8_t>& fill, std::string* error,
+                   const StepFollower& follow = {});
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error);
+          std::string* error, const StepFollower& follow = {});
 // The in-place crop used as a mutation (by crop and Straighten); no step.
 bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<std::uint8_t>& fill,
                  ExtraChanges& extra, std::string* error);

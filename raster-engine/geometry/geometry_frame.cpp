@@ -71,7 +71,7 @@ namespace {
 bool run_step(DivuzDocument& document, History& history, const char* label,
               std::unique_ptr<DocumentGeometryChange> snapshot, double t0,
               const std::function<bool(const DocumentGeometryChange&, std::string&)>& mutate, std::string* error,
-              ExtraChanges* extra) {
+              ExtraChanges* extra, const FollowStep& follow) {
   const double t1 = platform::now_ms();
   const double old_dpi = document.dpi;
   const std::vector<Guide> old_guides = document.guides;
@@ -103,6 +103,13 @@ bool run_step(DivuzDocument& document, History& history, const char* label,
     for (auto& record : *extra) tx.add(std::move(record));
     extra->clear();
   }
+  if (follow.follower && !follow.follower(follow.map, IRect{0, 0, old_rows, old_cols}, tx, message)) {
+    // The records are in the step: its rollback puts the document back.
+    tx.rollback();
+    document.dpi = old_dpi;
+    document.guides = old_guides;
+    return refuse(error, message.empty() ? std::string(label) + " failed" : message);
+  }
   tx.mark_dirty(0, dirty_extent(old_rows, old_cols, document.height, document.width));
   tx.deep_written = true;
   tx.commit();
@@ -115,24 +122,24 @@ bool run_step(DivuzDocument& document, History& history, const char* label,
 }  // namespace
 
 bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
-                       std::string* error, ExtraChanges* extra) {
+                       std::string* error, ExtraChanges* extra, const FollowStep& follow) {
   if (history.open) return refuse(error, "a history step is already open");
   const double t0 = platform::now_ms();
   std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::capture_before(document);
   if (!snapshot || !snapshot->complete) return refuse(error, "could not snapshot the document for undo");
   return run_step(
       document, history, label, std::move(snapshot), t0,
-      [&](const DocumentGeometryChange&, std::string& message) { return mutate(message); }, error, extra);
+      [&](const DocumentGeometryChange&, std::string& message) { return mutate(message); }, error, extra, follow);
 }
 
 bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
                               const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
-                              ExtraChanges* extra) {
+                              ExtraChanges* extra, const FollowStep& follow) {
   if (history.open) return refuse(error, "a history step is already open");
   const double t0 = platform::now_ms();
   std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::take_before(document);
-  if (!snapshot) return run_geometry_step(document, history, label, copying, error, extra);
-  return run_step(document, history, label, std::move(snapshot), t0, mutate, error, extra);
+  if (!snapshot) return run_geometry_step(document, history, label, copying, error, extra, follow);
+  return run_step(document, history, label, std::move(snapshot), t0, mutate, error, extra, follow);
 }
 
 }  // namespace photodoc::geometry_ops

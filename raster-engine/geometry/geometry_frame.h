@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/document/irect.h"
 #include "raster-engine/history/raster_change.h"
+#include "vector-engine/geometry/mat3.h"
 
 namespace photodoc {
 class DivuzDocument;
 class DocumentGeometryChange;
 class History;
+class PixelTx;
 }  // namespace photodoc
 
 namespace photodoc::geometry_ops {
@@ -42,14 +45,30 @@ using ExtraChanges = std::vector<std::unique_ptr<RasterChange>>;
 // Mutates the document in place; may write a sentence on failure.
 using GeometryMutation = std::function<bool(std::string& message)>;
 
+// Moves what the document holds beside its planes and the engine does not
+// own (the paths scene) by `map`, the step's map of document pixels before
+// to after (x right, y down); `old_canvas` is {0, 0, rows, cols} before. It
+// runs inside the open step once the mutation succeeded and adds its
+// records to `tx`; false, with a sentence, puts the whole document back and
+// leaves no step.
+using StepFollower =
+    std::function<bool(const svgscene::Mat3& map, const IRect& old_canvas, PixelTx& tx, std::string& message)>;
+
+// A follower with the map of the step it follows; no follower, nothing runs.
+struct FollowStep {
+  StepFollower follower;
+  svgscene::Mat3 map;
+};
+
 // 1 to 32767 rows, 1 to 30720 columns.
 bool check_canvas_limits(std::int64_t rows, std::int64_t cols, std::string* error);
 
 // Runs `mutate` as one History step labelled `label`. On failure the extra
 // changes are taken back and destroyed, the document, its resolution and
-// its guides are restored, and no step exists.
+// its guides are restored, and no step exists. The follower, if any, runs
+// last inside the step.
 bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
-                       std::string* error, ExtraChanges* extra = nullptr);
+                       std::string* error, ExtraChanges* extra = nullptr, const FollowStep& follow = {});
 
 // Mutates a document whose planes were taken into `before`
 // (DocumentGeometryChange::take_before), writing every plane anew.
@@ -60,6 +79,6 @@ using TakingMutation = std::function<bool(const DocumentGeometryChange& before, 
 // whose planes cannot all be taken run `copying` on the copying road.
 bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
                               const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
-                              ExtraChanges* extra = nullptr);
+                              ExtraChanges* extra = nullptr, const FollowStep& follow = {});
 
 }  // namespace photodoc::geometry_ops

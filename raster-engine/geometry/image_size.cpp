@@ -233,7 +233,7 @@ bool resample_layer_planes(PixelLayer& layer, std::int32_t rows, std::int32_t co
 }
 
 bool resample(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols, Interp interp,
-              std::string* error, double dpi) {
+              std::string* error, double dpi, const StepFollower& follow) {
   if (!check_canvas_limits(rows, cols, error)) return false;
   if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
   // A resolution that is no number is no new resolution.
@@ -244,18 +244,21 @@ bool resample(DivuzDocument& document, History& history, std::int64_t rows, std:
   ExtraChanges extra;
   const auto new_rows = static_cast<std::int32_t>(rows);
   const auto new_cols = static_cast<std::int32_t>(cols);
+  const double sx = static_cast<double>(new_cols) / document.width;
+  const double sy = static_cast<double>(new_rows) / document.height;
+  const FollowStep following = follow ? FollowStep{follow, svgscene::Mat3::scale(sx, sy)} : FollowStep{};
   const GeometryMutation copying = [&](std::string& message) {
     return image_size_mutation(document, new_rows, new_cols, interp, dpi, extra, message);
   };
   // The same size at a new resolution leaves the planes alone: nothing to take.
   if (new_rows == document.height && new_cols == document.width)
-    return run_geometry_step(document, history, "Image Size", copying, error, &extra);
+    return run_geometry_step(document, history, "Image Size", copying, error, &extra, following);
   return run_taking_geometry_step(
       document, history, "Image Size",
       [&](const DocumentGeometryChange& before, std::string& message) {
         return image_size_from(before, document, new_rows, new_cols, interp, dpi, extra, message);
       },
-      copying, error, &extra);
+      copying, error, &extra, following);
 }
 
 bool image_size_meta(DivuzDocument& document, History& history, double dpi, std::string* error) {

@@ -21,7 +21,7 @@ namespace photodoc::geometry_ops {
 
 // New pixel size and, when dpi > 0, a new resolution.
 bool resample(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols, Interp interp,
-              std::string* error, double dpi = 0);
+              std::string* error, double dpi = 0, const StepFollower& follow = {});
 // The resolution alone; no pixel changes.
 bool image_size_meta(DivuzDocument& document, History& history, double dpi, std::string* error);
 

@@ -43,6 +43,31 @@ int rotation_sampling(const DivuzDocument& document, Interp interp) {
 
 bool empty_canvas(const DivuzDocument& document) { return document.height < 1 || document.width < 1; }
 
+using svgscene::Mat3;
+
+Mat3 flip_map(std::int32_t rows, std::int32_t cols, bool horizontal) {
+  return horizontal ? Mat3{-1, 0, 0, 1, static_cast<double>(cols), 0} : Mat3{1, 0, 0, -1, 0, static_cast<double>(rows)};
+}
+
+Mat3 quarter_map(std::int32_t rows, std::int32_t cols, std::int32_t tenths) {
+  if (tenths == 900) return {0, 1, -1, 0, static_cast<double>(rows), 0};
+  if (tenths == -900) return {0, -1, 1, 0, 0, static_cast<double>(cols)};
+  return {-1, 0, 0, -1, static_cast<double>(cols), static_cast<double>(rows)};
+}
+
+// The turn about the old canvas centre that lands it on the new centre.
+Mat3 rotation_map(std::int32_t rows, std::int32_t cols, std::int32_t tenths, std::int32_t new_rows,
+                  std::int32_t new_cols) {
+  const double theta = tenths / 10.0 * std::numbers::pi / 180.0;
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double cx = cols / 2.0, cy = rows / 2.0;
+  return {c, s, -s, c, new_cols / 2.0 - c * cx + s * cy, new_rows / 2.0 - s * cx - c * cy};
+}
+
+FollowStep following(const StepFollower& follow, const Mat3& map) {
+  return follow ? FollowStep{follow, map} : FollowStep{};
+}
+
 IRect mirrored(const IRect& r, std::int32_t rows, std::int32_t cols, bool horizontal) {
   return horizontal ? IRect{r.top, cols - r.right, r.bottom, cols - r.left}
                     : IRect{rows - r.bottom, r.left, rows - r.top, r.right};
@@ -298,25 +323,28 @@ bool rotated_size_checked(std::int32_t rows, std::int32_t cols, std::int32_t ten
   return true;
 }
 
-bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string* error) {
+bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string* error,
+          const StepFollower& follow) {
   if (empty_canvas(document)) return refuse(error, "document has no canvas");
   const bool horizontal = axis == 0;
   ExtraChanges extra;
   return run_geometry_step(
       document, history, horizontal ? "Flip Horizontal" : "Flip Vertical",
-      [&](std::string& message) { return flip_mutation(document, horizontal, extra, message); }, error, &extra);
+      [&](std::string& message) { return flip_mutation(document, horizontal, extra, message); }, error, &extra,
+      following(follow, flip_map(document.height, document.width, horizontal)));
 }
 
-bool rotate_quarter_cmd(DivuzDocument& document, History& history, std::int32_t type, std::string* error) {
+bool rotate_quarter_cmd(DivuzDocument& document, History& history, std::int32_t type, std::string* error,
+                        const StepFollower& follow) {
   if (empty_canvas(document)) return refuse(error, "document has no canvas");
   for (const QuarterTurn& turn : kQuarterTurns) {
-    if (turn.type == type) return rotate_quarter(document, history, turn.tenths, turn.label, error);
+    if (turn.type == type) return rotate_quarter(document, history, turn.tenths, turn.label, error, follow);
   }
   return refuse(error, "unknown rotation");
 }
 
 bool rotate_quarter(DivuzDocument& document, History& history, std::int32_t tenths, const char* label,
-                    std::string* error) {
+                    std::string* error, const StepFollower& follow) {
   if (tenths != 900 && tenths != -900 && tenths != 1800) return refuse(error, "unknown rotation");
   const bool swaps = tenths != 1800;
   if (!check_canvas_limits(swaps ? document.width : document.height, swaps ? document.height : document.width,
@@ -326,16 +354,20 @@ bool rotate_quarter(DivuzDocument& document, History& history, std::int32_t tent
   ExtraChanges extra;
   return run_geometry_step(
       document, history, label,
-      [&](std::string& message) { return quarter_mutation(document, tenths, extra, message); }, error, &extra);
+      [&](std::string& message) { return quarter_mutation(document, tenths, extra, message); }, error, &extra,
+      following(follow, quarter_map(document.height, document.width, tenths)));
 }
 
 bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees, Interp interp,
-                      const std::vector<std::uint8_t>& fill, std::string* error, const char* label) {
+                      const std::vector<std::uint8_t>& fill, std::string* error, const char* label,
+                      const StepFollower& follow) {
   if (!std::isfinite(degrees)) return refuse(error, "angle is not a number");
   if (label == nullptr || *label == '\0') label = "Rotate";
   if (empty_canvas(document)) return refuse(error, "document has no canvas");
   const std::int32_t tenths = normalised_tenths(degrees).value_or(0);
-  if (tenths == 900 || tenths == -900 || tenths == 1800) return rotate_quarter(document, history, tenths, label, error);
+  if (tenths == 900 || tenths == -900 || tenths == 1800) {
+    return rotate_quarter(document, history, tenths, label, error, follow);
+  }
   if (tenths == 0) return refuse(error, "angle is 0");
   std::int32_t new_rows = 0, new_cols = 0;
   if (!rotated_size_checked(document.height, document.width, tenths, &new_rows, &new_cols, error)) return false;
@@ -347,16 +379,16 @@ bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees,
       [&](std::string& message) {
         return rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message);
       },
-      error, &extra);
+      error, &extra, following(follow, rotation_map(document.height, document.width, tenths, new_rows, new_cols)));
 }
 
 bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,
-                const std::vector<std::uint8_t>& fill, std::string* error) {
+                const std::vector<std::uint8_t>& fill, std::string* error, const StepFollower& follow) {
   if (!std::isfinite(degrees)) return refuse(error, "angle is not a number");
   if (empty_canvas(document)) return refuse(error, "document has no canvas");
   const std::int32_t tenths = normalised_tenths(degrees).value_or(0);
   if (tenths == 900 || tenths == -900 || tenths == 1800) {
-    return rotate_quarter(document, history, tenths, "Straighten", error);
+    return rotate_quarter(document, history, tenths, "Straighten", error, follow);
   }
   if (tenths == 0) return refuse(error, "angle is 0");
   std::int32_t new_rows = 0, new_cols = 0;
@@ -367,23 +399,25 @@ bool straighten(DivuzDocument& document, History& history, double degrees, Inter
   if (!crop_size) return refuse(error, "straighten: bad crop geometry");
   const std::int32_t crop_rows = std::max(1, static_cast<std::int32_t>(std::floor(crop_size->first)));
   const std::int32_t crop_cols = std::max(1, static_cast<std::int32_t>(std::floor(crop_size->second)));
+  const std::int32_t top = round_half_away(new_rows / 2.0 - crop_rows / 2.0);
+  const std::int32_t left = round_half_away(new_cols / 2.0 - crop_cols / 2.0);
+  const IRect rect{top, left, top + crop_rows, left + crop_cols};
+  const bool cropped = rect != IRect{0, 0, new_rows, new_cols};
+  const Mat3 turn = rotation_map(document.height, document.width, tenths, new_rows, new_cols);
+  const Mat3 map = cropped ? Mat3::translate(-left, -top) * turn : turn;
   ExtraChanges extra;
   return run_geometry_step(
       document, history, "Straighten",
       [&](std::string& message) {
         if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
-        const std::int32_t top = round_half_away(new_rows / 2.0 - crop_rows / 2.0);
-        const std::int32_t left = round_half_away(new_cols / 2.0 - crop_cols / 2.0);
-        const IRect rect{top, left, top + crop_rows, left + crop_cols};
-        if (rect == IRect{0, 0, new_rows, new_cols}) return true;
-        return crop_mutate(document, rect, fill, extra, &message);
+        return !cropped || crop_mutate(document, rect, fill, extra, &message);
       },
-      error, &extra);
+      error, &extra, following(follow, map));
 }
 
 bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
                      const std::vector<std::uint8_t>& fill, double cx, double cy, double half_width,
-                     double half_height, std::string* error) {
+                     double half_height, std::string* error, const StepFollower& follow) {
   if (!std::isfinite(degrees) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(half_width) ||
       !std::isfinite(half_height))
     return refuse(error, "crop: the box is not a number");
@@ -405,17 +439,19 @@ bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, 
   const IRect rect{edge(cy - half_height, new_rows), edge(cx - half_width, new_cols), edge(cy + half_height, new_rows),
                    edge(cx + half_width, new_cols)};
   if (rect.empty()) return refuse(error, "crop: the box lies outside the image");
-  if (tenths == 0) return crop(document, history, rect, fill, error);
+  if (tenths == 0) return crop(document, history, rect, fill, error, follow);
   const int sampling = rotation_sampling(document, interp);
+  const bool cropped = rect != IRect{0, 0, new_rows, new_cols};
+  const Mat3 turn = rotation_map(document.height, document.width, tenths, new_rows, new_cols);
+  const Mat3 map = cropped ? Mat3::translate(-rect.left, -rect.top) * turn : turn;
   ExtraChanges extra;
   return run_geometry_step(
       document, history, "Crop",
       [&](std::string& message) {
         if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
-        if (rect == IRect{0, 0, new_rows, new_cols}) return true;
-        return crop_mutate(document, rect, fill, extra, &message);
+        return !cropped || crop_mutate(document, rect, fill, extra, &message);
       },
-      error, &extra);
+      error, &extra, following(follow, map));
 }
 
 }  // namespace photodoc::geometry_ops

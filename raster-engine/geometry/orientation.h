@@ -19,20 +19,25 @@ namespace photodoc::geometry_ops {
 // 0 mirrors left–right ("Flip Horizontal"), anything else top–bottom.
 using FlipAxis = std::int32_t;
 
-bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string* error);
+// Each command's `follow` runs inside its step with the step's pixel map
+// (geometry_frame.h).
+bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string* error,
+          const StepFollower& follow = {});
 // 0 "Rotate 90° CW", 1 "Rotate 90° CCW", 2 "Rotate 180°"; else "unknown rotation".
-bool rotate_quarter_cmd(DivuzDocument& document, History& history, std::int32_t type, std::string* error);
+bool rotate_quarter_cmd(DivuzDocument& document, History& history, std::int32_t type, std::string* error,
+                        const StepFollower& follow = {});
 // tenths 900, -900 or 1800 only.
 bool rotate_quarter(DivuzDocument& document, History& history, std::int32_t tenths, const char* label,
-                    std::string* error);
+                    std::string* error, const StepFollower& follow = {});
 // `fill` holds plane bytes for the uncovered corners; an absent or empty
 // label means "Rotate".
 bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees, Interp interp,
-                      const std::vector<std::uint8_t>& fill, std::string* error, const char* label = nullptr);
+                      const std::vector<std::uint8_t>& fill, std::string* error, const char* label = nullptr,
+                      const StepFollower& follow = {});
 // Rotates, then crops to the largest centred rectangle of the document's
 // aspect ratio without empty corners.
 bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,
-                const std::vector<std::uint8_t>& fill, std::string* error);
+                const std::vector<std::uint8_t>& fill, std::string* error, const StepFollower& follow = {});
 
 // The crop tool's turned crop as one step "Crop": the document turned by
 // `degrees`, then cropped to the box of half sizes (half_width,
@@ -42,7 +47,7 @@ bool straighten(DivuzDocument& document, History& history, double degrees, Inter
 // the document stays as it was, unturned.
 bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
                      const std::vector<std::uint8_t>& fill, double cx, double cy, double half_width,
-                     double half_height, std::string* error);
+                     double half_height, std::string* error, const StepFollower& follow = {});
 
 // Tenths in (-1800, 1800]: the angle × 10 rounded (halves away from zero)
 // and folded. Empty for a non-finite angle.

@@ -16,10 +16,14 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/optics_job.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 #include "platform/main_queue.h"
+#include "platform/numbers.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/layers/new_layers.h"
+#include "raster-engine/paths/path_geometry.h"
+#include "raster-engine/paths/path_records.h"
 
 namespace skiabridge {
 namespace {
@@ -91,6 +95,32 @@ TEST_F(DivuzModelOpticsTest, straighten_levels_a_tilted_horizon_in_one_undoable_
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(model_->cols(), 480);
   EXPECT_EQ(model_->rows(), 360);
+}
+
+TEST_F(DivuzModelOpticsTest, straighten_levels_a_path_drawn_along_the_horizon_with_the_picture) {
+  open(480, 360);
+  const double t = std::tan(3 * kOpticsTestPi / 180);
+  const auto edge = [t](double x) { return 180 + t * (x - 240); };
+  add_layer(canvas(), [&](int x, int y, int) {
+    return static_cast<std::uint8_t>(std::clamp(40 + 160 * (edge(x) - y + 0.5), 40.0, 200.0));
+  });
+  const std::string data =
+      "M40," + platform::format_fixed(edge(40), 4) + "L440," + platform::format_fixed(edge(440), 4);
+  ASSERT_NE(model_->pathsJob().createPathWithData(data, "work", "", ""), "");
+  const std::string before = doc().paths_svg;
+  double angle = 0;
+  std::string error;
+  ASSERT_TRUE(model_->optics().straighten(0, 0, &angle, &error)) << error;
+  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc().paths_svg);
+  ASSERT_EQ(records.size(), 1u);
+  const std::vector<photodoc::Subpath> subpaths = photodoc::parse_path_geometry(records[0].data);
+  ASSERT_EQ(subpaths.size(), 1u);
+  ASSERT_EQ(subpaths[0].knots.size(), 2u);
+  // Level now, and still about the picture's middle.
+  EXPECT_NEAR(subpaths[0].knots[0].anchor_y, subpaths[0].knots[1].anchor_y, 0.5);
+  EXPECT_NEAR(subpaths[0].knots[0].anchor_y, model_->rows() / 2.0, 2);
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(doc().paths_svg, before);
 }
 
 TEST_F(DivuzModelOpticsTest, straighten_refusals_and_level_pictures_leave_the_document_alone) {

@@ -4,6 +4,7 @@
 
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/geometry/document_meta_change.h"
+#include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/history/smart_placement_change.h"
 #include "raster-engine/tests/change_records_test_support.h"
@@ -133,6 +134,53 @@ TEST(GeometryFrame, the_mutations_own_sentence_is_reported_and_an_open_step_is_r
   EXPECT_FALSE(ran);
   EXPECT_EQ(error, "a history step is already open");
   history.drop_open_step();
+}
+
+TEST(GeometryFrame, a_follower_runs_last_inside_the_step_and_its_refusal_takes_the_whole_step_back) {
+  for (const bool refuse : {false, true}) {
+    RecordScene s;
+    History history;
+    const std::string before = DocumentState::of(*s.doc);
+    const IRect old_canvas{0, 0, s.doc->height, s.doc->width};
+    bool mutated = false;
+    const StepFollower follower = [&](const svgscene::Mat3& map, const IRect& canvas, PixelTx& tx,
+                                      std::string& message) {
+      EXPECT_TRUE(mutated);
+      EXPECT_EQ(map.e, 3);
+      EXPECT_EQ(map.f, -4);
+      EXPECT_EQ(canvas, old_canvas);
+      EXPECT_TRUE(tx.is_open());
+      tx.apply(std::make_unique<DocumentMetaChange>(s.doc->dpi, s.doc->guides, 999, s.doc->guides));
+      if (refuse) message = "the paths could not follow";
+      return !refuse;
+    };
+    std::string error;
+    const bool done = run_geometry_step(
+        *s.doc, history, "Crop",
+        [&](std::string&) {
+          mutated = true;
+          s.pixels(s.background).planes[0].fill(7);
+          s.doc->guides.push_back({true, 2});
+          return true;
+        },
+        &error, nullptr, FollowStep{follower, svgscene::Mat3::translate(3, -4)});
+    EXPECT_EQ(done, !refuse);
+    if (refuse) {
+      EXPECT_EQ(error, "the paths could not follow");
+      EXPECT_EQ(DocumentState::of(*s.doc), before);
+      EXPECT_TRUE(history.steps.empty());
+      EXPECT_FALSE(history.open);
+      continue;
+    }
+    ASSERT_EQ(history.steps.size(), 1u);
+    ASSERT_EQ(history.steps[0]->records.size(), 3u);
+    EXPECT_EQ(s.doc->dpi, 999);
+    const std::string after = DocumentState::of(*s.doc);
+    ASSERT_TRUE(history.undo(*s.doc));
+    EXPECT_EQ(DocumentState::of(*s.doc), before);
+    ASSERT_TRUE(history.redo(*s.doc));
+    EXPECT_EQ(DocumentState::of(*s.doc), after);
+  }
 }
 
 }  // namespace
