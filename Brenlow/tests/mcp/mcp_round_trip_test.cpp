@@ -204,7 +204,9 @@ TEST_F(MCPRoundTrip, open_as_forces_a_row_of_the_open_as_list) {
   EXPECT_EQ(opened["path"], targa.string());
 }
 
-TEST_F(MCPRoundTrip, a_scripts_raster_requests_are_history_steps_of_their_own) {
+// A run is one History step under the run's name, whatever its requests
+// did; each request still answers with its own step's label.
+TEST_F(MCPRoundTrip, a_scripts_raster_requests_are_one_history_step) {
   StdioClient client(*home_);
   const std::int64_t cursor = new_document(client)["undo_cursor"];
   const json script = client.call_json(
@@ -216,9 +218,12 @@ TEST_F(MCPRoundTrip, a_scripts_raster_requests_are_history_steps_of_their_own) {
   EXPECT_EQ(script["ok"], true) << script.dump();
   EXPECT_EQ(script["result"], "New Layer|Fill|unknown raster tool: bq_nothing");
   const json info = client.call_json("bq_get_document_info");
-  EXPECT_EQ(info["undo_cursor"], cursor + 2) << info.dump();
+  EXPECT_EQ(info["undo_cursor"], cursor + 1) << info.dump();
+  EXPECT_EQ(info["undo_label"], "Run script");
   EXPECT_EQ(client.call_json("bq_undo")["count"], 1);
-  EXPECT_EQ(client.call_json("bq_get_document_info")["undo_cursor"], cursor + 1);
+  const json undone = client.call_json("bq_get_document_info");
+  EXPECT_EQ(undone["undo_cursor"], cursor);
+  EXPECT_EQ(undone["layer_count"], 1) << "one undo takes the whole run back";
 }
 
 TEST_F(MCPRoundTrip, a_script_that_never_ends_is_stopped_and_leaves_the_document_unchanged) {
