@@ -8,12 +8,12 @@
 #include "Brenlow/models/controls/WexoCMYKPin.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
-#include "platform/uuid.h"
 
 namespace brenlow {
 
@@ -114,12 +114,11 @@ void XColors::pinSwatchCMYK(std::weak_ptr<WexoDocManager> window, const std::str
                             const WexoCMYKPercent& cmyk) {
   std::shared_ptr<WexoDocManager> owner = window.lock();
   if (!owner || !owner->skia_engine) return;
-  WexoSkiaEngine& engine = *owner->skia_engine;
-  const std::optional<std::string> library =
-      pinCMYKInLibrary(engine.js_swatch_get_library_a(), hex, cmyk, [] { return platform::random_uuid_text(); });
-  if (!library) return;
-  // Not an undo step: the colour the user typed stays exact.
-  engine.js_swatch_set_library_a(*library, false);
+  // One undoable step of the swatches model, which the palette shows.
+  WexoSwatchesVM& swatches = *owner->svg_swatches_vm;
+  swatches.setJs(owner->skia_engine);
+  if (!swatches.pinCMYK(hex, cmyk)) return;
+  if (!swatches.load_completed()) swatches.load(true);
   platform::log(platform::LogLevel::Debug, "", cmykPinLogLine(cmyk, target, hex));
 }
 

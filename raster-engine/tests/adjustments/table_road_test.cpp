@@ -18,6 +18,7 @@
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/selection/selection_commands.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
+#include "raster-engine/tests/filter_scenes.h"
 #include "raster-engine/tests/history_test_support.h"
 #include "raster-engine/tests/layer_fixtures.h"
 #include "testing/temp_dir.h"
@@ -474,12 +475,6 @@ TEST(TableRoad, per_plane_sixteen_bit_curves_hold_what_they_drop_not_the_planes)
 namespace photodoc::pixel_ops {
 namespace {
 
-std::vector<std::uint8_t> samples(const Plane8& plane) {
-  std::vector<std::uint8_t> out;
-  for (int y = 0; y < plane.rows; ++y) out.insert(out.end(), plane.row(y), plane.row(y) + plane.cols);
-  return out;
-}
-
 // A 16-bit table step on some of the planes, inside a rectangle or a soft
 // selection, leaves the other planes' 8-bit samples alone, also where they
 // are not their twins' high bytes, and undo gives back every byte of every
@@ -528,7 +523,7 @@ TEST(TableRoad, sixteen_bit_steps_on_some_planes_leave_the_others_and_undo_exact
       for (int y = 10; y < 20; ++y) plane.row(y)[20] = static_cast<std::uint8_t>(plane.row(y)[20] ^ 1);
     const std::vector<std::uint8_t> before = snapshot(*doc);
     std::vector<std::vector<std::uint8_t>> planes_before;
-    for (const Plane8& plane : layer.planes) planes_before.push_back(samples(plane));
+    for (const Plane8& plane : layer.planes) planes_before.push_back(testing::samples_of(plane));
 
     ASSERT_TRUE(c.step(*doc, history, id)) << c.name;
     ASSERT_EQ(history.steps.size(), 2u) << c.name;
@@ -536,7 +531,7 @@ TEST(TableRoad, sixteen_bit_steps_on_some_planes_leave_the_others_and_undo_exact
     ASSERT_NE(after, before) << c.name;
     // The step maps one plane: the others keep every 8-bit sample.
     std::size_t untouched = 0;
-    for (std::size_t p = 0; p < layer.planes.size(); ++p) untouched += samples(layer.planes[p]) == planes_before[p];
+    for (std::size_t p = 0; p < layer.planes.size(); ++p) untouched += testing::samples_of(layer.planes[p]) == planes_before[p];
     EXPECT_EQ(untouched, layer.planes.size() - 1) << c.name;
     ASSERT_TRUE(history.undo(*doc)) << c.name;
     EXPECT_TRUE(snapshot(*doc) == before) << c.name << ": undo";
@@ -568,11 +563,11 @@ TEST(TableRoad, per_channel_steps_map_the_three_colour_planes_whatever_the_scope
       if (depth == 16) layer.deep_from_proxy({0, 0, 30, 40});
       if (!whole) doc->selection.bounds = {4, 4, 20, 30};
       History history;
-      const std::vector<std::uint8_t> fourth = samples(layer.planes[3]);
+      const std::vector<std::uint8_t> fourth = testing::samples_of(layer.planes[3]);
       const std::uint8_t red = layer.planes[0].row(10)[10];
       const std::vector<std::uint8_t> before = snapshot(*doc);
       ASSERT_TRUE(apply_tables(*doc, history, layer.id, tables, "Curves", nullptr, -1, false)) << name;
-      EXPECT_EQ(samples(layer.planes[3]), fourth) << name;
+      EXPECT_EQ(testing::samples_of(layer.planes[3]), fourth) << name;
       EXPECT_EQ(layer.planes[0].row(10)[10], 255 - red) << name;
       ASSERT_TRUE(history.undo(*doc)) << name;
       EXPECT_TRUE(snapshot(*doc) == before) << name;
