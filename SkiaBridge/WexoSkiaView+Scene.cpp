@@ -8,7 +8,6 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
-#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
@@ -225,8 +224,6 @@ void WexoSkiaView::copySceneSelection() {
 void WexoSkiaView::masterSceneMutated() {
   releaseGoneMaster();
   if (hasDocument()) {
-    // A raster document's paths follow its history too.
-    if (PathEditGesture* edit = tool_->pathEditing()) edit->followScene();
     cacheDirtyFull_ = true;
     setNeedsRender();
     return;
