@@ -215,9 +215,12 @@ TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselec
 TEST(PathEditCanvas, the_session_follows_undo_and_redo) {
   PathCanvas c;
   WexoSkiaView& v = *c.view;
+  // Edit > Undo and Redo reach the document as the window controller hands them on.
+  v.onDocumentUndo = [&] { c.model.undo(); };
+  v.onDocumentRedo = [&] { c.model.redo(); };
   c.gesture({{60, 10}, {65, 12}, {70, 20}});
   ASSERT_EQ(c.d("p"), "M10,10L70,20L60,60");
-  ASSERT_TRUE(c.model.undo());
+  v.undo();
   platform::drain_main_queue();
   ASSERT_TRUE(v.pathEditState().active);
   EXPECT_EQ(v.pathEditState().selectedCount, 1);
@@ -225,8 +228,8 @@ TEST(PathEditCanvas, the_session_follows_undo_and_redo) {
   right.code = VectorKeyCode::right;
   ASSERT_TRUE(v.vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L61,10L60,60") << "the nudge starts from the path undo gave back";
-  ASSERT_TRUE(c.model.undo());
-  ASSERT_TRUE(c.model.redo());
+  v.undo();
+  v.redo();
   platform::drain_main_queue();
   ASSERT_TRUE(v.vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L62,10L60,60") << "and from the one redo gave back";
