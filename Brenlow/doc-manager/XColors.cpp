@@ -115,10 +115,16 @@ void XColors::pinSwatchCMYK(std::weak_ptr<WexoDocManager> window, const std::str
   std::shared_ptr<WexoDocManager> owner = window.lock();
   if (!owner || !owner->skia_engine) return;
   // One undoable step of the swatches model, which the palette shows.
-  WexoSwatchesVM& swatches = *owner->svg_swatches_vm;
-  swatches.setJs(owner->skia_engine);
-  if (!swatches.pinCMYK(hex, cmyk)) return;
-  if (!swatches.load_completed()) swatches.load(true);
+  // The window's swatches model shows the pin at once; while it is bound
+  // elsewhere (or not yet), one of its own writes the step and the model's
+  // load reads it later.
+  WexoSwatchesVM unbound;
+  WexoSwatchesVM* swatches = owner->svg_swatches_vm.get();
+  if (swatches->js() != owner->skia_engine) {
+    unbound.setJs(owner->skia_engine);
+    swatches = &unbound;
+  }
+  if (!swatches->pinCMYK(hex, cmyk)) return;
   platform::log(platform::LogLevel::Debug, "", cmykPinLogLine(cmyk, target, hex));
 }
 
