@@ -8,12 +8,12 @@
 #include "Brenlow/models/controls/WexoCMYKPin.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/paint.h"
 #include "platform/log.h"
 #include "platform/main_queue.h"
-#include "platform/uuid.h"
 
 namespace brenlow {
 
@@ -114,12 +114,17 @@ void XColors::pinSwatchCMYK(std::weak_ptr<WexoDocManager> window, const std::str
                             const WexoCMYKPercent& cmyk) {
   std::shared_ptr<WexoDocManager> owner = window.lock();
   if (!owner || !owner->skia_engine) return;
-  WexoSkiaEngine& engine = *owner->skia_engine;
-  const std::optional<std::string> library =
-      pinCMYKInLibrary(engine.js_swatch_get_library_a(), hex, cmyk, [] { return platform::random_uuid_text(); });
-  if (!library) return;
-  // Not an undo step: the colour the user typed stays exact.
-  engine.js_swatch_set_library_a(*library, false);
+  // One undoable step of the swatches model, which the palette shows.
+  // The window's swatches model shows the pin at once; while it is bound
+  // elsewhere (or not yet), one of its own writes the step and the model's
+  // load reads it later.
+  WexoSwatchesVM unbound;
+  WexoSwatchesVM* swatches = owner->svg_swatches_vm.get();
+  if (swatches->js() != owner->skia_engine) {
+    unbound.setJs(owner->skia_engine);
+    swatches = &unbound;
+  }
+  if (!swatches->pinCMYK(hex, cmyk)) return;
   platform::log(platform::LogLevel::Debug, "", cmykPinLogLine(cmyk, target, hex));
 }
 

@@ -86,8 +86,9 @@ class CanvasTool {
   // The tool reads the keyboard itself for now (text being edited): held
   // modifiers switch to no other tool and Space does not pan.
   virtual bool readsKeyboard() const { return false; }
-  // The master scene changed by undo, redo or a command from elsewhere.
-  virtual void sceneMutated() {}
+  // The master scene changed by undo, redo or a command from elsewhere: a
+  // path edit the tool carries follows it (path_edit_gesture.cpp).
+  virtual void sceneMutated();
   // Drawn over a vector frame's selection chrome; device pixels, `camera`
   // maps world units to them.
   virtual void drawOverlay(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/) {}

@@ -362,6 +362,21 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
   canvas_.renderNow();
 }
 
+void PathEditGesture::followScene() {
+  if (!session_.active() || pressed_ || preview_) return;
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene) return;
+  if (!session_.followScene(*scene)) {
+    leave(false);
+    return;
+  }
+  canvas_.markFullRedraw();
+}
+
+void CanvasTool::sceneMutated() {
+  if (PathEditGesture* edit = pathEditing()) edit->followScene();
+}
+
 bool PathEditGesture::leave(bool reselect) {
   dropPreview();
   pressed_ = false;

@@ -45,6 +45,10 @@ class PathEditGesture {
   void pointerUp(const ToolPointer& pointer);
   // Leaves path edit, reselecting the edited paths; true when it was on.
   bool leave(bool reselect);
+  // The scene changed by undo, redo or an edit from elsewhere: the session
+  // reads the paths again, or leaves when the edited one went. A press in
+  // flight keeps its drafts.
+  void followScene();
   // Alt on an anchor: arms the convert-anchor gesture on it (entering path
   // edit on its path); false when no anchor is under the pointer.
   bool convertPress(const ToolPointer& pointer);

@@ -261,6 +261,70 @@ bool PathEditSession::enterPathEditNode(const svgscene::Scene& scene, std::uint6
   return true;
 }
 
+namespace {
+
+bool same_matrix(const Mat3& a, const Mat3& b) {
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
+}
+
+// The commands the scene holds for a path edit reads: a brush stroke's spine
+// or a path's "d"; false when the element is not one any more.
+bool scene_commands(const svgscene::Scene& scene, std::uint64_t id, bool spine, std::vector<RawSeg>* raw) {
+  if (spine) {
+    const svgscene::Node* group = scene.find(id);
+    svgscene::BrushStrokeInfo info;
+    if (!group || !svgscene::read_brush_attrs(*group, info)) return false;
+    *raw = tokenize_path_data(info.spine);
+    return true;
+  }
+  const svgscene::Node* node = path_node(scene, id);
+  if (!node) return false;
+  *raw = tokenize_path_data(node->attr("d"));
+  return true;
+}
+
+// The anchors of `kept` that `grips` still has.
+std::vector<std::int32_t> still_anchors(const std::vector<std::int32_t>& kept, const std::vector<PEGrip>& grips) {
+  const std::vector<std::int32_t> anchors = anchors_of(grips);
+  std::vector<std::int32_t> out;
+  for (std::int32_t seg : kept)
+    if (contains(anchors, seg)) out.push_back(seg);
+  return out;
+}
+
+}  // namespace
+
+bool PathEditSession::followScene(const svgscene::Scene& scene) {
+  if (!pathEdit) return true;
+  const bool spine = peSpineGroup != 0;
+  const std::uint64_t edited = editedElement();
+  std::vector<RawSeg> now;
+  if (!scene_commands(scene, edited, spine, &now)) return false;
+  // Unchanged (the session's own commits land here too): nothing to do.
+  bool same = now == peRaw && same_matrix(svgscene::world_transform(scene.root, edited), peAbs);
+  for (const PECompanion& c : peCo) {
+    std::vector<RawSeg> theirs;
+    same = same && scene_commands(scene, c.node, false, &theirs) && theirs == c.raw &&
+           same_matrix(svgscene::world_transform(scene.root, c.node), c.abs);
+  }
+  if (same) return true;
+  const std::vector<std::int32_t> selected = peSelected;
+  const std::vector<PECompanion> companions = std::move(peCo);
+  // Entered afresh: the spine is read again only from outside path edit.
+  pathEdit = false;
+  if (!(spine ? enterSpineEditGroup(scene, edited) : enterPathEditNode(scene, edited))) {
+    pathEdit = true;
+    peCo = companions;
+    return false;
+  }
+  peSelected = still_anchors(selected, peGrips);
+  for (const PECompanion& c : companions) {
+    if (!peAddCompanionNode(scene, c.node)) continue;
+    peCo.back().selected = still_anchors(c.selected, peCo.back().grips);
+  }
+  return true;
+}
+
 std::vector<std::uint64_t> PathEditSession::exitPathEditReselect(const svgscene::Scene& scene, bool reselect) {
   std::vector<std::uint64_t> selection;
   if (!pathEdit) return selection;

@@ -112,6 +112,11 @@ class PathEditSession {
   // and the surviving companions when reselecting, else nothing.
   std::vector<std::uint64_t> exitPathEditReselect(const svgscene::Scene& scene, bool reselect);
   bool active() const { return pathEdit; }
+  // After an undo, a redo or an edit from elsewhere: the commands, grips and
+  // companions read again where the scene holds others, the anchors still
+  // there kept selected. False, untouched, when the edited element is gone
+  // or no longer editable: the caller leaves path edit.
+  bool followScene(const svgscene::Scene& scene);
   // Drops whatever drag, marquee or move the session had armed; the grips
   // show the committed commands again.
   void endGesture();

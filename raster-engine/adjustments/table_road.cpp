@@ -10,6 +10,7 @@
 #include "raster-colour/colour_arithmetic.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/history/color_table_swap.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/table_map_change.h"
@@ -165,7 +166,10 @@ bool map_twins(const DivuzDocument& document, PixelLayer& layer, const std::vect
       }
     });
   }
-  layer.proxy_from_deep(local);
+  // The step saved the listed planes alone: the others' 8-bit samples stay.
+  for (const TwinTable& t : tables)
+    narrow_rect(layer.deep_planes[static_cast<std::size_t>(t.plane)], layer.planes[static_cast<std::size_t>(t.plane)],
+                local);
   return true;
 }
 
@@ -249,6 +253,9 @@ bool apply_tables(DivuzDocument& document, History& history, std::uint64_t layer
   }
 
   const bool per_channel = channel < 0 && document.mode == Mode::RGB && layer->planes.size() >= 3;
+  // Per channel: red, green and blue alone, whatever the scope and depth,
+  // as the previews show; a further plane is no colour of the composite.
+  if (per_channel) channels = {0, 1, 2};
   const EditScope scope = ignore_selection ? EditScope{layer->bounds, true, false} : selection_scope(document, *layer);
   if (scope.empty) return true;
 
@@ -265,13 +272,10 @@ bool apply_tables(DivuzDocument& document, History& history, std::uint64_t layer
     if (twin_tables.size() == channels.size() && commit_table_map(document, tx, layer_id, twin_tables, scope))
       return true;
   } else if (document.depth != 16) {
-    // The planes apply_unmasked and apply_masked map.
-    const std::vector<std::int32_t> list =
-        per_channel && scope.whole ? std::vector<std::int32_t>{0, 1, 2} : channels;
     std::vector<std::vector<std::uint8_t>> storage;
     std::vector<PlaneTable> plane_tables;
-    storage.reserve(list.size());
-    for (std::int32_t index : list) {
+    storage.reserve(channels.size());
+    for (std::int32_t index : channels) {
       storage.emplace_back(256);
       plane_table(tables, index, per_channel, storage.back().data());
       plane_tables.push_back({index, storage.back().data()});

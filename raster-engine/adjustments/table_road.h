@@ -54,7 +54,7 @@ TableSet uniform_tables(const std::uint8_t* table);
 void plane_table(const TableSet& tables, std::int32_t plane, bool per_channel, std::uint8_t* out);
 
 // The tables road: resolves the layer and the planes of `channel` (negative:
-// every plane, per channel on an RGB layer of three planes), returns true
+// every plane; per channel planes 0, 1 and 2 of an RGB layer), returns true
 // without a step for identity tables or an empty scope, and otherwise runs
 // one step labelled `label`. 16-bit documents with usable twins are
 // adjusted on the twins (through `deep` when given, else by interpolating

@@ -22,10 +22,12 @@ void SelectionChange::exchange(DivuzDocument& document) {
   std::swap(bounds, selection.bounds);
   std::swap(mask, selection.mask);
   std::swap(hidden, selection.hidden);
+  if (remembered) std::swap(*remembered, document.last_selection);
 }
 
 std::uint64_t SelectionChange::payload_bytes() const {
-  return sizeof(SelectionChange) + (mask ? mask->byte_size() : 0);
+  return sizeof(SelectionChange) + (mask ? mask->byte_size() : 0) +
+         (remembered && remembered->mask ? remembered->mask->byte_size() : 0);
 }
 
 void SelectionChange::dirty_rects(DirtyList& out) const { out.push_back({0, unite(bounds, previous_bounds)}); }

@@ -29,6 +29,9 @@ class SelectionChange : public RasterChange {
   std::optional<Plane8> mask;
   bool hidden = false;
   IRect previous_bounds;  // the document's bounds before the latest exchange
+  // Set for a Deselect: the selection Reselect gave back before it, traded
+  // with the document's too.
+  std::optional<Selection> remembered;
 
  private:
   void exchange(DivuzDocument& document);

@@ -390,9 +390,11 @@ std::unique_ptr<TableMapChange> TableMapChange::map(DivuzDocument& document, std
     change->payload_ += record.block_size;
     for (const TilePart& part : record.tiles) change->payload_ += part.bytes.size();
     change->payload_ += 2 * kTableSize;
+    // Only the mapped planes' 8-bit samples follow their twins: undo gives
+    // back no others.
+    narrow_rect(layer->deep_planes[p], layer->planes[p], area);
     change->planes_.push_back(std::move(record));
   }
-  layer->proxy_from_deep(area);
   return change;
 }
 

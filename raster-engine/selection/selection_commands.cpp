@@ -51,9 +51,17 @@ bool select_all(DivuzDocument& document, History& history, std::string* error) {
 
 bool deselect(DivuzDocument& document, History& history, std::string* error) {
   if (document.selection.bounds.empty()) return true;
-  Selection previous = document.selection.clone();
-  if (!set_selection(document, history, "Deselect", Selection{}, error)) return false;
-  document.last_selection = std::move(previous);
+  if (history.open) return refuse(error, "a history step is already open");
+  PixelTx tx(history, document, "Deselect");
+  auto change = SelectionChange::capture(document);
+  // The step also holds what Reselect gave back before, so that undo
+  // brings that back.
+  change->remembered = std::move(document.last_selection);
+  document.last_selection = document.selection.clone();
+  document.selection.bounds = {};
+  document.selection.mask.reset();
+  tx.add(std::move(change));
+  tx.commit();
   return true;
 }
 

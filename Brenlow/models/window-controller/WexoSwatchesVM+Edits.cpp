@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Brenlow/models/controls/WexoCMYKPin.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/WexoSwatchWrites.h"
@@ -11,7 +12,9 @@
 #include "Brenlow/models/swatch-library/swatch_library_upkeep.h"
 #include "Brenlow/models/swatch-library/swatch_orders.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
+#include "SkiaBridge/WexoSkiaModel.h"
 #include "packages/utilities/foundation/extensions.h"
+#include "platform/uuid.h"
 
 namespace brenlow {
 
@@ -253,6 +256,25 @@ void WexoSwatchesVM::moveSwatch(std::string id, std::string before) {
   }
   swatches.set(std::move(list));
   commitStep({"Move Swatch", false, {}, {}});
+}
+
+bool WexoSwatchesVM::pinCMYK(std::string_view hex, const WexoCMYKPercent& cmyk) {
+  std::shared_ptr<WexoSkiaEngine> engine = js_.lock();
+  if (!engine || !engine->native_model->hasMaster()) return false;
+  // The document's library, not the palette's copy: a pin may come before
+  // the palette loaded.
+  const std::string stored = engine->js_swatch_get_library_a();
+  const std::optional<std::string> pinned =
+      pinCMYKInLibrary(stored.empty() ? "[]" : stored, hex, cmyk, [] { return platform::random_uuid_text(); });
+  if (!pinned) return false;
+  const std::optional<std::vector<WexoSwatch>> after = decodeSwatchLibrary(*pinned);
+  // A pin only appends.
+  if (!after || !WexoSwatchWrites(*engine).commit({"New Swatch", *pinned, std::nullopt, {}, {}})) return false;
+  if (load_completed_) {
+    swatches.set(*after);
+    rebuildDeclaredGroups();
+  }
+  return true;
 }
 
 }  // namespace brenlow

@@ -34,6 +34,12 @@ std::optional<std::set<std::string>> decodeTombs(const std::string& text) {
   return keys;
 }
 
+// The document's tombs; none stored reads as none deleted.
+std::optional<std::set<std::string>> storedTombs(WexoSkiaEngine& engine) {
+  const std::string stored = engine.js_swatch_get_tombs_a();
+  return stored.empty() ? std::set<std::string>{} : decodeTombs(stored);
+}
+
 void reportFailedLoad(const std::string& why) {
   platform::log(platform::LogLevel::Warn, "swatches", "The swatch library was not loaded: " + why);
 }
@@ -91,8 +97,7 @@ void WexoSwatchesVM::load(bool force) {
 void WexoSwatchesVM::loadTombs(std::int64_t gen, const std::shared_ptr<WexoSkiaEngine>& engine) {
   // An engine without a vector document (a raster window's) answers nothing:
   // no tombs and no library, so the window shows the default set.
-  const std::string stored = engine->js_swatch_get_tombs_a();
-  std::optional<std::set<std::string>> keys = stored.empty() ? std::set<std::string>{} : decodeTombs(stored);
+  std::optional<std::set<std::string>> keys = storedTombs(*engine);
   if (!keys) {
     reportFailedLoad("its deleted swatches could not be read.");
     return;
@@ -234,8 +239,23 @@ void WexoSwatchesVM::documentChanged() {
   platform::main_queue_post([this, alive] {
     if (alive.expired()) return;
     usage_refresh_posted_ = false;
-    if (load_completed_) refreshUsage();
+    if (!load_completed_) return;
+    followDocument();
+    refreshUsage();
   });
+}
+
+void WexoSwatchesVM::followDocument() {
+  std::shared_ptr<WexoSkiaEngine> engine = js_.lock();
+  if (!engine || !engine->native_model->hasMaster()) return;
+  // An empty or unreadable library keeps what the palette shows.
+  const std::string stored = engine->js_swatch_get_library_a();
+  std::optional<std::vector<WexoSwatch>> library = stored.empty() ? std::nullopt : decodeSwatchLibrary(stored);
+  if (library && *library != swatches()) {
+    swatches.set(std::move(*library));
+    rebuildDeclaredGroups();
+  }
+  if (std::optional<std::set<std::string>> keys = storedTombs(*engine)) tombs_ = std::move(*keys);
 }
 
 void WexoSwatchesVM::requestUnused() {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Brenlow/models/controls/colour_values.h"
@@ -114,6 +115,10 @@ class WexoSwatchesVM : public WexoObservableObject {
   void previewRecolor(std::string id, std::string_view hex);
   void addUnusedColors();
   std::size_t importSwatches(const std::vector<WexoASEReader::Entry>& entries, std::string_view name);
+  // A colour typed as CMYK in the picker, pinned in the document's library
+  // (see WexoCMYKPin.h) as one undoable step "New Swatch". False when
+  // nothing was written.
+  bool pinCMYK(std::string_view hex, const WexoCMYKPercent& cmyk);
   void sortByKind();
   void sortByName();
   void sortByHue();
@@ -130,6 +135,9 @@ class WexoSwatchesVM : public WexoObservableObject {
 
  private:
   void resetForEngine(const std::shared_ptr<WexoSkiaEngine>& previous);
+  // After an undo, a redo or an edit from elsewhere: the library and tombs
+  // as the document now holds them, so the next edit writes those back.
+  void followDocument();
   struct Step {
     std::string label;
     bool tombs = false;

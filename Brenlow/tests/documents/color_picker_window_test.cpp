@@ -290,7 +290,17 @@ TEST_F(ColorPickerWindow, typed_cmyk_is_appended_as_a_swatch_and_shown_again_exa
   EXPECT_EQ(pinned[0]["k"].get<double>(), 12.5);
   EXPECT_EQ(pinned[0]["c"].get<double>(), typed.c);
   EXPECT_EQ(pinned[0]["name"], "C=0 M=99 Y=100 K=13");
-  EXPECT_EQ(steps(), 1) << "the pin is no undo step; the fill is";
+  EXPECT_EQ(steps(), 2) << "the fill and the pin are one undo step each";
+  const auto pins = [&] {
+    std::size_t n = 0;
+    for (const nlohmann::json& swatch : nlohmann::json::parse(engine.js_swatch_get_library_a()))
+      n += swatch.contains("k") && swatch["id"] != "g" && swatch["id"] != "s1";
+    return n;
+  };
+  ASSERT_TRUE(controller_->skia_model->undo());
+  EXPECT_EQ(pins(), 0u) << "undo takes the pin back";
+  ASSERT_TRUE(controller_->skia_model->redo());
+  EXPECT_EQ(nlohmann::json::parse(engine.js_swatch_get_library_a()), after);
 
   // Opened on that colour again, the picker shows the typed values; the same
   // values at OK write nothing.

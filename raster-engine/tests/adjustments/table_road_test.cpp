@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "raster-engine/adjustments/table_road.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-engine/selection/selection_commands.h"
 #include "raster-engine/tests/adjustment_fixtures.h"
+#include "raster-engine/tests/filter_scenes.h"
 #include "raster-engine/tests/history_test_support.h"
 #include "raster-engine/tests/layer_fixtures.h"
 #include "testing/temp_dir.h"
@@ -464,6 +467,111 @@ TEST(TableRoad, per_plane_sixteen_bit_curves_hold_what_they_drop_not_the_planes)
     ASSERT_TRUE(s.history.redo(*s.doc));
     EXPECT_TRUE(snapshot(*s.doc) == after) << static_cast<int>(mode);
   }
+}
+
+}  // namespace
+}  // namespace photodoc::pixel_ops
+
+namespace photodoc::pixel_ops {
+namespace {
+
+// A 16-bit table step on some of the planes, inside a rectangle or a soft
+// selection, leaves the other planes' 8-bit samples alone, also where they
+// are not their twins' high bytes, and undo gives back every byte of every
+// plane and twin.
+TEST(TableRoad, sixteen_bit_steps_on_some_planes_leave_the_others_and_undo_exactly) {
+  struct Case {
+    const char* name;
+    Mode mode;
+    bool soft;  // a feathered selection: the blending road
+    std::function<bool(DivuzDocument&, History&, std::uint64_t)> step;
+  };
+  LevelsParams darker;
+  darker.in_black = 40;
+  darker.gamma = 0.7;
+  LevelsParams second = darker;
+  second.channel = 1;
+  const Curve lift = {{0, 0}, {128, 190}, {255, 255}};
+  const auto levels_of = [](LevelsParams p) {
+    return [p](DivuzDocument& d, History& h, std::uint64_t id) { return levels_apply(d, h, id, p); };
+  };
+  const auto yellow_curve = [lift](DivuzDocument& d, History& h, std::uint64_t id) {
+    return curves(d, h, id, CurveBands{{}, {}, {}, lift});
+  };
+  const Case cases[] = {
+      {"Lab Levels", Mode::Lab, false, levels_of(darker)},
+      {"Lab Levels, soft", Mode::Lab, true, levels_of(darker)},
+      {"CMYK yellow Curves", Mode::CMYK, false, yellow_curve},
+      {"CMYK yellow Curves, soft", Mode::CMYK, true, yellow_curve},
+      {"Multichannel Levels on one channel", Mode::Multichannel, false, levels_of(second)},
+  };
+  for (const Case& c : cases) {
+    auto doc = testing::layered_doc(c.mode, 40, 70, 16);
+    History history;
+    // A Multichannel document's layer of three channels.
+    const std::uint64_t id = c.mode == Mode::Multichannel
+                                 ? testing::add_pixels(*doc, "Channels", {0, 0, 40, 70}, {30, 90, 150})->id
+                                 : doc->active_layer;
+    PixelLayer& layer = *static_cast<PixelLayer*>(doc->layers.find(id));
+    ASSERT_GE(layer.planes.size(), 3u) << c.name;
+    testing::fill_with_noise(layer, 11);
+    ASSERT_TRUE(selection_ops::select_rect(*doc, history, {5, 8, 30, 50}, CombineMode::Replace, false,
+                                           nullptr, c.soft ? 3.0f : 0.0f))
+        << c.name;
+    // 8-bit samples off their twins' high bytes on every plane in the rectangle.
+    for (Plane8& plane : layer.planes)
+      for (int y = 10; y < 20; ++y) plane.row(y)[20] = static_cast<std::uint8_t>(plane.row(y)[20] ^ 1);
+    const std::vector<std::uint8_t> before = snapshot(*doc);
+    std::vector<std::vector<std::uint8_t>> planes_before;
+    for (const Plane8& plane : layer.planes) planes_before.push_back(testing::samples_of(plane));
+
+    ASSERT_TRUE(c.step(*doc, history, id)) << c.name;
+    ASSERT_EQ(history.steps.size(), 2u) << c.name;
+    const std::vector<std::uint8_t> after = snapshot(*doc);
+    ASSERT_NE(after, before) << c.name;
+    // The step maps one plane: the others keep every 8-bit sample.
+    std::size_t untouched = 0;
+    for (std::size_t p = 0; p < layer.planes.size(); ++p) untouched += testing::samples_of(layer.planes[p]) == planes_before[p];
+    EXPECT_EQ(untouched, layer.planes.size() - 1) << c.name;
+    ASSERT_TRUE(history.undo(*doc)) << c.name;
+    EXPECT_TRUE(snapshot(*doc) == before) << c.name << ": undo";
+    ASSERT_TRUE(history.redo(*doc)) << c.name;
+    EXPECT_TRUE(snapshot(*doc) == after) << c.name << ": redo";
+  }
+}
+
+// An RGB layer with a plane beyond the three colours: a per-channel step
+// maps red, green and blue alone, over the whole layer as inside a
+// rectangle, at 8 and 16 bits, as the preview's tables say.
+TEST(TableRoad, per_channel_steps_map_the_three_colour_planes_whatever_the_scope) {
+  TableSet tables;
+  for (int v = 0; v < 256; ++v) {
+    tables.r[v] = static_cast<std::uint8_t>(255 - v);
+    tables.g[v] = static_cast<std::uint8_t>(v / 2);
+    tables.b[v] = static_cast<std::uint8_t>(v / 4 * 4 + 3);
+  }
+  std::vector<std::vector<std::uint8_t>> preview;
+  ASSERT_TRUE(mode_plane_lut(Mode::RGB, 4, tables, -1, &preview));
+  ASSERT_EQ(preview.size(), 4u);
+  EXPECT_TRUE(preview[3].empty());
+  for (int depth : {8, 16})
+    for (bool whole : {true, false}) {
+      const std::string name = std::to_string(depth) + (whole ? " whole" : " rectangle");
+      auto doc = testing::layered_doc(Mode::RGB, 30, 40, depth);
+      PixelLayer& layer = *testing::add_pixels(*doc, "Four", {0, 0, 30, 40}, {10, 60, 110, 160});
+      testing::fill_pattern(layer, 5);
+      if (depth == 16) layer.deep_from_proxy({0, 0, 30, 40});
+      if (!whole) doc->selection.bounds = {4, 4, 20, 30};
+      History history;
+      const std::vector<std::uint8_t> fourth = testing::samples_of(layer.planes[3]);
+      const std::uint8_t red = layer.planes[0].row(10)[10];
+      const std::vector<std::uint8_t> before = snapshot(*doc);
+      ASSERT_TRUE(apply_tables(*doc, history, layer.id, tables, "Curves", nullptr, -1, false)) << name;
+      EXPECT_EQ(testing::samples_of(layer.planes[3]), fourth) << name;
+      EXPECT_EQ(layer.planes[0].row(10)[10], 255 - red) << name;
+      ASSERT_TRUE(history.undo(*doc)) << name;
+      EXPECT_TRUE(snapshot(*doc) == before) << name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "raster-engine/tests/layer_fixtures.h"
 
 namespace photodoc::selection_ops {
@@ -77,14 +79,18 @@ TEST(SelectionCommands, refuse_in_lower_case_while_a_step_is_open_after_their_ow
   d.history.drop_open_step();
 }
 
-TEST(Deselect, remembers_for_reselect_outside_the_history) {
+TEST(Deselect, remembers_for_reselect_and_undo_gives_back_what_was_remembered) {
   Doc d;
   d.doc->selection.bounds = {2, 2, 6, 6};
   ASSERT_TRUE(deselect(*d.doc, d.history, nullptr));
   EXPECT_TRUE(d.doc->selection.bounds.empty());
+  EXPECT_TRUE(can_reselect(*d.doc));
   ASSERT_TRUE(d.history.undo(*d.doc));
   EXPECT_EQ(d.doc->selection.bounds, (IRect{2, 2, 6, 6}));
+  EXPECT_FALSE(can_reselect(*d.doc)) << "nothing was remembered before the Deselect";
+  ASSERT_TRUE(d.history.redo(*d.doc));
   EXPECT_TRUE(can_reselect(*d.doc));
+  ASSERT_TRUE(d.history.undo(*d.doc));
   ASSERT_TRUE(deselect(*d.doc, d.history, nullptr));
   ASSERT_TRUE(reselect(*d.doc, d.history, nullptr));
   ASSERT_TRUE(reselect(*d.doc, d.history, nullptr));
@@ -99,6 +105,36 @@ TEST(Deselect, remembers_for_reselect_outside_the_history) {
   Doc fresh;
   EXPECT_FALSE(reselect(*fresh.doc, fresh.history, &error));
   EXPECT_EQ(error, "nothing has been deselected yet");
+}
+
+// Two Deselects: undoing the second brings back the selection it dropped
+// and Reselect's first one, mask and all; redo remembers the second again.
+TEST(Deselect, undo_and_redo_trade_the_remembered_selection_too) {
+  Doc d;
+  ASSERT_TRUE(select_ellipse(*d.doc, d.history, {1, 1, 9, 11}, CombineMode::Replace, true, nullptr, 0));
+  const Selection first = d.doc->selection.clone();
+  ASSERT_TRUE(first.mask.has_value());
+  ASSERT_TRUE(deselect(*d.doc, d.history, nullptr));
+  ASSERT_TRUE(select_rect(*d.doc, d.history, {5, 6, 15, 25}, CombineMode::Replace, false, nullptr, 0));
+  ASSERT_TRUE(deselect(*d.doc, d.history, nullptr));
+  EXPECT_EQ(d.doc->last_selection.bounds, (IRect{5, 6, 15, 25}));
+
+  ASSERT_TRUE(d.history.undo(*d.doc));
+  EXPECT_EQ(d.doc->selection.bounds, (IRect{5, 6, 15, 25}));
+  EXPECT_EQ(d.doc->last_selection.bounds, first.bounds);
+  ASSERT_TRUE(d.doc->last_selection.mask.has_value());
+  for (int y = 0; y < first.mask->rows; ++y)
+    ASSERT_TRUE(std::equal(first.mask->row(y), first.mask->row(y) + first.mask->cols,
+                           d.doc->last_selection.mask->row(y)));
+  ASSERT_TRUE(d.history.redo(*d.doc));
+  EXPECT_TRUE(d.doc->selection.bounds.empty());
+  EXPECT_EQ(d.doc->last_selection.bounds, (IRect{5, 6, 15, 25}));
+  // Reselect after the undo brings back the first selection.
+  ASSERT_TRUE(d.history.undo(*d.doc));
+  ASSERT_TRUE(d.history.undo(*d.doc));
+  EXPECT_TRUE(d.doc->selection.bounds.empty());
+  ASSERT_TRUE(reselect(*d.doc, d.history, nullptr));
+  EXPECT_EQ(d.doc->selection.bounds, first.bounds);
 }
 
 TEST(Marquees, combine_with_an_empty_selection_as_replace_and_off_canvas_deselects) {

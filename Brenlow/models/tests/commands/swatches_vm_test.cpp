@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -680,4 +681,87 @@ TEST_F(SwatchesVMTest, many_edits_undo_and_redo_to_the_same_bytes_each_step) {
 
 }  // namespace
 
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+// Undo and redo of a library edit show in the palette's list, and the next
+// edit writes the document's library back, not the list from before.
+TEST_F(SwatchesVMTest, the_list_follows_undo_and_redo_of_library_edits) {
+  controller->document_changed = [this] { vm.documentChanged(); };
+  loadNow();
+  const std::string cyan = named("Cyan").id;
+  auto listed = [&](const std::string& id) {
+    return std::any_of(vm.swatches().begin(), vm.swatches().end(), [&](const WexoSwatch& s) { return s.id == id; });
+  };
+  auto stored = [&](const std::string& id) {
+    const std::optional<std::vector<WexoSwatch>> library = decodeSwatchLibrary(engine->js_swatch_get_library_a());
+    return library && std::any_of(library->begin(), library->end(), [&](const WexoSwatch& s) { return s.id == id; });
+  };
+  vm.deleteSwatches({cyan});
+  settle();
+  ASSERT_FALSE(listed(cyan));
+  ASSERT_TRUE(engine->js_menu_undo());
+  settle();
+  EXPECT_TRUE(listed(cyan)) << "undo brings the swatch back into the list";
+  EXPECT_EQ(json::parse(engine->js_swatch_get_library_a()), json::parse(encodeSwatchLibrary(vm.swatches())));
+  vm.editSwatch(named("Yellow").id, "Sun", "#FFEE00", false, std::nullopt);
+  settle();
+  EXPECT_TRUE(stored(cyan)) << "the next edit keeps the swatch the undo brought back";
+  ASSERT_TRUE(engine->js_menu_undo());
+  settle();
+  engine->redoMaster();
+  settle();
+  EXPECT_TRUE(listed(cyan));
+  EXPECT_EQ(named("Sun").hex, "#FFEE00") << "redo shows in the list too";
+}
+
+// A colour typed as CMYK in the picker is pinned as one undoable step (the
+// window's edited mark then follows the history); undo takes it out of the
+// document and the list.
+TEST_F(SwatchesVMTest, pinning_typed_cmyk_is_one_step_that_undoes) {
+  controller->document_changed = [this] { vm.documentChanged(); };
+  loadNow();
+  struct Case {
+    const char* hex;
+    WexoCMYKPercent cmyk;
+    const char* label;  // empty: nothing to write
+  };
+  const Case cases[] = {
+      {"#1A2B3C", {0, 50, 100, 0}, "New Swatch"},
+      {"#1A2B3C", {0, 50, 100, 0.001}, ""},
+      {"#1a2b3c", {0, 40, 100, 0}, "New Swatch"},
+      {"orange", {0, 50, 100, 0}, ""},
+  };
+  const auto ours = [](const WexoSwatch& s) {
+    return s.hex.size() == 7 && std::equal(s.hex.begin(), s.hex.end(), "#1a2b3c",
+                                           [](char a, char b) { return std::tolower(a) == b; });
+  };
+  const std::string start = engine->native_model->serializeMasterForSave().value_or("");
+  std::int64_t steps = cursor();
+  for (const Case& c : cases) {
+    const bool wrote = vm.pinCMYK(c.hex, c.cmyk);
+    settle();
+    EXPECT_EQ(wrote, *c.label != '\0') << c.hex << " " << c.label;
+    if (!wrote) {
+      EXPECT_EQ(cursor(), steps) << c.hex;
+      continue;
+    }
+    EXPECT_EQ(cursor(), ++steps) << c.label;
+    EXPECT_EQ(engine->undoStackLabels().back(), c.label);
+    // The newest pin is the last swatch of that colour.
+    const auto pinned = std::find_if(vm.swatches().rbegin(), vm.swatches().rend(),
+                                     [&](const WexoSwatch& s) { return ours(s) && s.isCMYK(); });
+    ASSERT_NE(pinned, vm.swatches().rend()) << c.label;
+    EXPECT_EQ(*pinned->m, c.cmyk.m) << c.label;
+  }
+  ASSERT_TRUE(engine->js_menu_undo());
+  ASSERT_TRUE(engine->js_menu_undo());
+  settle();
+  EXPECT_EQ(engine->native_model->serializeMasterForSave().value_or(""), start);
+  EXPECT_TRUE(std::none_of(vm.swatches().begin(), vm.swatches().end(), ours));
+}
+
+}  // namespace
 }  // namespace brenlow

@@ -52,8 +52,8 @@ TEST_F(SelectTool, each_action_is_one_step_with_its_answer) {
     EXPECT_EQ(reply["has_selection"], !c.bounds.is_null());
     EXPECT_EQ(reply.size(), 5u);
   }
-  // Undo of Deselect gives the selection back but not the model's Reselect
-  // memory, so these two are checked by step and outline.
+  // Deselect and Reselect, checked by step and outline; undo of Deselect
+  // gives back Reselect's memory too.
   const std::int64_t cursor = model->undoCursor();
   const json none = select({{"action", "none"}});
   EXPECT_EQ(none, (json{{"ok", true}, {"step", "Deselect"}, {"has_selection", false}, {"selection_bounds", nullptr},

@@ -19,6 +19,7 @@
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/class_tokens.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/transaction.h"
 
 namespace skiabridge {
 
@@ -206,6 +207,45 @@ TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselec
   EXPECT_FALSE(v.pathEditState().active);
   ASSERT_EQ(v.selection().size(), 1u);
   EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
+}
+
+// Undo and redo while path edit runs: the session shows the path the scene
+// holds, keeps the anchor selected, and its next edit starts from there; a
+// path the undo takes away ends path edit.
+TEST(PathEditCanvas, the_session_follows_undo_and_redo) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  // Edit > Undo and Redo reach the document as the window controller hands them on.
+  v.onDocumentUndo = [&] { c.model.undo(); };
+  v.onDocumentRedo = [&] { c.model.redo(); };
+  c.gesture({{60, 10}, {65, 12}, {70, 20}});
+  ASSERT_EQ(c.d("p"), "M10,10L70,20L60,60");
+  v.undo();
+  platform::drain_main_queue();
+  ASSERT_TRUE(v.pathEditState().active);
+  EXPECT_EQ(v.pathEditState().selectedCount, 1);
+  VectorKeyEvent right;
+  right.code = VectorKeyCode::right;
+  ASSERT_TRUE(v.vectorKeyDown(right));
+  EXPECT_EQ(c.d("p"), "M10,10L61,10L60,60") << "the nudge starts from the path undo gave back";
+  v.undo();
+  v.redo();
+  platform::drain_main_queue();
+  ASSERT_TRUE(v.vectorKeyDown(right));
+  EXPECT_EQ(c.d("p"), "M10,10L62,10L60,60") << "and from the one redo gave back";
+
+  // The edited path taken away by a step from elsewhere: path edit ends,
+  // and the undo that brings the path back starts none by itself.
+  svgscene::Scene& scene = *c.model.masterScene();
+  const std::uint64_t p = svgscene::find_element_by_id(scene.root, "p")->id;
+  svgscene::Transaction tx = scene.begin("Delete Elements");
+  ASSERT_TRUE(tx.remove(p));
+  scene.commit(tx);
+  platform::drain_main_queue();
+  EXPECT_FALSE(v.pathEditState().active);
+  ASSERT_TRUE(c.model.undo());
+  platform::drain_main_queue();
+  EXPECT_FALSE(v.pathEditState().active);
 }
 
 TEST(PathEditCanvas, the_frame_shows_anchors_with_the_selected_one_filled) {
