@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,12 +80,16 @@ class VantryHttpsFake {
   }
 
   // {"method", "path", "headers" (lower-case names), "body"} of each request so far.
+  // The server may be writing a line as it is read: only whole lines count.
   std::vector<nlohmann::json> requests() const {
     std::vector<nlohmann::json> out;
-    std::ifstream in(temp_ / "requests.jsonl");
-    std::string line;
-    while (std::getline(in, line))
-      if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    std::ifstream in(temp_ / "requests.jsonl", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+      if (end > start) out.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+      start = end + 1;
+    }
     return out;
   }
   bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
