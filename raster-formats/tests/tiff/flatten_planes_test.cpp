@@ -240,6 +240,21 @@ std::unique_ptr<PixelLayer> deep_gradient(std::int32_t rows, std::int32_t cols, 
   return layer;
 }
 
+// The 16-bit stack's composite and the 8-bit compositor's of one document.
+struct Composites {
+  std::vector<photodoc::Plane16> deep;
+  std::optional<photodoc::Plane16> deep_alpha;
+  std::vector<Plane8> eight;
+  std::optional<Plane8> eight_alpha;
+};
+
+void composite_both(const DivuzDocument& doc, Composites& out) {
+  ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(doc, 3, out.deep, out.deep_alpha));
+  ASSERT_TRUE(phototiff::flatten_with_compositor(doc, out.eight, out.eight_alpha));
+  ASSERT_EQ(out.deep.size(), 3u);
+  ASSERT_EQ(out.eight.size(), 3u);
+}
+
 // Every blend mode composites at 16 bits with the compositor's formulas: the
 // result is the 8-bit compositor's within rounding, and holds the steps
 // between 8-bit levels.
@@ -254,14 +269,10 @@ TEST(FlattenPlanes, the_deep_stack_blends_every_mode_at_sixteen_bits) {
     top->blend = photodoc::LayerBlend(entry.mode);
     top->opacity = 200;
     doc->layers.insert(std::move(top), 0, -1);
-    std::vector<photodoc::Plane16> deep;
-    std::optional<photodoc::Plane16> deep_alpha;
-    ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*doc, 3, deep, deep_alpha));
-    std::vector<Plane8> eight;
-    std::optional<Plane8> eight_alpha;
-    ASSERT_TRUE(phototiff::flatten_with_compositor(*doc, eight, eight_alpha));
-    ASSERT_EQ(deep.size(), 3u);
-    ASSERT_EQ(eight.size(), 3u);
+    Composites got;
+    ASSERT_NO_FATAL_FAILURE(composite_both(*doc, got));
+    const auto& deep = got.deep;
+    const auto& eight = got.eight;
     int worst = 0, between = 0, flipped = 0;
     for (std::int32_t y = 0; y < rows; ++y) {
       for (std::int32_t x = 0; x < cols; ++x) {
@@ -341,15 +352,11 @@ TEST(FlattenPlanes, the_deep_stack_draws_groups_as_the_compositor_isolates_them)
       auto top = deep_gradient(rows, cols, 1, true);
       top->blend = photodoc::LayerBlend(mode);
       shape.place(*doc, std::move(top));
-      std::vector<photodoc::Plane16> deep;
-      std::optional<photodoc::Plane16> deep_alpha;
-      ASSERT_TRUE(phototiff::flatten_stack_to_deep_planes(*doc, 3, deep, deep_alpha));
-      std::vector<Plane8> eight;
-      std::optional<Plane8> eight_alpha;
-      ASSERT_TRUE(phototiff::flatten_with_compositor(*doc, eight, eight_alpha));
-      ASSERT_EQ(deep.size(), 3u);
-      ASSERT_EQ(eight.size(), 3u);
-      EXPECT_EQ(deep_alpha.has_value(), eight_alpha.has_value());
+      Composites got;
+      ASSERT_NO_FATAL_FAILURE(composite_both(*doc, got));
+      const auto& deep = got.deep;
+      const auto& eight = got.eight;
+      EXPECT_EQ(got.deep_alpha.has_value(), got.eight_alpha.has_value());
       int worst = 0;
       for (std::int32_t y = 0; y < rows; ++y) {
         for (std::int32_t x = 0; x < cols; ++x) {
