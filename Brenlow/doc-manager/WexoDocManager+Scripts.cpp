@@ -138,11 +138,12 @@ std::string WexoDocManager::document_folder() const {
   return {};
 }
 
-// What the window title shows, so a script names the document as the user
-// sees it (a Save As renames it, a script's own saveAs does not).
-std::string WexoDocManager::document_name() const { return xdoc ? xdoc->displayName() : std::string(); }
-
-std::string WexoDocManager::document_path() const { return xdoc ? xdoc->scriptPath() : std::string(); }
+// The name is what the window title shows, so a script names the document
+// as the user sees it (a Save As renames it, a script's own saveAs does not).
+WexoDocManager::ScriptDocument WexoDocManager::script_document() const {
+  if (!xdoc) return {};
+  return {xdoc->displayName(), xdoc->scriptPath()};
+}
 
 std::string WexoDocManager::script_host_colour(bool background) const {
   return background ? hex_colour(svg_info_panel_sui_vm->strokeHex.get(), "#ffffff")

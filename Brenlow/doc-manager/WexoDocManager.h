@@ -300,8 +300,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // What a script run reads of the window (WexoDocManager+Scripts.cpp).
   skiabridge::RasterSession* script_raster_model() override;
   std::string document_folder() const override;
-  std::string document_name() const override;
-  std::string document_path() const override;
+  ScriptDocument script_document() const override;
   std::string script_host_colour(bool background) const override;
   nlohmann::json raster_tool(const std::string& tool, const nlohmann::json& args) override;
   std::string script_file_request(const std::string& request) override;

@@ -57,8 +57,10 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   skiabridge::RasterSession* raster = controller ? controller->script_raster_model() : nullptr;
   const std::string folder = controller ? controller->document_folder() : std::string();
-  const std::string name = controller ? controller->document_name() : std::string();
-  const std::string file = controller ? controller->document_path() : std::string();
+  const WexoDocManagerProtocol::ScriptDocument document =
+      controller ? controller->script_document() : WexoDocManagerProtocol::ScriptDocument{};
+  const std::string& name = document.name;
+  const std::string& file = document.path;
   if (raster && raster->hasDocument()) {
     void* scene = raster->pathsJob().scene();
     std::optional<skiabridge::WexoSkiaScriptResult> r;

@@ -146,12 +146,14 @@ class WexoDocManagerProtocol {
   virtual void note_canvas_size(double /*width*/, double /*height*/) {}
   // What a script run needs of the window: its raster model when it shows a
   // raster document (null otherwise), the folder of its document, the name
-  // it shows for it (empty: "Untitled"), its file (empty: never saved) and
-  // the answer to a photo-host request.
+  // it shows for it and its file, and the answer to a photo-host request.
   virtual skiabridge::RasterSession* script_raster_model() { return nullptr; }
   virtual std::string document_folder() const { return {}; }
-  virtual std::string document_name() const { return {}; }
-  virtual std::string document_path() const { return {}; }
+  struct ScriptDocument {
+    std::string name;  // empty: "Untitled"
+    std::string path;  // empty: never saved
+  };
+  virtual ScriptDocument script_document() const { return {}; }
   // The foreground (false) or background (true) colour, "#rrggbb".
   virtual std::string script_host_colour(bool background) const { return background ? "#ffffff" : "#000000"; }
   // A script's raster tool request ("bq_…"), answered as the window's

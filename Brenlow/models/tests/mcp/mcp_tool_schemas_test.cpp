@@ -110,8 +110,8 @@ TEST_F(ToolSchemas, calls_a_strict_validator_accepts_are_those_the_handlers_take
       {"bq_filter", {{"id", "blurry"}}, false},
       {"bq_select", {{"action", "expand"}, {"by", 3}}, true},
       {"bq_select", {{"action", "contract"}, {"by", 0}}, false},
-      {"bq_export", {{"path", "/tmp/x.tif"}, {"compression", "zip"}}, true},
-      {"bq_export", {{"path", "/tmp/x.tif"}, {"compression", "rle"}}, false},
+      {"bq_export", {{"path", "out.tif"}, {"compression", "zip"}}, true},
+      {"bq_export", {{"path", "out.tif"}, {"compression", "rle"}}, false},
   };
   korvi::testing::TempDir dir;
   json asked = json::array();
