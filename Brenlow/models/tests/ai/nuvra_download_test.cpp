@@ -58,6 +58,11 @@ class NuvraDownloadTest : public ::testing::Test {
     client = std::make_unique<WexoNuvraClient>(defaults, secrets, platform::HttpSession::shared(), timing);
   }
   void TearDown() override {
+    // The server's thread may still be generating an answer the client gave
+    // up on, and its callback reaches the task and the fields below: it goes
+    // first.
+    client.reset();
+    server.reset();
     if (oldTmp) ::setenv("TMPDIR", oldTmp->c_str(), 1);
     else ::unsetenv("TMPDIR");
   }
