@@ -10,7 +10,7 @@
 // - describing a 500-layer document (budget: under 50 ms).
 // Peak resident memory: the stdio servers' own (VmHWM, read by the driver),
 // the running Korvi's beside ours, this process's for the description. The
-// peers come from scripts/install-deps --mcp-peers; without them the peer
+// peers come from scripts/install-deps; without them the peer
 // halves are skipped.
 #include <benchmark/benchmark.h>
 
@@ -175,7 +175,7 @@ void report(benchmark::State& state, const json& found, double seconds) {
 
 void calls_through_korvi(benchmark::State& state, const char* tool, const json& arguments) {
   if (!sdk_installed()) {
-    state.SkipWithError("the MCP SDK is not installed (scripts/install-deps --mcp-peers)");
+    state.SkipWithError("the MCP SDK is not installed (scripts/install-deps)");
     return;
   }
   RunningKorvi* app = korvi_app(state);
@@ -196,7 +196,7 @@ void calls_through_korvi(benchmark::State& state, const char* tool, const json& 
 
 void BM_MCPEcho1000Peer(benchmark::State& state) {
   if (!sdk_installed() || !fs::exists(everything_server())) {
-    state.SkipWithError("server-everything is not installed (scripts/install-deps --mcp-peers)");
+    state.SkipWithError("server-everything is not installed (scripts/install-deps)");
     return;
   }
   for (auto _ : state) {
@@ -237,7 +237,7 @@ void time_cold_start(benchmark::State& state, const json& spec, const std::vecto
 
 void BM_MCPColdStart(benchmark::State& state) {
   if (!sdk_installed()) {
-    state.SkipWithError("the MCP SDK is not installed (scripts/install-deps --mcp-peers)");
+    state.SkipWithError("the MCP SDK is not installed (scripts/install-deps)");
     return;
   }
   RunningKorvi* app = korvi_app(state);
@@ -248,7 +248,7 @@ void BM_MCPColdStart(benchmark::State& state) {
 
 void BM_MCPColdStartPeer(benchmark::State& state) {
   if (!sdk_installed() || !fs::exists(everything_server())) {
-    state.SkipWithError("server-everything is not installed (scripts/install-deps --mcp-peers)");
+    state.SkipWithError("server-everything is not installed (scripts/install-deps)");
     return;
   }
   time_cold_start(state, {{"tool", "echo"}, {"arguments", {{"message", "korvi"}}}},

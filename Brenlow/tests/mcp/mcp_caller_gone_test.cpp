@@ -138,12 +138,12 @@ TEST_F(MCPCallerGone, a_client_killed_mid_call_has_its_script_stopped_and_the_ne
   }
 }
 
-// The MCP SDK's own client (installed by scripts/install-deps --mcp-peers)
+// The MCP SDK's own client (installed by scripts/install-deps)
 // killed while its call runs.
 TEST_F(MCPCallerGone, an_sdk_client_killed_mid_call_leaves_nothing_running) {
   const fs::path peers = "/usr/local/lib/korvi-peers";
   if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
-    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps)";
   }
   int told[2];
   ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);

@@ -589,11 +589,11 @@ TEST(MCPPrint, print_sends_the_document_to_the_current_printer_and_get_reports_i
   if (launched > 0) ::kill(launched, SIGKILL);
 }
 
-// The MCP SDK's own client (installed by scripts/install-deps --mcp-peers).
+// The MCP SDK's own client (installed by scripts/install-deps).
 TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_calls) {
   const fs::path peers = "/usr/local/lib/korvi-peers";
   if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
-    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps)";
   }
   std::vector<std::string> env = home_->environment();
   std::string output;
@@ -619,7 +619,7 @@ TEST_F(MCPRoundTrip, the_sdk_client_connects_lists_compiles_every_schema_and_cal
 TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
   const fs::path peers = "/usr/local/lib/korvi-peers";
   if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
-    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps)";
   }
   std::string output;
   const bool ran = korvi::testing::run_program_output(
@@ -721,7 +721,7 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_each_raster_tool_once) {
 TEST_F(MCPRoundTrip, the_sdk_client_runs_bq_depth_map_on_a_portrait_heic) {
   const fs::path peers = "/usr/local/lib/korvi-peers";
   if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
-    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps)";
   }
   for (const char* program : {"convert", "exiftool", "heif-enc"}) {
     if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
@@ -760,7 +760,7 @@ TEST_F(MCPRoundTrip, the_sdk_client_runs_bq_depth_map_on_a_portrait_heic) {
 TEST_F(MCPRoundTrip, the_sdk_schema_reads_the_replies_to_invalid_requests_and_batches) {
   const fs::path peers = "/usr/local/lib/korvi-peers";
   if (!korvi::testing::program_on_path("node") || !fs::exists(peers / "node_modules/@modelcontextprotocol/sdk")) {
-    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps --mcp-peers)";
+    GTEST_SKIP() << "the MCP SDK is not installed (scripts/install-deps)";
   }
   std::string output;
   const bool ran = korvi::testing::run_program_output(
@@ -784,13 +784,13 @@ TEST_F(MCPRoundTrip, the_sdk_schema_reads_the_replies_to_invalid_requests_and_ba
   EXPECT_EQ(replies[4]["id"], 7);
 }
 
-// The MCP Inspector's command line (installed by scripts/install-deps
-// --mcp-peers; the program `npx @modelcontextprotocol/inspector` runs) lists
-// the tools and calls one through its own client.
+// The MCP Inspector's command line (installed by scripts/install-deps; the
+// program `npx @modelcontextprotocol/inspector` runs) lists the tools and
+// calls one through its own client.
 TEST_F(MCPRoundTrip, the_inspector_command_line_lists_and_calls) {
   const fs::path inspector = "/usr/local/lib/korvi-peers/node_modules/.bin/mcp-inspector";
   if (!korvi::testing::program_on_path("node") || !fs::exists(inspector)) {
-    GTEST_SKIP() << "the MCP Inspector is not installed (scripts/install-deps --mcp-peers)";
+    GTEST_SKIP() << "the MCP Inspector is not installed (scripts/install-deps)";
   }
   const auto inspect = [&](const std::vector<std::string>& method) {
     std::vector<std::string> argv = {"node", inspector.string(), "--cli"};

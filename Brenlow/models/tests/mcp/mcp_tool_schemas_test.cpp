@@ -84,7 +84,7 @@ TEST_F(ToolSchemas, every_verb_a_schema_offers_is_one_its_handler_carries_out) {
 TEST_F(ToolSchemas, calls_a_strict_validator_accepts_are_those_the_handlers_take) {
   const std::filesystem::path peers = "/usr/local/lib/korvi-peers";
   if (!korvi::testing::program_on_path("node") || !std::filesystem::exists(peers / "node_modules/ajv")) {
-    GTEST_SKIP() << "Ajv is not installed (scripts/install-deps --mcp-peers)";
+    GTEST_SKIP() << "Ajv is not installed (scripts/install-deps)";
   }
   const struct {
     const char* tool;

@@ -172,7 +172,7 @@ TEST_F(AIAgentOutsideCheck, each_providers_own_client_sends_our_body_for_one_too
   for (const Case& c : cases) {
     SCOPED_TRACE(c.replay_as);
     if (!peer_installed(c.sdk)) {
-      std::cout << "skipped: " << c.sdk << " is not installed (scripts/install-deps --mcp-peers)\n";
+      std::cout << "skipped: " << c.sdk << " is not installed (scripts/install-deps)\n";
       continue;
     }
     WexoAIConsoleVM::openai_responses_models().clear();
@@ -188,7 +188,7 @@ TEST_F(AIAgentOutsideCheck, each_providers_own_client_sends_our_body_for_one_too
 
 TEST_F(AIAgentOutsideCheck, ajv_compiles_every_tool_schema) {
   const fs::path ajv = kPeers / "node_modules/.bin/ajv";
-  if (!fs::exists(ajv)) GTEST_SKIP() << "ajv-cli is not installed (scripts/install-deps --mcp-peers)";
+  if (!fs::exists(ajv)) GTEST_SKIP() << "ajv-cli is not installed (scripts/install-deps)";
   for (const WexoAITool& tool : WexoAITool::all()) {
     const fs::path file = dir / (tool.name + ".json");
     std::ofstream(file) << tool.schema.dump();

@@ -140,13 +140,12 @@ TEST_F(MCPPane, outside_check_jq_reads_the_stored_switch_and_client) {
   EXPECT_EQ(nlohmann::json::parse(output), nlohmann::json::parse(R"([true,"vscode"])"));
 }
 
-// The inspector comes from npm's cache only; nothing is fetched.
+// The Inspector's command line as scripts/install-deps installs it; nothing
+// is fetched.
 TEST_F(MCPPane, outside_check_the_inspector_lists_the_pane_s_tool_count_from_the_claude_text) {
-  if (!korvi::testing::program_on_path("npx")) GTEST_SKIP() << "npx is not installed";
-  if (!korvi::testing::run_program({"npx", "--offline", "--no-install", "@modelcontextprotocol/inspector", "--help"}) &&
-      !korvi::testing::run_program({"npx", "--offline", "-y", "@modelcontextprotocol/inspector", "--help"})) {
-    GTEST_SKIP() << "@modelcontextprotocol/inspector is not in npm's cache";
-  }
+  const std::filesystem::path inspector = "/usr/local/lib/korvi-peers/node_modules/.bin/mcp-inspector";
+  if (!korvi::testing::program_on_path("node") || !std::filesystem::exists(inspector))
+    GTEST_SKIP() << "the MCP Inspector is not installed (scripts/install-deps)";
   korvi::testing::TempDir dir;
   const std::size_t tools = WexoMCPTool::catalog().size();
   ASSERT_GT(tools, 0u);
@@ -155,7 +154,7 @@ TEST_F(MCPPane, outside_check_the_inspector_lists_the_pane_s_tool_count_from_the
   ASSERT_TRUE(platform::write_file_atomically(config, model.snippet()));
   std::string output;
   std::string error;
-  ASSERT_TRUE(korvi::testing::run_program_output({"npx", "--offline", "-y", "@modelcontextprotocol/inspector", "--cli",
+  ASSERT_TRUE(korvi::testing::run_program_output({inspector.string(), "--cli",
                                                   "--config", config.string(), "--server", "brenlowpro", "--method",
                                                   "tools/list"},
                                                  &output, {}, &error))
