@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "platform/numbers.h"
 #include "platform/set_error.h"
@@ -143,6 +145,17 @@ bool program_on_path(std::string_view name) {
     start = end + 1;
   }
   return false;
+}
+
+bool python_imports(const std::string& modules) {
+  static std::mutex mutex;
+  static std::map<std::string, bool> known;
+  std::lock_guard lock(mutex);
+  if (const auto it = known.find(modules); it != known.end()) return it->second;
+  const bool importable = ::access("/usr/bin/python3", X_OK) == 0 &&
+                          run_program({"/usr/bin/python3", "-c", "import " + modules});
+  known[modules] = importable;
+  return importable;
 }
 
 double leading_number(std::string_view text) {

@@ -24,6 +24,12 @@ bool run_program_output(const std::vector<std::string>& argv, std::string* outpu
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);
 
+// True when Debian's /usr/bin/python3 imports every one of `modules` (as
+// "PIL, numpy"): a peer that is installed and then fails on a fixture is a
+// failure, not a skip, so tests ask this apart from running their script.
+// Remembered for the process.
+bool python_imports(const std::string& modules);
+
 // The first number a program printed (spaces before it skipped), read
 // locale-free; 0 when there is none.
 double leading_number(std::string_view text);

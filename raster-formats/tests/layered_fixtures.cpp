@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include <gtest/gtest.h>
+
 #include "platform/worker_pool.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
@@ -165,6 +167,8 @@ Bytes python_zip(const std::vector<ZipItem>& items, std::string* why) {
   }
   std::string error;
   if (!korvi::testing::run_program(argv, {}, &error)) {
+    // Python and its zipfile are there: their failure is the test's.
+    ADD_FAILURE() << "python zipfile failed: " << error;
     if (why) *why = "python zipfile failed: " + error;
     return {};
   }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "platform/paths.h"
 #include "platform/set_error.h"
 #include "raster-formats/tests/fixtures.h"
@@ -65,9 +67,12 @@ class Corpus {
           *reason = std::string(kPython) + " could not write the source pictures (python3-pil and python3-numpy missing?)";
           return false;
         });
+        // Installed, the source pictures' maker that fails is a failure.
+        failed_ = !ready_ && korvi::testing::python_imports("PIL, numpy");
       }
     }
     if (!ready_) {
+      if (failed_) ADD_FAILURE() << failure_;
       platform::set_error(why, failure_);
       static const std::filesystem::path none;
       return none;
@@ -100,7 +105,7 @@ class Corpus {
  private:
   std::filesystem::path dir_, output_;
   std::string failure_;
-  bool tried_ = false, ready_ = false;
+  bool tried_ = false, ready_ = false, failed_ = false;
 };
 
 std::optional<int> number(std::string_view text) {
@@ -296,23 +301,9 @@ const std::vector<RealFile>& bmp_files() {
   return list;
 }
 
-namespace {
-
-// Whether Debian's python3 imports `module`; asked once per module.
-bool python_imports(const std::string& module) {
-  static std::map<std::string, bool> known;
-  if (const auto it = known.find(module); it != known.end()) return it->second;
-  const bool importable =
-      std::filesystem::exists(kPython) && korvi::testing::run_program({kPython, "-c", "import " + module});
-  known[module] = importable;
-  return importable;
-}
-
-}  // namespace
-
 bool real_file_peers_installed(const RealFile& file) {
   // real_files.py draws every source picture with PIL and numpy.
-  if (!python_imports("PIL") || !python_imports("numpy")) return false;
+  if (!korvi::testing::python_imports("PIL") || !korvi::testing::python_imports("numpy")) return false;
   const std::string_view name = file.name;
   const std::string& maker = file.command[0];
   bool writer = true;
@@ -321,15 +312,15 @@ bool real_file_peers_installed(const RealFile& file) {
   } else if (name.starts_with("gimp_")) {
     writer = korvi::testing::program_on_path("gimp-console");
   } else if (name.starts_with("tf_")) {
-    writer = python_imports("tifffile");
+    writer = korvi::testing::python_imports("tifffile");
   } else if (name.starts_with("pt_")) {
-    writer = python_imports("psd_tools");
+    writer = korvi::testing::python_imports("psd_tools");
   }
   switch (file.reference) {
     case Reference::Pil: return writer;
     case Reference::Vips: return writer && korvi::testing::program_on_path("vips");
-    case Reference::Tifffile: return writer && python_imports("tifffile");
-    case Reference::PsdTools: return writer && python_imports("psd_tools");
+    case Reference::Tifffile: return writer && korvi::testing::python_imports("tifffile");
+    case Reference::PsdTools: return writer && korvi::testing::python_imports("psd_tools");
   }
   return false;
 }
@@ -342,7 +333,7 @@ bool read_pam(const std::filesystem::path& path, ReferenceImage* out) { return p
 
 bool psd_peer_installed(PsdPeer peer) {
   switch (peer) {
-    case PsdPeer::PsdTools: return python_imports("psd_tools");
+    case PsdPeer::PsdTools: return korvi::testing::python_imports("psd_tools");
     case PsdPeer::Gimp: return korvi::testing::program_on_path("gimp-console");
     case PsdPeer::ImageMagick:
       return korvi::testing::program_on_path("convert") && korvi::testing::program_on_path("identify");

@@ -84,9 +84,11 @@ std::vector<std::uint32_t> frame_of(const std::string& file, bool* tagged) {
 
 TEST(DisplayColour, a_translucent_png_with_an_srgb_profile_looks_like_its_untagged_twin) {
   korvi::testing::TempDir dir;
-  if (!korvi::testing::run_program({"/usr/bin/python3", "-c", kMakeImages, dir.path().string()})) {
+  if (!korvi::testing::python_imports("PIL, numpy"))
     GTEST_SKIP() << "/usr/bin/python3 with PIL and numpy (python3-pil, python3-numpy) is not installed";
-  }
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", kMakeImages, dir.path().string()}, {}, &error))
+      << error;
   bool tagged = false, plain_tagged = true;
   const std::vector<std::uint32_t> with_profile = frame_of((dir / "tagged.png").string(), &tagged);
   const std::vector<std::uint32_t> without = frame_of((dir / "plain.png").string(), &plain_tagged);

@@ -47,7 +47,7 @@ constexpr const char* kSource = R"~(<svg xmlns="http://www.w3.org/2000/svg" widt
 )~";
 
 // The source as Inkscape writes it with its everyday settings; made once per
-// run. Empty, with the reason printed, when Inkscape is not there.
+// run. Empty, with the reason printed, when Inkscape is not there or failed.
 const std::string& inkscape_document() {
   static const std::string text = [] {
     if (!korvi::testing::program_on_path("inkscape")) {
@@ -69,6 +69,8 @@ const std::string& inkscape_document() {
     buffer << file.rdbuf();
     return buffer.str();
   }();
+  // Installed, an Inkscape that cannot write the document fails each test that needs it.
+  if (text.empty() && korvi::testing::program_on_path("inkscape")) ADD_FAILURE() << "inkscape could not write the document";
   return text;
 }
 

@@ -166,8 +166,9 @@ TEST(DivuzModelChannels, act_files_round_trip_with_numpy) {
         "extra = np.array([0, 9, 255, 255], dtype=np.uint8) if int(sys.argv[2]) == 772 else np.zeros(0, np.uint8)\n"
         "np.concatenate([t, extra]).tofile(sys.argv[1])\n";
     std::string why;
-    if (!korvi::testing::run_program({python.string(), "-c", script, in.string(), std::to_string(size)}, {}, &why))
-      GTEST_SKIP() << "numpy is not usable: " << why;
+    if (!korvi::testing::python_imports("numpy")) GTEST_SKIP() << "numpy is not installed";
+    ASSERT_TRUE(korvi::testing::run_program({python.string(), "-c", script, in.string(), std::to_string(size)}, {}, &why))
+        << why;
     ASSERT_TRUE(model->modes().loadColorTable(in, &error)) << error;
     std::vector<std::uint8_t> expected(768);
     for (int i = 0; i < 768; ++i) expected[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 % 256);

@@ -143,9 +143,10 @@ TEST_F(DivuzClipboardTest, foreign_png_pastes_before_tiff_centred_on_the_target)
       "im.save(sys.argv[1])\n"
       "Image.new('RGB', (9, 9), (1, 2, 3)).save(sys.argv[2])\n";
   std::string error;
-  if (!korvi::testing::run_program({kPython, "-c", script, (dir / "a.png").string(), (dir / "b.tif").string()}, {},
-                                   &error))
-    GTEST_SKIP() << "Pillow is not available: " << error;
+  if (!korvi::testing::python_imports("PIL")) GTEST_SKIP() << "Pillow is not installed";
+  ASSERT_TRUE(korvi::testing::run_program({kPython, "-c", script, (dir / "a.png").string(), (dir / "b.tif").string()},
+                                          {}, &error))
+      << error;
   board_->put_foreign({{"image/tiff", read_file(dir / "b.tif")}, {"image/png", read_file(dir / "a.png")}});
   EXPECT_TRUE(SelectionJob::hasClipboardImage());
   EXPECT_FALSE(SelectionJob::clipboardHoldsNativePixels());

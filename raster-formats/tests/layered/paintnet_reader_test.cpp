@@ -62,6 +62,7 @@ namespace PaintDotNet {
 struct Streams {
   Bytes normal, stride24;
   std::string why;
+  bool failed = false;  // Mono is installed and could not make them
 };
 
 const Streams& mono_streams() {
@@ -80,6 +81,7 @@ const Streams& mono_streams() {
         !korvi::testing::run_program({"mono", (dir / "s.exe").string(), (dir / "b.bin").string(), "stride24"}, {},
                                      &error)) {
       streams.why = "Mono could not serialize the document: " + error;
+      streams.failed = true;
       return;
     }
     streams.normal = fixtures::read(dir / "a.bin");
@@ -137,6 +139,7 @@ const std::string kHeader = "<pdnImage width=\"8\" height=\"6\" layers=\"3\" sav
 
 TEST(PaintNetReader, mono_serialized_document_opens_with_its_layers) {
   const Streams& streams = mono_streams();
+  if (streams.failed) FAIL() << streams.why;
   if (streams.normal.empty()) GTEST_SKIP() << streams.why;
   const Bytes file = pdn_file(streams.normal, kHeader, {{0, 50, false}, {0, 50, true}, {1, 64, false}});
   fixtures::keep_for_fuzzing("mono.pdn", file);
@@ -175,6 +178,7 @@ TEST(PaintNetReader, mono_serialized_document_opens_with_its_layers) {
 
 TEST(PaintNetReader, refusals_name_their_reason) {
   const Streams& streams = mono_streams();
+  if (streams.failed) FAIL() << streams.why;
   if (streams.normal.empty()) GTEST_SKIP() << streams.why;
   const std::vector<SurfaceStyle> plain = {{}, {}, {}};
   const Bytes good = pdn_file(streams.normal, kHeader, plain);

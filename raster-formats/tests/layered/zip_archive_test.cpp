@@ -76,7 +76,7 @@ TEST(ZipArchive, python_archives_read_including_zip64) {
                                     "        f.write(open(sys.argv[2], 'rb').read())\n",
                                     (dir / "z64.zip").string(), (dir / "big").string()},
                                    {}, &error)) {
-    GTEST_SKIP() << error;
+    FAIL() << "python zipfile could not write a ZIP64 archive: " << error;
   }
   const Bytes z64 = fixtures::read(dir / "z64.zip");
   photodoc::ZipReader reader64;

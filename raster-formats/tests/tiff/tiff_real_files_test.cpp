@@ -152,7 +152,7 @@ TEST(TiffRealFiles, files_korvi_writes_read_as_tifffile_and_libtiff_read_them) {
   if (folder.empty()) GTEST_SKIP() << why;
   if (!korvi::testing::program_on_path("tiffcp")) GTEST_SKIP() << "tiffcp is not installed (libtiff-tools)";
   ReferenceImage picture;
-  if (!fixtures::read_pam(folder / "src16_alpha.pam", &picture)) GTEST_SKIP() << "no source picture";
+  ASSERT_TRUE(fixtures::read_pam(folder / "src16_alpha.pam", &picture)) << "no source picture";
   ReferenceImage rgba = picture;
   rgba.maxval = 255;
   for (auto& v : rgba.samples) v = static_cast<std::uint16_t>(v / 257);

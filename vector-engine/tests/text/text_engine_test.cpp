@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "testing/programs.h"
 #include "vector-engine/tests/text_support.h"
 
 namespace svgscene {
@@ -175,9 +176,11 @@ TEST(TextEngineTypefaces, variation_axes_equal_the_fvar_table) {
       "from fontTools.ttLib import TTFont\n"
       "f = TTFont(sys.argv[1])\n"
       "print(json.dumps([[a.axisTag, a.minValue, a.defaultValue, a.maxValue, a.flags & 1] for a in f['fvar'].axes]))\n";
-  if (!korvi::testing::run_program_output({testing::kPython, "-c", script, testing::kInterRoman}, &answer)) {
-    GTEST_SKIP() << "fontTools is not installed";
-  }
+  if (!korvi::testing::python_imports("fontTools")) GTEST_SKIP() << "fontTools is not installed";
+  std::string error;
+  ASSERT_TRUE(korvi::testing::run_program_output({testing::kPython, "-c", script, testing::kInterRoman}, &answer, {},
+                                                 &error))
+      << error;
   const nlohmann::json expected = nlohmann::json::parse(answer);
   const std::vector<VariationAxis> axes = shared_engine().variation_axes("Inter", 400, 0);
   ASSERT_EQ(axes.size(), expected.size());
