@@ -9,6 +9,7 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
@@ -407,15 +408,12 @@ const std::vector<ToolRow>& tool_rows() {
        [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
          return mcp_bq_separation(platform::UserDefaults::shared(), a);
        }},
+      // Its arguments are never looked at.
+      {"bq_quick_save",
+       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) { return m.quick_save_road().toolForm(m.divuz_model); }},
   };
   return rows;
 }
-
-// Raster tools whose handlers this build does not have yet: they refuse by
-// name rather than pretend to be unknown.
-constexpr std::string_view kNotBuilt[] = {
-    "bq_quick_save",
-};
 
 }  // namespace
 
@@ -425,9 +423,6 @@ json WexoMCPToolRoads::dispatch(const std::string& tool, const json& args) {
   }
   for (const ToolRow& row : tool_rows()) {
     if (tool == row.name) return row.handler(*this, manager_, args);
-  }
-  for (std::string_view name : kNotBuilt) {
-    if (tool == name) return refusal(tool + ": this raster tool is not available in this build.");
   }
   return refusal("unknown raster tool: " + tool);
 }

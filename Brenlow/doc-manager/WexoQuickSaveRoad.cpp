@@ -241,6 +241,40 @@ void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::RasterSession>& mo
   write_then_report(std::move(picture), *folder, ask_on_refusal, usual);
 }
 
+nlohmann::json WexoQuickSaveRoad::toolForm(const std::shared_ptr<skiabridge::RasterSession>& model) {
+  const auto refuse = [](const std::string& why) { return nlohmann::json{{"ok", false}, {"error", "bq_quick_save: " + why}}; };
+  if (!model || !model->hasDocument()) return refuse("this window holds no raster document.");
+  const WexoQuickSaveFormat format = quick_save_format();
+  const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format));
+  if (!row) return refuse("this system cannot write " + quick_save_display_name(format) + " files.");
+  // No panel can be shown: asking for a folder takes the last one chosen.
+  const bool ask = quick_save_ask_for_folder();
+  std::optional<std::filesystem::path> folder = ask ? resolve_quick_save_folder(kQuickSaveLastFolder) : std::nullopt;
+  if (!folder) folder = defaultFolder();
+  if (!folder) return refuse("no destination folder \u2014 choose one in Settings \u25B8 Quick Save.");
+  if (!folderUsable(*folder))
+    return refuse("Korvi cannot write to " + folder->string() + " \u2014 choose a folder in Settings \u25B8 Quick Save.");
+  std::optional<double> quality;
+  if (format == WexoQuickSaveFormat::jpeg) quality = quick_save_jpeg_quality() / 100.0;
+  std::string error;
+  const PictureWriter write = skiabridge::divuz_save_writer_of_copy(*model, *row, quality, &error);
+  if (!write) return refuse(error);
+  const std::optional<std::filesystem::path> file =
+      writeInto(write, *folder, quick_save_clean_base(manager_.document_base_name()), &error);
+  if (!file) return refuse(error);
+  utilities::QiroLogger::shared().debug("NE-3442: bq_quick_save wrote " + quick_save_display_name(format) +
+                                        " \u2192 " + file->string());
+  nlohmann::json record = {{"ok", true},
+                           {"path", file->string()},
+                           {"format", quick_save_raw_value(format)},
+                           {"folder", folder->string()},
+                           {"asked_folder", false}};
+  if (format == WexoQuickSaveFormat::jpeg) record["quality"] = quick_save_jpeg_quality();
+  if (ask)
+    record["note"] = "Ask for folder is on, but MCP cannot show a panel: the last Quick Save folder was used.";
+  return record;
+}
+
 WexoMenuRowCommands WexoQuickSaveRoad::menuCommands() {
   WexoMenuRowCommands t;
   t["x_quick_save"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {

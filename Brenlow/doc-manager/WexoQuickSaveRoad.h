@@ -18,6 +18,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 class QWidget;
@@ -43,6 +46,9 @@ class WexoQuickSaveRoad {
   // The gate: a run on a later turn, or the alert of a window without pixels.
   void quickSave();
   void run(const std::shared_ptr<skiabridge::RasterSession>& model);
+  // The MCP tool's form: the same save without a panel, alert or toast,
+  // written before it answers; the result record, or "ok" false and why.
+  nlohmann::json toolForm(const std::shared_ptr<skiabridge::RasterSession>& model);
 
   // The fixed folder, the document's folder, Pictures: the first known.
   std::optional<std::filesystem::path> defaultFolder() const;

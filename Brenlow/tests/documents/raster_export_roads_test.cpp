@@ -33,6 +33,7 @@
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
+#include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
@@ -721,6 +722,48 @@ TEST_F(RasterExports, a_refused_quick_save_keeps_every_file_and_says_why_when_no
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(beside)) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// The MCP tool form writes at once, shows no panel, alert or toast, and
+// answers with what it wrote or why it could not.
+TEST_F(RasterExports, the_quick_save_tool_answers_its_record_without_a_panel) {
+  Document* document = open_picture();
+  ASSERT_NE(document, nullptr);
+  WexoDocManager& controller = *document->doc_gui;
+  const auto tool = [&](const nlohmann::json& args = nlohmann::json::object()) {
+    return controller.mcp_tool_roads().dispatch("bq_quick_save", args);
+  };
+  const auto beside = dir_.path() / "docs";
+  // Beside the document; the arguments are never looked at.
+  const nlohmann::json first = tool({{"folder", "/etc"}, {"format", "jpeg"}});
+  EXPECT_EQ(first, (nlohmann::json{{"ok", true},
+                                   {"path", (beside / "Beach-1.png").string()},
+                                   {"format", "png"},
+                                   {"folder", beside.string()},
+                                   {"asked_folder", false}}));
+  EXPECT_EQ(read_all(beside / "Beach-1.png").substr(1, 3), "PNG");
+
+  // Ask-for-folder on: the last folder, with the note; JPEG names its quality.
+  const auto last = dir_.path() / "last";
+  std::filesystem::create_directories(last);
+  store_quick_save_folder(last, kQuickSaveLastFolder);
+  defaults().set("WexoQuickSaveAskForFolder", true);
+  defaults().set("WexoQuickSaveFormat", "jpeg");
+  const nlohmann::json asked = tool();
+  EXPECT_EQ(asked["path"], (last / "Beach.jpg").string()) << asked.dump();
+  EXPECT_EQ(asked["quality"], 85);
+  EXPECT_EQ(asked["note"], "Ask for folder is on, but MCP cannot show a panel: the last Quick Save folder was used.");
+
+  // A folder that cannot take the file is refused by name; nothing is shown.
+  defaults().set("WexoQuickSaveAskForFolder", false);
+  const auto gone = dir_.path() / "gone";
+  store_quick_save_folder(gone, kQuickSaveFixedFolder);
+  EXPECT_EQ(tool(), (nlohmann::json{{"ok", false},
+                                    {"error", "bq_quick_save: Korvi cannot write to " + gone.string() +
+                                                  " \u2014 choose a folder in Settings \u25B8 Quick Save."}}));
+  EXPECT_TRUE(folder_panels_.empty());
+  EXPECT_TRUE(toasts_.empty());
+  EXPECT_TRUE(shown_messages().empty());
 }
 
 TEST_F(RasterExports, quick_save_jpeg_is_written_at_its_quality_on_white) {

@@ -99,7 +99,6 @@ TEST_F(StateToolsDispatch, each_tool_answers_its_default_action_and_needs_a_rast
       {"bq_color_profile", true, "installed"},
       {"bq_separation", true, "halftone"},
       {"bq_merge_channels", false, "bq_merge_channels: at least two open GRAYSCALE documents of this size (8\u00d76)"},
-      {"bq_quick_save", false, "bq_quick_save: this raster tool is not available in this build."},
   };
   for (const Case& c : cases) {
     const json reply = call(c.tool);
