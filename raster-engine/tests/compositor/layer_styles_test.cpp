@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -216,6 +217,117 @@ TEST(LayerStylesDrawn, drop_shadow_draws_with_normal_compositing_under_a_multipl
   EXPECT_EQ(t.at(25, 15), make_argb(255, 255, 0, 0)) << "red, not multiplied into the blue";
   EXPECT_EQ(t.at(15, 15), make_argb(255, 0, 0, 255)) << "white multiplied over blue stays blue";
   EXPECT_EQ(t.at(35, 15), make_argb(255, 0, 0, 255));
+}
+
+// The blurred effects of the strength tests below, each at 75 % opacity (191)
+// and of `size`, in one grey.
+enum class Blurred { shadow_right, shadow_below, glow, inner_shadow, inner_glow };
+
+void set_blurred(Layer& l, Blurred which, float size, std::uint8_t grey) {
+  const EffectColor c{grey, grey, grey};
+  switch (which) {
+    case Blurred::shadow_right:  // 5 to the right
+    case Blurred::shadow_below:  // 20 down
+      l.dropShadow.on = true;
+      l.dropShadow.color = c;
+      l.dropShadow.opacity = 191;
+      l.dropShadow.size = size;
+      l.dropShadow.distance = which == Blurred::shadow_right ? 5 : 20;
+      l.dropShadow.angle = which == Blurred::shadow_right ? 180 : 90;
+      break;
+    case Blurred::glow:
+      l.outerGlow.on = true;
+      l.outerGlow.color = c;
+      l.outerGlow.opacity = 191;
+      l.outerGlow.size = size;
+      break;
+    case Blurred::inner_shadow:  // light from the left: the left 10 columns inside
+      l.innerShadow.on = true;
+      l.innerShadow.color = c;
+      l.innerShadow.opacity = 191;
+      l.innerShadow.size = size;
+      l.innerShadow.distance = 10;
+      l.innerShadow.angle = 180;
+      break;
+    case Blurred::inner_glow:  // a ring `size` wide inside the edge
+      l.innerGlow.on = true;
+      l.innerGlow.color = c;
+      l.innerGlow.opacity = 191;
+      l.innerGlow.size = size;
+      break;
+  }
+}
+
+// The strength of the blurred effects as drawn: an opaque square over
+// (20, 20)-(50, 50) on a transparent layer, the layer's pixels and the
+// background below in one grey. Each effect is the blur of a shape made of
+// rectangles (the moved square, the square less its eroded core …), read
+// against a Gaussian of σ = size / 3 worked out here.
+TEST(LayerStylesDrawn, blurred_effects_have_the_strength_of_their_gaussian) {
+  const auto phi = [](double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); };
+  struct Case {
+    const char* what;
+    Blurred effect;
+    float size;
+    std::uint8_t grey, under;
+    std::int32_t x, y;
+    IRect shape, hole;  // what is blurred: shape less hole (top, left, bottom, right)
+  };
+  const IRect square{20, 20, 50, 50}, none{};
+  const IRect right_of_it{20, 25, 50, 55}, below_it{40, 20, 70, 50}, left_strip{20, 20, 50, 30};
+  const IRect core5{25, 25, 45, 45}, core12{32, 32, 38, 38};
+  const Case cases[] = {
+      {"shadow core below the square", Blurred::shadow_below, 5, 0, 255, 35, 60, below_it, none},
+      {"shadow beside the square", Blurred::shadow_right, 5, 0, 255, 50, 35, right_of_it, none},
+      {"shadow fading", Blurred::shadow_right, 5, 0, 255, 52, 35, right_of_it, none},
+      {"shadow at its edge", Blurred::shadow_right, 5, 0, 255, 54, 35, right_of_it, none},
+      {"shadow past its edge", Blurred::shadow_right, 5, 0, 255, 56, 35, right_of_it, none},
+      {"wide shadow at its edge", Blurred::shadow_right, 12, 0, 255, 54, 35, right_of_it, none},
+      {"wide shadow past its edge", Blurred::shadow_right, 12, 0, 255, 58, 35, right_of_it, none},
+      {"light shadow over black", Blurred::shadow_below, 5, 200, 0, 35, 60, below_it, none},
+      {"glow at the edge", Blurred::glow, 5, 0, 255, 50, 35, square, none},
+      {"glow fading", Blurred::glow, 5, 0, 255, 52, 35, square, none},
+      {"wide glow", Blurred::glow, 12, 0, 255, 53, 35, square, none},
+      {"light glow over black", Blurred::glow, 5, 200, 0, 51, 35, square, none},
+      {"inner shadow core", Blurred::inner_shadow, 5, 0, 255, 24, 35, left_strip, none},
+      {"inner shadow fading", Blurred::inner_shadow, 5, 0, 255, 29, 35, left_strip, none},
+      {"wide inner shadow", Blurred::inner_shadow, 12, 0, 255, 27, 35, left_strip, none},
+      {"light inner shadow on black", Blurred::inner_shadow, 5, 200, 0, 24, 35, left_strip, none},
+      {"inner glow at the edge", Blurred::inner_glow, 5, 0, 255, 20, 35, square, core5},
+      {"inner glow inside the ring", Blurred::inner_glow, 5, 0, 255, 22, 35, square, core5},
+      {"inner glow past the ring", Blurred::inner_glow, 5, 0, 255, 26, 35, square, core5},
+      {"wide inner glow", Blurred::inner_glow, 12, 0, 255, 26, 35, square, core12},
+  };
+  for (const Case& c : cases) {
+    // Share of a Gaussian of σ around pixel (x, y)'s centre that falls in r.
+    const double sigma = c.size / 3.0;
+    const auto in = [&](const IRect& r) {
+      if (r.empty()) return 0.0;
+      const auto span = [&](double lo, double hi, std::int32_t p) {
+        return phi((hi - (p + 0.5)) / sigma) - phi((lo - (p + 0.5)) / sigma);
+      };
+      return span(r.left, r.right, c.x) * span(r.top, r.bottom, c.y);
+    };
+    auto doc = empty_rgb(80, 80);
+    solid_layer(*doc, {0, 0, 80, 80}, c.under, c.under, c.under);
+    PixelLayer* layer = solid_layer(*doc, {0, 0, 80, 80}, c.under, c.under, c.under, 0);
+    layer->alpha->fill_rect(square, 255);
+    set_blurred(*layer, c.effect, c.size, c.grey);
+    RasterCompositor comp;
+    comp.structure_changed();
+    Target t(80, 80);
+    t.draw(comp, *doc);
+    // The effect's grey at coverage × opacity over what lies beneath it.
+    const double a = 191 / 255.0 * (in(c.shape) - in(c.hole));
+    const double expected = c.grey * a + c.under * (1 - a);
+    // From σ 2 up the blur runs as three box blurs of whole pixel widths
+    // (σ 4 blurs as about 4.1), a few levels off the true Gaussian.
+    const double tolerance = sigma < 2 ? 2.5 : 5;
+    const Argb32 p = t.at(c.x, c.y);
+    EXPECT_EQ(argb_alpha(p), 255u) << c.what;
+    EXPECT_NEAR(static_cast<double>(argb_red(p)), expected, tolerance) << c.what << " at " << c.x << "," << c.y;
+    EXPECT_EQ(argb_red(p), argb_blue(p)) << c.what;
+  }
 }
 
 TEST(LayerStylesDrawn, masked_layer_casts_shadow_of_what_shows) {
