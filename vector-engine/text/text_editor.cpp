@@ -7,8 +7,10 @@
 #include <cmath>
 #include <utility>
 
+#include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/text/char_styles.h"
 #include "vector-engine/text/styled_runs.h"
 #include "vector-engine/text/text_element_edits.h"
 #include "vector-engine/text/text_codecs.h"
@@ -77,6 +79,81 @@ struct StyledText {
   }
   void add_span(const Node& span, double inherited) { add(first_text_decoded(span), span_style(span, inherited)); }
 };
+
+// One piece of point text in reading order.
+struct PointPiece {
+  bool starts_line = false;    // a placed tspan begins a line here
+  const Node* node = nullptr;  // a text child or a tspan along the line
+  std::string text;            // else: a blank between two pieces of a line
+};
+
+// One number, not a list of positions for each character.
+bool single_value(const Node& node, std::string_view name) {
+  const Attr* a = node.find_attr(name);
+  return a == nullptr || trim_blanks(a->value).find_first_of(" \t\n\r,") == std::string_view::npos;
+}
+
+bool places_line(const Node& node) { return is_tspan(node) && (has_attr(node, "x") || has_attr(node, "y")); }
+
+// A tspan along its line: style properties, and at most an offset that
+// shifts its characters.
+bool is_continuing_span(const Node& node) {
+  if (!is_tspan(node) || places_line(node)) return false;
+  if (!has_attr(node, "dx") && !has_attr(node, "dy")) return is_style_span(node);
+  if (!single_value(node, "dx") || !single_value(node, "dy")) return false;
+  Node bare = node;
+  std::erase_if(bare.attrs, [](const Attr& a) { return local_name(a.qname) == "dx" || local_name(a.qname) == "dy"; });
+  return is_style_span(bare);
+}
+
+// The blank as SVG shows it between two words of one line.
+std::string shown_blank(std::string_view blank, bool preserve) { return std::string(preserve ? blank.size() : 1, ' '); }
+
+// Appends the children of `parent` (the text element or one placed line);
+// false for a structure the editor does not write back. Blanks are kept
+// only between two pieces of one line: indentation around lines is not text.
+bool gather_line_children(const Node& parent, bool with_lines, bool preserve, bool top, bool& line_has_text,
+                          std::vector<PointPiece>& out) {
+  const std::vector<Node>& kids = parent.children;
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const Node& child = kids[i];
+    if (child.type == NodeType::text) {
+      const std::string decoded = decode_char_refs(child.text);
+      if (with_lines && is_blank(decoded)) {
+        const bool last = i + 1 == kids.size();
+        const bool before_line = !last && places_line(kids[i + 1]);
+        if (!line_has_text || last || before_line) continue;
+        out.push_back({false, nullptr, shown_blank(decoded, preserve)});
+        continue;
+      }
+      out.push_back({false, &child, {}});
+      line_has_text = line_has_text || !decoded.empty();
+      continue;
+    }
+    if (top && places_line(child)) {
+      if (!single_value(child, "x") || !single_value(child, "y") || !single_value(child, "dx") ||
+          !single_value(child, "dy") || has_attr(child, "rotate")) {
+        return false;
+      }
+      out.push_back({true, nullptr, {}});
+      line_has_text = false;
+      if (!gather_line_children(child, with_lines, preserve, false, line_has_text, out)) return false;
+      continue;
+    }
+    if (!is_continuing_span(child)) return false;
+    out.push_back({false, &child, {}});
+    line_has_text = line_has_text || !first_text_decoded(child).empty();
+  }
+  return true;
+}
+
+bool point_text_pieces(const Node& text, std::vector<PointPiece>& out) {
+  const bool with_lines = std::any_of(text.children.begin(), text.children.end(),
+                                      [](const Node& c) { return places_line(c); });
+  const bool preserve = text.attr("xml:space") == "preserve";
+  bool line_has_text = false;
+  return gather_line_children(text, with_lines, preserve, true, line_has_text, out);
+}
 
 // One map per character: the style of the piece holding its first byte.
 std::vector<StyleMap> styles_by_character(const StyledText& reading, const std::vector<std::size_t>& boundaries) {
@@ -218,58 +295,41 @@ void TextEditor::read_path_text(const Node& path) {
 }
 
 void TextEditor::read_point_text(const Node& text) {
-  std::size_t lines = 0;
+  // Lines are the text chunks of SVG's layout: a tspan with "x" or "y"
+  // starts one where it says (its "dy" shifts it); a tspan without either
+  // goes on along the line it is in.
+  std::vector<PointPiece> pieces;
+  if (!point_text_pieces(text, pieces)) {
+    rebuild_boundaries();
+    return;
+  }
+  const bool any_line = std::any_of(pieces.begin(), pieces.end(), [](const PointPiece& p) { return p.starts_line; });
   std::size_t spans = 0;
   std::size_t texts = 0;
-  for (const Node& child : text.children) {
-    if (is_tspan(child)) {
-      const bool has_x = has_attr(child, "x");
-      const bool has_y = has_attr(child, "y");
-      if (has_x && has_y) {
-        for (const Node& inner : child.children) {
-          if (inner.type == NodeType::element &&
-              (has_attr(inner, "x") || has_attr(inner, "y") || !is_style_span(inner))) {
-            rebuild_boundaries();
-            return;
-          }
-        }
-        ++lines;
-      } else if (!has_x && !has_y && is_style_span(child)) {
-        ++spans;
-      } else {
-        rebuild_boundaries();
-        return;
-      }
-    } else if (child.type == NodeType::text) {
-      ++texts;
-    } else {
-      rebuild_boundaries();
-      return;
-    }
+  for (const PointPiece& piece : pieces) {
+    if (piece.node == nullptr) continue;
+    if (is_tspan(*piece.node)) ++spans;
+    else ++texts;
+  }
+  // Two bare texts side by side are not one the editor writes.
+  if (!any_line && spans == 0 && texts > 1) {
+    rebuild_boundaries();
+    return;
   }
 
   const double inherited = base_font_size();
   StyledText reading;
-  if (lines == 0 && spans == 0 && texts <= 1) {
-    for (const Node& child : text.children) reading.add(decode_char_refs(child.text), {});
-  } else if (lines == 0 && spans > 0) {
-    for (const Node& child : text.children) {
-      if (is_tspan(child)) reading.add_span(child, inherited);
-      else reading.add(decode_char_refs(child.text), {});
+  bool begun = false;
+  for (const PointPiece& piece : pieces) {
+    if (piece.starts_line) {
+      if (begun) reading.add("\n", {});
+      begun = true;
+      continue;
     }
-  } else if (lines > 0 && spans == 0 && texts == 0) {
-    bool first = true;
-    for (const Node& line : text.children) {
-      if (!first) reading.add("\n", {});
-      first = false;
-      for (const Node& child : line.children) {
-        if (is_tspan(child)) reading.add_span(child, inherited);
-        else if (child.type == NodeType::text) reading.add(decode_char_refs(child.text), {});
-      }
-    }
-  } else {
-    rebuild_boundaries();
-    return;
+    begun = true;
+    if (piece.node == nullptr) reading.add(piece.text, {});
+    else if (is_tspan(*piece.node)) reading.add_span(*piece.node, inherited);
+    else reading.add(decode_char_refs(piece.node->text), {});
   }
   editable = true;
   content = std::move(reading.content);

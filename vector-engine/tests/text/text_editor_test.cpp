@@ -34,14 +34,15 @@ TEST(TextEditor, reads_the_kinds_of_text_it_understands) {
       {R"(<text id="t">a<tspan font-weight="bold">b</tspan>c</text>)", true, "abc", true},
       {R"(<text id="t"><tspan style="font-weight:bold">b</tspan><tspan>c</tspan></text>)", true, "bc", true},
       {R"(<text id="t"><tspan>plain</tspan></text>)", true, "plain"},
-      {R"(<text id="t">a<tspan x="1">b</tspan></text>)", false, ""},
+      {R"(<text id="t">a<tspan x="1">b</tspan></text>)", true, "a\nb", false, true},
       {R"(<text id="t">a<tspan id="s">b</tspan></text>)", false, ""},
       {R"(<text id="t">a<!--note--></text>)", false, ""},
       {R"(<text id="t"><tspan x="0" y="0">a</tspan><tspan x="0" y="20">b<tspan font-weight="bold">c</tspan></tspan></text>)",
        true, "a\nbc", true, true},
-      {R"(<text id="t"><tspan x="0" y="0">a</tspan> <tspan x="0" y="20">b</tspan></text>)", false, ""},
+      {R"(<text id="t"><tspan x="0" y="0">a</tspan> <tspan x="0" y="20">b</tspan></text>)", true, "a\nb", false, true},
       {R"(<text id="t"><tspan x="0" y="0">a<tspan id="q">b</tspan></tspan></text>)", false, ""},
-      {R"(<text id="t"><tspan x="0" y="0">a</tspan><tspan>b</tspan></text>)", false, ""},
+      {R"(<text id="t"><tspan x="0" y="0">a</tspan><tspan>b</tspan></text>)", true, "ab"},
+      {R"(<text id="t"><tspan x="0 9" y="0">ab</tspan></text>)", false, ""},
       {R"(<text id="t">
            <textPath href="#p">on <tspan font-style="italic">path</tspan></textPath>
          </text>)",
@@ -74,6 +75,50 @@ TEST(TextEditor, reads_the_kinds_of_text_it_understands) {
     if (!ed.char_styles.empty()) {
       EXPECT_EQ(ed.char_styles.size(), ed.count());
     }
+  }
+}
+
+// Lines as other programs write them: each tspan with "x" or "y" starts a
+// line where SVG's layout starts a chunk, whatever the others carry.
+TEST(TextEditor, reads_lines_as_svg_lays_out_their_chunks) {
+  struct Case {
+    const char* what;
+    const char* markup;
+    std::string content;
+    bool runs = false;
+  } cases[] = {
+      {"lines placed by x and dy",
+       R"(<text id="t" x="10" y="20">First<tspan x="10" dy="1.2em">Second</tspan><tspan x="10" dy="24">Third</tspan></text>)",
+       "First\nSecond\nThird"},
+      {"lines placed by y alone", R"(<text id="t" x="10" y="20"><tspan y="20">a</tspan><tspan y="44">b</tspan></text>)",
+       "a\nb"},
+      {"indented lines", "<text id=\"t\" x=\"0\" y=\"0\">\n  <tspan x=\"0\" y=\"0\">one</tspan>\n  "
+                         "<tspan x=\"0\" dy=\"20\">two</tspan>\n</text>",
+       "one\ntwo"},
+      {"spans going on along a line",
+       R"(<text id="t" x="0" y="0"><tspan x="0" y="0">a<tspan font-weight="bold">b</tspan></tspan><tspan font-style="italic">c</tspan> d<tspan x="0" y="20">e</tspan></text>)",
+       "abc d\ne", true},
+      {"a shifted span within its line", R"(<text id="t" x="0" y="0"><tspan x="0" y="0">x</tspan><tspan dy="-4">2</tspan></text>)",
+       "x2"},
+      {"lines as Inkscape writes them, the first empty",
+       "<text xml:space=\"preserve\" id=\"t\" x=\"5\" y=\"30\"><tspan sodipodi:role=\"line\" id=\"l1\" x=\"5\" "
+       "y=\"30\"/><tspan sodipodi:role=\"line\" id=\"l2\" x=\"5\" y=\"50\">Two  words</tspan></text>",
+       "\nTwo  words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneFixture f(c.markup);
+    TextEditor ed(f.scene, f.id("t"));
+    ASSERT_TRUE(ed.editable);
+    EXPECT_EQ(ed.content, c.content);
+    EXPECT_EQ(ed.multiline, c.content.find('\n') != std::string::npos);
+    EXPECT_EQ(ed.has_runs(), c.runs);
+    // Written back, the lines are the ones read.
+    ed.ensure_tx();
+    ed.write_back();
+    ed.flush();
+    TextEditor again(f.scene, f.id("t"));
+    EXPECT_EQ(again.content, c.content) << body_xml(f.scene);
   }
 }
 
