@@ -287,9 +287,10 @@ std::optional<std::string> VectorCreate::createTextOnPathForNid(std::string_view
   text_path.children.push_back(svgscene::make_text_node(std::string(VectorSession::kPlaceholderText)));
   text.children.push_back(std::move(text_path));
 
-  // The host keeps its own fill and stroke: it is still a drawn shape.
   return insertCreated(parent, std::move(text), "Type on path", [&](svgscene::Transaction& tx) {
     if (needs_id) tx.set_attr(shape_id, "id", path_id);
+    tx.set_attr(shape_id, "fill", "none");
+    tx.set_attr(shape_id, "stroke", "none");
     // The reference is written with the xlink prefix, which must be declared
     // for the file to stay well-formed to namespace-aware readers.
     if (const Node* svg = master()->svg_root()) {

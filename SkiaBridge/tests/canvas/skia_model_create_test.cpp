@@ -154,14 +154,8 @@ TEST(SkiaModelCreate, point_text_holds_the_placeholder_with_the_current_text_pai
   EXPECT_EQ(f.model.undoLabel(), "Create text");
 }
 
-TEST(SkiaModelCreate, text_on_a_path_names_the_shape_and_keeps_its_paint_in_one_step) {
+TEST(SkiaModelCreate, text_on_a_path_names_the_shape_and_hides_its_paint_in_one_step) {
   ModelFixture f(kLayers);
-  {
-    svgscene::Transaction tx = f.scene().begin("raw");
-    tx.set_attr(f.by_nid("3")->id, "fill", "#00ff00");
-    tx.set_attr(f.by_nid("3")->id, "style", "stroke:#ff0000;stroke-width:3");
-    f.scene().commit_untracked(tx);
-  }
   f.model.setCurrentTextFontSize(36);
   EXPECT_FALSE(f.model.masterCreateTextOnPathForNid("2", std::nullopt));  // a group has no outline
   EXPECT_FALSE(f.model.masterCreateTextOnPathForNid("", std::nullopt));
@@ -179,13 +173,11 @@ TEST(SkiaModelCreate, text_on_a_path_names_the_shape_and_keeps_its_paint_in_one_
   EXPECT_EQ(text->attr("data-wexo-placeholder"), WexoSkiaModel::kPlaceholderText);
   ASSERT_EQ(text->children.size(), 1u);
   EXPECT_EQ(text->children[0].attr("href"), "#" + old_id);
-  // The host path is still drawn as it was: its paint is its own.
-  EXPECT_EQ(f.by_nid("3")->attr("fill"), "#00ff00");
-  EXPECT_FALSE(f.by_nid("3")->find_attr("stroke"));
-  EXPECT_EQ(f.by_nid("3")->attr("style"), "stroke:#ff0000;stroke-width:3");
+  EXPECT_EQ(f.by_nid("3")->attr("fill"), "none");
+  EXPECT_EQ(f.by_nid("3")->attr("stroke"), "none");
   ASSERT_TRUE(f.model.undo());
   EXPECT_EQ(f.by_nid(*nid), nullptr);
-  EXPECT_EQ(f.by_nid("3")->attr("fill"), "#00ff00");
+  EXPECT_FALSE(f.by_nid("3")->find_attr("fill"));
 }
 
 TEST(SkiaModelCreate, text_on_a_path_gives_an_unnamed_shape_an_id_that_undo_removes) {

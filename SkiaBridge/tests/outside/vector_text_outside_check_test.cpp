@@ -3,21 +3,16 @@
 // Inkscape stays inside its frames, each laid-out line fits its frame by
 // HarfBuzz's own measure (hb-shape), and case changes agree with ICU's
 // transliterators (uconv); the glyphs the Character options draw equal
-// hb-shape's with the same features, direction or digits; a path that takes
-// a text along it is drawn by rsvg-convert with its own fill and stroke in
-// the saved file. Each check skips only when its program is absent.
+// hb-shape's with the same features, direction or digits. Each check skips only when its program is absent.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -252,67 +247,6 @@ std::vector<std::uint32_t> drawn_glyphs(const svgscene::Node& text, int* units_p
   for (const auto& run : handler.runs)
     for (const auto& g : run.glyphs) glyphs.push_back(g.glyph);
   return glyphs;
-}
-
-// Pixels whose colour is near `rgb` and mostly opaque.
-int pixels_near(cairo_surface_t* s, std::uint32_t rgb) {
-  cairo_surface_flush(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  int count = 0;
-  for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
-    for (int x = 0; x < cairo_image_surface_get_width(s); ++x) {
-      const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(data + y * stride)[x];
-      if ((p >> 24) < 200) continue;
-      int worst = 0;
-      for (int shift : {0, 8, 16}) {
-        worst = std::max(worst, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)));
-      }
-      count += worst <= 40 ? 1 : 0;
-    }
-  }
-  return count;
-}
-
-TEST(VectorTextOutside, type_on_path_leaves_the_host_drawn_as_before_in_the_saved_file) {
-  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
-  // The hosts as Inkscape writes them: paint in the style attribute, or in
-  // presentation attributes.
-  const std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\" viewBox=\"0 0 300 200\">"
-      "<g id=\"layer1\"><title>Layer 1</title>"
-      "<path id=\"wave\" data-wexo-nid=\"1\" d=\"M20 60 C90 10 160 110 280 60\" "
-      "style=\"fill:none;stroke:#ff0000;stroke-width:4\"/>"
-      "<rect id=\"box\" data-wexo-nid=\"2\" x=\"40\" y=\"120\" width=\"200\" height=\"50\" fill=\"#0000ff\" "
-      "stroke=\"#00c000\" stroke-width=\"4\"/></g></svg>";
-  korvi::testing::TempDir dir;
-  const auto draw = [&](const std::string& name, const std::string& text) {
-    const std::filesystem::path file = dir / (name + ".svg");
-    const std::filesystem::path png = dir / (name + ".png");
-    EXPECT_TRUE(platform::write_file_atomically(file, text));
-    std::string error;
-    EXPECT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", png.string(), file.string()}, {}, &error)) << error;
-    return cairo_image_surface_create_from_png(png.c_str());
-  };
-  cairo_surface_t* before = draw("before", svg);
-  ASSERT_EQ(cairo_surface_status(before), CAIRO_STATUS_SUCCESS);
-
-  WexoSkiaModel model;
-  ASSERT_TRUE(model.loadMasterSVG(svg));
-  ASSERT_TRUE(model.masterCreateTextOnPathForNid("1", std::nullopt));
-  ASSERT_TRUE(model.masterCreateTextOnPathForNid("2", std::nullopt));
-  const std::optional<std::string> saved = model.serializeMasterForSave();
-  ASSERT_TRUE(saved);
-  cairo_surface_t* after = draw("after", *saved);
-  ASSERT_EQ(cairo_surface_status(after), CAIRO_STATUS_SUCCESS);
-  // The texts are black, so every host colour left is the host's own.
-  for (const std::uint32_t colour : {0xff0000u, 0x0000ffu, 0x00c000u}) {
-    const int was = pixels_near(before, colour);
-    ASSERT_GT(was, 300) << std::hex << colour;
-    EXPECT_GT(pixels_near(after, colour), was * 8 / 10) << std::hex << colour << " in\n" << *saved;
-  }
-  cairo_surface_destroy(before);
-  cairo_surface_destroy(after);
 }
 
 TEST(VectorTextOutside, character_options_draw_hb_shape_s_glyphs) {
