@@ -3,9 +3,7 @@
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 
-#include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "Brenlow/models/engine/selected_panel_report.h"
@@ -281,19 +279,6 @@ std::optional<SVGSelectedPanel> panel_of_ids(skiabridge::WexoSkiaModel& model, s
   return selected_panel_of(*scene, ids, false, no_texts);
 }
 
-// The text of a selection that is one area text, its frame or both; none
-// for any other selection.
-std::optional<std::string> lone_text_frame(skiabridge::WexoSkiaModel& model, const std::vector<std::string>& nids,
-                                           const std::vector<std::uint64_t>& ids) {
-  if (nids.empty() || nids.size() > 2) return std::nullopt;
-  const std::vector<std::string> texts = model.text().paintTargetNids(nids, ids, "text");
-  if (texts.empty() || std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t != texts.front(); })) {
-    return std::nullopt;
-  }
-  if (!model.text().isAreaTextWithFrame(texts.front())) return std::nullopt;
-  return texts.front();
-}
-
 }  // namespace
 
 void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
@@ -340,19 +325,16 @@ void WexoSkiaEngine::selectedPanel(const std::vector<std::string>& selection,
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
   if (controller) controller->refresh_menu_availability(panel);
   // Only a text's frame stands in for a shape paint: among shapes alone the
-  // targets are the selection, whose paint the report already gave, unless
-  // it is one text's frame, which shows its text's paint.
-  const bool targets_are_selection = no_texts && gpu_paint_family != "text" && selection.size() > 2;
+  // targets are the selection, whose paint the report already gave.
+  const bool targets_are_selection = no_texts && gpu_paint_family != "text";
   if (!selection.empty() && !targets_are_selection) showPaintOfTargets(selection, ids);
 }
 
 void WexoSkiaEngine::showPaintOfTargets(const std::vector<std::string>& selection,
                                         const std::vector<std::uint64_t>& ids) {
   // The chips show the paint an edit would change: an area text's frame for
-  // a shape paint, a frame's text for a text paint. One text frame alone
-  // shows its text's paint: the text is what it shows.
-  std::vector<std::string> targets = native_model->text().paintTargetNids(selection, ids, gpu_paint_family);
-  if (std::optional<std::string> text = lone_text_frame(*native_model, selection, ids)) targets = {*text};
+  // a shape paint, a frame's text for a text paint.
+  const std::vector<std::string> targets = native_model->text().paintTargetNids(selection, ids, gpu_paint_family);
   if (targets == selection) return;
   const std::optional<SVGSelectedPanel> panel = panel_for(*native_model, targets);
   if (!panel) return;

@@ -15,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Brenlow/models/engine/selected_panel_report.h"
 #include "Brenlow/models/palettes/selected_gradient_stop.h"
 #include "Brenlow/models/window-controller/WexoEngineSelectionQueries.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -170,18 +169,17 @@ TEST_F(SkiaEnginePaint, an_area_text_pair_takes_the_paint_of_the_family_and_the_
 
 // The chips show the paint of the targets when they are not the selection
 // itself: an area text's frame stands in for a shape paint, a frame's text
-// for a text paint, and one text frame alone shows its text's paint; other
-// elements are their own targets and show nothing more than the report.
+// for a text paint; other elements are their own targets and show nothing
+// more than the report.
 TEST_F(SkiaEnginePaint, the_chips_show_the_targets_paint_only_where_a_partner_stands_in) {
   struct Case {
     const char* family;
     std::vector<std::string> selection;
     const char* shown;  // the fill shown, or null for nothing shown
   } cases[] = {
-      {"shape", {"1", "2"}, nullptr},  {"shape", {"2", "6"}, "mixed"}, {"shape", {"6", "5"}, "#112233"},
-      {"shape", {"6"}, nullptr},       {"shape", {"5"}, "#112233"},    {"shape", {"5", "3"}, nullptr},
-      {"text", {"1", "2"}, nullptr},   {"text", {"5", "2"}, "mixed"},  {"text", {"6", "2"}, nullptr},
-      {"text", {"5"}, "#112233"},
+      {"shape", {"1", "2"}, nullptr},  {"shape", {"2", "6"}, "mixed"}, {"shape", {"6", "5"}, ""},
+      {"shape", {"6"}, "#eeeeee"},     {"shape", {"5", "3"}, nullptr}, {"text", {"1", "2"}, nullptr},
+      {"text", {"5", "2"}, "mixed"},   {"text", {"6", "2"}, nullptr},  {"text", {"5"}, "#112233"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " " + c.selection.front() + " of " + std::to_string(c.selection.size()));
@@ -194,41 +192,6 @@ TEST_F(SkiaEnginePaint, the_chips_show_the_targets_paint_only_where_a_partner_st
     } else {
       ASSERT_EQ(controller->paints.size(), 1u);
       EXPECT_EQ(lower(controller->paints.back().first), c.shown);
-    }
-  }
-}
-
-// A text frame as the Area Type tool makes it: an unfilled frame with a
-// stroke of its own, and a text with its own fill and stroke. Selected alone,
-// in either family, the chips show the text's paint, not the frame's none.
-TEST_F(SkiaEnginePaint, one_text_frame_shows_its_text_s_fill_and_stroke) {
-  ASSERT_TRUE(engine->bootMaster(
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\"><g id=\"L1\"><title>Layer 1</title>"
-      "<rect id=\"f\" data-wexo-nid=\"7\" data-wexo-area-text=\"#t\" x=\"10.5\" y=\"10.5\" width=\"99\" "
-      "height=\"49\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>"
-      "<text id=\"t\" data-wexo-nid=\"8\" data-wexo-area-shape=\"#f\" data-wexo-area=\"100,50\" x=\"10\" y=\"10\" "
-      "fill=\"#0050ff\" stroke=\"#ff8800\" stroke-width=\"0.5\"><tspan x=\"14\" y=\"30\">Words</tspan></text>"
-      "</g></svg>"));
-  for (const char* family : {"shape", "text"}) {
-    for (const std::vector<std::string>& selection : {std::vector<std::string>{"7", "8"}, {"7"}, {"8"}}) {
-      SCOPED_TRACE(std::string(family) + " with " + std::to_string(selection.size()) + " from " + selection.front());
-      engine->setPaintFamily(family);
-      select(selection);
-      controller->paints.clear();
-      engine->selectedPanel(selection);
-      // What the chips end on: the report of the selection, then the
-      // targets' paint when they differ from it.
-      const std::optional<SVGSelectedPanel> report =
-          selected_panel_of(*master().masterScene(), master().masterNodeIdsForNids(selection), false);
-      ASSERT_TRUE(report);
-      std::string fill = report->fill_mixed ? "mixed" : report->fillHexString();
-      std::string stroke = report->stroke_mixed ? "mixed" : report->strokeHexString();
-      for (const auto& [f, s] : controller->paints) {
-        if (f != "-" && !f.empty()) fill = f;
-        if (s != "-" && !s.empty()) stroke = s;
-      }
-      EXPECT_EQ(lower(fill), "#0050ff");
-      EXPECT_EQ(lower(stroke), "#ff8800");
     }
   }
 }
