@@ -7,6 +7,8 @@
 
 #include <map>
 
+#include "Brenlow/windowing/symbolic_icons.h"
+
 namespace brenlow {
 
 namespace {
@@ -58,6 +60,8 @@ constexpr SymbolRow kSymbols[] = {
     {"link", "insert-link"},
     {"link.badge.plus", "insert-link"},
     {"eyedropper", "color-select"},
+    {"eyedropper.full", "color-select"},
+    {"eyedropper.halffull", "color-select"},
     {"paintpalette", "applications-graphics"},
     {"plus.square", "list-add"},
     {"plus.square.on.square", "edit-copy"},
@@ -322,20 +326,18 @@ QIcon system_symbol_icon(std::string_view system_symbol) {
   }();
   (void)fallback_set;
   const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-  if (QIcon::hasThemeIcon(icon)) return QIcon::fromTheme(icon);
-  return QIcon::fromTheme(icon + "-symbolic");
+  // A theme icon without a single picture draws nothing; Adwaita's symbolic
+  // pictures are named "*.symbolic.png", which the toolkit's loader misses.
+  if (QIcon::hasThemeIcon(icon)) {
+    if (QIcon full = QIcon::fromTheme(icon); !full.availableSizes().isEmpty()) return full;
+  }
+  if (QIcon themed = QIcon::fromTheme(icon + "-symbolic"); !themed.availableSizes().isEmpty())
+    return symbolic_icon(themed);
+  if (QIcon full = adwaita_icon(icon); !full.isNull()) return full;
+  if (QIcon shape = adwaita_icon(icon + "-symbolic"); !shape.isNull()) return symbolic_icon(shape);
+  return {};
 }
 
-QIcon menu_symbol_icon(std::string_view system_symbol) {
-  QIcon themed = system_symbol_icon(system_symbol);
-  if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
-  const std::string_view name = freedesktop_icon_name(system_symbol);
-  if (name.empty()) return {};
-  const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-  for (const QString& candidate : {icon, icon + "-symbolic"}) {
-    if (QIcon found = adwaita_icon(candidate); !found.isNull()) return found;
-  }
-  return themed;
-}
+QIcon menu_symbol_icon(std::string_view system_symbol) { return system_symbol_icon(system_symbol); }
 
 }  // namespace brenlow

@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "Brenlow/windowing/app_appearance.h"
+#include "Brenlow/windowing/app_style.h"
 #include "Brenlow/app_relaunch.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "platform/user_defaults.h"
@@ -20,13 +21,13 @@ using namespace std::chrono_literals;
 TEST(AppAppearance, dark_and_light_use_korvis_palettes_and_system_restores_the_desktops) {
   ensure_qt_test_application();
   QPalette desktop = QApplication::palette();
-  QString desktop_style = QApplication::style()->name();
+  QString desktop_style = app_style_name();
   QMainWindow window;
   window.show();
 
   setAppAppearance(utilities::WexoAppAppearance::dark);
   EXPECT_EQ(platform::UserDefaults::shared().get_string("WexoPrefAppearance", ""), "dark");
-  EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+  EXPECT_EQ(app_style_name().toLower(), "fusion");
   EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
   run_events_for(20ms);
   EXPECT_LT(window.palette().color(QPalette::Window).lightness(), 80) << "open windows change at once";
@@ -36,7 +37,7 @@ TEST(AppAppearance, dark_and_light_use_korvis_palettes_and_system_restores_the_d
 
   setAppAppearance(utilities::WexoAppAppearance::system);
   EXPECT_FALSE(platform::UserDefaults::shared().contains("WexoPrefAppearance"));
-  EXPECT_EQ(QApplication::style()->name(), desktop_style);
+  EXPECT_EQ(app_style_name(), desktop_style);
   EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop.color(QPalette::Window));
 }
 
