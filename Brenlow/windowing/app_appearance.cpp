@@ -15,6 +15,7 @@ namespace {
 struct SystemLook {
   QString style;
   QPalette palette;
+  bool stated = false;
 };
 
 const SystemLook& system_look() {
@@ -22,6 +23,7 @@ const SystemLook& system_look() {
     SystemLook l;
     l.style = app_style_name();
     l.palette = QApplication::palette();
+    l.stated = QApplication::style() && desktop_states_a_look(l.palette, QApplication::style()->standardPalette());
     return l;
   }();
   return look;
@@ -36,6 +38,14 @@ void use_style(const QString& name) {
 }
 
 }  // namespace
+
+bool desktop_states_a_look(const QPalette& desktop, const QPalette& bare_style) {
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                   QPalette::Button, QPalette::ButtonText, QPalette::Highlight}) {
+    if (desktop.color(QPalette::Active, role) != bare_style.color(QPalette::Active, role)) return true;
+  }
+  return false;
+}
 
 QPalette wexo_dark_palette() {
   QPalette p;
@@ -71,6 +81,13 @@ void applyAppAppearance() {
   const SystemLook& look = system_look();
   switch (utilities::appAppearance()) {
     case utilities::WexoAppAppearance::system:
+      // A desktop that states no look of its own leaves Korvi's, the dark
+      // one its palettes and dialogs wear, so its windows match them.
+      if (!look.stated) {
+        use_style("Fusion");
+        QApplication::setPalette(wexo_dark_palette());
+        break;
+      }
       use_style(look.style);
       QApplication::setPalette(look.palette);
       break;

@@ -15,6 +15,9 @@ namespace brenlow {
 
 std::string_view freedesktop_icon_name(std::string_view system_symbol);
 QIcon system_symbol_icon(std::string_view system_symbol);
+// An icon of the freedesktop theme by its name, Adwaita's symbolic pictures
+// included; the null icon when the theme has none.
+QIcon freedesktop_icon(std::string_view icon_name);
 // The same for menu items; Adwaita's own pictures stand in when the
 // toolkit's theme has none, so menus show their icons on any desktop.
 QIcon menu_symbol_icon(std::string_view system_symbol);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -98,6 +99,23 @@ TEST_F(AppTheme, every_symbol_of_the_table_has_a_picture) {
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x) inked += picture.pixelColor(x, y).alpha() > 128;
     EXPECT_GT(inked, 6) << std::string(symbol) << " (" << std::string(name) << ") draws nothing";
+  }
+}
+
+TEST_F(AppTheme, symbols_that_mean_different_things_draw_different_pictures) {
+  // The Levels and Curves eyedroppers (black, grey, white point) and the
+  // Curves dialog's curve and pencil tools sit side by side.
+  const std::pair<const char*, const char*> neighbours[] = {
+      {"eyedropper", "eyedropper.halffull"},
+      {"eyedropper.halffull", "eyedropper.full"},
+      {"eyedropper", "eyedropper.full"},
+      {"point.topleft.down.curvedto.point.bottomright.up", "pencil"},
+  };
+  for (const auto& [a, b] : neighbours) {
+    const QImage first = system_symbol_icon(a).pixmap(QSize(16, 16)).toImage();
+    const QImage second = system_symbol_icon(b).pixmap(QSize(16, 16)).toImage();
+    EXPECT_FALSE(first.isNull()) << a;
+    EXPECT_NE(first, second) << a << " and " << b << " look alike";
   }
 }
 
