@@ -79,8 +79,12 @@ Option without_default_when_disabled(const Option& option) {
   return plain;
 }
 
-QPalette::ColorRole ink_role(QStyle::ControlElement element) {
+QPalette::ColorRole ink_role(QStyle::ControlElement element, const QStyleOption* option) {
   switch (element) {
+    case QStyle::CE_MenuItem:
+    case QStyle::CE_MenuBarItem:
+      // A menu's picked row is drawn on the highlight, its title in its text.
+      return (option->state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::WindowText;
     case QStyle::CE_ItemViewItem: return QPalette::Text;
     case QStyle::CE_PushButton:
     case QStyle::CE_PushButtonLabel:
@@ -146,7 +150,7 @@ void WexoAppStyle::drawControl(ControlElement element, const QStyleOption* optio
       break;
     default: break;
   }
-  const SymbolicInkScope ink(option->palette, ink_role(element));
+  const SymbolicInkScope ink(option->palette, ink_role(element, option));
   QProxyStyle::drawControl(element, option, painter, widget);
 }
 
