@@ -36,6 +36,7 @@
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/WexoSplashContent.h"
 #include "Brenlow/windowing/window_order.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 #include "platform/paths.h"
@@ -385,8 +386,8 @@ void WexoSplashWindow::build_content() {
   column->addSpacing(5);
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(6);
-  auto* new_button = new QPushButton(QIcon::fromTheme("document-new"), "New…", left);
-  auto* open_button = new QPushButton(QIcon::fromTheme("document-open"), "Open…", left);
+  auto* new_button = new QPushButton(freedesktop_icon("document-new"), "New…", left);
+  auto* open_button = new QPushButton(freedesktop_icon("document-open"), "Open…", left);
   new_button->setObjectName("wexo.splash.new");
   open_button->setObjectName("wexo.splash.open");
   for (QPushButton* button : {new_button, open_button}) {

@@ -20,6 +20,7 @@
 #include "Brenlow/palettes/WexoPaletteDragSurface.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "Brenlow/views/WexoActionsListView.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 
 namespace brenlow {
 
@@ -28,7 +29,7 @@ namespace {
 QToolButton* footer_button(QWidget* parent, QHBoxLayout* row, const char* icon, const char* glyph, const char* tip,
                            const char* name, int pointSize) {
   auto* button = new QToolButton(parent);
-  const QIcon themed = QIcon::fromTheme(icon);
+  const QIcon themed = freedesktop_icon(icon);
   if (themed.isNull()) {
     button->setText(QString::fromUtf8(glyph));
     QFont font = button->font();
@@ -56,7 +57,7 @@ QAction* add_row(QMenu& menu, const char* title, bool enabled, std::function<voi
 
 QAction* add_item(QMenu& menu, const char* title, const char* icon, bool enabled, std::function<void()> run) {
   QAction* action = add_row(menu, title, enabled, std::move(run));
-  const QIcon themed = QIcon::fromTheme(icon);
+  const QIcon themed = freedesktop_icon(icon);
   if (!themed.isNull()) action->setIcon(themed);
   action->setIconVisibleInMenu(true);
   return action;

@@ -12,6 +12,7 @@
 #include "Brenlow/doc-manager/WexoHSLCurvesVM.h"
 #include "Brenlow/palettes/WexoHSLCurveBody.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 
 namespace brenlow {
 
@@ -19,7 +20,7 @@ namespace {
 
 QToolButton* icon_button(QWidget* parent, const char* icon, const char* glyph, const QString& tip, const char* name) {
   auto* button = new QToolButton(parent);
-  const QIcon themed = QIcon::fromTheme(icon);
+  const QIcon themed = freedesktop_icon(icon);
   if (themed.isNull()) button->setText(QString::fromUtf8(glyph));
   else button->setIcon(themed);
   button->setAutoRaise(true);

@@ -18,6 +18,7 @@
 #include "Brenlow/palettes/WexoLayersPaletteRow.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 
@@ -36,7 +37,7 @@ QFrame* layers_divider(QWidget* parent) {
 
 QToolButton* layers_footer_button(QWidget* parent, QHBoxLayout* row, const char* icon, const char* glyph, const char* name) {
   auto* button = new QToolButton(parent);
-  const QIcon themed = QIcon::fromTheme(icon);
+  const QIcon themed = freedesktop_icon(icon);
   if (themed.isNull()) {
     button->setText(QString::fromUtf8(glyph));
   } else {

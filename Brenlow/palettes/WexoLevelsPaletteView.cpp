@@ -15,6 +15,7 @@
 #include "Brenlow/controls/WexoChannelPopupWidget.h"
 #include "Brenlow/doc-manager/WexoLevelsVM.h"
 #include "Brenlow/views/WexoLevelsSkiaStrip.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 
 namespace brenlow {
 
@@ -134,7 +135,7 @@ WexoLevelsPaletteView::WexoLevelsPaletteView(WexoPaletteManager& manager, QWidge
   target_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   footer->addWidget(target_, 1);
   newLayer_ = new QToolButton(body_);
-  const QIcon icon = QIcon::fromTheme("contrast");
+  const QIcon icon = freedesktop_icon("contrast");
   if (icon.isNull()) newLayer_->setText(QString::fromUtf8("\u25D0"));
   else newLayer_->setIcon(icon);
   newLayer_->setAutoRaise(true);

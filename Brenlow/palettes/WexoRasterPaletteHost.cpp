@@ -9,6 +9,7 @@
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -138,7 +139,7 @@ void WexoRasterPaletteHost::redrawSoon() { redraw_soon_.request(); }
 QToolButton* WexoRasterPaletteHost::footerButton(QHBoxLayout* row, const char* icon, const char* glyph,
                                                  const char* tip, const char* name) {
   auto* button = new QToolButton(this);
-  const QIcon themed = QIcon::fromTheme(icon);
+  const QIcon themed = freedesktop_icon(icon);
   if (themed.isNull()) {
     button->setText(QString::fromUtf8(glyph));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);

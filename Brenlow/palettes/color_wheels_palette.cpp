@@ -15,6 +15,7 @@
 #include "Brenlow/models/palettes/WexoColorWheelsVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/color_wheels_face.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "platform/main_queue.h"
@@ -45,7 +46,7 @@ QWidget* wheel_column(WexoColorWheelsVM& vm, int index, WexoColorWheelFace** fac
   font.setWeight(QFont::Medium);
   title->setFont(font);
   auto* reset = new QToolButton(column);
-  const QIcon icon = QIcon::fromTheme("edit-undo");
+  const QIcon icon = freedesktop_icon("edit-undo");
   if (icon.isNull()) {
     reset->setText(QString::fromUtf8("\u21ba"));
   } else {

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "Brenlow/windowing/app_style.h"
+
 namespace brenlow {
 
 namespace {
@@ -13,24 +15,37 @@ namespace {
 struct SystemLook {
   QString style;
   QPalette palette;
+  bool stated = false;
 };
 
 const SystemLook& system_look() {
   static const SystemLook look = [] {
     SystemLook l;
-    l.style = QApplication::style() ? QApplication::style()->name() : QString();
+    l.style = app_style_name();
     l.palette = QApplication::palette();
+    l.stated = QApplication::style() && desktop_states_a_look(l.palette, QApplication::style()->standardPalette());
     return l;
   }();
   return look;
 }
 
-void use_fusion() {
-  if (QApplication::style() && QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0) return;
-  if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+// The named base style under Korvi's own, unless it is there already.
+void use_style(const QString& name) {
+  if (name.isEmpty()) return;
+  if (dynamic_cast<WexoAppStyle*>(QApplication::style()) && app_style_name().compare(name, Qt::CaseInsensitive) == 0)
+    return;
+  if (QStyle* base = QStyleFactory::create(name)) QApplication::setStyle(new WexoAppStyle(base));
 }
 
 }  // namespace
+
+bool desktop_states_a_look(const QPalette& desktop, const QPalette& bare_style) {
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                   QPalette::Button, QPalette::ButtonText, QPalette::Highlight}) {
+    if (desktop.color(QPalette::Active, role) != bare_style.color(QPalette::Active, role)) return true;
+  }
+  return false;
+}
 
 QPalette wexo_dark_palette() {
   QPalette p;
@@ -66,15 +81,22 @@ void applyAppAppearance() {
   const SystemLook& look = system_look();
   switch (utilities::appAppearance()) {
     case utilities::WexoAppAppearance::system:
-      if (!look.style.isEmpty() && QApplication::style()->name() != look.style) QApplication::setStyle(look.style);
+      // A desktop that states no look of its own leaves Korvi's, the dark
+      // one its palettes and dialogs wear, so its windows match them.
+      if (!look.stated) {
+        use_style("Fusion");
+        QApplication::setPalette(wexo_dark_palette());
+        break;
+      }
+      use_style(look.style);
       QApplication::setPalette(look.palette);
       break;
     case utilities::WexoAppAppearance::light:
-      use_fusion();
+      use_style("Fusion");
       QApplication::setPalette(QApplication::style()->standardPalette());
       break;
     case utilities::WexoAppAppearance::dark:
-      use_fusion();
+      use_style("Fusion");
       QApplication::setPalette(wexo_dark_palette());
       break;
   }

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStandardPaths>
 
 #include <map>
+
+#include "Brenlow/windowing/symbolic_icons.h"
 
 namespace brenlow {
 
@@ -58,6 +62,8 @@ constexpr SymbolRow kSymbols[] = {
     {"link", "insert-link"},
     {"link.badge.plus", "insert-link"},
     {"eyedropper", "color-select"},
+    {"eyedropper.full", "color-select"},
+    {"eyedropper.halffull", "color-select"},
     {"paintpalette", "applications-graphics"},
     {"plus.square", "list-add"},
     {"plus.square.on.square", "edit-copy"},
@@ -311,9 +317,8 @@ QIcon adwaita_icon(const QString& name) {
 
 }  // namespace
 
-QIcon system_symbol_icon(std::string_view system_symbol) {
-  const std::string_view name = freedesktop_icon_name(system_symbol);
-  if (name.empty()) return {};
+QIcon freedesktop_icon(std::string_view icon_name) {
+  if (icon_name.empty()) return {};
   // Without a desktop naming a theme, icons come from Adwaita, which ships
   // the symbolic variants only.
   static const bool fallback_set = [] {
@@ -321,21 +326,80 @@ QIcon system_symbol_icon(std::string_view system_symbol) {
     return true;
   }();
   (void)fallback_set;
-  const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-  if (QIcon::hasThemeIcon(icon)) return QIcon::fromTheme(icon);
-  return QIcon::fromTheme(icon + "-symbolic");
+  // Two names the panels use that Adwaita spells its own way.
+  static const std::map<std::string_view, std::string_view> adwaita_names = {
+      {"contrast", "display-brightness"},
+      {"color-picker", "color-select"},
+  };
+  QString icon = QString::fromUtf8(icon_name.data(), static_cast<int>(icon_name.size()));
+  // A theme icon without a single picture draws nothing; Adwaita's symbolic
+  // pictures are named "*.symbolic.png", which the toolkit's loader misses.
+  if (QIcon::hasThemeIcon(icon)) {
+    if (QIcon full = QIcon::fromTheme(icon); !full.availableSizes().isEmpty()) return full;
+  }
+  if (QIcon themed = QIcon::fromTheme(icon + "-symbolic"); !themed.availableSizes().isEmpty())
+    return symbolic_icon(themed);
+  if (auto alias = adwaita_names.find(icon_name); alias != adwaita_names.end())
+    icon = QString::fromUtf8(alias->second.data(), static_cast<int>(alias->second.size()));
+  if (QIcon full = adwaita_icon(icon); !full.isNull()) return full;
+  if (QIcon shape = adwaita_icon(icon + "-symbolic"); !shape.isNull()) return symbolic_icon(shape);
+  return {};
 }
 
-QIcon menu_symbol_icon(std::string_view system_symbol) {
-  QIcon themed = system_symbol_icon(system_symbol);
-  if (!themed.isNull() && !themed.availableSizes().isEmpty()) return themed;
-  const std::string_view name = freedesktop_icon_name(system_symbol);
-  if (name.empty()) return {};
-  const QString icon = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-  for (const QString& candidate : {icon, icon + "-symbolic"}) {
-    if (QIcon found = adwaita_icon(candidate); !found.isNull()) return found;
+namespace {
+
+// Symbols whose point Adwaita's pictures miss, drawn here in black on clear
+// at 16 units and inked as the symbolic pictures are: the Curves dialog's
+// curve tool, and the grey and white point eyedroppers, which carry a half
+// and a fully filled dot beside the black point's plain one.
+QIcon drawn_symbol_icon(std::string_view symbol) {
+  const bool curve = symbol == "point.topleft.down.curvedto.point.bottomright.up";
+  const bool half = symbol == "eyedropper.halffull", full = symbol == "eyedropper.full";
+  if (!curve && !half && !full) return {};
+  const QIcon dropper = curve ? QIcon() : freedesktop_icon("color-select");
+  if (!curve && dropper.isNull()) return {};
+  QIcon drawn;
+  for (int side : {16, 32, 64}) {
+    QPixmap picture = curve ? QPixmap(side, side) : dropper.pixmap(side, side);
+    if (curve) picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 16.0, side / 16.0);
+    painter.setPen(QPen(Qt::black, 1.5));
+    if (curve) {
+      QPainterPath path(QPointF(3, 3));
+      path.cubicTo(3, 13, 13, 3, 13, 13);
+      painter.drawPath(path);
+      painter.fillRect(QRectF(1.5, 1.5, 3, 3), Qt::black);
+      painter.fillRect(QRectF(11.5, 11.5, 3, 3), Qt::black);
+    } else {
+      // The dot sits in the empty corner, away from the dropper's tip.
+      const QRectF dot(10.5, 10.5, 5, 5);
+      painter.setPen(QPen(Qt::black, 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
+      if (full) {
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(dot);
+      } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawPie(dot, 90 * 16, 180 * 16);
+      }
+    }
+    painter.end();
+    drawn.addPixmap(picture);
   }
-  return themed;
+  return symbolic_icon(drawn);
 }
+
+}  // namespace
+
+QIcon system_symbol_icon(std::string_view system_symbol) {
+  if (QIcon drawn = drawn_symbol_icon(system_symbol); !drawn.isNull()) return drawn;
+  return freedesktop_icon(freedesktop_icon_name(system_symbol));
+}
+
+QIcon menu_symbol_icon(std::string_view system_symbol) { return system_symbol_icon(system_symbol); }
 
 }  // namespace brenlow

@@ -2,7 +2,8 @@
 
 // The design names macOS system symbols; one table maps each to an icon of
 // the freedesktop icon theme. A symbol without a row, or without an icon in
-// the installed theme, gives the null icon.
+// the installed theme, gives the null icon. Symbolic icons take the ink of
+// what they are drawn on (symbolic_icons.h).
 
 #include <QIcon>
 
@@ -14,7 +15,10 @@ namespace brenlow {
 
 std::string_view freedesktop_icon_name(std::string_view system_symbol);
 QIcon system_symbol_icon(std::string_view system_symbol);
-// The same for menu items, falling back to Adwaita's own pictures when the
+// An icon of the freedesktop theme by its name, Adwaita's symbolic pictures
+// included; the null icon when the theme has none.
+QIcon freedesktop_icon(std::string_view icon_name);
+// The same for menu items; Adwaita's own pictures stand in when the
 // toolkit's theme has none, so menus show their icons on any desktop.
 QIcon menu_symbol_icon(std::string_view system_symbol);
 // Every row of the table: symbol, icon theme name.

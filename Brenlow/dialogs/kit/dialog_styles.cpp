@@ -12,6 +12,7 @@
 
 #include "Brenlow/dialogs/dialog_bridges.h"
 #include "Brenlow/models/dialogs/dialog_layout.h"
+#include "Brenlow/windowing/app_style.h"
 #include "packages/utilities/logging/QiroLogger.h"
 
 namespace brenlow {
@@ -45,10 +46,9 @@ void button_look(QPushButton* button, double minWidth, bool prominent) {
   button->setAutoDefault(false);
   if (prominent) {
     button->setDefault(true);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
-    button->setPalette(palette);
+    // The application style fills it with the highlight while it can be
+    // pressed, in the colours of the theme it is drawn in.
+    button->setProperty(kProminentButtonProperty, true);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "Brenlow/dialogs/vector/type_dialog_fields.h"
 #include "Brenlow/dialogs/vector/vector_dialog_frame.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/foundation/extensions.h"
 
 namespace brenlow {
@@ -188,7 +189,7 @@ void WexoAreaTypeOptionsDialogWidget::commit(AreaLength length) {
 void WexoAreaTypeOptionsDialogWidget::show_values() {
   for (const auto& [length, field] : fields_) showLocalNumber(field, model_.fieldText(length));
   const bool linked = model_.insetChained();
-  link_->setIcon(QIcon::fromTheme(linked ? QStringLiteral("insert-link") : QStringLiteral("list-add")));
+  link_->setIcon(freedesktop_icon(linked ? "insert-link" : "list-add"));
   link_->setText(linked ? QStringLiteral("🔗") : QStringLiteral("+"));
   link_->setToolButtonStyle(link_->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
   link_->setForegroundRole(linked ? QPalette::Highlight : QPalette::PlaceholderText);

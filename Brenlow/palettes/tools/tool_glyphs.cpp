@@ -114,6 +114,9 @@ std::map<IconKey, QPixmap>& icon_cache() {
 }
 
 QPixmap make_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double scale) {
+  // The icon theme's stand-ins for the tools' symbols are other pictures (a
+  // star for the magic wand), so a tool's own glyph comes first.
+  if (QPixmap own = own_glyph(tool, tint, dark, scale); !own.isNull()) return own;
   if (!wexo_tool_uses_own_image(tool)) {
     const QIcon symbol = system_symbol_icon(wexo_tool_symbol_name(tool));
     if (!symbol.isNull()) {
@@ -122,7 +125,7 @@ QPixmap make_cell_icon(wexo_tool tool, const QColor& tint, bool dark, double sca
       if (!image.isNull()) return as_pixmap(tinted(std::move(image), tint), scale);
     }
   }
-  return own_glyph(tool, tint, dark, scale);
+  return {};
 }
 
 }  // namespace
