@@ -15,6 +15,7 @@
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/window_frame_autosave.h"
 #include "Brenlow/windowing/window_levels.h"
+#include "Brenlow/windowing/window_order.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -110,13 +111,15 @@ void WexoErrorWindow::log_changed(WexoErrorLog::Change change) {
 namespace {
 
 // The window a failure concerns: the active one, or the window a palette
-// or dialog of it is attached to.
+// or dialog of it is attached to; while nothing is active (a closed dialog,
+// the next window not yet activated) the document window in front.
 QWidget* concerned_window(const QWidget* errors) {
   QWidget* active = QApplication::activeWindow();
-  if (!active || active == errors) return nullptr;
   WexoChildWindows& children = WexoChildWindows::shared();
-  for (QWidget* up = children.parent_of(active); up; up = children.parent_of(up)) active = up;
-  return active == errors ? nullptr : active;
+  for (QWidget* up = active ? children.parent_of(active) : nullptr; up; up = children.parent_of(up)) active = up;
+  if (active && active != errors) return active;
+  QWidget* main = wexo_main_window();
+  return main != errors ? main : nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QWindow>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
+#include "Brenlow/windowing/window_order.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -100,6 +102,18 @@ TEST_F(ErrorWindow, a_report_comes_up_in_front_of_the_window_it_concerns) {
   WexoErrorWindow::report("Print: The page could not be printed.");
   EXPECT_EQ(WexoChildWindows::shared().parent_of(&window()), &document);
   WexoChildWindows::shared().remove_child(&palette);
+  WexoChildWindows::shared().remove_child(&window());
+
+  // Between a closed dialog and the next activation nothing is active: the
+  // document window in front is the one concerned.
+  QMainWindow main;
+  main.show();
+  wexo_note_window_activated(&main);
+  QApplication::setActiveWindow(nullptr);
+  window().hide();
+  WexoErrorWindow::report("Print: The PDF file could not be written.");
+  EXPECT_EQ(WexoChildWindows::shared().parent_of(&window()), &main);
+  EXPECT_EQ(window().windowHandle()->transientParent(), main.windowHandle());
   WexoChildWindows::shared().remove_child(&window());
 }
 
