@@ -86,31 +86,40 @@ bool is_left_alone(const Node& node) {
 
 }  // namespace
 
-std::size_t shapeLayersFromScriptDrawing(PathsJob& paths, const std::string& label) {
+ScriptDrawingLayers shapeLayersFromScriptDrawing(PathsJob& paths, const std::string& label) {
+  ScriptDrawingLayers out;
   svgscene::Scene* scene = paths.scene();
   const std::uint64_t root = paths.rootNodeId();
   const Node* svg = scene ? scene->find(root) : nullptr;
-  if (!svg) return 0;
+  if (!svg) return out;
   std::vector<std::pair<std::uint64_t, std::vector<Shape>>> items;
+  std::size_t count = 0;
   for (const Node& child : svg->children) {
     if (is_left_alone(child)) continue;
     std::vector<Shape> shapes;
-    if (collect(*scene, child, "#000000", 0, &shapes) && !shapes.empty()) items.emplace_back(child.id, std::move(shapes));
+    if (!collect(*scene, child, "#000000", 0, &shapes) || shapes.empty()) continue;
+    count += shapes.size();
+    // Counted to the end, for the sentence, but never made.
+    if (count > kMaxScriptShapeLayers) continue;
+    items.emplace_back(child.id, std::move(shapes));
   }
-  std::size_t made = 0;
+  if (count > kMaxScriptShapeLayers) {
+    out.tooMany = count;
+    return out;
+  }
   std::vector<std::uint64_t> adopted;
   for (const auto& [id, shapes] : items) {
     for (const Shape& shape : shapes) {
       if (paths.createShapeLayerWithPathData(shape.d, shape.fill, label).empty()) {
         // A mode without shape layers (Bitmap, Indexed): the drawing stays.
-        if (made == 0) return 0;
+        if (out.made == 0) return out;
         continue;
       }
-      ++made;
+      ++out.made;
     }
     adopted.push_back(id);
   }
-  if (adopted.empty()) return made;
+  if (adopted.empty()) return out;
   svgscene::Transaction txn = scene->begin(label.empty() ? "Path" : label);
   for (std::uint64_t id : adopted) txn.remove(id);
   if (txn.changes.changes.empty()) {
@@ -118,7 +127,7 @@ std::size_t shapeLayersFromScriptDrawing(PathsJob& paths, const std::string& lab
   } else {
     scene->commit(txn);
   }
-  return made;
+  return out;
 }
 
 }  // namespace skiabridge

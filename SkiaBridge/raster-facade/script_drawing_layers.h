@@ -14,8 +14,17 @@ namespace skiabridge {
 
 class PathsJob;
 
-// The number of shape layers made. Each is a History step of its own; a
-// script run folds them into its one step.
-std::size_t shapeLayersFromScriptDrawing(PathsJob& paths, const std::string& label);
+// Each layer holds a whole canvas: a run that drew more shapes than this
+// keeps its drawing on the paths scene.
+inline constexpr std::size_t kMaxScriptShapeLayers = 256;
+
+struct ScriptDrawingLayers {
+  std::size_t made = 0;
+  std::size_t tooMany = 0;  // the shapes drawn, when more than the limit
+};
+
+// Each layer made is a History step of its own; a script run folds them into
+// its one step.
+ScriptDrawingLayers shapeLayersFromScriptDrawing(PathsJob& paths, const std::string& label);
 
 }  // namespace skiabridge

@@ -77,8 +77,16 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
                                                 double(raster->rows()), name, file);
       skiabridge::WexoSkiaScripting::setDivuzHost({});
       // What the run drew becomes layers, as drawing does, inside its step.
-      if (r && r->committed && raster->hasDocument())
-        skiabridge::shapeLayersFromScriptDrawing(raster->pathsJob(), r->label);
+      if (r && r->committed && raster->hasDocument()) {
+        const skiabridge::ScriptDrawingLayers layers =
+            skiabridge::shapeLayersFromScriptDrawing(raster->pathsJob(), r->label);
+        if (layers.tooMany > 0) {
+          if (!r->output.empty() && r->output.back() != '\n') r->output += '\n';
+          r->output += "The " + std::to_string(layers.tooMany) +
+                       " shapes it drew stay on the paths overlay: a run turns at most " +
+                       std::to_string(skiabridge::kMaxScriptShapeLayers) + " shapes into layers.";
+        }
+      }
       if (r && raster->hasDocument()) {
         // A floating selection or a pending placement sits outside the
         // History: with one left open the steps are kept, as undo would wait.

@@ -551,6 +551,15 @@ TEST_F(ScriptRoads, TheStarBurstDemoDrawsShapeLayersThatThePrintCompositeShows) 
   EXPECT_EQ(model.divuzDocument()->layers.roots.size(), layers) << "one undo takes the whole run back";
   EXPECT_EQ(model.pathsJob().scene()->to_xml(), paths);
   EXPECT_EQ(composite_at(150, 75), 0xFFFFFF);
+
+  // Each layer holds a whole canvas: past the limit the drawing stays on the
+  // overlay and the run says so.
+  const WexoScriptResult many = engine->js_run_jsx(
+      "for (var i = 0; i < 257; i++) app.activeDocument.pathItems.rectangle(-1, 1, 2, 2); 'drawn'", "Run Script: Many");
+  ASSERT_TRUE(many.ok) << many.error.value_or("");
+  EXPECT_EQ(model.divuzDocument()->layers.roots.size(), layers);
+  EXPECT_NE(many.output.find("The 257 shapes it drew stay on the paths overlay"), std::string::npos) << many.output;
+  EXPECT_NE(model.pathsJob().scene()->to_xml().find("<rect"), std::string::npos);
 }
 
 // Scripts see a raster document's pixel size, and the layers of a file
