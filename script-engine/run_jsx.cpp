@@ -22,6 +22,7 @@
 #include "platform/reference_scope.h"
 #include "script-engine/run_limits.h"
 #include "script-engine/script_context.h"
+#include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/transaction.h"
@@ -63,8 +64,16 @@ std::string exception_text(JSContextRef ctx, JSValueRef exception) {
   return text;
 }
 
+// The layer a run draws in. The guides layer is never one: it is locked,
+// left out of the Layers palette, of print and of export, so what a script
+// made there would be lost to the user. Without a drawing layer the items go
+// below the root, as before.
 std::uint64_t choose_layer(const Scene& scene, const std::string& name) {
-  const std::vector<LayerInfo> layers = list_layers(scene);
+  std::vector<LayerInfo> layers = list_layers(scene);
+  std::erase_if(layers, [&](const LayerInfo& layer) {
+    const Node* node = scene.find(layer.id);
+    return node == nullptr || is_guides_layer(*node);
+  });
   if (layers.empty()) return 0;
   if (!name.empty()) {
     for (const LayerInfo& layer : layers) {

@@ -1,5 +1,6 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -11,8 +12,10 @@
 
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/window_frame_autosave.h"
 #include "Brenlow/windowing/window_levels.h"
+#include "Brenlow/windowing/window_order.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -105,8 +108,29 @@ void WexoErrorWindow::log_changed(WexoErrorLog::Change change) {
   text_view_->verticalScrollBar()->setValue(text_view_->verticalScrollBar()->maximum());
 }
 
+namespace {
+
+// The window a failure concerns: the active one, or the window a palette
+// or dialog of it is attached to; while nothing is active (a closed dialog,
+// the next window not yet activated) the document window in front.
+QWidget* concerned_window(const QWidget* errors) {
+  QWidget* active = QApplication::activeWindow();
+  WexoChildWindows& children = WexoChildWindows::shared();
+  for (QWidget* up = active ? children.parent_of(active) : nullptr; up; up = children.parent_of(up)) active = up;
+  if (active && active != errors) return active;
+  QWidget* main = wexo_main_window();
+  return main != errors ? main : nullptr;
+}
+
+}  // namespace
+
 void WexoErrorWindow::show_window() {
+  // Shown without taking the focus, a parentless window goes behind the
+  // focused one under some window managers: it comes up attached to the
+  // window it concerns, which keeps it in front.
   auto order_front = [this] {
+    if (QWidget* concerned = concerned_window(this); concerned && WexoChildWindows::shared().parent_of(this) != concerned)
+      WexoChildWindows::shared().add_child(concerned, this);
     show();
     raise();
   };

@@ -4,6 +4,7 @@
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "Brenlow/doc-manager/Document.h"
@@ -54,6 +56,22 @@ std::function<int(WexoPrintInfo&)>& page_setup_runner() {
   return runner;
 }
 
+// The save panel of Save as PDF: the chosen file, nothing when cancelled.
+std::optional<std::filesystem::path> ask_pdf_path(const std::string& proposed) {
+  QFileDialog panel(QApplication::activeWindow(), "Save as PDF", QString::fromStdString(proposed),
+                    "PDF document (*.pdf)");
+  panel.setOption(QFileDialog::DontUseNativeDialog);
+  panel.setAcceptMode(QFileDialog::AcceptSave);
+  panel.setDefaultSuffix("pdf");
+  if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(panel.selectedFiles().front().toStdString());
+}
+
+WexoPrintRoads::PDFPathAsker& pdf_path_asker() {
+  static WexoPrintRoads::PDFPathAsker asker = ask_pdf_path;
+  return asker;
+}
+
 void report(const std::string& sentence) { WexoErrorWindow::report("Print: " + sentence); }
 
 // The picture's samples as the page's image holds them: CMYK ink as it is,
@@ -90,6 +108,10 @@ WexoPrintSheet WexoPrintRoads::sheetOf(const WexoPrintInfo& info) {
 }
 
 void WexoPrintRoads::setJobSender(JobSender sender) { job_sender() = sender ? std::move(sender) : JobSender(sendPrintJob); }
+
+void WexoPrintRoads::setPDFPathAsker(PDFPathAsker asker) {
+  pdf_path_asker() = asker ? std::move(asker) : PDFPathAsker(ask_pdf_path);
+}
 
 void WexoPrintRoads::setPageSetupRunner(std::function<int(WexoPrintInfo&)> runner) {
   page_setup_runner() = std::move(runner);
@@ -166,6 +188,21 @@ void WexoPrintRoads::printDocument() {
     const WexoPrintInfo copy = dialog->printInfo();
     self->close_aux_dialog();
     if (auto model = weak_model.lock()) self->print_roads().runPrintOperation(model, copy);
+  };
+  hooks.onSaveAsPDF = [weak, held, weak_model] {
+    auto self = weak.lock();
+    auto dialog = held->lock();
+    if (!self || !dialog) return;
+    const WexoPrintInfo copy = dialog->printInfo();
+    // Beside the document's file, named after it.
+    Document* document = self->print_roads().printingDocument();
+    std::filesystem::path proposed = document ? document->displayName() : std::string("Untitled");
+    proposed.replace_extension(".pdf");
+    if (document && !document->fileURL().empty()) proposed = document->fileURL().parent_path() / proposed;
+    const std::optional<std::filesystem::path> file = pdf_path_asker()(proposed.string());
+    if (!file) return;
+    self->close_aux_dialog();
+    if (auto model = weak_model.lock()) self->print_roads().savePrintPDF(model, copy, *file);
   };
   hooks.onClose = [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
@@ -245,20 +282,29 @@ bool WexoPrintRoads::makePrintPage(const WexoPrintInfo& info, const skiabridge::
   return photodoc::make_print_page_pdf(page, pdf, error);
 }
 
-bool WexoPrintRoads::runPrintOperation(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo info) {
+std::optional<WexoPrintRoads::Page> WexoPrintRoads::preparePage(const std::shared_ptr<skiabridge::RasterSession>& model,
+                                                                WexoPrintInfo& info) {
   platform::UserDefaults& defaults = platform::UserDefaults::shared();
   std::string error;
-  if (!model) return report("The image could not be prepared for printing."), false;
+  if (!model) return report("The image could not be prepared for printing."), std::nullopt;
   const std::optional<skiabridge::WexoPrintImage> image = preparePrintImage(*model, defaults, &error);
-  if (!image) return report(error.empty() ? "The image could not be prepared for printing." : error), false;
+  if (!image) return report(error.empty() ? "The image could not be prepared for printing." : error), std::nullopt;
   // One reading of the switches for the whole run.
   const WexoStoredPrintSettings settings = readStoredPrintSettings(defaults);
   info.copies = settings.copies;
   Document* document = printingDocument();
-  const std::string label = document ? document->displayName() : "Untitled";
-  std::string pdf;
-  if (!makePrintPage(info, *image, model->cols(), model->rows(), model->dpi(), settings, label, &pdf, &error))
-    return report(error), false;
+  Page page;
+  page.label = document ? document->displayName() : "Untitled";
+  page.copies = static_cast<int>(std::min<std::int64_t>(settings.copies, 999));
+  if (!makePrintPage(info, *image, model->cols(), model->rows(), model->dpi(), settings, page.label, &page.pdf, &error))
+    return report(error), std::nullopt;
+  return page;
+}
+
+bool WexoPrintRoads::runPrintOperation(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo info) {
+  const std::optional<Page> page = preparePage(model, info);
+  if (!page) return false;
+  std::string error;
   std::filesystem::path folder;
   if (!platform::make_private_temp_dir("korvi-print", &folder, &error))
     return report("The page could not be spooled: " + error), false;
@@ -266,17 +312,27 @@ bool WexoPrintRoads::runPrintOperation(const std::shared_ptr<skiabridge::RasterS
   bool sent = false;
   {
     std::string write_error;
-    if (!platform::write_file_atomically(file, pdf, &write_error)) {
+    if (!platform::write_file_atomically(file, page->pdf, &write_error)) {
       error = "The page could not be spooled: " + write_error;
     } else {
-      sent = job_sender()(info.printerName, file, label, static_cast<int>(std::min<std::int64_t>(settings.copies, 999)),
-                          sheetOf(info), &error);
+      sent = job_sender()(info.printerName, file, page->label, page->copies, sheetOf(info), &error);
     }
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   if (!sent) report(error.empty() ? std::string("The page could not be printed.") : error);
   return sent;
+}
+
+bool WexoPrintRoads::savePrintPDF(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo info,
+                                  const std::filesystem::path& file) {
+  const std::optional<Page> page = preparePage(model, info);
+  if (!page) return false;
+  std::string error;
+  if (!platform::write_file_atomically(file, page->pdf, &error, platform::kUserFileMode))
+    return report("The PDF file could not be written: " + (error.empty() ? std::string("the disk refused it.") : error)),
+           false;
+  return true;
 }
 
 int WexoPrintRoads::runPageSetup(WexoPrintInfo& info) {

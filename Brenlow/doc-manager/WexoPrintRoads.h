@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Brenlow/doc-manager/cups_print_queue.h"
@@ -39,6 +40,9 @@ class WexoPrintRoads {
                                        const std::string& title, int copies, const WexoPrintSheet& sheet,
                                        std::string* error)>;
 
+  // Save as PDF's save panel: the chosen file, nothing when cancelled.
+  using PDFPathAsker = std::function<std::optional<std::filesystem::path>(const std::string& proposed)>;
+
   explicit WexoPrintRoads(WexoDocManager& manager) : manager_(manager) {}
   WexoPrintRoads(const WexoPrintRoads&) = delete;
   WexoPrintRoads& operator=(const WexoPrintRoads&) = delete;
@@ -47,6 +51,9 @@ class WexoPrintRoads {
   // Prints from the stored settings with `info` (a copy the run may change).
   // False when nothing was printed; the reason is in the Errors window.
   bool runPrintOperation(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo info);
+  // The same page written to `file` instead: the road without a printer.
+  bool savePrintPDF(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo info,
+                    const std::filesystem::path& file);
   // Page Setup on `info`; 1 when the user confirmed.
   int runPageSetup(WexoPrintInfo& info);
   // File ▸ Page Setup of the window's document; a confirmed change edits it.
@@ -68,6 +75,8 @@ class WexoPrintRoads {
   static WexoPrintSheet sheetOf(const WexoPrintInfo& info);
   // Page Setup without a person: tests answer the panel.
   static void setPageSetupRunner(std::function<int(WexoPrintInfo&)> runner);
+  // Save as PDF's panel without a person; none restores the panel.
+  static void setPDFPathAsker(PDFPathAsker asker);
 
   // The page the run prints, as PDF bytes.
   static bool makePrintPage(const WexoPrintInfo& info, const skiabridge::WexoPrintImage& image, std::int64_t cols,
@@ -75,6 +84,15 @@ class WexoPrintRoads {
                             const std::string& label, std::string* pdf, std::string* error);
 
  private:
+  // The page a run prints, made from the stored settings; none after the
+  // reason went to the Errors window.
+  struct Page {
+    std::string pdf;
+    std::string label;
+    int copies = 1;
+  };
+  std::optional<Page> preparePage(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo& info);
+
   WexoDocManager& manager_;
 };
 

@@ -63,6 +63,7 @@ class WexoDebugLogListModel : public QAbstractListModel {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
       case Qt::DisplayRole:
+      case Qt::ToolTipRole:
         return QString::fromStdString(vm_.row_text(row));
       case Qt::ForegroundRole: {
         const LineColours colours = line_colours(owner_);
@@ -136,7 +137,12 @@ WexoDebugPaletteView::WexoDebugPaletteView(QWidget* parent)
   rows_ = new WexoDebugLogListModel(*vm_, this);
   list_ = new QListView();
   list_->setModel(rows_);
-  list_->setUniformItemSizes(true);
+  // The palette is narrow and a failure's line long: lines wrap at the
+  // width, and the whole line is also the row's tooltip.
+  list_->setWordWrap(true);
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setResizeMode(QListView::Adjust);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "script_support.h"
@@ -289,6 +291,42 @@ TEST_F(VectorModel, TheDocumentsFileLayersAndArtboardAreThoseItsUsersExpect) {
        "RangeError: artboardRect needs right beyond left and bottom below top"},
   };
   expect_refusals(kInkscapeDocument, refusals);
+}
+
+// The Star Burst demo draws where the user draws: in the top layer that is
+// not the guides layer, which print, export and the Layers palette leave out.
+TEST_F(VectorModel, TheStarBurstDemoDrawsInTheTopLayerAndNeverInTheGuides) {
+  std::ifstream file(KORVI_SCRIPT_RESOURCES "/illustrator/demo/01_star-burst.jsx");
+  const std::string demo{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_NE(demo.find("pathItems.star"), std::string::npos);
+  const std::string guides =
+      "<g id=\"wexo_guides_layer\" data-wexo-locked=\"true\" data-wexo-guides-layer=\"1\"><title>Guides</title></g>";
+  const struct {
+    const char* what;
+    std::string svg;
+    const char* layer;  // the title of the layer the stars go into
+  } cases[] = {
+      {"guides on top", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">"
+                        "<g class=\"layer\"><title>Art</title></g>" + guides + "</svg>", "Art"},
+      {"guides below two layers", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">" + guides +
+                                      "<g class=\"layer\"><title>Back</title></g><g class=\"layer\"><title>Front</title></g></svg>",
+       "Front"},
+  };
+  for (const auto& c : cases) {
+    ScriptScene doc(c.svg);
+    JsxResult r = doc.run("var Wexo_PARAMS = { count: 3 };\n" + demo, "Run Script: Star Burst");
+    ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+    int stars = 0;
+    for (const LayerInfo& layer : list_layers(*doc.scene)) {
+      const Node* group = doc.scene->find(layer.id);
+      ASSERT_NE(group, nullptr);
+      int paths = 0;
+      for (const Node& child : group->children) paths += child.type == NodeType::element && local_name(child.tag) == "path";
+      if (layer.name == c.layer) stars = paths;
+      else EXPECT_EQ(paths, 0) << c.what << ": stars in " << layer.name;
+    }
+    EXPECT_EQ(stars, 3) << c.what << "\n" << doc.scene->to_xml();
+  }
 }
 
 TEST_F(VectorModel, AnAddedPathDrawsNothingUntilItHasPoints) {

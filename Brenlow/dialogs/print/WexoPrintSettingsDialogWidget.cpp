@@ -165,6 +165,14 @@ WexoPrintSettingsDialogWidget::WexoPrintSettingsDialogWidget(std::shared_ptr<Wex
             [this, m](int index) { m->setPrinterName(printers_->itemText(index).toStdString()); });
     printer->addWidget(printers_, 1);
     rows->addLayout(printer);
+    if (!m->hasPrinter()) {
+      // An empty list alone looks like a fault; say why and what else works.
+      printers_->setPlaceholderText("No printer");
+      auto* none = new QLabel("No printer is installed. Save as PDF writes the page to a PDF file instead.", box);
+      none->setObjectName("noPrinterNote");
+      none->setWordWrap(true);
+      rows->addWidget(none);
+    }
     auto* copies = row(box);
     copies->addWidget(rowLabel("Copies:", 60, box));
     copies->addWidget(number_field("Copies", 1, 999, false, 0, 56,
@@ -382,7 +390,7 @@ WexoPrintSettingsDialogWidget::WexoPrintSettingsDialogWidget(std::shared_ptr<Wex
   buttons->addStretch(1);
   auto* cancel = new QPushButton("Cancel", left);
   auto* done = new QPushButton("Done", left);
-  auto* print = new QPushButton("Print", left);
+  auto* print = new QPushButton(m->hasPrinter() ? "Print" : "Save as PDF\u2026", left);
   for (QPushButton* button : {cancel, done, print}) {
     button->setMinimumWidth(68);
     buttons->addWidget(button);
@@ -392,7 +400,7 @@ WexoPrintSettingsDialogWidget::WexoPrintSettingsDialogWidget(std::shared_ptr<Wex
   print->setAutoDefault(true);
   connect(cancel, &QPushButton::clicked, this, [m] { m->cancel(); });
   connect(done, &QPushButton::clicked, this, [m] { m->done(); });
-  connect(print, &QPushButton::clicked, this, [m] { m->print(); });
+  connect(print, &QPushButton::clicked, this, [m] { m->hasPrinter() ? m->print() : m->saveAsPDF(); });
   left_column->addLayout(buttons);
   outer->addWidget(left, 0, Qt::AlignTop);
 

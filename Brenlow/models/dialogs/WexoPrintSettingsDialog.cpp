@@ -313,6 +313,12 @@ void WexoPrintSettingsDialog::print() {
   if (run) run();
 }
 
+void WexoPrintSettingsDialog::saveAsPDF() {
+  const std::function<void()> run = hooks_.onSaveAsPDF;
+  persistSettings();
+  if (run) run();
+}
+
 void WexoPrintSettingsDialog::persistSettings() {
   WexoStoredPrintSettings stored = readStoredPrintSettings(defaults_);
   stored.copies = std::max<std::int64_t>(1, s_.copies);

@@ -40,6 +40,8 @@ class WexoPrintSettingsDialog {
     std::function<void()> onPageSetup;   // edits printInfo() and stores it
     std::function<void()> onInfoEdited;  // stores printInfo()
     std::function<void()> onPrint;
+    // Without a printer the page can go to a PDF file instead.
+    std::function<void()> onSaveAsPDF;
     std::function<void()> onClose;
     std::function<std::vector<std::string>()> printerNames;
     std::function<bool(const std::string&)> printerExists;
@@ -77,6 +79,7 @@ class WexoPrintSettingsDialog {
   const Settings& settings() const { return s_; }
   // The installed queues, asked once when the dialog opens.
   const std::vector<std::string>& printerNames() const { return printer_names_; }
+  bool hasPrinter() const { return !printer_names_.empty(); }
   WexoPrintInfo& printInfo() { return info_; }
   const WexoPrintInfo& printInfo() const { return info_; }
 
@@ -142,6 +145,7 @@ class WexoPrintSettingsDialog {
   void cancel();
   void done();
   void print();
+  void saveAsPDF();
   void persistSettings();
 
   // Presets.

@@ -7,6 +7,7 @@
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/raster-facade/script_drawing_layers.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
@@ -75,6 +76,17 @@ WexoScriptResult WexoSkiaEngine::js_run_jsx_a(const std::string& script, const s
       r = skiabridge::WexoSkiaScripting::runJSX(script, scene, {}, "", label, {}, folder, double(raster->cols()),
                                                 double(raster->rows()), name, file);
       skiabridge::WexoSkiaScripting::setDivuzHost({});
+      // What the run drew becomes layers, as drawing does, inside its step.
+      if (r && r->committed && raster->hasDocument()) {
+        const skiabridge::ScriptDrawingLayers layers =
+            skiabridge::shapeLayersFromScriptDrawing(raster->pathsJob(), r->label);
+        if (layers.tooMany > 0) {
+          if (!r->output.empty() && r->output.back() != '\n') r->output += '\n';
+          r->output += "The " + std::to_string(layers.tooMany) +
+                       " shapes it drew stay on the paths overlay: a run turns at most " +
+                       std::to_string(skiabridge::kMaxScriptShapeLayers) + " shapes into layers.";
+        }
+      }
       if (r && raster->hasDocument()) {
         // A floating selection or a pending placement sits outside the
         // History: with one left open the steps are kept, as undo would wait.

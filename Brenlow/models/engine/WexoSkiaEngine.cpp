@@ -365,20 +365,22 @@ std::optional<std::string> WexoSkiaEngine::js_get_svg_string_a() {
   if (has_master) {
     if (std::optional<std::string> text = native_model->serializeMasterForSave()) return text;
   }
-  utilities::QiroLogger::shared().warning("WexoSkiaEngine.get_svg_string: no master model, using webview bytes");
   // A master holding edits that cannot be written must not be replaced by
   // older text: the save then fails and the file keeps what it had.
   const bool last_text_is_current = !has_master || !native_model->isDirty();
   std::optional<std::string> last = lastKnownDocumentSVG ? lastKnownDocumentSVG() : std::nullopt;
   if (last_text_is_current && last && !last->empty()) {
-    utilities::reportErrorToServer("native save fell back to the last known document bytes (hasMaster=" +
-                                       std::string(truth_text(has_master)) + ", " + count_text(*last) + " chars)",
-                                   std::nullopt, "WexoSkiaEngine.js_get_svg_string_a", std::nullopt, "native-save");
+    // The text is there, so this is no failure.
+    utilities::WexoDebugLog::log("INFO", "[native-save] document text taken from the last known document bytes (hasMaster=" +
+                                             std::string(truth_text(has_master)) + ", " + count_text(*last) + " chars)");
     return last;
   }
+  // Without a master there is nothing to write: a raster window's palettes
+  // ask too, and that is no failed save.
+  if (!has_master) return std::nullopt;
   utilities::reportErrorToServer(
-      "native save failed (serializeMasterForSave nil, no webview fallback; hasMaster=" +
-          std::string(truth_text(has_master)) + ")",
+      "native save failed: the document could not be serialized (serializeMasterForSave nil, no webview fallback; "
+      "hasMaster=true)",
       std::nullopt, "WexoSkiaEngine.js_get_svg_string_a", std::nullopt, "native-save");
   return std::nullopt;
 }
@@ -396,18 +398,18 @@ void WexoSkiaEngine::js_get_svg_string_block(const SaveTextCompletion& completio
   if (main && (!has_master || !native_model->isDirty())) {
     std::optional<std::string> last = lastKnownDocumentSVG ? lastKnownDocumentSVG() : std::nullopt;
     if (last && !last->empty()) {
-      utilities::reportErrorToServer("native save fell back to the last known document bytes (block path; hasMaster=" +
-                                         std::string(truth_text(has_master)) + ", " + count_text(*last) + " chars)",
-                                     std::nullopt, "WexoSkiaEngine.js_get_svg_string_block", std::nullopt,
-                                     "native-save");
+      utilities::WexoDebugLog::log("INFO", "[native-save] native save fell back to the last known document bytes (block path; hasMaster=" +
+                                               std::string(truth_text(has_master)) + ", " + count_text(*last) + " chars)");
       completion(last, std::nullopt);
       return;
     }
   }
-  utilities::reportErrorToServer(
-      "native save failed (block path: no master bytes, no webview fallback; hasMaster=" +
-          std::string(truth_text(has_master)) + ")",
-      std::nullopt, "WexoSkiaEngine.js_get_svg_string_block", std::nullopt, "native-save");
+  const std::string what = !main         ? "it was asked for off the main thread"
+                           : has_master ? "its edits could not be serialized"
+                                        : "there is no document text to write";
+  utilities::reportErrorToServer("native save failed: nothing was written because " + what +
+                                     " (block path; hasMaster=" + std::string(truth_text(has_master)) + ")",
+                                 std::nullopt, "WexoSkiaEngine.js_get_svg_string_block", std::nullopt, "native-save");
   completion(std::nullopt, saveFailureSentence());
 }
 

@@ -7,6 +7,7 @@
 #include <cups/cups.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <sys/wait.h>
@@ -301,6 +302,53 @@ TEST_F(PrintRoads, the_dialog_on_screen_previews_a_plate_and_stores_on_done) {
   button("Done")->click();
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(platform::UserDefaults::shared().get_bool(kPrintCMYKKey, false));
+}
+
+// With no printer the dialog says so, and its button writes the page to a
+// PDF file: the very page a queue would have printed.
+TEST_F(PrintRoads, without_a_printer_the_dialog_says_so_and_saves_the_page_as_pdf) {
+  int saves = 0, prints = 0;
+  WexoPrintSettingsDialog::Hooks hooks;
+  hooks.printerNames = [] { return std::vector<std::string>{}; };
+  hooks.onSaveAsPDF = [&] { ++saves; };
+  hooks.onPrint = [&] { ++prints; };
+  auto model = std::make_shared<WexoPrintSettingsDialog>(platform::UserDefaults::shared(),
+                                                         WexoPrintSettingsDialog::Inputs{}, letter(), hooks);
+  WexoPrintSettingsDialogWidget widget(model);
+  widget.show();
+  QLabel* note = widget.findChild<QLabel*>("noPrinterNote");
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_EQ(note->text().toStdString().rfind("No printer is installed.", 0), 0u) << note->text().toStdString();
+  QPushButton* save = nullptr;
+  for (QPushButton* b : widget.findChildren<QPushButton*>()) {
+    EXPECT_NE(b->text(), "Print") << "there is nothing to print to";
+    if (b->text() == "Save as PDF\u2026") save = b;
+  }
+  ASSERT_TRUE(save);
+  save->click();
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(prints, 0);
+
+  make_raster_document();
+  std::vector<std::string> sent;
+  WexoPrintRoads::setJobSender([&](const std::string&, const std::filesystem::path& pdf, const std::string&, int,
+                                   const WexoPrintSheet&, std::string*) {
+    std::ifstream in(pdf, std::ios::binary);
+    sent.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+  });
+  ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, letter()));
+  const std::filesystem::path file = dir / "page.pdf";
+  ASSERT_TRUE(controller_->print_roads().savePrintPDF(controller_->divuz_model, letter(), file));
+  std::ifstream in(file, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(written, sent[0]) << "the printed page, saved";
+  const WexoErrorLog& log = WexoErrorWindow::shared().log();
+  EXPECT_FALSE(controller_->print_roads().savePrintPDF(controller_->divuz_model, letter(), dir / "no" / "such" / "a.pdf"));
+  EXPECT_NE(log.last_entry().find("Print: The PDF file could not be written"), std::string::npos) << log.last_entry();
 }
 
 TEST_F(PrintRoads, without_a_printing_service_there_is_no_printer_and_no_paper) {

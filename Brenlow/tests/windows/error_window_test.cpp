@@ -2,8 +2,11 @@
 // showing while Korvi is inactive. With KORVI_TEST_ON_SCREEN=1 and
 // KORVI_DIALOGS_LOOK_MS set, the window stays up that long with two entries,
 // so that its Copy button can be clicked from outside.
+#include <QApplication>
 #include <QClipboard>
+#include <QWindow>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 
 #include <cstdlib>
@@ -12,6 +15,8 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
+#include "Brenlow/windowing/WexoChildWindows.h"
+#include "Brenlow/windowing/window_order.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -73,6 +78,43 @@ TEST_F(ErrorWindow, a_report_while_inactive_waits_to_come_forward) {
   EXPECT_TRUE(WexoAppFrontmostGate::isDeferred(&window()));
   WexoAppActivation::shared().set_active_for_testing(true);
   EXPECT_TRUE(window().isVisible());
+}
+
+// Shown without the focus, a parentless window goes behind the document
+// window under openbox: it comes up attached to the window it concerns.
+TEST_F(ErrorWindow, a_report_comes_up_in_front_of_the_window_it_concerns) {
+  QWidget document;
+  document.resize(400, 300);
+  document.show();
+  QApplication::setActiveWindow(&document);
+  WexoErrorWindow::report("Print: No printer is installed.");
+  ASSERT_TRUE(window().isVisible());
+  EXPECT_EQ(WexoChildWindows::shared().parent_of(&window()), &document);
+  ASSERT_TRUE(window().windowHandle());
+  EXPECT_EQ(window().windowHandle()->transientParent(), document.windowHandle());
+
+  // A palette of the window was active: the report still belongs above it.
+  QWidget palette(nullptr, Qt::Tool);
+  palette.show();
+  WexoChildWindows::shared().add_child(&document, &palette);
+  window().hide();
+  QApplication::setActiveWindow(&palette);
+  WexoErrorWindow::report("Print: The page could not be printed.");
+  EXPECT_EQ(WexoChildWindows::shared().parent_of(&window()), &document);
+  WexoChildWindows::shared().remove_child(&palette);
+  WexoChildWindows::shared().remove_child(&window());
+
+  // Between a closed dialog and the next activation nothing is active: the
+  // document window in front is the one concerned.
+  QMainWindow main;
+  main.show();
+  wexo_note_window_activated(&main);
+  QApplication::setActiveWindow(nullptr);
+  window().hide();
+  WexoErrorWindow::report("Print: The PDF file could not be written.");
+  EXPECT_EQ(WexoChildWindows::shared().parent_of(&window()), &main);
+  EXPECT_EQ(window().windowHandle()->transientParent(), main.windowHandle());
+  WexoChildWindows::shared().remove_child(&window());
 }
 
 TEST_F(ErrorWindow, the_list_keeps_the_newest_2000_entries_and_says_so) {

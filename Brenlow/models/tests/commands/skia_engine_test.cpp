@@ -459,6 +459,49 @@ TEST_F(SkiaEngine, the_save_text_is_the_masters_and_older_text_never_replaces_ed
   EXPECT_EQ(engine->js_get_svg_string_a(), std::nullopt);
 }
 
+// A raster window's palettes read the document text too: no master and no
+// text is nothing to write, not a failed save. Only a save that writes
+// nothing logs an error, and it says why.
+TEST_F(SkiaEngine, only_a_save_that_writes_nothing_logs_an_error_and_says_why) {
+  const auto errors = [](const DebugLines& debug) {
+    std::vector<std::string> out;
+    for (const std::string& line : debug.lines())
+      if (line.rfind("ERROR ", 0) == 0) out.push_back(line);
+    return out;
+  };
+  {
+    DebugLines debug;
+    EXPECT_EQ(engine->js_get_svg_string_a(), std::nullopt);
+    EXPECT_EQ(errors(debug), std::vector<std::string>{}) << "a read without a document is no failure";
+  }
+  {
+    DebugLines debug;
+    // The log drops a line that repeats the one before it within a second,
+    // as an earlier test's may: a line of its own comes first.
+    utilities::WexoDebugLog::log("test", "saving");
+    std::optional<std::string> failure;
+    engine->js_get_svg_string_block([&](const std::optional<std::string>& value, const std::optional<std::string>& error) {
+      EXPECT_FALSE(value);
+      failure = error;
+    });
+    EXPECT_EQ(failure, WexoSkiaEngine::saveFailureSentence());
+    const std::vector<std::string> lines = errors(debug);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("nothing was written because there is no document text to write"), std::string::npos)
+        << lines[0];
+  }
+  boot();
+  {
+    DebugLines debug;
+    EXPECT_TRUE(engine->js_get_svg_string_a());
+    engine->js_get_svg_string_block([](const std::optional<std::string>& value, const std::optional<std::string>& error) {
+      EXPECT_TRUE(value);
+      EXPECT_FALSE(error);
+    });
+    EXPECT_EQ(errors(debug), std::vector<std::string>{}) << "a save that works logs no error";
+  }
+}
+
 TEST_F(SkiaEngine, the_selection_report_logs_each_new_selection_once) {
   boot();
   DebugLines debug;

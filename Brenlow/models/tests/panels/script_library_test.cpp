@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,9 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/layer.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
@@ -502,6 +506,60 @@ TEST_F(ScriptRoads, ARasterRunIsOneStepAndAFailedOneLeavesNone) {
   EXPECT_EQ(model.pathsJob().scene()->to_xml(), paths);
   ASSERT_TRUE(model.redo());
   EXPECT_EQ(model.layers().fillOpacity(layer), std::lround(20 * 255 / 100.0));
+}
+
+// What a script draws in a raster window is the document's, as what the
+// shape tools draw: each filled shape becomes a shape layer (so the print
+// composite shows it) and leaves the paths overlay; the run stays one step.
+TEST_F(ScriptRoads, TheStarBurstDemoDrawsShapeLayersThatThePrintCompositeShows) {
+  std::ifstream file(KORVI_SOURCE_DIR "/script-engine/resources/illustrator/demo/01_star-burst.jsx");
+  const std::string demo{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_NE(demo.find("pathItems.star"), std::string::npos);
+  window->model = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(window->model->files().newDocumentWithWidth(200, 150, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  skiabridge::WexoDivuzModel& model = *window->model;
+  ASSERT_TRUE(model.pathsJob().scene());
+  const std::string paths = model.pathsJob().scene()->to_xml();
+  const std::size_t layers = model.divuzDocument()->layers.roots.size();
+  // The first star's centre, right of the middle by the ring's radius.
+  const auto composite_at = [&](int x, int y) {
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint8_t> rgba = model.printing().compositeRGBAWithMaxDim(200, &w, &h);
+    EXPECT_EQ(w, 200);
+    const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4;
+    return rgba.size() > at + 2 ? (rgba[at] << 16) | (rgba[at + 1] << 8) | rgba[at + 2] : -1;
+  };
+  ASSERT_EQ(composite_at(150, 75), 0xFFFFFF);
+
+  const WexoScriptResult r = engine->js_run_jsx(
+      "var Wexo_PARAMS = { count: 3, radius: 50, color: 'teal' };\n" + demo, "Run Script: Star Burst");
+  ASSERT_TRUE(r.ok) << r.error.value_or("");
+  const photodoc::LayerList& roots = model.divuzDocument()->layers.roots;
+  ASSERT_EQ(roots.size(), layers + 3);
+  for (std::size_t i = layers; i < roots.size(); ++i) {
+    EXPECT_EQ(roots[i]->shapeFill, 0x14A096u) << roots[i]->name;
+    EXPECT_TRUE(roots[i]->vectorMaskPathId) << roots[i]->name;
+  }
+  EXPECT_EQ(composite_at(150, 75), 0x14A096) << "the print composite shows the star";
+  std::string after = model.pathsJob().scene()->to_xml();
+  for (char& c : after) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(after.find("14a096"), std::string::npos) << "no star is left on the overlay\n" << after;
+  EXPECT_EQ(model.historyLabels().back(), "Run Script: Star Burst");
+
+  ASSERT_TRUE(model.undo());
+  EXPECT_EQ(model.divuzDocument()->layers.roots.size(), layers) << "one undo takes the whole run back";
+  EXPECT_EQ(model.pathsJob().scene()->to_xml(), paths);
+  EXPECT_EQ(composite_at(150, 75), 0xFFFFFF);
+
+  // Each layer holds a whole canvas: past the limit the drawing stays on the
+  // overlay and the run says so.
+  const WexoScriptResult many = engine->js_run_jsx(
+      "for (var i = 0; i < 257; i++) app.activeDocument.pathItems.rectangle(-1, 1, 2, 2); 'drawn'", "Run Script: Many");
+  ASSERT_TRUE(many.ok) << many.error.value_or("");
+  EXPECT_EQ(model.divuzDocument()->layers.roots.size(), layers);
+  EXPECT_NE(many.output.find("The 257 shapes it drew stay on the paths overlay"), std::string::npos) << many.output;
+  EXPECT_NE(model.pathsJob().scene()->to_xml().find("<rect"), std::string::npos);
 }
 
 // Scripts see a raster document's pixel size, and the layers of a file
