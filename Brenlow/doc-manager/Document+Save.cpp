@@ -546,7 +546,10 @@ bool Document::revertToContentsOfURL(const std::filesystem::path& url, const std
 
 // ---- Close review ----
 
-std::string Document::review_name() const { return displayName(); }
+std::string Document::review_name() const {
+  if (!file_url_.empty()) return file_url_.stem().string();
+  return displayName();
+}
 
 void Document::canCloseDocument(const std::function<void(bool)>& decision) {
   if (!isDocumentEdited()) {

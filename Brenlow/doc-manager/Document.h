@@ -181,8 +181,8 @@ class Document : public QObject {
   // after the Save Changes review.
   void canCloseDocument(const std::function<void(bool)>& decision);
   void review_close(const std::function<void(bool)>& decision);
-  // The name the review and the snapshots show: the window title's name, so
-  // layers.psd and layers.xcf read apart.
+  // The name the review and the snapshots show: the file name without its
+  // extension, else the display name.
   std::string review_name() const;
 
   // Releases the controller, closes the window and tells the document
