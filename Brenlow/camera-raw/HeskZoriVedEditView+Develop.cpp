@@ -256,6 +256,9 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
   const int lutDomain = controls_.state().lutDomain;
   const bool preserve = controls_.state().preserveHighlights;
   const float straighten = controls_.state().straightenDeg;
+  // Through an output profile the host's lattice comes after the
+  // profile's conversion, at the paint.
+  const bool forProfile = profiles_.convertsOutput();
   // Crop mode shows the whole picture under the crop's frame, and the
   // vignette follows the crop being edited rather than the picture's edge.
   const bool uncropped = mode_ == Mode::crop;
@@ -267,7 +270,7 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
   shownEdgeAsked_ = shown_edge(area, pixelsPerPoint, developedSize_.width(), developedSize_.height());
   QPointer<HeskZoriVedEditView> self(this);
   queue_->async([shared, values, table, lutDomain, preserve, interactive, generation, self, straighten, uncropped, crop,
-                 area, pixelsPerPoint] {
+                 area, pixelsPerPoint, forProfile] {
     // Only the newest request is worth a develop.
     if (shared->generation.load() != generation) return;
     raw::HeskAdjustValues v = values;
@@ -301,7 +304,7 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
     if (!raw::HeskDevelopToHalfFloat(source, v, preserve, &halves, &w, &h)) return;
     QImage image = image_of(halves, w, h);
     halves.clear();
-    if (lut && !image.isNull())
+    if (lut && !image.isNull() && !forProfile)
       raw::HeskApplyDisplayLUT(image.bits(), image.width(), image.height(), std::size_t(image.bytesPerLine()),
                                lut->data(), lutSize);
     // Scope and curve histograms come from the small source.
@@ -315,15 +318,15 @@ void HeskZoriVedEditView::renderPreview(bool interactive) {
           !raw::HeskDevelopHistogram(scope, v, preserve, after.data()))
         before.clear(), after.clear();
     }
-    platform::main_queue_post([self, image, picture, before, after, chroma, generation, uncropped] {
-      if (self) self->previewArrived(image, picture, before, after, chroma, generation, uncropped);
+    platform::main_queue_post([self, image, picture, before, after, chroma, generation, uncropped, forProfile] {
+      if (self) self->previewArrived(image, picture, before, after, chroma, generation, uncropped, forProfile);
     });
   });
 }
 
 void HeskZoriVedEditView::previewArrived(QImage image, QSize picture, std::vector<float> before,
                                          std::vector<float> after, std::vector<std::uint8_t> chroma,
-                                         std::uint64_t generation, bool uncropped) {
+                                         std::uint64_t generation, bool uncropped, bool forProfile) {
   // A develop overtaken by a newer request is stale.
   if (generation != shared_->generation.load() || image.isNull()) return;
   if (!picture.isEmpty())
@@ -333,6 +336,7 @@ void HeskZoriVedEditView::previewArrived(QImage image, QSize picture, std::vecto
   developed_ = std::move(image);
   developedCoarse_ = picture.isEmpty();
   developedUncropped_ = uncropped;
+  developedForProfile_ = forProfile;
   crop_.previewLanded();
   if (!before.empty()) heskHostDeliverCurveHistograms(before, after);
   if (!chroma.empty() && !scopeHidden_) heskHostDeliverScopeHistogram(chroma, 256);

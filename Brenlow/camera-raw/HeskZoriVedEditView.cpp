@@ -130,6 +130,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   // The Output section's eye bypasses the profile as well as the look.
   profiles_.outputBypassed = [this] { return (controls_.state().sectionsBypassed & raw::kHeskSectionProfileLook) != 0; };
   profiles_.onSelected = [this] {
+    profilePass_.drop();
     renderPreview();
     setNeedsRender();
   };
@@ -468,6 +469,9 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   // While the plug-in pass runs, its last bake stands for the develop.
   const bool baked = ofx_->runs(controls_.state().sectionsBypassed) && !ofx_->image().isNull() && !developed_.isNull();
   const QImage& picture = baked ? hostFiltered(ofx_->image()) : developed_.isNull() ? hostFiltered(embedded_) : developed_;
+  // A develop made for an output profile shows through it; the pass may
+  // refuse the frame, which then shows without the profile.
+  const bool throughProfile = &picture == &developed_ && developedForProfile_ && profiles_.convertsOutput();
   const QSize pictureSize = shownPictureSize();
   const QRectF target = imageRectInPreview(L, pictureSize.width(), pictureSize.height());
   if (!developed_.isNull() && !target.isEmpty() && !developedCoarse_) {
@@ -488,14 +492,25 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
     // A dark edge sets the picture off the preview's background.
     g.fillRect(target.adjusted(-1, -1, 1, 1), QColor(8, 8, 8));
     const float turn = crop_.shownTurn();
+    // What of the picture shows, in the picture's own (unturned) points.
+    QRectF shows = L.previewRect;
     if (const std::optional<QTransform> turned =
             HeskCropRotationPreview(target, crop_.rotationTotalDeg() - turn, turn)) {
       // The turn being dragged, shown on the picture until it is developed,
       // grown so that the picture still fills the frame.
       g.setClipRect(target, Qt::IntersectClip);
       g.setTransform(*turned, true);
+      bool invertible = false;
+      const QTransform back = turned->inverted(&invertible);
+      if (invertible) shows = back.mapRect(target);
     }
-    g.drawImage(target, picture);
+    bool drawn = false;
+    if (throughProfile) {
+      auto [lattice, n] = hostLattice();
+      drawn = profilePass_.draw(g, {&developed_, target, shows, devicePixelRatioF(), &profiles_.selectedICC(),
+                                    std::move(lattice), n});
+    }
+    if (!drawn) g.drawImage(target, &picture == &developed_ && developedForProfile_ ? hostFiltered(developed_) : picture);
     g.restore();
   }
   if (mode_ == Mode::crop) crop_.paint(g, L);
@@ -516,14 +531,13 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   pacer_.framePresented();
 }
 
+std::pair<std::shared_ptr<const std::vector<float>>, int> HeskZoriVedEditView::hostLattice() const {
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  return {shared_->hostLUT, shared_->hostLUTSize};
+}
+
 const QImage& HeskZoriVedEditView::hostFiltered(const QImage& picture) const {
-  std::shared_ptr<const std::vector<float>> lattice;
-  int n = 0;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    lattice = shared_->hostLUT;
-    n = shared_->hostLUTSize;
-  }
+  auto [lattice, n] = hostLattice();
   if (!lattice || picture.isNull()) return picture;
   if (hostFilteredKey_ != picture.cacheKey() || hostFilteredLattice_ != lattice) {
     hostFiltered_ = picture.convertToFormat(QImage::Format_RGBA8888);

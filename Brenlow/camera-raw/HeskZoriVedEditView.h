@@ -35,6 +35,7 @@
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskOFXPass.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
+#include "Brenlow/camera-raw/HeskProfilePass.h"
 #include "Brenlow/camera-raw/HeskRawAXItem.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskRenderPacer.h"
@@ -463,7 +464,8 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void restartDecodeForBase();
   void renderPreview(bool interactive = false);
   void previewArrived(QImage image, QSize picture, std::vector<float> before, std::vector<float> after,
-                      std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped);
+                      std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped,
+                      bool forProfile);
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
   // The pixel size the camera and the crop frame measure the picture in.
   QSize shownPictureSize() const;
@@ -518,6 +520,10 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   int shownEdgeAsked_ = 0;
   // The preview on screen is a drag's coarse frame.
   bool developedCoarse_ = false;
+  // The preview on screen was developed for an output profile, without the
+  // host's lattice: the profile pass applies it after its conversion.
+  bool developedForProfile_ = false;
+  HeskProfilePass profilePass_;
   HeskPreviewCamera camera_;
   int rasterWidth_ = 0;
   double panelScroll_ = 0;
@@ -566,6 +572,7 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // through the host's display lattice, as the develop applies it to its
   // own; kept for the last picture and lattice.
   const QImage& hostFiltered(const QImage& picture) const;
+  std::pair<std::shared_ptr<const std::vector<float>>, int> hostLattice() const;
   mutable QImage hostFiltered_;
   mutable qint64 hostFilteredKey_ = 0;
   mutable std::shared_ptr<const std::vector<float>> hostFilteredLattice_;
