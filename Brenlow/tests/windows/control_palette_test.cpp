@@ -461,7 +461,7 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   EXPECT_NE(element.find("24"), std::string::npos) << element;
   EXPECT_NE(element.find("stroke=\"#206020\""), std::string::npos) << element;
   EXPECT_NE(element.find("italic"), std::string::npos) << element;
-  EXPECT_EQ(element.find("underline"), std::string::npos) << element;
+  EXPECT_NE(element.find("underline"), std::string::npos) << element;
 }
 
 }  // namespace
