@@ -577,6 +577,30 @@ TEST(TextTool, ctrl_z_seals_the_typing_burst_before_the_document_undoes) {
   EXPECT_EQ(c.session().content(), "ab cd");
 }
 
+TEST(TextTool, undo_while_composing_takes_back_the_typing_with_its_composition) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.view->onDocumentUndo = [&] {
+    c.model.undo();
+    c.view->masterSceneMutated();
+  };
+  c.editSample(5);
+  const std::int64_t cursor = c.model.undoCursor();
+  c.type("ef");
+  c.session().setMarkedText("gh", TextInputRange::kNotFound, 0);
+  // What Edit > Undo runs.
+  c.view->undo();
+  platform::drain_main_queue();
+  EXPECT_EQ(c.model.undoCursor(), cursor);
+  EXPECT_FALSE(c.session().hasMarkedText());
+  EXPECT_EQ(c.session().content(), "ab cd");
+  // Typing goes on from the text the undo left.
+  c.type("x");
+  EXPECT_TRUE(c.key(VectorKeyCode::left));
+  EXPECT_EQ(c.session().content(), "ab cdx");
+  EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+}
+
 TEST(TextPathBrackets, dragging_the_middle_bracket_slides_or_flips_the_text_in_one_step) {
   NEED_FONTS();
   struct Case {
