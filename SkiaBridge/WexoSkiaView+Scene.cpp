@@ -224,6 +224,9 @@ void WexoSkiaView::copySceneSelection() {
 void WexoSkiaView::masterSceneMutated() {
   releaseGoneMaster();
   if (hasDocument()) {
+    // Live text of a raster image is typed in its paths scene: the edit
+    // follows the image's undo and redo there.
+    if (TextTool* text = toolAs<TextTool>(); text && scene_ != nullptr && scene_ == divuzPaths_) text->sceneMutated();
     cacheDirtyFull_ = true;
     setNeedsRender();
     return;

@@ -12,6 +12,7 @@
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/master/text_measure.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -42,6 +43,7 @@ WexoSkiaViewHost::~WexoSkiaViewHost() {
 
 std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
   wexo_install_text_measure();
+  te_install_text_layout_measure();
   std::shared_ptr<WexoSkiaView> view(new WexoSkiaView(host));
   if (host) {
     if (std::shared_ptr<WexoSkiaView> previous = host->shownCanvas_.lock()) previous->detachHost();

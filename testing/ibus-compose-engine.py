@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # A tiny IBus input engine for outside checks: lower-case letters gather as
 # preedit text, and Space commits what gathered (a Space with nothing
-# gathered passes through). Registered through a component file that
+# gathered passes through); a reset drops what gathered. Registered through a component file that
 # testing/ibus-session-exec writes.
 import sys
 
@@ -42,6 +42,11 @@ class ComposeEngine(IBus.Engine):
         return False
 
     def do_focus_out(self):
+        self.gathered = ""
+        self.show()
+
+    # The client took the composition in itself or dropped it.
+    def do_reset(self):
         self.gathered = ""
         self.show()
 

@@ -71,13 +71,15 @@ bool route_key(WexoPalettePanel* panel, QKeyEvent* event) {
   context.owns_list_key_chords = focus && focus->property("wexo_ownsListKeyChords").toBool();
   context.has_canvas = canvas != nullptr;
   switch (palette_key_route(wexo_key_event(*event), context)) {
+    // Through the canvas, as Edit > Undo goes: a typing burst or an open pen
+    // path is closed or taken back before the document steps.
     case WexoPaletteKeyRoute::undo_in_canvas:
       if (!canvas->canvas().onDocumentUndo) return false;
-      canvas->canvas().onDocumentUndo();
+      canvas->canvas().undo();
       return true;
     case WexoPaletteKeyRoute::redo_in_canvas:
       if (!canvas->canvas().onDocumentRedo) return false;
-      canvas->canvas().onDocumentRedo();
+      canvas->canvas().redo();
       return true;
     case WexoPaletteKeyRoute::forward_to_canvas: {
       QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),

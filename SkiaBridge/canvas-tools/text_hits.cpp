@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/text_metrics.h"
+#include "SkiaBridge/master/text_measure.h"
 #include "vector-engine/geometry/element_references.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "platform/numbers.h"
 #include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/scene/node_state.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_engine.h"
@@ -226,6 +229,16 @@ bool te_text_world_box(svgscene::Scene& scene, svgscene::TextEngine& engine, std
   }
   *box = out;
   return true;
+}
+
+void te_install_text_layout_measure() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    svgscene::set_text_layout_hook([](const svgscene::Node& root, const svgscene::Node& text, svgscene::Rect& box) {
+      svgscene::TextEngine* engine = wexo_shared_text_engine();
+      return engine != nullptr && te_text_local_box(root, *engine, text, &box);
+    });
+  });
 }
 
 std::uint64_t te_text_hit_at_world(svgscene::Scene& scene, svgscene::TextEngine& engine, svgscene::Point world,

@@ -48,6 +48,9 @@ bool te_text_local_box(const svgscene::Node& root, svgscene::TextEngine& engine,
                        svgscene::Rect* box);
 // The world box of a "text" element.
 bool te_text_world_box(svgscene::Scene& scene, svgscene::TextEngine& engine, std::uint64_t id, svgscene::Rect* box);
+// Makes te_text_local_box, on the shared text engine, the engine's answer
+// for the laid-out box of a text (svgscene::text_layout_bounds); once.
+void te_install_text_layout_measure();
 // The advance, ascent and descent of runs already shaped, by font and text:
 // a hit measures every text of the document, at every press. Bounded: it
 // starts afresh past 65,536 runs or 16 MB of keys, and for another engine.

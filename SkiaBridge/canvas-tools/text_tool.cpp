@@ -58,7 +58,9 @@ bool TextTool::takesKey(const VectorKeyEvent& event) const { return session_.tak
 
 bool TextTool::consumeUndo(bool) {
   session_.followScene();
-  // The open burst becomes its own step first, so undo takes back the typing.
+  // The open burst becomes its own step first, so undo takes back the
+  // typing; a composition still open is part of that typing.
+  session_.commitPendingMarkedText();
   session_.sealBurst();
   return false;
 }

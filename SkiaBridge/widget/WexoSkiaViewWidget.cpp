@@ -100,13 +100,6 @@ bool WexoSkiaViewWidget::hostWindowIsVisible() const {
   return window()->isVisible() && !window()->isMinimized();
 }
 
-void WexoSkiaViewWidget::hostShowFrame() {
-  update();
-  // The caret moves and edits begin and end with frames: the input method
-  // reads where the caret is and whether it composes here.
-  if (hasFocus() && canvas_->toolAs<TextTool>()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
-}
-
 namespace {
 
 TextEditSession* editing_session(WexoSkiaView& canvas) {
@@ -116,6 +109,24 @@ TextEditSession* editing_session(WexoSkiaView& canvas) {
 
 }  // namespace
 
+void WexoSkiaViewWidget::hostShowFrame() {
+  update();
+  const TextEditSession* session = editing_session(*canvas_);
+  if (composing_ && !(session && session->hasMarkedText())) {
+    // The edit took the composition in itself (the Type tool was put away,
+    // the edit ended, undo closed the typing): the input method drops its
+    // copy, so nothing is left pending or committed twice.
+    composing_ = false;
+    if (hasFocus()) QGuiApplication::inputMethod()->reset();
+  }
+  // The caret moves and edits begin and end with frames: the input method
+  // reads where the caret is and whether it composes here, once more after
+  // the Type tool is put away.
+  const bool typing = hasFocus() && canvas_->toolAs<TextTool>() != nullptr;
+  if (typing || (hasFocus() && typingTool_)) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+  typingTool_ = typing;
+}
+
 void WexoSkiaViewWidget::inputMethodEvent(QInputMethodEvent* event) {
   TextEditSession* session = editing_session(*canvas_);
   if (!session) {
@@ -124,6 +135,8 @@ void WexoSkiaViewWidget::inputMethodEvent(QInputMethodEvent* event) {
   }
   const std::string commit = event->commitString().toStdString();
   const std::string preedit = event->preeditString().toStdString();
+  // The frames drawn while this event is applied are the input method's own.
+  composing_ = false;
   if (!commit.empty()) session->insertText(commit);
   std::size_t cursor = TextInputRange::kNotFound;
   std::size_t length = 0;
@@ -135,6 +148,7 @@ void WexoSkiaViewWidget::inputMethodEvent(QInputMethodEvent* event) {
     }
   }
   if (!preedit.empty() || commit.empty()) session->setMarkedText(preedit, cursor, length);
+  composing_ = session->hasMarkedText();
   event->accept();
 }
 

@@ -56,6 +56,10 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   void hoverKeysChanged(Qt::KeyboardModifiers mods);
 
   std::shared_ptr<WexoSkiaView> canvas_;
+  // The input method shows a composition in the edited text.
+  bool composing_ = false;
+  // The last frame was shown with a Type tool holding the keyboard focus.
+  bool typingTool_ = false;
   // Ends a live resize once the size has held still.
   QTimer liveResizeEnd_;
 };

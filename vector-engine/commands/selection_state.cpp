@@ -316,6 +316,14 @@ double own_angle(const Node& node) {
   return std::fabs(angle) < 1e-9 ? 0 : angle;
 }
 
+// The box a description carries: the shape's own, and for text, which has
+// none, its laid-out box.
+Rect described_box(const Node& root, const Node& element, const Rect& shape) {
+  Rect laid;
+  if (shape.empty() && text_layout_bounds(root, element, &laid)) return laid;
+  return shape;
+}
+
 void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, const ElementState& s, bool path_edit) {
   const Node& node = *s.node;
   string(out, "tagName", path_edit ? std::string("edit_path") : s.tag);
@@ -339,7 +347,7 @@ void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, cons
   boolean(out, "stroke_mixed", false);
   paint_fields(out, ids, node, s.text_fill_mixed, false);
   key(out, "svg_element");
-  write_element_json(out, node);
+  write_element_json(out, scene.root, node);
   const Rect frame = element_frame(scene, node);
   if (!frame.empty()) {
     key(out, "svgElementFrame");
@@ -355,8 +363,8 @@ void single_record(std::string& out, Scene& scene, const ElementIdMap& ids, cons
 
 // The record of several elements. `frames` are theirs in the same order;
 // without `same`, the values they share are found here.
-void multi_record(std::string& out, const ElementIdMap& ids, const ElementState& first, const std::vector<Rect>& frames,
-                  const Sameness& shared, const std::vector<ElementState>* written) {
+void multi_record(std::string& out, const Node& root, const ElementIdMap& ids, const ElementState& first,
+                  const std::vector<Rect>& frames, const Sameness& shared, const std::vector<ElementState>* written) {
   const Sameness* same = &shared;
   number(out, "blur", same->tag ? first.blur : 0);
   Rect frame;
@@ -365,7 +373,7 @@ void multi_record(std::string& out, const ElementIdMap& ids, const ElementState&
     out += '[';
     for (std::size_t i = 0; i < written->size(); ++i) {
       if (i > 0) out += ',';
-      write_element_json(out, *(*written)[i].node);
+      write_element_json(out, root, *(*written)[i].node);
     }
     out += ']';
   }
@@ -454,7 +462,7 @@ void describe_all(Scene& scene, const ElementIdMap& by_id, const std::vector<std
     seen.note(s);
     if (i == 0) first_state = s;
     if (hand_over && reader.element) {
-      describe_element(*visit.node, s.box, description);
+      describe_element(*visit.node, described_box(scene.root, *visit.node, s.box), description);
       reader.element(i, description);
     }
   };
@@ -517,7 +525,7 @@ std::string record_of(Scene& scene, const ElementIdMap& by_id, const ElementStat
   if (count == 1) {
     single_record(out, scene, by_id, first, path_edit);
   } else {
-    multi_record(out, by_id, first, frames, same, written);
+    multi_record(out, scene.root, by_id, first, frames, same, written);
   }
   out += '}';
   return out;
@@ -624,8 +632,9 @@ void describe_element(const Node& element, const Rect& box, ElementDescription& 
   d.has_box = !d.box.empty();
 }
 
-void write_element_json(std::string& out, const Node& element) {
-  const ElementDescription d = describe_element(element);
+void write_element_json(std::string& out, const Node& root, const Node& element) {
+  ElementDescription d;
+  describe_element(element, described_box(root, element, path_bounds(shape_path(element))), d);
   out += "{\"tag\":";
   write_json_string(out, d.tag);
   out += ",\"attributes\":{";

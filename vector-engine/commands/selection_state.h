@@ -64,8 +64,9 @@ Rect element_frame(Scene& scene, const Node& element, const Rect& local, const M
 void write_rect_json(std::string& out, const Rect& rect);
 
 // {"tag":...,"attributes":{...}} with the raw texts of the attributes the
-// palettes show and the local shape box.
-void write_element_json(std::string& out, const Node& element);
+// palettes show and the local shape box; a text, which has no shape box,
+// gets its laid-out box. `root` is the element's document root.
+void write_element_json(std::string& out, const Node& root, const Node& element);
 
 // The text of every text node below the node, in document order.
 std::string text_content(const Node& node);

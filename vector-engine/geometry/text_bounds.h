@@ -1,7 +1,7 @@
 #pragma once
 
-// The ink box of text elements, measured by a function the host installs (the
-// canvas view, which owns the text engine).
+// The ink box and the laid-out box of text elements, measured by functions
+// the host installs (the canvas view, which owns the text engine).
 
 #include <functional>
 
@@ -19,5 +19,11 @@ void set_text_measure_hook(TextMeasureHook hook);
 // False without a hook, for anything but a text element, or when the hook
 // fails or leaves an empty box; `out` is then unchanged.
 bool text_ink_bounds(const Node& root, const Node& node, Rect* out);
+
+// The box of a text element as laid out (advances and line heights, so a
+// text of spaces has one too), in its own user space; installed and
+// answered as the ink box is.
+void set_text_layout_hook(TextMeasureHook hook);
+bool text_layout_bounds(const Node& root, const Node& node, Rect* out);
 
 }  // namespace svgscene

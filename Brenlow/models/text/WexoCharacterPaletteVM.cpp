@@ -66,6 +66,15 @@ std::optional<double> leadingNumber(std::string text) {
 
 std::string computedLeadingText(double computed) { return "(" + platform::format_fixed(computed, 0) + ")"; }
 
+// What the leading field shows for a record.
+std::string leadingFieldText(const WexoTextAttrs& a) {
+  if (a.leadingAuto) return computedLeadingText(a.leadingComputed);
+  if (std::isfinite(a.leading) && a.leading == std::trunc(a.leading) && std::abs(a.leading) < 1e15) {
+    return platform::format_fixed(a.leading, 0);
+  }
+  return platform::format_fixed(a.leading, 1);
+}
+
 double clampedPoints(double value) {
   return std::clamp(value, -WexoCharacterPaletteVM::kPointsLimit, WexoCharacterPaletteVM::kPointsLimit);
 }
@@ -132,6 +141,7 @@ std::shared_ptr<SVGInfoPanelVMProtocol> WexoCharacterPaletteVM::delegate() const
 }
 
 void WexoCharacterPaletteVM::send(nlohmann::json options) {
+  picked();
   if (env_.sendCharacter) env_.sendCharacter(options);
 }
 
@@ -162,14 +172,22 @@ void WexoCharacterPaletteVM::refresh() {
   std::shared_ptr<WexoEditorEngine> engine = env_.engine ? env_.engine() : nullptr;
   if (!engine) return;
   std::weak_ptr<WexoCharacterPaletteVM*> alive = alive_;
-  readTextAttrs(engine, [alive](const WexoTextAttrs& record) {
-    if (std::shared_ptr<WexoCharacterPaletteVM*> self = alive.lock(); self && *self) (*self)->load(record);
+  readTextAttrs(engine, [alive, asked = picks_](const WexoTextAttrs& record) {
+    std::shared_ptr<WexoCharacterPaletteVM*> self = alive.lock();
+    if (!self || !*self) return;
+    // Read before the user's latest pick: showing it would take the pick back.
+    if ((*self)->picks_ != asked) {
+      (*self)->refresh();
+      return;
+    }
+    (*self)->load(record);
   });
 }
 
 void WexoCharacterPaletteVM::load(const WexoTextAttrs& record) {
   syncing = true;
   attrs = record;
+  loaded_ = record;
   const std::string shown = record.familyMixed ? std::string(kMixedFamilyEntry) : record.family;
   if (!shown.empty()) selectedFamily = shown;
   const double size = std::round(record.size);
@@ -245,6 +263,7 @@ void WexoCharacterPaletteVM::commitFamily(const std::string& family, bool mustAp
   selectedFamily = family;
   syncedFamily = family;
   if (mustApply) {
+    picked();
     if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_family(family);
   }
   loadStyleList(family, false, false, false);
@@ -256,11 +275,12 @@ void WexoCharacterPaletteVM::selectStyle(const std::string& identifier) {
   if (identifier == selectedStyleID) return;
   selectedStyleID = identifier;
   changed();
-  if (syncing || identifier == syncedStyleID) return;
+  if (identifier == syncedStyleID) return;
   auto member = std::find_if(styleMembers.begin(), styleMembers.end(),
                              [&](const WexoFontStyleCatalog::Member& m) { return m.psName == identifier; });
   if (member == styleMembers.end()) return;
   if (isStandardStyle(member->style)) {
+    picked();
     if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_bold_italic(member->bold, member->italic);
     return;
   }
@@ -281,27 +301,30 @@ void WexoCharacterPaletteVM::setFontSizeValue(double value) {
 }
 
 bool WexoCharacterPaletteVM::stepSize(double step) {
-  if (!attrs.sizeMixed || syncing) return false;
+  if (!attrs.sizeMixed) return false;
   std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate();
   if (!d) return false;
+  picked();
   d->nudge_font_size(step);
   return true;
 }
 
 void WexoCharacterPaletteVM::commitSize(double value) {
   const std::optional<std::int64_t> rounded = roundedWithin(value, 6, 288);
-  if (!rounded || syncing) return;
+  if (!rounded) return;
   const int n = static_cast<int>(*rounded);
+  // The size already shown, a load's echo among them, is not sent again.
   if (n == syncedSize && !attrs.sizeMixed) return;
   syncedSize = n;
+  picked();
   if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_size(n);
 }
 
 void WexoCharacterPaletteVM::choosePresetSize(int size) {
-  if (syncing) return;
   syncedSize = size;
   fontSize = size;
   changed();
+  picked();
   if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_size(size);
 }
 
@@ -316,14 +339,7 @@ std::string WexoCharacterPaletteVM::leadingTip() const {
 }
 
 void WexoCharacterPaletteVM::showLeading() {
-  if (attrs.leadingAuto) {
-    leadingText = computedLeadingText(attrs.leadingComputed);
-  } else if (std::isfinite(attrs.leading) && attrs.leading == std::trunc(attrs.leading) &&
-             std::abs(attrs.leading) < 1e15) {
-    leadingText = platform::format_fixed(attrs.leading, 0);
-  } else {
-    leadingText = platform::format_fixed(attrs.leading, 1);
-  }
+  leadingText = leadingFieldText(attrs);
   changed();
 }
 
@@ -333,7 +349,7 @@ void WexoCharacterPaletteVM::setLeadingText(std::string text) {
 }
 
 void WexoCharacterPaletteVM::commitLeadingText() {
-  if (syncing) return;
+  if (syncing && leadingText == leadingFieldText(loaded_)) return;
   if (attrs.leadingAuto && leadingText == computedLeadingText(attrs.leadingComputed)) return;
   const std::string t = cleanedLeadingText(leadingText);
   if (!t.empty() && lowered(t) != "auto") {
@@ -387,7 +403,6 @@ void WexoCharacterPaletteVM::revertLeading() {
 }
 
 void WexoCharacterPaletteVM::stepLeading(int direction, bool shift, bool option) {
-  if (syncing) return;
   double base = 0;
   if (std::optional<double> typed = leadingNumber(cleanedLeadingText(leadingText))) {
     base = *typed;
@@ -436,9 +451,9 @@ void WexoCharacterPaletteVM::setBaselineValue(double value) {
 }
 
 void WexoCharacterPaletteVM::commitTracking(double value) {
-  if (syncing) return;
   const std::optional<std::int64_t> n = roundedWithin(value, -kTrackingLimit, kTrackingLimit);
   if (!n) return;
+  if (syncing && !loaded_.trackingMixed && *n == loaded_.tracking) return;
   attrs.trackingMixed = false;
   changed();
   send({{"tracking", *n}});
@@ -458,9 +473,9 @@ void WexoCharacterPaletteVM::setKerning(bool automatic) {
 }
 
 void WexoCharacterPaletteVM::commitScale(const std::string& key, double value) {
-  if (syncing) return;
   const std::optional<std::int64_t> n = roundedWithin(value, kScaleMin, kScaleMax);
   if (!n) return;
+  if (syncing && *n == (key == "vscale" ? loaded_.vscale : loaded_.hscale)) return;
   send({{key, *n}});
 }
 
@@ -489,7 +504,6 @@ WexoCharacterPaletteVM::ToggleState WexoCharacterPaletteVM::toggleState(WexoChar
 }
 
 void WexoCharacterPaletteVM::clickToggle(WexoCharacterToggle toggle) {
-  if (syncing) return;
   using T = WexoCharacterToggle;
   const auto flipped = [](bool value, bool mixed) { return mixed ? true : !value; };
   switch (toggle) {
@@ -503,6 +517,7 @@ void WexoCharacterPaletteVM::clickToggle(WexoCharacterToggle toggle) {
         attrs.italicMixed = false;
       }
       changed();
+      picked();
       if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) {
         d->set_font_bold_italic(attrs.bold && !attrs.boldMixed, attrs.italic && !attrs.italicMixed);
       }
@@ -549,21 +564,18 @@ void WexoCharacterPaletteVM::clickToggle(WexoCharacterToggle toggle) {
 // ---- Middle Eastern options and ligatures ----
 
 void WexoCharacterPaletteVM::setDigits(const std::string& digits) {
-  if (syncing) return;
   attrs.digits = digits;
   changed();
   send({{"digits", digits}});
 }
 
 void WexoCharacterPaletteVM::setDirectionRTL(bool rtl) {
-  if (syncing) return;
   attrs.direction = rtl ? "rtl" : "ltr";
   changed();
   send({{"direction", attrs.direction}});
 }
 
 void WexoCharacterPaletteVM::setLigatures(bool liga, bool dlig) {
-  if (syncing) return;
   attrs.liga = liga;
   attrs.dlig = dlig;
   changed();
@@ -593,7 +605,9 @@ double WexoCharacterPaletteVM::currentAxisValue(const std::string& tag, double f
 }
 
 void WexoCharacterPaletteVM::setAxisValue(const std::string& tag, double value) {
-  if (syncing || !std::isfinite(value)) return;
+  if (!std::isfinite(value)) return;
+  auto shown = axisValues.find(tag);
+  if (syncing && shown != axisValues.end() && shown->second == value) return;
   axisValues[tag] = value;
   changed();
   std::shared_ptr<SVGInfoPanelVMProtocol> holder = delegate();
@@ -610,6 +624,7 @@ void WexoCharacterPaletteVM::commitAxes() {
   axisDragging = false;
   std::shared_ptr<SVGInfoPanelVMProtocol> holder = delegate();
   if (auto* engine = dynamic_cast<WexoEditorEngine*>(holder.get())) {
+    picked();
     engine->end_font_variation_preview(variationsString());
   }
   changed();

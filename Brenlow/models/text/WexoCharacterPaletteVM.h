@@ -4,11 +4,14 @@
 // style row, size and leading, tracking and kerning, scales, baseline shift,
 // the eight style toggles, digits, direction and ligatures, and the axes of
 // a variable font. It keeps a local copy of the selection's text attributes,
-// loads what the engine reports under the `syncing` guard (lowered by a
-// main-queue block posted after the load, so the controls a load moves send
-// nothing), and sends every user change as one one-key options dictionary or
-// one info-panel delegate call, each one undo step in the document. The
-// widget shows the fields and calls the operations. Main thread only.
+// loads what the engine reports under the `syncing` flag (lowered by a
+// main-queue block posted after the load: a commit that only repeats a
+// loaded value is the load's echo and sends nothing, while a pick made in
+// that time is the user's and is sent), and sends every user change as one
+// one-key options dictionary or one info-panel delegate call, each one undo
+// step in the document. A read-back asked for before the latest pick is
+// stale: it is read again instead of being shown over the pick. The widget
+// shows the fields and calls the operations. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -185,6 +188,13 @@ class WexoCharacterPaletteVM {
   std::shared_ptr<SVGInfoPanelVMProtocol> delegate() const;
   void send(nlohmann::json options);
   void changed() { observers_.notify(); }
+  // Every change sent to the document counts, so that a record read before
+  // it is known to be stale.
+  void picked() { ++picks_; }
+
+  std::uint64_t picks_ = 0;
+  // The record the last load showed; what the echo of a commit repeats.
+  WexoTextAttrs loaded_;
 
   WexoTextPaletteEnvironment env_;
   platform::ObserverList<> observers_;

@@ -444,12 +444,11 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   one_more_step("leading preset: twice the size");
   press("wexo.control.text.swap");
   one_more_step("swap fill and stroke");
-  // While a read-out loads, only Bold and Italic go through.
+  // A click while a read-out loads is the user's and goes through.
   WexoCharacterPaletteVM& loading = strip().textRow()->character();
   loading.syncing = true;
   press("wexo.control.text.toggle.2");  // Underline
-  for (int i = 0; i < 10; ++i) settle();
-  EXPECT_EQ(master().undoCursor(), steps) << "underline while loading";
+  one_more_step("underline while loading");
   loading.syncing = true;
   press("wexo.control.text.toggle.1");  // Italic
   one_more_step("italic while loading");
@@ -462,7 +461,7 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   EXPECT_NE(element.find("24"), std::string::npos) << element;
   EXPECT_NE(element.find("stroke=\"#206020\""), std::string::npos) << element;
   EXPECT_NE(element.find("italic"), std::string::npos) << element;
-  EXPECT_EQ(element.find("underline"), std::string::npos) << element;
+  EXPECT_NE(element.find("underline"), std::string::npos) << element;
 }
 
 }  // namespace

@@ -23,7 +23,13 @@
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/canvas-tools/text_edit_session.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "vector-engine/scene/scene.h"
+#include "vector-engine/text/text_engine.h"
 
 namespace brenlow {
 
@@ -504,6 +510,47 @@ TEST_F(PaletteManager, ctrl_z_in_a_palette_undoes_the_document_unless_the_field_
   ctrl_z();
   EXPECT_EQ(undos, 1);
   EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(PaletteManager, ctrl_z_in_a_palette_while_text_is_typed_takes_back_the_typing_not_the_step_before) {
+  svgscene::TextEngine* fonts = skiabridge::wexo_shared_text_engine();
+  if (!fonts || !fonts->ready()) GTEST_SKIP() << "no fonts to shape with";
+  Document* doc = open_document();
+  skiabridge::WexoSkiaView& canvas = doc->doc_gui->main_skia_view->canvas();
+  skiabridge::WexoSkiaModel model;
+  ASSERT_TRUE(model.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                                  "<g id='layer1'><title>Art</title><text id='t' x='20' y='50' font-family='Sans' "
+                                  "font-size='20'>ab</text></g></svg>"));
+  model.masterSeedUnmarkedNids();
+  canvas.setMasterModel(&model);
+  canvas.onDocumentUndo = [&] {
+    model.undo();
+    canvas.masterSceneMutated();
+  };
+  canvas.setActiveTool("text");
+  skiabridge::TextTool* tool = canvas.toolAs<skiabridge::TextTool>();
+  ASSERT_NE(tool, nullptr);
+  skiabridge::TextEditSession& session = tool->session();
+  std::uint64_t text = 0;
+  for (const svgscene::Node& layer : model.masterScene()->svg_root()->children) {
+    for (const svgscene::Node& child : layer.children) {
+      if (child.type == svgscene::NodeType::element && child.attr("id") == "t") text = child.id;
+    }
+  }
+  ASSERT_TRUE(session.begin(text, {0, 0}, false));
+  session.setCaret(session.graphemeCount(), false);
+  session.insertTyped("x");
+  session.sealBurst();
+  const std::int64_t cursor = model.undoCursor();
+  session.insertTyped("ef");
+  QLineEdit* field = edit_in_align(*manager_).second;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "z");
+  QApplication::sendEvent(field, &press);
+  settle();
+  EXPECT_EQ(model.undoCursor(), cursor) << "the typing became its step and only that step was undone";
+  EXPECT_EQ(session.content(), "abx");
+  canvas.setActiveTool("select");
+  canvas.setMasterModel(nullptr);
 }
 
 std::string shown_text(QWidget* panel) {

@@ -177,6 +177,27 @@ TEST_F(CanvasRasterTypeTest, an_untyped_sample_is_kept_as_a_layer_and_the_window
   EXPECT_EQ(tool(), nullptr);
 }
 
+TEST_F(CanvasRasterTypeTest, undo_while_typing_takes_back_the_typing_and_keeps_the_step_before) {
+  if (!haveFonts()) GTEST_SKIP() << "no fonts to shape with";
+  // What the window's Edit > Undo ends in.
+  canvas_->onDocumentUndo = [this] { model_->undo(); };
+  canvas_->setActiveTool("text");
+  click(40, 100);
+  ASSERT_NE(tool(), nullptr);
+  const std::string sample = tool()->session().content();
+  const std::int64_t cursor = model_->undoCursor();
+  const std::string label = model_->undoLabel();
+  type("Hello");
+  canvas_->undo();
+  platform::drain_main_queue();
+  EXPECT_EQ(model_->undoCursor(), cursor) << "the typing was its own step and that step was undone";
+  EXPECT_EQ(model_->undoLabel(), label);
+  EXPECT_EQ(liveTexts(), 1u) << "the new text stays";
+  ASSERT_NE(tool(), nullptr);
+  ASSERT_TRUE(tool()->session().active());
+  EXPECT_EQ(tool()->session().content(), sample);
+}
+
 }  // namespace
 
 }  // namespace skiabridge

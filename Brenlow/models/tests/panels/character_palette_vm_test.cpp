@@ -479,23 +479,86 @@ TEST_F(CharacterPalette, controls_moved_by_a_load_send_nothing_until_the_guard_c
   vm->load(WexoTextAttrs(json{{"family", "Family"}, {"size", 30}, {"leading", 40}, {"tracking", 50}}));
   ASSERT_TRUE(vm->syncing);
   // What the widgets do when the loaded values reach them.
-  vm->selectStyle("F-Bold");
+  vm->selectStyle("F-Regular");
   vm->commitSize(30);
   vm->commitLeadingText();
   vm->commitTracking(50);
   vm->commitScale("hscale", 100);
-  vm->clickToggle(T::underline);
-  vm->setDigits("farsi");
-  vm->setDirectionRTL(true);
-  vm->setLigatures(true, true);
-  vm->setAxisValue("wght", 700);
-  vm->stepLeading(+1, false, false);
-  EXPECT_FALSE(vm->stepSize(1));
+  vm->commitScale("vscale", 100);
+  vm->setAxisValue("wght", 400);
   EXPECT_EQ(window.engine->sent(), 0u);
   platform::drain_main_queue();
   EXPECT_FALSE(vm->syncing);
   vm->clickToggle(T::underline);
   EXPECT_EQ(window.engine->chars.size(), 1u);
+}
+
+TEST_F(CharacterPalette, a_pick_made_while_a_load_settles_is_sent_once_and_the_field_keeps_it) {
+  faces["Family"] = {{"Regular", "F-Regular", false, false}, {"Bold", "F-Bold", true, false}};
+  family_axes["Family"] = {{"wght", axis("Weight", 100, 900, 400)}};
+  const json record = {{"family", "Family"}, {"size", 30},   {"leading", 40},
+                       {"tracking", 50},     {"sizeMixed", true}};
+  struct Case {
+    const char* what;
+    std::function<void(WexoCharacterPaletteVM&)> act;
+    std::vector<json> chars;
+    std::vector<std::string> calls;
+    std::function<bool(const WexoCharacterPaletteVM&)> kept;
+  } cases[] = {
+      {"style", [](auto& m) { m.selectStyle("F-Bold"); }, {}, {"bold 1 italic 0"},
+       [](const auto& m) { return m.selectedStyleID == "F-Bold"; }},
+      {"size preset", [](auto& m) { m.choosePresetSize(48); }, {}, {"size 48"},
+       [](const auto& m) { return m.fontSize == 48; }},
+      {"size step", [](auto& m) { EXPECT_TRUE(m.stepSize(1)); }, {}, {"nudge 1.0"}, nullptr},
+      {"typed size", [](auto& m) { m.commitSize(36); }, {}, {"size 36"}, nullptr},
+      {"typed leading", [](auto& m) {
+         m.setLeadingText("44");
+         m.commitLeadingText();
+       }, {{{"leading", 44.0}}}, {}, [](const auto& m) { return m.leadingText == "44"; }},
+      {"leading step", [](auto& m) { m.stepLeading(+1, false, false); }, {{{"leading", 41.0}}}, {}, nullptr},
+      {"typed tracking", [](auto& m) { m.commitTracking(75); }, {{{"tracking", 75}}}, {}, nullptr},
+      {"typed scale", [](auto& m) { m.commitScale("hscale", 150); }, {{{"hscale", 150}}}, {}, nullptr},
+      {"underline", [](auto& m) { m.clickToggle(T::underline); }, {{{"underline", 1}}}, {},
+       [](const auto& m) { return m.attrs.underline; }},
+      {"bold", [](auto& m) { m.clickToggle(T::bold); }, {}, {"bold 1 italic 0"},
+       [](const auto& m) { return m.attrs.bold; }},
+      {"digits", [](auto& m) { m.setDigits("farsi"); }, {{{"digits", "farsi"}}}, {},
+       [](const auto& m) { return m.attrs.digits == "farsi"; }},
+      {"direction", [](auto& m) { m.setDirectionRTL(true); }, {{{"direction", "rtl"}}}, {},
+       [](const auto& m) { return m.directionIsRTL(); }},
+      {"ligatures", [](auto& m) { m.setLigatures(true, true); }, {{{"liga", 1}, {"dlig", 1}}}, {},
+       [](const auto& m) { return m.attrs.dlig; }},
+  };
+  for (const Case& c : cases) {
+    window.engine->chars.clear();
+    window.engine->calls.clear();
+    settle();
+    vm->load(WexoTextAttrs(record));
+    ASSERT_TRUE(vm->syncing) << c.what;
+    c.act(*vm);
+    settle();
+    EXPECT_EQ(window.engine->chars, c.chars) << c.what;
+    EXPECT_EQ(window.engine->calls, c.calls) << c.what;
+    if (c.kept) {
+      EXPECT_TRUE(c.kept(*vm)) << c.what << " stays shown";
+    }
+  }
+}
+
+TEST_F(CharacterPalette, a_record_read_before_a_pick_does_not_take_the_pick_back) {
+  window.engine->attributes = {{"tracking", 0}, {"isText", true}};
+  loadSettled(window.engine->attributes);
+  vm->refresh();
+  // The read runs; its record, still without the pick, waits on the queue.
+  platform::drain_main_queue();
+  ASSERT_EQ(window.engine->reads, 1);
+  vm->chooseTracking(100);
+  window.engine->attributes["tracking"] = 100;  // the document took the pick
+  settle();
+  EXPECT_EQ(vm->attrs.tracking, 100);
+  EXPECT_EQ(window.engine->reads, 2) << "the stale record is read again";
+  const std::vector<json> expected = {{{"tracking", 100}}};
+  EXPECT_EQ(window.engine->chars, expected);
 }
 
 TEST_F(CharacterPalette, return_in_the_leading_field_during_a_load_sends_the_typed_value_after_it) {

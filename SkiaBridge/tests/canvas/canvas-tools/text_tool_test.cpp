@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/area_text_fits.h"
@@ -16,6 +18,7 @@
 #include "SkiaBridge/canvas-tools/text_path_brackets.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "SkiaBridge/values/pasteboard_types.h"
@@ -575,6 +578,57 @@ TEST(TextTool, ctrl_z_seals_the_typing_burst_before_the_document_undoes) {
   EXPECT_EQ(undos, 1);
   EXPECT_EQ(c.model.undoCursor(), cursor) << "the burst became one step, and that step was undone";
   EXPECT_EQ(c.session().content(), "ab cd");
+}
+
+TEST(TextTool, undo_while_composing_takes_back_the_typing_with_its_composition) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.view->onDocumentUndo = [&] {
+    c.model.undo();
+    c.view->masterSceneMutated();
+  };
+  c.editSample(5);
+  const std::int64_t cursor = c.model.undoCursor();
+  c.type("ef");
+  c.session().setMarkedText("gh", TextInputRange::kNotFound, 0);
+  // What Edit > Undo runs.
+  c.view->undo();
+  platform::drain_main_queue();
+  EXPECT_EQ(c.model.undoCursor(), cursor);
+  EXPECT_FALSE(c.session().hasMarkedText());
+  EXPECT_EQ(c.session().content(), "ab cd");
+  // Typing goes on from the text the undo left.
+  c.type("x");
+  EXPECT_TRUE(c.key(VectorKeyCode::left));
+  EXPECT_EQ(c.session().content(), "ab cdx");
+  EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+}
+
+TEST(TextTool, a_point_text_reports_its_laid_out_box_as_the_frame_of_its_record) {
+  NEED_FONTS();
+  // What Info and the tool strip fall back on when a text has no ink.
+  for (const char* typed : {"Hi", "   "}) {
+    TypeCanvas c;
+    c.click(140, 15);
+    c.type(typed);
+    EXPECT_TRUE(c.key(VectorKeyCode::escape));
+    platform::drain_main_queue();
+    ASSERT_EQ(c.scene().selection.size(), 1u) << typed;
+    const svgscene::Node* text = c.scene().find(c.scene().selection.front());
+    ASSERT_NE(text, nullptr);
+    svgscene::Rect laid;
+    ASSERT_TRUE(te_text_local_box(c.scene().root, *wexo_shared_text_engine(), *text, &laid)) << typed;
+    const nlohmann::json record = nlohmann::json::parse(*c.model.selectedPanelJSON(false));
+    const nlohmann::json& attributes = record.at("svg_element").at("attributes");
+    ASSERT_TRUE(attributes.contains("boundingBox")) << typed << ": " << record.dump();
+    const nlohmann::json& box = attributes.at("boundingBox");
+    EXPECT_NEAR(box.at("x").get<double>(), laid.x0, 1e-3) << typed;
+    EXPECT_NEAR(box.at("y").get<double>(), laid.y0, 1e-3) << typed;
+    EXPECT_NEAR(box.at("width").get<double>(), laid.x1 - laid.x0, 1e-3) << typed;
+    EXPECT_NEAR(box.at("height").get<double>(), laid.y1 - laid.y0, 1e-3) << typed;
+    EXPECT_GT(box.at("width").get<double>(), 0) << typed;
+    EXPECT_GT(box.at("height").get<double>(), 0) << typed;
+  }
 }
 
 TEST(TextPathBrackets, dragging_the_middle_bracket_slides_or_flips_the_text_in_one_step) {
