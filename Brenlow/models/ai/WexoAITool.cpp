@@ -139,14 +139,14 @@ std::vector<WexoAITool> make_table() {
                                      {"type"})));
   t.push_back(script("svg_set_style",
                      "Set flat style on the selected elements: fill / stroke color ('none' allowed), stroke width, dash "
-                     "array, opacity. Works natively; blur and blend_mode are not available in this build.",
+                     "array, opacity, blur and blend mode. Works natively.",
                      T::objectSchema({{"fill", str(css.c_str())},
                                       {"stroke", str(css.c_str())},
                                       {"stroke_width", num("Stroke width in px")},
                                       {"stroke_dasharray", str("e.g. '4,2' or 'none'")},
                                       {"opacity", num("0..1")},
-                                      {"blur", num("Blur amount (not available in this build)")},
-                                      {"blend_mode", str("CSS mix-blend-mode (not available in this build)")}},
+                                      {"blur", num("Blur amount (Gaussian stdDeviation px, 0 = none)")},
+                                      {"blend_mode", str("CSS mix-blend-mode")}},
                                      {})));
   t.push_back(script("svg_set_gradient",
                      "Apply a linear or radial gradient to the selected elements' fill (or stroke). Works natively.",
@@ -162,7 +162,8 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script(
       "svg_set_pattern",
       "Apply a pattern fill to the selected elements: procedural vector tiles (dots, stripes, stripes-h, stripes-d, "
-      "checker, grid, crosshatch) or a raster tile via href (a data: URL). Works natively.",
+      "checker, grid, crosshatch) or a raster tile via href (a data: URL). Works natively; a rotation, a scale or a tiling other than 'repeat' is "
+      "not drawn, and the answer then says degraded.",
       T::objectSchema({{"target", choice({"fill", "stroke"}, "Default 'fill'")},
                        {"tile", choice({"dots", "stripes", "stripes-h", "stripes-d", "checker", "grid", "crosshatch"},
                                        "Procedural tile")},

@@ -138,6 +138,28 @@ std::optional<json> WexoAIEngineTools::run(const std::string& name, const json& 
   return out;
 }
 
+std::optional<json> WexoAIEngineTools::styleWithEffects(const json& arguments, const std::string& label,
+                                                        const std::function<std::string(const json&)>& flat) {
+  const bool blur = given(arguments, "blur"), blend = given(arguments, "blend_mode");
+  if (!(blur || blend) || !engine_.native_model) return std::nullopt;
+  const double deviation = number(arguments, "blur", 0);
+  if (blur && !(deviation >= 0 && deviation <= kMaxShadowBlur)) return failure("blur must be a number from 0 to 1000");
+  if (!engine_.native_model->hasMaster()) engine_.recoverMasterIfMissing();
+  svgscene::Scene* scene = master_of(engine_);
+  if (!scene) return std::nullopt;
+  const std::size_t first = scene->position;
+  json plain = arguments;
+  plain.erase("blur");
+  plain.erase("blend_mode");
+  json out = json::parse(flat(plain), nullptr, false);
+  if (!out.is_object() || out.value("ok", false) != true) return out.is_object() ? out : failure("tool produced no result");
+  if (blur) engine_.js_change_blur_a(deviation);
+  if (blend) engine_.js_set_blend_mode_a(text(arguments, "blend_mode"));
+  if (master_of(engine_) == scene && scene->position > first) scene->join_steps(first, label);
+  out.erase("engine");
+  return out;
+}
+
 json WexoAIEngineTools::getDocument(const json& a) {
   const std::optional<std::string> svg =
       truthy(a, "strip") ? engine_.js_get_svg_string_a() : engine_.native_model->serializeMaster();
@@ -297,7 +319,11 @@ json WexoAIEngineTools::pattern(const json& a) {
   const std::size_t before = history_position(engine_);
   engine_.js_set_pattern_fill_a(request);
   if (history_position(engine_) == before) return failure("the pattern could not be applied");
-  return {{"ok", true}, {"applied", selected}, {"degraded", false}};
+  // The tiles repeat both ways, upright and at their size: a rotation, a
+  // scale or another tiling asked for is not drawn.
+  const bool degraded = truthy(a, "rotation") || (given(a, "scale") && number(a, "scale", 100) != 100) ||
+                        (truthy(a, "repeat") && text(a, "repeat") != "repeat");
+  return {{"ok", true}, {"applied", selected}, {"degraded", degraded}};
 }
 
 json WexoAIEngineTools::textStyle(const json& a) {

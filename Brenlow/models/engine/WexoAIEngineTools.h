@@ -7,6 +7,7 @@
 // changed as one undo step with the tool's label. Main thread only.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,12 @@ class WexoAIEngineTools {
   // The tool's result object; none for a tool without a road here.
   std::optional<nlohmann::json> run(const std::string& name, const nlohmann::json& arguments,
                                     const std::string& label);
+
+  // svg_set_style with a blur or a blend mode: the flat style as the tool's
+  // script sets it (`flat` runs the tool without them), then the effects,
+  // together one step. None when neither is given.
+  std::optional<nlohmann::json> styleWithEffects(const nlohmann::json& arguments, const std::string& label,
+                                                 const std::function<std::string(const nlohmann::json&)>& flat);
 
   // An import holding more than this is refused before it is read.
   static constexpr std::size_t kMaxImportBytes = std::size_t(4) << 20;

@@ -91,6 +91,8 @@ TEST_F(AIEngineTools, each_tool_changes_the_document_as_one_step_that_one_undo_t
          EXPECT_GE(count("<pattern"), 1u) << document();
          EXPECT_EQ(count("fill=\"url(#"), 2u);
        }},
+      {{"a"}, "svg_set_pattern", {{"tile", "dots"}, {"rotation", 30}}, {{"applied", 1}, {"degraded", true}},
+       [&] { EXPECT_EQ(count("fill=\"url(#"), 1u) << "drawn upright, and said so"; }},
       {{"a", "c"}, "svg_edit_selected", {{"op", "group"}}, json::object(),
        [&] { EXPECT_EQ(count("<g"), 3u) << document(); }},
       {{"a"}, "svg_edit_selected", {{"op", "duplicate"}}, json::object(),
@@ -211,7 +213,7 @@ TEST_F(AIEngineTools, an_imported_svg_brings_its_artwork_and_nothing_from_outsid
 
 TEST_F(AIEngineTools, undo_takes_back_the_steps_asked_within_its_limit) {
   for (int i = 0; i < 3; ++i) call("svg_create_shape", {{"kind", "rect"}, {"x", i}, {"y", 0}});
-  const json r = call("svg_undo", {{"action", "undo"}, {"times", 2}});
+  json r = call("svg_undo", {{"action", "undo"}, {"times", 2}});
   EXPECT_EQ(r["times"], 2);
   EXPECT_EQ(count("<rect"), 6u) << "one of the three left";
   EXPECT_EQ(call("svg_undo", {{"action", "undo"}, {"times", 500}})["times"], 20);

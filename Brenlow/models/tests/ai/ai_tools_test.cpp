@@ -185,9 +185,11 @@ TEST_F(AIToolBodies, the_selection_a_tool_sets_is_what_the_next_tools_act_on) {
   EXPECT_EQ(call("svg_select", json::object())["ids"], json({"a"})) << "reporting changes nothing";
 
   const std::size_t before = steps();
-  r = call("svg_set_style", {{"fill", "#00ff00"}, {"stroke_dasharray", "4,2"}, {"blur", 3}});
-  EXPECT_EQ(r["styled"], 1);
-  EXPECT_EQ(r["warning"], "blur/blend_mode are not available in this build (skipped)");
+  r = call("svg_set_style", {{"fill", "#00ff00"}, {"stroke_dasharray", "4,2"}, {"blur", 3}, {"blend_mode", "multiply"}});
+  EXPECT_EQ(r, json({{"ok", true}, {"styled", 1}, {"engine", "native"}}));
+  EXPECT_EQ(engine->undoStackLabels().back(), "AI: svg_set_style");
+  EXPECT_NE(document().find("stdDeviation=\"3\""), std::string::npos) << document();
+  EXPECT_NE(document().find("multiply"), std::string::npos) << document();
   EXPECT_EQ(steps(), before + 1);
   EXPECT_NE(document().find("fill=\"#00ff00\""), std::string::npos);
 
