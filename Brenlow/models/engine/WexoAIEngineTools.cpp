@@ -152,7 +152,9 @@ std::optional<json> WexoAIEngineTools::styleWithEffects(const json& arguments, c
   plain.erase("blur");
   plain.erase("blend_mode");
   json out = json::parse(flat(plain), nullptr, false);
-  if (!out.is_object() || out.value("ok", false) != true) return out.is_object() ? out : failure("tool produced no result");
+  if (!out.is_object()) return failure("tool produced no result");
+  auto ok = out.find("ok");
+  if (ok == out.end() || !ok->is_boolean() || !ok->get<bool>()) return out;
   if (blur) engine_.js_change_blur_a(deviation);
   if (blend) engine_.js_set_blend_mode_a(text(arguments, "blend_mode"));
   if (master_of(engine_) == scene && scene->position > first) scene->join_steps(first, label);
