@@ -80,6 +80,31 @@ std::optional<std::string> confined_reference(const std::string& ref, const plat
   return data_url(type, bytes, c);
 }
 
+// The text with every url() that names something outside the artwork (any
+// target but "#id") made "none": a paint server, clip, mask, marker, filter
+// or picture of another file or an address is never the artwork's own.
+std::string without_outside_urls(std::string_view text, bool* edited) {
+  const std::string lower = ascii_lower(text);
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t found = lower.find("url("); found != std::string::npos; found = lower.find("url(", at)) {
+    const std::size_t close = text.find(')', found);
+    const std::size_t inner_end = close == std::string_view::npos ? text.size() : close;
+    const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
+    std::string ref = trim(text.substr(found + 4, inner_end - found - 4));
+    if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref.erase(0, 1);
+    if (!ref.empty() && ref.front() == '#') {
+      out.append(text.substr(at, end - at));
+    } else {
+      out.append(text.substr(at, found - at)).append("none");
+      *edited = true;
+    }
+    at = end;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
 std::string confined_text(std::string_view svg, const platform::ReferenceScope& scope, int depth, Confinement& c,
                           bool* changed) {
   Document parsed = parse_svg(svg);
@@ -90,6 +115,17 @@ std::string confined_text(std::string_view svg, const platform::ReferenceScope& 
     stack.pop_back();
     // A hyperlink's target is never loaded.
     const bool hyperlink = local_name(node->tag) == "a";
+    if (local_name(node->tag) == "style") {
+      for (Node& text : node->children) {
+        if (text.type == NodeType::element || ascii_lower(text.text).find("url(") == std::string::npos) continue;
+        bool outside = false;
+        std::string kept = without_outside_urls(text.text, &outside);
+        if (outside) {
+          text.text = std::move(kept);
+          edited = true;
+        }
+      }
+    }
     for (std::size_t i = 0; i < node->attrs.size();) {
       Attr& attr = node->attrs[i];
       const std::string_view name = local_name(attr.qname);
@@ -104,6 +140,10 @@ std::string confined_text(std::string_view svg, const platform::ReferenceScope& 
           kept = confined_reference(ref, scope, depth, c);
           if (kept && *kept == ref) kept = attr.value;
         }
+      } else if (ascii_lower(attr.value).find("url(") != std::string::npos) {
+        bool outside = false;
+        std::string confined = without_outside_urls(attr.value, &outside);
+        if (outside) kept = std::move(confined);
       }
       if (!kept) {
         node->attrs.erase(node->attrs.begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,6 +1,7 @@
 #include "vector-engine/scene/scene.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "vector-engine/scene/svg_writer.h"
@@ -48,6 +49,25 @@ void Scene::redo() {
   ++position;
   selection = step.selection_after;
   notify(step, ChangeReason::redo);
+}
+
+bool Scene::join_steps(std::size_t first, std::string label) {
+  if (first >= position || position != history.size()) return false;
+  if (position - first > 1) {
+    ChangeSet joined;
+    joined.selection_before = history[first].selection_before;
+    joined.selection_after = history[position - 1].selection_after;
+    for (std::size_t k = first; k < position; ++k) joined.changes.push_back(std::make_unique<ChangeSet>(std::move(history[k])));
+    history.erase(history.begin() + static_cast<std::ptrdiff_t>(first), history.end());
+    history.push_back(std::move(joined));
+    // A save inside the joined steps names a state undo no longer reaches.
+    const auto start = static_cast<std::int64_t>(first), end = static_cast<std::int64_t>(position);
+    if (clean_position > start && clean_position < end) clean_position = -1;
+    if (clean_position == end) clean_position = start + 1;
+    position = first + 1;
+  }
+  history[first].label = std::move(label);
+  return true;
 }
 
 void Scene::reset_undo() {

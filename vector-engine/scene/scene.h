@@ -71,6 +71,10 @@ class Scene {
 
   void undo();
   void redo();
+  // The steps from history entry `first` to the position become one step
+  // `label`, undone and redone whole; false when there is none. Only with
+  // no redo tail.
+  bool join_steps(std::size_t first, std::string label);
   // After a document is loaded or replaced: no history, position and clean
   // position 0, no selection.
   void reset_undo();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace brenlow::ai {
 
 // One run of an agent tool's script.
@@ -66,6 +68,13 @@ class WexoAIConsoleEngine {
   // it changes is one undo step labelled `label`. A window that cannot run
   // scripts answers the error "no webview".
   virtual WexoAIToolScriptRun run_tool_script(const std::string& script, double seconds, const std::string& label);
+  // A tool the engine answers with its own commands instead of the tool's
+  // script: the tool's result object, whatever it changed one undo step
+  // labelled `label`. None where the engine has no such road for it.
+  virtual std::optional<nlohmann::json> run_engine_tool(const std::string& /*name*/, const nlohmann::json& /*arguments*/,
+                                                        const std::string& /*label*/) {
+    return std::nullopt;
+  }
   // The Scripts palette's library; none where the window has none.
   virtual WexoAIScriptLibrary* script_library() { return nullptr; }
 };

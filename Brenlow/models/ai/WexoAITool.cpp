@@ -16,7 +16,7 @@ json integer(const char* d) { return T::prop("integer", d); }
 json boolean(const char* d) { return T::prop("boolean", d); }
 json choice(std::vector<std::string> values, const char* d) { return T::enumProp(values, d); }
 
-constexpr const char* kNotHere = " Not available in this build (the tool reports an honest error).";
+constexpr const char* kNative = " Works natively.";
 
 WexoAITool script(const char* name, std::string summary, json schema) {
   WexoAITool tool{name, std::move(summary), std::move(schema), "", false};
@@ -31,7 +31,7 @@ WexoAITool native(const char* name, std::string summary, json schema) {
 std::vector<WexoAITool> make_table() {
   const std::string css = "CSS color or 'none'";
   std::vector<WexoAITool> t;
-  t.push_back(script("svg_get_document", std::string("Return the current document's full SVG source.") + kNotHere,
+  t.push_back(script("svg_get_document", std::string("Return the current document's full SVG source.") + kNative,
                      T::objectSchema({{"strip", boolean("Strip editor metadata attributes")}}, {})));
   t.push_back(script("svg_list_elements",
                      "List the document's elements (paths/shapes, texts, groups) with id, kind, name, bounds "
@@ -40,14 +40,14 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script("svg_import",
                      std::string("Import (add) SVG markup into the current document; the content is centered on the "
                                  "page. Use it to drop in a whole ready-made fragment.") +
-                         kNotHere,
+                         kNative,
                      T::objectSchema({{"svg", str("SVG markup (a full <svg> or a fragment)")}}, {"svg"})));
-  t.push_back(script("svg_set_canvas_size", std::string("Set the canvas/artboard size in px.") + kNotHere,
+  t.push_back(script("svg_set_canvas_size", std::string("Set the canvas/artboard size in px.") + kNative,
                      T::objectSchema({{"width", num("Canvas width in px")},
                                       {"height", num("Canvas height in px")},
                                       {"fit_content", boolean("Fit the canvas to the artwork")}},
                                      {"width", "height"})));
-  t.push_back(script("svg_undo", std::string("Undo or redo the last edit(s). Each tool call is one undo step.") + kNotHere,
+  t.push_back(script("svg_undo", std::string("Undo or redo the last edit(s). Each tool call is one undo step.") + kNative,
                      T::objectSchema({{"action", choice({"undo", "redo"}, "undo or redo")},
                                       {"times", integer("How many steps (1-20, default 1)")}},
                                      {"action"})));
@@ -70,8 +70,8 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script(
       "svg_create_shape_ex",
       "Create a parametric shape the basic one cannot: 'roundedrect' (x/y = top-left, width, height, corner_radius), "
-      "'polygon' (x/y = CENTER, radius, sides) or 'star' (x/y = CENTER, radius = outer, inner_radius, points). Not "
-      "available in this build (the tool reports an honest error). The shape is left selected.",
+      "'polygon' (x/y = CENTER, radius, sides) or 'star' (x/y = CENTER, radius = outer, inner_radius, points). Works "
+      "natively. The shape is left selected.",
       T::objectSchema({{"kind", choice({"roundedrect", "polygon", "star"}, "Shape kind")},
                        {"x", num("roundedrect: top-left x. polygon/star: CENTER x")},
                        {"y", num("roundedrect: top-left y. polygon/star: CENTER y")},
@@ -110,7 +110,7 @@ std::vector<WexoAITool> make_table() {
                                      {})));
   t.push_back(script("svg_edit_selected",
                      "Edit the selected elements: delete, duplicate, group, ungroup, move_to_front, move_to_back. "
-                     "delete works natively; the rest are not available in this build.",
+                     "Works natively.",
                      T::objectSchema({{"op", choice({"delete", "duplicate", "group", "ungroup", "move_to_front",
                                                      "move_to_back"},
                                                     "Operation")}},
@@ -126,31 +126,30 @@ std::vector<WexoAITool> make_table() {
                                       {"scale_y", num("Vertical scale factor")}},
                                      {})));
   t.push_back(script("svg_align_selected",
-                     std::string("Align the selected elements: left, center, right, top, middle, bottom.") + kNotHere,
+                     std::string("Align the selected elements: left, center, right, top, middle, bottom.") + kNative,
                      T::objectSchema({{"mode", choice({"left", "center", "right", "top", "middle", "bottom"},
                                                       "Alignment")}},
                                      {"mode"})));
   t.push_back(script("svg_distribute",
                      std::string("Distribute the SELECTED elements (3+ required): 'hl'/'hc'/'hr' horizontal by left "
                                  "edges/centers/right edges, 'vt'/'vm'/'vb' vertical, 'hg'/'vg' equal gaps.") +
-                         kNotHere,
+                         kNative,
                      T::objectSchema({{"type", choice({"hl", "hc", "hr", "vt", "vm", "vb", "hg", "vg"},
                                                       "Distribution mode")}},
                                      {"type"})));
   t.push_back(script("svg_set_style",
                      "Set flat style on the selected elements: fill / stroke color ('none' allowed), stroke width, dash "
-                     "array, opacity. Works natively; blur and blend_mode are not available in this build.",
+                     "array, opacity, blur and blend mode. Works natively.",
                      T::objectSchema({{"fill", str(css.c_str())},
                                       {"stroke", str(css.c_str())},
                                       {"stroke_width", num("Stroke width in px")},
                                       {"stroke_dasharray", str("e.g. '4,2' or 'none'")},
                                       {"opacity", num("0..1")},
-                                      {"blur", num("Blur amount (not available in this build)")},
-                                      {"blend_mode", str("CSS mix-blend-mode (not available in this build)")}},
+                                      {"blur", num("Blur amount (Gaussian stdDeviation px, 0 = none)")},
+                                      {"blend_mode", str("CSS mix-blend-mode")}},
                                      {})));
   t.push_back(script("svg_set_gradient",
-                     "Apply a linear or radial gradient to the selected elements' fill (or stroke). On the GPU/skia "
-                     "engine it degrades to the first stop's flat color.",
+                     "Apply a linear or radial gradient to the selected elements' fill (or stroke). Works natively.",
                      T::objectSchema({{"target", choice({"fill", "stroke"}, "Default 'fill'")},
                                       {"type", choice({"linear", "radial"}, "Default 'linear'")},
                                       {"angle", num("Degrees: 0 = left to right, 90 = bottom to top")},
@@ -163,7 +162,8 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script(
       "svg_set_pattern",
       "Apply a pattern fill to the selected elements: procedural vector tiles (dots, stripes, stripes-h, stripes-d, "
-      "checker, grid, crosshatch) or a raster tile via href. On the GPU/skia engine it degrades to the tile color.",
+      "checker, grid, crosshatch) or a raster tile via href (a data: URL). Works natively; a rotation, a scale or a tiling other than 'repeat' is "
+      "not drawn, and the answer then says degraded.",
       T::objectSchema({{"target", choice({"fill", "stroke"}, "Default 'fill'")},
                        {"tile", choice({"dots", "stripes", "stripes-h", "stripes-d", "checker", "grid", "crosshatch"},
                                        "Procedural tile")},
@@ -180,7 +180,7 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script("svg_text_style",
                      std::string("Style the SELECTED <text> element(s): font_family, size, bold/italic, anchor, leading, "
                                  "tracking, word_spacing, text_case.") +
-                         kNotHere,
+                         kNative,
                      T::objectSchema({{"font_family", str("CSS font-family")},
                                       {"size", num("Font size in px")},
                                       {"bold", boolean("Bold")},
@@ -195,7 +195,7 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script("svg_pathfinder",
                      std::string("Boolean/pathfinder operation on the 2+ SELECTED elements: unite, subtract (top from "
                                  "bottom), intersect, exclude, subtract_back, divide, trim, merge, crop.") +
-                         kNotHere,
+                         kNative,
                      T::objectSchema({{"op", choice({"unite", "subtract", "intersect", "exclude", "subtract_back",
                                                      "divide", "trim", "merge", "crop"},
                                                     "Operation")}},
@@ -203,7 +203,7 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script("svg_modify_path",
                      std::string("Modify the selected path(s): smooth, round_corners (amount = radius), offset (amount = "
                                  "distance), outline_stroke, join.") +
-                         kNotHere,
+                         kNative,
                      T::objectSchema({{"op", choice({"smooth", "round_corners", "offset", "outline_stroke", "join"},
                                                     "Operation")},
                                       {"amount", num("Radius/distance where the op takes one")}},
@@ -211,7 +211,7 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script("svg_drop_shadow",
                      std::string("Apply a real SVG drop shadow (feDropShadow) to the SELECTED elements, or remove it with "
                                  "remove:true.") +
-                         kNotHere,
+                         kNative,
                      T::objectSchema({{"dx", num("Horizontal offset px, default 0")},
                                       {"dy", num("Vertical offset px, default 0")},
                                       {"blur", num("Blur stdDeviation px, default 3")},
@@ -222,7 +222,7 @@ std::vector<WexoAITool> make_table() {
   t.push_back(script("svg_layers",
                      std::string("Manage layers: list, create, delete, rename, select (make current), set_visible, "
                                  "set_locked.") +
-                         kNotHere,
+                         kNative,
                      T::objectSchema({{"op", choice({"list", "create", "delete", "rename", "select", "set_visible",
                                                      "set_locked"},
                                                     "Operation")},

@@ -171,6 +171,16 @@ std::string WexoAITool::run(const std::string& name, const json& arguments, Wexo
   if (!tool) return errorJSON("unknown tool: " + name);
   const json args = arguments.is_object() ? arguments : json::object();
   if (tool->native) return runNative(name, args, engine.script_library());
+  if (std::optional<json> answer = engine.run_engine_tool(name, args, "AI: " + name)) {
+    // Completed as the script wrapper completes a body's result.
+    if (!answer->is_object()) return errorJSON("tool produced no result");
+    auto ok = answer->find("ok");
+    if (ok == answer->end() || !ok->is_boolean() || ok->get<bool>()) {
+      (*answer)["ok"] = true;
+      (*answer)["engine"] = "native";
+    }
+    return compact(*answer);
+  }
   std::string script;
   const bool raw = tool->name == "svg_run_jsx";
   if (raw) {

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "Brenlow/models/ai/WexoAITool.h"
+#include "Brenlow/models/engine/WexoAIEngineTools.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -120,6 +122,19 @@ ai::WexoAIToolScriptRun WexoSkiaAIConsoleEngine::run_tool_script(const std::stri
   }
   out.timed_out = scope.timed_out();
   return out;
+}
+
+std::optional<nlohmann::json> WexoSkiaAIConsoleEngine::run_engine_tool(const std::string& name,
+                                                                       const nlohmann::json& arguments,
+                                                                       const std::string& label) {
+  if (!engine_ || (raster_ && raster_->hasDocument())) return std::nullopt;
+  WexoAIEngineTools tools(*engine_);
+  if (name == "svg_set_style") {
+    return tools.styleWithEffects(arguments, label, [this](const nlohmann::json& flat) {
+      return ai::WexoAITool::run("svg_set_style", flat, *this);
+    });
+  }
+  return tools.run(name, arguments, label);
 }
 
 ai::WexoAIScriptLibrary* WexoSkiaAIConsoleEngine::script_library() {

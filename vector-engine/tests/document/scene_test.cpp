@@ -278,6 +278,46 @@ TEST(SceneTransactions, attributes_keep_their_source_bytes_through_edit_undo_and
   }
 }
 
+// Steps joined are undone and redone whole, with the selection around them;
+// a save among them names a state undo no longer reaches.
+TEST(SceneTransactions, joined_steps_undo_and_redo_as_one) {
+  struct Case {
+    std::int64_t saved_at;  // clean position before the join
+    std::int64_t clean;     // after it
+  };
+  for (const Case& c : std::vector<Case>{{1, 1}, {2, -1}, {3, 2}, {0, 0}}) {
+    SCOPED_TRACE(c.saved_at);
+    Scene scene(parse_svg(kDoc));
+    const std::string original = scene.to_xml();
+    const char* ids[] = {"a", "b", "c"};
+    for (std::size_t k = 0; k < 3; ++k) {
+      Transaction txn = scene.begin("Fill");
+      ASSERT_TRUE(txn.set_attr(nid(scene, ids[k]), "fill", "red"));
+      txn.changes.selection_after = {nid(scene, ids[k])};
+      scene.commit(txn);
+    }
+    const std::string edited = scene.to_xml();
+    scene.clean_position = c.saved_at;
+    EXPECT_FALSE(scene.join_steps(3, "None"));
+    ASSERT_TRUE(scene.join_steps(1, "AI: fill"));
+    EXPECT_EQ(scene.history.size(), 2u);
+    EXPECT_EQ(scene.position, 2u);
+    EXPECT_EQ(scene.history[1].label, "AI: fill");
+    EXPECT_EQ(scene.clean_position, c.clean);
+
+    scene.undo();
+    EXPECT_EQ(scene.selection, std::vector<std::uint64_t>{nid(scene, "a")}) << "as before the first joined step";
+    EXPECT_NE(scene.to_xml().find("id='b'/>"), std::string::npos) << scene.to_xml();
+    EXPECT_EQ(scene.to_xml().find("id='c' fill"), std::string::npos);
+    scene.redo();
+    EXPECT_EQ(scene.to_xml(), edited);
+    EXPECT_EQ(scene.selection, std::vector<std::uint64_t>{nid(scene, "c")});
+    scene.undo();
+    scene.undo();
+    EXPECT_EQ(scene.to_xml(), original);
+  }
+}
+
 TEST(SceneTransactions, attribute_changes_merge_within_one_transaction) {
   Scene scene(parse_svg(kDoc));
   Recorder recorder;

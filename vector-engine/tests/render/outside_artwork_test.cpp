@@ -109,6 +109,28 @@ TEST_F(Confinement, a_shown_document_and_the_link_records_stay_within_the_placed
   EXPECT_EQ(out.find("outside.png"), std::string::npos);
 }
 
+// A url() naming another file or an address is no paint server, clip,
+// filter or picture of the artwork's own, whichever folder it may read.
+TEST_F(Confinement, urls_outside_the_artwork_go_and_its_own_stay) {
+  struct Case {
+    const char* markup;
+    const char* kept;  // what the text becomes
+  };
+  const std::vector<Case> cases = {
+      {"<rect fill=\"url(#g)\" filter=\"url('#f')\"/>", "<rect fill=\"url(#g)\" filter=\"url('#f')\"/>"},
+      {"<rect fill=\"url(beside.png)\"/>", "<rect fill=\"none\"/>"},
+      {"<rect fill=\"url(other.svg#g) red\"/>", "<rect fill=\"none red\"/>"},
+      {"<rect style=\"fill:url(#g);stroke:URL(file:///etc/passwd)\"/>", "<rect style=\"fill:url(#g);stroke:none\"/>"},
+      {"<rect clip-path=\"url(https://example.com/c.svg#c)\"/>", "<rect clip-path=\"none\"/>"},
+      {"<style>rect{fill:url(\"../outside.png\")}.a{fill:url(#g)}</style>",
+       "<style>rect{fill:none}.a{fill:url(#g)}</style>"},
+  };
+  for (const Case& c : cases) {
+    for (const platform::ReferenceScope& scope : {placed(), platform::ReferenceScope::confined({})})
+      EXPECT_EQ(confine_artwork(artwork(c.markup), scope), artwork(c.kept)) << c.markup;
+  }
+}
+
 // However many references an artwork makes, the files read for it are bounded.
 TEST_F(Confinement, the_files_read_for_one_artwork_are_bounded) {
   std::string body;

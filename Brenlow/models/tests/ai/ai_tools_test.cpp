@@ -18,6 +18,7 @@
 #include "Brenlow/models/engine/WexoSkiaAIConsoleEngine.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
+#include "Brenlow/models/tests/ai/ai_tool_document.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -145,47 +146,7 @@ TEST(AITools, dispatcher_answers_every_failure_as_a_result) {
   EXPECT_TRUE(WexoAITool::resultIsError(WexoAITool::run("svg_list_scripts", json::object(), engine)));
 }
 
-class AIToolBodies : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::mark_main_thread();
-    skiabridge::WexoSkiaScripting::setAssetRootWithIllustratorDir(
-        KORVI_SOURCE_DIR "/script-engine/resources/illustrator/", KORVI_SOURCE_DIR "/script-engine/resources/scripting_dom.js");
-    platform::UserDefaults& d = platform::UserDefaults::shared();
-    d.remove(WexoAITool::kRawScriptsKey);
-    WexoAIPrefs::useStores({&d, std::make_shared<utilities::MemorySecretStore>(), nullptr, 0.001});
-    engine = brenlow::WexoSkiaEngine::create({&prefs, &defaults});
-    ASSERT_TRUE(engine->bootMaster(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\"><g id=\"L1\"><title>Layer 1</title>"
-        "<rect id=\"a\" x=\"10\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
-        "<g id=\"grp\" transform=\"translate(100 50)\"><rect id=\"b\" x=\"0\" y=\"0\" width=\"10\" height=\"5\" "
-        "transform=\"scale(2)\"/></g></g></svg>"));
-    tools = std::make_shared<brenlow::WexoSkiaAIConsoleEngine>(engine);
-  }
-  void TearDown() override {
-    platform::UserDefaults::shared().remove(WexoAITool::kRawScriptsKey);
-    WexoAIPrefs::useStores({});
-  }
-  json call(const std::string& name, const json& args) {
-    const std::string text = WexoAITool::run(name, args, *tools);
-    json out = json::parse(text, nullptr, false);
-    EXPECT_TRUE(out.is_object()) << text;
-    return out;
-  }
-  std::string document() { return engine->native_model->serializeMaster().value_or(""); }
-  std::size_t steps() { return engine->undoStackLabels().size(); }
-  json element(const json& list, const std::string& id) {
-    for (const json& e : list["elements"])
-      if (e["id"] == id) return e;
-    return json();
-  }
-
-  korvi::testing::TempDir dir;
-  platform::UserDefaults defaults{dir / "defaults.json"};
-  utilities::CRPrefUIObj prefs{defaults};
-  std::shared_ptr<brenlow::WexoSkiaEngine> engine;
-  std::shared_ptr<brenlow::WexoSkiaAIConsoleEngine> tools;
-};
+class AIToolBodies : public AIToolDocument {};
 
 TEST_F(AIToolBodies, creation_tools_make_one_undo_step_each_with_the_designed_attributes) {
   struct Case {
@@ -224,9 +185,11 @@ TEST_F(AIToolBodies, the_selection_a_tool_sets_is_what_the_next_tools_act_on) {
   EXPECT_EQ(call("svg_select", json::object())["ids"], json({"a"})) << "reporting changes nothing";
 
   const std::size_t before = steps();
-  r = call("svg_set_style", {{"fill", "#00ff00"}, {"stroke_dasharray", "4,2"}, {"blur", 3}});
-  EXPECT_EQ(r["styled"], 1);
-  EXPECT_EQ(r["warning"], "blur/blend_mode are not available in this build (skipped)");
+  r = call("svg_set_style", {{"fill", "#00ff00"}, {"stroke_dasharray", "4,2"}, {"blur", 3}, {"blend_mode", "multiply"}});
+  EXPECT_EQ(r, json({{"ok", true}, {"styled", 1}, {"engine", "native"}}));
+  EXPECT_EQ(engine->undoStackLabels().back(), "AI: svg_set_style");
+  EXPECT_NE(document().find("stdDeviation=\"3\""), std::string::npos) << document();
+  EXPECT_NE(document().find("multiply"), std::string::npos) << document();
   EXPECT_EQ(steps(), before + 1);
   EXPECT_NE(document().find("fill=\"#00ff00\""), std::string::npos);
 
@@ -240,13 +203,13 @@ TEST_F(AIToolBodies, the_selection_a_tool_sets_is_what_the_next_tools_act_on) {
   EXPECT_EQ(element(listed, "a")["bounds"], json({5, 17, 45, 37})) << "about the centre, 200 % by 100 %";
 
   r = call("svg_set_gradient", {{"stops", {{{"offset", 0}, {"color", "#123456"}}, {{"offset", 1}, {"color", "red"}}}}});
-  EXPECT_EQ(r["degraded"], true);
-  EXPECT_NE(document().find("fill=\"#123456\""), std::string::npos) << "the first stop's flat colour";
+  EXPECT_EQ(r["degraded"], false);
+  EXPECT_EQ(r["applied"], 1);
+  EXPECT_NE(document().find("<linearGradient"), std::string::npos) << "a gradient, not the first stop's flat colour";
 
   EXPECT_EQ(call("svg_select", {{"mode", "none"}})["count"], 0);
   EXPECT_EQ(call("svg_set_style", {{"fill", "blue"}})["error"], "nothing selected");
   EXPECT_EQ(call("svg_select", {{"mode", "all"}})["count"], 2);
-  EXPECT_EQ(call("svg_edit_selected", {{"op", "duplicate"}})["error"], "duplicate is not available in this build");
   EXPECT_EQ(call("svg_edit_selected", {{"op", "delete"}})["deleted"], 2);
   EXPECT_EQ(document().find("id=\"a\""), std::string::npos);
 }
@@ -261,10 +224,15 @@ TEST_F(AIToolBodies, listed_bounds_apply_the_transforms_of_the_element_and_its_g
   EXPECT_TRUE(element(listed, "a")["stroke"].is_null());
 }
 
-TEST_F(AIToolBodies, tools_the_native_context_lacks_answer_honestly_and_change_nothing) {
-  const std::string before = document();
-  const std::size_t steps_before = steps();
-  call("svg_select", {{"ids", {"a"}}});
+TEST_F(AIToolBodies, tools_a_raster_documents_paths_lack_answer_honestly_and_change_nothing) {
+  auto raster = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(raster->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  if (!raster->pathsJob().scene()) GTEST_SKIP() << "this document has no paths overlay";
+  brenlow::WexoSkiaAIConsoleEngine overlay(engine, raster);
+  ASSERT_EQ(json::parse(WexoAITool::run("svg_create_path", {{"d", "M 1 1 L 50 40 Z"}}, overlay))["ok"], true);
+  const std::string before = raster->pathsJob().aiContextSVG();
+  const std::string vector_before = document();
   const std::vector<std::pair<const char*, json>> cases = {
       {"svg_get_document", json::object()},      {"svg_import", {{"svg", "<svg/>"}}},
       {"svg_set_canvas_size", {{"width", 5}, {"height", 5}}}, {"svg_undo", {{"action", "undo"}}},
@@ -274,12 +242,12 @@ TEST_F(AIToolBodies, tools_the_native_context_lacks_answer_honestly_and_change_n
       {"svg_modify_path", {{"op", "smooth"}}},   {"svg_drop_shadow", json::object()},
       {"svg_layers", {{"op", "list"}}}};
   for (const auto& [tool, args] : cases) {
-    const json r = call(tool, args);
+    const json r = json::parse(WexoAITool::run(tool, args, overlay));
     EXPECT_EQ(r["ok"], false) << tool;
     EXPECT_TRUE(r["error"].get<std::string>().ends_with(" not available in this build")) << r.dump();
   }
-  EXPECT_EQ(document(), before);
-  EXPECT_EQ(steps(), steps_before);
+  EXPECT_EQ(raster->pathsJob().aiContextSVG(), before);
+  EXPECT_EQ(document(), vector_before) << "the vector engine beside the overlay is not reached";
 }
 
 TEST_F(AIToolBodies, raw_scripts_run_only_with_the_setting_and_runs_stop_at_their_limit) {
