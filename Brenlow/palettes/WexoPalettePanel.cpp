@@ -189,7 +189,13 @@ void WexoPalettePanel::order_front() {
   };
   if (!WexoAppFrontmostGate::allowOrderFront(this, again)) return;
   show();
+  raise_stamped();
+}
+
+void WexoPalettePanel::raise_stamped() {
+  static std::uint64_t clock = 0;
   raise();
+  raised_at_ = ++clock;
 }
 
 void WexoPalettePanel::order_out() {
@@ -220,7 +226,7 @@ void WexoPalettePanel::restore_after_activation() {
         if (weak) weak->order_front();
       })) {
     show();
-    raise();
+    raise_stamped();
   }
   if (parent && parent->isVisible() && parent != this && WexoChildWindows::shared().parent_of(this) != parent) {
     WexoChildWindows::shared().add_child(parent, this);

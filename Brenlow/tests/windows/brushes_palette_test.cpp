@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -145,6 +146,47 @@ TEST_F(BrushesPalette, the_raster_face_shows_the_built_in_tips_beside_a_raster_w
   const auto& rects = face->grid()->layoutModel().rects();
   EXPECT_GE(rects.size(), 24u);
   EXPECT_EQ(WexoDivuzBrushesStore::shared().builtIns.size(), 24u);
+}
+
+
+// The raster face's grid follows the palette's height: a taller palette shows
+// more rows of tips, a shorter one scrolls them, and the status line under
+// the grid stays whole inside the palette either way.
+TEST_F(BrushesPalette, the_raster_grid_follows_the_palettes_height_and_keeps_the_status_line) {
+  WexoDivuzBrushBridge::shared();
+  Document* doc = open_document();
+  std::string error;
+  ASSERT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 0, 0xFFFFFF, &error))
+      << error;
+  manager_->setActiveDoc(doc->doc_gui);
+  manager_->showPalette("Brushes");
+  settle();
+  ASSERT_TRUE(view());
+  view()->refresh();
+  settle();
+  WexoDivuzBrushesFace* face = view()->rasterFace();
+  ASSERT_TRUE(face->isVisible());
+  QWidget* panel = manager_->findPalettePanel("Brushes");
+  auto* scroll = qobject_cast<QScrollArea*>(face->grid()->parentWidget()->parentWidget());
+  ASSERT_TRUE(scroll);
+  QLabel* status = face->statusLabel();
+  const int first = scroll->height();
+  const int first_panel = panel->height();
+  EXPECT_EQ(first, 158);
+
+  struct Case {
+    const char* name;
+    int grow;  // points added to the palette's first height
+  };
+  for (const Case& c : {Case{"taller", 240}, Case{"shorter", -60}, Case{"back", 0}}) {
+    SCOPED_TRACE(c.name);
+    panel->setMinimumHeight(0);
+    panel->resize(panel->width(), first_panel + c.grow);
+    settle();
+    EXPECT_EQ(scroll->height() - first, c.grow);
+    const QRect line(status->mapTo(panel, QPoint(0, 0)), status->size());
+    EXPECT_TRUE(panel->rect().contains(line)) << "status line cut";
+  }
 }
 
 }  // namespace
