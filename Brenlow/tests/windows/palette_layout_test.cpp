@@ -258,6 +258,24 @@ TEST_F(PaletteLayout, palettes_step_under_the_menus_and_tabs_of_a_document_windo
   EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Swatches")));
 }
 
+// Palettes stacked in the right column before any document opens keep their
+// order when a document window at the top sends them under its menus.
+TEST_F(PaletteLayout, a_column_stepping_under_a_new_windows_menus_keeps_its_order) {
+  for (const char* name : {"Layers", "History"}) {
+    manager_->showPalette(name);
+    settle_placement();
+  }
+  const WexoRect v = visible();
+  ASSERT_DOUBLE_EQ(frame_of("Layers").maxY(), v.maxY() - 16);
+  ASSERT_DOUBLE_EQ(frame_of("History").maxY(), frame_of("Layers").minY());
+  const QRect available = qt_rect_from_design(v);
+  Document* doc = open_document(QRect(available.x(), available.y(), available.width() - 40, available.height() - 80));
+  settle_placement();
+  const double content_top = content_top_of(doc->windowController());
+  EXPECT_DOUBLE_EQ(frame_of("Layers").maxY(), content_top - 16);
+  EXPECT_DOUBLE_EQ(frame_of("History").maxY(), frame_of("Layers").minY());
+}
+
 TEST_F(PaletteLayout, one_step_off_pass_stores_the_frames_it_moves_in_one_write) {
   manager_->showPalette("Tools");
   manager_->showPalette("Swatches");
