@@ -36,6 +36,8 @@ WexoPalettePanel* panel_of(QObject* object) {
 
 void raise_clicked_panel(WexoPalettePanel* panel) {
   if (!panel->isVisible() || !WexoAppActivation::shared().is_active()) return;
+  // The click brings it to the front whichever way the raise goes below.
+  panel->note_raised();
   WexoChildWindows& children = WexoChildWindows::shared();
   QWidget* parent = children.parent_of(panel);
   if (parent) {
@@ -189,12 +191,12 @@ void WexoPalettePanel::order_front() {
   };
   if (!WexoAppFrontmostGate::allowOrderFront(this, again)) return;
   show();
-  raise_stamped();
+  raise();
+  note_raised();
 }
 
-void WexoPalettePanel::raise_stamped() {
+void WexoPalettePanel::note_raised() {
   static std::uint64_t clock = 0;
-  raise();
   raised_at_ = ++clock;
 }
 
@@ -226,7 +228,8 @@ void WexoPalettePanel::restore_after_activation() {
         if (weak) weak->order_front();
       })) {
     show();
-    raise_stamped();
+    raise();
+    note_raised();
   }
   if (parent && parent->isVisible() && parent != this && WexoChildWindows::shared().parent_of(this) != parent) {
     WexoChildWindows::shared().add_child(parent, this);

@@ -43,6 +43,9 @@ class WexoPalettePanel : public QWidget, public WexoPaletteWindow {
   // When the palette last came to the front: a larger stamp stands above a
   // smaller one, so a set shown again in stamp order keeps its stacking.
   std::uint64_t raised_at() const { return raised_at_; }
+  // The palette came to the front by other means (a click the window system
+  // or the parent window's child order answered).
+  void note_raised();
   // Ends text editing, cancels a held-back order-front and the deactivation
   // mark, then hides.
   void order_out();
@@ -73,8 +76,6 @@ class WexoPalettePanel : public QWidget, public WexoPaletteWindow {
   bool event(QEvent* event) override;
 
  private:
-  void raise_stamped();
-
   QWidget* content_ = nullptr;
   std::uint64_t raised_at_ = 0;
   bool shield_visible_ = false;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -433,12 +434,14 @@ TEST_F(PaletteLayout, tab_brings_each_palette_back_at_its_place_and_in_its_stack
   for (const char* name : {"Tools", "Layers", "Swatches", "History"}) manager_->showPalette(name, window);
   settle_placement();
   make_key(window);
-  // The user moves Layers and brings it, then Swatches, to the front.
+  // The user moves Layers and brings it, then Swatches, to the front: the
+  // last with a click, as the window system raises it.
   WexoPalettePanel* layers = manager_->panel("Layers");
   set_window_origin(layers, {visible().minX() + 300, visible().minY() + 200});
   manager_->markUserPlaced(layers);
   layers->order_front();
-  manager_->panel("Swatches")->order_front();
+  WexoPalettePanel* swatches = manager_->panel("Swatches");
+  QTest::mouseClick(swatches, Qt::LeftButton, Qt::NoModifier, QPoint(swatches->width() / 2, swatches->height() - 4));
   settle();
   const std::vector<std::string> names{"Tools", "Layers", "Swatches", "History"};
   auto stacking = [&] {
