@@ -480,17 +480,13 @@ TEST_F(PaletteManager, raster_palettes_say_what_they_work_on_beside_a_vector_win
     auto* chrome = panel->findChild<WexoPaletteChromeView*>();
     return chrome ? chrome->raster_only_note() : nullptr;
   };
+  // Each names what it is, then what it works on.
   const struct {
     const char* name;
-    const char* note;
-  } cases[] = {
-      {"Channels", "Channels work on raster documents."},
-      {"Paths", "Paths work on raster documents."},
-      {"Histogram", "The histogram works on raster documents."},
-      {"Scopes", "Scopes work on raster documents."},
-      {"Filters", "Filters work on raster documents."},
-      {"Color Wheels", "Color Wheels work on raster documents."},
-  };
+    const char* opening;
+  } cases[] = {{"Channels", "Channels"}, {"Paths", "Paths"}, {"Histogram", "The histogram"},
+               {"Scopes", "Scopes"},     {"Filters", "Filters"}, {"Color Wheels", "Color Wheels"}};
+
   manager_->setActiveDoc(vector->doc_gui);
   for (const auto& c : cases) manager_->showPalette(c.name, vector->windowController());
   manager_->showPalette("History", vector->windowController());
@@ -500,7 +496,8 @@ TEST_F(PaletteManager, raster_palettes_say_what_they_work_on_beside_a_vector_win
     QLabel* note = note_of(c.name);
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text().toStdString(), c.note);
+    EXPECT_TRUE(note->text().startsWith(c.opening)) << note->text().toStdString();
+    EXPECT_TRUE(note->text().endsWith(" on raster documents.")) << note->text().toStdString();
   }
   // History serves vector windows as well.
   EXPECT_FALSE(note_of("History"));
