@@ -97,12 +97,21 @@ void WexoPaletteManager::stepOffWindowChrome(QWidget* document) {
   if (!chrome) return;
   // The palettes sent home store their frames in one write.
   platform::UserDefaults::WriteHold hold(defaults_);
+  std::vector<WexoPalettePanel*> placed;
+  bool any_covers = false;
   for (WexoPalettePanel* p : allPalettePanels()) {
     const std::string name = p->title();
     const bool shown = p->isVisible() || WexoAppFrontmostGate::isDeferred(p);
     if (name.empty() || !shown || defaults_.get_bool(palette_user_placed_key(name), false)) continue;
-    if (covers_window_chrome(window_frame(p), *chrome)) placeAtDefault(p, name, document);
+    const bool covers = covers_window_chrome(window_frame(p), *chrome);
+    any_covers = any_covers || covers;
+    // A stepped-off palette goes back with the other default-placed ones of
+    // the slot groups, so the pass stacks them in slot order again instead
+    // of sliding it under a later one.
+    if (covers || !wexo_palette_is_anchored(name)) placed.push_back(p);
   }
+  if (!any_covers) return;
+  for (WexoPalettePanel* p : placed) placeAtDefault(p, p->title(), document);
 }
 
 bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocManager* excluding) {

@@ -46,6 +46,10 @@ bool has_attached_sheet(const QWidget* window) {
 // window system reports later carries both alike.
 std::optional<WexoWindowChrome> window_chrome(QWidget* window) {
   if (!window || !window->isWindow()) return std::nullopt;
+  // Only a document window's menus and tabs head the canvas; the small
+  // window that carries the menus before any document opens sits wherever
+  // the window system put it and leaves the palettes' places alone.
+  if (!ViewController::of(window)) return std::nullopt;
   int below_chrome = 0;
   if (auto* main = qobject_cast<QMainWindow*>(window); main && main->centralWidget()) {
     below_chrome = main->centralWidget()->mapTo(window, QPoint(0, 0)).y();

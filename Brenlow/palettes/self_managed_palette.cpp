@@ -23,7 +23,11 @@ void restore_self_managed_frame(WexoPaletteManager& manager, WexoPalettePanel* p
   const WexoRect stored = rect_from_string(manager.defaults().get_string(palette_frame_key(name), ""));
   if (stored.width > 10 && stored.height > 10 && WexoPaletteManager::frameIsMostlyOnScreen(stored)) {
     set_window_frame(panel, stored);
+    return;
   }
+  // Without a usable frame the manager gives it its slot beside Tools, clear
+  // of the palettes already shown.
+  manager.resetPlacement(panel);
 }
 
 void show_self_managed(WexoPaletteManager& manager, WexoPalettePanel* panel, const char* name) {

@@ -17,7 +17,8 @@ class WexoPalettePanel;
 
 // The top-level widget whose handle is `window`; null when none.
 QWidget* top_level_widget_of(QWindow* window);
-// Puts the palette at its stored frame when that is usable and mostly on screen.
+// Puts the palette at its stored frame when that is usable and mostly on
+// screen, else at its default place.
 void restore_self_managed_frame(WexoPaletteManager& manager, WexoPalettePanel* panel, const char* name);
 // On screen, in front, kept above the document window, stored as shown.
 void show_self_managed(WexoPaletteManager& manager, WexoPalettePanel* panel, const char* name);

@@ -26,6 +26,7 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoDefineBrushCommand.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/brush/WexoDivuzBrushGridView.h"
 #include "Brenlow/palettes/brush/WexoDivuzBrushesFace.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "platform/main_queue.h"
@@ -79,14 +80,11 @@ WexoBrushesPaletteFace::WexoBrushesPaletteFace(WexoBrushesStore& store, QWidget*
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFixedHeight(158);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = new WexoBrushGridScroll(this);
   grid_ = new QWidget(scroll);
   scroll->setWidget(grid_);
-  column->addWidget(scroll);
+  // The grid takes whatever height the palette gives beyond the fixed rows.
+  column->addWidget(scroll, 1);
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
   column->addWidget(divider);
@@ -115,7 +113,6 @@ WexoBrushesPaletteFace::WexoBrushesPaletteFace(WexoBrushesStore& store, QWidget*
   connect(plus, &QToolButton::clicked, this, [this] { newBrushFromCurrentSettings(); });
   strip->addWidget(plus);
   column->addWidget(footer);
-  column->addStretch(1);
   std::weak_ptr<bool> alive = alive_;
   observer_ = store_.add_observer([this, alive] {
     if (alive.lock()) refresh_soon_.request();

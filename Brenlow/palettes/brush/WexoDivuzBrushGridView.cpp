@@ -13,6 +13,18 @@
 
 namespace brenlow {
 
+WexoBrushGridScroll::WexoBrushGridScroll(QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setMinimumHeight(kLeastHeight);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+QSize WexoBrushGridScroll::sizeHint() const { return {QScrollArea::sizeHint().width(), kPreferredHeight}; }
+
+QSize WexoBrushGridScroll::minimumSizeHint() const { return {QScrollArea::minimumSizeHint().width(), kLeastHeight}; }
+
 WexoDivuzBrushGridView::WexoDivuzBrushGridView(QWidget* parent) : QWidget(parent) {
   // The palette's background shows through.
   setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 // callbacks; the grid keeps no selection of its own. Main thread only.
 
 #include <QImage>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,18 @@
 class QMenu;
 
 namespace brenlow {
+
+// The scrolling area around a brush grid: 158 points tall at first, then as
+// tall as the palette leaves it, down to one row of cells, so that the rows
+// under it and the status line stay in view however the palette is sized.
+class WexoBrushGridScroll : public QScrollArea {
+ public:
+  static constexpr int kPreferredHeight = 158;
+  static constexpr int kLeastHeight = 56;
+  explicit WexoBrushGridScroll(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+};
 
 class WexoDivuzBrushGridView : public QWidget {
  public:

@@ -53,15 +53,12 @@ WexoDivuzBrushesFace::WexoDivuzBrushesFace(WexoPaletteManager& manager, QWidget*
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFixedHeight(158);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_ = new WexoBrushGridScroll(this);
   scroll_->viewport()->setAutoFillBackground(false);
   grid_ = new WexoDivuzBrushGridView(scroll_);
   scroll_->setWidget(grid_);
-  column->addWidget(scroll_);
+  // The grid takes whatever height the palette gives beyond the fixed rows.
+  column->addWidget(scroll_, 1);
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
   column->addWidget(divider);
@@ -94,7 +91,6 @@ WexoDivuzBrushesFace::WexoDivuzBrushesFace(WexoPaletteManager& manager, QWidget*
                   tr("Delete Brush — removes the selected preset (the 24 built-in shapes stay)"));
   connect(trash_, &QToolButton::clicked, this, [this] { deleteSelectedBrush(); });
   column->addWidget(actions);
-  column->addStretch(1);
 
   grid_->onSelect = [this](const std::string& id) {
     for (const WexoDivuzBrush& preset : store().allBrushes())

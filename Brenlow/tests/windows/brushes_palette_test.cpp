@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "Brenlow/palettes/brush/WexoDivuzBrushGridView.h"
 #include "Brenlow/palettes/brush/WexoDivuzBrushesFace.h"
 #include "Brenlow/tests/palette_fixture.h"
+#include "Brenlow/windowing/screen_geometry.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 
@@ -42,6 +44,21 @@ class BrushesPalette : public PaletteFixture {
     return manager_->findChild<WexoBrushesPaletteWindow*>("WexoBrushesPaletteWindow");
   }
   bool stored_visible() { return defaults_->get_bool(palette_visible_key("Brushes"), false); }
+  // The palette shown, refreshed, beside the active window of a new 64 × 64
+  // raster document.
+  void show_beside_a_raster_window() {
+    WexoDivuzBrushBridge::shared();
+    Document* doc = open_document();
+    std::string error;
+    ASSERT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 0, 0xFFFFFF, &error))
+        << error;
+    manager_->setActiveDoc(doc->doc_gui);
+    manager_->showPalette("Brushes");
+    settle();
+    ASSERT_TRUE(view());
+    view()->refresh();
+    settle();
+  }
 };
 
 TEST_F(BrushesPalette, a_palette_open_at_the_last_quit_returns_when_the_first_window_becomes_main) {
@@ -128,23 +145,64 @@ TEST_F(BrushesPalette, the_vector_face_lists_the_presets_and_shows_the_active_br
 }
 
 TEST_F(BrushesPalette, the_raster_face_shows_the_built_in_tips_beside_a_raster_window) {
-  WexoDivuzBrushBridge::shared();
-  Document* doc = open_document();
-  std::string error;
-  ASSERT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 0, 0xFFFFFF, &error))
-      << error;
-  manager_->setActiveDoc(doc->doc_gui);
-  manager_->showPalette("Brushes");
-  settle();
-  ASSERT_TRUE(view());
-  view()->refresh();
-  settle();
+  show_beside_a_raster_window();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(view()->face(), WexoBrushesFace::raster);
   WexoDivuzBrushesFace* face = view()->rasterFace();
   EXPECT_TRUE(face->isVisible());
   const auto& rects = face->grid()->layoutModel().rects();
   EXPECT_GE(rects.size(), 24u);
   EXPECT_EQ(WexoDivuzBrushesStore::shared().builtIns.size(), 24u);
+}
+
+
+// Opened for the first time beside Tools, the palette takes its slot beside
+// it instead of covering it.
+TEST_F(BrushesPalette, a_first_opening_stands_beside_tools_without_covering_it) {
+  Document* doc = open_document();
+  manager_->showPalette("Tools", doc->windowController());
+  for (int i = 0; i < 4; ++i) settle();
+  manager_->showPalette("Brushes", doc->windowController());
+  for (int i = 0; i < 4; ++i) settle();
+  const WexoRect tools = window_frame(manager_->panel("Tools"));
+  QWidget* brushes = manager_->findPalettePanel("Brushes");
+  ASSERT_TRUE(brushes && brushes->isVisible());
+  const WexoRect frame = window_frame(brushes);
+  const WexoRect common = frame.intersection(tools);
+  EXPECT_FALSE(common.width > 0 && common.height > 0) << "covers Tools";
+  EXPECT_DOUBLE_EQ(frame.minX(), tools.maxX() + 12);
+  EXPECT_DOUBLE_EQ(frame.maxY(), tools.maxY());
+}
+
+// The raster face's grid follows the palette's height: a taller palette shows
+// more rows of tips, a shorter one scrolls them, and the status line under
+// the grid stays whole inside the palette either way.
+TEST_F(BrushesPalette, the_raster_grid_follows_the_palettes_height_and_keeps_the_status_line) {
+  show_beside_a_raster_window();
+  if (HasFatalFailure()) return;
+  WexoDivuzBrushesFace* face = view()->rasterFace();
+  ASSERT_TRUE(face->isVisible());
+  QWidget* panel = manager_->findPalettePanel("Brushes");
+  auto* scroll = qobject_cast<QScrollArea*>(face->grid()->parentWidget()->parentWidget());
+  ASSERT_TRUE(scroll);
+  QLabel* status = face->statusLabel();
+  const int first = scroll->height();
+  const int first_panel = panel->height();
+  EXPECT_EQ(first, 158);
+
+  struct Case {
+    const char* name;
+    int grow;  // points added to the palette's first height
+  };
+  for (const Case& c : {Case{"taller", 240}, Case{"shorter", -60}, Case{"back", 0}}) {
+    SCOPED_TRACE(c.name);
+    panel->setMinimumHeight(0);
+    panel->resize(panel->width(), first_panel + c.grow);
+    settle();
+    EXPECT_EQ(scroll->height() - first, c.grow);
+    const QRect line(status->mapTo(panel, QPoint(0, 0)), status->size());
+    EXPECT_TRUE(panel->rect().contains(line)) << "status line cut";
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
@@ -257,6 +259,24 @@ TEST_F(PaletteLayout, palettes_step_under_the_menus_and_tabs_of_a_document_windo
   EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Swatches")));
 }
 
+// Palettes stacked in the right column before any document opens keep their
+// order when a document window at the top sends them under its menus.
+TEST_F(PaletteLayout, a_column_stepping_under_a_new_windows_menus_keeps_its_order) {
+  for (const char* name : {"Layers", "History"}) {
+    manager_->showPalette(name);
+    settle_placement();
+  }
+  const WexoRect v = visible();
+  ASSERT_DOUBLE_EQ(frame_of("Layers").maxY(), v.maxY() - 16);
+  ASSERT_DOUBLE_EQ(frame_of("History").maxY(), frame_of("Layers").minY());
+  const QRect available = qt_rect_from_design(v);
+  Document* doc = open_document(QRect(available.x(), available.y(), available.width() - 40, available.height() - 80));
+  settle_placement();
+  const double content_top = content_top_of(doc->windowController());
+  EXPECT_DOUBLE_EQ(frame_of("Layers").maxY(), content_top - 16);
+  EXPECT_DOUBLE_EQ(frame_of("History").maxY(), frame_of("Layers").minY());
+}
+
 TEST_F(PaletteLayout, one_step_off_pass_stores_the_frames_it_moves_in_one_write) {
   manager_->showPalette("Tools");
   manager_->showPalette("Swatches");
@@ -338,6 +358,40 @@ TEST_F(PaletteLayout, the_start_up_restore_shows_tools_when_nothing_else_is_stor
   }
 }
 
+// A first start: only Tools, at the top-left of the screen, whatever the
+// window that carries the menus before any document opens; Layers and then
+// History opened from its menu each take a place of their own on screen.
+TEST_F(PaletteLayout, a_first_start_shows_tools_at_the_top_left_and_later_palettes_beside_the_others) {
+  const WexoRect v = visible();
+  const QRect available = qt_rect_from_design(v);
+  WexoMenuBarWindow menus;
+  menus.setGeometry(QRect(available.center() - QPoint(240, 140), QSize(480, 280)));
+  menus.show();
+  make_key(&menus);
+  manager_->restoreVisibility(&menus);
+  settle_placement();
+  EXPECT_EQ(shown(), std::vector<std::string>{"Tools"});
+  EXPECT_DOUBLE_EQ(frame_of("Tools").minX(), v.minX() + 16);
+  EXPECT_DOUBLE_EQ(frame_of("Tools").maxY(), v.maxY() - 16);
+
+  for (const char* name : {"Layers", "History"}) {
+    manager_->showPalette(name, &menus);
+    settle_placement();
+  }
+  const std::vector<std::string> names{"Tools", "Layers", "History"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const WexoRect frame = frame_of(names[i]);
+    EXPECT_EQ(frame.intersection(v), frame) << "off the screen";
+    for (std::size_t j = 0; j < i; ++j) {
+      const WexoRect common = frame.intersection(frame_of(names[j]));
+      EXPECT_FALSE(common.width > 0 && common.height > 0) << "covers " << names[j];
+    }
+  }
+  EXPECT_DOUBLE_EQ(frame_of("Layers").maxY(), v.maxY() - 16);
+  EXPECT_DOUBLE_EQ(frame_of("History").maxY(), frame_of("Layers").minY());
+}
+
 TEST_F(PaletteLayout, tab_hides_and_brings_back_and_shift_tab_never_touches_tools) {
   Document* doc = open_document();
   QWidget* window = doc->windowController();
@@ -369,6 +423,55 @@ TEST_F(PaletteLayout, tab_hides_and_brings_back_and_shift_tab_never_touches_tool
     EXPECT_FALSE(press_tab(window, chord));
   }
   EXPECT_EQ(shown(), (std::vector<std::string>{"Tools"}));
+}
+
+// Tab twice brings every palette back where it stood and in its stacking:
+// the one the user brought to the front is in front again. A later launch
+// reads the same frames back.
+TEST_F(PaletteLayout, tab_brings_each_palette_back_at_its_place_and_in_its_stacking) {
+  Document* doc = open_document();
+  QWidget* window = doc->windowController();
+  for (const char* name : {"Tools", "Layers", "Swatches", "History"}) manager_->showPalette(name, window);
+  settle_placement();
+  make_key(window);
+  // The user moves Layers and brings it, then Swatches, to the front: the
+  // last with a click, as the window system raises it.
+  WexoPalettePanel* layers = manager_->panel("Layers");
+  set_window_origin(layers, {visible().minX() + 300, visible().minY() + 200});
+  manager_->markUserPlaced(layers);
+  layers->order_front();
+  WexoPalettePanel* swatches = manager_->panel("Swatches");
+  QTest::mouseClick(swatches, Qt::LeftButton, Qt::NoModifier, QPoint(swatches->width() / 2, swatches->height() - 4));
+  settle();
+  const std::vector<std::string> names{"Tools", "Layers", "Swatches", "History"};
+  auto stacking = [&] {
+    std::vector<std::string> back_to_front = names;
+    std::stable_sort(back_to_front.begin(), back_to_front.end(), [&](const std::string& a, const std::string& b) {
+      return manager_->panel(a)->raised_at() < manager_->panel(b)->raised_at();
+    });
+    return back_to_front;
+  };
+  auto frames = [&] {
+    std::vector<WexoRect> out;
+    for (const std::string& name : names) out.push_back(frame_of(name));
+    return out;
+  };
+  const std::vector<std::string> order = stacking();
+  ASSERT_EQ(order, (std::vector<std::string>{"Tools", "History", "Layers", "Swatches"}));
+  const std::vector<WexoRect> places = frames();
+
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  settle_placement();
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  settle_placement();
+  EXPECT_EQ(shown().size(), names.size());
+  EXPECT_EQ(stacking(), order);
+  EXPECT_EQ(frames(), places);
+
+  remake_manager(window);
+  manager_->restoreVisibility(window);
+  settle_placement();
+  EXPECT_EQ(frames(), places);
 }
 
 TEST_F(PaletteLayout, tab_passes_while_a_palette_or_a_text_editor_has_the_keyboard) {
