@@ -28,7 +28,6 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/tests/vector_menu_rows_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/vector-facade/visibility.h"
 #include "platform/atomic_file.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -188,13 +187,6 @@ TEST_F(VectorObjectRows, subdivide_and_reset_bounding_box_are_on_only_for_what_t
       "</g></svg>");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
-  const auto select_ids = [&](const std::vector<std::string>& ids) {
-    const std::vector<std::string> nids = master.visibility().nidsForElementIds(ids);
-    master.masterScene()->selection = master.masterNodeIdsForNids(nids);
-    document->doc_gui->native_engine().selectedPanel(nids);
-    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
-  };
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   struct Case {
     std::vector<std::string> selected;
@@ -213,19 +205,20 @@ TEST_F(VectorObjectRows, subdivide_and_reset_bounding_box_are_on_only_for_what_t
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected.empty() ? std::string("nothing") : c.selected.front() + " …");
-    select_ids(c.selected);
+    select_ids(document, c.selected);
     EXPECT_EQ(enabled("x_subdivide_path"), c.subdivide);
     EXPECT_EQ(enabled("x_reset_bounding_box"), c.reset);
   }
 
   WexoMenuBuilder builder;
-  select_ids({"turned"});
+  select_ids(document, {"turned"});
   builder.perform_item(row("x_reset_bounding_box"), window);
   run_events_for(50ms);
-  select_ids({"path"});
+  select_ids(document, {"path"});
   builder.perform_item(row("x_subdivide_path"), window);
   run_events_for(50ms);
-  EXPECT_EQ(master.undoStackLabels(), (std::vector<std::string>{"Reset Bounding Box", "Subdivide"}));
+  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels(),
+            (std::vector<std::string>{"Reset Bounding Box", "Subdivide"}));
   EXPECT_TRUE(shown_messages().empty());
 }
 
