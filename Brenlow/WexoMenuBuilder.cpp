@@ -111,6 +111,14 @@ class MenuActions : public QObject {
   // (Edit ▸ Select All, Select ▸ All) do the same thing, but Qt answers a
   // chord held twice with neither: the later items only show it.
   std::set<std::pair<int, std::string>> chords;
+  // A chord the shortcut policy gave to raster rows, which a vector window
+  // hands back to the item that yielded it while those rows are off there.
+  struct Handover {
+    QAction* taker = nullptr;
+    QKeySequence chord;
+    std::vector<std::pair<QAction*, const WexoMenuBarItem*>> owners;
+  };
+  std::vector<Handover> handovers;
 };
 
 MenuActions* menu_actions(QWidget* window) {
@@ -215,8 +223,24 @@ void collect_without_icon(QMenu* menu, const QString& path, bool hidden, QString
 
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end);
 
+// One chord, one bound item: in a vector window whose raster owners of a
+// yielded chord are all off, the yielding item holds it; else its owners.
+void apply_handovers(QWidget* window, MenuActions* actions) {
+  WexoDocManager* controller = document_controller(window);
+  const bool vector_window =
+      controller && controller->has_vector_document() && !controller->has_raster_document();
+  for (MenuActions::Handover& h : actions->handovers) {
+    const bool give = vector_window && std::none_of(h.owners.begin(), h.owners.end(), [window](const auto& owner) {
+                        return WexoMenuBuilder::validate_item(*owner.second, window);
+                      });
+    for (const auto& owner : h.owners) owner.first->setShortcut(give ? QKeySequence() : h.chord);
+    h.taker->setShortcut(give ? h.chord : QKeySequence());
+  }
+}
+
 // Validates the items of rows [begin, end) of the window's menu bar.
 void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
+  apply_handovers(window, actions);
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
     const WexoMenuBarItem& item = *actions->rows[k].second;
     if (item.raster_only) {
@@ -463,6 +487,20 @@ void WexoMenuBuilder::install_menu_bar(QMainWindow* window) {
     watch_menu(menu, window, actions, begin, actions->rows.size());
     watch_menu_icons(menu, menu_model.title);
   }
+  std::set<int> handed;
+  for (const auto& [taker, item] : actions->rows) {
+    if (item->yielded_key.empty()) continue;
+    WexoMenuBarItem yielded = *item;
+    yielded.key = item->yielded_key;
+    MenuActions::Handover h{taker, key_sequence(yielded), {}};
+    // Two items yielding one chord: the first takes it back.
+    if (h.chord.isEmpty() || !handed.insert(h.chord[0].toCombined()).second) continue;
+    for (const auto& row : actions->rows) {
+      if (row.first->shortcut() == h.chord) h.owners.push_back(row);
+    }
+    actions->handovers.push_back(std::move(h));
+  }
+  apply_handovers(window, actions);
 }
 
 std::vector<std::string> WexoMenuBuilder::collect_items_without_icon(QMainWindow* window) {

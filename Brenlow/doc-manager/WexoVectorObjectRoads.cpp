@@ -5,11 +5,13 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/engine/WexoSkiaHatchCommands.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
 #include "Brenlow/models/window-controller/WexoPointEditRules.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/vector-facade/path_edits.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -23,7 +25,7 @@ constexpr std::string_view kObjectActions[] = {
     "x_show_all",       "x_expand_appearance", "x_object_join",    "x_compound_make",     "x_compound_release",
     "x_blend_make",     "x_blend_release",    "x_mask_make",       "x_mask_release",      "x_crop_marks_make",
     "x_crop_marks_release", "x_pathfinder:", "x_smooth_path", "x_transform_again", "x_transform_again_copy",
-    "x_add_anchor_points", "x_subdivide_path", "x_pathfinder_ex:",
+    "x_add_anchor_points", "x_subdivide_path", "x_pathfinder_ex:", "x_reset_bounding_box",
 };
 
 // The rows that ask for their settings first.
@@ -93,6 +95,11 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
   if (action == "x_mask_make") return a.clip_make_available;
   if (action == "x_mask_release") return a.clip_release_available;
   if (action == "x_expand_appearance") return a.expand_appearance_available;
+  if (action == "x_reset_bounding_box") return a.reset_bounding_box_available;
+  // Only paths and basic shapes other than lines have segments to split.
+  if (action == "x_subdivide_path") {
+    return e->native_model->pathEdits().canSubdividePaths(e->native_model->masterSelectionNids());
+  }
   if (action == "x_flatten_transparency") return a.flatten_transparency_available;
   if (action == "x_create_gradient_mesh") return a.create_gradient_mesh_available();
   if (action == "x_filter_object_mosaic") return a.object_mosaic_available();
@@ -170,6 +177,8 @@ void WexoVectorObjectRoads::run(std::string_view action, std::string_view varian
     e->js_add_anchor_points_a();
   } else if (action == "x_subdivide_path") {
     e->js_subdivide_path_a();
+  } else if (action == "x_reset_bounding_box") {
+    WexoSkiaHatchCommands(manager_.skia_engine).js_reset_bounding_box_a();
   } else if (action == "x_pathfinder_ex:") {
     if (!variant.empty()) e->js_pathfinder_ex_a(variant);
   } else if (action == "x_pathfinder:") {

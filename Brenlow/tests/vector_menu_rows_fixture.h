@@ -28,6 +28,7 @@
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/visibility.h"
 #include "platform/atomic_file.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
@@ -89,6 +90,17 @@ class VectorMenuRowsFixture : public ::testing::Test {
     for (std::size_t i = first; i < nids.size() && chosen.size() < count; ++i) chosen.push_back(nids[i]);
     master.masterScene()->selection = master.masterNodeIdsForNids(chosen);
     document->doc_gui->native_engine().selectedPanel(chosen);
+    run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
+  }
+
+  // Selects the elements of these ids as the canvas does, and waits for
+  // the window's menu flags to follow.
+  static void select_ids(Document* document, const std::vector<std::string>& ids) {
+    using namespace std::chrono_literals;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    const std::vector<std::string> nids = master.visibility().nidsForElementIds(ids);
+    master.masterScene()->selection = master.masterNodeIdsForNids(nids);
+    document->doc_gui->native_engine().selectedPanel(nids);
     run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 

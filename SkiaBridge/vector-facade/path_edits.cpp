@@ -264,6 +264,12 @@ std::vector<std::string> VectorPathEdits::subdividePaths(const std::vector<std::
   });
 }
 
+bool VectorPathEdits::canSubdividePaths(const std::vector<std::string>& nids) const {
+  if (master() == nullptr) return false;
+  const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
+  return !ids.empty() && svgscene::can_subdivide(*master(), ids);
+}
+
 std::vector<std::string> VectorPathEdits::roundCorners(const std::vector<std::string>& nids, double radius) {
   if (master() == nullptr) return {};
   return wexo_guarded<std::vector<std::string>>({}, [&]() -> std::vector<std::string> {

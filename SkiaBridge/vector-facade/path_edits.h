@@ -54,6 +54,8 @@ class VectorPathEdits {
   // becoming paths, one "Subdivide" step. Answers the selection afterwards
   // (also the elements left as they were).
   std::vector<std::string> subdividePaths(const std::vector<std::string>& nids);
+  // Whether Subdivide would change any of them; false without a master.
+  bool canSubdividePaths(const std::vector<std::string>& nids) const;
 
   std::vector<std::string> roundCorners(const std::vector<std::string>& nids, double radius);
   std::vector<std::string> roughen(const std::vector<std::string>& nids, double segment_length, double deviation,

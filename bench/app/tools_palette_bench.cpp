@@ -60,7 +60,7 @@ void time_switches(benchmark::State& state, std::size_t count, Switch switch_to)
 // Every tool a cell or a flyout row of the palette makes current.
 std::vector<wexo_tool> palette_tools() {
   std::vector<wexo_tool> tools;
-  for (wexo_tool listed : tools_palette_list()) {
+  for (wexo_tool listed : tools_palette_list(true)) {
     for (wexo_tool tool : tool_slot_tools(listed)) tools.push_back(tool);
   }
   return tools;

@@ -23,6 +23,17 @@ bool dropped(const Attr& attr) { return std::find(kDropped.begin(), kDropped.end
 
 }  // namespace
 
+bool can_subdivide(const Scene& scene, const std::vector<std::uint64_t>& selection) {
+  return std::any_of(selection.begin(), selection.end(), [&](std::uint64_t id) {
+    const Node* node = scene.find(id);
+    if (node == nullptr || node->type != NodeType::element) return false;
+    if (node->kind == ElementKind::path) return !subdivide_path_data(node->attr("d")).empty();
+    // Lengths as plain numbers: whether an outline exists, not its size.
+    const std::string shape = shape_to_path_data(*node);
+    return !shape.empty() && !subdivide_path_data(shape).empty();
+  });
+}
+
 SubdivideResult subdivide_paths(Scene& scene, const std::vector<std::uint64_t>& selection, const IdSource& next_id) {
   SubdivideResult result;
   const std::vector<std::uint64_t> ordered = sort_by_child_order(scene, selection);

@@ -22,6 +22,10 @@ struct SubdivideResult {
   std::vector<std::uint64_t> ids;
 };
 
+// Whether Subdivide would change any of `selection`: a path with a segment
+// to split, or a basic shape other than a line.
+bool can_subdivide(const Scene& scene, const std::vector<std::uint64_t>& selection);
+
 // A replaced shape without an "id" gets one from `next_id` (when given).
 SubdivideResult subdivide_paths(Scene& scene, const std::vector<std::uint64_t>& selection, const IdSource& next_id);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <unordered_map>
 
 #include "Brenlow/models/menus/WexoMenuEntry.h"
@@ -360,7 +361,7 @@ void release_chords(std::vector<WexoMenuBarItem>& items, const std::vector<Chord
       for (const Chord& chord : protected_chords) {
         if (chord.key != key || chord.modifiers != modifiers) continue;
         if (chord.action.empty() || item.action.empty() || chord.action != item.action) {
-          item.key.clear();
+          item.yielded_key = std::exchange(item.key, std::string());
           released.push_back(path + " \u25B8 " + item.title);
           break;
         }

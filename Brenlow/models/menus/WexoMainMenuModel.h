@@ -25,6 +25,10 @@ struct WexoMenuBarItem {
   // A second key for the same chord, where keyboards differ on the first
   // (Zoom In's "+" needs Shift on most layouts, so "=" works too).
   std::string alternate_key;
+  // The key the shortcut policy took from the item for a raster row's
+  // chord (with `modifiers`); a vector window, where that row does
+  // nothing, gives the chord back to the item.
+  std::string yielded_key;
   // The raster table row the item was made from (its represented object),
   // and that row itself: an id may stand in two menus ("defringe"), and the
   // item is validated by its own row.
@@ -58,8 +62,9 @@ const std::vector<WexoMenuBarMenu>& main_menu_model();
 // Edit less "clear", File less "open-as", rows kept out of menus too) and of
 // Quick Save to those rows alone: an item of any other menu carrying such a
 // chord for another action (or without one) loses its key. Items of the
-// four raster menus keep theirs. Returns the released items' paths
-// ("View ▸ Show Rulers"), also written to the debug log.
+// four raster menus keep theirs, and a released item keeps its key as
+// `yielded_key`. Returns the released items' paths ("View ▸ Show Rulers"),
+// also written to the debug log.
 std::vector<std::string> apply_shortcut_policy(std::vector<WexoMenuBarMenu>& menus);
 
 // The raster row an item made from `row_id` stands for: the first row of

@@ -66,7 +66,9 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
                                     variant("Reflect…", "x_transform_dialog", "reflect"),
                                     variant("Shear…", "x_transform_dialog", "shear"),
                                     separator(),
-                                    row("Transform Each…", "x_transform_each")}));
+                                    row("Transform Each…", "x_transform_each"),
+                                    separator(),
+                                    row("Reset Bounding Box", "x_reset_bounding_box")}));
   v.push_back(submenu("Arrange", {row("Bring to Front", "x_bring_to_front", "]", shift | cmd),
                                   row("Bring Forward", "x_bring_forward", "]"),
                                   row("Send Backward", "x_send_backward", "["),

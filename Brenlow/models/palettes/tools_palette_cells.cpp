@@ -40,9 +40,29 @@ std::string joined(const std::vector<wexo_tool>& tools, std::string_view separat
 
 }  // namespace
 
-const std::vector<wexo_tool>& tools_palette_list() {
-  static const std::vector<wexo_tool> list = raster_palette_tools();
-  return list;
+const std::vector<wexo_tool>& tools_palette_list(bool raster_document) {
+  static const std::vector<wexo_tool> raster = raster_palette_tools();
+  // Taken from what the vector canvas handles, so a tool it gains gets a
+  // cell: the toolbox's order first, then any tool no listed slot reaches.
+  static const std::vector<wexo_tool> vector = [] {
+    const auto handled = [](wexo_tool tool) {
+      return skiabridge::canvas_handles_tool(wexo_tool_raw_value(tool), false);
+    };
+    std::vector<wexo_tool> list;
+    for (wexo_tool tool : vector_toolbox_order()) {
+      if (handled(tool)) list.push_back(tool);
+    }
+    for (int index = 0; index < wexo_tool_count; ++index) {
+      const auto tool = static_cast<wexo_tool>(index);
+      const bool reached = std::any_of(list.begin(), list.end(), [&](wexo_tool listed) {
+        const std::vector<wexo_tool> tools = tool_slot_tools(listed);
+        return std::find(tools.begin(), tools.end(), tool) != tools.end();
+      });
+      if (handled(tool) && !reached) list.push_back(tool);
+    }
+    return list;
+  }();
+  return raster_document ? raster : vector;
 }
 
 WexoToolCellKind tool_cell_kind(wexo_tool tool) {
@@ -117,6 +137,21 @@ WexoToolDoubleClick plain_cell_double_click(wexo_tool tool, bool raster_document
   }
 }
 
+std::string_view transform_dialog_kind(wexo_tool tool) {
+  switch (tool) {
+    case tool_rotate:
+      return "rotate";
+    case tool_scale:
+      return "scale";
+    case tool_reflect:
+      return "reflect";
+    case tool_shear:
+      return "shear";
+    default:
+      return {};
+  }
+}
+
 WexoToolDoubleClick tool_cell_double_click(wexo_tool listed, bool raster_document) {
   switch (tool_cell_kind(listed)) {
     case WexoToolCellKind::plain:
@@ -137,7 +172,7 @@ WexoToolDoubleClick tool_cell_double_click(wexo_tool listed, bool raster_documen
     case WexoToolCellKind::brush_size_slot:
       return listed == tool_spray ? WexoToolDoubleClick::show_brushes : WexoToolDoubleClick::slot_options;
     case WexoToolCellKind::text_pencil_slot:
-      return plain_cell_double_click(listed, raster_document);
+      return WexoToolDoubleClick::slot_options;
     case WexoToolCellKind::pen_slot:
     case WexoToolCellKind::text_slot:
       break;

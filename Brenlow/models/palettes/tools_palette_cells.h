@@ -16,8 +16,10 @@
 
 namespace brenlow {
 
-// The palette's 20 tools, two to a row, left cell first.
-const std::vector<wexo_tool>& tools_palette_list();
+// The palette's tools, two to a row, left cell first: a raster window's 20,
+// or every tool a vector window's canvas handles, each in its own cell or
+// in the flyout of a listed slot.
+const std::vector<wexo_tool>& tools_palette_list(bool raster_document);
 
 enum class WexoToolCellKind {
   plain,
@@ -63,6 +65,9 @@ enum class WexoToolDoubleClick {
 WexoToolDoubleClick tool_cell_double_click(wexo_tool listed, bool raster_document);
 // A plain cell's own table, for every tool of the catalogue.
 WexoToolDoubleClick plain_cell_double_click(wexo_tool tool, bool raster_document);
+// The Transform dialog a transform tool opens ("rotate", "scale", "reflect",
+// "shear"); empty for any other tool.
+std::string_view transform_dialog_kind(wexo_tool tool);
 
 // Help tips.
 std::string plain_cell_help(wexo_tool tool);

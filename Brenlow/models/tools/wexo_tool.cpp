@@ -134,6 +134,17 @@ const std::vector<std::pair<wexo_tool, std::vector<wexo_tool>>>& raster_groups()
   return groups;
 }
 
+const std::vector<wexo_tool>& vector_toolbox_order() {
+  using enum wexo_tool;
+  static const std::vector<wexo_tool> order = {
+      tool_selection, tool_direct_select, tool_path,    tool_fhpath,  tool_spray,       tool_eraser,
+      tool_line,      tool_rect,          tool_ellipse, tool_rounded_rect, tool_polygon, tool_star,
+      tool_text,      tool_text_pencil,   tool_eyedropper, tool_scissor, tool_measure, tool_gradient,
+      tool_rotate,    tool_scale,         tool_reflect, tool_shear,   tool_hand,        tool_zoom,
+  };
+  return order;
+}
+
 std::vector<wexo_tool> raster_palette_tools() {
   std::set<wexo_tool> in_flyout_only;
   for (const auto& [lead, members] : raster_groups()) in_flyout_only.insert(members.begin(), members.end());

@@ -52,5 +52,8 @@ const std::vector<std::pair<wexo_tool, std::vector<wexo_tool>>>& raster_groups()
 // The raster palette's top-level tools: the palette order without the tools
 // that appear only inside a flyout.
 std::vector<wexo_tool> raster_palette_tools();
+// The vector toolbox's order, the pen's anchor tools and the other type
+// tools left to their slots' flyouts.
+const std::vector<wexo_tool>& vector_toolbox_order();
 
 }  // namespace brenlow

@@ -17,7 +17,7 @@ SVGToolPanelContentSUIView::SVGToolPanelContentSUIView(WexoToolCellContext conte
   grid->setContentsMargins(1, 1, 1, 1);
   grid->setHorizontalSpacing(1);
   grid->setVerticalSpacing(1);
-  const std::vector<wexo_tool>& tools = tools_palette_list();
+  const std::vector<wexo_tool>& tools = tools_palette_list(context_.tool_vm.svg_is_divuz());
   for (std::size_t i = 0; i < tools.size(); ++i) {
     std::unique_ptr<WexoToolCell> made = make_tool_cell(context_, tools[i], cell);
     grid->addWidget(made->button(), static_cast<int>(i / 2), static_cast<int>(i % 2));

@@ -15,6 +15,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
@@ -252,7 +253,7 @@ void WexoBrushSizeToolSlot::click() { select(listed()); }
 
 void WexoBrushSizeToolSlot::on_double_click() {
   if (listed() == wexo_tool::tool_spray) {
-    run_tool_double_click(context_.manager, WexoToolDoubleClick::show_brushes);
+    run_tool_double_click(context_.manager, WexoToolDoubleClick::show_brushes, listed());
     return;
   }
   const double stored = context_.defaults.get_double(kEraserSizeKey, kEraserSizeDefault);
@@ -283,6 +284,30 @@ WexoToolCellButton::Look WexoBrushSizeToolSlot::look() const {
   look.usable = !tool_unavailable_reason(listed(), raster());
   look.enabled = true;
   look.announces_selection = false;
+  return look;
+}
+
+WexoTextPencilToolSlot::WexoTextPencilToolSlot(const WexoToolCellContext& context, int cell)
+    : WexoToolCell(context, wexo_tool::tool_text_pencil, false, cell) {
+  button()->on_double_click = [this] { open_options(); };
+}
+
+// Out of line: the popover's type is complete only here.
+WexoTextPencilPopover* WexoTextPencilToolSlot::popover() const { return popover_; }
+
+void WexoTextPencilToolSlot::click() { select(wexo_tool::tool_text_pencil); }
+
+WexoToolCellButton::Look WexoTextPencilToolSlot::look() const {
+  WexoToolCellButton::Look look;
+  look.icon = cell_icon(wexo_tool::tool_text_pencil);
+  look.selected = current() == wexo_tool::tool_text_pencil;
+  look.tip = QString::fromStdString(tip_with_reason(
+      "Text Pencil \u2014 draw and the text follows the stroke (double-click for options)", wexo_tool::tool_text_pencil,
+      raster()));
+  look.identifier = QString::fromStdString(tool_identifier(wexo_tool::tool_text_pencil));
+  look.label = QString::fromStdString(std::string(wexo_tool_title(wexo_tool::tool_text_pencil)));
+  look.usable = !tool_unavailable_reason(wexo_tool::tool_text_pencil, raster());
+  look.enabled = look.usable;
   return look;
 }
 

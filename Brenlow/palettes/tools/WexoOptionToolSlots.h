@@ -5,8 +5,8 @@
 // picks up, each change stored and handed to the window's engine at once),
 // and the vector Spray and Eraser, whose double click shows the Brushes
 // palette or opens the eraser's size. A click makes the tool current; the
-// Eyedropper's also hands its stored choices to the engine. Main thread
-// only.
+// Eyedropper's also hands its stored choices to the engine; the Text
+// Pencil's double click opens its options popover. Main thread only.
 
 #include <QFrame>
 #include <QPointer>
@@ -80,6 +80,20 @@ class WexoBrushSizeToolSlot : public WexoToolCell {
 
  private:
   QPointer<WexoEraserSizePopover> popover_;
+};
+
+class WexoTextPencilToolSlot : public WexoToolCell {
+ public:
+  WexoTextPencilToolSlot(const WexoToolCellContext& context, int cell);
+  void click() override;
+  void open_options() { open_text_pencil_popover(popover_); }
+  WexoTextPencilPopover* popover() const;
+
+ protected:
+  WexoToolCellButton::Look look() const override;
+
+ private:
+  QPointer<WexoTextPencilPopover> popover_;
 };
 
 }  // namespace brenlow

@@ -1,9 +1,11 @@
 #include "Brenlow/palettes/tools/WexoToolCell.h"
 
+#include "Brenlow/doc-manager/WexoTextPencilRoad.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/tools/WexoEraserToolSlot.h"
 #include "Brenlow/palettes/tools/WexoOptionToolSlots.h"
 #include "Brenlow/palettes/tools/WexoPlainToolCell.h"
+#include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
 #include "Brenlow/palettes/tools/WexoToolListSlots.h"
 #include "Brenlow/palettes/tools/tool_glyphs.h"
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
@@ -41,7 +43,7 @@ void WexoToolCell::select(wexo_tool tool) const {
 }
 
 void WexoToolCell::double_click() {
-  run_tool_double_click(context_.manager, tool_cell_double_click(listed_, raster()));
+  run_tool_double_click(context_.manager, tool_cell_double_click(listed_, raster()), listed_);
 }
 
 // In the enabled colours: a disabled button greys and dims the picture itself.
@@ -72,6 +74,19 @@ std::vector<WexoToolFlyout::Row> WexoToolCell::tool_rows(const std::vector<wexo_
   return rows;
 }
 
+void WexoToolCell::open_text_pencil_popover(QPointer<WexoTextPencilPopover>& kept) {
+  if (kept) kept->close();
+  auto* popover = new WexoTextPencilPopover(context_.defaults, button());
+  kept = popover;
+  popover->on_commit = [this](bool reset_cursor) {
+    if (std::shared_ptr<WexoDocManager> window = tools_palette_controller(context_.manager, context_.tool_vm)) {
+      push_text_pencil_options(*window, reset_cursor, &context_.defaults);
+    }
+    select(wexo_tool::tool_text_pencil);
+  };
+  popover->open_beside(button());
+}
+
 void WexoToolCell::open_flyout() {
   if (flyout_ || !button_) return;
   std::vector<WexoToolFlyout::Row> rows = flyout_rows();
@@ -100,8 +115,9 @@ std::unique_ptr<WexoToolCell> make_tool_cell(const WexoToolCellContext& context,
       return std::make_unique<WexoEyedropperToolSlot>(context, cell);
     case WexoToolCellKind::brush_size_slot:
       return std::make_unique<WexoBrushSizeToolSlot>(context, listed, cell);
+    case WexoToolCellKind::text_pencil_slot:
+      return std::make_unique<WexoTextPencilToolSlot>(context, cell);
     default:
-      // The Text Pencil's options open from the Type cell's flyout face.
       return std::make_unique<WexoPlainToolCell>(context, listed, cell);
   }
 }

@@ -23,6 +23,7 @@ namespace brenlow {
 
 class SVGToolVM;
 class WexoPaletteManager;
+class WexoTextPencilPopover;
 class WexoToolOptionsModel;
 
 // What every cell reads and acts through.
@@ -73,6 +74,9 @@ class WexoToolCell {
   QPixmap row_icon(wexo_tool tool) const;
   // Rows of tools, as the tool flyouts list them.
   std::vector<WexoToolFlyout::Row> tool_rows(const std::vector<wexo_tool>& tools) const;
+  // The Text Pencil Options popover beside the cell, kept in `kept`; its OK
+  // pushes the settings to the window and makes the Text Pencil current.
+  void open_text_pencil_popover(QPointer<WexoTextPencilPopover>& kept);
 
   WexoToolCellContext context_;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Brenlow/doc-manager/WexoTextPencilRoad.h"
 #include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
 
@@ -67,18 +66,7 @@ WexoTextToolSlot::WexoTextToolSlot(const WexoToolCellContext& context, int cell)
 // Out of line: the popover's type is complete only here.
 WexoTextPencilPopover* WexoTextToolSlot::text_pencil_popover() const { return text_pencil_popover_; }
 
-void WexoTextToolSlot::open_text_pencil_options() {
-  if (text_pencil_popover_) text_pencil_popover_->close();
-  auto* popover = new WexoTextPencilPopover(context_.defaults, button());
-  text_pencil_popover_ = popover;
-  popover->on_commit = [this](bool reset_cursor) {
-    if (std::shared_ptr<WexoDocManager> window = tools_palette_controller(context_.manager, context_.tool_vm)) {
-      push_text_pencil_options(*window, reset_cursor, &context_.defaults);
-    }
-    select(wexo_tool::tool_text_pencil);
-  };
-  popover->open_beside(button());
-}
+void WexoTextToolSlot::open_text_pencil_options() { open_text_pencil_popover(text_pencil_popover_); }
 
 void WexoTextToolSlot::click() { select(raster() ? wexo_tool::tool_text : face()); }
 

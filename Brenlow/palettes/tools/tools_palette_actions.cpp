@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
@@ -26,7 +27,7 @@ void request_options_bar_focus(WexoPaletteManager& manager) {
   WexoOptionsBarFocus::shared().request(manager);
 }
 
-void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action) {
+void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action, wexo_tool tool) {
   std::shared_ptr<WexoDocManager> doc = manager.activeDoc();
   switch (action) {
     case WexoToolDoubleClick::none:
@@ -54,10 +55,13 @@ void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick acti
     case WexoToolDoubleClick::slot_options:
       return;
     case WexoToolDoubleClick::shape_options:
+      if (doc) WexoVectorTransformRoads(*doc).open_shape_dialog(std::string(wexo_tool_raw_value(tool)));
+      return;
     case WexoToolDoubleClick::move_dialog:
+      if (doc) WexoVectorTransformRoads(*doc).openMove();
+      return;
     case WexoToolDoubleClick::transform_dialog:
-      // The vector tools these belong to have no cell in the fixed list,
-      // and their dialogs have no road on the controller.
+      if (doc) WexoVectorTransformRoads(*doc).open_transform_dialog(std::string(transform_dialog_kind(tool)));
       return;
   }
 }

@@ -25,6 +25,8 @@ void tools_palette_select(const WexoPaletteManager& manager, const SVGToolVM& to
 // window), where the options bar takes the keyboard.
 void request_options_bar_focus(WexoPaletteManager& manager);
 
-void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action);
+// The double-click `action` of the cell showing `tool`, in the active
+// document window; the shape and transform dialogs are `tool`'s own.
+void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action, wexo_tool tool);
 
 }  // namespace brenlow

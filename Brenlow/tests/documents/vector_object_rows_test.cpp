@@ -23,6 +23,7 @@
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/menus/vector_menus.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/tests/vector_menu_rows_fixture.h"
@@ -160,6 +161,65 @@ TEST_F(VectorObjectRows, refusals_present_their_sentences) {
     EXPECT_EQ(shown_messages(), std::vector<std::string>{c.sentence}) << c.action;
   }
   EXPECT_TRUE(document->doc_gui->skia_model->undoStackLabels().empty()) << "a refusal makes no step";
+}
+
+// Subdivide is on only for what it splits (paths and shapes other than
+// lines); Reset Bounding Box, in Object ▸ Transform, only for a rotated or
+// skewed shape. Each makes one step.
+TEST_F(VectorObjectRows, subdivide_and_reset_bounding_box_are_on_only_for_what_they_change) {
+  const std::vector<WexoMenuBarItem> object_menu = vector_object_menu();
+  const auto transform = std::find_if(object_menu.begin(), object_menu.end(),
+                                      [](const WexoMenuBarItem& i) { return i.title == "Transform"; });
+  ASSERT_NE(transform, object_menu.end());
+  EXPECT_TRUE(std::any_of(transform->children.begin(), transform->children.end(), [](const WexoMenuBarItem& i) {
+    return i.title == "Reset Bounding Box" && i.action == "x_reset_bounding_box";
+  }));
+
+  Document* document = open(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<path id=\"path\" d=\"M10 10 L50 10\" stroke=\"#000000\"/>"
+      "<line id=\"line\" x1=\"10\" y1=\"50\" x2=\"60\" y2=\"50\" stroke=\"#000000\"/>"
+      "<text id=\"words\" x=\"10\" y=\"90\">Hi</text>"
+      "<rect id=\"turned\" x=\"100\" y=\"10\" width=\"30\" height=\"20\" transform=\"rotate(30 115 20)\"/>"
+      "<rect id=\"square\" x=\"140\" y=\"10\" width=\"20\" height=\"20\"/>"
+      "<g id=\"group\"><rect x=\"150\" y=\"60\" width=\"10\" height=\"10\"/></g>"
+      "</g></svg>");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
+  struct Case {
+    std::vector<std::string> selected;
+    bool subdivide;
+    bool reset;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{"path"}, true, false},
+      {{"line"}, false, false},
+      {{"words"}, false, false},
+      {{"group"}, false, false},
+      {{"square"}, true, false},
+      {{"turned"}, true, true},
+      {{"line", "words", "path"}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected.empty() ? std::string("nothing") : c.selected.front() + " …");
+    select_ids(document, c.selected);
+    EXPECT_EQ(enabled("x_subdivide_path"), c.subdivide);
+    EXPECT_EQ(enabled("x_reset_bounding_box"), c.reset);
+  }
+
+  WexoMenuBuilder builder;
+  select_ids(document, {"turned"});
+  builder.perform_item(row("x_reset_bounding_box"), window);
+  run_events_for(50ms);
+  select_ids(document, {"path"});
+  builder.perform_item(row("x_subdivide_path"), window);
+  run_events_for(50ms);
+  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels(),
+            (std::vector<std::string>{"Reset Bounding Box", "Subdivide"}));
+  EXPECT_TRUE(shown_messages().empty());
 }
 
 }  // namespace

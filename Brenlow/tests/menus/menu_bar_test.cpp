@@ -13,9 +13,13 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <map>
+#include <vector>
+
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
+#include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/WexoMenuBuilder.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -396,6 +400,65 @@ TEST_F(MenuBar, one_snapshot_serves_one_input_event) {
   controller.divuz_model->divuzDocument()->dpi = 150;
   EXPECT_EQ(controller.doc_state_memo().current().dpi, 150) << "outside an event nothing is memoised";
   window.detachDocument();
+}
+
+// Show Rulers and Image ▸ Rotate ▸ 90° CW both ask for Ctrl+R, Character and
+// Free Transform for Ctrl+T: a raster window gives them to its raster rows, a
+// vector window, where those rows do nothing, to the rows that yielded
+// them; no window binds one chord twice.
+TEST_F(MenuBar, a_chord_the_raster_rows_hold_goes_back_to_its_own_row_in_a_vector_window) {
+  Document vector_document;
+  WexoDocWindowController vector_window(&vector_document);
+  WexoMenuBuilder::current()->install_menu_bar(&vector_window);
+  ASSERT_TRUE(vector_document.doc_gui->native_engine().bootMaster(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="5" height="5"/></svg>)"));
+  ASSERT_TRUE(vector_document.doc_gui->has_vector_document());
+  Document raster_document;
+  WexoDocWindowController raster_window(&raster_document);
+  WexoMenuBuilder::current()->install_menu_bar(&raster_window);
+  make_raster(raster_document, 3);
+
+  struct Case {
+    QStringList yielding;
+    QStringList raster_owner;
+    const char* chord;
+  };
+  const Case cases[] = {
+      {{"View", "Show Rulers"}, {"Image", "Rotate", "90° CW"}, "Ctrl+R"},
+      {{"Window", "Character"}, {"Edit", "Free Transform"}, "Ctrl+T"},
+  };
+  for (QMainWindow* window : {static_cast<QMainWindow*>(&vector_window), static_cast<QMainWindow*>(&raster_window)}) {
+    const bool vector = window == &vector_window;
+    SCOPED_TRACE(vector ? "vector window" : "raster window");
+    open_menu(window->menuBar(), "View");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.chord);
+      QAction* yielding = find(window->menuBar(), c.yielding);
+      QAction* owner = find(window->menuBar(), c.raster_owner);
+      ASSERT_TRUE(yielding && owner);
+      EXPECT_EQ(yielding->shortcut(), vector ? QKeySequence(c.chord) : QKeySequence());
+      EXPECT_EQ(owner->shortcut(), vector ? QKeySequence() : QKeySequence(c.chord));
+    }
+    std::map<QString, QString> bound;
+    std::vector<QMenu*> menus;
+    for (QAction* top : window->menuBar()->actions()) {
+      if (top->menu()) menus.push_back(top->menu());
+    }
+    while (!menus.empty()) {
+      QMenu* menu = menus.back();
+      menus.pop_back();
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) menus.push_back(a->menu());
+        for (const QKeySequence& k : a->shortcuts()) {
+          const auto [at, added] = bound.emplace(k.toString(), a->text());
+          EXPECT_TRUE(added) << k.toString().toStdString() << " on " << at->second.toStdString() << " and "
+                             << a->text().toStdString();
+        }
+      }
+    }
+  }
+  vector_window.detachDocument();
+  raster_window.detachDocument();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(ToolsPaletteGrid, lists_twenty_tools_two_to_a_row_with_their_cell_kinds) {
       {tool_hand, "Hand", "xhand", "H", Kind::plain},
       {tool_zoom, "Zoom", "zoom", "Z", Kind::plain},
   };
-  const std::vector<wexo_tool>& list = tools_palette_list();
+  const std::vector<wexo_tool>& list = tools_palette_list(true);
   ASSERT_EQ(list.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].title);
@@ -63,8 +63,71 @@ TEST(ToolsPaletteGrid, lists_twenty_tools_two_to_a_row_with_their_cell_kinds) {
   }
 }
 
+TEST(ToolsPaletteGrid, a_vector_window_gives_every_tool_its_canvas_handles_a_cell_key_and_double_click) {
+  struct Row {
+    wexo_tool tool;
+    Kind kind;
+    const char* key;
+    DC double_click;
+  };
+  const std::vector<Row> expected = {
+      {tool_selection, Kind::plain, "V", DC::move_dialog},
+      {tool_direct_select, Kind::plain, "A", DC::move_dialog},
+      {tool_path, Kind::pen_slot, "P", DC::none},
+      {tool_fhpath, Kind::plain, "", DC::toggle_brushes},
+      {tool_spray, Kind::brush_size_slot, "B", DC::show_brushes},
+      {tool_eraser, Kind::brush_size_slot, "", DC::slot_options},
+      {tool_line, Kind::plain, "\\", DC::none},
+      {tool_rect, Kind::plain, "M", DC::shape_options},
+      {tool_ellipse, Kind::plain, "L", DC::shape_options},
+      {tool_rounded_rect, Kind::plain, "", DC::shape_options},
+      {tool_polygon, Kind::plain, "G", DC::shape_options},
+      {tool_star, Kind::plain, "S", DC::shape_options},
+      {tool_text, Kind::text_slot, "T", DC::none},
+      {tool_text_pencil, Kind::text_pencil_slot, "", DC::slot_options},
+      {tool_eyedropper, Kind::eyedropper_slot, "I", DC::slot_options},
+      {tool_scissor, Kind::plain, "C", DC::none},
+      {tool_measure, Kind::plain, "", DC::none},
+      {tool_gradient, Kind::plain, "", DC::none},
+      {tool_rotate, Kind::plain, "", DC::transform_dialog},
+      {tool_scale, Kind::plain, "", DC::transform_dialog},
+      {tool_reflect, Kind::plain, "", DC::transform_dialog},
+      {tool_shear, Kind::plain, "", DC::transform_dialog},
+      {tool_hand, Kind::plain, "H", DC::fit_in_window},
+      {tool_zoom, Kind::plain, "Z", DC::actual_size},
+      // Outside the toolbox's order: its own cell after the others.
+      {tool_text_paragraph_skia, Kind::plain, "", DC::none},
+  };
+  const std::vector<wexo_tool>& list = tools_palette_list(false);
+  ASSERT_EQ(list.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(std::string(wexo_tool_title(expected[i].tool)));
+    EXPECT_EQ(list[i], expected[i].tool);
+    EXPECT_EQ(tool_cell_kind(list[i]), expected[i].kind);
+    EXPECT_EQ(wexo_tool_button_shortcut(list[i], false), expected[i].key);
+    EXPECT_EQ(tool_cell_double_click(list[i], false), expected[i].double_click);
+    EXPECT_FALSE(tool_unavailable_reason(list[i], false)) << "every cell can be used";
+  }
+  EXPECT_EQ(transform_dialog_kind(tool_rotate), "rotate");
+  EXPECT_EQ(transform_dialog_kind(tool_shear), "shear");
+  EXPECT_EQ(transform_dialog_kind(tool_rect), "");
+
+  // Each tool the vector canvas handles is reached from one cell or slot
+  // flyout; no tool has two cells.
+  for (int index = 0; index < wexo_tool_count; ++index) {
+    const auto tool = static_cast<wexo_tool>(index);
+    SCOPED_TRACE(std::string(wexo_tool_title(tool)));
+    EXPECT_LE(std::count(list.begin(), list.end(), tool), 1);
+    const bool reached = std::any_of(list.begin(), list.end(), [&](wexo_tool listed) {
+      const std::vector<wexo_tool> tools = tool_slot_tools(listed);
+      return std::find(tools.begin(), tools.end(), tool) != tools.end();
+    });
+    EXPECT_EQ(reached, !tool_unavailable_reason(tool, false));
+  }
+}
+
 TEST(ToolsPaletteGrid, group_members_and_partners_have_no_cell_of_their_own_but_a_slot_lists_them) {
-  const std::vector<wexo_tool>& list = tools_palette_list();
+  const std::vector<wexo_tool>& list = tools_palette_list(true);
   for (wexo_tool hidden : {tool_direct_select, tool_straighten, tool_pencil_raster, tool_heal, tool_sharpen,
                            tool_smudge, tool_burn, tool_sponge, tool_rect_raster, tool_rounded_rect_raster,
                            tool_ellipse_raster, tool_polygon_raster, tool_marquee_ellipse, tool_lasso_polygonal,

@@ -258,20 +258,21 @@ TEST_F(ToolsPaletteView, cells_whose_tool_no_canvas_handles_are_disabled_with_th
   flyout->close();
   settle();
 
-  // A vector window: the raster tools say they work in raster images.
+  // A vector window lists its own tools: no raster cell to refuse.
   root_.reset();
   controller_->svg_tool_sui_vm->svg_is_divuz.set(false);
   build();
-  EXPECT_FALSE(button(tool_wand).isEnabled());
-  EXPECT_TRUE(button(tool_wand).toolTip().contains("works in raster images only"));
+  EXPECT_EQ(root_->grid()->cell_for(tool_wand), nullptr);
   EXPECT_TRUE(button(tool_zoom).isEnabled());
   controller_->select_tool(tool_path);
-  QTest::mouseClick(&button(tool_wand), Qt::LeftButton);
-  settle();
-  EXPECT_EQ(current(), tool_path);
   QTest::mouseClick(&button(tool_zoom), Qt::LeftButton);
   settle();
   EXPECT_EQ(current(), tool_zoom);
+  // A window that turns raster builds the raster grid again.
+  controller_->svg_tool_sui_vm->svg_is_divuz.set(true);
+  settle();
+  ASSERT_NE(root_->grid()->cell_for(tool_wand), nullptr);
+  EXPECT_TRUE(button(tool_wand).isEnabled());
 }
 
 TEST_F(ToolsPaletteView, the_eraser_flyout_picks_the_stored_mode) {

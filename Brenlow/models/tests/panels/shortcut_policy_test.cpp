@@ -70,6 +70,7 @@ TEST_F(ShortcutPolicyTest, chords_of_raster_rows_are_released_elsewhere_by_this_
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(menus[0].items[i].has_key(), cases[i].kept) << cases[i].title;
     EXPECT_EQ(menus[0].items[i].modifiers, cases[i].modifiers) << "the modifier mask stays";
+    EXPECT_EQ(menus[0].items[i].yielded_key, cases[i].kept ? "" : cases[i].key) << "a vector window gives it back";
   }
   EXPECT_FALSE(menus[0].items.back().children[0].has_key());
   EXPECT_TRUE(menus[1].items[0].has_key()) << "the raster menus keep every chord";
