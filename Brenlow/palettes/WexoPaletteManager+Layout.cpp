@@ -351,9 +351,7 @@ void WexoPaletteManager::restoreVisibility(QWidget* window) {
       if (shown_by_default(name)) chosen.push_back(name);
     }
   }
-  keeping_places_ = true;
   for (const std::string& name : chosen) showPalette(name, window);
-  keeping_places_ = false;
 }
 
 void WexoPaletteManager::resetAllPalettes(QWidget* window) {
@@ -470,26 +468,10 @@ void WexoPaletteManager::toggle_all(bool except_tools) {
       }
     }
   };
-  // Back to front, so that each comes back in its old stacking.
-  auto back_to_front = [&refs](std::vector<std::string> names) {
-    auto stamp = [&refs](const std::string& name) -> std::uint64_t {
-      for (const WexoPaletteRef& r : refs) {
-        if (r.name != name) continue;
-        const auto* palette = dynamic_cast<const WexoPalettePanel*>(r.panel);
-        return palette ? palette->raised_at() : 0;
-      }
-      return 0;
-    };
-    std::stable_sort(names.begin(), names.end(),
-                     [&stamp](const std::string& a, const std::string& b) { return stamp(a) < stamp(b); });
-    return names;
-  };
   if (!except_tools) {
     if (!tab_snapshot_.empty()) {
-      const std::vector<std::string> names = back_to_front(tab_snapshot_);
-      keeping_places_ = true;
+      const std::vector<std::string> names = tab_snapshot_;
       for (const std::string& name : names) show_named(name);
-      keeping_places_ = false;
       tab_snapshot_.clear();
       return;
     }
@@ -508,9 +490,7 @@ void WexoPaletteManager::toggle_all(bool except_tools) {
     if (name != "Tools") names.push_back(name);
   }
   if (names.empty()) return;
-  keeping_places_ = true;
-  for (const std::string& name : back_to_front(names)) show_named(name);
-  keeping_places_ = false;
+  for (const std::string& name : names) show_named(name);
   if (remembered("Tools")) {
     WexoPalettePanel* tools = panel("Tools");
     tab_snapshot_ = tools && tools->isVisible() ? std::vector<std::string>{} : std::vector<std::string>{"Tools"};

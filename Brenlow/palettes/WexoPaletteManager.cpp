@@ -450,14 +450,8 @@ void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
   attach(panel, reference);
   QPointer<WexoPalettePanel> weak(panel);
   QPointer<QWidget> weak_reference(reference);
-  const bool keep_place = keeping_places_;
-  platform::main_queue_post([this, weak, name, weak_reference, keep_place] {
-    if (!weak || current_manager() != this) return;
-    if (keep_place) {
-      keepOnScreen(weak, weak_reference);
-    } else {
-      settleAfterShow(weak, name, weak_reference);
-    }
+  platform::main_queue_post([this, weak, name, weak_reference] {
+    if (weak && current_manager() == this) settleAfterShow(weak, name, weak_reference);
   });
   // The store writes these with its other changes (at once, or after its
   // write-behind interval and at quit); a flush here would write and sync

@@ -289,10 +289,6 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   std::vector<PendingPlacement> pending_canonical_;
   bool canonical_pass_scheduled_ = false;
   std::vector<std::string> tab_snapshot_;
-  // While a set the user left comes back as it was (Tab, the start-up
-  // restore), its palettes keep their places: overlaps among them were the
-  // user's own.
-  bool keeping_places_ = false;
   std::map<std::string, double> claimed_content_width_;
   std::vector<QMetaObject::Connection> screen_connections_;
 };

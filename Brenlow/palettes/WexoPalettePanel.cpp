@@ -36,8 +36,6 @@ WexoPalettePanel* panel_of(QObject* object) {
 
 void raise_clicked_panel(WexoPalettePanel* panel) {
   if (!panel->isVisible() || !WexoAppActivation::shared().is_active()) return;
-  // The click brings it to the front whichever way the raise goes below.
-  panel->note_raised();
   WexoChildWindows& children = WexoChildWindows::shared();
   QWidget* parent = children.parent_of(panel);
   if (parent) {
@@ -194,12 +192,6 @@ void WexoPalettePanel::order_front() {
   if (!WexoAppFrontmostGate::allowOrderFront(this, again)) return;
   show();
   raise();
-  note_raised();
-}
-
-void WexoPalettePanel::note_raised() {
-  static std::uint64_t clock = 0;
-  raised_at_ = ++clock;
 }
 
 void WexoPalettePanel::order_out() {
@@ -231,7 +223,6 @@ void WexoPalettePanel::restore_after_activation() {
       })) {
     show();
     raise();
-    note_raised();
   }
   if (parent && parent->isVisible() && parent != this && WexoChildWindows::shared().parent_of(this) != parent) {
     WexoChildWindows::shared().add_child(parent, this);

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,12 +39,6 @@ class WexoPalettePanel : public QWidget, public WexoPaletteWindow {
 
   // Ordering through the gate: held back while Korvi is inactive.
   void order_front();
-  // When the palette last came to the front: a larger stamp stands above a
-  // smaller one, so a set shown again in stamp order keeps its stacking.
-  std::uint64_t raised_at() const { return raised_at_; }
-  // The palette came to the front by other means (a click the window system
-  // or the parent window's child order answered).
-  void note_raised();
   // Ends text editing, cancels a held-back order-front and the deactivation
   // mark, then hides.
   void order_out();
@@ -77,7 +70,6 @@ class WexoPalettePanel : public QWidget, public WexoPaletteWindow {
 
  private:
   QWidget* content_ = nullptr;
-  std::uint64_t raised_at_ = 0;
   bool shield_visible_ = false;
   // The backdrop as last painted, for its size, scale and shield: a palette
   // shown again paints it from here instead of filling and stroking again.

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -34,25 +33,7 @@ QToolButton* borderless(const char* symbol, const char* glyph, const char* name)
   return button;
 }
 
-bool ask_to_trash(QWidget* parent, const std::string& name) {
-  QMessageBox alert(QMessageBox::Warning, "Korvi",
-                    QString("Move the script \u201c%1\u201d to the Trash?").arg(QString::fromStdString(name)),
-                    QMessageBox::NoButton, parent ? parent->window() : nullptr);
-  alert.setInformativeText("Its file leaves your Scripts folder; you can bring it back from the Trash.");
-  QPushButton* trash = alert.addButton("Move to Trash", QMessageBox::DestructiveRole);
-  trash->setAutoDefault(false);
-  QPushButton* cancel = alert.addButton("Cancel", QMessageBox::RejectRole);
-  // A stray Return keeps the script.
-  alert.setDefaultButton(cancel);
-  alert.setEscapeButton(cancel);
-  alert.setWindowModality(Qt::ApplicationModal);
-  alert.exec();
-  return alert.clickedButton() == trash;
-}
-
 }  // namespace
-
-std::function<bool(QWidget*, const std::string&)> WexoScriptsPaletteView::confirmDelete = ask_to_trash;
 
 WexoScriptsPaletteView::WexoScriptsPaletteView(WexoPaletteManager& manager, QWidget* parent)
     : QWidget(parent), manager_(manager) {
@@ -123,7 +104,7 @@ WexoScriptsPaletteView::WexoScriptsPaletteView(WexoPaletteManager& manager, QWid
   });
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { openItems({item}); });
   connect(run_, &QPushButton::clicked, this, [this] { runSelected(); });
-  connect(delete_, &QToolButton::clicked, this, [this] { deleteSelected(); });
+  connect(delete_, &QToolButton::clicked, this, [&vm] { vm.deleteSelected(); });
   connect(reveal_, &QToolButton::clicked, this, [&vm] {
     if (std::optional<std::filesystem::path> folder = vm.userScriptsFolder()) open_with_desktop_handler(*folder);
   });
@@ -193,16 +174,6 @@ void WexoScriptsPaletteView::runSelected() {
   if (!script || vm.busy) return;
   std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
   vm.run(*script, script_run_target(doc.get()));
-}
-
-void WexoScriptsPaletteView::deleteSelected() {
-  WexoScriptsVM& vm = WexoScriptsVM::shared();
-  const std::optional<WexoScript> script = vm.selectedScript();
-  if (!script || script->builtin) return;
-  if (!confirmDelete || !confirmDelete(this, script->displayName())) return;
-  // The answer took a while: act only on the script the user was asked about.
-  const std::optional<WexoScript> still = vm.selectedScript();
-  if (still && still->url == script->url) vm.deleteSelected();
 }
 
 void WexoScriptsPaletteView::openItems(const QList<QTreeWidgetItem*>& items) {

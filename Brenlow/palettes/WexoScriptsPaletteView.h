@@ -9,9 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
 
@@ -46,11 +44,6 @@ class WexoScriptsPaletteView : public QWidget {
   QPlainTextEdit* outputArea() const { return output_; }
 
   void runSelected();
-  // Moves the selected imported script to the Trash once the user agrees.
-  void deleteSelected();
-  // Asks whether the script of this display name may go to the Trash; the
-  // alert's default answer is Cancel. Tests replace it.
-  static std::function<bool(QWidget* parent, const std::string& name)> confirmDelete;
   // Opens the first listed script among the acted-on rows in its console.
   void openItems(const QList<QTreeWidgetItem*>& items);
 

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
-#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -423,55 +422,6 @@ TEST_F(PaletteLayout, tab_hides_and_brings_back_and_shift_tab_never_touches_tool
     EXPECT_FALSE(press_tab(window, chord));
   }
   EXPECT_EQ(shown(), (std::vector<std::string>{"Tools"}));
-}
-
-// Tab twice brings every palette back where it stood and in its stacking:
-// the one the user brought to the front is in front again. A later launch
-// reads the same frames back.
-TEST_F(PaletteLayout, tab_brings_each_palette_back_at_its_place_and_in_its_stacking) {
-  Document* doc = open_document();
-  QWidget* window = doc->windowController();
-  for (const char* name : {"Tools", "Layers", "Swatches", "History"}) manager_->showPalette(name, window);
-  settle_placement();
-  make_key(window);
-  // The user moves Layers and brings it, then Swatches, to the front: the
-  // last with a click, as the window system raises it.
-  WexoPalettePanel* layers = manager_->panel("Layers");
-  set_window_origin(layers, {visible().minX() + 300, visible().minY() + 200});
-  manager_->markUserPlaced(layers);
-  layers->order_front();
-  WexoPalettePanel* swatches = manager_->panel("Swatches");
-  QTest::mouseClick(swatches, Qt::LeftButton, Qt::NoModifier, QPoint(swatches->width() / 2, swatches->height() - 4));
-  settle();
-  const std::vector<std::string> names{"Tools", "Layers", "Swatches", "History"};
-  auto stacking = [&] {
-    std::vector<std::string> back_to_front = names;
-    std::stable_sort(back_to_front.begin(), back_to_front.end(), [&](const std::string& a, const std::string& b) {
-      return manager_->panel(a)->raised_at() < manager_->panel(b)->raised_at();
-    });
-    return back_to_front;
-  };
-  auto frames = [&] {
-    std::vector<WexoRect> out;
-    for (const std::string& name : names) out.push_back(frame_of(name));
-    return out;
-  };
-  const std::vector<std::string> order = stacking();
-  ASSERT_EQ(order, (std::vector<std::string>{"Tools", "History", "Layers", "Swatches"}));
-  const std::vector<WexoRect> places = frames();
-
-  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
-  settle_placement();
-  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
-  settle_placement();
-  EXPECT_EQ(shown().size(), names.size());
-  EXPECT_EQ(stacking(), order);
-  EXPECT_EQ(frames(), places);
-
-  remake_manager(window);
-  manager_->restoreVisibility(window);
-  settle_placement();
-  EXPECT_EQ(frames(), places);
 }
 
 TEST_F(PaletteLayout, tab_passes_while_a_palette_or_a_text_editor_has_the_keyboard) {

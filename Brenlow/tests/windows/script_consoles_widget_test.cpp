@@ -8,11 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -170,62 +168,6 @@ TEST_F(ScriptWindows, the_palettes_controls_follow_the_selection_and_the_run) {
   EXPECT_EQ(view.runButton()->text(), "Running\u2026");
   EXPECT_FALSE(view.runButton()->isEnabled());
   library().busy = false;
-}
-
-// The trash button of an imported script asks first, naming the script, with
-// Cancel as the answer Return gives; only Move to Trash moves the file.
-TEST_F(ScriptWindows, the_delete_button_asks_before_the_script_goes_to_the_trash) {
-  std::ofstream(user / "my-grid.jsx") << "var g = 1;";
-  std::vector<fs::path> trashed;
-  const auto kept_trash = library().moveToTrash;
-  library().moveToTrash = [&trashed](const fs::path& p) {
-    trashed.push_back(p);
-    return fs::remove(p);
-  };
-  library().reload();
-  WexoScriptsPaletteView view(*manager_);
-  view.resize(280, 360);
-  view.show();
-  settle();
-  view.list()->setCurrentItem(row_named(view.list(), "My Grid"));
-  settle();
-  ASSERT_FALSE(view.deleteButton()->isHidden());
-
-  struct Case {
-    const char* answer;  // the key or button the user gives the alert
-    bool gone;
-  };
-  for (const Case& c : {Case{"Return", false}, Case{"Escape", false}, Case{"Move to Trash", true}}) {
-    SCOPED_TRACE(c.answer);
-    QString asked, default_button;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      watch.stop();
-      asked = box->text();
-      default_button = box->defaultButton() ? box->defaultButton()->text() : QString();
-      const QString answer = QString::fromUtf8(c.answer);
-      if (answer == "Return") {
-        QTest::keyClick(box, Qt::Key_Return);
-      } else if (answer == "Escape") {
-        QTest::keyClick(box, Qt::Key_Escape);
-      } else {
-        for (QAbstractButton* b : box->buttons())
-          if (b->text() == answer) b->click();
-      }
-    });
-    watch.start();
-    view.deleteButton()->click();
-    settle();
-    EXPECT_TRUE(asked.contains("\u201cMy Grid\u201d")) << asked.toStdString();
-    EXPECT_EQ(default_button, "Cancel");
-    EXPECT_EQ(fs::exists(user / "my-grid.jsx"), !c.gone);
-    EXPECT_EQ(trashed.size(), c.gone ? 1u : 0u);
-  }
-  EXPECT_FALSE(row_named(view.list(), "My Grid"));
-  library().moveToTrash = kept_trash;
 }
 
 // The Rename button and Rename Script… of an imported script open the
