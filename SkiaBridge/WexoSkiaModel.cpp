@@ -104,7 +104,6 @@ bool WexoSkiaModel::loadMasterSVG(std::optional<std::string_view> svg) {
   master_ = std::move(scene);
   ++masterGeneration_;
   svgscene::identify_layers(*master_, svgscene::id_source(svgscene::make_id_allocator(*master_)));
-  wexo_lay_out_read_area_texts(*master_);
   master_->reset_undo();
   master_->clean_position = static_cast<std::int64_t>(master_->position);
   return true;

@@ -17,7 +17,6 @@
 #include "vector-engine/text/text_element_edits.h"
 #include "vector-engine/text/text_engine.h"
 #include "vector-engine/text/text_preparation.h"
-#include "vector-engine/text/text_threads.h"
 
 namespace skiabridge {
 
@@ -143,31 +142,6 @@ void wexo_relayout_texts(svgscene::Scene& scene, svgscene::Transaction& tx, cons
     if (!editor.editable) continue;
     if (editor.is_area) editor.area_measure = wexo_area_measure();
     svgscene::text_runs_step(editor, tx);
-  }
-}
-
-void wexo_lay_out_read_area_texts(svgscene::Scene& scene) {
-  // The first frame of each thread flows the whole story; later ones follow.
-  std::vector<std::uint64_t> heads;
-  std::vector<const Node*> stack{&scene.root};
-  while (!stack.empty()) {
-    const Node* node = stack.back();
-    stack.pop_back();
-    if (node->type == svgscene::NodeType::element && node->kind == svgscene::ElementKind::text &&
-        node->find_attr("data-wexo-area") != nullptr) {
-      if (svgscene::thread_head(scene, node->id) == node->id) heads.push_back(node->id);
-      continue;
-    }
-    for (const Node& child : node->children) stack.push_back(&child);
-  }
-  if (heads.empty()) return;
-  const std::string before = scene.to_xml();
-  svgscene::Transaction tx = scene.begin("Area text", false);
-  wexo_relayout_texts(scene, tx, heads);
-  if (!tx.changes.changes.empty() && scene.to_xml() != before) {
-    scene.commit_untracked(tx);
-  } else {
-    tx.rollback();
   }
 }
 

@@ -60,11 +60,6 @@ void wexo_keep_anchor_position(svgscene::Transaction& tx, svgscene::Scene& scene
                                std::string_view anchor);
 // Writes each text back into `tx`, which lays its lines out again.
 void wexo_relayout_texts(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids);
-// Lays every area text of a freshly read scene out again, as an edit would,
-// outside the history: a file whose stored lines do not show its story (a
-// peer's or a script's) draws every line at once. A scene whose lines are
-// already its own stays untouched. Main thread.
-void wexo_lay_out_read_area_texts(svgscene::Scene& scene);
 // Removes the keys from every run of the texts.
 void wexo_strip_text_charstyles(svgscene::Scene& scene, svgscene::Transaction& tx,
                                 const std::vector<std::uint64_t>& ids, const std::vector<std::string>& keys);

@@ -11,9 +11,6 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/paint.h"
-#include "vector-engine/commands/selection_state.h"
-#include "vector-engine/geometry/element_references.h"
-#include "vector-engine/scene/svg_writer.h"
 
 namespace skiabridge {
 
@@ -70,51 +67,6 @@ TEST(SkiaModelDocument, a_loaded_master_is_clean_and_an_absent_text_keeps_the_ol
   EXPECT_FALSE(f.model.serializeMasterForSave().has_value());
   EXPECT_FALSE(f.model.undo());
   EXPECT_EQ(f.model.undoLabel(), "");
-}
-
-// Area text as other programs leave it: a story whose stored lines stop at
-// the first (a script set the story; a peer kept only one line), and words
-// written straight in the element. Opened, each draws every line of its
-// story in its frame, as after an edit, without an undo step; a file whose
-// lines are already its own is read as it is.
-TEST(SkiaModelDocument, opened_area_text_shows_every_line_of_its_story) {
-  const char* kStory = "One two three four five six seven eight nine ten eleven twelve";
-  const std::string body =
-      std::string("<g id=\"L1\"><title>Layer 1</title>"
-                  "<rect id=\"f1\" x=\"20.5\" y=\"20.5\" width=\"159\" height=\"149\" fill=\"none\" "
-                  "data-wexo-area-text=\"#t1\"/>"
-                  "<text id=\"t1\" x=\"20\" y=\"20\" font-size=\"18\" font-family=\"DejaVu Sans\" "
-                  "xml:space=\"preserve\" data-wexo-area-shape=\"#f1\" data-wexo-area=\"160,150\" data-wexo-text=\"") +
-      kStory + "\"><tspan x=\"20\" y=\"37\" xml:space=\"preserve\">One two three</tspan></text>"
-               "<text id=\"t2\" x=\"200\" y=\"20\" font-size=\"18\" font-family=\"DejaVu Sans\" "
-               "data-wexo-area=\"160,150\">" + kStory + "</text></g>";
-  WexoSkiaModel model;
-  ASSERT_TRUE(model.loadMasterSVG(svg_document(body)));
-  EXPECT_FALSE(model.isDirty());
-  EXPECT_FALSE(model.undo()) << "no undo step";
-  const auto words = [](std::string text) {
-    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
-    return text;
-  };
-  for (const char* id : {"t1", "t2"}) {
-    SCOPED_TRACE(id);
-    const svgscene::Node* text = svgscene::find_element_by_id(model.masterScene()->root, id);
-    ASSERT_NE(text, nullptr);
-    std::size_t lines = 0;
-    std::string shown;
-    for (const svgscene::Node& line : text->children) {
-      if (line.type != svgscene::NodeType::element) continue;
-      ++lines;
-      shown += svgscene::text_content(line);
-    }
-    EXPECT_GE(lines, 3u) << svgscene::to_xml(*text);
-    EXPECT_EQ(words(shown), words(kStory)) << svgscene::to_xml(*text);
-  }
-  // Read again, the saved lines are the ones it lays out.
-  const std::string saved = *model.serializeMaster();
-  WexoSkiaModel again;
-  ASSERT_TRUE(again.loadMasterSVG(saved));
-  EXPECT_EQ(*again.serializeMaster(), saved);
 }
 
 TEST(SkiaModelDocument, saving_strips_nids_and_writes_relative_path_data) {
