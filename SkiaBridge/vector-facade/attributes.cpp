@@ -63,6 +63,26 @@ bool VectorAttributes::setOpacity(const std::vector<std::string>& nids, double p
   }
 }
 
+bool VectorAttributes::previewOpacity(const std::vector<std::string>& nids, double percent) {
+  if (master() == nullptr) return false;
+  return wexo_guarded(false, [&] {
+    session_.transforms().closePreview();
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    svgscene::Transaction tx = master()->begin(std::string(kOpacityPreview), true);
+    const bool found = svgscene::set_opacity_into(*master(), tx, ids, percent) > 0;
+    session_.transforms().keepPreview(std::move(tx));
+    return found;
+  });
+}
+
+bool VectorAttributes::endOpacityPreview() {
+  VectorTransform& transforms = session_.transforms();
+  if (!transforms.hasPreview() || transforms.previewLabel() != kOpacityPreview) return false;
+  transforms.closePreview();
+  return true;
+}
+
 bool VectorAttributes::setStrokeAttr(const std::vector<std::string>& nids, std::optional<std::string_view> attr,
                                      std::optional<std::string_view> value) {
   if (!attr || !value || !wexo_plain_attribute_name(*attr)) return false;

@@ -5,7 +5,8 @@
 // blend mode, the knockout flag of groups, Adjust Colors, Invert or
 // Grayscale and Blend Colors. Each command is one engine command and so one labelled undo
 // step, or nothing. Elements are named by their nids. None of them looks at
-// an open preview but the recolour preview, their own. Main thread only.
+// an open preview but the recolour and opacity previews, their own. Main
+// thread only.
 
 #include <map>
 #include <optional>
@@ -40,6 +41,12 @@ class VectorAttributes {
   // "opacity" := percent × 0.01; a declaration in "style" goes in the same
   // step. Refused when every target already has it.
   bool setOpacity(const std::vector<std::string>& nids, double percent);
+  // The same shown as the facade's one preview (replacing any open one), no
+  // step, while a slider is held; endOpacityPreview rolls it back.
+  bool previewOpacity(const std::vector<std::string>& nids, double percent);
+  // True when the open preview was this one (and is now gone).
+  bool endOpacityPreview();
+  inline static constexpr std::string_view kOpacityPreview = "opacity-preview";
   // On the shapes inside selected groups, not on the groups.
   bool setStrokeAttr(const std::vector<std::string>& nids, std::optional<std::string_view> attr,
                      std::optional<std::string_view> value);
