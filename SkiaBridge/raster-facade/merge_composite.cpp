@@ -310,25 +310,19 @@ bool draw_with_compositor(DivuzDocument& doc, const std::vector<std::uint64_t>& 
   return true;
 }
 
-// A shown layer among `ids`, or inside a shown group among them, carries
-// layer effects.
-bool shows_layer_styles(const photodoc::LayerList& layers) {
-  return std::any_of(layers.begin(), layers.end(), [](const std::unique_ptr<Layer>& layer) {
-    if (!layer->visible) return false;
-    if (photodoc::has_layer_styles(*layer)) return true;
-    return layer->is_group() && shows_layer_styles(static_cast<const GroupLayer&>(*layer).children);
-  });
-}
-
-bool shows_layer_styles(const DivuzDocument& document, const std::vector<std::uint64_t>& ids) {
-  auto& layers = const_cast<photodoc::LayerStack&>(document.layers);
-  for (std::uint64_t id : ids) {
-    const Layer* layer = layers.find(id);
-    if (layer == nullptr || !layer->visible) continue;
-    if (photodoc::has_layer_styles(*layer)) return true;
-    if (layer->is_group() && shows_layer_styles(static_cast<const GroupLayer*>(layer)->children)) return true;
+// Where the effects of a shown layer (or of the shown layers in a shown
+// group) can change the picture: its extent grown by their reach.
+IRect effects_zone(const Layer& layer) {
+  if (!layer.visible) return {};
+  IRect zone;
+  if (photodoc::has_layer_styles(layer)) {
+    const IRect extent = photodoc::layer_extent(layer);
+    const std::int32_t m = photodoc::layer_style_margin(layer);
+    if (!extent.empty()) zone = {extent.top - m, extent.left - m, extent.bottom + m, extent.right + m};
   }
-  return false;
+  if (layer.is_group())
+    for (const auto& child : static_cast<const GroupLayer&>(layer).children) zone = photodoc::unite(zone, effects_zone(*child));
+  return zone;
 }
 
 // sRGB colours of the compositor's picture as plane bytes of the document's
@@ -354,43 +348,54 @@ class DocumentColours {
 // CMYK and Lab: the plain composite keeps the document's own values, and
 // where the compositor's picture with effects differs from its picture
 // without them (the effects reach there) its colour is taken into the
-// document's space.
+// document's space. Without effects in the rect it is the plain composite.
 bool composite_with_effects(DivuzDocument& doc, const std::vector<std::uint64_t>& ids, const IRect& rect,
                             std::vector<Plane8>& planes, std::optional<Plane8>& alpha, std::string* error) {
   if (rect.empty() || planes.empty()) return false;
   for (const Plane8& plane : planes)
     if (!plane_fits(plane, rect)) return false;
   if (alpha && !plane_fits(*alpha, rect)) return false;
+  IRect reached;
+  auto& layers = const_cast<photodoc::LayerStack&>(doc.layers);
+  for (std::uint64_t id : ids)
+    if (const Layer* layer = layers.find(id)) reached = photodoc::unite(reached, effects_zone(*layer));
+  // Only where effects reach are the compositor's two pictures made.
+  const IRect zone{std::max(reached.top, rect.top), std::max(reached.left, rect.left),
+                   std::min(reached.bottom, rect.bottom), std::min(reached.right, rect.right)};
+  if (zone.empty()) return photodoc::layer_ops::composite_into(doc, ids, rect, planes, alpha, error);
+  const IRect local{zone.top - rect.top, zone.left - rect.left, zone.bottom - rect.top, zone.right - rect.left};
   std::vector<Plane8> backdrops[2];
   std::optional<Plane8> backdrop_alphas[2];
   for (int i = 0; i < 2; ++i) {
     for (const Plane8& plane : planes) {
-      backdrops[i].push_back(plane.clone());
+      backdrops[i].push_back(Plane8::allocate(zone.height(), zone.width(), 0));
       if (!backdrops[i].back().has_data()) return false;
+      backdrops[i].back().copy_rect(plane, local, 0, 0);
     }
     if (alpha) {
-      backdrop_alphas[i] = alpha->clone();
+      backdrop_alphas[i] = Plane8::allocate(zone.height(), zone.width(), 0);
       if (!backdrop_alphas[i]->has_data()) return false;
+      backdrop_alphas[i]->copy_rect(*alpha, local, 0, 0);
     }
   }
   if (!photodoc::layer_ops::composite_into(doc, ids, rect, planes, alpha, error)) return false;
   photodoc::RgbaBitmap full, plain;
-  if (!draw_with_compositor(doc, ids, rect, backdrops[0], backdrop_alphas[0], true, full, error) ||
-      !draw_with_compositor(doc, ids, rect, backdrops[1], backdrop_alphas[1], false, plain, error))
+  if (!draw_with_compositor(doc, ids, zone, backdrops[0], backdrop_alphas[0], true, full, error) ||
+      !draw_with_compositor(doc, ids, zone, backdrops[1], backdrop_alphas[1], false, plain, error))
     return false;
   DocumentColours colours(doc);
   const std::size_t n = std::min<std::size_t>(planes.size(), 4);
-  for (std::int32_t y = 0; y < rect.height(); ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width()) * 4;
-    for (std::int32_t x = 0; x < rect.width(); ++x) {
+  for (std::int32_t y = 0; y < zone.height(); ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(zone.width()) * 4;
+    for (std::int32_t x = 0; x < zone.width(); ++x) {
       const std::uint8_t* p = &full.pixels[row + 4 * static_cast<std::size_t>(x)];
       if (std::memcmp(p, &plain.pixels[row + 4 * static_cast<std::size_t>(x)], 4) == 0) continue;
       const std::uint32_t a = p[3];
       const std::uint32_t rgb = (std::uint32_t{unpremultiply(p[0], a)} << 16) |
                                 (std::uint32_t{unpremultiply(p[1], a)} << 8) | unpremultiply(p[2], a);
       const std::array<std::uint8_t, 4>& bytes = colours(rgb);
-      for (std::size_t k = 0; k < n; ++k) planes[k].row(y)[x] = bytes[k];
-      if (alpha) alpha->row(y)[x] = static_cast<std::uint8_t>(a);
+      for (std::size_t k = 0; k < n; ++k) planes[k].row(local.top + y)[local.left + x] = bytes[k];
+      if (alpha) alpha->row(local.top + y)[local.left + x] = static_cast<std::uint8_t>(a);
     }
   }
   return true;
@@ -406,7 +411,7 @@ bool wexo_compositor_composite(const DivuzDocument& document, const std::vector<
   const bool gray = document.mode == photodoc::Mode::Grayscale;
   if (!gray && document.mode != photodoc::Mode::RGB) {
     const bool converts = document.mode == photodoc::Mode::CMYK || document.mode == photodoc::Mode::Lab;
-    if (converts && shows_layer_styles(document, ids)) return composite_with_effects(doc, ids, rect, planes, alpha, error);
+    if (converts) return composite_with_effects(doc, ids, rect, planes, alpha, error);
     return photodoc::layer_ops::composite_into(document, ids, rect, planes, alpha, error);
   }
   if (rect.empty() || planes.empty() || (!gray && planes.size() < 3)) return false;
