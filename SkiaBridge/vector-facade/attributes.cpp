@@ -63,16 +63,24 @@ bool VectorAttributes::setOpacity(const std::vector<std::string>& nids, double p
   }
 }
 
-bool VectorAttributes::previewOpacity(const std::vector<std::string>& nids, double percent) {
+bool VectorAttributes::openPreview(
+    const std::vector<std::string>& nids, std::string_view label,
+    const std::function<bool(svgscene::Transaction&, const std::vector<std::uint64_t>&)>& write) {
   if (master() == nullptr) return false;
   return wexo_guarded(false, [&] {
     session_.transforms().closePreview();
     const std::vector<std::uint64_t> ids = resolve(nids);
     if (ids.empty()) return false;
-    svgscene::Transaction tx = master()->begin(std::string(kOpacityPreview), true);
-    const bool found = svgscene::set_opacity_into(*master(), tx, ids, percent) > 0;
+    svgscene::Transaction tx = master()->begin(std::string(label), true);
+    const bool shown = write(tx, ids);
     session_.transforms().keepPreview(std::move(tx));
-    return found;
+    return shown;
+  });
+}
+
+bool VectorAttributes::previewOpacity(const std::vector<std::string>& nids, double percent) {
+  return openPreview(nids, kOpacityPreview, [&](svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids) {
+    return svgscene::set_opacity_into(*master(), tx, ids, percent) > 0;
   });
 }
 
@@ -132,15 +140,8 @@ bool VectorAttributes::adjustColors(const std::vector<std::string>& nids, double
 
 bool VectorAttributes::previewAdjustColors(const std::vector<std::string>& nids, double hue, double saturation,
                                            double lightness) {
-  if (master() == nullptr) return false;
-  return wexo_guarded(false, [&] {
-    session_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = resolve(nids);
-    if (ids.empty()) return false;
-    svgscene::Transaction tx = master()->begin(std::string(kRecolorPreview), true);
-    const bool changed = svgscene::adjust_colors_into(*master(), tx, ids, {hue, saturation, lightness}) > 0;
-    session_.transforms().keepPreview(std::move(tx));
-    return changed;
+  return openPreview(nids, kRecolorPreview, [&](svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids) {
+    return svgscene::adjust_colors_into(*master(), tx, ids, {hue, saturation, lightness}) > 0;
   });
 }
 

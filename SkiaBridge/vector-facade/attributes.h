@@ -8,6 +8,8 @@
 // an open preview but the recolour and opacity previews, their own. Main
 // thread only.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 
 namespace svgscene {
 class Scene;
+class Transaction;
 }
 
 namespace skiabridge {
@@ -76,6 +79,10 @@ class VectorAttributes {
  private:
   svgscene::Scene* master() const;
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
+  // Replaces any open preview by one labelled `label` that `write` fills on
+  // the targets; its answer is the preview's.
+  bool openPreview(const std::vector<std::string>& nids, std::string_view label,
+                   const std::function<bool(svgscene::Transaction&, const std::vector<std::uint64_t>&)>& write);
 
   VectorSession& session_;
 };
