@@ -1,7 +1,9 @@
 #include "Brenlow/palettes/WexoTransparencyView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -63,10 +65,19 @@ WexoTransparencyView::WexoTransparencyView(std::shared_ptr<SVGInfoPanelVM> vm, Q
     const QVariant value = blend_->itemData(index);
     if (value.isValid()) face_->setBlendMode(value.toString().toStdString());
   });
-  QObject::connect(slider_, &QSlider::sliderPressed, this, [this] { face_->sliderEditingChanged(true); });
-  QObject::connect(slider_, &QSlider::sliderReleased, this, [this] { face_->sliderEditingChanged(false); });
+  QObject::connect(slider_, &QSlider::sliderPressed, this, [this] {
+    drag_cancelled_ = false;
+    watchEscape(true);
+    face_->sliderEditingChanged(true);
+  });
+  QObject::connect(slider_, &QSlider::sliderReleased, this, [this] {
+    watchEscape(false);
+    face_->sliderEditingChanged(false);
+    if (drag_cancelled_) refresh();
+    drag_cancelled_ = false;
+  });
   QObject::connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-    if (filling_) return;
+    if (filling_ || drag_cancelled_) return;
     const double percent = static_cast<double>(position) / kSliderScale;
     if (slider_->isSliderDown()) {
       face_->setOpacity(percent);
@@ -87,8 +98,31 @@ WexoTransparencyView::WexoTransparencyView(std::shared_ptr<SVGInfoPanelVM> vm, Q
 }
 
 WexoTransparencyView::~WexoTransparencyView() {
+  watchEscape(false);
   *alive_ = false;
   face_->remove_observer(face_observer_);
+}
+
+void WexoTransparencyView::watchEscape(bool on) {
+  if (on == watching_escape_ || qApp == nullptr) return;
+  watching_escape_ = on;
+  if (on) {
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+  }
+}
+
+bool WexoTransparencyView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      face_->dragging()) {
+    drag_cancelled_ = true;
+    face_->cancelDrag();
+    QSignalBlocker quiet(slider_);
+    slider_->setValue(static_cast<int>(std::lround(face_->opacity() * kSliderScale)));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void WexoTransparencyView::refresh() {

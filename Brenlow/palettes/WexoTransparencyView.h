@@ -4,7 +4,8 @@
 // field, and the Knockout Group checkbox over a WexoTransparencyFace bound
 // to one window's info-panel model. The slider reports press and release to
 // the face, so a drag is one undo gesture; a click on its track that jumps
-// the knob is a press and a release of its own. Main thread only.
+// the knob is a press and a release of its own. Escape while the knob is held
+// gives the drag up. Main thread only.
 
 #include <QWidget>
 
@@ -39,7 +40,13 @@ class WexoTransparencyView : public QWidget {
   // Shows the face's state now (also what every change of it schedules).
   void refresh();
 
+ protected:
+  // Escape anywhere in the application while the knob is held.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void watchEscape(bool on);
+
   std::unique_ptr<WexoTransparencyFace> face_;
   std::uint64_t face_observer_ = 0;
   QComboBox* blend_ = nullptr;
@@ -47,6 +54,9 @@ class WexoTransparencyView : public QWidget {
   WexoNumberBoxWidget* field_ = nullptr;
   QCheckBox* knockout_ = nullptr;
   bool filling_ = false;
+  // The held drag was given up: moves until the release change nothing.
+  bool drag_cancelled_ = false;
+  bool watching_escape_ = false;
   WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

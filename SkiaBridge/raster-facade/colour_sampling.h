@@ -2,7 +2,8 @@
 
 // What colour lies under a document point: the composite as the canvas
 // shows it (the bound compositor, previews included, in Grayscale and RGB
-// documents) or the visible layers composited on the CPU, averaged over a
+// documents) or the visible layers composited as a flatten composites them
+// (wexo_compositor_composite, layer effects included), averaged over a
 // square and read out in every colour model. Reaches the document only
 // through its session. Main thread only.
 

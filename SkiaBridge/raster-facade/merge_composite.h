@@ -1,11 +1,14 @@
 #pragma once
 
-// The composite the raster facade hands the engine's merge commands: in
-// Grayscale and RGB documents the layers are drawn by the canvas's own
-// compositor (blend modes, effects, Blend If, smart objects), so a merge
-// shows what the canvas showed; other modes take the engine's plain
-// composite. Main thread; the document's layer fields are changed while it
-// draws and restored before it returns.
+// The composite the raster facade hands the engine's merge commands, and
+// that its colour samples and composite histograms read: in Grayscale and
+// RGB documents the layers are drawn by the canvas's own compositor (blend
+// modes, effects, Blend If, smart objects), so a merge shows what the canvas
+// showed. CMYK and Lab documents take the engine's plain composite in their
+// own values, with the compositor's colours (taken into the document's
+// space) where layer effects reach; other modes the plain composite. Main
+// thread; the document's layer fields are changed while it draws and
+// restored before it returns.
 
 #include <cstdint>
 #include <optional>
@@ -16,8 +19,8 @@
 
 namespace skiabridge {
 
-// Draws `ids` over the backdrop in the rect-sized planes (Grayscale: one,
-// RGB: three) and the optional alpha plane; false, planes untouched, on
+// Draws `ids` over the backdrop in the rect-sized planes (one per colour
+// channel) and the optional alpha plane; false, planes untouched, on
 // planes of the wrong size or count or an unknown id.
 bool wexo_compositor_composite(const photodoc::DivuzDocument& document, const std::vector<std::uint64_t>& ids,
                                const photodoc::IRect& rect, std::vector<photodoc::Plane8>& planes,

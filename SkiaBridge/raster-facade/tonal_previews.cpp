@@ -13,6 +13,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/interface_rects.h"
+#include "SkiaBridge/raster-facade/merge_composite.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
@@ -80,16 +81,37 @@ const photodoc::PixelLayer* covering_plain_layer(const photodoc::DivuzDocument& 
   return found;
 }
 
+// The visible layers over nothing as a flatten composites them (effects,
+// blend modes, groups), into canvas-sized planes.
+bool composite_as_flattened(const photodoc::DivuzDocument& document, std::size_t colours,
+                            std::vector<photodoc::Plane8>& planes) {
+  planes.clear();
+  for (std::size_t k = 0; k < colours; ++k) {
+    planes.push_back(photodoc::Plane8::allocate(document.height, document.width, 0));
+    if (!planes.back().has_data()) return false;
+  }
+  std::optional<photodoc::Plane8> alpha = photodoc::Plane8::allocate(document.height, document.width, 0);
+  if (!alpha->has_data()) return false;
+  std::vector<std::uint64_t> ids;
+  for (const auto& layer : document.layers.roots)
+    if (layer->visible) ids.push_back(layer->id);
+  return wexo_compositor_composite(document, ids, {0, 0, document.height, document.width}, planes, alpha, nullptr);
+}
+
 // The composite's colour planes as one canvas-sized layer: the document's
 // own layer when it is its own composite (counted where it lies, no copy),
-// else the planes flattened into `held`; null when nothing composites.
+// else the planes composited into `held` (the plain stack where that
+// composite refuses a layer); null when nothing composites.
 const photodoc::PixelLayer* composite_layer(const photodoc::DivuzDocument& document, photodoc::PixelLayer& held) {
   const auto colours = static_cast<std::size_t>(phototiff::composite_colour_count(document));
   if (const photodoc::PixelLayer* layer = covering_plain_layer(document)) {
     if (layer->planes.size() == colours) return layer;
   }
-  std::optional<photodoc::Plane8> alpha;
-  if (!phototiff::flatten_to_planes(document, held.planes, alpha) || held.planes.size() != colours) return nullptr;
+  if (!composite_as_flattened(document, colours, held.planes)) {
+    std::optional<photodoc::Plane8> alpha;
+    if (!phototiff::flatten_to_planes(document, held.planes, alpha)) return nullptr;
+  }
+  if (held.planes.size() != colours) return nullptr;
   held.bounds = {0, 0, document.height, document.width};
   return &held;
 }

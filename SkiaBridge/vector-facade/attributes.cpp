@@ -63,6 +63,34 @@ bool VectorAttributes::setOpacity(const std::vector<std::string>& nids, double p
   }
 }
 
+bool VectorAttributes::openPreview(
+    const std::vector<std::string>& nids, std::string_view label,
+    const std::function<bool(svgscene::Transaction&, const std::vector<std::uint64_t>&)>& write) {
+  if (master() == nullptr) return false;
+  return wexo_guarded(false, [&] {
+    session_.transforms().closePreview();
+    const std::vector<std::uint64_t> ids = resolve(nids);
+    if (ids.empty()) return false;
+    svgscene::Transaction tx = master()->begin(std::string(label), true);
+    const bool shown = write(tx, ids);
+    session_.transforms().keepPreview(std::move(tx));
+    return shown;
+  });
+}
+
+bool VectorAttributes::previewOpacity(const std::vector<std::string>& nids, double percent) {
+  return openPreview(nids, kOpacityPreview, [&](svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids) {
+    return svgscene::set_opacity_into(*master(), tx, ids, percent) > 0;
+  });
+}
+
+bool VectorAttributes::endOpacityPreview() {
+  VectorTransform& transforms = session_.transforms();
+  if (!transforms.hasPreview() || transforms.previewLabel() != kOpacityPreview) return false;
+  transforms.closePreview();
+  return true;
+}
+
 bool VectorAttributes::setStrokeAttr(const std::vector<std::string>& nids, std::optional<std::string_view> attr,
                                      std::optional<std::string_view> value) {
   if (!attr || !value || !wexo_plain_attribute_name(*attr)) return false;
@@ -112,15 +140,8 @@ bool VectorAttributes::adjustColors(const std::vector<std::string>& nids, double
 
 bool VectorAttributes::previewAdjustColors(const std::vector<std::string>& nids, double hue, double saturation,
                                            double lightness) {
-  if (master() == nullptr) return false;
-  return wexo_guarded(false, [&] {
-    session_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = resolve(nids);
-    if (ids.empty()) return false;
-    svgscene::Transaction tx = master()->begin(std::string(kRecolorPreview), true);
-    const bool changed = svgscene::adjust_colors_into(*master(), tx, ids, {hue, saturation, lightness}) > 0;
-    session_.transforms().keepPreview(std::move(tx));
-    return changed;
+  return openPreview(nids, kRecolorPreview, [&](svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids) {
+    return svgscene::adjust_colors_into(*master(), tx, ids, {hue, saturation, lightness}) > 0;
   });
 }
 

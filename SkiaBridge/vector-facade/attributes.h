@@ -5,8 +5,11 @@
 // blend mode, the knockout flag of groups, Adjust Colors, Invert or
 // Grayscale and Blend Colors. Each command is one engine command and so one labelled undo
 // step, or nothing. Elements are named by their nids. None of them looks at
-// an open preview but the recolour preview, their own. Main thread only.
+// an open preview but the recolour and opacity previews, their own. Main
+// thread only.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 
 namespace svgscene {
 class Scene;
+class Transaction;
 }
 
 namespace skiabridge {
@@ -40,6 +44,12 @@ class VectorAttributes {
   // "opacity" := percent × 0.01; a declaration in "style" goes in the same
   // step. Refused when every target already has it.
   bool setOpacity(const std::vector<std::string>& nids, double percent);
+  // The same shown as the facade's one preview (replacing any open one), no
+  // step, while a slider is held; endOpacityPreview rolls it back.
+  bool previewOpacity(const std::vector<std::string>& nids, double percent);
+  // True when the open preview was this one (and is now gone).
+  bool endOpacityPreview();
+  inline static constexpr std::string_view kOpacityPreview = "opacity-preview";
   // On the shapes inside selected groups, not on the groups.
   bool setStrokeAttr(const std::vector<std::string>& nids, std::optional<std::string_view> attr,
                      std::optional<std::string_view> value);
@@ -69,6 +79,10 @@ class VectorAttributes {
  private:
   svgscene::Scene* master() const;
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
+  // Replaces any open preview by one labelled `label` that `write` fills on
+  // the targets; its answer is the preview's.
+  bool openPreview(const std::vector<std::string>& nids, std::string_view label,
+                   const std::function<bool(svgscene::Transaction&, const std::vector<std::uint64_t>&)>& write);
 
   VectorSession& session_;
 };

@@ -150,8 +150,15 @@ ApplyResult set_opacity(Scene& scene, const std::vector<std::uint64_t>& ids, dou
   double value = 0;
   if (parse_leading_number(text, &value) && every_opacity_is(scene, kept, value)) return {true, false, 0};
   Transaction tx = scene.begin(attr_undo_label("opacity"));
-  for (std::uint64_t id : kept) set_text_attr(tx, id, "opacity", text);
+  set_opacity_into(scene, tx, kept, percent);
   return commit_step(scene, tx);
+}
+
+std::size_t set_opacity_into(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& ids, double percent) {
+  const std::string text = format_number_g(percent * 0.01);
+  const std::vector<std::uint64_t> kept = found_ids(scene, ids);
+  for (std::uint64_t id : kept) set_text_attr(tx, id, "opacity", text);
+  return kept.size();
 }
 
 }  // namespace svgscene

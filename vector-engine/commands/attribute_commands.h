@@ -62,5 +62,8 @@ ApplyResult set_blend_mode(Scene& scene, const std::vector<std::uint64_t>& ids, 
 
 // "opacity" = percent × 0.01, unclamped, replacing any style declaration.
 ApplyResult set_opacity(Scene& scene, const std::vector<std::uint64_t>& ids, double percent);
+// The same writes into an open transaction (a live preview); the count of
+// found nodes.
+std::size_t set_opacity_into(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& ids, double percent);
 
 }  // namespace svgscene

@@ -61,6 +61,9 @@ void WexoSkiaEngine::js_change_attribute_a(std::string_view name, double value, 
     applyGeometryAttribute(name, value);
     return;
   }
+  // The live value a held slider showed goes before the step is made.
+  if (name == "opacity" && native_model->attributes().endOpacityPreview() && onTransformPreviewRepaint)
+    onTransformPreviewRepaint();
   runSelectionCommand([&](WexoSkiaModel& m, const Nids& nids) {
     if (name == "opacity") return m.attributes().setOpacity(nids, value);
     return m.attributes().changeAttribute(nids, name, value);

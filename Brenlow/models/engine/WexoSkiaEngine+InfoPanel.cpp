@@ -10,6 +10,8 @@
 #include <variant>
 
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/attributes.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
 #include "platform/main_queue.h"
@@ -25,7 +27,29 @@ void WexoSkiaEngine::postPanelTask(std::function<void(WexoSkiaEngine&)> command)
 
 // ---- The panel drag ----
 
+namespace {
+
+// A held opacity slider shows its value on the selection, without a step.
+void show_opacity_preview(WexoSkiaEngine& engine, double percent) {
+  if (!engine.native_model->hasMaster()) return;
+  const std::vector<std::string> nids = engine.native_model->masterSelectionNids();
+  if (nids.empty() || !engine.native_model->attributes().previewOpacity(nids, percent)) return;
+  if (engine.onTransformPreviewRepaint) engine.onTransformPreviewRepaint();
+}
+
+void end_opacity_preview(WexoSkiaEngine& engine) {
+  if (!engine.native_model->attributes().endOpacityPreview()) return;
+  if (engine.onTransformPreviewRepaint) engine.onTransformPreviewRepaint();
+}
+
+}  // namespace
+
 void WexoSkiaEngine::begin_undo(std::string label) { js_begin_undo_a(label); }
+
+void WexoSkiaEngine::cancel_undo() {
+  panel_undo_gesture.reset();
+  postPanelTask([](WexoSkiaEngine& engine) { end_opacity_preview(engine); });
+}
 
 void WexoSkiaEngine::end_undo() {
   std::optional<PanelUndoGesture> gesture = std::move(panel_undo_gesture);
@@ -45,6 +69,7 @@ void WexoSkiaEngine::change_attribute(std::string name, double value, bool commi
   if (commit) {
     panel_undo_gesture.reset();
   } else if (notePanelGestureValue(PanelUndoGesture::Attribute{name, value})) {
+    if (name == "opacity") postPanelTask([value](WexoSkiaEngine& engine) { show_opacity_preview(engine, value); });
     return;
   }
   postPanelTask([name = std::move(name), value, commit](WexoSkiaEngine& engine) {

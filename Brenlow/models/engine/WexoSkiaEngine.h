@@ -906,13 +906,13 @@ class WexoSkiaEngine : public WexoEditorEngine,
   void js_paste_a(std::optional<DocumentPoint> centre);
 
   // ---- Info panel (WexoSkiaEngine+InfoPanel.cpp) ----
-  //
   // The panel's requirements return at once: each starts one task on the main
   // queue, holding the engine weakly, that runs the command. While a panel
-  // drag is open only its last value is kept, and its end commits it once.
-
+  // drag is open only its last value is kept (an opacity shown live as the
+  // facade's preview), its end commits it once and its cancel takes it back.
   void begin_undo(std::string label) override;
   void end_undo() override;
+  void cancel_undo() override;
   void change_attribute(std::string name, double value, bool commit) override;
   void change_angle(std::int64_t angle) override;
   void change_blur(double blur) override;

@@ -120,6 +120,7 @@ void WexoTransparencyFace::sliderEditingChanged(bool editing) {
     if (dragging_) return;
     will_change();
     dragging_ = true;
+    drag_start_opacity_ = opacity_;
     if (auto engine = vm_ ? vm_->svg_info_delegatex.lock() : nullptr) engine->begin_undo("opacity");
     return;
   }
@@ -131,6 +132,15 @@ void WexoTransparencyFace::sliderEditingChanged(bool editing) {
     engine->change_attribute("opacity", opacity_, true);
     engine->end_undo();
   }
+}
+
+void WexoTransparencyFace::cancelDrag() {
+  if (!dragging_) return;
+  will_change();
+  dragging_ = false;
+  if (auto engine = vm_ ? vm_->svg_info_delegatex.lock() : nullptr) engine->cancel_undo();
+  // No drag is open now, so putting the knob back sends nothing.
+  setOpacity(drag_start_opacity_);
 }
 
 void WexoTransparencyFace::commitTypedOpacity(double percent) {

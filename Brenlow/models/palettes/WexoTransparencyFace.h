@@ -4,9 +4,9 @@
 // blend mode and the Knockout Group flag of every selected object. Its state
 // is copied from the window's selection record (which never sends anything
 // back) and its edits go to the window's editor engine, a slider drag as one
-// undo gesture. Without an engine an edit changes only this state. Setters
-// run the change handlers only when the value changes, as the controls bound
-// to them do. Main thread only.
+// undo gesture shown live on the canvas. Without an engine an edit changes
+// only this state. Setters run the change handlers only when the value
+// changes, as the controls bound to them do. Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -83,6 +83,9 @@ class WexoTransparencyFace : public WexoObservableObject {
   void sync(const std::optional<SVGSelectedPanel>& panel);
   // Slider press (true) and release (false).
   void sliderEditingChanged(bool editing);
+  // Escape during a drag: the engine takes back what the drag showed and the
+  // face the opacity it had at the press; the release then sends nothing.
+  void cancelDrag();
   // A value the number box committed; sent as one change of its own.
   void commitTypedOpacity(double percent);
 
@@ -95,6 +98,7 @@ class WexoTransparencyFace : public WexoObservableObject {
   double opacity_ = 100;
   bool opacity_mixed_ = false;
   bool dragging_ = false;
+  double drag_start_opacity_ = 100;
   bool syncing_ = false;
   bool knockout_ = false;
   bool knockout_applies_ = false;

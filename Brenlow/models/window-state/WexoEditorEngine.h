@@ -35,6 +35,9 @@ class SVGInfoPanelVMProtocol {
   // A slider or field drag is bracketed by these.
   virtual void begin_undo(std::string /*label*/) {}
   virtual void end_undo() {}
+  // The drag given up (Escape): its held value is dropped and what it
+  // showed live is taken back; no step.
+  virtual void cancel_undo() {}
   virtual void change_attribute(std::string /*name*/, double /*value*/, bool /*commit*/) {}
   virtual void change_angle(std::int64_t /*angle*/) {}
   virtual void change_blur(double /*blur*/) {}

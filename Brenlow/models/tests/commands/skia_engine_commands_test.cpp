@@ -672,6 +672,55 @@ TEST_F(SkiaEngineCommands, a_panel_drag_commits_only_its_last_value_as_one_step)
   }
 }
 
+// A held opacity slider shows each value on the canvas's master without a
+// step; the release leaves one step that undoes to the old opacity, and a
+// cancel takes the shown value back with none.
+TEST_F(SkiaEngineCommands, a_held_opacity_drag_shows_live_and_ends_in_one_undoable_step_or_none) {
+  struct Case {
+    const char* name;
+    bool cancel;
+    std::size_t undo_steps;
+    const char* after;  // the rect's opacity when the drag has ended
+  };
+  const Case cases[] = {
+      {"released", false, 1, "0.6"},
+      {"cancelled", true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_engine();
+    boot();
+    select({"1"});
+    int repaints = 0;
+    engine->onTransformPreviewRepaint = [&repaints] { ++repaints; };
+    const std::uint64_t id = master().masterNodeIdsForNids({"1"}).at(0);
+    const auto shown = [&] { return master().masterScene()->find(id)->attr("opacity"); };
+    SVGInfoPanelVMProtocol& panel = *engine;
+    panel.begin_undo("opacity");
+    for (const auto& [percent, text] : {std::pair{30.0, "0.3"}, std::pair{60.0, "0.6"}}) {
+      panel.change_attribute("opacity", percent, false);
+      platform::drain_main_queue();
+      EXPECT_EQ(shown(), text) << "the canvas follows the held slider";
+      EXPECT_EQ(steps(), 0u);
+    }
+    EXPECT_GE(repaints, 2);
+    if (c.cancel) {
+      panel.cancel_undo();
+    } else {
+      panel.change_attribute("opacity", 60, true);
+      panel.end_undo();
+    }
+    platform::drain_main_queue();
+    EXPECT_FALSE(master().transforms().hasPreview());
+    EXPECT_EQ(steps(), c.undo_steps);
+    EXPECT_EQ(shown(), c.after);
+    if (c.undo_steps == 1) {
+      EXPECT_TRUE(engine->js_menu_undo());
+      EXPECT_EQ(shown(), "") << "undo gives back the opacity before the drag";
+    }
+  }
+}
+
 TEST_F(SkiaEngineCommands, panel_tasks_run_later_and_end_quietly_when_the_engine_is_gone) {
   boot();
   select({"1"});

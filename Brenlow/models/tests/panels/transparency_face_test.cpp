@@ -24,6 +24,7 @@ class RecordingEngine : public SVGInfoPanelVMProtocol {
  public:
   void begin_undo(std::string label) override { calls.push_back("begin " + label); }
   void end_undo() override { calls.push_back("end"); }
+  void cancel_undo() override { calls.push_back("cancel"); }
   void change_attribute(std::string name, double value, bool commit) override {
     calls.push_back(name + " " + platform::format_trimmed(value, 2) + (commit ? " commit" : " live"));
   }
@@ -165,6 +166,25 @@ TEST_F(TransparencyFace, a_slider_drag_is_one_gesture_and_ignores_echoes_of_its_
   engine_->calls.clear();
   face.setOpacity(20);
   EXPECT_TRUE(engine_->calls.empty());
+}
+
+// Escape gives a drag up: the engine is told, the knob goes back to where
+// the press found it, and neither the restore nor the release sends a value.
+TEST_F(TransparencyFace, a_cancelled_drag_restores_the_opacity_and_commits_nothing) {
+  WexoTransparencyFace face(vm_);
+  deliver(selection(64, false, "normal", std::nullopt, false));
+  face.sliderEditingChanged(true);
+  face.setOpacity(20);
+  face.cancelDrag();
+  EXPECT_FALSE(face.dragging());
+  EXPECT_EQ(face.opacity(), 64);
+  face.setOpacity(25);  // the hand moves on before letting go
+  face.sliderEditingChanged(false);
+  face.cancelDrag();  // nothing held: nothing to give up
+  EXPECT_EQ(engine_->calls, (std::vector<std::string>{"begin opacity", "opacity 20 live", "cancel"}));
+  // The next record is copied again.
+  deliver(selection(40, false, "normal", std::nullopt, false));
+  EXPECT_EQ(face.opacity(), 40);
 }
 
 TEST_F(TransparencyFace, values_out_of_range_are_clamped_and_non_finite_ones_refused) {
