@@ -219,17 +219,22 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   WexoSplashWindow::dismiss("MCP request " + name);
   const std::filesystem::path reply_file = folder / (name.substr(0, name.size() - 4) + ".res");
   auto call = std::make_shared<InFlight>(open_fd, reply_file, std::move(next));
-  if (bridgeFileLockHeld(open_fd)) {
-    // The caller waits for this one: once it lets go (it went away or gave
-    // up), the script stops at once and the reply is no longer awaited.
-    std::weak_ptr<InFlight> weak = call;
-    call->watch.start(open_fd, std::chrono::milliseconds(20), [weak, gone = call->gone] {
-      gone->store(true);
-      platform::main_queue_post([weak] {
-        if (std::shared_ptr<InFlight> left = weak.lock()) InFlight::settle(left, nullptr);
-      });
-    });
+  // Every caller holds its request's lock while it waits: a request whose
+  // lock is already free was left before it was taken (its caller went
+  // away or gave up), and nobody waits for what it would do.
+  if (!bridgeFileLockHeld(open_fd)) {
+    InFlight::settle(call, nullptr);
+    return;
   }
+  // Once the caller lets go, the script stops at once and the reply is no
+  // longer awaited.
+  std::weak_ptr<InFlight> weak = call;
+  call->watch.start(open_fd, std::chrono::milliseconds(20), [weak, gone = call->gone] {
+    gone->store(true);
+    platform::main_queue_post([weak] {
+      if (std::shared_ptr<InFlight> left = weak.lock()) InFlight::settle(left, nullptr);
+    });
+  });
   const WexoExternalScriptRunner::StopScope stopping(call->gone);
   handle(text, [call](const std::string& reply) { InFlight::settle(call, &reply); });
 }

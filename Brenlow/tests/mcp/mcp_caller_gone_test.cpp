@@ -16,6 +16,7 @@
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "Brenlow/tests/mcp_stdio_client.h"
+#include "platform/uuid.h"
 #include "testing/programs.h"
 
 namespace brenlow {
@@ -136,6 +137,16 @@ TEST_F(MCPCallerGone, a_client_killed_mid_call_has_its_script_stopped_and_the_ne
       EXPECT_EQ(doomed.wait_exit(), 0) << "the server of a client that went away ends";
     }
   }
+}
+
+// A caller can let go of its request before the application takes it (it
+// went away at once): the endless script it asked for never runs.
+TEST_F(MCPCallerGone, a_request_left_before_it_was_taken_does_not_run) {
+  drain();
+  // Written without the lock every waiting caller holds: nobody waits.
+  ASSERT_TRUE(writeFileAtomically("while (true) {}", home_.bridge() / (platform::random_uuid_text() + ".req")));
+  ASSERT_TRUE(wait_for_a_request_taken(watch_, 30s)) << "the request was never taken";
+  expect_the_next_caller_served();
 }
 
 // The MCP SDK's own client (installed by scripts/install-deps)
