@@ -219,22 +219,23 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   WexoSplashWindow::dismiss("MCP request " + name);
   const std::filesystem::path reply_file = folder / (name.substr(0, name.size() - 4) + ".res");
   auto call = std::make_shared<InFlight>(open_fd, reply_file, std::move(next));
-  // Every caller holds its request's lock while it waits: a request whose
-  // lock is already free was left before it was taken (its caller went
-  // away or gave up), and nobody waits for what it would do.
-  if (!bridgeFileLockHeld(open_fd)) {
-    InFlight::settle(call, nullptr);
-    return;
-  }
-  // Once the caller lets go, the script stops at once and the reply is no
-  // longer awaited.
-  std::weak_ptr<InFlight> weak = call;
-  call->watch.start(open_fd, std::chrono::milliseconds(20), [weak, gone = call->gone] {
-    gone->store(true);
-    platform::main_queue_post([weak] {
-      if (std::shared_ptr<InFlight> left = weak.lock()) InFlight::settle(left, nullptr);
+  if (bridgeFileLockHeld(open_fd)) {
+    // The caller waits for this one: once it lets go (it went away or gave
+    // up), the script stops at once and the reply is no longer awaited.
+    std::weak_ptr<InFlight> weak = call;
+    call->watch.start(open_fd, std::chrono::milliseconds(20), [weak, gone = call->gone] {
+      gone->store(true);
+      platform::main_queue_post([weak] {
+        if (std::shared_ptr<InFlight> left = weak.lock()) InFlight::settle(left, nullptr);
+      });
     });
-  });
+  } else {
+    // Every waiting caller holds its request's lock: a free one was let go
+    // before the request was taken (or never held, a request written by
+    // hand). Nobody waits for a script it asks for, so it stops at once;
+    // what is answered without running is still answered.
+    call->gone->store(true);
+  }
   const WexoExternalScriptRunner::StopScope stopping(call->gone);
   handle(text, [call](const std::string& reply) { InFlight::settle(call, &reply); });
 }

@@ -140,8 +140,8 @@ TEST_F(MCPCallerGone, a_client_killed_mid_call_has_its_script_stopped_and_the_ne
 }
 
 // A caller can let go of its request before the application takes it (it
-// went away at once): the endless script it asked for never runs.
-TEST_F(MCPCallerGone, a_request_left_before_it_was_taken_does_not_run) {
+// went away at once): the endless script it asked for stops at once.
+TEST_F(MCPCallerGone, a_request_left_before_it_was_taken_stops_at_once) {
   drain();
   // Written without the lock every waiting caller holds: nobody waits.
   ASSERT_TRUE(writeFileAtomically("while (true) {}", home_.bridge() / (platform::random_uuid_text() + ".req")));
