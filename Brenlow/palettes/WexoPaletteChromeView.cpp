@@ -12,11 +12,8 @@
 
 #include <cmath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/windowing/screen_geometry.h"
-#include "platform/main_queue.h"
 
 namespace brenlow {
 
@@ -138,7 +135,7 @@ QFrame* divider() {
 }  // namespace
 
 WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const std::string& name, QWidget* content)
-    : manager_(manager), name_(name), content_(content) {
+    : name_(name), content_(content) {
   const QString display = QString::fromStdString(WexoPaletteManager::localizedPaletteTitle(name));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -194,24 +191,6 @@ WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const 
     column->addWidget(header_);
     column->addWidget(divider());
   }
-  if (std::optional<std::string> note = wexo_palette_raster_only_note(name)) {
-    note_ = new QLabel(QString::fromStdString(*note));
-    note_->setObjectName("WexoRasterOnlyNote");
-    note_->setWordWrap(true);
-    note_->setAlignment(Qt::AlignCenter);
-    note_->setContentsMargins(8, 8, 8, 8);
-    note_->setForegroundRole(QPalette::PlaceholderText);
-    note_->hide();
-    column->addWidget(note_);
-    std::weak_ptr<bool> alive = alive_;
-    manager_observer_ = manager.add_observer([this, alive] {
-      // Told before the active document changes: look after it did.
-      platform::main_queue_post([this, alive] {
-        if (alive.lock()) follow_active_document();
-      });
-    });
-    follow_active_document();
-  }
   if (content) column->addWidget(content, 1);
 
   if (std::optional<WexoPaletteGripSpec> spec = wexo_palette_grip(name)) {
@@ -219,18 +198,6 @@ WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const 
     grip_->setParent(this);
     grip_->raise();
   }
-}
-
-WexoPaletteChromeView::~WexoPaletteChromeView() {
-  *alive_ = false;
-  if (manager_observer_ && WexoPaletteManager::existing() == &manager_) manager_.remove_observer(manager_observer_);
-}
-
-void WexoPaletteChromeView::follow_active_document() {
-  if (!note_) return;
-  const std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
-  const bool vector = doc && !doc->has_raster_document();
-  note_->setVisible(vector);
 }
 
 void WexoPaletteChromeView::resizeEvent(QResizeEvent* event) {

@@ -9,14 +9,11 @@
 
 #include <QWidget>
 
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "Brenlow/models/placement/window_placement.h"
 
-class QLabel;
 class QMenu;
 class QToolButton;
 
@@ -39,23 +36,13 @@ class WexoPaletteChromeView : public QWidget {
   // The strip or title row that drags the window.
   QWidget* drag_strip() const { return strip_; }
   QWidget* header_drag_area() const { return header_; }
-  // Says what a raster palette works on while a vector window is active;
-  // null for the other palettes.
-  QLabel* raster_only_note() const { return note_; }
-  ~WexoPaletteChromeView() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void follow_active_document();
-
-  WexoPaletteManager& manager_;
   std::string name_;
   QWidget* content_ = nullptr;
-  QLabel* note_ = nullptr;
-  std::uint64_t manager_observer_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QToolButton* close_button_ = nullptr;
   QToolButton* options_button_ = nullptr;
   QMenu* options_menu_ = nullptr;

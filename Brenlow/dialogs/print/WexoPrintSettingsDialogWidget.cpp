@@ -166,8 +166,9 @@ WexoPrintSettingsDialogWidget::WexoPrintSettingsDialogWidget(std::shared_ptr<Wex
     printer->addWidget(printers_, 1);
     rows->addLayout(printer);
     if (!m->hasPrinter()) {
-      // An empty list alone looks like a fault; say why and what else works.
-      printers_->setPlaceholderText("No printer");
+      // An empty list alone looks like a fault: it stays disabled, and the
+      // note says why and what else works.
+      printers_->setEnabled(false);
       auto* none = new QLabel("No printer is installed. Save as PDF writes the page to a PDF file instead.", box);
       none->setObjectName("noPrinterNote");
       none->setWordWrap(true);

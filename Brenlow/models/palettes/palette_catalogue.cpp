@@ -156,19 +156,4 @@ std::string palette_frame_key(std::string_view name) { return key("WexoPalette."
 std::string palette_user_placed_key(std::string_view name) { return key("WexoPaletteUserPlaced.", name); }
 std::string palette_visible_key(std::string_view name) { return key("WexoPaletteVisible.", name); }
 
-std::optional<std::string> wexo_palette_raster_only_note(std::string_view name) {
-  static constexpr std::pair<std::string_view, std::string_view> kNotes[] = {
-      {"Channels", "Channels work on raster documents."},
-      {"Paths", "Paths work on raster documents."},
-      {"Histogram", "The histogram works on raster documents."},
-      {"Scopes", "Scopes work on raster documents."},
-      {"Filters", "Filters work on raster documents."},
-      {"Color Wheels", "Color Wheels work on raster documents."},
-  };
-  for (const auto& [palette, note] : kNotes) {
-    if (palette == name) return std::string(note);
-  }
-  return std::nullopt;
-}
-
 }  // namespace brenlow

@@ -76,10 +76,6 @@ struct WexoPaletteGripSpec {
 };
 std::optional<WexoPaletteGripSpec> wexo_palette_grip(std::string_view name);
 
-// What a palette that works on raster documents says in a vector window
-// ("Channels work on raster documents."); none for every other palette.
-std::optional<std::string> wexo_palette_raster_only_note(std::string_view name);
-
 // User-defaults keys of one palette.
 std::string palette_frame_key(std::string_view name);
 std::string palette_user_placed_key(std::string_view name);

@@ -16,7 +16,6 @@
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/palettes/palette_catalogue.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
-#include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include <QLabel>
@@ -28,8 +27,6 @@
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/master/text_measure.h"
-#include "SkiaBridge/raster-facade/file_road.h"
-#include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_engine.h"
@@ -469,51 +466,6 @@ TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {
   EXPECT_FALSE(manager_->panel("Info"));
   EXPECT_FALSE(defaults_->contains(palette_visible_key("Info")));
   EXPECT_FALSE(defaults_->contains(palette_user_placed_key("Layers")));
-}
-
-// Beside a vector window the raster palettes say what they work on, and the
-// sentence goes once a raster window is active; other palettes carry none.
-TEST_F(PaletteManager, raster_palettes_say_what_they_work_on_beside_a_vector_window) {
-  Document* vector = open_document();
-  ASSERT_FALSE(vector->doc_gui->has_raster_document());
-  Document* raster = open_document(QRect(140, 140, 500, 400));
-  std::string error;
-  ASSERT_TRUE(raster->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(32, 32, 72, 3, 0, 0xFFFFFF, &error))
-      << error;
-  auto note_of = [this](const std::string& name) -> QLabel* {
-    WexoPalettePanel* panel = manager_->panel(name);
-    if (!panel) return nullptr;
-    auto* chrome = panel->findChild<WexoPaletteChromeView*>();
-    return chrome ? chrome->raster_only_note() : nullptr;
-  };
-  // Each names what it is, then what it works on.
-  const struct {
-    const char* name;
-    const char* opening;
-  } cases[] = {{"Channels", "Channels"}, {"Paths", "Paths"}, {"Histogram", "The histogram"},
-               {"Scopes", "Scopes"},     {"Filters", "Filters"}, {"Color Wheels", "Color Wheels"}};
-
-  manager_->setActiveDoc(vector->doc_gui);
-  for (const auto& c : cases) manager_->showPalette(c.name, vector->windowController());
-  manager_->showPalette("History", vector->windowController());
-  settle();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    QLabel* note = note_of(c.name);
-    ASSERT_TRUE(note);
-    EXPECT_TRUE(note->isVisible());
-    EXPECT_TRUE(note->text().startsWith(c.opening)) << note->text().toStdString();
-    EXPECT_TRUE(note->text().endsWith(" on raster documents.")) << note->text().toStdString();
-  }
-  // History serves vector windows as well.
-  EXPECT_FALSE(note_of("History"));
-
-  manager_->setActiveDoc(raster->doc_gui);
-  settle();
-  for (const auto& c : cases) EXPECT_FALSE(note_of(c.name)->isVisible()) << c.name;
-  manager_->setActiveDoc(vector->doc_gui);
-  settle();
-  for (const auto& c : cases) EXPECT_TRUE(note_of(c.name)->isVisible()) << c.name;
 }
 
 TEST_F(PaletteManager, a_saved_frame_is_restored_and_one_off_screen_is_forgotten) {

@@ -228,7 +228,7 @@ TEST_F(AIToolBodies, tools_a_raster_documents_paths_lack_answer_honestly_and_cha
   auto raster = skiabridge::WexoDivuzModel::create();
   std::string error;
   ASSERT_TRUE(raster->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
-  if (!raster->pathsJob().scene()) GTEST_SKIP() << "this document has no paths overlay";
+  ASSERT_TRUE(raster->pathsJob().scene()) << "a new document has its paths overlay";
   brenlow::WexoSkiaAIConsoleEngine overlay(engine, raster);
   ASSERT_EQ(json::parse(WexoAITool::run("svg_create_path", {{"d", "M 1 1 L 50 40 Z"}}, overlay))["ok"], true);
   const std::string before = raster->pathsJob().aiContextSVG();
@@ -297,7 +297,7 @@ TEST_F(AIToolBodies, on_a_raster_document_the_tools_draw_on_its_paths_overlay) {
   auto raster = skiabridge::WexoDivuzModel::create();
   std::string error;
   ASSERT_TRUE(raster->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
-  if (!raster->pathsJob().scene()) GTEST_SKIP() << "this document has no paths overlay";
+  ASSERT_TRUE(raster->pathsJob().scene()) << "a new document has its paths overlay";
   brenlow::WexoSkiaAIConsoleEngine overlay(nullptr, raster);
   const std::string made = WexoAITool::run("svg_create_path", {{"d", "M 1 1 L 50 40 Z"}, {"fill", "#00ff00"}}, overlay);
   const json r = json::parse(made);
