@@ -150,4 +150,12 @@ std::string escape_text(const std::string& text);
 // x, y, width, height in the node's own user space; zeros when empty.
 void script_bbox(Scene& scene, std::uint64_t id, double* x, double* y, double* width, double* height);
 
+// The box of a text element's text laid out as one line, in its own user
+// space, measured as "bbox" measures text; all 0 when nothing is laid out
+// (no text, no text engine) or the node is no text element.
+struct TextLayoutBox {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+TextLayoutBox text_layout_box(Scene& scene, std::uint64_t id);
+
 }  // namespace svgscene

@@ -268,6 +268,14 @@ void script_bbox(Scene& scene, std::uint64_t id, double* x, double* y, double* w
   *height = empty ? 0 : box.y1 - box.y0;
 }
 
+TextLayoutBox text_layout_box(Scene& scene, std::uint64_t id) {
+  const Node* node = scene.find(id);
+  if (node == nullptr || node->type != NodeType::element || local_name(node->tag) != "text") return {};
+  TextLayoutBox box;
+  script_bbox(scene, id, &box.x, &box.y, &box.width, &box.height);
+  return box;
+}
+
 JSValueRef scene_bbox(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
                       JSValueRef*) {
   Rect box;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "SkiaBridge/master/master_nodes.h"
+#include "script-engine/run_jsx.h"
 #include "vector-engine/geometry/path_booleans.h"
 #include "vector-engine/effects/stroke_outline.h"
 #include "vector-engine/geometry/element_references.h"
@@ -193,6 +194,19 @@ void add_filter_extent(svgscene::Scene& scene, const Node& element, Rect& box) {
   }
 }
 
+// A text that draws no glyph still covers its frame, or else the line its
+// text is laid out on (spaces have advances); an empty one covers nothing.
+Rect inkless_text_bounds(svgscene::Scene& scene, const Node& text) {
+  Rect box = wexo_area_frames_bounds(scene, text);
+  if (!box.empty()) return box;
+  const svgscene::TextLayoutBox laid = svgscene::text_layout_box(scene, text.id);
+  if (laid.width > 0 || laid.height > 0) {
+    add_mapped_corners({laid.x, laid.y, laid.x + laid.width, laid.y + laid.height},
+                       svgscene::world_transform(scene, text.id), box);
+  }
+  return box;
+}
+
 }  // namespace
 
 Rect wexo_raster_bounds(svgscene::Scene& scene, const Node& element) {
@@ -203,7 +217,7 @@ Rect wexo_raster_bounds(svgscene::Scene& scene, const Node& element) {
     stack.pop_back();
     if (!is_element(*node) || draws_nothing(*node)) continue;
     Rect box = svgscene::visual_bounds(scene, *node);
-    if (box.empty() && svgscene::local_name(node->tag) == "text") box = wexo_area_frames_bounds(scene, *node);
+    if (box.empty() && svgscene::local_name(node->tag) == "text") box = inkless_text_bounds(scene, *node);
     add_filter_extent(scene, *node, box);
     total.unite(box);
     for (const Node& child : node->children) stack.push_back(&child);

@@ -54,8 +54,9 @@ svgscene::Rect wexo_subtree_bounds(svgscene::Scene& scene, const svgscene::Node&
 void wexo_filter_reach(const svgscene::Node& filter, double& reach_x, double& reach_y);
 
 // The box a rasterized picture of the element must cover, in document
-// coordinates: its visual bounds (an inkless text its frame), grown to its
-// filter's region and blur reach, united with its element children's.
+// coordinates: its visual bounds (an inkless text its frame or laid-out
+// line), grown to its filter's region and blur reach, united with its
+// element children's.
 svgscene::Rect wexo_raster_bounds(svgscene::Scene& scene, const svgscene::Node& element);
 
 // The world box of the area-text frames of the texts in the subtree.

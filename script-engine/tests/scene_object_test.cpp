@@ -6,10 +6,12 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/base64.h"
 #include "script_support.h"
 #include "vector-engine/commands/layers.h"
+#include "vector-engine/geometry/element_references.h"
 
 namespace svgscene::testing {
 namespace {
@@ -206,6 +208,26 @@ TEST_F(SceneObject, BoxesIgnoreTransformsAndMeasureTextAsOneLine) {
   double x = 0, y = 0, w = 0, h = 0;
   script_bbox(*doc.scene, doc.scene->svg_root()->children[0].id, &x, &y, &w, &h);
   EXPECT_EQ(std::vector<double>({x, y, w, h}), std::vector<double>({10, 20, 100, 90}));
+}
+
+TEST_F(SceneObject, OnlyATextHasALaidOutBoxAndSpacesGiveItALine) {
+  ScriptScene doc(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"spaces\" x=\"10\" y=\"50\" font-size=\"20\">   </text>"
+      "<text id=\"empty\" x=\"10\" y=\"50\"/><g id=\"g\"><text x=\"0\" y=\"0\">Wide</text></g>"
+      "<rect id=\"r\" width=\"5\" height=\"5\"/></svg>");
+  const auto box_of = [&doc](const char* id) {
+    const Node* node = find_element_by_id(doc.scene->root, id);
+    EXPECT_NE(node, nullptr) << id;
+    const TextLayoutBox box = node ? text_layout_box(*doc.scene, node->id) : TextLayoutBox{};
+    return std::vector<double>{box.x, box.y, box.width, box.height};
+  };
+  const std::vector<double> spaces = box_of("spaces");
+  EXPECT_EQ(spaces[0], 10);
+  EXPECT_GT(spaces[2], 0) << "spaces have advances";
+  EXPECT_LT(spaces[1], 50) << "the line rises above the baseline";
+  EXPECT_GT(spaces[1] + spaces[3], 50) << "and falls below it";
+  // A group's or a shape's script box is not a laid-out text.
+  for (const char* none : {"empty", "g", "r"}) EXPECT_EQ(box_of(none), std::vector<double>(4, 0)) << none;
 }
 
 // A 100 × 100 PNG whose top-left pixel is half-transparent red, the rest blue.

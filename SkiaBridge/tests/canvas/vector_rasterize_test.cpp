@@ -5,6 +5,8 @@
 // under a transformed layer, as one undo step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "SkiaBridge/vector-facade/structure.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/text/text_engine.h"
 
 namespace skiabridge {
 namespace {
@@ -150,6 +154,45 @@ TEST(VectorRasterize, the_plan_covers_what_filters_draw_outside_the_shape) {
     EXPECT_DOUBLE_EQ(plan->width, c.width) << c.what;
     EXPECT_DOUBLE_EQ(plan->height, c.height) << c.what;
   }
+}
+
+TEST(VectorRasterize, a_point_text_covers_its_ink_or_else_the_line_it_is_laid_out_on) {
+  if (!svgscene::TextEngine().ready()) GTEST_SKIP() << "no fonts to shape with";
+  ModelFixture f(in_layer("<text id=\"ink\" x=\"20\" y=\"50\" font-size=\"24\">Hi</text>"
+                          "<g transform=\"translate(100 10)\"><text id=\"spaces\" x=\"20\" y=\"50\" "
+                          "font-size=\"24\">   </text></g>"
+                          "<text id=\"empty\" x=\"20\" y=\"50\" font-size=\"24\"></text>"));
+  f.model.masterSeedUnmarkedNids();
+  const auto plan_of = [&f](const char* id) { return f.model.structure().rasterizePlan({f.nid(id)}); };
+
+  // Glyphs: their ink box, a unit of margin round it.
+  svgscene::Rect ink;
+  ASSERT_TRUE(svgscene::text_ink_bounds(f.scene().root, *f.node("ink"), &ink));
+  const std::optional<VectorStructure::RasterizePlan> inked = plan_of("ink");
+  ASSERT_TRUE(inked);
+  EXPECT_DOUBLE_EQ(inked->x, ink.x0 - 1);
+  EXPECT_DOUBLE_EQ(inked->y, ink.y0 - 1);
+  EXPECT_DOUBLE_EQ(inked->width, std::ceil(ink.x1 - ink.x0 + 2));
+  EXPECT_DOUBLE_EQ(inked->height, std::ceil(ink.y1 - ink.y0 + 2));
+
+  // Spaces draw nothing yet take their line: from x along three advances,
+  // from above the baseline to below it, where the group puts them.
+  const std::optional<VectorStructure::RasterizePlan> spaced = plan_of("spaces");
+  ASSERT_TRUE(spaced);
+  EXPECT_DOUBLE_EQ(spaced->x, 119);
+  EXPECT_GT(spaced->width, 2 + 3 * 3.0) << "three spaces of a 24-unit font";
+  EXPECT_LT(spaced->width, 2 + 3 * 24.0 + 1);
+  EXPECT_LT(spaced->y, 60 - 12) << "the line's ascent is above the baseline";
+  EXPECT_GT(spaced->y + spaced->height, 60) << "and its descent below";
+  EXPECT_LT(spaced->height, 2 * 24.0 + 2);
+
+  // Nothing laid out covers nothing: the page, as for any artwork that paints nothing.
+  const std::optional<VectorStructure::RasterizePlan> empty = plan_of("empty");
+  ASSERT_TRUE(empty);
+  EXPECT_DOUBLE_EQ(empty->x, -1);
+  EXPECT_DOUBLE_EQ(empty->y, -1);
+  EXPECT_DOUBLE_EQ(empty->width, 202);
+  EXPECT_DOUBLE_EQ(empty->height, 202);
 }
 
 TEST(VectorRasterize, the_plan_document_keeps_the_path_to_the_selection_and_its_definitions) {
