@@ -485,17 +485,13 @@ void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
 
 svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
   if (!scene_ || selection_.empty()) return {};
-  return textHits_.cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionWorldBBox(); });
+  // The cage holds what is drawn, strokes included, so its grips sit on the ink.
+  return textHits_.cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionInkBox(); });
 }
 
 svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
-  svgscene::Rect box;
-  if (!scene_ || selection_.empty()) return box;
-  std::unordered_set<std::uint64_t> ids(selection_.begin(), selection_.end());
-  for (const svgscene::Node& child : scene_->root.children) {
-    wexo_ids_world_bounds(child, svgscene::Mat3{}, ids, box, &scene_->root);
-  }
-  return box;
+  if (!scene_) return {};
+  return wexo_selection_world_bounds(scene_->root, selection_, WorldBounds::geometry);
 }
 
 // ---- Marching ants ----

@@ -443,11 +443,8 @@ bool WexoSkiaView::selectionReflowsOnResize() const {
 }
 
 svgscene::Rect WexoSkiaView::selectionInkBox() const {
-  svgscene::Rect ink;
-  if (scene_) {
-    for (std::uint64_t id : selection_) ink.unite(svgscene::visual_bounds_of(*scene_, id));
-  }
-  return ink;
+  if (!scene_) return {};
+  return wexo_selection_world_bounds(scene_->root, selection_, WorldBounds::ink);
 }
 
 void WexoSkiaView::setSnapConfigEnabled(bool enabled, double step, double origin) {

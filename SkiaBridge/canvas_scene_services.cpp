@@ -8,6 +8,7 @@
 #include "vector-engine/geometry/path_data.h"
 #include "vector-engine/geometry/path_text.h"
 #include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
 
 namespace skiabridge {
@@ -111,32 +112,52 @@ bool wexo_shape_bounds(const Node& element, Rect* out) {
   return true;
 }
 
-void wexo_subtree_world_bounds(const Node& node, const Mat3& world, Rect& box, const Node* root) {
+void wexo_subtree_world_bounds(const Node& node, const Mat3& world, Rect& box, const Node* root, WorldBounds what) {
   if (node.type != NodeType::element || is_guides_layer(node)) return;
   svgscene::PathData path = svgscene::shape_path(node);
   Rect local;
   if (!path.segments.empty()) local = svgscene::path_bounds(path);
-  if (local.empty() && root != nullptr) svgscene::text_ink_bounds(*root, node, &local);
+  const bool shape = !local.empty();
+  if (!shape && root != nullptr) svgscene::text_ink_bounds(*root, node, &local);
   if (!local.empty()) {
-    box.add(world.apply({local.x0, local.y0}));
-    box.add(world.apply({local.x1, local.y0}));
-    box.add(world.apply({local.x1, local.y1}));
-    box.add(world.apply({local.x0, local.y1}));
+    Rect mapped;
+    mapped.add(world.apply({local.x0, local.y0}));
+    mapped.add(world.apply({local.x1, local.y0}));
+    mapped.add(world.apply({local.x1, local.y1}));
+    mapped.add(world.apply({local.x0, local.y1}));
+    if (what == WorldBounds::ink && shape) {
+      // A stroke reaches as far beyond the outline as the shape is scaled.
+      const double det = std::fabs(world.a * world.d - world.b * world.c);
+      const double reach = svgscene::stroke_extent(node, det == 0 ? 1 : std::sqrt(det));
+      if (std::isfinite(reach) && reach != 0) {
+        mapped.add({mapped.x0 - reach, mapped.y0 - reach});
+        mapped.add({mapped.x1 + reach, mapped.y1 + reach});
+      }
+    }
+    box.unite(mapped);
   }
   for (const Node& child : node.children) {
-    if (child.type == NodeType::element) wexo_subtree_world_bounds(child, world * child.transform(), box, root);
+    if (child.type == NodeType::element) wexo_subtree_world_bounds(child, world * child.transform(), box, root, what);
   }
 }
 
 void wexo_ids_world_bounds(const Node& node, const Mat3& parent, const std::unordered_set<std::uint64_t>& ids,
-                           Rect& box, const Node* root) {
+                           Rect& box, const Node* root, WorldBounds what) {
   if (node.type != NodeType::element || is_guides_layer(node)) return;
   const Mat3 m = parent * node.transform();
   if (node.id != 0 && ids.count(node.id)) {
-    wexo_subtree_world_bounds(node, m, box, root);
+    wexo_subtree_world_bounds(node, m, box, root, what);
     return;
   }
-  for (const Node& child : node.children) wexo_ids_world_bounds(child, m, ids, box, root);
+  for (const Node& child : node.children) wexo_ids_world_bounds(child, m, ids, box, root, what);
+}
+
+Rect wexo_selection_world_bounds(const Node& root, const std::vector<std::uint64_t>& selection, WorldBounds what) {
+  Rect box;
+  if (selection.empty()) return box;
+  const std::unordered_set<std::uint64_t> ids(selection.begin(), selection.end());
+  for (const Node& child : root.children) wexo_ids_world_bounds(child, Mat3{}, ids, box, &root, what);
+  return box;
 }
 
 bool wexo_is_defs_container(const Node& element) {

@@ -28,17 +28,25 @@ const svgscene::Node* find_by_id_attribute(const svgscene::Node& start, std::str
 // has geometry with both width and height.
 bool wexo_shape_bounds(const svgscene::Node& element, svgscene::Rect* out);
 
+// What a world box holds: the geometry alone, or its ink too, each stroked
+// shape's box widened on every side by the reach of its stroke at its scale.
+enum class WorldBounds { geometry, ink };
+
 // Grows `box` by the geometry of the subtree of `node`, whose own coordinates
 // map to the world by `world` (its transform included). A text adds its
 // glyphs' box only with `root`, the tree's root its measure needs; the
 // guides layer is skipped.
 void wexo_subtree_world_bounds(const svgscene::Node& node, const svgscene::Mat3& world, svgscene::Rect& box,
-                               const svgscene::Node* root = nullptr);
+                               const svgscene::Node* root = nullptr, WorldBounds what = WorldBounds::geometry);
 // Grows `box` by the subtrees of the nodes of `ids` found below `node`
 // (`parent` maps the node's parent to the world).
 void wexo_ids_world_bounds(const svgscene::Node& node, const svgscene::Mat3& parent,
                            const std::unordered_set<std::uint64_t>& ids, svgscene::Rect& box,
-                           const svgscene::Node* root = nullptr);
+                           const svgscene::Node* root = nullptr, WorldBounds what = WorldBounds::geometry);
+// The world box of the selected nodes of the tree under `root`, texts
+// measured; empty for an empty selection.
+svgscene::Rect wexo_selection_world_bounds(const svgscene::Node& root, const std::vector<std::uint64_t>& selection,
+                                           WorldBounds what);
 
 // "defs", "clipPath", "mask", "pattern", "marker" or "symbol" (local name,
 // case as written): nothing inside one is drawn where it stands.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -31,8 +32,8 @@ struct Canvas {
   WexoSkiaModel model;
   std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
   int commits = 0;
-  Canvas() {
-    model.loadMasterSVG(kArt);
+  explicit Canvas(const char* art = kArt) {
+    model.loadMasterSVG(art);
     model.masterSeedUnmarkedNids();
     view->setMasterModel(&model);
     view->setFitZoom(1);
@@ -72,41 +73,109 @@ struct Canvas {
   }
 };
 
+// What the cage answers for a press at a world point: 1 a resize grip, 2 a
+// rotate zone, 0 nothing, with the grip's name.
+struct GripCase {
+  const char* what;
+  WexoPoint world;
+  int part;
+  const char* dir;
+};
+
+void expect_grips(const Canvas& c, const std::vector<GripCase>& cases) {
+  for (const GripCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::string dir;
+    EXPECT_EQ(c.view->cageGripAt(c.at(k.world.x, k.world.y), &dir), k.part);
+    if (k.part != 0) EXPECT_EQ(dir, k.dir);
+  }
+}
+
 }  // namespace
 
 TEST(CanvasTransformGesture, the_cage_grips_and_rotate_zones_are_found_in_view_points) {
   Canvas c;
   WexoSkiaView& v = *c.view;
   v.applySelectionNids({"1"});
-  struct Case {
-    const char* what;
-    WexoPoint world;
-    int part;
-    const char* dir;
-  };
   // At zoom 1 a view point is one world unit here only if the fit says so:
   // the table is in world units mapped through the camera.
   const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
-  const Case cases[] = {
+  expect_grips(c, {
       {"the east grip", {80, 40}, 1, "e"},
       {"within 6.5 view points", {80 + 6 * u, 40 - 6 * u}, 1, "e"},
       {"the south-west corner", {40, 60}, 1, "sw"},
       {"outside a corner, the rotate zone", {80 + 8 * u, 20 - 8 * u}, 2, "ne"},
       {"past 14 view points, nothing", {80 + 11 * u, 60 + 11 * u}, 0, ""},
       {"inside the cage, no zone", {70, 30}, 0, ""},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    std::string dir;
-    EXPECT_EQ(v.cageGripAt(c.at(k.world.x, k.world.y), &dir), k.part);
-    if (k.part != 0) EXPECT_EQ(dir, k.dir);
-  }
+  });
   v.applySelectionNids({"1", "2"});
   const svgscene::Rect both = v.selectionWorldBBox();
   std::string dir;
   EXPECT_EQ(v.cageGripAt(c.at(both.x1 + 8 * u, both.y0 - 8 * u), &dir), 0) << "two objects have no rotate zone";
   v.setActiveTool("directselect");
   EXPECT_EQ(v.cageGripAt(c.at(40, 60), &dir), 0) << "no grips for the direct selection";
+}
+
+TEST(CanvasTransformGesture, the_cage_holds_the_ink_of_stroked_shapes) {
+  struct Case {
+    const char* what;
+    const char* body;
+    svgscene::Rect geometry, cage;
+  };
+  const Case cases[] = {
+      {"half the stroke on every side", "<rect x='40' y='20' width='40' height='40' stroke='#000' stroke-width='10'/>",
+       {40, 20, 80, 60}, {35, 15, 85, 65}},
+      {"a stroke inside stays within", "<rect x='40' y='20' width='40' height='40' stroke='#000' stroke-width='10' "
+       "data-wexo-stroke-align='inside'/>", {40, 20, 80, 60}, {40, 20, 80, 60}},
+      {"a stroke outside reaches its whole width", "<rect x='40' y='20' width='40' height='40' stroke='#000' "
+       "stroke-width='10' data-wexo-stroke-align='outside'/>", {40, 20, 80, 60}, {30, 10, 90, 70}},
+      {"no stroke, whatever its width", "<rect x='40' y='20' width='40' height='40' stroke='none' stroke-width='10'/>",
+       {40, 20, 80, 60}, {40, 20, 80, 60}},
+      {"a stroke scaled with its group", "<g transform='scale(2)'><rect x='20' y='10' width='20' height='20' "
+       "stroke='#000' stroke-width='4'/></g>", {40, 20, 80, 60}, {36, 16, 84, 64}},
+      {"a flat line still has ink", "<line x1='40' y1='50' x2='100' y2='50' stroke='#000' stroke-width='6'/>",
+       {40, 50, 100, 50}, {37, 47, 103, 53}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string art = std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                                        "<g id='layer1'><title>Art</title><g data-wexo-nid='1'>") +
+                            k.body + "</g></g></svg>";
+    Canvas c(art.c_str());
+    WexoSkiaView& v = *c.view;
+    v.applySelectionNids({"1"});
+    c.view->renderNow();
+    const svgscene::Rect geometry = v.selectionWorldBBox();
+    const svgscene::Rect cage = v.selectionCageBoxWorld();
+    for (const auto& [got, want] : {std::pair{geometry, k.geometry}, std::pair{cage, k.cage}}) {
+      EXPECT_NEAR(got.x0, want.x0, 1e-9);
+      EXPECT_NEAR(got.y0, want.y0, 1e-9);
+      EXPECT_NEAR(got.x1, want.x1, 1e-9);
+      EXPECT_NEAR(got.y1, want.y1, 1e-9);
+    }
+  }
+}
+
+TEST(CanvasTransformGesture, the_box_and_its_grips_sit_on_the_ink_of_a_thick_stroke) {
+  // Stroked 30 wide: geometry 40..80 by 20..60, ink 25..95 by 5..75.
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<rect data-wexo-nid='1' id='a' x='40' y='20' width='40' height='40' fill='#f00' stroke='#000' "
+           "stroke-width='30'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.setSelectionEdgesHidden(true);
+  const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
+  ASSERT_GT(15, 8 * u) << "the stroke's reach must show beyond the grips' reach";
+  const std::vector<std::uint32_t> bareInk = c.pixelsNear(95, 40);
+  const std::vector<std::uint32_t> bareGeometry = c.pixelsNear(80, 40);
+  v.applySelectionNids({"1"});
+  EXPECT_NE(c.pixelsNear(95, 40), bareInk) << "the box and the east handle at the ink's edge";
+  EXPECT_EQ(c.pixelsNear(80, 40), bareGeometry) << "nothing drawn at the outline's edge, inside the stroke";
+  expect_grips(c, {
+      {"the east grip on the ink", {95, 40}, 1, "e"},
+      {"the north-west corner of the ink", {25, 5}, 1, "nw"},
+      {"the outline's corner is inside the cage", {80, 60}, 0, ""},
+      {"the rotate zone beyond the ink's corner", {95 + 8 * u, 75 + 8 * u}, 2, "se"},
+  });
 }
 
 TEST(CanvasTransformGesture, a_grip_drag_shows_the_ghost_and_commits_one_scale_by_geometry) {
