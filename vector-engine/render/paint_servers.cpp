@@ -34,9 +34,10 @@ constexpr double kMaxTilePixels = 4 * 1024 * 1024;
 // chain: the nearest element's value of each attribute wins.
 struct ServerDef {
   std::unordered_map<std::string_view, std::string_view> attrs;
+  // An href chain that comes back to one of its elements is cut there: the
+  // elements met so far give the attributes and stops. A circular chain
+  // that gives no stops is in error, and the paint's fallback applies.
   std::vector<const Node*> chain;
-  // The href chain comes back to one of its elements: the server is in
-  // error, and the paint's fallback applies.
   bool circular = false;
 
   std::optional<std::string_view> get(std::string_view name) const {
@@ -298,9 +299,9 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
 cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking,
                                 bool* paints_nothing = nullptr) {
   const ServerDef def = collect_server(ctx, element);
-  if (def.circular) return nullptr;
   std::vector<GradientStop> stops = collect_stops(ctx, def, opacity);
   if (stops.empty()) {
+    if (def.circular) return nullptr;
     if (paints_nothing != nullptr) *paints_nothing = true;
     return nullptr;
   }
@@ -370,7 +371,6 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
 // source.
 cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
   const ServerDef def = collect_server(ctx, element);
-  if (def.circular) return nullptr;
   const Node* content = nullptr;
   for (const Node* node : def.chain) {
     for (const Node& child : node->children) {

@@ -231,6 +231,32 @@ TEST(FilterDrawing, the_region_cuts_the_result_and_primitives_chain) {
   EXPECT_EQ(r.alpha(13, 5), 0);           // beyond the region
 }
 
+// Under a rotation the filter runs along the canvas's axes over the canvas
+// box around the turned region: its corners outside the turned square are
+// filtered too, whatever the primitive.
+TEST(FilterDrawing, a_turned_region_is_its_box_on_the_canvas) {
+  struct Case {
+    const char* primitives;
+    int min_alpha;
+  } cases[] = {
+      {"<feFlood flood-color='seagreen'/>", 255},
+      {"<feGaussianBlur stdDeviation='4'/>", 6},
+      {"<feDiffuseLighting><fePointLight x='30' y='30' z='40'/></feDiffuseLighting>", 255},
+      {"<feDiffuseLighting><feSpotLight x='30' y='30' z='40' pointsAtX='30' pointsAtY='30'/></feDiffuseLighting>", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primitives);
+    const Rendered r = render_body(std::string("<filter id='f' x='0' y='0' width='1' height='1'>") + c.primitives +
+                                       "</filter><rect x='20' y='20' width='20' height='20' fill='#00f'"
+                                       " transform='rotate(45 30 30)' filter='url(#f)'/>",
+                                   60, 60);
+    // (19, 19) lies outside the turned square, inside its box (15.9 to 44.1).
+    EXPECT_GE(r.alpha(19, 19), c.min_alpha);
+    EXPECT_EQ(r.alpha(14, 14), 0);
+    EXPECT_EQ(r.alpha(46, 30), 0);
+  }
+}
+
 TEST(FilterDrawing, drop_shadow_lies_under_its_input) {
   const Rendered r = render_body(
       "<filter id='s' x='0' y='0' width='2' height='2' color-interpolation-filters='sRGB'>"

@@ -112,6 +112,32 @@ TEST(PaintServers, fallbacks_apply_only_when_the_server_cannot_paint) {
   EXPECT_EQ(r.pixel(15, 15), 0xFF00FF00u);
 }
 
+// A circular href chain is cut where it comes back: the stops, attributes
+// and pattern content met on the way paint; a loop without any leaves the
+// fallback colour.
+TEST(PaintServers, circular_href_chains_paint_what_they_hold) {
+  const Rendered r = render_body(
+      "<linearGradient id='a' href='#b'><stop offset='0' stop-color='#0f0'/><stop offset='1' stop-color='#0f0'/>"
+      "</linearGradient><linearGradient id='b' href='#a'/>"
+      "<linearGradient id='c' href='#d' gradientUnits='userSpaceOnUse' x1='0' x2='20'/>"
+      "<linearGradient id='d' href='#c'><stop offset='0.5' stop-color='#f00'/><stop offset='0.5' stop-color='#00f'/>"
+      "</linearGradient>"
+      "<pattern id='p' href='#q' width='10' height='10' patternUnits='userSpaceOnUse'>"
+      "<rect width='10' height='10' fill='#ff0'/></pattern><pattern id='q' href='#p'/>"
+      "<linearGradient id='e' href='#f'/><linearGradient id='f' href='#e'/>"
+      "<rect width='10' height='10' fill='url(#b) #f0f'/>"
+      "<rect x='10' width='10' height='10' fill='url(#q) #f0f'/>"
+      "<rect y='10' width='20' height='5' fill='url(#c) #f0f'/>"
+      "<rect y='15' width='20' height='5' fill='url(#e) #0ff'/>",
+      20, 20);
+  EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(r.pixel(15, 5), 0xFFFFFF00u);
+  // c's own user-space line from 0 to 20 with d's stops.
+  EXPECT_EQ(r.pixel(5, 12), 0xFFFF0000u);
+  EXPECT_EQ(r.pixel(15, 12), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(10, 17), 0xFF00FFFFu);
+}
+
 TEST(PaintServers, mesh_fill_is_noted_and_not_drawn) {
   const Rendered r = render_body("<meshgradient id='m'/><rect width='20' height='20' fill='url(#m) red'/>");
   EXPECT_EQ(r.alpha(10, 10), 0);

@@ -86,9 +86,9 @@ const std::vector<Exception>& exceptions() {
        {{60, 60, 0xFFCC9933}}},
       {"struct-system-language-outside-switch", "it reads systemLanguage only on the children of a switch",
        {{60, 20, 0}, {30, 90, 0xFF2E8B57}, {90, 90, 0}}},
-      {"fx-region-transformed", "it filters a skewed or rotated element along the canvas's axes, not its own",
-       {{28, 36, 0}, {30, 12, 0xCC2E8B57}, {80, 12, 0}, {72, 72, 0}, {85, 85, 0xCC2E8B57},
-        {30, 80, 0}, {30, 100, 0xFF0000FF}, {16, 100, 0xFF0000FF}}},
+      {"fx-region-transformed", "it grows the canvas box of a skewed or rotated filter region past the region's corners",
+       {{28, 36, 0xCC2E8B57}, {80, 12, 0xCC2E8B57}, {92, 24, 0}, {67, 67, 0xCC2E8B57}, {85, 85, 0xCC2E8B57},
+        {110, 90, 0}, {30, 80, 0}, {30, 100, 0xFF0000FF}, {16, 100, 0xFF0000FF}}},
       // Korvi's own rule:
       {"struct-unknown-element", "unknown elements draw their children as a group", {{60, 60, 0xFFCC6633}}},
       {"image-magnified", "magnified pictures keep nearest-neighbour sampling", {{14, 20, 0xFFE62828}}},
