@@ -348,7 +348,9 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     auto present = [&](std::string_view n) { return def.get(n) && !trim(*def.get(n)).empty(); };
     const double fx = present("fx") ? gradient_coordinate(ctx, def, user_space, "fx", A::x, 0.5) : cx;
     const double fy = present("fy") ? gradient_coordinate(ctx, def, user_space, "fy", A::y, 0.5) : cy;
-    const double fr = std::clamp(gradient_coordinate(ctx, def, user_space, "fr", A::other, 0), 0.0, r);
+    // A focal circle larger than the end circle makes a cone from it to the
+    // end circle, as the two-point conical gradient draws it.
+    const double fr = std::max(gradient_coordinate(ctx, def, user_space, "fr", A::other, 0), 0.0);
     double c[6] = {fx, fy, fr, cx, cy, r};
     if (stretch) stretch_hard_stop_ends(true, c, stops);
     p = cairo_pattern_create_radial(c[0], c[1], c[2], c[3], c[4], c[5]);

@@ -62,6 +62,35 @@ TEST(PaintServers, a_radial_gradient_of_no_radius_paints_its_last_stop) {
 
 // currentColor in a stop is the colour where the stop is written, inherited
 // from the gradient's ancestors, never the painted element's.
+// The focal radius starts the gradient; one larger than the end radius
+// runs the gradient inwards, padded with the last stop inside the end circle.
+TEST(PaintServers, focal_radius_starts_the_gradient) {
+  auto draw = [](const std::string& attrs) {
+    return render_body("<radialGradient id='g' " + attrs +
+                           "><stop offset='0' stop-color='#00f'/><stop offset='1' stop-color='#f00'/>"
+                           "</radialGradient><rect width='40' height='40' fill='url(#g)'/>",
+                       40, 40);
+  };
+  struct Case {
+    const char* attrs;
+    int x, y;
+    std::uint32_t argb;
+  } cases[] = {
+      {"r='0.5' fr='0.25'", 12, 20, 0xFF0000FFu},  // inside the focal circle: the first stop
+      {"r='0.5' fr='0.25'", 1, 1, 0xFFFF0000u},    // outside the end circle: the last stop
+      {"r='0.25' fr='0.5'", 20, 20, 0xFFFF0000u},  // inside the end circle: the last stop
+      {"r='0.25' fr='0.5'", 1, 1, 0xFF0000FFu},    // outside the focal circle: the first stop
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    EXPECT_EQ(draw(c.attrs).pixel(c.x, c.y), c.argb) << c.x << "," << c.y;
+  }
+  // A negative focal radius is none.
+  EXPECT_EQ(testing::surface_difference(draw("r='0.5' fr='-0.25'").surface.get(), draw("r='0.5'").surface.get(), 0)
+                .max,
+            0);
+}
+
 TEST(PaintServers, stop_current_color_inherits_where_the_stop_is_written) {
   const Rendered r = render_body(
       "<g color='#0f0'><defs><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient>"
