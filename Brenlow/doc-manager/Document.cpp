@@ -33,6 +33,7 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
 #include "vector-engine/export/css_flattening.h"
+#include "vector-engine/export/declared_encoding.h"
 #include "vector-engine/export/source_svg_markers.h"
 #include "vector-engine/scene/scene.h"
 #include "platform/log.h"
@@ -306,7 +307,10 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
     std::string why;
     if (!inflate_svgz(bytes, &inflated, &why)) return fail(why);
   }
-  const std::string& text = inflated.empty() ? bytes : inflated;
+  // SVG in UTF-16 or another declared encoding is looked at as the UTF-8
+  // it is read as.
+  svgexport::FlattenCssResult reading;
+  const std::string text = svgexport::as_utf8(inflated.empty() ? bytes : inflated, reading);
   if (text.find("<svg") == std::string::npos) return fail("This file is neither an image nor an SVG/PDF page.");
   return open_vector_text(text, name, error);
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "vector-engine/export/declared_encoding.h"
 #include "vector-engine/export/doctype_subset.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/node.h"
@@ -918,7 +919,7 @@ std::string apply_text_edits(std::string_view text, std::vector<TextEdit> edits)
 
 FlattenCssResult flatten_css(const std::string& text) {
   FlattenCssResult result;
-  std::string working = expand_doctype(text, result);
+  std::string working = expand_doctype(as_utf8(text, result), result);
   std::vector<StartTag> tags;
   std::vector<StyleBlock> blocks;
   scan_tags(working, tags, blocks);

@@ -16,6 +16,7 @@
 #include "vector-engine/render/canvas_layers.h"
 #include "vector-engine/render/draw_routines.h"
 #include "vector-engine/export/css_flattening.h"
+#include "vector-engine/export/declared_encoding.h"
 #include "vector-engine/render/image_loading.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/scene.h"
@@ -86,7 +87,11 @@ std::optional<SvgPicture> svg_picture(Ctx& ctx, const Node& element) {
   picture.scene = cached_document(ctx, element, href);
   if (!picture.scene) {
     std::string bytes;
-    if (!load_image_bytes(href, *ctx.references, &bytes) || !looks_like_svg(bytes)) return std::nullopt;
+    if (!load_image_bytes(href, *ctx.references, &bytes)) return std::nullopt;
+    // A picture in UTF-16 or another declared encoding is looked at as UTF-8.
+    svgexport::FlattenCssResult reading;
+    bytes = svgexport::as_utf8(bytes, reading);
+    if (!looks_like_svg(bytes)) return std::nullopt;
     picture.scene = std::make_shared<Scene>(parse_svg(svgexport::flatten_css(bytes).text));
     cache_document(ctx, element, href, picture.scene);
   }

@@ -34,9 +34,10 @@ constexpr double kMaxTilePixels = 4 * 1024 * 1024;
 // chain: the nearest element's value of each attribute wins.
 struct ServerDef {
   std::unordered_map<std::string_view, std::string_view> attrs;
+  // An href chain that comes back to one of its elements is cut there: the
+  // elements met so far give the attributes and stops. A circular chain
+  // that gives no stops is in error, and the paint's fallback applies.
   std::vector<const Node*> chain;
-  // The href chain comes back to one of its elements: the server is in
-  // error, and the paint's fallback applies.
   bool circular = false;
 
   std::optional<std::string_view> get(std::string_view name) const {
@@ -298,9 +299,9 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
 cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking,
                                 bool* paints_nothing = nullptr) {
   const ServerDef def = collect_server(ctx, element);
-  if (def.circular) return nullptr;
   std::vector<GradientStop> stops = collect_stops(ctx, def, opacity);
   if (stops.empty()) {
+    if (def.circular) return nullptr;
     if (paints_nothing != nullptr) *paints_nothing = true;
     return nullptr;
   }
@@ -347,7 +348,9 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
     auto present = [&](std::string_view n) { return def.get(n) && !trim(*def.get(n)).empty(); };
     const double fx = present("fx") ? gradient_coordinate(ctx, def, user_space, "fx", A::x, 0.5) : cx;
     const double fy = present("fy") ? gradient_coordinate(ctx, def, user_space, "fy", A::y, 0.5) : cy;
-    const double fr = std::clamp(gradient_coordinate(ctx, def, user_space, "fr", A::other, 0), 0.0, r);
+    // A focal circle larger than the end circle makes a cone from it to the
+    // end circle, as the two-point conical gradient draws it.
+    const double fr = std::max(gradient_coordinate(ctx, def, user_space, "fr", A::other, 0), 0.0);
     double c[6] = {fx, fy, fr, cx, cy, r};
     if (stretch) stretch_hard_stop_ends(true, c, stops);
     p = cairo_pattern_create_radial(c[0], c[1], c[2], c[3], c[4], c[5]);
@@ -370,7 +373,6 @@ cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, 
 // source.
 cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, double opacity) {
   const ServerDef def = collect_server(ctx, element);
-  if (def.circular) return nullptr;
   const Node* content = nullptr;
   for (const Node* node : def.chain) {
     for (const Node& child : node->children) {

@@ -547,6 +547,23 @@ bool run_filter(const FilterProgram& program, const Argb32View& image, const Fil
   w.scale_y = std::hypot(m.c, m.d);
   const std::size_t count = static_cast<std::size_t>(w.width) * static_cast<std::size_t>(w.height);
   if (count == 0) return true;
+  // Primitives that are all disabled (a morphology of no radius, a blur of
+  // no deviation) hand on the source as drawn: it is only cut to the region,
+  // without copies.
+  if (program.steps.empty() && program.output == kSourceGraphic && !program.convert_output &&
+      program.effect.mode == ShaderEffectMode::none) {
+    const PixelRect keep = pixel_rect(program.region, m, w.width, w.height);
+    for (int y = 0; y < w.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(image.pixels + y * image.stride);
+      if (keep.empty() || y < keep.y0 || y >= keep.y1) {
+        std::fill(row, row + w.width, 0u);
+        continue;
+      }
+      std::fill(row, row + keep.x0, 0u);
+      std::fill(row + keep.x1, row + w.width, 0u);
+    }
+    return true;
+  }
   if (static_cast<double>(count) * static_cast<double>(program.steps.size()) > kMaxStepPixels) {
     platform::set_error(error, "The filter has too many primitives for the area it covers.");
     return false;

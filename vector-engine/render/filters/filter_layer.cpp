@@ -30,11 +30,6 @@ struct PendingFilter {
   cairo::Context canvas;
   filters::FilterProgram program;
   filters::FilterPlacement placement;
-  // Under a rotation or skew the filter runs in `space`, the user space
-  // scaled as the canvas is, and its result is drawn turned by `ctm`.
-  bool turned = false;
-  Mat3 ctm;
-  Mat3 space;
   bool visible = false;
   // Work-area pixels a device unit of the parent.
   double scale = 1;
@@ -159,38 +154,27 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
     return true;
   }
   // On a vector target the work area has the export's resolution: `scale`
-  // pixels a device unit, painted back at 1 / scale. Under a rotation or
-  // skew it runs in the element's own axes at the canvas's scale.
+  // pixels a device unit, painted back at 1 / scale. The filter runs along
+  // the canvas's axes: under a rotation or skew its region is the canvas box
+  // around the turned region, as other renderers draw it.
   const Mat3 device = current_matrix(parent);
-  const bool turned = device.b != 0 || device.c != 0;
   const filters::FilterRect& region = program->region;
   const auto images = static_cast<double>(std::count_if(program->steps.begin(), program->steps.end(), [](const auto& s) {
     return s.kind == filters::StepKind::image;
   }));
   double scale = ctx.pixel_scale(parent);
-  const Mat3& ctm = device;
   Mat3 space;
   Rect work;
   bool visible = false;
   double width = 1, height = 1;
-  auto pixel_box = [](const Rect& box) {
-    return box.empty() ? box : Rect{std::floor(box.x0), std::floor(box.y0), std::ceil(box.x1), std::ceil(box.y1)};
-  };
   const auto measure = [&] {
-    space = turned ? Mat3::scale(scale * std::hypot(device.a, device.b), scale * std::hypot(device.c, device.d))
-                   : Mat3::scale(scale, scale) * device;
-    work = pixel_box(mapRect({region.left, region.top, region.right, region.bottom}, space));
+    space = Mat3::scale(scale, scale) * device;
+    work = mapRect({region.left, region.top, region.right, region.bottom}, space);
+    if (!work.empty()) {
+      work = {std::floor(work.x0), std::floor(work.y0), std::ceil(work.x1), std::ceil(work.y1)};
+    }
     Rect frame = device_clip_box(parent);
-    if (turned && !frame.empty()) {
-      // The canvas's clip, seen from the filter space.
-      cairo_matrix_t inverse{device.a, device.b, device.c, device.d, device.e, device.f};
-      if (cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS) {
-        const Mat3 device_to_user{inverse.xx, inverse.yx, inverse.xy, inverse.yy, inverse.x0, inverse.y0};
-        frame = pixel_box(mapRect(frame, space * device_to_user));
-      } else {
-        frame = Rect{};
-      }
-    } else if (!frame.empty()) {
+    if (!frame.empty()) {
       frame = {std::floor(frame.x0 * scale), std::floor(frame.y0 * scale), std::ceil(frame.x1 * scale),
                std::ceil(frame.y1 * scale)};
     }
@@ -228,9 +212,6 @@ bool begin_filter_layer(Ctx& ctx, const Node& filter, const Rect& object_box) {
   PendingFilter entry;
   entry.parent = parent;
   entry.visible = visible;
-  entry.turned = turned;
-  entry.ctm = ctm;
-  entry.space = space;
   entry.surface.reset(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
   entry.canvas.reset(cairo_create(entry.surface.get()));
@@ -283,26 +264,6 @@ void end_filter_layer(Ctx& ctx) {
     cairo_surface_mark_dirty(surface);
     cairo_t* cr = entry.parent;
     cairo_save(cr);
-    if (entry.turned) {
-      // The region is a parallelogram on the canvas, cut in user space; the
-      // result's pixels map back through the filter space.
-      const filters::FilterRect& region = entry.program.region;
-      const cairo_matrix_t user{entry.ctm.a, entry.ctm.b, entry.ctm.c, entry.ctm.d, entry.ctm.e, entry.ctm.f};
-      cairo_set_matrix(cr, &user);
-      cairo_new_path(cr);
-      cairo_rectangle(cr, region.left, region.top, static_cast<double>(region.right) - region.left,
-                      static_cast<double>(region.bottom) - region.top);
-      cairo_clip(cr);
-      const Mat3 to_device = entry.ctm * Mat3::scale(1 / entry.space.a, 1 / entry.space.d) *
-                             Mat3::translate(entry.placement.origin_x, entry.placement.origin_y);
-      const cairo_matrix_t pixels{to_device.a, to_device.b, to_device.c, to_device.d, to_device.e, to_device.f};
-      cairo_set_matrix(cr, &pixels);
-      cairo_set_source_surface(cr, surface, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-      cairo_paint(cr);
-      cairo_restore(cr);
-      return;
-    }
     cairo_identity_matrix(cr);
     if (entry.scale != 1) cairo_scale(cr, 1 / entry.scale, 1 / entry.scale);
     cairo_set_source_surface(cr, surface, entry.placement.origin_x, entry.placement.origin_y);

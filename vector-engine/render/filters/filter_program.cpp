@@ -110,12 +110,12 @@ std::vector<std::string> primitive_inputs(const Node& node, const std::string& n
   return {node.attr("in")};
 }
 
-// An `in` naming a result no earlier primitive gave reads as the source
-// graphic.
+// An `in` naming a result no earlier primitive gave reads as no `in`: the
+// previous result, or the source graphic for the first primitive.
 FilterInput known_input(std::string_view text, const FilterBuild& build) {
   FilterInput input = parseFilterInput(text);
   if (input.kind == FilterInputKind::named && build.results.find(input.name) == build.results.end()) {
-    return FilterInput{FilterInputKind::source_graphic, {}};
+    return FilterInput{FilterInputKind::previous, {}};
   }
   return input;
 }

@@ -105,7 +105,7 @@ TEST(FilterDrawing, filters_in_error_draw_nothing) {
       {"<filter id='f'><feConvolveMatrix kernelMatrix='0 0 0 0 1 0 0 0 0' targetX='3'/></filter>", false},
       {"<filter id='f'><feDiffuseLighting/></filter>", false},
       {"<filter id='f'><feTurbulence baseFrequency='-0.1'/></filter>", false},
-      // A result no earlier primitive gave reads as the source graphic.
+      // A result no earlier primitive gave reads as no input.
       {"<filter id='f'><feOffset in='nowhere'/></filter>", true},
       {"<filter id='f'><feOffset in='later'/><feOffset result='later'/></filter>", true},
       {"<filter id='g'><feOffset/></filter>", true},
@@ -125,6 +125,29 @@ TEST(FilterDrawing, filters_in_error_draw_nothing) {
   }
 }
 
+// An input naming no earlier result reads as if it were not given: the
+// previous result, or the source graphic for the first primitive.
+TEST(FilterDrawing, inputs_naming_no_result_read_the_previous_result) {
+  struct Case {
+    const char* primitives;
+    std::uint32_t at_left, at_right;
+  } cases[] = {
+      {"<feFlood flood-color='#0f0' result='green'/><feOffset in='nowhere' dx='5'/>", 0u, 0xFF00FF00u},
+      {"<feOffset in='nowhere' dx='5'/>", 0u, 0xFF0000FFu},
+      {"<feFlood flood-color='#0f0'/><feOffset in='later' dx='5'/><feOffset result='later'/>", 0u, 0xFF00FF00u},
+      {"<feFlood flood-color='#0f0' x='10'/><feComposite in='SourceGraphic' in2='nowhere' operator='in'/>", 0u,
+       0xFF0000FFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primitives);
+    const Rendered r = render_body(std::string("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20'"
+                                               " height='20'>") +
+                                   c.primitives + "</filter><rect width='20' height='20' fill='#00f' filter='url(#f)'/>");
+    EXPECT_EQ(r.pixel(2, 10), c.at_left);
+    EXPECT_EQ(r.pixel(15, 10), c.at_right);
+  }
+}
+
 // Values SVG does not accept are as if not given: the primitive's default,
 // which for a blur or a morphology disables it.
 TEST(FilterDrawing, invalid_primitive_values_fall_back_to_their_defaults) {
@@ -137,6 +160,8 @@ TEST(FilterDrawing, invalid_primitive_values_fall_back_to_their_defaults) {
       {"<feGaussianBlur stdDeviation='-2'/>", "<feOffset/>"},
       {"<feMorphology radius='1 1 1'/>", "<feOffset/>"},
       {"<feMorphology radius='-1'/>", "<feOffset/>"},
+      {"<feMorphology radius=''/>", "<feOffset/>"},
+      {"<feMorphology radius='0' operator='dilate'/>", "<feOffset/>"},
       {"<feColorMatrix values='0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 5'/>", "<feOffset/>"},
       {"<feColorMatrix type='saturate' values='0 1'/>", "<feOffset/>"},
       {"<feOffset dx='50%'/>", "<feOffset/>"},
@@ -229,6 +254,38 @@ TEST(FilterDrawing, the_region_cuts_the_result_and_primitives_chain) {
   EXPECT_EQ(r.alpha(10, 5), 0);           // both: xor
   EXPECT_EQ(r.pixel(12, 5), 0xFF0000FFu);  // offset only, inside the region (1 to 13)
   EXPECT_EQ(r.alpha(13, 5), 0);           // beyond the region
+  // Disabled primitives hand on the source, still cut to the region.
+  const Rendered disabled = render_body(
+      "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='10' height='20'><feMorphology radius='0'/>"
+      "</filter><rect width='20' height='20' fill='#00f' filter='url(#f)'/>");
+  EXPECT_EQ(disabled.pixel(9, 10), 0xFF0000FFu);
+  EXPECT_EQ(disabled.alpha(10, 10), 0);
+}
+
+// Under a rotation the filter runs along the canvas's axes over the canvas
+// box around the turned region: its corners outside the turned square are
+// filtered too, whatever the primitive.
+TEST(FilterDrawing, a_turned_region_is_its_box_on_the_canvas) {
+  struct Case {
+    const char* primitives;
+    int min_alpha;
+  } cases[] = {
+      {"<feFlood flood-color='seagreen'/>", 255},
+      {"<feGaussianBlur stdDeviation='4'/>", 6},
+      {"<feDiffuseLighting><fePointLight x='30' y='30' z='40'/></feDiffuseLighting>", 255},
+      {"<feDiffuseLighting><feSpotLight x='30' y='30' z='40' pointsAtX='30' pointsAtY='30'/></feDiffuseLighting>", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primitives);
+    const Rendered r = render_body(std::string("<filter id='f' x='0' y='0' width='1' height='1'>") + c.primitives +
+                                       "</filter><rect x='20' y='20' width='20' height='20' fill='#00f'"
+                                       " transform='rotate(45 30 30)' filter='url(#f)'/>",
+                                   60, 60);
+    // (19, 19) lies outside the turned square, inside its box (15.9 to 44.1).
+    EXPECT_GE(r.alpha(19, 19), c.min_alpha);
+    EXPECT_EQ(r.alpha(14, 14), 0);
+    EXPECT_EQ(r.alpha(46, 30), 0);
+  }
 }
 
 TEST(FilterDrawing, drop_shadow_lies_under_its_input) {

@@ -98,8 +98,8 @@ TEST(FilterProgram, inputs_chain_by_name_and_order) {
   EXPECT_EQ(program->steps[7].space, FilterColorSpace::srgb);
   EXPECT_EQ(program->output, 7);
   EXPECT_FALSE(program->convert_output);
-  // Names only reach back; a name given later, or never, reads as the
-  // source graphic.
+  // Names only reach back; a name given later, or never, reads as no input:
+  // the previous result, the source graphic for the first primitive.
   const auto unknown = FilterFixture(
                            "<filter><feOffset in='later' dx='1'/><feFlood result='later'/>"
                            "<feOffset in='never'/><feMerge><feMergeNode in='x'/></feMerge></filter>")
@@ -107,9 +107,9 @@ TEST(FilterProgram, inputs_chain_by_name_and_order) {
   EXPECT_FALSE(unknown->in_error);
   ASSERT_EQ(unknown->steps.size(), 4u);
   EXPECT_EQ(unknown->steps[0].inputs[0].step, kSourceGraphic);
-  EXPECT_EQ(unknown->steps[2].inputs[0].step, kSourceGraphic);
+  EXPECT_EQ(unknown->steps[2].inputs[0].step, 1);
   ASSERT_EQ(unknown->steps[3].inputs.size(), 1u);
-  EXPECT_EQ(unknown->steps[3].inputs[0].step, kSourceGraphic);
+  EXPECT_EQ(unknown->steps[3].inputs[0].step, 2);
   EXPECT_EQ(unknown->output, 3);
 }
 

@@ -118,5 +118,27 @@ TEST(ImageDrawing, svg_pictures_draw_as_documents_parsed_once) {
   EXPECT_EQ(row[15] >> 24, 0u);
 }
 
+// A picture in UTF-16 or a declared single-byte encoding is read as the
+// document it holds.
+TEST(ImageDrawing, svg_pictures_in_other_encodings_draw) {
+  const std::string ascii =
+      "<?xml version='1.0' encoding='UTF-16'?><svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'>"
+      "<rect width='1' height='1' fill='#0f0'/></svg>";
+  std::string utf16 = "\xff\xfe";
+  for (char c : ascii) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::string latin = "<?xml version='1.0' encoding='ISO-8859-1'?><svg xmlns='http://www.w3.org/2000/svg'"
+                            " width='2' height='1'><linearGradient id='gr\xe9'><stop stop-color='#00f'/>"
+                            "</linearGradient><rect width='1' height='1' fill='url(#gr\xe9)'/></svg>";
+  for (const auto& [picture, argb] : {std::pair{utf16, 0xFF00FF00u}, std::pair{latin, 0xFF0000FFu}}) {
+    const Rendered r = render_body("<image width='20' height='10' href='data:image/svg+xml;base64," +
+                                   base64_encode(picture) + "'/>");
+    EXPECT_EQ(r.pixel(5, 5), argb);
+    EXPECT_EQ(r.alpha(15, 5), 0);
+  }
+}
+
 }  // namespace
 }  // namespace svgscene

@@ -62,6 +62,35 @@ TEST(PaintServers, a_radial_gradient_of_no_radius_paints_its_last_stop) {
 
 // currentColor in a stop is the colour where the stop is written, inherited
 // from the gradient's ancestors, never the painted element's.
+// The focal radius starts the gradient; one larger than the end radius
+// runs the gradient inwards, padded with the last stop inside the end circle.
+TEST(PaintServers, focal_radius_starts_the_gradient) {
+  auto draw = [](const std::string& attrs) {
+    return render_body("<radialGradient id='g' " + attrs +
+                           "><stop offset='0' stop-color='#00f'/><stop offset='1' stop-color='#f00'/>"
+                           "</radialGradient><rect width='40' height='40' fill='url(#g)'/>",
+                       40, 40);
+  };
+  struct Case {
+    const char* attrs;
+    int x, y;
+    std::uint32_t argb;
+  } cases[] = {
+      {"r='0.5' fr='0.25'", 12, 20, 0xFF0000FFu},  // inside the focal circle: the first stop
+      {"r='0.5' fr='0.25'", 1, 1, 0xFFFF0000u},    // outside the end circle: the last stop
+      {"r='0.25' fr='0.5'", 20, 20, 0xFFFF0000u},  // inside the end circle: the last stop
+      {"r='0.25' fr='0.5'", 1, 1, 0xFF0000FFu},    // outside the focal circle: the first stop
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    EXPECT_EQ(draw(c.attrs).pixel(c.x, c.y), c.argb) << c.x << "," << c.y;
+  }
+  // A negative focal radius is none.
+  EXPECT_EQ(testing::surface_difference(draw("r='0.5' fr='-0.25'").surface.get(), draw("r='0.5'").surface.get(), 0)
+                .max,
+            0);
+}
+
 TEST(PaintServers, stop_current_color_inherits_where_the_stop_is_written) {
   const Rendered r = render_body(
       "<g color='#0f0'><defs><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient>"
@@ -110,6 +139,32 @@ TEST(PaintServers, fallbacks_apply_only_when_the_server_cannot_paint) {
   EXPECT_EQ(r.alpha(15, 5), 0);
   EXPECT_EQ(r.pixel(5, 15), 0xFF00FF00u);
   EXPECT_EQ(r.pixel(15, 15), 0xFF00FF00u);
+}
+
+// A circular href chain is cut where it comes back: the stops, attributes
+// and pattern content met on the way paint; a loop without any leaves the
+// fallback colour.
+TEST(PaintServers, circular_href_chains_paint_what_they_hold) {
+  const Rendered r = render_body(
+      "<linearGradient id='a' href='#b'><stop offset='0' stop-color='#0f0'/><stop offset='1' stop-color='#0f0'/>"
+      "</linearGradient><linearGradient id='b' href='#a'/>"
+      "<linearGradient id='c' href='#d' gradientUnits='userSpaceOnUse' x1='0' x2='20'/>"
+      "<linearGradient id='d' href='#c'><stop offset='0.5' stop-color='#f00'/><stop offset='0.5' stop-color='#00f'/>"
+      "</linearGradient>"
+      "<pattern id='p' href='#q' width='10' height='10' patternUnits='userSpaceOnUse'>"
+      "<rect width='10' height='10' fill='#ff0'/></pattern><pattern id='q' href='#p'/>"
+      "<linearGradient id='e' href='#f'/><linearGradient id='f' href='#e'/>"
+      "<rect width='10' height='10' fill='url(#b) #f0f'/>"
+      "<rect x='10' width='10' height='10' fill='url(#q) #f0f'/>"
+      "<rect y='10' width='20' height='5' fill='url(#c) #f0f'/>"
+      "<rect y='15' width='20' height='5' fill='url(#e) #0ff'/>",
+      20, 20);
+  EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(r.pixel(15, 5), 0xFFFFFF00u);
+  // c's own user-space line from 0 to 20 with d's stops.
+  EXPECT_EQ(r.pixel(5, 12), 0xFFFF0000u);
+  EXPECT_EQ(r.pixel(15, 12), 0xFF0000FFu);
+  EXPECT_EQ(r.pixel(10, 17), 0xFF00FFFFu);
 }
 
 TEST(PaintServers, mesh_fill_is_noted_and_not_drawn) {
