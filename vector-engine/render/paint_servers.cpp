@@ -35,10 +35,8 @@ constexpr double kMaxTilePixels = 4 * 1024 * 1024;
 struct ServerDef {
   std::unordered_map<std::string_view, std::string_view> attrs;
   // An href chain that comes back to one of its elements is cut there: the
-  // elements met so far give the attributes and stops. A circular chain
-  // that gives no stops is in error, and the paint's fallback applies.
+  // elements met so far give the attributes and stops.
   std::vector<const Node*> chain;
-  bool circular = false;
 
   std::optional<std::string_view> get(std::string_view name) const {
     auto it = attrs.find(name);
@@ -79,7 +77,6 @@ ServerDef collect_server(const Ctx& ctx, const Node& element) {
     }
     node = ctx.lookup(href_id(*node));
   }
-  def.circular = node != nullptr && std::find(def.chain.begin(), def.chain.end(), node) != def.chain.end();
   return def;
 }
 
@@ -293,18 +290,12 @@ cairo_pattern_t* sweep_pattern(Ctx& ctx, const SweepGradient& sweep, const Mat3&
 }
 
 // The gradient element as a Cairo source; null when it paints nothing (no
-// stops, a radius of 0, a singular matrix).
-// `paints_nothing`, when given, is set when the gradient is valid but paints
-// as "none" (it has no stops); a null result otherwise falls back.
-cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking,
-                                bool* paints_nothing = nullptr) {
+// stops, a radius of 0, a singular matrix), where the paint's fallback colour
+// is drawn: none unless the paint names one.
+cairo_pattern_t* gradientShader(Ctx& ctx, const Node& element, const Rect& box, double opacity, bool stroking) {
   const ServerDef def = collect_server(ctx, element);
   std::vector<GradientStop> stops = collect_stops(ctx, def, opacity);
-  if (stops.empty()) {
-    if (def.circular) return nullptr;
-    if (paints_nothing != nullptr) *paints_nothing = true;
-    return nullptr;
-  }
+  if (stops.empty()) return nullptr;
   const bool user_space = trim_lower(def.get_or("gradientUnits", "objectBoundingBox")) == "userspaceonuse";
   // A box without width or height has no bounding-box units.
   if (!user_space && (box.empty() || !(box.x1 > box.x0) || !(box.y1 > box.y0))) return nullptr;
@@ -534,10 +525,8 @@ bool setPaint(Ctx& ctx, const PaintSpec& paint, const Rect& object_box, double f
     shader.reset(patternShader(ctx, *server, object_box, opacity));
     if (shader) ++ctx.result->patterns;
   } else {
-    bool paints_nothing = false;
-    shader.reset(gradientShader(ctx, *server, object_box, folded_opacity * opacity, paint.stroke, &paints_nothing));
+    shader.reset(gradientShader(ctx, *server, object_box, folded_opacity * opacity, paint.stroke));
     if (shader) ++ctx.result->gradients;
-    if (paints_nothing) return false;
   }
   if (shader == nullptr) {
     set_solid(cr, fallback);

@@ -45,6 +45,23 @@ TEST(PaintServers, href_chains_share_stops_and_nearest_attributes_win) {
   EXPECT_EQ(r.result.gradients, 1);
 }
 
+// A server that cannot paint (no stops, here also through a cycle) leaves
+// the paint to its fallback colour: none unless the paint names one.
+TEST(PaintServers, a_gradient_without_stops_draws_the_fallback_colour) {
+  const Rendered r = render_body(
+      "<linearGradient id='empty'/><linearGradient id='a' href='#b'/><linearGradient id='b' href='#a'/>"
+      "<rect width='10' height='10' fill='url(#empty) #0f0'/>"
+      "<rect x='10' width='10' height='10' fill='url(#empty)' color='red'/>"
+      "<rect y='10' width='10' height='10' fill='url(#a) blue'/>"
+      "<rect x='10' y='10' width='10' height='10' fill='url(#empty) none'/>",
+      20, 20);
+  EXPECT_EQ(r.pixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(r.alpha(15, 5), 0);
+  EXPECT_EQ(r.pixel(5, 15), 0xFF0000FFu);
+  EXPECT_EQ(r.alpha(15, 15), 0);
+  EXPECT_EQ(r.result.gradients, 0);
+}
+
 TEST(PaintServers, a_radial_gradient_of_no_radius_paints_its_last_stop) {
   const Rendered r = render_body(
       "<radialGradient id='flat' r='0'><stop offset='0' stop-color='red'/>"

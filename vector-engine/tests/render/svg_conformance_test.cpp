@@ -90,6 +90,8 @@ const std::vector<Exception>& exceptions() {
        {{28, 36, 0xCC2E8B57}, {80, 12, 0xCC2E8B57}, {92, 24, 0}, {67, 67, 0xCC2E8B57}, {85, 85, 0xCC2E8B57},
         {110, 90, 0}, {30, 80, 0}, {30, 100, 0xFF0000FF}, {16, 100, 0xFF0000FF}}},
       // Korvi's own rule:
+      {"grad-no-stops", "a gradient without stops draws the paint's fallback colour, none when it names none",
+       {{60, 60, 0xFF008000}}},
       {"struct-unknown-element", "unknown elements draw their children as a group", {{60, 60, 0xFFCC6633}}},
       {"image-magnified", "magnified pictures keep nearest-neighbour sampling", {{14, 20, 0xFFE62828}}},
       {"image-aspect-none", "magnified pictures keep nearest-neighbour sampling", {{12, 14, 0xFFE62828}}},
