@@ -263,3 +263,70 @@ TEST(NodeLookup, ids_far_beyond_the_count_are_found_before_and_after_the_table_r
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// Many nodes put into one parent in one change give the tree, ids and
+// lookups that inserting them one by one gives, past the end and into the
+// top level too, and undo and redo exactly.
+TEST(NodeLookup, nodes_inserted_together_match_inserts_one_by_one) {
+  const std::string text = "<svg><g id='L'><rect id='a'/><rect id='b'/><rect id='c'/></g><g id='M'/></svg>";
+  struct Case {
+    const char* parent;  // empty for the svg element
+    std::vector<std::size_t> places;
+    const char* shape;
+  } cases[] = {
+      {"L", {1, 3, 5}, "L(a n0 b n1 c n2) M"},
+      {"L", {0, 1, 2}, "L(n0 n1 n2 a b c) M"},
+      {"L", {2, 9, 40}, "L(a b n0 c n1 n2) M"},
+      {"M", {0, 1}, "L(a b c) M(n0 n1)"},
+      {"", {0, 2, 7}, "n0 L(a b c) n1 M n2"},
+      {"L", {3, 1}, "L(a n1 b c n0) M"},  // not rising: one by one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + " " + c.shape);
+    std::vector<std::pair<std::size_t, Node>> nodes;
+    for (std::size_t j = 0; j < c.places.size(); ++j) {
+      const std::string name = "n" + std::to_string(j);
+      nodes.emplace_back(c.places[j], rect(name.c_str()));
+    }
+    Scene one_by_one(parse_svg(text));
+    Scene together(parse_svg(text));
+    const auto parent_of = [&](Scene& scene) {
+      return *c.parent ? by_element_id(scene.root, c.parent)->id : scene.svg_root()->id;
+    };
+    Transaction single = one_by_one.begin("Insert");
+    std::vector<std::uint64_t> single_ids;
+    for (const auto& [place, node] : nodes) single_ids.push_back(single.insert(parent_of(one_by_one), place, node));
+    one_by_one.commit(single);
+
+    Transaction txn = together.begin("Insert");
+    EXPECT_EQ(txn.insert_each(parent_of(together), nodes), single_ids);
+    const bool rising = std::adjacent_find(c.places.begin(), c.places.end(), std::greater_equal<>()) == c.places.end();
+    EXPECT_EQ(txn.changes.changes.size(), rising ? 1u : c.places.size());
+    together.commit(txn);
+    EXPECT_EQ(shape(*together.svg_root()), c.shape);
+    EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+    EXPECT_EQ(together.next_id, one_by_one.next_id);
+    expect_lookups_match_walks(together, "after the insert");
+    for (int round = 0; round < 2; ++round) {
+      together.undo();
+      EXPECT_EQ(together.to_xml(), Scene(parse_svg(text)).to_xml());
+      expect_lookups_match_walks(together, "after undo");
+      together.redo();
+      EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+      expect_lookups_match_walks(together, "after redo");
+    }
+  }
+  Scene scene(parse_svg(text));
+  Transaction txn = scene.begin("Insert");
+  std::vector<std::pair<std::size_t, Node>> nodes;
+  nodes.emplace_back(0, rect("x"));
+  nodes.emplace_back(1, rect("y"));
+  EXPECT_TRUE(txn.insert_each(scene.next_id + 9, std::move(nodes)).empty());
+  EXPECT_TRUE(txn.changes.changes.empty());
+}
+
+}  // namespace
+}  // namespace svgscene
