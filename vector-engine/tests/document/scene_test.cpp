@@ -27,6 +27,16 @@ std::uint64_t nid(const Scene& scene, std::string_view element_id) {
   return node ? node->id : 0;
 }
 
+// Undo gives `before` and redo `after` again, twice over.
+void expect_undo_and_redo_twice(Scene& scene, const std::string& before, const std::string& after) {
+  for (int round = 0; round < 2; ++round) {
+    scene.undo();
+    EXPECT_EQ(scene.to_xml(), before);
+    scene.redo();
+    EXPECT_EQ(scene.to_xml(), after);
+  }
+}
+
 struct Recorder : UndoObserver {
   struct Call {
     ChangeReason reason;
@@ -410,12 +420,7 @@ TEST(SceneTransactions, merges_hold_across_thousands_of_nodes_and_set_backs) {
     EXPECT_EQ(node->attr("href"), "#m") << i;
   }
   const std::string edited = scene.to_xml();
-  for (int round = 0; round < 2; ++round) {
-    scene.undo();
-    EXPECT_EQ(scene.to_xml(), text);
-    scene.redo();
-    EXPECT_EQ(scene.to_xml(), edited);
-  }
+  expect_undo_and_redo_twice(scene, text, edited);
 }
 
 // Setting back, in the order they were set, the changes of a large step
@@ -448,12 +453,7 @@ TEST(SceneTransactions, set_backs_of_a_large_step_move_no_later_change) {
     EXPECT_EQ(scene.find(ids[i])->attr("fill"), i == 0 ? "#444" : i < set_back ? "#111" : "#333") << i;
   }
   const std::string edited = scene.to_xml();
-  for (int round = 0; round < 2; ++round) {
-    scene.undo();
-    EXPECT_EQ(scene.to_xml(), text);
-    scene.redo();
-    EXPECT_EQ(scene.to_xml(), edited);
-  }
+  expect_undo_and_redo_twice(scene, text, edited);
 
   const std::size_t steps = scene.history.size();
   Transaction back = scene.begin("Fill");
