@@ -433,6 +433,63 @@ std::vector<std::uint64_t> Transaction::insert_each(std::uint64_t parent_id,
   return ids;
 }
 
+std::vector<std::uint64_t> Transaction::insert_after_each(std::vector<std::pair<std::uint64_t, Node>> nodes) {
+  std::vector<std::uint64_t> ids(nodes.size(), 0);
+  if (!open) return ids;
+  struct Place {
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    std::size_t order = 0;
+  };
+  std::vector<Place> places;
+  places.reserve(nodes.size());
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    Place place{0, 0, k};
+    if (scene->lookup_.find_parent_index(nodes[k].first, &place.parent, &place.index)) places.push_back(place);
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.index < b.index;
+  });
+  const auto twice = std::adjacent_find(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.parent == b.parent && a.index == b.index;
+  });
+  if (twice != places.end()) {
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      std::uint64_t parent = 0;
+      std::size_t index = 0;
+      if (scene->lookup_.find_parent_index(nodes[k].first, &parent, &index)) {
+        ids[k] = insert(parent, index + 1, std::move(nodes[k].second));
+      }
+    }
+    return ids;
+  }
+  // Ids are handed out in the order of the call, as one insert after another
+  // would hand them out.
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.order < b.order; });
+  for (const Place& place : places) {
+    Node& node = nodes[place.order].second;
+    assign_fresh_ids(node, scene->next_id);
+    scene->next_id = std::max(scene->next_id, max_node_id(node) + 1);
+    ids[place.order] = node.id;
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.index < b.index;
+  });
+  // Each earlier copy in the parent moves the later sources one place on.
+  for (std::size_t first = 0; first < places.size();) {
+    std::size_t last = first;
+    while (last < places.size() && places[last].parent == places[first].parent) ++last;
+    std::vector<std::pair<std::size_t, Node>> group;
+    group.reserve(last - first);
+    for (std::size_t j = first; j < last; ++j) {
+      group.emplace_back(places[j].index + 1 + (j - first), std::move(nodes[places[j].order].second));
+    }
+    insert_each(places[first].parent, std::move(group));
+    first = last;
+  }
+  return ids;
+}
+
 bool Transaction::remove(std::uint64_t id) {
   if (!open) return false;
   std::uint64_t parent_id = 0;

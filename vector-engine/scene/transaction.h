@@ -80,6 +80,12 @@ class Transaction {
   // in order; empty, with nothing recorded, when the parent does not exist.
   std::vector<std::uint64_t> insert_each(std::uint64_t parent_id,
                                          std::vector<std::pair<std::size_t, Node>> nodes);
+  // As insert of each node right after its source node (its parent, its
+  // index + 1) in turn, the nodes of each parent in one change as
+  // insert_each makes it. A source named twice makes the inserts one by
+  // one. Returns the nodes' ids in order, 0 where the source is missing or
+  // is the root.
+  std::vector<std::uint64_t> insert_after_each(std::vector<std::pair<std::uint64_t, Node>> nodes);
   bool remove(std::uint64_t id);
   // `index` counts in the new parent's children after the node has left its old
   // place. Refused when the node or the new parent is missing, or the new

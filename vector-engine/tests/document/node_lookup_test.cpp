@@ -328,5 +328,61 @@ TEST(NodeLookup, nodes_inserted_together_match_inserts_one_by_one) {
   EXPECT_TRUE(txn.changes.changes.empty());
 }
 
+// Copies put right after their sources, together per parent, give what
+// inserting each after its source in turn gives, in any order of the
+// sources, with one change per parent; a source named twice, a missing one
+// and the root are taken as one by one takes them.
+TEST(NodeLookup, nodes_inserted_after_their_sources_match_inserts_one_by_one) {
+  const std::string text =
+      "<svg><g id='L'><rect id='a'/><rect id='b'/><g id='G'><rect id='c'/><rect id='d'/></g></g><rect id='e'/></svg>";
+  struct Case {
+    std::vector<const char*> sources;  // "" for a missing node, "/" for the root
+    std::size_t records;
+  } cases[] = {
+      {{"a", "b", "c", "d"}, 2},
+      {{"d", "a", "G", "c", "b"}, 2},
+      {{"e", "a", "L"}, 2},
+      {{"b", "", "a"}, 1},
+      {{"a", "a"}, 2},
+      {{"c", "/", "d"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const char* source : c.sources) trace += std::string(source) + " ";
+    SCOPED_TRACE(trace);
+    Scene one_by_one(parse_svg(text));
+    Scene together(parse_svg(text));
+    const auto id_of = [](Scene& scene, const char* source) -> std::uint64_t {
+      if (std::string_view(source) == "/") return scene.root.id;
+      const Node* node = *source ? by_element_id(scene.root, source) : nullptr;
+      return node ? node->id : scene.next_id + 40;
+    };
+    Transaction single = one_by_one.begin("Copy");
+    std::vector<std::uint64_t> single_ids;
+    std::vector<std::pair<std::uint64_t, Node>> copies;
+    for (std::size_t j = 0; j < c.sources.size(); ++j) {
+      const Node copy = rect(("n" + std::to_string(j)).c_str());
+      std::uint64_t parent = 0;
+      std::size_t index = 0;
+      const bool placed = one_by_one.find_parent_index(id_of(one_by_one, c.sources[j]), &parent, &index);
+      single_ids.push_back(placed ? single.insert(parent, index + 1, copy) : 0);
+      copies.emplace_back(id_of(together, c.sources[j]), copy);
+    }
+    one_by_one.commit(single);
+    Transaction txn = together.begin("Copy");
+    EXPECT_EQ(txn.insert_after_each(std::move(copies)), single_ids);
+    EXPECT_EQ(txn.changes.changes.size(), c.records);
+    together.commit(txn);
+    EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+    EXPECT_EQ(together.next_id, one_by_one.next_id);
+    expect_lookups_match_walks(together, "after the copies");
+    together.undo();
+    EXPECT_EQ(together.to_xml(), Scene(parse_svg(text)).to_xml());
+    together.redo();
+    EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+    expect_lookups_match_walks(together, "after redo");
+  }
+}
+
 }  // namespace
 }  // namespace svgscene
