@@ -51,27 +51,52 @@ std::string shortest_general(double value) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-std::string shortest_fixed(double value) {
-  const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-6 && magnitude < 1e16)) return shortest_general(value);
-  // The shortest fixed text that reads back has the fewest decimals any text
-  // can have; when "%.*f" with that many decimals prints the same text, it is
-  // the answer without further rounds.
-  char shortest[48];
-  char buf[48];
-  auto [end, ec] = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
-  if (ec != std::errc()) return shortest_general(value);
-  const char* point = shortest;
-  while (point != end && *point != '.') ++point;
-  const int decimals = point == end ? 0 : static_cast<int>(end - point - 1);
-  auto [fixed_end, fixed_ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  const std::string_view fast(shortest, static_cast<std::size_t>(end - shortest));
-  const std::string_view printed(buf, static_cast<std::size_t>(fixed_end - buf));
-  if (decimals <= 17 && fixed_ec == std::errc() && fast == printed) return std::string(fast);
-  for (int p = decimals + 1; p <= 17; ++p) {
-    if (std::size_t n = print_exact(value, std::chars_format::fixed, p, buf, sizeof buf)) return std::string(buf, n);
+// A scientific text of to_chars ("-1.25e-07") in plain decimal notation with
+// the same digits: no exponent, trailing zeros after the point dropped.
+std::string plain_from_scientific(const char* first, const char* last) {
+  std::string out;
+  if (first != last && *first == '-') {
+    out += '-';
+    ++first;
   }
-  return shortest_general(value);
+  char digits[24];
+  std::size_t count = 0;
+  const char* p = first;
+  for (; p != last && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9' && count < sizeof digits) digits[count++] = *p;
+  }
+  int exponent = 0;
+  if (p != last) {
+    ++p;
+    if (p != last && *p == '+') ++p;
+    std::from_chars(p, last, exponent);
+  }
+  while (count > 1 && digits[count - 1] == '0') --count;
+  if (count == 0) digits[count++] = '0';
+  // Digits before the point; at most 309 for a double, and the smallest
+  // subnormal has 323 zeros after it.
+  const long whole = static_cast<long>(exponent) + 1;
+  if (whole <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-whole), '0');
+    out.append(digits, count);
+  } else if (static_cast<std::size_t>(whole) >= count) {
+    out.append(digits, count);
+    out.append(static_cast<std::size_t>(whole) - count, '0');
+  } else {
+    out.append(digits, static_cast<std::size_t>(whole));
+    out += '.';
+    out.append(digits + whole, count - static_cast<std::size_t>(whole));
+  }
+  return out;
+}
+
+std::string shortest_fixed(double value) {
+  // The shortest digits that read back, whatever the magnitude; readers of
+  // CSS numbers take no exponent.
+  char buf[48];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  return ec == std::errc() ? plain_from_scientific(buf, end) : std::string();
 }
 
 }  // namespace
@@ -115,6 +140,15 @@ std::string format_general(double value, int significant) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
   return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
+std::string format_significant(double value, int significant) {
+  if (!std::isfinite(value)) return special_text(value);
+  if (significant < 1) significant = 1;
+  if (significant > 17) significant = 17;
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+  return ec == std::errc() ? plain_from_scientific(buf, end) : std::string();
 }
 
 const char* parse_double_prefix(const char* first, const char* last, double* out) {

@@ -11,12 +11,13 @@
 namespace platform {
 
 // Which of the texts that read back to the same double `format_shortest`
-// writes. Every form spells exponents as printf's "%g" does ("1e+21").
+// writes. A form that writes an exponent spells it as printf's "%g" does ("1e+21").
 enum class ShortestForm : std::uint8_t {
   // The fewest digits, fixed or with an exponent, whichever is shorter.
   Any,
-  // "%.*f" with the fewest decimals that reads back, for 1e-6 <= |value| < 1e16;
-  // General outside that range.
+  // Plain decimal notation at every magnitude, never an exponent, with the
+  // fewest significant digits that read back ("0.00000025", "1" and 21
+  // zeros).
   Fixed,
   // "%.*g" with the smallest precision (1 to 17) that reads back.
   General,
@@ -37,6 +38,10 @@ std::string format_trimmed(double value, int decimals);
 // with that many significant digits (1..17), trailing zeros removed
 // ("0.333333", "1e+06", "150").
 std::string format_general(double value, int significant = 6);
+
+// printf's "%.<significant>g" digits (1..17), trailing zeros removed, in
+// plain decimal notation ("0.0000123", "1000000", "150").
+std::string format_significant(double value, int significant);
 
 // Whole text must be one number in C syntax: optional sign, digits, point,
 // exponent. No surrounding spaces, no hex, no "inf"/"nan".

@@ -374,6 +374,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
   }
   tls_run = nullptr;
 
+  tx.compact();
   result.changes = static_cast<std::int32_t>(tx.changes.changes.size());
   if (stopped) {
     // A stopped run leaves the document as it was.

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace {
@@ -55,8 +56,8 @@ TEST(Numbers, each_shortest_form_picks_its_own_text_and_reads_back) {
       {10, "10", "10", "1e+01"},
       {1.0 / 3, "0.3333333333333333", "0.3333333333333333", "0.3333333333333333"},
       {123456.789, "123456.789", "123456.789", "123456.789"},
-      {1e21, "1e+21", "1e+21", "1e+21"},
-      {2.5e-7, "2.5e-07", "2.5e-07", "2.5e-07"},
+      {1e21, "1e+21", "1000000000000000000000", "1e+21"},
+      {2.5e-7, "2.5e-07", "0.00000025", "2.5e-07"},
       {-0.000125, "-0.000125", "-0.000125", "-0.000125"},
       {1234567, "1234567", "1234567", "1234567"},
       {-0.0, "-0", "-0", "-0"},
@@ -71,6 +72,49 @@ TEST(Numbers, each_shortest_form_picks_its_own_text_and_reads_back) {
     EXPECT_EQ(platform::format_shortest(std::numeric_limits<double>::quiet_NaN(), form), "nan");
     EXPECT_EQ(platform::format_shortest(-std::numeric_limits<double>::infinity(), form), "-inf");
   }
+}
+
+// Attribute numbers are read by CSS parsers, which take no exponent: the
+// fixed form stays plain below 1e-6, from 1e16 up and where it needs more
+// than 17 decimals, and still reads back to the same double.
+TEST(Numbers, fixed_form_is_plain_at_every_magnitude_and_reads_back) {
+  CommaLocale locale;
+  const std::pair<double, const char*> cases[] = {
+      {9.99e-7, "0.000000999"},
+      {-1e-10, "-0.0000000001"},
+      {1.2345678901234568e-5, "0.000012345678901234568"},
+      {1e16, "10000000000000000"},
+      {-3.5e17, "-350000000000000000"},
+      {123.5e-20, "0.000000000000000001235"},
+      {1e15, "1000000000000000"},
+      {0.1, "0.1"},
+      {0.0, "0"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(platform::format_shortest(value, platform::ShortestForm::Fixed), text) << value;
+  }
+  for (double value : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min(),
+                       std::numeric_limits<double>::min(), 1.0 / 3e200, 6.02214076e23}) {
+    const std::string text = platform::format_shortest(value, platform::ShortestForm::Fixed);
+    EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    double back = 0;
+    ASSERT_TRUE(platform::parse_double(text, &back)) << text;
+    EXPECT_EQ(back, value) << text;
+  }
+  const std::string tiny = platform::format_shortest(std::numeric_limits<double>::denorm_min(), platform::ShortestForm::Fixed);
+  EXPECT_EQ(tiny, "0." + std::string(323, '0') + "5");
+}
+
+TEST(Numbers, significant_digits_round_as_printf_g_but_stay_plain) {
+  CommaLocale locale;
+  struct Case {
+    double value;
+    int significant;
+    const char* text;
+  } cases[] = {{1.0 / 3, 6, "0.333333"}, {1e6, 6, "1000000"},       {150, 6, "150"},
+               {0.00001, 6, "0.00001"},  {1.23456789e-9, 4, "0.000000001235"}, {2.5, 1, "2"},
+               {123456.7, 6, "123457"},  {-42.125, 8, "-42.125"},   {9.9999999e20, 3, "1000000000000000000000"}};
+  for (const Case& c : cases) EXPECT_EQ(platform::format_significant(c.value, c.significant), c.text) << c.text;
 }
 
 TEST(Numbers, general_format_matches_printf_g_in_any_locale) {

@@ -21,6 +21,7 @@ std::vector<std::uint64_t> found_ids(Scene& scene, const std::vector<std::uint64
 }
 
 ApplyResult commit_step(Scene& scene, Transaction& tx) {
+  tx.compact();
   ApplyResult result{true, !tx.changes.changes.empty(), tx.changes.changes.size()};
   scene.commit(tx);
   return result;

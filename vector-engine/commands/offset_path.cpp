@@ -56,6 +56,7 @@ OffsetPathResult offset_path(Scene& scene, const std::vector<std::uint64_t>& ids
     });
   }
   Transaction tx = scene.begin("Offset Path");
+  std::vector<std::pair<std::uint64_t, Node>> made;
   for (const Job& job : jobs) {
     const std::uint64_t id = job.id;
     const Node* element = scene.find(id);
@@ -75,10 +76,11 @@ OffsetPathResult offset_path(Scene& scene, const std::vector<std::uint64_t>& ids
       std::string value = own_presentation_value(*element, name);
       if (!value.empty()) attrs.emplace_back(name, std::move(value));
     }
-    std::uint64_t parent = 0;
-    std::size_t index = 0;
-    if (!scene.find_parent_index(id, &parent, &index)) continue;
-    const std::uint64_t created = tx.insert(parent, index + 1, make_element("path", attrs));
+    if (!scene.find_parent_index(id, nullptr, nullptr)) continue;
+    made.emplace_back(id, make_element("path", attrs));
+  }
+  // Each new path goes right after its element, those of one parent together.
+  for (const std::uint64_t created : tx.insert_after_each(std::move(made))) {
     if (created == 0) continue;
     result.ids.push_back(created);
     ++result.created;

@@ -197,20 +197,22 @@ PathEditResult add_derived_paths(Scene& scene, const std::vector<std::uint64_t>&
     if (!jobs[i].result.segments.empty() && !jobs[i].d.empty()) derived[i] = attributes(*jobs[i].element);
   }
   Transaction tx = scene.begin(label);
+  // Each new path goes right after its element, those of one parent together.
+  std::vector<std::pair<std::uint64_t, Node>> made;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const GeometryJob& job = jobs[i];
     if (job.result.segments.empty() || job.d.empty()) {
       ++result.skipped;
       continue;
     }
-    std::uint64_t parent = 0;
-    std::size_t index = 0;
-    if (!scene.find_parent_index(job.id, &parent, &index)) continue;
+    if (!scene.find_parent_index(job.id, nullptr, nullptr)) continue;
     std::vector<std::pair<std::string, std::string>> attrs{{"d", job.d},
                                                            {"id", id_source ? id_source() : std::string()}};
     for (auto& pair : derived[i]) attrs.push_back(std::move(pair));
     attrs.emplace_back("style", "pointer-events:inherit");
-    const std::uint64_t created = tx.insert(parent, index + 1, make_element("path", attrs));
+    made.emplace_back(job.id, make_element("path", attrs));
+  }
+  for (const std::uint64_t created : tx.insert_after_each(std::move(made))) {
     if (created == 0) continue;
     result.ids.push_back(created);
     ++result.changed;

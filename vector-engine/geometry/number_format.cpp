@@ -36,13 +36,13 @@ std::string format_coord(double x) {
 std::string format_plain_number(double x) {
   if (!std::isfinite(x) || x == 0) return "0";
   if (std::fabs(x) < 1e21 && x == std::floor(x)) return platform::format_fixed(x, 0);
-  return format_number_g(x);
+  return format_number(x);
 }
 
 std::string format_attr_number(double x) {
   if (!std::isfinite(x)) return "0";
   if (std::fabs(x) < 1e15 && x == std::floor(x)) return platform::format_fixed(x == 0 ? 0.0 : x, 0);
-  return platform::format_general(x, 8);
+  return platform::format_significant(x, 8);
 }
 
 std::string format_matrix(const Mat3& m) { return matrix_text(m, ',', format_number); }

@@ -9,24 +9,24 @@
 
 namespace svgscene {
 
-// Shortest text that reads back to exactly x: fixed notation with the fewest
-// decimals for 1e-6 <= |x| < 1e16, "%g" form otherwise. Zero of either sign,
-// NaN and infinities give "0".
+// Shortest text that reads back to exactly x, in plain decimals at every
+// magnitude (no exponent). Zero of either sign, NaN and infinities give "0".
 std::string format_number(double x);
 
 // Path data and transform lists written by the fitting and refitting
 // commands: rounded to thousandths (halves up), then a whole number below
-// 1e21 without decimals, else the shortest "%g" text of the rounded value.
+// 1e21 without decimals, else format_number of the rounded value.
 // Non-finite values and -0 give "0".
 std::string format_coord(double x);
 
 // Whole numbers below 1e21 in plain digits ("%.0f"), anything else as
-// format_number_g; "0" for -0 and values that are not finite. The
-// attribute numbers of new stroke elements (2, 0.1, 1e+21).
+// format_number; "0" for -0 and values that are not finite. The attribute
+// numbers of new stroke elements (2, 0.1, 0.0000001).
 std::string format_plain_number(double x);
 
 // Numbers of filter and builder attributes: a whole number below 1e15 without
-// decimals, else eight significant digits ("%.8g"); non-finite gives "0".
+// decimals, else eight significant digits as "%.8g" rounds them, in plain
+// decimals; non-finite gives "0".
 std::string format_attr_number(double x);
 
 // "matrix(a,b,c,d,e,f)" with format_number: the form of stored transform

@@ -36,16 +36,14 @@ struct Reader {
     return true;
   }
 
-  // A lone '0' or '1' is a whole flag, so "1110,10" holds two flags and a number.
+  // A flag is the one character '0' or '1', so "1110,10" holds two flags and
+  // a number; anything else ("-1", "7") is an error in the path.
   bool flag(double* out) {
     skip_separators();
-    if (p == end) return false;
-    if (*p == '0' || *p == '1') {
-      *out = *p == '1' ? 1 : 0;
-      ++p;
-      return true;
-    }
-    return number(out);
+    if (p == end || (*p != '0' && *p != '1')) return false;
+    *out = *p == '1' ? 1 : 0;
+    ++p;
+    return true;
   }
 };
 

@@ -58,7 +58,7 @@ using NumberText = std::string (*)(double);
 
 std::string six_digits(double value) {
   if (value == 0) value = 0;  // no "-0"
-  return platform::format_general(value, 6);
+  return platform::format_significant(value, 6);
 }
 
 void append_number(std::string& out, double value, NumberText format) { out += format(value); }

@@ -24,7 +24,8 @@ bool read_number(std::string_view text, std::size_t& position, double* out);
 // data that does not begin with a moveto is an error at once.
 PathData parse_path_data(std::string_view text);
 
-// "M x y L x y Q ... C ... A rx ry rot large sweep x y Z", numbers as "%.6g".
+// "M x y L x y Q ... C ... A rx ry rot large sweep x y Z", numbers with the six
+// significant digits of "%.6g" in plain decimals.
 std::string write_path_data(const PathData& path);
 // The same form with format_coord numbers: the path data that geometry
 // commands write into documents.

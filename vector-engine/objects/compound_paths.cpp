@@ -166,11 +166,16 @@ ReleaseResult compound_release(Scene& scene, std::uint64_t id, const std::vector
     if (!value.empty()) taken.emplace_back(name, std::move(value));
   }
   Transaction tx = scene.begin("Release compound path");
+  // The parts go in together: a path of thousands of subpaths moves the
+  // siblings after it once, not once a part.
+  std::vector<std::pair<std::size_t, Node>> pieces;
+  pieces.reserve(parts.size());
   for (std::size_t j = 0; j < parts.size(); ++j) {
     AttrPairs attrs{{"id", id_pool[j]}, {"d", parts[j]}};
     attrs.insert(attrs.end(), taken.begin(), taken.end());
-    result.node_ids.push_back(tx.insert(parent, index + j, make_container_element("path", attrs)));
+    pieces.emplace_back(index + j, make_container_element("path", attrs));
   }
+  result.node_ids = tx.insert_each(parent, std::move(pieces));
   tx.remove(id);
   tx.set_selection(result.node_ids);
   scene.commit(tx);

@@ -307,6 +307,19 @@ void NodeSlotChange::take_from_tree(NodeLookup& nodes) {
   holder.push_back(std::move(taken));
 }
 
+void InsertNodesChange::apply(NodeLookup& nodes) {
+  if (!holder.empty()) nodes.insert_children(parent_id, places, holder);
+}
+
+void InsertNodesChange::unapply(NodeLookup& nodes) {
+  if (holder.empty()) nodes.take_children(parent_id, places, &holder);
+}
+
+void InsertNodesChange::collect(IdSet& ids) const {
+  ids.insert(parent_id);
+  ids.insert(node_ids.begin(), node_ids.end());
+}
+
 void ReorderNodeChange::apply(NodeLookup& nodes) { move_child(nodes, from, to); }
 
 void ReorderNodeChange::unapply(NodeLookup& nodes) { move_child(nodes, to, from); }

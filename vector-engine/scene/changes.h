@@ -29,6 +29,7 @@ enum class ChangeKind : std::int32_t {
   reorder_node = 4,
   change_set = 5,
   set_attr_run = 6,
+  insert_nodes = 7,
 };
 
 class Change {
@@ -189,6 +190,22 @@ class RemoveNodeChange : public NodeSlotChange {
   void apply(NodeLookup& nodes) override { take_from_tree(nodes); }
   void unapply(NodeLookup& nodes) override { put_into_tree(nodes); }
   ChangeKind kind() const override { return ChangeKind::remove_node; }
+};
+
+// Nodes inserted together under one parent, at rising child places counted
+// with all of them in; `holder` holds them, in order, while they are out of
+// the tree. Undo and redo move each sibling once, not once per node.
+class InsertNodesChange : public Change {
+ public:
+  std::uint64_t parent_id = 0;
+  std::vector<std::size_t> places;
+  std::vector<std::uint64_t> node_ids;
+  std::vector<Node> holder;
+
+  void apply(NodeLookup& nodes) override;
+  void unapply(NodeLookup& nodes) override;
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::insert_nodes; }
 };
 
 struct NodePlace {

@@ -197,6 +197,77 @@ bool NodeLookup::take_child(std::uint64_t parent_id, std::size_t index, Node* ou
   return true;
 }
 
+namespace {
+
+bool rising_below(const std::vector<std::size_t>& at, std::size_t end) {
+  for (std::size_t j = 0; j < at.size(); ++j) {
+    if (at[j] >= end || (j > 0 && at[j] <= at[j - 1])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NodeLookup::insert_children(std::uint64_t parent_id, const std::vector<std::size_t>& at,
+                                 std::vector<Node>& nodes) {
+  if (at.size() != nodes.size()) return false;
+  Node* parent = find(parent_id);
+  if (parent == nullptr) return false;
+  std::vector<Node>& children = parent->children;
+  const std::size_t total = children.size() + nodes.size();
+  if (!rising_below(at, total)) return false;
+  if (nodes.empty()) return true;
+  std::vector<Node> merged;
+  merged.reserve(total);
+  std::size_t next = 0;
+  std::size_t old = 0;
+  for (std::size_t place = 0; place < total; ++place) {
+    if (next < at.size() && at[next] == place) {
+      merged.push_back(std::move(nodes[next++]));
+    } else {
+      merged.push_back(std::move(children[old++]));
+    }
+  }
+  children = std::move(merged);
+  nodes.clear();
+  if (!ambiguous_) {
+    renumber_children(*parent, at.front());
+    for (std::size_t place : at) add_subtree(children[place], parent->id, place);
+  }
+  if (parent == root_) remember_root_children();
+  return true;
+}
+
+bool NodeLookup::take_children(std::uint64_t parent_id, const std::vector<std::size_t>& at, std::vector<Node>* out) {
+  Node* parent = find(parent_id);
+  if (parent == nullptr) return false;
+  std::vector<Node>& children = parent->children;
+  if (!rising_below(at, children.size())) return false;
+  if (at.empty()) return true;
+  std::vector<Node> taken;
+  taken.reserve(at.size());
+  std::size_t next = 0;
+  std::size_t kept = at.front();
+  for (std::size_t place = at.front(); place < children.size(); ++place) {
+    if (next < at.size() && at[next] == place) {
+      taken.push_back(std::move(children[place]));
+      ++next;
+    } else {
+      children[kept++] = std::move(children[place]);
+    }
+  }
+  children.erase(children.begin() + static_cast<std::ptrdiff_t>(kept), children.end());
+  if (ambiguous_) {
+    invalidate();
+  } else {
+    for (const Node& node : taken) drop_subtree(node);
+    renumber_children(*parent, at.front());
+    if (parent == root_) remember_root_children();
+  }
+  *out = std::move(taken);
+  return true;
+}
+
 bool NodeLookup::reorder_child(std::uint64_t parent_id, std::size_t from, std::size_t to) {
   Node* parent = find(parent_id);
   if (parent == nullptr || from >= parent->children.size()) return false;

@@ -47,6 +47,16 @@ class NodeLookup {
   // Moves the child at `index` of `parent_id` out of the tree into `out`. False
   // when the parent is missing or has no child at `index`.
   bool take_child(std::uint64_t parent_id, std::size_t index, Node* out);
+  // Puts nodes[j] at place at[j] among the children of `parent_id`, the
+  // places rising and counted with all of the nodes in, moving each child
+  // once: many inserts into one parent cost its size once, not once each.
+  // False, with `nodes` left as they were, when the parent is missing, the
+  // counts differ or the places do not rise within the new child count.
+  bool insert_children(std::uint64_t parent_id, const std::vector<std::size_t>& at, std::vector<Node>& nodes);
+  // Moves the children at the rising places `at` of `parent_id` out into
+  // `out`, in order, in one pass. False, with the tree left, when the parent
+  // is missing or the places do not rise within its children.
+  bool take_children(std::uint64_t parent_id, const std::vector<std::size_t>& at, std::vector<Node>* out);
   // Moves the child at `from` of `parent_id` to `to` (counted after it has
   // left, clamped to the last place), shifting only the siblings between.
   // False when the parent is missing or has no child at `from`.

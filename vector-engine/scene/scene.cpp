@@ -26,6 +26,7 @@ Transaction Scene::begin(std::string label, bool preview) {
 
 void Scene::commit_untracked(Transaction& txn) {
   if (!txn.open) return;
+  txn.compact();
   txn.open = false;
   in_transaction = false;
   if (txn.changes.changes.empty()) return;

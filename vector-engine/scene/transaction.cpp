@@ -105,7 +105,8 @@ Transaction::Transaction(Transaction&& other) noexcept
       frames_placed(other.frames_placed),
       open(std::exchange(other.open, false)),
       initial_selection(std::move(other.initial_selection)),
-      attr_changes_(std::move(other.attr_changes_)) {}
+      attr_changes_(std::move(other.attr_changes_)),
+      set_back_(std::exchange(other.set_back_, {})) {}
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept {
   if (this != &other) {
@@ -117,6 +118,7 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
     open = std::exchange(other.open, false);
     initial_selection = std::move(other.initial_selection);
     attr_changes_ = std::move(other.attr_changes_);
+    set_back_ = std::exchange(other.set_back_, {});
     // The rollback above cleared the flag that the incoming transaction holds.
     if (open) scene->in_transaction = true;
   }
@@ -221,6 +223,31 @@ void apply_attr_set(Node& node, std::uint64_t id, std::string_view name, std::st
 
 }  // namespace
 
+void Transaction::drop_set_back(SetAttrChange* change) {
+  auto& list = changes.changes;
+  // Taking a change out moves every later one, which for the set backs of
+  // a large step adds up to the square of its size: there it stays, doing
+  // nothing, until those left so are half the step.
+  constexpr std::size_t kTakenOutAtOnce = 256;
+  if (list.size() <= kTakenOutAtOnce && set_back_.empty()) {
+    list.erase(std::find_if(list.rbegin(), list.rend(), [&](const auto& c) { return c.get() == change; }).base() - 1);
+    return;
+  }
+  // Its node holds the old state again, which applying or unapplying it now
+  // writes back unchanged.
+  change->set_new_state(change->old_state());
+  set_back_.push_back(change);
+  if (set_back_.size() * 2 >= list.size()) compact();
+}
+
+void Transaction::compact() {
+  if (set_back_.empty()) return;
+  std::sort(set_back_.begin(), set_back_.end());
+  std::erase_if(changes.changes,
+                [&](const auto& c) { return std::binary_search(set_back_.begin(), set_back_.end(), c.get()); });
+  set_back_.clear();
+}
+
 bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value) {
   if (!open || !is_attribute_name(name)) return false;
   Node* node = scene->find(id);
@@ -239,8 +266,7 @@ bool Transaction::set_attr(std::uint64_t id, std::string_view name, std::optiona
   if (out.reverted) {
     // Out of the index while the change, which holds its name, lives.
     attr_changes_.erase(id, local);
-    auto& list = changes.changes;
-    list.erase(std::find_if(list.rbegin(), list.rend(), [&](const auto& c) { return c.get() == merged; }).base() - 1);
+    drop_set_back(merged);
   }
   if (out.added) {
     attr_changes_.insert(id, local, out.added.get());
@@ -341,9 +367,8 @@ void Transaction::set_attr_each(const std::vector<AttrSet>& sets, int min_band) 
     }
   }
   if (!gone.empty()) {
-    std::sort(gone.begin(), gone.end());
-    std::erase_if(changes.changes,
-                  [&](const auto& c) { return std::binary_search(gone.begin(), gone.end(), c.get()); });
+    set_back_.insert(set_back_.end(), gone.begin(), gone.end());
+    compact();
   }
 }
 
@@ -374,6 +399,95 @@ std::uint64_t Transaction::insert(std::uint64_t parent_id, std::size_t index, No
   std::uint64_t id = change->node_id;
   record(std::move(change));
   return id;
+}
+
+std::vector<std::uint64_t> Transaction::insert_each(std::uint64_t parent_id,
+                                                    std::vector<std::pair<std::size_t, Node>> nodes) {
+  std::vector<std::uint64_t> ids;
+  if (!open) return ids;
+  const Node* parent = scene->find(parent_id);
+  if (parent == nullptr) return ids;
+  ids.reserve(nodes.size());
+  bool rising = true;
+  for (std::size_t j = 1; j < nodes.size() && rising; ++j) rising = nodes[j].first > nodes[j - 1].first;
+  if (!rising || nodes.size() < 2) {
+    for (auto& [index, node] : nodes) ids.push_back(insert(parent_id, index, std::move(node)));
+    return ids;
+  }
+  auto change = std::make_unique<InsertNodesChange>();
+  change->parent_id = parent_id;
+  change->places.reserve(nodes.size());
+  change->holder.reserve(nodes.size());
+  const std::size_t count = parent->children.size();
+  for (std::size_t j = 0; j < nodes.size(); ++j) {
+    Node& node = nodes[j].second;
+    assign_fresh_ids(node, scene->next_id);
+    scene->next_id = std::max(scene->next_id, max_node_id(node) + 1);
+    // Stored clamped as insert stores it; clamped places still rise.
+    change->places.push_back(std::min(nodes[j].first, count + j));
+    ids.push_back(node.id);
+    change->holder.push_back(std::move(node));
+  }
+  change->node_ids = ids;
+  record(std::move(change));
+  return ids;
+}
+
+std::vector<std::uint64_t> Transaction::insert_after_each(std::vector<std::pair<std::uint64_t, Node>> nodes) {
+  std::vector<std::uint64_t> ids(nodes.size(), 0);
+  if (!open) return ids;
+  struct Place {
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    std::size_t order = 0;
+  };
+  std::vector<Place> places;
+  places.reserve(nodes.size());
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    Place place{0, 0, k};
+    if (scene->lookup_.find_parent_index(nodes[k].first, &place.parent, &place.index)) places.push_back(place);
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.index < b.index;
+  });
+  const auto twice = std::adjacent_find(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.parent == b.parent && a.index == b.index;
+  });
+  if (twice != places.end()) {
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      std::uint64_t parent = 0;
+      std::size_t index = 0;
+      if (scene->lookup_.find_parent_index(nodes[k].first, &parent, &index)) {
+        ids[k] = insert(parent, index + 1, std::move(nodes[k].second));
+      }
+    }
+    return ids;
+  }
+  // Ids are handed out in the order of the call, as one insert after another
+  // would hand them out.
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.order < b.order; });
+  for (const Place& place : places) {
+    Node& node = nodes[place.order].second;
+    assign_fresh_ids(node, scene->next_id);
+    scene->next_id = std::max(scene->next_id, max_node_id(node) + 1);
+    ids[place.order] = node.id;
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.parent != b.parent ? a.parent < b.parent : a.index < b.index;
+  });
+  // Each earlier copy in the parent moves the later sources one place on.
+  for (std::size_t first = 0; first < places.size();) {
+    std::size_t last = first;
+    while (last < places.size() && places[last].parent == places[first].parent) ++last;
+    std::vector<std::pair<std::size_t, Node>> group;
+    group.reserve(last - first);
+    for (std::size_t j = first; j < last; ++j) {
+      group.emplace_back(places[j].index + 1 + (j - first), std::move(nodes[places[j].order].second));
+    }
+    insert_each(places[first].parent, std::move(group));
+    first = last;
+  }
+  return ids;
 }
 
 bool Transaction::remove(std::uint64_t id) {
@@ -411,6 +525,7 @@ void Transaction::set_selection(std::vector<std::uint64_t> ids) { changes.select
 
 void Transaction::rollback() {
   if (!open) return;
+  compact();
   open = false;
   scene->in_transaction = false;
   changes.unapply(scene->lookup_);

@@ -45,8 +45,10 @@ class Transaction {
   // Sets the attribute matched by local name, or removes it when `value` is
   // absent. A new attribute keeps `name` as written, prefix included. Repeated
   // sets of one attribute merge into one change, and setting it back removes
-  // the change. False when the node does not exist or `name` is not a usable
-  // attribute name (nothing is recorded then).
+  // the change: at once in a small step; a large one keeps it as a change
+  // that does nothing until `compact`, commit or rollback, so that each set
+  // back does not move every later change. False when the node does not
+  // exist or `name` is not a usable attribute name (nothing is recorded then).
   bool set_attr(std::uint64_t id, std::string_view name, std::optional<std::string_view> value);
   // One set_attr of set_attr_each.
   struct AttrSet {
@@ -70,6 +72,20 @@ class Transaction {
   // with id 0 get fresh ids in pre-order. Returns the node's id, or 0 when the
   // parent does not exist.
   std::uint64_t insert(std::uint64_t parent_id, std::size_t index, Node node);
+  // As insert of each node in turn at its place, the places rising (each
+  // counted in the children with the nodes before it in; one past the end
+  // or more appends), as one change that moves each sibling once: a
+  // thousand inserts into one parent cost its size once, not once each.
+  // Places that do not rise are inserted one by one. Returns the nodes' ids,
+  // in order; empty, with nothing recorded, when the parent does not exist.
+  std::vector<std::uint64_t> insert_each(std::uint64_t parent_id,
+                                         std::vector<std::pair<std::size_t, Node>> nodes);
+  // As insert of each node right after its source node (its parent, its
+  // index + 1) in turn, the nodes of each parent in one change as
+  // insert_each makes it. A source named twice makes the inserts one by
+  // one. Returns the nodes' ids in order, 0 where the source is missing or
+  // is the root.
+  std::vector<std::uint64_t> insert_after_each(std::vector<std::pair<std::uint64_t, Node>> nodes);
   bool remove(std::uint64_t id);
   // `index` counts in the new parent's children after the node has left its old
   // place. Refused when the node or the new parent is missing, or the new
@@ -80,9 +96,15 @@ class Transaction {
   // Unapplies everything recorded and restores the selection of begin. The
   // changes stay in this object.
   void rollback();
+  // Drops the changes that sets back left doing nothing; `changes` then
+  // holds only changes that change something. An empty step is always
+  // empty at once.
+  void compact();
 
  private:
   bool record(std::unique_ptr<Change> change);
+  // Takes out a change that its attribute's set back made void.
+  void drop_set_back(SetAttrChange* change);
 
   // Open attribute changes by node id and local name, for merging. A command
   // sets one attribute of every element it touches, so this is an
@@ -113,6 +135,8 @@ class Transaction {
     std::size_t used_ = 0;  // slots ever taken since the last growth, erased ones included
   };
   AttrChangeIndex attr_changes_;
+  // Changes in `changes` that were set back and now do nothing, to drop.
+  std::vector<const Change*> set_back_;
 };
 
 // Whether `name` can be written as an attribute name: not empty, and without

@@ -12,6 +12,7 @@ namespace svgscene {
 
 void Scene::commit(Transaction& txn) {
   if (!txn.open) return;
+  txn.compact();
   if (!txn.changes.changes.empty()) {
     sync_area_frames(*this, txn);
     if (!txn.changes.changes.empty()) reflow_area_texts(*this, txn);

@@ -61,7 +61,7 @@ TEST(SkiaModelTransform, kinds_and_axes_build_their_matrices) {
       {"reflect", "vertical", 0, "matrix(-1,0,0,1,10,0)"},
       {"reflect", "", 0, "matrix(-1,0,0,1,10,0)"},
       {"reflect", std::nullopt, 0, "matrix(-1,0,0,1,10,0)"},
-      {"rotate", "", 90, "matrix(6.123233995736766e-17,-1,1,6.123233995736766e-17,-5,15)"},
+      {"rotate", "", 90, "matrix(0.00000000000000006123233995736766,-1,1,0.00000000000000006123233995736766,-5,15)"},
       {"shear", "vertical", 45, "matrix(1,0.9999999999999999,0,1,0,-5)"},
       {"shear", "", 45, "matrix(1,0,0.9999999999999999,1,-9.999999999999998,0)"},
   };
@@ -111,13 +111,13 @@ TEST(SkiaModelTransform, a_group_rotates_about_the_centre_of_its_contents) {
                "<rect x=\"30\" y=\"0\" width=\"10\" height=\"10\"/></g>"));
   ASSERT_TRUE(f.model.masterTransformPreview({"5"}, "rotate", 100, 100, 180, std::nullopt, 4));
   EXPECT_EQ(f.attr("grp", "transform"),
-            "matrix(-1,-1.2246467991473532e-16,1.2246467991473532e-16,-1,40,10.000000000000004)");
+            "matrix(-1,-0.00000000000000012246467991473532,0.00000000000000012246467991473532,-1,40,10.000000000000004)");
   ASSERT_FALSE(
       f.model.masterTransformCommit({"5"}, "rotate", 100, 100, 180, std::nullopt, 4, false, std::nullopt).empty());
   EXPECT_FALSE(f.model.hasPreview());
   EXPECT_EQ(f.model.undoStackLabels().size(), 1u);
   EXPECT_EQ(f.attr("grp", "transform"),
-            "matrix(-1,-1.2246467991473532e-16,1.2246467991473532e-16,-1,40,10.000000000000004)");
+            "matrix(-1,-0.00000000000000012246467991473532,0.00000000000000012246467991473532,-1,40,10.000000000000004)");
 }
 
 TEST(SkiaModelTransform, copying_an_area_text_copies_its_frame_and_relinks_both) {
@@ -160,7 +160,7 @@ TEST(SkiaModelTransformEach, each_element_turns_and_scales_about_its_own_centre)
   EXPECT_EQ(f.model.undoLabel(), "Transform Each");
   ModelFixture g(in_layer(kShapes));
   ASSERT_FALSE(g.model.masterTransformEach({"2"}, 100, 100, 0, 0, 90, false, false).empty());
-  EXPECT_EQ(g.attr("sq", "transform"), "matrix(6.123233995736766e-17,-1,1,6.123233995736766e-17,0,10)");
+  EXPECT_EQ(g.attr("sq", "transform"), "matrix(0.00000000000000006123233995736766,-1,1,0.00000000000000006123233995736766,0,10)");
   EXPECT_TRUE(g.model.masterTransformEach({"2"}, 100, 100, 0, 0, 0, false, true).empty());
   EXPECT_TRUE(g.model.masterTransformEach({"2"}, 100, 100, 0, 0, 0, true, false).empty());
   EXPECT_EQ(g.model.undoStackLabels().size(), 1u);

@@ -97,7 +97,7 @@ TEST(DropShadow, writes_its_numbers_and_replaces_its_own_filter) {
   };
   const Case cases[] = {
       {{2.5, 3, 4, "", 50, false}, R"~(<feDropShadow dx="2.5" dy="3" stdDeviation="4" flood-color="#000000" flood-opacity="0.5"/>)~"},
-      {{1e-9, -2, 0, "#ff0000", 100, false}, R"~(<feDropShadow dx="1e-09" dy="-2" stdDeviation="0" flood-color="#ff0000" flood-opacity="1"/>)~"},
+      {{1e-9, -2, 0, "#ff0000", 100, false}, R"~(<feDropShadow dx="0.000000001" dy="-2" stdDeviation="0" flood-color="#ff0000" flood-opacity="1"/>)~"},
   };
   for (const Case& c : cases) {
     Fixture f(R"~(<rect id="e1"/><rect/>)~");

@@ -263,3 +263,126 @@ TEST(NodeLookup, ids_far_beyond_the_count_are_found_before_and_after_the_table_r
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// Many nodes put into one parent in one change give the tree, ids and
+// lookups that inserting them one by one gives, past the end and into the
+// top level too, and undo and redo exactly.
+TEST(NodeLookup, nodes_inserted_together_match_inserts_one_by_one) {
+  const std::string text = "<svg><g id='L'><rect id='a'/><rect id='b'/><rect id='c'/></g><g id='M'/></svg>";
+  struct Case {
+    const char* parent;  // empty for the svg element
+    std::vector<std::size_t> places;
+    const char* shape;
+  } cases[] = {
+      {"L", {1, 3, 5}, "L(a n0 b n1 c n2) M"},
+      {"L", {0, 1, 2}, "L(n0 n1 n2 a b c) M"},
+      {"L", {2, 9, 40}, "L(a b n0 c n1 n2) M"},
+      {"M", {0, 1}, "L(a b c) M(n0 n1)"},
+      {"", {0, 2, 7}, "n0 L(a b c) n1 M n2"},
+      {"L", {3, 1}, "L(a n1 b c n0) M"},  // not rising: one by one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parent) + " " + c.shape);
+    std::vector<std::pair<std::size_t, Node>> nodes;
+    for (std::size_t j = 0; j < c.places.size(); ++j) {
+      const std::string name = "n" + std::to_string(j);
+      nodes.emplace_back(c.places[j], rect(name.c_str()));
+    }
+    Scene one_by_one(parse_svg(text));
+    Scene together(parse_svg(text));
+    const auto parent_of = [&](Scene& scene) {
+      return *c.parent ? by_element_id(scene.root, c.parent)->id : scene.svg_root()->id;
+    };
+    Transaction single = one_by_one.begin("Insert");
+    std::vector<std::uint64_t> single_ids;
+    for (const auto& [place, node] : nodes) single_ids.push_back(single.insert(parent_of(one_by_one), place, node));
+    one_by_one.commit(single);
+
+    Transaction txn = together.begin("Insert");
+    EXPECT_EQ(txn.insert_each(parent_of(together), nodes), single_ids);
+    const bool rising = std::adjacent_find(c.places.begin(), c.places.end(), std::greater_equal<>()) == c.places.end();
+    EXPECT_EQ(txn.changes.changes.size(), rising ? 1u : c.places.size());
+    together.commit(txn);
+    EXPECT_EQ(shape(*together.svg_root()), c.shape);
+    EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+    EXPECT_EQ(together.next_id, one_by_one.next_id);
+    expect_lookups_match_walks(together, "after the insert");
+    for (int round = 0; round < 2; ++round) {
+      together.undo();
+      EXPECT_EQ(together.to_xml(), Scene(parse_svg(text)).to_xml());
+      expect_lookups_match_walks(together, "after undo");
+      together.redo();
+      EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+      expect_lookups_match_walks(together, "after redo");
+    }
+  }
+  Scene scene(parse_svg(text));
+  Transaction txn = scene.begin("Insert");
+  std::vector<std::pair<std::size_t, Node>> nodes;
+  nodes.emplace_back(0, rect("x"));
+  nodes.emplace_back(1, rect("y"));
+  EXPECT_TRUE(txn.insert_each(scene.next_id + 9, std::move(nodes)).empty());
+  EXPECT_TRUE(txn.changes.changes.empty());
+}
+
+// Copies put right after their sources, together per parent, give what
+// inserting each after its source in turn gives, in any order of the
+// sources, with one change per parent; a source named twice, a missing one
+// and the root are taken as one by one takes them.
+TEST(NodeLookup, nodes_inserted_after_their_sources_match_inserts_one_by_one) {
+  const std::string text =
+      "<svg><g id='L'><rect id='a'/><rect id='b'/><g id='G'><rect id='c'/><rect id='d'/></g></g><rect id='e'/></svg>";
+  struct Case {
+    std::vector<const char*> sources;  // "" for a missing node, "/" for the root
+    std::size_t records;
+  } cases[] = {
+      {{"a", "b", "c", "d"}, 2},
+      {{"d", "a", "G", "c", "b"}, 2},
+      {{"e", "a", "L"}, 2},
+      {{"b", "", "a"}, 1},
+      {{"a", "a"}, 2},
+      {{"c", "/", "d"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const char* source : c.sources) trace += std::string(source) + " ";
+    SCOPED_TRACE(trace);
+    Scene one_by_one(parse_svg(text));
+    Scene together(parse_svg(text));
+    const auto id_of = [](Scene& scene, const char* source) -> std::uint64_t {
+      if (std::string_view(source) == "/") return scene.root.id;
+      const Node* node = *source ? by_element_id(scene.root, source) : nullptr;
+      return node ? node->id : scene.next_id + 40;
+    };
+    Transaction single = one_by_one.begin("Copy");
+    std::vector<std::uint64_t> single_ids;
+    std::vector<std::pair<std::uint64_t, Node>> copies;
+    for (std::size_t j = 0; j < c.sources.size(); ++j) {
+      const Node copy = rect(("n" + std::to_string(j)).c_str());
+      std::uint64_t parent = 0;
+      std::size_t index = 0;
+      const bool placed = one_by_one.find_parent_index(id_of(one_by_one, c.sources[j]), &parent, &index);
+      single_ids.push_back(placed ? single.insert(parent, index + 1, copy) : 0);
+      copies.emplace_back(id_of(together, c.sources[j]), copy);
+    }
+    one_by_one.commit(single);
+    Transaction txn = together.begin("Copy");
+    EXPECT_EQ(txn.insert_after_each(std::move(copies)), single_ids);
+    EXPECT_EQ(txn.changes.changes.size(), c.records);
+    together.commit(txn);
+    EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+    EXPECT_EQ(together.next_id, one_by_one.next_id);
+    expect_lookups_match_walks(together, "after the copies");
+    together.undo();
+    EXPECT_EQ(together.to_xml(), Scene(parse_svg(text)).to_xml());
+    together.redo();
+    EXPECT_EQ(together.to_xml(), one_by_one.to_xml());
+    expect_lookups_match_walks(together, "after redo");
+  }
+}
+
+}  // namespace
+}  // namespace svgscene

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +25,9 @@ class CommaLocale {
   bool set_ = false;
 };
 
-// The rule written out with the C library, valid only under the C locale.
+// The printf rule written out with the C library, valid only under the C
+// locale; outside 1e-6 <= |x| < 1e16 it answers in exponent form, which
+// format_number writes out in plain decimals.
 std::string reference_format(double x) {
   if (x == 0 || !std::isfinite(x)) return "0";
   char buf[48];
@@ -43,11 +46,37 @@ std::string reference_format(double x) {
   return buf;
 }
 
+// The significant digits of a number text, without sign, point, exponent
+// and the zeros that only place the point.
+std::string significant_digits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find_first_of("eE"))) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
+// format_number gives the printf rule's text where that is plain, and
+// otherwise the same digits in plain decimals that read back exactly.
+void expect_printf_rule(double x) {
+  const std::string reference = reference_format(x);
+  const std::string text = svgscene::format_number(x);
+  if (reference.find('e') == std::string::npos) {
+    ASSERT_EQ(text, reference) << x;
+    return;
+  }
+  ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+  ASSERT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+  ASSERT_EQ(significant_digits(text), significant_digits(reference)) << text << " " << reference;
+}
+
 TEST(NumberFormat, format_number_writes_shortest_exact_text) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     double value;
-    const char* text;
+    std::string text;
   } cases[] = {
       {0.0, "0"},
       {-0.0, "0"},
@@ -62,12 +91,13 @@ TEST(NumberFormat, format_number_writes_shortest_exact_text) {
       {1.0 / 3.0, "0.3333333333333333"},
       {0.1 + 0.2, "0.30000000000000004"},
       {1e-6, "0.000001"},
-      {9.99e-7, "9.99e-07"},
+      {9.99e-7, "0.000000999"},
       {1e15, "1000000000000000"},
-      {1e16, "1e+16"},
-      {1e20, "1e+20"},
-      {std::numeric_limits<double>::denorm_min(), "5e-324"},
-      {1.234567890123e-6, "1.234567890123e-06"},
+      {1e16, "10000000000000000"},
+      {1e20, "100000000000000000000"},
+      {std::numeric_limits<double>::denorm_min(), "0." + std::string(323, '0') + "5"},
+      {1.234567890123e-6, "0.000001234567890123"},
+      {1.234567890123e-7, "0.0000001234567890123"},
       {-123456.75, "-123456.75"},
   };
   for (const Case& c : cases) EXPECT_EQ(svgscene::format_number(c.value), c.text) << c.value;
@@ -85,12 +115,12 @@ TEST(NumberFormat, format_number_matches_the_printf_rule_everywhere) {
       const double scale = std::pow(10.0, decimals(rng));
       x = std::round(x * scale) / scale;
     }
-    ASSERT_EQ(svgscene::format_number(x), reference_format(x)) << i;
+    ASSERT_NO_FATAL_FAILURE(expect_printf_rule(x)) << i;
   }
   for (std::uint64_t bits : {0x3eb0c6f7a0b5ed8dULL, 0x4341c37937e08000ULL, 0x000fffffffffffffULL, 0x7fefffffffffffffULL}) {
     double x = 0;
     std::memcpy(&x, &bits, sizeof x);
-    EXPECT_EQ(svgscene::format_number(x), reference_format(x));
+    expect_printf_rule(x);
   }
 }
 
@@ -98,7 +128,7 @@ TEST(NumberFormat, format_number_ignores_a_comma_locale) {
   CommaLocale locale;
   ASSERT_TRUE(locale.active()) << "the de_DE.UTF-8 locale is missing";
   EXPECT_EQ(svgscene::format_number(-1.5), "-1.5");
-  EXPECT_EQ(svgscene::format_number(9.99e-7), "9.99e-07");
+  EXPECT_EQ(svgscene::format_number(9.99e-7), "0.000000999");
   EXPECT_EQ(svgscene::format_number(0.30000000000000004), "0.30000000000000004");
 }
 
@@ -142,8 +172,8 @@ TEST(NumberFormat, format_coord_rounds_to_thousandths_then_writes_the_shortest_t
       {0.1, "0.1"},
       {123456789.123, "123456789.123"},
       {1e20, "100000000000000000000"},  // beyond 1e15 nothing is left to round
-      {1e21, "1e+21"},
-      {-3e22, "-3e+22"},
+      {1e21, "1000000000000000000000"},
+      {-3e22, "-30000000000000000000000"},
       {std::nan(""), "0"},
       {std::numeric_limits<double>::infinity(), "0"},
   };
@@ -160,8 +190,9 @@ TEST(NumberFormat, format_attr_number_writes_whole_numbers_plainly_and_others_wi
       {-0.0, "0"},
       {2.5, "2.5"},
       {0.3333333333, "0.33333333"},
-      {123456789.5, "1.2345679e+08"},
-      {1e15, "1e+15"},
+      {123456789.5, "123456790"},
+      {1e15, "1000000000000000"},
+      {1.5e-9, "0.0000000015"},
       {999999999999999, "999999999999999"},
       {std::nan(""), "0"},
   };
@@ -174,7 +205,7 @@ TEST(NumberFormat, format_plain_number_writes_whole_numbers_plainly_and_others_s
     double value;
     const char* text;
   } cases[] = {
-      {2, "2"}, {0.1, "0.1"}, {1e21, "1e+21"}, {1e20, "100000000000000000000"}, {-0.0, "0"},
+      {2, "2"}, {0.1, "0.1"}, {1e21, "1000000000000000000000"}, {2.5e-8, "0.000000025"}, {1e20, "100000000000000000000"}, {-0.0, "0"},
       {0.123456789, "0.123456789"}, {-2.5, "-2.5"}, {std::nan(""), "0"}, {HUGE_VAL, "0"},
   };
   CommaLocale locale;

@@ -27,6 +27,16 @@ std::uint64_t nid(const Scene& scene, std::string_view element_id) {
   return node ? node->id : 0;
 }
 
+// Undo gives `before` and redo `after` again, twice over.
+void expect_undo_and_redo_twice(Scene& scene, const std::string& before, const std::string& after) {
+  for (int round = 0; round < 2; ++round) {
+    scene.undo();
+    EXPECT_EQ(scene.to_xml(), before);
+    scene.redo();
+    EXPECT_EQ(scene.to_xml(), after);
+  }
+}
+
 struct Recorder : UndoObserver {
   struct Call {
     ChangeReason reason;
@@ -228,6 +238,8 @@ TEST(SceneTransactions, sets_made_in_bands_record_what_sets_one_by_one_record) {
       } else {
         txn.set_attr_each(sets, min_band);
       }
+      // Set backs of the serial road are kept, doing nothing, until compacted.
+      txn.compact();
       Run out{scene.to_xml(), recorded(txn), {}, {}};
       scene.commit(txn);
       scene.undo();
@@ -390,12 +402,14 @@ TEST(SceneTransactions, merges_hold_across_thousands_of_nodes_and_set_backs) {
     if (i % 2 == 0) ASSERT_TRUE(txn.set_attr(ids[i], "stroke", "#222"));
     ASSERT_TRUE(txn.set_attr(ids[i], "href", "#m"));
   }
+  txn.compact();
   ASSERT_EQ(txn.changes.changes.size(), kElements + kElements / 2u);
   // Set again after the set back: a new change; a second set merges into it.
   for (int i = 0; i < kElements; i += 3) {
     ASSERT_TRUE(txn.set_attr(ids[i], "fill", "#444"));
     ASSERT_TRUE(txn.set_attr(ids[i], "fill", "#555"));
   }
+  txn.compact();
   ASSERT_EQ(txn.changes.changes.size(), kElements + kElements / 2u + kElements / 3u);
   scene.commit(txn);
   for (int i = 0; i < kElements; ++i) {
@@ -406,12 +420,51 @@ TEST(SceneTransactions, merges_hold_across_thousands_of_nodes_and_set_backs) {
     EXPECT_EQ(node->attr("href"), "#m") << i;
   }
   const std::string edited = scene.to_xml();
-  for (int round = 0; round < 2; ++round) {
-    scene.undo();
-    EXPECT_EQ(scene.to_xml(), text);
-    scene.redo();
-    EXPECT_EQ(scene.to_xml(), edited);
+  expect_undo_and_redo_twice(scene, text, edited);
+}
+
+// Setting back, in the order they were set, the changes of a large step
+// (a colour preview returning to where it began) moves none of the later
+// changes; the step commits, undoes and redoes as if the set backs had gone
+// at once, and a step whose every change was set back is empty at once.
+TEST(SceneTransactions, set_backs_of_a_large_step_move_no_later_change) {
+  constexpr std::size_t kElements = 2000;
+  std::string text = "<svg xmlns='http://www.w3.org/2000/svg'>";
+  for (std::size_t i = 0; i < kElements; ++i) text += "<rect id='r" + std::to_string(i) + "' fill='#111'/>";
+  text += "</svg>";
+  Scene scene(parse_svg(text));
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < kElements; ++i) ids.push_back(nid(scene, "r" + std::to_string(i)));
+
+  Transaction txn = scene.begin("Fill");
+  for (std::uint64_t id : ids) ASSERT_TRUE(txn.set_attr(id, "fill", "#333"));
+  std::vector<const Change*> records;
+  for (const auto& change : txn.changes.changes) records.push_back(change.get());
+  const std::size_t set_back = kElements / 2 - 1;
+  for (std::size_t i = 0; i < set_back; ++i) ASSERT_TRUE(txn.set_attr(ids[i], "fill", "#111"));
+  ASSERT_EQ(txn.changes.changes.size(), kElements) << "a set back took its change out and moved the later ones";
+  for (std::size_t k = set_back; k < kElements; ++k) ASSERT_EQ(txn.changes.changes[k].get(), records[k]) << k;
+  // A later set of a set-back attribute is a change of its own.
+  ASSERT_TRUE(txn.set_attr(ids[0], "fill", "#444"));
+  txn.compact();
+  EXPECT_EQ(txn.changes.changes.size(), kElements - set_back + 1);
+  scene.commit(txn);
+  for (std::size_t i = 0; i < kElements; ++i) {
+    EXPECT_EQ(scene.find(ids[i])->attr("fill"), i == 0 ? "#444" : i < set_back ? "#111" : "#333") << i;
   }
+  const std::string edited = scene.to_xml();
+  expect_undo_and_redo_twice(scene, text, edited);
+
+  const std::size_t steps = scene.history.size();
+  Transaction back = scene.begin("Fill");
+  for (std::uint64_t id : ids) ASSERT_TRUE(back.set_attr(id, "fill", "#555"));
+  for (std::size_t i = 0; i < kElements; ++i) {
+    ASSERT_TRUE(back.set_attr(ids[i], "fill", i == 0 ? "#444" : i < set_back ? "#111" : "#333"));
+  }
+  EXPECT_TRUE(back.changes.changes.empty());
+  scene.commit(back);
+  EXPECT_EQ(scene.history.size(), steps);
+  EXPECT_EQ(scene.to_xml(), edited);
 }
 
 TEST(SceneTransactions, two_entries_of_one_local_name_survive_undo_and_redo) {

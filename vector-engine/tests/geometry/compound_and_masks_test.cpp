@@ -96,6 +96,16 @@ TEST(CompoundPath, release_splits_subpaths) {
   for (int i = 0; i < 65; ++i) many += "M" + std::to_string(i) + " 0 L" + std::to_string(i) + " 1 ";
   SceneFixture g("<path id=\"many\" d=\"" + many + "\"/><rect id=\"r\"/>");
   EXPECT_EQ(compound_release(g.scene, g.id("many"), pool(64)).error, "not enough ids");
+  // The parts go in as one insertion, and the compound path leaves.
+  const std::string whole = g.scene.to_xml();
+  const ReleaseResult parts = compound_release(g.scene, g.id("many"), pool(65));
+  ASSERT_TRUE(parts.ok) << parts.error;
+  ASSERT_EQ(parts.node_ids.size(), 65u);
+  ASSERT_EQ(g.scene.history.back().changes.size(), 2u);
+  EXPECT_EQ(g.scene.history.back().changes[0]->kind(), ChangeKind::insert_nodes);
+  EXPECT_EQ(top(g.scene, 64).attr("d"), "M64 0 L64 1");
+  EXPECT_EQ(top(g.scene, 65).attr("id"), "r");
+  expect_undo_redo(g.scene, whole);
   EXPECT_EQ(compound_release(g.scene, g.id("r"), pool(64)).error, "not a <path>");
 }
 

@@ -97,3 +97,40 @@ TEST(OffsetPath, nothing_made_leaves_no_undo_step) {
 
 }  // namespace
 }  // namespace svgscene
+
+namespace svgscene {
+namespace {
+
+// The offsets of many shapes of one layer go in as one insertion, each
+// right after its shape, so the layer's later shapes move once, not once an
+// offset, in document order whatever the order chosen; undo and redo give
+// the document back byte for byte.
+TEST(OffsetPath, many_shapes_of_one_layer_are_offset_in_one_insertion) {
+  constexpr int kShapes = 300;
+  std::string shapes = "<g id='layer'>";
+  for (int i = 0; i < kShapes; ++i) {
+    shapes += "<rect id='r" + std::to_string(i) + "' x='" + std::to_string(i * 30) + "' width='20' height='10'/>";
+  }
+  SceneFixture f(shapes + "</g>");
+  std::vector<std::uint64_t> ids;
+  for (int i = kShapes - 1; i >= 0; --i) ids.push_back(f.id(("r" + std::to_string(i)).c_str()));
+  const std::string before = f.scene.to_xml();
+  const OffsetPathResult r = offset_path(f.scene, ids, "miter", counting_ids(), 2);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.created, static_cast<std::size_t>(kShapes));
+  ASSERT_EQ(f.scene.history.size(), 1u);
+  ASSERT_EQ(f.scene.history.back().changes.size(), 1u);
+  EXPECT_EQ(f.scene.history.back().changes[0]->kind(), ChangeKind::insert_nodes);
+  for (int i = 0; i < kShapes; ++i) {
+    EXPECT_EQ(child_at(f.scene, f.id("layer"), 2 * i).attr("id"), "r" + std::to_string(i)) << i;
+    EXPECT_EQ(child_at(f.scene, f.id("layer"), 2 * i + 1).id, r.ids[static_cast<std::size_t>(i)]) << i;
+  }
+  const std::string after = f.scene.to_xml();
+  f.scene.undo();
+  EXPECT_EQ(f.scene.to_xml(), before);
+  f.scene.redo();
+  EXPECT_EQ(f.scene.to_xml(), after);
+}
+
+}  // namespace
+}  // namespace svgscene

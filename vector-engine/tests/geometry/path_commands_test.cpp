@@ -52,7 +52,7 @@ TEST(PathCommands, tokenize_keeps_letters_and_reads_implicit_repeats) {
       {"M1e2 1E-1l.5.5", "M100,0.1 l0.5,0.5"},
       {"M0 0 X9 L1 1", "M0,0 L1,1"},                 // unknown letter and the character after it skipped
       {"  , 7 M1 1", "M1,1"},                        // numbers before the first letter skipped
-      {"M0 0 A 5 5 0 0.0 1 9 9", "M0,0 A5,5,0,0,0,1,9"},  // a lone 0 is the flag, ".0" the sweep
+      {"M0 0 A 5 5 0 0.0 1 9 9", "M0,0"},  // a lone 0 is the flag, ".0" is no sweep flag
       {"M0 0 c1 2 3 4 5 6 7 8 9 10 11 12", "M0,0 c1,2,3,4,5,6 c7,8,9,10,11,12"},
   };
   for (const auto& c : cases) EXPECT_EQ(dump(svgscene::tokenize_path_cmds(c.text)), c.tokens) << c.text;
@@ -88,16 +88,42 @@ TEST(PathCommands, normalize_and_relative_forms) {
       {"M1 1 C2 2 3 3 4 4 S5 5 6 6 Q7 7 8 8 T9 9", "M1,1C2,2 3,3 4,4S5,5 6,6Q7,7 8,8T9,9",
        "m1,1c1,1 2,2 3,3s1,1 2,2q1,1 2,2t1,1"},
       {"M10 10 L20 10 Z M12 12 L13 12", "M10,10L20,10zM12,12L13,12", "m10,10l10,0zm2,2l1,0"},
-      {"M1e20 0", "M1e+20,0", "m1e+20,0"},
+      {"M1e20 0", "M100000000000000000000,0", "m100000000000000000000,0"},
       {"M1.234567 0.000004L-0.000004 2.0", "M1.23457,0L0,2", "m1.23457,0l-1.23457,2"},
       {"M0 0A5 5 0.1234567 0 1 1 1", "M0,0A5,5 0.1234567 0 1 1,1", "m0,0a5,5 0.1234567 0 1 1,1"},
-      {"M0 0A5 5 0 0 7 1 1", "M0,0A5,5 0 0 1 1,1", "m0,0a5,5 0 0 1 1,1"},  // a flag read as a number
+      {"M0 0A5 5 0 0 7 1 1", "M0,0", "m0,0"},  // a flag is "0" or "1": the path ends before the arc
       {"no path", "", ""},
       {"", "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(svgscene::normalize_path_data(c.text), c.normal) << c.text;
     EXPECT_EQ(svgscene::relative_path_data(c.text), c.relative) << c.text;
+  }
+}
+
+// A flag that is not the character 0 or 1 is an error: the path keeps what
+// came before it, and nothing after it is read as a repaired flag.
+TEST(PathCommands, an_invalid_arc_flag_ends_the_path_where_it_stands) {
+  struct Case {
+    const char* text;
+    const char* relative;
+  } cases[] = {
+      {"m0 0 l5 5 a 25 25 0 -1 0 25 -25 l1 1", "m0,0l5,5"},
+      {"M0 0 A25 25 0 1 -0 25 25", "m0,0"},
+      {"M0 0 A25 25 0 .5 0 25 25", "m0,0"},
+      {"M0 0 A25 25 0 1 2 25 25", "m0,0"},
+      {"M0 0 A25 25 0 +1 0 25 25", "m0,0"},
+      {"M0 0 a 25 25 0 1 0 25 -25", "m0,0a25,25 0 1 0 25,-25"},
+      {"M0 0 a25,25,0,01,25,-25", "m0,0a25,25 0 0 1 25,-25"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(svgscene::relative_path_data(c.text), c.relative) << c.text;
+    const svgscene::PathCmds tokens = svgscene::tokenize_path_cmds(c.text);
+    for (const svgscene::PathCmd& cmd : tokens) {
+      if (cmd.cmd != 'a' && cmd.cmd != 'A') continue;
+      EXPECT_TRUE(cmd.args[3] == 0 || cmd.args[3] == 1) << c.text;
+      EXPECT_TRUE(cmd.args[4] == 0 || cmd.args[4] == 1) << c.text;
+    }
   }
 }
 
@@ -120,7 +146,7 @@ TEST(PathCommands, coordinates_round_to_five_decimals_without_locale) {
     const char* text;
   } cases[] = {
       {1.234567, "1.23457"}, {2.0, "2"},   {0.000004, "0"},  {-0.000004, "0"}, {-0.0, "0"},
-      {std::nan(""), "0"},   {inf, "0"},   {1e20, "1e+20"},  {-12.5, "-12.5"}, {0.000005, "0.00001"},
+      {std::nan(""), "0"},   {inf, "0"},   {1e20, "100000000000000000000"},  {-12.5, "-12.5"}, {0.000005, "0.00001"},
   };
   for (const Case& c : cases) EXPECT_EQ(svgscene::format_coord5(c.v), c.text) << c.v;
   EXPECT_EQ(svgscene::format_point5(1.5, -2.000001), "1.5,-2");

@@ -51,7 +51,7 @@ TEST(StrokeElements, the_path_element_and_attribute_overrides) {
   Node path = stroke_path_element("p1", "M0,0 C1,1 2,2 3,3", {"#123", 0.1, 1, 1e21});
   EXPECT_EQ(to_xml(path),
             R"~(<path id="p1" d="M0,0 C1,1 2,2 3,3" fill="none" stroke="#123" stroke-width="0.1" stroke-opacity="1" )~"
-            R"~(stroke-linecap="round" stroke-linejoin="round" opacity="1e+21" style="pointer-events:inherit"/>)~");
+            R"~(stroke-linecap="round" stroke-linejoin="round" opacity="1000000000000000000000" style="pointer-events:inherit"/>)~");
   apply_attr_pairs(path, {{"fill", "#abc"}, {"stroke-width", "3"}, {"se:note", "x"}});
   EXPECT_EQ(path.attr("fill"), "#abc");
   EXPECT_EQ(path.attr("stroke-width"), "3");

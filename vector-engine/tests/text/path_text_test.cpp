@@ -32,7 +32,7 @@ TEST(PathText, reads_commands_numbers_and_errors) {
       {"M0 0 q1 1 2 0 t2 0 t2 0", "M 0 0 Q 1 1 2 0 Q 3 -1 4 0 Q 5 1 6 0", true, 0},
       {"M1 1 L2 2 Z L3 3", "M 1 1 L 2 2 Z L 3 3", true, 0},
       {"M1 1 L2 2 z l1 0", "M 1 1 L 2 2 Z L 2 1", true, 0},
-      {"M1234567 0.0000001", "M 1.23457e+06 1e-07", true, 0},
+      {"M1234567 0.0000001", "M 1234570 0.0000001", true, 0},
       {"M-0 0", "M 0 0", true, 0},
       // Errors keep what was read before them.
       {"10 20", "", false, 0},

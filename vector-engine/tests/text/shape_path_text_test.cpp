@@ -35,7 +35,7 @@ TEST(ShapePathText, basic_shapes_give_their_outline_texts) {
       {R"~(<line x1="0" y1="0" x2="10" y2="5"/>)~", "", "M0,0L10,5"},
       {R"~(<line x1="3" y1="3" x2="3" y2="3"/>)~", "", ""},
       {R"~(<path d="not path data"/>)~", "not path data", "not path data"},
-      {R"~(<polyline points="0.1,1e-7 123456,1e21"/>)~", "M0.1,1e-07L123456,1e+21", nullptr},
+      {R"~(<polyline points="0.1,1e-7 123456,1e21"/>)~", "M0.1,0.0000001L123456,1000000000000000000000", nullptr},
       {R"~(<text x="1">a</text>)~", "", ""},
   };
   for (const Case& c : cases) {
