@@ -132,6 +132,18 @@ bool run_geometry_step(DivuzDocument& document, History& history, const char* la
       [&](const DocumentGeometryChange&, std::string& message) { return mutate(message); }, error, extra, follow);
 }
 
+bool run_scoped_geometry_step(DivuzDocument& document, History& history, const char* label,
+                              const GeometryScope& scope, const GeometryMutation& mutate, std::string* error,
+                              ExtraChanges* extra, const FollowStep& follow) {
+  if (history.open) return refuse(error, "a history step is already open");
+  const double t0 = platform::now_ms();
+  std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::capture_scope(document, scope);
+  if (!snapshot || !snapshot->complete) return refuse(error, "could not snapshot the document for undo");
+  return run_step(
+      document, history, label, std::move(snapshot), t0,
+      [&](const DocumentGeometryChange&, std::string& message) { return mutate(message); }, error, extra, follow);
+}
+
 bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
                               const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
                               ExtraChanges* extra, const FollowStep& follow) {

@@ -18,6 +18,7 @@
 namespace photodoc {
 class DivuzDocument;
 class DocumentGeometryChange;
+struct GeometryScope;
 class History;
 class PixelTx;
 }  // namespace photodoc
@@ -69,6 +70,12 @@ bool check_canvas_limits(std::int64_t rows, std::int64_t cols, std::string* erro
 // last inside the step.
 bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
                        std::string* error, ExtraChanges* extra = nullptr, const FollowStep& follow = {});
+
+// As run_geometry_step, but the undo holds only the planes `scope` names:
+// for an edit that merely moves the others.
+bool run_scoped_geometry_step(DivuzDocument& document, History& history, const char* label,
+                              const GeometryScope& scope, const GeometryMutation& mutate, std::string* error,
+                              ExtraChanges* extra = nullptr, const FollowStep& follow = {});
 
 // Mutates a document whose planes were taken into `before`
 // (DocumentGeometryChange::take_before), writing every plane anew.

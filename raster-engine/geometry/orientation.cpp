@@ -9,9 +9,11 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/geometry/canvas_size.h"
+#include "raster-engine/geometry/plane_turn_change.h"
 #include "raster-engine/geometry/plane_turns.h"
 #include "raster-engine/geometry/rotation_maps.h"
 #include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/document_geometry_change.h"
 
 namespace photodoc::geometry_ops {
 
@@ -79,6 +81,33 @@ IRect turned(const IRect& r, std::int32_t rows, std::int32_t cols, std::int32_t 
   return {rows - r.bottom, cols - r.right, rows - r.top, cols - r.left};
 }
 
+bool has_turned_planes(const PixelLayer& layer) { return !layer.planes.empty() && !layer.bounds.empty(); }
+
+// A flip or turn is exact: its undo moves the planes back rather than keep
+// them. It holds only the selection, and the layers whose twins are out of
+// line with their proxies (PlaneTurnChange::turns_cleanly).
+GeometryScope turning_scope(DivuzDocument& document) {
+  GeometryScope scope;
+  scope.selection = true;
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && !PlaneTurnChange::turns_cleanly(*layer)) scope.pixel_layers.push_back(layer->id);
+  return scope;
+}
+
+// Moves every plane turning_scope leaves out, as an undo record for `extra`;
+// null, with a sentence, when memory for a turned plane ran out.
+std::unique_ptr<PlaneTurnChange> move_planes(DivuzDocument& document, std::int32_t tenths, int flip,
+                                             std::string& message) {
+  auto record = std::make_unique<PlaneTurnChange>(tenths, flip);
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && PlaneTurnChange::turns_cleanly(*layer)) record->layers.push_back(layer->id);
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask && layer->mask->plane.has_data()) record->masks.push_back(layer->id);
+  record->channels = document.alpha_channels.size();
+  if (!record->run(document, true, &message)) return nullptr;
+  return record;
+}
+
 bool flip_mutation(DivuzDocument& document, bool horizontal, ExtraChanges& extra, std::string& message) {
   const std::int32_t rows = document.height;
   const std::int32_t cols = document.width;
@@ -87,16 +116,14 @@ bool flip_mutation(DivuzDocument& document, bool horizontal, ExtraChanges& extra
                                                       : std::array<double, 6>{1, 0, 0, -1, 0, rows * k};
   const RectMapper mapper = [=](const IRect& r) { return mirrored(r, rows, cols, horizontal); };
   if (!transform_smart_placements(document, canvas_map, mapper, extra, &message)) return false;
-  for (PixelLayer* layer : pixel_layers_of(document)) {
-    if (!layer->planes.empty() && !layer->bounds.empty()) flip_layer_planes(*layer, horizontal);
-    layer->bounds = mapper(layer->bounds);
-  }
-  for (Layer* layer : document.layers.flatten_order()) {
-    if (!layer->mask) continue;
-    if (layer->mask->plane.has_data()) flip_plane8(layer->mask->plane, horizontal);
-    layer->mask->bounds = mapper(layer->mask->bounds);
-  }
-  for (AlphaChannel& channel : document.alpha_channels) flip_plane8(channel.plane, horizontal);
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && !PlaneTurnChange::turns_cleanly(*layer)) flip_layer_planes(*layer, horizontal);
+  std::unique_ptr<PlaneTurnChange> moved = move_planes(document, 0, horizontal ? 1 : 2, message);
+  if (!moved) return false;
+  extra.push_back(std::move(moved));
+  for (PixelLayer* layer : pixel_layers_of(document)) layer->bounds = mapper(layer->bounds);
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask) layer->mask->bounds = mapper(layer->mask->bounds);
   Selection& selection = document.selection;
   if (!selection.bounds.empty()) {
     if (selection.mask && selection.mask->has_data()) flip_plane8(*selection.mask, horizontal);
@@ -122,27 +149,24 @@ bool quarter_mutation(DivuzDocument& document, std::int32_t tenths, ExtraChanges
   const RectMapper mapper = [=](const IRect& r) { return turned(r, rows, cols, tenths); };
   if (!transform_smart_placements(document, canvas_map, mapper, extra, &message)) return false;
   const IRect canvas = swaps ? IRect{0, 0, cols, rows} : IRect{0, 0, rows, cols};
+  // Refused before any plane moves.
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && layer->bounds.height() > kMaxDocumentWidth)
+      return refuse(&message, "layer taller than 30720 px cannot be turned");
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask && layer->mask->plane.has_data() && layer->mask->bounds.height() > kMaxDocumentWidth)
+      return refuse(&message, "mask taller than 30720 px");
+  std::unique_ptr<PlaneTurnChange> moved = move_planes(document, tenths, 0, message);
+  if (!moved) return false;
+  extra.push_back(std::move(moved));
   for (PixelLayer* layer : pixel_layers_of(document)) {
-    if (!layer->planes.empty() && !layer->bounds.empty()) {
-      if (layer->bounds.height() > kMaxDocumentWidth) {
-        return refuse(&message, "layer taller than 30720 px cannot be turned");
-      }
-      if (!turn_layer_planes(*layer, tenths, &message)) return false;
-    }
+    if (has_turned_planes(*layer) && !PlaneTurnChange::turns_cleanly(*layer) &&
+        !turn_layer_planes(*layer, tenths, &message))
+      return false;
     layer->bounds = layer->background ? canvas : mapper(layer->bounds);
   }
-  for (Layer* layer : document.layers.flatten_order()) {
-    if (!layer->mask) continue;
-    LayerMask& mask = *layer->mask;
-    if (mask.plane.has_data()) {
-      if (mask.bounds.height() > kMaxDocumentWidth) return refuse(&message, "mask taller than 30720 px");
-      if (!turn_plane8(mask.plane, tenths, &message)) return false;
-    }
-    mask.bounds = mapper(mask.bounds);
-  }
-  for (AlphaChannel& channel : document.alpha_channels) {
-    if (!turn_plane8(channel.plane, tenths, &message)) return false;
-  }
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask) layer->mask->bounds = mapper(layer->mask->bounds);
   Selection& selection = document.selection;
   if (!selection.bounds.empty()) {
     if (selection.mask && selection.mask->has_data() && !turn_plane8(*selection.mask, tenths, &message)) return false;
@@ -328,8 +352,8 @@ bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string*
   if (empty_canvas(document)) return refuse(error, "document has no canvas");
   const bool horizontal = axis == 0;
   ExtraChanges extra;
-  return run_geometry_step(
-      document, history, horizontal ? "Flip Horizontal" : "Flip Vertical",
+  return run_scoped_geometry_step(
+      document, history, horizontal ? "Flip Horizontal" : "Flip Vertical", turning_scope(document),
       [&](std::string& message) { return flip_mutation(document, horizontal, extra, message); }, error, &extra,
       following(follow, flip_map(document.height, document.width, horizontal)));
 }
@@ -352,8 +376,8 @@ bool rotate_quarter(DivuzDocument& document, History& history, std::int32_t tent
     return false;
   }
   ExtraChanges extra;
-  return run_geometry_step(
-      document, history, label,
+  return run_scoped_geometry_step(
+      document, history, label, turning_scope(document),
       [&](std::string& message) { return quarter_mutation(document, tenths, extra, message); }, error, &extra,
       following(follow, quarter_map(document.height, document.width, tenths)));
 }

@@ -30,13 +30,7 @@ bool warp(const Plane16& source, Plane16& destination, const fast::GeoMap& map, 
 }
 
 template <typename PlaneT>
-bool turn_plane(PlaneT& plane, std::int32_t tenths, std::string* error) {
-  if (!plane.has_data()) return true;
-  if (tenths == 1800) {
-    if (fast::flip_in_place(fast::to_view(plane), true, true)) return true;
-    set_error(error, kBadPlane);
-    return false;
-  }
+bool quarter_turned(const PlaneT& plane, std::int32_t tenths, PlaneT& out, std::string* error) {
   if (tenths != 900 && tenths != -900) {
     set_error(error, kBadPlane);
     return false;
@@ -50,8 +44,19 @@ bool turn_plane(PlaneT& plane, std::int32_t tenths, std::string* error) {
     set_error(error, kBadPlane);
     return false;
   }
-  plane = std::move(turned);
+  out = std::move(turned);
   return true;
+}
+
+template <typename PlaneT>
+bool turn_plane(PlaneT& plane, std::int32_t tenths, std::string* error) {
+  if (!plane.has_data()) return true;
+  if (tenths == 1800) {
+    if (fast::flip_in_place(fast::to_view(plane), true, true)) return true;
+    set_error(error, kBadPlane);
+    return false;
+  }
+  return quarter_turned(plane, tenths, plane, error);
 }
 
 template <typename PlaneT>
@@ -108,6 +113,12 @@ std::int32_t nearest_int(double v) {
 bool turn_plane8(Plane8& plane, std::int32_t tenths, std::string* error) { return turn_plane(plane, tenths, error); }
 bool turn_plane16(Plane16& plane, std::int32_t tenths, std::string* error) {
   return turn_plane(plane, tenths, error);
+}
+bool quarter_turned8(const Plane8& plane, std::int32_t tenths, Plane8& out, std::string* error) {
+  return quarter_turned(plane, tenths, out, error);
+}
+bool quarter_turned16(const Plane16& plane, std::int32_t tenths, Plane16& out, std::string* error) {
+  return quarter_turned(plane, tenths, out, error);
 }
 
 bool turn_layer_planes(PixelLayer& layer, std::int32_t tenths, std::string* error) {

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
+#include "raster-engine/document/plane_allocator.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/change_records_test_support.h"
@@ -187,6 +189,111 @@ TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
       EXPECT_EQ(DocumentState::of(*s.doc), before) << c.name << " at " << depth;
       ASSERT_TRUE(history.redo(*s.doc));
       EXPECT_EQ(DocumentState::of(*s.doc), after) << c.name << " at " << depth;
+    }
+  }
+}
+
+std::uint64_t step_payload(const History& history) {
+  std::uint64_t bytes = 0;
+  for (const auto& record : history.steps.back()->records) bytes += record->payload_bytes();
+  return bytes;
+}
+
+std::uint64_t layer_plane_bytes(const PixelLayer& layer) {
+  std::uint64_t bytes = 0;
+  for (const Plane8& plane : layer.planes) bytes += plane.byte_size();
+  if (layer.alpha) bytes += layer.alpha->byte_size();
+  for (const Plane16& twin : layer.deep_planes) bytes += twin.sample_count() * 2;
+  if (layer.deep_alpha) bytes += layer.deep_alpha->sample_count() * 2;
+  return bytes;
+}
+
+std::vector<std::uint8_t> proxies_of(const PixelLayer& layer) {
+  std::vector<std::uint8_t> out;
+  auto put = [&](const Plane8& p) {
+    for (int r = 0; r < p.rows; ++r) out.insert(out.end(), p.row(r), p.row(r) + p.cols);
+  };
+  for (const Plane8& p : layer.planes) put(p);
+  if (layer.alpha) put(*layer.alpha);
+  return out;
+}
+
+// Flips and quarter turns are exact: their undo turns the planes back and
+// keeps only the selection, and a layer whose twins are out of line with
+// its proxies, which cannot be turned back as it was.
+TEST(Orientation, flips_and_turns_keep_no_planes_for_undo_but_those_they_cannot_turn_back) {
+  using Op = std::function<bool(DivuzDocument&, History&)>;
+  struct Case {
+    const char* name;
+    Op op;
+  };
+  const Case cases[] = {
+      {"flip horizontal", [](DivuzDocument& d, History& h) { return flip(d, h, 0, nullptr); }},
+      {"flip vertical", [](DivuzDocument& d, History& h) { return flip(d, h, 1, nullptr); }},
+      {"rotate cw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 0, nullptr); }},
+      {"rotate ccw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 1, nullptr); }},
+      {"rotate 180", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 2, nullptr); }},
+  };
+  for (int depth : {8, 16}) {
+    for (bool out_of_line : {false, true}) {
+      if (out_of_line && depth == 8) continue;
+      for (const Case& c : cases) {
+        RecordScene s(depth);
+        PixelLayer& paint = s.pixels(s.paint);
+        // A proxy that is no longer the one the twins were brought in line with.
+        if (out_of_line) paint.planes[0] = paint.planes[0].clone();
+        const std::uint64_t paint_bytes = layer_plane_bytes(paint);
+        const std::uint64_t selection_bytes = s.doc->selection.mask->byte_size();
+        const std::string before = DocumentState::of(*s.doc);
+        const std::vector<std::uint8_t> paint_proxies = proxies_of(paint);
+        History history;
+        ASSERT_TRUE(c.op(*s.doc, history)) << c.name;
+        const std::string after = DocumentState::of(*s.doc);
+        const std::uint64_t held = out_of_line ? paint_bytes : 0;
+        EXPECT_LE(step_payload(history), held + selection_bytes + 4096) << c.name << " at " << depth;
+        if (out_of_line) EXPECT_GE(step_payload(history), paint_bytes / 2) << c.name;
+        // Twins out of line are made again from their proxies by the undo,
+        // as on every step: the proxies come back, then every round is the same.
+        ASSERT_TRUE(history.undo(*s.doc));
+        const std::string undone = DocumentState::of(*s.doc);
+        EXPECT_TRUE(out_of_line || undone == before) << c.name << " at " << depth;
+        EXPECT_EQ(proxies_of(s.pixels(s.paint)), paint_proxies) << c.name << " at " << depth;
+        for (int round = 0; round < 2; ++round) {
+          ASSERT_TRUE(history.redo(*s.doc));
+          EXPECT_TRUE(out_of_line || DocumentState::of(*s.doc) == after) << c.name << " at " << depth;
+          ASSERT_TRUE(history.undo(*s.doc));
+          EXPECT_TRUE(DocumentState::of(*s.doc) == undone) << c.name << " at " << depth << " " << out_of_line;
+        }
+      }
+    }
+  }
+}
+
+// Memory for a turned plane runs out half way: the planes already turned
+// go back and the document is as it was, with no step.
+TEST(Orientation, a_turn_that_runs_out_of_memory_half_way_restores_everything) {
+  static int allocations_left = 0;
+  for (int depth : {8, 16}) {
+    for (int allowed : {1, 4, 9}) {
+      RecordScene s(depth);
+      History history;
+      const std::string before = DocumentState::of(*s.doc);
+      allocations_left = allowed;
+      set_plane_allocator(
+          [](std::int32_t rows, std::int32_t cols, std::int32_t, PlaneBlock* block) {
+            if (allocations_left-- <= 0) return false;
+            block->stride = cols;
+            block->data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(rows) * cols));
+            return block->data != nullptr;
+          },
+          [](PlaneBlock* block) { std::free(block->data); });
+      std::string error;
+      const bool done = rotate_quarter_cmd(*s.doc, history, 0, &error);
+      set_plane_allocator(nullptr, nullptr);
+      EXPECT_FALSE(done) << allowed;
+      EXPECT_FALSE(error.empty());
+      EXPECT_TRUE(DocumentState::of(*s.doc) == before) << "after " << allowed << " planes at " << depth;
+      EXPECT_TRUE(history.steps.empty());
     }
   }
 }
