@@ -84,8 +84,12 @@ using TakingMutation = std::function<bool(const DocumentGeometryChange& before, 
 // As run_geometry_step, but the step's record takes the document's planes
 // instead of copying them, so the edit never holds them twice. Documents
 // whose planes cannot all be taken run `copying` on the copying road.
+// `finish`, when given, makes what `mutate` left for later once the step's
+// record is written to its spill file (when the History spills and the
+// step is worth it); its failure takes the whole step back.
 bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
                               const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
-                              ExtraChanges* extra = nullptr, const FollowStep& follow = {});
+                              ExtraChanges* extra = nullptr, const FollowStep& follow = {},
+                              const GeometryMutation& finish = {});
 
 }  // namespace photodoc::geometry_ops
