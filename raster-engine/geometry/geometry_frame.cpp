@@ -8,6 +8,7 @@
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/geometry/document_meta_change.h"
 #include "raster-engine/history/document_geometry_change.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -166,6 +167,20 @@ bool run_taking_geometry_step(DivuzDocument& document, History& history, const c
   std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::take_before(document);
   if (!snapshot) return run_geometry_step(document, history, label, copying, error, extra, follow);
   return run_step(document, history, label, std::move(snapshot), t0, mutate, error, extra, follow, &finish);
+}
+
+bool narrow_twins_of(DivuzDocument& document, const std::vector<std::uint64_t>& layers, std::string& message) {
+  for (std::uint64_t id : layers) {
+    Layer* found = document.layers.find(id);
+    if (found == nullptr || !found->is_pixel()) continue;
+    auto& layer = static_cast<PixelLayer&>(*found);
+    for (std::size_t i = 0; i < layer.planes.size() && i < layer.deep_planes.size(); ++i)
+      if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i])) return refuse(&message, "resample: allocation failed");
+    if (layer.alpha && layer.deep_alpha && !proxy_from_twin(*layer.deep_alpha, *layer.alpha))
+      return refuse(&message, "resample: allocation failed");
+    layer.refresh_plane_cache();
+  }
+  return true;
 }
 
 }  // namespace photodoc::geometry_ops

@@ -92,4 +92,8 @@ bool run_taking_geometry_step(DivuzDocument& document, History& history, const c
                               ExtraChanges* extra = nullptr, const FollowStep& follow = {},
                               const GeometryMutation& finish = {});
 
+// Makes the proxies of the layers (by id) whose twins a taking mutation made
+// alone, from those twins; the finish of run_taking_geometry_step.
+bool narrow_twins_of(DivuzDocument& document, const std::vector<std::uint64_t>& layers, std::string& message);
+
 }  // namespace photodoc::geometry_ops

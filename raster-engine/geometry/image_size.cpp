@@ -88,23 +88,12 @@ bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_
   return true;
 }
 
-// The proxies of a layer whose twins resample_taken_layer made alone.
-bool narrow_resampled_twins(PixelLayer& layer, std::string* error) {
-  for (std::size_t i = 0; i < layer.planes.size() && i < layer.deep_planes.size(); ++i)
-    if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i])) return refuse(error, "resample: allocation failed");
-  if (layer.alpha && layer.deep_alpha && !proxy_from_twin(*layer.deep_alpha, *layer.alpha))
-    return refuse(error, "resample: allocation failed");
-  layer.refresh_plane_cache();
-  return true;
-}
-
 // The layer's planes made anew at rows x cols from those `before` took from
-// it: from the twins where the proxies stood for them (the proxies then the
-// new twins narrowed, or left empty for narrow_resampled_twins when
-// `later` is given, the layer's id added to it), else from the 8-bit
-// planes; as resample_layer_planes makes them in place.
+// it: from the twins where the proxies stood for them (their proxies left
+// empty for narrow_twins_of, the layer's id added to `later`), else from
+// the 8-bit planes; as resample_layer_planes makes them in place.
 bool resample_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std::int32_t rows, std::int32_t cols,
-                          Mode mode, Interp interp, std::string* error, std::vector<std::uint64_t>* later) {
+                          Mode mode, Interp interp, std::string* error, std::vector<std::uint64_t>& later) {
   if (before.proxies_derived) {
     const std::size_t count = before.deep_planes.size();
     const Plane16& first = before.deep_planes.front();
@@ -118,8 +107,7 @@ bool resample_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std
       layer.alpha.emplace();
       if (!resample_plane16_from(*before.deep_alpha, *layer.deep_alpha, rows, cols, kinds, error)) return false;
     }
-    if (later == nullptr) return narrow_resampled_twins(layer, error);
-    later->push_back(layer.id);
+    later.push_back(layer.id);
     return true;
   }
   const Plane8& first = before.planes.front();
@@ -138,7 +126,7 @@ bool resample_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std
 // whose proxies are left for later are listed in `later`.
 bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& document, std::int32_t rows,
                      std::int32_t cols, Interp interp, double dpi, ExtraChanges& extra, std::string& message,
-                     std::vector<std::uint64_t>* later) {
+                     std::vector<std::uint64_t>& later) {
   const RectMapper mapper = size_mapper(document, rows, cols);
   if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
 
@@ -269,18 +257,11 @@ bool resample(DivuzDocument& document, History& history, std::int64_t rows, std:
   // The proxies of resampled twins are made once the planes before have
   // gone to the spill file.
   std::vector<std::uint64_t> later;
-  const GeometryMutation narrow_later = [&](std::string& message) {
-    for (std::uint64_t id : later) {
-      Layer* layer = document.layers.find(id);
-      if (layer != nullptr && layer->is_pixel() && !narrow_resampled_twins(static_cast<PixelLayer&>(*layer), &message))
-        return false;
-    }
-    return true;
-  };
+  const GeometryMutation narrow_later = [&](std::string& message) { return narrow_twins_of(document, later, message); };
   return run_taking_geometry_step(
       document, history, "Image Size",
       [&](const DocumentGeometryChange& before, std::string& message) {
-        return image_size_from(before, document, new_rows, new_cols, interp, dpi, extra, message, &later);
+        return image_size_from(before, document, new_rows, new_cols, interp, dpi, extra, message, later);
       },
       copying, error, &extra, following, narrow_later);
 }

@@ -222,20 +222,25 @@ struct RotationFrame {
   }
 };
 
+// With `twins_alone` the layer holds its twins and empty proxies, which
+// stay empty for narrow_twins_of.
 bool rotate_background(PixelLayer& layer, const RotationFrame& frame, const std::vector<std::uint8_t>& values,
-                       std::string& message) {
+                       std::string& message, bool twins_alone = false) {
   const IRect canvas{0, 0, frame.new_rows, frame.new_cols};
-  const Plane8& first = layer.planes.front();
-  if (first.rows == frame.new_rows && first.cols == frame.new_cols) {
+  const std::int32_t plane_rows = twins_alone ? layer.deep_planes.front().rows : layer.planes.front().rows;
+  const std::int32_t plane_cols = twins_alone ? layer.deep_planes.front().cols : layer.planes.front().cols;
+  if (plane_rows == frame.new_rows && plane_cols == frame.new_cols) {
     layer.bounds = canvas;
     return true;
   }
-  const IRect placed = frame.place(layer.bounds, first.rows, first.cols);
-  const bool had_twins = layer.deep_planes_consistent();
+  const IRect placed = frame.place(layer.bounds, plane_rows, plane_cols);
+  const bool had_twins = twins_alone || layer.deep_planes_consistent();
   for (std::size_t i = 0; i < layer.planes.size(); ++i) {
-    Plane8 plane = reframe_plane8(layer.planes[i], placed, canvas, values[i]);
-    if (!plane.has_data()) return refuse(&message, "rotate: allocation failed");
-    layer.planes[i] = std::move(plane);
+    if (!twins_alone) {
+      Plane8 plane = reframe_plane8(layer.planes[i], placed, canvas, values[i]);
+      if (!plane.has_data()) return refuse(&message, "rotate: allocation failed");
+      layer.planes[i] = std::move(plane);
+    }
     if (had_twins) {
       Plane16 twin =
           reframe_plane16(layer.deep_planes[i], placed, canvas, static_cast<std::uint16_t>(values[i] * 257));
@@ -244,9 +249,11 @@ bool rotate_background(PixelLayer& layer, const RotationFrame& frame, const std:
     }
   }
   if (layer.alpha) {
-    Plane8 alpha = reframe_plane8(*layer.alpha, placed, canvas, 0);
-    if (!alpha.has_data()) return refuse(&message, "rotate: allocation failed");
-    layer.alpha = std::move(alpha);
+    if (!twins_alone) {
+      Plane8 alpha = reframe_plane8(*layer.alpha, placed, canvas, 0);
+      if (!alpha.has_data()) return refuse(&message, "rotate: allocation failed");
+      layer.alpha = std::move(alpha);
+    }
     if (had_twins && layer.deep_alpha) {
       Plane16 twin = reframe_plane16(*layer.deep_alpha, placed, canvas, 0);
       if (!twin.has_data()) return refuse(&message, "rotate: allocation failed");
@@ -254,12 +261,74 @@ bool rotate_background(PixelLayer& layer, const RotationFrame& frame, const std:
     }
   }
   layer.bounds = canvas;
-  if (layer.deep_planes_consistent()) layer.refresh_plane_cache();
+  if (!twins_alone && layer.deep_planes_consistent()) layer.refresh_plane_cache();
   return true;
 }
 
+// The planes of a layer `before` took, rotated out of the record as
+// rotate_layer_planes rotates them in place: the twins alone where the
+// proxies stood for them (the proxies left empty for narrow_twins_of, the
+// layer listed in `later`), else the 8-bit planes.
+bool rotate_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std::int32_t tenths, int sampling,
+                        const std::vector<std::uint8_t>& fill, std::vector<std::uint64_t>& later,
+                        std::string& message) {
+  const auto value = [&](std::size_t i) { return i < fill.size() ? int{fill[i]} : 0; };
+  if (before.proxies_derived) {
+    const bool with_alpha = before.deep_alpha && before.deep_alpha->has_data();
+    layer.deep_planes.resize(before.deep_planes.size());
+    layer.planes.resize(before.deep_planes.size());
+    for (std::size_t i = 0; i < before.deep_planes.size(); ++i)
+      if (!rotate_plane16_from(before.deep_planes[i], tenths, sampling, with_alpha ? -1 : value(i) * 257,
+                               layer.deep_planes[i], &message))
+        return false;
+    if (before.deep_alpha) {
+      layer.deep_alpha.emplace();
+      layer.alpha.emplace();
+      if (with_alpha && !rotate_plane16_from(*before.deep_alpha, tenths, sampling, 0, *layer.deep_alpha, &message))
+        return false;
+    }
+    later.push_back(layer.id);
+    return true;
+  }
+  const bool with_alpha = before.alpha && before.alpha->has_data();
+  layer.planes.resize(before.planes.size());
+  for (std::size_t i = 0; i < before.planes.size(); ++i)
+    if (!rotate_plane8_from(before.planes[i], tenths, sampling, with_alpha ? -1 : value(i), layer.planes[i],
+                            &message))
+      return false;
+  if (before.alpha) {
+    layer.alpha.emplace();
+    if (with_alpha && !rotate_plane8_from(*before.alpha, tenths, sampling, 0, *layer.alpha, &message)) return false;
+  }
+  return true;
+}
+
+// Copies back what a rotation rewrites in place beside the layers' planes
+// (masks, channels, the selection mask) from the record that took them.
+bool restore_small_planes(DivuzDocument& document, const DocumentGeometryChange& before, std::string& message) {
+  for (Layer* layer : document.layers.flatten_order()) {
+    const LayerGeometrySnapshot* was = before.layer_snapshot(layer->id);
+    if (!layer->mask || was == nullptr || !was->mask_plane.has_data()) continue;
+    layer->mask->plane = was->mask_plane.clone();
+    if (!layer->mask->plane.has_data()) return refuse(&message, "rotate: allocation failed");
+  }
+  for (std::size_t i = 0; i < document.alpha_channels.size() && i < before.channels.size(); ++i) {
+    if (!before.channels[i].has_data()) continue;
+    document.alpha_channels[i].plane = before.channels[i].clone();
+    if (!document.alpha_channels[i].plane.has_data()) return refuse(&message, "rotate: allocation failed");
+  }
+  if (before.selection_mask && before.selection_mask->has_data() && document.selection.mask) {
+    *document.selection.mask = before.selection_mask->clone();
+    if (!document.selection.mask->has_data()) return refuse(&message, "rotate: allocation failed");
+  }
+  return true;
+}
+
+// With `before`, the record that took the document's planes, the layers are
+// rotated out of it and their proxies, when deep, left for `later`.
 bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int sampling, const std::vector<std::uint8_t>& fill,
-                       std::int32_t new_rows, std::int32_t new_cols, ExtraChanges& extra, std::string& message) {
+                       std::int32_t new_rows, std::int32_t new_cols, ExtraChanges& extra, std::string& message,
+                       const DocumentGeometryChange* before = nullptr, std::vector<std::uint64_t>* later = nullptr) {
   const double theta = tenths / 10.0 * std::numbers::pi / 180.0;
   const RotationFrame frame{document.height, document.width, new_rows, new_cols, std::cos(theta), std::sin(theta)};
   const double k = points_per_pixel(document);
@@ -273,16 +342,26 @@ bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int samplin
                                          ncy - frame.sine * cx - frame.cosine * cy};
   const RectMapper bounding = [&frame](const IRect& r) { return frame.bounding(r); };
   if (!transform_smart_placements(document, canvas_map, bounding, extra, &message)) return false;
+  if (before != nullptr && !restore_small_planes(document, *before, message)) return false;
 
   for (PixelLayer* layer : pixel_layers_of(document)) {
-    if (layer->planes.empty() || layer->bounds.empty()) continue;
-    const std::vector<std::uint8_t> values = fill_values_for(document, layer->planes.size(), fill);
+    const LayerGeometrySnapshot* was = before != nullptr ? before->layer_snapshot(layer->id) : nullptr;
+    const bool taken = was != nullptr && was->taken;
+    if (before != nullptr && !taken) continue;
+    if (!taken && (layer->planes.empty() || layer->bounds.empty())) continue;
+    const std::size_t count = taken ? was->copies.planes.size() : layer->planes.size();
+    const std::vector<std::uint8_t> values = fill_values_for(document, count, fill);
     const IRect old_bounds = layer->bounds;
-    if (!rotate_layer_planes(*layer, tenths, sampling, values, &message)) return false;
+    const bool twins_alone = taken && was->copies.proxies_derived;
+    if (taken ? !rotate_taken_layer(was->copies, *layer, tenths, sampling, values, *later, message)
+              : !rotate_layer_planes(*layer, tenths, sampling, values, &message))
+      return false;
     if (layer->background) {
-      if (!rotate_background(*layer, frame, values, message)) return false;
+      if (!rotate_background(*layer, frame, values, message, twins_alone)) return false;
     } else {
-      layer->bounds = frame.place(old_bounds, layer->planes.front().rows, layer->planes.front().cols);
+      const std::int32_t rows = twins_alone ? layer->deep_planes.front().rows : layer->planes.front().rows;
+      const std::int32_t cols = twins_alone ? layer->deep_planes.front().cols : layer->planes.front().cols;
+      layer->bounds = frame.place(old_bounds, rows, cols);
     }
   }
   for (Layer* layer : document.layers.flatten_order()) {
@@ -398,12 +477,20 @@ bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees,
   if (!check_canvas_limits(new_rows, new_cols, error)) return false;
   const int sampling = rotation_sampling(document, interp);
   ExtraChanges extra;
-  return run_geometry_step(
+  // The record takes the planes and the rotation reads them there; deep
+  // proxies are made once the planes before have gone to the spill file.
+  std::vector<std::uint64_t> later;
+  return run_taking_geometry_step(
       document, history, label,
+      [&](const DocumentGeometryChange& before, std::string& message) {
+        return rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message, &before,
+                                 &later);
+      },
       [&](std::string& message) {
         return rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message);
       },
-      error, &extra, following(follow, rotation_map(document.height, document.width, tenths, new_rows, new_cols)));
+      error, &extra, following(follow, rotation_map(document.height, document.width, tenths, new_rows, new_cols)),
+      [&](std::string& message) { return narrow_twins_of(document, later, message); });
 }
 
 bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,

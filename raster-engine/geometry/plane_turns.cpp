@@ -60,7 +60,8 @@ bool turn_plane(PlaneT& plane, std::int32_t tenths, std::string* error) {
 }
 
 template <typename PlaneT>
-bool rotate_arbitrary(PlaneT& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
+bool rotated_from(const PlaneT& plane, std::int32_t tenths, int sampling, int outside, PlaneT& out,
+                  std::string* error) {
   std::int32_t rows = 0, cols = 0;
   if (!plane.has_data() || !fast::rotated_size(plane.rows, plane.cols, tenths, &rows, &cols)) {
     set_error(error, "rotate size: empty plane");
@@ -79,8 +80,13 @@ bool rotate_arbitrary(PlaneT& plane, std::int32_t tenths, int sampling, int outs
     set_error(error, kBadPlane);
     return false;
   }
-  plane = std::move(rotated);
+  out = std::move(rotated);
   return true;
+}
+
+template <typename PlaneT>
+bool rotate_arbitrary(PlaneT& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
+  return rotated_from(plane, tenths, sampling, outside, plane, error);
 }
 
 template <typename PlaneT>
@@ -141,6 +147,14 @@ bool rotate_plane8_arbitrary(Plane8& plane, std::int32_t tenths, int sampling, i
 }
 bool rotate_plane16_arbitrary(Plane16& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
   return rotate_arbitrary(plane, tenths, sampling, outside, error);
+}
+bool rotate_plane8_from(const Plane8& source, std::int32_t tenths, int sampling, int outside, Plane8& out,
+                        std::string* error) {
+  return rotated_from(source, tenths, sampling, outside, out, error);
+}
+bool rotate_plane16_from(const Plane16& source, std::int32_t tenths, int sampling, int outside, Plane16& out,
+                         std::string* error) {
+  return rotated_from(source, tenths, sampling, outside, out, error);
 }
 bool rotate_plane8_by(Plane8& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
   return rotate_by(plane, tenths, sampling, outside, error);
