@@ -195,15 +195,6 @@ DocumentGeometryChange* geometry_record(History& history) {
   return nullptr;
 }
 
-std::uint64_t plane_bytes(const PixelLayer& layer) {
-  std::uint64_t bytes = 0;
-  for (const Plane8& plane : layer.planes) bytes += plane.byte_size();
-  if (layer.alpha) bytes += layer.alpha->byte_size();
-  for (const Plane16& twin : layer.deep_planes) bytes += twin.sample_count() * 2;
-  if (layer.deep_alpha) bytes += layer.deep_alpha->sample_count() * 2;
-  return bytes;
-}
-
 // Crop and Canvas Size only move the layers above the Background and the
 // masks: their undo keeps the Background, the channels and the selection,
 // never a copy of the moved planes, and still restores every byte, spilled
@@ -222,9 +213,9 @@ TEST(CanvasSize, the_undo_keeps_the_background_channels_and_selection_alone) {
   for (int depth : {8, 16}) {
     for (const Case& c : cases) {
       RecordScene s(depth);
-      const std::uint64_t background_bytes = plane_bytes(s.pixels(s.background));
+      const std::uint64_t background_bytes = testing::plane_bytes_of(s.pixels(s.background));
       std::uint64_t moved_bytes = 0;
-      for (std::uint64_t id : {s.paint, s.inner}) moved_bytes += plane_bytes(s.pixels(id));
+      for (std::uint64_t id : {s.paint, s.inner}) moved_bytes += testing::plane_bytes_of(s.pixels(id));
       std::uint64_t kept = background_bytes + s.doc->selection.mask->byte_size();
       for (const AlphaChannel& channel : s.doc->alpha_channels) kept += channel.plane.byte_size();
       const std::string before = DocumentState::of(*s.doc);

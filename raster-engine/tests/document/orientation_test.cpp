@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "raster-engine/document/plane_allocator.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -158,18 +160,26 @@ TEST(Orientation, smart_objects_turn_with_the_canvas) {
   EXPECT_FALSE(smart.placement_bounds.empty());
 }
 
-TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
-  using Op = std::function<bool(DivuzDocument&, History&)>;
-  struct Case {
-    const char* name;
-    Op op;
-  };
-  const Case cases[] = {
+struct GeometryCase {
+  const char* name;
+  std::function<bool(DivuzDocument&, History&)> op;
+};
+
+// The flips and quarter turns: exact moves of every plane.
+std::vector<GeometryCase> exact_moves() {
+  return {
       {"flip horizontal", [](DivuzDocument& d, History& h) { return flip(d, h, 0, nullptr); }},
       {"flip vertical", [](DivuzDocument& d, History& h) { return flip(d, h, 1, nullptr); }},
       {"rotate cw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 0, nullptr); }},
       {"rotate ccw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 1, nullptr); }},
       {"rotate 180", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 2, nullptr); }},
+  };
+}
+
+TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
+  using Case = GeometryCase;
+  std::vector<Case> cases = exact_moves();
+  const Case resampled[] = {
       {"rotate 17", [](DivuzDocument& d, History& h) { return rotate_arbitrary(d, h, 17, Interp::Bicubic, {}, nullptr); }},
       {"rotate -33.3", [](DivuzDocument& d, History& h) {
          return rotate_arbitrary(d, h, -33.3, Interp::Bilinear, {9, 8, 7}, nullptr);
@@ -179,6 +189,7 @@ TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
          return rotate_and_crop(d, h, -12, Interp::Bicubic, {1, 2, 3}, 14, 20, 9, 12.4, nullptr);
        }},
   };
+  cases.insert(cases.end(), std::begin(resampled), std::end(resampled));
   for (int depth : {8, 16}) {
     for (const Case& c : cases) {
       RecordScene s(depth);
@@ -202,15 +213,6 @@ std::uint64_t step_payload(const History& history) {
   return bytes;
 }
 
-std::uint64_t layer_plane_bytes(const PixelLayer& layer) {
-  std::uint64_t bytes = 0;
-  for (const Plane8& plane : layer.planes) bytes += plane.byte_size();
-  if (layer.alpha) bytes += layer.alpha->byte_size();
-  for (const Plane16& twin : layer.deep_planes) bytes += twin.sample_count() * 2;
-  if (layer.deep_alpha) bytes += layer.deep_alpha->sample_count() * 2;
-  return bytes;
-}
-
 std::vector<std::uint8_t> proxies_of(const PixelLayer& layer) {
   std::vector<std::uint8_t> out;
   auto put = [&](const Plane8& p) {
@@ -225,18 +227,8 @@ std::vector<std::uint8_t> proxies_of(const PixelLayer& layer) {
 // keeps only the selection, and a layer whose twins are out of line with
 // its proxies, which cannot be turned back as it was.
 TEST(Orientation, flips_and_turns_keep_no_planes_for_undo_but_those_they_cannot_turn_back) {
-  using Op = std::function<bool(DivuzDocument&, History&)>;
-  struct Case {
-    const char* name;
-    Op op;
-  };
-  const Case cases[] = {
-      {"flip horizontal", [](DivuzDocument& d, History& h) { return flip(d, h, 0, nullptr); }},
-      {"flip vertical", [](DivuzDocument& d, History& h) { return flip(d, h, 1, nullptr); }},
-      {"rotate cw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 0, nullptr); }},
-      {"rotate ccw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 1, nullptr); }},
-      {"rotate 180", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 2, nullptr); }},
-  };
+  using Case = GeometryCase;
+  const std::vector<Case> cases = exact_moves();
   for (int depth : {8, 16}) {
     for (bool out_of_line : {false, true}) {
       if (out_of_line && depth == 8) continue;
@@ -245,7 +237,7 @@ TEST(Orientation, flips_and_turns_keep_no_planes_for_undo_but_those_they_cannot_
         PixelLayer& paint = s.pixels(s.paint);
         // A proxy that is no longer the one the twins were brought in line with.
         if (out_of_line) paint.planes[0] = paint.planes[0].clone();
-        const std::uint64_t paint_bytes = layer_plane_bytes(paint);
+        const std::uint64_t paint_bytes = testing::plane_bytes_of(paint);
         const std::uint64_t selection_bytes = s.doc->selection.mask->byte_size();
         const std::string before = DocumentState::of(*s.doc);
         const std::vector<std::uint8_t> paint_proxies = proxies_of(paint);
