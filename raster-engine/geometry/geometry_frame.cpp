@@ -175,7 +175,8 @@ bool narrow_twins_of(DivuzDocument& document, const std::vector<std::uint64_t>& 
     if (found == nullptr || !found->is_pixel()) continue;
     auto& layer = static_cast<PixelLayer&>(*found);
     for (std::size_t i = 0; i < layer.planes.size() && i < layer.deep_planes.size(); ++i)
-      if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i])) return refuse(&message, "resample: allocation failed");
+      if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i]))
+        return refuse(&message, "resample: allocation failed");
     if (layer.alpha && layer.deep_alpha && !proxy_from_twin(*layer.deep_alpha, *layer.alpha))
       return refuse(&message, "resample: allocation failed");
     layer.refresh_plane_cache();

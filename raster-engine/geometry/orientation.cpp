@@ -325,7 +325,8 @@ bool restore_small_planes(DivuzDocument& document, const DocumentGeometryChange&
 }
 
 // With `before`, the record that took the document's planes, the layers are
-// rotated out of it and their proxies, when deep, left for `later`.
+// rotated out of it and their proxies, when deep, left for `later` when
+// given.
 bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int sampling, const std::vector<std::uint8_t>& fill,
                        std::int32_t new_rows, std::int32_t new_cols, ExtraChanges& extra, std::string& message,
                        const DocumentGeometryChange* before = nullptr, std::vector<std::uint64_t>* later = nullptr) {
@@ -352,10 +353,13 @@ bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int samplin
     const std::size_t count = taken ? was->copies.planes.size() : layer->planes.size();
     const std::vector<std::uint8_t> values = fill_values_for(document, count, fill);
     const IRect old_bounds = layer->bounds;
-    const bool twins_alone = taken && was->copies.proxies_derived;
-    if (taken ? !rotate_taken_layer(was->copies, *layer, tenths, sampling, values, *later, message)
+    // Without `later` the proxies are made at once, for a crop to follow.
+    const bool twins_alone = taken && was->copies.proxies_derived && later != nullptr;
+    std::vector<std::uint64_t> made_now;
+    if (taken ? !rotate_taken_layer(was->copies, *layer, tenths, sampling, values, later ? *later : made_now, message)
               : !rotate_layer_planes(*layer, tenths, sampling, values, &message))
       return false;
+    if (!narrow_twins_of(document, made_now, message)) return false;
     if (layer->background) {
       if (!rotate_background(*layer, frame, values, message, twins_alone)) return false;
     } else {
@@ -397,6 +401,30 @@ bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int samplin
   document.height = new_rows;
   document.width = new_cols;
   return true;
+}
+
+struct Turn {
+  std::int32_t tenths;
+  int sampling;
+  std::int32_t new_rows, new_cols;
+};
+
+// A rotation, then a crop to `crop_to` when given, as one step whose record
+// takes the planes; their proxies are made at once, for the crop.
+bool turn_and_crop(DivuzDocument& document, History& history, const char* label, const Turn& turn,
+                   const std::vector<std::uint8_t>& fill, const IRect* crop_to, std::string* error,
+                   const FollowStep& follow) {
+  ExtraChanges extra;
+  const auto mutate = [&](const DocumentGeometryChange* before, std::string& message) {
+    if (!rotation_mutation(document, turn.tenths, turn.sampling, fill, turn.new_rows, turn.new_cols, extra, message,
+                           before))
+      return false;
+    return crop_to == nullptr || crop_mutate(document, *crop_to, fill, extra, &message);
+  };
+  return run_taking_geometry_step(
+      document, history, label,
+      [&](const DocumentGeometryChange& before, std::string& message) { return mutate(&before, message); },
+      [&](std::string& message) { return mutate(nullptr, message); }, error, &extra, follow);
 }
 
 }  // namespace
@@ -516,14 +544,9 @@ bool straighten(DivuzDocument& document, History& history, double degrees, Inter
   const bool cropped = rect != IRect{0, 0, new_rows, new_cols};
   const Mat3 turn = rotation_map(document.height, document.width, tenths, new_rows, new_cols);
   const Mat3 map = cropped ? Mat3::translate(-left, -top) * turn : turn;
-  ExtraChanges extra;
-  return run_geometry_step(
-      document, history, "Straighten",
-      [&](std::string& message) {
-        if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
-        return !cropped || crop_mutate(document, rect, fill, extra, &message);
-      },
-      error, &extra, following(follow, map));
+  const IRect* crop_to = cropped ? &rect : nullptr;
+  return turn_and_crop(document, history, "Straighten", {tenths, sampling, new_rows, new_cols}, fill, crop_to, error,
+                       following(follow, map));
 }
 
 bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
@@ -555,14 +578,9 @@ bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, 
   const bool cropped = rect != IRect{0, 0, new_rows, new_cols};
   const Mat3 turn = rotation_map(document.height, document.width, tenths, new_rows, new_cols);
   const Mat3 map = cropped ? Mat3::translate(-rect.left, -rect.top) * turn : turn;
-  ExtraChanges extra;
-  return run_geometry_step(
-      document, history, "Crop",
-      [&](std::string& message) {
-        if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
-        return !cropped || crop_mutate(document, rect, fill, extra, &message);
-      },
-      error, &extra, following(follow, map));
+  const IRect* crop_to = cropped ? &rect : nullptr;
+  return turn_and_crop(document, history, "Crop", {tenths, sampling, new_rows, new_cols}, fill, crop_to, error,
+                       following(follow, map));
 }
 
 }  // namespace photodoc::geometry_ops

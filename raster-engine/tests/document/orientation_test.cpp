@@ -298,45 +298,65 @@ TEST(Orientation, a_turn_that_runs_out_of_memory_half_way_restores_everything) {
 // alone at 16 bits), never a copy; with a spill folder the step is written
 // out as it is stored, and undo and redo still give back every byte.
 TEST(Orientation, an_arbitrary_rotation_takes_the_planes_for_undo_instead_of_copying_them) {
+  struct Case {
+    GeometryCase step;
+    bool spills;  // written out as it is stored, its proxies made after
+  };
+  const Case cases[] = {
+      {{"rotate 17",
+        [](DivuzDocument& d, History& h) { return rotate_arbitrary(d, h, 17, Interp::Bicubic, {}, nullptr); }},
+       true},
+      {{"straighten", [](DivuzDocument& d, History& h) { return straighten(d, h, 4, Interp::Automatic, {}, nullptr); }},
+       false},
+      {{"turned crop",
+        [](DivuzDocument& d, History& h) {
+          return rotate_and_crop(d, h, -12, Interp::Bicubic, {1, 2, 3}, 14, 20, 9, 12.4, nullptr);
+        }},
+       false},
+  };
   for (int depth : {8, 16}) {
-    for (bool spilling : {false, true}) {
-      RecordScene s(depth);
-      korvi::testing::TempDir spill;
-      History history;
-      if (spilling) {
-        history.set_spill_directory(spill.path().string());
-        history.set_spill_limit(1);
-      }
-      std::vector<std::pair<std::uint64_t, const void*>> held;
-      for (PixelLayer* layer : pixel_layers_of(*s.doc))
-        held.emplace_back(layer->id, depth == 16 ? static_cast<const void*>(layer->deep_planes[0].data)
-                                                 : static_cast<const void*>(layer->planes[0].data));
-      const std::string before = DocumentState::of(*s.doc);
-      ASSERT_TRUE(rotate_arbitrary(*s.doc, history, 17, Interp::Bicubic, {}, nullptr));
-      EXPECT_TRUE(s.doc->validate());
-      for (PixelLayer* layer : pixel_layers_of(*s.doc))
-        EXPECT_TRUE(depth == 8 || (layer->deep_planes_consistent() && layer->plane_cache_valid())) << layer->name;
-      if (spilling) {
-        EXPECT_EQ(history.spilled_step_count(), 1u) << depth;
-      } else {
-        const DocumentGeometryChange* record = nullptr;
-        for (const auto& r : history.steps.back()->records)
-          if (std::string(r->kind()) == "DocumentGeometry") record = static_cast<const DocumentGeometryChange*>(r.get());
-        ASSERT_NE(record, nullptr);
-        for (const auto& [id, data] : held) {
-          const LayerGeometrySnapshot* snapshot = record->layer_snapshot(id);
-          ASSERT_NE(snapshot, nullptr);
-          const void* kept = depth == 16 ? static_cast<const void*>(snapshot->copies.deep_planes[0].data)
-                                         : static_cast<const void*>(snapshot->copies.planes[0].data);
-          EXPECT_EQ(kept, data) << "layer " << id << " at " << depth;
-          EXPECT_EQ(snapshot->copies.proxy_bytes() == 0, depth == 16) << "layer " << id;
+    for (const Case& c : cases) {
+      for (bool spilling : {false, true}) {
+        if (spilling && !c.spills) continue;
+        RecordScene s(depth);
+        korvi::testing::TempDir spill;
+        History history;
+        if (spilling) {
+          history.set_spill_directory(spill.path().string());
+          history.set_spill_limit(1);
         }
+        std::vector<std::pair<std::uint64_t, const void*>> held;
+        for (PixelLayer* layer : pixel_layers_of(*s.doc))
+          held.emplace_back(layer->id, depth == 16 ? static_cast<const void*>(layer->deep_planes[0].data)
+                                                   : static_cast<const void*>(layer->planes[0].data));
+        const std::string before = DocumentState::of(*s.doc);
+        ASSERT_TRUE(c.step.op(*s.doc, history)) << c.step.name;
+        EXPECT_TRUE(s.doc->validate()) << c.step.name;
+        for (PixelLayer* layer : pixel_layers_of(*s.doc))
+          EXPECT_TRUE(depth == 8 || (layer->deep_planes_consistent() && layer->plane_cache_valid())) << layer->name;
+        if (spilling) {
+          EXPECT_EQ(history.spilled_step_count(), 1u) << depth;
+        } else {
+          const DocumentGeometryChange* record = nullptr;
+          for (const auto& r : history.steps.back()->records)
+            if (std::string(r->kind()) == "DocumentGeometry")
+              record = static_cast<const DocumentGeometryChange*>(r.get());
+          ASSERT_NE(record, nullptr);
+          for (const auto& [id, data] : held) {
+            const LayerGeometrySnapshot* snapshot = record->layer_snapshot(id);
+            ASSERT_NE(snapshot, nullptr);
+            const void* kept = depth == 16 ? static_cast<const void*>(snapshot->copies.deep_planes[0].data)
+                                           : static_cast<const void*>(snapshot->copies.planes[0].data);
+            EXPECT_EQ(kept, data) << c.step.name << ", layer " << id << " at " << depth;
+            EXPECT_EQ(snapshot->copies.proxy_bytes() == 0, depth == 16) << "layer " << id;
+          }
+        }
+        const std::string after = DocumentState::of(*s.doc);
+        ASSERT_TRUE(history.undo(*s.doc));
+        EXPECT_TRUE(DocumentState::of(*s.doc) == before) << c.step.name << " " << depth << " " << spilling;
+        ASSERT_TRUE(history.redo(*s.doc));
+        EXPECT_TRUE(DocumentState::of(*s.doc) == after) << c.step.name << " " << depth << " " << spilling;
       }
-      const std::string after = DocumentState::of(*s.doc);
-      ASSERT_TRUE(history.undo(*s.doc));
-      EXPECT_TRUE(DocumentState::of(*s.doc) == before) << depth << " " << spilling;
-      ASSERT_TRUE(history.redo(*s.doc));
-      EXPECT_TRUE(DocumentState::of(*s.doc) == after) << depth << " " << spilling;
     }
   }
 }
