@@ -255,9 +255,11 @@ bool resample(DivuzDocument& document, History& history, std::int64_t rows, std:
   if (new_rows == document.height && new_cols == document.width)
     return run_geometry_step(document, history, "Image Size", copying, error, &extra, following);
   // The proxies of resampled twins are made once the planes before have
-  // gone to the spill file.
+  // gone to the spill file; 8-bit planes have nothing to wait for.
   std::vector<std::uint64_t> later;
-  const GeometryMutation narrow_later = [&](std::string& message) { return narrow_twins_of(document, later, message); };
+  GeometryMutation narrow_later;
+  if (document.depth == 16)
+    narrow_later = [&](std::string& message) { return narrow_twins_of(document, later, message); };
   return run_taking_geometry_step(
       document, history, "Image Size",
       [&](const DocumentGeometryChange& before, std::string& message) {

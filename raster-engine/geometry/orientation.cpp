@@ -506,8 +506,12 @@ bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees,
   const int sampling = rotation_sampling(document, interp);
   ExtraChanges extra;
   // The record takes the planes and the rotation reads them there; deep
-  // proxies are made once the planes before have gone to the spill file.
+  // proxies are made once the planes before have gone to the spill file,
+  // 8-bit planes at once.
   std::vector<std::uint64_t> later;
+  GeometryMutation narrow_later;
+  if (document.depth == 16)
+    narrow_later = [&](std::string& message) { return narrow_twins_of(document, later, message); };
   return run_taking_geometry_step(
       document, history, label,
       [&](const DocumentGeometryChange& before, std::string& message) {
@@ -518,7 +522,7 @@ bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees,
         return rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message);
       },
       error, &extra, following(follow, rotation_map(document.height, document.width, tenths, new_rows, new_cols)),
-      [&](std::string& message) { return narrow_twins_of(document, later, message); });
+      narrow_later);
 }
 
 bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,

@@ -300,7 +300,7 @@ TEST(Orientation, a_turn_that_runs_out_of_memory_half_way_restores_everything) {
 TEST(Orientation, an_arbitrary_rotation_takes_the_planes_for_undo_instead_of_copying_them) {
   struct Case {
     GeometryCase step;
-    bool spills;  // written out as it is stored, its proxies made after
+    bool spills;  // at 16 bits written out as it is stored, its proxies made after
   };
   const Case cases[] = {
       {{"rotate 17",
@@ -335,7 +335,8 @@ TEST(Orientation, an_arbitrary_rotation_takes_the_planes_for_undo_instead_of_cop
         for (PixelLayer* layer : pixel_layers_of(*s.doc))
           EXPECT_TRUE(depth == 8 || (layer->deep_planes_consistent() && layer->plane_cache_valid())) << layer->name;
         if (spilling) {
-          EXPECT_EQ(history.spilled_step_count(), 1u) << depth;
+          // At 16 bits the planes before go out before the new proxies are made.
+          EXPECT_EQ(history.spilled_step_count(), depth == 16 ? 1u : 0u) << depth;
         } else {
           const DocumentGeometryChange* record = nullptr;
           for (const auto& r : history.steps.back()->records)
