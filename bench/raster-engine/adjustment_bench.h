@@ -29,6 +29,7 @@
 #include "raster-engine/history/raster_history.h"
 #include "testing/peak_memory.h"
 #include "testing/programs.h"
+#include "testing/temp_dir.h"
 
 namespace korvi::bench {
 
@@ -140,11 +141,14 @@ using Adjustment = std::function<bool(photodoc::DivuzDocument&, photodoc::Histor
 inline constexpr int kStepsOfAKind = 5;
 
 // A History capped as the application caps each document's, from the
-// machine's memory. It has no spill folder: steps of this size stay
-// resident under the application's budget anyway.
+// machine's memory, with a spill folder and the window's spill limit: the
+// steps that write their planes out as they are stored do so here too.
 inline void configure_history(photodoc::History& history) {
   const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
   const std::uint64_t memory = pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * page : std::uint64_t{8} << 30;
+  static korvi::testing::TempDir spill;
+  history.set_spill_directory(spill.path().string());
+  history.set_spill_limit(std::uint64_t{32} << 20);
   history.set_max_bytes(memory / 4);
   history.set_resident_budget(memory / 8);
 }

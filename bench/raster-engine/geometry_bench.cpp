@@ -5,8 +5,9 @@
 // quarter turn of a 12000 x 8000 picture (`vips rot`) and a 7.3 degree
 // bicubic rotation (`vips rotate`). Korvi's times are the kernels over the
 // three planes, destinations allocated per iteration, and the Image Size
-// (200 %, Lanczos; 50 %, automatic) and Rotate (17 degrees, bicubic)
-// commands as the History steps a user makes, the document open. libvips is timed by its own
+// (200 %, Lanczos; 50 %, automatic), Rotate (17 degrees, bicubic) and
+// Rotate 90° CW commands as the History steps a user makes, the document
+// open, the last against "vips rot" of the picture. libvips is timed by its own
 // evaluation time, reading its input and writing its result included
 // ("process_ms": the whole process; "vips copy" of the input alone is timed
 // for scale); ImageMagick runs as a process ("convert" of the input alone
@@ -277,6 +278,18 @@ void BM_Korvi_Rotate17(benchmark::State& s) {
       },
       1);
 }
+// A quarter turn of the picture as a History step, against "vips rot" of it.
+void BM_Korvi_Turn90(benchmark::State& s) {
+  korvi::bench::time_adjustment(
+      s, static_cast<int>(s.range(0)),
+      [](photodoc::DivuzDocument& doc, photodoc::History& history, std::uint64_t) {
+        return photodoc::geometry_ops::rotate_quarter_cmd(doc, history, 0, nullptr);
+      },
+      1);
+}
+void BM_Vips_Turn90(benchmark::State& s) {
+  programs(s, files().picture.vips, {"vips", "rot", picture_v(static_cast<int>(s.range(0))), output("v").string(), "d90"});
+}
 void BM_Vips_Rotate17(benchmark::State& s) {
   programs(s, files().picture.vips,
            {"vips", "rotate", picture_v(static_cast<int>(s.range(0))), output("v").string(), "17", "--interpolate",
@@ -309,3 +322,5 @@ KORVI_GEOMETRY_BENCH(BM_Korvi_ImageSize50, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Vips_ResizeHalf, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Korvi_Rotate17, UseManualTime);
 KORVI_GEOMETRY_BENCH(BM_Vips_Rotate17, UseManualTime);
+KORVI_GEOMETRY_BENCH(BM_Korvi_Turn90, UseManualTime);
+KORVI_GEOMETRY_BENCH(BM_Vips_Turn90, UseManualTime);

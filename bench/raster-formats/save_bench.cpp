@@ -156,14 +156,15 @@ std::string save_probe() {
   return other != nullptr && *other != '\0' ? other : KORVI_SAVE_PROBE;
 }
 
-// Opening the photograph's TIFF and saving it as PSD in a whole process,
-// Korvi's probe and convert taking turns; medians in ms, peaks in MiB.
-void whole_process_psd(benchmark::State& state, int k) {
+// Opening the photograph's TIFF and saving it as `uti` in a whole process,
+// Korvi's probe and the peer's `argv` (its output named last) taking turns;
+// medians in ms, peaks in MiB.
+void whole_process(benchmark::State& state, int k, const char* uti, const char* name,
+                   std::vector<std::string> peer_argv) {
   if (!ready(state)) return;
   const std::string in = files().photo_tiff[k].string();
-  const std::vector<std::vector<std::string>> runs = {
-      {save_probe(), in, (files().dir / "probe.psd").string(), "com.adobe.photoshop-image"},
-      {"convert", in, (files().dir / "convert.psd").string()}};
+  const std::vector<std::vector<std::string>> runs = {{save_probe(), in, (files().dir / name).string(), uti},
+                                                      std::move(peer_argv)};
   std::vector<double> times[2];
   long peaks[2] = {0, 0};
   for (auto _ : state) {
@@ -179,11 +180,17 @@ void whole_process_psd(benchmark::State& state, int k) {
     }
     state.SetIterationTime(korvi_seconds);
   }
+  const std::string peer = runs[1][0] == "vips" ? "vips" : "convert";
   state.counters["korvi_ms"] = median(times[0]);
-  state.counters["convert_ms"] = median(times[1]);
+  state.counters[peer + "_ms"] = median(times[1]);
   state.counters["ratio"] = median(times[0]) / median(times[1]);
   state.counters["korvi_peak_MB"] = static_cast<double>(peaks[0]) / 1024.0;
-  state.counters["convert_peak_MB"] = static_cast<double>(peaks[1]) / 1024.0;
+  state.counters[peer + "_peak_MB"] = static_cast<double>(peaks[1]) / 1024.0;
+}
+
+void whole_process_psd(benchmark::State& state, int k) {
+  whole_process(state, k, "com.adobe.photoshop-image", "probe.psd",
+                {"convert", files().photo_tiff[k].string(), (files().dir / "convert.psd").string()});
 }
 
 // A peer program per iteration (libvips by its own evaluation time).
@@ -217,6 +224,13 @@ void BM_ReadTiff8_Convert(benchmark::State& s) { peer(s, {"convert", files().pho
 void BM_ReadTiff16_Convert(benchmark::State& s) { peer(s, {"convert", files().photo_tiff[1].string(), "null:"}); }
 void BM_SavePsd8_WholeProcess(benchmark::State& s) { whole_process_psd(s, 0); }
 void BM_SavePsd16_WholeProcess(benchmark::State& s) { whole_process_psd(s, 1); }
+// The 16-bit LZW TIFF as whole processes: the probe against "vips tiffsave"
+// of the same uncompressed TIFF.
+void BM_SaveTiffLzw16_WholeProcess(benchmark::State& s) {
+  whole_process(s, 1, "public.tiff", "probe16.tif",
+                {"vips", "tiffsave", files().photo_tiff[1].string(), (files().dir / "vips-probe16.tif").string(),
+                 "--compression", "lzw", "--predictor", "horizontal"});
+}
 void BM_SaveTiffLzw16Photo_Korvi(benchmark::State& s) { korvi_photo_save(s, 1, "public.tiff", "korvi16.tif"); }
 void BM_SaveTiffLzw16Photo_Vips(benchmark::State& s) {
   peer(s, {"vips", "tiffsave", files().photo_v[1].string(), out("vips16.tif"), "--compression", "lzw", "--predictor",
@@ -331,6 +345,7 @@ BENCHMARK(BM_SavePsd16_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_SavePsd16_Convert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ReadTiff16_Convert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SavePsd16_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SaveTiffLzw16_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffLzw16Photo_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffLzw16Photo_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffZip_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

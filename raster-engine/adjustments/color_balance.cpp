@@ -51,7 +51,8 @@ bool balance_cmyk(DivuzDocument& document, History& history, std::uint64_t layer
   if (scope.empty) return true;
   PixelTx tx(history, document, kLabel);
   for (std::int32_t c = 0; c < 3; ++c)
-    tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect);
+    tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect,
+                        blend_coverage(document, scope));
   const std::uint8_t* per_plane[3] = {tables.r, tables.g, tables.b};
   for (std::int32_t c = 0; c < 3; ++c) {
     const TableSet set = uniform_tables(per_plane[c]);

@@ -215,7 +215,8 @@ bool plane_tables_apply(DivuzDocument& document, History& history, std::uint64_t
     for (std::int32_t p : changed) plane_tables.push_back({p, tables[static_cast<std::size_t>(p)].data()});
     if (commit_byte_table_map(document, tx, layer_id, plane_tables, scope)) return true;
   }
-  for (std::int32_t p : changed) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, p), scope.rect);
+  for (std::int32_t p : changed)
+    tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, p), scope.rect, blend_coverage(document, scope));
   if (deep) {
     if (!map_twins(document, *layer, twin_tables, scope, err)) return false;
     tx.deep_written = true;

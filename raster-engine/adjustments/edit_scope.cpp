@@ -80,6 +80,10 @@ EditScope selection_scope(const DivuzDocument& document, const PixelLayer& layer
   return scope;
 }
 
+const Selection* blend_coverage(const DivuzDocument& document, const EditScope& scope) {
+  return !scope.whole && selection_has_mask(document.selection) ? &document.selection : nullptr;
+}
+
 bool history_is_free(const History& history, std::string* err) {
   if (history.open == nullptr) return true;
   set_error(err, "a History step is already open");

@@ -43,6 +43,11 @@ bool channel_list(const PixelLayer& layer, std::int32_t channel, std::vector<std
 // The edit scope of `layer` under the document's selection.
 EditScope selection_scope(const DivuzDocument& document, const PixelLayer& layer);
 
+// The selection an edit of `scope` blends its result by (for the undo to
+// save only the tiles it selects something of), or null when it rewrites
+// the rectangle whole.
+const Selection* blend_coverage(const DivuzDocument& document, const EditScope& scope);
+
 // False with "a History step is already open" while a step is open.
 bool history_is_free(const History& history, std::string* err);
 

@@ -102,7 +102,8 @@ bool apply_rgb_triple(DivuzDocument& document, History& history, std::uint64_t l
   if (scope.empty) return true;
 
   PixelTx tx(history, document, label);
-  for (std::int32_t c = 0; c < 3; ++c) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect);
+  for (std::int32_t c = 0; c < 3; ++c)
+    tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect, blend_coverage(document, scope));
   const IRect& area = scope.rect;
   if (float_fn != nullptr && deep_pass_usable(document, *layer) && layer->deep_planes.size() >= 3) {
     run_on_twins(document, *layer, *float_fn, area, !scope.whole && selection_has_mask(document.selection));

@@ -282,7 +282,9 @@ bool apply_tables(DivuzDocument& document, History& history, std::uint64_t layer
     }
     if (commit_byte_table_map(document, tx, layer_id, plane_tables, scope)) return true;
   }
-  for (std::int32_t index : channels) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, index), scope.rect);
+  for (std::int32_t index : channels)
+    tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, index), scope.rect,
+                        blend_coverage(document, scope));
   if (deep_pass_usable(document, *layer)) {
     if (!apply_tables_deep(document, *layer, tables, deep, channels, per_channel, scope, err)) return false;
     tx.deep_written = true;

@@ -60,7 +60,8 @@ bool threshold_rgb(DivuzDocument& document, History& history, std::uint64_t laye
   const std::int32_t cut = std::clamp(level, 1, 255);
 
   PixelTx tx(history, document, "Threshold");
-  for (std::int32_t c = 0; c < 3; ++c) tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect);
+  for (std::int32_t c = 0; c < 3; ++c)
+    tx.touch_plane_rect(layer_id, make_edit_target(kColourPlaneTarget, c), scope.rect, blend_coverage(document, scope));
   const IRect& area = scope.rect;
   platform::parallel_bands(area.height(), std::max(1, 262144 / std::max(1, area.width())), 0, [&](int first, int last) {
     if (deep)

@@ -8,6 +8,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/document_geometry_change.h"
 
 namespace photodoc::geometry_ops {
 
@@ -121,6 +122,18 @@ bool shift_content(DivuzDocument& document, std::int32_t dy, std::int32_t dx, co
   return true;
 }
 
+// Canvas Size and Crop rewrite the Background, the alpha channels and the
+// selection; every other layer and mask only moves.
+GeometryScope reframing_scope(const DivuzDocument& document) {
+  GeometryScope scope;
+  document.layers.for_each([&](const Layer& layer) {
+    if (layer.is_pixel() && static_cast<const PixelLayer&>(layer).background) scope.pixel_layers.push_back(layer.id);
+  });
+  scope.channels = true;
+  scope.selection = true;
+  return scope;
+}
+
 }  // namespace
 
 AnchorOffset anchor_offset(std::int32_t anchor, std::int32_t old_rows, std::int32_t old_cols, std::int32_t new_rows,
@@ -228,8 +241,8 @@ bool resize_canvas(DivuzDocument& document, History& history, std::int64_t rows,
   const auto new_cols = static_cast<std::int32_t>(cols);
   const AnchorOffset offset = anchor_offset(anchor, document.height, document.width, new_rows, new_cols);
   ExtraChanges extra;
-  return run_geometry_step(
-      document, history, "Canvas Size",
+  return run_scoped_geometry_step(
+      document, history, "Canvas Size", reframing_scope(document),
       [&](std::string& message) {
         const IRect canvas{0, 0, new_rows, new_cols};
         const IRect old_canvas = moved({0, 0, document.height, document.width}, offset.dy, offset.dx);
@@ -267,8 +280,8 @@ bool crop(DivuzDocument& document, History& history, const IRect& rect, const st
   if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
   if (rect == IRect{0, 0, document.height, document.width}) return refuse(error, "nothing to crop");
   ExtraChanges extra;
-  return run_geometry_step(
-      document, history, "Crop",
+  return run_scoped_geometry_step(
+      document, history, "Crop", reframing_scope(document),
       [&](std::string& message) { return crop_mutate(document, rect, fill, extra, &message); }, error, &extra,
       follow ? FollowStep{follow, svgscene::Mat3::translate(-rect.left, -rect.top)} : FollowStep{});
 }

@@ -8,6 +8,7 @@
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/geometry/document_meta_change.h"
 #include "raster-engine/history/document_geometry_change.h"
 #include "raster-engine/history/pixel_tx.h"
@@ -71,7 +72,7 @@ namespace {
 bool run_step(DivuzDocument& document, History& history, const char* label,
               std::unique_ptr<DocumentGeometryChange> snapshot, double t0,
               const std::function<bool(const DocumentGeometryChange&, std::string&)>& mutate, std::string* error,
-              ExtraChanges* extra, const FollowStep& follow) {
+              ExtraChanges* extra, const FollowStep& follow, const GeometryMutation* finish = nullptr) {
   const double t1 = platform::now_ms();
   const double old_dpi = document.dpi;
   const std::vector<Guide> old_guides = document.guides;
@@ -112,6 +113,20 @@ bool run_step(DivuzDocument& document, History& history, const char* label,
   }
   tx.mark_dirty(0, dirty_extent(old_rows, old_cols, document.height, document.width));
   tx.deep_written = true;
+  if (finish != nullptr && *finish) {
+    // The state before goes to its spill file first, so that it and what
+    // the finish makes are never in memory together.
+    History::Step* step = history.open.get();
+    if (step != nullptr && !history.spill_dir.empty() && step->byte_size() >= history.spill_limit)
+      history.spill_step(*step);
+    if (!(*finish)(message)) {
+      if (step != nullptr) history.unspill_step(*step);
+      tx.rollback();
+      document.dpi = old_dpi;
+      document.guides = old_guides;
+      return refuse(error, message.empty() ? std::string(label) + " failed" : message);
+    }
+  }
   tx.commit();
   const double t3 = platform::now_ms();
   const double t4 = platform::now_ms();
@@ -132,14 +147,41 @@ bool run_geometry_step(DivuzDocument& document, History& history, const char* la
       [&](const DocumentGeometryChange&, std::string& message) { return mutate(message); }, error, extra, follow);
 }
 
+bool run_scoped_geometry_step(DivuzDocument& document, History& history, const char* label,
+                              const GeometryScope& scope, const GeometryMutation& mutate, std::string* error,
+                              ExtraChanges* extra, const FollowStep& follow) {
+  if (history.open) return refuse(error, "a history step is already open");
+  const double t0 = platform::now_ms();
+  std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::capture_scope(document, scope);
+  if (!snapshot || !snapshot->complete) return refuse(error, "could not snapshot the document for undo");
+  return run_step(
+      document, history, label, std::move(snapshot), t0,
+      [&](const DocumentGeometryChange&, std::string& message) { return mutate(message); }, error, extra, follow);
+}
+
 bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
                               const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
-                              ExtraChanges* extra, const FollowStep& follow) {
+                              ExtraChanges* extra, const FollowStep& follow, const GeometryMutation& finish) {
   if (history.open) return refuse(error, "a history step is already open");
   const double t0 = platform::now_ms();
   std::unique_ptr<DocumentGeometryChange> snapshot = DocumentGeometryChange::take_before(document);
   if (!snapshot) return run_geometry_step(document, history, label, copying, error, extra, follow);
-  return run_step(document, history, label, std::move(snapshot), t0, mutate, error, extra, follow);
+  return run_step(document, history, label, std::move(snapshot), t0, mutate, error, extra, follow, &finish);
+}
+
+bool narrow_twins_of(DivuzDocument& document, const std::vector<std::uint64_t>& layers, std::string& message) {
+  for (std::uint64_t id : layers) {
+    Layer* found = document.layers.find(id);
+    if (found == nullptr || !found->is_pixel()) continue;
+    auto& layer = static_cast<PixelLayer&>(*found);
+    for (std::size_t i = 0; i < layer.planes.size() && i < layer.deep_planes.size(); ++i)
+      if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i]))
+        return refuse(&message, "resample: allocation failed");
+    if (layer.alpha && layer.deep_alpha && !proxy_from_twin(*layer.deep_alpha, *layer.alpha))
+      return refuse(&message, "resample: allocation failed");
+    layer.refresh_plane_cache();
+  }
+  return true;
 }
 
 }  // namespace photodoc::geometry_ops

@@ -18,6 +18,7 @@
 namespace photodoc {
 class DivuzDocument;
 class DocumentGeometryChange;
+struct GeometryScope;
 class History;
 class PixelTx;
 }  // namespace photodoc
@@ -70,6 +71,12 @@ bool check_canvas_limits(std::int64_t rows, std::int64_t cols, std::string* erro
 bool run_geometry_step(DivuzDocument& document, History& history, const char* label, const GeometryMutation& mutate,
                        std::string* error, ExtraChanges* extra = nullptr, const FollowStep& follow = {});
 
+// As run_geometry_step, but the undo holds only the planes `scope` names:
+// for an edit that merely moves the others.
+bool run_scoped_geometry_step(DivuzDocument& document, History& history, const char* label,
+                              const GeometryScope& scope, const GeometryMutation& mutate, std::string* error,
+                              ExtraChanges* extra = nullptr, const FollowStep& follow = {});
+
 // Mutates a document whose planes were taken into `before`
 // (DocumentGeometryChange::take_before), writing every plane anew.
 using TakingMutation = std::function<bool(const DocumentGeometryChange& before, std::string& message)>;
@@ -77,8 +84,16 @@ using TakingMutation = std::function<bool(const DocumentGeometryChange& before, 
 // As run_geometry_step, but the step's record takes the document's planes
 // instead of copying them, so the edit never holds them twice. Documents
 // whose planes cannot all be taken run `copying` on the copying road.
+// `finish`, when given, makes what `mutate` left for later once the step's
+// record is written to its spill file (when the History spills and the
+// step is worth it); its failure takes the whole step back.
 bool run_taking_geometry_step(DivuzDocument& document, History& history, const char* label,
                               const TakingMutation& mutate, const GeometryMutation& copying, std::string* error,
-                              ExtraChanges* extra = nullptr, const FollowStep& follow = {});
+                              ExtraChanges* extra = nullptr, const FollowStep& follow = {},
+                              const GeometryMutation& finish = {});
+
+// Makes the proxies of the layers (by id) whose twins a taking mutation made
+// alone, from those twins; the finish of run_taking_geometry_step.
+bool narrow_twins_of(DivuzDocument& document, const std::vector<std::uint64_t>& layers, std::string& message);
 
 }  // namespace photodoc::geometry_ops

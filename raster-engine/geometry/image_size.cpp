@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
@@ -88,28 +89,25 @@ bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_
 }
 
 // The layer's planes made anew at rows x cols from those `before` took from
-// it: from the twins where the proxies stood for them (the proxies then the
-// new twins narrowed), else from the 8-bit planes; as resample_layer_planes
-// makes them in place.
+// it: from the twins where the proxies stood for them (their proxies left
+// empty for narrow_twins_of, the layer's id added to `later`), else from
+// the 8-bit planes; as resample_layer_planes makes them in place.
 bool resample_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std::int32_t rows, std::int32_t cols,
-                          Mode mode, Interp interp, std::string* error) {
+                          Mode mode, Interp interp, std::string* error, std::vector<std::uint64_t>& later) {
   if (before.proxies_derived) {
     const std::size_t count = before.deep_planes.size();
     const Plane16& first = before.deep_planes.front();
     const SamplingKinds kinds = sampling_kinds_for(mode, interp, first.rows, first.cols, rows, cols);
     layer.deep_planes.resize(count);
     layer.planes.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
       if (!resample_plane16_from(before.deep_planes[i], layer.deep_planes[i], rows, cols, kinds, error)) return false;
-      if (!proxy_from_twin(layer.deep_planes[i], layer.planes[i])) return refuse(error, "resample: allocation failed");
-    }
     if (before.deep_alpha) {
       layer.deep_alpha.emplace();
       layer.alpha.emplace();
       if (!resample_plane16_from(*before.deep_alpha, *layer.deep_alpha, rows, cols, kinds, error)) return false;
-      if (!proxy_from_twin(*layer.deep_alpha, *layer.alpha)) return refuse(error, "resample: allocation failed");
     }
-    layer.refresh_plane_cache();
+    later.push_back(layer.id);
     return true;
   }
   const Plane8& first = before.planes.front();
@@ -124,9 +122,11 @@ bool resample_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std
   return true;
 }
 
-// image_size_mutation on a document whose planes `before` took.
+// image_size_mutation on a document whose planes `before` took; layers
+// whose proxies are left for later are listed in `later`.
 bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& document, std::int32_t rows,
-                     std::int32_t cols, Interp interp, double dpi, ExtraChanges& extra, std::string& message) {
+                     std::int32_t cols, Interp interp, double dpi, ExtraChanges& extra, std::string& message,
+                     std::vector<std::uint64_t>& later) {
   const RectMapper mapper = size_mapper(document, rows, cols);
   if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
 
@@ -135,7 +135,8 @@ bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& docume
     if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a layer would exceed 30720 px");
     const LayerGeometrySnapshot* was = before.layer_snapshot(layer->id);
     if (was != nullptr && was->taken &&
-        !resample_taken_layer(was->copies, *layer, bounds.height(), bounds.width(), document.mode, interp, &message)) {
+        !resample_taken_layer(was->copies, *layer, bounds.height(), bounds.width(), document.mode, interp, &message,
+                              later)) {
       return false;
     }
     layer->bounds = bounds;
@@ -253,12 +254,18 @@ bool resample(DivuzDocument& document, History& history, std::int64_t rows, std:
   // The same size at a new resolution leaves the planes alone: nothing to take.
   if (new_rows == document.height && new_cols == document.width)
     return run_geometry_step(document, history, "Image Size", copying, error, &extra, following);
+  // The proxies of resampled twins are made once the planes before have
+  // gone to the spill file; 8-bit planes have nothing to wait for.
+  std::vector<std::uint64_t> later;
+  GeometryMutation narrow_later;
+  if (document.depth == 16)
+    narrow_later = [&](std::string& message) { return narrow_twins_of(document, later, message); };
   return run_taking_geometry_step(
       document, history, "Image Size",
       [&](const DocumentGeometryChange& before, std::string& message) {
-        return image_size_from(before, document, new_rows, new_cols, interp, dpi, extra, message);
+        return image_size_from(before, document, new_rows, new_cols, interp, dpi, extra, message, later);
       },
-      copying, error, &extra, following);
+      copying, error, &extra, following, narrow_later);
 }
 
 bool image_size_meta(DivuzDocument& document, History& history, double dpi, std::string* error) {

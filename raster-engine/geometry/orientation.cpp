@@ -9,9 +9,11 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/geometry/canvas_size.h"
+#include "raster-engine/geometry/plane_turn_change.h"
 #include "raster-engine/geometry/plane_turns.h"
 #include "raster-engine/geometry/rotation_maps.h"
 #include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/document_geometry_change.h"
 
 namespace photodoc::geometry_ops {
 
@@ -79,6 +81,33 @@ IRect turned(const IRect& r, std::int32_t rows, std::int32_t cols, std::int32_t 
   return {rows - r.bottom, cols - r.right, rows - r.top, cols - r.left};
 }
 
+bool has_turned_planes(const PixelLayer& layer) { return !layer.planes.empty() && !layer.bounds.empty(); }
+
+// A flip or turn is exact: its undo moves the planes back rather than keep
+// them. It holds only the selection, and the layers whose twins are out of
+// line with their proxies (PlaneTurnChange::turns_cleanly).
+GeometryScope turning_scope(DivuzDocument& document) {
+  GeometryScope scope;
+  scope.selection = true;
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && !PlaneTurnChange::turns_cleanly(*layer)) scope.pixel_layers.push_back(layer->id);
+  return scope;
+}
+
+// Moves every plane turning_scope leaves out, as an undo record for `extra`;
+// null, with a sentence, when memory for a turned plane ran out.
+std::unique_ptr<PlaneTurnChange> move_planes(DivuzDocument& document, std::int32_t tenths, int flip,
+                                             std::string& message) {
+  auto record = std::make_unique<PlaneTurnChange>(tenths, flip);
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && PlaneTurnChange::turns_cleanly(*layer)) record->layers.push_back(layer->id);
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask && layer->mask->plane.has_data()) record->masks.push_back(layer->id);
+  record->channels = document.alpha_channels.size();
+  if (!record->run(document, true, &message)) return nullptr;
+  return record;
+}
+
 bool flip_mutation(DivuzDocument& document, bool horizontal, ExtraChanges& extra, std::string& message) {
   const std::int32_t rows = document.height;
   const std::int32_t cols = document.width;
@@ -87,16 +116,14 @@ bool flip_mutation(DivuzDocument& document, bool horizontal, ExtraChanges& extra
                                                       : std::array<double, 6>{1, 0, 0, -1, 0, rows * k};
   const RectMapper mapper = [=](const IRect& r) { return mirrored(r, rows, cols, horizontal); };
   if (!transform_smart_placements(document, canvas_map, mapper, extra, &message)) return false;
-  for (PixelLayer* layer : pixel_layers_of(document)) {
-    if (!layer->planes.empty() && !layer->bounds.empty()) flip_layer_planes(*layer, horizontal);
-    layer->bounds = mapper(layer->bounds);
-  }
-  for (Layer* layer : document.layers.flatten_order()) {
-    if (!layer->mask) continue;
-    if (layer->mask->plane.has_data()) flip_plane8(layer->mask->plane, horizontal);
-    layer->mask->bounds = mapper(layer->mask->bounds);
-  }
-  for (AlphaChannel& channel : document.alpha_channels) flip_plane8(channel.plane, horizontal);
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && !PlaneTurnChange::turns_cleanly(*layer)) flip_layer_planes(*layer, horizontal);
+  std::unique_ptr<PlaneTurnChange> moved = move_planes(document, 0, horizontal ? 1 : 2, message);
+  if (!moved) return false;
+  extra.push_back(std::move(moved));
+  for (PixelLayer* layer : pixel_layers_of(document)) layer->bounds = mapper(layer->bounds);
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask) layer->mask->bounds = mapper(layer->mask->bounds);
   Selection& selection = document.selection;
   if (!selection.bounds.empty()) {
     if (selection.mask && selection.mask->has_data()) flip_plane8(*selection.mask, horizontal);
@@ -122,27 +149,24 @@ bool quarter_mutation(DivuzDocument& document, std::int32_t tenths, ExtraChanges
   const RectMapper mapper = [=](const IRect& r) { return turned(r, rows, cols, tenths); };
   if (!transform_smart_placements(document, canvas_map, mapper, extra, &message)) return false;
   const IRect canvas = swaps ? IRect{0, 0, cols, rows} : IRect{0, 0, rows, cols};
+  // Refused before any plane moves.
+  for (PixelLayer* layer : pixel_layers_of(document))
+    if (has_turned_planes(*layer) && layer->bounds.height() > kMaxDocumentWidth)
+      return refuse(&message, "layer taller than 30720 px cannot be turned");
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask && layer->mask->plane.has_data() && layer->mask->bounds.height() > kMaxDocumentWidth)
+      return refuse(&message, "mask taller than 30720 px");
+  std::unique_ptr<PlaneTurnChange> moved = move_planes(document, tenths, 0, message);
+  if (!moved) return false;
+  extra.push_back(std::move(moved));
   for (PixelLayer* layer : pixel_layers_of(document)) {
-    if (!layer->planes.empty() && !layer->bounds.empty()) {
-      if (layer->bounds.height() > kMaxDocumentWidth) {
-        return refuse(&message, "layer taller than 30720 px cannot be turned");
-      }
-      if (!turn_layer_planes(*layer, tenths, &message)) return false;
-    }
+    if (has_turned_planes(*layer) && !PlaneTurnChange::turns_cleanly(*layer) &&
+        !turn_layer_planes(*layer, tenths, &message))
+      return false;
     layer->bounds = layer->background ? canvas : mapper(layer->bounds);
   }
-  for (Layer* layer : document.layers.flatten_order()) {
-    if (!layer->mask) continue;
-    LayerMask& mask = *layer->mask;
-    if (mask.plane.has_data()) {
-      if (mask.bounds.height() > kMaxDocumentWidth) return refuse(&message, "mask taller than 30720 px");
-      if (!turn_plane8(mask.plane, tenths, &message)) return false;
-    }
-    mask.bounds = mapper(mask.bounds);
-  }
-  for (AlphaChannel& channel : document.alpha_channels) {
-    if (!turn_plane8(channel.plane, tenths, &message)) return false;
-  }
+  for (Layer* layer : document.layers.flatten_order())
+    if (layer->mask) layer->mask->bounds = mapper(layer->mask->bounds);
   Selection& selection = document.selection;
   if (!selection.bounds.empty()) {
     if (selection.mask && selection.mask->has_data() && !turn_plane8(*selection.mask, tenths, &message)) return false;
@@ -198,20 +222,25 @@ struct RotationFrame {
   }
 };
 
+// With `twins_alone` the layer holds its twins and empty proxies, which
+// stay empty for narrow_twins_of.
 bool rotate_background(PixelLayer& layer, const RotationFrame& frame, const std::vector<std::uint8_t>& values,
-                       std::string& message) {
+                       std::string& message, bool twins_alone = false) {
   const IRect canvas{0, 0, frame.new_rows, frame.new_cols};
-  const Plane8& first = layer.planes.front();
-  if (first.rows == frame.new_rows && first.cols == frame.new_cols) {
+  const std::int32_t plane_rows = twins_alone ? layer.deep_planes.front().rows : layer.planes.front().rows;
+  const std::int32_t plane_cols = twins_alone ? layer.deep_planes.front().cols : layer.planes.front().cols;
+  if (plane_rows == frame.new_rows && plane_cols == frame.new_cols) {
     layer.bounds = canvas;
     return true;
   }
-  const IRect placed = frame.place(layer.bounds, first.rows, first.cols);
-  const bool had_twins = layer.deep_planes_consistent();
+  const IRect placed = frame.place(layer.bounds, plane_rows, plane_cols);
+  const bool had_twins = twins_alone || layer.deep_planes_consistent();
   for (std::size_t i = 0; i < layer.planes.size(); ++i) {
-    Plane8 plane = reframe_plane8(layer.planes[i], placed, canvas, values[i]);
-    if (!plane.has_data()) return refuse(&message, "rotate: allocation failed");
-    layer.planes[i] = std::move(plane);
+    if (!twins_alone) {
+      Plane8 plane = reframe_plane8(layer.planes[i], placed, canvas, values[i]);
+      if (!plane.has_data()) return refuse(&message, "rotate: allocation failed");
+      layer.planes[i] = std::move(plane);
+    }
     if (had_twins) {
       Plane16 twin =
           reframe_plane16(layer.deep_planes[i], placed, canvas, static_cast<std::uint16_t>(values[i] * 257));
@@ -220,9 +249,11 @@ bool rotate_background(PixelLayer& layer, const RotationFrame& frame, const std:
     }
   }
   if (layer.alpha) {
-    Plane8 alpha = reframe_plane8(*layer.alpha, placed, canvas, 0);
-    if (!alpha.has_data()) return refuse(&message, "rotate: allocation failed");
-    layer.alpha = std::move(alpha);
+    if (!twins_alone) {
+      Plane8 alpha = reframe_plane8(*layer.alpha, placed, canvas, 0);
+      if (!alpha.has_data()) return refuse(&message, "rotate: allocation failed");
+      layer.alpha = std::move(alpha);
+    }
     if (had_twins && layer.deep_alpha) {
       Plane16 twin = reframe_plane16(*layer.deep_alpha, placed, canvas, 0);
       if (!twin.has_data()) return refuse(&message, "rotate: allocation failed");
@@ -230,12 +261,75 @@ bool rotate_background(PixelLayer& layer, const RotationFrame& frame, const std:
     }
   }
   layer.bounds = canvas;
-  if (layer.deep_planes_consistent()) layer.refresh_plane_cache();
+  if (!twins_alone && layer.deep_planes_consistent()) layer.refresh_plane_cache();
   return true;
 }
 
+// The planes of a layer `before` took, rotated out of the record as
+// rotate_layer_planes rotates them in place: the twins alone where the
+// proxies stood for them (the proxies left empty for narrow_twins_of, the
+// layer listed in `later`), else the 8-bit planes.
+bool rotate_taken_layer(const LayerPlaneCopies& before, PixelLayer& layer, std::int32_t tenths, int sampling,
+                        const std::vector<std::uint8_t>& fill, std::vector<std::uint64_t>& later,
+                        std::string& message) {
+  const auto value = [&](std::size_t i) { return i < fill.size() ? int{fill[i]} : 0; };
+  if (before.proxies_derived) {
+    const bool with_alpha = before.deep_alpha && before.deep_alpha->has_data();
+    layer.deep_planes.resize(before.deep_planes.size());
+    layer.planes.resize(before.deep_planes.size());
+    for (std::size_t i = 0; i < before.deep_planes.size(); ++i)
+      if (!rotate_plane16_from(before.deep_planes[i], tenths, sampling, with_alpha ? -1 : value(i) * 257,
+                               layer.deep_planes[i], &message))
+        return false;
+    if (before.deep_alpha) {
+      layer.deep_alpha.emplace();
+      layer.alpha.emplace();
+      if (with_alpha && !rotate_plane16_from(*before.deep_alpha, tenths, sampling, 0, *layer.deep_alpha, &message))
+        return false;
+    }
+    later.push_back(layer.id);
+    return true;
+  }
+  const bool with_alpha = before.alpha && before.alpha->has_data();
+  layer.planes.resize(before.planes.size());
+  for (std::size_t i = 0; i < before.planes.size(); ++i)
+    if (!rotate_plane8_from(before.planes[i], tenths, sampling, with_alpha ? -1 : value(i), layer.planes[i],
+                            &message))
+      return false;
+  if (before.alpha) {
+    layer.alpha.emplace();
+    if (with_alpha && !rotate_plane8_from(*before.alpha, tenths, sampling, 0, *layer.alpha, &message)) return false;
+  }
+  return true;
+}
+
+// Copies back what a rotation rewrites in place beside the layers' planes
+// (masks, channels, the selection mask) from the record that took them.
+bool restore_small_planes(DivuzDocument& document, const DocumentGeometryChange& before, std::string& message) {
+  for (Layer* layer : document.layers.flatten_order()) {
+    const LayerGeometrySnapshot* was = before.layer_snapshot(layer->id);
+    if (!layer->mask || was == nullptr || !was->mask_plane.has_data()) continue;
+    layer->mask->plane = was->mask_plane.clone();
+    if (!layer->mask->plane.has_data()) return refuse(&message, "rotate: allocation failed");
+  }
+  for (std::size_t i = 0; i < document.alpha_channels.size() && i < before.channels.size(); ++i) {
+    if (!before.channels[i].has_data()) continue;
+    document.alpha_channels[i].plane = before.channels[i].clone();
+    if (!document.alpha_channels[i].plane.has_data()) return refuse(&message, "rotate: allocation failed");
+  }
+  if (before.selection_mask && before.selection_mask->has_data() && document.selection.mask) {
+    *document.selection.mask = before.selection_mask->clone();
+    if (!document.selection.mask->has_data()) return refuse(&message, "rotate: allocation failed");
+  }
+  return true;
+}
+
+// With `before`, the record that took the document's planes, the layers are
+// rotated out of it and their proxies, when deep, left for `later` when
+// given.
 bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int sampling, const std::vector<std::uint8_t>& fill,
-                       std::int32_t new_rows, std::int32_t new_cols, ExtraChanges& extra, std::string& message) {
+                       std::int32_t new_rows, std::int32_t new_cols, ExtraChanges& extra, std::string& message,
+                       const DocumentGeometryChange* before = nullptr, std::vector<std::uint64_t>* later = nullptr) {
   const double theta = tenths / 10.0 * std::numbers::pi / 180.0;
   const RotationFrame frame{document.height, document.width, new_rows, new_cols, std::cos(theta), std::sin(theta)};
   const double k = points_per_pixel(document);
@@ -249,16 +343,29 @@ bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int samplin
                                          ncy - frame.sine * cx - frame.cosine * cy};
   const RectMapper bounding = [&frame](const IRect& r) { return frame.bounding(r); };
   if (!transform_smart_placements(document, canvas_map, bounding, extra, &message)) return false;
+  if (before != nullptr && !restore_small_planes(document, *before, message)) return false;
 
   for (PixelLayer* layer : pixel_layers_of(document)) {
-    if (layer->planes.empty() || layer->bounds.empty()) continue;
-    const std::vector<std::uint8_t> values = fill_values_for(document, layer->planes.size(), fill);
+    const LayerGeometrySnapshot* was = before != nullptr ? before->layer_snapshot(layer->id) : nullptr;
+    const bool taken = was != nullptr && was->taken;
+    if (before != nullptr && !taken) continue;
+    if (!taken && (layer->planes.empty() || layer->bounds.empty())) continue;
+    const std::size_t count = taken ? was->copies.planes.size() : layer->planes.size();
+    const std::vector<std::uint8_t> values = fill_values_for(document, count, fill);
     const IRect old_bounds = layer->bounds;
-    if (!rotate_layer_planes(*layer, tenths, sampling, values, &message)) return false;
+    // Without `later` the proxies are made at once, for a crop to follow.
+    const bool twins_alone = taken && was->copies.proxies_derived && later != nullptr;
+    std::vector<std::uint64_t> made_now;
+    if (taken ? !rotate_taken_layer(was->copies, *layer, tenths, sampling, values, later ? *later : made_now, message)
+              : !rotate_layer_planes(*layer, tenths, sampling, values, &message))
+      return false;
+    if (!narrow_twins_of(document, made_now, message)) return false;
     if (layer->background) {
-      if (!rotate_background(*layer, frame, values, message)) return false;
+      if (!rotate_background(*layer, frame, values, message, twins_alone)) return false;
     } else {
-      layer->bounds = frame.place(old_bounds, layer->planes.front().rows, layer->planes.front().cols);
+      const std::int32_t rows = twins_alone ? layer->deep_planes.front().rows : layer->planes.front().rows;
+      const std::int32_t cols = twins_alone ? layer->deep_planes.front().cols : layer->planes.front().cols;
+      layer->bounds = frame.place(old_bounds, rows, cols);
     }
   }
   for (Layer* layer : document.layers.flatten_order()) {
@@ -296,6 +403,30 @@ bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int samplin
   return true;
 }
 
+struct Turn {
+  std::int32_t tenths;
+  int sampling;
+  std::int32_t new_rows, new_cols;
+};
+
+// A rotation, then a crop to `crop_to` when given, as one step whose record
+// takes the planes; their proxies are made at once, for the crop.
+bool turn_and_crop(DivuzDocument& document, History& history, const char* label, const Turn& turn,
+                   const std::vector<std::uint8_t>& fill, const IRect* crop_to, std::string* error,
+                   const FollowStep& follow) {
+  ExtraChanges extra;
+  const auto mutate = [&](const DocumentGeometryChange* before, std::string& message) {
+    if (!rotation_mutation(document, turn.tenths, turn.sampling, fill, turn.new_rows, turn.new_cols, extra, message,
+                           before))
+      return false;
+    return crop_to == nullptr || crop_mutate(document, *crop_to, fill, extra, &message);
+  };
+  return run_taking_geometry_step(
+      document, history, label,
+      [&](const DocumentGeometryChange& before, std::string& message) { return mutate(&before, message); },
+      [&](std::string& message) { return mutate(nullptr, message); }, error, &extra, follow);
+}
+
 }  // namespace
 
 std::optional<std::int32_t> normalised_tenths(double degrees) {
@@ -328,8 +459,8 @@ bool flip(DivuzDocument& document, History& history, FlipAxis axis, std::string*
   if (empty_canvas(document)) return refuse(error, "document has no canvas");
   const bool horizontal = axis == 0;
   ExtraChanges extra;
-  return run_geometry_step(
-      document, history, horizontal ? "Flip Horizontal" : "Flip Vertical",
+  return run_scoped_geometry_step(
+      document, history, horizontal ? "Flip Horizontal" : "Flip Vertical", turning_scope(document),
       [&](std::string& message) { return flip_mutation(document, horizontal, extra, message); }, error, &extra,
       following(follow, flip_map(document.height, document.width, horizontal)));
 }
@@ -352,8 +483,8 @@ bool rotate_quarter(DivuzDocument& document, History& history, std::int32_t tent
     return false;
   }
   ExtraChanges extra;
-  return run_geometry_step(
-      document, history, label,
+  return run_scoped_geometry_step(
+      document, history, label, turning_scope(document),
       [&](std::string& message) { return quarter_mutation(document, tenths, extra, message); }, error, &extra,
       following(follow, quarter_map(document.height, document.width, tenths)));
 }
@@ -374,12 +505,24 @@ bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees,
   if (!check_canvas_limits(new_rows, new_cols, error)) return false;
   const int sampling = rotation_sampling(document, interp);
   ExtraChanges extra;
-  return run_geometry_step(
+  // The record takes the planes and the rotation reads them there; deep
+  // proxies are made once the planes before have gone to the spill file,
+  // 8-bit planes at once.
+  std::vector<std::uint64_t> later;
+  GeometryMutation narrow_later;
+  if (document.depth == 16)
+    narrow_later = [&](std::string& message) { return narrow_twins_of(document, later, message); };
+  return run_taking_geometry_step(
       document, history, label,
+      [&](const DocumentGeometryChange& before, std::string& message) {
+        return rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message, &before,
+                                 &later);
+      },
       [&](std::string& message) {
         return rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message);
       },
-      error, &extra, following(follow, rotation_map(document.height, document.width, tenths, new_rows, new_cols)));
+      error, &extra, following(follow, rotation_map(document.height, document.width, tenths, new_rows, new_cols)),
+      narrow_later);
 }
 
 bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,
@@ -405,14 +548,9 @@ bool straighten(DivuzDocument& document, History& history, double degrees, Inter
   const bool cropped = rect != IRect{0, 0, new_rows, new_cols};
   const Mat3 turn = rotation_map(document.height, document.width, tenths, new_rows, new_cols);
   const Mat3 map = cropped ? Mat3::translate(-left, -top) * turn : turn;
-  ExtraChanges extra;
-  return run_geometry_step(
-      document, history, "Straighten",
-      [&](std::string& message) {
-        if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
-        return !cropped || crop_mutate(document, rect, fill, extra, &message);
-      },
-      error, &extra, following(follow, map));
+  const IRect* crop_to = cropped ? &rect : nullptr;
+  return turn_and_crop(document, history, "Straighten", {tenths, sampling, new_rows, new_cols}, fill, crop_to, error,
+                       following(follow, map));
 }
 
 bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
@@ -444,14 +582,9 @@ bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, 
   const bool cropped = rect != IRect{0, 0, new_rows, new_cols};
   const Mat3 turn = rotation_map(document.height, document.width, tenths, new_rows, new_cols);
   const Mat3 map = cropped ? Mat3::translate(-rect.left, -rect.top) * turn : turn;
-  ExtraChanges extra;
-  return run_geometry_step(
-      document, history, "Crop",
-      [&](std::string& message) {
-        if (!rotation_mutation(document, tenths, sampling, fill, new_rows, new_cols, extra, message)) return false;
-        return !cropped || crop_mutate(document, rect, fill, extra, &message);
-      },
-      error, &extra, following(follow, map));
+  const IRect* crop_to = cropped ? &rect : nullptr;
+  return turn_and_crop(document, history, "Crop", {tenths, sampling, new_rows, new_cols}, fill, crop_to, error,
+                       following(follow, map));
 }
 
 }  // namespace photodoc::geometry_ops

@@ -30,13 +30,7 @@ bool warp(const Plane16& source, Plane16& destination, const fast::GeoMap& map, 
 }
 
 template <typename PlaneT>
-bool turn_plane(PlaneT& plane, std::int32_t tenths, std::string* error) {
-  if (!plane.has_data()) return true;
-  if (tenths == 1800) {
-    if (fast::flip_in_place(fast::to_view(plane), true, true)) return true;
-    set_error(error, kBadPlane);
-    return false;
-  }
+bool quarter_turned(const PlaneT& plane, std::int32_t tenths, PlaneT& out, std::string* error) {
   if (tenths != 900 && tenths != -900) {
     set_error(error, kBadPlane);
     return false;
@@ -50,12 +44,24 @@ bool turn_plane(PlaneT& plane, std::int32_t tenths, std::string* error) {
     set_error(error, kBadPlane);
     return false;
   }
-  plane = std::move(turned);
+  out = std::move(turned);
   return true;
 }
 
 template <typename PlaneT>
-bool rotate_arbitrary(PlaneT& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
+bool turn_plane(PlaneT& plane, std::int32_t tenths, std::string* error) {
+  if (!plane.has_data()) return true;
+  if (tenths == 1800) {
+    if (fast::flip_in_place(fast::to_view(plane), true, true)) return true;
+    set_error(error, kBadPlane);
+    return false;
+  }
+  return quarter_turned(plane, tenths, plane, error);
+}
+
+template <typename PlaneT>
+bool rotated_from(const PlaneT& plane, std::int32_t tenths, int sampling, int outside, PlaneT& out,
+                  std::string* error) {
   std::int32_t rows = 0, cols = 0;
   if (!plane.has_data() || !fast::rotated_size(plane.rows, plane.cols, tenths, &rows, &cols)) {
     set_error(error, "rotate size: empty plane");
@@ -74,8 +80,13 @@ bool rotate_arbitrary(PlaneT& plane, std::int32_t tenths, int sampling, int outs
     set_error(error, kBadPlane);
     return false;
   }
-  plane = std::move(rotated);
+  out = std::move(rotated);
   return true;
+}
+
+template <typename PlaneT>
+bool rotate_arbitrary(PlaneT& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
+  return rotated_from(plane, tenths, sampling, outside, plane, error);
 }
 
 template <typename PlaneT>
@@ -109,6 +120,12 @@ bool turn_plane8(Plane8& plane, std::int32_t tenths, std::string* error) { retur
 bool turn_plane16(Plane16& plane, std::int32_t tenths, std::string* error) {
   return turn_plane(plane, tenths, error);
 }
+bool quarter_turned8(const Plane8& plane, std::int32_t tenths, Plane8& out, std::string* error) {
+  return quarter_turned(plane, tenths, out, error);
+}
+bool quarter_turned16(const Plane16& plane, std::int32_t tenths, Plane16& out, std::string* error) {
+  return quarter_turned(plane, tenths, out, error);
+}
 
 bool turn_layer_planes(PixelLayer& layer, std::int32_t tenths, std::string* error) {
   const CacheRule cache(layer);
@@ -130,6 +147,14 @@ bool rotate_plane8_arbitrary(Plane8& plane, std::int32_t tenths, int sampling, i
 }
 bool rotate_plane16_arbitrary(Plane16& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
   return rotate_arbitrary(plane, tenths, sampling, outside, error);
+}
+bool rotate_plane8_from(const Plane8& source, std::int32_t tenths, int sampling, int outside, Plane8& out,
+                        std::string* error) {
+  return rotated_from(source, tenths, sampling, outside, out, error);
+}
+bool rotate_plane16_from(const Plane16& source, std::int32_t tenths, int sampling, int outside, Plane16& out,
+                         std::string* error) {
+  return rotated_from(source, tenths, sampling, outside, out, error);
 }
 bool rotate_plane8_by(Plane8& plane, std::int32_t tenths, int sampling, int outside, std::string* error) {
   return rotate_by(plane, tenths, sampling, outside, error);

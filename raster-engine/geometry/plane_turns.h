@@ -27,6 +27,10 @@ namespace photodoc::geometry_ops {
 // "rotate: allocation failed", "rotate: bad plane".
 bool turn_plane8(Plane8& plane, std::int32_t tenths, std::string* error = nullptr);
 bool turn_plane16(Plane16& plane, std::int32_t tenths, std::string* error = nullptr);
+// The quarter turn (900 or -900) of a plane with data into `out`, the plane
+// left as it is; `out` untouched on failure.
+bool quarter_turned8(const Plane8& plane, std::int32_t tenths, Plane8& out, std::string* error = nullptr);
+bool quarter_turned16(const Plane16& plane, std::int32_t tenths, Plane16& out, std::string* error = nullptr);
 // Every colour plane and alpha, and the twins when they are consistent.
 bool turn_layer_planes(PixelLayer& layer, std::int32_t tenths, std::string* error = nullptr);
 
@@ -39,6 +43,12 @@ bool rotate_plane8_arbitrary(Plane8& plane, std::int32_t tenths, int sampling, i
                              std::string* error = nullptr);
 bool rotate_plane16_arbitrary(Plane16& plane, std::int32_t tenths, int sampling, int outside,
                               std::string* error = nullptr);
+// The same rotation of `source` into `out`, the source left as it is;
+// `out` untouched on failure.
+bool rotate_plane8_from(const Plane8& source, std::int32_t tenths, int sampling, int outside, Plane8& out,
+                        std::string* error = nullptr);
+bool rotate_plane16_from(const Plane16& source, std::int32_t tenths, int sampling, int outside, Plane16& out,
+                         std::string* error = nullptr);
 // 0 nothing; 900, -900, 1800 a turn; anything else an arbitrary rotation.
 bool rotate_plane8_by(Plane8& plane, std::int32_t tenths, int sampling, int outside, std::string* error = nullptr);
 bool rotate_plane16_by(Plane16& plane, std::int32_t tenths, int sampling, int outside,

@@ -34,7 +34,7 @@ std::array<std::uint8_t, 11> snapshot_shape(const LayerGeometrySnapshot& s) {
   const auto deep = static_cast<std::uint32_t>(s.copies.deep_planes.size());
   std::memcpy(b.data(), &colour, 4);
   b[4] = s.copies.alpha ? 1 : 0;
-  b[5] = s.has_mask ? 1 : 0;
+  b[5] = !s.has_mask ? 0 : s.mask_held ? 1 : 2;  // 2: the plane stayed in the document
   std::memcpy(b.data() + 6, &deep, 4);
   b[10] = s.copies.deep_alpha ? 1 : 0;
   return b;
@@ -48,7 +48,20 @@ bool read_shape(SpillSource& source, const std::array<std::uint8_t, N>& expected
 
 }  // namespace
 
+bool GeometryScope::holds_layer(std::uint64_t id) const {
+  return std::find(pixel_layers.begin(), pixel_layers.end(), id) != pixel_layers.end();
+}
+
 std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_before(const DivuzDocument& document) {
+  GeometryScope whole{{}, true, true, true};
+  document.layers.for_each([&](const Layer& layer) {
+    if (layer.is_pixel()) whole.pixel_layers.push_back(layer.id);
+  });
+  return capture_scope(document, whole);
+}
+
+std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_scope(const DivuzDocument& document,
+                                                                              const GeometryScope& scope) {
   std::unique_ptr<DocumentGeometryChange> record(new DocumentGeometryChange());
   DocumentGeometryChange& r = *record;
   r.rows = document.height;
@@ -65,27 +78,37 @@ std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_before(c
     if (layer.is_pixel()) {
       const auto& pixels = static_cast<const PixelLayer&>(layer);
       snapshot.bounds = pixels.bounds;
-      if (!snapshot.copies.copy_twins_alone_from(pixels)) r.complete = false;
+      snapshot.planes_held = scope.holds_layer(layer.id);
+      if (snapshot.planes_held && !snapshot.copies.copy_twins_alone_from(pixels)) r.complete = false;
     }
     if (layer.mask) {
       snapshot.has_mask = true;
       snapshot.mask_bounds = layer.mask->bounds;
-      snapshot.mask_plane = layer.mask->plane.clone();
-      if (!copied(layer.mask->plane, snapshot.mask_plane)) r.complete = false;
+      snapshot.mask_held = scope.masks;
+      if (scope.masks) {
+        snapshot.mask_plane = layer.mask->plane.clone();
+        if (!copied(layer.mask->plane, snapshot.mask_plane)) r.complete = false;
+      }
     }
     r.layers.push_back(std::move(snapshot));
   });
 
-  for (const AlphaChannel& channel : document.alpha_channels) {
-    r.channels.push_back(channel.plane.clone());
-    if (!copied(channel.plane, r.channels.back())) r.complete = false;
+  r.channels_held = scope.channels;
+  if (scope.channels) {
+    for (const AlphaChannel& channel : document.alpha_channels) {
+      r.channels.push_back(channel.plane.clone());
+      if (!copied(channel.plane, r.channels.back())) r.complete = false;
+    }
   }
 
-  r.selection_bounds = document.selection.bounds;
-  r.selection_hidden = document.selection.hidden;
-  if (document.selection.mask) {
-    r.selection_mask = document.selection.mask->clone();
-    if (!copied(*document.selection.mask, *r.selection_mask)) r.complete = false;
+  r.selection_held = scope.selection;
+  if (scope.selection) {
+    r.selection_bounds = document.selection.bounds;
+    r.selection_hidden = document.selection.hidden;
+    if (document.selection.mask) {
+      r.selection_mask = document.selection.mask->clone();
+      if (!copied(*document.selection.mask, *r.selection_mask)) r.complete = false;
+    }
   }
   r.recount();
   return record;
@@ -171,21 +194,25 @@ void DocumentGeometryChange::swap(DivuzDocument& document) {
     if (layer->is_pixel()) {
       auto& pixels = static_cast<PixelLayer&>(*layer);
       std::swap(pixels.bounds, s.bounds);
-      s.copies.exchange_with(pixels, document.depth);
-      s.copies.drop_derived_proxies();
+      if (s.planes_held) {
+        s.copies.exchange_with(pixels, document.depth);
+        s.copies.drop_derived_proxies();
+      }
     }
     if (s.has_mask && layer->mask) {
       std::swap(layer->mask->bounds, s.mask_bounds);
-      std::swap(layer->mask->plane, s.mask_plane);
+      if (s.mask_held) std::swap(layer->mask->plane, s.mask_plane);
     }
   }
 
   const std::size_t shared = std::min(channels.size(), document.alpha_channels.size());
   for (std::size_t i = 0; i < shared; ++i) std::swap(document.alpha_channels[i].plane, channels[i]);
 
-  std::swap(selection_bounds, document.selection.bounds);
-  std::swap(selection_mask, document.selection.mask);
-  std::swap(selection_hidden, document.selection.hidden);
+  if (selection_held) {
+    std::swap(selection_bounds, document.selection.bounds);
+    std::swap(selection_mask, document.selection.mask);
+    std::swap(selection_hidden, document.selection.hidden);
+  }
   recount();
 }
 
@@ -200,7 +227,7 @@ bool DocumentGeometryChange::spill(SpillSink& sink) {
   for (const LayerGeometrySnapshot& s : layers) {
     const auto snapshot = snapshot_shape(s);
     if (!spill_write_block(sink, snapshot.data(), snapshot.size()) || !s.copies.write_proxies(sink)) return false;
-    if (s.has_mask && !spill_write_plane8(sink, s.mask_plane)) return false;
+    if (s.has_mask && s.mask_held && !spill_write_plane8(sink, s.mask_plane)) return false;
     if (!s.copies.write_twins(sink)) return false;
   }
   for (const Plane8& channel : channels)
@@ -228,7 +255,7 @@ bool DocumentGeometryChange::unspill(SpillSource& source) {
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const LayerGeometrySnapshot& s = layers[i];
     if (!read_shape(source, snapshot_shape(s)) || !s.copies.read_proxies(source, fresh[i].copies)) return false;
-    if (s.has_mask && !unspill_read_plane8(source, fresh[i].mask_plane)) return false;
+    if (s.has_mask && s.mask_held && !unspill_read_plane8(source, fresh[i].mask_plane)) return false;
     if (!s.copies.read_twins(source, fresh[i].copies)) return false;
   }
   std::vector<Plane8> fresh_channels(channels.size());

@@ -6,7 +6,10 @@
 // exchanges it with the document; apply and unapply are the same exchange.
 // The dpi, depth, tree structure, active layer and last selection are not
 // part of it. A 16-bit layer whose proxies are its twins narrowed is held
-// by its twins alone.
+// by its twins alone. An edit that rewrites only some planes (Crop and
+// Canvas Size move every layer but the Background) captures a scope: the
+// record keeps the bounds of everything and the planes of what the scope
+// names, the rest staying in the document untouched.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +23,16 @@
 
 namespace photodoc {
 
+// What an edit rewrites; everything else it only moves.
+struct GeometryScope {
+  std::vector<std::uint64_t> pixel_layers;  // layers whose planes are replaced
+  bool masks = false;                       // layer masks' planes
+  bool channels = false;                    // alpha channels' planes
+  bool selection = false;                   // the selection (bounds, mask, hidden)
+
+  bool holds_layer(std::uint64_t id) const;
+};
+
 struct LayerGeometrySnapshot {
   std::uint64_t layer_id = 0;
   IRect bounds;             // pixel layers; empty for others
@@ -30,12 +43,18 @@ struct LayerGeometrySnapshot {
   // take_before moved the layer's planes here: the layer holds none until
   // the edit makes new ones.
   bool taken = false;
+  // Outside the scope the planes stay in the document; only bounds move.
+  bool planes_held = true;
+  bool mask_held = true;
 };
 
 class DocumentGeometryChange : public RasterChange {
  public:
   // Never null; commands check `complete` and give up when it is clear.
   static std::unique_ptr<DocumentGeometryChange> capture_before(const DivuzDocument& document);
+  // As capture_before, holding only the planes `scope` names.
+  static std::unique_ptr<DocumentGeometryChange> capture_scope(const DivuzDocument& document,
+                                                               const GeometryScope& scope);
   // As capture_before, but the planes move into the record instead of being
   // copied: every pixel layer's (LayerPlaneCopies::take_from), every mask,
   // every alpha channel and the selection's mask. The document keeps empty
@@ -73,6 +92,8 @@ class DocumentGeometryChange : public RasterChange {
   ColorTable color_table;
   std::vector<LayerGeometrySnapshot> layers;
   std::vector<Plane8> channels;  // the plane of each alpha channel, in order
+  bool channels_held = true;
+  bool selection_held = true;
   IRect selection_bounds;
   std::optional<Plane8> selection_mask;
   bool selection_hidden = false;

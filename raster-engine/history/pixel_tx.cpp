@@ -28,7 +28,8 @@ void PixelTx::mark_dirty(std::uint64_t layer_id, const IRect& rect) {
   if (is_open()) step_->add_dirty(layer_id, rect);
 }
 
-std::uint64_t PixelTx::touch_plane_rect(std::uint64_t layer_id, EditTarget target, const IRect& rect) {
+std::uint64_t PixelTx::touch_plane_rect(std::uint64_t layer_id, EditTarget target, const IRect& rect,
+                                        const Selection* coverage) {
   if (!is_open()) return 0;
   TileSwapChange* capture = nullptr;
   for (auto& c : captures_) {
@@ -41,7 +42,7 @@ std::uint64_t PixelTx::touch_plane_rect(std::uint64_t layer_id, EditTarget targe
     captures_.push_back(std::make_unique<TileSwapChange>(layer_id, target));
     capture = captures_.back().get();
   }
-  return capture->capture(document_, rect);
+  return capture->capture(document_, rect, coverage);
 }
 
 std::uint64_t PixelTx::touch_layer(std::uint64_t layer_id, const IRect& rect) {

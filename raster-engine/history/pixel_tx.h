@@ -36,8 +36,11 @@ class PixelTx {
   void apply(std::unique_ptr<RasterChange> record);
   void mark_dirty(std::uint64_t layer_id, const IRect& rect);
   // Saves the tiles of one plane under `rect` (document pixels) that are not
-  // saved yet; returns how many were saved now.
-  std::uint64_t touch_plane_rect(std::uint64_t layer_id, EditTarget target, const IRect& rect);
+  // saved yet; returns how many were saved now. An edit that blends its
+  // result by the selection passes it as `coverage`: the tiles it selects
+  // nothing of stay as they are and are not saved.
+  std::uint64_t touch_plane_rect(std::uint64_t layer_id, EditTarget target, const IRect& rect,
+                                 const Selection* coverage = nullptr);
   // The same for every colour plane and the alpha plane of a pixel layer.
   std::uint64_t touch_layer(std::uint64_t layer_id, const IRect& rect);
   // Brings the 16-bit twins in line with what was written to the 8-bit

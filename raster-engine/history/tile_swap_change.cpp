@@ -122,6 +122,23 @@ bool plane_bytes_are_high_bytes(const Plane8& plane, const Plane16& twin, const 
   return true;
 }
 
+// Whether `coverage` selects nothing over `area` (document pixels).
+bool nothing_selected(const Selection& coverage, const IRect& area) {
+  const IRect b = coverage.bounds;
+  const IRect over{std::max(area.top, b.top), std::max(area.left, b.left), std::min(area.bottom, b.bottom),
+                   std::min(area.right, b.right)};
+  if (over.empty()) return true;
+  if (!coverage.mask || !coverage.mask->has_data()) return false;
+  const Plane8& mask = *coverage.mask;
+  const IRect in_mask = clip_to({over.top - b.top, over.left - b.left, over.bottom - b.top, over.right - b.left},
+                                mask.rows, mask.cols);
+  for (std::int32_t y = in_mask.top; y < in_mask.bottom; ++y) {
+    const std::uint8_t* row = mask.row(y) + in_mask.left;
+    if (std::any_of(row, row + in_mask.width(), [](std::uint8_t m) { return m != 0; })) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 template <class T>
@@ -155,7 +172,7 @@ bool TileSamples<T>::operator==(const TileSamples& other) const {
 template class TileSamples<std::uint8_t>;
 template class TileSamples<std::uint16_t>;
 
-std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect) {
+std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect, const Selection* coverage) {
   const EditPlane resolved = resolve_edit_target(document, layer_id, target);
   if (resolved.plane == nullptr || !resolved.plane->has_data() || rect.empty()) return 0;
   const Plane8& plane = *resolved.plane;
@@ -174,12 +191,22 @@ std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect
   std::vector<std::size_t> offsets;
   std::size_t total = 0;
   const std::int32_t tile = plane_ops::kTileSize;
+  const Plane16* twin = matching_twin(document, layer_id, target, plane);
   for (std::int32_t ty = in_plane.top / tile; ty <= (in_plane.bottom - 1) / tile; ++ty) {
     for (std::int32_t tx = in_plane.left / tile; tx <= (in_plane.right - 1) / tile; ++tx) {
       const TileKey key{tx, ty, frame.top, frame.left};
       if (captured.count(key) != 0) continue;
       const IRect r = plane.tile_rect(tx, ty);
       if (r.empty()) continue;
+      // A blend by coverage 0 keeps every sample, and a commit rewrites
+      // nothing there while the bytes are their twin's high bytes.
+      if (coverage != nullptr) {
+        const IRect on_canvas{std::max(r.top, in_plane.top) + frame.top, std::max(r.left, in_plane.left) + frame.left,
+                              std::min(r.bottom, in_plane.bottom) + frame.top,
+                              std::min(r.right, in_plane.right) + frame.left};
+        if (nothing_selected(*coverage, on_canvas) && (twin == nullptr || plane_bytes_are_high_bytes(plane, *twin, r)))
+          continue;
+      }
       keys.push_back(key);
       areas.push_back(r);
       offsets.push_back(total);
@@ -193,7 +220,6 @@ std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect
 
   // 16 bits: the twin's tiles first. A tile whose bytes are the twin's high
   // bytes shares them instead of holding a copy.
-  const Plane16* twin = matching_twin(document, layer_id, target, plane);
   std::vector<char> shared(added, 0);
   std::shared_ptr<std::uint16_t> deep_block;
   if (twin != nullptr) {

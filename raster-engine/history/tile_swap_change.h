@@ -77,8 +77,9 @@ class TileSwapChange : public RasterChange {
 
   // Captures the tiles under `rect` (document coordinates) not held yet;
   // returns how many were added. Large captures copy in row bands on the
-  // worker pool.
-  std::uint64_t capture(DivuzDocument& document, const IRect& rect);
+  // worker pool. With `coverage`, for an edit blended by it, tiles it
+  // selects nothing of are left out.
+  std::uint64_t capture(DivuzDocument& document, const IRect& rect, const Selection* coverage = nullptr);
   bool has_tile(std::int32_t tx, std::int32_t ty, std::int32_t frame_top, std::int32_t frame_left) const;
   // The union of the tiles' rectangles.
   IRect tiles_bounds() const;

@@ -87,4 +87,14 @@ struct RecordScene {
   Layer& layer(std::uint64_t id) { return *doc->layers.find(id); }
 };
 
+// The storage of a layer's planes and twins, as undo records count it.
+inline std::uint64_t plane_bytes_of(const PixelLayer& layer) {
+  std::uint64_t bytes = 0;
+  for (const Plane8& plane : layer.planes) bytes += plane.byte_size();
+  if (layer.alpha) bytes += layer.alpha->byte_size();
+  for (const Plane16& twin : layer.deep_planes) bytes += twin.sample_count() * 2;
+  if (layer.deep_alpha) bytes += layer.deep_alpha->sample_count() * 2;
+  return bytes;
+}
+
 }  // namespace photodoc::testing

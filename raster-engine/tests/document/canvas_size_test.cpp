@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/history/document_geometry_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/change_records_test_support.h"
 #include "raster-engine/tests/document_state.h"
+#include "raster-engine/tests/history_test_support.h"
 
 namespace photodoc::geometry_ops {
 namespace {
@@ -182,6 +186,65 @@ TEST(CanvasSize, an_allocation_failure_inside_the_step_restores_everything) {
   EXPECT_EQ(error, "canvas size: allocation failed");
   EXPECT_EQ(DocumentState::of(*s.doc), before);
   EXPECT_TRUE(history.steps.empty());
+}
+
+// The step's geometry record, or null.
+DocumentGeometryChange* geometry_record(History& history) {
+  for (auto& record : history.steps.back()->records)
+    if (std::string(record->kind()) == "DocumentGeometry") return static_cast<DocumentGeometryChange*>(record.get());
+  return nullptr;
+}
+
+// Crop and Canvas Size only move the layers above the Background and the
+// masks: their undo keeps the Background, the channels and the selection,
+// never a copy of the moved planes, and still restores every byte, spilled
+// or not.
+TEST(CanvasSize, the_undo_keeps_the_background_channels_and_selection_alone) {
+  using Op = std::function<bool(DivuzDocument&, History&)>;
+  struct Case {
+    const char* name;
+    Op op;
+  };
+  const Case cases[] = {
+      {"grow", [](DivuzDocument& d, History& h) { return resize_canvas(d, h, 50, 50, 8, {1, 2, 3}, nullptr); }},
+      {"shrink", [](DivuzDocument& d, History& h) { return resize_canvas(d, h, 12, 9, 4, {}, nullptr); }},
+      {"crop", [](DivuzDocument& d, History& h) { return crop(d, h, {3, -4, 30, 22}, {5, 6, 7}, nullptr); }},
+  };
+  for (int depth : {8, 16}) {
+    for (const Case& c : cases) {
+      RecordScene s(depth);
+      const std::uint64_t background_bytes = testing::plane_bytes_of(s.pixels(s.background));
+      std::uint64_t moved_bytes = 0;
+      for (std::uint64_t id : {s.paint, s.inner}) moved_bytes += testing::plane_bytes_of(s.pixels(id));
+      std::uint64_t kept = background_bytes + s.doc->selection.mask->byte_size();
+      for (const AlphaChannel& channel : s.doc->alpha_channels) kept += channel.plane.byte_size();
+      const std::string before = DocumentState::of(*s.doc);
+      History history;
+      ASSERT_TRUE(c.op(*s.doc, history)) << c.name;
+      const std::string after = DocumentState::of(*s.doc);
+      DocumentGeometryChange* record = geometry_record(history);
+      ASSERT_NE(record, nullptr) << c.name;
+      for (std::uint64_t id : {s.paint, s.inner, s.group}) {
+        const LayerGeometrySnapshot* snapshot = record->layer_snapshot(id);
+        ASSERT_NE(snapshot, nullptr) << c.name;
+        EXPECT_EQ(snapshot->copies.proxy_bytes() + snapshot->copies.twin_bytes(), 0u) << c.name << " " << id;
+        EXPECT_EQ(snapshot->mask_plane.byte_size(), 0u) << c.name << " " << id;
+      }
+      EXPECT_LE(record->payload_bytes(), kept + sizeof(DocumentGeometryChange)) << c.name << " at " << depth;
+      EXPECT_LT(record->payload_bytes(), kept + moved_bytes / 2) << c.name << " at " << depth;
+
+      ASSERT_TRUE(history.undo(*s.doc));
+      EXPECT_EQ(DocumentState::of(*s.doc), before) << c.name << " at " << depth;
+      testing::MemorySink sink;
+      ASSERT_TRUE(record->spill(sink)) << c.name;
+      testing::MemorySource source(sink.bytes);
+      ASSERT_TRUE(record->unspill(source)) << c.name;
+      ASSERT_TRUE(history.redo(*s.doc));
+      EXPECT_EQ(DocumentState::of(*s.doc), after) << c.name << " at " << depth;
+      ASSERT_TRUE(history.undo(*s.doc));
+      EXPECT_EQ(DocumentState::of(*s.doc), before) << c.name << " at " << depth;
+    }
+  }
 }
 
 }  // namespace

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <set>
 
+#include "raster-engine/document/plane_allocator.h"
 #include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/geometry/plane_resampling.h"
 #include "raster-engine/geometry/smart_placements.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/change_records_test_support.h"
 #include "raster-engine/tests/document_state.h"
+#include "testing/temp_dir.h"
 
 namespace photodoc::geometry_ops {
 namespace {
@@ -238,6 +243,74 @@ TEST(ImageSize, planes_taken_for_undo_come_out_as_the_in_place_road_makes_them) 
     EXPECT_EQ(DocumentState::of(*s.doc), before) << c.name;
     ASSERT_TRUE(history.redo(*s.doc));
     EXPECT_EQ(DocumentState::of(*s.doc), after) << c.name;
+  }
+}
+
+// What the allocator saw of the 8-bit planes at the new size: whether the
+// step's record was in its spill file by then, and whether to refuse them.
+struct ProxyWatch {
+  static inline const History* history = nullptr;
+  static inline std::int32_t rows = 0;
+  static inline int made = 0, made_while_resident = 0;
+  static inline bool refuse = false;
+
+  static bool allocate(std::int32_t r, std::int32_t cols, std::int32_t, PlaneBlock* block) {
+    if (r == rows && history != nullptr && history->open) {
+      ++made;
+      if (history->open->spill_path.empty()) ++made_while_resident;
+      if (refuse) return false;
+    }
+    block->stride = cols;
+    block->data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(r) * cols));
+    return block->data != nullptr;
+  }
+  static void release(PlaneBlock* block) { std::free(block->data); }
+};
+
+// At 16 bits the twins are resampled, the planes before written to the
+// spill file as the step is stored, and only then are the new proxies
+// made: the two are never in memory together. Undo reads them back.
+TEST(ImageSize, sixteen_bit_proxies_are_made_after_the_planes_before_leave_memory) {
+  for (bool refuse : {false, true}) {
+    korvi::testing::TempDir spill;
+    RecordScene s(16);
+    History history;
+    history.set_spill_directory(spill.path().string());
+    history.set_spill_limit(1);
+    const std::string before = DocumentState::of(*s.doc);
+    ProxyWatch::history = &history;
+    ProxyWatch::rows = 83;
+    ProxyWatch::made = ProxyWatch::made_while_resident = 0;
+    ProxyWatch::refuse = refuse;
+    set_plane_allocator(ProxyWatch::allocate, ProxyWatch::release);
+    std::string error;
+    const bool done = resample(*s.doc, history, 83, 61, Interp::Bicubic, &error);
+    set_plane_allocator(nullptr, nullptr);
+    ProxyWatch::history = nullptr;
+    EXPECT_GT(ProxyWatch::made, 0);
+    EXPECT_EQ(ProxyWatch::made_while_resident, 0) << "proxies made beside the planes before";
+    if (refuse) {
+      // Memory for the proxies ran out: the whole step is taken back.
+      EXPECT_FALSE(done);
+      EXPECT_EQ(error, "resample: allocation failed");
+      EXPECT_TRUE(DocumentState::of(*s.doc) == before);
+      EXPECT_TRUE(history.steps.empty());
+      EXPECT_TRUE(std::filesystem::is_empty(spill.path())) << "the spill file is gone";
+      continue;
+    }
+    ASSERT_TRUE(done) << error;
+    EXPECT_EQ(history.spilled_step_count(), 1u);
+    EXPECT_TRUE(s.doc->validate());
+    for (PixelLayer* layer : pixel_layers_of(*s.doc)) {
+      EXPECT_TRUE(layer->deep_planes_consistent() && layer->plane_cache_valid()) << layer->name;
+      for (std::size_t i = 0; i < layer->planes.size(); ++i)
+        EXPECT_TRUE(proxy_matches_twin(layer->planes[i], layer->deep_planes[i])) << layer->name << " " << i;
+    }
+    const std::string after = DocumentState::of(*s.doc);
+    ASSERT_TRUE(history.undo(*s.doc));
+    EXPECT_TRUE(DocumentState::of(*s.doc) == before);
+    ASSERT_TRUE(history.redo(*s.doc));
+    EXPECT_TRUE(DocumentState::of(*s.doc) == after);
   }
 }
 

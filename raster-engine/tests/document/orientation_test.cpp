@@ -4,12 +4,19 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <vector>
 
+#include "raster-engine/document/plane_allocator.h"
 #include "raster-engine/document/smart_object_layer.h"
+#include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/document_geometry_change.h"
 #include "raster-engine/history/raster_history.h"
 #include "raster-engine/tests/change_records_test_support.h"
 #include "raster-engine/tests/document_state.h"
+#include "testing/temp_dir.h"
 
 namespace photodoc::geometry_ops {
 namespace {
@@ -153,18 +160,26 @@ TEST(Orientation, smart_objects_turn_with_the_canvas) {
   EXPECT_FALSE(smart.placement_bounds.empty());
 }
 
-TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
-  using Op = std::function<bool(DivuzDocument&, History&)>;
-  struct Case {
-    const char* name;
-    Op op;
-  };
-  const Case cases[] = {
+struct GeometryCase {
+  const char* name;
+  std::function<bool(DivuzDocument&, History&)> op;
+};
+
+// The flips and quarter turns: exact moves of every plane.
+std::vector<GeometryCase> exact_moves() {
+  return {
       {"flip horizontal", [](DivuzDocument& d, History& h) { return flip(d, h, 0, nullptr); }},
       {"flip vertical", [](DivuzDocument& d, History& h) { return flip(d, h, 1, nullptr); }},
       {"rotate cw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 0, nullptr); }},
       {"rotate ccw", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 1, nullptr); }},
       {"rotate 180", [](DivuzDocument& d, History& h) { return rotate_quarter_cmd(d, h, 2, nullptr); }},
+  };
+}
+
+TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
+  using Case = GeometryCase;
+  std::vector<Case> cases = exact_moves();
+  const Case resampled[] = {
       {"rotate 17", [](DivuzDocument& d, History& h) { return rotate_arbitrary(d, h, 17, Interp::Bicubic, {}, nullptr); }},
       {"rotate -33.3", [](DivuzDocument& d, History& h) {
          return rotate_arbitrary(d, h, -33.3, Interp::Bilinear, {9, 8, 7}, nullptr);
@@ -174,6 +189,7 @@ TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
          return rotate_and_crop(d, h, -12, Interp::Bicubic, {1, 2, 3}, 14, 20, 9, 12.4, nullptr);
        }},
   };
+  cases.insert(cases.end(), std::begin(resampled), std::end(resampled));
   for (int depth : {8, 16}) {
     for (const Case& c : cases) {
       RecordScene s(depth);
@@ -187,6 +203,161 @@ TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
       EXPECT_EQ(DocumentState::of(*s.doc), before) << c.name << " at " << depth;
       ASSERT_TRUE(history.redo(*s.doc));
       EXPECT_EQ(DocumentState::of(*s.doc), after) << c.name << " at " << depth;
+    }
+  }
+}
+
+std::uint64_t step_payload(const History& history) {
+  std::uint64_t bytes = 0;
+  for (const auto& record : history.steps.back()->records) bytes += record->payload_bytes();
+  return bytes;
+}
+
+std::vector<std::uint8_t> proxies_of(const PixelLayer& layer) {
+  std::vector<std::uint8_t> out;
+  auto put = [&](const Plane8& p) {
+    for (int r = 0; r < p.rows; ++r) out.insert(out.end(), p.row(r), p.row(r) + p.cols);
+  };
+  for (const Plane8& p : layer.planes) put(p);
+  if (layer.alpha) put(*layer.alpha);
+  return out;
+}
+
+// Flips and quarter turns are exact: their undo turns the planes back and
+// keeps only the selection, and a layer whose twins are out of line with
+// its proxies, which cannot be turned back as it was.
+TEST(Orientation, flips_and_turns_keep_no_planes_for_undo_but_those_they_cannot_turn_back) {
+  using Case = GeometryCase;
+  const std::vector<Case> cases = exact_moves();
+  for (int depth : {8, 16}) {
+    for (bool out_of_line : {false, true}) {
+      if (out_of_line && depth == 8) continue;
+      for (const Case& c : cases) {
+        RecordScene s(depth);
+        PixelLayer& paint = s.pixels(s.paint);
+        // A proxy that is no longer the one the twins were brought in line with.
+        if (out_of_line) paint.planes[0] = paint.planes[0].clone();
+        const std::uint64_t paint_bytes = testing::plane_bytes_of(paint);
+        const std::uint64_t selection_bytes = s.doc->selection.mask->byte_size();
+        const std::string before = DocumentState::of(*s.doc);
+        const std::vector<std::uint8_t> paint_proxies = proxies_of(paint);
+        History history;
+        ASSERT_TRUE(c.op(*s.doc, history)) << c.name;
+        const std::string after = DocumentState::of(*s.doc);
+        const std::uint64_t held = out_of_line ? paint_bytes : 0;
+        EXPECT_LE(step_payload(history), held + selection_bytes + 4096) << c.name << " at " << depth;
+        if (out_of_line) EXPECT_GE(step_payload(history), paint_bytes / 2) << c.name;
+        // Twins out of line are made again from their proxies by the undo,
+        // as on every step: the proxies come back, then every round is the same.
+        ASSERT_TRUE(history.undo(*s.doc));
+        const std::string undone = DocumentState::of(*s.doc);
+        EXPECT_TRUE(out_of_line || undone == before) << c.name << " at " << depth;
+        EXPECT_EQ(proxies_of(s.pixels(s.paint)), paint_proxies) << c.name << " at " << depth;
+        for (int round = 0; round < 2; ++round) {
+          ASSERT_TRUE(history.redo(*s.doc));
+          EXPECT_TRUE(out_of_line || DocumentState::of(*s.doc) == after) << c.name << " at " << depth;
+          ASSERT_TRUE(history.undo(*s.doc));
+          EXPECT_TRUE(DocumentState::of(*s.doc) == undone) << c.name << " at " << depth << " " << out_of_line;
+        }
+      }
+    }
+  }
+}
+
+// Memory for a turned plane runs out half way: the planes already turned
+// go back and the document is as it was, with no step.
+TEST(Orientation, a_turn_that_runs_out_of_memory_half_way_restores_everything) {
+  static int allocations_left = 0;
+  for (int depth : {8, 16}) {
+    for (int allowed : {1, 4, 9}) {
+      RecordScene s(depth);
+      History history;
+      const std::string before = DocumentState::of(*s.doc);
+      allocations_left = allowed;
+      set_plane_allocator(
+          [](std::int32_t rows, std::int32_t cols, std::int32_t, PlaneBlock* block) {
+            if (allocations_left-- <= 0) return false;
+            block->stride = cols;
+            block->data = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(rows) * cols));
+            return block->data != nullptr;
+          },
+          [](PlaneBlock* block) { std::free(block->data); });
+      std::string error;
+      const bool done = rotate_quarter_cmd(*s.doc, history, 0, &error);
+      set_plane_allocator(nullptr, nullptr);
+      EXPECT_FALSE(done) << allowed;
+      EXPECT_FALSE(error.empty());
+      EXPECT_TRUE(DocumentState::of(*s.doc) == before) << "after " << allowed << " planes at " << depth;
+      EXPECT_TRUE(history.steps.empty());
+    }
+  }
+}
+
+// Rotate moves the document's planes into its record and rotates them out
+// of it: the record holds the very planes the layers held (their twins
+// alone at 16 bits), never a copy; with a spill folder the step is written
+// out as it is stored, and undo and redo still give back every byte.
+TEST(Orientation, an_arbitrary_rotation_takes_the_planes_for_undo_instead_of_copying_them) {
+  struct Case {
+    GeometryCase step;
+    bool spills;  // at 16 bits written out as it is stored, its proxies made after
+  };
+  const Case cases[] = {
+      {{"rotate 17",
+        [](DivuzDocument& d, History& h) { return rotate_arbitrary(d, h, 17, Interp::Bicubic, {}, nullptr); }},
+       true},
+      {{"straighten", [](DivuzDocument& d, History& h) { return straighten(d, h, 4, Interp::Automatic, {}, nullptr); }},
+       false},
+      {{"turned crop",
+        [](DivuzDocument& d, History& h) {
+          return rotate_and_crop(d, h, -12, Interp::Bicubic, {1, 2, 3}, 14, 20, 9, 12.4, nullptr);
+        }},
+       false},
+  };
+  for (int depth : {8, 16}) {
+    for (const Case& c : cases) {
+      for (bool spilling : {false, true}) {
+        if (spilling && !c.spills) continue;
+        RecordScene s(depth);
+        korvi::testing::TempDir spill;
+        History history;
+        if (spilling) {
+          history.set_spill_directory(spill.path().string());
+          history.set_spill_limit(1);
+        }
+        std::vector<std::pair<std::uint64_t, const void*>> held;
+        for (PixelLayer* layer : pixel_layers_of(*s.doc))
+          held.emplace_back(layer->id, depth == 16 ? static_cast<const void*>(layer->deep_planes[0].data)
+                                                   : static_cast<const void*>(layer->planes[0].data));
+        const std::string before = DocumentState::of(*s.doc);
+        ASSERT_TRUE(c.step.op(*s.doc, history)) << c.step.name;
+        EXPECT_TRUE(s.doc->validate()) << c.step.name;
+        for (PixelLayer* layer : pixel_layers_of(*s.doc))
+          EXPECT_TRUE(depth == 8 || (layer->deep_planes_consistent() && layer->plane_cache_valid())) << layer->name;
+        if (spilling) {
+          // At 16 bits the planes before go out before the new proxies are made.
+          EXPECT_EQ(history.spilled_step_count(), depth == 16 ? 1u : 0u) << depth;
+        } else {
+          const DocumentGeometryChange* record = nullptr;
+          for (const auto& r : history.steps.back()->records)
+            if (std::string(r->kind()) == "DocumentGeometry")
+              record = static_cast<const DocumentGeometryChange*>(r.get());
+          ASSERT_NE(record, nullptr);
+          for (const auto& [id, data] : held) {
+            const LayerGeometrySnapshot* snapshot = record->layer_snapshot(id);
+            ASSERT_NE(snapshot, nullptr);
+            const void* kept = depth == 16 ? static_cast<const void*>(snapshot->copies.deep_planes[0].data)
+                                           : static_cast<const void*>(snapshot->copies.planes[0].data);
+            EXPECT_EQ(kept, data) << c.step.name << ", layer " << id << " at " << depth;
+            EXPECT_EQ(snapshot->copies.proxy_bytes() == 0, depth == 16) << "layer " << id;
+          }
+        }
+        const std::string after = DocumentState::of(*s.doc);
+        ASSERT_TRUE(history.undo(*s.doc));
+        EXPECT_TRUE(DocumentState::of(*s.doc) == before) << c.step.name << " " << depth << " " << spilling;
+        ASSERT_TRUE(history.redo(*s.doc));
+        EXPECT_TRUE(DocumentState::of(*s.doc) == after) << c.step.name << " " << depth << " " << spilling;
+      }
     }
   }
 }
