@@ -14,6 +14,7 @@
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/vector_menus.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 #include "platform/log.h"
 #include "platform/user_defaults.h"
 
@@ -299,10 +300,40 @@ std::vector<WexoMenuBarItem> window_menu() {
   return v;
 }
 
+// Help ▸ Tools: each tool of the window's kind by its palette title, chosen
+// from the menu; the vector toolbox in its order, then the other raster tools.
+WexoMenuBarItem help_tools_submenu() {
+  WexoMenuBarItem tools = submenu("Tools", {});
+  const auto tool_row = [](wexo_tool tool) {
+    WexoMenuBarItem i = item(std::string(wexo_tool_title(tool)), "x_select_tool_menu:");
+    i.row_id = std::string(wexo_tool_raw_value(tool));
+    i.checkable = true;
+    return i;
+  };
+  std::set<wexo_tool> listed;
+  for (wexo_tool tool : vector_toolbox_order()) {
+    tools.children.push_back(tool_row(tool));
+    // A tool both kinds of window use stands once, for both.
+    tools.children.back().vector_only = !wexo_tool_works_on_raster(tool);
+    listed.insert(tool);
+  }
+  for (int k = 0; k < wexo_tool_count; ++k) {
+    const wexo_tool tool = static_cast<wexo_tool>(k);
+    if (!wexo_tool_works_on_raster(tool) || listed.count(tool)) continue;
+    // The anchor tools stay in the pen's flyout.
+    if (tool == wexo_tool::tool_add_anchor || tool == wexo_tool::tool_del_anchor ||
+        tool == wexo_tool::tool_convert_anchor)
+      continue;
+    tools.children.push_back(tool_row(tool));
+    tools.children.back().raster_only = true;
+  }
+  return tools;
+}
+
 std::vector<WexoMenuBarItem> help_menu() {
   return {item("About Korvi", "showFromMenu:"), separator(), item("Korvi Help", "x_show_help:", "?"),
-          item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
-          item("Send Feedback…", "x_show_feedback_palette:"), item("Credits", "x_open_credits:")};
+          item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), help_tools_submenu(),
+          separator(), item("Send Feedback…", "x_show_feedback_palette:"), item("Credits", "x_open_credits:")};
 }
 
 std::vector<WexoMenuBarItem> rows_menu(const std::vector<WexoMenuEntry>& rows) {

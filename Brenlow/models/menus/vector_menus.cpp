@@ -21,14 +21,6 @@ WexoMenuBarItem row(std::string title, std::string action, std::string key = {},
   return i;
 }
 
-// A row whose command a later version brings: it answers no handler, so it
-// stays disabled, and its tip says what it waits for.
-WexoMenuBarItem later(std::string title, std::string action, const char* waits_for) {
-  WexoMenuBarItem i = row(std::move(title), std::move(action));
-  i.tip = std::string("Not available yet: it comes with ") + waits_for + ".";
-  return i;
-}
-
 WexoMenuBarItem variant(std::string title, std::string action, std::string id, std::string key = {},
                         unsigned modifiers = cmd) {
   WexoMenuBarItem i = row(std::move(title), std::move(action), std::move(key), modifiers);
@@ -49,9 +41,6 @@ WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children
   i.children = std::move(children);
   return i;
 }
-
-constexpr const char* kPathGestures = "the vector transform and path-edit gestures";
-constexpr const char* kAppearancePalettes = "the colour picker and appearance palettes";
 
 }  // namespace
 
@@ -90,7 +79,7 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
                                row("Average…", "x_object_average"),
                                row("Smooth", "x_smooth_path"),
-                               later("Reorient Path", "x_reorient_path", kPathGestures),
+                               row("Reorient Path", "x_reorient_path"),
                                row("Round Selected Corners…", "x_round_selected_corners"),
                                separator(), row("Add Anchor Points", "x_add_anchor_points"),
                                row("Subdivide", "x_subdivide_path"), row("Round Corners…", "x_filter_round_corners"),
@@ -159,7 +148,7 @@ std::vector<WexoMenuBarItem> vector_effect_menu() {
   v.push_back(submenu("Path", {row("Offset Path…", "x_offset_path"),
                                row("Outline Stroke", "x_outline_stroke"), row("Smooth", "x_smooth_path"),
                                row("Trim Path…", "x_trim_path")}));
-  v.push_back(submenu("Stylize", {later("Drop Shadow…", "x_filter_drop_shadow", kAppearancePalettes),
+  v.push_back(submenu("Stylize", {row("Drop Shadow…", "x_filter_drop_shadow"),
                                   row("Round Corners…", "x_filter_round_corners"),
                                   row("Add Arrowheads…", "x_filter_arrowheads"),
                                   row("Hatch Fill…", "x_hatch_fill"),

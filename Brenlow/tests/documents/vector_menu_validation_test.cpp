@@ -200,12 +200,13 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       // Without a selected blend the count is for blends made later.
       {{"Object", "Blend", "Blend Options…"}, {T, T, T, T, T, F, F}},
       {{"Object", "Expand…"}, {F, T, T, T, T, F, F}},
-      // Joining and smoothing anchors come with the path-edit gestures.
+      // While points are edited Join needs two open ends it can connect
+      // (this stand-in session has none); Smooth, Average, Reorient Path and
+      // Round Selected Corners act on the selected anchors.
       {{"Object", "Path", "Join"}, {F, T, T, T, F, F, F}},
-      {{"Object", "Path", "Smooth"}, {F, F, F, F, F, F, F}},
-      // Average and Round Selected Corners act on the anchors of path edit.
+      {{"Object", "Path", "Smooth"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Average…"}, {F, F, F, F, T, F, F}},
-      {{"Object", "Path", "Reorient Path"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Path", "Reorient Path"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Round Selected Corners…"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Convert to Path"}, {F, T, T, T, T, F, F}},
       {{"Type", "Fit Headline"}, {F, F, F, F, F, F, F}},
@@ -244,9 +245,9 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       EXPECT_EQ(row->isEnabled(), c.enabled[k]) << names[k];
     }
   }
-  // The point-edit rows say why they are off.
+  // The point-edit rows have their commands: none waits for a later version.
   for (const char* title : {"Join", "Smooth", "Reorient Path"}) {
-    EXPECT_TRUE(open_row(editing, {"Object", "Path", title})->toolTip().startsWith("Not available yet")) << title;
+    EXPECT_FALSE(open_row(editing, {"Object", "Path", title})->toolTip().startsWith("Not available yet")) << title;
   }
   EXPECT_FALSE(open_row(selected, {"Object", "Path", "Join"})->toolTip().startsWith("Not available yet"));
   // Choosing another tool ends the session.
@@ -264,10 +265,14 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
     EXPECT_TRUE(raster_row->isVisible()) << path.back();
   }
   EXPECT_TRUE(open_row(selected, {"Edit", "Paste In Front"})->isVisible());
-  // A row whose command comes later says why it is off.
-  QAction* options = open_row(none, {"Object", "Path", "Reorient Path"});
-  ASSERT_NE(options, nullptr);
-  EXPECT_TRUE(options->toolTip().startsWith("Not available yet"));
+  // Reorient Path and Drop Shadow are off for want of a selection, not of a command.
+  for (const std::vector<std::string>& path : {std::vector<std::string>{"Object", "Path", "Reorient Path"},
+                                               {"Effect", "Stylize", "Drop Shadow…"}}) {
+    QAction* row = open_row(none, path);
+    ASSERT_NE(row, nullptr) << path.back();
+    EXPECT_FALSE(row->isEnabled()) << path.back();
+    EXPECT_FALSE(row->toolTip().startsWith("Not available yet")) << path.back();
+  }
 }
 
 TEST_F(MenuValidation, switches_flip_every_window_and_show_their_state) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/menu_icon_rules.h"
 
 namespace brenlow {
@@ -49,6 +51,10 @@ TEST(MenuIconRules, ActionThenTitleThenPrefixThenEnglish) {
   EXPECT_FALSE(menu_icon_tables(WexoIconMenu::window).recursive);
   EXPECT_TRUE(menu_icon_tables(WexoIconMenu::help).recursive);
   EXPECT_EQ(icon_menu_named("Help"), WexoIconMenu::help);
+  // A vector window's Effect menu carries the Filter table's effect rows.
+  EXPECT_EQ(icon_menu_named("Effect"), WexoIconMenu::filter);
+  EXPECT_EQ(or_none(menu_item_symbol(menu_icon_tables(WexoIconMenu::filter), "Drop Shadow…", "", "x_filter_drop_shadow")),
+            "shadow");
   EXPECT_FALSE(icon_menu_named("File").has_value());
 }
 
@@ -78,6 +84,34 @@ TEST(MenuIconRules, FileMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     EXPECT_EQ(or_none(file_menu_item_symbol(c.title, c.english, c.action, c.open_recent)), c.symbol);
+  }
+}
+
+// The Help table's tool rows name the rows of Help ▸ Tools: each of those
+// rows gets its symbol, and each tool title of the table is one of them.
+TEST(MenuIconRules, HelpToolRowsMatchTheToolsSubmenu) {
+  const WexoMenuIconTables& help = menu_icon_tables(WexoIconMenu::help);
+  const WexoMenuBarItem* tools = nullptr;
+  for (const WexoMenuBarMenu& menu : main_menu_model()) {
+    if (menu.title != "Help") continue;
+    for (const WexoMenuBarItem& item : menu.items)
+      if (item.submenu && item.title == "Tools") tools = &item;
+  }
+  ASSERT_NE(tools, nullptr) << "Help ▸ Tools";
+  EXPECT_EQ(or_none(menu_item_symbol(help, tools->title, "", "")), "wrench.and.screwdriver");
+  std::set<std::string> titles;
+  for (const WexoMenuBarItem& row : tools->children) {
+    SCOPED_TRACE(row.title);
+    EXPECT_EQ(row.action, "x_select_tool_menu:");
+    EXPECT_FALSE(row.row_id.empty());
+    EXPECT_FALSE(row.vector_only && row.raster_only);
+    EXPECT_NE(or_none(menu_item_symbol(help, row.title, "", row.action)), "none");
+    titles.insert(lowercase_title(row.title));
+  }
+  const std::set<std::string_view> other_rows = {"tools", "send feedback…", "credits"};
+  for (const auto& [title, symbol] : help.by_title) {
+    if (other_rows.count(title)) continue;
+    EXPECT_TRUE(titles.count(std::string(title))) << "the table's \"" << title << "\" names no tool row";
   }
 }
 
