@@ -14,7 +14,6 @@
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/vector_menus.h"
-#include "Brenlow/models/tools/wexo_tool.h"
 #include "platform/log.h"
 #include "platform/user_defaults.h"
 
@@ -300,32 +299,52 @@ std::vector<WexoMenuBarItem> window_menu() {
   return v;
 }
 
-// Help ▸ Tools: each tool of the window's kind by its palette title, chosen
-// from the menu; the vector toolbox in its order, then the other raster tools.
+// Help ▸ Tools: each tool by its palette title and id, chosen from the menu;
+// the vector toolbox in its order, then the raster tools. A tool both kinds
+// of window use stands once, for both.
 WexoMenuBarItem help_tools_submenu() {
-  WexoMenuBarItem tools = submenu("Tools", {});
-  const auto tool_row = [](wexo_tool tool) {
-    WexoMenuBarItem i = item(std::string(wexo_tool_title(tool)), "x_select_tool_menu:");
-    i.row_id = std::string(wexo_tool_raw_value(tool));
-    i.checkable = true;
-    return i;
+  enum class Kind { both, vector, raster };
+  struct ToolRow {
+    const char* title;
+    const char* id;
+    Kind kind;
   };
-  std::set<wexo_tool> listed;
-  for (wexo_tool tool : vector_toolbox_order()) {
-    tools.children.push_back(tool_row(tool));
-    // A tool both kinds of window use stands once, for both.
-    tools.children.back().vector_only = !wexo_tool_works_on_raster(tool);
-    listed.insert(tool);
-  }
-  for (int k = 0; k < wexo_tool_count; ++k) {
-    const wexo_tool tool = static_cast<wexo_tool>(k);
-    if (!wexo_tool_works_on_raster(tool) || listed.count(tool)) continue;
-    // The anchor tools stay in the pen's flyout.
-    if (tool == wexo_tool::tool_add_anchor || tool == wexo_tool::tool_del_anchor ||
-        tool == wexo_tool::tool_convert_anchor)
-      continue;
-    tools.children.push_back(tool_row(tool));
-    tools.children.back().raster_only = true;
+  static constexpr ToolRow kRows[] = {
+      {"Selection", "select", Kind::vector},           {"Direct Selection", "directselect", Kind::both},
+      {"Path", "path", Kind::both},                    {"Free Hand", "fhpath", Kind::vector},
+      {"Spray", "spray", Kind::vector},                {"Eraser", "eraser", Kind::vector},
+      {"Line", "line", Kind::vector},                  {"Rect", "rect", Kind::vector},
+      {"Ellipse", "ellipse", Kind::vector},            {"Rounded Rect", "roundedrect", Kind::vector},
+      {"Polygon", "polygon", Kind::vector},            {"Star", "star", Kind::vector},
+      {"Text", "text", Kind::vector},                  {"Text Pencil", "textpencil", Kind::vector},
+      {"Eyedropper", "eyedropper", Kind::both},        {"Scissors", "scissor", Kind::vector},
+      {"Measure", "measure", Kind::vector},            {"Gradient", "gradienttool", Kind::vector},
+      {"Rotate", "xrotate", Kind::vector},             {"Scale", "xscale", Kind::vector},
+      {"Reflect", "xreflect", Kind::vector},           {"Shear", "xshear", Kind::vector},
+      {"Hand", "xhand", Kind::both},                   {"Zoom", "zoom", Kind::both},
+      {"Rectangular Marquee", "marqueerect", Kind::raster}, {"Elliptical Marquee", "marqueeellipse", Kind::raster},
+      {"Lasso", "lasso", Kind::raster},                {"Polygonal Lasso", "lassopoly", Kind::raster},
+      {"Magic Wand", "wand", Kind::raster},            {"Move", "movelayer", Kind::raster},
+      {"Pencil", "bqpencil", Kind::raster},            {"Paintbrush", "bqbrush", Kind::raster},
+      {"Airbrush", "bqairbrush", Kind::raster},        {"Eraser", "bqeraser", Kind::raster},
+      {"Rubber Stamp", "bqstamp", Kind::raster},       {"Smudge", "bqsmudge", Kind::raster},
+      {"Blur", "bqblur", Kind::raster},                {"Sharpen", "bqsharpen", Kind::raster},
+      {"Dodge", "bqdodge", Kind::raster},              {"Burn", "bqburn", Kind::raster},
+      {"Sponge", "bqsponge", Kind::raster},            {"Spot Healing Brush", "bqspotheal", Kind::raster},
+      {"Healing Brush", "bqheal", Kind::raster},       {"Paint Bucket", "bqbucket", Kind::raster},
+      {"Gradient", "bqgradient", Kind::raster},        {"Line", "bqline", Kind::raster},
+      {"Rectangle", "bqrect", Kind::raster},           {"Rounded Rectangle", "bqroundrect", Kind::raster},
+      {"Ellipse", "bqellipse", Kind::raster},          {"Polygon", "bqpolygon", Kind::raster},
+      {"Crop", "bqcrop", Kind::raster},                {"Straighten", "straighten", Kind::raster},
+  };
+  WexoMenuBarItem tools = submenu("Tools", {});
+  for (const ToolRow& row : kRows) {
+    WexoMenuBarItem i = item(row.title, "x_select_tool_menu:");
+    i.row_id = row.id;
+    i.checkable = true;
+    i.vector_only = row.kind == Kind::vector;
+    i.raster_only = row.kind == Kind::raster;
+    tools.children.push_back(std::move(i));
   }
   return tools;
 }

@@ -32,6 +32,8 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -409,6 +411,45 @@ TEST_F(MenuValidation, select_again_repeats_the_last_criterion_that_selected) {
 
 // Edit Original opens the selected image's own linked file, and only a
 // picture: a program or a desktop entry named by a link is never started.
+// Help ▸ Tools chooses a tool and checks the current one; a raster window
+// shows only the tools that work on its picture, and no row chooses while
+// text is being typed.
+TEST_F(MenuValidation, help_tools_rows_choose_the_tool_the_window_can_use) {
+  Document* vector = open("tools.svg");
+  Document* raster = open("tools-raster.svg");
+  ASSERT_TRUE(vector && raster);
+  std::string error;
+  ASSERT_TRUE(raster->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  run_events_for(50ms);
+
+  QAction* scissors = open_row(vector, {"Help", "Tools", "Scissors"});
+  ASSERT_NE(scissors, nullptr);
+  EXPECT_TRUE(scissors->isEnabled());
+  EXPECT_FALSE(scissors->isChecked());
+  scissors->trigger();
+  EXPECT_EQ(vector->doc_gui->current_tool(), wexo_tool::tool_scissor);
+  EXPECT_TRUE(open_row(vector, {"Help", "Tools", "Scissors"})->isChecked());
+  EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Selection"})->isChecked());
+
+  sharedTextEditState().is_text_editing.set(true);
+  EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Selection"})->isEnabled()) << "while typing";
+  sharedTextEditState().is_text_editing.set(false);
+  EXPECT_TRUE(open_row(vector, {"Help", "Tools", "Selection"})->isEnabled());
+
+  // A vector-only tool is not offered to a raster picture; a raster one is.
+  QAction* raster_scissors = open_row(raster, {"Help", "Tools", "Scissors"});
+  ASSERT_NE(raster_scissors, nullptr);
+  EXPECT_FALSE(raster_scissors->isVisible());
+  EXPECT_FALSE(raster_scissors->isEnabled());
+  QAction* brush = open_row(raster, {"Help", "Tools", "Paintbrush"});
+  ASSERT_NE(brush, nullptr);
+  EXPECT_TRUE(brush->isVisible());
+  EXPECT_TRUE(brush->isEnabled());
+  brush->trigger();
+  EXPECT_EQ(raster->doc_gui->current_tool(), wexo_tool::tool_paintbrush);
+  EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Paintbrush"})->isVisible());
+}
+
 TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
   Document* document = open("linked.svg");
   ASSERT_NE(document, nullptr);

@@ -7,6 +7,7 @@
 
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/menu_icon_rules.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 
 namespace brenlow {
 namespace {
@@ -100,14 +101,23 @@ TEST(MenuIconRules, HelpToolRowsMatchTheToolsSubmenu) {
   ASSERT_NE(tools, nullptr) << "Help ▸ Tools";
   EXPECT_EQ(or_none(menu_item_symbol(help, tools->title, "", "")), "wrench.and.screwdriver");
   std::set<std::string> titles;
+  std::set<wexo_tool> chosen;
   for (const WexoMenuBarItem& row : tools->children) {
     SCOPED_TRACE(row.title);
     EXPECT_EQ(row.action, "x_select_tool_menu:");
-    EXPECT_FALSE(row.row_id.empty());
+    // Each row names its tool by the tool's own title, and a raster window
+    // is offered exactly the tools that work on its picture.
+    const std::optional<wexo_tool> tool = wexo_tool_from_raw(row.row_id);
+    ASSERT_TRUE(tool.has_value()) << row.row_id;
+    EXPECT_EQ(row.title, wexo_tool_title(*tool));
+    EXPECT_EQ(row.vector_only, !wexo_tool_works_on_raster(*tool));
     EXPECT_FALSE(row.vector_only && row.raster_only);
+    EXPECT_TRUE(chosen.insert(*tool).second) << "one row per tool";
     EXPECT_NE(or_none(menu_item_symbol(help, row.title, "", row.action)), "none");
     titles.insert(lowercase_title(row.title));
   }
+  // Every tool of the vector toolbox is there.
+  for (wexo_tool tool : vector_toolbox_order()) EXPECT_TRUE(chosen.count(tool)) << wexo_tool_title(tool);
   const std::set<std::string_view> other_rows = {"tools", "send feedback…", "credits"};
   for (const auto& [title, symbol] : help.by_title) {
     if (other_rows.count(title)) continue;
