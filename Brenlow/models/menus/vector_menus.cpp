@@ -86,7 +86,7 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
                                separator(), row("Convert to Path", "x_convert_to_path")}));
   v.push_back(submenu("Blend", {row("Make", "x_blend_make"), row("Release", "x_blend_release"), separator(),
                                 row("Blend Options…", "x_blend_options")}));
-  v.push_back(submenu("Compound Path", {row("Make", "x_compound_make"), row("Release", "x_compound_release")}));
+  v.push_back(submenu("Compound Paths", {row("Make", "x_compound_make"), row("Release", "x_compound_release")}));
   v.push_back(submenu("Clipping Mask", {row("Make", "x_mask_make"), row("Release", "x_mask_release")}));
   v.push_back(submenu("Crop Marks", {row("Make", "x_crop_marks_make"), row("Release", "x_crop_marks_release")}));
   v.push_back(row("Set Page to Selection", "x_set_page_to_selection"));
@@ -182,7 +182,9 @@ std::vector<WexoMenuBarItem> vector_view_rows() {
   v.push_back(row("Outline", "x_toggle_outline", "y"));
   v.push_back(row("Hide Edges", "x_toggle_hide_edges"));
   WexoMenuBarItem performance = submenu("Display Performance", {});
-  for (const auto& [title, id] : {std::pair{"Fast", "fast"}, {"Typical", "typical"}, {"High Quality", "high"}}) {
+  // The titles say how large a placed picture's preview is drawn.
+  for (const auto& [title, id] : {std::pair{"Fast Display (256 px)", "fast"}, {"Typical Display (256 px)", "typical"},
+                                  {"High Quality Display (512 px)", "high"}}) {
     WexoMenuBarItem i = variant(title, "x_set_display_performance:", id);
     i.checkable = true;
     performance.children.push_back(std::move(i));

@@ -193,7 +193,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       // A raster window's only layer is its Background, which does not move.
       {{"Object", "Arrange", "Send to Back"}, {F, T, T, T, T, F, F}},
       {{"Object", "Hide", "Show All"}, {T, T, T, T, T, F, F}},
-      {{"Object", "Compound Path", "Make"}, {F, T, T, T, T, F, F}},
+      {{"Object", "Compound Paths", "Make"}, {F, T, T, T, T, F, F}},
       {{"Object", "Blend", "Make"}, {F, T, F, F, F, F, F}},
       {{"Object", "Blend", "Release"}, {F, F, F, F, F, F, F}},
       // A group's two shapes are the Pathfinder's two operands.
@@ -314,11 +314,11 @@ TEST_F(MenuValidation, switches_flip_every_window_and_show_their_state) {
   EXPECT_FALSE(first->doc_gui->is_wireframe);
 
   // Display Performance: one row checked, the stored one (absent: Typical).
-  EXPECT_TRUE(open_row(first, {"View", "Display Performance", "Typical"})->isChecked());
-  open_row(first, {"View", "Display Performance", "Fast"})->trigger();
+  EXPECT_TRUE(open_row(first, {"View", "Display Performance", "Typical Display (256 px)"})->isChecked());
+  open_row(first, {"View", "Display Performance", "Fast Display (256 px)"})->trigger();
   EXPECT_EQ(defaults.get_string("WexoDisplayPerformance", ""), "fast");
-  EXPECT_TRUE(open_row(second, {"View", "Display Performance", "Fast"})->isChecked());
-  EXPECT_FALSE(open_row(second, {"View", "Display Performance", "Typical"})->isChecked());
+  EXPECT_TRUE(open_row(second, {"View", "Display Performance", "Fast Display (256 px)"})->isChecked());
+  EXPECT_FALSE(open_row(second, {"View", "Display Performance", "Typical Display (256 px)"})->isChecked());
 }
 
 // Each View switch of one window reaches the other window's canvas, and
