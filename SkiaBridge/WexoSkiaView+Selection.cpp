@@ -8,6 +8,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/scene.h"
@@ -114,13 +115,20 @@ std::int64_t WexoSkiaView::sceneObjectCount() const {
 std::int64_t WexoSkiaView::selectByCriterion(std::string_view criterion) {
   if (!sceneShown() || !masterModel_ || criterion.empty()) return -1;
   masterModel_->masterSeedUnmarkedNids();
+  // Path edit shows anchors, not objects: the edited path is the reference.
+  PathEditGesture* edit = tool_ ? tool_->pathEditing() : nullptr;
+  const bool editing = edit && edit->session().active();
+  std::vector<std::uint64_t> reference = selection_;
+  if (reference.empty() && editing && edit->session().editedElement() != 0)
+    reference.push_back(edit->session().editedElement());
   std::vector<std::string> current;
-  for (std::uint64_t id : selection_) {
+  for (std::uint64_t id : reference) {
     const svgscene::Node* node = scene_->find(id);
     current.push_back(node ? node->attr("data-wexo-nid") : std::string());
   }
   std::optional<std::vector<std::string>> found = masterModel_->masterSelectAdvanced(criterion, current);
   if (!found) return -1;
+  if (editing && !found->empty()) edit->leave(false);
   applySelectionNids(*found);
   return static_cast<std::int64_t>(found->size());
 }

@@ -21,7 +21,10 @@ bool WexoSelectCriteriaRoad::canSelect(std::string_view criterion) const {
   // asked only when the description has none.
   const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
   if (panel && panel->has_selection) return true;
-  return !manager_.native_engine().native_model->masterSelectionNids().empty();
+  if (!manager_.native_engine().native_model->masterSelectionNids().empty()) return true;
+  // While points are edited the edited path is the reference.
+  skiabridge::WexoSkiaView* view = manager_.canvas();
+  return view && view->pathEditState().active;
 }
 
 bool WexoSelectCriteriaRoad::select(std::string_view criterion) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Edit ▸ Select ▸ of a vector window: the Same … rows, Masks, Stray Points,
-// Inverse and Again, run by the canvas. The road remembers the last
-// criterion that selected something, for Again. Main thread only.
+// Inverse and Again, run by the canvas. The Same rows need a selection, or
+// a path whose points are edited, to compare with. The road remembers the
+// last criterion that selected something, for Again. Main thread only.
 
 #include <optional>
 #include <string>

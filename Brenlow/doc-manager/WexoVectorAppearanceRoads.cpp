@@ -99,6 +99,10 @@ WexoMenuRowCommands WexoVectorAppearanceRoads::menuCommands() {
                                    if (WexoDocManager* c = vector(w)) WexoVectorTransformRoads(*c).openImageEffects();
                                  },
                                  selected, nullptr, claims};
+  t["x_filter_drop_shadow"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
+                                 if (WexoDocManager* c = vector(w)) WexoVectorTransformRoads(*c).openDropShadow();
+                               },
+                               selected, nullptr, claims};
   t["x_filter_blend_colors:"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                                    if (WexoDocManager* c = vector(w)) WexoVectorAppearanceRoads(*c).blendColors(item.row_id);
                                  },

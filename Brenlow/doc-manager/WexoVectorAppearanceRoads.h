@@ -2,12 +2,12 @@
 
 // The Effect menu's commands that change the selection's outline or colour:
 // Outline Stroke, Invert Colors, Convert to Grayscale and the three Blend
-// Colors, and the rows of Offset Path, Add Arrowheads, Adjust Colors and
-// Saturate, whose dialogs the transform job opens. Each runs one engine step in a task
-// on the main queue that holds the window weakly, after the menu returned;
-// a change is one undo step, and only a change becomes the last effect. A
-// refusal the engine reports shows its sentence. The job keeps no state: it
-// is made where it is used. Main thread only.
+// Colors, and the rows of Offset Path, Add Arrowheads, Adjust Colors,
+// Saturate, Image Effects and Drop Shadow, whose dialogs the transform job
+// opens. Each runs one engine step in a task on the main queue that holds
+// the window weakly, after the menu returned; a change is one undo step.
+// A refusal the engine reports shows its sentence. The job keeps no state:
+// it is made where it is used. Main thread only.
 
 #include <string_view>
 

@@ -324,16 +324,23 @@ void WexoVectorEffectRoads::replay_last_vector_effect(WexoLastFilter effect) {
     } else if (const auto* v = std::get_if<L::ObjectMosaic>(&c)) {
       replay_object_mosaic(*self, *e, *v);
     } else if (const auto* v = std::get_if<L::DropShadow>(&c)) {
-      skiabridge::WexoSkiaModel& model = *e->native_model;
-      if (!model.hasMaster()) e->recoverMasterIfMissing();
-      if (!model.hasMaster()) return;
-      const std::vector<std::string> selection = model.masterSelectionNids();
-      // Without a page there is no fallback for a refusal.
-      if (!selection.empty() &&
-          model.effects().dropShadow(selection, v->dx, v->dy, v->blur, v->color, v->opacity, false))
-        e->mirrorMasterToPage(selection);
+      applyDropShadow(*e, *v, false);
     }
   });
+}
+
+bool WexoVectorEffectRoads::applyDropShadow(WexoSkiaEngine& engine, const WexoLastFilter::DropShadow& shadow,
+                                            bool remove) {
+  skiabridge::WexoSkiaModel& model = *engine.native_model;
+  if (!model.hasMaster()) engine.recoverMasterIfMissing();
+  if (!model.hasMaster()) return false;
+  const std::vector<std::string> selection = model.masterSelectionNids();
+  // Without a page there is no fallback for a refusal.
+  if (selection.empty() ||
+      !model.effects().dropShadow(selection, shadow.dx, shadow.dy, shadow.blur, shadow.color, shadow.opacity, remove))
+    return false;
+  engine.mirrorMasterToPage(selection);
+  return true;
 }
 
 WexoMenuRowCommands WexoVectorEffectRoads::menuCommands() {

@@ -68,6 +68,10 @@ class WexoVectorEffectRoads {
   void applyLastFilter();
   // Runs `effect` again on the selection, as a task; records nothing.
   void replay_last_vector_effect(WexoLastFilter effect);
+  // The shadow on the master's selection (its master rebuilt first when
+  // lost), or taken off with `remove`: one step "Drop Shadow", mirrored.
+  // False when nothing changed.
+  static bool applyDropShadow(WexoSkiaEngine& engine, const WexoLastFilter::DropShadow& shadow, bool remove);
 
  private:
   WexoSkiaEngine* engine() const;

@@ -22,7 +22,7 @@
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/vector-facade/effects.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -109,17 +109,6 @@ void WexoVectorObjectRoads::openRoundCorners() {
   present(box, view, "Round Corners");
 }
 
-namespace {
-
-// The path edit of the window's canvas, when its tool has one running.
-skiabridge::PathEditGesture* path_edit_of(WexoDocManager& manager) {
-  skiabridge::WexoSkiaView* view = manager.canvas();
-  skiabridge::CanvasTool* tool = view ? view->toolAs<skiabridge::CanvasTool>() : nullptr;
-  return tool && tool->pathEdit().active ? tool->pathEditing() : nullptr;
-}
-
-}  // namespace
-
 void WexoVectorObjectRoads::openRoundSelectedCorners() {
   auto box = std::make_shared<WexoSheetBox>();
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
@@ -127,7 +116,8 @@ void WexoVectorObjectRoads::openRoundSelectedCorners() {
       closer(box),
       [weak, box](double radius) {
         if (auto manager = weak.lock()) {
-          if (skiabridge::PathEditGesture* edit = path_edit_of(*manager)) edit->roundCorners(radius);
+          skiabridge::PathEditGesture* edit = manager->vector_object_roads().pathEdit();
+          if (edit) edit->roundCorners(radius);
         }
         box->closeDialog();
       },
@@ -140,7 +130,7 @@ void WexoVectorObjectRoads::openAverage() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   auto* view = new WexoAverageAxisDialogWidget(closer(box), [weak, box](const std::string& axis) {
     if (auto manager = weak.lock()) {
-      if (skiabridge::PathEditGesture* edit = path_edit_of(*manager)) edit->average(axis);
+      if (skiabridge::PathEditGesture* edit = manager->vector_object_roads().pathEdit()) edit->average(axis);
     }
     box->closeDialog();
   });

@@ -11,6 +11,7 @@
 #include "Brenlow/models/window-controller/WexoPointEditRules.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
 #include "platform/user_defaults.h"
 
@@ -25,7 +26,7 @@ constexpr std::string_view kObjectActions[] = {
     "x_show_all",       "x_expand_appearance", "x_object_join",    "x_compound_make",     "x_compound_release",
     "x_blend_make",     "x_blend_release",    "x_mask_make",       "x_mask_release",      "x_crop_marks_make",
     "x_crop_marks_release", "x_pathfinder:", "x_smooth_path", "x_transform_again", "x_transform_again_copy",
-    "x_add_anchor_points", "x_subdivide_path", "x_pathfinder_ex:", "x_reset_bounding_box",
+    "x_add_anchor_points", "x_subdivide_path", "x_pathfinder_ex:", "x_reset_bounding_box", "x_reorient_path",
 };
 
 // The rows that ask for their settings first.
@@ -34,10 +35,6 @@ constexpr std::string_view kDialogActions[] = {
     "x_create_gradient_mesh", "x_filter_object_mosaic", "x_blend_options",
     "x_round_selected_corners", "x_object_average",
 };
-
-constexpr const char* kAnchorsLater =
-    "Not available yet: while a path's points are edited this row acts on the selected anchors, which comes "
-    "with the vector transform and path-edit gestures.";
 
 bool is_boolean_op(std::string_view op) {
   return op == "unite" || op == "subtract" || op == "intersect" || op == "exclude" || op == "subtract_back";
@@ -74,13 +71,11 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
   if (!e) return false;
   if (action == "x_show_all" || action == "x_unlock_all" || action == "x_blend_options") return true;
   if (action == "x_object_join" || action == "x_smooth_path") {
-    const WexoPathEditFacts canvas = pathEditFacts();
-    if (point_edit_row_acts_on_anchors(action, canvas)) return false;
     const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
-    return point_edit_row_enabled(action, canvas, hasSelection(), panel ? panel->tagName : std::nullopt)
+    return point_edit_row_enabled(action, pathEditFacts(), hasSelection(), panel ? panel->tagName : std::nullopt)
         .value_or(false);
   }
-  if (action == "x_round_selected_corners" || action == "x_object_average") {
+  if (action == "x_round_selected_corners" || action == "x_object_average" || action == "x_reorient_path") {
     return point_edit_row_enabled(action, pathEditFacts(), hasSelection(), std::nullopt).value_or(false);
   }
   if (action == "x_ungroup") return selectionIsGroup();
@@ -117,7 +112,14 @@ WexoPathEditFacts WexoVectorObjectRoads::pathEditFacts() const {
   skiabridge::WexoSkiaView* view = manager_.canvas();
   if (!view) return {};
   const skiabridge::PathEditReport report = view->pathEditState();
-  return {true, report.active, report.selectedCount, report.reorientTargetSeg};
+  const skiabridge::PathEditGesture* edit = pathEdit();
+  return {true, report.active, report.selectedCount, report.reorientTargetSeg, edit && edit->canJoin()};
+}
+
+skiabridge::PathEditGesture* WexoVectorObjectRoads::pathEdit() const {
+  skiabridge::WexoSkiaView* view = manager_.canvas();
+  skiabridge::CanvasTool* tool = view ? view->toolAs<skiabridge::CanvasTool>() : nullptr;
+  return tool && tool->pathEdit().active ? tool->pathEditing() : nullptr;
 }
 
 void WexoVectorObjectRoads::refuse(const char* sentence) { manager_.present_error(sentence); }
@@ -150,9 +152,14 @@ void WexoVectorObjectRoads::run(std::string_view action, std::string_view varian
   } else if (action == "x_expand_appearance") {
     e->js_expand_appearance_a();
   } else if (action == "x_object_join") {
-    e->js_path_join_a();
+    // While points are edited the canvas joins the selected ends itself.
+    skiabridge::PathEditGesture* edit = pathEdit();
+    if (!edit || !edit->join()) e->js_path_join_a();
   } else if (action == "x_smooth_path") {
-    e->js_smooth_path_a();
+    skiabridge::PathEditGesture* edit = pathEdit();
+    if (!edit || !edit->smooth()) e->js_smooth_path_a();
+  } else if (action == "x_reorient_path") {
+    if (skiabridge::PathEditGesture* edit = pathEdit()) edit->reorient();
   } else if (action == "x_compound_make") {
     e->js_compound_make_a();
   } else if (action == "x_compound_release") {
@@ -215,13 +222,6 @@ WexoMenuRowCommands WexoVectorObjectRoads::menuCommands() {
                    return roads && roads->canRun(action, item.row_id);
                  },
                  nullptr, [vector](QWidget* w) { return vector(w) != nullptr; }};
-  }
-  for (std::string_view action : {std::string_view("x_object_join"), std::string_view("x_smooth_path")}) {
-    t[action].unavailableTip = [vector, action](QWidget* w) -> std::optional<std::string> {
-      WexoVectorObjectRoads* roads = vector(w);
-      if (roads && point_edit_row_acts_on_anchors(action, roads->pathEditFacts())) return kAnchorsLater;
-      return std::nullopt;
-    };
   }
   return t;
 }

@@ -19,6 +19,10 @@
 #include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 #include "Brenlow/models/window-controller/WexoPointEditRules.h"
 
+namespace skiabridge {
+class PathEditGesture;
+}
+
 namespace brenlow {
 
 class WexoDocManager;
@@ -45,6 +49,8 @@ class WexoVectorObjectRoads {
   bool canRun(std::string_view action, std::string_view variant) const;
   // The canvas's point editing, as the Path rows read it.
   WexoPathEditFacts pathEditFacts() const;
+  // The canvas's running point editing; null when none runs.
+  skiabridge::PathEditGesture* pathEdit() const;
   void run(std::string_view action, std::string_view variant);
   // Opens the dialog of a row that asks first; false for any other action.
   bool openDialog(std::string_view action);

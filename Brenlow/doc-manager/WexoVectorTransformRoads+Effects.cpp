@@ -1,13 +1,17 @@
 // The Effect menu's number dialogs: Offset Path, Add Arrowheads, Adjust
-// Colors with its saturate-only form, and Image Effects.
+// Colors with its saturate-only form, Image Effects and Drop Shadow.
 
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 
 #include <utility>
 
+#include "Brenlow/dialogs/vector/WexoDropShadowDialogView.h"
 #include "Brenlow/dialogs/vector/WexoImageEffectsDialogView.h"
 #include "Brenlow/dialogs/vector/WexoVectorEffectDialogViews.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
+#include "Brenlow/doc-manager/XColors.h"
+#include "Brenlow/models/dialogs/WexoDropShadowModel.h"
 #include "Brenlow/models/dialogs/WexoImageEffectsModel.h"
 #include "Brenlow/models/dialogs/WexoVectorEffectDialogs.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -28,6 +32,12 @@ void preview_recolor(WexoDocManager& manager, double hue, double saturation, dou
   if (!manager.main_skia_view) return;
   skiabridge::WexoCanvasRecolorPreview(manager.main_skia_view->canvas())
       .setRecolorPreviewHue(hue, saturation, brightness);
+}
+
+WexoLastFilter::DropShadow shadow_of(const WexoDropShadowModel& model) {
+  using Field = WexoDropShadowModel::Field;
+  return {model.value(Field::dx), model.value(Field::dy), model.value(Field::blur), model.colorHex(),
+          model.value(Field::opacity)};
 }
 
 void clear_recolor(WexoDocManager& manager) {
@@ -122,6 +132,41 @@ void WexoVectorTransformRoads::openImageEffects() {
   manager_.present_aux_dialog(
       new WexoImageEffectsDialogView(model, close, [apply] { apply(true); }, [apply] { apply(false); }),
       utilities::localized("Image Effects"));
+}
+
+void WexoVectorTransformRoads::openDropShadow() {
+  if (!applies()) return;
+  auto model = std::make_shared<WexoDropShadowModel>();
+  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  const auto close = [weak] {
+    if (auto m = weak.lock()) m->close_aux_dialog();
+  };
+  const auto apply = [weak, close, model](bool remove) {
+    if (auto m = weak.lock())
+      WexoVectorTransformRoads(*m).later([model, remove](WexoDocManager&, WexoSkiaEngine& e) {
+        // The values as the model holds them when the step runs.
+        WexoVectorEffectRoads::applyDropShadow(e, shadow_of(*model), remove);
+      });
+    // Confirmed values are remembered at once; a removal never is.
+    if (!remove) record_last_filter(shadow_of(*model));
+    close();
+  };
+  const auto pick = [weak, model] {
+    std::shared_ptr<WexoDocManager> m = weak.lock();
+    if (!m) return;
+    const std::string before = model->colorHex();
+    WexoColorPickRequest request;
+    request.initial = before;
+    request.title = utilities::localized("Shadow Color");
+    request.apply = [model](const std::string& hex) { model->setColorHex(hex); };
+    request.done = [model, before](bool ok) {
+      if (!ok) model->setColorHex(before);
+    };
+    m->color_picker().present(std::move(request));
+  };
+  manager_.present_aux_dialog(
+      new WexoDropShadowDialogView(model, pick, close, [apply] { apply(true); }, [apply] { apply(false); }),
+      utilities::localized("Drop Shadow"));
 }
 
 }  // namespace brenlow

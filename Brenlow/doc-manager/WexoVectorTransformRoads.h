@@ -4,8 +4,8 @@
 // runs: Object ▸ Transform's Move, the Transform dialog of the scale, rotate,
 // reflect and shear tools (also opened from the Control palette), Transform
 // Each, the shape size dialog of a click or double-click with a shape tool,
-// and the Effect menu's Offset Path, Add Arrowheads, Adjust Colors and
-// Saturate. Each shows in the window's one auxiliary dialog (a second
+// and the Effect menu's Offset Path, Add Arrowheads, Adjust Colors,
+// Saturate, Image Effects and Drop Shadow. Each shows in the window's one auxiliary dialog (a second
 // request brings the open one forward); OK closes it and then, on a later
 // turn that holds the window weakly, runs one engine command (one undo step)
 // on the selection. A live preview is the master's one preview, and every
@@ -96,6 +96,10 @@ class WexoVectorTransformRoads {
   // The selection's image effects; OK applies the values to every selected
   // object, Remove Effects takes them off.
   void openImageEffects();
+  // Offsets, blur, opacity and a colour the picker can change (a cancelled
+  // pick puts the old one back); OK shadows the selection and becomes the
+  // last effect, Remove Shadow takes the shadow off.
+  void openDropShadow();
 
  private:
   WexoSkiaEngine* engine() const;

@@ -1,10 +1,15 @@
 #include "Brenlow/doc-manager/session_menu_commands.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
+#include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/tools/wexo_tool.h"
+#include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
 namespace brenlow {
@@ -36,6 +41,24 @@ void zoom_by(QWidget* window, double factor) {
   if (WexoDocManager* controller = document_controller(window)) {
     controller->set_zoom_percent(static_cast<float>(std::clamp(controller->current_zoom * factor, 1.0, 6400.0)));
   }
+}
+
+// The tool a Help ▸ Tools row names, for a window that can use it: the
+// raster tools in a raster window, and never while text is being typed.
+std::optional<wexo_tool> menu_tool(const WexoMenuBarItem& item, QWidget* window) {
+  WexoDocManager* controller = document_controller(window);
+  const std::optional<wexo_tool> tool = wexo_tool_from_raw(item.row_id);
+  if (!controller || !tool) return std::nullopt;
+  if (controller->has_raster_document() && !wexo_tool_works_on_raster(*tool)) return std::nullopt;
+  return tool;
+}
+
+bool typing_text(QWidget* window) {
+  WexoDocManager* controller = document_controller(window);
+  if (sharedTextEditState().is_text_editing()) return true;
+  if (controller && controller->main_skia_view && canvas_edits_text_in_place(&controller->main_skia_view->canvas()))
+    return true;
+  return is_editing_text(window);
 }
 
 }  // namespace
@@ -87,6 +110,18 @@ WexoMenuRowCommands session_menu_commands() {
                           has_canvas};
   t["x_zoom_in_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 2); }, has_canvas};
   t["x_zoom_out_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 0.5); }, has_canvas};
+  WexoMenuRowCommand tool;
+  tool.perform = [](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
+    if (const std::optional<wexo_tool> chosen = menu_tool(item, w); chosen && !typing_text(w))
+      document_controller(w)->select_tool(*chosen);
+  };
+  tool.validate = [](const WexoMenuBarItem& item, QWidget* w) { return menu_tool(item, w) && !typing_text(w); };
+  tool.checked = [](const WexoMenuBarItem& item, QWidget* w) {
+    WexoDocManager* c = document_controller(w);
+    const std::optional<wexo_tool> named = wexo_tool_from_raw(item.row_id);
+    return c && named && c->current_tool() == *named;
+  };
+  t["x_select_tool_menu:"] = std::move(tool);
   return t;
 }
 

@@ -110,8 +110,7 @@ constexpr SymbolRow kSymbols[] = {
     {"square.and.pencil", "document-edit"},
     {"square.grid.2x2", "view-grid"},
     {"square.on.square.dashed", "edit-select-all"},
-    // The menus' own symbols, by the nearest Adwaita icon. The tools'
-    // symbols stay out: the Tools palette draws its own glyphs for them.
+    // The menus' own symbols, by the nearest Adwaita icon.
     {"1.magnifyingglass", "zoom-original"},
     {"16.circle", "zoom-original"},
     {"8.circle", "zoom-original"},
@@ -258,6 +257,39 @@ constexpr SymbolRow kSymbols[] = {
     {"waveform.and.magnifyingglass", "system-search"},
     {"waveform.path", "view-continuous"},
     {"wineglass", "emoji-food"},
+    // The tools' symbols, which menu rows share with the Tools palette (whose
+    // cells show a tool's own glyph before its symbol).
+    {"app", "checkbox"},
+    {"arrow.left.and.right", "object-flip-horizontal"},
+    {"arrow.triangle.swap", "media-playlist-repeat"},
+    {"bandage", "emblem-ok"},
+    {"bandage.fill", "emblem-default"},
+    {"circle.dashed", "radio"},
+    {"crop", "zoom-fit-best"},
+    {"cursorarrow", "edit-select"},
+    {"cursorarrow.and.square.on.square.dashed", "selection-mode"},
+    {"drop", "weather-showers-scattered"},
+    {"drop.fill", "weather-showers"},
+    {"eraser", "edit-clear"},
+    {"flame", "night-light"},
+    {"hand.raised", "input-touchpad"},
+    {"lasso", "selection-start"},
+    {"level", "object-rotate-left"},
+    {"line.diagonal", "list-remove"},
+    {"oval", "radio"},
+    {"paintbrush.pointed", "preferences-desktop-theme"},
+    {"pencil.tip", "document-edit"},
+    {"pentagon", "emblem-generic"},
+    {"rectangle", "window-maximize"},
+    {"rectangle.dashed", "selection-mode"},
+    {"rhombus", "view-mirror"},
+    {"ruler", "view-continuous"},
+    {"scissors", "edit-cut"},
+    {"signature", "accessories-text-editor"},
+    {"star", "starred"},
+    {"sun.max", "weather-clear"},
+    {"text.justify.left", "format-justify-left"},
+    {"triangle", "pan-up"},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "vector-engine/geometry/anchor_edits.h"
+#include "vector-engine/geometry/subpath_edits.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -425,6 +426,34 @@ bool PathEditGesture::average(const std::string& axis) {
   return true;
 }
 
+bool PathEditGesture::smooth() {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.smoothSelectedAnchors(*scene, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::join() {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || !session_.pathEditJoinSelectedAnchors(*scene, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::reorient() {
+  svgscene::Scene* scene = canvas_.editScene();
+  if (!scene || pressed_ || session_.pathEditReorientTargetSeg() < 0) return false;
+  if (!session_.pathEditReorientSubpath(*scene, canvas_.selectedIds())) return false;
+  canvas_.renderNow();
+  return true;
+}
+
+bool PathEditGesture::canJoin() const {
+  const PathEditSession& s = session_;
+  if (!s.active() || s.peSelected.size() != 2) return false;
+  return !svgscene::join_anchors(pe_print_path_data(s.peRaw), s.peSelected[0], s.peSelected[1]).empty();
+}
+
 void PathEditGesture::drawOverlay(cairo_t* cr) {
   svgscene::Scene* scene = canvas_.editScene();
   if (scene && session_.active()) session_.drawPathEdit(cr, *scene, view(), false);
@@ -490,6 +519,7 @@ PathEditReport PathEditGesture::report() const {
   PathEditReport r;
   r.active = session_.active();
   r.selectedCount = static_cast<std::int64_t>(session_.pathEditSelectedCount());
+  r.reorientTargetSeg = session_.pathEditReorientTargetSeg();
   return r;
 }
 

@@ -66,6 +66,14 @@ class PathEditGesture {
   // Object > Path > Round Selected Corners and Average on the selected anchors.
   bool roundCorners(double radius);
   bool average(const std::string& axis);
+  // Object > Path > Smooth, Join and Reorient Path on the selected anchors;
+  // false when the row could not act here.
+  bool smooth();
+  bool join();
+  bool reorient();
+  // Exactly two anchors of the edited path are selected and a join would
+  // connect them: open ends, of one subpath or of two.
+  bool canJoin() const;
   PathEditReport report() const;
 
   // The transform tools on the selected anchors: the press takes the paths

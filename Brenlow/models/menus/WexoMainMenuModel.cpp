@@ -299,10 +299,60 @@ std::vector<WexoMenuBarItem> window_menu() {
   return v;
 }
 
+// Help ▸ Tools: each tool by its palette title and id, chosen from the menu;
+// the vector toolbox in its order, then the raster tools. A tool both kinds
+// of window use stands once, for both.
+WexoMenuBarItem help_tools_submenu() {
+  enum class Kind { both, vector, raster };
+  struct ToolRow {
+    const char* title;
+    const char* id;
+    Kind kind;
+  };
+  static constexpr ToolRow kRows[] = {
+      {"Selection", "select", Kind::vector},           {"Direct Selection", "directselect", Kind::both},
+      {"Path", "path", Kind::both},                    {"Free Hand", "fhpath", Kind::vector},
+      {"Spray", "spray", Kind::vector},                {"Eraser", "eraser", Kind::vector},
+      {"Line", "line", Kind::vector},                  {"Rect", "rect", Kind::vector},
+      {"Ellipse", "ellipse", Kind::vector},            {"Rounded Rect", "roundedrect", Kind::vector},
+      {"Polygon", "polygon", Kind::vector},            {"Star", "star", Kind::vector},
+      {"Text", "text", Kind::vector},                  {"Text Pencil", "textpencil", Kind::vector},
+      {"Eyedropper", "eyedropper", Kind::both},        {"Scissors", "scissor", Kind::vector},
+      {"Measure", "measure", Kind::vector},            {"Gradient", "gradienttool", Kind::vector},
+      {"Rotate", "xrotate", Kind::vector},             {"Scale", "xscale", Kind::vector},
+      {"Reflect", "xreflect", Kind::vector},           {"Shear", "xshear", Kind::vector},
+      {"Hand", "xhand", Kind::both},                   {"Zoom", "zoom", Kind::both},
+      {"Rectangular Marquee", "marqueerect", Kind::raster}, {"Elliptical Marquee", "marqueeellipse", Kind::raster},
+      {"Lasso", "lasso", Kind::raster},                {"Polygonal Lasso", "lassopoly", Kind::raster},
+      {"Magic Wand", "wand", Kind::raster},            {"Move", "movelayer", Kind::raster},
+      {"Pencil", "bqpencil", Kind::raster},            {"Paintbrush", "bqbrush", Kind::raster},
+      {"Airbrush", "bqairbrush", Kind::raster},        {"Eraser", "bqeraser", Kind::raster},
+      {"Rubber Stamp", "bqstamp", Kind::raster},       {"Smudge", "bqsmudge", Kind::raster},
+      {"Blur", "bqblur", Kind::raster},                {"Sharpen", "bqsharpen", Kind::raster},
+      {"Dodge", "bqdodge", Kind::raster},              {"Burn", "bqburn", Kind::raster},
+      {"Sponge", "bqsponge", Kind::raster},            {"Spot Healing Brush", "bqspotheal", Kind::raster},
+      {"Healing Brush", "bqheal", Kind::raster},       {"Paint Bucket", "bqbucket", Kind::raster},
+      {"Gradient", "bqgradient", Kind::raster},        {"Line", "bqline", Kind::raster},
+      {"Rectangle", "bqrect", Kind::raster},           {"Rounded Rectangle", "bqroundrect", Kind::raster},
+      {"Ellipse", "bqellipse", Kind::raster},          {"Polygon", "bqpolygon", Kind::raster},
+      {"Crop", "bqcrop", Kind::raster},                {"Straighten", "straighten", Kind::raster},
+  };
+  WexoMenuBarItem tools = submenu("Tools", {});
+  for (const ToolRow& row : kRows) {
+    WexoMenuBarItem i = item(row.title, "x_select_tool_menu:");
+    i.row_id = row.id;
+    i.checkable = true;
+    i.vector_only = row.kind == Kind::vector;
+    i.raster_only = row.kind == Kind::raster;
+    tools.children.push_back(std::move(i));
+  }
+  return tools;
+}
+
 std::vector<WexoMenuBarItem> help_menu() {
   return {item("About Korvi", "showFromMenu:"), separator(), item("Korvi Help", "x_show_help:", "?"),
-          item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), separator(),
-          item("Send Feedback…", "x_show_feedback_palette:"), item("Credits", "x_open_credits:")};
+          item("Keyboard Shortcuts…", "x_keyboard_shortcuts", "k", opt | shift | cmd), help_tools_submenu(),
+          separator(), item("Send Feedback…", "x_show_feedback_palette:"), item("Credits", "x_open_credits:")};
 }
 
 std::vector<WexoMenuBarItem> rows_menu(const std::vector<WexoMenuEntry>& rows) {

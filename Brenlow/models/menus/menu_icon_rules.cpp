@@ -474,6 +474,8 @@ std::optional<WexoIconMenu> icon_menu_named(std::string_view english_title) {
       {"Korvi", WexoIconMenu::app},     {"Edit", WexoIconMenu::edit},     {"Object", WexoIconMenu::object},
       {"Type", WexoIconMenu::type},     {"Filter", WexoIconMenu::filter}, {"View", WexoIconMenu::view},
       {"Window", WexoIconMenu::window}, {"Help", WexoIconMenu::help},
+      // A vector window's effects (Drop Shadow…, Stylize, Colors) have the Filter menu's rows.
+      {"Effect", WexoIconMenu::filter},
   };
   auto found = menus.find(english_title);
   if (found == menus.end()) return std::nullopt;

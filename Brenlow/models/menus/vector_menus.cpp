@@ -21,14 +21,6 @@ WexoMenuBarItem row(std::string title, std::string action, std::string key = {},
   return i;
 }
 
-// A row whose command a later version brings: it answers no handler, so it
-// stays disabled, and its tip says what it waits for.
-WexoMenuBarItem later(std::string title, std::string action, const char* waits_for) {
-  WexoMenuBarItem i = row(std::move(title), std::move(action));
-  i.tip = std::string("Not available yet: it comes with ") + waits_for + ".";
-  return i;
-}
-
 WexoMenuBarItem variant(std::string title, std::string action, std::string id, std::string key = {},
                         unsigned modifiers = cmd) {
   WexoMenuBarItem i = row(std::move(title), std::move(action), std::move(key), modifiers);
@@ -49,9 +41,6 @@ WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children
   i.children = std::move(children);
   return i;
 }
-
-constexpr const char* kPathGestures = "the vector transform and path-edit gestures";
-constexpr const char* kAppearancePalettes = "the colour picker and appearance palettes";
 
 }  // namespace
 
@@ -90,14 +79,14 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
                                row("Average…", "x_object_average"),
                                row("Smooth", "x_smooth_path"),
-                               later("Reorient Path", "x_reorient_path", kPathGestures),
+                               row("Reorient Path", "x_reorient_path"),
                                row("Round Selected Corners…", "x_round_selected_corners"),
                                separator(), row("Add Anchor Points", "x_add_anchor_points"),
                                row("Subdivide", "x_subdivide_path"), row("Round Corners…", "x_filter_round_corners"),
                                separator(), row("Convert to Path", "x_convert_to_path")}));
   v.push_back(submenu("Blend", {row("Make", "x_blend_make"), row("Release", "x_blend_release"), separator(),
                                 row("Blend Options…", "x_blend_options")}));
-  v.push_back(submenu("Compound Path", {row("Make", "x_compound_make"), row("Release", "x_compound_release")}));
+  v.push_back(submenu("Compound Paths", {row("Make", "x_compound_make"), row("Release", "x_compound_release")}));
   v.push_back(submenu("Clipping Mask", {row("Make", "x_mask_make"), row("Release", "x_mask_release")}));
   v.push_back(submenu("Crop Marks", {row("Make", "x_crop_marks_make"), row("Release", "x_crop_marks_release")}));
   v.push_back(row("Set Page to Selection", "x_set_page_to_selection"));
@@ -159,7 +148,7 @@ std::vector<WexoMenuBarItem> vector_effect_menu() {
   v.push_back(submenu("Path", {row("Offset Path…", "x_offset_path"),
                                row("Outline Stroke", "x_outline_stroke"), row("Smooth", "x_smooth_path"),
                                row("Trim Path…", "x_trim_path")}));
-  v.push_back(submenu("Stylize", {later("Drop Shadow…", "x_filter_drop_shadow", kAppearancePalettes),
+  v.push_back(submenu("Stylize", {row("Drop Shadow…", "x_filter_drop_shadow"),
                                   row("Round Corners…", "x_filter_round_corners"),
                                   row("Add Arrowheads…", "x_filter_arrowheads"),
                                   row("Hatch Fill…", "x_hatch_fill"),
@@ -193,7 +182,9 @@ std::vector<WexoMenuBarItem> vector_view_rows() {
   v.push_back(row("Outline", "x_toggle_outline", "y"));
   v.push_back(row("Hide Edges", "x_toggle_hide_edges"));
   WexoMenuBarItem performance = submenu("Display Performance", {});
-  for (const auto& [title, id] : {std::pair{"Fast", "fast"}, {"Typical", "typical"}, {"High Quality", "high"}}) {
+  // The titles say how large a placed picture's preview is drawn.
+  for (const auto& [title, id] : {std::pair{"Fast Display (256 px)", "fast"}, {"Typical Display (256 px)", "typical"},
+                                  {"High Quality Display (512 px)", "high"}}) {
     WexoMenuBarItem i = variant(title, "x_set_display_performance:", id);
     i.checkable = true;
     performance.children.push_back(std::move(i));

@@ -1,8 +1,7 @@
 #pragma once
 
 // The vector editor's own menus: Object, Type and Effect, and the vector
-// rows of the View menu. Rows whose command has not come yet stand in the
-// menu disabled, their tip saying why.
+// rows of the View menu.
 
 #include <vector>
 

@@ -119,6 +119,24 @@ std::optional<wexo_tool> wexo_tool_from_raw(std::string_view raw) {
   return std::nullopt;
 }
 
+bool wexo_tool_works_on_raster(wexo_tool tool) {
+  using enum wexo_tool;
+  switch (tool) {
+    case tool_path:
+    case tool_add_anchor:
+    case tool_del_anchor:
+    case tool_convert_anchor:
+    case tool_zoom:
+    case tool_eyedropper:
+    case tool_direct_select:
+    case tool_hand:
+      return true;
+    default:
+      return static_cast<int>(tool) >= static_cast<int>(tool_marquee_rect) &&
+             static_cast<int>(tool) <= static_cast<int>(tool_straighten);
+  }
+}
+
 const std::vector<std::pair<wexo_tool, std::vector<wexo_tool>>>& raster_groups() {
   using enum wexo_tool;
   static const std::vector<std::pair<wexo_tool, std::vector<wexo_tool>>> groups = {

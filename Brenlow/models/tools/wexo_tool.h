@@ -47,6 +47,11 @@ std::string_view wexo_tool_vector_key(wexo_tool tool);
 // vector key upper-cased.
 std::string wexo_tool_button_shortcut(wexo_tool tool, bool raster_document);
 
+// Whether the tool works on a raster document: the pen and its anchor
+// tools, zoom, eyedropper, direct selection, hand and every tool from the
+// rectangular marquee through straighten.
+bool wexo_tool_works_on_raster(wexo_tool tool);
+
 // The raster Tools palette's flyouts: lead tool, then the group's members.
 const std::vector<std::pair<wexo_tool, std::vector<wexo_tool>>>& raster_groups();
 // The raster palette's top-level tools: the palette order without the tools

@@ -2,8 +2,8 @@
 
 // The menu rows that read the canvas's point editing: Average, Reorient
 // Path, Round Selected Corners, Join and Smooth. While a path's points are
-// being edited Join and Smooth act on the selected anchors; otherwise on
-// the selected paths. Plain values only, so the rules are tested apart
+// being edited Join and Smooth act on the selected anchors (Join only on two
+// open ends it can connect); otherwise on the selected paths. Plain values only, so the rules are tested apart
 // from any window.
 
 #include <cstdint>
@@ -22,6 +22,8 @@ struct WexoPathEditFacts {
   // The segment Reorient Path would start its closed subpath at; negative
   // when there is none.
   std::int64_t reorient_target_seg = -1;
+  // The two selected anchors are open ends a join connects.
+  bool joinable = false;
 };
 
 // Whether the row of `action` is enabled by the selection and the canvas;

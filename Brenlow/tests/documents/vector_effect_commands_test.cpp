@@ -2,7 +2,8 @@
 // Path, Hatch Fill and Pattern Along Path run after their dialog as one step
 // each and leave the last effect alone; the colour filters and Blend Colors
 // become the last effect only when the engine changed something; every
-// refusal shows its sentence and makes no step.
+// refusal shows its sentence and makes no step. Drop Shadow runs from its
+// dialog as one step.
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -20,6 +23,9 @@
 
 #include "Brenlow/AppDelegate.h"
 #include "Brenlow/WexoMenuBuilder.h"
+#include "Brenlow/controls/WexoColorPickerWidget.h"
+#include "Brenlow/controls/WexoColorPickerWindow.h"
+#include "Brenlow/dialogs/vector/WexoDropShadowDialogView.h"
 #include "Brenlow/dialogs/vector/WexoPathEffectDialogWidgets.h"
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
@@ -28,6 +34,7 @@
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/doc-manager/WexoVectorAppearanceRoads.h"
+#include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -340,6 +347,111 @@ TEST_F(VectorEffectCommands, adjust_colors_and_arrowheads_are_remembered_only_af
   EXPECT_EQ(master.undoCursor(), 1);
   ASSERT_TRUE(last_filter_record());
   EXPECT_EQ(last_filter_record()->action(), "x_filter_arrowheads");
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+std::string lower(std::string hex) {
+  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+WexoDropShadowDialogView* shadow_dialog() {
+  for (QWidget* w : QApplication::allWidgets()) {
+    if (auto* d = dynamic_cast<WexoDropShadowDialogView*>(w); d && d->isVisible()) return d;
+  }
+  return nullptr;
+}
+
+QPushButton* picker_button(WexoColorPickerWindow& window, const char* title) {
+  for (QPushButton* b : window.findChildren<QPushButton*>())
+    if (b->text() == title) return b;
+  return nullptr;
+}
+
+// Drop Shadow… opens its dialog on a selection; OK shadows it as one step
+// and remembers the values at once, Remove Shadow takes the shadow off and
+// leaves the last effect alone, and a cancelled colour pick puts the
+// dialog's colour back.
+TEST_F(VectorEffectCommands, drop_shadow_is_one_step_and_remove_takes_it_off) {
+  Document* document = open_svg(kShapes, "shadow.svg");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  const auto text = [&] { return master.serializeMaster().value_or(""); };
+  select(document, 0);
+  EXPECT_FALSE(WexoMenuBuilder::validate_item(row("x_filter_drop_shadow"), window)) << "nothing selected";
+  select(document, 1);  // the square
+  ASSERT_TRUE(WexoMenuBuilder::validate_item(row("x_filter_drop_shadow"), window));
+  const std::string before = text();
+
+  builder_.perform_item(row("x_filter_drop_shadow"), window);
+  WexoDropShadowDialogView* dialog = shadow_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->window()->windowTitle().toStdString(), "Drop Shadow");
+  EXPECT_EQ(dialog->model().colorHex(), "#000000") << "a new dialog starts in black";
+
+  // A colour chosen and then cancelled leaves the dialog's own.
+  WexoColorPickerWindow* colours = nullptr;
+  for (const bool accept : {false, true}) {
+    dialog->swatch()->click();
+    colours = document->doc_gui->color_picker().color_window();
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->windowTitle().toStdString(), "Shadow Color");
+    colours->picker().model().commitHex("336699");
+    EXPECT_EQ(lower(dialog->model().colorHex()), "#336699") << "the dialog follows the picker";
+    QTest::mouseClick(picker_button(*colours, accept ? "OK" : "Cancel"), Qt::LeftButton);
+    run_events_for(10ms);
+    if (!accept) EXPECT_EQ(dialog->model().colorHex(), "#000000") << "a cancelled pick restores the colour";
+  }
+  EXPECT_EQ(lower(dialog->model().colorHex()), "#336699");
+  EXPECT_EQ(text(), before) << "the dialog changes nothing before OK";
+
+  dialog->model().setValue(WexoDropShadowModel::Field::dx, 7);
+  dialog->okButton()->click();
+  ASSERT_TRUE(last_filter_record().has_value()) << "remembered when confirmed";
+  const auto* shadow = std::get_if<L::DropShadow>(&last_filter_record()->value);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->dx, 7);
+  EXPECT_EQ(shadow->opacity, 50);
+  EXPECT_EQ(lower(shadow->color), "#336699");
+  run_events_for(60ms);
+  EXPECT_EQ(shadow_dialog(), nullptr) << "OK closes the dialog";
+  ASSERT_EQ(master.undoStackLabels(), std::vector<std::string>{"Drop Shadow"});
+  const std::string shadowed = text();
+  EXPECT_NE(shadowed.find("<feDropShadow"), std::string::npos) << shadowed;
+  EXPECT_NE(shadowed.find("dx=\"7\""), std::string::npos) << shadowed;
+  document->doc_gui->divuz_undo();
+  run_events_for(30ms);
+  EXPECT_EQ(text().find("<feDropShadow"), std::string::npos) << "one undo step takes it back";
+  document->doc_gui->divuz_redo();
+  run_events_for(30ms);
+  ASSERT_NE(text().find("<feDropShadow"), std::string::npos);
+
+  // Remove Shadow: one more step, and the last effect stays as it was.
+  record_last_filter(L::Twirl{30});
+  select(document, 1);
+  builder_.perform_item(row("x_filter_drop_shadow"), window);
+  ASSERT_NE(dialog = shadow_dialog(), nullptr);
+  dialog->removeButton()->click();
+  run_events_for(60ms);
+  EXPECT_EQ(shadow_dialog(), nullptr);
+  EXPECT_EQ(text().find("<feDropShadow"), std::string::npos) << text();
+  EXPECT_EQ(master.undoStackLabels().size(), 2u);
+  EXPECT_EQ(*last_filter_record(), L(L::Twirl{30}));
+
+  // Cancel changes nothing.
+  builder_.perform_item(row("x_filter_drop_shadow"), window);
+  ASSERT_NE(dialog = shadow_dialog(), nullptr);
+  dialog->cancelButton()->click();
+  run_events_for(60ms);
+  EXPECT_EQ(shadow_dialog(), nullptr);
+  EXPECT_EQ(master.undoStackLabels().size(), 2u);
+  EXPECT_TRUE(shown_messages().empty());
 }
 
 }  // namespace

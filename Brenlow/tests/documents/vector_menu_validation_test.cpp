@@ -32,6 +32,8 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 #include "Brenlow/doc-manager/WexoViewSwitchRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
+#include "Brenlow/models/palettes/WexoTextEditState.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -191,7 +193,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       // A raster window's only layer is its Background, which does not move.
       {{"Object", "Arrange", "Send to Back"}, {F, T, T, T, T, F, F}},
       {{"Object", "Hide", "Show All"}, {T, T, T, T, T, F, F}},
-      {{"Object", "Compound Path", "Make"}, {F, T, T, T, T, F, F}},
+      {{"Object", "Compound Paths", "Make"}, {F, T, T, T, T, F, F}},
       {{"Object", "Blend", "Make"}, {F, T, F, F, F, F, F}},
       {{"Object", "Blend", "Release"}, {F, F, F, F, F, F, F}},
       // A group's two shapes are the Pathfinder's two operands.
@@ -200,12 +202,13 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       // Without a selected blend the count is for blends made later.
       {{"Object", "Blend", "Blend Options…"}, {T, T, T, T, T, F, F}},
       {{"Object", "Expand…"}, {F, T, T, T, T, F, F}},
-      // Joining and smoothing anchors come with the path-edit gestures.
+      // While points are edited Join needs two open ends it can connect
+      // (this stand-in session has none); Smooth, Average, Reorient Path and
+      // Round Selected Corners act on the selected anchors.
       {{"Object", "Path", "Join"}, {F, T, T, T, F, F, F}},
-      {{"Object", "Path", "Smooth"}, {F, F, F, F, F, F, F}},
-      // Average and Round Selected Corners act on the anchors of path edit.
+      {{"Object", "Path", "Smooth"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Average…"}, {F, F, F, F, T, F, F}},
-      {{"Object", "Path", "Reorient Path"}, {F, F, F, F, F, F, F}},
+      {{"Object", "Path", "Reorient Path"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Round Selected Corners…"}, {F, F, F, F, T, F, F}},
       {{"Object", "Path", "Convert to Path"}, {F, T, T, T, T, F, F}},
       {{"Type", "Fit Headline"}, {F, F, F, F, F, F, F}},
@@ -244,9 +247,9 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       EXPECT_EQ(row->isEnabled(), c.enabled[k]) << names[k];
     }
   }
-  // The point-edit rows say why they are off.
+  // The point-edit rows have their commands: none waits for a later version.
   for (const char* title : {"Join", "Smooth", "Reorient Path"}) {
-    EXPECT_TRUE(open_row(editing, {"Object", "Path", title})->toolTip().startsWith("Not available yet")) << title;
+    EXPECT_FALSE(open_row(editing, {"Object", "Path", title})->toolTip().startsWith("Not available yet")) << title;
   }
   EXPECT_FALSE(open_row(selected, {"Object", "Path", "Join"})->toolTip().startsWith("Not available yet"));
   // Choosing another tool ends the session.
@@ -264,10 +267,14 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
     EXPECT_TRUE(raster_row->isVisible()) << path.back();
   }
   EXPECT_TRUE(open_row(selected, {"Edit", "Paste In Front"})->isVisible());
-  // A row whose command comes later says why it is off.
-  QAction* options = open_row(none, {"Object", "Path", "Reorient Path"});
-  ASSERT_NE(options, nullptr);
-  EXPECT_TRUE(options->toolTip().startsWith("Not available yet"));
+  // Reorient Path and Drop Shadow are off for want of a selection, not of a command.
+  for (const std::vector<std::string>& path : {std::vector<std::string>{"Object", "Path", "Reorient Path"},
+                                               {"Effect", "Stylize", "Drop Shadow…"}}) {
+    QAction* row = open_row(none, path);
+    ASSERT_NE(row, nullptr) << path.back();
+    EXPECT_FALSE(row->isEnabled()) << path.back();
+    EXPECT_FALSE(row->toolTip().startsWith("Not available yet")) << path.back();
+  }
 }
 
 TEST_F(MenuValidation, switches_flip_every_window_and_show_their_state) {
@@ -307,11 +314,11 @@ TEST_F(MenuValidation, switches_flip_every_window_and_show_their_state) {
   EXPECT_FALSE(first->doc_gui->is_wireframe);
 
   // Display Performance: one row checked, the stored one (absent: Typical).
-  EXPECT_TRUE(open_row(first, {"View", "Display Performance", "Typical"})->isChecked());
-  open_row(first, {"View", "Display Performance", "Fast"})->trigger();
+  EXPECT_TRUE(open_row(first, {"View", "Display Performance", "Typical Display (256 px)"})->isChecked());
+  open_row(first, {"View", "Display Performance", "Fast Display (256 px)"})->trigger();
   EXPECT_EQ(defaults.get_string("WexoDisplayPerformance", ""), "fast");
-  EXPECT_TRUE(open_row(second, {"View", "Display Performance", "Fast"})->isChecked());
-  EXPECT_FALSE(open_row(second, {"View", "Display Performance", "Typical"})->isChecked());
+  EXPECT_TRUE(open_row(second, {"View", "Display Performance", "Fast Display (256 px)"})->isChecked());
+  EXPECT_FALSE(open_row(second, {"View", "Display Performance", "Typical Display (256 px)"})->isChecked());
 }
 
 // Each View switch of one window reaches the other window's canvas, and
@@ -404,6 +411,45 @@ TEST_F(MenuValidation, select_again_repeats_the_last_criterion_that_selected) {
 
 // Edit Original opens the selected image's own linked file, and only a
 // picture: a program or a desktop entry named by a link is never started.
+// Help ▸ Tools chooses a tool and checks the current one; a raster window
+// shows only the tools that work on its picture, and no row chooses while
+// text is being typed.
+TEST_F(MenuValidation, help_tools_rows_choose_the_tool_the_window_can_use) {
+  Document* vector = open("tools.svg");
+  Document* raster = open("tools-raster.svg");
+  ASSERT_TRUE(vector && raster);
+  std::string error;
+  ASSERT_TRUE(raster->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  run_events_for(50ms);
+
+  QAction* scissors = open_row(vector, {"Help", "Tools", "Scissors"});
+  ASSERT_NE(scissors, nullptr);
+  EXPECT_TRUE(scissors->isEnabled());
+  EXPECT_FALSE(scissors->isChecked());
+  scissors->trigger();
+  EXPECT_EQ(vector->doc_gui->current_tool(), wexo_tool::tool_scissor);
+  EXPECT_TRUE(open_row(vector, {"Help", "Tools", "Scissors"})->isChecked());
+  EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Selection"})->isChecked());
+
+  sharedTextEditState().is_text_editing.set(true);
+  EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Selection"})->isEnabled()) << "while typing";
+  sharedTextEditState().is_text_editing.set(false);
+  EXPECT_TRUE(open_row(vector, {"Help", "Tools", "Selection"})->isEnabled());
+
+  // A vector-only tool is not offered to a raster picture; a raster one is.
+  QAction* raster_scissors = open_row(raster, {"Help", "Tools", "Scissors"});
+  ASSERT_NE(raster_scissors, nullptr);
+  EXPECT_FALSE(raster_scissors->isVisible());
+  EXPECT_FALSE(raster_scissors->isEnabled());
+  QAction* brush = open_row(raster, {"Help", "Tools", "Paintbrush"});
+  ASSERT_NE(brush, nullptr);
+  EXPECT_TRUE(brush->isVisible());
+  EXPECT_TRUE(brush->isEnabled());
+  brush->trigger();
+  EXPECT_EQ(raster->doc_gui->current_tool(), wexo_tool::tool_paintbrush);
+  EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Paintbrush"})->isVisible());
+}
+
 TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
   Document* document = open("linked.svg");
   ASSERT_NE(document, nullptr);

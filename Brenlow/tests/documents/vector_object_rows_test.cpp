@@ -28,6 +28,10 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/tests/vector_menu_rows_fixture.h"
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
+#include "SkiaBridge/vector-facade/visibility.h"
+#include "vector-engine/geometry/element_references.h"
 #include "platform/atomic_file.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -119,6 +123,85 @@ TEST_F(VectorObjectRows, smooth_rounds_a_selected_path_in_one_step) {
   EXPECT_EQ(master.undoStackLabels(), std::vector<std::string>{"Smooth"});
   const std::string after = document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
   EXPECT_NE(after, before);
+  EXPECT_TRUE(shown_messages().empty());
+}
+
+// While a path's points are edited, Join, Smooth and Reorient Path act on
+// the selected anchors, each on only when it can, as one step each; the
+// Select rows take the edited path as their reference and end the editing.
+TEST_F(VectorObjectRows, path_rows_act_on_the_anchors_being_edited) {
+  Document* document = open(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<path id=\"p\" d=\"M10 80 L50 10 L90 80\" fill=\"none\" stroke=\"#000000\"/>"
+      "<path id=\"q\" d=\"M110 80 L150 10\" fill=\"none\" stroke=\"#000000\"/>"
+      "<rect id=\"r\" x=\"160\" y=\"10\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+      "</g></svg>");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaView& canvas = *document->doc_gui->canvas();
+  WexoMenuBuilder builder;
+  const auto enabled = [&](const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window); };
+  const auto d = [&] { return svgscene::find_element_by_id(master.masterScene()->root, "p")->attr("d"); };
+  const WexoMenuBarItem same_stroke = row("x_select_advanced:", "stroke");
+  for (const char* action : {"x_object_join", "x_smooth_path", "x_reorient_path"}) EXPECT_FALSE(enabled(row(action)));
+  EXPECT_FALSE(enabled(same_stroke)) << "nothing selected, nothing edited";
+
+  canvas.setActiveTool("directselect");
+  skiabridge::PathEditGesture* edit = canvas.toolAs<skiabridge::CanvasTool>()->pathEditing();
+  ASSERT_NE(edit, nullptr);
+  const std::vector<std::uint64_t> node =
+      master.masterNodeIdsForNids(master.visibility().nidsForElementIds({"p"}));
+  ASSERT_EQ(node.size(), 1u);
+  ASSERT_TRUE(edit->enterOn(node.front()));
+  run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
+  skiabridge::PathEditSession& session = edit->session();
+
+  struct Case {
+    std::vector<std::int32_t> anchors;
+    bool join, smooth, reorient;
+  };
+  // The path is open: only two open ends join, nothing reorients.
+  for (const Case& c : {Case{{}, false, false, false}, Case{{1}, false, true, false}, Case{{0, 1}, false, true, false},
+                        Case{{0, 2}, true, true, false}, Case{{0, 1, 2}, false, true, false}}) {
+    session.peSelected = c.anchors;
+    SCOPED_TRACE(c.anchors.size());
+    EXPECT_EQ(enabled(row("x_object_join")), c.join);
+    EXPECT_EQ(enabled(row("x_smooth_path")), c.smooth);
+    EXPECT_EQ(enabled(row("x_reorient_path")), c.reorient);
+  }
+  EXPECT_TRUE(enabled(same_stroke)) << "the edited path is the reference";
+
+  session.peSelected = {1};
+  builder.perform_item(row("x_smooth_path"), window);
+  ASSERT_EQ(master.undoStackLabels(), std::vector<std::string>{"Smooth"});
+  EXPECT_NE(d().find('C'), std::string::npos) << d();
+  session.peSelected = {0, 2};
+  const std::string smoothed = d();
+  builder.perform_item(row("x_object_join"), window);
+  ASSERT_EQ(master.undoStackLabels(), (std::vector<std::string>{"Smooth", "Join Paths"}));
+  EXPECT_NE(d().find_first_of("Zz"), std::string::npos) << "the ends closed: " << d();
+  document->doc_gui->divuz_undo();
+  run_events_for(20ms);
+  EXPECT_EQ(d(), smoothed) << "one undo step opens it again";
+  document->doc_gui->divuz_redo();
+  run_events_for(20ms);
+  ASSERT_TRUE(canvas.pathEditState().active);
+
+  // Closed now: a selected anchor other than the start reorients it.
+  session.peSelected = {1};
+  ASSERT_TRUE(enabled(row("x_reorient_path")));
+  builder.perform_item(row("x_reorient_path"), window);
+  EXPECT_EQ(master.undoStackLabels().back(), "Reorient path");
+  EXPECT_EQ(master.undoStackLabels().size(), 3u);
+  EXPECT_TRUE(master.masterSelectionNids().empty());
+
+  // Select ▸ Same Stroke Color from the edited path selects both black strokes.
+  builder.perform_item(same_stroke, window);
+  run_events_for(20ms);
+  EXPECT_FALSE(canvas.pathEditState().active) << "a selection ends point editing";
+  EXPECT_EQ(master.masterSelectionNids().size(), 2u);
   EXPECT_TRUE(shown_messages().empty());
 }
 

@@ -177,6 +177,52 @@ TEST_F(HelpWindows, HelpTextShowsTheMenusKeysAndMenusGetIcons) {
   }
 }
 
+// Every row the icon rules list shows its picture: the tools of Help ▸
+// Tools (the symbols the Tools palette's tools carry), the vector Effect
+// menu's rows, the point-edit rows of Object ▸ Path and the rows titled as
+// the tables name them (Compound Paths, the display performance rows).
+TEST_F(HelpWindows, ListedRowsShowTheirIcons) {
+  if (menu_symbol_icon("questionmark.circle").isNull()) GTEST_SKIP() << "no icon theme";
+  auto submenu = [&](const std::vector<QString>& path) -> QMenu* {
+    QList<QAction*> actions = window_->menuBar()->actions();
+    QMenu* menu = nullptr;
+    for (const QString& title : path) {
+      menu = nullptr;
+      for (QAction* a : actions)
+        if (a->text().section('\t', 0, 0) == title && a->menu()) menu = a->menu();
+      if (!menu) return nullptr;
+      emit menu->aboutToShow();
+      actions = menu->actions();
+    }
+    return menu;
+  };
+  QMenu* tools = submenu({"Help", "Tools"});
+  ASSERT_NE(tools, nullptr);
+  int rows = 0;
+  for (QAction* a : tools->actions()) {
+    if (a->isSeparator()) continue;
+    ++rows;
+    EXPECT_FALSE(a->icon().isNull()) << "Help ▸ Tools ▸ " << a->text().toStdString();
+  }
+  EXPECT_GE(rows, 45) << "the vector toolbox and the raster tools";
+  const std::vector<std::pair<std::vector<QString>, QString>> listed = {
+      {{"Effect", "Stylize"}, "Drop Shadow…"}, {{"Effect", "Stylize"}, "Round Corners…"},
+      {{"Effect", "Stylize"}, "Add Arrowheads…"}, {{"Effect", "Colors"}, "Saturate…"},
+      {{"Effect"}, "Distort"}, {{"Effect"}, "Image Effects…"},
+      {{"Object", "Path"}, "Reorient Path"}, {{"Object", "Path"}, "Join"}, {{"Object", "Path"}, "Smooth"},
+      {{"Object"}, "Compound Paths"}, {{"View", "Display Performance"}, "Typical Display (256 px)"},
+      {{"View", "Display Performance"}, "High Quality Display (512 px)"}};
+  for (const auto& [path, title] : listed) {
+    QMenu* menu = submenu(path);
+    ASSERT_NE(menu, nullptr) << path.front().toStdString();
+    QAction* found = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text().section('\t', 0, 0) == title) found = a;
+    ASSERT_NE(found, nullptr) << title.toStdString();
+    EXPECT_FALSE(found->icon().isNull()) << title.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace brenlow
 
@@ -185,7 +231,7 @@ namespace {
 
 // The icon table read from outside: each theme name must be a picture of the
 // installed Adwaita theme, and every symbol the menu rules give has a row,
-// except the tools' symbols, whose glyphs the Tools palette draws itself.
+// the tools' symbols included.
 TEST(MenuIconTable, EveryNameIsAnAdwaitaIconAndEveryRuleSymbolHasARow) {
   const std::filesystem::path adwaita = "/usr/share/icons/Adwaita";
   if (!std::filesystem::is_directory(adwaita)) GTEST_SKIP() << "the Adwaita icon theme is not installed";
@@ -206,13 +252,7 @@ TEST(MenuIconTable, EveryNameIsAnAdwaitaIconAndEveryRuleSymbolHasARow) {
     symbols.insert(std::string(symbol));
     EXPECT_TRUE(names.count(std::string(icon))) << symbol << " → " << icon;
   }
-  std::set<std::string> tool_symbols;
-  for (int k = 0; k < wexo_tool_count; ++k)
-    tool_symbols.insert(std::string(wexo_tool_symbol_name(static_cast<wexo_tool>(k))));
-  for (std::string_view symbol : menu_icon_rule_symbols()) {
-    if (tool_symbols.count(std::string(symbol))) continue;
-    EXPECT_TRUE(symbols.count(std::string(symbol))) << symbol;
-  }
+  for (std::string_view symbol : menu_icon_rule_symbols()) EXPECT_TRUE(symbols.count(std::string(symbol))) << symbol;
 }
 
 }  // namespace

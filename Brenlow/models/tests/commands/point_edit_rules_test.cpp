@@ -14,7 +14,9 @@ constexpr WexoPathEditFacts kNoCanvas{};
 constexpr WexoPathEditFacts kIdle{true, false, 0, -1};
 constexpr WexoPathEditFacts kEditingNone{true, true, 0, -1};
 constexpr WexoPathEditFacts kEditingOne{true, true, 1, 3};
-constexpr WexoPathEditFacts kEditingTwo{true, true, 2, -1};
+// Two open ends a join connects, and two anchors it cannot (an inner one).
+constexpr WexoPathEditFacts kEditingTwo{true, true, 2, -1, true};
+constexpr WexoPathEditFacts kEditingTwoUnjoinable{true, true, 2, -1, false};
 constexpr WexoPathEditFacts kEditingThree{true, true, 3, 0};
 // Counts a canvas leaves behind outside point editing count for nothing
 // where the rule asks for editing.
@@ -39,6 +41,7 @@ TEST(PointEditRows, are_enabled_by_the_canvas_and_the_selection) {
       {"round corners while editing", "x_round_selected_corners", kEditingNone, false, std::nullopt, true},
       {"round corners outside editing", "x_round_selected_corners", kIdleWithCounts, true, "path", false},
       {"join two anchors", "x_object_join", kEditingTwo, true, "edit_path", true},
+      {"join two anchors it cannot connect", "x_object_join", kEditingTwoUnjoinable, true, "edit_path", false},
       {"join one anchor", "x_object_join", kEditingOne, true, "edit_path", false},
       {"join three anchors", "x_object_join", kEditingThree, true, "edit_path", false},
       {"join selected paths", "x_object_join", kIdle, true, "path", true},

@@ -144,13 +144,14 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(by_path["Window ▸ Colors"]->action, "x_toggle_colors_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->action, "x_toggle_links_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->palette, "Links");
-  // The vector editor's own menus; a row whose command comes later says so.
+  // The vector editor's own menus.
   for (const char* path : {"Object ▸ Arrange ▸ Bring to Front", "Object ▸ Group", "Object ▸ Hide ▸ Show All",
-                           "Object ▸ Compound Path ▸ Make", "Object ▸ Clipping Mask ▸ Release",
+                           "Object ▸ Compound Paths ▸ Make", "Object ▸ Clipping Mask ▸ Release",
                            "Object ▸ Crop Marks ▸ Make", "Object ▸ Blend ▸ Make", "Object ▸ Pathfinder ▸ Divide",
-                           "Type ▸ Create Outlines", "View ▸ Outline", "View ▸ Display Performance ▸ Typical"})
+                           "Type ▸ Create Outlines", "View ▸ Outline", "View ▸ Display Performance ▸ Typical Display (256 px)"})
     EXPECT_TRUE(by_path.count(path)) << path;
-  EXPECT_EQ(by_path["Object ▸ Path ▸ Reorient Path"]->tip.rfind("Not available yet", 0), 0u);
+  EXPECT_TRUE(by_path["Object ▸ Path ▸ Reorient Path"]->tip.empty());
+  EXPECT_TRUE(by_path["Effect ▸ Stylize ▸ Drop Shadow…"]->tip.empty());
   EXPECT_TRUE(by_path["Object ▸ Path ▸ Round Selected Corners…"]->tip.empty());
   EXPECT_TRUE(by_path["Type ▸ Fit Headline"]->tip.empty());
   EXPECT_TRUE(by_path["Type ▸ Text Wrap ▸ Make"]->tip.empty());

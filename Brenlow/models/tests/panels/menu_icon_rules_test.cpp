@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/menu_icon_rules.h"
+#include "Brenlow/models/tools/wexo_tool.h"
 
 namespace brenlow {
 namespace {
@@ -49,6 +52,10 @@ TEST(MenuIconRules, ActionThenTitleThenPrefixThenEnglish) {
   EXPECT_FALSE(menu_icon_tables(WexoIconMenu::window).recursive);
   EXPECT_TRUE(menu_icon_tables(WexoIconMenu::help).recursive);
   EXPECT_EQ(icon_menu_named("Help"), WexoIconMenu::help);
+  // A vector window's Effect menu carries the Filter table's effect rows.
+  EXPECT_EQ(icon_menu_named("Effect"), WexoIconMenu::filter);
+  EXPECT_EQ(or_none(menu_item_symbol(menu_icon_tables(WexoIconMenu::filter), "Drop Shadow…", "", "x_filter_drop_shadow")),
+            "shadow");
   EXPECT_FALSE(icon_menu_named("File").has_value());
 }
 
@@ -78,6 +85,43 @@ TEST(MenuIconRules, FileMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     EXPECT_EQ(or_none(file_menu_item_symbol(c.title, c.english, c.action, c.open_recent)), c.symbol);
+  }
+}
+
+// The Help table's tool rows name the rows of Help ▸ Tools: each of those
+// rows gets its symbol, and each tool title of the table is one of them.
+TEST(MenuIconRules, HelpToolRowsMatchTheToolsSubmenu) {
+  const WexoMenuIconTables& help = menu_icon_tables(WexoIconMenu::help);
+  const WexoMenuBarItem* tools = nullptr;
+  for (const WexoMenuBarMenu& menu : main_menu_model()) {
+    if (menu.title != "Help") continue;
+    for (const WexoMenuBarItem& item : menu.items)
+      if (item.submenu && item.title == "Tools") tools = &item;
+  }
+  ASSERT_NE(tools, nullptr) << "Help ▸ Tools";
+  EXPECT_EQ(or_none(menu_item_symbol(help, tools->title, "", "")), "wrench.and.screwdriver");
+  std::set<std::string> titles;
+  std::set<wexo_tool> chosen;
+  for (const WexoMenuBarItem& row : tools->children) {
+    SCOPED_TRACE(row.title);
+    EXPECT_EQ(row.action, "x_select_tool_menu:");
+    // Each row names its tool by the tool's own title, and a raster window
+    // is offered exactly the tools that work on its picture.
+    const std::optional<wexo_tool> tool = wexo_tool_from_raw(row.row_id);
+    ASSERT_TRUE(tool.has_value()) << row.row_id;
+    EXPECT_EQ(row.title, wexo_tool_title(*tool));
+    EXPECT_EQ(row.vector_only, !wexo_tool_works_on_raster(*tool));
+    EXPECT_FALSE(row.vector_only && row.raster_only);
+    EXPECT_TRUE(chosen.insert(*tool).second) << "one row per tool";
+    EXPECT_NE(or_none(menu_item_symbol(help, row.title, "", row.action)), "none");
+    titles.insert(lowercase_title(row.title));
+  }
+  // Every tool of the vector toolbox is there.
+  for (wexo_tool tool : vector_toolbox_order()) EXPECT_TRUE(chosen.count(tool)) << wexo_tool_title(tool);
+  const std::set<std::string_view> other_rows = {"tools", "send feedback…", "credits"};
+  for (const auto& [title, symbol] : help.by_title) {
+    if (other_rows.count(title)) continue;
+    EXPECT_TRUE(titles.count(std::string(title))) << "the table's \"" << title << "\" names no tool row";
   }
 }
 

@@ -330,3 +330,68 @@ TEST(AnchorTools, convert_pulls_a_smooth_anchors_handles_in) {
 }
 
 }  // namespace skiabridge
+
+namespace skiabridge {
+
+// The Path rows' entries on the gesture: Smooth and Join on the selected
+// anchors, Reorient Path on a closed subpath, each one undo step; the
+// report names the segment Reorient Path would start at.
+TEST(PathEditCanvas, smooth_join_and_reorient_act_on_the_selected_anchors) {
+  PathCanvas c;
+  WexoSkiaView& v = *c.view;
+  c.gesture({{60, 10}});
+  ASSERT_TRUE(v.pathEditState().active);
+  PathEditGesture* edit = v.toolAs<CanvasTool>()->pathEditing();
+  ASSERT_NE(edit, nullptr);
+  PathEditSession& s = edit->session();
+
+  s.peSelected = {0, 1};
+  EXPECT_FALSE(edit->canJoin()) << "an inner anchor is no end";
+  EXPECT_FALSE(edit->join());
+  EXPECT_LT(v.pathEditState().reorientTargetSeg, 0) << "an open path has nothing to reorient";
+  EXPECT_FALSE(edit->reorient());
+  s.peSelected = {1};
+  ASSERT_TRUE(edit->smooth());
+  EXPECT_EQ(c.model.undoLabel(), "Smooth");
+  EXPECT_NE(c.d("p").find('C'), std::string::npos) << c.d("p");
+
+  s.peSelected = {0, 2};
+  ASSERT_TRUE(edit->canJoin());
+  const std::string open = c.d("p");
+  ASSERT_TRUE(edit->join());
+  EXPECT_EQ(c.model.undoLabel(), "Join Paths");
+  EXPECT_NE(c.d("p").find_first_of("Zz"), std::string::npos) << c.d("p");
+
+  s.peSelected = {1};
+  ASSERT_GE(v.pathEditState().reorientTargetSeg, 0);
+  const std::string closed = c.d("p");
+  ASSERT_TRUE(edit->reorient());
+  EXPECT_EQ(c.model.undoLabel(), "Reorient path");
+  EXPECT_NE(c.d("p"), closed);
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), closed);
+  ASSERT_TRUE(c.model.undo());
+  EXPECT_EQ(c.d("p"), open);
+}
+
+// A Select row while points are edited: the edited path is the reference,
+// and the selection it finds ends the editing.
+TEST(PathEditCanvas, select_by_criterion_takes_the_edited_path_as_its_reference) {
+  PathCanvas c(
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Layer 1</title>"
+      "<path data-wexo-nid='1' id='p' d='M 10 10 L 60 10 L 60 60' fill='none' stroke='#000'/>"
+      "<path data-wexo-nid='2' id='q' d='M 110 10 L 140 10' fill='none' stroke='#000'/>"
+      "<path data-wexo-nid='3' id='r' d='M 110 60 L 140 60' fill='none' stroke='#f00'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  c.gesture({{60, 10}});
+  ASSERT_TRUE(v.pathEditState().active);
+  ASSERT_TRUE(v.selection().empty());
+  EXPECT_EQ(v.selectByCriterion("stroke"), 2) << "both black strokes";
+  EXPECT_FALSE(v.pathEditState().active);
+  EXPECT_EQ(v.selection().size(), 2u);
+  // Outside point editing an empty selection is still no reference.
+  v.deselectAllSelection();
+  EXPECT_EQ(v.selectByCriterion("stroke"), -1);
+}
+
+}  // namespace skiabridge
