@@ -109,11 +109,40 @@ std::optional<WexoNavigatorGeometry> WexoNavigatorArea::geometry() const {
                                            size);
 }
 
+void WexoNavigatorArea::picture_changed() {
+  ++picture_serial_;
+  update();
+}
+
 void WexoNavigatorArea::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor::fromRgbF(0.82f, 0.82f, 0.82f));
   const std::optional<WexoNavigatorGeometry> g = geometry();
   drag_.set_geometry(g);
+  // Shown and hidden with its palette, the area is copied from the frame it
+  // last drew instead of scaling the picture and stroking its outlines again.
+  const qreal ratio = devicePixelRatioF();
+  const QRgb ink = navigator_ink(this, 1).rgba();
+  std::vector<double> key = {static_cast<double>(width()), static_cast<double>(height()), ratio,
+                             static_cast<double>(ink), static_cast<double>(picture_serial_), g ? 1.0 : 0.0};
+  if (g) {
+    const WexoRect mark = g->mark();
+    key.insert(key.end(), {g->pageRect.x, g->pageRect.y, g->pageRect.width, g->pageRect.height, mark.x, mark.y,
+                           mark.width, mark.height, g->hasCamera ? 1.0 : 0.0});
+  }
+  if (frame_.isNull() || key != frame_key_) {
+    frame_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame_.setDevicePixelRatio(ratio);
+    frame_.fill(Qt::transparent);
+    QPainter into(&frame_);
+    draw_frame(into, g);
+    frame_key_ = std::move(key);
+    ++drawn_frames_;
+  }
+  QPainter p(this);
+  p.drawImage(QPoint(0, 0), frame_);
+}
+
+void WexoNavigatorArea::draw_frame(QPainter& p, const std::optional<WexoNavigatorGeometry>& g) const {
+  p.fillRect(rect(), QColor::fromRgbF(0.82f, 0.82f, 0.82f));
   if (g) {
     const QRectF page(g->pageRect.x, g->pageRect.y, g->pageRect.width, g->pageRect.height);
     p.fillRect(page, Qt::white);
@@ -244,7 +273,7 @@ WexoNavigatorPaletteView::WexoNavigatorPaletteView(WexoPaletteManager& manager, 
   show_zoom_in_slider(seen_zoom_);
   // Told before a value changes: look after it did.
   bottom_observer_ = bottom_->add_observer([this] { after_change_.request(); });
-  thumb_.on_picture = [this] { area_->update(); };
+  thumb_.on_picture = [this] { area_->picture_changed(); };
 }
 
 WexoNavigatorPaletteView::~WexoNavigatorPaletteView() {

@@ -8,11 +8,13 @@
 // when the canvas size changes or the palette is shown. Without an active
 // document a placeholder says so. Main thread only.
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Brenlow/models/palettes/WexoNavigatorDrag.h"
 #include "Brenlow/models/palettes/WexoNavigatorGeometry.h"
@@ -38,6 +40,11 @@ class WexoNavigatorArea : public QWidget {
   // From the live camera, else from the bottom panel.
   std::optional<WexoNavigatorGeometry> geometry() const;
   const WexoNavigatorDrag& drag() const { return drag_; }
+  // A new page picture: the next paint draws the area afresh.
+  void picture_changed();
+  // How many times the area was drawn into its cached frame; a repaint with
+  // nothing changed only copies that frame.
+  int drawn_frames() const { return drawn_frames_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -47,10 +54,16 @@ class WexoNavigatorArea : public QWidget {
 
  private:
   void update_cursor();
+  void draw_frame(QPainter& p, const std::optional<WexoNavigatorGeometry>& g) const;
 
   std::weak_ptr<WexoDocManager> doc_;
   const WexoNavigatorThumbnail& thumb_;
   WexoNavigatorDrag drag_;
+  // The area as last drawn, and what it was drawn from.
+  QImage frame_;
+  std::vector<double> frame_key_;
+  int picture_serial_ = 0;
+  int drawn_frames_ = 0;
 };
 
 class WexoNavigatorPaletteView : public QWidget {

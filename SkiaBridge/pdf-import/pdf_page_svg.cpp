@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <thread>
 #include <nlohmann/json.hpp>
 
+#include "SkiaBridge/pdf-import/WexoPDFColorVote.h"
 #include "SkiaBridge/pdf-import/imported_pdf_svg.h"
 #include "platform/numbers.h"
 
@@ -25,25 +27,16 @@ cairo_status_t append_to_string(void* closure, const unsigned char* data, unsign
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::int64_t count_of(std::string_view text, std::string_view needle) {
-  std::int64_t count = 0;
-  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size()))
-    ++count;
-  return count;
-}
+// Whether `name` starts at `at` and is followed by white space, "/" or ">"
+// (so "<path" is not "<pattern").
+constexpr std::size_t kReservedSvgBytes = std::size_t{256} << 20;
 
-// A tag name followed by white space, "/" or ">" (so "<path" is not "<pattern").
-std::int64_t count_tags(std::string_view text, std::string_view name) {
-  std::int64_t count = 0;
-  const std::string open = "<" + std::string(name);
-  for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + open.size())) {
-    const std::size_t next = at + open.size();
-    if (next < text.size()) {
-      const char c = text[next];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>') ++count;
-    }
-  }
-  return count;
+bool tag_at(std::string_view text, std::size_t at, std::string_view name) {
+  if (text.compare(at, name.size(), name) != 0) return false;
+  const std::size_t next = at + name.size();
+  if (next >= text.size()) return false;
+  const char c = text[next];
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>';
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -59,14 +52,39 @@ bool write_all(int fd, std::string_view bytes) {
 
 PdfPageSvgStats count_svg_elements(std::string_view svg) {
   PdfPageSvgStats stats;
-  stats.paths = count_tags(svg, "path");
-  stats.texts = count_tags(svg, "text");
-  stats.images = count_tags(svg, "image");
-  stats.uses = count_tags(svg, "use");
-  stats.gradients = count_tags(svg, "linearGradient") + count_tags(svg, "radialGradient");
-  stats.patterns = count_tags(svg, "pattern");
-  stats.clips = count_tags(svg, "clipPath");
-  stats.blob_refs = count_of(svg, "blob:");
+  // One pass over the tags of a page that may run to tens of megabytes.
+  for (std::size_t at = svg.find('<'); at != std::string_view::npos; at = svg.find('<', at)) {
+    ++at;
+    switch (at < svg.size() ? svg[at] : '\0') {
+      case 'p':
+        stats.paths += tag_at(svg, at, "path");
+        stats.patterns += tag_at(svg, at, "pattern");
+        break;
+      case 't':
+        stats.texts += tag_at(svg, at, "text");
+        break;
+      case 'i':
+        stats.images += tag_at(svg, at, "image");
+        break;
+      case 'u':
+        stats.uses += tag_at(svg, at, "use");
+        break;
+      case 'l':
+        stats.gradients += tag_at(svg, at, "linearGradient");
+        break;
+      case 'r':
+        stats.gradients += tag_at(svg, at, "radialGradient");
+        break;
+      case 'c':
+        stats.clips += tag_at(svg, at, "clipPath");
+        break;
+      default:
+        break;
+    }
+  }
+  constexpr std::string_view blob = "blob:";
+  for (std::size_t at = svg.find(blob); at != std::string_view::npos; at = svg.find(blob, at + blob.size()))
+    ++stats.blob_refs;
   return stats;
 }
 
@@ -104,6 +122,9 @@ bool pdf_page_to_svg(std::string_view pdf, std::int64_t page, PdfPageSvg* out, s
   result.page = chosen;
   result.pages = pages;
   if (width > 0 && height > 0) {
+    // Address space only: pages are taken as the text reaches them, and a
+    // long page grows without being copied from one buffer to the next.
+    result.svg.reserve(kReservedSvgBytes);
     cairo_surface_t* surface = cairo_svg_surface_create_for_stream(append_to_string, &result.svg, width, height);
     cairo_t* cr = cairo_create(surface);
     // The printing road keeps vectors as vectors, as the SVG converter does.
@@ -153,6 +174,24 @@ void limit_this_process() {
 
 }  // namespace
 
+const char* color_mode_name(WexoPDFColorVerdict verdict) {
+  switch (verdict) {
+    case WexoPDFColorVerdict::cmyk:
+      return "cmyk";
+    case WexoPDFColorVerdict::rgb:
+      return "rgb";
+    case WexoPDFColorVerdict::undecided:
+      break;
+  }
+  return "undecided";
+}
+
+WexoPDFColorVerdict color_mode_verdict(std::string_view name) {
+  if (name == "cmyk") return WexoPDFColorVerdict::cmyk;
+  if (name == "rgb") return WexoPDFColorVerdict::rgb;
+  return WexoPDFColorVerdict::undecided;
+}
+
 int run_pdf_to_svg_process(const std::vector<std::string>& args) {
   limit_this_process();
   std::int64_t page = 1;
@@ -180,23 +219,32 @@ int run_pdf_to_svg_process(const std::vector<std::string>& args) {
     } else {
       answer = {{"ok", false}, {"error", "the page could not be rendered"}};
     }
-  } else if (pdf_page_to_svg(pdf, page, &converted, &error)) {
-    answer = {{"ok", true},
-              {"width", converted.width},
-              {"height", converted.height},
-              {"page", converted.page},
-              {"pages", converted.pages},
-              {"stats",
-               {{"paths", converted.stats.paths},
-                {"texts", converted.stats.texts},
-                {"images", converted.stats.images},
-                {"uses", converted.stats.uses},
-                {"gradients", converted.stats.gradients},
-                {"patterns", converted.stats.patterns},
-                {"clips", converted.stats.clips},
-                {"blobRefs", converted.stats.blob_refs}}}};
   } else {
-    answer = {{"ok", false}, {"error", error}};
+    // The colour vote reads the same bytes beside the drawing, inside this
+    // child's limits, so the editor waits for neither in turn.
+    WexoPDFColorVerdict verdict = WexoPDFColorVerdict::undecided;
+    std::thread vote([&verdict, &pdf, page] { verdict = WexoPDFColorVote::vote(pdf, page); });
+    const bool drawn = pdf_page_to_svg(pdf, page, &converted, &error);
+    vote.join();
+    if (drawn) {
+      answer = {{"ok", true},
+                {"width", converted.width},
+                {"height", converted.height},
+                {"page", converted.page},
+                {"pages", converted.pages},
+                {"stats",
+                 {{"paths", converted.stats.paths},
+                  {"texts", converted.stats.texts},
+                  {"images", converted.stats.images},
+                  {"uses", converted.stats.uses},
+                  {"gradients", converted.stats.gradients},
+                  {"patterns", converted.stats.patterns},
+                  {"clips", converted.stats.clips},
+                  {"blobRefs", converted.stats.blob_refs}}},
+                {"colorMode", color_mode_name(verdict)}};
+    } else {
+      answer = {{"ok", false}, {"error", error}};
+    }
   }
   const std::string line = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   if (!write_all(STDOUT_FILENO, line) || !write_all(STDOUT_FILENO, converted.svg)) return 1;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "SkiaBridge/pdf-import/WexoPDFColorVote.h"
+
 namespace skiabridge {
 
 // Element counts of a converted page.
@@ -47,10 +49,16 @@ PdfPageSvgStats count_svg_elements(std::string_view svg);
 
 // The child mode: reads the whole PDF from standard input, converts the
 // page given after "--pdf-to-svg" and writes the answer to standard output:
-// one line of JSON ({"ok", "width", "height", "page", "pages", "stats"} or
-// {"ok": false, "error"}), then the SVG text to the end. With "--as-image"
+// one line of JSON ({"ok", "width", "height", "page", "pages", "stats",
+// "colorMode"} or {"ok": false, "error"}), then the SVG text to the end. The
+// page's colour vote runs beside the drawing and its verdict is "colorMode". With "--as-image"
 // the SVG shows the page as one embedded picture instead (buildImportedPDFSVG).
 // Returns the exit status.
 int run_pdf_to_svg_process(const std::vector<std::string>& args);
+
+// The verdict as the answer names it ("cmyk", "rgb", "undecided") and back;
+// any other name is undecided.
+const char* color_mode_name(WexoPDFColorVerdict verdict);
+WexoPDFColorVerdict color_mode_verdict(std::string_view name);
 
 }  // namespace skiabridge

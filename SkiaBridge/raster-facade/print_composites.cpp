@@ -79,20 +79,9 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
   const photodoc::DivuzDocument* document = session_.document();
   if (document == nullptr) return {};
   const std::int64_t maximum = std::max<std::int64_t>(maxDim, 8);
-  const photodoc::RgbaBitmap scaled =
-      viewFlattenScaledToMaxDim(static_cast<std::int32_t>(std::min<std::int64_t>(maximum, INT32_MAX)));
-  if (!scaled.empty()) {
-    std::vector<std::uint8_t> out(scaled.pixels.size());
-    for (std::size_t i = 0; i < out.size(); i += 4) {
-      const unsigned a = scaled.pixels[i + 3];
-      for (int c = 0; c < 3; ++c)
-        out[i + c] = a == 0 ? 0 : photodoc::unpremultiplied<std::uint8_t, 255>(scaled.pixels[i + c], a);
-      out[i + 3] = static_cast<std::uint8_t>(a);
-    }
-    *outWidth = scaled.width;
-    *outHeight = scaled.height;
-    return out;
-  }
+  std::vector<std::uint8_t> shown =
+      viewScaledStraightRGBA(static_cast<std::int32_t>(std::min<std::int64_t>(maximum, INT32_MAX)), outWidth, outHeight);
+  if (!shown.empty()) return shown;
   photodoc::RgbaBitmap flat = document_sized(*document, viewFlattenWithPreviews());
   if (flat.empty()) return {};
   const std::int64_t w = flat.width, h = flat.height, longest = std::max(w, h);
@@ -123,6 +112,23 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
   }, kMinRowsPerBand);
   *outWidth = static_cast<std::int32_t>(nw);
   *outHeight = static_cast<std::int32_t>(nh);
+  return out;
+}
+
+std::vector<std::uint8_t> PrintComposites::viewScaledStraightRGBA(std::int32_t maxDim, std::int32_t* outWidth,
+                                                                  std::int32_t* outHeight) const {
+  *outWidth = *outHeight = 0;
+  const photodoc::RgbaBitmap scaled = viewFlattenScaledToMaxDim(maxDim);
+  if (scaled.empty()) return {};
+  std::vector<std::uint8_t> out(scaled.pixels.size());
+  for (std::size_t i = 0; i < out.size(); i += 4) {
+    const unsigned a = scaled.pixels[i + 3];
+    for (int c = 0; c < 3; ++c)
+      out[i + c] = a == 0 ? 0 : photodoc::unpremultiplied<std::uint8_t, 255>(scaled.pixels[i + c], a);
+    out[i + 3] = static_cast<std::uint8_t>(a);
+  }
+  *outWidth = scaled.width;
+  *outHeight = scaled.height;
   return out;
 }
 

@@ -58,6 +58,10 @@ class PrintComposites {
   // Premultiplied; empty without a document, a positive maxDim or a canvas
   // showing it.
   photodoc::RgbaBitmap viewFlattenScaledToMaxDim(std::int32_t maxDim) const;
+  // viewFlattenScaledToMaxDim's picture as straight RGBA bytes (alpha 0
+  // gives 0); empty when the canvas does not show the document.
+  std::vector<std::uint8_t> viewScaledStraightRGBA(std::int32_t maxDim, std::int32_t* outWidth,
+                                                   std::int32_t* outHeight) const;
   // Straight RGBA with its longer side fitted to maxDim (at least 8): the
   // canvas's scaled drawing when it shows the document, else the view's
   // flatten sampled at the nearest pixel; empty with 0 x 0 without a document.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
+#include "SkiaBridge/raster-facade/print_composites.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
 #include "SkiaBridge/raster-facade/interface_rects.h"
@@ -210,6 +211,19 @@ std::optional<TonalPreviews::ScopeComposite> TonalPreviews::scopeCompositeRGBA(s
   const photodoc::DivuzDocument* doc = session_.divuzDocument();
   if (!doc || maxDimension < 1 || (doc->mode != photodoc::Mode::RGB && doc->mode != photodoc::Mode::Grayscale))
     return std::nullopt;
+  // A shown document: its canvas's compositor draws the fitted picture from
+  // the layers it holds, live previews included, without a whole flatten.
+  {
+    std::int32_t w = 0, h = 0;
+    ScopeComposite shown;
+    shown.rgba = session_.printing().viewScaledStraightRGBA(
+        static_cast<std::int32_t>(std::min<std::int64_t>(maxDimension, INT32_MAX)), &w, &h);
+    if (!shown.rgba.empty()) {
+      shown.width = w;
+      shown.height = h;
+      return shown;
+    }
+  }
   std::vector<photodoc::Plane8> planes;
   std::optional<photodoc::Plane8> alpha;
   if (!phototiff::flatten_with_compositor(*doc, planes, alpha) || planes.empty()) return std::nullopt;

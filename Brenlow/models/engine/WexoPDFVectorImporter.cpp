@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "SkiaBridge/pdf-import/pdf_page_svg.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
@@ -54,41 +55,24 @@ void WexoPDFVectorImporter::importPage(std::shared_ptr<const std::string> pdf, s
   });
 }
 
-void WexoPDFVectorImporter::run_child(
-    std::shared_ptr<const std::string> pdf, std::vector<std::string> args, bool vote, std::int64_t page,
-    std::function<void(PdfConverterRun&, skiabridge::WexoPDFColorVerdict)> done) {
-  struct Answer {
-    PdfConverterRun run;
-    skiabridge::WexoPDFColorVerdict verdict = skiabridge::WexoPDFColorVerdict::undecided;
-  };
-  auto answer = std::make_shared<Answer>();
-  queue_->async([answer, program = converter_program, run_limits = limits, vote, page, pdf = std::move(pdf),
-                 args = std::move(args), done = std::move(done)]() mutable {
-    answer->run = run_pdf_converter_child(program, args, *pdf, run_limits);
-    // The vote reads the file only for a page that converted.
-    if (vote && answer->run.succeeded) {
-      const std::size_t line_end = answer->run.output.find('\n');
-      const nlohmann::json header =
-          nlohmann::json::parse(answer->run.output.begin(),
-                                answer->run.output.begin() + static_cast<long>(std::min(line_end, answer->run.output.size())),
-                                nullptr, false);
-      const auto ok = header.is_object() ? header.find("ok") : header.end();
-      if (header.is_object() && ok != header.end() && ok->is_boolean() && ok->get<bool>()) {
-        answer->verdict = skiabridge::WexoPDFColorVote::vote(*pdf, page);
-      }
-    }
-    platform::main_queue_post([answer, done = std::move(done)] {
+void WexoPDFVectorImporter::run_child(std::shared_ptr<const std::string> pdf, std::vector<std::string> args,
+                                      std::function<void(PdfConverterRun&)> done) {
+  auto run = std::make_shared<PdfConverterRun>();
+  queue_->async([run, program = converter_program, run_limits = limits, pdf = std::move(pdf), args = std::move(args),
+                 done = std::move(done)]() mutable {
+    *run = run_pdf_converter_child(program, args, *pdf, run_limits);
+    platform::main_queue_post([run, done = std::move(done)] {
       std::size_t logged = 0;
-      for (const std::string& message : answer->run.messages) {
+      for (const std::string& message : run->messages) {
         if (logged++ == kLoggedMessages) break;
         const std::string line = loggable_page_text(message);
         if (!line.empty()) QiroLogger::shared().debug("PDF vector import · " + line);
       }
-      if (!answer->run.started) {
+      if (!run->started) {
         QiroLogger::shared().error("PDF vector import: the converter process could not be started — " +
-                                   loggable_page_text(answer->run.failure));
+                                   loggable_page_text(run->failure));
       }
-      done(answer->run, answer->verdict);
+      done(*run);
     });
   });
 }
@@ -117,8 +101,8 @@ void WexoPDFVectorImporter::convert(std::shared_ptr<const std::string> pdf, std:
     return;
   }
   const std::int64_t clamped = page >= 2 ? page : 1;
-  run_child(std::move(pdf), {"--pdf-to-svg", std::to_string(clamped)}, true, clamped,
-            [this, clamped, done = std::move(done)](PdfConverterRun& run, skiabridge::WexoPDFColorVerdict verdict) {
+  run_child(std::move(pdf), {"--pdf-to-svg", std::to_string(clamped)},
+            [this, clamped, done = std::move(done)](PdfConverterRun& run) {
               if (!run.started) {
                 QiroLogger::shared().warning("PDF vector import: the offscreen converter could not be started");
                 done(std::nullopt);
@@ -131,9 +115,13 @@ void WexoPDFVectorImporter::convert(std::shared_ptr<const std::string> pdf, std:
                 done(std::nullopt);
                 return;
               }
-              std::string svg = run.output.substr(line_end + 1);
-              run.output.clear();
-              done(finish_answer(header, std::move(svg), clamped, verdict));
+              // The child voted on the page's colours beside its drawing.
+              const auto mode = header.find("colorMode");
+              const skiabridge::WexoPDFColorVerdict verdict =
+                  mode != header.end() && mode->is_string() ? skiabridge::color_mode_verdict(mode->get<std::string>())
+                                                            : skiabridge::WexoPDFColorVerdict::undecided;
+              run.output.erase(0, line_end + 1);
+              done(finish_answer(header, std::move(run.output), clamped, verdict));
             });
 }
 
@@ -143,8 +131,8 @@ void WexoPDFVectorImporter::importPageImage(std::shared_ptr<const std::string> p
     platform::main_queue_post([done = std::move(done)] { done(std::nullopt); });
     return;
   }
-  shared().run_child(std::move(pdf), {"--pdf-to-svg", std::to_string(page), "--as-image"}, false, page,
-                     [done = std::move(done)](PdfConverterRun& run, skiabridge::WexoPDFColorVerdict) {
+  shared().run_child(std::move(pdf), {"--pdf-to-svg", std::to_string(page), "--as-image"},
+                     [done = std::move(done)](PdfConverterRun& run) {
                        std::size_t line_end = 0;
                        const nlohmann::json header = answer_header(run, &line_end);
                        if (!header.is_object()) {

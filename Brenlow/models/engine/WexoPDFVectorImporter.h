@@ -5,8 +5,9 @@
 // onto a Cairo SVG surface, text as outlines) under time and memory limits,
 // so a hostile file cannot take the editor down; the answer is then checked,
 // its root tag rewritten (size, view box, namespaces) and its colour mode
-// voted from the PDF's content streams. Main thread for the calls and the
-// completions; the child and the vote run on the importer's own queue.
+// voted from the PDF's content streams (by the child, beside its drawing).
+// Main thread for the calls and the completions; the child is waited for on
+// the importer's own queue.
 
 #include <cstdint>
 #include <functional>
@@ -97,8 +98,8 @@ class WexoPDFVectorImporter {
   WexoPDFVectorImporter();
   // Runs the child with `args` on the queue and hands its run over on the
   // main queue, after its messages were logged.
-  void run_child(std::shared_ptr<const std::string> pdf, std::vector<std::string> args, bool vote, std::int64_t page,
-                 std::function<void(PdfConverterRun&, skiabridge::WexoPDFColorVerdict)> done);
+  void run_child(std::shared_ptr<const std::string> pdf, std::vector<std::string> args,
+                 std::function<void(PdfConverterRun&)> done);
   std::shared_ptr<platform::SerialQueue> queue_;
 };
 

@@ -23,6 +23,9 @@ namespace brenlow {
 
 namespace {
 
+constexpr int kPipeBytes = 1 << 20;
+constexpr std::chrono::milliseconds kMemoryCheckInterval{50};
+
 // The child's resident memory in bytes; 0 when it cannot be read.
 std::size_t resident_bytes(pid_t pid) {
   std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
@@ -104,6 +107,9 @@ PdfConverterRun run_pdf_converter_child(const std::string& program, const std::v
   }
   run.started = true;
   ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  // A page's SVG runs to tens of megabytes: a wider pipe and larger reads
+  // take it in fewer turns (the default width stays when refused).
+  ::fcntl(out[0], F_SETPIPE_SZ, kPipeBytes);
   // A child that stops reading must not kill the editor with SIGPIPE: the
   // write reports EPIPE instead (MSG_NOSIGNAL is for sockets only).
   sigset_t pipe_set, saved;
@@ -120,16 +126,21 @@ PdfConverterRun run_pdf_converter_child(const std::string& program, const std::v
   }
   std::string pending_err;
   bool kill_child = false;
-  char buffer[1 << 16];
+  std::vector<char> buffer(kPipeBytes);
+  auto next_memory_check = std::chrono::steady_clock::time_point{};
   while (out_fd >= 0 || err_fd >= 0) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       run.out_of_time = kill_child = true;
       break;
     }
-    if (resident_bytes(pid) > limits.memory) {
-      run.out_of_memory = kill_child = true;
-      break;
+    // At the poll's pace, not on every chunk of a long answer.
+    if (now >= next_memory_check) {
+      if (resident_bytes(pid) > limits.memory) {
+        run.out_of_memory = kill_child = true;
+        break;
+      }
+      next_memory_check = now + kMemoryCheckInterval;
     }
     pollfd fds[3];
     int count = 0;
@@ -141,7 +152,8 @@ PdfConverterRun run_pdf_converter_child(const std::string& program, const std::v
     add(err_fd, POLLIN);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     // Wakes often enough to watch the child's memory.
-    const int ready = ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(std::min<long long>(left, 50)));
+    const int ready = ::poll(fds, static_cast<nfds_t>(count),
+                             static_cast<int>(std::min<long long>(left, kMemoryCheckInterval.count())));
     if (ready < 0 && errno != EINTR) break;
     for (int i = 0; i < count && ready > 0; ++i) {
       if (fds[i].revents == 0) continue;
@@ -153,13 +165,13 @@ PdfConverterRun run_pdf_converter_child(const std::string& program, const std::v
           in_fd = -1;
         }
       } else {
-        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
         if (n > 0) {
           if (fds[i].fd == out_fd) {
-            run.output.append(buffer, static_cast<std::size_t>(n));
+            run.output.append(buffer.data(), static_cast<std::size_t>(n));
             if (run.output.size() > limits.output) run.out_of_memory = kill_child = true;
           } else {
-            pending_err.append(buffer, static_cast<std::size_t>(n));
+            pending_err.append(buffer.data(), static_cast<std::size_t>(n));
             split_lines(pending_err, run.messages, false);
           }
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -189,7 +201,7 @@ PdfConverterRun run_pdf_converter_child(const std::string& program, const std::v
         run.out_of_time = kill_child = true;
         ::kill(pid, SIGKILL);
       } else {
-        ::usleep(10000);
+        ::usleep(1000);
       }
     }
   }

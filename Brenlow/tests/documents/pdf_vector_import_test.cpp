@@ -276,6 +276,44 @@ TEST(PDFVectorImport, what_the_child_says_about_a_file_is_logged_clean) {
   test_importer();
 }
 
+// The colour mode comes from the converter's answer, voted beside its
+// drawing: the editor reads no PDF itself, so bytes only the child saw
+// still get the child's verdict, and an answer without one is undecided.
+TEST(PDFVectorImport, the_colour_mode_is_the_one_the_converter_voted) {
+  korvi::testing::TempDir dir;
+  struct Case {
+    const char* mode;
+    const char* expected;
+  };
+  const Case cases[] = {{R"("colorMode":"rgb",)", "rgb"},
+                        {R"("colorMode":"cmyk",)", "cmyk"},
+                        {R"("colorMode":7,)", "cmyk"},
+                        {"", "cmyk"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::filesystem::path program = dir / ("voter" + std::to_string(n++));
+    ASSERT_TRUE(platform::write_file_atomically(
+        program, std::string("#!/bin/sh\ncat >/dev/null\nprintf '{") + c.mode +
+                     R"("ok":true,"width":10,"height":10,"stats":{"paths":1}}\n<svg><path d="M0 0H1"/></svg>')" "\n"));
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    test_importer().converter_program = program.string();
+    // Bytes a vote of its own would call undecided.
+    std::optional<std::string> svg = import_page("%PDF-1.4 whatever", 1);
+    ASSERT_TRUE(svg) << c.mode;
+    EXPECT_NE(root_tag(*svg).find(std::string("data-wexo-color-mode=\"") + c.expected + "\""), std::string::npos)
+        << c.mode << " " << root_tag(*svg);
+  }
+  test_importer();
+
+  // The program's own converter names its verdict in the answer line.
+  const std::string pdf = skiabridge::testing::cairo_pdf(200, 100, 1, skiabridge::testing::draw_sample_page);
+  const PdfConverterRun run = run_pdf_converter_child(KORVI_EXECUTABLE, {"--pdf-to-svg", "1"}, pdf, {});
+  ASSERT_TRUE(run.succeeded) << run.failure;
+  const nlohmann::json header = nlohmann::json::parse(run.output.substr(0, run.output.find('\n')), nullptr, false);
+  ASSERT_TRUE(header.is_object());
+  EXPECT_EQ(header.value("colorMode", ""), "rgb") << header.dump();
+}
+
 // A vector window importing hostile files: each ends in the one alert, the
 // window keeps its blank page, unedited, and takes commands afterwards.
 class PDFImportWindow : public ::testing::Test {

@@ -92,6 +92,30 @@ TEST_F(NavigatorPalette, the_vector_page_picture_and_the_visible_part_are_drawn)
   EXPECT_GT(red, static_cast<int>(zoomed->viewRect.width) / 2);
 }
 
+// Shown again and again (Tab over the palettes), the area copies the frame
+// it drew; a new camera or a new picture draws it afresh.
+TEST_F(NavigatorPalette, an_unchanged_area_is_copied_from_its_last_frame) {
+  open_vector_document(kDocument, "halves.svg");
+  settle();
+  std::unique_ptr<WexoNavigatorPaletteView> view = shown_view();
+  const QImage first = area_pixels(*view);
+  const int drawn = view->area()->drawn_frames();
+  for (int i = 0; i < 3; ++i) {
+    view->hide();
+    view->show();
+    EXPECT_EQ(area_pixels(*view), first);
+  }
+  EXPECT_EQ(view->area()->drawn_frames(), drawn) << "an unchanged area was drawn again";
+
+  canvas().setZoomPercent(400);
+  settle();
+  EXPECT_NE(area_pixels(*view), first) << "the red rectangle moved";
+  EXPECT_EQ(view->area()->drawn_frames(), drawn + 1);
+  view->thumbnail().on_picture();
+  area_pixels(*view);
+  EXPECT_EQ(view->area()->drawn_frames(), drawn + 2) << "a new picture is drawn";
+}
+
 TEST_F(NavigatorPalette, a_press_and_a_drag_centre_the_canvas_on_the_page_point) {
   open_vector_document(kDocument, "halves.svg");
   settle();

@@ -170,6 +170,32 @@ TEST_F(TonalPreviewsTest, a_shown_document_is_fitted_by_its_canvas_and_an_unshow
   EXPECT_EQ(sampled.size(), 25u * 18u * 4u);
 }
 
+// The scopes' composite (Color Wheels' vectorscope, White Balance's sample)
+// of a shown document is the canvas's fitted drawing, live preview included,
+// not a flatten of the whole document; an unshown one is still flattened.
+TEST_F(TonalPreviewsTest, the_scope_composite_of_a_shown_document_is_its_canvas_picture) {
+  open(3);
+  ASSERT_TRUE(tonal().previewLevelsClipping(200, 250, -1));
+  ASSERT_TRUE(wait_for([&] { return tonal().previewArmed(); }));
+  struct Case {
+    bool shown;
+    std::int64_t w, h;
+    Rgb centre;
+  };
+  const Case cases[] = {{true, 25, 19, Rgb{255, 0, 0}}, {false, 25, 18, Rgb{128, 128, 128}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    if (!c.shown) model_->unbindFromSkiaView();
+    const auto composite = tonal().scopeCompositeRGBA(25);
+    ASSERT_TRUE(composite);
+    EXPECT_EQ(composite->width, c.w);
+    EXPECT_EQ(composite->height, c.h);
+    ASSERT_EQ(composite->rgba.size(), static_cast<std::size_t>(c.w * c.h * 4));
+    const std::uint8_t* middle = &composite->rgba[static_cast<std::size_t>(4 * ((c.h / 2) * c.w + c.w / 2))];
+    EXPECT_EQ((Rgb{middle[0], middle[1], middle[2]}), c.centre);
+  }
+}
+
 std::vector<std::string>& scope_lines() {
   static std::vector<std::string> lines;
   return lines;

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
@@ -290,6 +292,46 @@ TEST(MCPLockWatch, a_watch_says_once_when_the_holder_lets_go_and_stops_silently_
   ::close(first);
   EXPECT_FALSE(bridgeFileLockHeld(waiting)) << "the lock is the waiter's once the first lets go";
   ::close(waiting);
+}
+
+// Each request the bridge takes is watched while it runs: the watches share
+// one thread, so a burst of requests starts no thread per request, and a
+// stopped watch never calls afterwards.
+TEST(MCPLockWatch, watches_share_one_thread_and_stopped_ones_stay_silent) {
+  korvi::testing::TempDir dir;
+  const auto threads = [] {
+    return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{});
+  };
+  constexpr int kWatches = 8;
+  std::vector<int> holders, watched;
+  for (int i = 0; i < kWatches; ++i) {
+    const fs::path file = dir / ("R" + std::to_string(i) + ".req");
+    holders.push_back(writeHeldFileAtomically("request", file));
+    std::string text;
+    int fd = -1;
+    ASSERT_TRUE(readBridgeFile(file, &text, &fd));
+    watched.push_back(fd);
+  }
+  // The shared thread, once.
+  { WexoMCPLockWatch first; first.start(watched[0], std::chrono::milliseconds(5), [] {}); }
+  const auto before = threads();
+  std::atomic<int> calls{0};
+  {
+    std::vector<std::unique_ptr<WexoMCPLockWatch>> watches;
+    for (int fd : watched) {
+      watches.push_back(std::make_unique<WexoMCPLockWatch>());
+      watches.back()->start(fd, std::chrono::milliseconds(5), [&] { ++calls; });
+    }
+    EXPECT_EQ(threads(), before) << "a watch started a thread of its own";
+    // Half the holders let go; the other half's watches are stopped.
+    for (int i = 0; i < kWatches / 2; ++i) ::close(holders[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 5000 && calls < kWatches / 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(calls, kWatches / 2);
+  }
+  for (int i = kWatches / 2; i < kWatches; ++i) ::close(holders[static_cast<std::size_t>(i)]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(calls, kWatches / 2) << "a stopped watch called";
+  for (int fd : watched) ::close(fd);
 }
 
 TEST(MCPBridgeHostLock, one_process_serves_a_folder_and_its_heartbeat_needs_no_other_thread) {
