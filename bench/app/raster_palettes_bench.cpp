@@ -19,9 +19,9 @@
 #include "Brenlow/doc-manager/WexoHistoryVM.h"
 #include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/filters_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "bench/app/bench_qt_app.h"
 #include "platform/main_queue.h"
@@ -46,8 +46,10 @@ std::shared_ptr<WexoDocManager> window_with(std::int64_t cols, std::int64_t rows
   return controller;
 }
 
-// 100 inverted states of the Background; steps past the resident budget
-// go to the spill folder.
+// 100 states of the Background, each wrapped 7 pixels further across: a
+// filter step keeps the tiles it replaced (an 8-bit Invert keeps only its
+// table, which leaves nothing to spill). Steps past the resident budget go
+// to the spill folder.
 struct SpilledHistory {
   std::shared_ptr<WexoDocManager> controller = window_with(1024, 1024);
   std::uint64_t spilled = 0;
@@ -57,7 +59,8 @@ struct SpilledHistory {
     m.history().set_spill_limit(1 << 20);
     m.history().set_resident_budget(std::uint64_t{24} << 20);
     std::string error;
-    for (int i = 0; i < 100; ++i) m.tonal().invertActiveLayer(&error);
+    const skiabridge::WexoFilterArgsDictionary wrap = {{"horizontal", 7.0}, {"undefined_areas", 2.0}};
+    for (int i = 0; i < 100; ++i) m.filters().applyFilter("offset", wrap, &error);
     platform::drain_main_queue();
     spilled = m.history().spilled_bytes();
     WexoHistoryVM::shared().setDoc(controller);

@@ -119,9 +119,9 @@ bool LayerRun::road8() {
   if (spec.id == "liquify") return liquify8(coverage);
 
   const std::int32_t h = target.height(), w = target.width();
-  Plane8 scratch = Plane8::allocate(h, w);
+  Plane8 scratch = result_plane8(h, w);
   if (!scratch.has_data()) return refuse(error, "could not allocate the filter scratch plane");
-  const fast::View8 out = fast::to_view(scratch);
+  fast::View8 out = fast::to_view(scratch);
 
   if (is_joint(request)) {
     request.colour_plane_count = colour_planes();
@@ -172,6 +172,15 @@ bool LayerRun::road8() {
     if (!run(fast::to_view(plane), alpha ? 0 : plane_background(doc, args, k), out, &message))
       return fail_plane(k, message);
     if (!alpha && inverts_colour_result(spec.id)) invert_rows(out, h, w);
+    // A result that replaces the whole plane takes its place; the plane's
+    // block holds the next result. Joint kernels read every plane on their
+    // first call, so they keep the copy.
+    if (coverage.rows() == nullptr && !is_joint(request) && in_layer == IRect{0, 0, plane.rows, plane.cols} &&
+        scratch.stride == plane.stride && scratch.channels == plane.channels) {
+      std::swap(plane, scratch);
+      out = fast::to_view(scratch);
+      continue;
+    }
     blend_into(fast::to_view(plane), in_layer, out, coverage);
   }
   return true;
@@ -207,7 +216,7 @@ bool LayerRun::road16(const IRect& snapshot) {
   if (!coverage.build(doc, mask, target, false))
     return refuse(error, "could not allocate the depth-map coverage plane");
   const std::int32_t h = target.height(), w = target.width();
-  Plane16 scratch = Plane16::allocate(h, w);
+  Plane16 scratch = result_plane16(h, w);
   if (!scratch.has_data()) return refuse(error, "could not allocate the 16-bit filter scratch plane");
   const fast::View16 out = fast::to_view(scratch);
   const bool deep_alpha = has_alpha && layer.deep_alpha && layer.deep_alpha->has_data();

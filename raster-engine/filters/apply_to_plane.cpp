@@ -44,7 +44,7 @@ bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id
   const bool deep = doc.depth == 16 && twin.plane != nullptr && twin.plane->rows == plane.rows &&
                     twin.plane->cols == plane.cols && twin.frame == plane_bounds && has_kernel16(request);
   if (deep) {
-    Plane16 scratch = Plane16::allocate(h, w);
+    Plane16 scratch = result_plane16(h, w);
     if (!scratch.has_data()) return refuse(error, "could not allocate the 16-bit filter scratch plane");
     std::string message;
     if (!run_plane16(request, fast::to_view(*twin.plane), fast::to_view(scratch), rect, 0, &message))
@@ -54,7 +54,7 @@ bool apply_to_plane(DivuzDocument& doc, History& history, std::uint64_t layer_id
     twin.layer->proxy_from_deep(relative_to(working, twin.frame));
     tx.deep_written = true;
   } else {
-    Plane8 scratch = Plane8::allocate(h, w);
+    Plane8 scratch = result_plane8(h, w);
     if (!scratch.has_data()) return refuse(error, "could not allocate the filter scratch plane");
     if (spec->id == "remove_object" && !doc.selection.bounds.empty() &&
         prepare_remove_object_mask(request, doc.selection, working)) {

@@ -7,6 +7,7 @@
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/adjustments/mask_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
+#include "raster-engine/document/plane_ops.h"
 #include "raster-engine/filters/filter_planes.h"
 #include "raster-engine/kernels/kernel_bands.h"
 
@@ -74,7 +75,27 @@ bool border_painted(const Plane& alpha, std::int32_t margin) {
   return false;
 }
 
+// Writes zeros over a fresh mapping's rows so its pages are backed.
+void back_rows(std::uint8_t* first, std::int32_t rows, std::size_t row_bytes) {
+  plane_ops::for_row_bands(rows, row_bytes, [&](int r0, int r1) {
+    std::memset(first + row_bytes * static_cast<std::size_t>(r0), 0, row_bytes * static_cast<std::size_t>(r1 - r0));
+  });
+}
+
 }  // namespace
+
+Plane8 result_plane8(std::int32_t rows, std::int32_t cols) {
+  Plane8 plane = Plane8::allocate(rows, cols);
+  if (plane.has_data() && plane.mapped_bytes != 0) back_rows(plane.data, plane.rows, static_cast<std::size_t>(plane.stride));
+  return plane;
+}
+
+Plane16 result_plane16(std::int32_t rows, std::int32_t cols) {
+  Plane16 plane = Plane16::allocate(rows, cols);
+  if (plane.has_data() && plane.mapped_bytes != 0)
+    back_rows(reinterpret_cast<std::uint8_t*>(plane.data), plane.rows, static_cast<std::size_t>(plane.cols) * 2);
+  return plane;
+}
 
 bool alpha_reaches_border(const Plane8& alpha, std::int32_t margin) {
   return margin > 0 && alpha.has_data() && border_painted(alpha, margin);

@@ -63,6 +63,13 @@ void premultiply8(Plane8& colour, const Plane8& alpha);
 void unpremultiply8(const fast::View8& colour, const fast::View8& alpha, std::int32_t rows, std::int32_t cols);
 void premultiply16(Plane16& colour, const Plane16& alpha);
 
+// A zeroed plane for a kernel's result, its pages backed in row bands before
+// the kernel runs: kernels write in column strips, and a fresh mapping
+// faulted from every strip at once costs more than the filter. Empty when
+// memory runs out.
+Plane8 result_plane8(std::int32_t rows, std::int32_t cols);
+Plane16 result_plane16(std::int32_t rows, std::int32_t cols);
+
 // The weights (0…255) of a document rect with which filtered values replace
 // old ones: the selection's coverage (255 everywhere without a selection;
 // 0 outside the canvas when `canvas_only`), scaled by the channel mask.

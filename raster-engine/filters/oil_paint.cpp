@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/work_planes.h"
 #include "raster-engine/kernels/kernel_bands.h"
@@ -610,11 +611,16 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
     height.resize(static_cast<std::size_t>(relief.width()) * relief.height());
   }
 
+  // The pass costs seconds and its rows do not cost alike (border rows
+  // clamp, busy areas stretch the ellipses), so it is cut into short bands
+  // that the workers claim one at a time: none waits on another's long band.
   const SampleTables tables;
-  parallel_bands({relief.top, relief.left, relief.bottom, relief.right}, 0, [&](const IRect& band) {
+  const std::int32_t relief_rows = relief.height();
+  const std::int32_t band_rows = std::clamp(relief_rows / (8 * std::max(1, platform::band_budget())), 1, 16);
+  platform::parallel_bands(relief_rows, platform::bands_of_length(relief_rows, band_rows), [&](int first, int last) {
     double out[kMaxJointPlanes];
     KuwaharaScratch scratch;
-    for (std::int32_t y = band.top; y < band.bottom; ++y) {
+    for (std::int32_t y = relief.top + first; y < relief.top + last; ++y) {
       for (std::int32_t x = relief.left; x < relief.right; ++x) {
         kuwahara_pixel(src, count, s, tensor, tables, scratch, y, x, out);
         if (shine) {

@@ -160,8 +160,45 @@ double point_segment_distance2(Point p, Point a, Point b) {
 // the edges of a cell are kept in one array, in order.
 class EdgeGrid {
  public:
-  EdgeGrid(const std::vector<Point>& line, double reach) : line_(line), reach_(reach), reach2_(reach * reach) {
-    if (line.size() < 2) return;
+  EdgeGrid(const std::vector<Point>& line, double reach) : line_(line), reach_(reach), reach2_(reach * reach) {}
+
+  // `hint`: the edge that held the previous point of a walk along a line;
+  // the next point is most often near it or the edge after, so those are
+  // tried first, and the grid is built only when they miss. It is set to
+  // the edge found.
+  bool within(Point p, std::size_t& hint) {
+    if (line_.size() == 1) return distance(p, line_[0]) <= reach_;
+    if (line_.size() < 2) return false;
+    auto close = [&](std::size_t i) {
+      if (point_segment_distance2(p, line_[i], line_[i + 1]) > reach2_) return false;
+      hint = i;
+      return true;
+    };
+    const std::size_t edges = line_.size() - 1;
+    if (hint < edges && (close(hint) || (hint + 1 < edges && close(hint + 1)))) return true;
+    if (!built_) build();
+    for (std::size_t i : long_edges_) {
+      if (close(i)) return true;
+    }
+    if (nx_ == 0) return false;
+    const long long x0 = std::max(0LL, cell_of_x(p.x - reach_)), x1 = std::min(nx_ - 1, cell_of_x(p.x + reach_));
+    const long long y0 = std::max(0LL, cell_of_y(p.y - reach_)), y1 = std::min(ny_ - 1, cell_of_y(p.y + reach_));
+    for (long long y = y0; y <= y1; ++y) {
+      for (long long x = x0; x <= x1; ++x) {
+        const std::size_t c = static_cast<std::size_t>(y * nx_ + x);
+        for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+          if (close(edges_[k])) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  void build() {
+    built_ = true;
+    const std::vector<Point>& line = line_;
+    const double reach = reach_;
     double total = 0;
     Point lo = line[0], hi = line[0];
     for (std::size_t i = 0; i + 1 < line.size(); ++i) total += distance(line[i], line[i + 1]);
@@ -208,28 +245,6 @@ class EdgeGrid {
     }
   }
 
-  bool within(Point p) const {
-    if (line_.size() == 1) return distance(p, line_[0]) <= reach_;
-    if (line_.size() < 2) return false;
-    auto close = [&](std::size_t i) { return point_segment_distance2(p, line_[i], line_[i + 1]) <= reach2_; };
-    for (std::size_t i : long_edges_) {
-      if (close(i)) return true;
-    }
-    if (nx_ == 0) return false;
-    const long long x0 = std::max(0LL, cell_of_x(p.x - reach_)), x1 = std::min(nx_ - 1, cell_of_x(p.x + reach_));
-    const long long y0 = std::max(0LL, cell_of_y(p.y - reach_)), y1 = std::min(ny_ - 1, cell_of_y(p.y + reach_));
-    for (long long y = y0; y <= y1; ++y) {
-      for (long long x = x0; x <= x1; ++x) {
-        const std::size_t c = static_cast<std::size_t>(y * nx_ + x);
-        for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-          if (close(edges_[k])) return true;
-        }
-      }
-    }
-    return false;
-  }
-
- private:
   long long cell_of_x(double v) const { return cell_of(v - origin_.x, nx_); }
   long long cell_of_y(double v) const { return cell_of(v - origin_.y, ny_); }
   long long cell_of(double offset, long long n) const {
@@ -246,10 +261,12 @@ class EdgeGrid {
   std::vector<std::uint32_t> start_;
   std::vector<std::uint32_t> edges_;
   std::vector<std::size_t> long_edges_;
+  bool built_ = false;
 };
 
-bool all_within(const std::vector<Point>& points, const EdgeGrid& grid) {
-  return std::all_of(points.begin(), points.end(), [&](Point p) { return grid.within(p); });
+bool all_within(const std::vector<Point>& points, EdgeGrid&& grid) {
+  std::size_t hint = 0;
+  return std::all_of(points.begin(), points.end(), [&](Point p) { return grid.within(p, hint); });
 }
 
 void write_pair(std::string& out, Point p) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/worker_pool.h"
 #include "raster-engine/document/group_layer.h"
+#include "raster-engine/filters/driver_rules.h"
 #include "raster-engine/kernels/displacement_map.h"
 #include "raster-engine/kernels/gaussian_blur.h"
 #include "raster-engine/tests/filter_scenes.h"
@@ -239,6 +243,63 @@ TEST(ApplyFilter, the_same_bytes_come_out_with_one_and_sixteen_workers) {
     }
     platform::set_band_budget(0);
     EXPECT_EQ(results[0], results[1]) << filter;
+  }
+}
+
+// Pages of [data, data + bytes) not yet backed by memory.
+std::size_t unbacked_pages(const void* data, std::size_t bytes) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+  std::vector<unsigned char> resident((end - first + page - 1) / page);
+  if (::mincore(reinterpret_cast<void*>(first), end - first, resident.data()) != 0) return resident.size();
+  std::size_t missing = 0;
+  for (unsigned char r : resident) missing += (r & 1) == 0 ? 1 : 0;
+  return missing;
+}
+
+// Kernels write their result in column strips from every worker: the
+// driver's result planes come backed, in rows, and zeroed.
+TEST(ApplyFilter, result_planes_are_backed_and_zero_before_a_kernel_writes_them) {
+  Plane8 bytes = result_plane8(1500, 1400);
+  ASSERT_TRUE(bytes.has_data());
+  EXPECT_EQ(unbacked_pages(bytes.data, static_cast<std::size_t>(bytes.stride) * bytes.rows), 0u);
+  Plane16 deep = result_plane16(1500, 1400);
+  ASSERT_TRUE(deep.has_data());
+  EXPECT_EQ(unbacked_pages(deep.data, deep.sample_count() * sizeof(std::uint16_t)), 0u);
+  for (int y : {0, 749, 1499}) {
+    EXPECT_EQ(*std::max_element(bytes.row(y), bytes.row(y) + bytes.cols), 0);
+    EXPECT_EQ(*std::max_element(deep.row(y), deep.row(y) + deep.cols), 0);
+  }
+  // Small ones come from the heap as before.
+  EXPECT_TRUE(result_plane8(3, 5).has_data());
+  EXPECT_TRUE(result_plane16(3, 5).has_data());
+}
+
+// A whole-layer filter without a selection hands each result plane to the
+// layer instead of copying it in; the bytes are those a selection of
+// everything blends in, and undo and redo hold.
+TEST(ApplyFilter, a_whole_layer_result_replaces_each_plane_and_undo_and_redo_hold) {
+  // A blur grows a transparent layer past a selection's reach, so that one
+  // is compared on the Background only.
+  const std::pair<const char*, bool> cases[] = {{"gaussian_blur", false}, {"despeckle", false}, {"despeckle", true}};
+  for (const auto& [filter, transparent] : cases) {
+    FilterScene scene(Mode::RGB, 8, 90, 130, transparent);
+    const LayerBytes before = bytes_of(scene.layer());
+    FilterScene selected(Mode::RGB, 8, 90, 130, transparent);
+    selected.select_feathered({0, 0, 90, 130});
+    selected.doc->selection.mask->fill(255);
+    std::string error;
+    ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, filter, args_of({{"radius", 3}}), &error)) << error;
+    ASSERT_TRUE(apply_filter(*selected.doc, selected.history, selected.id, filter, args_of({{"radius", 3}}), &error))
+        << error;
+    const LayerBytes after = bytes_of(scene.layer());
+    EXPECT_EQ(after, bytes_of(selected.layer())) << filter << transparent;
+    EXPECT_NE(after, before) << filter;
+    ASSERT_TRUE(scene.history.undo(*scene.doc));
+    EXPECT_EQ(bytes_of(scene.layer()), before) << filter << transparent;
+    ASSERT_TRUE(scene.history.redo(*scene.doc));
+    EXPECT_EQ(bytes_of(scene.layer()), after) << filter << transparent;
   }
 }
 
