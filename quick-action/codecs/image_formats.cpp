@@ -1,6 +1,6 @@
 #include "quick-action/codecs/image_formats.h"
 
-#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "raster-decode/system_formats.h"
@@ -59,13 +59,8 @@ const std::vector<ImageFormat>& formats() {
 }
 
 bool names_extension(std::string_view file_name, const char* extensions) {
-  std::string lower(file_name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  const std::size_t dot = lower.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string ext = lower.substr(dot);
-  for (std::string_view word : photodoc::blank_separated(extensions)) {
-    if (word == ext) return true;
+  for (std::string_view ext : photodoc::blank_separated(extensions)) {
+    if (photodoc::ends_with_nocase(file_name, std::string(ext).c_str())) return true;
   }
   return false;
 }
