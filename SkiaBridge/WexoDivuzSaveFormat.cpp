@@ -1,10 +1,12 @@
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/log.h"
+#include "raster-decode/system_formats.h"
 
 namespace skiabridge {
 
@@ -12,9 +14,6 @@ namespace {
 
 using K = WexoDivuzWriterKind;
 using M = photodoc::Mode;
-
-// The prefix of the type identifiers the application declares itself.
-std::string private_type(const char* word) { return std::string("org.korvi.brenlow.") + word; }
 
 struct Holds {
   bool layers, alpha, extras, gray, deep;
@@ -25,14 +24,23 @@ struct Options {
   bool log = false, gain = false;
 };
 
-WexoDivuzSaveFormat row(const char* title, std::string uti, const char* ext, std::vector<std::string> alt,
-                        WexoDivuzWriter writer, Holds holds, Options options = {}, std::vector<M> keeps = {},
-                        bool in_place = true) {
+// The row of the format catalogue's `format` (its title, type identifier and
+// extensions) with the writer and what the format holds.
+WexoDivuzSaveFormat row(const char* format, WexoDivuzWriter writer, Holds holds, Options options = {},
+                        std::vector<M> keeps = {}, bool in_place = true) {
   WexoDivuzSaveFormat f;
-  f.uti = std::move(uti);
-  f.ext = ext;
-  f.altExts = std::move(alt);
-  f.title = title;
+  const photodoc::SystemFormat* entry = photodoc::format_with_identifier(format);
+  if (entry && entry->save.title) {
+    f.uti = photodoc::saved_type(*entry);
+    f.title = entry->save.title;
+    for (std::string_view ext : photodoc::blank_separated(entry->save.extensions)) {
+      if (f.ext.empty()) {
+        f.ext = ext;
+      } else {
+        f.altExts.emplace_back(ext);
+      }
+    }
+  }
   f.writer = writer;
   f.holdsLayers = holds.layers;
   f.holdsAlpha = holds.alpha;
@@ -76,44 +84,41 @@ std::vector<WexoDivuzSaveFormat> build_all() {
   dpx.depths = {8, 10, 12, 16};
   dpx.log = true;
   return {
-      row("TIFF", "public.tiff", "tiff", {"tif"}, w(K::nativeTIFF), all5),
-      row("PSD", "com.adobe.photoshop-image", "psd", {}, w(K::nativePSD), all5),
-      row("PSB (Large Document Format)", "com.adobe.photoshop-large-image", "psb", {}, w(K::nativePSB), all5),
-      row("OpenRaster", "org.openraster.ora", "ora", {}, w(K::nativeORA), {true, true, false, false, false}),
-      row("PNG", "public.png", "png", {}, w(K::imageIO), {false, true, false, true, true}),
-      row("JPEG", "public.jpeg", "jpg", {"jpeg", "jpe", "jfif"}, w(K::imageIO), none, lossy_q_gain),
-      row("GIF", "com.compuserve.gif", "gif", {}, w(K::imageIO), alpha, gif),
-      row("BMP", "com.microsoft.bmp", "bmp", {"dib"}, w(K::imageIO), none),
-      row("HEIC", "public.heic", "heic", {"heif", "hif"}, w(K::imageIO), alpha, lossy_q_gain),
-      row("WebP", "org.webmproject.webp", "webp", {}, w(K::nativeWebP), alpha, lossy_q_ll),
-      row("JPEG XL", "public.jpeg-xl", "jxl", {}, w(K::nativeJXL), {false, true, false, true, true}, lossy_q_ll),
-      row("AVIF", "public.avif", "avif", {}, w(K::imageIO), {false, true, false, false, true}, lossy_q),
-      row("OpenEXR", "com.ilm.openexr-image", "exr", {}, w(K::imageIO), {false, true, false, false, true}),
-      row("JPEG 2000", "public.jpeg-2000", "jp2", {"j2k", "jpf", "jpx"}, w(K::imageIO), alpha, lossy_q),
-      row("PNM", "public.pbm", "ppm", {"pgm", "pbm", "pnm"}, w(K::imageIO), gray16),
-      row("QOI", private_type("qoi"), "qoi", {}, w(K::nativeQOI), alpha),
-      row("Portable Float Map", private_type("pfm"), "pfm", {}, w(K::nativePFM), gray16),
-      row("DPX", private_type("dpx"), "dpx", {}, {K::nativeDPX, false, 0}, gray16, dpx),
-      row("Cineon", private_type("cineon"), "cin", {}, {K::nativeDPX, true, 0}, gray16, dpx),
-      row("Raster PDF", "com.adobe.pdf", "pdf", {}, w(K::nativePDF), {false, true, false, true, true}, pdf, {},
-          false),
-      row("Targa", "com.truevision.tga-image", "tga", {"icb", "vda", "vst"}, historical(11), alpha),
-      row("PICT", "com.apple.pict", "pct", {"pict"}, historical(5), none),
-      row("Pixar", private_type("pixar"), "pxr", {}, historical(7), none),
-      row("EPS", "com.adobe.encapsulated-postscript", "eps", {"epsf"}, historical(3), none, {}, {}, false),
-      row("Raw pixel data", private_type("raw"), "raw", {}, historical(9), none, {}, {}, false),
-      row("PCX", private_type("pcx"), "pcx", {}, retro(0), gray, {}, {M::Bitmap, M::Indexed}),
-      row("Sun Raster", private_type("sunraster"), "ras", {"sun", "im1", "im8", "im24", "im32"}, retro(1), gray, {},
-          {M::Bitmap, M::Indexed}),
-      row("X BitMap", "public.xbitmap-image", "xbm", {}, retro(2), gray, {}, {M::Bitmap}),
-      row("X PixMap", private_type("xpm"), "xpm", {"pm"}, retro(3), alpha),
-      row("Wireless Bitmap", private_type("wbmp"), "wbmp", {}, retro(4), gray, {}, {M::Bitmap}),
-      row("IFF / ILBM", private_type("iff"), "iff", {"ilbm", "lbm"}, historical(1), gray, {}, {M::Bitmap, M::Indexed}),
-      row("MacPaint", "com.apple.macpaint-image", "pntg", {"mac", "macpaint"}, historical(4), gray, {}, {M::Bitmap}),
-      row("PixelPaint", private_type("pixelpaint"), "px01", {"pixelpaint"}, historical(8), gray, {},
-          {M::Bitmap, M::Indexed}),
-      row("Scitex CT", private_type("scitex"), "ct", {"sct"}, historical(10), gray, {}, {M::CMYK}),
-      row("ThunderScan", private_type("thunderscan"), "scan", {}, historical(12), gray, {}, {M::Bitmap}),
+      row("public.tiff", w(K::nativeTIFF), all5),
+      row("com.adobe.photoshop-image", w(K::nativePSD), all5),
+      row("com.adobe.photoshop-large-image", w(K::nativePSB), all5),
+      row("org.openraster.ora", w(K::nativeORA), {true, true, false, false, false}),
+      row("public.png", w(K::imageIO), {false, true, false, true, true}),
+      row("public.jpeg", w(K::imageIO), none, lossy_q_gain),
+      row("com.compuserve.gif", w(K::imageIO), alpha, gif),
+      row("com.microsoft.bmp", w(K::imageIO), none),
+      row("public.heic", w(K::imageIO), alpha, lossy_q_gain),
+      row("org.webmproject.webp", w(K::nativeWebP), alpha, lossy_q_ll),
+      row("public.jpeg-xl", w(K::nativeJXL), {false, true, false, true, true}, lossy_q_ll),
+      row("public.avif", w(K::imageIO), {false, true, false, false, true}, lossy_q),
+      row("com.ilm.openexr-image", w(K::imageIO), {false, true, false, false, true}),
+      row("public.jpeg-2000", w(K::imageIO), alpha, lossy_q),
+      row("public.pbm", w(K::imageIO), gray16),
+      row("org.korvi.qoi", w(K::nativeQOI), alpha),
+      row("org.korvi.pfm", w(K::nativePFM), gray16),
+      row("org.korvi.dpx", {K::nativeDPX, false, 0}, gray16, dpx),
+      row("org.korvi.cineon", {K::nativeDPX, true, 0}, gray16, dpx),
+      row("com.adobe.pdf", w(K::nativePDF), {false, true, false, true, true}, pdf, {}, false),
+      row("com.truevision.tga-image", historical(11), alpha),
+      row("com.apple.pict", historical(5), none),
+      row("org.korvi.brenlow.pixar", historical(7), none),
+      row("com.adobe.encapsulated-postscript", historical(3), none, {}, {}, false),
+      row("org.korvi.brenlow.raw", historical(9), none, {}, {}, false),
+      row("com.zsoft.pcx", retro(0), gray, {}, {M::Bitmap, M::Indexed}),
+      row("org.korvi.sunraster", retro(1), gray, {}, {M::Bitmap, M::Indexed}),
+      row("public.xbitmap-image", retro(2), gray, {}, {M::Bitmap}),
+      row("org.korvi.xpm", retro(3), alpha),
+      row("org.korvi.wbmp", retro(4), gray, {}, {M::Bitmap}),
+      row("com.ea.iff-ilbm", historical(1), gray, {}, {M::Bitmap, M::Indexed}),
+      row("com.apple.macpaint-image", historical(4), gray, {}, {M::Bitmap}),
+      row("org.korvi.pixelpaint", historical(8), gray, {}, {M::Bitmap, M::Indexed}),
+      row("org.korvi.scitex-ct", historical(10), gray, {}, {M::CMYK}),
+      row("org.korvi.brenlow.thunderscan", historical(12), gray, {}, {M::Bitmap}),
   };
 }
 

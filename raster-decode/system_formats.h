@@ -1,11 +1,13 @@
 #pragma once
 
 // The image formats Korvi knows: one row each, with the type identifier,
-// how the content is recognised, the names that hint at it, and who reads
-// it (a back-end of the system decoder, the program's own reader, or both).
-// The system decoder's sniffing, the import dispatcher's own readers and
-// name tests, the open road's tests and the Open panel's filters all read
-// this one table.
+// how the content is recognised, the names that hint at it, who reads it (a
+// back-end of the system decoder, the program's own reader, or both), its
+// MIME types, how Korvi saves it and how the Quick Action takes it. The
+// system decoder's sniffing, the import dispatcher's own readers and name
+// tests, the open road's tests, the Open panel's filters, the raster save
+// formats, the desktop entry's types and the Quick Action's formats all read
+// this one table; a format is added here and in its codec.
 
 #include <cstdint>
 #include <span>
@@ -28,6 +30,35 @@ enum class OwnRule : std::uint8_t {
   XbmUnlessXpm,  // the byte test counts only when the XPM test does not hold
   WbmpByName,    // tried on the name alone; the row's signature is a shape test
   NameOnly,      // tried on the name alone, and its refusal is the answer
+};
+
+// A MIME type the shared database lacks, defined by Korvi's own type file.
+struct MimeDefinition {
+  const char* type = nullptr;  // null: the row defines none
+  const char* comment = "";
+  const char* sub_class_of = nullptr;
+  // The <match> elements of its magic, one per line; empty for none.
+  const char* magic = "";
+  const char* globs = "";  // blank separated, without dots
+};
+
+// Korvi's raster save of the format; the writer and what the format holds
+// are the save table's.
+struct SaveUse {
+  const char* title = nullptr;  // null: Korvi does not save the format
+  // The save's type identifier when it is not the row's own.
+  const char* type_identifier = nullptr;
+  const char* extensions = "";  // without dots, blank separated, preferred first
+};
+
+// How the Quick Action takes the format; its reader and writer are its own.
+struct QuickActionUse {
+  // Its name test, lower case, blank separated, preferred first (".jpg
+  // .jpeg"); empty for formats the Quick Action does not read.
+  const char* extensions = "";
+  bool lossy = false;  // its writer takes the lossy quality
+  // Its writer stores Exif and XMP itself, or has no place for them.
+  bool stores_metadata = false;
 };
 
 struct SystemFormat {
@@ -62,7 +93,18 @@ struct SystemFormat {
   // readers open (both without dots, blank separated).
   const char* road_extensions = "";
   const char* historical_extensions = "";
+
+  // The types the desktop entry offers Korvi for, blank separated.
+  const char* mime_types = "";
+  MimeDefinition defines_mime = {};
+  SaveUse save = {};
+  QuickActionUse quick_action = {};
 };
+
+// The type identifier a save of the row writes.
+inline const char* saved_type(const SystemFormat& format) {
+  return format.save.type_identifier ? format.save.type_identifier : format.type_identifier;
+}
 
 inline constexpr std::size_t kSniffBytes = 4096;
 
@@ -95,6 +137,9 @@ bool ends_with_nocase(std::string_view text, const char* suffix);
 
 // True when `pattern` occurs in `bytes` with all its bytes inside.
 bool bytes_contain(std::string_view bytes, std::string_view pattern);
+
+// The words of one of the rows' blank separated lists, in order.
+std::vector<std::string_view> blank_separated(std::string_view list);
 
 // Every extension a row names, without the dot, each once, in table order:
 // the files an Open panel offers.

@@ -1,8 +1,9 @@
 #pragma once
 
-// The formats the Quick Action reads: one row each, with the type identifier
-// the engine plans with, how its content is recognised, and its reader and
-// writer. A row with a writer is one of the writable types.
+// The formats the Quick Action reads: the format catalogue's rows it takes
+// (type identifier, name, how the content is recognised, its extensions)
+// with its own reader and writer. A row with a writer is one of the
+// writable types.
 
 #include <cstdint>
 #include <set>
@@ -32,6 +33,7 @@ struct ImageFormat {
 
 inline constexpr const char* kJpegType = "public.jpeg";
 inline constexpr const char* kPngType = "public.png";
+inline constexpr const char* kCameraRawType = "public.camera-raw-image";
 
 std::span<const ImageFormat> image_formats();
 

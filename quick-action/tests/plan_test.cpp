@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
+#include <vector>
 
 #include "quick-action/codecs/image_formats.h"
 #include "quick-action/engine/quick_action_engine.h"
+#include "raster-decode/system_formats.h"
 #include "testing/temp_dir.h"
 
 namespace quickaction {
@@ -75,6 +78,30 @@ TEST(ImageFormats, writable_and_lossy_types_come_from_the_one_table) {
                                        "public.avif", "public.jpeg-xl"};
   EXPECT_EQ(writable_types(), writable);
   EXPECT_EQ(lossy_types(), (std::set<std::string>{"public.jpeg", "public.heic", "public.heif", "public.avif"}));
+}
+
+// The formats are the catalogue's rows with a Quick Action use, in its
+// order, each with a reader and the catalogue's name, signature, extensions
+// and writer traits.
+TEST(ImageFormats, rows_are_the_catalogues_quick_action_formats_each_with_a_reader) {
+  std::vector<const photodoc::SystemFormat*> taken;
+  for (const photodoc::SystemFormat& f : photodoc::system_formats()) {
+    if (*f.quick_action.extensions) taken.push_back(&f);
+  }
+  const std::span<const ImageFormat> formats = image_formats();
+  ASSERT_EQ(formats.size(), taken.size());
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    const ImageFormat& q = formats[i];
+    const photodoc::SystemFormat& f = *taken[i];
+    EXPECT_STREQ(q.type_identifier, f.type_identifier);
+    EXPECT_STREQ(q.name, f.name) << f.type_identifier;
+    EXPECT_EQ(q.signature, f.signature) << f.type_identifier;
+    EXPECT_STREQ(q.extensions, f.quick_action.extensions) << f.type_identifier;
+    EXPECT_EQ(q.lossy, f.quick_action.lossy) << f.type_identifier;
+    EXPECT_EQ(q.stores_metadata, f.quick_action.stores_metadata) << f.type_identifier;
+    EXPECT_TRUE(q.count && q.decode) << f.type_identifier << " has no reader";
+    if (q.lossy) EXPECT_NE(q.encode, nullptr) << f.type_identifier;
+  }
 }
 
 TEST(ImageFormats, camera_raw_names_win_over_their_tiff_content) {

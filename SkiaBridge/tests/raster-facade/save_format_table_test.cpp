@@ -11,6 +11,7 @@
 #include "SkiaBridge/WexoDivuzSaveFormat.h"
 #include "SkiaBridge/WexoDivuzSaveWarning.h"
 #include "raster-engine/document/alpha_channel.h"
+#include "raster-decode/system_formats.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-formats/encode/flat_writers.h"
 
@@ -44,6 +45,27 @@ TEST(SaveFormatTable, rows_lists_and_lookups) {
   EXPECT_EQ(WexoDivuzSaveFormat::title_for("public.jpeg"), "JPEG");
   EXPECT_FALSE(WexoDivuzSaveFormat::title_for("com.example.nothing"));
   for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::inPlaceFormats()) EXPECT_TRUE(row.inPlace) << row.uti;
+}
+
+// The table's rows are the format catalogue's saved formats, each once,
+// with the catalogue's title, type and extensions, preferred first.
+TEST(SaveFormatTable, rows_are_the_catalogues_saved_formats) {
+  std::map<std::string, const photodoc::SystemFormat*> saved;
+  for (const photodoc::SystemFormat& f : photodoc::system_formats()) {
+    if (f.save.title) saved.emplace(photodoc::saved_type(f), &f);
+  }
+  EXPECT_EQ(WexoDivuzSaveFormat::all().size(), saved.size());
+  for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::all()) {
+    const auto it = saved.find(row.uti);
+    ASSERT_NE(it, saved.end()) << row.uti << " (" << row.title << ") is no saved format of the catalogue";
+    const photodoc::SystemFormat& f = *it->second;
+    EXPECT_EQ(row.title, f.save.title) << row.uti;
+    std::string spellings = row.ext;
+    for (const std::string& ext : row.altExts) spellings += " " + ext;
+    EXPECT_EQ(spellings, f.save.extensions) << row.uti;
+    saved.erase(it);
+  }
+  for (const auto& [uti, f] : saved) ADD_FAILURE() << uti << " is saved by no row of the table";
 }
 
 TEST(SaveFormatTable, the_file_name_extension_decides_the_type_written) {

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "raster-decode/mime_description.h"
 
 namespace {
 
@@ -96,6 +101,88 @@ TEST(FormatCatalogue, known_extensions_name_every_row_once_without_dots) {
   for (const std::string& ext : {"png", "jpg", "tga", "targa", "pct", "qoi", "mpo", "ktx2", "pspbrush"}) {
     EXPECT_NE(std::find(known.begin(), known.end(), ext), known.end()) << ext;
   }
+}
+
+// Each row's save, desktop and Quick Action parts: well formed, a saved type
+// and a MIME type named once, and a type Korvi defines itself offered for
+// and globbing only names its row opens.
+TEST(FormatCatalogue, save_mime_and_quick_action_parts_are_well_formed) {
+  std::set<std::string> saved, saved_extensions, mime_types;
+  for (const SystemFormat& f : photodoc::system_formats()) {
+    if (f.save.title) {
+      EXPECT_NE(std::string_view(f.save.title), "") << f.name;
+      EXPECT_TRUE(saved.insert(photodoc::saved_type(f)).second) << photodoc::saved_type(f);
+      EXPECT_FALSE(words(f.save.extensions).empty()) << f.name;
+      for (const std::string& ext : words(f.save.extensions)) {
+        EXPECT_NE(ext.front(), '.') << f.name << " " << ext;
+        EXPECT_TRUE(lower_case(ext)) << f.name << " " << ext;
+        EXPECT_TRUE(saved_extensions.insert(ext).second) << ext << " is saved by two rows";
+      }
+    } else {
+      EXPECT_EQ(f.save.type_identifier, nullptr) << f.name;
+      EXPECT_TRUE(words(f.save.extensions).empty()) << f.name;
+    }
+    for (const std::string& type : words(f.mime_types)) {
+      EXPECT_TRUE(mime_types.insert(type).second) << type << " is offered by two rows";
+    }
+    if (const char* own = f.defines_mime.type) {
+      const std::vector<std::string> offered = words(f.mime_types);
+      EXPECT_NE(std::find(offered.begin(), offered.end(), own), offered.end()) << own << " is defined, not offered";
+      EXPECT_FALSE(words(f.defines_mime.globs).empty()) << own;
+      for (const std::string& glob : words(f.defines_mime.globs)) {
+        const std::vector<std::string> dotted = words(f.extensions), road = words(f.road_extensions);
+        const bool opened = std::find(dotted.begin(), dotted.end(), "." + glob) != dotted.end() ||
+                            std::find(road.begin(), road.end(), glob) != road.end();
+        EXPECT_TRUE(opened) << own << ": *." << glob << " is no extension its row opens";
+      }
+    }
+    for (const std::string& ext : words(f.quick_action.extensions)) {
+      EXPECT_EQ(ext.front(), '.') << f.name << " " << ext;
+      EXPECT_TRUE(lower_case(ext)) << f.name << " " << ext;
+    }
+    if (f.quick_action.lossy || f.quick_action.stores_metadata) {
+      EXPECT_FALSE(words(f.quick_action.extensions).empty()) << f.name;
+    }
+  }
+}
+
+// The desktop's two files are the catalogue's rows: each offered type once,
+// and one definition, with its globs and magic, per row that defines one.
+TEST(FormatCatalogue, the_desktop_types_and_the_type_file_are_written_from_the_rows) {
+  const std::string offered = photodoc::desktop_mime_types();
+  std::vector<std::string> listed;
+  for (std::size_t at = 0, end; (end = offered.find(';', at)) != std::string::npos; at = end + 1) {
+    listed.push_back(offered.substr(at, end - at));
+  }
+  std::vector<std::string> expected;
+  for (const SystemFormat& f : photodoc::system_formats()) {
+    for (const std::string& type : words(f.mime_types)) expected.push_back(type);
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(offered.back(), ';');
+
+  const std::string xml = photodoc::mime_definitions_xml();
+  const std::regex block(R"re(<mime-type type="([^"]+)">([\s\S]*?)</mime-type>)re");
+  std::map<std::string, std::string> defined;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), block); it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(defined.emplace((*it)[1].str(), (*it)[2].str()).second) << (*it)[1].str();
+  }
+  std::size_t defining = 0;
+  for (const SystemFormat& f : photodoc::system_formats()) {
+    if (!f.defines_mime.type) continue;
+    ++defining;
+    ASSERT_TRUE(defined.count(f.defines_mime.type)) << f.defines_mime.type;
+    const std::string& body = defined[f.defines_mime.type];
+    EXPECT_NE(body.find(std::string("<comment>") + f.defines_mime.comment + "</comment>"), std::string::npos);
+    for (const std::string& glob : words(f.defines_mime.globs)) {
+      EXPECT_NE(body.find("<glob pattern=\"*." + glob + "\"/>"), std::string::npos) << glob;
+    }
+    EXPECT_EQ(body.find("<magic") != std::string::npos, *f.defines_mime.magic != 0) << f.defines_mime.type;
+  }
+  EXPECT_EQ(defined.size(), defining);
+  // The PFM magic keeps its escaped newline for the database to read.
+  EXPECT_NE(defined["image/x-portable-floatmap"].find(R"(<match type="string" value="PF\n" offset="0"/>)"),
+            std::string::npos);
 }
 
 TEST(FormatCatalogue, bytes_contain_needs_the_whole_pattern_inside) {
