@@ -8,6 +8,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/scene.h"
@@ -84,6 +85,8 @@ void WexoSkiaView::selectAllInLayer() {
 
 void WexoSkiaView::menuSelectAll() {
   if (!sceneShown()) return;
+  // The text being edited selects all its characters instead.
+  if (TextTool* text = toolAs<TextTool>(); text && text->session().editCommand("selectall")) return;
   selectAllInLayer();
 }
 

@@ -651,6 +651,33 @@ bool TextEditSession::clipboardPaste() {
   return true;
 }
 
+bool TextEditSession::editCommand(std::string_view action) {
+  if (!editor_) return false;
+  if (action == "copy" || action == "cut") {
+    clipboardCopyCut(action == "cut");
+  } else if (action == "paste") {
+    clipboardPaste();
+  } else if (action == "selectall") {
+    selectAll();
+  } else if (action == "delete" && hasCharRange()) {
+    editor_->delete_selection();
+    afterContentEdit();
+  }
+  return true;
+}
+
+bool TextEditSession::editCommandEnabled(std::string_view action) const {
+  if (!editor_) return false;
+  if (action == "selectall") return true;
+  if (action != "paste") return hasCharRange();
+  const std::shared_ptr<WexoPasteboard> board = SelectionJob::generalPasteboard();
+  if (!board) return false;
+  if (std::optional<std::string> art = board->data(kSvgElementsMime); art && !art->empty()) return false;
+  std::optional<std::string> text = board->data("text/plain;charset=utf-8");
+  if (!text) text = board->data("text/plain");
+  return text && !text->empty();
+}
+
 // ---- the input method ----
 
 void TextEditSession::setMarkedText(const std::string& utf8, std::size_t selLoc, std::size_t selLen) {
