@@ -158,10 +158,12 @@ WexoSkiaView::EditMenuItemState WexoSkiaView::validateMenuItem(std::string_view 
     state.enabled = onDivuzEditValidate(name);
     return state;
   }
-  if (!sceneShown()) {
-    state.enabled = false;
-  } else if (text) {
+  // A raster image's text is edited in its paths scene, which is not shown
+  // as a vector scene is.
+  if (text) {
     state.enabled = text->editCommandEnabled(name);
+  } else if (!sceneShown()) {
+    state.enabled = false;
   } else if (name == "paste") {
     state.enabled = wexoPasteboardHasPasteable();
   } else {

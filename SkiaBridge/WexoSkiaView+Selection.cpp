@@ -84,9 +84,10 @@ void WexoSkiaView::selectAllInLayer() {
 }
 
 void WexoSkiaView::menuSelectAll() {
-  if (!sceneShown()) return;
-  // The text being edited selects all its characters instead.
+  // The text being edited (a raster image's too) selects all its characters
+  // instead.
   if (TextTool* text = toolAs<TextTool>(); text && text->session().editCommand("selectall")) return;
+  if (!sceneShown()) return;
   selectAllInLayer();
 }
 

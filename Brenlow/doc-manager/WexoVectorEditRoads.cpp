@@ -1,15 +1,14 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
-#include <string>
-#include <string_view>
+#include <utility>
 
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
+#include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {
@@ -127,44 +126,32 @@ WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
     WexoDocManager* c = document_controller(w);
     return c && c->vector_edit_roads().applies() ? &c->vector_edit_roads() : nullptr;
   };
-  // While text is edited on the canvas, the canvas runs and enables the
-  // clipboard rows and Select All on the text (`text` names its command).
-  const auto editing = [](QWidget* w) -> skiabridge::WexoSkiaView* {
-    WexoDocManager* c = document_controller(w);
-    skiabridge::WexoSkiaView* view = c ? c->canvas() : nullptr;
-    const skiabridge::TextTool* tool = view ? view->toolAs<skiabridge::TextTool>() : nullptr;
-    return tool && tool->session().active() ? view : nullptr;
-  };
-  const auto add = [&t, vector, editing](const char* action, void (WexoVectorEditRoads::*run)(),
-                                         bool (WexoVectorEditRoads::*can)() const, const char* text = nullptr) {
-    const std::string row = action;
-    t[action] = {[vector, editing, run, text](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                   if (skiabridge::WexoSkiaView* view = text ? editing(w) : nullptr) {
-                     if (std::string_view(text) == "selectall") view->menuSelectAll();
-                     else view->editCommand(text);
-                     return;
-                   }
+  const auto add = [&t, vector](const char* action, void (WexoVectorEditRoads::*run)(),
+                                bool (WexoVectorEditRoads::*can)() const) {
+    t[action] = {[vector, run](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
                    if (WexoVectorEditRoads* roads = vector(w)) (roads->*run)();
                  },
-                 [vector, editing, can, text, row](const WexoMenuBarItem&, QWidget* w) {
-                   if (skiabridge::WexoSkiaView* view = text ? editing(w) : nullptr) {
-                     return view->validateMenuItem(row).enabled;
-                   }
+                 [vector, can](const WexoMenuBarItem&, QWidget* w) {
                    WexoVectorEditRoads* roads = vector(w);
                    return roads && (roads->*can)();
                  },
                  nullptr, [vector](QWidget* w) { return vector(w) != nullptr; }};
   };
-  add("copy:", &WexoVectorEditRoads::copy, &WexoVectorEditRoads::hasSelection, "copy");
-  add("cut:", &WexoVectorEditRoads::cut, &WexoVectorEditRoads::hasSelection, "cut");
-  add("paste:", &WexoVectorEditRoads::paste, &WexoVectorEditRoads::canPaste, "paste");
+  add("copy:", &WexoVectorEditRoads::copy, &WexoVectorEditRoads::hasSelection);
+  add("cut:", &WexoVectorEditRoads::cut, &WexoVectorEditRoads::hasSelection);
+  add("paste:", &WexoVectorEditRoads::paste, &WexoVectorEditRoads::canPaste);
   add("x_paste_in_front", &WexoVectorEditRoads::pasteInFront, &WexoVectorEditRoads::canPasteInPlace);
   add("x_paste_in_back", &WexoVectorEditRoads::pasteInBack, &WexoVectorEditRoads::canPasteInPlace);
-  add("x_select_all", &WexoVectorEditRoads::selectAll, &WexoVectorEditRoads::applies, "selectall");
+  add("x_select_all", &WexoVectorEditRoads::selectAll, &WexoVectorEditRoads::applies);
   add("x_deselect_all", &WexoVectorEditRoads::deselectAll, &WexoVectorEditRoads::hasSelection);
   add("x_edit_original", &WexoVectorEditRoads::editOriginal, &WexoVectorEditRoads::hasLinkedImageSelected);
   add("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
   add("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
+  // The text edited on the canvas takes the clipboard rows and Select All.
+  for (const auto& [action, command] : {std::pair{"copy:", "copy"}, {"cut:", "cut"}, {"paste:", "paste"},
+                                        {"x_select_all", "selectall"}}) {
+    t[action] = text_edit_first(command, std::move(t[action]));
+  }
   return t;
 }
 
