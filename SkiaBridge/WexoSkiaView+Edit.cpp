@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoPasteboard.h"
 #include "SkiaBridge/values/pasteboard_types.h"
@@ -27,6 +28,13 @@ bool non_empty(const std::optional<std::string>& text) { return text && !text->e
 
 bool holds_svg(const std::optional<std::string>& text) {
   return non_empty(text) && text->find("<svg") != std::string::npos;
+}
+
+// The text being edited takes the clipboard commands itself.
+TextEditSession* open_text_edit(const WexoSkiaView& view) {
+  TextTool* tool = view.toolAs<TextTool>();
+  TextEditSession* session = tool ? &tool->session() : nullptr;
+  return session && session->active() ? session : nullptr;
 }
 
 std::string history_title(bool redo, const std::string& label) {
@@ -85,16 +93,17 @@ void WexoSkiaView::doRedo() {
 
 void WexoSkiaView::editCommand(const std::string& action) {
   if (divuzEditAction(action)) return;
+  if (TextEditSession* text = open_text_edit(*this); text && text->editCommand(action)) return;
   if (onEditorAction) onEditorAction(action);
 }
 
 bool WexoSkiaView::divuzEditAction(const std::string& action) {
-  if (divuz_ == nullptr || !onDivuzEditAction) return false;
+  if (divuz_ == nullptr || !onDivuzEditAction || open_text_edit(*this)) return false;
   return onDivuzEditAction(action);
 }
 
 bool WexoSkiaView::divuzEditValidate(const std::string& action) const {
-  if (divuz_ == nullptr || !onDivuzEditValidate) return false;
+  if (divuz_ == nullptr || !onDivuzEditValidate || open_text_edit(*this)) return false;
   return onDivuzEditValidate(action);
 }
 
@@ -144,11 +153,16 @@ WexoSkiaView::EditMenuItemState WexoSkiaView::validateMenuItem(std::string_view 
   const bool clipboard = action == "cut:" || action == "copy:" || action == "paste:" || action == "delete:";
   if (!clipboard) return state;
   const std::string name(action.substr(0, action.size() - 1));
-  if (divuz_ != nullptr && onDivuzEditValidate) {
+  const TextEditSession* text = open_text_edit(*this);
+  if (divuz_ != nullptr && onDivuzEditValidate && !text) {
     state.enabled = onDivuzEditValidate(name);
     return state;
   }
-  if (!sceneShown()) {
+  // A raster image's text is edited in its paths scene, which is not shown
+  // as a vector scene is.
+  if (text) {
+    state.enabled = text->editCommandEnabled(name);
+  } else if (!sceneShown()) {
     state.enabled = false;
   } else if (name == "paste") {
     state.enabled = wexoPasteboardHasPasteable();

@@ -64,7 +64,7 @@ bool WexoSkiaView::pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const {
   return took;
 }
 
-ScissorPick WexoSkiaView::scissorPickAt(WexoPoint world, bool outline) const {
+ScissorTarget WexoSkiaView::scissorPickAt(WexoPoint world, bool outline) const {
   if (!sceneShown()) return {};
   ScissorPickQuery query;
   query.camera = mat3_of(cameraMatrix());
@@ -72,13 +72,13 @@ ScissorPick WexoSkiaView::scissorPickAt(WexoPoint world, bool outline) const {
   query.screen = query.camera.apply(query.world);
   query.best = kScissorPickPoints * backingScale();
   query.outline = outline;
-  return wexo_scissor_pick(scene_->root, query);
+  const ScissorPick pick = wexo_scissor_pick(scene_->root, query);
+  if (!pick.found) return {};
+  return {true, pick.node, pick.index, pick.t, {pick.cut.x, pick.cut.y}};
 }
 
-std::uint64_t WexoSkiaView::textOnPathAt(WexoPoint world) const {
-  const ScissorPick pick = scissorPickAt(world, true);
-  const svgscene::Node* host = pick.found ? scene_->find(pick.node) : nullptr;
-  return host ? wexo_text_on_path_for(scene_->root, host->attr("id")) : 0;
+std::uint64_t WexoSkiaView::textOnPathFor(const std::string& host) const {
+  return sceneShown() ? wexo_text_on_path_for(scene_->root, host) : 0;
 }
 
 void WexoSkiaView::appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const {

@@ -9,6 +9,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/scene.h"
@@ -84,6 +85,9 @@ void WexoSkiaView::selectAllInLayer() {
 }
 
 void WexoSkiaView::menuSelectAll() {
+  // The text being edited (a raster image's too) selects all its characters
+  // instead.
+  if (TextTool* text = toolAs<TextTool>(); text && text->session().editCommand("selectall")) return;
   if (!sceneShown()) return;
   selectAllInLayer();
 }

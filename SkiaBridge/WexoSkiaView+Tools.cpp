@@ -321,7 +321,14 @@ std::uint64_t WexoSkiaView::hitAt(WexoPoint world, bool top, bool interior) cons
                                                                    : std::vector<std::uint64_t>{});
   // A text painted above what the index found, or over bare canvas.
   if (!texts.empty() && (!shape || texts.back().covers > 0)) return top ? texts.back().target : texts.back().text;
-  return shape ? hit.id : 0;
+  if (shape) return hit.id;
+  // The frame of area text whose text is gone takes a press anywhere on it,
+  // when the index holds it (shown and unlocked).
+  const std::uint64_t frame = orphanAreaFrameHitAtWorld(world);
+  if (frame == 0) return 0;
+  const std::vector<std::uint64_t> held =
+      hit_->query_rect({world.x - 3, world.y - 3, world.x + 3, world.y + 3}, 0, svgscene::HitOptions{});
+  return std::find(held.begin(), held.end(), frame) != held.end() ? frame : 0;
 }
 
 std::vector<std::uint64_t> WexoSkiaView::hitsAt(WexoPoint world) const {

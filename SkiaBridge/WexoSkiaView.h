@@ -617,9 +617,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void drawScissorHover(cairo_t* cr, const cairo_matrix_t& camera, const ScissorTarget& at) override;
   // The element path a scissor press would cut (10 view points); `outline`
   // counts lines as open paths.
-  ScissorPick scissorPickAt(WexoPoint world, bool outline) const;
-  // The text running along the path under a world point, or 0.
-  std::uint64_t textOnPathAt(WexoPoint world) const;
+  ScissorTarget scissorPickAt(WexoPoint world, bool outline) const override;
+  // The first text running along the path with that "id", or 0.
+  std::uint64_t textOnPathFor(const std::string& host) const override;
   // Appends visible texts meeting a world rectangle not already listed.
   void appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const;
   // The topmost shown text within 3 of its own units of a world point, or

@@ -5,8 +5,11 @@
 
 #include <QGuiApplication>
 
+#include <utility>
+
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
+#include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/WexoAdjustmentLayerCommands.h"
@@ -401,6 +404,11 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                              if (target) fill_channel_menu(sub, target);
                            });
                          }};
+  // Text typed on the image takes the clipboard rows and Select All.
+  for (const auto& [action, command] : {std::pair{"copy:", "copy"}, {"cut:", "cut"}, {"paste:", "paste"},
+                                        {"x_select_all", "selectall"}}) {
+    t[action] = text_edit_first(command, std::move(t[action]));
+  }
   return t;
 }
 

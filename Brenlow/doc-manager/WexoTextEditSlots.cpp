@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -132,6 +133,29 @@ void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& weak, skiabr
 bool canvas_edits_text_in_place(const skiabridge::WexoSkiaView* canvas) {
   const skiabridge::TextTool* tool = canvas ? canvas->toolAs<skiabridge::TextTool>() : nullptr;
   return tool != nullptr && tool->session().active();
+}
+
+WexoMenuRowCommand text_edit_first(const char* command, WexoMenuRowCommand row) {
+  const auto editing = [](QWidget* w) -> skiabridge::WexoSkiaView* {
+    WexoDocManager* c = document_controller(w);
+    skiabridge::WexoSkiaView* view = c ? c->canvas() : nullptr;
+    return canvas_edits_text_in_place(view) ? view : nullptr;
+  };
+  const std::string name = command;
+  row.perform = [editing, name, perform = std::move(row.perform)](WexoMenuBuilder& builder,
+                                                                    const WexoMenuBarItem& item, QWidget* w) {
+    if (skiabridge::WexoSkiaView* view = editing(w)) {
+      if (name == "selectall") view->menuSelectAll();
+      else view->editCommand(name);
+    } else if (perform) {
+      perform(builder, item, w);
+    }
+  };
+  row.validate = [editing, name, validate = std::move(row.validate)](const WexoMenuBarItem& item, QWidget* w) {
+    if (skiabridge::WexoSkiaView* view = editing(w)) return view->validateMenuItem(name + ":").enabled;
+    return !validate || validate(item, w);
+  };
+  return row;
 }
 
 }  // namespace brenlow

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "Brenlow/doc-manager/WexoMenuRowCommand.h"
+
 namespace skiabridge {
 class WexoSkiaView;
 }
@@ -30,5 +32,10 @@ void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& manager, ski
 
 // Whether the canvas edits a text in place right now.
 bool canvas_edits_text_in_place(const skiabridge::WexoSkiaView* canvas);
+
+// A window's Edit row, except while its canvas edits a text in place: then
+// the canvas runs `command` ("copy", "cut", "paste" or "selectall") on the
+// text's characters and enables the row by them.
+WexoMenuRowCommand text_edit_first(const char* command, WexoMenuRowCommand row);
 
 }  // namespace brenlow

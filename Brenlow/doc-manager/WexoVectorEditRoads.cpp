@@ -1,8 +1,11 @@
 #include "Brenlow/doc-manager/WexoVectorEditRoads.h"
 
+#include <utility>
+
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
+#include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -144,6 +147,11 @@ WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
   add("x_edit_original", &WexoVectorEditRoads::editOriginal, &WexoVectorEditRoads::hasLinkedImageSelected);
   add("x_make_guides", &WexoVectorEditRoads::makeGuides, &WexoVectorEditRoads::hasSelection);
   add("x_clear_guides", &WexoVectorEditRoads::clearGuides, &WexoVectorEditRoads::applies);
+  // The text edited on the canvas takes the clipboard rows and Select All.
+  for (const auto& [action, command] : {std::pair{"copy:", "copy"}, {"cut:", "cut"}, {"paste:", "paste"},
+                                        {"x_select_all", "selectall"}}) {
+    t[action] = text_edit_first(command, std::move(t[action]));
+  }
   return t;
 }
 

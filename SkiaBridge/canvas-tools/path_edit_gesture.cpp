@@ -492,6 +492,11 @@ void PathEditGesture::cancelPointsTransform() {
   canvas_.renderNow();
 }
 
+bool PathEditGesture::moveGripAt(WexoPoint at) const {
+  const svgscene::Scene* scene = session_.active() ? canvas_.editScene() : nullptr;
+  return scene && session_.peMoveGripHitAtView(*scene, view(), pt(at));
+}
+
 void PathEditGesture::adopt(PathEditGesture& from) {
   if (&from == this) return;
   from.dropPreview();

@@ -75,6 +75,8 @@ class PathEditGesture {
   // connect them: open ends, of one subpath or of two.
   bool canJoin() const;
   PathEditReport report() const;
+  // The move grip of the edited paths lies under a view point.
+  bool moveGripAt(WexoPoint view) const;
 
   // The transform tools on the selected anchors: the press takes the paths
   // as they are, each update previews a world matrix in the scene, the

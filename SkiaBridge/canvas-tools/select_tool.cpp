@@ -5,6 +5,7 @@
 
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
+#include "SkiaBridge/canvas-tools/vector_cursor.h"
 
 namespace skiabridge {
 
@@ -339,9 +340,16 @@ bool SelectTool::overlayAnimates() const { return marquee_.overlayAnimates(); }
 namespace skiabridge {
 
 std::string_view SelectTool::cursorAt(const ToolPointer& pointer) const {
-  if (!pointer.alt) return {};
-  if (move_.pending()) return move_.moved() ? "duplicate" : std::string_view{};
+  if (move_.pending()) return pointer.alt && move_.moved() ? "duplicate" : std::string_view{};
   if (guide_ || marquee_.shown() || !canvas_.sceneShown()) return {};
+  // What a press takes first: the path edit's move grip, a bracket of the
+  // text on a path, the cage's grips and rotate zones.
+  if (!pointer.shift && !pointer.alt && !pointer.ctrl && pathEdit_.moveGripAt(pointer.view)) return "move";
+  if (!pointer.shift && !pointer.alt && brackets_.hitAtView(pointer.view) >= 0) return "text-on-path";
+  std::string dir;
+  const int grip = canvas_.cageGripAt(pointer.view, &dir);
+  if (const std::string_view cage = cage_grip_cursor(grip, dir); !cage.empty()) return cage;
+  if (!pointer.alt) return {};
   // The press's own rule: the leaf for direct selection, else the object.
   const bool direct = canvas_.directSelection();
   return canvas_.hitAt(pointer.world, !direct, !direct) != 0 ? "duplicate" : std::string_view{};

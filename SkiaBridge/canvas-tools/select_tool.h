@@ -58,8 +58,10 @@ class SelectTool : public CanvasTool {
   // The text-in-frame cursor while thread loading is armed.
   // Thread loading makes a frame: the area type cursor.
   std::string_view cursor() const override { return threads_.armed() ? "text-in-rect" : std::string_view{}; }
-  // "duplicate" while Alt makes a moving drag leave copies, or over an
-  // object a press with Alt would grab.
+  // "duplicate" while Alt makes a moving drag leave copies; "move" over the
+  // path edit's move grip, the text-on-path cursor over a bracket, the
+  // cage's resize and rotate cursors over its grips and rotate zones; then
+  // "duplicate" over an object a press with Alt would grab.
   std::string_view cursorAt(const ToolPointer& pointer) const override;
 
   MarqueeTool& marquee() { return marquee_; }

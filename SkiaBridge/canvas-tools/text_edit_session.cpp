@@ -67,6 +67,14 @@ class SessionPlainTextItem : public WexoPasteboardItem {
   std::string text_;
 };
 
+// The plain text a paste into the text would take: none while the board
+// holds the window's own copied artwork.
+std::optional<std::string> session_board_text(const WexoPasteboard& board) {
+  if (std::optional<std::string> art = board.data(kSvgElementsMime); art && !art->empty()) return std::nullopt;
+  std::optional<std::string> text = board.data("text/plain;charset=utf-8");
+  return text ? text : board.data("text/plain");
+}
+
 bool session_is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 bool session_valid_utf8(std::string_view s) {
@@ -627,10 +635,7 @@ bool TextEditSession::clipboardCopyCut(bool cut) {
 bool TextEditSession::clipboardPaste() {
   if (!editor_) return false;
   std::shared_ptr<WexoPasteboard> board = SelectionJob::generalPasteboard();
-  if (!board) return false;
-  if (std::optional<std::string> art = board->data(kSvgElementsMime); art && !art->empty()) return false;
-  std::optional<std::string> text = board->data("text/plain;charset=utf-8");
-  if (!text) text = board->data("text/plain");
+  const std::optional<std::string> text = board ? session_board_text(*board) : std::nullopt;
   if (!text) return false;
   std::string clean;
   clean.reserve(text->size());
@@ -649,6 +654,30 @@ bool TextEditSession::clipboardPaste() {
   editor_->insert_text(clean);
   afterContentEdit();
   return true;
+}
+
+bool TextEditSession::editCommand(std::string_view action) {
+  if (!editor_) return false;
+  if (action == "copy" || action == "cut") {
+    clipboardCopyCut(action == "cut");
+  } else if (action == "paste") {
+    clipboardPaste();
+  } else if (action == "selectall") {
+    selectAll();
+  } else if (action == "delete" && hasCharRange()) {
+    editor_->delete_selection();
+    afterContentEdit();
+  }
+  return true;
+}
+
+bool TextEditSession::editCommandEnabled(std::string_view action) const {
+  if (!editor_) return false;
+  if (action == "selectall") return true;
+  if (action != "paste") return hasCharRange();
+  const std::shared_ptr<WexoPasteboard> board = SelectionJob::generalPasteboard();
+  const std::optional<std::string> text = board ? session_board_text(*board) : std::nullopt;
+  return text && !text->empty();
 }
 
 // ---- the input method ----

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "SkiaBridge/canvas-tools/text_metrics.h"
 #include "SkiaBridge/canvas-tools/tool_canvas.h"
@@ -120,6 +121,14 @@ class TextEditSession {
   void insertTyped(const std::string& utf8);
   bool clipboardCopyCut(bool cut);
   bool clipboardPaste();
+  // The Edit menu's "copy", "cut", "paste", "delete" and "selectall" act on
+  // the edited text; true when the session is open (it took the command,
+  // even when there was nothing to do).
+  bool editCommand(std::string_view action);
+  // Whether that menu row does something: copy, cut and delete want
+  // selected characters, paste plain text and none of the window's own
+  // copied artwork.
+  bool editCommandEnabled(std::string_view action) const;
 
   // ---- the input method (UTF-16 indexes) ----
 

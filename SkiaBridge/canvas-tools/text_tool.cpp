@@ -173,26 +173,11 @@ void TextTool::typeOnPathClick(WexoPoint world) {
     const svgscene::Node* text = scene->find(candidate);
     if (!text || !te_text_path_child(*text)) candidate = 0;
   }
-  const ScissorTarget picked = canvas_.scissorTarget(world, {});
+  // The scissors' measure, a line counting as an open path.
+  const ScissorTarget picked = canvas_.scissorPickAt(world, true);
   const svgscene::Node* path = picked.found ? scene->find(picked.node) : nullptr;
-  if (candidate == 0 && path && !path->attr("id").empty()) {
-    // Text already written along the path is edited, not doubled.
-    const std::string id = path->attr("id");
-    std::vector<const svgscene::Node*> stack{&scene->root};
-    while (!stack.empty() && candidate == 0) {
-      const svgscene::Node* node = stack.back();
-      stack.pop_back();
-      if (node->type == svgscene::NodeType::element && svgscene::local_name(node->tag) == "text") {
-        if (const svgscene::Node* tp = te_text_path_child(*node)) {
-          std::string href = tp->attr("href");
-          if (href.empty()) href = tp->attr("xlink:href");
-          if (!href.empty() && href[0] == '#') href.erase(0, 1);
-          if (href == id) candidate = node->id;
-        }
-      }
-      for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(&*it);
-    }
-  }
+  // Text already written along the path is edited, not doubled.
+  if (candidate == 0 && path) candidate = canvas_.textOnPathFor(path->attr("id"));
   if (candidate != 0) {
     if (!session_.begin(candidate, world, true)) canvas_.setSelectedIds({candidate}, true);
     canvas_.renderNow();

@@ -266,6 +266,15 @@ class ToolCanvas {
   // world point; false when none is within 8 view points.
   virtual bool pivotSnap(WexoPoint /*world*/, WexoPoint* /*snapped*/) const { return false; }
 
+  // ---- What the Type on a Path tool asks ----
+  // The outline point nearest a world point within 10 view points over the
+  // whole scene (nothing inside definitions); `outline` counts lines as
+  // open paths. The later of equals.
+  virtual ScissorTarget scissorPickAt(WexoPoint /*world*/, bool /*outline*/) const { return {}; }
+  // The first text in document order whose text path names the element
+  // with that "id"; 0 for none or an empty id.
+  virtual std::uint64_t textOnPathFor(const std::string& /*host*/) const { return 0; }
+
   // ---- What the scissors ask ----
   virtual bool nodeExists(std::uint64_t /*id*/) const { return false; }
   // The outline point nearest a world point within 10 view points, of the

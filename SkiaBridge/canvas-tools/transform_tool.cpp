@@ -21,6 +21,12 @@ double tool_degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 WexoPoint box_centre(const svgscene::Rect& box) { return {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2}; }
 
+// How near the pivot a press grabs it, world units.
+double pivot_grab(const ToolCanvas& canvas) {
+  const double perDevice = canvas.viewPointsPerUnit() * canvas.backingScale();
+  return perDevice > 0 ? kPivotGrab * canvas.backingScale() / perDevice : kPivotGrab;
+}
+
 }  // namespace
 
 TransformTool::TransformTool(ToolCanvas& canvas, std::string_view name) : CanvasTool(canvas), points_(canvas) {
@@ -68,6 +74,16 @@ void TransformTool::reset() {
   ghost_.clear();
 }
 
+std::string_view TransformTool::cursorAt(const ToolPointer& pointer) const {
+  if (pointer.alt || !canvas_.sceneShown() || (!onPoints() && canvas_.selectedIds().empty())) return {};
+  // While the pivot is dragged it stays under the pointer.
+  if (active_ && grab_) return "crosshair";
+  WexoPoint p;
+  if (active_ || !pivot(&p)) return {};
+  return std::hypot(pointer.world.x - p.x, pointer.world.y - p.y) <= pivot_grab(canvas_) ? "crosshair"
+                                                                                         : std::string_view{};
+}
+
 bool TransformTool::pointerDown(const ToolPointer& pointer) {
   const bool points = onPoints();
   if (!canvas_.sceneShown() || (!points && canvas_.selectedIds().empty())) return false;
@@ -82,8 +98,7 @@ bool TransformTool::pointerDown(const ToolPointer& pointer) {
   }
   down_ = pointer.world;
   active_ = true;
-  const double perDevice = canvas_.viewPointsPerUnit() * canvas_.backingScale();
-  const double grab = perDevice > 0 ? kPivotGrab * canvas_.backingScale() / perDevice : kPivotGrab;
+  const double grab = pivot_grab(canvas_);
   if (pointer.alt) {
     placing_ = true;
     pointerDragged(pointer);

@@ -34,6 +34,8 @@ class TransformTool : public CanvasTool {
   void pointerUp(const ToolPointer& pointer) override;
   bool cancel() override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
+  // The crosshair over the pivot, where a press without Alt grabs it.
+  std::string_view cursorAt(const ToolPointer& pointer) const override;
   PathEditGesture* pathEditing() override { return &points_; }
   PathEditReport pathEdit() const override { return points_.report(); }
   // Return, Enter and Escape leave the path edit, reselecting the paths.

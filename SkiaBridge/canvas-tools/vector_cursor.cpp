@@ -48,6 +48,16 @@ const VectorCursorRow& vector_cursor_row(std::string_view tool) {
   return kOther;
 }
 
+std::string_view cage_grip_cursor(int grip, std::string_view dir) {
+  if (grip == 2) return "rotate";
+  if (grip != 1) return {};
+  if (dir == "e" || dir == "w") return "resize-ew";
+  if (dir == "n" || dir == "s") return "resize-ns";
+  if (dir == "nw" || dir == "se") return "resize-nwse";
+  if (dir == "ne" || dir == "sw") return "resize-nesw";
+  return {};
+}
+
 std::string vector_tool_cursor(std::string_view tool, const VectorCursorKeys& keys, std::string_view gesture) {
   if (!gesture.empty()) return std::string(gesture);
   const VectorCursorRow& row = vector_cursor_row(tool);

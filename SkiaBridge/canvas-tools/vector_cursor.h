@@ -29,6 +29,11 @@ struct VectorCursorRow {
 // The tool's row; the selection tool's for a tool without one.
 const VectorCursorRow& vector_cursor_row(std::string_view tool);
 
+// The cursor of the selection's cage under the pointer, from what
+// ToolCanvas::cageGripAt answered there: the rotate cursor in a rotate
+// zone, a resize cursor along a grip's axis; empty elsewhere.
+std::string_view cage_grip_cursor(int grip, std::string_view dir);
+
 // The cursor for a tool and keys when the gesture says nothing about the
 // point (`gesture` empty), else the gesture's cursor.
 std::string vector_tool_cursor(std::string_view tool, const VectorCursorKeys& keys, std::string_view gesture);

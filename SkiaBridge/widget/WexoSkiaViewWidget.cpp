@@ -13,6 +13,7 @@
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <utility>
@@ -283,7 +284,12 @@ void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
 
 void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), 1,
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const bool triple = doubleClickArmed_ &&
+                        event->timestamp() - doubleClickTime_ <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                        (event->position() - doubleClickAt_).manhattanLength() <= hints->mouseDoubleClickDistance();
+    doubleClickArmed_ = false;
+    canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), triple ? 3 : 1,
                          pressure_of(event));
   }
   if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, view_point(event))) {
@@ -321,6 +327,9 @@ void WexoSkiaViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click (the first one already came as a
   // press); the raster polygon closes on it.
   if (event->button() == Qt::LeftButton) {
+    doubleClickArmed_ = true;
+    doubleClickAt_ = event->position();
+    doubleClickTime_ = event->timestamp();
     canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), 2,
                          pressure_of(event));
     return;

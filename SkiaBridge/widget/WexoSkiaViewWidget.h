@@ -3,6 +3,7 @@
 // The canvas widget of a document window: it hosts one WexoSkiaView and
 // blits the frames that Cairo drew, reading the frame's own bytes (no copy).
 
+#include <QPointF>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,6 +63,11 @@ class WexoSkiaViewWidget : public QWidget, public WexoSkiaViewHost {
   bool typingTool_ = false;
   // Ends a live resize once the size has held still.
   QTimer liveResizeEnd_;
+  // Qt reports the press after a double click as a plain press: when it
+  // comes soon enough and near enough, it is the third click.
+  bool doubleClickArmed_ = false;
+  QPointF doubleClickAt_;
+  quint64 doubleClickTime_ = 0;
 };
 
 }  // namespace skiabridge

@@ -59,6 +59,9 @@
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/master/text_measure.h"
+#include "vector-engine/text/text_engine.h"
 #include "vector-engine/scene/scene.h"
 
 namespace brenlow {
@@ -207,6 +210,53 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   run_events_for(50ms);
   EXPECT_TRUE(master.masterSelectionNids().empty());
   EXPECT_FALSE(enabled("copy:"));
+  skiabridge::SelectionJob::setGeneralPasteboard(installed);
+}
+
+// While text is edited on the canvas, Edit ▸ Cut, Copy, Paste and Select
+// All act on its characters, and their rows are enabled by them.
+TEST_F(VectorWindow, edit_rows_act_on_the_text_being_edited) {
+  svgscene::TextEngine* fonts = skiabridge::wexo_shared_text_engine();
+  if (!fonts || !fonts->ready()) GTEST_SKIP() << "no fonts to shape with";
+  Document* document = open("words.svg",
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                            "<g id=\"L1\"><title>Layer 1</title><text id=\"t\" x=\"20\" y=\"50\" "
+                            "font-family=\"Sans\" font-size=\"20\">ab cd</text></g></svg>");
+  ASSERT_NE(document, nullptr);
+  QWidget* window = document->windowController();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaView& canvas = *document->doc_gui->canvas();
+  WexoMenuBuilder builder;
+  const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
+  const std::shared_ptr<skiabridge::WexoPasteboard> installed = skiabridge::SelectionJob::generalPasteboard();
+  skiabridge::SelectionJob::setGeneralPasteboard(std::make_shared<WexoSystemPasteboard>());
+
+  canvas.setActiveTool("text");
+  skiabridge::TextTool* tool = canvas.toolAs<skiabridge::TextTool>();
+  ASSERT_NE(tool, nullptr);
+  const std::vector<std::uint64_t> texts = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
+  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_TRUE(tool->session().begin(texts[0], {0, 0}, false));
+  tool->session().setCaret(3, false);
+  EXPECT_FALSE(enabled("copy:")) << "a caret alone copies nothing";
+  EXPECT_FALSE(enabled("cut:"));
+  tool->session().setCaret(5, true);
+  ASSERT_TRUE(enabled("copy:"));
+  builder.perform_item(row("copy:"), window);
+  run_events_for(20ms);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "cd");
+  builder.perform_item(row("cut:"), window);
+  run_events_for(20ms);
+  EXPECT_EQ(tool->session().content(), "ab ");
+  ASSERT_TRUE(enabled("paste:"));
+  builder.perform_item(row("paste:"), window);
+  builder.perform_item(row("paste:"), window);
+  run_events_for(20ms);
+  EXPECT_EQ(tool->session().content(), "ab cdcd");
+  builder.perform_item(row("x_select_all"), window);
+  run_events_for(20ms);
+  EXPECT_EQ(tool->session().selectedString(), "ab cdcd");
+  EXPECT_TRUE(tool->session().active());
   skiabridge::SelectionJob::setGeneralPasteboard(installed);
 }
 

@@ -10,9 +10,12 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/measure_tool.h"
 #include "SkiaBridge/canvas-tools/pen_tool.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas-tools/vector_cursor.h"
+#include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
+#include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
 
@@ -30,6 +33,12 @@ struct Canvas {
     platform::drain_main_queue();
   }
   ~Canvas() { view->setMasterModel(nullptr); }
+  // The view point of a world point, moved by (dx, dy) view points.
+  WexoPoint at(double x, double y, double dx = 0, double dy = 0) const {
+    const cairo_matrix_t m = view->cameraMatrix();
+    const double s = view->backingScale();
+    return {(m.xx * x + m.xy * y + m.x0) / s + dx, (m.yx * x + m.yy * y + m.y0) / s + dy};
+  }
 };
 
 // A 200 × 100 page on the 200 × 100 host: one view point per unit.
@@ -115,6 +124,77 @@ TEST(VectorCursor, alt_over_an_object_duplicates_and_a_moving_drag_with_alt_too)
   v.vectorModifiersChanged(false, false, false);
   v.mouseMoved({150, 80});
   EXPECT_EQ(v.canvasCursor(), "select");
+}
+
+TEST(VectorCursor, the_cage_shows_resize_and_rotate_cursors_where_its_press_takes_them) {
+  Canvas c(kPage);
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("select");
+  v.setSelectedIds({find_by_id_attribute(c.model.masterScene()->root, "r")->id}, false);
+  struct Case {
+    WexoPoint at;
+    bool shift, alt;
+    const char* cursor;
+  };
+  // The rect's cage runs from (50, 20) to (90, 50); rotate zones lie
+  // outside its corners, 6.5 to 14 view points away.
+  const Case cases[] = {
+      {c.at(50, 20), false, false, "resize-nwse"},     {c.at(90, 50), false, false, "resize-nwse"},
+      {c.at(90, 20), false, false, "resize-nesw"},     {c.at(50, 50), false, false, "resize-nesw"},
+      {c.at(70, 20), false, false, "resize-ns"},       {c.at(70, 50), false, false, "resize-ns"},
+      {c.at(50, 35), false, false, "resize-ew"},       {c.at(90, 35), false, false, "resize-ew"},
+      {c.at(50, 20, -7, -7), false, false, "rotate"},  {c.at(90, 50, 8, 6), false, false, "rotate"},
+      {c.at(50, 20, -12, -12), false, false, "select"}, {c.at(50, 20), true, false, "resize-nwse"},
+      {c.at(50, 20), false, true, "resize-nwse"},      {c.at(70, 35), false, false, "select"},
+      {c.at(70, 35), false, true, "duplicate"},        {c.at(30, 80), false, false, "select"},
+  };
+  for (const Case& k : cases) {
+    v.mouseMoved(k.at, k.shift, k.alt);
+    EXPECT_EQ(v.canvasCursor(), k.cursor) << k.at.x << "," << k.at.y << (k.shift ? " shift" : "")
+                                          << (k.alt ? " alt" : "");
+  }
+  v.setActiveTool("directselect");
+  v.mouseMoved(c.at(50, 20));
+  EXPECT_EQ(v.canvasCursor(), "direct-select") << "direct selection has no cage";
+}
+
+TEST(VectorCursor, the_pivot_shows_a_crosshair_and_the_path_edit_move_grip_the_move_cursor) {
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100' viewBox='0 0 200 100'>"
+           "<g id='layer1'><rect id='r' x='50' y='20' width='40' height='30' fill='#0a0'/>"
+           "<path id='p' d='M 120 20 L 180 20 L 180 60 Z' fill='none' stroke='#000'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("xrotate");
+  v.mouseMoved(c.at(70, 35));
+  EXPECT_EQ(v.canvasCursor(), "rotate-tool") << "nothing selected: no pivot";
+  v.setSelectedIds({find_by_id_attribute(c.model.masterScene()->root, "r")->id}, false);
+  v.mouseMoved(c.at(70, 35));
+  EXPECT_EQ(v.canvasCursor(), "crosshair") << "on the pivot, the box's centre";
+  v.mouseMoved(c.at(70, 35, 8.5, 0));
+  EXPECT_EQ(v.canvasCursor(), "crosshair") << "within 9 view points";
+  v.mouseMoved(c.at(70, 35, 9.5, 0));
+  EXPECT_EQ(v.canvasCursor(), "rotate-tool");
+  v.mouseMoved(c.at(70, 35), false, true);
+  EXPECT_EQ(v.canvasCursor(), "rotate-tool") << "Alt places the pivot anywhere";
+  // A pivot put elsewhere takes the crosshair with it.
+  ASSERT_TRUE(v.pointerDown(c.at(20, 80), false, true));
+  v.pointerUp(c.at(20, 80), false, true);
+  v.mouseMoved(c.at(20, 80));
+  EXPECT_EQ(v.canvasCursor(), "crosshair");
+  v.mouseMoved(c.at(70, 35));
+  EXPECT_EQ(v.canvasCursor(), "rotate-tool");
+
+  v.setActiveTool("directselect");
+  const svgscene::Node* found = find_by_id_attribute(c.model.masterScene()->root, "p");
+  ASSERT_TRUE(found);
+  const std::uint64_t path = found->id;
+  ASSERT_TRUE(v.toolAs<SelectTool>()->pathEditGesture().enterOn(path));
+  // The move grip sits at the centre of the path's box, (150, 40).
+  v.mouseMoved(c.at(150, 40));
+  EXPECT_EQ(v.canvasCursor(), "move");
+  v.mouseMoved(c.at(150, 40), true);
+  EXPECT_EQ(v.canvasCursor(), "direct-select-shift") << "Shift adds to the selection instead";
+  v.mouseMoved(c.at(150, 40, 8, 0));
+  EXPECT_EQ(v.canvasCursor(), "direct-select") << "7 view points reach the grip";
 }
 
 TEST(MeasureTool, its_ends_snap_to_anchors_within_8_view_points) {

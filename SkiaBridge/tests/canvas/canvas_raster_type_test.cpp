@@ -151,6 +151,34 @@ TEST_F(CanvasRasterTypeTest, typed_text_becomes_a_type_layer_that_a_type_click_a
   EXPECT_EQ(liveTexts(), 0u);
 }
 
+TEST_F(CanvasRasterTypeTest, the_text_typed_on_the_image_takes_the_edit_commands_from_the_image) {
+  if (!haveFonts()) GTEST_SKIP() << "no fonts to shape with";
+  std::vector<std::string> imageActions;
+  canvas_->onDivuzEditAction = [&](const std::string& action) {
+    imageActions.push_back(action);
+    return true;
+  };
+  canvas_->onDivuzEditValidate = [](const std::string&) { return true; };
+  canvas_->setActiveTool("text");
+  click(40, 100);
+  ASSERT_TRUE(tool() && tool()->session().active());
+  type("Hello");
+  tool()->session().setCaret(1, false);
+  EXPECT_FALSE(canvas_->validateMenuItem("copy:").enabled) << "no characters selected";
+  EXPECT_FALSE(canvas_->divuzEditValidate("copy"));
+  tool()->session().setCaret(5, true);
+  EXPECT_TRUE(canvas_->validateMenuItem("cut:").enabled);
+  canvas_->editCommand("cut");
+  EXPECT_EQ(tool()->session().content(), "H");
+  canvas_->menuSelectAll();
+  EXPECT_EQ(tool()->session().selectedString(), "H");
+  EXPECT_TRUE(imageActions.empty()) << "the image's own Cut waits for the edit to end";
+  escape();
+  canvas_->setActiveTool("movelayer");
+  canvas_->editCommand("copy");
+  EXPECT_EQ(imageActions, std::vector<std::string>{"copy"});
+}
+
 TEST_F(CanvasRasterTypeTest, an_untyped_sample_is_kept_as_a_layer_and_the_window_hears_the_text) {
   if (!haveFonts()) GTEST_SKIP() << "no fonts to shape with";
   std::vector<std::string> notices;

@@ -134,6 +134,40 @@ TEST(SelectTool, clicks_pick_narrow_and_toggle_at_the_press_or_the_release) {
   }
 }
 
+// A frame drawn with neither fill nor stroke offers the index nothing to
+// hit; the frame of area text whose text is gone is still taken anywhere
+// on it.
+TEST(SelectTool, a_press_anywhere_on_the_frame_of_vanished_area_text_takes_the_frame) {
+  struct Case {
+    const char* what;
+    const char* attrs;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"its text is gone", "data-wexo-area-text='#gone'", true},
+      {"it names a shape", "data-wexo-area-text='#a'", true},
+      {"it is locked", "data-wexo-area-text='#gone' data-wexo-locked='true'", false},
+      {"it is hidden", "data-wexo-area-text='#gone' display='none'", false},
+      {"a plain rect", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string art = std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+                                        "<g id='layer1'><title>Art</title><rect data-wexo-nid='1' id='a' x='10' "
+                                        "y='10' width='30' height='30' fill='#f00'/><rect data-wexo-nid='7' id='f' "
+                                        "x='60' y='50' width='60' height='40' fill='none' stroke='none' ") +
+                            c.attrs + "/></g></svg>";
+    DrawCanvas canvas(art.c_str());
+    WexoSkiaView& v = *canvas.view;
+    // Inside the frame, and 2 units outside its edge.
+    click(v, {90, 70});
+    EXPECT_EQ(canvas.selected(), c.taken ? std::vector<std::string>{"7"} : std::vector<std::string>{});
+    v.setSelectedIds({}, false);
+    click(v, {122, 70});
+    EXPECT_EQ(canvas.selected(), c.taken ? std::vector<std::string>{"7"} : std::vector<std::string>{});
+  }
+}
+
 TEST(SelectTool, marquees_add_to_their_base_and_snap_back_within_three_points) {
   struct Case {
     const char* what;

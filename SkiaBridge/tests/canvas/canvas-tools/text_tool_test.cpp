@@ -247,6 +247,22 @@ TEST(TextTool, the_path_tool_writes_along_a_seeded_path_and_a_second_click_edits
   EXPECT_EQ(c.session().node(), made);
 }
 
+TEST(TextTool, the_path_tool_finds_text_along_a_line_by_its_outline_and_edits_it) {
+  NEED_FONTS();
+  TypeCanvas c("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+               "viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+               "<line id='ln' x1='10' y1='90' x2='190' y2='90' stroke='#000'/>"
+               "<text id='on' font-family='Sans' font-size='10'><textPath xlink:href='#ln'>ab</textPath></text>"
+               "</g></svg>");
+  c.view->setActiveTool("textpath");
+  const int texts = c.count("text");
+  // Far along the line from the two glyphs at its start.
+  c.click(180, 91);
+  EXPECT_EQ(c.count("text"), texts) << "the text on the line is edited, not doubled";
+  ASSERT_TRUE(c.session().active());
+  EXPECT_EQ(c.session().node(), c.idOf("on"));
+}
+
 TEST(TextTool, a_click_on_text_places_the_caret_and_double_and_triple_clicks_select) {
   NEED_FONTS();
   TypeCanvas c;
@@ -320,6 +336,51 @@ TEST(TextEditSession, copy_cut_and_paste_go_through_the_pasteboard_as_plain_text
   const std::int64_t changes = c.board->changes;
   EXPECT_FALSE(c.session().clipboardCopyCut(false));
   EXPECT_EQ(c.board->changes, changes);
+}
+
+TEST(TextEditSession, the_edit_menu_acts_on_the_edited_text_and_enables_its_rows_by_it) {
+  NEED_FONTS();
+  TypeCanvas c;
+  std::vector<std::string> windowActions;
+  c.view->onEditorAction = [&](const std::string& action) { windowActions.push_back(action); };
+  c.editSample(2);
+  const auto enabled = [&](std::string_view row) { return c.view->validateMenuItem(row).enabled; };
+  // A collapsed caret copies nothing, whatever objects are selected.
+  c.view->setSelectedIds({c.idOf("p")}, false);
+  for (const char* row : {"copy:", "cut:", "delete:"}) EXPECT_FALSE(enabled(row)) << row;
+  c.session().setCaret(3, false);
+  c.session().setCaret(5, true);
+  for (const char* row : {"copy:", "cut:", "delete:"}) EXPECT_TRUE(enabled(row)) << row;
+
+  c.view->editCommand("copy");
+  ASSERT_TRUE(c.board->item);
+  EXPECT_EQ(c.board->item->encode("text/plain"), "cd");
+  c.view->editCommand("delete");
+  EXPECT_EQ(c.session().content(), "ab ");
+  c.view->editCommand("delete");
+  EXPECT_EQ(c.session().content(), "ab ") << "nothing selected: nothing deleted";
+
+  c.board->put_foreign({{"text/plain", "xy"}});
+  EXPECT_TRUE(enabled("paste:"));
+  c.view->editCommand("paste");
+  EXPECT_EQ(c.session().content(), "ab xy");
+  c.board->put_foreign({{kSvgElementsMime, "<rect/>"}, {"text/plain", "no"}});
+  EXPECT_FALSE(enabled("paste:")) << "copied artwork does not paste into text";
+  c.board->put_foreign({{"image/png", "\x89PNG"}});
+  EXPECT_FALSE(enabled("paste:")) << "a picture does not either";
+
+  c.view->menuSelectAll();
+  EXPECT_EQ(c.session().selectedString(), "ab xy") << "Select All takes the text's characters";
+  c.view->editCommand("cut");
+  EXPECT_EQ(c.session().content(), "");
+  EXPECT_EQ(c.board->item->encode("text/plain"), "ab xy");
+  EXPECT_TRUE(windowActions.empty()) << "no command reached the window's objects";
+  EXPECT_TRUE(c.session().active());
+
+  // Once the edit ends the rows and commands are the objects' again.
+  c.session().end();
+  c.view->editCommand("copy");
+  EXPECT_EQ(windowActions, std::vector<std::string>{"copy"});
 }
 
 TEST(TextEditSession, the_keys_as_one_table) {
