@@ -7,6 +7,7 @@
 #include "raster-engine/history/tile_swap_change.h"
 #include "raster-engine/tests/filter_scenes.h"
 #include "raster-engine/tests/history_test_support.h"
+#include "testing/temp_dir.h"
 
 namespace photodoc::filters {
 namespace {
@@ -123,6 +124,36 @@ TEST(WholePlaneUndo, held_planes_spill_and_come_back_exactly) {
     }
     ASSERT_TRUE(scene.history.undo(*scene.doc));
     EXPECT_EQ(bytes_of(scene.layer()), before);
+  }
+}
+
+// The History spills held planes to its files and reads them back for undo
+// and redo as it does saved tiles.
+TEST(WholePlaneUndo, the_history_spills_held_planes_and_undo_and_redo_read_them_back) {
+  for (const int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    korvi::testing::TempDir dir;
+    FilterScene scene(Mode::RGB, depth, 200, 260, false);
+    scene.history.set_spill_directory(dir.path().string());
+    scene.history.set_spill_limit(0);
+    scene.history.set_resident_budget(1);
+    std::vector<LayerBytes> states{bytes_of(scene.layer())};
+    std::string error;
+    for (const char* filter : {"gaussian_blur", "find_edges", "despeckle", "gaussian_blur"}) {
+      ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, filter, args_of({{"radius", 2}}), &error)) << error;
+      states.push_back(bytes_of(scene.layer()));
+    }
+    EXPECT_GT(scene.history.spilled_step_count(), 0u);
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t i = states.size() - 1; i-- > 0;) {
+        ASSERT_TRUE(scene.history.undo(*scene.doc));
+        ASSERT_EQ(bytes_of(scene.layer()), states[i]) << "undo to " << i;
+      }
+      for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(scene.history.redo(*scene.doc));
+        ASSERT_EQ(bytes_of(scene.layer()), states[i]) << "redo to " << i;
+      }
+    }
   }
 }
 
