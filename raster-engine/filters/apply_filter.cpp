@@ -49,11 +49,13 @@ struct LayerRun {
   static EditTarget plane_target(std::int32_t k, bool alpha) {
     return alpha ? make_edit_target(kAlphaPlaneTarget) : make_edit_target(kColourPlaneTarget, k);
   }
-  // In a whole run, hands `before`, just replaced by the result, to the step;
-  // when the step cannot take it the plane goes back and is saved by tiles,
-  // and false tells the caller to blend its result instead.
+  // In a whole run, puts `result` in place of `plane` and hands the old
+  // plane to the step. A plane that may not go whole (`fits` false: another
+  // stride, or 8-bit bytes that are not its twin's high bytes) or that the
+  // step cannot take is saved by tiles instead, and false tells the caller
+  // to blend its result.
   template <class PlaneT>
-  bool hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool derived_bytes);
+  bool hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool fits);
 
   std::int32_t colour_planes() const { return static_cast<std::int32_t>(layer.planes.size()); }
 
@@ -77,10 +79,10 @@ struct LayerRun {
 };
 
 template <class PlaneT>
-bool LayerRun::hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool derived_bytes) {
+bool LayerRun::hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool fits) {
   if (!whole) return false;
   const EditTarget key = plane_target(k, alpha);
-  if (derived_bytes && tx.can_hold_whole(layer.id, key)) {
+  if (fits && tx.can_hold_whole(layer.id, key)) {
     std::swap(plane, result);
     bool held = false;
     if constexpr (std::is_same_v<PlaneT, Plane8>) held = tx.hold_whole_plane(layer.id, key, std::move(result));
