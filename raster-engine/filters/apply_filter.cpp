@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "raster-engine/adjustments/edit_scope.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/filters/driver_rules.h"
 #include "raster-engine/filters/filter_margins.h"
 #include "raster-engine/filters/filter_planes.h"
@@ -40,6 +42,20 @@ struct LayerRun {
   bool has_alpha;
   const ChannelMask& mask;
   std::string* error;
+  PixelTx& tx;
+  IRect snapshot;      // document area the planes are saved over
+  bool whole = false;  // planes are saved as they are replaced, not before the run
+
+  static EditTarget plane_target(std::int32_t k, bool alpha) {
+    return alpha ? make_edit_target(kAlphaPlaneTarget) : make_edit_target(kColourPlaneTarget, k);
+  }
+  // In a whole run, puts `result` in place of `plane` and hands the old
+  // plane to the step. A plane that may not go whole (`fits` false: another
+  // stride, or 8-bit bytes that are not its twin's high bytes) or that the
+  // step cannot take is saved by tiles instead, and false tells the caller
+  // to blend its result.
+  template <class PlaneT>
+  bool hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool fits);
 
   std::int32_t colour_planes() const { return static_cast<std::int32_t>(layer.planes.size()); }
 
@@ -58,9 +74,39 @@ struct LayerRun {
 
   bool road8();
   bool liquify8(const Coverage& coverage);
-  bool road16(const IRect& snapshot);
+  bool road16();
   void install_plane_hooks();
 };
+
+template <class PlaneT>
+bool LayerRun::hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool fits) {
+  if (!whole) return false;
+  const EditTarget key = plane_target(k, alpha);
+  if (fits && tx.can_hold_whole(layer.id, key)) {
+    std::swap(plane, result);
+    bool held = false;
+    if constexpr (std::is_same_v<PlaneT, Plane8>) held = tx.hold_whole_plane(layer.id, key, std::move(result));
+    else held = tx.hold_whole_plane(layer.id, key, Plane8{}, std::move(result));
+    if (held) return true;
+    std::swap(plane, result);
+  }
+  tx.touch_plane_rect(layer.id, key, snapshot);
+  return false;
+}
+
+// Whether every result replaces its plane whole, so the run hands the old
+// planes to the step rather than having their tiles copied first: no
+// selection or channel mask, the whole layer, each plane written once from
+// its own samples. 8-bit planes go whole without twins only; a 16-bit run's
+// twins go whole where their bytes are their high bytes.
+bool replaces_whole_planes(const DivuzDocument& doc, const PixelLayer& layer, const FilterSpec& spec,
+                           const KernelRequest& request, const IRect& target, const ChannelMask& mask, bool deep) {
+  if (mask.present || !doc.selection.bounds.empty() || target != layer.bounds) return false;
+  const bool has_alpha = layer.alpha && layer.alpha->has_data();
+  if (spec.id == "liquify" || is_joint(request) || (is_premultiplied_filter(spec.id) && has_alpha)) return false;
+  if (deep) return !has_alpha || (layer.deep_alpha && layer.deep_alpha->has_data());
+  return doc.depth != 16 && layer.deep_planes.empty() && !layer.deep_alpha;
+}
 
 // Lighting Effects' relief and Lens Blur's depth, each a plane of the layer's
 // size made on first use.
@@ -166,12 +212,20 @@ bool LayerRun::road8() {
   for (std::int32_t k = 0; k < listed; ++k) {
     const bool alpha = k == colour_planes();
     Plane8& plane = alpha ? *layer.alpha : layer.planes[static_cast<std::size_t>(k)];
+    if (!scratch.has_data()) {
+      // The last plane handed over took the scratch plane with it.
+      scratch = result_plane8(h, w);
+      if (!scratch.has_data()) return refuse(error, "could not allocate the filter scratch plane");
+    }
+    out = fast::to_view(scratch);
     set_plane(k, alpha);
     request.pass_through = passes_through(spec.id, alpha, k, colour_planes(), doc.mode);
     std::string message;
     if (!run(fast::to_view(plane), alpha ? 0 : plane_background(doc, args, k), out, &message))
       return fail_plane(k, message);
     if (!alpha && inverts_colour_result(spec.id)) invert_rows(out, h, w);
+    const bool fits = scratch.stride == plane.stride && scratch.channels == plane.channels;
+    if (hand_over(k, alpha, plane, scratch, fits)) continue;
     // A result that replaces the whole plane takes its place; the plane's
     // block holds the next result. Joint kernels read every plane on their
     // first call, so they keep the copy.
@@ -211,14 +265,17 @@ bool LayerRun::liquify8(const Coverage& coverage) {
   return true;
 }
 
-bool LayerRun::road16(const IRect& snapshot) {
+bool LayerRun::road16() {
   Coverage coverage;
   if (!coverage.build(doc, mask, target, false))
     return refuse(error, "could not allocate the depth-map coverage plane");
   const std::int32_t h = target.height(), w = target.width();
-  Plane16 scratch = result_plane16(h, w);
-  if (!scratch.has_data()) return refuse(error, "could not allocate the 16-bit filter scratch plane");
-  const fast::View16 out = fast::to_view(scratch);
+  Plane16 scratch;
+  const auto fresh_scratch = [&] {
+    if (!scratch.has_data()) scratch = result_plane16(h, w);
+    return scratch.has_data() || refuse(error, "could not allocate the 16-bit filter scratch plane");
+  };
+  if (!fresh_scratch()) return false;
   const bool deep_alpha = has_alpha && layer.deep_alpha && layer.deep_alpha->has_data();
   const bool premultiplied = is_premultiplied_filter(spec.id) && deep_alpha;
 
@@ -234,6 +291,8 @@ bool LayerRun::road16(const IRect& snapshot) {
   for (std::int32_t k = 0; k < colour_planes(); ++k) {
     Plane16& twin = layer.deep_planes[static_cast<std::size_t>(k)];
     const int background = 257 * plane_background(doc, args, k);
+    if (!fresh_scratch()) return false;
+    const fast::View16 out = fast::to_view(scratch);
     set_plane(k, false);
     if (premultiplied) {
       Plane16 copy = twin.clone();
@@ -245,16 +304,21 @@ bool LayerRun::road16(const IRect& snapshot) {
       if (!run_plane16(request, fast::to_view(twin), out, in_layer, background, &message)) return fail_plane(k, message);
       if (inverts_colour_result(spec.id)) invert_plane16(scratch);
     }
+    if (hand_over(k, false, twin, scratch, whole && proxy_matches_twin(layer.planes[static_cast<std::size_t>(k)], twin)))
+      continue;
     blend_into(fast::to_view(twin), in_layer, out, coverage);
   }
   if (deep_alpha) {
     if (premultiplied) {
       blend_into(fast::to_view(*layer.deep_alpha), in_layer, fast::to_view(filtered_alpha), coverage);
     } else {
+      if (!fresh_scratch()) return false;
+      const fast::View16 out = fast::to_view(scratch);
       set_plane(-1, true);
       if (!run_plane16(request, fast::to_view(*layer.deep_alpha), out, in_layer, 0, &message))
         return fail(" (alpha): ", message);
-      blend_into(fast::to_view(*layer.deep_alpha), in_layer, out, coverage);
+      if (!hand_over(-1, true, *layer.deep_alpha, scratch, whole && proxy_matches_twin(*layer.alpha, *layer.deep_alpha)))
+        blend_into(fast::to_view(*layer.deep_alpha), in_layer, out, coverage);
     }
   }
   layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
@@ -277,6 +341,7 @@ bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const Filte
 
   // Grow a layer whose painted pixels reach its edge, so the blur's spread is kept.
   IRect snapshot;
+  bool grew = false;
   const IRect grown = growth_rect(doc, *layer, target, growth_margin(spec, args));
   if (!grown.empty() && !layer->bounds.contains(grown)) {
     std::unique_ptr<LayerBoundsChange> change = LayerBoundsChange::capture(*layer);
@@ -285,6 +350,7 @@ bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const Filte
       extend_layer_edges8(*layer, old);
       extend_layer_edges16(*layer, old);
       tx.add(std::move(change));
+      grew = true;
       target = filter_target(doc, *layer);
       snapshot = layer->bounds;
     }
@@ -294,15 +360,18 @@ bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const Filte
     snapshot = intersect({target.top - halo, target.left - halo, target.bottom + halo, target.right + halo},
                          layer->bounds);
   }
-  for (std::size_t k = 0; k < layer->planes.size(); ++k)
-    tx.touch_plane_rect(layer->id, make_edit_target(kColourPlaneTarget, static_cast<std::int32_t>(k)), snapshot);
-  if (has_alpha) tx.touch_plane_rect(layer->id, make_edit_target(kAlphaPlaneTarget), snapshot);
-
-  LayerRun run{doc, *layer, spec, args, request, target, relative_to(target, layer->bounds), has_alpha, mask, error};
   const bool deep = allow_16bit && doc.depth == 16 && layer->has_deep_planes() && layer->deep_planes_consistent() &&
                     has_kernel16(request);
+  LayerRun run{doc,  *layer, spec, args, request, target, relative_to(target, layer->bounds), has_alpha, mask, error,
+               tx,   snapshot};
+  run.whole = !grew && replaces_whole_planes(doc, *layer, spec, request, target, mask, deep);
+  if (!run.whole) {
+    for (std::size_t k = 0; k < layer->planes.size(); ++k)
+      tx.touch_plane_rect(layer->id, make_edit_target(kColourPlaneTarget, static_cast<std::int32_t>(k)), snapshot);
+    if (has_alpha) tx.touch_plane_rect(layer->id, make_edit_target(kAlphaPlaneTarget), snapshot);
+  }
   if (deep) {
-    if (!run.road16(snapshot)) return false;
+    if (!run.road16()) return false;
     tx.deep_written = true;
   } else if (!run.road8()) {
     return false;

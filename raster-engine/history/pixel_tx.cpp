@@ -31,18 +31,31 @@ void PixelTx::mark_dirty(std::uint64_t layer_id, const IRect& rect) {
 std::uint64_t PixelTx::touch_plane_rect(std::uint64_t layer_id, EditTarget target, const IRect& rect,
                                         const Selection* coverage) {
   if (!is_open()) return 0;
-  TileSwapChange* capture = nullptr;
-  for (auto& c : captures_) {
-    if (c->layer_id == layer_id && same_edit_target(c->target, target)) {
-      capture = c.get();
-      break;
-    }
-  }
-  if (capture == nullptr) {
-    captures_.push_back(std::make_unique<TileSwapChange>(layer_id, target));
-    capture = captures_.back().get();
-  }
-  return capture->capture(document_, rect, coverage);
+  TileSwapChange& capture = capture_for(layer_id, target);
+  return capture.capture(document_, rect, coverage);
+}
+
+TileSwapChange* PixelTx::find_capture(std::uint64_t layer_id, EditTarget target) const {
+  for (const auto& c : captures_)
+    if (c->layer_id == layer_id && same_edit_target(c->target, target)) return c.get();
+  return nullptr;
+}
+
+TileSwapChange& PixelTx::capture_for(std::uint64_t layer_id, EditTarget target) {
+  if (TileSwapChange* capture = find_capture(layer_id, target)) return *capture;
+  captures_.push_back(std::make_unique<TileSwapChange>(layer_id, target));
+  return *captures_.back();
+}
+
+bool PixelTx::can_hold_whole(std::uint64_t layer_id, EditTarget target) const {
+  const TileSwapChange* capture = find_capture(layer_id, target);
+  return is_open() && (capture == nullptr || capture->tiles.empty());
+}
+
+bool PixelTx::hold_whole_plane(std::uint64_t layer_id, EditTarget target, Plane8&& before, Plane16&& before_deep) {
+  if (!can_hold_whole(layer_id, target)) return false;
+  TileSwapChange& capture = capture_for(layer_id, target);
+  return capture.hold_whole(document_, std::move(before), std::move(before_deep));
 }
 
 std::uint64_t PixelTx::touch_layer(std::uint64_t layer_id, const IRect& rect) {
@@ -120,7 +133,7 @@ void PixelTx::commit() {
   std::vector<std::unique_ptr<RasterChange>> records;
   records.reserve(captures_.size() + step_->records.size());
   for (auto& capture : captures_)
-    if (!capture->tiles.empty()) records.push_back(std::move(capture));
+    if (!capture->holds_nothing()) records.push_back(std::move(capture));
   captures_.clear();
   for (auto& record : step_->records) records.push_back(std::move(record));
   step_->records = std::move(records);

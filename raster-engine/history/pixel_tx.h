@@ -41,6 +41,14 @@ class PixelTx {
   // nothing of stay as they are and are not saved.
   std::uint64_t touch_plane_rect(std::uint64_t layer_id, EditTarget target, const IRect& rect,
                                  const Selection* coverage = nullptr);
+  // Whether an edit that replaces the plane whole may hand the old one over
+  // (hold_whole_plane) instead of touching it: none of its tiles are saved.
+  bool can_hold_whole(std::uint64_t layer_id, EditTarget target) const;
+  // Keeps `before`, the whole plane an edit has just replaced by one of the
+  // same size, and the twin it replaced with it, for undo in place of saved
+  // tiles (TileSwapChange::hold_whole). Nothing is copied; on false nothing
+  // is taken and the plane is for the caller to put back and touch.
+  bool hold_whole_plane(std::uint64_t layer_id, EditTarget target, Plane8&& before, Plane16&& before_deep = {});
   // The same for every colour plane and the alpha plane of a pixel layer.
   std::uint64_t touch_layer(std::uint64_t layer_id, const IRect& rect);
   // Brings the 16-bit twins in line with what was written to the 8-bit
@@ -58,6 +66,8 @@ class PixelTx {
 
  private:
   void refresh_twins_where_changed(const TileSwapChange& capture);
+  TileSwapChange* find_capture(std::uint64_t layer_id, EditTarget target) const;
+  TileSwapChange& capture_for(std::uint64_t layer_id, EditTarget target);
 
   History& history_;
   DivuzDocument& document_;

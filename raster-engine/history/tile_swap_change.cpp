@@ -173,6 +173,7 @@ template class TileSamples<std::uint8_t>;
 template class TileSamples<std::uint16_t>;
 
 std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect, const Selection* coverage) {
+  if (whole_held) return 0;
   const EditPlane resolved = resolve_edit_target(document, layer_id, target);
   if (resolved.plane == nullptr || !resolved.plane->has_data() || rect.empty()) return 0;
   const Plane8& plane = *resolved.plane;
@@ -271,12 +272,17 @@ bool TileSwapChange::has_tile(std::int32_t tx, std::int32_t ty, std::int32_t fra
 }
 
 IRect TileSwapChange::tiles_bounds() const {
+  if (whole_held) return whole_frame;
   IRect bounds;
   for (const SwapTile& t : tiles) bounds = unite(bounds, t.rect);
   return bounds;
 }
 
 void TileSwapChange::swap(DivuzDocument& document, bool backwards) {
+  if (whole_held) {
+    swap_whole(document);
+    return;
+  }
   const EditPlane resolved = resolve_edit_target(document, layer_id, target);
   if (resolved.plane == nullptr) return;
   Plane8& plane = *resolved.plane;
@@ -352,6 +358,7 @@ void TileSwapChange::dirty_rects(DirtyList& out) const {
 
 bool TileSwapChange::spill(SpillSink& sink) {
   if (spilled || payload == 0) return false;
+  if (whole_held) return spill_whole(sink);
   const auto count = static_cast<std::uint32_t>(tiles.size());
   if (!spill_write_block(sink, &count, sizeof count)) return false;
   for (const SwapTile& t : tiles) {
@@ -369,6 +376,7 @@ bool TileSwapChange::spill(SpillSink& sink) {
 
 bool TileSwapChange::unspill(SpillSource& source) {
   if (!spilled) return false;
+  if (whole_held) return unspill_whole(source);
   std::uint32_t count = 0;
   if (!unspill_read_exact(source, &count, sizeof count) || count != tiles.size()) return false;
   std::vector<TileSamples<std::uint8_t>> samples(tiles.size());
@@ -395,6 +403,87 @@ bool TileSwapChange::unspill(SpillSource& source) {
     tiles[i].deep_samples = std::move(deep[i]);
   }
   payload = restored;
+  spilled = false;
+  return true;
+}
+
+namespace {
+
+std::uint64_t held_bytes(const Plane8& plane, const Plane16& twin) {
+  return plane.byte_size() + 2 * static_cast<std::uint64_t>(twin.has_data() ? twin.sample_count() : 0);
+}
+
+}  // namespace
+
+bool TileSwapChange::hold_whole(DivuzDocument& document, Plane8&& before, Plane16&& before_deep) {
+  if (!tiles.empty() || spilled) return false;
+  if (whole_held) return true;
+  const EditPlane resolved = resolve_edit_target(document, layer_id, target);
+  if (resolved.plane == nullptr || (!before.has_data() && !before_deep.has_data())) return false;
+  const Plane8& plane = *resolved.plane;
+  const std::int32_t rows = before.has_data() ? before.rows : before_deep.rows;
+  const std::int32_t cols = before.has_data() ? before.cols : before_deep.cols;
+  const bool sized = plane.rows == rows && plane.cols == cols &&
+                     (!before.has_data() || (before.rows == rows && before.cols == cols)) &&
+                     (!before_deep.has_data() || (before_deep.rows == rows && before_deep.cols == cols));
+  if (!sized) return false;
+  whole = std::move(before);
+  whole_deep = std::move(before_deep);
+  whole_frame = {resolved.frame.top, resolved.frame.left, resolved.frame.top + rows, resolved.frame.left + cols};
+  capture_bounds = unite(capture_bounds, whole_frame);
+  payload = held_bytes(whole, whole_deep);
+  whole_held = true;
+  return true;
+}
+
+void TileSwapChange::swap_whole(DivuzDocument& document) {
+  if (spilled) return;
+  const EditPlane resolved = resolve_edit_target(document, layer_id, target);
+  if (resolved.plane == nullptr) return;
+  Plane8& plane = *resolved.plane;
+  const std::int32_t rows = whole_frame.height(), cols = whole_frame.width();
+  // A plane reallocated at another size is another record's to put back.
+  if (plane.rows != rows || plane.cols != cols) return;
+  if (!whole_deep.has_data()) {
+    std::swap(plane, whole);
+    return;
+  }
+  const EditPlane16 twin = resolve_edit_target16(document, layer_id, target);
+  if (twin.plane == nullptr || twin.plane->rows != rows || twin.plane->cols != cols) return;
+  std::swap(*twin.plane, whole_deep);
+  if (whole.has_data()) std::swap(plane, whole);
+  else narrow_rect(*twin.plane, plane, {0, 0, rows, cols});
+  if (twin.layer != nullptr) twin.layer->refresh_plane_cache();
+}
+
+// The tile count (none), then the plane and its twin in the plane formats.
+bool TileSwapChange::spill_whole(SpillSink& sink) {
+  const std::uint32_t count = 0;
+  if (!spill_write_block(sink, &count, sizeof count) || !spill_write_plane8(sink, whole) ||
+      !spill_write_plane16(sink, whole_deep))
+    return false;
+  whole.reset();
+  whole_deep.reset();
+  payload = 0;
+  spilled = true;
+  return true;
+}
+
+bool TileSwapChange::unspill_whole(SpillSource& source) {
+  std::uint32_t count = 1;
+  Plane8 bytes;
+  Plane16 deep;
+  if (!unspill_read_exact(source, &count, sizeof count) || count != 0 || !unspill_read_plane8(source, bytes) ||
+      !unspill_read_plane16(source, deep))
+    return false;
+  const std::int32_t rows = whole_frame.height(), cols = whole_frame.width();
+  const auto fits = [&](std::int32_t r, std::int32_t c, bool data) { return !data || (r == rows && c == cols); };
+  if ((!bytes.has_data() && !deep.has_data()) || !fits(bytes.rows, bytes.cols, bytes.has_data()) ||
+      !fits(deep.rows, deep.cols, deep.has_data()))
+    return false;
+  whole = std::move(bytes);
+  whole_deep = std::move(deep);
+  payload = held_bytes(whole, whole_deep);
   spilled = false;
   return true;
 }

@@ -3,6 +3,8 @@
 // Undo of pixel edits by exchanging 256 x 256 tiles. Before a command writes
 // a plane, the record captures each tile it will touch, once; undo and redo
 // then trade the held tiles with the plane's, flipping which state each holds.
+// An edit that puts a new plane in place of the whole plane hands the old one
+// over instead, and the record trades whole planes.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "raster-engine/document/irect.h"
+#include "raster-engine/document/plane16.h"
+#include "raster-engine/document/plane8.h"
 #include "raster-engine/history/edit_target.h"
 #include "raster-engine/history/raster_change.h"
 
@@ -78,10 +82,22 @@ class TileSwapChange : public RasterChange {
   // Captures the tiles under `rect` (document coordinates) not held yet;
   // returns how many were added. Large captures copy in row bands on the
   // worker pool. With `coverage`, for an edit blended by it, tiles it
-  // selects nothing of are left out.
+  // selects nothing of are left out. A record holding the whole plane
+  // captures nothing: it has the plane's oldest content already.
   std::uint64_t capture(DivuzDocument& document, const IRect& rect, const Selection* coverage = nullptr);
   bool has_tile(std::int32_t tx, std::int32_t ty, std::int32_t frame_top, std::int32_t frame_left) const;
-  // The union of the tiles' rectangles.
+  // Takes `before`, the whole plane the target named until an edit put a
+  // plane of the same size in its place, and `before_deep`, the twin the
+  // edit replaced with it (or nothing). A twin held without its bytes
+  // stands for bytes that were its high bytes; the exchange narrows it into
+  // the plane. False, and nothing taken, when tiles are held already or
+  // nothing was given; a record holding a whole plane keeps the older one
+  // (true, nothing taken).
+  bool hold_whole(DivuzDocument& document, Plane8&& before, Plane16&& before_deep);
+  bool holds_whole() const { return whole_held; }
+  // Neither tiles nor a whole plane: nothing to undo.
+  bool holds_nothing() const { return tiles.empty() && !whole_held; }
+  // The union of the tiles' rectangles, or the whole plane's area.
   IRect tiles_bounds() const;
   // Trades the held tiles with the plane's: forwards for apply, backwards for unapply.
   void swap(DivuzDocument& document, bool backwards);
@@ -102,6 +118,17 @@ class TileSwapChange : public RasterChange {
   IRect capture_bounds;  // document area grown by every capture
   std::uint64_t payload = 0;
   bool spilled = false;
+  // The whole plane not on the document now, with its twin; both empty
+  // while spilled.
+  Plane8 whole;
+  Plane16 whole_deep;
+  IRect whole_frame;  // document area of the held plane
+  bool whole_held = false;
+
+ private:
+  void swap_whole(DivuzDocument& document);
+  bool spill_whole(SpillSink& sink);
+  bool unspill_whole(SpillSource& source);
 };
 
 }  // namespace photodoc
