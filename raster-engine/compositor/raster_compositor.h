@@ -167,8 +167,9 @@ class RasterCompositor {
   RgbaBitmap flatten(const DivuzDocument& document);
   RgbaBitmap flatten(const DivuzDocument& document, std::string* error);
   // The same composite reduced to width × height (at most the document's
-  // size) by averaging the box of document pixels under each result pixel;
-  // rows are composited a band at a time, so no full-size picture is held.
+  // size) by nearest sampling (row min(h - 1, (h i + h / 2) / height), column
+  // min(w - 1, (w / 2 + j w) / width)); only the rows sampled are composited,
+  // so no full-size picture is held.
   // Empty where flatten is, or for a size out of range.
   RgbaBitmap flatten_reduced(const DivuzDocument& document, std::int32_t width, std::int32_t height,
                              std::string* error = nullptr);

@@ -1,6 +1,6 @@
-// The flatten at a reduced size: each result row composites the band of
-// document rows under it and averages boxes of it, so a small picture of a
-// large document costs its compositing, not a full-size copy.
+// The flatten at a reduced size: each result row composites the one
+// document row its nearest sample reads, so a small picture of a large
+// document costs the rows it shows, not a full-size copy.
 
 #include <algorithm>
 #include <atomic>
@@ -29,42 +29,33 @@ RgbaBitmap RasterCompositor::flatten_reduced(const DivuzDocument& document, std:
   out.height = height;
   std::vector<PlanItem> plan;
   if (!plan_flatten(document, &plan, error)) return {};
-  // Every band draws every item, so their style passes are held together,
+  // Every row draws every item, so their style passes are held together,
   // as a shown frame holds them.
   const IRect document_rect{0, 0, document.height, document.width};
   for (PlanItem& item : plan) hold_deferred_styles(item, document_rect, true);
-  const std::int64_t band_rows = (rows + height - 1) / height;
+  // Nearest sampling, as the full-size road samples: only the document rows
+  // a result row reads are composited.
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(width));
+  for (std::int32_t j = 0; j < width; ++j) columns[j] = std::min(cols - 1, (cols / 2 + j * cols) / width);
   std::atomic<bool> failed{false};
   platform::parallel_for(0, height, [&](int first, int last) {
-    std::vector<Argb32> band_pixels;
+    std::vector<Argb32> row_pixels;
     try {
-      band_pixels.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(band_rows));
+      row_pixels.resize(static_cast<std::size_t>(cols));
     } catch (const std::bad_alloc&) {
       failed.store(true);
       return;
     }
     for (int i = first; i < last; ++i) {
-      const auto top = static_cast<std::int32_t>(rows * i / height);
-      const auto bottom = static_cast<std::int32_t>(rows * (i + 1) / height);
-      composite_band(plan, IRect{top, 0, bottom, document.width}, band_pixels.data(), static_cast<std::size_t>(cols));
+      const auto row = static_cast<std::int32_t>(std::min(rows - 1, (rows * i + rows / 2) / height));
+      composite_band(plan, IRect{row, 0, row + 1, document.width}, row_pixels.data(), static_cast<std::size_t>(cols));
       std::uint8_t* dst = out.pixels.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(width) * 4;
       for (std::int32_t j = 0; j < width; ++j, dst += 4) {
-        const std::int64_t left = cols * j / width, right = cols * (j + 1) / width;
-        std::uint64_t r = 0, g = 0, b = 0, a = 0;
-        for (std::int32_t y = 0; y < bottom - top; ++y) {
-          const Argb32* p = band_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(cols);
-          for (std::int64_t x = left; x < right; ++x) {
-            r += argb_red(p[x]);
-            g += argb_green(p[x]);
-            b += argb_blue(p[x]);
-            a += argb_alpha(p[x]);
-          }
-        }
-        const std::uint64_t n = static_cast<std::uint64_t>(bottom - top) * static_cast<std::uint64_t>(right - left);
-        dst[0] = static_cast<std::uint8_t>((r + n / 2) / n);
-        dst[1] = static_cast<std::uint8_t>((g + n / 2) / n);
-        dst[2] = static_cast<std::uint8_t>((b + n / 2) / n);
-        dst[3] = static_cast<std::uint8_t>((a + n / 2) / n);
+        const Argb32 p = row_pixels[static_cast<std::size_t>(columns[j])];
+        dst[0] = static_cast<std::uint8_t>(argb_red(p));
+        dst[1] = static_cast<std::uint8_t>(argb_green(p));
+        dst[2] = static_cast<std::uint8_t>(argb_blue(p));
+        dst[3] = static_cast<std::uint8_t>(argb_alpha(p));
       }
     }
   }, 1);

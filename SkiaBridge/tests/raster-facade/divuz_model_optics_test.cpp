@@ -248,10 +248,9 @@ TEST_F(DivuzModelOpticsTest, fitted_composites_sample_the_nearest_pixel) {
   EXPECT_EQ(rgba[4 * 37], (5 + 10 * 37) / 4);
 }
 
-// With no canvas, each pixel of a fitted composite is the mean of the box of
-// document pixels under it, so fine detail reads as its average tone rather
-// than as whichever pixel a sample hit.
-TEST_F(DivuzModelOpticsTest, unshown_fitted_composites_average_the_pixels_under_each_box) {
+// With no canvas, a fitted composite is made at its size and is still the
+// full composite's nearest samples.
+TEST_F(DivuzModelOpticsTest, unshown_fitted_composites_are_the_nearest_samples_of_the_whole) {
   struct Case {
     int width, height;
     std::int64_t maximum;
@@ -274,22 +273,17 @@ TEST_F(DivuzModelOpticsTest, unshown_fitted_composites_average_the_pixels_under_
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(w) * h * 4);
     int worst = 0;
     for (int i = 0; i < h; ++i) {
+      const int y = std::min(c.height - 1, (c.height * i + c.height / 2) / h);
       for (int j = 0; j < w; ++j) {
-        const int top = c.height * i / h, bottom = c.height * (i + 1) / h;
-        const int left = c.width * j / w, right = c.width * (j + 1) / w;
+        const int x = std::min(c.width - 1, (c.width / 2 + j * c.width) / w);
         for (int ch = 0; ch < 4; ++ch) {
-          double sum = 0;
-          for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) sum += full->pixels[4 * (static_cast<std::size_t>(y) * c.width + x) + ch];
-          const double mean = sum / ((bottom - top) * (right - left));
+          const int want = full->pixels[4 * (static_cast<std::size_t>(y) * c.width + x) + ch];
           const int got = rgba[4 * (static_cast<std::size_t>(i) * w + j) + ch];
-          worst = std::max(worst, static_cast<int>(std::ceil(std::abs(got - mean) - 0.5)));
+          worst = std::max(worst, std::abs(got - want));
         }
       }
     }
-    EXPECT_LE(worst, 0) << "each pixel is its box's mean, rounded";
-    // The checkerboard comes out mid-grey, not black or white.
-    EXPECT_NEAR(rgba[4 * (static_cast<std::size_t>(h / 2) * w + w / 2)], 128, 16);
+    EXPECT_EQ(worst, 0);
   }
 }
 

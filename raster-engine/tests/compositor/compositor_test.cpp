@@ -345,9 +345,9 @@ TEST(Compositor, overlays_tint_unselected_area_and_quick_mask) {
   expect_near(t.at(8, 8), rgb(255, 127, 127));
 }
 
-// The reduced flatten is the full flatten's premultiplied pixels averaged
-// over each result pixel's box, uneven boxes and uncovered areas included.
-TEST(Compositor, reduced_flatten_averages_the_flatten_over_each_box) {
+// The reduced flatten is the full flatten's nearest samples, uneven steps
+// and uncovered areas included.
+TEST(Compositor, reduced_flatten_is_the_flatten_sampled_at_the_nearest_pixel) {
   auto doc = empty_rgb(53, 37);
   solid_layer(*doc, {0, 0, 40, 37}, 30, 60, 90);
   PixelLayer* top = solid_layer(*doc, {3, 5, 50, 20}, 250, 10, 100, 200);
@@ -366,15 +366,12 @@ TEST(Compositor, reduced_flatten_averages_the_flatten_over_each_box) {
     ASSERT_EQ(reduced.height, size.h);
     ASSERT_EQ(reduced.pixels.size(), static_cast<std::size_t>(size.w) * size.h * 4);
     for (int i = 0; i < size.h; ++i) {
+      const int y = std::min(52, (53 * i + 53 / 2) / size.h);
       for (int j = 0; j < size.w; ++j) {
-        const int top_row = 53 * i / size.h, bottom_row = 53 * (i + 1) / size.h;
-        const int left = 37 * j / size.w, right = 37 * (j + 1) / size.w;
+        const int x = std::min(36, (37 / 2 + j * 37) / size.w);
         for (int ch = 0; ch < 4; ++ch) {
-          double sum = 0;
-          for (int y = top_row; y < bottom_row; ++y)
-            for (int x = left; x < right; ++x) sum += flat.pixels[(y * 37 + x) * 4 + ch];
-          const double mean = sum / ((bottom_row - top_row) * (right - left));
-          EXPECT_NEAR(reduced.pixels[(i * size.w + j) * 4 + ch], mean, 0.5) << i << "," << j << " channel " << ch;
+          EXPECT_EQ(reduced.pixels[(i * size.w + j) * 4 + ch], flat.pixels[(y * 37 + x) * 4 + ch])
+              << i << "," << j << " channel " << ch;
         }
       }
     }
