@@ -82,15 +82,38 @@ std::vector<std::uint8_t> PrintComposites::compositeRGBAWithMaxDim(std::int64_t 
   std::vector<std::uint8_t> shown =
       viewScaledStraightRGBA(static_cast<std::int32_t>(std::min<std::int64_t>(maximum, INT32_MAX)), outWidth, outHeight);
   if (!shown.empty()) return shown;
-  photodoc::RgbaBitmap flat = document_sized(*document, viewFlattenWithPreviews());
-  if (flat.empty()) return {};
-  const std::int64_t w = flat.width, h = flat.height, longest = std::max(w, h);
+  const std::int64_t w = document->width, h = document->height, longest = std::max(w, h);
+  if (w < 1 || h < 1) return {};
   std::int64_t nw = w, nh = h;
   if (longest > maximum) {
     nw = std::max<std::int64_t>(w * maximum / longest, 1);
     nh = std::max<std::int64_t>(h * maximum / longest, 1);
   }
+  const std::shared_ptr<WexoDivuzCanvas> view = session_.boundView();
+  const bool shown_by_view = view && view->divuzDocument() == document && view->divuzPreviewCompositor();
   std::vector<std::uint8_t> out;
+  if (!shown_by_view && (nw < w || nh < h)) {
+    // No canvas shows it: the composite is made at the asked size, band by
+    // band, never at the document's.
+    photodoc::RasterCompositor compositor;
+    photodoc::RgbaBitmap reduced =
+        compositor.flatten_reduced(*document, static_cast<std::int32_t>(nw), static_cast<std::int32_t>(nh));
+    if (reduced.empty()) return {};
+    out = std::move(reduced.pixels);
+    platform::parallel_for(0, static_cast<int>(nh), [&](int first, int last) {
+      std::uint8_t* px = out.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(nw) * 4;
+      std::uint8_t* end = out.data() + static_cast<std::size_t>(last) * static_cast<std::size_t>(nw) * 4;
+      for (; px < end; px += 4) {
+        const unsigned a = px[3];
+        for (int c = 0; c < 3; ++c) px[c] = a == 0 ? 0 : photodoc::unpremultiplied<std::uint8_t, 255>(px[c], a);
+      }
+    }, kMinRowsPerBand);
+    *outWidth = static_cast<std::int32_t>(nw);
+    *outHeight = static_cast<std::int32_t>(nh);
+    return out;
+  }
+  photodoc::RgbaBitmap flat = document_sized(*document, viewFlattenWithPreviews());
+  if (flat.empty()) return {};
   try {
     out.resize(static_cast<std::size_t>(nw * nh * 4));
   } catch (const std::bad_alloc&) {

@@ -63,8 +63,9 @@ class PrintComposites {
   std::vector<std::uint8_t> viewScaledStraightRGBA(std::int32_t maxDim, std::int32_t* outWidth,
                                                    std::int32_t* outHeight) const;
   // Straight RGBA with its longer side fitted to maxDim (at least 8): the
-  // canvas's scaled drawing when it shows the document, else the view's
-  // flatten sampled at the nearest pixel; empty with 0 x 0 without a document.
+  // canvas's scaled drawing when it shows the document, else the flatten
+  // reduced to that size by box averages (made at that size, band by band);
+  // empty with 0 x 0 without a document.
   std::vector<std::uint8_t> compositeRGBAWithMaxDim(std::int64_t maxDim, std::int32_t* outWidth,
                                                     std::int32_t* outHeight) const;
 

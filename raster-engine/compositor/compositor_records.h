@@ -234,5 +234,8 @@ void composite_band_over(const PlanItem& item, const IRect& band, Argb32* dst, s
 void masked_node_alpha(const PlanNode& node, const IRect& document_rect, AlphaImage* out);
 // Renders a node's deferred style passes into `styles`; nothing without them.
 void render_deferred_styles(PlanNode& node, const IRect& document_rect);
+// Renders (`render`) or lets go of the deferred style passes of an item and
+// of every node under it.
+void hold_deferred_styles(PlanItem& item, const IRect& document_rect, bool render);
 
 }  // namespace photodoc

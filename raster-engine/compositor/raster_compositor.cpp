@@ -16,6 +16,24 @@
 
 namespace photodoc {
 
+void hold_deferred_styles(PlanItem& item, const IRect& document_rect, bool render) {
+  const std::function<void(PlanNode&)> each = [&](PlanNode& node) {
+    if (node.deferred_styles) {
+      if (render) {
+        render_deferred_styles(node, document_rect);
+      } else {
+        node.styles.reset();
+      }
+    }
+    for (PlanItem& child : node.children) {
+      each(child.base);
+      for (PlanNode& clipped : child.clipped) each(clipped);
+    }
+  };
+  each(item.base);
+  for (PlanNode& clipped : item.clipped) each(clipped);
+}
+
 RasterCompositor::RasterCompositor() = default;
 
 RasterCompositor::~RasterCompositor() = default;
@@ -297,11 +315,38 @@ void RasterCompositor::prune_after_frame(const DivuzDocument& document) {
 
 RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document) { return flatten(document, nullptr); }
 
+bool RasterCompositor::plan_flatten(const DivuzDocument& document, std::vector<PlanItem>* out, std::string* error) {
+  sync_color_transform(document);
+  ++frame_;
+  for (auto& [id, record] : layers_) record->effects_render.forget_failed_render();
+  {
+    struct Deferring {
+      bool& flag;
+      ~Deferring() { flag = false; }
+    } deferring{defer_styles_ = true};
+    *out = plan_frame(document);
+  }
+  // A layer whose filter effects could not be drawn whole would leave as a
+  // wrong picture.
+  for (const auto& [id, record] : layers_) {
+    if (record->last_frame == frame_ && !record->effects_render.failure().empty()) {
+      set_error(error, record->effects_render.failure());
+      return false;
+    }
+    // An adjustment the hook could not turn into a filter would leave as
+    // if the layer were not there.
+    if (record->last_frame == frame_ && record->adjustment_built && !record->adjustment_drawable) {
+      const Layer* layer = document.layers.find(id);
+      set_error(error, "The adjustment layer '" + (layer ? layer->name : std::string()) + "' cannot be drawn.");
+      return false;
+    }
+  }
+  return true;
+}
+
 RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string* error) {
   RgbaBitmap out;
   if (document.height <= 0 || document.width <= 0) return out;
-  sync_color_transform(document);
-  ++frame_;
   // The bands composite straight into the result and are turned into RGBA
   // bytes in place, so the flatten holds no composite beside it. The shown
   // composite (display colours) is neither read nor touched.
@@ -313,30 +358,8 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string*
   }
   out.width = document.width;
   out.height = document.height;
-  for (auto& [id, record] : layers_) record->effects_render.forget_failed_render();
   std::vector<PlanItem> plan;
-  {
-    struct Deferring {
-      bool& flag;
-      ~Deferring() { flag = false; }
-    } deferring{defer_styles_ = true};
-    plan = plan_frame(document);
-  }
-  // A layer whose filter effects could not be drawn whole would leave as a
-  // wrong picture.
-  for (const auto& [id, record] : layers_) {
-    if (record->last_frame == frame_ && !record->effects_render.failure().empty()) {
-      set_error(error, record->effects_render.failure());
-      return {};
-    }
-    // An adjustment the hook could not turn into a filter would leave as
-    // if the layer were not there.
-    if (record->last_frame == frame_ && record->adjustment_built && !record->adjustment_drawable) {
-      const Layer* layer = document.layers.find(id);
-      set_error(error, "The adjustment layer '" + (layer ? layer->name : std::string()) + "' cannot be drawn.");
-      return {};
-    }
-  }
+  if (!plan_flatten(document, &plan, error)) return {};
   auto* words = reinterpret_cast<Argb32*>(out.pixels.data());
   const int bands = (document.height + kCompositeBandRows - 1) / kCompositeBandRows;
   const auto band_at = [&](int b) {
@@ -346,30 +369,15 @@ RgbaBitmap RasterCompositor::flatten(const DivuzDocument& document, std::string*
   // The items are drawn one at a time over every band, so that the style
   // passes of one item at a time are held: rendered, drawn, let go.
   const IRect document_rect{0, 0, document.height, document.width};
-  const std::function<void(PlanNode&, bool)> each_node_styles = [&](PlanNode& node, bool render) {
-    if (node.deferred_styles) {
-      if (render) {
-        render_deferred_styles(node, document_rect);
-      } else {
-        node.styles.reset();
-      }
-    }
-    for (PlanItem& child : node.children) {
-      each_node_styles(child.base, render);
-      for (PlanNode& clipped : child.clipped) each_node_styles(clipped, render);
-    }
-  };
   for (PlanItem& item : plan) {
-    each_node_styles(item.base, true);
-    for (PlanNode& clipped : item.clipped) each_node_styles(clipped, true);
+    hold_deferred_styles(item, document_rect, true);
     platform::parallel_for(0, bands, [&](int first, int last) {
       for (int b = first; b < last; ++b) {
         const IRect band = band_at(b);
         composite_band_over(item, band, words + static_cast<std::size_t>(band.top) * width, width);
       }
     });
-    each_node_styles(item.base, false);
-    for (PlanNode& clipped : item.clipped) each_node_styles(clipped, false);
+    hold_deferred_styles(item, document_rect, false);
   }
   platform::parallel_for(0, bands, [&](int first, int last) {
     for (int b = first; b < last; ++b) {

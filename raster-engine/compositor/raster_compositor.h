@@ -166,6 +166,13 @@ class RasterCompositor {
   // filter (no hook, or parameters it cannot read; `error` names the layer).
   RgbaBitmap flatten(const DivuzDocument& document);
   RgbaBitmap flatten(const DivuzDocument& document, std::string* error);
+  // The same composite reduced to width × height (at most the document's
+  // size) by nearest sampling (row min(h - 1, (h i + h / 2) / height), column
+  // min(w - 1, (w / 2 + j w) / width)); only the rows sampled are composited,
+  // so no full-size picture is held.
+  // Empty where flatten is, or for a size out of range.
+  RgbaBitmap flatten_reduced(const DivuzDocument& document, std::int32_t width, std::int32_t height,
+                             std::string* error = nullptr);
 
   // Live previews (main thread). Every call that changes a slot moves
   // `generation` and redraws only the layers the slot touches; slots live
@@ -246,6 +253,9 @@ class RasterCompositor {
   // The frame's plan of the layer tree (or of the solo layer), with the
   // pixels it reads brought up to date.
   std::vector<PlanItem> plan_frame(const DivuzDocument& document);
+  // A flatten's plan, its style passes deferred; false (with `error`) when a
+  // shown layer cannot be drawn whole.
+  bool plan_flatten(const DivuzDocument& document, std::vector<PlanItem>* out, std::string* error);
   // The zoom levels up to `level`; a new composited level damages everything.
   bool ensure_levels(int level);
   void composite_dirty(const DivuzDocument& document);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,45 @@ TEST_F(DivuzModelOpticsTest, fitted_composites_sample_the_nearest_pixel) {
   // Column j reads source column (500 + 10 j) / 100.
   const std::vector<std::uint8_t> rgba = model_->printing().compositeRGBAWithMaxDim(100, &w, &h);
   EXPECT_EQ(rgba[4 * 37], (5 + 10 * 37) / 4);
+}
+
+// With no canvas, a fitted composite is made at its size and is still the
+// full composite's nearest samples.
+TEST_F(DivuzModelOpticsTest, unshown_fitted_composites_are_the_nearest_samples_of_the_whole) {
+  struct Case {
+    int width, height;
+    std::int64_t maximum;
+  } cases[] = {{400, 200, 100}, {401, 203, 100}, {37, 90, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    open(c.width, c.height);
+    // A one-pixel checkerboard in red, texture in green, a ramp in blue.
+    add_layer(canvas(), [](int x, int y, int ch) {
+      if (ch == 0) return static_cast<std::uint8_t>((x + y) % 2 ? 255 : 0);
+      return ch == 1 ? texture_byte(x, y) : static_cast<std::uint8_t>(x % 256);
+    });
+    const std::optional<WexoPrintImage> full = model_->printing().compositeImageForPrint();
+    ASSERT_TRUE(full);
+    std::int32_t w = 0, h = 0;
+    const std::vector<std::uint8_t> rgba = model_->printing().compositeRGBAWithMaxDim(c.maximum, &w, &h);
+    const std::int64_t longest = std::max(c.width, c.height);
+    ASSERT_EQ(w, c.width * c.maximum / longest);
+    ASSERT_EQ(h, c.height * c.maximum / longest);
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(w) * h * 4);
+    int worst = 0;
+    for (int i = 0; i < h; ++i) {
+      const int y = std::min(c.height - 1, (c.height * i + c.height / 2) / h);
+      for (int j = 0; j < w; ++j) {
+        const int x = std::min(c.width - 1, (c.width / 2 + j * c.width) / w);
+        for (int ch = 0; ch < 4; ++ch) {
+          const int want = full->pixels[4 * (static_cast<std::size_t>(y) * c.width + x) + ch];
+          const int got = rgba[4 * (static_cast<std::size_t>(i) * w + j) + ch];
+          worst = std::max(worst, std::abs(got - want));
+        }
+      }
+    }
+    EXPECT_EQ(worst, 0);
+  }
 }
 
 TEST(OpticsSamplers, gray_windows_fill_uncovered_pixels_and_channel_windows_clamp) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "raster-engine/compositor/argb32.h"
@@ -342,6 +343,42 @@ TEST(Compositor, overlays_tint_unselected_area_and_quick_mask) {
   t.draw(c, *doc, options);
   EXPECT_EQ(t.at(2, 2), rgb(255, 255, 255));
   expect_near(t.at(8, 8), rgb(255, 127, 127));
+}
+
+// The reduced flatten is the full flatten's nearest samples, uneven steps
+// and uncovered areas included.
+TEST(Compositor, reduced_flatten_is_the_flatten_sampled_at_the_nearest_pixel) {
+  auto doc = empty_rgb(53, 37);
+  solid_layer(*doc, {0, 0, 40, 37}, 30, 60, 90);
+  PixelLayer* top = solid_layer(*doc, {3, 5, 50, 20}, 250, 10, 100, 200);
+  top->blend = static_cast<LayerBlend>(kBlendMultiply);
+  solid_layer(*doc, {20, 0, 53, 9}, 0, 255, 0, 90);
+  const RgbaBitmap flat = export_planes_rgba(*doc);
+  ASSERT_EQ(flat.width, 37);
+  struct Size {
+    std::int32_t w, h;
+  } sizes[] = {{10, 14}, {37, 53}, {1, 1}, {36, 7}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+    RasterCompositor c;
+    const RgbaBitmap reduced = c.flatten_reduced(*doc, size.w, size.h);
+    ASSERT_EQ(reduced.width, size.w);
+    ASSERT_EQ(reduced.height, size.h);
+    ASSERT_EQ(reduced.pixels.size(), static_cast<std::size_t>(size.w) * size.h * 4);
+    for (int i = 0; i < size.h; ++i) {
+      const int y = std::min(52, (53 * i + 53 / 2) / size.h);
+      for (int j = 0; j < size.w; ++j) {
+        const int x = std::min(36, (37 / 2 + j * 37) / size.w);
+        for (int ch = 0; ch < 4; ++ch) {
+          EXPECT_EQ(reduced.pixels[(i * size.w + j) * 4 + ch], flat.pixels[(y * 37 + x) * 4 + ch])
+              << i << "," << j << " channel " << ch;
+        }
+      }
+    }
+  }
+  RasterCompositor c;
+  EXPECT_TRUE(c.flatten_reduced(*doc, 38, 10).empty()) << "never larger than the document";
+  EXPECT_TRUE(c.flatten_reduced(*doc, 0, 10).empty());
 }
 
 TEST(Compositor, flatten_matches_the_drawn_frame) {
