@@ -16,7 +16,7 @@
 #include "Brenlow/doc-manager/WexoQuitReview.h"
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
-#include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoPDFPagesOpener.h"
 #include "Brenlow/dialogs/pdf_page_prompts.h"
 #include "Brenlow/models/dialogs/WexoPDFImportResolutionRowModel.h"
 #include "Brenlow/doc-manager/file_signatures.h"
@@ -162,7 +162,7 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
   std::string read_error;
   bool ok = false;
   // A page of a PDF the page road already holds is read from its bytes.
-  const std::shared_ptr<const std::string> held = WexoNewDocumentController::pendingPDFPageBytes(url);
+  const std::shared_ptr<const std::string> held = WexoPDFPagesOpener::pendingPageBytes(url);
   const std::string& bytes = held ? *held : read_bytes;
   if (held) {
     ok = readFromData(bytes, type, error);
@@ -316,7 +316,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
 }
 
 bool Document::open_pdf_page(const std::string& bytes, const std::string& name, std::string* error) {
-  std::optional<WexoPendingPDFPage> request = WexoNewDocumentController::takePendingPDFPage(reading_url);
+  std::optional<WexoPendingPDFPage> request = WexoPDFPagesOpener::takePendingPage(reading_url);
   // One copy of the file and one opened PDF for the choice, the drawing and
   // the refusal's sentence: the road's own copy when it holds one.
   std::shared_ptr<const std::string> shared = request ? request->bytes : nullptr;

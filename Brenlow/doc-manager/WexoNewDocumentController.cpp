@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QStringList>
 
@@ -17,24 +16,18 @@
 #include "Brenlow/models/menus/WexoSplashContent.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/dialogs/WexoNewDocumentDialog.h"
-#include "Brenlow/models/menus/WexoRecentDocuments.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/windowing/window_sheets.h"
 #include "Brenlow/views/WexoOpenNotice.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
-#include "Brenlow/doc-manager/WexoPDFPagePrefetch.h"
-#include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
-#include "platform/log.h"
 #include "packages/utilities/app-support/WexoAnalyticsSetup.h"
 #include "platform/main_queue.h"
 #include "SkiaBridge/raster-facade/divuz_file_functions.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
-#include "platform/atomic_file.h"
 #include "raster-decode/system_formats.h"
-#include "vector-engine/export/source_svg_markers.h"
 
 namespace brenlow {
 
@@ -63,19 +56,6 @@ void focus_front_canvas() {
   window->activateWindow();
   skiabridge::WexoSkiaViewWidget* canvas = current->doc_gui->main_skia_view;
   if (canvas && canvas->window() == window && window->focusWidget() != canvas) canvas->setFocus(Qt::OtherFocusReason);
-}
-
-// Filled by the page road just before it makes one page's document and
-// emptied just after. Main thread.
-std::optional<WexoPendingPDFPage>& pending_pdf_page() {
-  static std::optional<WexoPendingPDFPage> slot;
-  return slot;
-}
-
-std::string lower_extension(const std::filesystem::path& url) {
-  std::string ext = url.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
 }
 
 }  // namespace
@@ -194,189 +174,7 @@ void WexoNewDocumentController::removeDocument(Document* document) {
 
 void WexoNewDocumentController::openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display,
                                                                const OpenCompletion& completion) {
-  if (Document* open = documentForURL(url)) {
-    if (display) open->showWindows();
-    if (completion) completion(open, true, {});
-    return;
-  }
-  // A camera file the window can develop goes through it first; its
-  // develop comes back through the stash, which this same road then opens.
-  using skiabridge::CameraRawDocuments;
-  if (CameraRawDocuments::developerForCameraRawURL(url) == 2 &&
-      !CameraRawDocuments::hasStashedCameraRawPixelsForURL(url)) {
-    const std::string xmp_summary = CameraRawDocuments::developStateXMPForURL(url, nullptr) ? "with XMP" : "no XMP";
-    WexoCameraRawWindowController* window = WexoCameraRawWindowController::developURL(
-        url, "Open TIFF 16 bit",
-        [this, url, display, completion](std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::int64_t w,
-                                         std::int64_t h, std::int64_t row_bytes,
-                                         const std::vector<std::uint8_t>& icc) {
-          if (!pixels) {
-            if (completion) completion(nullptr, false, {});
-            return true;
-          }
-          CameraRawDocuments::stashDevelopedCameraRawPixels(*pixels, w, h, row_bytes, icc, url);
-          platform::main_queue_post([this, url, display, completion] {
-            WexoCameraRawWindowController::setOpeningProgress(0.78, "Opening document…");
-            openDocumentWithContentsOfURL(url, display, completion);
-            WexoCameraRawWindowController::setOpeningProgress(1.0, {});
-            WexoCameraRawWindowController::dismissOpeningProgress();
-            CameraRawDocuments::dropStashedCameraRawPixelsForURL(url);
-          });
-          return true;
-        },
-        QApplication::activeWindow());
-    if (window) {
-      window->setKeepsOpeningProgressAfterConfirm(true);
-      platform::log(platform::LogLevel::Info, "",
-                    "open: " + url.filename().string() + " (" + xmp_summary + "): " + window->offerColorProfilesForOpen());
-      window->setWindowModality(Qt::ApplicationModal);
-      window->show();
-      return;
-    }
-  }
-  if (std::shared_ptr<const photodoc::PdfPages> pdf = pdfForPageChoice(url)) {
-    const std::optional<WexoPDFOpenOptions> options =
-        run_pdf_open_prompt ? run_pdf_open_prompt(pdf, "Import PDF")
-                            : pdfOpenOptionsPrompt(pdf, QObject::tr("Import PDF").toStdString());
-    if (!options) {
-      if (completion) completion(nullptr, false, {});
-      return;
-    }
-    openPDFPages(url, pdf->data(), options->pages, display, options->dpi, completion);
-    return;
-  }
-  std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
-  auto* document = new Document();
-  std::string sentence;
-  if (!document->readFromURL(url, type, &sentence)) {
-    platform::log(platform::LogLevel::Info, "", "open: " + url.filename().string() + ": " + sentence);
-    delete document;
-    // An empty sentence is a choice the user cancelled.
-    if (present_open_error && !sentence.empty()) present_open_error(url.filename().string(), sentence);
-    if (completion) completion(nullptr, false, sentence);
-    return;
-  }
-  addDocument(document);
-  const std::string absolute = std::filesystem::absolute(url).lexically_normal().string();
-  WexoRecentDocuments::note(absolute);
-  WexoRecentImages::shared().noteOpened(absolute);
-  utilities::trackFeature("document_open");
-  document->makeWindowControllers();
-  if (display) document->showWindows();
-  const WexoOpenNotes notes = document->openNotes();
-  const std::string name = url.filename().string();
-  if (!notes.done.empty()) {
-    platform::log(platform::LogLevel::Info, "", "open: " + name + ": " + notes.done);
-    if (display && present_open_note) present_open_note(document, name, notes.done);
-  }
-  if (!notes.left_out.empty()) {
-    platform::log(platform::LogLevel::Info, "", "open: " + name + " left out: " + notes.left_out);
-    if (display && present_open_warning) present_open_warning(document, name, notes.left_out);
-  }
-  if (completion) completion(document, false, {});
-}
-
-std::shared_ptr<const photodoc::PdfPages> WexoNewDocumentController::pdfForPageChoice(
-    const std::filesystem::path& url) {
-  const std::string ext = lower_extension(url);
-  if (ext != ".pdf" && ext != ".ai") return nullptr;
-  auto bytes = std::make_shared<std::string>();
-  if (!platform::read_file(url, bytes.get())) return nullptr;
-  if (const std::optional<std::string> source = svgexport::ai_embedded_source_svg(*bytes);
-      source && !source->empty())
-    return nullptr;
-  return photodoc::PdfPages::open(std::move(bytes));
-}
-
-namespace {
-
-// Whether the pending page is one of the file at `url`.
-bool pending_page_of(const std::optional<std::filesystem::path>& url) {
-  const std::optional<WexoPendingPDFPage>& slot = pending_pdf_page();
-  if (!url || !slot) return false;
-  std::error_code ec1, ec2;
-  return slot->url == *url || std::filesystem::equivalent(slot->url, *url, ec1) ||
-         std::filesystem::weakly_canonical(slot->url, ec1) == std::filesystem::weakly_canonical(*url, ec2);
-}
-
-}  // namespace
-
-std::shared_ptr<const std::string> WexoNewDocumentController::pendingPDFPageBytes(
-    const std::optional<std::filesystem::path>& url) {
-  return pending_page_of(url) ? pending_pdf_page()->bytes : nullptr;
-}
-
-std::optional<WexoPendingPDFPage> WexoNewDocumentController::takePendingPDFPage(
-    const std::optional<std::filesystem::path>& url) {
-  if (!pending_page_of(url)) return std::nullopt;
-  std::optional<WexoPendingPDFPage>& slot = pending_pdf_page();
-  std::optional<WexoPendingPDFPage> request = std::move(slot);
-  slot.reset();
-  return request;
-}
-
-void WexoNewDocumentController::openPDFPages(const std::filesystem::path& url,
-                                             std::shared_ptr<const std::string> bytes,
-                                             const std::vector<std::int32_t>& pages, bool display, double dpi,
-                                             const OpenCompletion& completion) {
-  const std::string name = url.filename().string();
-  std::unique_ptr<WexoPDFPagePrefetch> prefetch =
-      bytes ? WexoPDFPagePrefetch::make(std::move(bytes), pages, dpi) : WexoPDFPagePrefetch::make(url, pages, dpi);
-  if (prefetch) prefetch->start(0);
-  Document* last = nullptr;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const std::int32_t page = pages[i];
-    std::unique_ptr<photodoc::DivuzDocument> raster = prefetch ? prefetch->collect(i) : nullptr;
-    if (prefetch) prefetch->start(i + 1);
-    // Every page reads the file as the road read it: never again from disk.
-    pending_pdf_page() =
-        WexoPendingPDFPage{url, page, dpi, std::move(raster), prefetch ? prefetch->source() : nullptr};
-    const std::string type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(url.string())).name().toStdString();
-    auto* document = new Document();
-    std::string sentence;
-    if (!document->readFromURL(url, type, &sentence)) {
-      pending_pdf_page().reset();
-      delete document;
-      // No job outlives the road; earlier pages stay open.
-      if (prefetch) prefetch->drain();
-      platform::log(platform::LogLevel::Info, "", "open: " + name + " page " + std::to_string(page) + ": " + sentence);
-      if (present_open_error && !sentence.empty()) present_open_error(name, sentence);
-      if (completion) completion(nullptr, false, sentence);
-      return;
-    }
-    pending_pdf_page().reset();
-    addDocument(document);
-    if (pages.size() >= 2)
-      document->setDisplayName(
-          QObject::tr("%1 (page %2)").arg(QString::fromStdString(name)).arg(page).toStdString());
-    document->makeWindowControllers();
-    if (display) {
-      document->showWindows();
-      if (i + 1 == pages.size()) bringToFrontAfterOpen(document);
-    }
-    const std::string absolute = std::filesystem::absolute(url).lexically_normal().string();
-    WexoRecentDocuments::note(absolute);
-    WexoRecentImages::shared().noteOpened(absolute);
-    last = document;
-  }
-  utilities::trackFeature("document_open");
-  if (completion) completion(last, false, {});
-}
-
-void WexoNewDocumentController::bringToFrontAfterOpen(Document* document) {
-  if (!document || !document->windowController()) return;
-  const auto raise = [](Document* d) {
-    QWidget* window = d->windowController();
-    if (!window) return;
-    window->raise();
-    window->activateWindow();
-    if (WexoPaletteHost* palettes = WexoPaletteHost::current()) palettes->setActiveDoc(d->doc_gui);
-  };
-  raise(document);
-  QPointer<Document> held(document);
-  platform::main_queue_post([held, raise] {
-    if (held && !held->isClosed() && held->windowController()) raise(held.data());
-  });
+  openers.open(*this, {url, display, completion});
 }
 
 bool WexoNewDocumentController::runModalOpenPanel(std::vector<std::filesystem::path>* chosen) {

@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include "Brenlow/dialogs/pdf_page_prompts.h"
+#include "Brenlow/doc-manager/WexoDocumentOpener.h"
+#include "Brenlow/doc-manager/WexoPDFPagesOpener.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/import/pdf_page_raster.h"
@@ -23,17 +25,6 @@ class QWidget;
 namespace brenlow {
 
 class Document;
-
-// The page a PDF page road asks the document it is making to read: the
-// page (1-based), the resolution, the page's document rendered ahead, if
-// any, and the file as the road read it once for all its pages, if held.
-struct WexoPendingPDFPage {
-  std::filesystem::path url;
-  std::int32_t page = 1;
-  double dpi = 300;
-  std::unique_ptr<photodoc::DivuzDocument> raster;
-  std::shared_ptr<const std::string> bytes;
-};
 
 // The file types the Open panel offers: everything Korvi opens first (the
 // format catalogue's extensions, SVG, compressed SVG, PDF and camera raw),
@@ -71,27 +62,19 @@ class WexoNewDocumentController {
   // Opens a file into its own window, or brings its window to the front when
   // it is open already. A failure shows the open alert and makes no window.
   void openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display, const OpenCompletion& completion);
+  // The opener of each kind of file, chosen once per open from the sniffed kind.
+  WexoDocumentOpeners openers;
 
-  // A .pdf or .ai file with pages and without a source SVG of its own: the
-  // PDF to choose pages from. Null sends the file down the standard road.
-  static std::shared_ptr<const photodoc::PdfPages> pdfForPageChoice(const std::filesystem::path& url);
-  // Each chosen page (1-based, ascending) as its own raster document at
-  // `dpi`, the next page rendered in the background, from `bytes` (the
-  // file as the page choice read it), while one opens.
-  void openPDFPages(const std::filesystem::path& url, std::shared_ptr<const std::string> bytes,
-                    const std::vector<std::int32_t>& pages, bool display, double dpi,
-                    const OpenCompletion& completion);
-  // The read road's half of the page road: the request for the file at
-  // `url` (the same file through a symbolic link too), emptied once taken.
-  static std::optional<WexoPendingPDFPage> takePendingPDFPage(const std::optional<std::filesystem::path>& url);
-  // The file bytes the pending page of `url` carries, left in place; null
-  // for another file or none held.
-  static std::shared_ptr<const std::string> pendingPDFPageBytes(const std::optional<std::filesystem::path>& url);
+  // The page road's pending page (see WexoPDFPagesOpener), as callers knew it.
+  static std::optional<WexoPendingPDFPage> takePendingPDFPage(const std::optional<std::filesystem::path>& url) {
+    return WexoPDFPagesOpener::takePendingPage(url);
+  }
+  static std::shared_ptr<const std::string> pendingPDFPageBytes(const std::optional<std::filesystem::path>& url) {
+    return WexoPDFPagesOpener::pendingPageBytes(url);
+  }
   // Asks for pages and resolution; replaceable so a test can answer it.
   std::function<std::optional<WexoPDFOpenOptions>(std::shared_ptr<const photodoc::PdfPages>, const std::string& title)>
       run_pdf_open_prompt;
-  // Raises the document's window now and once more after this turn.
-  static void bringToFrontAfterOpen(Document* document);
 
   // File ▸ New…: the New Document dialog proposing "Untitled-" and the
   // number of open documents plus one; OK leaves its record pending for the

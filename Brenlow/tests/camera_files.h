@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <string>
+
 #include "korvi_build_paths.h"
+#include "testing/programs.h"
+#include "testing/shared_fixtures.h"
 
 namespace brenlow {
 
@@ -20,6 +24,27 @@ inline std::filesystem::path camera_file(const char* name = "canon_eos_6d_lossy.
   if (dir.empty()) return {};
   const std::filesystem::path file = dir / name;
   return std::filesystem::is_regular_file(file) ? file : std::filesystem::path();
+}
+
+// A DNG shot from a photograph, made once per run; empty with the reason
+// when it cannot be made here.
+inline std::filesystem::path shot_dng(std::string* why) {
+  const std::filesystem::path photo = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
+  if (!std::filesystem::exists(photo)) {
+    *why = "the photographs of python3-skimage are not installed";
+    return {};
+  }
+  const std::filesystem::path folder = korvi::testing::shared_fixture_folder("camera_raw_window", "1");
+  const std::filesystem::path file = folder / "shot.dng";
+  const bool ok = korvi::testing::make_fixture_once(
+      folder, "shot",
+      [&](std::string* reason) {
+        return korvi::testing::run_program({"/usr/bin/python3", std::string(KORVI_SOURCE_DIR) + "/raw/tests/tools/make_dng.py",
+                                            photo.string(), file.string(), "--scale", "2", "--preview"},
+                                           {}, reason);
+      },
+      why);
+  return ok ? file : std::filesystem::path();
 }
 
 }  // namespace brenlow

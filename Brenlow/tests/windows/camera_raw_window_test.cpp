@@ -595,26 +595,6 @@ TEST(DevelopControls, reset_all_is_one_undo_step_holding_the_whole_develop) {
   EXPECT_FALSE(c.canUndo());
 }
 
-// A DNG shot from a photograph, made once per run.
-std::filesystem::path shot_dng(std::string* why) {
-  const std::filesystem::path photo = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
-  if (!std::filesystem::exists(photo)) {
-    *why = "the photographs of python3-skimage are not installed";
-    return {};
-  }
-  const std::filesystem::path folder = korvi::testing::shared_fixture_folder("camera_raw_window", "1");
-  const std::filesystem::path file = folder / "shot.dng";
-  const bool ok = korvi::testing::make_fixture_once(
-      folder, "shot",
-      [&](std::string* reason) {
-        return korvi::testing::run_program({"/usr/bin/python3", std::string(KORVI_SOURCE_DIR) + "/raw/tests/tools/make_dng.py",
-                                            photo.string(), file.string(), "--scale", "2", "--preview"},
-                                           {}, reason);
-      },
-      why);
-  return ok ? file : std::filesystem::path();
-}
-
 std::pair<int, int> decoder_road_size(const std::filesystem::path& file) {
   auto model = skiabridge::WexoDivuzModel::create();
   std::string bytes, error;
