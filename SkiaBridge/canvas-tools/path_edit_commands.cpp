@@ -55,14 +55,14 @@ bool PathEditSession::commitPaths(svgscene::Scene& scene, const std::string& lab
   tx.set_selection(after);
   scene.commit(tx);
   if (edited) {
-    peRaw = tokenize_path_data(d);
+    peRaw = svgscene::tokenize_path_cmds(d);
     peDraft = peRaw;
     rebuildPEGripsFrom(peRaw);
     if (marks) peSelected = anchor_marks(*marks, peGrips);
   }
   for (const CompanionEdit& e : companions) {
     PECompanion& c = peCo[e.index];
-    c.raw = tokenize_path_data(e.d);
+    c.raw = svgscene::tokenize_path_cmds(e.d);
     c.draft = c.raw;
     pe_build_grips(c.raw, c.grips, c.lines);
     if (marks) c.selected = anchor_marks(e.marks, c.grips);
@@ -216,10 +216,10 @@ bool PathEditSession::deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed
   }
   if (peSpineGroup) {
     // The spine was stamped anew: its commands are the ones written.
-    peRaw = tokenize_path_data(peSpineInfo.spine);
+    peRaw = svgscene::tokenize_path_cmds(peSpineInfo.spine);
     rebuildPEGripsFrom(peRaw);
   } else if (const svgscene::Node* node = scene.find(pathEditNode)) {
-    peRaw = tokenize_path_data(node->attr("d"));
+    peRaw = svgscene::tokenize_path_cmds(node->attr("d"));
     peAbs = svgscene::world_transform(scene.root, pathEditNode);
     peInv = pe_inverse(peAbs);
     rebuildPEGripsFrom(peRaw);

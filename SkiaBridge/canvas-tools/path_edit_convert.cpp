@@ -45,7 +45,7 @@ bool PathEditSession::penConvertTargetAtView(const svgscene::Scene& scene, const
   if (!n || n->type != svgscene::NodeType::element || n->kind != svgscene::ElementKind::path) return false;
   std::vector<PEGrip> grips;
   std::vector<PELine> lines;
-  pe_build_grips(tokenize_path_data(n->attr("d")), grips, lines);
+  pe_build_grips(svgscene::tokenize_path_cmds(n->attr("d")), grips, lines);
   const svgscene::Mat3 abs = svgscene::world_transform(scene.root, picked);
   const Point device{at.x * view.backing, at.y * view.backing};
   double best = kConvertPick * view.backing;
@@ -101,7 +101,7 @@ bool PathEditSession::updatePenConvertDrag(Point world, bool shift, double zoom)
   const std::string d = svgscene::convert_anchor_drag(pe_print_path_data(peRaw), penConvertSeg, penConvertHx,
                                                       penConvertHy);
   if (d.empty()) return false;
-  peDraft = tokenize_path_data(d);
+  peDraft = svgscene::tokenize_path_cmds(d);
   rebuildPEGripsFrom(peDraft);
   return true;
 }

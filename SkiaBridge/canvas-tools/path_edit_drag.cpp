@@ -23,8 +23,8 @@ constexpr double kDragRetractPoints = 8;
 constexpr double kDragUnmoved = 1e-12;
 
 char drag_upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-bool drag_relative(const RawSeg& s) { return std::islower(static_cast<unsigned char>(s.letter)) != 0; }
-bool drag_cubic6(const RawSeg& s) { return drag_upper(s.letter) == 'C' && s.numbers.size() >= 6; }
+bool drag_relative(const RawSeg& s) { return std::islower(static_cast<unsigned char>(s.cmd)) != 0; }
+bool drag_cubic6(const RawSeg& s) { return drag_upper(s.cmd) == 'C' && s.args.size() >= 6; }
 
 double drag_round(double v) { return std::round(v); }
 
@@ -42,17 +42,17 @@ Point drag_turn_45(Point about, Point p) {
 // Moves every coordinate pair of the command (H and V their one number, an
 // arc its end only) by (dx, dy).
 void drag_shift_all(RawSeg& s, double dx, double dy) {
-  const char c = drag_upper(s.letter);
+  const char c = drag_upper(s.cmd);
   if (c == 'H') {
-    if (!s.numbers.empty()) s.numbers[0] += dx;
+    if (!s.args.empty()) s.args[0] += dx;
   } else if (c == 'V') {
-    if (!s.numbers.empty()) s.numbers[0] += dy;
+    if (!s.args.empty()) s.args[0] += dy;
   } else if (c == 'A') {
     offset_path_command_end(s, dx, dy);
   } else if (c != 'Z') {
-    for (std::size_t k = 0; k + 1 < s.numbers.size(); k += 2) {
-      s.numbers[k] += dx;
-      s.numbers[k + 1] += dy;
+    for (std::size_t k = 0; k + 1 < s.args.size(); k += 2) {
+      s.args[k] += dx;
+      s.args[k + 1] += dy;
     }
   }
 }
@@ -60,7 +60,7 @@ void drag_shift_all(RawSeg& s, double dx, double dy) {
 // The command after a moved point, when written relative to it, keeps its
 // own points in place.
 void drag_keep_relative(std::vector<RawSeg>& raw, std::size_t j, double dx, double dy) {
-  if (j < raw.size() && drag_relative(raw[j]) && drag_upper(raw[j].letter) != 'Z') drag_shift_all(raw[j], -dx, -dy);
+  if (j < raw.size() && drag_relative(raw[j]) && drag_upper(raw[j].cmd) != 'Z') drag_shift_all(raw[j], -dx, -dy);
 }
 
 std::vector<Point> drag_device(const PEView& view, const Mat3& abs, std::initializer_list<Point> pts) {
@@ -75,9 +75,9 @@ void pe_move_anchor(std::vector<RawSeg>& raw, std::int32_t seg, double dx, doubl
   if (seg < 0 || static_cast<std::size_t>(seg) >= raw.size()) return;
   const auto i = static_cast<std::size_t>(seg);
   std::size_t following = i + 1;
-  bool has_following = i + 1 < raw.size() && drag_upper(raw[i + 1].letter) != 'M';
+  bool has_following = i + 1 < raw.size() && drag_upper(raw[i + 1].cmd) != 'M';
   std::size_t move = raw.size();
-  if (i + 1 < raw.size() && drag_upper(raw[i + 1].letter) == 'Z') {
+  if (i + 1 < raw.size() && drag_upper(raw[i + 1].cmd) == 'Z') {
     const int m = subpath_start_before_close(raw, seg);
     if (m >= 0) {
       move = static_cast<std::size_t>(m);
@@ -88,16 +88,16 @@ void pe_move_anchor(std::vector<RawSeg>& raw, std::int32_t seg, double dx, doubl
   drag_keep_relative(raw, i + 1, dx, dy);
   offset_path_command_end(raw[i], dx, dy);
   if (drag_cubic6(raw[i])) {
-    raw[i].numbers[2] += dx;
-    raw[i].numbers[3] += dy;
+    raw[i].args[2] += dx;
+    raw[i].args[3] += dy;
   }
   if (move < raw.size() && move != i) {
     offset_path_command_end(raw[move], dx, dy);
     drag_keep_relative(raw, move + 1, dx, dy);
   }
   if (has_following && following != i && drag_cubic6(raw[following])) {
-    raw[following].numbers[0] += dx;
-    raw[following].numbers[1] += dy;
+    raw[following].args[0] += dx;
+    raw[following].args[1] += dy;
   }
 }
 
@@ -140,8 +140,8 @@ void PathEditSession::applyPathEditDraftDx(double dx, double dy, bool shift, boo
     peLinked = peSymmetric && !alt;
     if (drag_cubic6(peDraft[si])) {
       const std::size_t n = k == 1 ? 0 : 2;
-      peDraft[si].numbers[n] += dxl;
-      peDraft[si].numbers[n + 1] += dyl;
+      peDraft[si].args[n] += dxl;
+      peDraft[si].args[n + 1] += dyl;
     }
     if (peLinked) {
       const std::vector<AbsSeg> abs = pe_abs_segs(peDraft);
@@ -150,13 +150,13 @@ void PathEditSession::applyPathEditDraftDx(double dx, double dy, bool shift, boo
         if (k == 2) {
           const Point a{abs[si].x, abs[si].y};
           const Point mirror{2 * a.x - abs[si].c2x, 2 * a.y - abs[si].c2y};
-          peDraft[opposite].numbers[0] += mirror.x - abs[opposite].c1x;
-          peDraft[opposite].numbers[1] += mirror.y - abs[opposite].c1y;
+          peDraft[opposite].args[0] += mirror.x - abs[opposite].c1x;
+          peDraft[opposite].args[1] += mirror.y - abs[opposite].c1y;
         } else {
           const Point a{abs[si - 1].x, abs[si - 1].y};
           const Point mirror{2 * a.x - abs[si].c1x, 2 * a.y - abs[si].c1y};
-          peDraft[opposite].numbers[2] += mirror.x - abs[opposite].c2x;
-          peDraft[opposite].numbers[3] += mirror.y - abs[opposite].c2y;
+          peDraft[opposite].args[2] += mirror.x - abs[opposite].c2x;
+          peDraft[opposite].args[3] += mirror.y - abs[opposite].c2y;
         }
       }
     }
@@ -228,7 +228,7 @@ bool PathEditSession::commitMasterPathD(svgscene::Scene& scene, const std::strin
   }
   tx.set_selection(selectionAfter);
   scene.commit(tx);
-  peRaw = tokenize_path_data(d);
+  peRaw = svgscene::tokenize_path_cmds(d);
   rebuildPEGripsFrom(peRaw);
   return true;
 }

@@ -30,7 +30,7 @@ constexpr double kGripMark = 5;
 
 char upper_of(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
-double num(const RawSeg& s, std::size_t i) { return i < s.numbers.size() ? s.numbers[i] : 0; }
+double num(const RawSeg& s, std::size_t i) { return i < s.args.size() ? s.args[i] : 0; }
 
 bool contains(const std::vector<std::int32_t>& list, std::int32_t v) {
   return std::find(list.begin(), list.end(), v) != list.end();
@@ -105,10 +105,10 @@ std::vector<AbsSeg> pe_abs_segs(const std::vector<RawSeg>& raw) {
   out.reserve(raw.size());
   double cx = 0, cy = 0, sx = 0, sy = 0;
   for (const RawSeg& s : raw) {
-    const bool rel = std::islower(static_cast<unsigned char>(s.letter)) != 0;
+    const bool rel = std::islower(static_cast<unsigned char>(s.cmd)) != 0;
     const double ox = rel ? cx : 0, oy = rel ? cy : 0;
     AbsSeg a;
-    switch (upper_of(s.letter)) {
+    switch (upper_of(s.cmd)) {
       case 'M':
         a.x = ox + num(s, 0);
         a.y = oy + num(s, 1);
@@ -171,14 +171,14 @@ std::string pe_print_path_data(const std::vector<RawSeg>& raw) {
   std::string out;
   for (const RawSeg& s : raw) {
     if (!out.empty()) out += ' ';
-    out += s.letter;
-    const bool arc = upper_of(s.letter) == 'A';
-    for (std::size_t i = 0; i < s.numbers.size(); ++i) {
+    out += s.cmd;
+    const bool arc = upper_of(s.cmd) == 'A';
+    for (std::size_t i = 0; i < s.args.size(); ++i) {
       out += ' ';
       if (arc && (i == 3 || i == 4)) {
-        out += s.numbers[i] != 0 ? '1' : '0';
+        out += s.args[i] != 0 ? '1' : '0';
       } else {
-        out += svgscene::format_number(s.numbers[i]);
+        out += svgscene::format_number(s.args[i]);
       }
     }
   }
@@ -190,15 +190,15 @@ void pe_build_grips(const std::vector<RawSeg>& raw, std::vector<PEGrip>& grips, 
   lines.clear();
   const std::vector<AbsSeg> abs = pe_abs_segs(raw);
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = upper_of(raw[i].letter);
+    const char c = upper_of(raw[i].cmd);
     if (c == 'Z') continue;
     const auto seg = static_cast<std::int32_t>(i);
     if (c == 'M') {
       // A closed subpath ending on its start shows that anchor once, on the
       // closing segment.
       std::size_t j = i + 1;
-      while (j < raw.size() && upper_of(raw[j].letter) != 'M' && upper_of(raw[j].letter) != 'Z') ++j;
-      if (j < raw.size() && upper_of(raw[j].letter) == 'Z' && j > i + 1 &&
+      while (j < raw.size() && upper_of(raw[j].cmd) != 'M' && upper_of(raw[j].cmd) != 'Z') ++j;
+      if (j < raw.size() && upper_of(raw[j].cmd) == 'Z' && j > i + 1 &&
           std::fabs(abs[j - 1].x - abs[i].x) < 1e-6 && std::fabs(abs[j - 1].y - abs[i].y) < 1e-6) {
         continue;
       }
@@ -246,7 +246,7 @@ bool PathEditSession::enterPathEditNode(const svgscene::Scene& scene, std::uint6
   pathEdit = true;
   pathEditNode = id;
   peSpineGroup = 0;
-  peRaw = tokenize_path_data(node->attr("d"));
+  peRaw = svgscene::tokenize_path_cmds(node->attr("d"));
   peDraft.clear();
   peAbs = svgscene::world_transform(scene.root, id);
   peInv = pe_inverse(peAbs);
@@ -274,12 +274,12 @@ bool scene_commands(const svgscene::Scene& scene, std::uint64_t id, bool spine, 
     const svgscene::Node* group = scene.find(id);
     svgscene::BrushStrokeInfo info;
     if (!group || !svgscene::read_brush_attrs(*group, info)) return false;
-    *raw = tokenize_path_data(info.spine);
+    *raw = svgscene::tokenize_path_cmds(info.spine);
     return true;
   }
   const svgscene::Node* node = path_node(scene, id);
   if (!node) return false;
-  *raw = tokenize_path_data(node->attr("d"));
+  *raw = svgscene::tokenize_path_cmds(node->attr("d"));
   return true;
 }
 
@@ -378,7 +378,7 @@ bool PathEditSession::peAddCompanionNode(const svgscene::Scene& scene, std::uint
   if (!node) return false;
   PECompanion c;
   c.node = id;
-  c.raw = tokenize_path_data(node->attr("d"));
+  c.raw = svgscene::tokenize_path_cmds(node->attr("d"));
   c.draft = c.raw;
   c.abs = svgscene::world_transform(scene.root, id);
   c.inv = pe_inverse(c.abs);

@@ -88,7 +88,7 @@ bool PathEditSession::enterSpineEditGroup(const svgscene::Scene& scene, std::uin
   peSpineBrush = std::move(def);
   peSpineArt = art;
   peSpineInfo = std::move(info);
-  peRaw = tokenize_path_data(peSpineInfo.spine);
+  peRaw = svgscene::tokenize_path_cmds(peSpineInfo.spine);
   peDraft.clear();
   peAbs = svgscene::world_transform(scene.root, group);
   peInv = pe_inverse(peAbs);

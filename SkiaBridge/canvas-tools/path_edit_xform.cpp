@@ -20,7 +20,7 @@ using svgscene::Mat3;
 using svgscene::Point;
 
 char xf_upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-bool xf_cubic6(const RawSeg& s) { return xf_upper(s.letter) == 'C' && s.numbers.size() >= 6; }
+bool xf_cubic6(const RawSeg& s) { return xf_upper(s.cmd) == 'C' && s.args.size() >= 6; }
 
 void xf_set_end(RawSeg& s, Point p) { set_path_command_end(s, p.x, p.y); }
 
@@ -46,7 +46,7 @@ std::string xf_label(const std::string& kind) {
 
 std::vector<RawSeg> pe_absolute_form(const std::vector<RawSeg>& raw) {
   if (raw.empty()) return {};
-  std::vector<RawSeg> normal = tokenize_path_data(svgscene::normalize_path_data(pe_print_path_data(raw)));
+  std::vector<RawSeg> normal = svgscene::tokenize_path_cmds(svgscene::normalize_path_data(pe_print_path_data(raw)));
   if (normal.size() == raw.size()) return normal;
   // Normalising merged or dropped commands: convert each in place instead,
   // so every segment index still names the same anchor.
@@ -56,40 +56,40 @@ std::vector<RawSeg> pe_absolute_form(const std::vector<RawSeg>& raw) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const RawSeg& s = raw[i];
     RawSeg& o = out[i];
-    const char c = xf_upper(s.letter);
-    const bool rel = std::islower(static_cast<unsigned char>(s.letter)) != 0;
-    const auto num = [&](std::size_t k) { return k < s.numbers.size() ? s.numbers[k] : 0.0; };
+    const char c = xf_upper(s.cmd);
+    const bool rel = std::islower(static_cast<unsigned char>(s.cmd)) != 0;
+    const auto num = [&](std::size_t k) { return k < s.args.size() ? s.args[k] : 0.0; };
     const double ox = rel ? cx : 0, oy = rel ? cy : 0;
     switch (c) {
       case 'H':
       case 'V':
-        o.letter = 'L';
-        o.numbers = {abs[i].x, abs[i].y};
+        o.cmd = 'L';
+        o.args = {abs[i].x, abs[i].y};
         break;
       case 'M':
       case 'L':
       case 'T':
-        o.letter = c;
-        o.numbers = {abs[i].x, abs[i].y};
+        o.cmd = c;
+        o.args = {abs[i].x, abs[i].y};
         break;
       case 'C':
-        o.letter = 'C';
-        o.numbers = {abs[i].c1x, abs[i].c1y, abs[i].c2x, abs[i].c2y, abs[i].x, abs[i].y};
+        o.cmd = 'C';
+        o.args = {abs[i].c1x, abs[i].c1y, abs[i].c2x, abs[i].c2y, abs[i].x, abs[i].y};
         break;
       case 'S':
-        o.letter = 'S';
-        o.numbers = {abs[i].c2x, abs[i].c2y, abs[i].x, abs[i].y};
+        o.cmd = 'S';
+        o.args = {abs[i].c2x, abs[i].c2y, abs[i].x, abs[i].y};
         break;
       case 'Q':
-        o.letter = 'Q';
-        o.numbers = {num(0) + ox, num(1) + oy, abs[i].x, abs[i].y};
+        o.cmd = 'Q';
+        o.args = {num(0) + ox, num(1) + oy, abs[i].x, abs[i].y};
         break;
       case 'A':
-        o.letter = 'A';
-        o.numbers = {num(0), num(1), num(2), num(3), num(4), abs[i].x, abs[i].y};
+        o.cmd = 'A';
+        o.args = {num(0), num(1), num(2), num(3), num(4), abs[i].x, abs[i].y};
         break;
       default:
-        o.letter = c == 'Z' ? 'Z' : s.letter;
+        o.cmd = c == 'Z' ? 'Z' : s.cmd;
         break;
     }
     cx = abs[i].x;
@@ -105,26 +105,26 @@ std::vector<RawSeg> pe_transform_selected(const std::vector<RawSeg>& base, const
   const std::vector<AbsSeg> abs = pe_abs_segs(base);
   const auto size = static_cast<std::int32_t>(base.size());
   for (const std::int32_t i : selected) {
-    if (i < 0 || i >= size || xf_upper(base[i].letter) == 'Z') continue;
+    if (i < 0 || i >= size || xf_upper(base[i].cmd) == 'Z') continue;
     const auto si = static_cast<std::size_t>(i);
-    std::int32_t next = i + 1 < size && xf_upper(base[si + 1].letter) != 'M' ? i + 1 : -1;
+    std::int32_t next = i + 1 < size && xf_upper(base[si + 1].cmd) != 'M' ? i + 1 : -1;
     std::int32_t start = -1;
-    if (next >= 0 && xf_upper(base[static_cast<std::size_t>(next)].letter) == 'Z') {
+    if (next >= 0 && xf_upper(base[static_cast<std::size_t>(next)].cmd) == 'Z') {
       start = subpath_start_before_close(base, i);
       next = start >= 0 && start + 1 < size ? start + 1 : -1;
     }
     xf_set_end(out[si], local.apply({abs[si].x, abs[si].y}));
     if (xf_cubic6(out[si])) {
       const Point c2 = local.apply({abs[si].c2x, abs[si].c2y});
-      out[si].numbers[2] = c2.x;
-      out[si].numbers[3] = c2.y;
+      out[si].args[2] = c2.x;
+      out[si].args[3] = c2.y;
     }
     if (next >= 0 && next != i) {
       const auto n = static_cast<std::size_t>(next);
       if (xf_cubic6(out[n])) {
         const Point c1 = local.apply({abs[n].c1x, abs[n].c1y});
-        out[n].numbers[0] = c1.x;
-        out[n].numbers[1] = c1.y;
+        out[n].args[0] = c1.x;
+        out[n].args[1] = c1.y;
       }
     }
     if (start >= 0 && start != i) {
@@ -204,13 +204,13 @@ bool PathEditSession::commitXformPoints(svgscene::Scene& scene, const Mat3& worl
   tx.set_selection(selectionAfter);
   scene.commit(tx);
   if (!d.empty()) {
-    peRaw = tokenize_path_data(d);
+    peRaw = svgscene::tokenize_path_cmds(d);
     peDraft = peRaw;
   }
   rebuildPEGripsFrom(peRaw);
   for (const auto& [i, di] : written) {
     PECompanion& c = peCo[i];
-    c.raw = tokenize_path_data(di);
+    c.raw = svgscene::tokenize_path_cmds(di);
     c.draft = c.raw;
   }
   for (PECompanion& c : peCo) pe_build_grips(c.raw, c.grips, c.lines);

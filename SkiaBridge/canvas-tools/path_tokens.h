@@ -1,26 +1,18 @@
 #pragma once
 
 // Path data as the canvas and its tools edit it: one token per command as
-// written, read without normalising, so that an edit rewrites only the
-// numbers it changes.
+// written (svgscene::tokenize_path_cmds), read without normalising, so that
+// an edit rewrites only the numbers it changes.
 
-#include <string_view>
 #include <vector>
+
+#include "vector-engine/geometry/path_commands.h"
 
 namespace skiabridge {
 
 // One path command as written: the letter keeps its case (relative commands
 // stay relative), the numbers are its arguments.
-struct RawSeg {
-  char letter = 0;
-  std::vector<double> numbers;
-  bool operator==(const RawSeg&) const = default;
-};
-
-// SVG path data to commands. Implicit repetitions become commands of their
-// own (after M they are L, after m l); reading stops at the first number
-// that cannot be read, dropping the unfinished command.
-std::vector<RawSeg> tokenize_path_data(std::string_view text);
+using RawSeg = svgscene::PathCmd;
 
 // The index of the move-to that starts the subpath token `index` closes,
 // when the token after it is a close and it ends (within 1e-6) where that

@@ -17,6 +17,7 @@ namespace svgscene {
 struct PathCmd {
   char cmd = 0;               // command letter
   std::vector<double> args;   // its numbers in SVG order
+  bool operator==(const PathCmd&) const = default;
 };
 
 using PathCmds = std::vector<PathCmd>;

@@ -83,10 +83,7 @@ WexoBrightnessContrastDialogWidget::WexoBrightnessContrastDialogWidget(
   rows->addWidget(brightness_);
   rows->addWidget(contrast_);
   column->addWidget(sliders);
-  message_ = new WexoAdjustValidationText(content);
-  column->addWidget(message_);
-  column->addWidget(divider(content));
-  footer_ = finish(this, content, column, 420, m, [this] { refresh(); });
+  footer_ = finish_with_message(this, content, column, 420, m, [this] { refresh(); }, &message_);
   refresh();
 }
 
@@ -136,10 +133,7 @@ WexoPosterizeDialogWidget::WexoPosterizeDialogWidget(std::shared_ptr<WexoPosteri
   line->addWidget(slider_);
   line->addStretch(1);
   column->addWidget(row);
-  message_ = new WexoAdjustValidationText(content);
-  column->addWidget(message_);
-  column->addWidget(divider(content));
-  footer_ = finish(this, content, column, 400, m, [this] { refresh(); });
+  footer_ = finish_with_message(this, content, column, 400, m, [this] { refresh(); }, &message_);
   refresh();
 }
 
@@ -251,10 +245,7 @@ WexoHueSaturationDialogWidget::WexoHueSaturationDialogWidget(std::shared_ptr<Wex
   sampleLine->addWidget(colorize_);
   box->addWidget(sampleRow);
   column->addWidget(sectionBox(group, 12));
-  message_ = new WexoAdjustValidationText(content);
-  column->addWidget(message_);
-  column->addWidget(divider(content));
-  footer_ = finish(this, content, column, 460, m, [this] { refresh(); });
+  footer_ = finish_with_message(this, content, column, 460, m, [this] { refresh(); }, &message_);
   refresh();
 }
 
@@ -361,10 +352,7 @@ WexoColorBalanceDialogWidget::WexoColorBalanceDialogWidget(std::shared_ptr<WexoC
   bandLine->addWidget(preserve_);
   rows->addWidget(bandRow);
   column->addWidget(block);
-  message_ = new WexoAdjustValidationText(content);
-  column->addWidget(message_);
-  column->addWidget(divider(content));
-  footer_ = finish(this, content, column, 460, m, [this] { refresh(); });
+  footer_ = finish_with_message(this, content, column, 460, m, [this] { refresh(); }, &message_);
   refresh();
 }
 
@@ -453,10 +441,7 @@ WexoThresholdDialogWidget::WexoThresholdDialogWidget(std::shared_ptr<WexoThresho
                                              content);
   histogram_->setFixedSize(356, 132);
   column->addWidget(histogram_, 0, Qt::AlignHCenter);
-  message_ = new WexoAdjustValidationText(content);
-  column->addWidget(message_);
-  column->addWidget(divider(content));
-  footer_ = finish(this, content, column, 400, m, [this] { refresh(); });
+  footer_ = finish_with_message(this, content, column, 400, m, [this] { refresh(); }, &message_);
   refresh();
 }
 

@@ -189,23 +189,7 @@ void WexoCurvesDialogWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 WexoClassicSegmentedControl::Config WexoCurvesDialogWidget::eyedropperConfig() {
-  WexoClassicSegmentedControl::Config droppers;
-  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
-  droppers.names = droppers.tooltips = {"Set Black Point: click a pixel on the canvas to make it black",
-                                        "Set Gray Point: click a pixel on the canvas to make it neutral",
-                                        "Set White Point: click a pixel on the canvas to make it white"};
-  droppers.tracking = WexoClassicSegmentedControl::Tracking::selectAny;
-  droppers.segmentWidth = (96.25 - 2) / 3;
-  droppers.height = 28.75;
-  WexoCurvesDialog* m = model_.get();
-  droppers.enabled = m->hasCanvasPicker();
-  if (m->armedEyedropper()) droppers.selection = static_cast<int>(*m->armedEyedropper());
-  droppers.onSelect = [this, m](int segment) {
-    if (segment < 0 || segment > 2) return;
-    m->selectEyedropper(static_cast<LevelsEyedropper>(segment));
-    refresh();
-  };
-  return droppers;
+  return point_eyedroppers(model_.get(), [this] { refresh(); });
 }
 
 void WexoCurvesDialogWidget::refresh() {

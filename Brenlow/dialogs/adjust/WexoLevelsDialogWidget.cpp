@@ -137,24 +137,7 @@ WexoLevelsDialogWidget::WexoLevelsDialogWidget(std::shared_ptr<WexoLevelsDialog>
 }
 
 WexoClassicSegmentedControl::Config WexoLevelsDialogWidget::eyedropperConfig() {
-  WexoClassicSegmentedControl::Config droppers;
-  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
-  droppers.names = droppers.tooltips = {"Set Black Point: click a pixel on the canvas to make it black",
-                                        "Set Gray Point: click a pixel on the canvas to make it neutral",
-                                        "Set White Point: click a pixel on the canvas to make it white"};
-  droppers.tracking = WexoClassicSegmentedControl::Tracking::selectAny;
-  static const double width = (96.25 - 2) / 3;
-  droppers.segmentWidth = width;
-  droppers.height = 28.75;
-  WexoLevelsDialog* m = model_.get();
-  droppers.enabled = m->hasCanvasPicker();
-  if (m->armedEyedropper()) droppers.selection = static_cast<int>(*m->armedEyedropper());
-  droppers.onSelect = [this, m](int segment) {
-    if (segment < 0 || segment > 2) return;
-    m->selectEyedropper(static_cast<LevelsEyedropper>(segment));
-    refresh();
-  };
-  return droppers;
+  return point_eyedroppers(model_.get(), [this] { refresh(); });
 }
 
 void WexoLevelsDialogWidget::showAutoOptions() {

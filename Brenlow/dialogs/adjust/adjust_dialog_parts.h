@@ -15,12 +15,15 @@
 #include <optional>
 
 #include "Brenlow/dialogs/kit/WexoAdjustDialogFooterWidget.h"
+#include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoClassicColumnButton.h"
 #include "Brenlow/dialogs/kit/WexoClassicDialogCanvas.h"
 #include "Brenlow/dialogs/kit/WexoControlPresetBarWidget.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
+#include "Brenlow/models/dialogs/WexoClassicSegmentedControl.h"
+#include "Brenlow/models/dialogs/WexoLevelsDialog.h"
 
 class QFrame;
 
@@ -65,6 +68,17 @@ WexoAdjustDialogFooterWidget* finish(QWidget* owner, QWidget* content, QVBoxLayo
   return footer;
 }
 
+// The validation message and a divider close the column, then finish.
+template <class Model>
+WexoAdjustDialogFooterWidget* finish_with_message(QWidget* owner, QWidget* content, QVBoxLayout* column, double width,
+                                                  Model* m, std::function<void()> refresh,
+                                                  WexoAdjustValidationText** message) {
+  *message = new WexoAdjustValidationText(content);
+  column->addWidget(*message);
+  column->addWidget(divider(content));
+  return finish(owner, content, column, width, m, std::move(refresh));
+}
+
 // The preset bar of a dialog whose model maps its own values: a preset
 // applies to the model, then the widget shows it.
 template <class Model>
@@ -88,6 +102,28 @@ WexoControlPresetBarWidget* model_preset_bar(Model* m, std::optional<double> lab
 WexoClassicColumnButton::Config column_button_config(const char* title, bool isDefault, std::function<void()> action);
 
 QCheckBox* bold_check_box(const char* title, QWidget* parent);
+
+// The Set Black, Gray and White Point eyedroppers of Levels and Curves, as
+// the model has them armed; choosing one arms it, then the widget shows it.
+template <class Model>
+WexoClassicSegmentedControl::Config point_eyedroppers(Model* m, std::function<void()> refresh) {
+  WexoClassicSegmentedControl::Config droppers;
+  droppers.symbols = {"eyedropper", "eyedropper.halffull", "eyedropper.full"};
+  droppers.names = droppers.tooltips = {"Set Black Point: click a pixel on the canvas to make it black",
+                                        "Set Gray Point: click a pixel on the canvas to make it neutral",
+                                        "Set White Point: click a pixel on the canvas to make it white"};
+  droppers.tracking = WexoClassicSegmentedControl::Tracking::selectAny;
+  droppers.segmentWidth = (96.25 - 2) / 3;
+  droppers.height = 28.75;
+  droppers.enabled = m->hasCanvasPicker();
+  if (m->armedEyedropper()) droppers.selection = static_cast<int>(*m->armedEyedropper());
+  droppers.onSelect = [m, refresh](int segment) {
+    if (segment < 0 || segment > 2) return;
+    m->selectEyedropper(static_cast<LevelsEyedropper>(segment));
+    refresh();
+  };
+  return droppers;
+}
 
 // The preset bar of the classic canvas, 300 x 26 at (x, 4), for a model
 // whose presets are its bands.

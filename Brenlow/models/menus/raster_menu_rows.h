@@ -3,9 +3,15 @@
 // The rows of each menu of the raster menu table, each list built once on
 // first use and constant afterwards. Read through `WexoMenuGate::menus()`.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Brenlow/models/menus/WexoMenuEntry.h"
+
+namespace photodoc::filters {
+struct FilterSpec;
+}
 
 namespace brenlow {
 
@@ -22,6 +28,11 @@ const std::vector<WexoMenuEntry>& raster_window_rows();
 // Whether the camera-raw develop window can run; asked once, when the Filter
 // rows are first built. Set by the application before the menus are made.
 void set_camera_raw_available(bool available);
+
+// A Filter menu row's dialog prose with each range written from the
+// catalogue: "{key}" gives "min–max", "{key…}" gives "min…max" and "{key±}"
+// gives "±max" of that parameter of spec. A key spec lacks stays as written.
+std::string filter_range_prose(const photodoc::filters::FilterSpec& spec, std::string_view text);
 
 namespace rows {
 // Shorthands the row lists are written with.

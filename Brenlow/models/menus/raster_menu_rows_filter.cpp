@@ -1,6 +1,10 @@
 #include "Brenlow/models/menus/raster_menu_rows.h"
 
 #include <atomic>
+#include <string>
+
+#include "platform/numbers.h"
+#include "raster-engine/filters/filter_catalog.h"
 
 namespace brenlow {
 
@@ -13,7 +17,8 @@ std::atomic<bool> g_camera_raw_available{false};
 struct CatalogueRow {
   const char* id;
   const char* title;
-  // What the filter's dialog asks for; none when it runs at once.
+  // What the filter's dialog asks for, its ranges named by parameter key
+  // (see filter_range_prose); none when it runs at once.
   std::optional<const char*> parameters;
 };
 
@@ -26,114 +31,114 @@ struct FilterGroup {
 const std::vector<FilterGroup>& filter_groups() {
   static const std::vector<FilterGroup> groups = {
   {"filter-enhance", {
-      {"local_contrast", "Local Contrast (CLAHE)…", "tiles 2–16, clip limit 1–10, amount 0–100 %, ○ Luminosity ○ Per Channel"},
+      {"local_contrast", "Local Contrast (CLAHE)…", "tiles {tiles}, clip limit {clip_limit}, amount {amount} %, ○ Luminosity ○ Per Channel"},
       {"descreen", "Descreen…", "○ Auto ○ 85/133/150 lpi ○ Manual, scan dpi, strength, notch radius, protect, peaks, harmonics"},
-      {"clarity", "Clarity…", "amount −100…100 %, radius 1–500 px"},
-      {"dehaze", "Dehaze…", "amount 0–100 %, radius 1–50 px (the dark-channel patch)"},
-      {"texture", "Texture…", "amount −100…100 %, radius 1–100 px"},
+      {"clarity", "Clarity…", "amount {amount…} %, radius {radius} px"},
+      {"dehaze", "Dehaze…", "amount {amount} %, radius {radius} px (the dark-channel patch)"},
+      {"texture", "Texture…", "amount {amount…} %, radius {radius} px"},
   }},
   {"filter-blur", {
       {"blur", "Blur", std::nullopt},
-      {"gaussian_blur", "Gaussian Blur…", "radius 0.1–1000 px"},
-      {"motion_blur", "Motion Blur…", "angle −360…360°, distance 1–999 px"},
+      {"gaussian_blur", "Gaussian Blur…", "radius {radius} px"},
+      {"motion_blur", "Motion Blur…", "angle {angle…}°, distance {distance} px"},
       {"average", "Average", std::nullopt},
-      {"box_blur", "Box Blur…", "radius 1–999 px"},
-      {"surface_blur", "Surface Blur…", "radius 1–100 px, threshold 2–255 levels"},
-      {"radial_blur", "Radial Blur…", "amount 0–100, method ○ Spin ○ Zoom, quality ○ Draft ○ Good ○ Best, centre x / y 0–100 %"},
-      {"tilt_shift", "Tilt-Shift…", "blur 0–500 px, centre x / y 0–100 %, angle, focus band 0–100 %, feather 0–100 %, distortion −100–100 %"},
-      {"iris_blur", "Iris Blur…", "blur 0–500 px, centre x / y 0–100 %, width / height 1–100 %, angle, roundness 0–100, feather 0–100 %"},
-      {"lens_blur", "Lens Blur…", "radius 0–100 px, iris shape ○ circle ○ 3–8 blades, blade curvature 0–100, rotation, depth map ○ none ○ transparency ○ layer mask ○ alpha channel, blur focal distance 0–255, invert, specular brightness / threshold, noise amount 0–100 ○ uniform ○ gaussian, monochromatic"},
+      {"box_blur", "Box Blur…", "radius {radius} px"},
+      {"surface_blur", "Surface Blur…", "radius {radius} px, threshold {threshold} levels"},
+      {"radial_blur", "Radial Blur…", "amount {amount}, method ○ Spin ○ Zoom, quality ○ Draft ○ Good ○ Best, centre x / y 0–100 %"},
+      {"tilt_shift", "Tilt-Shift…", "blur {blur} px, centre x / y 0–100 %, angle, focus band {band} %, feather {feather} %, distortion {distortion} %"},
+      {"iris_blur", "Iris Blur…", "blur {blur} px, centre x / y 0–100 %, width / height {radius_y} %, angle, roundness {roundness}, feather {feather} %"},
+      {"lens_blur", "Lens Blur…", "radius {radius} px, iris shape ○ circle ○ 3–8 blades, blade curvature {curvature}, rotation, depth map ○ none ○ transparency ○ layer mask ○ alpha channel, blur focal distance {focal_distance}, invert, specular brightness / threshold, noise amount {noise_amount} ○ uniform ○ gaussian, monochromatic"},
   }},
   {"filter-sharpen", {
       {"sharpen", "Sharpen", std::nullopt},
       {"sharpen_more", "Sharpen More", std::nullopt},
       {"sharpen_edges", "Sharpen Edges", std::nullopt},
-      {"unsharp_mask", "Unsharp Mask…", "amount 1–500 %, radius 0.1–250 px, threshold 0–255"},
-      {"smart_sharpen", "Smart Sharpen…", "amount 1–500 %, radius 0.1–64 px, reduce noise 0–100 %, remove ○ Gaussian Blur ○ Lens Blur ○ Motion Blur + angle, ☐ More Accurate, fade shadows / highlights + tonal widths + fade radius"},
-      {"deblur", "Deblur…", "blur ○ Auto (estimate) ○ Gaussian Blur ○ Lens Blur ○ Motion Blur, size 0.1–64 px, angle, noise 0–100 %, amount 1–300 %"},
+      {"unsharp_mask", "Unsharp Mask…", "amount {amount} %, radius 0.1–250 px, threshold {threshold}"},
+      {"smart_sharpen", "Smart Sharpen…", "amount {amount} %, radius {radius} px, reduce noise {reduce_noise} %, remove ○ Gaussian Blur ○ Lens Blur ○ Motion Blur + angle, ☐ More Accurate, fade shadows / highlights + tonal widths + fade radius"},
+      {"deblur", "Deblur…", "blur ○ Auto (estimate) ○ Gaussian Blur ○ Lens Blur ○ Motion Blur, size {size} px, angle, noise {noise} %, amount {amount} %"},
   }},
   {"filter-noise", {
-      {"add_noise", "Add Noise…", "amount 0.1–400 %, ○ Uniform ○ Gaussian, ☐ Monochromatic"},
+      {"add_noise", "Add Noise…", "amount {amount} %, ○ Uniform ○ Gaussian, ☐ Monochromatic"},
       {"despeckle", "Despeckle", std::nullopt},
-      {"dust_scratches", "Dust & Scratches…", "radius 1–16 px, threshold 0–255"},
-      {"median", "Median…", "radius 1–500 px, ○ Square ○ Round"},
-      {"denoise", "Denoise…", "strength 0–10, preserve details 0–100 %, reduce color noise 0–100 %, sharpen details 0–100 %, ☐ Remove JPEG Artifact"},
-      {"reduce_jpeg_artifacts", "Reduce JPEG Artifacts…", "blockiness 0–100 %, ringing 0–100 %, ○ 8 × 8 ○ 16 × 16"},
+      {"dust_scratches", "Dust & Scratches…", "radius {radius} px, threshold {threshold}"},
+      {"median", "Median…", "radius {radius} px, ○ Square ○ Round"},
+      {"denoise", "Denoise…", "strength {strength}, preserve details {preserve_details} %, reduce color noise {reduce_color_noise} %, sharpen details {sharpen_details} %, ☐ Remove JPEG Artifact"},
+      {"reduce_jpeg_artifacts", "Reduce JPEG Artifacts…", "blockiness {blockiness} %, ringing {ringing} %, ○ 8 × 8 ○ 16 × 16"},
   }},
   {"filter-distort", {
-      {"displace", "Displace…", "horizontal / vertical scale ±999 %, ○ Stretch To Fit ○ Tile, ○ Wrap Around ○ Repeat Edge Pixels ○ Transparent — then the map file"},
-      {"pinch", "Pinch…", "amount −100…100 % (+ pinches, − bulges)"},
+      {"displace", "Displace…", "horizontal / vertical scale {vertical_scale±} %, ○ Stretch To Fit ○ Tile, ○ Wrap Around ○ Repeat Edge Pixels ○ Transparent — then the map file"},
+      {"pinch", "Pinch…", "amount {amount…} % (+ pinches, − bulges)"},
       {"polar_coordinates", "Polar Coordinates…", "○ Rectangular to Polar ○ Polar to Rectangular"},
-      {"ripple", "Ripple…", "amount −999…999 %, ○ Small ○ Medium ○ Large"},
+      {"ripple", "Ripple…", "amount {amount…} %, ○ Small ○ Medium ○ Large"},
       {"shear", "Shear…", "top / bottom / bow offset ±999 px, ○ Wrap Around ○ Repeat Edge Pixels ○ Transparent"},
-      {"spherize", "Spherize…", "amount −100…100 %, ○ Normal ○ Horizontal Only ○ Vertical Only"},
-      {"twirl", "Twirl…", "angle −999…999° (positive = clockwise at the centre)"},
+      {"spherize", "Spherize…", "amount {amount…} %, ○ Normal ○ Horizontal Only ○ Vertical Only"},
+      {"twirl", "Twirl…", "angle {angle…}° (positive = clockwise at the centre)"},
       {"wave", "Wave…", "generators 1–999, wavelength / amplitude min–max px, scale H/V 0–100 %, ○ Sine ○ Triangle ○ Square, undefined areas, randomize (seed)"},
-      {"zigzag", "ZigZag…", "amount −100…100 %, ridges 0–20, ○ Pond Ripples ○ Out From Center ○ Around Center"},
-      {"glass", "Glass…", "distortion 0–20, smoothness 1–15, ○ Blocks ○ Canvas ○ Frosted ○ Tiny Lens, scaling 50–200 %, ☐ invert"},
-      {"ocean_ripple", "Ocean Ripple…", "ripple size 1–15, ripple magnitude 0–20"},
+      {"zigzag", "ZigZag…", "amount {amount…} %, ridges {ridges}, ○ Pond Ripples ○ Out From Center ○ Around Center"},
+      {"glass", "Glass…", "distortion {distortion}, smoothness {smoothness}, ○ Blocks ○ Canvas ○ Frosted ○ Tiny Lens, scaling {scaling} %, ☐ invert"},
+      {"ocean_ripple", "Ocean Ripple…", "ripple size {size}, ripple magnitude {magnitude}"},
       {"mirror", "Mirror…", "○ Vertical Axis ○ Horizontal Axis ○ Both Axes, ○ Fold First Half ○ Fold Second Half ○ Reflect All, axis position 0–100 %"},
-      {"kaleidoscope", "Kaleidoscope…", "segments 1–32, angle ±360°, centre X/Y in %, ○ Rotational ○ Mirrored"},
+      {"kaleidoscope", "Kaleidoscope…", "segments {segments}, angle {angle±}°, centre X/Y in %, ○ Rotational ○ Mirrored"},
       {"perspective_warp", "Perspective…", "the four corner handles as X/Y in % of the plane (defaults = the corners, i.e. the identity), ○ Wrap Around ○ Repeat Edge Pixels ○ Transparent"},
       {"liquify", "Liquify…", "the Liquify window: Forward Warp, Reconstruct, Smooth, Twirl CW/CCW, Pucker, Bloat, Push Left, Freeze/Thaw Mask; Size/Density/Pressure/Rate; Show Mesh/Mask/Backdrop; Reconstruct, Restore All; Load/Save Mesh; ☐ Smart Filter"},
       {"pin_warp", "Pin Warp…", "the Pin Warp window: click to add a pin, drag to deform, ⌥-click to hold one in place, ⌫ to delete; ○ Rigid ○ Similarity ○ Affine, falloff α 0.5–2, ○ Wrap Around ○ Repeat Edge Pixels ○ Transparent; Reset, Remove All"},
   }},
   {"filter-pixelate", {
-      {"color_halftone", "Color Halftone…", "max radius 4–127 px, screen angle per channel (108 / 162 / 90 / 45°)"},
-      {"crystallize", "Crystallize…", "cell size 3–300 px"},
-      {"dot_screen", "Dot Screen…", "size 2–100 px, angle, contrast 1–50"},
+      {"color_halftone", "Color Halftone…", "max radius {max_radius} px, screen angle per channel (108 / 162 / 90 / 45°)"},
+      {"crystallize", "Crystallize…", "cell size {cell_size} px"},
+      {"dot_screen", "Dot Screen…", "size {size} px, angle, contrast {contrast}"},
       {"facet", "Facet", std::nullopt},
-      {"hexagonal_pixelate", "Hexagonal Pixelate…", "cell size 3–300 px"},
-      {"mosaic", "Mosaic…", "cell size 2–64 px"},
-      {"pointillize", "Pointillize…", "cell size 3–300 px, background colour between the dots"},
-      {"dither", "Dither…", "method (13: Threshold, Bayer 2/4/8, Blue Noise, Floyd–Steinberg, Atkinson, Jarvis, Stucki, Burkes, Sierra ×3), levels 2–256, ○ Color ○ Monochrome, amount 0–100 %, ☐ Serpentine"},
-      {"palettize", "Palettize…", "palette ○ Adaptive ○ Uniform ○ Web ○ Grayscale, colors 2–256, method ○ Median Cut ○ Wu ○ Octree ○ Exact, dither (13), amount 0–100 %, ☐ Serpentine"},
+      {"hexagonal_pixelate", "Hexagonal Pixelate…", "cell size {cell_size} px"},
+      {"mosaic", "Mosaic…", "cell size {cell_size} px"},
+      {"pointillize", "Pointillize…", "cell size {cell_size} px, background colour between the dots"},
+      {"dither", "Dither…", "method (13: Threshold, Bayer 2/4/8, Blue Noise, Floyd–Steinberg, Atkinson, Jarvis, Stucki, Burkes, Sierra ×3), levels {levels}, ○ Color ○ Monochrome, amount {amount} %, ☐ Serpentine"},
+      {"palettize", "Palettize…", "palette ○ Adaptive ○ Uniform ○ Web ○ Grayscale, colors {colors}, method ○ Median Cut ○ Wu ○ Octree ○ Exact, dither (13), amount {amount} %, ☐ Serpentine"},
   }},
   {"filter-render", {
-      {"clouds", "Clouds…", "scale 4–4096 px, detail 1–8, roughness 0–100 %, contrast 0–100 %, noise ○ Perlin ○ Simplex ○ Value ○ Cells ○ Cell Walls, ☐ Turbulence, color ○ Foreground to Background ○ Black to White ○ Spectrum, seed 0–65535 (0 = fresh)"},
+      {"clouds", "Clouds…", "scale {scale} px, detail {octaves}, roughness {roughness} %, contrast {contrast} %, noise ○ Perlin ○ Simplex ○ Value ○ Cells ○ Cell Walls, ☐ Turbulence, color ○ Foreground to Background ○ Black to White ○ Spectrum, seed {seed} (0 = fresh)"},
       {"difference_clouds", "Difference Clouds…", "the same field, composited with the layer in Difference (|source − clouds|)"},
-      {"plasma", "Plasma / Simplex Noise…", "scale 4–4096 px, detail 1–8, roughness 0–100 %, contrast 0–100 %, noise (5), ☐ Turbulence, color (3, Spectrum by default), seed 0–65535"},
-      {"vignette", "Vignette…", "amount ±100 % (+ adds, − removes), midpoint 0–100 %, roundness ±100, feather 0–100 %"},
-      {"bloom", "Bloom / Glow…", "threshold 0–255, radius 0.1–250.0 px, intensity 0–300 %, ○ Screen ○ Add"},
-      {"lens_flare", "Lens Flare…", "brightness 0–300 % (0 = off), lens ○ 50–300mm Zoom ○ 35mm Prime ○ 105mm Prime ○ Movie Prime, center x/y 0–100 %, ghosts 0–12, halo 0–200 %, streaks 0–16"},
-      {"light_leak", "Light Leak…", "amount 0–100 %, preset ○ Warm Edge ○ Sunset ○ Golden Hour ○ Magenta Streak ○ Cool Window, angle ±360°, position 0–100 %, softness 0–100 %, texture 0–100 %, seed 0–65535"},
-      {"sunrays", "Sunrays / God Rays…", "center x/y 0–100 %, threshold 0–255, amount 0–300 %, length 0–100 %, decay 0–100 %"},
+      {"plasma", "Plasma / Simplex Noise…", "scale {scale} px, detail {octaves}, roughness {roughness} %, contrast {contrast} %, noise (5), ☐ Turbulence, color (3, Spectrum by default), seed {seed}"},
+      {"vignette", "Vignette…", "amount {amount±} % (+ adds, − removes), midpoint {midpoint} %, roundness {roundness±}, feather {feather} %"},
+      {"bloom", "Bloom / Glow…", "threshold {threshold}, radius 0.1–250.0 px, intensity {intensity} %, ○ Screen ○ Add"},
+      {"lens_flare", "Lens Flare…", "brightness {brightness} % (0 = off), lens ○ 50–300mm Zoom ○ 35mm Prime ○ 105mm Prime ○ Movie Prime, center x/y 0–100 %, ghosts {ghosts}, halo {halo} %, streaks {streaks}"},
+      {"light_leak", "Light Leak…", "amount {amount} %, preset ○ Warm Edge ○ Sunset ○ Golden Hour ○ Magenta Streak ○ Cool Window, angle {angle±}°, position {position} %, softness {softness} %, texture {texture} %, seed {seed}"},
+      {"sunrays", "Sunrays / God Rays…", "center x/y 0–100 %, threshold {threshold}, amount {amount} %, length {length} %, decay {decay} %"},
       {"chromatic_aberration", "Chromatic Aberration…", "amount 0.0–20.0 px at the border, center x/y 0–100 %, falloff ○ Linear ○ Quadratic"},
-      {"glitch", "Glitch / VHS / CRT…", "amount 0–100 %, style ○ Digital Glitch ○ VHS ○ CRT ○ Old Film, slices 0–64, displacement 0–200 px, channel shift 0–100 px, scanlines 0–100 %, noise 0–100 %, curvature 0–100 %, seed 0–65535"},
-      {"lighting_effects", "Lighting Effects…", "preset (Custom + the reference editor's 17), texture channel ○ None ○ Red ○ Green ○ Blue ○ Transparency ○ Layer Mask, height 0–100, ☑ White Is High, light ○ Spot ○ Point ○ Infinite with intensity ±100 %, colour, X/Y/height and target X/Y in % of the layer, cone 5–85°, hotspot 0–100 %, gloss ±100, material ±100, exposure ±100, ambience ±100 + its colour"},
+      {"glitch", "Glitch / VHS / CRT…", "amount {amount} %, style ○ Digital Glitch ○ VHS ○ CRT ○ Old Film, slices {slices}, displacement {displacement} px, channel shift {channel_shift} px, scanlines {scanlines} %, noise {noise} %, curvature {curvature} %, seed {seed}"},
+      {"lighting_effects", "Lighting Effects…", "preset (Custom + the reference editor's 17), texture channel ○ None ○ Red ○ Green ○ Blue ○ Transparency ○ Layer Mask, height {height}, ☑ White Is High, light ○ Spot ○ Point ○ Infinite with intensity {light_intensity±} %, colour, X/Y/height and target X/Y in % of the layer, cone 5–85°, hotspot {hotspot} %, gloss {gloss±}, material {material±}, exposure {exposure±}, ambience {ambience±} + its colour"},
   }},
   {"filter-stylize", {
       {"diffuse", "Diffuse…", "○ Normal ○ Darken Only ○ Lighten Only ○ Anisotropic"},
       {"find_edges", "Find Edges", std::nullopt},
-      {"trace_contour", "Trace Contour…", "level 0–255, ○ Lower ○ Upper"},
-      {"oil_paint", "Oil Paint…", "stylization 0.1–10, cleanliness 0–10, scale 0.1–10, bristle detail 0–10, lighting angle, shine 0–10 (0 = lighting off)"},
-      {"cartoon", "Cartoon…", "smoothing 0–10, levels 2–64, softness 0–100 %, edge strength 0–100 %, edge width 0.3–10 px"},
-      {"line_art", "Line Art…", "○ Line Art ○ Soft ○ Pencil Sketch ○ Woodcut, radius 0.3–10 px, scale ratio 1–5, sharpness 0–200, threshold ±128 levels, softness 1–200, tone 0–100 %"},
-      {"watercolor", "Watercolor…", "smoothing 0–10, wobble 0–20 px, wobble scale 4–200 px, edge darkening 0–100 %, granulation 0–100 %, paper scale 2–100 px"},
-      {"emboss", "Emboss…", "angle −360…360°, height 1–100 px, amount 1–500 %"},
+      {"trace_contour", "Trace Contour…", "level {level}, ○ Lower ○ Upper"},
+      {"oil_paint", "Oil Paint…", "stylization {stylization}, cleanliness {cleanliness}, scale {scale}, bristle detail {bristle_detail}, lighting angle, shine {shine} (0 = lighting off)"},
+      {"cartoon", "Cartoon…", "smoothing {smoothing}, levels {levels}, softness {softness} %, edge strength {edge_strength} %, edge width {edge_width} px"},
+      {"line_art", "Line Art…", "○ Line Art ○ Soft ○ Pencil Sketch ○ Woodcut, radius {sigma} px, scale ratio {k}, sharpness {sharpness}, threshold {threshold±} levels, softness {phi}, tone {tone} %"},
+      {"watercolor", "Watercolor…", "smoothing {smoothing}, wobble {wobble} px, wobble scale {wobble_scale} px, edge darkening {edge_darkening} %, granulation {granulation} %, paper scale {paper_scale} px"},
+      {"emboss", "Emboss…", "angle {angle…}°, height {height} px, amount {amount} %"},
       {"solarize", "Solarize", std::nullopt},
-      {"glowing_edges", "Glowing Edges…", "edge width 1–14 px, edge brightness 0–20, smoothness 1–15"},
-      {"halftone_pattern", "Halftone Pattern…", "size 1–12 px, contrast 0–50, ○ Circle ○ Dot ○ Line"},
-      {"long_shadow", "Long Shadow…", "angle −360…360°, length 0–500 px, ○ Black ○ White ○ Background, opacity 0–100 %"},
-      {"texturizer", "Texturizer…", "○ Brick ○ Burlap ○ Canvas ○ Sandstone, scaling 50–200 %, relief 0–50, light (8 compass points), ☐ Invert"},
-      {"stained_glass", "Stained Glass…", "cell size 2–50 px, border thickness 0–20 px, light intensity 0–10"},
-      {"mosaic_tiles", "Mosaic Tiles…", "tile size 2–100 px, grout width 0–15 px, lighten grout 0–10"},
-      {"patchwork", "Patchwork…", "square size 1–64 px, relief 0–50"},
+      {"glowing_edges", "Glowing Edges…", "edge width {edge_width} px, edge brightness {brightness}, smoothness {smoothness}"},
+      {"halftone_pattern", "Halftone Pattern…", "size {size} px, contrast {contrast}, ○ Circle ○ Dot ○ Line"},
+      {"long_shadow", "Long Shadow…", "angle {angle…}°, length {length} px, ○ Black ○ White ○ Background, opacity {opacity} %"},
+      {"texturizer", "Texturizer…", "○ Brick ○ Burlap ○ Canvas ○ Sandstone, scaling {scaling} %, relief {relief}, light (8 compass points), ☐ Invert"},
+      {"stained_glass", "Stained Glass…", "cell size {cell_size} px, border thickness {border} px, light intensity {light_intensity}"},
+      {"mosaic_tiles", "Mosaic Tiles…", "tile size {tile_size} px, grout width {grout} px, lighten grout {lighten_grout}"},
+      {"patchwork", "Patchwork…", "square size {square_size} px, relief {relief}"},
   }},
   {"filter-optics", {
       {"optics-straighten", "Straighten", std::nullopt},
       {"optics-auto-align", "Auto-Align Layers…", "maximum shift 1–50 % of the canvas"},
       {"optics-focus-stack", "Focus Stacking…", "☑ Align frames first, detail radius 1–32 px, selectivity 25–400 %"},
-      {"lens_correction", "Lens Correction…", "remove distortion ±100 (Brown–Conrady k₁, plus k₂ / k₃ and the decentring p₁ / p₂), fix red/cyan · green/magenta · blue/yellow fringe ±100, vignette amount ±100 % + midpoint, vertical / horizontal perspective ±100, angle, scale 50–200 %, edge ○ Transparent ○ Edge Extension ○ Background Color, ○ Bilinear ○ Bicubic"},
-      {"defringe", "Defringe…", "purple amount 0–100 % + hue 220–340°, green amount 0–100 % + hue 60–180°, hue range 5–90°, radius 1–64 px"},
-      {"perspective", "Perspective Correction…", "vertical / horizontal keystone ±100, rotate ±180°, scale 25–400 %, aspect 50–200 %, edge ○ Transparent ○ Edge Extension ○ Background Color, ○ Bilinear ○ Bicubic"},
+      {"lens_correction", "Lens Correction…", "remove distortion {distortion±} (Brown–Conrady k₁, plus k₂ / k₃ and the decentring p₁ / p₂), fix red/cyan · green/magenta · blue/yellow fringe ±100, vignette amount {vignette_amount±} % + midpoint, vertical / horizontal perspective {perspective_h±}, angle, scale {scale} %, edge ○ Transparent ○ Edge Extension ○ Background Color, ○ Bilinear ○ Bicubic"},
+      {"defringe", "Defringe…", "purple amount {purple_amount} % + hue 220–340°, green amount {green_amount} % + hue 60–180°, hue range {hue_width}°, radius {radius} px"},
+      {"perspective", "Perspective Correction…", "vertical / horizontal keystone {horizontal±}, rotate {angle±}°, scale {scale} %, aspect {aspect} %, edge ○ Transparent ○ Edge Extension ○ Background Color, ○ Bilinear ○ Bicubic"},
   }},
   {"filter-retouch", {
-      {"remove_object", "Remove Object…", "method ○ Auto ○ Smooth (Fast Marching) ○ Smooth (Navier–Stokes) ○ Texture (Exemplar), radius 1–64 px, patch 3–99 px, sample area 8–500 px"},
+      {"remove_object", "Remove Object…", "method ○ Auto ○ Smooth (Fast Marching) ○ Smooth (Navier–Stokes) ○ Texture (Exemplar), radius {radius} px, patch {patch} px, sample area {sample} px"},
       {"frequency-separation", "Frequency Separation…", "radius 1.0–30.0 px, ○ Gaussian ○ Median"},
-      {"skin_smoothing", "Skin Smoothing…", "amount 0–100 %, radius 1–100 px, detail 0–100 % — smooths INSIDE the selection only"},
+      {"skin_smoothing", "Skin Smoothing…", "amount {amount} %, radius {radius} px, detail {detail} % — smooths INSIDE the selection only"},
       {"seamless-clone", "Seamless Clone…", "○ Normal ○ Mixed ○ Monochrome transfer"},
-      {"red_eye", "Red Eye…", "pupil size 0–100 %, darken amount 0–100 %"},
+      {"red_eye", "Red Eye…", "pupil size {pupil_size} %, darken amount {darken} %"},
   }},
 
   };
@@ -171,6 +176,28 @@ void apply_own_command(WexoMenuEntry& row) {
   }
 }
 
+// The catalogue record a row's prose takes its ranges from: the filter's own,
+// or the retouch command's dialog record for the rows that are commands.
+const photodoc::filters::FilterSpec* prose_spec(std::string_view id) {
+  std::string key(id);
+  for (char& c : key) {
+    if (c == '-') c = '_';
+  }
+  if (const auto* spec = photodoc::filters::find_filter(key)) return spec;
+  return photodoc::filters::retouch_command_spec(key);
+}
+
+std::string filter_dialog_prose(std::string_view id, std::string_view text) {
+  static const photodoc::filters::FilterSpec none;
+  const auto* spec = prose_spec(id);
+  return filter_range_prose(spec ? *spec : none, text);
+}
+
+std::string range_number(double v) {
+  // Prose writes a true minus sign.
+  return v < 0 ? "\u2212" + platform::format_shortest(-v) : platform::format_shortest(v);
+}
+
 std::vector<WexoMenuEntry> group_rows(const FilterGroup& group) {
   std::vector<WexoMenuEntry> v;
   for (const CatalogueRow& filter : group.filters) {
@@ -186,7 +213,7 @@ std::vector<WexoMenuEntry> group_rows(const FilterGroup& group) {
     if (filter.id == std::string_view("defringe") || filter.id == std::string_view("red_eye")) {
       row.gate = gate::all({WexoMenuGate::filter_gate(), gate::modeIn({M::RGB})});
     }
-    if (filter.parameters) row.dialog = *filter.parameters;
+    if (filter.parameters) row.dialog = filter_dialog_prose(filter.id, *filter.parameters);
     apply_own_command(row);
     v.push_back(std::move(row));
   }
@@ -243,6 +270,43 @@ std::vector<WexoMenuEntry> ai_rows() {
 }
 
 }  // namespace
+
+std::string filter_range_prose(const photodoc::filters::FilterSpec& spec, std::string_view text) {
+  static constexpr std::string_view ellipsis = "\u2026";
+  static constexpr std::string_view plus_minus = "\u00b1";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('{', at);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(at, open - at));
+    std::string_view key = text.substr(open + 1, close - open - 1);
+    std::string_view form;
+    for (std::string_view mark : {ellipsis, plus_minus}) {
+      if (key.ends_with(mark)) {
+        form = mark;
+        key.remove_suffix(mark.size());
+      }
+    }
+    const photodoc::filters::FilterParam* param = nullptr;
+    for (const auto& p : spec.params) {
+      if (p.key == key) param = &p;
+    }
+    if (!param) {
+      // A key the record lacks stays as written, so the slip shows.
+      out.append(text.substr(open, close + 1 - open));
+    } else if (form == plus_minus) {
+      out.append(plus_minus).append(range_number(param->max));
+    } else {
+      out.append(range_number(param->min)).append(form.empty() ? "\u2013" : form).append(range_number(param->max));
+    }
+    at = close + 1;
+  }
+  out.append(text.substr(std::min(at, text.size())));
+  return out;
+}
 
 void set_camera_raw_available(bool available) { g_camera_raw_available = available; }
 

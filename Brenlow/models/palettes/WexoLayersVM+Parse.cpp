@@ -1,90 +1,55 @@
 // The Layers palette's reading of the document text: one row per element
-// with an id, each with a standalone SVG thumbnail. libxml2 reads the text
-// without entities, DTD or network; element markup is serialised as
-// written.
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xpath.h>
+// with an id, each with a standalone SVG thumbnail. The engine's own reader
+// builds the tree, so element markup is written back exactly as the document
+// holds it and layers are named as the engine names them.
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <set>
 
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "platform/numbers.h"
 #include "platform/utf8.h"
+#include "vector-engine/commands/layers.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_reader.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace brenlow {
 
 namespace {
 
+using svgscene::Attr;
+using svgscene::Node;
+
 // The base of the namespaces the repair declares for undeclared prefixes.
 constexpr std::string_view kRepairNamespaceBase = "http://korvi.org/ns/";
 constexpr std::string_view kGuidesLayerId = "wexo_guides_layer";
 
-struct DocFree {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-struct XPathContextFree {
-  void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
-};
-struct XPathObjectFree {
-  void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocFree>;
+std::string local_name(const Node& node) { return std::string(svgscene::local_name(node.tag)); }
 
-const char* chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+// Namespace declarations are no attributes of the element.
+bool is_declaration(const Attr& a) { return a.qname == "xmlns" || a.qname.starts_with("xmlns:"); }
 
-std::string local_name(const xmlNode* node) { return node->name ? chars(node->name) : ""; }
-
-std::string qualified_name(const xmlNode* node) {
-  std::string name = local_name(node);
-  if (node->ns && node->ns->prefix) name = std::string(chars(node->ns->prefix)) + ":" + name;
-  return name;
-}
-
-// The value of the attribute with this local name and no namespace.
-std::string attribute(const xmlNode* node, const char* name) {
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    if (a->ns || local_name(reinterpret_cast<const xmlNode*>(a)) != name) continue;
-    xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
-    std::string out = value ? chars(value) : "";
-    xmlFree(value);
-    return out;
+// The attribute with exactly this name, without a prefix.
+const Attr* plain_attribute(const Node& node, std::string_view name) {
+  for (const Attr& a : node.attrs) {
+    if (a.qname == name) return &a;
   }
-  return {};
+  return nullptr;
 }
 
-bool has_attribute(const xmlNode* node, const char* name) {
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    if (!a->ns && local_name(reinterpret_cast<const xmlNode*>(a)) == name) return true;
-  }
-  return false;
+std::string attribute(const Node& node, std::string_view name) {
+  const Attr* a = plain_attribute(node, name);
+  return a ? a->value : std::string();
 }
 
-std::string attr_value(const xmlAttr* a) {
-  xmlChar* value = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
-  std::string out = value ? chars(value) : "";
-  xmlFree(value);
-  return out;
-}
+bool has_attribute(const Node& node, std::string_view name) { return plain_attribute(node, name) != nullptr; }
 
-std::string markup(xmlDoc* doc, xmlNode* node) {
-  xmlBuffer* buffer = xmlBufferCreate();
-  if (!buffer) return {};
-  xmlNodeDump(buffer, doc, node, 0, 0);
-  std::string out(chars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
-  xmlBufferFree(buffer);
-  return out;
-}
-
-std::vector<xmlNode*> element_children(xmlNode* node) {
-  std::vector<xmlNode*> out;
-  for (xmlNode* child = node->children; child; child = child->next) {
-    if (child->type == XML_ELEMENT_NODE) out.push_back(child);
+std::vector<const Node*> element_children(const Node& node) {
+  std::vector<const Node*> out;
+  for (const Node& child : node.children) {
+    if (child.type == svgscene::NodeType::element) out.push_back(&child);
   }
   return out;
 }
@@ -122,7 +87,7 @@ std::optional<std::pair<std::string, std::string>> declaration(const std::string
   return std::make_pair(trimmed(name, false), trimmed(value, false));
 }
 
-bool element_is_hidden(const xmlNode* node) {
+bool element_is_hidden(const Node& node) {
   if (trimmed(attribute(node, "display")) == "none") return true;
   const std::string visibility = trimmed(attribute(node, "visibility"));
   if (visibility == "hidden" || visibility == "collapse") return true;
@@ -137,23 +102,29 @@ bool element_is_hidden(const xmlNode* node) {
   return false;
 }
 
-bool element_is_locked(const xmlNode* node) {
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    std::string name = trimmed(local_name(reinterpret_cast<const xmlNode*>(a)));
-    const std::string value = trimmed(attr_value(a));
+bool element_is_locked(const Node& node) {
+  for (const Attr& a : node.attrs) {
+    if (is_declaration(a)) continue;
+    const std::string name = trimmed(svgscene::local_name(a.qname));
+    const std::string value = trimmed(a.value);
     if (name == "locked" && (value == "1" || value == "true")) return true;
-    if (!a->ns && (name == "data-wexo-locked" || name == "data-locked") && value == "true") return true;
+    if (a.qname.find(':') == std::string::npos && (name == "data-wexo-locked" || name == "data-locked") &&
+        value == "true") {
+      return true;
+    }
   }
   return false;
 }
 
 // A copy drawn as if shown: its own display and visibility dropped.
-std::string visible_markup(xmlDoc* doc, xmlNode* node) {
-  xmlNode* copy = xmlDocCopyNode(node, doc, 1);
-  if (!copy) return markup(doc, node);
-  for (const char* name : {"display", "visibility"}) {
-    if (xmlAttr* a = xmlHasProp(copy, reinterpret_cast<const xmlChar*>(name)); a && !a->ns) xmlRemoveProp(a);
-  }
+std::string visible_markup(const Node& node) {
+  Node copy = node;
+  const auto drop = [&copy](std::string_view name) {
+    const auto it = std::find_if(copy.attrs.begin(), copy.attrs.end(), [&](const Attr& a) { return a.qname == name; });
+    if (it != copy.attrs.end()) copy.attrs.erase(it);
+  };
+  drop("display");
+  drop("visibility");
   if (const std::string style = attribute(copy, "style"); !style.empty()) {
     std::string kept;
     for (const std::string& piece : split_nonempty(style, ';')) {
@@ -165,22 +136,20 @@ std::string visible_markup(xmlDoc* doc, xmlNode* node) {
       if (!kept.empty()) kept += ";";
       kept += piece;
     }
-    if (xmlAttr* a = xmlHasProp(copy, reinterpret_cast<const xmlChar*>("style"))) xmlRemoveProp(a);
-    if (!kept.empty()) xmlNewProp(copy, reinterpret_cast<const xmlChar*>("style"), reinterpret_cast<const xmlChar*>(kept.c_str()));
+    drop("style");
+    if (!kept.empty()) copy.attrs.push_back(svgscene::make_attr("style", kept));
   }
-  std::string out = markup(doc, copy);
-  xmlFreeNode(copy);
-  return out;
+  return svgscene::to_xml(copy);
 }
 
 // The first attribute in order whose local name is one of `names` and whose
 // value is not empty.
-std::optional<std::string> first_attribute_value(const xmlNode* node, const std::vector<std::string>& names) {
-  for (const xmlAttr* a = node->properties; a; a = a->next) {
-    const std::string name = local_name(reinterpret_cast<const xmlNode*>(a));
+std::optional<std::string> first_attribute_value(const Node& node, const std::vector<std::string>& names) {
+  for (const Attr& a : node.attrs) {
+    if (is_declaration(a)) continue;
+    const std::string_view name = svgscene::local_name(a.qname);
     if (std::find(names.begin(), names.end(), name) == names.end()) continue;
-    std::string value = attr_value(a);
-    if (!value.empty()) return value;
+    if (!a.value.empty()) return a.value;
   }
   return std::nullopt;
 }
@@ -260,7 +229,6 @@ std::string thumbnail_with(std::string_view content, std::string_view viewBox, s
 
 
 struct ParseState {
-  xmlDoc* doc = nullptr;
   std::string viewBox;
   std::string defs;
   PrefixScan defs_prefixes;
@@ -270,17 +238,16 @@ struct ParseState {
   const std::map<std::string, std::string>* meshes = nullptr;
 };
 
-void collect_mesh(const xmlNode* node, const ParseState& state, std::string* out) {
-  for (const xmlNode* child = node->children; child; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
-    if (has_attribute(child, "id")) {
-      if (auto it = state.meshes->find(attribute(child, "id")); it != state.meshes->end()) *out += it->second;
+void collect_mesh(const Node& node, const ParseState& state, std::string* out) {
+  for (const Node* child : element_children(node)) {
+    if (has_attribute(*child, "id")) {
+      if (auto it = state.meshes->find(attribute(*child, "id")); it != state.meshes->end()) *out += it->second;
     }
-    collect_mesh(child, state, out);
+    collect_mesh(*child, state, out);
   }
 }
 
-std::string mesh_preview_markup(const xmlNode* node, const ParseState& state) {
+std::string mesh_preview_markup(const Node& node, const ParseState& state) {
   if (state.meshes->empty()) return {};
   std::string out;
   if (auto it = state.meshes->find(attribute(node, "id")); it != state.meshes->end()) out += it->second;
@@ -288,7 +255,7 @@ std::string mesh_preview_markup(const xmlNode* node, const ParseState& state) {
   return out;
 }
 
-std::optional<WexoLayerObject> parse_object(xmlNode* node, bool parent_hidden, bool parent_locked,
+std::optional<WexoLayerObject> parse_object(const Node& node, bool parent_hidden, bool parent_locked,
                                             const ParseState& state) {
   const std::string name = local_name(node);
   if (name == "title" || name == "desc") return std::nullopt;
@@ -298,16 +265,16 @@ std::optional<WexoLayerObject> parse_object(xmlNode* node, bool parent_hidden, b
   row.id = id;
   const bool hidden = element_is_hidden(node);
   const bool locked = element_is_locked(node);
-  std::string content = hidden ? visible_markup(state.doc, node) : markup(state.doc, node);
+  std::string content = hidden ? visible_markup(node) : svgscene::to_xml(node);
   if (std::string shape = attribute(node, "data-wexo-area-shape"); !shape.empty()) {
     const auto frame = state.frames.find(id);
     const std::string frame_markup = frame == state.frames.end() ? std::string() : frame->second;
     if (!frame_markup.empty()) row.pair_id = shape.front() == '#' ? shape.substr(1) : shape;
     content = frame_markup + content;
     row.label = "Area Text";
-  } else if (qualified_name(node) == "g") {
-    for (xmlNode* child : element_children(node)) {
-      if (auto sub = parse_object(child, hidden || parent_hidden, locked || parent_locked, state)) {
+  } else if (node.tag == "g") {
+    for (const Node* child : element_children(node)) {
+      if (auto sub = parse_object(*child, hidden || parent_hidden, locked || parent_locked, state)) {
         row.children.push_back(std::move(*sub));
       }
     }
@@ -319,7 +286,7 @@ std::optional<WexoLayerObject> parse_object(xmlNode* node, bool parent_hidden, b
   content += mesh_preview_markup(node, state);
   const std::string box = WexoLayersVM::paddedViewBox(id, *state.boxes).value_or(state.viewBox);
   row.thumb_svg = thumbnail_with(content, box, state.defs, state.defs_prefixes);
-  row.tag = qualified_name(node);
+  row.tag = node.tag;
   row.visible = !hidden;
   row.locked = locked;
   row.parent_hidden = parent_hidden;
@@ -327,42 +294,22 @@ std::optional<WexoLayerObject> parse_object(xmlNode* node, bool parent_hidden, b
   return row;
 }
 
-Doc read_document(const std::string& text) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-  return Doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-void find_area_frames(xmlDoc* doc, xmlNode* root, ParseState* state) {
-  std::unique_ptr<xmlXPathContext, XPathContextFree> context(xmlXPathNewContext(doc));
-  if (!context) return;
-  context->node = root;
-  std::unique_ptr<xmlXPathObject, XPathObjectFree> found(
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(".//*[@data-wexo-area-text]"), context.get()));
-  if (!found || !found->nodesetval) return;
-  for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
-    xmlNode* frame = found->nodesetval->nodeTab[i];
-    const std::string id = attribute(frame, "id");
-    if (id.empty()) continue;
-    std::string text_id = attribute(frame, "data-wexo-area-text");
-    if (!text_id.empty() && text_id.front() == '#') text_id.erase(0, 1);
-    if (text_id.empty()) continue;
-    state->frame_ids.insert(id);
-    state->frames[text_id] = markup(doc, frame);
+// Every element below `node` (not `node` itself) naming the text element it
+// frames, in document order.
+void find_area_frames(const Node& node, ParseState* state) {
+  for (const Node* frame : element_children(node)) {
+    if (has_attribute(*frame, "data-wexo-area-text")) {
+      const std::string id = attribute(*frame, "id");
+      std::string text_id = attribute(*frame, "data-wexo-area-text");
+      if (!text_id.empty() && text_id.front() == '#') text_id.erase(0, 1);
+      if (!id.empty() && !text_id.empty()) {
+        state->frame_ids.insert(id);
+        state->frames[text_id] = svgscene::to_xml(*frame);
+      }
+    }
+    find_area_frames(*frame, state);
   }
 }
-
-std::string layer_title(const xmlNode* group) {
-  for (const xmlNode* child = group->children; child; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE || local_name(child) != "title") continue;
-    xmlChar* text = xmlNodeGetContent(child);
-    std::string out = text ? chars(text) : "";
-    xmlFree(text);
-    return out;
-  }
-  return {};
-}
-
 
 }  // namespace
 
@@ -442,13 +389,11 @@ WexoLayersVM::WexoParsedLayers WexoLayersVM::parseLayers(const std::string& svg,
                                                         const std::map<std::string, std::vector<double>>& bboxes,
                                                         const std::map<std::string, std::string>& meshPreviews) {
   WexoParsedLayers result;
-  Doc doc = read_document(svg);
-  if (!doc) doc = read_document(declareMissingNamespaces(svg));
-  if (!doc) return result;
-  xmlNode* root = xmlDocGetRootElement(doc.get());
-  if (!root) return result;
+  const svgscene::Document doc = svgscene::parse_svg(svg);
+  const std::vector<const Node*> top_level = element_children(doc.root);
+  if (top_level.empty()) return result;
+  const Node& root = *top_level.front();
   ParseState state;
-  state.doc = doc.get();
   state.boxes = &bboxes;
   state.meshes = &meshPreviews;
   state.viewBox = attribute(root, "viewBox");
@@ -457,29 +402,32 @@ WexoLayersVM::WexoParsedLayers WexoLayersVM::parseLayers(const std::string& svg,
     const std::string h = has_attribute(root, "height") ? attribute(root, "height") : "100";
     state.viewBox = "0 0 " + w + " " + h;
   }
-  const std::vector<xmlNode*> top = element_children(root);
-  for (xmlNode* child : top) {
-    if (qualified_name(child) == "defs") state.defs += markup(doc.get(), child);
+  const std::vector<const Node*> top = element_children(root);
+  for (const Node* child : top) {
+    if (child->tag == "defs") state.defs += svgscene::to_xml(*child);
   }
   scan_prefixes(state.defs, &state.defs_prefixes);
-  find_area_frames(doc.get(), root, &state);
-  for (xmlNode* group : top) {
-    if (qualified_name(group) != "g") continue;
-    if (has_attribute(group, "id") && attribute(group, "id") == kGuidesLayerId) continue;
-    const std::string name = layer_title(group);
+  find_area_frames(root, &state);
+  for (const Node* group : top) {
+    if (group->tag != "g") continue;
+    if (has_attribute(*group, "id") && attribute(*group, "id") == kGuidesLayerId) continue;
+    // Named as the engine lists its layers: the stored title, decoded.
+    const Node* title = svgscene::find_title(*group);
+    const std::string name = title ? svgscene::decode_xml_entities(svgscene::title_text(*title)) : std::string();
     if (name.empty()) continue;
     std::string content, mesh;
     std::vector<WexoLayerObject> rows;
-    for (xmlNode* child : element_children(group)) {
-      const std::string local = local_name(child);
+    for (const Node* child : element_children(*group)) {
+      const std::string local = local_name(*child);
       if (local == "title" || local == "desc") continue;
-      content += markup(doc.get(), child);
-      mesh += mesh_preview_markup(child, state);
-      if (auto row = parse_object(child, false, false, state)) rows.push_back(std::move(*row));
+      content += svgscene::to_xml(*child);
+      mesh += mesh_preview_markup(*child, state);
+      if (auto row = parse_object(*child, false, false, state)) rows.push_back(std::move(*row));
     }
     std::reverse(rows.begin(), rows.end());
     result.objects[name] = std::move(rows);
-    result.layer_thumbs[name] = content.empty() ? std::string() : thumbnail_with(content + mesh, state.viewBox, state.defs, state.defs_prefixes);
+    result.layer_thumbs[name] =
+        content.empty() ? std::string() : thumbnail_with(content + mesh, state.viewBox, state.defs, state.defs_prefixes);
   }
   return result;
 }

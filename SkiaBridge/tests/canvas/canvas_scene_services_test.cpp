@@ -37,31 +37,34 @@ TEST(PathDataTokens, implicit_repeats_bad_letters_and_truncation_follow_the_gram
       {"M0 0 L 5 5 L 7", segs({{'M', {0, 0}}, {'L', {5, 5}}})},
       {"M0 0Z 5 5 L1 1", segs({{'M', {0, 0}}, {'Z', {}}, {'L', {1, 1}}})},
       {"A 5 5 0 0 1 10 10", segs({{'A', {5, 5, 0, 0, 1, 10, 10}}})},
+      // Arc flags are single characters, so they may run into what follows.
+      {"M0 0a5 5 0 1110 10", segs({{'M', {0, 0}}, {'a', {5, 5, 0, 1, 1, 10, 10}}})},
+      {"M0 0A5,5,0,0,17,7", segs({{'M', {0, 0}}, {'A', {5, 5, 0, 0, 1, 7, 7}}})},
       {"M1e1-2h3v-4", segs({{'M', {10, -2}}, {'h', {3}}, {'v', {-4}}})},
   };
-  for (const Case& c : cases) EXPECT_EQ(tokenize_path_data(c.text), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(svgscene::tokenize_path_cmds(c.text), c.expected) << c.text;
 }
 
 TEST(PathDataTokens, end_point_edits_touch_only_the_end_numbers) {
   RawSeg h{'h', {5}};
   EXPECT_EQ(offset_path_command_end(h, 2, 9), 'H');
-  EXPECT_EQ(h.numbers, std::vector<double>{7});
+  EXPECT_EQ(h.args, std::vector<double>{7});
   RawSeg shortArc{'A', {1, 2, 3, 4, 5, 6}};
   offset_path_command_end(shortArc, 1, 1);
-  EXPECT_EQ(shortArc.numbers, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(shortArc.args, (std::vector<double>{1, 2, 3, 4, 5, 6}));
   RawSeg cubic{'c', {1, 2, 3, 4, 5, 6}};
   EXPECT_EQ(set_path_command_end(cubic, 50, 60), 'C');
-  EXPECT_EQ(cubic.numbers, (std::vector<double>{1, 2, 3, 4, 50, 60}));
+  EXPECT_EQ(cubic.args, (std::vector<double>{1, 2, 3, 4, 50, 60}));
   RawSeg close{'z', {}};
   EXPECT_EQ(set_path_command_end(close, 1, 1), 'Z');
 }
 
 TEST(PathDataTokens, the_start_of_a_closed_subpath_is_found_only_where_it_ends) {
-  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 L10 0 L0 0 Z"), 2), 0);
-  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 l10 0 l-10 0 z"), 2), 0);
-  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 L10 0 L5 5 Z"), 2), -1);
-  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 Z"), 0), -1);
-  EXPECT_EQ(subpath_start_before_close(tokenize_path_data("M0 0 L10 0 L0 0"), 2), -1);
+  EXPECT_EQ(subpath_start_before_close(svgscene::tokenize_path_cmds("M0 0 L10 0 L0 0 Z"), 2), 0);
+  EXPECT_EQ(subpath_start_before_close(svgscene::tokenize_path_cmds("M0 0 l10 0 l-10 0 z"), 2), 0);
+  EXPECT_EQ(subpath_start_before_close(svgscene::tokenize_path_cmds("M0 0 L10 0 L5 5 Z"), 2), -1);
+  EXPECT_EQ(subpath_start_before_close(svgscene::tokenize_path_cmds("M0 0 Z"), 0), -1);
+  EXPECT_EQ(subpath_start_before_close(svgscene::tokenize_path_cmds("M0 0 L10 0 L0 0"), 2), -1);
 }
 
 TEST(CanvasFlags, drops_by_extension_in_any_case_and_no_gpu_raster) {

@@ -43,7 +43,7 @@ std::vector<svgscene::Point> world_anchors(svgscene::Scene& scene, std::uint64_t
   const svgscene::Mat3 w = svgscene::world_transform(scene, id);
   std::vector<PEGrip> grips;
   std::vector<PELine> lines;
-  pe_build_grips(tokenize_path_data(n->attr("d")), grips, lines);
+  pe_build_grips(svgscene::tokenize_path_cmds(n->attr("d")), grips, lines);
   std::vector<svgscene::Point> out;
   for (const PEGrip& g : grips) {
     if (!g.ctrl) out.push_back(w.apply({g.x, g.y}));

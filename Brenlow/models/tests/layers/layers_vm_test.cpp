@@ -265,6 +265,23 @@ TEST(LayersParse, group_flags_reach_children_and_labels_fall_back) {
   EXPECT_EQ(WexoLayersVM::ancestorIds("none", rows), std::nullopt);
 }
 
+TEST(LayersParse, thumbnails_carry_the_markup_as_the_document_writes_it) {
+  // Quotes, spacing, references and comments stay as written; only a hidden
+  // copy loses its display.
+  const std::string rect = "<rect id='a' x = \"1\" fill=\"&#x72;ed\"><!-- note --></rect>";
+  const std::string hidden = "<circle id=\"h\" r='2' display=\"none\"/>";
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g><title>Sky &amp; Sea</title>" + rect + hidden +
+                          "</g></svg>";
+  const auto parsed = WexoLayersVM::parseLayers(svg, {}, {});
+  ASSERT_EQ(parsed.objects.count("Sky & Sea"), 1u) << "the layer is named as the engine lists it";
+  const auto& rows = parsed.objects.at("Sky & Sea");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(find_row(rows, "a")->thumb_svg.find(rect), std::string::npos) << find_row(rows, "a")->thumb_svg;
+  EXPECT_NE(find_row(rows, "h")->thumb_svg.find("<circle id=\"h\" r='2'/>"), std::string::npos)
+      << find_row(rows, "h")->thumb_svg;
+  EXPECT_NE(parsed.layer_thumbs.at("Sky & Sea").find(rect + hidden), std::string::npos);
+}
+
 TEST(LayersParse, padded_view_boxes_and_their_fallbacks) {
   const Boxes boxes{{"a", {10, 20, 100, 50}}, {"flat", {0, 0, 0, 5}}, {"short", {1, 2, 3}}};
   EXPECT_EQ(WexoLayersVM::paddedViewBox("a", boxes), "2.0 12.0 116.0 66.0");

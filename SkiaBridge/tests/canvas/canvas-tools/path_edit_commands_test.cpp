@@ -91,7 +91,7 @@ TEST(PathEditCommands, each_command_is_one_step_that_undoes_and_redoes_exactly) 
     EXPECT_EQ(doc.scene.history.back().label, c.label);
     if (c.after) EXPECT_EQ(doc.d("p"), c.after);
     EXPECT_NE(doc.d("p"), c.d);
-    EXPECT_EQ(tokenize_path_data(doc.d("p")), s.peRaw) << "the session reads what it wrote";
+    EXPECT_EQ(svgscene::tokenize_path_cmds(doc.d("p")), s.peRaw) << "the session reads what it wrote";
     if (!c.selectedAfter.empty()) EXPECT_EQ(s.peSelected, c.selectedAfter);
     const std::string after = doc.scene.to_xml();
     doc.scene.undo();

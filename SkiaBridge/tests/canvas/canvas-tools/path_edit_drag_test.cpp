@@ -69,10 +69,10 @@ TEST(PathEditDrag, anchors_snap_and_carry_their_handles) {
     if (c.expected) {
       EXPECT_EQ(out, c.expected);
     } else {
-      const std::vector<RawSeg> raw = tokenize_path_data(out);
+      const std::vector<RawSeg> raw = svgscene::tokenize_path_cmds(out);
       ASSERT_EQ(raw.size(), 2u);
-      EXPECT_NEAR(raw[1].numbers[0], 50 + std::sqrt(116.0), 1e-9);
-      EXPECT_NEAR(raw[1].numbers[1], 0, 1e-9);
+      EXPECT_NEAR(raw[1].args[0], 50 + std::sqrt(116.0), 1e-9);
+      EXPECT_NEAR(raw[1].args[1], 0, 1e-9);
     }
   }
 }

@@ -55,12 +55,12 @@ TEST(PathEditGrips, closed_subpaths_show_their_start_once_and_cubics_get_handles
   for (const Case& c : cases) {
     SCOPED_TRACE(c.d);
     PathEditSession s;
-    s.rebuildPEGripsFrom(tokenize_path_data(c.d));
+    s.rebuildPEGripsFrom(svgscene::tokenize_path_cmds(c.d));
     EXPECT_EQ(anchor_segs(s), c.anchors);
   }
 
   PathEditSession s;
-  s.rebuildPEGripsFrom(tokenize_path_data("M 0 0 C 1 1 2 2 3 3"));
+  s.rebuildPEGripsFrom(svgscene::tokenize_path_cmds("M 0 0 C 1 1 2 2 3 3"));
   ASSERT_EQ(s.peGrips.size(), 4u);
   const PEGrip expected[] = {{false, 0, 0, 0, 0}, {false, 1, 0, 3, 3}, {true, 1, 1, 1, 1}, {true, 1, 2, 2, 2}};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -77,7 +77,7 @@ TEST(PathEditGrips, closed_subpaths_show_their_start_once_and_cubics_get_handles
   EXPECT_DOUBLE_EQ(s.peLines[1].x1, 3);
 
   // Relative cubics are made absolute from the current point.
-  const std::vector<AbsSeg> abs = pe_abs_segs(tokenize_path_data("M 10 10 c 1 2 3 4 5 6 s 1 1 2 2"));
+  const std::vector<AbsSeg> abs = pe_abs_segs(svgscene::tokenize_path_cmds("M 10 10 c 1 2 3 4 5 6 s 1 1 2 2"));
   ASSERT_EQ(abs.size(), 3u);
   EXPECT_DOUBLE_EQ(abs[1].c1x, 11);
   EXPECT_DOUBLE_EQ(abs[1].c2y, 14);
@@ -88,8 +88,8 @@ TEST(PathEditGrips, closed_subpaths_show_their_start_once_and_cubics_get_handles
 }
 
 TEST(PathEditGrips, printing_keeps_letters_and_writes_arc_flags_as_bits) {
-  EXPECT_EQ(pe_print_path_data(tokenize_path_data("M10,20L30 40z")), "M 10 20 L 30 40 z");
-  EXPECT_EQ(pe_print_path_data(tokenize_path_data("m 0.5 -1 a 5 5 0 1 0 10 0")), "m 0.5 -1 a 5 5 0 1 0 10 0");
+  EXPECT_EQ(pe_print_path_data(svgscene::tokenize_path_cmds("M10,20L30 40z")), "M 10 20 L 30 40 z");
+  EXPECT_EQ(pe_print_path_data(svgscene::tokenize_path_cmds("m 0.5 -1 a 5 5 0 1 0 10 0")), "m 0.5 -1 a 5 5 0 1 0 10 0");
   std::vector<RawSeg> arc = {{'A', {5, 5, 30, 0.5, 0, 1.25, 2}}};
   EXPECT_EQ(pe_print_path_data(arc), "A 5 5 30 1 0 1.25 2");
   EXPECT_EQ(pe_print_path_data({}), "");

@@ -27,7 +27,7 @@ namespace skiabridge {
 namespace {
 
 std::string xform(const char* d, std::vector<std::int32_t> selected, const svgscene::Mat3& m) {
-  return pe_print_path_data(pe_transform_selected(tokenize_path_data(d), selected, m));
+  return pe_print_path_data(pe_transform_selected(svgscene::tokenize_path_cmds(d), selected, m));
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ TEST(PathPointsTransform, anchors_carry_the_handles_touching_them) {
 }
 
 TEST(PathPointsTransform, the_absolute_form_keeps_one_command_per_segment) {
-  const std::vector<RawSeg> abs = pe_absolute_form(tokenize_path_data("m 10 10 h 5 v 5 c 1 0 2 0 3 3 z"));
+  const std::vector<RawSeg> abs = pe_absolute_form(svgscene::tokenize_path_cmds("m 10 10 h 5 v 5 c 1 0 2 0 3 3 z"));
   EXPECT_EQ(pe_print_path_data(abs), "M 10 10 L 15 10 L 15 15 C 16 15 17 15 18 18 z");
   // A relative anchor moved from the absolute form lands where the matrix says.
   EXPECT_EQ(pe_print_path_data(pe_transform_selected(abs, {2}, svgscene::Mat3::translate(0, 5))),
