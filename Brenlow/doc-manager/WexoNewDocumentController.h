@@ -65,13 +65,6 @@ class WexoNewDocumentController {
   // The opener of each kind of file, chosen once per open from the sniffed kind.
   WexoDocumentOpeners openers;
 
-  // The page road's pending page (see WexoPDFPagesOpener), as callers knew it.
-  static std::optional<WexoPendingPDFPage> takePendingPDFPage(const std::optional<std::filesystem::path>& url) {
-    return WexoPDFPagesOpener::takePendingPage(url);
-  }
-  static std::shared_ptr<const std::string> pendingPDFPageBytes(const std::optional<std::filesystem::path>& url) {
-    return WexoPDFPagesOpener::pendingPageBytes(url);
-  }
   // Asks for pages and resolution; replaceable so a test can answer it.
   std::function<std::optional<WexoPDFOpenOptions>(std::shared_ptr<const photodoc::PdfPages>, const std::string& title)>
       run_pdf_open_prompt;

@@ -27,6 +27,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoPDFPagePrefetch.h"
+#include "Brenlow/doc-manager/WexoPDFPagesOpener.h"
 #include "Brenlow/dialogs/WexoPDFImportResolutionRow.h"
 #include "Brenlow/dialogs/WexoPDFPagePicker.h"
 #include "Brenlow/dialogs/pdf_page_prompts.h"
@@ -160,7 +161,7 @@ TEST_F(PdfPageRoad, every_page_opens_from_the_one_reading_of_the_file) {
   ASSERT_EQ(docs.size(), 2u);
   EXPECT_EQ(size_of(docs[0]), std::make_pair(110, 55));
   EXPECT_EQ(size_of(docs[1]), std::make_pair(130, 65));
-  EXPECT_FALSE(WexoNewDocumentController::pendingPDFPageBytes(path));
+  EXPECT_FALSE(WexoPDFPagesOpener::pendingPageBytes(path));
 }
 
 // The pages drawn ahead all come from the caller's one buffer, opened once:
@@ -219,7 +220,7 @@ TEST_F(PdfPageRoad, a_page_that_fails_leaves_the_earlier_pages_open_and_says_why
       << opened.sentence;
   ASSERT_EQ(delegate_->doc_controller.documents().size(), 1u);
   EXPECT_EQ(size_of(delegate_->doc_controller.documents()[0]), std::make_pair(200, 100));
-  EXPECT_FALSE(WexoNewDocumentController::takePendingPDFPage(path)) << "the request slot is empty";
+  EXPECT_FALSE(WexoPDFPagesOpener::takePendingPage(path)) << "the request slot is empty";
 }
 
 TEST_F(PdfPageRoad, unreadable_files_give_one_alert_and_open_nothing) {
@@ -332,9 +333,9 @@ TEST_F(PdfPageRoad, the_pending_page_is_answered_for_the_same_file_only) {
   const Opened through_link = open(link);
   ASSERT_NE(through_link.document, nullptr);
   EXPECT_EQ(size_of(through_link.document), std::make_pair(55, 28));
-  EXPECT_FALSE(WexoNewDocumentController::takePendingPDFPage(path));
-  EXPECT_FALSE(WexoNewDocumentController::takePendingPDFPage(other));
-  EXPECT_FALSE(WexoNewDocumentController::takePendingPDFPage(std::nullopt));
+  EXPECT_FALSE(WexoPDFPagesOpener::takePendingPage(path));
+  EXPECT_FALSE(WexoPDFPagesOpener::takePendingPage(other));
+  EXPECT_FALSE(WexoPDFPagesOpener::takePendingPage(std::nullopt));
 }
 
 // The prompt itself, answered through its runner: the picker's pages and the
