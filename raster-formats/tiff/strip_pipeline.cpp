@@ -49,7 +49,8 @@ struct Pipeline {
 
 }  // namespace
 
-bool run_strip_pipeline(std::int32_t strips, std::int32_t slots, const MakeStrip& make, const HandStrip& hand) {
+bool run_strip_pipeline(std::int32_t strips, std::int32_t slots, std::int32_t threads, const MakeStrip& make,
+                        const HandStrip& hand) {
   if (strips <= 0) return true;
   Pipeline p;
   p.strips = strips;
@@ -76,7 +77,7 @@ bool run_strip_pipeline(std::int32_t strips, std::int32_t slots, const MakeStrip
       p.make_one(strip, make, scratch);
     }
   };
-  const int helpers = std::min(platform::worker_count(), p.slots) - 1;
+  const int helpers = std::min({platform::worker_count(), p.slots, std::max(1, threads)}) - 1;
   std::vector<platform::PoolTask> tasks;
   tasks.reserve(static_cast<std::size_t>(std::max(0, helpers)));
   for (int i = 0; i < helpers; ++i) tasks.emplace_back(helper);

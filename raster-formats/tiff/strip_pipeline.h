@@ -21,8 +21,9 @@ using HandStrip = std::function<bool(std::int32_t strip, std::int32_t slot)>;
 
 // True when every strip was made and handed over; stops at the first false
 // (or an exception out of `make`) and returns false once the strips in
-// progress are done. `slots` is at least 1; the pool threads used are at most
-// slots - 1.
-bool run_strip_pipeline(std::int32_t strips, std::int32_t slots, const MakeStrip& make, const HandStrip& hand);
+// progress are done. At most `threads` threads make strips, the calling one
+// among them, and no more pool threads than the slots less one.
+bool run_strip_pipeline(std::int32_t strips, std::int32_t slots, std::int32_t threads, const MakeStrip& make,
+                        const HandStrip& hand);
 
 }  // namespace phototiff

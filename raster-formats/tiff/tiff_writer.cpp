@@ -531,10 +531,12 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
   const std::uint64_t plane_row_bytes = f.planar ? row_bytes / spp : row_bytes;
   const std::uint64_t row_samples = f.deep ? plane_row_bytes / 2 : plane_row_bytes;
   const std::uint64_t stride = f.planar ? 1 : spp;
-  // Coding LZW is the slow stage: a slot for each thread coding and two for
-  // the strips waiting to be written. libtiff's own codecs are slower than
-  // filling, so a few filled strips keep it busy.
-  const std::int32_t slots = code_here ? platform::worker_count() + 2 : 4;
+  // Coding LZW is the slow stage: up to 8 threads code, each into a slot,
+  // with two more slots for strips waiting to be written; more threads would
+  // only outrun the file. libtiff's own codecs are slower than filling, so a
+  // few filled strips keep it busy.
+  const std::int32_t threads = std::min(platform::worker_count(), code_here ? 8 : 3);
+  const std::int32_t slots = code_here ? threads + 2 : 4;
   std::vector<MadeStrip> made(static_cast<std::size_t>(std::max(1, std::min(strips, slots))));
   const auto make = [&](std::int32_t k, std::int32_t slot, Bytes& scratch) {
     const std::int32_t top = (f.planar ? k % strips_per_plane : k) * per_strip;
@@ -568,7 +570,7 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
                                                       static_cast<tmsize_t>(strip.filled.size())) >= 0;
     return ok && output.good();
   };
-  if (!run_strip_pipeline(strips, slots, make, hand)) {
+  if (!run_strip_pipeline(strips, slots, threads, make, hand)) {
     set_error(error, output.error().empty() ? std::string("a strip could not be written") : output.error());
     return false;
   }

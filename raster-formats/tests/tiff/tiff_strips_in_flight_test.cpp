@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/worker_pool.h"
@@ -33,15 +35,18 @@ struct Seen {
   std::int32_t most_ahead = 0;
   bool overwritten = false;
   std::atomic<int> made{0};
+  std::set<std::thread::id> threads;
 };
 
-bool run(std::int32_t strips, std::int32_t slots, std::int32_t failing_make, std::int32_t failing_hand, Seen& seen) {
+bool run(std::int32_t strips, std::int32_t slots, std::int32_t failing_make, std::int32_t failing_hand, Seen& seen,
+         std::int32_t threads = 64) {
   seen.slot_of.assign(static_cast<std::size_t>(slots), -1);
   return phototiff::run_strip_pipeline(
-      strips, slots,
+      strips, slots, threads,
       [&](std::int32_t k, std::int32_t slot, phototiff::Bytes& scratch) {
         scratch.assign(64, static_cast<std::uint8_t>(k));
         std::lock_guard lock(seen.mutex);
+        seen.threads.insert(std::this_thread::get_id());
         std::int32_t& held = seen.slot_of[static_cast<std::size_t>(slot)];
         if (held >= 0) seen.overwritten = true;
         held = k;
@@ -72,6 +77,11 @@ TEST(StripPipeline, strips_are_handed_in_order_never_more_than_the_slots_ahead) 
     EXPECT_FALSE(seen.overwritten);
     EXPECT_EQ(seen.made.load(), 200);
   }
+  // Two threads at most, whatever the pool and the slots.
+  Seen two;
+  ASSERT_TRUE(run(200, 8, -1, -1, two, 2));
+  EXPECT_EQ(two.handed.size(), 200u);
+  EXPECT_LE(two.threads.size(), 2u);
   Seen none;
   EXPECT_TRUE(run(0, 4, -1, -1, none));
   EXPECT_TRUE(none.handed.empty());
@@ -130,7 +140,8 @@ TEST(TiffStripsInFlight, a_tall_sixteen_bit_lzw_image_holds_a_few_strips_sized_t
     peak = meter.peak_bytes();
   }
   const std::size_t strip_bytes = std::size_t(kPerStrip) * kCols * 3 * 2;
-  const auto threads = static_cast<std::size_t>(platform::worker_count());
+  // Eight threads code at most.
+  const auto threads = static_cast<std::size_t>(std::min(platform::worker_count(), 8));
   // Beside the strips, the file writer's buffer and libtiff's own: about 1 MiB.
   const std::size_t fixed = std::size_t(3) << 19;
   EXPECT_LT(peak, (threads + 1) * strip_bytes + (threads + 2) * strip_bytes / 4 + fixed)
