@@ -20,6 +20,19 @@ std::uint8_t* PageBuffer::reserve(std::size_t bytes) {
   return data_;
 }
 
+std::uint8_t* PageBuffer::grow(std::size_t bytes) {
+  if (data_ == nullptr) return reserve(bytes);
+  if (bytes <= capacity_) return data_;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  if (bytes > std::numeric_limits<std::size_t>::max() - page) return nullptr;
+  const std::size_t length = (bytes + page - 1) / page * page;
+  void* block = ::mremap(data_, capacity_, length, MREMAP_MAYMOVE);
+  if (block == MAP_FAILED) return nullptr;
+  data_ = static_cast<std::uint8_t*>(block);
+  capacity_ = length;
+  return data_;
+}
+
 void PageBuffer::release() {
   if (data_ != nullptr) ::munmap(data_, capacity_);
   data_ = nullptr;

@@ -21,6 +21,10 @@ class PageBuffer {
   // At least `bytes` writable bytes (at least one page), or null when memory
   // runs out; what the buffer held before is not kept when it grows.
   std::uint8_t* reserve(std::size_t bytes);
+  // At least `bytes` writable bytes with what the buffer held kept: the
+  // mapping is extended (and moved when it must) rather than copied. Null,
+  // the buffer as it was, when memory runs out.
+  std::uint8_t* grow(std::size_t bytes);
   // Unmaps the pages; the buffer is empty afterwards.
   void release();
 

@@ -53,4 +53,29 @@ TEST(PageBuffer, holds_what_is_asked_grows_only_when_it_must_and_gives_its_pages
   EXPECT_EQ(buffer.capacity(), 0u);
 }
 
+// Growing keeps the bytes written, page after page, and gives the pages
+// back like any other.
+TEST(PageBuffer, growing_keeps_what_it_held) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  platform::PageBuffer buffer;
+  ASSERT_NE(buffer.grow(10), nullptr);
+  EXPECT_EQ(buffer.capacity(), page);
+  std::size_t written = 0;
+  for (const std::size_t ask : {page, 3 * page + 1, 2 * page, 40 * page}) {
+    std::uint8_t* data = buffer.grow(ask);
+    ASSERT_NE(data, nullptr) << ask;
+    EXPECT_GE(buffer.capacity(), ask);
+    EXPECT_EQ(buffer.capacity() % page, 0u);
+    for (std::size_t i = 0; i < written; ++i)
+      if (data[i] != static_cast<std::uint8_t>(i * 7)) FAIL() << "byte " << i << " lost growing to " << ask;
+    for (std::size_t i = written; i < buffer.capacity(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    written = buffer.capacity();
+  }
+  EXPECT_EQ(buffer.grow(static_cast<std::size_t>(-1)), nullptr);
+  EXPECT_EQ(buffer.capacity(), written);
+  std::uint8_t* before = buffer.data();
+  buffer.release();
+  EXPECT_FALSE(any_page_mapped(before, written, page));
+}
+
 }  // namespace

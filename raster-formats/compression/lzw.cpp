@@ -55,6 +55,9 @@ EncodeTable& thread_table() {
 class BitWriter {
  public:
   BitWriter(std::uint8_t* out, std::uint64_t capacity) : out_(out), capacity_(capacity) {}
+  // Into `grown`, whose buffer is made larger when full, up to `limit` bytes.
+  BitWriter(LzwOutput& grown, std::uint64_t limit)
+      : out_(grown.buffer.data()), capacity_(grown.buffer.capacity()), grown_(&grown), limit_(limit) {}
 
   void put(std::uint32_t code, std::uint32_t width) {
     bits_ = (bits_ << width) | code;
@@ -85,11 +88,21 @@ class BitWriter {
 
  private:
   void emit(std::uint8_t b) {
-    if (written_ >= capacity_) {
+    if (written_ >= capacity_ && !grow()) {
       overflow_ = true;
       return;
     }
     out_[written_++] = b;
+  }
+  // Half as large again (at least 4 KiB more), the bytes so far kept.
+  bool grow() {
+    if (!grown_ || capacity_ >= limit_) return false;
+    const std::uint64_t size = std::min(limit_, std::max(capacity_ + capacity_ / 2, capacity_ + 4096));
+    std::uint8_t* larger = grown_->buffer.grow(static_cast<std::size_t>(size));
+    if (!larger) return false;
+    out_ = larger;
+    capacity_ = grown_->buffer.capacity();
+    return true;
   }
 
   std::uint8_t* out_;
@@ -98,7 +111,57 @@ class BitWriter {
   std::uint64_t bits_ = 0;
   std::uint32_t count_ = 0;
   bool overflow_ = false;
+  LzwOutput* grown_ = nullptr;
+  std::uint64_t limit_ = 0;
 };
+
+// The code of `length` bytes; 0 when it does not fit.
+std::uint64_t encode_with(const std::uint8_t* source, std::uint64_t length, BitWriter& out) {
+  if (length == 0) {
+    out.put(kClear, 9);
+    out.put(kEnd, 9);
+    out.finish();
+    return out.overflowed() ? 0 : out.written();
+  }
+  EncodeTable& table = thread_table();
+  table.clear();
+  out.put(kClear, 9);
+  std::uint32_t current = source[0];
+  std::uint32_t width = 9;
+  std::uint32_t next = kFirstFree;
+  for (std::uint64_t i = 1; i < length; ++i) {
+    const std::uint32_t b = source[i];
+    const std::uint32_t key = current * 256 + b;
+    std::uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+    std::uint32_t entry = table.slots[slot];
+    while (entry != kEmpty && entry >> 12 != key) {
+      slot = (slot + 1) & (kSlots - 1);
+      entry = table.slots[slot];
+    }
+    if (entry != kEmpty) {
+      current = entry & 0xFFFu;
+      continue;
+    }
+    out.put(current, width);
+    if (out.overflowed()) return 0;
+    table.slots[slot] = key << 12 | next;
+    ++next;
+    if (next == 4094) {
+      out.put(kClear, width);
+      table.clear();
+      width = 9;
+      next = kFirstFree;
+    } else if (next == (1u << width) && width < 12) {
+      ++width;
+    }
+    current = b;
+  }
+  out.put(current, width);
+  const bool grows = next + 1 == (1u << width) && width < 12 && next + 1 != 4094;
+  out.put(kEnd, grows ? width + 1 : width);
+  out.finish();
+  return out.overflowed() ? 0 : out.written();
+}
 
 }  // namespace
 
@@ -190,50 +253,15 @@ std::uint64_t lzw_encode(const std::uint8_t* source, std::uint64_t length, std::
                          std::uint64_t capacity) {
   if (!destination || (!source && length > 0)) return 0;
   BitWriter out(destination, capacity);
-  if (length == 0) {
-    out.put(kClear, 9);
-    out.put(kEnd, 9);
-    out.finish();
-    return out.overflowed() ? 0 : out.written();
-  }
-  EncodeTable& table = thread_table();
-  table.clear();
-  out.put(kClear, 9);
-  std::uint32_t current = source[0];
-  std::uint32_t width = 9;
-  std::uint32_t next = kFirstFree;
-  for (std::uint64_t i = 1; i < length; ++i) {
-    const std::uint32_t b = source[i];
-    const std::uint32_t key = current * 256 + b;
-    std::uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
-    std::uint32_t entry = table.slots[slot];
-    while (entry != kEmpty && entry >> 12 != key) {
-      slot = (slot + 1) & (kSlots - 1);
-      entry = table.slots[slot];
-    }
-    if (entry != kEmpty) {
-      current = entry & 0xFFFu;
-      continue;
-    }
-    out.put(current, width);
-    if (out.overflowed()) return 0;
-    table.slots[slot] = key << 12 | next;
-    ++next;
-    if (next == 4094) {
-      out.put(kClear, width);
-      table.clear();
-      width = 9;
-      next = kFirstFree;
-    } else if (next == (1u << width) && width < 12) {
-      ++width;
-    }
-    current = b;
-  }
-  out.put(current, width);
-  const bool grows = next + 1 == (1u << width) && width < 12 && next + 1 != 4094;
-  out.put(kEnd, grows ? width + 1 : width);
-  out.finish();
-  return out.overflowed() ? 0 : out.written();
+  return encode_with(source, length, out);
+}
+
+bool lzw_encode(const std::uint8_t* source, std::uint64_t length, LzwOutput& out) {
+  out.size = 0;
+  if (!source && length > 0) return false;
+  BitWriter writer(out, lzw_encode_bound(length));
+  out.size = encode_with(source, length, writer);
+  return out.size > 0;
 }
 
 void lzw_compress(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/page_buffer.h"
+
 namespace phototiff {
 
 // True only when exactly `expected` bytes were produced; codes after that
@@ -22,6 +24,21 @@ std::uint64_t lzw_encode(const std::uint8_t* source, std::uint64_t length, std::
 
 // A capacity that always suffices for n input bytes.
 constexpr std::uint64_t lzw_encode_bound(std::uint64_t n) { return ((n + n / 3836) * 12 + 43) / 8 + 2; }
+
+// Coded bytes that outlive one call: the buffer is kept for the next one and
+// grown only as far as a code needs, never much past lzw_encode_bound. Its
+// own pages, so that a buffer freed on a pool thread leaves nothing resident.
+struct LzwOutput {
+  platform::PageBuffer buffer;
+  // Bytes of the last code, from buffer.data().
+  std::uint64_t size = 0;
+
+  const std::uint8_t* data() const { return buffer.data(); }
+};
+
+// The same code as above into `out`; false (size 0) when the buffer could not
+// grow or the source is null with a length above 0.
+bool lzw_encode(const std::uint8_t* source, std::uint64_t length, LzwOutput& out);
 
 // Encodes into `out`, sized to the encoding (empty on failure).
 void lzw_compress(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out);

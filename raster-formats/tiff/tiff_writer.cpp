@@ -1,12 +1,10 @@
 #include "raster-formats/tiff/tiff_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <ctime>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 #include <numeric>
 
@@ -16,6 +14,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-formats/tiff/libtiff_output.h"
+#include "raster-formats/tiff/strip_pipeline.h"
 #include "raster-formats/tiff/tiff_extra_tags.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
@@ -504,39 +503,17 @@ void predict_row(Sample* row, std::uint64_t count, std::uint64_t stride, bool pr
   }
 }
 
-// Filled strips kept for another strip, so that only as many exist as
-// threads fill at once.
-class StripScratch {
- public:
-  Bytes take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.empty()) return {};
-    Bytes strip = std::move(spare_.back());
-    spare_.pop_back();
-    return strip;
-  }
-  void give_back(Bytes strip) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    spare_.push_back(std::move(strip));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<Bytes> spare_;
-};
-
-// One strip of a batch: the filled samples, which libtiff codes itself, or
-// for LZW the coded bytes alone (`size` of them), left unset beyond those.
+// One slot of the strips in flight: the filled samples, which libtiff codes
+// itself, or for LZW the coded bytes alone.
 struct MadeStrip {
   Bytes filled;
-  std::unique_ptr<std::uint8_t[]> coded;
-  std::uint64_t size = 0;
+  LzwOutput coded;
 };
 
-// The strips of one image, a batch at a time on the pool while the batch
-// before goes to libtiff. LZW strips are differenced, put in the file's byte
-// order and coded there, so that libtiff only places their bytes; the other
-// codecs get the filled samples.
+// The strips of one image, made on the pool a few strips ahead of libtiff.
+// LZW strips are differenced, put in the file's byte order and coded there,
+// so that libtiff only places their bytes; the other codecs get the filled
+// samples and code them on this thread.
 bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const std::vector<SampleSource>& samples,
                   std::int32_t rows, std::int32_t cols, std::string* error) {
   const std::int32_t per_strip = std::max(1, std::min(f.rows_per_strip, rows));
@@ -554,70 +531,48 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
   const std::uint64_t plane_row_bytes = f.planar ? row_bytes / spp : row_bytes;
   const std::uint64_t row_samples = f.deep ? plane_row_bytes / 2 : plane_row_bytes;
   const std::uint64_t stride = f.planar ? 1 : spp;
-  const std::uint64_t capacity = lzw_encode_bound(plane_row_bytes * static_cast<std::uint64_t>(per_strip));
-  // Coded strips are small: each thread fills one strip at a time and keeps
-  // only its code, so a batch holds about what the file gets.
-  const std::int32_t batch = std::max(1, std::min(strips, (code_here ? 1 : 2) * platform::worker_count()));
-  std::vector<MadeStrip> made[2];
-  made[0].resize(static_cast<std::size_t>(batch));
-  made[1].resize(static_cast<std::size_t>(batch));
-  StripScratch scratch;
-  std::atomic<bool> coded_ok{true};
-  const auto fill = [&](std::int32_t first, std::vector<MadeStrip>& into) {
-    const std::int32_t last = std::min(strips, first + batch);
-    platform::parallel_for(first, last, [&](int a, int b) {
-      Bytes filled = code_here ? scratch.take() : Bytes();
-      for (int k = a; k < b; ++k) {
-        const std::int32_t top = (f.planar ? k % strips_per_plane : k) * per_strip;
-        const std::int32_t n = std::min(per_strip, rows - top);
-        MadeStrip& strip = into[static_cast<std::size_t>(k - first)];
-        Bytes& samples_of = code_here ? filled : strip.filled;
-        if (code_here && !f.planar && !f.deep && f.mode != Mode::Bitmap) {
-          fill_predicted_strip(samples, cols, top, n, row_bytes, f.predictor, samples_of);
-        } else {
-          if (f.planar)
-            fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n,
-                             samples_of);
-          else
-            fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, samples_of);
-          if (!code_here) continue;
-          const bool predictor = f.predictor;
-          for (std::int32_t r = 0; r < n; ++r) {
-            std::uint8_t* row = samples_of.data() + plane_row_bytes * static_cast<std::uint64_t>(r);
-            if (f.deep)
-              predict_row(reinterpret_cast<std::uint16_t*>(row), row_samples, stride, predictor, swap);
-            else if (f.mode != Mode::Bitmap)
-              predict_row(row, row_samples, stride, predictor, false);
-          }
-        }
-        if (!strip.coded) strip.coded.reset(new std::uint8_t[static_cast<std::size_t>(capacity)]);
-        strip.size = lzw_encode(samples_of.data(), samples_of.size(), strip.coded.get(), capacity);
-        if (strip.size == 0) coded_ok = false;
+  // Coding LZW is the slow stage: up to 8 threads code, each into a slot,
+  // with two more slots for strips waiting to be written; more threads would
+  // only outrun the file. libtiff's own codecs are slower than filling, so a
+  // few filled strips keep it busy.
+  const std::int32_t threads = std::min(platform::worker_count(), code_here ? 8 : 3);
+  const std::int32_t slots = code_here ? threads + 2 : 4;
+  std::vector<MadeStrip> made(static_cast<std::size_t>(std::max(1, std::min(strips, slots))));
+  const auto make = [&](std::int32_t k, std::int32_t slot, Bytes& scratch) {
+    const std::int32_t top = (f.planar ? k % strips_per_plane : k) * per_strip;
+    const std::int32_t n = std::min(per_strip, rows - top);
+    MadeStrip& strip = made[static_cast<std::size_t>(slot)];
+    Bytes& samples_of = code_here ? scratch : strip.filled;
+    if (code_here && !f.planar && !f.deep && f.mode != Mode::Bitmap) {
+      fill_predicted_strip(samples, cols, top, n, row_bytes, f.predictor, samples_of);
+    } else {
+      if (f.planar)
+        fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n, samples_of);
+      else
+        fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, samples_of);
+      if (!code_here) return true;
+      for (std::int32_t r = 0; r < n; ++r) {
+        std::uint8_t* row = samples_of.data() + plane_row_bytes * static_cast<std::uint64_t>(r);
+        if (f.deep)
+          predict_row(reinterpret_cast<std::uint16_t*>(row), row_samples, stride, f.predictor, swap);
+        else if (f.mode != Mode::Bitmap)
+          predict_row(row, row_samples, stride, f.predictor, false);
       }
-      if (code_here) scratch.give_back(std::move(filled));
-    });
+    }
+    return lzw_encode(samples_of.data(), samples_of.size(), strip.coded);
   };
-  fill(0, made[0]);
-  for (std::int32_t first = 0, turn = 0; first < strips; first += batch, turn ^= 1) {
-    platform::PoolTask next;
-    if (first + batch < strips) next = platform::PoolTask([&, at = first + batch, t = turn ^ 1] { fill(at, made[t]); });
-    const std::int32_t last = std::min(strips, first + batch);
-    bool ok = coded_ok;
-    for (std::int32_t k = first; k < last && ok; ++k) {
-      MadeStrip& strip = made[turn][static_cast<std::size_t>(k - first)];
-      if (code_here) {
-        ok = TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(k), strip.coded.get(),
-                               static_cast<tmsize_t>(strip.size)) == static_cast<tmsize_t>(strip.size);
-      } else {
-        ok = TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(k), strip.filled.data(),
-                                   static_cast<tmsize_t>(strip.filled.size())) >= 0;
-      }
-    }
-    if (next.valid()) next.wait();
-    if (!ok || !coded_ok || !output.good()) {
-      set_error(error, output.error().empty() ? std::string("a strip could not be written") : output.error());
-      return false;
-    }
+  const auto hand = [&](std::int32_t k, std::int32_t slot) {
+    MadeStrip& strip = made[static_cast<std::size_t>(slot)];
+    const bool ok = code_here ? TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(k), const_cast<std::uint8_t*>(strip.coded.data()),
+                                                  static_cast<tmsize_t>(strip.coded.size)) ==
+                                    static_cast<tmsize_t>(strip.coded.size)
+                              : TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(k), strip.filled.data(),
+                                                      static_cast<tmsize_t>(strip.filled.size())) >= 0;
+    return ok && output.good();
+  };
+  if (!run_strip_pipeline(strips, slots, threads, make, hand)) {
+    set_error(error, output.error().empty() ? std::string("a strip could not be written") : output.error());
+    return false;
   }
   return true;
 }

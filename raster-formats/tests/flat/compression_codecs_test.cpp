@@ -60,6 +60,43 @@ TEST(Lzw, inputs_of_every_kind_round_trip_within_the_bound) {
   }
 }
 
+// The kept buffer gives the same code as the fixed one, grows only as far as
+// the code needs, and serves a later code without growing again.
+TEST(Lzw, a_kept_buffer_grows_to_its_code_and_is_reused) {
+  struct Case {
+    const char* name;
+    Bytes input;
+    bool packs;  // the code is well below the bound
+  };
+  const Case cases[] = {
+      {"empty", {}, true},
+      {"random MiB", random_bytes(1 << 20, 4), false},
+      {"one repeated byte", Bytes(1 << 20, 9), true},
+      {"few symbols", random_bytes(300000, 5, 3), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected(phototiff::lzw_encode_bound(c.input.size()));
+    expected.resize(phototiff::lzw_encode(c.input.data(), c.input.size(), expected.data(), expected.size()));
+    ASSERT_FALSE(expected.empty());
+    phototiff::LzwOutput kept;
+    ASSERT_TRUE(phototiff::lzw_encode(c.input.data(), c.input.size(), kept));
+    EXPECT_EQ(Bytes(kept.data(), kept.data() + kept.size), expected);
+    // Whole pages, so up to one past the bound.
+    EXPECT_LE(kept.buffer.capacity(), phototiff::lzw_encode_bound(c.input.size()) + 4096);
+    if (c.packs) EXPECT_LT(kept.buffer.capacity(), expected.size() * 2 + 8192);
+    const std::uint8_t* buffer = kept.data();
+    const std::uint64_t capacity = kept.buffer.capacity();
+    ASSERT_TRUE(phototiff::lzw_encode(c.input.data(), c.input.size(), kept));
+    EXPECT_EQ(kept.data(), buffer);
+    EXPECT_EQ(kept.buffer.capacity(), capacity);
+    EXPECT_EQ(kept.size, expected.size());
+  }
+  phototiff::LzwOutput kept;
+  EXPECT_FALSE(phototiff::lzw_encode(nullptr, 5, kept));
+  EXPECT_EQ(kept.size, 0u);
+}
+
 TEST(Lzw, damaged_streams_are_refused) {
   const Bytes input = random_bytes(5000, 3);
   Bytes packed;
