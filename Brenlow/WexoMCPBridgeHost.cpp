@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -78,24 +77,14 @@ struct InFlight {
   bool settled = false;
 };
 
-// Reads the folder's pending events: the request names that arrived, and
-// whether the folder must be listed (events were lost). The host's own
-// replies and temporary files wake it too, and need nothing.
-struct Arrivals {
-  std::vector<std::string> names;
-  bool overflow = false;
-};
-
-Arrivals requestsArrived(int fd) {
-  Arrivals arrived;
-  readFolderEvents(fd, [&arrived](std::uint32_t mask, std::string_view name) {
-    if (mask & IN_Q_OVERFLOW) {
-      arrived.overflow = true;
-    } else if (WexoMCPBridgeHost::isRequestName(std::string(name))) {
-      arrived.names.emplace_back(name);
-    }
+// Reads the folder's pending events: true when one may be a request. The
+// host's own replies and temporary files wake it too, and need no scan.
+bool requestArrived(int fd) {
+  bool request = false;
+  readFolderEvents(fd, [&request](std::uint32_t mask, std::string_view name) {
+    if ((mask & IN_Q_OVERFLOW) || name.ends_with(".req")) request = true;
   });
-  return arrived;
+  return request;
 }
 
 }  // namespace
@@ -150,12 +139,7 @@ void WexoMCPBridgeHost::start() {
       ::inotify_add_watch(watch_fd_, dir_->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
     watch_ = new QSocketNotifier(watch_fd_, QSocketNotifier::Read);
     QObject::connect(watch_, &QSocketNotifier::activated, watch_, [fd = watch_fd_] {
-      Arrivals arrived = requestsArrived(fd);
-      if (arrived.overflow) {
-        WexoMCPBridgeHost::shared().scan();
-      } else if (!arrived.names.empty()) {
-        WexoMCPBridgeHost::shared().take(std::move(arrived.names));
-      }
+      if (requestArrived(fd)) WexoMCPBridgeHost::shared().scan();
     });
   } else {
     if (watch_fd_ >= 0) ::close(watch_fd_);
@@ -212,19 +196,6 @@ void WexoMCPBridgeHost::scan() {
     if (isRequestName(name)) names.push_back(std::move(name));
   }
   if (names.empty()) return;
-  busy_ = true;
-  process_next(std::move(names), 0);
-}
-
-void WexoMCPBridgeHost::take(std::vector<std::string> names) {
-  if (!running_ || !dir_) return;
-  // Arrivals while a batch runs are found by the listing after it.
-  if (busy_) {
-    missed_ = true;
-    return;
-  }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
   busy_ = true;
   process_next(std::move(names), 0);
 }

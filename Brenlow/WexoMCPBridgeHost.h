@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,9 +44,6 @@ class WexoMCPBridgeHost {
   // Lists the folder and takes its requests in name order; while a batch
   // runs, only notes that the folder is to be listed after it.
   void scan();
-  // Takes the requests the folder watch saw arrive, without listing the
-  // folder (a name already gone is skipped); the same note while busy.
-  void take(std::vector<std::string> names);
   // How many times the folder was listed for requests since the process
   // started.
   std::size_t listings() const { return listings_; }
@@ -79,7 +75,7 @@ class WexoMCPBridgeHost {
   int lock_wait_fd_ = -1;
   WexoMCPLockWatch lock_wait_;
   bool busy_ = false;
-  // A scan or an arrival came while busy: list the folder after the batch.
+  // A scan came while busy: list the folder after the batch.
   bool missed_ = false;
   std::size_t listings_ = 0;
   bool running_ = false;

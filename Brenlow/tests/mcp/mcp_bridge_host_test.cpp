@@ -111,9 +111,10 @@ TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
   EXPECT_EQ(left, (std::vector<std::string>{"D.req", "E.res", "F.req", "host.alive", "keep.txt"}));
 }
 
-// Each request is taken as the folder watch sees it land: the folder is
-// listed at start and by the safety rescan, never once per request.
-TEST(MCPBridgeHost, requests_are_taken_as_they_land_without_listing_the_folder) {
+// One call, one look at the folder: the listing its arrival asks for.
+// After a batch the folder is listed again only when a request arrived
+// meanwhile.
+TEST(MCPBridgeHost, each_request_costs_one_listing_of_the_folder) {
   ensure_qt_test_application();
   korvi::testing::TempDir home;
   const char* saved = std::getenv("XDG_DATA_HOME");
@@ -135,7 +136,7 @@ TEST(MCPBridgeHost, requests_are_taken_as_they_land_without_listing_the_folder) 
       ++answered;
     }
   });
-  // Well inside the 3 s rescan, so only the watch can have taken them.
+  // Well inside the 3 s rescan, so only the watch has asked for listings.
   EXPECT_TRUE(run_events_until([&] { return answered == kCalls; }, std::chrono::milliseconds(2500)));
   caller.join();
   const std::size_t listed_after = host.listings();
@@ -146,7 +147,7 @@ TEST(MCPBridgeHost, requests_are_taken_as_they_land_without_listing_the_folder) 
     ::unsetenv("XDG_DATA_HOME");
   }
   for (const std::string& reply : replies) EXPECT_NE(reply.find("\"ok\":false"), std::string::npos) << reply;
-  EXPECT_EQ(listed_after, listed);
+  EXPECT_LE(listed_after - listed, std::size_t(kCalls));
 }
 
 }  // namespace
