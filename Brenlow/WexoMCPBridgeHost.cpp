@@ -184,7 +184,13 @@ void WexoMCPBridgeHost::sweepStaleFiles(const std::filesystem::path& folder) {
 }
 
 void WexoMCPBridgeHost::scan() {
-  if (!running_ || busy_ || !dir_) return;
+  if (!running_ || !dir_) return;
+  if (busy_) {
+    missed_ = true;
+    return;
+  }
+  missed_ = false;
+  ++listings_;
   std::vector<std::string> names;
   for (std::string& name : bridgeFileNames(*dir_, ".req")) {
     if (isRequestName(name)) names.push_back(std::move(name));
@@ -242,7 +248,10 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
 
 void WexoMCPBridgeHost::finish_batch() {
   busy_ = false;
-  scan();
+  // Only what arrived meanwhile needs a look at the folder (without a
+  // watch, nothing tells: always look); the safety rescan still lists it
+  // every few seconds.
+  if (missed_ || watch_fd_ < 0) scan();
 }
 
 std::optional<std::pair<std::string, json>> WexoMCPBridgeHost::parseRasterRequest(const std::string& text,

@@ -41,7 +41,12 @@ class WexoMCPBridgeHost {
 
   // Removes request, reply and temporary files older than 300 s.
   static void sweepStaleFiles(const std::filesystem::path& folder);
+  // Lists the folder and takes its requests in name order; while a batch
+  // runs, only notes that the folder is to be listed after it.
   void scan();
+  // How many times the folder was listed for requests since the process
+  // started.
+  std::size_t listings() const { return listings_; }
   // The tool name and arguments of a raster request ("//!BQ1 {...}"). None
   // too when its JSON holds more than the reader takes; `refusal` then
   // gets the sentence that names the limit.
@@ -70,6 +75,9 @@ class WexoMCPBridgeHost {
   int lock_wait_fd_ = -1;
   WexoMCPLockWatch lock_wait_;
   bool busy_ = false;
+  // A scan came while busy: list the folder after the batch.
+  bool missed_ = false;
+  std::size_t listings_ = 0;
   bool running_ = false;
 };
 

@@ -4,7 +4,8 @@
 //   `Korvi --mcp-stdio` into a running Korvi (offscreen), against 1,000 calls
 //   of @modelcontextprotocol/server-everything's "echo" (budget: p50 within
 //   2 ms of the echo's, now that the client wakes on its reply's arrival;
-//   p50_over_echo_ms says by how much);
+//   p50_over_echo_ms says by how much, p50_echo_ratio and p95_echo_ratio
+//   how many times the echo's);
 // - cold start: spawning the stdio server to its first answered call
 //   (budget: under 5 s), beside the reference server's;
 // - describing a 500-layer document (budget: under 50 ms).
@@ -164,11 +165,13 @@ std::vector<std::string> peer_environment() {
 }
 
 double g_echo_p50_ms = -1;
+double g_echo_p95_ms = -1;
 
 void report(benchmark::State& state, const json& found, double seconds) {
   state.SetIterationTime(seconds);
   state.counters["p50_ms"] = found.value("p50_ms", 0.0);
   state.counters["p90_ms"] = found.value("p90_ms", 0.0);
+  state.counters["p95_ms"] = found.value("p95_ms", 0.0);
   state.counters["p99_ms"] = found.value("p99_ms", 0.0);
   state.counters["server_peak_rss_MiB"] = found.value("server_peak_kb", 0.0) / 1024.0;
 }
@@ -191,7 +194,11 @@ void calls_through_korvi(benchmark::State& state, const char* tool, const json& 
     report(state, found, found.value("total_ms", 0.0) / 1000.0);
   }
   state.counters["host_peak_rss_MiB"] = double(vm_hwm_kb(app->pid())) / 1024.0;
-  if (g_echo_p50_ms >= 0) state.counters["p50_over_echo_ms"] = found.value("p50_ms", 0.0) - g_echo_p50_ms;
+  if (g_echo_p50_ms > 0) {
+    state.counters["p50_over_echo_ms"] = found.value("p50_ms", 0.0) - g_echo_p50_ms;
+    state.counters["p50_echo_ratio"] = found.value("p50_ms", 0.0) / g_echo_p50_ms;
+  }
+  if (g_echo_p95_ms > 0) state.counters["p95_echo_ratio"] = found.value("p95_ms", 0.0) / g_echo_p95_ms;
 }
 
 void BM_MCPEcho1000Peer(benchmark::State& state) {
@@ -208,6 +215,7 @@ void BM_MCPEcho1000Peer(benchmark::State& state) {
     }
     report(state, found, found.value("total_ms", 0.0) / 1000.0);
     g_echo_p50_ms = found.value("p50_ms", 0.0);
+    g_echo_p95_ms = found.value("p95_ms", 0.0);
   }
 }
 

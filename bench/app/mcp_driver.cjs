@@ -68,6 +68,7 @@ function percentile(sorted, p) {
       total_ms: total,
       p50_ms: percentile(latencies, 50),
       p90_ms: percentile(latencies, 90),
+      p95_ms: percentile(latencies, 95),
       p99_ms: percentile(latencies, 99),
       server_peak_kb: serverPeakKb,
     }) + "\n"

@@ -8,6 +8,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -70,7 +71,8 @@ const std::string& page_pdf() {
 void BM_ImportHundredThousandPathPage(benchmark::State& state) {
   platform::mark_main_thread();
   WexoPDFVectorImporter& importer = WexoPDFVectorImporter::shared();
-  importer.converter_program = KORVI_EXECUTABLE;
+  // The converter program installed beside Korvi, as the editor finds it.
+  importer.converter_program = WexoPDFVectorImporter::converterBeside(std::filesystem::path(KORVI_EXECUTABLE).parent_path());
   // The road shares one copy of the file's bytes.
   const auto pdf = std::make_shared<const std::string>(page_pdf());
   korvi::testing::reset_peak_rss();

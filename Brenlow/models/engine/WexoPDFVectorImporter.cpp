@@ -1,5 +1,8 @@
 #include "Brenlow/models/engine/WexoPDFVectorImporter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +10,7 @@
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "platform/serial_queue.h"
 
 namespace brenlow {
@@ -14,6 +18,9 @@ namespace brenlow {
 namespace {
 
 using utilities::QiroLogger;
+
+// The converter helper's name, beside the Korvi program.
+constexpr const char* kPdfConverterProgram = "korvi-pdf-to-svg";
 
 // The child's messages logged for one import; the rest are dropped.
 constexpr std::size_t kLoggedMessages = 40;
@@ -33,7 +40,22 @@ std::string exact_text(double value) {
 }  // namespace
 
 WexoPDFVectorImporter::WexoPDFVectorImporter()
-    : queue_(std::make_shared<platform::SerialQueue>("org.korvi.pdf-vector-import")) {}
+    : converter_program(converterBeside(platform::program_dir())),
+      queue_(std::make_shared<platform::SerialQueue>("org.korvi.pdf-vector-import")) {}
+
+std::string WexoPDFVectorImporter::converterBeside(const std::filesystem::path& folder) {
+  // Starting the whole application as the child costs most of a small
+  // page's import in loading its libraries; the helper links the
+  // conversion alone.
+  if (!folder.empty()) {
+    const std::filesystem::path helper = folder / kPdfConverterProgram;
+    struct stat st {};
+    if (::stat(helper.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(helper.c_str(), X_OK) == 0) {
+      return helper.string();
+    }
+  }
+  return "/proc/self/exe";
+}
 
 WexoPDFVectorImporter& WexoPDFVectorImporter::shared() {
   static WexoPDFVectorImporter* importer = new WexoPDFVectorImporter();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Turns one page of a PDF into the SVG text of a new vector document. The
-// drawing is done by a child process of the program ("--pdf-to-svg": poppler
+// drawing is done by a child process (the small converter program beside
+// Korvi, or Korvi's own "--pdf-to-svg" mode: poppler
 // onto a Cairo SVG surface, text as outlines) under time and memory limits,
 // so a hostile file cannot take the editor down; the answer is then checked,
 // its root tag rewritten (size, view box, namespaces) and its colour mode
@@ -10,6 +11,7 @@
 // the importer's own queue.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,9 +62,14 @@ class WexoPDFVectorImporter {
   static void importPageImage(std::shared_ptr<const std::string> pdf, std::int64_t page,
                               std::function<void(std::optional<std::string>)> done);
 
-  // The program started as the converter (this process's own by default)
-  // and its limits; tests point it at the built program and shorten them.
-  std::string converter_program = "/proc/self/exe";
+  // The program started as the converter (by default converterBeside the
+  // running program's folder) and its limits; tests point it at the built
+  // program and shorten them.
+  std::string converter_program;
+  // The small converter program installed in `folder` when it is an
+  // executable file there, else this process's own program, whose
+  // "--pdf-to-svg" mode is the same child.
+  static std::string converterBeside(const std::filesystem::path& folder);
   PdfConverterLimits limits;
 
   // PostScript names of the embedded faces adopted in this run. The

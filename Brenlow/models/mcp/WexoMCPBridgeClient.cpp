@@ -61,8 +61,8 @@ class FolderArrivals {
   FolderArrivals(const FolderArrivals&) = delete;
   FolderArrivals& operator=(const FolderArrivals&) = delete;
 
-  // Returns once a file called `name` is written or renamed into the
-  // folder, or after `longest`, whichever comes first.
+  // Returns once a file called `name` is renamed into the folder, or after
+  // `longest`, whichever comes first.
   void wait_for(const std::string& name, std::chrono::milliseconds longest) {
     if (fd_ < 0) {
       std::this_thread::sleep_for(longest);
@@ -91,8 +91,9 @@ class FolderArrivals {
     if (fd_ >= 0) ::close(fd_);
     folder_.clear();
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0 &&
-        ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
+    // Replies land by rename only: the writes of temporaries and requests
+    // (ours, the host's, other clients') need not wake the wait.
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
       ::close(fd_);
       fd_ = -1;
     }
@@ -132,11 +133,18 @@ std::string WexoMCPBridgeError::text() const {
 
 void WexoMCPBridgeClient::setLauncher(std::function<void()> replacement) { launcher() = std::move(replacement); }
 
+namespace {
+
+bool heartbeat_fresh(const std::filesystem::path& folder) {
+  const std::optional<double> modified = bridgeFileModified(folder / kMCPHeartbeatName);
+  return modified && std::fabs(bridgeNow() - *modified) <= WexoMCPBridgeClient::kHeartbeatFreshSeconds;
+}
+
+}  // namespace
+
 bool WexoMCPBridgeClient::hostIsAlive() {
   const std::optional<std::filesystem::path> folder = bridgeFolderURL();
-  if (!folder) return false;
-  const std::optional<double> modified = bridgeFileModified(*folder / kMCPHeartbeatName);
-  return modified && std::fabs(bridgeNow() - *modified) <= kHeartbeatFreshSeconds;
+  return folder && heartbeat_fresh(*folder);
 }
 
 void WexoMCPBridgeClient::launchApplication() {
@@ -159,7 +167,8 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   std::string folder_error;
   const std::optional<std::filesystem::path> folder = bridgeFolderURL(&folder_error);
   if (!folder) return WexoMCPBridgeError{WexoMCPBridgeError::Case::containerUnreachable, 0, folder_error};
-  if (!hostIsAlive()) {
+  // The folder just resolved is the one the heartbeat lies in.
+  if (!heartbeat_fresh(*folder)) {
     launchApplication();
     const Clock::time_point give_up = Clock::now() + timing.heartbeat;
     while (!hostIsAlive() && Clock::now() < give_up) std::this_thread::sleep_for(timing.heartbeatPoll);

@@ -1,18 +1,26 @@
 // The application side's reading of request texts and names, and its
-// start-up sweep, without an application.
+// start-up sweep, without an application; and requests served by the host
+// in this process.
 
 #include <gtest/gtest.h>
 
 #include <utime.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "Brenlow/WexoMCPBridgeHost.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
+#include "Brenlow/tests/qt_test_app.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -101,6 +109,45 @@ TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
   for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"D.req", "E.res", "F.req", "host.alive", "keep.txt"}));
+}
+
+// One call, one look at the folder: the listing its arrival asks for.
+// After a batch the folder is listed again only when a request arrived
+// meanwhile.
+TEST(MCPBridgeHost, each_request_costs_one_listing_of_the_folder) {
+  ensure_qt_test_application();
+  korvi::testing::TempDir home;
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string kept = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  WexoMCPBridgeHost& host = WexoMCPBridgeHost::shared();
+  host.start();
+  ASSERT_TRUE(host.running());
+  const std::size_t listed = host.listings();
+  constexpr int kCalls = 5;
+  std::atomic<int> answered{0};
+  std::vector<std::string> replies(kCalls);
+  std::thread caller([&] {
+    WexoMCPBridgeClient::Timing timing;
+    timing.reply = std::chrono::seconds(20);
+    for (int i = 0; i < kCalls; ++i) {
+      auto reply = WexoMCPBridgeClient::send(R"(//!BQ1 {"tool":"bq_get_document_info","args":{}})", timing);
+      if (auto* text = std::get_if<std::string>(&reply)) replies[i] = *text;
+      ++answered;
+    }
+  });
+  // Well inside the 3 s rescan, so only the watch has asked for listings.
+  EXPECT_TRUE(run_events_until([&] { return answered == kCalls; }, std::chrono::milliseconds(2500)));
+  caller.join();
+  const std::size_t listed_after = host.listings();
+  host.stop();
+  if (saved) {
+    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  for (const std::string& reply : replies) EXPECT_NE(reply.find("\"ok\":false"), std::string::npos) << reply;
+  EXPECT_LE(listed_after - listed, std::size_t(kCalls));
 }
 
 }  // namespace
