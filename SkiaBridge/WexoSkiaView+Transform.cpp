@@ -25,6 +25,8 @@ namespace {
 // rotate zone reaches (view points).
 constexpr double kGripReach = 6.5;
 constexpr double kRotateReach = 14;
+// Half the side of the centre grip's hit square (view points).
+constexpr double kCentreReach = 5.5;
 
 svgscene::Point ghost_device(const cairo_matrix_t& m, svgscene::Point p) {
   cairo_matrix_transform_point(&m, &p.x, &p.y);
@@ -78,6 +80,11 @@ int WexoSkiaView::cageGripAt(WexoPoint view, std::string* dir) const {
   const double e = kGripReach * k;
   const double px = view.x * k, py = view.y * k;
   const double mx = (cage.x0 + cage.x1) / 2, my = (cage.y0 + cage.y1) / 2;
+  // The centre grip comes first, so a small cage still moves from its middle.
+  if (std::abs(px - mx) <= kCentreReach * k && std::abs(py - my) <= kCentreReach * k) {
+    *dir = "move";
+    return 3;
+  }
   struct Grip {
     const char* name;
     double x, y;

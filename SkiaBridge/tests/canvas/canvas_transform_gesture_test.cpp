@@ -74,7 +74,7 @@ struct Canvas {
 };
 
 // What the cage answers for a press at a world point: 1 a resize grip, 2 a
-// rotate zone, 0 nothing, with the grip's name.
+// rotate zone, 3 the centre grip, 0 nothing, with the grip's name.
 struct GripCase {
   const char* what;
   WexoPoint world;
@@ -107,13 +107,41 @@ TEST(CanvasTransformGesture, the_cage_grips_and_rotate_zones_are_found_in_view_p
       {"outside a corner, the rotate zone", {80 + 8 * u, 20 - 8 * u}, 2, "ne"},
       {"past 14 view points, nothing", {80 + 11 * u, 60 + 11 * u}, 0, ""},
       {"inside the cage, no zone", {70, 30}, 0, ""},
+      {"the centre grip", {60, 40}, 3, "move"},
+      {"within 5.5 view points of the centre", {60 + 5 * u, 40 + 5 * u}, 3, "move"},
+      {"past 5.5 view points, nothing", {60, 40 - 6 * u}, 0, ""},
   });
   v.applySelectionNids({"1", "2"});
   const svgscene::Rect both = v.selectionWorldBBox();
   std::string dir;
+  EXPECT_EQ(v.cageGripAt(c.at((both.x0 + both.x1) / 2, (both.y0 + both.y1) / 2), &dir), 3)
+      << "two objects keep the centre grip";
   EXPECT_EQ(v.cageGripAt(c.at(both.x1 + 8 * u, both.y0 - 8 * u), &dir), 0) << "two objects have no rotate zone";
   v.setActiveTool("directselect");
   EXPECT_EQ(v.cageGripAt(c.at(40, 60), &dir), 0) << "no grips for the direct selection";
+}
+
+TEST(CanvasTransformGesture, a_press_on_the_centre_grip_moves_the_selection_and_keys_pick_instead) {
+  // The middle of two objects is empty canvas: a plain press there moves
+  // them both; with Shift it starts a marquee that keeps them.
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "shift" : "plain");
+    Canvas c;
+    WexoSkiaView& v = *c.view;
+    v.setActiveTool("select");
+    v.applySelectionNids({"1", "2"});
+    const svgscene::Rect both = v.selectionWorldBBox();
+    const WexoPoint centre = c.at((both.x0 + both.x1) / 2, (both.y0 + both.y1) / 2);
+    ASSERT_TRUE(v.pointerDown(centre, shift));
+    EXPECT_EQ(v.toolAs<SelectTool>()->move().pending(), !shift);
+    EXPECT_EQ(v.toolAs<SelectTool>()->marquee().shown(), shift);
+    EXPECT_EQ(v.selection().size(), 2u);
+    v.pointerDragged({centre.x + 20, centre.y}, shift);
+    v.pointerUp({centre.x + 20, centre.y}, shift);
+    EXPECT_EQ(c.commits, shift ? 0 : 1);
+    const double moved = v.selectionWorldBBox().x0 - both.x0;
+    EXPECT_NEAR(moved, shift ? 0 : 20 / (v.cameraMatrix().xx / v.backingScale()), 1e-6);
+  }
 }
 
 TEST(CanvasTransformGesture, the_cage_holds_the_ink_of_stroked_shapes) {

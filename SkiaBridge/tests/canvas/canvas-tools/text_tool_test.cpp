@@ -724,8 +724,22 @@ TEST(TextPathBrackets, dragging_the_middle_bracket_slides_or_flips_the_text_in_o
     const std::string label = c.model.undoLabel();
     const WexoPoint press = c.at(b.middle.x, b.middle.y);
     const WexoPoint to = c.at(b.middle.x + k.dx, b.middle.y);
-    c.view->pointerDown({press.x, press.y - 8});
-    c.view->pointerDragged({(press.x + to.x) / 2, press.y - 8}, false, false, k.ctrl);
+    // The cage's grips go before the brackets: take the stem where no grip
+    // reaches, beside it if need be (the bracket reaches 6 view points).
+    WexoPoint grab{};
+    bool found = false;
+    for (double side : {0.0, -5.8, 5.8}) {
+      for (double stem : {8.0, 12.0, 16.0, 20.0}) {
+        std::string dir;
+        if (!found && c.view->cageGripAt({press.x + side, press.y - stem}, &dir) == 0) {
+          grab = {press.x + side, press.y - stem};
+          found = true;
+        }
+      }
+    }
+    ASSERT_TRUE(found) << "the stem lies under the cage's grips";
+    c.view->pointerDown(grab);
+    c.view->pointerDragged({(grab.x + to.x) / 2, grab.y}, false, false, k.ctrl);
     c.view->pointerDragged({to.x, to.y + k.dy}, false, false, k.ctrl);
     c.view->pointerUp({to.x, to.y + k.dy}, false, false, k.ctrl);
     const svgscene::Node* tp = te_text_path_child(*c.scene().find(text));
