@@ -7,6 +7,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
+#include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 #include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/transform.h"
@@ -36,28 +37,27 @@ svgscene::Point ghost_device(const cairo_matrix_t& m, svgscene::Point p) {
 // The outlines of the node and what it holds, each through its own world
 // matrix, as world polylines.
 void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscene::Node& root,
-                 const svgscene::Node& node, const svgscene::Mat3& world, double tol, int depth) {
-  if (node.type != svgscene::NodeType::element || depth > 256) return;
-  const svgscene::PathData path = svgscene::shape_path(node);
+                 svgscene::TextEngine* engine, const svgscene::Node& node, const svgscene::Mat3& world, double tol,
+                 int depth) {
+  if (depth > 256) return;
+  const bool element = node.type == svgscene::NodeType::element;
+  const svgscene::PathData path = element ? svgscene::shape_path(node) : svgscene::PathData{};
   if (!path.segments.empty()) {
     for (svgscene::Polyline& line : svgscene::flatten(path, tol)) {
       if (line.size() < 2) continue;
       for (svgscene::Point& p : line) p = world.apply(p);
       lines.push_back(std::move(line));
     }
-  } else if (svgscene::local_name(node.tag) == "text") {
-    // A text shows its box, not its glyphs.
-    const svgscene::Rect box = svgscene::visual_bounds(root, node, svgscene::Mat3{});
-    if (!box.empty()) {
+  } else if (element && engine && svgscene::local_name(node.tag) == "text") {
+    // A text shows the box the canvas lays it out in, not its glyphs.
+    svgscene::Rect box;
+    if (te_text_local_box(root, *engine, node, &box) && !box.empty()) {
       lines.push_back({world.apply({box.x0, box.y0}), world.apply({box.x1, box.y0}), world.apply({box.x1, box.y1}),
                        world.apply({box.x0, box.y1}), world.apply({box.x0, box.y0})});
     }
-    return;
   }
   for (const svgscene::Node& child : node.children) {
-    if (child.type == svgscene::NodeType::element) {
-      trace_ghost(lines, root, child, world * child.transform(), tol, depth + 1);
-    }
+    trace_ghost(lines, root, engine, child, world * child.transform(), tol, depth + 1);
   }
 }
 
@@ -131,9 +131,12 @@ void WexoSkiaView::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera,
   if (outline.tolerance != tol) {
     outline.clear();
     outline.tolerance = tol;
+    svgscene::TextEngine* engine = textEngine();
     for (std::uint64_t id : selection_) {
       const svgscene::Node* node = scene_->find(id);
-      if (node) trace_ghost(outline.lines, scene_->root, *node, svgscene::world_transform(*scene_, id), tol, 0);
+      if (node) {
+        trace_ghost(outline.lines, scene_->root, engine, *node, svgscene::world_transform(*scene_, id), tol, 0);
+      }
     }
     // Coverage takes the greater value, so the order of the lines does not
     // show; in bands across the page they touch the mask's memory in turn

@@ -12,11 +12,13 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/area_text_fits.h"
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
 #include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/text_path_brackets.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
@@ -663,6 +665,30 @@ TEST(TextTool, undo_while_composing_takes_back_the_typing_with_its_composition) 
   EXPECT_TRUE(c.key(VectorKeyCode::left));
   EXPECT_EQ(c.session().content(), "ab cdx");
   EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+}
+
+TEST(TextTool, the_ghost_of_a_text_is_the_box_the_canvas_lays_it_out_in) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.view->setActiveTool("select");
+  const svgscene::Node* text = find_by_id_attribute(c.scene().root, "t");
+  ASSERT_NE(text, nullptr);
+  c.view->setSelectedIds({text->id}, false);
+  svgscene::Rect laid;
+  ASSERT_TRUE(te_text_local_box(c.scene().root, *wexo_shared_text_engine(), *text, &laid));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  cairo_t* cr = cairo_create(surface);
+  GhostOutline outline;
+  c.view->drawSelectionGhost(cr, c.view->cameraMatrix(), svgscene::Mat3{}, outline);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  ASSERT_EQ(outline.lines.size(), 1u) << "one closed box, no glyphs";
+  const std::vector<svgscene::Point>& box = outline.lines.front();
+  ASSERT_EQ(box.size(), 5u);
+  EXPECT_NEAR(box[0].x, laid.x0, 1e-6);
+  EXPECT_NEAR(box[0].y, laid.y0, 1e-6);
+  EXPECT_NEAR(box[2].x, laid.x1, 1e-6);
+  EXPECT_NEAR(box[2].y, laid.y1, 1e-6);
 }
 
 TEST(TextTool, a_point_text_reports_its_laid_out_box_as_the_frame_of_its_record) {
