@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
@@ -142,6 +144,30 @@ TEST(CanvasTransformGesture, a_press_on_the_centre_grip_moves_the_selection_and_
     const double moved = v.selectionWorldBBox().x0 - both.x0;
     EXPECT_NEAR(moved, shift ? 0 : 20 / (v.cameraMatrix().xx / v.backingScale()), 1e-6);
   }
+}
+
+TEST(CanvasTransformGesture, a_point_drag_in_a_path_edit_tells_the_window_of_its_step) {
+  // The window refreshes its undo titles from this report.
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<path data-wexo-nid='1' id='p' d='M 20 20 L 80 20 L 80 60' fill='none' stroke='#000'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("directselect");
+  const svgscene::Node* path = find_by_id_attribute(c.model.masterScene()->root, "p");
+  ASSERT_NE(path, nullptr);
+  ASSERT_TRUE(v.toolAs<SelectTool>()->pathEditGesture().enterOn(path->id));
+  const std::int64_t cursor = c.model.undoCursor();
+  const WexoPoint anchor = c.at(80, 20);
+  ASSERT_TRUE(v.pointerDown(anchor));
+  v.pointerDragged({anchor.x + 5, anchor.y + 5});
+  v.pointerDragged({anchor.x + 10, anchor.y + 10});
+  v.pointerUp({anchor.x + 10, anchor.y + 10});
+  ASSERT_EQ(c.model.undoCursor(), cursor + 1) << "the drag is one step";
+  EXPECT_EQ(c.commits, 1);
+  // A click that changes nothing reports nothing.
+  v.pointerDown(c.at(20, 20));
+  v.pointerUp(c.at(20, 20));
+  EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+  EXPECT_EQ(c.commits, 1);
 }
 
 TEST(CanvasTransformGesture, the_cage_holds_the_ink_of_stroked_shapes) {
