@@ -14,6 +14,7 @@
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/transform_gesture.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
@@ -253,6 +254,50 @@ TEST(CanvasTransformGesture, a_grip_drag_shows_the_ghost_and_commits_one_scale_b
   EXPECT_EQ(c.attr("a", "transform"), "") << "a plain rect is rewritten, not wrapped";
   ASSERT_TRUE(c.model.undo());
   EXPECT_EQ(*c.model.serializeMaster(), before);
+}
+
+TEST(CanvasTransformGesture, a_resize_reports_its_ink_box_with_the_strokes_margins) {
+  // A 40 × 40 square with a 10-wide stroke: 5 of ink outside each edge.
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<rect data-wexo-nid='1' id='a' x='40' y='20' width='40' height='40' fill='#f00' stroke='#000' "
+           "stroke-width='10'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  double x = 0, w = 0, h = 0;
+  v.onLiveMetrics = [&](bool active, double bx, double, double bw, double bh, double, bool) {
+    if (active) x = bx, w = bw, h = bh;
+  };
+  const svgscene::Rect cage = v.selectionCageBoxWorld();
+  ASSERT_NEAR(cage.x1, 85, 1e-6) << "the cage is on the ink";
+  v.pointerDown(c.at(cage.x1, (cage.y0 + cage.y1) / 2));
+  v.pointerDragged(c.at(cage.x1 + 10, (cage.y0 + cage.y1) / 2));
+  v.pointerDragged(c.at(cage.x1 + 20, (cage.y0 + cage.y1) / 2));
+  v.pointerUp(c.at(cage.x1 + 20, (cage.y0 + cage.y1) / 2));
+  // Strokes scale with the objects here, so the margins grow with the drag.
+  EXPECT_LE(x, 35 + 1e-6) << "the stroke's margin stays left of the outline";
+  EXPECT_GT(w, 40 + 20) << "wider than the outline box";
+  EXPECT_GE(h, 50 - 1e-6) << "the ink's height, not the outline's 40";
+
+  struct Case {
+    const char* what;
+    svgscene::Rect live, base, ink;
+    double f;
+    svgscene::Rect want;
+  };
+  const Case cases[] = {
+      {"margins kept", {0, 0, 20, 10}, {0, 0, 10, 10}, {-1, -2, 13, 14}, 1, {-1, -2, 23, 14}},
+      {"margins scaled", {0, 0, 20, 10}, {0, 0, 10, 10}, {-1, -2, 13, 14}, 2, {-2, -4, 26, 18}},
+      {"flipped stays ordered", {-20, 0, 0, 10}, {0, 0, 10, 10}, {-1, 0, 11, 10}, 1, {-21, 0, 1, 10}},
+      {"no ink: the live box", {0, 0, 20, 10}, {0, 0, 10, 10}, {}, 1, {0, 0, 20, 10}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const svgscene::Rect got = gesture_ink_box(k.live, k.base, k.ink, k.f);
+    EXPECT_NEAR(got.x0, k.want.x0, 1e-9);
+    EXPECT_NEAR(got.y0, k.want.y0, 1e-9);
+    EXPECT_NEAR(got.x1, k.want.x1, 1e-9);
+    EXPECT_NEAR(got.y1, k.want.y1, 1e-9);
+  }
 }
 
 TEST(CanvasTransformGesture, a_rotate_zone_drag_turns_the_object_about_its_centre) {
