@@ -7,6 +7,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
+#include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 #include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/transform.h"
@@ -25,6 +26,8 @@ namespace {
 // rotate zone reaches (view points).
 constexpr double kGripReach = 6.5;
 constexpr double kRotateReach = 14;
+// Half the side of the centre grip's hit square (view points).
+constexpr double kCentreReach = 5.5;
 
 svgscene::Point ghost_device(const cairo_matrix_t& m, svgscene::Point p) {
   cairo_matrix_transform_point(&m, &p.x, &p.y);
@@ -34,28 +37,27 @@ svgscene::Point ghost_device(const cairo_matrix_t& m, svgscene::Point p) {
 // The outlines of the node and what it holds, each through its own world
 // matrix, as world polylines.
 void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscene::Node& root,
-                 const svgscene::Node& node, const svgscene::Mat3& world, double tol, int depth) {
-  if (node.type != svgscene::NodeType::element || depth > 256) return;
-  const svgscene::PathData path = svgscene::shape_path(node);
+                 svgscene::TextEngine* engine, const svgscene::Node& node, const svgscene::Mat3& world, double tol,
+                 int depth) {
+  if (depth > 256) return;
+  const bool element = node.type == svgscene::NodeType::element;
+  const svgscene::PathData path = element ? svgscene::shape_path(node) : svgscene::PathData{};
   if (!path.segments.empty()) {
     for (svgscene::Polyline& line : svgscene::flatten(path, tol)) {
       if (line.size() < 2) continue;
       for (svgscene::Point& p : line) p = world.apply(p);
       lines.push_back(std::move(line));
     }
-  } else if (svgscene::local_name(node.tag) == "text") {
-    // A text shows its box, not its glyphs.
-    const svgscene::Rect box = svgscene::visual_bounds(root, node, svgscene::Mat3{});
-    if (!box.empty()) {
+  } else if (element && engine && svgscene::local_name(node.tag) == "text") {
+    // A text shows the box the canvas lays it out in, not its glyphs.
+    svgscene::Rect box;
+    if (te_text_local_box(root, *engine, node, &box) && !box.empty()) {
       lines.push_back({world.apply({box.x0, box.y0}), world.apply({box.x1, box.y0}), world.apply({box.x1, box.y1}),
                        world.apply({box.x0, box.y1}), world.apply({box.x0, box.y0})});
     }
-    return;
   }
   for (const svgscene::Node& child : node.children) {
-    if (child.type == svgscene::NodeType::element) {
-      trace_ghost(lines, root, child, world * child.transform(), tol, depth + 1);
-    }
+    trace_ghost(lines, root, engine, child, world * child.transform(), tol, depth + 1);
   }
 }
 
@@ -78,6 +80,11 @@ int WexoSkiaView::cageGripAt(WexoPoint view, std::string* dir) const {
   const double e = kGripReach * k;
   const double px = view.x * k, py = view.y * k;
   const double mx = (cage.x0 + cage.x1) / 2, my = (cage.y0 + cage.y1) / 2;
+  // The centre grip comes first, so a small cage still moves from its middle.
+  if (std::abs(px - mx) <= kCentreReach * k && std::abs(py - my) <= kCentreReach * k) {
+    *dir = "move";
+    return 3;
+  }
   struct Grip {
     const char* name;
     double x, y;
@@ -124,9 +131,12 @@ void WexoSkiaView::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera,
   if (outline.tolerance != tol) {
     outline.clear();
     outline.tolerance = tol;
+    svgscene::TextEngine* engine = textEngine();
     for (std::uint64_t id : selection_) {
       const svgscene::Node* node = scene_->find(id);
-      if (node) trace_ghost(outline.lines, scene_->root, *node, svgscene::world_transform(*scene_, id), tol, 0);
+      if (node) {
+        trace_ghost(outline.lines, scene_->root, engine, *node, svgscene::world_transform(*scene_, id), tol, 0);
+      }
     }
     // Coverage takes the greater value, so the order of the lines does not
     // show; in bands across the page they touch the mask's memory in turn

@@ -321,6 +321,7 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
   }
   const bool click = std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kPathClick;
   const std::vector<std::uint64_t> after = canvas_.selectedIds();
+  const std::size_t position = scene->position;
   if (s.penConvert) {
     s.finishPenConvertDrag(*scene, after);
   } else if (s.peMoveAll) {
@@ -360,6 +361,8 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
       return;
     }
   }
+  // A step went into the history: the window's undo titles follow it.
+  if (scene->position != position) canvas_.masterCommitted();
   canvas_.renderNow();
 }
 
@@ -480,7 +483,9 @@ bool PathEditGesture::commitPointsTransform(const svgscene::Mat3& world, const s
     session_.cancelXformPointsPreview();
     return false;
   }
+  const std::size_t position = scene->position;
   const bool done = session_.commitXformPoints(*scene, world, kind, canvas_.selectedIds());
+  if (scene->position != position) canvas_.masterCommitted();
   canvas_.renderNow();
   return done;
 }

@@ -60,7 +60,14 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
   const ScaleAbout next = resize_factors(drag_);
   if (!next.valid) return;
   scale_ = next;
-  canvas_.liveInfo().publish(mapped_box(drag_.box, matrix()), 0, false);
+  // The info shows what the eye sees: the ink, strokes scaled with the
+  // objects when they scale.
+  double f = 1;
+  if (drag_.scaleStrokes) {
+    const double r = std::sqrt(std::abs(scale_.sx * scale_.sy));
+    if (r != 0 && std::isfinite(r)) f = r;
+  }
+  canvas_.liveInfo().publish(gesture_ink_box(mapped_box(drag_.box, matrix()), drag_.box, drag_.ink, f), 0, false);
   if (dragIsLive()) {
     const double now = canvas_.strokeSeconds();
     if (!previewing_ || now - lastPreview_ >= 1.0 / 60) {

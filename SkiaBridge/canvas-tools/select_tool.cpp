@@ -114,9 +114,16 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
   if ((editing || (canvas_.directSelection() && pointer.clicks == 1)) && pathEdit_.pointerDown(pointer)) return true;
   if (std::string dir; pointer.clicks == 1) {
     const int grip = canvas_.cageGripAt(pointer.view, &dir);
+    // The centre grip moves the selection as it is; Shift and Ctrl pick.
+    if (grip == 3 && !pointer.shift && !pointer.ctrl) {
+      direct_ = false;
+      armMove(pointer);
+      canvas_.renderNow();
+      return true;
+    }
     if (grip == 1) resize_.begin(pointer, std::move(dir));
     if (grip == 2) rotate_.begin(pointer, std::move(dir));
-    if (grip != 0) return true;
+    if (grip == 1 || grip == 2) return true;
   }
   // A double click on text edits it in place.
   if (pointer.clicks >= 2 && !pointer.alt && canvas_.beginTextEditAt(pointer.world)) return true;
@@ -342,13 +349,17 @@ namespace skiabridge {
 std::string_view SelectTool::cursorAt(const ToolPointer& pointer) const {
   if (move_.pending()) return pointer.alt && move_.moved() ? "duplicate" : std::string_view{};
   if (guide_ || marquee_.shown() || !canvas_.sceneShown()) return {};
-  // What a press takes first: the path edit's move grip, a bracket of the
-  // text on a path, the cage's grips and rotate zones.
-  if (!pointer.shift && !pointer.alt && !pointer.ctrl && pathEdit_.moveGripAt(pointer.view)) return "move";
-  if (!pointer.shift && !pointer.alt && brackets_.hitAtView(pointer.view) >= 0) return "text-on-path";
+  // What a press takes first: the cage's centre grip, the path edit's move
+  // grip, a bracket of the text on a path, the cage's grips and rotate zones.
+  const bool plain = !pointer.shift && !pointer.alt && !pointer.ctrl;
   std::string dir;
   const int grip = canvas_.cageGripAt(pointer.view, &dir);
-  if (const std::string_view cage = cage_grip_cursor(grip, dir); !cage.empty()) return cage;
+  if (grip == 3 && plain) return "move";
+  if (plain && pathEdit_.moveGripAt(pointer.view)) return "move";
+  if (!pointer.shift && !pointer.alt && brackets_.hitAtView(pointer.view) >= 0) return "text-on-path";
+  if (grip != 3) {
+    if (const std::string_view cage = cage_grip_cursor(grip, dir); !cage.empty()) return cage;
+  }
   if (!pointer.alt) return {};
   // The press's own rule: the leaf for direct selection, else the object.
   const bool direct = canvas_.directSelection();

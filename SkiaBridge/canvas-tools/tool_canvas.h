@@ -246,7 +246,8 @@ class ToolCanvas {
 
   // ---- What the transform gestures ask ----
   // The part of the selection's cage under a view point: 1 a resize grip,
-  // 2 the rotate zone outside a corner (its name in `dir`), 0 none.
+  // 2 the rotate zone outside a corner (its name in `dir`), 3 the centre
+  // grip that moves the selection ("move"), 0 none.
   virtual int cageGripAt(WexoPoint /*view*/, std::string* /*dir*/) const { return 0; }
   // Some selected element is turned or skewed in the world.
   virtual bool selectionRotated() const { return false; }

@@ -124,6 +124,15 @@ svgscene::Rect mapped_box(const svgscene::Rect& box, const svgscene::Mat3& m) {
   return out;
 }
 
+svgscene::Rect gesture_ink_box(const svgscene::Rect& live, const svgscene::Rect& base, const svgscene::Rect& ink,
+                               double f) {
+  if (live.empty() || base.empty() || ink.empty()) return live;
+  svgscene::Rect out;
+  out.add({live.x0 - f * (base.x0 - ink.x0), live.y0 - f * (base.y0 - ink.y0)});
+  out.add({live.x1 + f * (ink.x1 - base.x1), live.y1 + f * (ink.y1 - base.y1)});
+  return out;
+}
+
 void set_ghost_paint(cairo_t* cr, double backing) {
   cairo_set_source_rgb(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
   cairo_set_line_width(cr, backing);

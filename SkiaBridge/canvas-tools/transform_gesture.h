@@ -62,6 +62,13 @@ svgscene::Mat3 about(const svgscene::Mat3& core, WexoPoint pivot);
 // The bounds of the box's corners under `m`, for the live measurements.
 svgscene::Rect mapped_box(const svgscene::Rect& box, const svgscene::Mat3& m);
 
+// The ink box of a resize whose outline box is now `live`: the margins the
+// strokes added to the outline `base` at the press (`ink`), times `f` (the
+// strokes' own scale; 1 when they keep their width). `live` alone when a box
+// is missing.
+svgscene::Rect gesture_ink_box(const svgscene::Rect& live, const svgscene::Rect& base, const svgscene::Rect& ink,
+                               double f);
+
 struct TransformCommit;
 
 // What Transform Again repeats of a committed gesture, about its pivot:

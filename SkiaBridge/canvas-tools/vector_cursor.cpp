@@ -50,6 +50,7 @@ const VectorCursorRow& vector_cursor_row(std::string_view tool) {
 
 std::string_view cage_grip_cursor(int grip, std::string_view dir) {
   if (grip == 2) return "rotate";
+  if (grip == 3) return "move";
   if (grip != 1) return {};
   if (dir == "e" || dir == "w") return "resize-ew";
   if (dir == "n" || dir == "s") return "resize-ns";

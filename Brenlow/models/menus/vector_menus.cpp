@@ -127,7 +127,7 @@ std::vector<WexoMenuBarItem> vector_type_menu() {
                                         row("Remove Threading", "x_text_thread_remove")}));
   v.push_back(row("Fit Headline", "x_type_fit_headline"));
   v.push_back(row("Fit Frame to Text", "x_fit_rect_to_text"));
-  v.push_back(submenu("Text Wrap", {row("Make", "x_type_wrap_make"), row("Release", "x_type_wrap_release")}));
+  v.push_back(submenu("Wrap", {row("Make", "x_type_wrap_make"), row("Release", "x_type_wrap_release")}));
   v.push_back(separator());
   v.push_back(row("Create Outlines", "x_create_outlines", "o", shift | cmd));
   v.push_back(separator());

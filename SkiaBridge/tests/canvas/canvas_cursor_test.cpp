@@ -137,7 +137,8 @@ TEST(VectorCursor, the_cage_shows_resize_and_rotate_cursors_where_its_press_take
     const char* cursor;
   };
   // The rect's cage runs from (50, 20) to (90, 50); rotate zones lie
-  // outside its corners, 6.5 to 14 view points away.
+  // outside its corners, 6.5 to 14 view points away; the centre grip
+  // reaches 5.5 view points from (70, 35) and takes no keys.
   const Case cases[] = {
       {c.at(50, 20), false, false, "resize-nwse"},     {c.at(90, 50), false, false, "resize-nwse"},
       {c.at(90, 20), false, false, "resize-nesw"},     {c.at(50, 50), false, false, "resize-nesw"},
@@ -145,8 +146,10 @@ TEST(VectorCursor, the_cage_shows_resize_and_rotate_cursors_where_its_press_take
       {c.at(50, 35), false, false, "resize-ew"},       {c.at(90, 35), false, false, "resize-ew"},
       {c.at(50, 20, -7, -7), false, false, "rotate"},  {c.at(90, 50, 8, 6), false, false, "rotate"},
       {c.at(50, 20, -12, -12), false, false, "select"}, {c.at(50, 20), true, false, "resize-nwse"},
-      {c.at(50, 20), false, true, "resize-nwse"},      {c.at(70, 35), false, false, "select"},
-      {c.at(70, 35), false, true, "duplicate"},        {c.at(30, 80), false, false, "select"},
+      {c.at(50, 20), false, true, "resize-nwse"},      {c.at(70, 35), false, false, "move"},
+      {c.at(70, 35, 5, -5), false, false, "move"},     {c.at(70, 35, 6, 0), false, false, "select"},
+      {c.at(70, 35), true, false, "select-shift"},     {c.at(70, 35), false, true, "duplicate"},
+      {c.at(30, 80), false, false, "select"},
   };
   for (const Case& k : cases) {
     v.mouseMoved(k.at, k.shift, k.alt);

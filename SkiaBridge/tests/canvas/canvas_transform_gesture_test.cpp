@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,7 +12,9 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/select_tool.h"
+#include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
+#include "SkiaBridge/canvas-tools/transform_gesture.h"
 #include "SkiaBridge/canvas-tools/transform_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
@@ -74,7 +77,7 @@ struct Canvas {
 };
 
 // What the cage answers for a press at a world point: 1 a resize grip, 2 a
-// rotate zone, 0 nothing, with the grip's name.
+// rotate zone, 3 the centre grip, 0 nothing, with the grip's name.
 struct GripCase {
   const char* what;
   WexoPoint world;
@@ -107,13 +110,65 @@ TEST(CanvasTransformGesture, the_cage_grips_and_rotate_zones_are_found_in_view_p
       {"outside a corner, the rotate zone", {80 + 8 * u, 20 - 8 * u}, 2, "ne"},
       {"past 14 view points, nothing", {80 + 11 * u, 60 + 11 * u}, 0, ""},
       {"inside the cage, no zone", {70, 30}, 0, ""},
+      {"the centre grip", {60, 40}, 3, "move"},
+      {"within 5.5 view points of the centre", {60 + 5 * u, 40 + 5 * u}, 3, "move"},
+      {"past 5.5 view points, nothing", {60, 40 - 6 * u}, 0, ""},
   });
   v.applySelectionNids({"1", "2"});
   const svgscene::Rect both = v.selectionWorldBBox();
   std::string dir;
+  EXPECT_EQ(v.cageGripAt(c.at((both.x0 + both.x1) / 2, (both.y0 + both.y1) / 2), &dir), 3)
+      << "two objects keep the centre grip";
   EXPECT_EQ(v.cageGripAt(c.at(both.x1 + 8 * u, both.y0 - 8 * u), &dir), 0) << "two objects have no rotate zone";
   v.setActiveTool("directselect");
   EXPECT_EQ(v.cageGripAt(c.at(40, 60), &dir), 0) << "no grips for the direct selection";
+}
+
+TEST(CanvasTransformGesture, a_press_on_the_centre_grip_moves_the_selection_and_keys_pick_instead) {
+  // The middle of two objects is empty canvas: a plain press there moves
+  // them both; with Shift it starts a marquee that keeps them.
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "shift" : "plain");
+    Canvas c;
+    WexoSkiaView& v = *c.view;
+    v.setActiveTool("select");
+    v.applySelectionNids({"1", "2"});
+    const svgscene::Rect both = v.selectionWorldBBox();
+    const WexoPoint centre = c.at((both.x0 + both.x1) / 2, (both.y0 + both.y1) / 2);
+    ASSERT_TRUE(v.pointerDown(centre, shift));
+    EXPECT_EQ(v.toolAs<SelectTool>()->move().pending(), !shift);
+    EXPECT_EQ(v.toolAs<SelectTool>()->marquee().shown(), shift);
+    EXPECT_EQ(v.selection().size(), 2u);
+    v.pointerDragged({centre.x + 20, centre.y}, shift);
+    v.pointerUp({centre.x + 20, centre.y}, shift);
+    EXPECT_EQ(c.commits, shift ? 0 : 1);
+    const double moved = v.selectionWorldBBox().x0 - both.x0;
+    EXPECT_NEAR(moved, shift ? 0 : 20 / (v.cameraMatrix().xx / v.backingScale()), 1e-6);
+  }
+}
+
+TEST(CanvasTransformGesture, a_point_drag_in_a_path_edit_tells_the_window_of_its_step) {
+  // The window refreshes its undo titles from this report.
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<path data-wexo-nid='1' id='p' d='M 20 20 L 80 20 L 80 60' fill='none' stroke='#000'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.setActiveTool("directselect");
+  const svgscene::Node* path = find_by_id_attribute(c.model.masterScene()->root, "p");
+  ASSERT_NE(path, nullptr);
+  ASSERT_TRUE(v.toolAs<SelectTool>()->pathEditGesture().enterOn(path->id));
+  const std::int64_t cursor = c.model.undoCursor();
+  const WexoPoint anchor = c.at(80, 20);
+  ASSERT_TRUE(v.pointerDown(anchor));
+  v.pointerDragged({anchor.x + 5, anchor.y + 5});
+  v.pointerDragged({anchor.x + 10, anchor.y + 10});
+  v.pointerUp({anchor.x + 10, anchor.y + 10});
+  ASSERT_EQ(c.model.undoCursor(), cursor + 1) << "the drag is one step";
+  EXPECT_EQ(c.commits, 1);
+  // A click that changes nothing reports nothing.
+  v.pointerDown(c.at(20, 20));
+  v.pointerUp(c.at(20, 20));
+  EXPECT_EQ(c.model.undoCursor(), cursor + 1);
+  EXPECT_EQ(c.commits, 1);
 }
 
 TEST(CanvasTransformGesture, the_cage_holds_the_ink_of_stroked_shapes) {
@@ -199,6 +254,50 @@ TEST(CanvasTransformGesture, a_grip_drag_shows_the_ghost_and_commits_one_scale_b
   EXPECT_EQ(c.attr("a", "transform"), "") << "a plain rect is rewritten, not wrapped";
   ASSERT_TRUE(c.model.undo());
   EXPECT_EQ(*c.model.serializeMaster(), before);
+}
+
+TEST(CanvasTransformGesture, a_resize_reports_its_ink_box_with_the_strokes_margins) {
+  // A 40 × 40 square with a 10-wide stroke: 5 of ink outside each edge.
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<rect data-wexo-nid='1' id='a' x='40' y='20' width='40' height='40' fill='#f00' stroke='#000' "
+           "stroke-width='10'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  v.applySelectionNids({"1"});
+  double x = 0, w = 0, h = 0;
+  v.onLiveMetrics = [&](bool active, double bx, double, double bw, double bh, double, bool) {
+    if (active) x = bx, w = bw, h = bh;
+  };
+  const svgscene::Rect cage = v.selectionCageBoxWorld();
+  ASSERT_NEAR(cage.x1, 85, 1e-6) << "the cage is on the ink";
+  v.pointerDown(c.at(cage.x1, (cage.y0 + cage.y1) / 2));
+  v.pointerDragged(c.at(cage.x1 + 10, (cage.y0 + cage.y1) / 2));
+  v.pointerDragged(c.at(cage.x1 + 20, (cage.y0 + cage.y1) / 2));
+  v.pointerUp(c.at(cage.x1 + 20, (cage.y0 + cage.y1) / 2));
+  // Strokes scale with the objects here, so the margins grow with the drag.
+  EXPECT_LE(x, 35 + 1e-6) << "the stroke's margin stays left of the outline";
+  EXPECT_GT(w, 40 + 20) << "wider than the outline box";
+  EXPECT_GE(h, 50 - 1e-6) << "the ink's height, not the outline's 40";
+
+  struct Case {
+    const char* what;
+    svgscene::Rect live, base, ink;
+    double f;
+    svgscene::Rect want;
+  };
+  const Case cases[] = {
+      {"margins kept", {0, 0, 20, 10}, {0, 0, 10, 10}, {-1, -2, 13, 14}, 1, {-1, -2, 23, 14}},
+      {"margins scaled", {0, 0, 20, 10}, {0, 0, 10, 10}, {-1, -2, 13, 14}, 2, {-2, -4, 26, 18}},
+      {"flipped stays ordered", {-20, 0, 0, 10}, {0, 0, 10, 10}, {-1, 0, 11, 10}, 1, {-21, 0, 1, 10}},
+      {"no ink: the live box", {0, 0, 20, 10}, {0, 0, 10, 10}, {}, 1, {0, 0, 20, 10}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const svgscene::Rect got = gesture_ink_box(k.live, k.base, k.ink, k.f);
+    EXPECT_NEAR(got.x0, k.want.x0, 1e-9);
+    EXPECT_NEAR(got.y0, k.want.y0, 1e-9);
+    EXPECT_NEAR(got.x1, k.want.x1, 1e-9);
+    EXPECT_NEAR(got.y1, k.want.y1, 1e-9);
+  }
 }
 
 TEST(CanvasTransformGesture, a_rotate_zone_drag_turns_the_object_about_its_centre) {

@@ -154,7 +154,7 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_TRUE(by_path["Effect ▸ Stylize ▸ Drop Shadow…"]->tip.empty());
   EXPECT_TRUE(by_path["Object ▸ Path ▸ Round Selected Corners…"]->tip.empty());
   EXPECT_TRUE(by_path["Type ▸ Fit Headline"]->tip.empty());
-  EXPECT_TRUE(by_path["Type ▸ Text Wrap ▸ Make"]->tip.empty());
+  EXPECT_TRUE(by_path["Type ▸ Wrap ▸ Make"]->tip.empty());
   EXPECT_TRUE(by_path["Type ▸ Threaded Text ▸ Create"]->tip.empty());
   EXPECT_EQ(by_path["Window ▸ AI Script Console"]->action, "x_toggle_ai_script_console");
   EXPECT_EQ(by_path["Window ▸ AI Script Console"]->palette, "AI Script Console");

@@ -7,6 +7,7 @@
 
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/menus/menu_icon_rules.h"
+#include "Brenlow/models/menus/vector_menus.h"
 #include "Brenlow/models/tools/wexo_tool.h"
 
 namespace brenlow {
@@ -57,6 +58,17 @@ TEST(MenuIconRules, ActionThenTitleThenPrefixThenEnglish) {
   EXPECT_EQ(or_none(menu_item_symbol(menu_icon_tables(WexoIconMenu::filter), "Drop Shadow…", "", "x_filter_drop_shadow")),
             "shadow");
   EXPECT_FALSE(icon_menu_named("File").has_value());
+}
+
+TEST(MenuIconRules, EverySubmenuOfTheTypeMenuFindsItsIcon) {
+  // The Type table names its submenus by their titles; a submenu titled
+  // otherwise would show no icon.
+  for (const WexoMenuBarItem& item : vector_type_menu()) {
+    if (item.children.empty()) continue;
+    SCOPED_TRACE(item.title);
+    EXPECT_NE(or_none(menu_item_symbol(menu_icon_tables(WexoIconMenu::type), item.title, item.title, item.action)),
+              "none");
+  }
 }
 
 TEST(MenuIconRules, FileMenu) {

@@ -199,26 +199,35 @@ TEST(SelectTool, double_clicks_enter_groups_one_level_at_a_time) {
   DrawCanvas canvas;
   WexoSkiaView& v = *canvas.view;
   SelectTool& tool = *v.toolAs<SelectTool>();
+  // At 200 % the inner group's 20-unit cage leaves room between its grips
+  // and its centre grip for a click that picks inside it.
+  v.setFitZoom(2);
+  platform::drain_main_queue();
+  const auto at = [&v](double x, double y) {
+    const cairo_matrix_t m = v.cameraMatrix();
+    const double s = v.backingScale();
+    return WexoPoint{(m.xx * x + m.xy * y + m.x0) / s, (m.yx * x + m.yy * y + m.y0) / s};
+  };
   struct Step {
     const char* what;
-    WexoPoint at;
+    WexoPoint at;  // world
     int clicks;
     std::vector<std::string> selected;
     bool isolated;
   };
   const Step steps[] = {
       // Points clear of the cage's grips.
-      {"a click picks the outer group", {128, 18}, 1, {"3"}, false},
-      {"a double click enters it", {128, 18}, 2, {"3"}, true},
+      {"a click picks the outer group", {125, 15}, 1, {"3"}, false},
+      {"a double click enters it", {125, 15}, 2, {"3"}, true},
       {"a click inside picks the group's child", {153, 13}, 1, {"6"}, true},
-      {"and the inner group", {128, 18}, 1, {"4"}, true},
-      {"a second double click goes one deeper", {128, 18}, 2, {"4"}, true},
-      {"where a click reaches the leaf", {128, 18}, 1, {"5"}, true},
+      {"and the inner group", {125, 15}, 1, {"4"}, true},
+      {"a second double click goes one deeper", {125, 15}, 2, {"4"}, true},
+      {"where a click reaches the leaf", {125, 15}, 1, {"5"}, true},
       {"an object outside leaves the groups", {25, 25}, 1, {"2"}, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    click(v, step.at, {}, step.clicks);
+    click(v, at(step.at.x, step.at.y), {}, step.clicks);
     EXPECT_EQ(canvas.selected(), step.selected);
     EXPECT_EQ(tool.isolationGroup() != 0, step.isolated);
   }

@@ -12,11 +12,13 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/area_text_fits.h"
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
 #include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/text_path_brackets.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
@@ -665,6 +667,30 @@ TEST(TextTool, undo_while_composing_takes_back_the_typing_with_its_composition) 
   EXPECT_EQ(c.model.undoCursor(), cursor + 1);
 }
 
+TEST(TextTool, the_ghost_of_a_text_is_the_box_the_canvas_lays_it_out_in) {
+  NEED_FONTS();
+  TypeCanvas c;
+  c.view->setActiveTool("select");
+  const svgscene::Node* text = find_by_id_attribute(c.scene().root, "t");
+  ASSERT_NE(text, nullptr);
+  c.view->setSelectedIds({text->id}, false);
+  svgscene::Rect laid;
+  ASSERT_TRUE(te_text_local_box(c.scene().root, *wexo_shared_text_engine(), *text, &laid));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  cairo_t* cr = cairo_create(surface);
+  GhostOutline outline;
+  c.view->drawSelectionGhost(cr, c.view->cameraMatrix(), svgscene::Mat3{}, outline);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  ASSERT_EQ(outline.lines.size(), 1u) << "one closed box, no glyphs";
+  const std::vector<svgscene::Point>& box = outline.lines.front();
+  ASSERT_EQ(box.size(), 5u);
+  EXPECT_NEAR(box[0].x, laid.x0, 1e-6);
+  EXPECT_NEAR(box[0].y, laid.y0, 1e-6);
+  EXPECT_NEAR(box[2].x, laid.x1, 1e-6);
+  EXPECT_NEAR(box[2].y, laid.y1, 1e-6);
+}
+
 TEST(TextTool, a_point_text_reports_its_laid_out_box_as_the_frame_of_its_record) {
   NEED_FONTS();
   // What Info and the tool strip fall back on when a text has no ink.
@@ -724,8 +750,22 @@ TEST(TextPathBrackets, dragging_the_middle_bracket_slides_or_flips_the_text_in_o
     const std::string label = c.model.undoLabel();
     const WexoPoint press = c.at(b.middle.x, b.middle.y);
     const WexoPoint to = c.at(b.middle.x + k.dx, b.middle.y);
-    c.view->pointerDown({press.x, press.y - 8});
-    c.view->pointerDragged({(press.x + to.x) / 2, press.y - 8}, false, false, k.ctrl);
+    // The cage's grips go before the brackets: take the stem where no grip
+    // reaches, beside it if need be (the bracket reaches 6 view points).
+    WexoPoint grab{};
+    bool found = false;
+    for (double side : {0.0, -5.8, 5.8}) {
+      for (double stem : {8.0, 12.0, 16.0, 20.0}) {
+        std::string dir;
+        if (!found && c.view->cageGripAt({press.x + side, press.y - stem}, &dir) == 0) {
+          grab = {press.x + side, press.y - stem};
+          found = true;
+        }
+      }
+    }
+    ASSERT_TRUE(found) << "the stem lies under the cage's grips";
+    c.view->pointerDown(grab);
+    c.view->pointerDragged({(grab.x + to.x) / 2, grab.y}, false, false, k.ctrl);
     c.view->pointerDragged({to.x, to.y + k.dy}, false, false, k.ctrl);
     c.view->pointerUp({to.x, to.y + k.dy}, false, false, k.ctrl);
     const svgscene::Node* tp = te_text_path_child(*c.scene().find(text));
