@@ -535,10 +535,14 @@ void WexoCharacterPaletteView::syncNow() {
 
   {
     QSignalBlocker block(style_);
-    style_->clear();
-    if (vm.styleMixed) style_->addItem("", QString());
-    for (const WexoFontStyleCatalog::Member& m : vm.styleMembers) {
-      style_->addItem(QString::fromStdString(m.style), QString::fromStdString(m.psName));
+    // Refilling the list relays the palette out: only when its members changed.
+    std::vector<std::pair<std::string, std::string>> styles;
+    if (vm.styleMixed) styles.emplace_back();
+    for (const WexoFontStyleCatalog::Member& m : vm.styleMembers) styles.emplace_back(m.style, m.psName);
+    if (styles != shown_styles_ || style_->count() != static_cast<int>(styles.size())) {
+      style_->clear();
+      for (const auto& [style, ps] : styles) style_->addItem(QString::fromStdString(style), QString::fromStdString(ps));
+      shown_styles_ = std::move(styles);
     }
     style_->setCurrentIndex(style_->findData(QString::fromStdString(vm.selectedStyleID)));
   }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Brenlow/models/text/WexoCharacterPaletteVM.h"
@@ -78,6 +79,8 @@ class WexoCharacterPaletteView : public QWidget {
   std::string shown_preview_;
   std::string shown_family_;
   std::weak_ptr<WexoEditorEngine> shown_bridge_;
+  // Style name and PostScript name per row of the style list; a blank first row when mixed.
+  std::vector<std::pair<std::string, std::string>> shown_styles_;
 
   QGraphicsOpacityEffect* opacity_ = nullptr;
   WexoFontFamilyPicker* family_ = nullptr;

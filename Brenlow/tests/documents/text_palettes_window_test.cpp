@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -213,6 +214,34 @@ TEST_F(TextPalettesWindow, palettes_dim_without_text_and_follow_the_selected_tex
   ASSERT_TRUE(run_events_until([&] { return view.model().fontSize == 18 && !view.model().syncing; }, 20s));
   EXPECT_EQ(stepsDone(), before) << "loading records sent something";
   EXPECT_FALSE(document_->isDocumentEdited());
+}
+
+TEST_F(TextPalettesWindow, showing_the_character_palette_again_keeps_its_style_list) {
+  select("point");
+  WexoCharacterPaletteView& view = character();
+  ASSERT_TRUE(loadedText(view));
+  run_events_for(50ms);
+  QComboBox* style = view.stylePopup();
+  const int rows = style->count();
+  const QString shown = style->currentText();
+  ASSERT_GT(rows, 0);
+  view.hide();
+  run_events_for(30ms);
+
+  int refills = 0;
+  QObject::connect(style->model(), &QAbstractItemModel::rowsRemoved, [&] { ++refills; });
+  QObject::connect(style->model(), &QAbstractItemModel::rowsInserted, [&] { ++refills; });
+  view.show();
+  run_events_for(100ms);
+  EXPECT_EQ(refills, 0) << "the same styles were listed again";
+  EXPECT_EQ(style->count(), rows);
+  EXPECT_EQ(style->currentText(), shown);
+
+  // Other members do refill the list.
+  select("onpath");
+  ASSERT_TRUE(run_events_until([&] { return view.model().fontSize == 18 && !view.model().syncing; }, 20s));
+  run_events_for(50ms);
+  EXPECT_EQ(style->findData(QString::fromStdString(view.model().selectedStyleID)), style->currentIndex());
 }
 
 TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind_of_text) {
