@@ -90,14 +90,36 @@ TEST(TextPathOutsideCheck, slid_text_on_a_path_draws_in_inkscape_where_the_maste
   view->setActiveTool("select");
   const svgscene::TextPathBrackets b = te_text_path_brackets(model.masterScene()->root, *engine, text);
   ASSERT_TRUE(b.valid);
-  // The middle bracket, 8 view points up its stem, dragged 40 units along.
+  // The middle bracket, taken up its stem where no grip of the cage reaches
+  // (beside the stem if need be: the bracket reaches 6 view points), and
+  // dragged 40 units along.
   svgscene::Point from{b.middle.x, b.middle.y}, to{};
   double angle = 0;
   TextPathRun run;
   ASSERT_TRUE(te_text_path_run(model.masterScene()->root, *engine, text, run));
   ASSERT_TRUE(svgscene::text_path_point_at(run.geom, b.middle_arc + 40, to.x, to.y, angle));
-  const WexoPoint press = at(from.x + 8 * std::sin(b.middle.angle), from.y - 8 * std::cos(b.middle.angle));
-  const WexoPoint release = at(to.x + 8 * std::sin(angle), to.y - 8 * std::cos(angle));
+  const auto up_stem = [](svgscene::Point base, double turn, double stem, double side) {
+    return svgscene::Point{base.x + stem * std::sin(turn) + side * std::cos(turn),
+                           base.y - stem * std::cos(turn) + side * std::sin(turn)};
+  };
+  double stem = 0, side = 0;
+  bool found = false;
+  for (double s : {0.0, -5.8, 5.8}) {
+    for (double u : {8.0, 12.0, 16.0, 20.0}) {
+      const svgscene::Point p = up_stem(from, b.middle.angle, u, s);
+      std::string dir;
+      if (!found && view->cageGripAt(at(p.x, p.y), &dir) == 0) {
+        stem = u;
+        side = s;
+        found = true;
+      }
+    }
+  }
+  ASSERT_TRUE(found) << "the stem lies under the cage's grips";
+  const svgscene::Point grab = up_stem(from, b.middle.angle, stem, side);
+  const svgscene::Point drop = up_stem(to, angle, stem, side);
+  const WexoPoint press = at(grab.x, grab.y);
+  const WexoPoint release = at(drop.x, drop.y);
   view->pointerDown(press);
   view->pointerDragged(release);
   view->pointerUp(release);
