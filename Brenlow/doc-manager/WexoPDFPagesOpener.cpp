@@ -10,7 +10,6 @@
 
 #include "Brenlow/dialogs/pdf_page_prompts.h"
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoPDFPagePrefetch.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <cstdint>
 #include <limits>
+#include <system_error>
 #include <random>
 #include <string>
 
@@ -68,7 +70,10 @@ void expect_printf_rule(double x) {
     return;
   }
   ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
-  ASSERT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+  double back = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+  ASSERT_TRUE(read.ec == std::errc{} && read.ptr == text.data() + text.size()) << text;
+  ASSERT_EQ(back, x) << text;
   ASSERT_EQ(significant_digits(text), significant_digits(reference)) << text << " " << reference;
 }
 
