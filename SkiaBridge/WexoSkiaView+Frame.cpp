@@ -316,12 +316,13 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   if (drops_.swatchDropValid()) draw_swatch_drop_target(cr, m, *scene_, drops_.swatchDropNode(), b);
   const SelectionDrag drag = tool_->selectionDrag();
   const bool liveMove = drag.moved && !moveSelRasters_.empty();
-  // The scene itself shows a live resize: the box follows it, bare.
+  // The scene itself shows a live resize: the box is the gesture's, bare.
+  // The previewed scene's own box would stretch strokes that keep their width.
   SelectTool* select = toolAs<SelectTool>();
   const bool liveResize = select != nullptr && select->resize().resizing() && select->resize().dragIsLive();
   if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
       !selection_.empty() && !liveMove) {
-    svgscene::Rect box = selectionCageBoxWorld();
+    svgscene::Rect box = liveResize ? select->resize().inkBox() : selectionCageBoxWorld();
     if (drag.moved && !box.empty()) {
       box.x0 += drag.offset.x;
       box.x1 += drag.offset.x;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The Effect menu's commands that change the selection's outline or colour:
-// Outline Stroke, Invert Colors, Convert to Grayscale and the three Blend
+// The commands that change the selection's outline or colour (Object ▸ Path's
+// Outline Stroke and Offset Path…, the Effect menu's others): Outline
+// Stroke, Invert Colors, Convert to Grayscale and the three Blend
 // Colors, and the rows of Offset Path, Add Arrowheads, Adjust Colors,
 // Saturate, Image Effects and Drop Shadow, whose dialogs the transform job
 // opens. Each runs one engine step in a task on the main queue that holds

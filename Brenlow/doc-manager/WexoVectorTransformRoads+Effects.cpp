@@ -1,4 +1,4 @@
-// The Effect menu's number dialogs: Offset Path, Add Arrowheads, Adjust
+// The vector effects' number dialogs: Offset Path, Add Arrowheads, Adjust
 // Colors with its saturate-only form, Image Effects and Drop Shadow.
 
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"

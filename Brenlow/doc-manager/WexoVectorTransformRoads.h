@@ -4,8 +4,8 @@
 // runs: Object ▸ Transform's Move, the Transform dialog of the scale, rotate,
 // reflect and shear tools (also opened from the Control palette), Transform
 // Each, the shape size dialog of a click or double-click with a shape tool,
-// and the Effect menu's Offset Path, Add Arrowheads, Adjust Colors,
-// Saturate, Image Effects and Drop Shadow. Each shows in the window's one auxiliary dialog (a second
+// Object ▸ Path's Offset Path, and the Effect menu's Add Arrowheads, Adjust
+// Colors, Saturate, Image Effects and Drop Shadow. Each shows in the window's one auxiliary dialog (a second
 // request brings the open one forward); OK closes it and then, on a later
 // turn that holds the window weakly, runs one engine command (one undo step)
 // on the selection. A live preview is the master's one preview, and every
@@ -82,7 +82,7 @@ class WexoVectorTransformRoads {
   void create_page_centred_shape(const std::string& kind, const std::map<std::string, double>& values, double width,
                                  double height);
 
-  // ---- Effect menu ----
+  // ---- Vector effects ----
 
   // Distance in the user's unit and a join; OK offsets the selected paths.
   void openOffsetPath();

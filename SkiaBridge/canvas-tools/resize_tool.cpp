@@ -60,14 +60,7 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
   const ScaleAbout next = resize_factors(drag_);
   if (!next.valid) return;
   scale_ = next;
-  // The info shows what the eye sees: the ink, strokes scaled with the
-  // objects when they scale.
-  double f = 1;
-  if (drag_.scaleStrokes) {
-    const double r = std::sqrt(std::abs(scale_.sx * scale_.sy));
-    if (r != 0 && std::isfinite(r)) f = r;
-  }
-  canvas_.liveInfo().publish(gesture_ink_box(mapped_box(drag_.box, matrix()), drag_.box, drag_.ink, f), 0, false);
+  canvas_.liveInfo().publish(inkBox(), 0, false);
   if (dragIsLive()) {
     const double now = canvas_.strokeSeconds();
     if (!previewing_ || now - lastPreview_ >= 1.0 / 60) {
@@ -82,6 +75,16 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
 
 svgscene::Mat3 ResizeTool::matrix() const {
   return about(svgscene::Mat3::scale(scale_.sx, scale_.sy), scale_.anchor);
+}
+
+svgscene::Rect ResizeTool::inkBox() const {
+  // What the release leaves: strokes grow with the objects only when they scale.
+  double f = 1;
+  if (drag_.scaleStrokes && scale_.valid) {
+    const double r = std::sqrt(std::abs(scale_.sx * scale_.sy));
+    if (r != 0 && std::isfinite(r)) f = r;
+  }
+  return gesture_ink_box(mapped_box(drag_.box, matrix()), drag_.box, drag_.ink, f);
 }
 
 void ResizeTool::pointerUp(const ToolPointer&) {

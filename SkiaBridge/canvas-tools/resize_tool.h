@@ -41,6 +41,9 @@ class ResizeTool : public CanvasTool {
   const ScaleAbout& current() const { return scale_; }
   // The matrix the release would commit.
   svgscene::Mat3 matrix() const;
+  // What the drag makes of the selection's ink: the outline's new box grown
+  // by the strokes' margins at the press, scaled when strokes scale.
+  svgscene::Rect inkBox() const;
 
  private:
   bool resizing_ = false;

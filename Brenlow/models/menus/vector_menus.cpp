@@ -65,8 +65,10 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(separator());
   v.push_back(row("Group", "x_group", "g"));
   v.push_back(row("Ungroup", "x_ungroup", "g", shift | cmd));
-  v.push_back(submenu("Lock", {row("Selection", "x_lock_selection"), row("Unlock All", "x_unlock_all")}));
-  v.push_back(submenu("Hide", {row("Selection", "x_hide_selection"), row("Show All", "x_show_all")}));
+  v.push_back(row("Lock", "x_lock_selection"));
+  v.push_back(row("Unlock All", "x_unlock_all"));
+  v.push_back(row("Hide Selection", "x_hide_selection"));
+  v.push_back(row("Show All", "x_show_all"));
   v.push_back(separator());
   v.push_back(row("Expand…", "x_expand"));
   v.push_back(row("Expand Appearance", "x_expand_appearance"));
@@ -77,6 +79,8 @@ std::vector<WexoMenuBarItem> vector_object_menu() {
   v.push_back(row("Convert to Vector…", "x_convert_to_vector"));
   v.push_back(separator());
   v.push_back(submenu("Path", {row("Join", "x_object_join", "j"),
+                               row("Outline Stroke", "x_outline_stroke"),
+                               row("Offset Path…", "x_offset_path"),
                                row("Average…", "x_object_average"),
                                row("Smooth", "x_smooth_path"),
                                row("Reorient Path", "x_reorient_path"),
@@ -145,9 +149,8 @@ std::vector<WexoMenuBarItem> vector_effect_menu() {
                                   row("Twirl…", "x_filter_twirl"), row("Zig Zag…", "x_filter_zigzag"),
                                   row("Scribble and Tweak…", "x_filter_tweak"),
                                   row("Free Distort…", "x_filter_free_distort")}));
-  v.push_back(submenu("Path", {row("Offset Path…", "x_offset_path"),
-                               row("Outline Stroke", "x_outline_stroke"), row("Smooth", "x_smooth_path"),
-                               row("Trim Path…", "x_trim_path")}));
+  // Outline Stroke, Offset Path… and Smooth are Object ▸ Path's.
+  v.push_back(submenu("Path", {row("Trim Path…", "x_trim_path")}));
   v.push_back(submenu("Stylize", {row("Drop Shadow…", "x_filter_drop_shadow"),
                                   row("Round Corners…", "x_filter_round_corners"),
                                   row("Add Arrowheads…", "x_filter_arrowheads"),

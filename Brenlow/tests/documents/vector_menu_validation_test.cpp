@@ -192,7 +192,7 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
       {{"Object", "Ungroup"}, {F, F, F, T, F, F, F}},
       // A raster window's only layer is its Background, which does not move.
       {{"Object", "Arrange", "Send to Back"}, {F, T, T, T, T, F, F}},
-      {{"Object", "Hide", "Show All"}, {T, T, T, T, T, F, F}},
+      {{"Object", "Show All"}, {T, T, T, T, T, F, F}},
       {{"Object", "Compound Paths", "Make"}, {F, T, T, T, T, F, F}},
       {{"Object", "Blend", "Make"}, {F, T, F, F, F, F, F}},
       {{"Object", "Blend", "Release"}, {F, F, F, F, F, F, F}},

@@ -179,8 +179,9 @@ TEST_F(HelpWindows, HelpTextShowsTheMenusKeysAndMenusGetIcons) {
 
 // Every row the icon rules list shows its picture: the tools of Help ▸
 // Tools (the symbols the Tools palette's tools carry), the vector Effect
-// menu's rows, the point-edit rows of Object ▸ Path and the rows titled as
-// the tables name them (Compound Paths, the display performance rows).
+// menu's rows, the point-edit and outline rows of Object ▸ Path and the rows
+// titled as the tables name them (Lock, Hide Selection, Compound Paths, the
+// display performance rows).
 TEST_F(HelpWindows, ListedRowsShowTheirIcons) {
   if (menu_symbol_icon("questionmark.circle").isNull()) GTEST_SKIP() << "no icon theme";
   auto submenu = [&](const std::vector<QString>& path) -> QMenu* {
@@ -210,6 +211,8 @@ TEST_F(HelpWindows, ListedRowsShowTheirIcons) {
       {{"Effect", "Stylize"}, "Add Arrowheads…"}, {{"Effect", "Colors"}, "Saturate…"},
       {{"Effect"}, "Distort"}, {{"Effect"}, "Image Effects…"},
       {{"Object", "Path"}, "Reorient Path"}, {{"Object", "Path"}, "Join"}, {{"Object", "Path"}, "Smooth"},
+      {{"Object", "Path"}, "Outline Stroke"}, {{"Object", "Path"}, "Offset Path…"}, {{"Object"}, "Lock"},
+      {{"Object"}, "Unlock All"}, {{"Object"}, "Hide Selection"}, {{"Object"}, "Show All"},
       {{"Object"}, "Compound Paths"}, {{"View", "Display Performance"}, "Typical Display (256 px)"},
       {{"View", "Display Performance"}, "High Quality Display (512 px)"}};
   for (const auto& [path, title] : listed) {

@@ -12,6 +12,7 @@
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
+#include "vector-engine/geometry/paint_adjustments.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -34,8 +35,8 @@ struct Fixture {
   WexoSkiaModel model;
   std::shared_ptr<WexoSkiaView> canvas = WexoSkiaView::create(&host);
   std::vector<std::vector<std::string>> reports;
-  Fixture() {
-    model.loadMasterSVG(kDoc);
+  explicit Fixture(const char* doc = kDoc) {
+    model.loadMasterSVG(doc);
     canvas->onNativeSelectionChanged = [this](const std::vector<std::string>& nids) { reports.push_back(nids); };
     canvas->setMasterModel(&model);
     platform::drain_main_queue();
@@ -377,6 +378,56 @@ TEST(SceneCanvas, a_live_resize_keeps_the_box_and_drops_its_handles) {
   c.pointerUp({40, 30});
   c.renderNow();
   EXPECT_EQ(pixel(c.presentedFrame(), 25, 20), 0xFFFFFFFFu) << "the handles come back with the release";
+}
+
+}  // namespace skiabridge
+
+namespace skiabridge {
+
+// The box of a live resize is the gesture's: the new outline with the
+// strokes' margins as the commit will leave them. When strokes keep their
+// width, the scene's preview stretches them, and its box is not the one the
+// release gives.
+TEST(SceneCanvas, a_live_resize_box_keeps_the_stroke_margins_when_strokes_keep_their_width) {
+  struct KeepScaleStrokes {
+    bool was = svgscene::scale_strokes();
+    ~KeepScaleStrokes() { svgscene::set_scale_strokes(was); }
+  } keep;
+  svgscene::set_scale_strokes(false);
+  Fixture f(
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+      "<g id='layer1' data-wexo-layer='1'><title>Layer 1</title>"
+      "<rect data-wexo-nid='1' x='30' y='40' width='20' height='20' fill='#FF0000' stroke='#000000' "
+      "stroke-width='20'/></g></svg>");
+  WexoSkiaView& c = *f.canvas;
+  c.setFitZoom(1);
+  c.applySelectionNids({"1"});
+  c.renderNow();
+  // The accent rows of column x between two rows.
+  const auto accent_rows = [&c](int x, int from, int to) {
+    std::vector<int> rows;
+    for (int y = from; y <= to; ++y)
+      if (pixel(c.presentedFrame(), x, y) == 0xFF4F80FFu) rows.push_back(y);
+    return rows;
+  };
+  ASSERT_FALSE(accent_rows(40, 28, 31).empty()) << "the ink box's top, half the stroke above the outline";
+
+  // The right edge from 50 to 110: four times as wide, strokes as they were.
+  ResizeTool& resize = c.toolAs<SelectTool>()->resize();
+  c.setLeftMouseDown(true);
+  resize.begin(c.toolPointer({50, 50}), "e");
+  resize.holdTimeUp({50, 50});
+  ASSERT_TRUE(resize.dragIsLive());
+  resize.pointerDragged(c.toolPointer({110, 50}));
+  ASSERT_DOUBLE_EQ(resize.current().sx, 4);
+  c.renderNow();
+  EXPECT_FALSE(accent_rows(70, 28, 31).empty()) << "the top stays 10 above the outline";
+  EXPECT_TRUE(accent_rows(70, 15, 25).empty()) << "not the stretched preview's reach";
+  const auto accent_at = [&c](int x, int y) { return pixel(c.presentedFrame(), x, y) == 0xFF4F80FFu; };
+  EXPECT_TRUE(accent_at(119, 50) || accent_at(120, 50)) << "the right edge, 10 beyond the outline";
+  EXPECT_FALSE(accent_at(129, 50) || accent_at(130, 50));
+
+  c.pointerUp({110, 50});
 }
 
 }  // namespace skiabridge

@@ -145,7 +145,7 @@ TEST(MainMenuModel, menus_stand_in_product_order_and_raster_rows_win_their_chord
   EXPECT_EQ(by_path["Window ▸ Links"]->action, "x_toggle_links_palette");
   EXPECT_EQ(by_path["Window ▸ Links"]->palette, "Links");
   // The vector editor's own menus.
-  for (const char* path : {"Object ▸ Arrange ▸ Bring to Front", "Object ▸ Group", "Object ▸ Hide ▸ Show All",
+  for (const char* path : {"Object ▸ Arrange ▸ Bring to Front", "Object ▸ Group", "Object ▸ Show All",
                            "Object ▸ Compound Paths ▸ Make", "Object ▸ Clipping Mask ▸ Release",
                            "Object ▸ Crop Marks ▸ Make", "Object ▸ Blend ▸ Make", "Object ▸ Pathfinder ▸ Divide",
                            "Type ▸ Create Outlines", "View ▸ Outline", "View ▸ Display Performance ▸ Typical Display (256 px)"})

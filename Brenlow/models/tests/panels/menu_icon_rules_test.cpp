@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,6 +69,54 @@ TEST(MenuIconRules, EverySubmenuOfTheTypeMenuFindsItsIcon) {
     SCOPED_TRACE(item.title);
     EXPECT_NE(or_none(menu_item_symbol(menu_icon_tables(WexoIconMenu::type), item.title, item.title, item.action)),
               "none");
+  }
+}
+
+// Rows of the menu bar that the Object table names: each stands where the
+// table's title finds it and gets the table's symbol through its top menu.
+TEST(MenuIconRules, ObjectRowsStandWhereTheTableNamesThem) {
+  struct Case {
+    std::vector<std::string> path;
+    const char* action;
+    const char* symbol;
+  };
+  const std::vector<Case> cases = {
+      {{"Object", "Lock"}, "x_lock_selection", "lock"},
+      {{"Object", "Unlock All"}, "x_unlock_all", "lock.open"},
+      {{"Object", "Hide Selection"}, "x_hide_selection", "eye.slash"},
+      {{"Object", "Show All"}, "x_show_all", "eye"},
+      {{"Object", "Path"}, "", "point.topleft.down.curvedto.point.bottomright.up"},
+      {{"Object", "Path", "Outline Stroke"}, "x_outline_stroke", "pencil.and.outline"},
+      {{"Object", "Path", "Offset Path…"}, "x_offset_path", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left"},
+      {{"Object", "Path", "Smooth"}, "x_smooth_path", "scribble"},
+  };
+  // Each of these commands has one row in the whole menu bar.
+  std::map<std::string, int> rows_of;
+  const auto count = [&rows_of](const auto& self, const std::vector<WexoMenuBarItem>& items) -> void {
+    for (const WexoMenuBarItem& item : items) {
+      if (!item.action.empty()) ++rows_of[item.action];
+      self(self, item.children);
+    }
+  };
+  for (const WexoMenuBarMenu& menu : main_menu_model()) count(count, menu.items);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.back());
+    const WexoMenuBarItem* found = nullptr;
+    const std::vector<WexoMenuBarItem>* level = nullptr;
+    for (const WexoMenuBarMenu& menu : main_menu_model())
+      if (menu.title == c.path.front()) level = &menu.items;
+    for (std::size_t k = 1; level && k < c.path.size(); ++k) {
+      found = nullptr;
+      for (const WexoMenuBarItem& item : *level)
+        if (!item.separator && item.title == c.path[k]) found = &item;
+      level = found ? &found->children : nullptr;
+    }
+    ASSERT_NE(found, nullptr) << "no such row";
+    EXPECT_EQ(found->action, c.action);
+    if (*c.action) EXPECT_EQ(rows_of[c.action], 1) << "one row for " << c.action;
+    const std::optional<WexoIconMenu> top = icon_menu_named(c.path.front());
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(or_none(menu_item_symbol(menu_icon_tables(*top), found->title, found->title, found->action)), c.symbol);
   }
 }
 
