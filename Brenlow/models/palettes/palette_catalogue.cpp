@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Brenlow/models/menus/WexoMenuEntry.h"
+
 namespace brenlow {
 
 namespace {
@@ -9,55 +11,107 @@ namespace {
 using S = WexoPaletteSizeClass;
 using G = WexoPaletteSlotGroup;
 using E = WexoPaletteEdge;
+using M = WexoPaletteMenuSection;
 
+constexpr unsigned cmd = kModifierCommand;
+constexpr unsigned opt_cmd = kModifierOption | kModifierCommand;
+constexpr unsigned shift = kModifierShift;
+// The manager toggles the palette.
+constexpr WexoPaletteActions toggled{true};
+
+// The registered palettes in list order, then the self-managed ones, whose
+// window another part of the application builds.
 constexpr WexoPaletteSpec kPalettes[] = {
-    {"Tools", S::standard, false, true, false, {G::anchored, 0}, E::topLeft},
-    {"Control Palette", S::standard, false, true, false, {G::anchored, 0}, E::topCentre},
-    {"Align", S::standard, false, true, false, {G::rightColumn, 15}, E::topRight},
-    {"Layers", S::list, true, true, false, {G::rightColumn, 1}, E::topRight},
-    {"Channels", S::list, false, true, false, {G::rightColumn, 2}, E::topRight},
-    {"Paths", S::list, false, true, false, {G::rightColumn, 3}, E::topRight},
-    {"History", S::list, false, true, false, {G::rightColumn, 4}, E::topRight},
-    {"Histogram", S::standard, false, true, true, {G::rightColumn, 16}, E::topRight},
+    {"Tools", S::standard, false, true, false, {G::anchored, 0}, E::topLeft,
+     {"Toolbox", "x_toggle_tools_palette", "1", opt_cmd, M::anchored, 1}},
+    {"Control Palette", S::standard, false, true, false, {G::anchored, 0}, E::topCentre,
+     {"", "x_toggle_control_palette", "2", cmd, M::anchored, 2}},
+    {"Align", S::standard, false, true, false, {G::rightColumn, 15}, E::topRight,
+     {"", "x_toggle_align_palette", "a", opt_cmd, M::palettes, 12}},
+    {"Layers", S::list, true, true, false, {G::rightColumn, 1}, E::topRight,
+     {"", "x_toggle_layers_palette", "4", cmd, M::palettes, 15}},
+    {"Channels", S::list, false, true, false, {G::rightColumn, 2}, E::topRight,
+     {"", "x_toggle_channels_palette", "4", opt_cmd, M::palettes, 17}},
+    {"Paths", S::list, false, true, false, {G::rightColumn, 3}, E::topRight,
+     {"", "x_toggle_paths_palette", "7", opt_cmd, M::palettes, 18}},
+    {"History", S::list, false, true, false, {G::rightColumn, 4}, E::topRight,
+     {"", "x_toggle_history_palette", "9", opt_cmd, M::palettes, 20}},
+    {"Histogram", S::standard, false, true, true, {G::rightColumn, 16}, E::topRight,
+     {"", "x_toggle_histogram_palette", "8", opt_cmd, M::palettes, 19}},
     {"Levels", S::standard, false, true, false, {G::rightColumn, 17}, E::topRight},
-    {"Color Wheels", S::standard, false, false, false, {G::bottomRow, 4}, E::bottomCentre},
-    {"Scopes", S::wide, false, true, true, {G::rightColumn, 19}, E::topRight},
+    {"Color Wheels", S::standard, false, false, false, {G::bottomRow, 4}, E::bottomCentre,
+     {"", "x_toggle_color_wheels_palette", "", 0, M::palettes, 23}, toggled},
+    {"Scopes", S::wide, false, true, true, {G::rightColumn, 19}, E::topRight,
+     {"", "x_toggle_scopes_palette", "", 0, M::palettes, 22}, toggled},
     {"HSL Curves", S::standard, false, true, false, {G::rightColumn, 18}, E::topRight},
-    {"Actions", S::list, false, true, false, {G::underTools, 0}, E::topLeft},
-    {"Character", S::standard, true, true, false, {G::bottomRow, 0}, E::bottomCentre},
-    {"Paragraph", S::standard, true, true, false, {G::bottomRow, 1}, E::bottomCentre},
-    {"Transparency", S::standard, false, true, false, {G::rightColumn, 8}, E::topRight},
-    {"Stroke", S::standard, false, true, false, {G::rightColumn, 7}, E::topRight},
-    {"Colors", S::standard, false, true, false, {G::rightColumn, 6}, E::topRight},
-    {"Info", S::standard, false, true, true, {G::rightColumn, 5}, E::topRight},
-    {"Swatches", S::list, true, true, false, {G::rightColumn, 0}, E::topRight},
-    {"Gradient", S::standard, false, true, false, {G::rightColumn, 9}, E::topRight},
-    {"Pattern", S::standard, false, true, false, {G::rightColumn, 10}, E::topRight},
-    {"Hatch", S::standard, false, true, false, {G::rightColumn, 11}, E::topRight},
-    {"AI Console", S::standard, false, true, false, {G::bottomRow, 2}, E::bottomCentre},
-    {"AI Script Console", S::wide, false, false, false, {G::bottomRow, 3}, E::bottomCentre},
-    {"Scripts", S::list, true, true, false, {G::rightColumn, 20}, E::topRight},
-    {"Links", S::list, true, true, false, {G::rightColumn, 12}, E::topRight},
-    {"Navigator", S::standard, false, true, false, {G::rightColumn, 13}, E::topRight},
-    {"Pathfinder", S::standard, false, true, false, {G::rightColumn, 14}, E::topRight},
-    {"Spray", S::standard, false, true, false, {G::besideTools, 0}, E::topRight},
-    {"Sample", S::standard, false, true, false, {G::rightColumn, 21}, E::topRight},
-    {"Transform", S::standard, false, true, false, {G::rightColumn, 1000}, E::topRight},
-    {"Filters", S::list, false, true, false, {G::rightColumn, 1000}, E::topRight},
-    {"Debug", S::standard, false, true, false, {G::rightColumn, 22}, E::topRight},
-    {"Feedback", S::standard, false, true, false, {G::underTools, 1}, E::topLeft},
-    {"Beta Tools", S::standard, false, true, false, {G::rightColumn, 23}, E::topRight},
+    {"Actions", S::list, false, true, false, {G::underTools, 0}, E::topLeft,
+     {"", "x_toggle_actions_palette", "", 0, M::palettes, 24}, toggled},
+    {"Character", S::standard, true, true, false, {G::bottomRow, 0}, E::bottomCentre,
+     {"", "x_toggle_character_palette", "t", cmd, M::palettes, 10}},
+    {"Paragraph", S::standard, true, true, false, {G::bottomRow, 1}, E::bottomCentre,
+     {"", "x_toggle_paragraph_palette", "t", opt_cmd, M::palettes, 11}, toggled},
+    {"Transparency", S::standard, false, true, false, {G::rightColumn, 8}, E::topRight,
+     {"", "x_toggle_transparency_palette", "8", cmd, M::palettes, 8}},
+    {"Stroke", S::standard, false, true, false, {G::rightColumn, 7}, E::topRight,
+     {"", "x_toggle_stroke_palette", "7", cmd, M::palettes, 7}},
+    {"Colors", S::standard, false, true, false, {G::rightColumn, 6}, E::topRight,
+     {"", "x_toggle_colors_palette", "", 0, M::palettes, 9}},
+    {"Info", S::standard, false, true, true, {G::rightColumn, 5}, E::topRight,
+     {"", "x_toggle_info_palette", "9", cmd, M::palettes, 14}},
+    {"Swatches", S::list, true, true, false, {G::rightColumn, 0}, E::topRight,
+     {"", "x_toggle_swatches_palette", "F5", 0, M::palettes, 1}},
+    {"Gradient", S::standard, false, true, false, {G::rightColumn, 9}, E::topRight,
+     {"", "x_toggle_gradient_palette", "F6", 0, M::palettes, 2}},
+    {"Pattern", S::standard, false, true, false, {G::rightColumn, 10}, E::topRight,
+     {"", "x_toggle_pattern_palette", "", 0, M::palettes, 3}},
+    {"Hatch", S::standard, false, true, false, {G::rightColumn, 11}, E::topRight,
+     {"", "x_toggle_hatch_palette", "", 0, M::palettes, 4}, toggled},
+    // Toggled from the status bar, not the Window menu.
+    {"AI Console", S::standard, false, true, false, {G::bottomRow, 2}, E::bottomCentre,
+     {"", "x_toggle_ai_console"}, toggled},
+    {"AI Script Console", S::wide, false, false, false, {G::bottomRow, 3}, E::bottomCentre,
+     {"", "x_toggle_ai_script_console", "", 0, M::palettes, 29}, {true, "x_show_ai_script_console"}},
+    {"Scripts", S::list, true, true, false, {G::rightColumn, 20}, E::topRight,
+     {"", "x_toggle_scripts_palette", "", 0, M::palettes, 28}},
+    {"Links", S::list, true, true, false, {G::rightColumn, 12}, E::topRight,
+     {"", "x_toggle_links_palette", "", 0, M::palettes, 16}},
+    {"Navigator", S::standard, false, true, false, {G::rightColumn, 13}, E::topRight,
+     {"", "x_toggle_navigator_palette", "F8", shift, M::palettes, 25}, toggled},
+    {"Pathfinder", S::standard, false, true, false, {G::rightColumn, 14}, E::topRight,
+     {"", "x_toggle_pathfinder_palette", "p", opt_cmd, M::palettes, 26}, toggled},
+    {"Spray", S::standard, false, true, false, {G::besideTools, 0}, E::topRight,
+     {"", "x_toggle_spray_palette", "", 0, M::palettes, 27}, toggled},
+    {"Sample", S::standard, false, true, false, {G::rightColumn, 21}, E::topRight,
+     {"", "x_toggle_sample_palette", "", 0, M::developer, 1}, toggled},
+    {"Transform", S::standard, false, true, false, {G::rightColumn, 1000}, E::topRight,
+     {"", "x_toggle_transform_palette", "", 0, M::palettes, 13}, toggled},
+    {"Filters", S::list, false, true, false, {G::rightColumn, 1000}, E::topRight,
+     {"", "x_toggle_filters_palette", "", 0, M::palettes, 21}, {true, "x_show_filters_palette:", true}},
+    {"Debug", S::standard, false, true, false, {G::rightColumn, 22}, E::topRight,
+     {"", "x_toggle_debug_palette", "", 0, M::developer, 2}, toggled},
+    {"Feedback", S::standard, false, true, false, {G::underTools, 1}, E::topLeft,
+     {"", "x_toggle_feedback_palette", "f", opt_cmd, M::palettes, 30}, {true, "x_show_feedback_palette:", true}},
+    {"Beta Tools", S::standard, false, true, false, {G::rightColumn, 23}, E::topRight,
+     {"", "x_toggle_beta_tools_palette", "", 0, M::palettes, 31}, toggled},
+    {"Brushes", S::standard, false, true, false, {G::besideTools, 1}, E::topLeft,
+     {"", "x_toggle_brushes_palette", "5", cmd, M::palettes, 5}, toggled},
+    {"Symbols", S::standard, false, true, false, {G::besideTools, 2}, E::topLeft,
+     {"", "x_toggle_symbols_palette", "", 0, M::palettes, 6}},
 };
 
-// Slots of the self-managed palettes, which are not registered.
-constexpr WexoPaletteSpec kSelfManaged[] = {
-    {"Brushes", S::standard, false, true, false, {G::besideTools, 1}, E::topLeft},
-    {"Symbols", S::standard, false, true, false, {G::besideTools, 2}, E::topLeft},
-};
+constexpr std::size_t kRegistered = std::size(kPalettes) - std::size(kSelfManagedPaletteNames);
+static_assert(kRegistered == 36);
+
+constexpr bool self_managed_rows_close_the_table() {
+  for (std::size_t i = 0; i < std::size(kSelfManagedPaletteNames); ++i) {
+    if (kPalettes[kRegistered + i].name != kSelfManagedPaletteNames[i]) return false;
+  }
+  return true;
+}
+static_assert(self_managed_rows_close_the_table());
 
 const WexoPaletteSpec* any_spec(std::string_view name) {
-  if (const WexoPaletteSpec* spec = wexo_palette_spec(name)) return spec;
-  for (const WexoPaletteSpec& spec : kSelfManaged) {
+  for (const WexoPaletteSpec& spec : kPalettes) {
     if (spec.name == name) return &spec;
   }
   return nullptr;
@@ -71,10 +125,12 @@ std::string key(std::string_view prefix, std::string_view name) {
 
 }  // namespace
 
-std::span<const WexoPaletteSpec> wexo_palette_specs() { return kPalettes; }
+std::span<const WexoPaletteSpec> wexo_palette_specs() { return std::span(kPalettes).first(kRegistered); }
+
+std::span<const WexoPaletteSpec> wexo_palette_specs_with_self_managed() { return kPalettes; }
 
 const WexoPaletteSpec* wexo_palette_spec(std::string_view name) {
-  for (const WexoPaletteSpec& spec : kPalettes) {
+  for (const WexoPaletteSpec& spec : wexo_palette_specs()) {
     if (spec.name == name) return &spec;
   }
   return nullptr;
@@ -83,17 +139,19 @@ const WexoPaletteSpec* wexo_palette_spec(std::string_view name) {
 const std::vector<std::string>& wexo_palette_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
-    for (const WexoPaletteSpec& spec : kPalettes) list.emplace_back(spec.name);
+    for (const WexoPaletteSpec& spec : wexo_palette_specs()) list.emplace_back(spec.name);
     return list;
   }();
   return names;
 }
 
 std::vector<std::string> wexo_palette_names_with_self_managed() {
-  std::vector<std::string> names = wexo_palette_names();
-  for (std::string_view name : kSelfManagedPaletteNames) names.emplace_back(name);
+  std::vector<std::string> names;
+  for (const WexoPaletteSpec& spec : kPalettes) names.emplace_back(spec.name);
   return names;
 }
+
+std::string wexo_palette_title(std::string_view name) { return std::string(name); }
 
 bool wexo_palette_is_anchored(std::string_view name) {
   return wexo_palette_slot(name).group == WexoPaletteSlotGroup::anchored;
