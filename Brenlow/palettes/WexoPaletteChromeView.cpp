@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/palettes/palette_frame_host.h"
 #include "Brenlow/windowing/screen_geometry.h"
 

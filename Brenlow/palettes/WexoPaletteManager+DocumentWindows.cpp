@@ -23,7 +23,7 @@
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"

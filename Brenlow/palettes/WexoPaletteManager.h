@@ -8,7 +8,8 @@
 // canvas. It also holds the active document, whose window models the
 // palettes read. One manager is current per process (`shared()`); a test
 // makes its own, which is current while it lives. Observers of the manager hear before the active document
-// changes. Main thread only.
+// changes. It makes the palettes' windows and frames, which reach it back
+// only as their frame host. Main thread only.
 
 #include <QFileDialog>
 #include <QObject>

@@ -14,7 +14,7 @@
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/vector_menus.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "platform/log.h"
 #include "platform/user_defaults.h"
 
@@ -276,6 +276,20 @@ std::vector<WexoMenuBarItem> view_menu() {
   return v;
 }
 
+unsigned chord_modifiers(WexoPaletteChord chord) {
+  switch (chord) {
+    case WexoPaletteChord::plain:
+      return 0;
+    case WexoPaletteChord::command:
+      return cmd;
+    case WexoPaletteChord::optionCommand:
+      return opt | cmd;
+    case WexoPaletteChord::shift:
+      return shift;
+  }
+  return 0;
+}
+
 // The toggle rows of one section of the palette catalogue, in their order.
 std::vector<WexoMenuBarItem> palette_section_items(WexoPaletteMenuSection section) {
   std::vector<const WexoPaletteSpec*> rows;
@@ -288,7 +302,7 @@ std::vector<WexoMenuBarItem> palette_section_items(WexoPaletteMenuSection sectio
   for (const WexoPaletteSpec* spec : rows) {
     const WexoPaletteMenuRow& row = spec->menu;
     WexoMenuBarItem i = item(std::string(row.title.empty() ? spec->name : row.title), std::string(row.action),
-                             std::string(row.key), row.modifiers);
+                             std::string(row.key), chord_modifiers(row.chord));
     i.palette = spec->name;
     i.checkable = true;
     v.push_back(std::move(i));

@@ -17,7 +17,7 @@
 
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"

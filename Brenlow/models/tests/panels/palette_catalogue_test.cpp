@@ -1,6 +1,6 @@
 // The palette list, its slots, edges, size classes and keys, and the
 // one-time repairs of stacked frames.
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(PaletteCatalogue, slots_edges_and_limits_by_name) {
 // toggle one palette from the other's menu row.
 TEST(PaletteCatalogue, menu_and_manager_actions_name_one_palette_each) {
   std::set<std::string_view> actions;
-  std::set<std::pair<std::string_view, unsigned>> chords;
+  std::set<std::pair<std::string_view, WexoPaletteChord>> chords;
   for (const WexoPaletteSpec& spec : wexo_palette_specs_with_self_managed()) {
     SCOPED_TRACE(std::string(spec.name));
     if (spec.menu.section != WexoPaletteMenuSection::none || spec.actions.manager_toggles) {
@@ -83,9 +83,9 @@ TEST(PaletteCatalogue, menu_and_manager_actions_name_one_palette_each) {
       EXPECT_TRUE(actions.insert(spec.actions.show_action).second);
     }
     if (spec.menu.key.empty()) {
-      EXPECT_EQ(spec.menu.modifiers, 0u);
+      EXPECT_EQ(spec.menu.chord, WexoPaletteChord::plain);
     } else {
-      EXPECT_TRUE(chords.insert({spec.menu.key, spec.menu.modifiers}).second);
+      EXPECT_TRUE(chords.insert({spec.menu.key, spec.menu.chord}).second);
     }
   }
   ASSERT_EQ(wexo_palette_specs_with_self_managed().size(), 38u);

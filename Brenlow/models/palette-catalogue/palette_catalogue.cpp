@@ -1,8 +1,6 @@
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 
 #include <algorithm>
-
-#include "Brenlow/models/menus/WexoMenuEntry.h"
 
 namespace brenlow {
 
@@ -13,9 +11,10 @@ using G = WexoPaletteSlotGroup;
 using E = WexoPaletteEdge;
 using M = WexoPaletteMenuSection;
 
-constexpr unsigned cmd = kModifierCommand;
-constexpr unsigned opt_cmd = kModifierOption | kModifierCommand;
-constexpr unsigned shift = kModifierShift;
+constexpr WexoPaletteChord none = WexoPaletteChord::plain;
+constexpr WexoPaletteChord cmd = WexoPaletteChord::command;
+constexpr WexoPaletteChord opt_cmd = WexoPaletteChord::optionCommand;
+constexpr WexoPaletteChord shift = WexoPaletteChord::shift;
 // The manager toggles the palette.
 constexpr WexoPaletteActions toggled{true};
 
@@ -40,12 +39,12 @@ constexpr WexoPaletteSpec kPalettes[] = {
      {"", "x_toggle_histogram_palette", "8", opt_cmd, M::palettes, 19}},
     {"Levels", S::standard, false, true, false, {G::rightColumn, 17}, E::topRight},
     {"Color Wheels", S::standard, false, false, false, {G::bottomRow, 4}, E::bottomCentre,
-     {"", "x_toggle_color_wheels_palette", "", 0, M::palettes, 23}, toggled},
+     {"", "x_toggle_color_wheels_palette", "", none, M::palettes, 23}, toggled},
     {"Scopes", S::wide, false, true, true, {G::rightColumn, 19}, E::topRight,
-     {"", "x_toggle_scopes_palette", "", 0, M::palettes, 22}, toggled},
+     {"", "x_toggle_scopes_palette", "", none, M::palettes, 22}, toggled},
     {"HSL Curves", S::standard, false, true, false, {G::rightColumn, 18}, E::topRight},
     {"Actions", S::list, false, true, false, {G::underTools, 0}, E::topLeft,
-     {"", "x_toggle_actions_palette", "", 0, M::palettes, 24}, toggled},
+     {"", "x_toggle_actions_palette", "", none, M::palettes, 24}, toggled},
     {"Character", S::standard, true, true, false, {G::bottomRow, 0}, E::bottomCentre,
      {"", "x_toggle_character_palette", "t", cmd, M::palettes, 10}},
     {"Paragraph", S::standard, true, true, false, {G::bottomRow, 1}, E::bottomCentre,
@@ -55,48 +54,48 @@ constexpr WexoPaletteSpec kPalettes[] = {
     {"Stroke", S::standard, false, true, false, {G::rightColumn, 7}, E::topRight,
      {"", "x_toggle_stroke_palette", "7", cmd, M::palettes, 7}},
     {"Colors", S::standard, false, true, false, {G::rightColumn, 6}, E::topRight,
-     {"", "x_toggle_colors_palette", "", 0, M::palettes, 9}},
+     {"", "x_toggle_colors_palette", "", none, M::palettes, 9}},
     {"Info", S::standard, false, true, true, {G::rightColumn, 5}, E::topRight,
      {"", "x_toggle_info_palette", "9", cmd, M::palettes, 14}},
     {"Swatches", S::list, true, true, false, {G::rightColumn, 0}, E::topRight,
-     {"", "x_toggle_swatches_palette", "F5", 0, M::palettes, 1}},
+     {"", "x_toggle_swatches_palette", "F5", none, M::palettes, 1}},
     {"Gradient", S::standard, false, true, false, {G::rightColumn, 9}, E::topRight,
-     {"", "x_toggle_gradient_palette", "F6", 0, M::palettes, 2}},
+     {"", "x_toggle_gradient_palette", "F6", none, M::palettes, 2}},
     {"Pattern", S::standard, false, true, false, {G::rightColumn, 10}, E::topRight,
-     {"", "x_toggle_pattern_palette", "", 0, M::palettes, 3}},
+     {"", "x_toggle_pattern_palette", "", none, M::palettes, 3}},
     {"Hatch", S::standard, false, true, false, {G::rightColumn, 11}, E::topRight,
-     {"", "x_toggle_hatch_palette", "", 0, M::palettes, 4}, toggled},
+     {"", "x_toggle_hatch_palette", "", none, M::palettes, 4}, toggled},
     // Toggled from the status bar, not the Window menu.
     {"AI Console", S::standard, false, true, false, {G::bottomRow, 2}, E::bottomCentre,
      {"", "x_toggle_ai_console"}, toggled},
     {"AI Script Console", S::wide, false, false, false, {G::bottomRow, 3}, E::bottomCentre,
-     {"", "x_toggle_ai_script_console", "", 0, M::palettes, 29}, {true, "x_show_ai_script_console"}},
+     {"", "x_toggle_ai_script_console", "", none, M::palettes, 29}, {true, "x_show_ai_script_console"}},
     {"Scripts", S::list, true, true, false, {G::rightColumn, 20}, E::topRight,
-     {"", "x_toggle_scripts_palette", "", 0, M::palettes, 28}},
+     {"", "x_toggle_scripts_palette", "", none, M::palettes, 28}},
     {"Links", S::list, true, true, false, {G::rightColumn, 12}, E::topRight,
-     {"", "x_toggle_links_palette", "", 0, M::palettes, 16}},
+     {"", "x_toggle_links_palette", "", none, M::palettes, 16}},
     {"Navigator", S::standard, false, true, false, {G::rightColumn, 13}, E::topRight,
      {"", "x_toggle_navigator_palette", "F8", shift, M::palettes, 25}, toggled},
     {"Pathfinder", S::standard, false, true, false, {G::rightColumn, 14}, E::topRight,
      {"", "x_toggle_pathfinder_palette", "p", opt_cmd, M::palettes, 26}, toggled},
     {"Spray", S::standard, false, true, false, {G::besideTools, 0}, E::topRight,
-     {"", "x_toggle_spray_palette", "", 0, M::palettes, 27}, toggled},
+     {"", "x_toggle_spray_palette", "", none, M::palettes, 27}, toggled},
     {"Sample", S::standard, false, true, false, {G::rightColumn, 21}, E::topRight,
-     {"", "x_toggle_sample_palette", "", 0, M::developer, 1}, toggled},
+     {"", "x_toggle_sample_palette", "", none, M::developer, 1}, toggled},
     {"Transform", S::standard, false, true, false, {G::rightColumn, 1000}, E::topRight,
-     {"", "x_toggle_transform_palette", "", 0, M::palettes, 13}, toggled},
+     {"", "x_toggle_transform_palette", "", none, M::palettes, 13}, toggled},
     {"Filters", S::list, false, true, false, {G::rightColumn, 1000}, E::topRight,
-     {"", "x_toggle_filters_palette", "", 0, M::palettes, 21}, {true, "x_show_filters_palette:", true}},
+     {"", "x_toggle_filters_palette", "", none, M::palettes, 21}, {true, "x_show_filters_palette:", true}},
     {"Debug", S::standard, false, true, false, {G::rightColumn, 22}, E::topRight,
-     {"", "x_toggle_debug_palette", "", 0, M::developer, 2}, toggled},
+     {"", "x_toggle_debug_palette", "", none, M::developer, 2}, toggled},
     {"Feedback", S::standard, false, true, false, {G::underTools, 1}, E::topLeft,
      {"", "x_toggle_feedback_palette", "f", opt_cmd, M::palettes, 30}, {true, "x_show_feedback_palette:", true}},
     {"Beta Tools", S::standard, false, true, false, {G::rightColumn, 23}, E::topRight,
-     {"", "x_toggle_beta_tools_palette", "", 0, M::palettes, 31}, toggled},
+     {"", "x_toggle_beta_tools_palette", "", none, M::palettes, 31}, toggled},
     {"Brushes", S::standard, false, true, false, {G::besideTools, 1}, E::topLeft,
      {"", "x_toggle_brushes_palette", "5", cmd, M::palettes, 5}, toggled},
     {"Symbols", S::standard, false, true, false, {G::besideTools, 2}, E::topLeft,
-     {"", "x_toggle_symbols_palette", "", 0, M::palettes, 6}},
+     {"", "x_toggle_symbols_palette", "", none, M::palettes, 6}},
 };
 
 constexpr std::size_t kRegistered = std::size(kPalettes) - std::size(kSelfManagedPaletteNames);

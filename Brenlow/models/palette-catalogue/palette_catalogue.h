@@ -35,6 +35,10 @@ struct WexoPaletteSlot {
 // them.
 enum class WexoPaletteMenuSection { none, anchored, palettes, developer };
 
+// The modifiers of a palette row's key; the menu model turns them into its
+// modifier bits.
+enum class WexoPaletteChord { plain, command, optionCommand, shift };
+
 // The palette's toggle row in the Window menu, and its toggle action where
 // only the manager sends it.
 struct WexoPaletteMenuRow {
@@ -43,8 +47,8 @@ struct WexoPaletteMenuRow {
   std::string_view action;
   // One character or a named key ("F5"); empty: none.
   std::string_view key;
-  // The menu's modifier bits; only with a key.
-  unsigned modifiers = 0;
+  // Only with a key.
+  WexoPaletteChord chord = WexoPaletteChord::plain;
   WexoPaletteMenuSection section = WexoPaletteMenuSection::none;
   // Rows of a section stand in ascending order.
   int order = 0;
