@@ -16,7 +16,10 @@ constexpr WexoPaletteChord cmd = WexoPaletteChord::command;
 constexpr WexoPaletteChord opt_cmd = WexoPaletteChord::optionCommand;
 constexpr WexoPaletteChord shift = WexoPaletteChord::shift;
 // The manager toggles the palette.
-constexpr WexoPaletteActions toggled{true};
+constexpr WexoPaletteActions toggled{.manager_toggles = true};
+// The document window binds the palette to its document and toggles it.
+constexpr WexoPaletteActions bound{.document_toggles = true};
+constexpr WexoPaletteActions toggled_and_bound{.manager_toggles = true, .document_toggles = true};
 
 // The registered palettes in list order, then the self-managed ones, whose
 // window another part of the application builds.
@@ -28,21 +31,21 @@ constexpr WexoPaletteSpec kPalettes[] = {
     {"Align", S::standard, false, true, false, {G::rightColumn, 15}, E::topRight,
      {"", "x_toggle_align_palette", "a", opt_cmd, M::palettes, 12}},
     {"Layers", S::list, true, true, false, {G::rightColumn, 1}, E::topRight,
-     {"", "x_toggle_layers_palette", "4", cmd, M::palettes, 15}},
+     {"", "x_toggle_layers_palette", "4", cmd, M::palettes, 15}, bound},
     {"Channels", S::list, false, true, false, {G::rightColumn, 2}, E::topRight,
-     {"", "x_toggle_channels_palette", "4", opt_cmd, M::palettes, 17}},
+     {"", "x_toggle_channels_palette", "4", opt_cmd, M::palettes, 17}, bound},
     {"Paths", S::list, false, true, false, {G::rightColumn, 3}, E::topRight,
-     {"", "x_toggle_paths_palette", "7", opt_cmd, M::palettes, 18}},
+     {"", "x_toggle_paths_palette", "7", opt_cmd, M::palettes, 18}, bound},
     {"History", S::list, false, true, false, {G::rightColumn, 4}, E::topRight,
-     {"", "x_toggle_history_palette", "9", opt_cmd, M::palettes, 20}},
+     {"", "x_toggle_history_palette", "9", opt_cmd, M::palettes, 20}, bound},
     {"Histogram", S::standard, false, true, true, {G::rightColumn, 16}, E::topRight,
-     {"", "x_toggle_histogram_palette", "8", opt_cmd, M::palettes, 19}},
-    {"Levels", S::standard, false, true, false, {G::rightColumn, 17}, E::topRight},
+     {"", "x_toggle_histogram_palette", "8", opt_cmd, M::palettes, 19}, bound},
+    {"Levels", S::standard, false, true, false, {G::rightColumn, 17}, E::topRight, {}, bound},
     {"Color Wheels", S::standard, false, false, false, {G::bottomRow, 4}, E::bottomCentre,
      {"", "x_toggle_color_wheels_palette", "", none, M::palettes, 23}, toggled},
     {"Scopes", S::wide, false, true, true, {G::rightColumn, 19}, E::topRight,
-     {"", "x_toggle_scopes_palette", "", none, M::palettes, 22}, toggled},
-    {"HSL Curves", S::standard, false, true, false, {G::rightColumn, 18}, E::topRight},
+     {"", "x_toggle_scopes_palette", "", none, M::palettes, 22}, toggled_and_bound},
+    {"HSL Curves", S::standard, false, true, false, {G::rightColumn, 18}, E::topRight, {}, bound},
     {"Actions", S::list, false, true, false, {G::underTools, 0}, E::topLeft,
      {"", "x_toggle_actions_palette", "", none, M::palettes, 24}, toggled},
     {"Character", S::standard, true, true, false, {G::bottomRow, 0}, E::bottomCentre,
@@ -73,7 +76,7 @@ constexpr WexoPaletteSpec kPalettes[] = {
     {"Scripts", S::list, true, true, false, {G::rightColumn, 20}, E::topRight,
      {"", "x_toggle_scripts_palette", "", none, M::palettes, 28}},
     {"Links", S::list, true, true, false, {G::rightColumn, 12}, E::topRight,
-     {"", "x_toggle_links_palette", "", none, M::palettes, 16}},
+     {"", "x_toggle_links_palette", "", none, M::palettes, 16}, bound},
     {"Navigator", S::standard, false, true, false, {G::rightColumn, 13}, E::topRight,
      {"", "x_toggle_navigator_palette", "F8", shift, M::palettes, 25}, toggled},
     {"Pathfinder", S::standard, false, true, false, {G::rightColumn, 14}, E::topRight,
@@ -83,7 +86,7 @@ constexpr WexoPaletteSpec kPalettes[] = {
     {"Sample", S::standard, false, true, false, {G::rightColumn, 21}, E::topRight,
      {"", "x_toggle_sample_palette", "", none, M::developer, 1}, toggled},
     {"Transform", S::standard, false, true, false, {G::rightColumn, 1000}, E::topRight,
-     {"", "x_toggle_transform_palette", "", none, M::palettes, 13}, toggled},
+     {"", "x_toggle_transform_palette", "", none, M::palettes, 13}, toggled_and_bound},
     {"Filters", S::list, false, true, false, {G::rightColumn, 1000}, E::topRight,
      {"", "x_toggle_filters_palette", "", none, M::palettes, 21}, {true, "x_show_filters_palette:", true}},
     {"Debug", S::standard, false, true, false, {G::rightColumn, 22}, E::topRight,

@@ -63,6 +63,9 @@ struct WexoPaletteActions {
   // With no active document the palette goes over the key window, not the
   // main window: it shows and hides by what it finds, not by toggling.
   bool over_key_window = false;
+  // A document window toggles it, binding the palette's model to its
+  // document first; its Window menu row goes there while one is open.
+  bool document_toggles = false;
 };
 
 struct WexoPaletteSpec {

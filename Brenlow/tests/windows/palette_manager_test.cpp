@@ -487,6 +487,18 @@ TEST_F(PaletteManager, every_manager_action_reaches_its_own_palette) {
   EXPECT_FALSE(manager_->performMenuAction("x_toggle_symbols_palette"));
 }
 
+// The Window menu hands these to the document window, which binds their
+// models before it toggles them; the rest go to the manager.
+TEST_F(PaletteManager, document_windows_toggle_the_palettes_they_bind) {
+  const std::set<std::string> bound = {"Channels", "Paths",     "History", "Layers", "Transform",
+                                       "Links",    "Histogram", "Scopes",  "Levels", "HSL Curves"};
+  for (const std::string& name : wexo_palette_names_with_self_managed()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WexoDocManager::binds_palette(name), bound.count(name) == 1);
+  }
+  EXPECT_FALSE(WexoDocManager::binds_palette("layers"));
+}
+
 // Every registered palette shows its own view, never the placeholder.
 TEST_F(PaletteManager, every_registered_palette_has_its_own_root_view) {
   for (const std::string& name : WexoPaletteManager::paletteNames()) {
