@@ -65,7 +65,7 @@
 #include "Brenlow/models/menus/menu_row_icons.h"
 #include "Brenlow/models/menus/menu_row_titles.h"
 #include "Brenlow/models/menus/raster_menu_rows.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/window-controller/WexoModeCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/brush/brush_menu_commands.h"

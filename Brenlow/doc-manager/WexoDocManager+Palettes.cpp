@@ -6,6 +6,7 @@
 
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/palettes/WexoFilterBrowserVM.h"
 #include "Brenlow/doc-manager/WexoChannelsVM.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
@@ -129,8 +130,8 @@ void WexoDocManager::notify_raster_palettes() {
 }
 
 bool WexoDocManager::binds_palette(const std::string& name) {
-  return name == "Channels" || name == "Paths" || name == "History" || name == "Layers" || name == "Transform" ||
-         name == "Links" || name == "Histogram" || name == "Scopes" || name == "Levels" || name == "HSL Curves";
+  const WexoPaletteSpec* spec = wexo_palette_spec(name);
+  return spec && spec->actions.document_toggles;
 }
 
 void WexoDocManager::update_links_palette(const nlohmann::json& records) {

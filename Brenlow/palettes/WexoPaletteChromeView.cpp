@@ -12,7 +12,8 @@
 
 #include <cmath>
 
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
+#include "Brenlow/palettes/palette_frame_host.h"
 #include "Brenlow/windowing/screen_geometry.h"
 
 namespace brenlow {
@@ -58,7 +59,7 @@ void draw_three_lines(QPainter& p, const QRectF& bounds) {
 // A surface that drags its window: the ridge strip and the title row.
 class DragArea : public QWidget {
  public:
-  DragArea(WexoPaletteManager& manager, bool ridges) : manager_(manager), ridges_(ridges) {}
+  DragArea(WexoPaletteFrameHost& host, bool ridges) : host_(host), ridges_(ridges) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -74,11 +75,11 @@ class DragArea : public QWidget {
     if (tracker_.active()) tracker_.move(e->globalPosition().toPoint());
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && tracker_.active()) tracker_.release(manager_);
+    if (e->button() == Qt::LeftButton && tracker_.active()) tracker_.release(host_);
   }
 
  private:
-  WexoPaletteManager& manager_;
+  WexoPaletteFrameHost& host_;
   bool ridges_;
   WexoPaletteDragTracker tracker_;
 };
@@ -134,9 +135,9 @@ QFrame* divider() {
 
 }  // namespace
 
-WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const std::string& name, QWidget* content)
+WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteFrameHost& host, const std::string& name, QWidget* content)
     : name_(name), content_(content) {
-  const QString display = QString::fromStdString(WexoPaletteManager::localizedPaletteTitle(name));
+  const QString display = QString::fromStdString(wexo_palette_title(name));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -152,15 +153,15 @@ WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const 
   close_button_->setAccessibleName("Close " + display);
   close_button_->setObjectName("wexo.palette.close");
   close_button_->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(close_button_, &QToolButton::clicked, this, [&manager, name] { manager.hidePalette(name); });
-  strip_ = new DragArea(manager, true);
+  QObject::connect(close_button_, &QToolButton::clicked, this, [&host, name] { host.hidePalette(name); });
+  strip_ = new DragArea(host, true);
   strip_layout->addWidget(close_button_);
   strip_layout->addWidget(strip_, 1);
   column->addWidget(strip_row);
   column->addWidget(divider());
 
   if (!wexo_palette_is_anchored(name)) {
-    header_ = new DragArea(manager, false);
+    header_ = new DragArea(host, false);
     header_->setFixedHeight(kTitleHeight);
     auto* title_row = new QHBoxLayout(header_);
     title_row->setContentsMargins(8, 4, 8, 4);
@@ -183,9 +184,9 @@ WexoPaletteChromeView::WexoPaletteChromeView(WexoPaletteManager& manager, const 
     options_button_->setPopupMode(QToolButton::InstantPopup);
     options_button_->setFocusPolicy(Qt::NoFocus);
     options_menu_ = new QMenu(options_button_);
-    options_menu_->addAction("Close " + QString::fromStdString(name), this, [&manager, name] { manager.hidePalette(name); });
+    options_menu_->addAction("Close " + QString::fromStdString(name), this, [&host, name] { host.hidePalette(name); });
     options_menu_->addSeparator();
-    options_menu_->addAction("Reset All Palettes\u2026", this, [&manager] { manager.confirmResetAllPalettes(nullptr); });
+    options_menu_->addAction("Reset All Palettes\u2026", this, [&host] { host.confirmResetAllPalettes(nullptr); });
     options_button_->setMenu(options_menu_);
     title_row->addWidget(options_button_, 0, Qt::AlignTop);
     column->addWidget(header_);
@@ -232,7 +233,7 @@ QMenu* enclosingOptionsMenu(const QWidget* widget) {
 void keepPanelOnScreen(QWidget* window) {
   if (!window) return;
   const WexoRect frame = window_frame(window);
-  std::optional<WexoRect> visible = WexoPaletteManager::screenForFrame(frame, nullptr);
+  std::optional<WexoRect> visible = wexo_visible_frame_for(frame, nullptr);
   if (!visible) return;
   if (std::optional<skiabridge::WexoPoint> origin = kept_dragged_panel_origin(frame, *visible)) set_window_origin(window, *origin);
 }
@@ -247,13 +248,13 @@ void WexoPaletteDragTracker::move(QPoint global) {
   if (window_) window_->move(start_origin_ + (global - start_mouse_));
 }
 
-void WexoPaletteDragTracker::release(WexoPaletteManager& manager) {
+void WexoPaletteDragTracker::release(WexoPaletteFrameHost& host) {
   QWidget* window = window_;
   window_ = nullptr;
   if (!window) return;
   keepPanelOnScreen(window);
   const QPoint moved = window->frameGeometry().topLeft() - start_origin_;
-  if (std::abs(moved.x()) > 2 || std::abs(moved.y()) > 2) manager.markUserPlaced(window);
+  if (std::abs(moved.x()) > 2 || std::abs(moved.y()) > 2) host.markUserPlaced(window);
 }
 
 }  // namespace brenlow

@@ -19,11 +19,11 @@ class QToolButton;
 
 namespace brenlow {
 
-class WexoPaletteManager;
+class WexoPaletteFrameHost;
 
 class WexoPaletteChromeView : public QWidget {
  public:
-  WexoPaletteChromeView(WexoPaletteManager& manager, const std::string& name, QWidget* content);
+  WexoPaletteChromeView(WexoPaletteFrameHost& host, const std::string& name, QWidget* content);
 
   const std::string& name() const { return name_; }
   // The palette's own view under the strip and title row.
@@ -66,7 +66,7 @@ class WexoPaletteDragTracker {
  public:
   void press(QWidget* window, QPoint global);
   void move(QPoint global);
-  void release(WexoPaletteManager& manager);
+  void release(WexoPaletteFrameHost& host);
   bool active() const { return window_ != nullptr; }
 
  private:

@@ -19,7 +19,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/palettes/palette_workspaces.h"
 #include "Brenlow/models/placement/canonical_slots.h"
 #include "Brenlow/models/placement/palette_sizing.h"

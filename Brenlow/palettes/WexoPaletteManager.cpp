@@ -13,13 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_map>
 
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
-#include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
@@ -28,54 +26,18 @@
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
 #include "Brenlow/models/palettes/font_menu_state.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/palettes/palette_layout_migrations.h"
 #include "Brenlow/models/placement/window_placement.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "Brenlow/palettes/WexoAIConsoleView.h"
-#include "Brenlow/palettes/WexoActionsPaletteView.h"
-#include "Brenlow/palettes/color_wheels_palette.h"
-#include "Brenlow/palettes/WexoAIScriptConsoleView.h"
-#include "Brenlow/palettes/WexoAlignPaletteView.h"
-#include "Brenlow/palettes/WexoChannelsPaletteView.h"
-#include "Brenlow/feedback/WexoFeedbackPaletteView.h"
-#include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
-#include "Brenlow/palettes/WexoDebugPaletteView.h"
-#include "Brenlow/palettes/WexoSamplePaletteRoot.h"
-#include "Brenlow/palettes/WexoHistoryPaletteView.h"
-#include "Brenlow/palettes/WexoInfoPaletteView.h"
-#include "Brenlow/palettes/WexoTransformPaletteView.h"
-#include "Brenlow/palettes/WexoCharacterPaletteView.h"
-#include "Brenlow/palettes/WexoParagraphPaletteView.h"
-#include "Brenlow/palettes/WexoLayersPaletteFaces.h"
-#include "Brenlow/palettes/WexoLayersPaletteView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
+#include "Brenlow/palettes/palette_content_makers.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/palette_window_queries.h"
-#include "Brenlow/palettes/WexoFilterBrowserPanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
-#include "Brenlow/palettes/beta_tools/WexoBetaToolsPaletteView.h"
-#include "Brenlow/palettes/hatch/WexoHatchPaletteView.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
-#include "Brenlow/palettes/gradient/WexoGradientPaletteRoot.h"
-#include "Brenlow/palettes/WexoSwatchesPaletteView.h"
-#include "Brenlow/palettes/WexoHistogramPaletteView.h"
-#include "Brenlow/palettes/WexoHSLCurvesPaletteView.h"
-#include "Brenlow/palettes/WexoLevelsPaletteView.h"
-#include "Brenlow/palettes/WexoScopesPaletteView.h"
-#include "Brenlow/palettes/options-bar/WexoControlPaletteRoot.h"
-#include "Brenlow/palettes/WexoLinksPaletteView.h"
-#include "Brenlow/palettes/WexoPathfinderPaletteView.h"
-#include "Brenlow/palettes/WexoNavigatorPaletteView.h"
-#include "Brenlow/palettes/WexoSprayPaletteView.h"
-#include "Brenlow/palettes/WexoColorsPaletteRoot.h"
-#include "Brenlow/palettes/WexoStrokePaletteRoot.h"
-#include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
-#include "Brenlow/palettes/WexoPathsPaletteView.h"
-#include "Brenlow/palettes/patterns/WexoPatternPaletteView.h"
 #include "Brenlow/palettes/symbols/WexoSymbolsPaletteWindow.h"
-#include "Brenlow/palettes/WexoScriptsPaletteView.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
@@ -156,44 +118,31 @@ std::optional<WexoScreen> screen_for_placement(QWidget* reference) {
   return wexo_main_screen();
 }
 
-enum class Target { toggle, doc_key_main, doc_main };
-enum class Kind { toggle, show, reset };
-
+// The manager's own menu actions: the reset, then each catalogue palette's
+// toggle and show actions the manager answers.
 struct MenuAction {
   std::string_view action;
-  std::string_view palette;
-  Kind kind;
-  Target target;
+  // Null for the reset.
+  const WexoPaletteSpec* palette = nullptr;
+  bool show = false;
 };
 
-constexpr MenuAction kMenuActions[] = {
-    {"x_toggle_paragraph_palette", "Paragraph", Kind::toggle, Target::toggle},
-    {"x_toggle_brushes_palette", "Brushes", Kind::toggle, Target::toggle},
-    {"x_reset_palettes_menu", "", Kind::reset, Target::doc_main},
-    {"x_toggle_feedback_palette", "Feedback", Kind::toggle, Target::doc_key_main},
-    {"x_show_feedback_palette:", "Feedback", Kind::show, Target::doc_key_main},
-    {"x_toggle_hatch_palette", "Hatch", Kind::toggle, Target::toggle},
-    {"x_toggle_ai_console", "AI Console", Kind::toggle, Target::toggle},
-    {"x_toggle_ai_script_console", "AI Script Console", Kind::toggle, Target::toggle},
-    {"x_show_ai_script_console", "AI Script Console", Kind::show, Target::doc_main},
-    {"x_toggle_color_wheels_palette", "Color Wheels", Kind::toggle, Target::toggle},
-    {"x_toggle_beta_tools_palette", "Beta Tools", Kind::toggle, Target::toggle},
-    {"x_toggle_sample_palette", "Sample", Kind::toggle, Target::toggle},
-    {"x_toggle_debug_palette", "Debug", Kind::toggle, Target::toggle},
-    {"x_toggle_navigator_palette", "Navigator", Kind::toggle, Target::toggle},
-    {"x_toggle_pathfinder_palette", "Pathfinder", Kind::toggle, Target::toggle},
-    {"x_toggle_spray_palette", "Spray", Kind::toggle, Target::toggle},
-    {"x_toggle_actions_palette", "Actions", Kind::toggle, Target::toggle},
-    {"x_toggle_transform_palette", "Transform", Kind::toggle, Target::toggle},
-    {"x_toggle_filters_palette", "Filters", Kind::toggle, Target::doc_key_main},
-    {"x_show_filters_palette:", "Filters", Kind::show, Target::doc_key_main},
-    {"x_toggle_scopes_palette", "Scopes", Kind::toggle, Target::toggle},
-};
+const std::vector<MenuAction>& menu_action_table() {
+  static const std::vector<MenuAction> table = [] {
+    std::vector<MenuAction> list{{"x_reset_palettes_menu"}};
+    for (const WexoPaletteSpec& spec : wexo_palette_specs_with_self_managed()) {
+      if (spec.actions.manager_toggles) list.push_back({spec.menu.action, &spec, false});
+      if (!spec.actions.show_action.empty()) list.push_back({spec.actions.show_action, &spec, true});
+    }
+    return list;
+  }();
+  return table;
+}
 
 const std::vector<std::string_view>& menu_action_names() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> list;
-    for (const MenuAction& a : kMenuActions) list.push_back(a.action);
+    for (const MenuAction& a : menu_action_table()) list.push_back(a.action);
     return list;
   }();
   return names;
@@ -271,67 +220,16 @@ WexoPaletteHost& WexoPaletteHost::shared() { return WexoPaletteManager::shared()
 
 const std::vector<std::string>& WexoPaletteManager::paletteNames() { return wexo_palette_names(); }
 
-namespace {
-
-using PaletteContentMaker = QWidget* (*)(WexoPaletteManager&);
-
-// The palettes whose content is built; the rest show the placeholder.
-const std::unordered_map<std::string_view, PaletteContentMaker>& palette_content_makers() {
-  using M = WexoPaletteManager;
-  static const std::unordered_map<std::string_view, PaletteContentMaker> makers = {
-      {"Debug", [](M&) -> QWidget* { return new WexoDebugPaletteView(); }},
-      {"Sample", [](M&) -> QWidget* { return new WexoSamplePaletteRoot(); }},
-      {"Feedback", [](M&) -> QWidget* { return new WexoFeedbackPaletteView(WexoFeedbackChatVM::shared()); }},
-      {"Filters", [](M& m) -> QWidget* { return new WexoFilterBrowserPanel(m); }},
-      {"Channels", [](M& m) -> QWidget* { return new WexoChannelsPaletteView(m); }},
-      {"Paths", [](M& m) -> QWidget* { return new WexoPathsPaletteView(m); }},
-      {"Pathfinder", [](M& m) -> QWidget* { return new WexoPathfinderPaletteView(m); }},
-      {"Links", [](M& m) -> QWidget* { return new WexoLinksPaletteView(m); }},
-      {"Navigator", [](M& m) -> QWidget* { return new WexoNavigatorPaletteRoot(m); }},
-      {"Spray", [](M& m) -> QWidget* { return new WexoSprayPaletteView(m, WexoSprayStore::shared()); }},
-      {"Colors", [](M& m) -> QWidget* { return new WexoColorsPaletteRoot(m); }},
-      {"Transparency", [](M& m) -> QWidget* { return new WexoTransparencyPaletteRoot(m); }},
-      {"Stroke", [](M& m) -> QWidget* { return new WexoStrokePaletteRoot(m); }},
-      {"History", [](M& m) -> QWidget* { return new WexoHistoryPaletteView(m); }},
-      {"Histogram", [](M& m) -> QWidget* { return new WexoHistogramPaletteView(m); }},
-      {"Scopes", [](M& m) -> QWidget* { return new WexoScopesPaletteView(m); }},
-      {"Levels", [](M& m) -> QWidget* { return new WexoLevelsPaletteView(m); }},
-      {"HSL Curves", [](M& m) -> QWidget* { return new WexoHSLCurvesPaletteView(m); }},
-      {"Transform", [](M& m) -> QWidget* { return new WexoTransformPaletteView(m); }},
-      {"Character", [](M& m) -> QWidget* { return new WexoCharacterPaletteView(m); }},
-      {"Paragraph", [](M& m) -> QWidget* { return new WexoParagraphPaletteView(m); }},
-      {"Scripts", [](M& m) -> QWidget* { return new WexoScriptsPaletteView(m); }},
-      {"AI Script Console", [](M& m) -> QWidget* { return new WexoAIScriptConsoleView(m); }},
-      {"AI Console", [](M& m) -> QWidget* { return new WexoAIConsoleView(m); }},
-      {"Control Palette", [](M& m) -> QWidget* { return new WexoControlPaletteRoot(m); }},
-      {"Align", [](M& m) -> QWidget* { return new WexoAlignPaletteRoot(m); }},
-      {"Info", [](M& m) -> QWidget* { return new WexoInfoPaletteRoot(m); }},
-      {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
-      {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
-      {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
-      {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
-      {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
-      {"Hatch", [](M& m) -> QWidget* { return new WexoHatchPaletteView(m); }},
-      {"Beta Tools", [](M& m) -> QWidget* { return new WexoBetaToolsPaletteView(m); }},
-      {"Actions", [](M& m) -> QWidget* { return new WexoActionsPaletteView(m); }},
-      {"Color Wheels", [](M& m) -> QWidget* { return new WexoColorWheelsPaletteView(m); }},
-  };
-  return makers;
-}
-
-}  // namespace
-
 bool WexoPaletteManager::hostsContent(std::string_view name) {
-  return !wexo_palette_spec(name) || palette_content_makers().count(name) > 0;
+  return !wexo_palette_spec(name) || has_palette_root(name);
 }
 
 QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   const WexoPaletteSpec* spec = wexo_palette_spec(name);
   // Any name the registry does not know hosts the Tools content.
   const std::string shown = spec ? name : std::string("Tools");
-  const auto maker = palette_content_makers().find(shown);
-  QWidget* content =
-      maker != palette_content_makers().end() ? maker->second(*this) : new WexoPalettePlaceholder(*this, shown);
+  QWidget* content = make_palette_root(*this, shown);
+  if (!content) content = new WexoPalettePlaceholder(*this, shown);
   auto* chrome = new WexoPaletteChromeView(*this, name, content);
   if (spec && spec->dark_backing) chrome->setProperty("wexoDarkBacking", true);
   return chrome;
@@ -566,30 +464,27 @@ std::span<const std::string_view> WexoPaletteManager::menuActions() { return men
 
 bool WexoPaletteManager::performMenuAction(std::string_view action) {
   const MenuAction* found = nullptr;
-  for (const MenuAction& a : kMenuActions) {
+  for (const MenuAction& a : menu_action_table()) {
     if (a.action == action) found = &a;
   }
   if (!found) return false;
+  const bool over_key_window = found->palette && found->palette->actions.over_key_window;
   QWidget* target = window_of(activeDoc());
-  if (!target && found->target == Target::doc_key_main) target = wexo_key_window();
+  if (!target && over_key_window) target = wexo_key_window();
   if (!target) target = wexo_main_window();
-  const std::string name(found->palette);
-  switch (found->kind) {
-    case Kind::reset:
-      confirmResetAllPalettes(target);
-      break;
-    case Kind::show:
-      showPalette(name, target);
-      break;
-    case Kind::toggle:
-      if (found->target == Target::toggle) {
-        togglePalette(name);
-      } else if (isPaletteVisible(name)) {
-        hidePalette(name);
-      } else {
-        showPalette(name, target);
-      }
-      break;
+  if (!found->palette) {
+    confirmResetAllPalettes(target);
+    return true;
+  }
+  const std::string name(found->palette->name);
+  if (found->show) {
+    showPalette(name, target);
+  } else if (!over_key_window) {
+    togglePalette(name);
+  } else if (isPaletteVisible(name)) {
+    hidePalette(name);
+  } else {
+    showPalette(name, target);
   }
   return true;
 }
@@ -604,8 +499,6 @@ void WexoPaletteManager::finishPaletteEdits(const std::string& name) {
 }
 
 // ---- Lookups ----
-
-std::string WexoPaletteManager::localizedPaletteTitle(const std::string& name) { return name; }
 
 std::shared_ptr<WexoDocManager> WexoPaletteManager::frontDocumentManager(const WexoDocManager* excluding) const {
   if (WexoDocWindowController* main = document_window_of(wexo_main_window())) {
@@ -645,13 +538,7 @@ bool WexoPaletteManager::frameIsMostlyOnScreen(const WexoRect& frame) {
 }
 
 std::optional<WexoRect> WexoPaletteManager::screenForFrame(const WexoRect& frame, QWidget* fallback) {
-  const std::vector<WexoRect> visible = wexo_visible_frames();
-  if (std::optional<std::size_t> index = screen_index_for_frame(frame, visible)) return visible[*index];
-  if (fallback) {
-    if (auto s = wexo_screen_of(fallback->screen())) return s->visible;
-  }
-  if (auto s = wexo_main_screen()) return s->visible;
-  return std::nullopt;
+  return wexo_visible_frame_for(frame, fallback);
 }
 
 WexoRect WexoPaletteManager::paletteArea(const WexoRect& visible, QWidget* reference) const {

@@ -8,7 +8,8 @@
 // canvas. It also holds the active document, whose window models the
 // palettes read. One manager is current per process (`shared()`); a test
 // makes its own, which is current while it lives. Observers of the manager hear before the active document
-// changes. Main thread only.
+// changes. It makes the palettes' windows and frames, which reach it back
+// only as their frame host. Main thread only.
 
 #include <QFileDialog>
 #include <QObject>
@@ -27,6 +28,7 @@
 #include "Brenlow/models/geometry/WexoRect.h"
 #include "Brenlow/models/observable/WexoObservableObject.h"
 #include "Brenlow/models/palettes/palette_workspaces.h"
+#include "Brenlow/palettes/palette_frame_host.h"
 #include "Brenlow/windowing/palette_host.h"
 
 class QKeyEvent;
@@ -48,7 +50,10 @@ class SVGBottomPanelVM;
 class SVGInfoPanelVM;
 class SVGToolVM;
 
-class WexoPaletteManager : public QObject, public WexoObservableObject, public WexoPaletteHost {
+class WexoPaletteManager : public QObject,
+                           public WexoObservableObject,
+                           public WexoPaletteHost,
+                           public WexoPaletteFrameHost {
  public:
   // The newest manager alive is the current one.
   explicit WexoPaletteManager(platform::UserDefaults& defaults);
@@ -76,7 +81,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   void hidePaletteAndPersist(const std::string& name);
   void returnKeyboardIfNeeded(bool wasKey);
   // Asks first (Return answers Cancel), then resets every palette.
-  void confirmResetAllPalettes(QWidget* relativeTo);
+  void confirmResetAllPalettes(QWidget* relativeTo) override;
   WexoPalettePanel* panel(const std::string& name) const;
 
   // Palettes whose window another part of the application builds.
@@ -100,7 +105,6 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   void finishPaletteEdits(const std::string& name);
 
   // ---- Lookups ----
-  static std::string localizedPaletteTitle(const std::string& name);
   std::shared_ptr<WexoDocManager> frontDocumentManager(const WexoDocManager* excluding) const;
   static bool isAnyFilePanelVisible();
   // The active document's window, else `fallback`, else the main window;
@@ -118,7 +122,7 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   WexoRect paletteArea(const WexoRect& visible, QWidget* reference) const;
   void keepOnScreen(QWidget* window, QWidget* relativeTo);
   void applyControlPaletteWidth(WexoPalettePanel* panel, QWidget* relativeTo);
-  void markUserPlaced(QWidget* window);
+  void markUserPlaced(QWidget* window) override;
   WexoPalettePanel* findPalettePanel(const std::string& title) const;
   static std::vector<WexoPalettePanel*> allPalettePanels();
   std::vector<WexoRect> visiblePaletteFrames(const QWidget* excluding) const;
@@ -159,9 +163,9 @@ class WexoPaletteManager : public QObject, public WexoObservableObject, public W
   WexoMeasureVM& measureVM() const;
   // Null without an active document.
   SVGBottomPanelVM* bottomPanelVM() const;
-  skiabridge::WexoSkiaViewWidget* activeCanvas() const;
+  skiabridge::WexoSkiaViewWidget* activeCanvas() const override;
   // The Color Proof state recorded for the active document, if any.
-  std::optional<bool> activeProofState() const;
+  std::optional<bool> activeProofState() const override;
 
   // ---- File panels ----
   // Runs the panel as a sheet of the document window, else free-standing,

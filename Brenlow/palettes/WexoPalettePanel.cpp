@@ -9,7 +9,7 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
-#include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/palette_frame_host.h"
 #include "Brenlow/palettes/WexoUITextSizeScope.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
@@ -59,12 +59,12 @@ void end_editing_on_outside_click(QPointer<WexoPalettePanel> panel, QPoint globa
   field.adjust(-kOutsideClickSlack, -kOutsideClickSlack, kOutsideClickSlack, kOutsideClickSlack);
   if (field.contains(panel->mapFromGlobal(global))) return;
   focus->clearFocus();
-  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) manager->handKeyboardToDocument();
+  if (WexoPaletteFrameHost* host = WexoPaletteFrameHost::current()) host->handKeyboardToDocument();
 }
 
 bool route_key(WexoPalettePanel* panel, QKeyEvent* event) {
-  WexoPaletteManager* manager = WexoPaletteManager::existing();
-  skiabridge::WexoSkiaViewWidget* canvas = manager ? manager->activeCanvas() : nullptr;
+  WexoPaletteFrameHost* host = WexoPaletteFrameHost::current();
+  skiabridge::WexoSkiaViewWidget* canvas = host ? host->activeCanvas() : nullptr;
   WexoPaletteKeyContext context;
   context.editing_text = is_editing_text(panel, &context.text_can_undo, &context.text_can_redo);
   QWidget* focus = panel->focusWidget();
@@ -232,7 +232,7 @@ void WexoPalettePanel::restore_after_activation() {
 
 void WexoPalettePanel::refresh_lut_shield() {
   std::optional<bool> proof;
-  if (WexoPaletteManager* manager = WexoPaletteManager::existing()) proof = manager->activeProofState();
+  if (WexoPaletteFrameHost* host = WexoPaletteFrameHost::current()) proof = host->activeProofState();
   const bool proof_on = proof.value_or(utilities::CRPrefUIObj::shared().settings().lut_preview_on());
   const bool shield = proof_on || utilities::CRPrefUIObj::shared().settings().opaque_panels_on();
   if (shield == shield_visible_) return;

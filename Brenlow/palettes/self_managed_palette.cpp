@@ -4,7 +4,7 @@
 #include <QWindow>
 
 #include "Brenlow/models/geometry/WexoRect.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/windowing/screen_geometry.h"
 #include "platform/user_defaults.h"

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Brenlow/models/placement/window_placement.h"
+
 namespace brenlow {
 
 namespace {
@@ -116,6 +118,16 @@ std::optional<WexoScreen> wexo_screen_under_mouse() {
   for (QScreen* screen : QGuiApplication::screens()) {
     if (screen->geometry().contains(mouse)) return make_screen(screen);
   }
+  return std::nullopt;
+}
+
+std::optional<WexoRect> wexo_visible_frame_for(const WexoRect& frame, QWidget* fallback) {
+  const std::vector<WexoRect> visible = wexo_visible_frames();
+  if (std::optional<std::size_t> index = screen_index_for_frame(frame, visible)) return visible[*index];
+  if (fallback) {
+    if (auto s = wexo_screen_of(fallback->screen())) return s->visible;
+  }
+  if (auto s = wexo_main_screen()) return s->visible;
   return std::nullopt;
 }
 

@@ -35,6 +35,9 @@ std::optional<WexoScreen> wexo_screen_of(QScreen* screen);
 std::optional<WexoScreen> wexo_main_screen();
 // The screen whose frame holds the mouse.
 std::optional<WexoScreen> wexo_screen_under_mouse();
+// The visible frame of the screen `frame` covers most, else of the fallback
+// window's screen, else of the main screen.
+std::optional<WexoRect> wexo_visible_frame_for(const WexoRect& frame, QWidget* fallback);
 
 // The outer frame of a top-level window.
 WexoRect window_frame(const QWidget* window);

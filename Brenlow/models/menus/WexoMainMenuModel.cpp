@@ -14,6 +14,7 @@
 #include "Brenlow/models/menus/raster_menu_rows.h"
 #include "Brenlow/models/menus/menu_localisation.h"
 #include "Brenlow/models/menus/vector_menus.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "platform/log.h"
 #include "platform/user_defaults.h"
 
@@ -275,6 +276,40 @@ std::vector<WexoMenuBarItem> view_menu() {
   return v;
 }
 
+unsigned chord_modifiers(WexoPaletteChord chord) {
+  switch (chord) {
+    case WexoPaletteChord::plain:
+      return 0;
+    case WexoPaletteChord::command:
+      return cmd;
+    case WexoPaletteChord::optionCommand:
+      return opt | cmd;
+    case WexoPaletteChord::shift:
+      return shift;
+  }
+  return 0;
+}
+
+// The toggle rows of one section of the palette catalogue, in their order.
+std::vector<WexoMenuBarItem> palette_section_items(WexoPaletteMenuSection section) {
+  std::vector<const WexoPaletteSpec*> rows;
+  for (const WexoPaletteSpec& spec : wexo_palette_specs_with_self_managed()) {
+    if (spec.menu.section == section) rows.push_back(&spec);
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const WexoPaletteSpec* a, const WexoPaletteSpec* b) { return a->menu.order < b->menu.order; });
+  std::vector<WexoMenuBarItem> v;
+  for (const WexoPaletteSpec* spec : rows) {
+    const WexoPaletteMenuRow& row = spec->menu;
+    WexoMenuBarItem i = item(std::string(row.title.empty() ? spec->name : row.title), std::string(row.action),
+                             std::string(row.key), chord_modifiers(row.chord));
+    i.palette = spec->name;
+    i.checkable = true;
+    v.push_back(std::move(i));
+  }
+  return v;
+}
+
 std::vector<WexoMenuBarItem> window_menu() {
   std::vector<WexoMenuBarItem> v;
   // Filled from the stored workspaces when it opens.
@@ -288,12 +323,7 @@ std::vector<WexoMenuBarItem> window_menu() {
   for (const WexoMenuBarItem& toggle : palette_menu_items()) v.push_back(toggle);
   v.push_back(separator());
   // The palette look's specimen sheet and the developers' palette.
-  for (const char* name : {"Sample", "Debug"}) {
-    WexoMenuBarItem debug = item(name, name == std::string_view("Sample") ? "x_toggle_sample_palette" : "x_toggle_debug_palette");
-    debug.palette = name;
-    debug.checkable = true;
-    v.push_back(std::move(debug));
-  }
+  for (WexoMenuBarItem& i : palette_section_items(WexoPaletteMenuSection::developer)) v.push_back(std::move(i));
   v.push_back(item("Errors", "x_show_errors"));
   v.push_back(item("Reset All Palettes…", "x_reset_palettes_menu"));
   return v;
@@ -515,60 +545,9 @@ std::pair<std::string, unsigned> quick_save_shortcut() {
 
 const std::vector<WexoMenuBarItem>& palette_menu_items() {
   static const std::vector<WexoMenuBarItem> items = [] {
-    struct Toggle {
-      const char* title;
-      const char* action;
-      const char* key;
-      unsigned modifiers;
-      const char* palette;
-    };
-    static constexpr Toggle toggles[] = {
-        {"Toolbox", "x_toggle_tools_palette", "1", opt | cmd, "Tools"},
-        {"Control Palette", "x_toggle_control_palette", "2", cmd, "Control Palette"},
-        {nullptr, nullptr, nullptr, 0, nullptr},
-        {"Swatches", "x_toggle_swatches_palette", "F5", 0, "Swatches"},
-        {"Gradient", "x_toggle_gradient_palette", "F6", 0, "Gradient"},
-        {"Pattern", "x_toggle_pattern_palette", "", 0, "Pattern"},
-        {"Hatch", "x_toggle_hatch_palette", "", 0, "Hatch"},
-        {"Brushes", "x_toggle_brushes_palette", "5", cmd, "Brushes"},
-        {"Symbols", "x_toggle_symbols_palette", "", 0, "Symbols"},
-        {"Stroke", "x_toggle_stroke_palette", "7", cmd, "Stroke"},
-        {"Transparency", "x_toggle_transparency_palette", "8", cmd, "Transparency"},
-        {"Colors", "x_toggle_colors_palette", "", 0, "Colors"},
-        {"Character", "x_toggle_character_palette", "t", cmd, "Character"},
-        {"Paragraph", "x_toggle_paragraph_palette", "t", opt | cmd, "Paragraph"},
-        {"Align", "x_toggle_align_palette", "a", opt | cmd, "Align"},
-        {"Transform", "x_toggle_transform_palette", "", 0, "Transform"},
-        {"Info", "x_toggle_info_palette", "9", cmd, "Info"},
-        {"Layers", "x_toggle_layers_palette", "4", cmd, "Layers"},
-        {"Links", "x_toggle_links_palette", "", 0, "Links"},
-        {"Channels", "x_toggle_channels_palette", "4", opt | cmd, "Channels"},
-        {"Paths", "x_toggle_paths_palette", "7", opt | cmd, "Paths"},
-        {"Histogram", "x_toggle_histogram_palette", "8", opt | cmd, "Histogram"},
-        {"History", "x_toggle_history_palette", "9", opt | cmd, "History"},
-        {"Filters", "x_toggle_filters_palette", "", 0, "Filters"},
-        {"Scopes", "x_toggle_scopes_palette", "", 0, "Scopes"},
-        {"Color Wheels", "x_toggle_color_wheels_palette", "", 0, "Color Wheels"},
-        {"Actions", "x_toggle_actions_palette", "", 0, "Actions"},
-        {"Navigator", "x_toggle_navigator_palette", "F8", shift, "Navigator"},
-        {"Pathfinder", "x_toggle_pathfinder_palette", "p", opt | cmd, "Pathfinder"},
-        {"Spray", "x_toggle_spray_palette", "", 0, "Spray"},
-        {"Scripts", "x_toggle_scripts_palette", "", 0, "Scripts"},
-        {"AI Script Console", "x_toggle_ai_script_console", "", 0, "AI Script Console"},
-        {"Feedback", "x_toggle_feedback_palette", "f", opt | cmd, "Feedback"},
-        {"Beta Tools", "x_toggle_beta_tools_palette", "", 0, "Beta Tools"},
-    };
-    std::vector<WexoMenuBarItem> v;
-    for (const Toggle& t : toggles) {
-      if (!t.title) {
-        v.push_back(separator());
-        continue;
-      }
-      WexoMenuBarItem i = item(t.title, t.action, t.key, t.modifiers);
-      i.palette = t.palette;
-      i.checkable = true;
-      v.push_back(std::move(i));
-    }
+    std::vector<WexoMenuBarItem> v = palette_section_items(WexoPaletteMenuSection::anchored);
+    v.push_back(separator());
+    for (WexoMenuBarItem& i : palette_section_items(WexoPaletteMenuSection::palettes)) v.push_back(std::move(i));
     return v;
   }();
   return items;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Brenlow/models/geometry/WexoRect.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Brenlow/models/geometry/WexoRect.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 
 namespace brenlow {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 
 namespace brenlow {
 

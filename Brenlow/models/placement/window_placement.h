@@ -9,7 +9,7 @@
 #include <span>
 
 #include "Brenlow/models/geometry/WexoRect.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 
 namespace brenlow {
 

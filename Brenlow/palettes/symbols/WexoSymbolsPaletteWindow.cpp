@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <QWindow>
 
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/symbols/WexoSymbolsStore.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"

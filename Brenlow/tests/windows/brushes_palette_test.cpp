@@ -14,7 +14,7 @@
 #include "Brenlow/models/brushes/WexoDivuzBrushBridge.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteView.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
 #include "Brenlow/palettes/brush/WexoDivuzBrushGridView.h"

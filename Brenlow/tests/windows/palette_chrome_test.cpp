@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteDragSurface.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"

@@ -15,7 +15,7 @@
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/palettes/palette_workspaces.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/palette_fixture.h"

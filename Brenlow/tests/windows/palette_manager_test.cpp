@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
+#include <span>
+#include <string_view>
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,10 +17,11 @@
 
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoPalettePlaceholder.h"
+#include "Brenlow/palettes/palette_content_makers.h"
 #include <QLabel>
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
@@ -433,6 +437,77 @@ TEST_F(PaletteManager, menu_actions_toggle_and_show_their_palettes) {
   EXPECT_TRUE(manager_->performMenuAction("x_toggle_brushes_palette"));
   EXPECT_FALSE(manager_->isPaletteVisible("Brushes"));
   EXPECT_EQ(WexoPaletteManager::menuActions().size(), 21u);
+}
+
+// Each action the manager answers reaches its own palette: a toggle shows it
+// and hides it again, a show leaves it up.
+TEST_F(PaletteManager, every_manager_action_reaches_its_own_palette) {
+  struct Case {
+    const char* action;
+    const char* palette;
+    bool show;
+  } cases[] = {
+      {"x_toggle_paragraph_palette", "Paragraph", false},
+      {"x_toggle_brushes_palette", "Brushes", false},
+      {"x_toggle_feedback_palette", "Feedback", false},
+      {"x_show_feedback_palette:", "Feedback", true},
+      {"x_toggle_hatch_palette", "Hatch", false},
+      {"x_toggle_ai_console", "AI Console", false},
+      {"x_toggle_ai_script_console", "AI Script Console", false},
+      {"x_show_ai_script_console", "AI Script Console", true},
+      {"x_toggle_color_wheels_palette", "Color Wheels", false},
+      {"x_toggle_beta_tools_palette", "Beta Tools", false},
+      {"x_toggle_sample_palette", "Sample", false},
+      {"x_toggle_debug_palette", "Debug", false},
+      {"x_toggle_navigator_palette", "Navigator", false},
+      {"x_toggle_pathfinder_palette", "Pathfinder", false},
+      {"x_toggle_spray_palette", "Spray", false},
+      {"x_toggle_actions_palette", "Actions", false},
+      {"x_toggle_transform_palette", "Transform", false},
+      {"x_toggle_filters_palette", "Filters", false},
+      {"x_show_filters_palette:", "Filters", true},
+      {"x_toggle_scopes_palette", "Scopes", false},
+  };
+  std::set<std::string_view> expected = {"x_reset_palettes_menu"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    expected.insert(c.action);
+    manager_->hidePalette(c.palette);
+    ASSERT_TRUE(manager_->performMenuAction(c.action));
+    EXPECT_TRUE(manager_->isPaletteVisible(c.palette));
+    ASSERT_TRUE(manager_->performMenuAction(c.action));
+    EXPECT_EQ(manager_->isPaletteVisible(c.palette), c.show);
+    manager_->hidePalette(c.palette);
+  }
+  const std::span<const std::string_view> actions = WexoPaletteManager::menuActions();
+  EXPECT_EQ(std::set<std::string_view>(actions.begin(), actions.end()), expected);
+  // The Window menu's other palette rows go through the menu builder, not
+  // the manager's actions.
+  EXPECT_FALSE(manager_->performMenuAction("x_toggle_layers_palette"));
+  EXPECT_FALSE(manager_->performMenuAction("x_toggle_symbols_palette"));
+}
+
+// The Window menu hands these to the document window, which binds their
+// models before it toggles them; the rest go to the manager.
+TEST_F(PaletteManager, document_windows_toggle_the_palettes_they_bind) {
+  const std::set<std::string> bound = {"Channels", "Paths",     "History", "Layers", "Transform",
+                                       "Links",    "Histogram", "Scopes",  "Levels", "HSL Curves"};
+  for (const std::string& name : wexo_palette_names_with_self_managed()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WexoDocManager::binds_palette(name), bound.count(name) == 1);
+  }
+  EXPECT_FALSE(WexoDocManager::binds_palette("layers"));
+}
+
+// Every registered palette shows its own view, never the placeholder.
+TEST_F(PaletteManager, every_registered_palette_has_its_own_root_view) {
+  for (const std::string& name : WexoPaletteManager::paletteNames()) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(has_palette_root(name));
+    EXPECT_TRUE(WexoPaletteManager::hostsContent(name));
+  }
+  EXPECT_FALSE(has_palette_root("Brushes"));
+  EXPECT_TRUE(WexoPaletteManager::hostsContent("Brushes"));
 }
 
 TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {

@@ -206,5 +206,70 @@ TEST(MainMenuModel, quick_save_chord_comes_from_the_settings) {
   defaults.remove("WexoQuickSaveShortcutModifiers");
 }
 
+// One line per menu row: what the user sees and what the row sends.
+std::string window_row_line(const WexoMenuBarItem& i) {
+  if (i.separator) return "-";
+  return i.title + "|" + i.action + "|" + i.key + "|" + std::to_string(i.modifiers) + "|" + i.yielded_key + "|" +
+         i.palette + "|" + (i.checkable ? "check" : "");
+}
+
+TEST(MainMenuModel, window_menu_palette_rows_keep_their_order_titles_and_keys) {
+  const WexoMenuBarMenu* window = nullptr;
+  for (const WexoMenuBarMenu& menu : main_menu_model()) {
+    if (menu.title == "Window") window = &menu;
+  }
+  ASSERT_TRUE(window);
+  std::vector<std::string> lines;
+  for (const WexoMenuBarItem& i : window->items) lines.push_back(window_row_line(i));
+  // Title|action|key|modifiers|key given up to a raster row|palette|checkable.
+  const std::vector<std::string> expected = {
+      "Workspace|x_workspace_menu||0|||",
+      "Minimize All|x_minimize_all_windows_menu:||0|||",
+      "Full View|x_window_full_view_menu:||0|||",
+      "Centered View|x_window_centered_view_menu:||0|||",
+      "-",
+      "Toolbox|x_toggle_tools_palette|1|1572864||Tools|check",
+      "Control Palette|x_toggle_control_palette|2|1048576||Control Palette|check",
+      "-",
+      "Swatches|x_toggle_swatches_palette|F5|0||Swatches|check",
+      "Gradient|x_toggle_gradient_palette|F6|0||Gradient|check",
+      "Pattern|x_toggle_pattern_palette||0||Pattern|check",
+      "Hatch|x_toggle_hatch_palette||0||Hatch|check",
+      "Brushes|x_toggle_brushes_palette|5|1048576||Brushes|check",
+      "Symbols|x_toggle_symbols_palette||0||Symbols|check",
+      "Stroke|x_toggle_stroke_palette|7|1048576||Stroke|check",
+      "Transparency|x_toggle_transparency_palette|8|1048576||Transparency|check",
+      "Colors|x_toggle_colors_palette||0||Colors|check",
+      "Character|x_toggle_character_palette||1048576|t|Character|check",
+      "Paragraph|x_toggle_paragraph_palette|t|1572864||Paragraph|check",
+      "Align|x_toggle_align_palette||1572864|a|Align|check",
+      "Transform|x_toggle_transform_palette||0||Transform|check",
+      "Info|x_toggle_info_palette|9|1048576||Info|check",
+      "Layers|x_toggle_layers_palette|4|1048576||Layers|check",
+      "Links|x_toggle_links_palette||0||Links|check",
+      "Channels|x_toggle_channels_palette|4|1572864||Channels|check",
+      "Paths|x_toggle_paths_palette|7|1572864||Paths|check",
+      "Histogram|x_toggle_histogram_palette|8|1572864||Histogram|check",
+      "History|x_toggle_history_palette|9|1572864||History|check",
+      "Filters|x_toggle_filters_palette||0||Filters|check",
+      "Scopes|x_toggle_scopes_palette||0||Scopes|check",
+      "Color Wheels|x_toggle_color_wheels_palette||0||Color Wheels|check",
+      "Actions|x_toggle_actions_palette||0||Actions|check",
+      "Navigator|x_toggle_navigator_palette|F8|131072||Navigator|check",
+      "Pathfinder|x_toggle_pathfinder_palette|p|1572864||Pathfinder|check",
+      "Spray|x_toggle_spray_palette||0||Spray|check",
+      "Scripts|x_toggle_scripts_palette||0||Scripts|check",
+      "AI Script Console|x_toggle_ai_script_console||0||AI Script Console|check",
+      "Feedback|x_toggle_feedback_palette|f|1572864||Feedback|check",
+      "Beta Tools|x_toggle_beta_tools_palette||0||Beta Tools|check",
+      "-",
+      "Sample|x_toggle_sample_palette||0||Sample|check",
+      "Debug|x_toggle_debug_palette||0||Debug|check",
+      "Errors|x_show_errors||0|||",
+      "Reset All Palettes…|x_reset_palettes_menu||0|||",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -1,6 +1,6 @@
 // The palette list, its slots, edges, size classes and keys, and the
 // one-time repairs of stacked frames.
-#include "Brenlow/models/palettes/palette_catalogue.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,32 @@ TEST(PaletteCatalogue, slots_edges_and_limits_by_name) {
   EXPECT_FALSE(wexo_palette_spec("Color Wheels")->restorable);
   EXPECT_TRUE(wexo_palette_spec("Info")->dark_backing);
   EXPECT_EQ(palette_visible_key("Layers"), "WexoPaletteVisible.Layers");
+}
+
+// Every action a row names is its own: two rows sending one action would
+// toggle one palette from the other's menu row.
+TEST(PaletteCatalogue, menu_and_manager_actions_name_one_palette_each) {
+  std::set<std::string_view> actions;
+  std::set<std::pair<std::string_view, WexoPaletteChord>> chords;
+  for (const WexoPaletteSpec& spec : wexo_palette_specs_with_self_managed()) {
+    SCOPED_TRACE(std::string(spec.name));
+    if (spec.menu.section != WexoPaletteMenuSection::none || spec.actions.manager_toggles) {
+      EXPECT_TRUE(spec.menu.action.starts_with("x_toggle_"));
+      EXPECT_TRUE(actions.insert(spec.menu.action).second);
+    }
+    if (!spec.actions.show_action.empty()) {
+      EXPECT_TRUE(spec.actions.show_action.starts_with("x_show_"));
+      EXPECT_TRUE(actions.insert(spec.actions.show_action).second);
+    }
+    if (spec.menu.key.empty()) {
+      EXPECT_EQ(spec.menu.chord, WexoPaletteChord::plain);
+    } else {
+      EXPECT_TRUE(chords.insert({spec.menu.key, spec.menu.chord}).second);
+    }
+  }
+  ASSERT_EQ(wexo_palette_specs_with_self_managed().size(), 38u);
+  EXPECT_EQ(wexo_palette_specs_with_self_managed()[36].name, "Brushes");
+  EXPECT_EQ(wexo_palette_title("Layers"), "Layers");
 }
 
 class LayoutMigration : public ::testing::Test {

@@ -1,7 +1,10 @@
 #pragma once
 
-// The fixed list of palettes, one row per name, read by the registry, the
-// chrome, placement and the layout migrations. Names are palette window
+// The fixed list of palettes, one row per name: its place and size, its
+// Window menu row and key, and the menu actions the palette manager answers
+// for it. The registry, the chrome, placement, the layout migrations, the
+// Window menu and the manager's actions all read it; a palette's content is
+// made beside its view classes, by the same name. Names are palette window
 // titles, suffixes of the per-palette user-defaults keys and workspace keys,
 // compared exactly.
 
@@ -28,6 +31,43 @@ struct WexoPaletteSlot {
   auto operator<=>(const WexoPaletteSlot&) const = default;
 };
 
+// The Window menu's palette sections, in menu order, a separator between
+// them.
+enum class WexoPaletteMenuSection { none, anchored, palettes, developer };
+
+// The modifiers of a palette row's key; the menu model turns them into its
+// modifier bits.
+enum class WexoPaletteChord { plain, command, optionCommand, shift };
+
+// The palette's toggle row in the Window menu, and its toggle action where
+// only the manager sends it.
+struct WexoPaletteMenuRow {
+  // Empty: the palette's name.
+  std::string_view title;
+  std::string_view action;
+  // One character or a named key ("F5"); empty: none.
+  std::string_view key;
+  // Only with a key.
+  WexoPaletteChord chord = WexoPaletteChord::plain;
+  WexoPaletteMenuSection section = WexoPaletteMenuSection::none;
+  // Rows of a section stand in ascending order.
+  int order = 0;
+};
+
+// The menu actions the palette manager answers for the palette.
+struct WexoPaletteActions {
+  // The manager answers the toggle action of the menu row.
+  bool manager_toggles = false;
+  // Shows without hiding (a command of its own, as Filter ▸ Filter Browser…).
+  std::string_view show_action;
+  // With no active document the palette goes over the key window, not the
+  // main window: it shows and hides by what it finds, not by toggling.
+  bool over_key_window = false;
+  // A document window toggles it, binding the palette's model to its
+  // document first; its Window menu row goes there while one is open.
+  bool document_toggles = false;
+};
+
 struct WexoPaletteSpec {
   std::string_view name;
   WexoPaletteSizeClass size = WexoPaletteSizeClass::standard;
@@ -39,6 +79,8 @@ struct WexoPaletteSpec {
   bool dark_backing = false;
   WexoPaletteSlot slot;
   WexoPaletteEdge default_edge = WexoPaletteEdge::topLeft;
+  WexoPaletteMenuRow menu;
+  WexoPaletteActions actions;
 };
 
 // The 36 registered palettes in list order, the order of every walk over all
@@ -50,6 +92,10 @@ const std::vector<std::string>& wexo_palette_names();
 inline constexpr std::string_view kSelfManagedPaletteNames[] = {"Brushes", "Symbols"};
 // The 36 names followed by "Brushes" and "Symbols".
 std::vector<std::string> wexo_palette_names_with_self_managed();
+// The 36 registered rows followed by the self-managed ones.
+std::span<const WexoPaletteSpec> wexo_palette_specs_with_self_managed();
+// The title a palette's frame shows: its name.
+std::string wexo_palette_title(std::string_view name);
 
 // "Tools" and "Control Palette": no title body, fixed places.
 bool wexo_palette_is_anchored(std::string_view name);
