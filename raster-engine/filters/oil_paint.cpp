@@ -166,17 +166,17 @@ constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
 // clones and the baseline.
 [[gnu::always_inline]] inline void load_lanes(Lanes& v, const float* p) { __builtin_memcpy(&v, p, sizeof v); }
 
-// Sample values by byte: interior pixels convert with 1/255 rounded from
-// double, clamped ones with the frame's single-precision rule.
-struct SampleTables {
-  float interior[256], border[256];
-  SampleTables() {
-    for (int v = 0; v < 256; ++v) {
-      interior[v] = static_cast<float>(v * (1.0 / 255));
-      border[v] = stylize_sample(static_cast<std::uint8_t>(v));
-    }
+// n samples p apart from `in` as floats: interior pixels convert with 1/255
+// rounded from double (which v / 255 in float gives exactly), clamped ones
+// with the frame's single-precision rule.
+KORVI_OIL_CLONES
+void convert_samples(const std::uint8_t* in, std::int32_t p, std::int32_t n, bool interior, float* out) {
+  if (interior) {
+    for (std::int32_t e = 0; e < n; ++e) out[e] = static_cast<float>(in[e * p]) / 255.0f;
+  } else {
+    for (std::int32_t e = 0; e < n; ++e) out[e] = stylize_sample(in[e * p]);
   }
-};
+}
 
 // Float copies of the source rows and columns a block of pixels reads,
 // clamped into the planes: element e of phase f of row r is the sample at
@@ -188,7 +188,7 @@ struct SampleTile {
   const float* line(std::int32_t k, std::int32_t r, std::int32_t phase) const {
     return values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + phase) * elements;
   }
-  void fill(const View8* src, std::int32_t planes, const float* lut, std::int32_t p_) {
+  void fill(const View8* src, std::int32_t planes, bool interior, std::int32_t p_) {
     count = planes;
     p = p_;
     const std::int32_t height = src[0].rows, width = src[0].cols;
@@ -198,7 +198,13 @@ struct SampleTile {
         const std::uint8_t* in = src[k].row(std::clamp(top + r, 0, height - 1));
         for (std::int32_t f = 0; f < p; ++f) {
           float* out = values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + f) * elements;
-          for (std::int32_t e = 0; e < elements; ++e) out[e] = lut[in[std::clamp(left + f + e * p, 0, width - 1)]];
+          // The elements whose columns lie in the plane, then the clamped ones.
+          const std::int32_t start = left + f;
+          const std::int32_t lo = std::clamp((p - 1 - start) / p, 0, elements);
+          const std::int32_t hi = std::clamp(start < width ? (width - 1 - start) / p + 1 : 0, lo, elements);
+          if (hi > lo) convert_samples(in + start + lo * p, p, hi - lo, interior, out + lo);
+          for (std::int32_t e = 0; e < lo; ++e) convert_samples(in, p, 1, interior, out + e);
+          for (std::int32_t e = hi; e < elements; ++e) convert_samples(in + width - 1, p, 1, interior, out + e);
         }
       }
   }
@@ -248,57 +254,58 @@ struct ChunkWeights {
   out.w[2] = c1 > zero ? wb : zero;
   out.w[3] = c1 < zero ? wb : zero;
   // Where a pair has weight its axis is not zero, so its sign bit decides.
-  auto signed_by = [&](const Lanes& weight, const Lanes& axis) {
-    return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(weight) | (reinterpret_cast<LaneBits>(axis) & sign));
-  };
-  out.s[0] = signed_by(out.w[0], u);
-  out.s[1] = signed_by(out.w[1], w);
-  out.s[2] = signed_by(out.w[2], u + w);
-  out.s[3] = signed_by(out.w[3], w - u);
+  const Lanes axis[4] = {u, w, u + w, w - u};
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i)
+    out.s[i] = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(out.w[i]) | (reinterpret_cast<LaneBits>(axis[i]) & sign));
 }
 
-// The lane sums of a pixel for N planes.
-template <int N>
-struct SectorLanes {
-  Lanes pair_weight[4];                    // mirrored rows: once for each sample and its mirror
-  Lanes single_weight[4], single_sign[4];  // a row without a mirror
-  Lanes value_sum[N][4], value_diff[N][4], square_sum[N][4], square_diff[N][4];
+// The lane sums of a pixel's weights.
+struct WeightLanes {
+  Lanes pair[4];                // mirrored rows: once for each sample and its mirror
+  Lanes single[4], sign[4];     // a row without a mirror
 };
 
-// Adds sixteen samples of `up` and, with Paired, their mirrors in `down`.
-template <int N, bool Paired>
-[[gnu::always_inline]] inline void add_chunk(const float* up, const float* down, std::size_t stride,
-                                             const ChunkWeights& cw, SectorLanes<N>& acc) {
+// The lane sums of one plane's values and squares, by sector pair.
+struct PlaneLanes {
+  Lanes value_sum[4], value_diff[4], square_sum[4], square_diff[4];
+};
+
+template <bool Paired>
+[[gnu::always_inline]] inline void add_weights(const ChunkWeights& cw, WeightLanes& acc) {
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     if (Paired) {
-      acc.pair_weight[i] += cw.w[i];
+      acc.pair[i] += cw.w[i];
     } else {
-      acc.single_weight[i] += cw.w[i];
-      acc.single_sign[i] += cw.s[i];
+      acc.single[i] += cw.w[i];
+      acc.sign[i] += cw.s[i];
     }
   }
-#pragma GCC unroll 8
-  for (int k = 0; k < N; ++k) {
-    Lanes vu;
-    load_lanes(vu, up + k * stride);
-    Lanes sum = vu, diff = vu, square = vu * vu, square_diff = square;
-    if (Paired) {
-      Lanes vd;
-      load_lanes(vd, down + k * stride);
-      const Lanes vd2 = vd * vd;
-      sum = vu + vd;
-      diff = vu - vd;
-      square_diff = square - vd2;
-      square = square + vd2;
-    }
+}
+
+// Adds sixteen samples of `up` and, with Paired, their mirrors in `down`.
+template <bool Paired>
+[[gnu::always_inline]] inline void add_values(const float* up, const float* down, const ChunkWeights& cw,
+                                              PlaneLanes& acc) {
+  Lanes vu;
+  load_lanes(vu, up);
+  Lanes sum = vu, diff = vu, square = vu * vu, square_diff = square;
+  if (Paired) {
+    Lanes vd;
+    load_lanes(vd, down);
+    const Lanes vd2 = vd * vd;
+    sum = vu + vd;
+    diff = vu - vd;
+    square_diff = square - vd2;
+    square = square + vd2;
+  }
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-      acc.value_sum[k][i] += cw.w[i] * sum;
-      acc.value_diff[k][i] += cw.s[i] * diff;
-      acc.square_sum[k][i] += cw.w[i] * square;
-      acc.square_diff[k][i] += cw.s[i] * square_diff;
-    }
+  for (int i = 0; i < 4; ++i) {
+    acc.value_sum[i] += cw.w[i] * sum;
+    acc.value_diff[i] += cw.s[i] * diff;
+    acc.square_sum[i] += cw.w[i] * square;
+    acc.square_diff[i] += cw.s[i] * square_diff;
   }
 }
 
@@ -417,29 +424,51 @@ template <int N>
   if (nrows - paired == paired) split = st.close();
   const std::size_t end = st.close();
 
-  SectorLanes<N> acc = {};
+  // A few vectors' weights at a time serve every plane in turn, whose sums
+  // stay in registers over them.
+  constexpr std::size_t kChunks = 8;
+  WeightLanes weights = {};
+  PlaneLanes planes[N] = {};
   const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
-  ChunkWeights cw;
-  for (std::size_t c = 0; c < end; c += kLanes) {
-    Lanes dx, cdy, sdy;
-    load_lanes(dx, &st.dx[c]);
-    load_lanes(cdy, &st.cdy[c]);
-    load_lanes(sdy, &st.sdy[c]);
-    chunk_weights(dx, cdy, sdy, fcx, fcy, ia, ib, cw);
-    if (c < split)
-      add_chunk<N, true>(&st.up[c], &st.down[c], st.stride, cw, acc);
-    else
-      add_chunk<N, false>(&st.up[c], &st.down[c], st.stride, cw, acc);
+  ChunkWeights cw[kChunks];
+  for (std::size_t from = 0; from < end; from += kChunks * kLanes) {
+    const std::size_t n = std::min(kChunks, (end - from) / kLanes);
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::size_t at = from + c * kLanes;
+      Lanes dx, cdy, sdy;
+      load_lanes(dx, &st.dx[at]);
+      load_lanes(cdy, &st.cdy[at]);
+      load_lanes(sdy, &st.sdy[at]);
+      chunk_weights(dx, cdy, sdy, fcx, fcy, ia, ib, cw[c]);
+      if (at < split)
+        add_weights<true>(cw[c], weights);
+      else
+        add_weights<false>(cw[c], weights);
+    }
+#pragma GCC unroll 1
+    for (int k = 0; k < N; ++k) {
+      PlaneLanes sums = planes[k];
+      const float* up = &st.up[k * st.stride + from];
+      const float* down = &st.down[k * st.stride + from];
+      for (std::size_t c = 0; c < n; ++c) {
+        if (from + c * kLanes < split)
+          add_values<true>(up + c * kLanes, down + c * kLanes, cw[c], sums);
+        else
+          add_values<false>(up + c * kLanes, down + c * kLanes, cw[c], sums);
+      }
+      planes[k] = sums;
+    }
   }
   for (int i = 0; i < 4; ++i) {
     const std::int32_t a = kFirstSector[i], b = a + 4;
-    const double ws = 2 * lane_total(acc.pair_weight[i]) + lane_total(acc.single_weight[i]);
-    const double wd = lane_total(acc.single_sign[i]);
+    const double ws = 2 * lane_total(weights.pair[i]) + lane_total(weights.single[i]);
+    const double wd = lane_total(weights.sign[i]);
     out.weight[a] = (ws + wd) / 2;
     out.weight[b] = (ws - wd) / 2;
     for (int k = 0; k < N; ++k) {
-      const double vs = lane_total(acc.value_sum[k][i]), vd = lane_total(acc.value_diff[k][i]);
-      const double qs = lane_total(acc.square_sum[k][i]), qd = lane_total(acc.square_diff[k][i]);
+      const PlaneLanes& pl = planes[k];
+      const double vs = lane_total(pl.value_sum[i]), vd = lane_total(pl.value_diff[i]);
+      const double qs = lane_total(pl.square_sum[i]), qd = lane_total(pl.square_diff[i]);
       out.mean[k][a] = (vs + vd) / 2;
       out.mean[k][b] = (vs - vd) / 2;
       out.square[k][a] = (qs + qd) / 2;
@@ -476,8 +505,8 @@ void ellipse_sums(const SampleTile& tile, const Ellipse& e, SampleStream& stream
 // border ones, each made when a pixel of its kind first needs it.
 class BlockSamples {
  public:
-  BlockSamples(const View8* src, std::int32_t count, std::int32_t p, std::int32_t margin, const SampleTables& tables)
-      : src_(src), count_(count), p_(p), margin_(margin), tables_(tables) {}
+  BlockSamples(const View8* src, std::int32_t count, std::int32_t p, std::int32_t margin)
+      : src_(src), count_(count), p_(p), margin_(margin) {}
 
   std::int32_t margin() const { return margin_; }
 
@@ -495,7 +524,7 @@ class BlockSamples {
   const SampleTile& tile(bool interior) {
     bool& ready = interior ? interior_ready_ : border_ready_;
     SampleTile& t = interior ? interior_ : border_;
-    if (!ready) t.fill(src_, count_, interior ? tables_.interior : tables_.border, p_);
+    if (!ready) t.fill(src_, count_, interior, p_);
     ready = true;
     return t;
   }
@@ -503,7 +532,6 @@ class BlockSamples {
  private:
   const View8* src_;
   std::int32_t count_, p_, margin_;
-  const SampleTables& tables_;
   SampleTile interior_, border_;
   bool interior_ready_ = false, border_ready_ = false;
 };
@@ -596,13 +624,12 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
   // The pass costs seconds and its rows do not cost alike (border rows
   // clamp, busy areas stretch the ellipses), so it is cut into short bands
   // that the workers claim one at a time: none waits on another's long band.
-  const SampleTables tables;
   const std::int32_t margin = static_cast<std::int32_t>(std::ceil(s.r * (s.alpha + 1) / s.alpha)) + 1;
   const std::int32_t relief_rows = relief.height();
-  const std::int32_t band_rows = std::clamp(relief_rows / (8 * std::max(1, platform::band_budget())), 1, 16);
+  const std::int32_t band_rows = std::clamp(relief_rows / (8 * std::max(1, platform::band_budget())), 1, 32);
   platform::parallel_bands(relief_rows, platform::bands_of_length(relief_rows, band_rows), [&](int first, int last) {
     double out[kMaxJointPlanes];
-    BlockSamples samples(src, count, s.p, margin, tables);
+    BlockSamples samples(src, count, s.p, margin);
     SampleStream stream;
     const std::int32_t top = relief.top + first, bottom = relief.top + last;
     for (std::int32_t left = relief.left; left < relief.right; left += kBlockColumns) {
