@@ -152,8 +152,10 @@ typedef std::int32_t LaneBits __attribute__((vector_size(64)));
 // GCC shuffles by an index vector, clang by literal indices.
 #if defined(__clang__)
 #define KORVI_SHUFFLE(a, ...) __builtin_shufflevector(a, a, __VA_ARGS__)
+#define KORVI_SHUFFLE2(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
 #else
 #define KORVI_SHUFFLE(a, ...) __builtin_shuffle(a, LaneBits{__VA_ARGS__})
+#define KORVI_SHUFFLE2(a, b, ...) __builtin_shuffle(a, b, LaneBits{__VA_ARGS__})
 #endif
 
 constexpr std::int32_t kLanes = 16;
@@ -267,8 +269,10 @@ struct WeightLanes {
 };
 
 // The lane sums of one plane's values and squares, by sector pair.
+// By sector pair: the sums of values, their differences, the sums of
+// squares, their differences.
 struct PlaneLanes {
-  Lanes value_sum[4], value_diff[4], square_sum[4], square_diff[4];
+  Lanes v[16];
 };
 
 template <bool Paired>
@@ -302,20 +306,40 @@ template <bool Paired>
   }
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    acc.value_sum[i] += cw.w[i] * sum;
-    acc.value_diff[i] += cw.s[i] * diff;
-    acc.square_sum[i] += cw.w[i] * square;
-    acc.square_diff[i] += cw.s[i] * square_diff;
+    acc.v[i] += cw.w[i] * sum;
+    acc.v[4 + i] += cw.s[i] * diff;
+    acc.v[8 + i] += cw.w[i] * square;
+    acc.v[12 + i] += cw.s[i] * square_diff;
   }
 }
 
-[[gnu::always_inline]] inline double lane_total(const Lanes& lanes) {
-  Lanes v = lanes;
-  v += KORVI_SHUFFLE(v, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
-  v += KORVI_SHUFFLE(v, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
-  v += KORVI_SHUFFLE(v, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-  v += KORVI_SHUFFLE(v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-  return v[0];
+// The lane sums of sixteen vectors at once: each step adds the halves of
+// two vectors side by side.
+[[gnu::always_inline]] inline void lane_totals(const Lanes* v, float* out) {
+#define KORVI_HALVES(a, b, lo, hi) (KORVI_SHUFFLE2(a, b, lo) + KORVI_SHUFFLE2(a, b, hi))
+#define KORVI_L1 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23
+#define KORVI_H1 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31
+#define KORVI_L2 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27
+#define KORVI_H2 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31
+#define KORVI_L3 0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29
+#define KORVI_H3 2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30, 31
+#define KORVI_L4 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
+#define KORVI_H4 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31
+  Lanes a[8], b[4], c[2];
+  for (int i = 0; i < 8; ++i) a[i] = KORVI_HALVES(v[2 * i], v[2 * i + 1], KORVI_L1, KORVI_H1);
+  for (int i = 0; i < 4; ++i) b[i] = KORVI_HALVES(a[2 * i], a[2 * i + 1], KORVI_L2, KORVI_H2);
+  for (int i = 0; i < 2; ++i) c[i] = KORVI_HALVES(b[2 * i], b[2 * i + 1], KORVI_L3, KORVI_H3);
+  const Lanes total = KORVI_HALVES(c[0], c[1], KORVI_L4, KORVI_H4);
+  __builtin_memcpy(out, &total, sizeof total);
+#undef KORVI_HALVES
+#undef KORVI_L1
+#undef KORVI_H1
+#undef KORVI_L2
+#undef KORVI_H2
+#undef KORVI_L3
+#undef KORVI_H3
+#undef KORVI_L4
+#undef KORVI_H4
 }
 
 // One pixel's samples laid end to end, sixteen to a vector, so that no
@@ -326,6 +350,7 @@ template <bool Paired>
 struct SampleStream {
   std::vector<float> dx, cdy, sdy;  // per lane
   std::vector<float> up, down;      // per plane, `stride` lanes apart
+  std::vector<std::int32_t> span;   // per row: its first and last sample
   std::size_t stride = 0;
   std::size_t lanes = 0;
 
@@ -399,18 +424,25 @@ template <int N>
   st.reserve(static_cast<std::size_t>(nrows - paired) * static_cast<std::size_t>(last + 1), N);
   st.lanes = 0;
   std::size_t split = 0;
-  for (std::int32_t i = 0; i < nrows - paired; ++i) {
-    if (i == paired) split = st.close();
-    const std::int32_t dy = -ty + i * p;
+  const std::int32_t made = nrows - paired;
+  if (st.span.size() < static_cast<std::size_t>(2 * made)) st.span.resize(static_cast<std::size_t>(2 * made));
+  std::int32_t* span = st.span.data();
+  for (std::int32_t i = 0; i < made; ++i) {
+    const double dy = -ty + i * p;
     const double a1 = e.cx * dy * e.inv_a, a2 = e.cy * dy * e.inv_b;
     const double qb = a1 * b1 + a2 * b2, qc = a1 * a1 + a2 * a2 - 1;
     const double disc = qb * qb - qa * qc;
-    if (disc < 0 && qa * qc - qb * qb > 1e-9 * qa) continue;  // the row misses the ellipse
+    const bool miss = disc < 0 && qa * qc - qb * qb > 1e-9 * qa;  // the row misses the ellipse
     const double root = std::sqrt(std::max(disc, 0.0));
     const double lo = (-qb - root) * inv_qa - 1, hi = (-qb + root) * inv_qa + 1;
-    const std::int32_t jlo = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
-    const std::int32_t jhi = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
+    span[2 * i] = miss ? 1 : std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
+    span[2 * i + 1] = miss ? 0 : std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
+  }
+  for (std::int32_t i = 0; i < made; ++i) {
+    if (i == paired) split = st.close();
+    const std::int32_t jlo = span[2 * i], jhi = span[2 * i + 1];
     if (jlo > jhi) continue;
+    const std::int32_t dy = -ty + i * p;
     const float* up[N];
     const float* down[N];
 #pragma GCC unroll 8
@@ -459,16 +491,23 @@ template <int N>
       planes[k] = sums;
     }
   }
+  // Totals in the order of the structs' vectors.
+  const Lanes wlanes[16] = {weights.pair[0],   weights.pair[1],   weights.pair[2],   weights.pair[3],
+                            weights.single[0], weights.single[1], weights.single[2], weights.single[3],
+                            weights.sign[0],   weights.sign[1],   weights.sign[2],   weights.sign[3]};
+  float wt[16], pt[kLanes];
+  lane_totals(wlanes, wt);
   for (int i = 0; i < 4; ++i) {
     const std::int32_t a = kFirstSector[i], b = a + 4;
-    const double ws = 2 * lane_total(weights.pair[i]) + lane_total(weights.single[i]);
-    const double wd = lane_total(weights.sign[i]);
+    const double ws = 2 * static_cast<double>(wt[i]) + wt[4 + i], wd = wt[8 + i];
     out.weight[a] = (ws + wd) / 2;
     out.weight[b] = (ws - wd) / 2;
-    for (int k = 0; k < N; ++k) {
-      const PlaneLanes& pl = planes[k];
-      const double vs = lane_total(pl.value_sum[i]), vd = lane_total(pl.value_diff[i]);
-      const double qs = lane_total(pl.square_sum[i]), qd = lane_total(pl.square_diff[i]);
+  }
+  for (int k = 0; k < N; ++k) {
+    lane_totals(planes[k].v, pt);
+    for (int i = 0; i < 4; ++i) {
+      const std::int32_t a = kFirstSector[i], b = a + 4;
+      const double vs = pt[i], vd = pt[4 + i], qs = pt[8 + i], qd = pt[12 + i];
       out.mean[k][a] = (vs + vd) / 2;
       out.mean[k][b] = (vs - vd) / 2;
       out.square[k][a] = (qs + qd) / 2;
