@@ -603,11 +603,12 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
   for (std::int32_t sc = 0; sc < 8; ++sc) {
     const double weight = sums.weight[sc];
     if (!(weight > 1e-12)) continue;
+    const double per = 1 / weight;
     double variance = 0;
     double m[kMaxJointPlanes];
     for (std::int32_t k = 0; k < count; ++k) {
-      m[k] = sums.mean[k][sc] / weight;
-      variance += std::max(sums.square[k][sc] / weight - m[k] * m[k], 0.0);
+      m[k] = sums.mean[k][sc] * per;
+      variance += std::max(sums.square[k][sc] * per - m[k] * m[k], 0.0);
     }
     variance *= 65025;
     const double omega = 1 / (1 + sharpness_power(variance / 255, s));
