@@ -17,8 +17,9 @@ namespace {
 constexpr const char* kName = "Oil Paint";
 constexpr double kSqrtHalf = 0.70710678118654752440;
 
-// The Kuwahara pass's loops, built for AVX-512, AVX2 and the baseline; none
-// fuses a multiply-add, so all give the same bits.
+// The Kuwahara pass's loops, built for AVX-512, AVX2 and the baseline. The
+// first two fuse the sums' multiply-adds, which the baseline cannot, so its
+// sums may differ from theirs in the last bits.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define KORVI_OIL_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
 #else
