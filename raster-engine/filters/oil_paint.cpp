@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <immintrin.h>
 #include <new>
 #include <vector>
 
@@ -18,8 +17,9 @@ namespace {
 constexpr const char* kName = "Oil Paint";
 constexpr double kSqrtHalf = 0.70710678118654752440;
 
-// The Kuwahara pass's loops, built for AVX-512, AVX2 and the baseline; none
-// fuses a multiply-add, so all give the same bits.
+// The Kuwahara pass's loops, built for AVX-512, AVX2 and the baseline. The
+// first two fuse the sums' multiply-adds, which the baseline cannot, so its
+// sums may differ from theirs in the last bits.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define KORVI_OIL_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
 #else
@@ -36,7 +36,18 @@ struct OilShape {
   double theta;      // light angle, radians
   double sigma_t;    // tensor blur
   std::int32_t p;    // sample stride
+  std::int32_t halves;  // q when it is a whole number up to 64, else 0
 };
+
+// v^(q/2); a whole q (the default Cleanliness gives 9) multiplies instead
+// of calling pow.
+double sharpness_power(double v, const OilShape& s) {
+  if (s.halves == 0) return std::pow(v, s.q / 2);
+  double result = s.halves % 2 ? std::sqrt(v) : 1;
+  for (std::int32_t n = s.halves / 2; n > 0; n >>= 1, v *= v)
+    if (n & 1) result *= v;
+  return result;
+}
 
 OilShape shape_of(const OilPaintOptions& o) {
   OilShape s{};
@@ -49,6 +60,7 @@ OilShape shape_of(const OilPaintOptions& o) {
       std::isfinite(o.lighting_angle) && o.lighting_angle >= -360 ? std::min(o.lighting_angle, 360.0) : -360;
   s.theta = angle * M_PI / 180;
   s.sigma_t = std::max(0.15 * s.r, 1.5);
+  s.halves = s.q == std::floor(s.q) && s.q <= 64 ? static_cast<std::int32_t>(s.q) : 0;
   const double a = s.alpha;
   s.p = std::max(1, std::min(static_cast<std::int32_t>(std::floor(s.r * a / (a + 1) / 2)),
                              static_cast<std::int32_t>(std::floor(s.r / 12))));
@@ -126,181 +138,401 @@ void structure_tensor(const View8* src, std::int32_t count, const Tensor& t) {
   });
 }
 
-// The Kuwahara pass works pixel by pixel in three steps: the ellipse's rows
-// and their column ranges, the eight sector weights of every sample in
-// float (sixteen samples to a vector, then turned so that each vector holds
-// two samples' eight sectors), and the weighted sums in the order the
-// samples are visited, two samples to a vector.
+// The Kuwahara pass reads its samples from float copies of the source rows
+// a block of pixels reaches, split by column phase so that the samples of a
+// row, p apart in the source, lie side by side. Sixteen samples make one
+// vector. A pixel's rows come in mirrored pairs (dy, -dy): a sample and its
+// mirror through the centre have negated u and w, hence the same weights
+// with each sector swapped for its opposite, so one set of weights serves
+// both rows. Opposite sectors are kept as the sum and the difference of
+// their sums: whichever of the two a sample feeds, it costs the pair one
+// product per quantity.
 
-// Sixteen floats: sixteen samples of one sector, or two samples' sectors.
-typedef float SectorPair __attribute__((vector_size(64)));
-typedef std::int32_t SectorOrder __attribute__((vector_size(64)));
+typedef float Lanes __attribute__((vector_size(64)));
+typedef std::int32_t LaneBits __attribute__((vector_size(64)));
 // GCC shuffles by an index vector, clang by literal indices.
 #if defined(__clang__)
-#define KORVI_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#define KORVI_SHUFFLE(a, ...) __builtin_shufflevector(a, a, __VA_ARGS__)
+#define KORVI_SHUFFLE2(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
 #else
-#define KORVI_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, SectorOrder{__VA_ARGS__})
+#define KORVI_SHUFFLE(a, ...) __builtin_shuffle(a, LaneBits{__VA_ARGS__})
+#define KORVI_SHUFFLE2(a, b, ...) __builtin_shuffle(a, b, LaneBits{__VA_ARGS__})
 #endif
 
-// A row of samples, counted in steps of p from the box's left edge. Rows
-// whose count is odd start with a weightless sample, so that the mirror of
-// every pair is a pair.
-struct KernelRow {
-  std::int32_t dy;       // row offset
-  std::int32_t yy;       // source row, clamped for border pixels
-  std::int32_t lo, hi;   // the samples walked (weightless padding reads the nearest of them)
-  std::int32_t start;    // the first pair's first sample
-  std::int32_t pairs;    // 0: the row misses the ellipse
-  std::size_t first;     // the first pair's weights, 16 floats per pair
-  bool mirrored;         // reads its mirror's weights backwards, sectors swapped
-};
+constexpr std::int32_t kLanes = 16;
+// Columns of pixels that share one copy of their rows.
+constexpr std::int32_t kBlockColumns = 256;
+// The first sector of each pair of opposite sectors; the other is 4 on.
+constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
 
-// One band's scratch: grown to the largest neighbourhood met, never per pixel.
-struct KuwaharaScratch {
-  std::vector<KernelRow> rows;
-  std::vector<float> weights;
-};
+// Vectors pass by reference: by value their ABI would differ between the
+// clones and the baseline.
+[[gnu::always_inline]] inline void load_lanes(Lanes& v, const float* p) { __builtin_memcpy(&v, p, sizeof v); }
 
-// The lane orders that turn sixteen samples of eight sectors into eight
-// vectors of two samples' sectors: interleave sectors 0/1, 2/3, 4/5, 6/7,
-// then pairs of those, then halves.
-alignas(64) constexpr std::int32_t kLo2[16] = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
-alignas(64) constexpr std::int32_t kHi2[16] = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
-alignas(64) constexpr std::int32_t kLo4[16] = {0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23};
-alignas(64) constexpr std::int32_t kHi4[16] = {8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31};
-alignas(64) constexpr std::int32_t kLo8[16] = {0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23};
-alignas(64) constexpr std::int32_t kHi8[16] = {8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31};
-
-// The sector weights written with AVX-512 masks; GCC 12 tests the lanes of
-// generic vectors one at a time. Same arithmetic as the plain loop below.
-[[gnu::target("avx512f")]] void sector_weights_wide(float cdy, float sdy, float cx, float cy, float ia, float ib,
-                                                    std::int32_t dx0, std::int32_t p, std::int32_t n, float* out) {
-  const __m512 step = _mm512_set_ps(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), tiny = _mm512_set1_ps(1e-12f);
-  const __m512 vcdy = _mm512_set1_ps(cdy), vsdy = _mm512_set1_ps(sdy), vcx = _mm512_set1_ps(cx),
-               vcy = _mm512_set1_ps(cy), via = _mm512_set1_ps(ia), vib = _mm512_set1_ps(ib),
-               vp = _mm512_set1_ps(static_cast<float>(p));
-  const __m512i lo2 = _mm512_load_si512(kLo2), hi2 = _mm512_load_si512(kHi2);
-  const __m512i lo4 = _mm512_load_si512(kLo4), hi4 = _mm512_load_si512(kHi4);
-  const __m512i lo8 = _mm512_load_si512(kLo8), hi8 = _mm512_load_si512(kHi8);
-  for (std::int32_t j = 0; j < n; j += 16) {
-    const __m512 dx = _mm512_add_ps(_mm512_set1_ps(static_cast<float>(dx0 + j * p)), _mm512_mul_ps(step, vp));
-    const __m512 u = _mm512_mul_ps(_mm512_sub_ps(vcdy, _mm512_mul_ps(vcy, dx)), via);
-    const __m512 w = _mm512_mul_ps(_mm512_add_ps(_mm512_mul_ps(vcx, dx), vsdy), vib);
-    const __m512 uu = _mm512_mul_ps(u, u), ww = _mm512_mul_ps(w, w);
-    const __m512 d2 = _mm512_add_ps(uu, ww);
-    const __m512 fall = _mm512_sub_ps(one, d2);
-    const __m512 rho = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(d2, one, _CMP_LE_OQ), _mm512_mul_ps(fall, fall));
-    const __mmask16 centre = _mm512_cmp_ps_mask(d2, tiny, _CMP_LT_OQ);
-    const __mmask16 live = static_cast<__mmask16>(~centre);
-    const __m512 inv = _mm512_div_ps(one, _mm512_mask_blend_ps(centre, d2, one));
-    const __m512 c0 = _mm512_mul_ps(_mm512_sub_ps(uu, ww), inv);
-    const __m512 c1 = _mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(u, u), w), inv);
-    const __m512 wa = _mm512_mul_ps(rho, _mm512_mul_ps(c0, c0)), wb = _mm512_mul_ps(rho, _mm512_mul_ps(c1, c1));
-    const __mmask16 h0 = _mm512_cmp_ps_mask(c0, zero, _CMP_GT_OQ) & live, l0 = _mm512_cmp_ps_mask(c0, zero, _CMP_LT_OQ) & live;
-    const __mmask16 h1 = _mm512_cmp_ps_mask(c1, zero, _CMP_GT_OQ) & live, l1 = _mm512_cmp_ps_mask(c1, zero, _CMP_LT_OQ) & live;
-    const __mmask16 pu = _mm512_cmp_ps_mask(u, zero, _CMP_GT_OQ), pw = _mm512_cmp_ps_mask(w, zero, _CMP_GT_OQ);
-    const __mmask16 ps = _mm512_cmp_ps_mask(_mm512_add_ps(u, w), zero, _CMP_GT_OQ);
-    const __mmask16 pd = _mm512_cmp_ps_mask(_mm512_sub_ps(w, u), zero, _CMP_GT_OQ);
-    const __m512 r0 = _mm512_mask_blend_ps(centre, _mm512_maskz_mov_ps(h0 & pu, wa), rho);
-    const __m512 r4 = _mm512_maskz_mov_ps(h0 & static_cast<__mmask16>(~pu), wa);
-    const __m512 r2 = _mm512_maskz_mov_ps(l0 & pw, wa), r6 = _mm512_maskz_mov_ps(l0 & static_cast<__mmask16>(~pw), wa);
-    const __m512 r1 = _mm512_maskz_mov_ps(h1 & ps, wb), r5 = _mm512_maskz_mov_ps(h1 & static_cast<__mmask16>(~ps), wb);
-    const __m512 r3 = _mm512_maskz_mov_ps(l1 & pd, wb), r7 = _mm512_maskz_mov_ps(l1 & static_cast<__mmask16>(~pd), wb);
-    const __m512 a01l = _mm512_permutex2var_ps(r0, lo2, r1), a01h = _mm512_permutex2var_ps(r0, hi2, r1);
-    const __m512 a23l = _mm512_permutex2var_ps(r2, lo2, r3), a23h = _mm512_permutex2var_ps(r2, hi2, r3);
-    const __m512 a45l = _mm512_permutex2var_ps(r4, lo2, r5), a45h = _mm512_permutex2var_ps(r4, hi2, r5);
-    const __m512 a67l = _mm512_permutex2var_ps(r6, lo2, r7), a67h = _mm512_permutex2var_ps(r6, hi2, r7);
-    const __m512 b0 = _mm512_permutex2var_ps(a01l, lo4, a23l), b1 = _mm512_permutex2var_ps(a01l, hi4, a23l);
-    const __m512 b2 = _mm512_permutex2var_ps(a01h, lo4, a23h), b3 = _mm512_permutex2var_ps(a01h, hi4, a23h);
-    const __m512 e0 = _mm512_permutex2var_ps(a45l, lo4, a67l), e1 = _mm512_permutex2var_ps(a45l, hi4, a67l);
-    const __m512 e2 = _mm512_permutex2var_ps(a45h, lo4, a67h), e3 = _mm512_permutex2var_ps(a45h, hi4, a67h);
-    float* o = out + static_cast<std::size_t>(j) * 8;
-    _mm512_storeu_ps(o, _mm512_permutex2var_ps(b0, lo8, e0));
-    _mm512_storeu_ps(o + 16, _mm512_permutex2var_ps(b0, hi8, e0));
-    _mm512_storeu_ps(o + 32, _mm512_permutex2var_ps(b1, lo8, e1));
-    _mm512_storeu_ps(o + 48, _mm512_permutex2var_ps(b1, hi8, e1));
-    _mm512_storeu_ps(o + 64, _mm512_permutex2var_ps(b2, lo8, e2));
-    _mm512_storeu_ps(o + 80, _mm512_permutex2var_ps(b2, hi8, e2));
-    _mm512_storeu_ps(o + 96, _mm512_permutex2var_ps(b3, lo8, e3));
-    _mm512_storeu_ps(o + 112, _mm512_permutex2var_ps(b3, hi8, e3));
+// n samples p apart from `in` as floats: interior pixels convert with 1/255
+// rounded from double (which v / 255 in float gives exactly), clamped ones
+// with the frame's single-precision rule.
+KORVI_OIL_CLONES
+void convert_samples(const std::uint8_t* in, std::int32_t p, std::int32_t n, bool interior, float* out) {
+  if (interior) {
+    for (std::int32_t e = 0; e < n; ++e) out[e] = static_cast<float>(in[e * p]) / 255.0f;
+  } else {
+    for (std::int32_t e = 0; e < n; ++e) out[e] = stylize_sample(in[e * p]);
   }
 }
 
-// The sums with AVX-512: two samples' values spread over the two halves.
-alignas(64) constexpr std::int32_t kMirror[16] = {12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3};
+// Float copies of the source rows and columns a block of pixels reads,
+// clamped into the planes: element e of phase f of row r is the sample at
+// source row top + r, column left + f + e * p.
+struct SampleTile {
+  std::int32_t top = 0, left = 0, rows = 0, elements = 0, p = 1, count = 0;
+  std::vector<float> values;
 
-template <int N, bool Clamp, bool Mirror>
-[[gnu::target("avx512f"), gnu::always_inline]] inline void row_sums_wide(const std::uint8_t* const* line,
-                                                                         const float* lut, const KernelRow& row,
-                                                                         const float* wp, std::int32_t left,
-                                                                         std::int32_t p, std::int32_t cols,
-                                                                         __m512& wsum, __m512* msum, __m512* qsum) {
-  const __m512i mirror = _mm512_load_si512(kMirror);
-  std::int32_t at = row.start;
-  for (std::int32_t j = 0; j < row.pairs; ++j, at += 2, wp += Mirror ? -16 : 16) {
-    std::int32_t xa = left + std::max(at, row.lo) * p;
-    std::int32_t xb = left + std::min(at + 1, row.hi) * p;
-    if (Clamp) {
-      xa = std::clamp(xa, 0, cols - 1);
-      xb = std::clamp(xb, 0, cols - 1);
+  const float* line(std::int32_t k, std::int32_t r, std::int32_t phase) const {
+    return values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + phase) * elements;
+  }
+  void fill(const View8* src, std::int32_t planes, bool interior, std::int32_t p_) {
+    count = planes;
+    p = p_;
+    const std::int32_t height = src[0].rows, width = src[0].cols;
+    values.resize(static_cast<std::size_t>(count) * rows * p * elements);
+    for (std::int32_t k = 0; k < count; ++k)
+      for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* in = src[k].row(std::clamp(top + r, 0, height - 1));
+        for (std::int32_t f = 0; f < p; ++f) {
+          float* out = values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + f) * elements;
+          // The elements whose columns lie in the plane, then the clamped ones.
+          const std::int32_t start = left + f;
+          const std::int32_t lo = std::clamp((p - 1 - start) / p, 0, elements);
+          const std::int32_t hi = std::clamp(start < width ? (width - 1 - start) / p + 1 : 0, lo, elements);
+          if (hi > lo) convert_samples(in + start + lo * p, p, hi - lo, interior, out + lo);
+          for (std::int32_t e = 0; e < lo; ++e) convert_samples(in, p, 1, interior, out + e);
+          for (std::int32_t e = hi; e < elements; ++e) convert_samples(in + width - 1, p, 1, interior, out + e);
+        }
+      }
+  }
+};
+
+// One pixel's ellipse: its centre, half extents, gradient direction and
+// reciprocal semi-axes.
+struct Ellipse {
+  std::int32_t y, x, ty, tx, p;
+  double cx, cy, inv_a, inv_b;
+};
+
+// A pixel's sector sums: the weights, and per plane the weighted values and
+// their squares.
+struct SectorTotals {
+  double weight[8];
+  double mean[kMaxJointPlanes][8];
+  double square[kMaxJointPlanes][8];
+};
+
+// The weights of sixteen samples at column offsets dx, each on the row
+// whose products are cdy = cx dy and sdy = cy dy, by pair of opposite
+// sectors (0/4, 2/6, 1/5, 3/7): `w` what a sample gives the pair, `s` the
+// same signed + when it goes to the pair's first sector, - to the other.
+// Nothing outside the ellipse, and nothing at the centre, which the caller
+// adds.
+struct ChunkWeights {
+  Lanes w[4], s[4];
+};
+
+[[gnu::always_inline]] inline void chunk_weights(const Lanes& dx, const Lanes& cdy, const Lanes& sdy, float cx, float cy,
+                                                 float ia, float ib, ChunkWeights& out) {
+  const Lanes zero = {}, one = zero + 1, tiny = zero + 1e-12f;
+  const LaneBits sign = LaneBits{} + static_cast<std::int32_t>(0x80000000u);
+  const Lanes u = (cdy - cy * dx) * ia, w = (cx * dx + sdy) * ib;
+  const Lanes uu = u * u, ww = w * w;
+  const Lanes d2 = uu + ww;
+  const Lanes fall = one - d2;
+  const Lanes rho = d2 <= one ? fall * fall : zero;
+  const Lanes inv = one / (d2 < tiny ? one : d2);
+  // cos 2phi against the first axis and against the diagonal: the sign
+  // picks the axis pair, the axis's own sign the sector.
+  const Lanes c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
+  const Lanes wa = rho * (c0 * c0), wb = rho * (c1 * c1);
+  out.w[0] = c0 > zero ? wa : zero;
+  out.w[1] = c0 < zero ? wa : zero;
+  out.w[2] = c1 > zero ? wb : zero;
+  out.w[3] = c1 < zero ? wb : zero;
+  // Where a pair has weight its axis is not zero, so its sign bit decides.
+  const Lanes axis[4] = {u, w, u + w, w - u};
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i)
+    out.s[i] = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(out.w[i]) | (reinterpret_cast<LaneBits>(axis[i]) & sign));
+}
+
+// The lane sums of a pixel's weights.
+struct WeightLanes {
+  Lanes pair[4];                // mirrored rows: once for each sample and its mirror
+  Lanes single[4], sign[4];     // a row without a mirror
+};
+
+// The lane sums of one plane's values and squares, by sector pair.
+// By sector pair: the sums of values, their differences, the sums of
+// squares, their differences.
+struct PlaneLanes {
+  Lanes v[16];
+};
+
+template <bool Paired>
+[[gnu::always_inline]] inline void add_weights(const ChunkWeights& cw, WeightLanes& acc) {
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    if (Paired) {
+      acc.pair[i] += cw.w[i];
+    } else {
+      acc.single[i] += cw.w[i];
+      acc.sign[i] += cw.s[i];
     }
-    __m512 wt = _mm512_loadu_ps(wp);
-    if (Mirror) wt = _mm512_permutexvar_ps(mirror, wt);
-    wsum = _mm512_add_ps(wsum, wt);
+  }
+}
+
+// Adds sixteen samples of `up` and, with Paired, their mirrors in `down`.
+template <bool Paired>
+[[gnu::always_inline]] inline void add_values(const float* up, const float* down, const ChunkWeights& cw,
+                                              PlaneLanes& acc) {
+  Lanes vu;
+  load_lanes(vu, up);
+  Lanes sum = vu, diff = vu, square = vu * vu, square_diff = square;
+  if (Paired) {
+    Lanes vd;
+    load_lanes(vd, down);
+    const Lanes vd2 = vd * vd;
+    sum = vu + vd;
+    diff = vu - vd;
+    square_diff = square - vd2;
+    square = square + vd2;
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    acc.v[i] += cw.w[i] * sum;
+    acc.v[4 + i] += cw.s[i] * diff;
+    acc.v[8 + i] += cw.w[i] * square;
+    acc.v[12 + i] += cw.s[i] * square_diff;
+  }
+}
+
+// The lane sums of sixteen vectors at once: each step adds the halves of
+// two vectors side by side.
+[[gnu::always_inline]] inline void lane_totals(const Lanes* v, float* out) {
+#define KORVI_HALVES(a, b, lo, hi) (KORVI_SHUFFLE2(a, b, lo) + KORVI_SHUFFLE2(a, b, hi))
+#define KORVI_L1 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23
+#define KORVI_H1 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31
+#define KORVI_L2 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27
+#define KORVI_H2 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31
+#define KORVI_L3 0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29
+#define KORVI_H3 2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30, 31
+#define KORVI_L4 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
+#define KORVI_H4 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31
+  Lanes a[8], b[4], c[2];
+  for (int i = 0; i < 8; ++i) a[i] = KORVI_HALVES(v[2 * i], v[2 * i + 1], KORVI_L1, KORVI_H1);
+  for (int i = 0; i < 4; ++i) b[i] = KORVI_HALVES(a[2 * i], a[2 * i + 1], KORVI_L2, KORVI_H2);
+  for (int i = 0; i < 2; ++i) c[i] = KORVI_HALVES(b[2 * i], b[2 * i + 1], KORVI_L3, KORVI_H3);
+  const Lanes total = KORVI_HALVES(c[0], c[1], KORVI_L4, KORVI_H4);
+  __builtin_memcpy(out, &total, sizeof total);
+#undef KORVI_HALVES
+#undef KORVI_L1
+#undef KORVI_H1
+#undef KORVI_L2
+#undef KORVI_H2
+#undef KORVI_L3
+#undef KORVI_H3
+#undef KORVI_L4
+#undef KORVI_H4
+}
+
+// One pixel's samples laid end to end, sixteen to a vector, so that no
+// vector is cut short at the end of a row: first the rows of the upper half
+// with, lane for lane, their mirrors, then the row without a mirror. Lanes
+// past a row's end are overwritten by the next row; the last vector of each
+// part is padded with samples far outside the ellipse.
+struct SampleStream {
+  std::vector<float> dx, cdy, sdy;  // per lane
+  std::vector<float> up, down;      // per plane, `stride` lanes apart
+  std::vector<std::int32_t> span;   // per row: its first and last sample
+  std::size_t stride = 0;
+  std::size_t lanes = 0;
+
+  void reserve(std::size_t most, std::int32_t count) {
+    const std::size_t need = most + 4 * kLanes;  // two pads and a vector's run past the end
+    if (need <= stride) return;
+    stride = need;
+    for (std::vector<float>* v : {&dx, &cdy, &sdy}) v->assign(need, 0);
+    up.assign(need * count, 0);
+    down.assign(need * count, 0);
+  }
+  // Ends a part: pads its last vector and returns the part's end.
+  std::size_t close() {
+    const Lanes far = Lanes{} + 1e6f;
+    __builtin_memcpy(&dx[lanes], &far, sizeof far);
+    lanes = (lanes + kLanes - 1) / kLanes * kLanes;
+    return lanes;
+  }
+};
+
+// Appends samples jlo..jhi of the row at offset dy (up: its line, from the
+// row's first sample) and, when `down` is given, their mirrors, read
+// backwards from the lower line's last sample.
+template <int N>
+[[gnu::always_inline]] inline void append_row(SampleStream& st, const float* const* up, const float* const* down,
+                                              std::int32_t jlo, std::int32_t jhi, std::int32_t tx, std::int32_t p,
+                                              float cdy, float sdy) {
+  const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Lanes vcdy = Lanes{} + cdy, vsdy = Lanes{} + sdy;
+  const auto fp = static_cast<float>(p);
+  for (std::int32_t j = jlo; j <= jhi; j += kLanes) {
+    const std::size_t at = st.lanes + static_cast<std::size_t>(j - jlo);
+    const Lanes dx = static_cast<float>(-tx + j * p) + step * fp;
+    __builtin_memcpy(&st.dx[at], &dx, sizeof dx);
+    __builtin_memcpy(&st.cdy[at], &vcdy, sizeof vcdy);
+    __builtin_memcpy(&st.sdy[at], &vsdy, sizeof vsdy);
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-      const __m512 v = _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_set1_ps(lut[line[k][xa]])),
-                                                           _mm256_castps_pd(_mm256_set1_ps(lut[line[k][xb]])), 1));
-      const __m512 t = _mm512_mul_ps(wt, v);
-      msum[k] = _mm512_add_ps(msum[k], t);
-      qsum[k] = _mm512_add_ps(qsum[k], _mm512_mul_ps(t, v));
+      __builtin_memcpy(&st.up[k * st.stride + at], up[k] + j, sizeof(Lanes));
+      if (down) {
+        Lanes raw;
+        load_lanes(raw, down[k] - j - (kLanes - 1));
+        const Lanes back = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        __builtin_memcpy(&st.down[k * st.stride + at], &back, sizeof back);
+      }
     }
   }
+  st.lanes += static_cast<std::size_t>(jhi - jlo + 1);
 }
 
-template <int N, bool Clamp>
-[[gnu::target("avx512f"), gnu::always_inline]] inline void sector_sums_wide_of(
-    const View8* src, const float* lut, const KernelRow* rows, std::int32_t nrows, const float* weights,
-    std::int32_t left, std::int32_t p, double* weight, double (*mean)[8], double (*square)[8]) {
-  const std::int32_t cols = src[0].cols;
-  __m512 wsum = _mm512_setzero_ps(), msum[N], qsum[N];
-  for (int k = 0; k < N; ++k) msum[k] = qsum[k] = _mm512_setzero_ps();
-  for (std::int32_t i = 0; i < nrows; ++i) {
-    const KernelRow& row = rows[i];
-    if (row.pairs == 0) continue;
-    const std::uint8_t* line[N];
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) line[k] = src[k].row(row.yy);
-    if (row.mirrored)
-      row_sums_wide<N, Clamp, true>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
-    else
-      row_sums_wide<N, Clamp, false>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
+// The sector sums of one pixel over its ellipse. d2 along a row of samples
+// is a quadratic in dx; only the columns near its roots can fall inside the
+// ellipse, so the row is taken there alone, with a pixel's margin: within
+// it, rounding can move d2 by far less than it grows over a pixel. The
+// roots need no more precision than that, so they multiply by reciprocals.
+template <int N>
+[[gnu::always_inline]] inline void ellipse_sums_of(const SampleTile& tile, const Ellipse& e, SampleStream& st,
+                                                   SectorTotals& out) {
+  const std::int32_t p = e.p, ty = e.ty, tx = e.tx;
+  const double inv_p = 1.0 / p;
+  const double b1 = -e.cy * e.inv_a, b2 = e.cx * e.inv_b;
+  const double qa = b1 * b1 + b2 * b2, inv_qa = 1 / qa;
+  const std::int32_t last = (2 * tx) / p;
+  const std::int32_t nrows = (2 * ty) / p + 1;
+  // With the grid symmetric, row i and row nrows - 1 - i are mirrors.
+  const bool symmetric = (2 * ty) % p == 0 && (2 * tx) % p == 0;
+  const std::int32_t paired = symmetric ? nrows / 2 : 0;
+  const std::int32_t column = e.x - tx - tile.left;
+  const std::int32_t phase = column % p, first = column / p;
+  const auto fcx = static_cast<float>(e.cx), fcy = static_cast<float>(e.cy);
+  st.reserve(static_cast<std::size_t>(nrows - paired) * static_cast<std::size_t>(last + 1), N);
+  st.lanes = 0;
+  std::size_t split = 0;
+  const std::int32_t made = nrows - paired;
+  if (st.span.size() < static_cast<std::size_t>(2 * made)) st.span.resize(static_cast<std::size_t>(2 * made));
+  std::int32_t* span = st.span.data();
+  for (std::int32_t i = 0; i < made; ++i) {
+    const double dy = -ty + i * p;
+    const double a1 = e.cx * dy * e.inv_a, a2 = e.cy * dy * e.inv_b;
+    const double qb = a1 * b1 + a2 * b2, qc = a1 * a1 + a2 * a2 - 1;
+    const double disc = qb * qb - qa * qc;
+    const bool miss = disc < 0 && qa * qc - qb * qb > 1e-9 * qa;  // the row misses the ellipse
+    const double root = std::sqrt(std::max(disc, 0.0));
+    const double lo = (-qb - root) * inv_qa - 1, hi = (-qb + root) * inv_qa + 1;
+    span[2 * i] = miss ? 1 : std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
+    span[2 * i + 1] = miss ? 0 : std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
   }
-  alignas(64) float lanes[2 * N + 1][16];
-  _mm512_store_ps(lanes[0], wsum);
+  for (std::int32_t i = 0; i < made; ++i) {
+    if (i == paired) split = st.close();
+    const std::int32_t jlo = span[2 * i], jhi = span[2 * i + 1];
+    if (jlo > jhi) continue;
+    const std::int32_t dy = -ty + i * p;
+    const float* up[N];
+    const float* down[N];
+#pragma GCC unroll 8
+    for (int k = 0; k < N; ++k) {
+      up[k] = tile.line(k, e.y + dy - tile.top, phase) + first;
+      down[k] = tile.line(k, e.y - dy - tile.top, phase) + first + last;
+    }
+    const auto fdy = static_cast<float>(dy);
+    append_row<N>(st, up, i < paired ? down : nullptr, jlo, jhi, tx, p, fcx * fdy, fcy * fdy);
+  }
+  if (nrows - paired == paired) split = st.close();
+  const std::size_t end = st.close();
+
+  // A few vectors' weights at a time serve every plane in turn, whose sums
+  // stay in registers over them.
+  constexpr std::size_t kChunks = 8;
+  WeightLanes weights = {};
+  PlaneLanes planes[N] = {};
+  const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
+  ChunkWeights cw[kChunks];
+  for (std::size_t from = 0; from < end; from += kChunks * kLanes) {
+    const std::size_t n = std::min(kChunks, (end - from) / kLanes);
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::size_t at = from + c * kLanes;
+      Lanes dx, cdy, sdy;
+      load_lanes(dx, &st.dx[at]);
+      load_lanes(cdy, &st.cdy[at]);
+      load_lanes(sdy, &st.sdy[at]);
+      chunk_weights(dx, cdy, sdy, fcx, fcy, ia, ib, cw[c]);
+      if (at < split)
+        add_weights<true>(cw[c], weights);
+      else
+        add_weights<false>(cw[c], weights);
+    }
+#pragma GCC unroll 1
+    for (int k = 0; k < N; ++k) {
+      PlaneLanes sums = planes[k];
+      const float* up = &st.up[k * st.stride + from];
+      const float* down = &st.down[k * st.stride + from];
+      for (std::size_t c = 0; c < n; ++c) {
+        if (from + c * kLanes < split)
+          add_values<true>(up + c * kLanes, down + c * kLanes, cw[c], sums);
+        else
+          add_values<false>(up + c * kLanes, down + c * kLanes, cw[c], sums);
+      }
+      planes[k] = sums;
+    }
+  }
+  // Totals in the order of the structs' vectors.
+  const Lanes wlanes[16] = {weights.pair[0],   weights.pair[1],   weights.pair[2],   weights.pair[3],
+                            weights.single[0], weights.single[1], weights.single[2], weights.single[3],
+                            weights.sign[0],   weights.sign[1],   weights.sign[2],   weights.sign[3]};
+  float wt[16], pt[kLanes];
+  lane_totals(wlanes, wt);
+  for (int i = 0; i < 4; ++i) {
+    const std::int32_t a = kFirstSector[i], b = a + 4;
+    const double ws = 2 * static_cast<double>(wt[i]) + wt[4 + i], wd = wt[8 + i];
+    out.weight[a] = (ws + wd) / 2;
+    out.weight[b] = (ws - wd) / 2;
+  }
   for (int k = 0; k < N; ++k) {
-    _mm512_store_ps(lanes[1 + 2 * k], msum[k]);
-    _mm512_store_ps(lanes[2 + 2 * k], qsum[k]);
+    lane_totals(planes[k].v, pt);
+    for (int i = 0; i < 4; ++i) {
+      const std::int32_t a = kFirstSector[i], b = a + 4;
+      const double vs = pt[i], vd = pt[4 + i], qs = pt[8 + i], qd = pt[12 + i];
+      out.mean[k][a] = (vs + vd) / 2;
+      out.mean[k][b] = (vs - vd) / 2;
+      out.square[k][a] = (qs + qd) / 2;
+      out.square[k][b] = (qs - qd) / 2;
+    }
   }
-  for (int sc = 0; sc < 8; ++sc) {
-    weight[sc] = static_cast<double>(lanes[0][sc]) + static_cast<double>(lanes[0][sc + 8]);
+  // The centre sample goes to sector 0 alone, with the radial weight 1.
+  if (ty % p == 0 && tx % p == 0) {
+    const std::int32_t c = e.x - tile.left;
+    out.weight[0] += 1;
     for (int k = 0; k < N; ++k) {
-      mean[k][sc] = static_cast<double>(lanes[1 + 2 * k][sc]) + static_cast<double>(lanes[1 + 2 * k][sc + 8]);
-      square[k][sc] = static_cast<double>(lanes[2 + 2 * k][sc]) + static_cast<double>(lanes[2 + 2 * k][sc + 8]);
+      const double v = tile.line(k, e.y - tile.top, c % p)[c / p];
+      out.mean[k][0] += v;
+      out.square[k][0] += v * v;
     }
   }
 }
 
-[[gnu::target("avx512f")]] void sector_sums_wide(const View8* src, std::int32_t count, const float* lut, bool interior,
-                                                 const KernelRow* rows, std::int32_t nrows, const float* weights,
-                                                 std::int32_t left, std::int32_t p, double* weight, double (*mean)[8],
-                                                 double (*square)[8]) {
-  switch (count) {
-#define KORVI_OIL_SUMS(n)                                                                                             \
-  case n:                                                                                                             \
-    if (interior) return sector_sums_wide_of<n, false>(src, lut, rows, nrows, weights, left, p, weight, mean, square); \
-    return sector_sums_wide_of<n, true>(src, lut, rows, nrows, weights, left, p, weight, mean, square);
+KORVI_OIL_CLONES
+void ellipse_sums(const SampleTile& tile, const Ellipse& e, SampleStream& stream, SectorTotals& out) {
+  switch (tile.count) {
+#define KORVI_OIL_SUMS(n) \
+  case n:                 \
+    return ellipse_sums_of<n>(tile, e, stream, out);
     KORVI_OIL_SUMS(1) KORVI_OIL_SUMS(2) KORVI_OIL_SUMS(3) KORVI_OIL_SUMS(4)
     KORVI_OIL_SUMS(5) KORVI_OIL_SUMS(6) KORVI_OIL_SUMS(7) KORVI_OIL_SUMS(8)
 #undef KORVI_OIL_SUMS
@@ -309,174 +541,45 @@ template <int N, bool Clamp>
   }
 }
 
-// Sector weights of 16 samples dx = dx0, dx0 + p, ... on the row whose
-// products are cdy = cx dy and sdy = cy dy, written two samples to 16
-// floats: nothing outside the ellipse, the centre feeding sector 0 alone
-// with its radial weight, elsewhere one axis of each pair by cos 2phi against
-// the first axis and against the diagonal.
-KORVI_OIL_CLONES
-void sector_weights_plain(float cdy, float sdy, float cx, float cy, float ia, float ib, std::int32_t dx0, std::int32_t p,
-                    std::int32_t n, float* out) {
-  const SectorPair step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  const SectorPair zero = {}, one = zero + 1, tiny = zero + 1e-12f;
-  for (std::int32_t j = 0; j < n; j += 16) {
-    const SectorPair dx = static_cast<float>(dx0 + j * p) + step * static_cast<float>(p);
-    const SectorPair u = (cdy - cy * dx) * ia, w = (cx * dx + sdy) * ib;
-    const SectorPair uu = u * u, ww = w * w;
-    const SectorPair d2 = uu + ww;
-    const SectorPair rho = d2 <= one ? (1 - d2) * (1 - d2) : zero;
-    const SectorPair inv = one / (d2 < tiny ? one : d2);
-    const SectorPair c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
-    const SectorPair wa = rho * (c0 * c0), wb = rho * (c1 * c1);
-    const SectorPair s = u + w, t = w - u;
-    const SectorPair r0 = d2 < tiny ? rho : (((c0 > zero) & (u > zero)) ? wa : zero);
-    const SectorPair r4 = d2 < tiny ? zero : (((c0 > zero) & ~(u > zero)) ? wa : zero);
-    const SectorPair r2 = d2 < tiny ? zero : (((c0 < zero) & (w > zero)) ? wa : zero);
-    const SectorPair r6 = d2 < tiny ? zero : (((c0 < zero) & ~(w > zero)) ? wa : zero);
-    const SectorPair r1 = d2 < tiny ? zero : (((c1 > zero) & (s > zero)) ? wb : zero);
-    const SectorPair r5 = d2 < tiny ? zero : (((c1 > zero) & ~(s > zero)) ? wb : zero);
-    const SectorPair r3 = d2 < tiny ? zero : (((c1 < zero) & (t > zero)) ? wb : zero);
-    const SectorPair r7 = d2 < tiny ? zero : (((c1 < zero) & ~(t > zero)) ? wb : zero);
-    // Sectors by sample: interleave sectors 0/1, 2/3, 4/5, 6/7, then pairs of
-    // those, then halves, each vector ending with two samples' eight sectors.
-#define KORVI_LO2 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23
-#define KORVI_HI2 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31
-#define KORVI_LO4 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23
-#define KORVI_HI4 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31
-#define KORVI_LO8 0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23
-#define KORVI_HI8 8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31
-    const SectorPair a01l = KORVI_SHUFFLE(r0, r1, KORVI_LO2), a01h = KORVI_SHUFFLE(r0, r1, KORVI_HI2);
-    const SectorPair a23l = KORVI_SHUFFLE(r2, r3, KORVI_LO2), a23h = KORVI_SHUFFLE(r2, r3, KORVI_HI2);
-    const SectorPair a45l = KORVI_SHUFFLE(r4, r5, KORVI_LO2), a45h = KORVI_SHUFFLE(r4, r5, KORVI_HI2);
-    const SectorPair a67l = KORVI_SHUFFLE(r6, r7, KORVI_LO2), a67h = KORVI_SHUFFLE(r6, r7, KORVI_HI2);
-    // Samples 0-3, 4-7, 8-11, 12-15 with sectors 0-3 and 4-7.
-    const SectorPair b0 = KORVI_SHUFFLE(a01l, a23l, KORVI_LO4), b1 = KORVI_SHUFFLE(a01l, a23l, KORVI_HI4);
-    const SectorPair b2 = KORVI_SHUFFLE(a01h, a23h, KORVI_LO4), b3 = KORVI_SHUFFLE(a01h, a23h, KORVI_HI4);
-    const SectorPair e0 = KORVI_SHUFFLE(a45l, a67l, KORVI_LO4), e1 = KORVI_SHUFFLE(a45l, a67l, KORVI_HI4);
-    const SectorPair e2 = KORVI_SHUFFLE(a45h, a67h, KORVI_LO4), e3 = KORVI_SHUFFLE(a45h, a67h, KORVI_HI4);
-    const SectorPair pairs[8] = {KORVI_SHUFFLE(b0, e0, KORVI_LO8), KORVI_SHUFFLE(b0, e0, KORVI_HI8),
-                                 KORVI_SHUFFLE(b1, e1, KORVI_LO8), KORVI_SHUFFLE(b1, e1, KORVI_HI8),
-                                 KORVI_SHUFFLE(b2, e2, KORVI_LO8), KORVI_SHUFFLE(b2, e2, KORVI_HI8),
-                                 KORVI_SHUFFLE(b3, e3, KORVI_LO8), KORVI_SHUFFLE(b3, e3, KORVI_HI8)};
-#undef KORVI_LO2
-#undef KORVI_HI2
-#undef KORVI_LO4
-#undef KORVI_HI4
-#undef KORVI_LO8
-#undef KORVI_HI8
-    __builtin_memcpy(out + static_cast<std::size_t>(j) * 8, pairs, sizeof pairs);
-  }
-}
+// The copies of a block's rows: converted for interior pixels and for
+// border ones, each made when a pixel of its kind first needs it.
+class BlockSamples {
+ public:
+  BlockSamples(const View8* src, std::int32_t count, std::int32_t p, std::int32_t margin)
+      : src_(src), count_(count), p_(p), margin_(margin) {}
 
-// The weighted sums of N planes over the rows made by kuwahara_pixel, in
-// visiting order; border pixels clamp their source columns. A zero weight
-// adds +0, which leaves every sum unchanged.
-template <int N, bool Clamp, bool Mirror>
-[[gnu::always_inline]] inline void row_sums(const std::uint8_t* const* line, const float* lut, const KernelRow& row,
-                                            const float* wp, std::int32_t left, std::int32_t p, std::int32_t cols,
-                                            SectorPair& wsum, SectorPair* msum, SectorPair* qsum) {
-  std::int32_t at = row.start;
-  for (std::int32_t j = 0; j < row.pairs; ++j, at += 2, wp += Mirror ? -16 : 16) {
-    std::int32_t xa = left + std::max(at, row.lo) * p;
-    std::int32_t xb = left + std::min(at + 1, row.hi) * p;
-    if (Clamp) {
-      xa = std::clamp(xa, 0, cols - 1);
-      xb = std::clamp(xb, 0, cols - 1);
+  std::int32_t margin() const { return margin_; }
+
+  // The pixels of rows [top, bottom) and columns [left, right) come next.
+  void place(std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right) {
+    for (SampleTile* t : {&interior_, &border_}) {
+      t->top = top - margin_;
+      t->rows = bottom - top + 2 * margin_;
+      // Room for a vector's run past either end of a row of samples.
+      t->left = left - margin_ - kLanes * p_;
+      t->elements = (right - left + 2 * (margin_ + kLanes * p_) + 2 * p_ + p_ - 1) / p_;
     }
-    SectorPair wt;
-    __builtin_memcpy(&wt, wp, sizeof wt);
-    if (Mirror) wt = KORVI_SHUFFLE(wt, wt, 12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
-    wsum += wt;
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) {
-      const float va = lut[line[k][xa]], vb = lut[line[k][xb]];
-      const SectorPair v = {va, va, va, va, va, va, va, va, vb, vb, vb, vb, vb, vb, vb, vb};
-      const SectorPair t = wt * v;
-      msum[k] += t;
-      qsum[k] += t * v;
-    }
+    interior_ready_ = border_ready_ = false;
   }
-}
-
-template <int N, bool Clamp>
-[[gnu::always_inline]] inline void sector_sums_of(const View8* src, const float* lut, const KernelRow* rows,
-                                                  std::int32_t nrows, const float* weights, std::int32_t left,
-                                                  std::int32_t p, double* weight, double (*mean)[8],
-                                                  double (*square)[8]) {
-  const std::int32_t cols = src[0].cols;
-  SectorPair wsum = {}, msum[N] = {}, qsum[N] = {};
-  for (std::int32_t i = 0; i < nrows; ++i) {
-    const KernelRow& row = rows[i];
-    if (row.pairs == 0) continue;
-    const std::uint8_t* line[N];
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) line[k] = src[k].row(row.yy);
-    if (row.mirrored)
-      row_sums<N, Clamp, true>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
-    else
-      row_sums<N, Clamp, false>(line, lut, row, weights + row.first, left, p, cols, wsum, msum, qsum);
+  const SampleTile& tile(bool interior) {
+    bool& ready = interior ? interior_ready_ : border_ready_;
+    SampleTile& t = interior ? interior_ : border_;
+    if (!ready) t.fill(src_, count_, interior, p_);
+    ready = true;
+    return t;
   }
-  for (int sc = 0; sc < 8; ++sc) {
-    weight[sc] = static_cast<double>(wsum[sc]) + static_cast<double>(wsum[sc + 8]);
-    for (int k = 0; k < N; ++k) {
-      mean[k][sc] = static_cast<double>(msum[k][sc]) + static_cast<double>(msum[k][sc + 8]);
-      square[k][sc] = static_cast<double>(qsum[k][sc]) + static_cast<double>(qsum[k][sc + 8]);
-    }
-  }
-}
 
-KORVI_OIL_CLONES
-void sector_sums_plain(const View8* src, std::int32_t count, const float* lut, bool interior, const KernelRow* rows,
-                 std::int32_t nrows, const float* weights, std::int32_t left, std::int32_t p, double* weight,
-                 double (*mean)[8], double (*square)[8]) {
-  switch (count) {
-#define KORVI_OIL_SUMS(n)                                                                                        \
-  case n:                                                                                                        \
-    if (interior) return sector_sums_of<n, false>(src, lut, rows, nrows, weights, left, p, weight, mean, square); \
-    return sector_sums_of<n, true>(src, lut, rows, nrows, weights, left, p, weight, mean, square);
-    KORVI_OIL_SUMS(1) KORVI_OIL_SUMS(2) KORVI_OIL_SUMS(3) KORVI_OIL_SUMS(4)
-    KORVI_OIL_SUMS(5) KORVI_OIL_SUMS(6) KORVI_OIL_SUMS(7) KORVI_OIL_SUMS(8)
-#undef KORVI_OIL_SUMS
-    default:
-      return;
-  }
-}
-
-const bool kWide = __builtin_cpu_supports("avx512f");
-
-void sector_weights(float cdy, float sdy, float cx, float cy, float ia, float ib, std::int32_t dx0, std::int32_t p,
-                    std::int32_t n, float* out) {
-  if (kWide)
-    sector_weights_wide(cdy, sdy, cx, cy, ia, ib, dx0, p, n, out);
-  else
-    sector_weights_plain(cdy, sdy, cx, cy, ia, ib, dx0, p, n, out);
-}
-
-void sector_sums(const View8* src, std::int32_t count, const float* lut, bool interior, const KernelRow* rows,
-                 std::int32_t nrows, const float* weights, std::int32_t left, std::int32_t p, double* weight,
-                 double (*mean)[8], double (*square)[8]) {
-  if (kWide)
-    sector_sums_wide(src, count, lut, interior, rows, nrows, weights, left, p, weight, mean, square);
-  else
-    sector_sums_plain(src, count, lut, interior, rows, nrows, weights, left, p, weight, mean, square);
-}
-
-// Sample values by byte: interior pixels convert with 1/255 rounded from
-// double, clamped ones with the frame's single-precision rule.
-struct SampleTables {
-  float interior[256], border[256];
-  SampleTables() {
-    for (int v = 0; v < 256; ++v) {
-      interior[v] = static_cast<float>(v * (1.0 / 255));
-      border[v] = stylize_sample(static_cast<std::uint8_t>(v));
-    }
-  }
+ private:
+  const View8* src_;
+  std::int32_t count_, p_, margin_;
+  SampleTile interior_, border_;
+  bool interior_ready_ = false, border_ready_ = false;
 };
 
 // The eight-sector Kuwahara value of the pixel at source (y, x), one value
 // per plane into `out`.
-void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, const Tensor& t, const SampleTables& tables,
-                    KuwaharaScratch& scratch, std::int32_t y, std::int32_t x, double* out) {
+void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, const Tensor& t, BlockSamples& samples,
+                    SampleStream& stream, std::int32_t y, std::int32_t x, double* out) {
   const std::int32_t rows = src[0].rows, cols = src[0].cols;
   const std::int32_t tr = y - t.work.top, tc = x - t.work.left;
   const double e = t.xx.row(tr)[tc], f = t.xy.row(tr)[tc], g = t.yy.row(tr)[tc];
@@ -486,82 +589,30 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
   gradient_direction(e, f, g, d, &cx, &cy);
   const double a = s.r * (s.alpha + anis) / s.alpha;
   const double b = s.r * s.alpha / (s.alpha + anis);
-  const auto ty = static_cast<std::int32_t>(std::ceil(std::sqrt(a * a * cx * cx + b * b * cy * cy)));
-  const auto tx = static_cast<std::int32_t>(std::ceil(std::sqrt(a * a * cy * cy + b * b * cx * cx)));
+  // The anisotropy stays within 1 but for rounding; the copies' margin
+  // covers one more pixel than its ellipse can reach.
+  const std::int32_t reach = samples.margin();
+  const auto ty = std::min(reach, static_cast<std::int32_t>(std::ceil(std::sqrt(a * a * cx * cx + b * b * cy * cy))));
+  const auto tx = std::min(reach, static_cast<std::int32_t>(std::ceil(std::sqrt(a * a * cy * cy + b * b * cx * cx))));
   const bool interior = y >= ty && y + ty < rows && x >= tx && x + tx < cols;
 
-  const std::int32_t p = s.p;
-  // d2 along a row of samples is a quadratic in dx; only the columns near
-  // its roots can fall inside the ellipse, so the row is walked there alone.
-  // Its roots need no more than the margin's precision, so the row walk
-  // multiplies by reciprocals.
-  const double inv_a = 1 / a, inv_b = 1 / b, inv_p = 1.0 / p;
-  const double b1 = -cy * inv_a, b2 = cx * inv_b;
-  const double qa = b1 * b1 + b2 * b2, inv_qa = 1 / qa;
-  const std::int32_t last = (2 * tx) / p;
-  const std::int32_t nrows = (2 * ty) / p + 1;
-  // A sample and its mirror through the centre have negated u and w, hence
-  // the same weights with each sector swapped for its opposite: with the
-  // grid symmetric, the rows below the centre read the rows above.
-  const bool symmetric = (2 * ty) % p == 0 && (2 * tx) % p == 0;
-  const std::int32_t made = symmetric ? nrows / 2 + 1 : nrows;
-  scratch.rows.resize(static_cast<std::size_t>(nrows));
-  KernelRow* rw = scratch.rows.data();
-  std::size_t need = 0;
-  for (std::int32_t i = 0; i < made; ++i) {
-    const std::int32_t dy = -ty + i * p;
-    KernelRow& row = rw[i];
-    row = {dy, interior ? y + dy : std::clamp(y + dy, 0, rows - 1), 0, -1, 0, 0, need, false};
-    const double a1 = cx * dy * inv_a, a2 = cy * dy * inv_b;
-    const double qb = a1 * b1 + a2 * b2, qc = a1 * a1 + a2 * a2 - 1;
-    const double disc = qb * qb - qa * qc;
-    if (disc < 0 && qa * qc - qb * qb > 1e-9 * qa) continue;  // the row misses the ellipse
-    const double root = std::sqrt(std::max(disc, 0.0));
-    const double lo = (-qb - root) * inv_qa - p - 1, hi = (-qb + root) * inv_qa + p + 1;
-    row.lo = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
-    row.hi = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
-    if (row.lo > row.hi) continue;
-    const std::int32_t n = row.hi - row.lo + 1;
-    row.start = row.lo - (n & 1);
-    row.pairs = (n + 1) / 2;
-    need += static_cast<std::size_t>(row.pairs + 7) / 8 * 128;
-  }
-  for (std::int32_t i = made; i < nrows; ++i) {
-    const KernelRow& m = rw[nrows - 1 - i];
-    const std::int32_t dy = -ty + i * p;
-    rw[i] = {dy, interior ? y + dy : std::clamp(y + dy, 0, rows - 1), last - m.hi, last - m.lo,
-             last - (m.start + 2 * m.pairs - 1), m.pairs, m.first + static_cast<std::size_t>(std::max(m.pairs - 1, 0)) * 16,
-             true};
-  }
-  if (scratch.weights.size() < need) scratch.weights.resize(need);
-  float* weights = scratch.weights.data();
-  const auto fcx = static_cast<float>(cx), fcy = static_cast<float>(cy);
-  const auto ia = static_cast<float>(inv_a), ib = static_cast<float>(inv_b);
-  for (std::int32_t i = 0; i < made; ++i) {
-    const KernelRow& row = rw[i];
-    if (row.pairs == 0) continue;
-    const auto dy = static_cast<float>(row.dy);
-    sector_weights(fcx * dy, fcy * dy, fcx, fcy, ia, ib, -tx + row.start * p, p, 2 * row.pairs, weights + row.first);
-  }
-
-  double weight[8];
-  double mean[kMaxJointPlanes][8];
-  double square[kMaxJointPlanes][8];
-  sector_sums(src, count, interior ? tables.interior : tables.border, interior, rw, nrows, weights, x - tx, p, weight,
-              mean, square);
+  SectorTotals sums;
+  ellipse_sums(samples.tile(interior), {y, x, ty, tx, s.p, cx, cy, 1 / a, 1 / b}, stream, sums);
 
   double acc[kMaxJointPlanes] = {};
   double total = 0;
   for (std::int32_t sc = 0; sc < 8; ++sc) {
-    if (!(weight[sc] > 1e-12)) continue;
+    const double weight = sums.weight[sc];
+    if (!(weight > 1e-12)) continue;
+    const double per = 1 / weight;
     double variance = 0;
     double m[kMaxJointPlanes];
     for (std::int32_t k = 0; k < count; ++k) {
-      m[k] = mean[k][sc] / weight[sc];
-      variance += std::max(square[k][sc] / weight[sc] - m[k] * m[k], 0.0);
+      m[k] = sums.mean[k][sc] * per;
+      variance += std::max(sums.square[k][sc] * per - m[k] * m[k], 0.0);
     }
     variance *= 65025;
-    const double omega = 1 / (1 + std::pow(variance / 255, s.q / 2));
+    const double omega = 1 / (1 + sharpness_power(variance / 255, s));
     for (std::int32_t k = 0; k < count; ++k) acc[k] += omega * m[k];
     total += omega;
   }
@@ -614,21 +665,27 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
   // The pass costs seconds and its rows do not cost alike (border rows
   // clamp, busy areas stretch the ellipses), so it is cut into short bands
   // that the workers claim one at a time: none waits on another's long band.
-  const SampleTables tables;
+  const std::int32_t margin = static_cast<std::int32_t>(std::ceil(s.r * (s.alpha + 1) / s.alpha)) + 1;
   const std::int32_t relief_rows = relief.height();
-  const std::int32_t band_rows = std::clamp(relief_rows / (8 * std::max(1, platform::band_budget())), 1, 16);
+  const std::int32_t band_rows = std::clamp(relief_rows / (8 * std::max(1, platform::band_budget())), 1, 32);
   platform::parallel_bands(relief_rows, platform::bands_of_length(relief_rows, band_rows), [&](int first, int last) {
     double out[kMaxJointPlanes];
-    KuwaharaScratch scratch;
-    for (std::int32_t y = relief.top + first; y < relief.top + last; ++y) {
-      for (std::int32_t x = relief.left; x < relief.right; ++x) {
-        kuwahara_pixel(src, count, s, tensor, tables, scratch, y, x, out);
-        if (shine) {
-          for (std::int32_t k = 0; k < count; ++k)
-            planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
-        } else {
-          for (std::int32_t k = 0; k < count; ++k)
-            dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
+    BlockSamples samples(src, count, s.p, margin);
+    SampleStream stream;
+    const std::int32_t top = relief.top + first, bottom = relief.top + last;
+    for (std::int32_t left = relief.left; left < relief.right; left += kBlockColumns) {
+      const std::int32_t right = std::min(left + kBlockColumns, relief.right);
+      samples.place(top, bottom, left, right);
+      for (std::int32_t y = top; y < bottom; ++y) {
+        for (std::int32_t x = left; x < right; ++x) {
+          kuwahara_pixel(src, count, s, tensor, samples, stream, y, x, out);
+          if (shine) {
+            for (std::int32_t k = 0; k < count; ++k)
+              planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
+          } else {
+            for (std::int32_t k = 0; k < count; ++k)
+              dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
+          }
         }
       }
     }

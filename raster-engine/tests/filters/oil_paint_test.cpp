@@ -12,6 +12,7 @@
 #include "korvi_build_paths.h"
 #include "platform/worker_pool.h"
 #include "raster-engine/filters/noise_and_paint_handlers.h"
+#include "raster-engine/filters/work_planes.h"
 #include "raster-engine/tests/kernel_test_planes.h"
 
 namespace photodoc::fast {
@@ -199,6 +200,128 @@ TEST(OilPaint, output_stays_within_a_level_of_the_kept_bytes) {
     EXPECT_LE(worst, 1) << c.o.scale << "," << c.planes;
   }
   EXPECT_EQ(at, kept.size());  // the kept file holds every case
+}
+
+// The Kuwahara result of the rect's pixels (shine off) worked out sample by
+// sample in double, as the filter is described: the structure tensor, the
+// ellipse, the four axes tested in turn, the weighted sectors.
+std::vector<Plane8T> painted_by_the_book(const std::vector<Plane8T>& src, const IRect& rect, const OilPaintOptions& o) {
+  const int count = static_cast<int>(src.size()), rows = src[0].rows, cols = src[0].cols;
+  const double r = 3 * o.scale + 2, alpha = 4 / o.stylization, q = 1.6 * o.cleanliness + 1;
+  const double sigma = std::max(0.15 * r, 1.5);
+  const int p = std::max(1, std::min(static_cast<int>(std::floor(r * alpha / (alpha + 1) / 2)), static_cast<int>(r / 12)));
+  auto byte = [&](int k, int y, int x) { return src[static_cast<std::size_t>(k)].at(std::clamp(y, 0, rows - 1), std::clamp(x, 0, cols - 1)); };
+  OwnedPlaneF xx, xy, yy;
+  EXPECT_TRUE(xx.allocate(cols, rows) && xy.allocate(cols, rows) && yy.allocate(cols, rows));
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x) {
+      double e = 0, f = 0, g = 0;
+      for (int k = 0; k < count; ++k) {
+        auto v = [&](int dy, int dx) { return stylize_sample(byte(k, y + dy, x + dx)); };
+        const float gx = (v(-1, 1) + 2 * v(0, 1) + v(1, 1) - v(-1, -1) - 2 * v(0, -1) - v(1, -1)) * 0.125f;
+        const float gy = (v(1, -1) + 2 * v(1, 0) + v(1, 1) - v(-1, -1) - 2 * v(-1, 0) - v(-1, 1)) * 0.125f;
+        e += double{gx} * gx;
+        f += double{gx} * gy;
+        g += double{gy} * gy;
+      }
+      xx.plane.row(y)[x] = static_cast<float>(e);
+      xy.plane.row(y)[x] = static_cast<float>(f);
+      yy.plane.row(y)[x] = static_cast<float>(g);
+    }
+  for (const PlaneF* plane : {&xx.plane, &xy.plane, &yy.plane}) EXPECT_TRUE(gauss_blur_f(*plane, sigma, *plane, 1, nullptr));
+  std::vector<Plane8T> out(src.size(), Plane8T(rect.height(), rect.width()));
+  for (int y = rect.top; y < rect.bottom; ++y)
+    for (int x = rect.left; x < rect.right; ++x) {
+      const double e = xx.plane.row(y)[x], f = xy.plane.row(y)[x], g = yy.plane.row(y)[x];
+      const double d = std::sqrt(std::max((e - g) * (e - g) + 4 * f * f, 0.0));
+      const double anis = e + g > 1e-12 ? d / (e + g) : 0;
+      double cx = 1, cy = 0;
+      if (std::fabs(f) > 1e-12) {
+        const double h = (e + g + d) / 2 - e, n = std::sqrt(f * f + h * h);
+        if (n > 1e-12) cx = f / n, cy = h / n;
+      } else if (e < g) {
+        cx = 0, cy = 1;
+      }
+      const double a = r * (alpha + anis) / alpha, b = r * alpha / (alpha + anis);
+      const int ty = static_cast<int>(std::ceil(std::sqrt(a * a * cx * cx + b * b * cy * cy)));
+      const int tx = static_cast<int>(std::ceil(std::sqrt(a * a * cy * cy + b * b * cx * cx)));
+      const bool interior = y >= ty && y + ty < rows && x >= tx && x + tx < cols;
+      double weight[8] = {}, mean[8][8] = {}, square[8][8] = {};
+      for (int dy = -ty; dy <= ty; dy += p)
+        for (int dx = -tx; dx <= tx; dx += p) {
+          const double u = (cx * dy - cy * dx) / a, w = (cx * dx + cy * dy) / b, d2 = u * u + w * w;
+          if (d2 > 1) continue;
+          const double rho = (1 - d2) * (1 - d2);
+          int sectors[2], found = 0;
+          double c[2];
+          if (d2 < 1e-12) {
+            sectors[found] = 0, c[found++] = 1;
+          } else {
+            const double axes[4] = {u, (u + w) / std::sqrt(2.0), w, (w - u) / std::sqrt(2.0)};
+            for (int i = 0; i < 4 && (i < 2 || found < 2); ++i) {
+              const double ci = 2 * axes[i] * axes[i] / d2 - 1;
+              if (ci > 0) sectors[found] = axes[i] > 0 ? i : i + 4, c[found++] = ci * ci;
+            }
+          }
+          for (int n = 0; n < found; ++n) {
+            const double wt = rho * c[n];
+            weight[sectors[n]] += wt;
+            for (int k = 0; k < count; ++k) {
+              const std::uint8_t raw = byte(k, y + dy, x + dx);
+              const double v = interior ? raw / 255.0 : stylize_sample(raw);
+              mean[k][sectors[n]] += wt * v;
+              square[k][sectors[n]] += wt * v * v;
+            }
+          }
+        }
+      double acc[8] = {}, total = 0;
+      for (int sc = 0; sc < 8; ++sc) {
+        if (!(weight[sc] > 1e-12)) continue;
+        double variance = 0, m[8];
+        for (int k = 0; k < count; ++k) {
+          m[k] = mean[k][sc] / weight[sc];
+          variance += std::max(square[k][sc] / weight[sc] - m[k] * m[k], 0.0);
+        }
+        const double omega = 1 / (1 + std::pow(65025 * variance / 255, q / 2));
+        for (int k = 0; k < count; ++k) acc[k] += omega * m[k];
+        total += omega;
+      }
+      for (int k = 0; k < count; ++k)
+        out[static_cast<std::size_t>(k)].at(y - rect.top, x - rect.left) =
+            stylize_byte(static_cast<float>(total > 1e-12 ? acc[k] / total : stylize_sample(byte(k, y, x))));
+    }
+  return out;
+}
+
+// Wide neighbourhoods visit every second row and column; pixels far enough
+// from the edges read unclamped; the rows run past the first block of
+// columns the pass copies at once.
+TEST(OilPaint, large_neighbourhoods_match_the_sample_by_sample_sums) {
+  struct Case {
+    int planes;
+    double scale, stylization, cleanliness;
+  } cases[] = {{3, 10, 5, 5}, {1, 8, 2, 3.3}, {2, 7.5, 9, 0}};
+  for (const Case& c : cases) {
+    std::vector<Plane8T> src;
+    for (int k = 0; k < c.planes; ++k) src.push_back(painting(240, 300, static_cast<unsigned>(k + 4)));
+    OilPaintOptions o = options(0, 0, c.scale);
+    o.stylization = c.stylization;
+    o.cleanliness = c.cleanliness;
+    const IRect rect{117, 0, 121, 300};
+    const OilRun r = oil(src, rect, o, c.planes == 3 ? StylizeSpace::Rgb : StylizeSpace::Generic);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::vector<Plane8T> book = painted_by_the_book(src, rect, o);
+    int worst = 0, differing = 0;
+    for (std::size_t k = 0; k < src.size(); ++k)
+      for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x) {
+          const int gap = std::abs(r.out[k].at(y, x) - book[k].at(y, x));
+          worst = std::max(worst, gap);
+          differing += gap > 0;
+        }
+    EXPECT_LE(worst, 1) << c.scale;
+    EXPECT_LE(differing, rect.width() * rect.height() * c.planes / 100) << c.scale;
+  }
 }
 
 TEST(OilPaint, refusals_leave_the_destination_untouched) {
