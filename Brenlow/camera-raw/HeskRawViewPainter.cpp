@@ -1,5 +1,6 @@
 #include "Brenlow/camera-raw/HeskRawViewPainter.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTimer>
 
@@ -75,7 +76,7 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
     g.setPen(Qt::NoPen);
     g.setBrush(QColor(0, 0, 0, 0xBE));
     g.drawRoundedRect(pill.pill, 5, 5);
-    g.setFont(v.statusFont());
+    g.setFont(statusFont(v.font()));
     g.setPen(QColor(0xE2, 0xE2, 0xE2));
     g.drawText(QPointF(L.previewRect.left() + 24, L.previewRect.bottom() - 22), QString::fromStdString(pill.text));
     if (!pill.progress.isEmpty()) g.fillRect(pill.progress, QColor(0xFF, 0xCC, 0x00));
@@ -105,6 +106,84 @@ std::string HeskRawViewPainter::firstFrameLine(const HeskZoriVedEditView& v) {
          " px (" + platform::format_fixed(v.width(), 0) + " × " + platform::format_fixed(v.height(), 0) + " pt, scale " +
          platform::format_fixed(scale, 1) + "), 8-bit, panel " + platform::format_fixed(v.currentLayout().panelRect.width(), 0) +
          " pt, image " + image;
+}
+
+HeskPanelPaintState HeskRawViewPainter::panelPaintState(const HeskZoriVedEditView& v) {
+  HeskPanelPaintState state;
+  state.develop = &v.controls_.state();
+  state.pressedButton = v.pressedButton_;
+  state.dragIndex = v.dragIndex_;
+  state.cropMode = v.mode_ == HeskZoriVedEditView::Mode::crop;
+  state.presetName = v.appliedPreset_;
+  state.cropPreset = v.mode_ == HeskZoriVedEditView::Mode::crop ? v.crop_.preset() : v.controls_.state().cropPreset;
+  state.cameraAspect = v.cameraAspect_;
+  state.lensDisplay = v.session_->lensDisplay();
+  state.lensBusy = v.session_->lensBusy();
+  state.cmykDebug = v.cmykDebug_;
+  state.scopeEyeOpen = !v.scopeHidden_;
+  state.activeTool = v.activeToolID();
+  state.hslActiveMode = v.hslCurves_.activeMode();
+  state.hslActiveIndex = v.hslCurves_.activeIndex();
+  state.title = v.header_;
+  state.cameraLine = v.session_->cameraLine();
+  state.saving = v.session_->saving();
+  state.displayImage = !v.developed_.isNull() || !v.embedded_.isNull();
+  state.saveAliasAnswered = bool(v.onSaveAlias);
+  state.profiles = &v.profiles_;
+  if (v.profiles_.open()) state.profileList = v.profiles_.profileDropdownRectForLayout(v.currentLayout());
+  state.ofx.identifier = v.ofx_->identifier();
+  state.ofx.label = v.ofx_->label();
+  state.ofx.busy = v.ofx_->busy();
+  state.ofx.enabled = v.ofx_->enabled();
+  state.ofx.paramCount = v.ofx_->params().is_object() ? int(v.ofx_->params().size()) : 0;
+  state.ofx.paramsEditable = v.heskHostAnswersOFXParams();
+  state.ofx.choosable = v.heskHostAnswersChooseOFX();
+  return state;
+}
+
+QFont HeskRawViewPainter::statusFont(const QFont& base) {
+  QFont f = base;
+  f.setPixelSize(12);
+  return f;
+}
+
+std::string HeskRawViewPainter::statusSummary(int width, int height, const std::string& cameraLine,
+                                               const std::string& probe, bool deepColour, bool extendedRange) {
+  static const std::string kBullet = "   •   ";
+  std::string text = std::to_string(width) + " × " + std::to_string(height);
+  if (!cameraLine.empty()) text += kBullet + cameraLine;
+  if (!probe.empty()) text += kBullet + probe;
+  if (deepColour) text += kBullet + (extendedRange ? "10-bit P3 HDR" : "10-bit P3");
+  return text;
+}
+
+HeskRawStatusPill HeskRawViewPainter::statusPill(const HeskZoriVedEditView& v, const HeskRawLayout& L) {
+  HeskRawStatusPill out;
+  out.text = v.status_;
+  const float saved = v.session_->saveProgress();
+  if (v.session_->saving())
+    out.text = "Saving… " + std::to_string(int(std::lround(std::max(saved, 0.0f) * 100))) + "%";
+  else if (v.crop_.rotating())
+    out.text = "Rotate " + platform::format_fixed(v.cropRotationTotalDeg(), 1) + "°";
+  else if (v.mode_ == HeskZoriVedEditView::Mode::crop)
+    out.text = "Crop — drag the rect, Return applies, Esc cancels";
+  if (out.text.empty()) {
+    // Before any decode the embedded picture, or the ready render, gives the size.
+    int w = v.embedded_.width(), h = v.embedded_.height();
+    if (const auto [aw, ah] = v.session_->adoptedSize(); aw > 0) w = aw, h = ah;
+    if (const auto [fw, fh] = v.session_->framedFullSize(v.controls_.state().crop); fw > 0 && fh > 0) w = fw, h = fh;
+    // The CPU surface is 8-bit sRGB: never deep colour.
+    if (w > 0) out.text = statusSummary(w, h, v.session_->cameraLine(), v.probe_, false, false);
+  }
+  if (out.text.empty()) return out;
+  const double x = L.previewRect.left(), b = L.previewRect.bottom();
+  const double w = QFontMetricsF(statusFont(v.font())).horizontalAdvance(QString::fromStdString(out.text));
+  out.pill = QRectF(QPointF(x + 14, b - 40), QPointF(x + 34 + w, b - 14));
+  if (v.session_->saving())
+    out.progress = QRectF(QPointF(out.pill.left(), out.pill.bottom() + 4),
+                          QPointF(out.pill.left() + out.pill.width() * std::clamp(double(saved), 0.0, 1.0),
+                                  out.pill.bottom() + 7));
+  return out;
 }
 
 }  // namespace brenlow

@@ -8,7 +8,9 @@
 // for a finer develop when the picture is shown past its developed size.
 // Main thread.
 
+#include <QFont>
 #include <QImage>
+#include <QRectF>
 
 #include <memory>
 #include <string>
@@ -21,12 +23,32 @@ class QPainter;
 namespace brenlow {
 
 class HeskZoriVedEditView;
+struct HeskPanelPaintState;
+struct HeskRawLayout;
+
+// The status pill over the preview's lower left: its text ("Saving… N%"
+// while saving), its rectangle and, while saving, the progress bar under it
+// (empty rectangles when there is nothing to draw).
+struct HeskRawStatusPill {
+  std::string text;
+  QRectF pill, progress;
+};
 
 class HeskRawViewPainter {
  public:
   void paint(HeskZoriVedEditView& view, QPainter& g);
   // The output profile changed: its surface and transform go.
   void dropProfile() { profilePass_.drop(); }
+  // What the panel is drawn from now (the painter and the accessibility
+  // items read it).
+  static HeskPanelPaintState panelPaintState(const HeskZoriVedEditView& view);
+  static HeskRawStatusPill statusPill(const HeskZoriVedEditView& view, const HeskRawLayout& layout);
+  static QFont statusFont(const QFont& base);
+  // The pill's text when no status, crop or save speaks: the picture's size,
+  // then the camera line, the probed pixel and the display's depth, each
+  // after a bullet when present.
+  static std::string statusSummary(int width, int height, const std::string& cameraLine, const std::string& probe,
+                                   bool deepColour, bool extendedRange);
   // What the first frame's log line says of the view.
   static std::string firstFrameLine(const HeskZoriVedEditView& view);
 

@@ -29,30 +29,13 @@ namespace {
 constexpr const char* kCollapsedSectionsKey = "HeskRawPanelCollapsedSections";
 constexpr const char* kScopeHiddenKey = "HeskRawPanelScopeHidden";
 
-// The zoom tool's cursor, a magnifier with a plus (or a minus), drawn here.
-QCursor zoom_cursor(bool out) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter g(&pixmap);
-  g.setRenderHint(QPainter::Antialiasing);
-  for (const auto& [colour, width] : {std::pair{QColor(Qt::black), 4.0}, std::pair{QColor(Qt::white), 2.0}}) {
-    g.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
-    g.drawEllipse(QPointF(10, 10), 6.5, 6.5);
-    g.drawLine(QPointF(15, 15), QPointF(21, 21));
-    g.drawLine(QPointF(7, 10), QPointF(13, 10));
-    if (!out) g.drawLine(QPointF(10, 7), QPointF(10, 13));
-  }
-  g.end();
-  return QCursor(pixmap, 10, 10);
-}
-
 }  // namespace
 
 HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* parent)
     : QWidget(parent),
       url_(std::move(url)),
       session_(std::make_unique<skiabridge::CameraRawDevelopSession>(
-          url_, screenPictures(), static_cast<skiabridge::CameraRawDevelopListener&>(*this))),
+          url_, HeskRawDevelopLink::screenPictures(), develop_.listener())),
       pacer_(HeskRenderPacer::Hooks{
           [this]() -> std::uint32_t {
             // Qt paints only a shown widget in an exposed window.
@@ -133,6 +116,14 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   // A sidecar may have switched the lens correction on.
   refreshLensCorrection();
   startDecode();
+}
+
+void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
+                                                    std::function<void(HeskDevelopedPixels)> completion) {
+  if (!completion) return;
+  develop_.developedPixelsInEightBit(eightBit, std::move(progress), [completion](skiabridge::CameraRawDevelopedPixels out) {
+    completion({std::move(out)});
+  });
 }
 
 raw::HeskAdjustValues HeskZoriVedEditView::developValues(int cmykDebug, bool withLUT) const {
@@ -317,33 +308,6 @@ void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
   panelScrolled();
 }
 
-std::string HeskZoriVedEditView::activeToolID() const {
-  if (mode_ == Mode::crop) return "crop";
-  if (mode_ == Mode::straighten) return "straighten";
-  return zKeyDown_ || mode_ != Mode::pan ? "zoom" : "pan";
-}
-
-bool HeskZoriVedEditView::zoomToolOwnsPreview() const {
-  if (zKeyDown_) return true;
-  return mode_ == Mode::zoom;
-}
-
-void HeskZoriVedEditView::armTool(const std::string& tool) {
-  straighten_.cancel();
-  if (tool == "crop") {
-    if (mode_ != Mode::crop) mode_ = Mode::zoom;
-    enterCropMode();
-  } else if (tool == "straighten") {
-    cancelCropMode();
-    mode_ = Mode::straighten;
-  } else {
-    cancelCropMode();
-    mode_ = tool == "pan" ? Mode::pan : Mode::zoom;
-  }
-  refreshCursor();
-  setNeedsRender();
-}
-
 void HeskZoriVedEditView::revealCropSection() {
   if (collapsed_ & (1u << kHeskCrop)) {
     collapsed_ &= ~(1u << kHeskCrop);
@@ -359,62 +323,6 @@ void HeskZoriVedEditView::revealCropSection() {
     panelScroll_ += header.top() > view.top() && std::abs(down) < std::abs(up) ? down : up;
   }
   panelScrolled();
-}
-
-QSizeF HeskZoriVedEditView::cropFrameSize() const {
-  if (!developedUncropped_ || developed_.isNull()) return {};
-  return QSizeF(developedSize_);
-}
-
-void HeskZoriVedEditView::applyCropPreset(int preset) {
-  if (preset < 0 || preset > 8) return;
-  enterCropMode();
-  crop_.applyPreset(preset, cropFrameSize(), cameraAspect_);
-  setNeedsRender();
-}
-
-void HeskZoriVedEditView::swapCropAspect() {
-  enterCropMode();
-  if (crop_.swapAspect(cropFrameSize())) setNeedsRender();
-}
-
-void HeskZoriVedEditView::enterCropMode() {
-  if (mode_ == Mode::crop) return;
-  mode_ = Mode::crop;
-  straighten_.cancel();
-  crop_.begin(controls_.state().crop, controls_.state().cropPreset);
-  revealCropSection();
-  refreshCursor();
-  renderPreview();
-  setNeedsRender();
-}
-
-void HeskZoriVedEditView::cancelCropMode() {
-  if (mode_ != Mode::crop) return;
-  mode_ = Mode::zoom;
-  crop_.end(controls_.state().crop, controls_.state().cropPreset);
-  refreshCursor();
-  renderPreview();
-  setNeedsRender();
-}
-
-void HeskZoriVedEditView::commitCrop() {
-  if (mode_ != Mode::crop) return;
-  const std::array<float, 4> edges = crop_.edges();
-  const int preset = crop_.preset();
-  mode_ = Mode::zoom;
-  crop_.cancel();
-  refreshCursor();
-  // An unchanged crop renders the cropped preview again itself.
-  if (edges == controls_.state().crop && preset == controls_.state().cropPreset) renderPreview();
-  controls_.setCrop(edges[0], edges[1], edges[2], edges[3], preset);
-  crop_.end(controls_.state().crop, controls_.state().cropPreset);
-  setNeedsRender();
-}
-
-QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
-  if (mode_ != Mode::crop) return {};
-  return crop_.frameInView(layout);
 }
 
 bool HeskZoriVedEditView::panPreview(QPointF delta) {
@@ -433,108 +341,6 @@ void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   QPainter g(this);
   painter_.paint(*this, g);
   pacer_.framePresented();
-}
-
-HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
-  HeskPanelPaintState state;
-  state.develop = &controls_.state();
-  state.pressedButton = pressedButton_;
-  state.dragIndex = dragIndex_;
-  state.cropMode = mode_ == Mode::crop;
-  state.presetName = appliedPreset_;
-  state.cropPreset = mode_ == Mode::crop ? crop_.preset() : controls_.state().cropPreset;
-  state.cameraAspect = cameraAspect_;
-  state.lensDisplay = session_->lensDisplay();
-  state.lensBusy = session_->lensBusy();
-  state.cmykDebug = cmykDebug_;
-  state.scopeEyeOpen = !scopeHidden_;
-  state.activeTool = activeToolID();
-  state.hslActiveMode = hslCurves_.activeMode();
-  state.hslActiveIndex = hslCurves_.activeIndex();
-  state.title = header_;
-  state.cameraLine = session_->cameraLine();
-  state.saving = session_->saving();
-  state.displayImage = !developed_.isNull() || !embedded_.isNull();
-  state.saveAliasAnswered = bool(onSaveAlias);
-  state.profiles = &profiles_;
-  if (profiles_.open()) state.profileList = profiles_.profileDropdownRectForLayout(currentLayout());
-  state.ofx.identifier = ofx_->identifier();
-  state.ofx.label = ofx_->label();
-  state.ofx.busy = ofx_->busy();
-  state.ofx.enabled = ofx_->enabled();
-  state.ofx.paramCount = ofx_->params().is_object() ? int(ofx_->params().size()) : 0;
-  state.ofx.paramsEditable = heskHostAnswersOFXParams();
-  state.ofx.choosable = heskHostAnswersChooseOFX();
-  return state;
-}
-
-QFont HeskZoriVedEditView::statusFont() const {
-  QFont f = font();
-  f.setPixelSize(12);
-  return f;
-}
-
-std::string HeskZoriVedEditView::statusSummary(int width, int height, const std::string& cameraLine,
-                                               const std::string& probe, bool deepColour, bool extendedRange) {
-  static const std::string kBullet = "   •   ";
-  std::string text = std::to_string(width) + " × " + std::to_string(height);
-  if (!cameraLine.empty()) text += kBullet + cameraLine;
-  if (!probe.empty()) text += kBullet + probe;
-  if (deepColour) text += kBullet + (extendedRange ? "10-bit P3 HDR" : "10-bit P3");
-  return text;
-}
-
-HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLayout& L) const {
-  StatusPill out;
-  out.text = status_;
-  const float saved = session_->saveProgress();
-  if (session_->saving())
-    out.text = "Saving… " + std::to_string(int(std::lround(std::max(saved, 0.0f) * 100))) + "%";
-  else if (crop_.rotating())
-    out.text = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
-  else if (mode_ == Mode::crop)
-    out.text = "Crop — drag the rect, Return applies, Esc cancels";
-  if (out.text.empty()) {
-    // Before any decode the embedded picture, or the ready render, gives the size.
-    int w = embedded_.width(), h = embedded_.height();
-    if (const auto [aw, ah] = session_->adoptedSize(); aw > 0) w = aw, h = ah;
-    if (const auto [fw, fh] = session_->framedFullSize(controls_.state().crop); fw > 0 && fh > 0) w = fw, h = fh;
-    // The CPU surface is 8-bit sRGB: never deep colour.
-    if (w > 0) out.text = statusSummary(w, h, session_->cameraLine(), probe_, false, false);
-  }
-  if (out.text.empty()) return out;
-  const double x = L.previewRect.left(), b = L.previewRect.bottom();
-  const double w = QFontMetricsF(statusFont()).horizontalAdvance(QString::fromStdString(out.text));
-  out.pill = QRectF(QPointF(x + 14, b - 40), QPointF(x + 34 + w, b - 14));
-  if (session_->saving())
-    out.progress = QRectF(QPointF(out.pill.left(), out.pill.bottom() + 4),
-                          QPointF(out.pill.left() + out.pill.width() * std::clamp(double(saved), 0.0, 1.0),
-                                  out.pill.bottom() + 7));
-  return out;
-}
-
-
-void HeskZoriVedEditView::refreshCursor() {
-  notifyToolChanged();
-  if (mode_ == Mode::straighten || mode_ == Mode::crop) {
-    setCursor(Qt::CrossCursor);
-  } else if (handPan_.active() || middlePan_.active()) {
-    setCursor(Qt::ClosedHandCursor);
-  } else if (spaceHeld_) {
-    setCursor(Qt::OpenHandCursor);
-  } else if (zKeyDown_) {
-    setCursor(zoom_cursor(zoomOptionDown_));
-  } else if (mode_ == Mode::pan) {
-    setCursor(Qt::OpenHandCursor);
-  } else {
-    unsetCursor();
-  }
-}
-
-void HeskZoriVedEditView::disarmZoomMode() {
-  zoomOptionDown_ = false;
-  if (camera_.scrubActive()) camera_.endScrub(lastMouse_, 0, false, 0, cameraFrame(currentLayout()));
-  refreshCursor();
 }
 
 void HeskZoriVedEditView::animateCameraTo(float zoom, float panX, float panY) {

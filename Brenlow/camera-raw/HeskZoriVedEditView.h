@@ -35,9 +35,11 @@
 #include "Brenlow/camera-raw/HeskOFXPass.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
 #include "Brenlow/camera-raw/HeskRawAXSide.h"
+#include "Brenlow/camera-raw/HeskRawDevelopLink.h"
 #include "Brenlow/camera-raw/HeskRawHostRoute.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskRawPointerRouting.h"
+#include "Brenlow/camera-raw/HeskRawToolModes.h"
 #include "Brenlow/camera-raw/HeskRawViewPainter.h"
 #include "Brenlow/camera-raw/HeskRenderPacer.h"
 #include "SkiaBridge/camera-raw/camera_raw_develop_session.h"
@@ -69,8 +71,7 @@ inline float HeskPreviewSharpenScale(double developedOverFull) {
 class HeskZoriVedEditView : public QWidget,
                             public HeskRawHostRoute,
                             public HeskRawAXSide,
-                            private HeskRawToolCanvas,
-                            private skiabridge::CameraRawDevelopListener {
+                            private HeskRawToolCanvas {
  public:
   using CachedRenderResolver = skiabridge::CameraRawDevelopSession::CachedRenderResolver;
 
@@ -78,7 +79,9 @@ class HeskZoriVedEditView : public QWidget,
   ~HeskZoriVedEditView() override;
 
   // Process-wide; none by default.
-  static void setCachedRenderResolver(CachedRenderResolver resolver);
+  static void setCachedRenderResolver(CachedRenderResolver resolver) {
+    HeskRawDevelopLink::setCachedRenderResolver(std::move(resolver));
+  }
 
   const std::filesystem::path& url() const { return url_; }
   void setHeaderTitle(const std::string& title);
@@ -169,7 +172,7 @@ class HeskZoriVedEditView : public QWidget,
   void saveDevelopedHDR() { saveDevelopedInMode(2); }
   // Mode 1 the sRGB TIFF, 2 the HDR HEIC, any other a 16-bit TIFF in the
   // selected output profile, tagged with it (the footer's Save TIFF).
-  void saveDevelopedInMode(int mode);
+  void saveDevelopedInMode(int mode) { develop_.saveDevelopedInMode(mode); }
   bool saving() const { return session_->saving(); }
   // -1 idle, else 0..1.
   float saveProgress() const { return session_->saveProgress(); }
@@ -189,25 +192,23 @@ class HeskZoriVedEditView : public QWidget,
   // preview's lower left: its text ("Saving… N%" while saving), its
   // rectangle and, while saving, the progress bar under it (empty rectangles
   // when there is nothing to draw).
-  HeskPanelPaintState panelPaintState() const;
-  struct StatusPill {
-    std::string text;
-    QRectF pill, progress;
-  };
-  StatusPill statusPill(const HeskRawLayout& layout) const;
-  QFont statusFont() const;
-  // The pill's text when no status, crop or save speaks: the picture's size,
-  // then the camera line, the probed pixel and the display's depth, each
-  // after a bullet when present.
+  HeskPanelPaintState panelPaintState() const { return HeskRawViewPainter::panelPaintState(*this); }
+  using StatusPill = HeskRawStatusPill;
+  StatusPill statusPill(const HeskRawLayout& layout) const { return HeskRawViewPainter::statusPill(*this, layout); }
+  QFont statusFont() const { return HeskRawViewPainter::statusFont(font()); }
   static std::string statusSummary(int width, int height, const std::string& cameraLine, const std::string& probe,
-                                   bool deepColour, bool extendedRange);
+                                   bool deepColour, bool extendedRange) {
+    return HeskRawViewPainter::statusSummary(width, height, cameraLine, probe, deepColour, extendedRange);
+  }
 
   // The full raster scaled to `longEdge` (never enlarged), developed with
   // the current settings (no sharpening rescale, no crop being edited) and
   // the plug-in pass when one is set, as 8-bit sRGB. The completion comes on
   // the main queue, a null image when the develop failed; with no full
   // raster yet or a long edge below 1 it is called at once with a null one.
-  void developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion);
+  void developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion) {
+    develop_.developedSnapshotWithLongEdge(longEdge, std::move(completion));
+  }
 
   // The panel and preview as laid out now, for the view's size and scroll.
   HeskRawLayout currentLayout() const;
@@ -231,20 +232,20 @@ class HeskZoriVedEditView : public QWidget,
   void setPanelRowsHidden(bool hidden);
   // "crop" in crop mode, "straighten" in straighten mode, "pan" with the
   // hand tool armed and Z not held, else "zoom".
-  std::string activeToolID() const;
+  std::string activeToolID() const { return HeskRawToolModes::activeToolID(*this); }
   // The zoom scrub zooms (rather than pans) on a drag.
-  bool zoomToolOwnsPreview() const;
+  bool zoomToolOwnsPreview() const { return HeskRawToolModes::zoomToolOwnsPreview(*this); }
   // "crop" and "straighten" enter their mode, "pan" arms the hand tool;
   // each leaves the others, anything else leaves all three.
-  void armTool(const std::string& tool);
+  void armTool(const std::string& tool) { HeskRawToolModes(*this).armTool(tool); }
   // Crop aspect preset 0..8 on the edited crop (entering crop mode first):
   // 0 the camera's aspect (on the whole frame), 1 the picture's, 2 free,
   // then 1:1, 4:5, 5:7, 2:3, 4:3 and 16:9 in the crop's orientation, fitted
   // inside the edited frame about its centre; drags then keep that aspect.
-  void applyCropPreset(int preset);
+  void applyCropPreset(int preset) { HeskRawToolModes(*this).applyCropPreset(preset); }
   // The edited crop turned between landscape and portrait about its centre.
   double cropAspect() const { return crop_.aspect(); }
-  void swapCropAspect();
+  void swapCropAspect() { HeskRawToolModes(*this).swapCropAspect(); }
   int editedCropPreset() const { return crop_.preset(); }
   bool cropRotating() const { return crop_.rotating(); }
   // The straighten angle a rotation drag in crop mode would give now.
@@ -264,12 +265,12 @@ class HeskZoriVedEditView : public QWidget,
   // being edited commit as one undo step.
   bool cropMode() const { return mode_ == Mode::crop; }
   const std::array<float, 4>& editedCrop() const { return crop_.edges(); }
-  void enterCropMode();
-  void cancelCropMode();
-  void commitCrop();
+  void enterCropMode() { HeskRawToolModes(*this).enterCropMode(); }
+  void cancelCropMode() { HeskRawToolModes(*this).cancelCropMode(); }
+  void commitCrop() { HeskRawToolModes(*this).commitCrop(); }
   // The edited crop's rectangle over the picture in the preview; empty
   // until the uncropped preview is shown.
-  QRectF cropRectInView(const HeskRawLayout& layout) const;
+  QRectF cropRectInView(const HeskRawLayout& layout) const { return HeskRawToolModes::cropRectInView(*this, layout); }
   bool zKeyDown() const { return zKeyDown_; }
   bool spaceHeld() const { return spaceHeld_; }
   // The pixel probe: "R %d  G %d  B %d" of the developed pixel under the
@@ -331,9 +332,11 @@ class HeskZoriVedEditView : public QWidget,
 
  private:
   friend class HeskRawAXSide;
+  friend class HeskRawDevelopLink;
   friend class HeskRawKeyBindings;
   friend class HeskRawPanelButtons;
   friend class HeskRawPointerRouting;
+  friend class HeskRawToolModes;
   friend class HeskRawViewPainter;
   // The tool a left press on the preview goes to; the zoom scrub is the
   // camera's.
@@ -362,24 +365,10 @@ class HeskZoriVedEditView : public QWidget,
   void redraw() override { setNeedsRender(); }
   void refreshToolCursor() override { refreshCursor(); }
 
-  // The session's decode of the file, or again of the same file.
-  void startDecode(bool again = false);
-  // The pictures the session's queue makes for the screen.
-  static skiabridge::CameraRawDevelopSession::Pictures screenPictures();
-  // What the develop session tells the view.
-  void developPlaceholderArrived(std::any picture) override;
-  void developEmbeddedArrived(std::any picture) override;
-  void developDecoded(bool full) override;
-  void developDecodeFailed(const std::string& status, const std::string& unreadable) override;
-  void developPreviewArrived(skiabridge::CameraRawPreview preview) override;
-  void developLensChanged(bool redevelop) override;
-  void developSaveProgress(float fraction) override;
-  void developSaved(const std::string& message) override;
+  void startDecode(bool again = false) { develop_.startDecode(again); }
   // The develop record of the current values and the selected film look.
   korvi::raw::HeskAdjustValues developValues(int cmykDebug, bool withLUT = true) const;
-  // What a full develop asked now frames by.
-  skiabridge::CameraRawFraming heldFraming() const;
-  void renderPreview(bool interactive = false);
+  void renderPreview(bool interactive = false) { develop_.renderPreview(interactive); }
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
   // The pixel size the camera and the crop frame measure the picture in.
   QSize shownPictureSize() const;
@@ -387,13 +376,9 @@ class HeskZoriVedEditView : public QWidget,
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
   void clampPanelScroll();
   void panelScrolled();
-  void refreshCursor();
-  void disarmZoomMode();
-  // The lens correction of the develop from the lens switch and sliders,
-  // looked up off the main thread when they changed.
-  void refreshLensCorrection();
-  // The uncropped picture's size in crop mode, empty until it is shown.
-  QSizeF cropFrameSize() const;
+  void refreshCursor() { HeskRawToolModes(*this).refreshCursor(); }
+  void disarmZoomMode() { HeskRawToolModes(*this).disarmZoomMode(); }
+  void refreshLensCorrection() { develop_.refreshLensCorrection(); }
   // Crop mode shows the Crop section: expanded and scrolled into view.
   void revealCropSection();
 
@@ -449,6 +434,8 @@ class HeskZoriVedEditView : public QWidget,
   int cmykDebug_ = 0;
   QTimer* camTimer_ = nullptr;
   QElapsedTimer camClock_;
+  // What the session tells lands through the link.
+  HeskRawDevelopLink develop_{*this};
   std::unique_ptr<skiabridge::CameraRawDevelopSession> session_;
   std::unique_ptr<HeskOFXPass> ofx_;
   HeskRawViewPainter painter_;
