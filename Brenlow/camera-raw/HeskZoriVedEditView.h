@@ -2,11 +2,11 @@
 
 // The develop view of the camera-raw window, painted on the CPU: the file's
 // embedded JPEG at once, then the quick decode developed live (every tone
-// curve change develops the preview again on the view's queue; a decode or
+// curve change asks its develop session for the preview again; a decode or
 // render that a newer one overtook is dropped), beside a panel of the
 // header, the vectorscope of the preview, the section headers and the
-// curve slot. It also makes the full-resolution develop: 16-bit RGBA rows
-// in sRGB with the XMP's orientation and crop applied.
+// curve slot. It also asks for the full-resolution develop: 16-bit RGBA
+// rows in sRGB with the XMP's orientation and crop applied.
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -67,7 +67,9 @@ inline float HeskPreviewSharpenScale(double developedOverFull) {
 }
 
 // The decodes, develops, lens lookups and saves are the develop session's,
-// which the view observes.
+// which the view observes through its link; the host routing, the
+// accessibility side, the keys, the pointer, the buttons, the tool modes
+// and the frame's painting are the types beside it.
 class HeskZoriVedEditView : public QWidget,
                             public HeskRawHostRoute,
                             public HeskRawAXSide,

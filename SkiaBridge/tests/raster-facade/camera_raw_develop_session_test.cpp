@@ -1,6 +1,7 @@
 // The camera-raw window's develop session as its view observes it: a shot
-// decoded to its full raster and developed at the size it is shown at, an
-// unreadable file told once with a sentence, nothing heard once the session
+// decoded to its full raster and developed at the size it is shown at, the
+// newest request alone developed, an unreadable file told once with a
+// sentence, nothing heard once the session
 // is gone, and the shown edge and sharpening scale the develops use.
 #include "SkiaBridge/camera-raw/camera_raw_develop_session.h"
 
@@ -93,6 +94,26 @@ TEST(CameraRawDevelopSession, a_shot_decodes_to_its_full_raster_and_develops_at_
   session.refreshLens({});
   EXPECT_EQ(heard.events.back(), "lens");
   EXPECT_FALSE(session.lensBusy());
+}
+
+TEST(CameraRawDevelopSession, a_request_a_newer_one_overtook_is_not_developed) {
+  DNG_OR_SKIP(shot, 1);
+  Heard heard;
+  CameraRawDevelopSession session(*shot, sized_pictures(), heard);
+  session.startDecode(nullptr, false);
+  // Both wait behind the decode; the first is stale by the time it runs.
+  CameraRawPreviewRequest older, newer;
+  older.areaWidth = 150, older.areaHeight = 100, older.pixelsPerPoint = 1, older.crop = {0, 0, 1, 1};
+  newer = older;
+  newer.pixelsPerPoint = 2;
+  session.requestPreview(older);
+  session.requestPreview(newer);
+  ASSERT_TRUE(platform::run_main_queue_until([&] { return !heard.previews.empty(); }, 60s));
+  platform::run_main_queue_for(300ms);
+  ASSERT_EQ(heard.previews.size(), 1u);
+  const auto* size = std::any_cast<std::pair<int, int>>(&heard.previews.front().picture);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->first, 288) << "the newer request's size";
 }
 
 TEST(CameraRawDevelopSession, an_unreadable_file_is_told_once_with_a_sentence) {
