@@ -12,7 +12,7 @@
 #include <new>
 
 #include "platform/atomic_file.h"
-#include "raster-colour/lcms_objects.h"
+#include "raster-colour/rgb_profile_view.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
 #include "raster-formats/tiff/tiff_writer.h"
@@ -176,11 +176,7 @@ bool HeskWriteDevelopedHEICPQ(const std::filesystem::path& target, const std::ui
 }
 
 std::vector<std::uint8_t> HeskDevelopedTIFFProfile(const std::vector<std::uint8_t>& profileICC) {
-  if (!profileICC.empty()) {
-    const photodoc::color::lcms::Profile profile = photodoc::color::lcms::open_profile(profileICC);
-    if (profile && photodoc::color::lcms::is_rgb(profile.get())) return profileICC;
-  }
-  return photodoc::color::lcms::srgb_profile_bytes();
+  return photodoc::color::rgb_profile_or_srgb(profileICC);
 }
 
 std::string HeskSaveDeveloped(const raw::HeskImageRef& image, const raw::HeskAdjustValues& values,
@@ -217,7 +213,7 @@ std::string HeskSaveDeveloped(const raw::HeskImageRef& image, const raw::HeskAdj
     });
   } else {
     const std::vector<std::uint8_t> icc = mode == raw::kHeskDevelopedInProfile
-                                              ? photodoc::color::lcms::srgb_profile_bytes()
+                                              ? photodoc::color::rgb_profile_or_srgb({})
                                               : HeskDevelopedTIFFProfile(profileICC);
     written = HeskWriteDevelopedTIFF16(target, rows.data(), int(w), int(h), icc, writing);
   }

@@ -1,17 +1,13 @@
 #include "Brenlow/camera-raw/HeskOutputProfiles.h"
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "platform/atomic_file.h"
-#include "raster-colour/lcms_objects.h"
+#include "raster-colour/rgb_profile_view.h"
 
 namespace brenlow {
-
-namespace lcms = photodoc::color::lcms;
 
 namespace {
 
@@ -25,13 +21,8 @@ std::vector<std::uint8_t> HeskLoadOutputProfile(const std::string& path) {
   if (path.empty() || !platform::read_file(path, &bytes, nullptr, kHeskOutputProfileMaxBytes) ||
       bytes.size() < kMinProfileBytes)
     return {};
-  const lcms::Profile profile = lcms::open_profile(bytes);
-  if (!profile || !lcms::is_rgb(profile.get())) return {};
-  // The develop reads its numbers in the profile and converts them to sRGB
-  // through the profile's device-to-PCS side, which Little CMS evaluates
-  // exactly for lookup-table profiles too.
-  const lcms::Profile srgb = lcms::make_srgb_profile();
-  if (!srgb || !lcms::make_transform(profile.get(), TYPE_RGB_FLT, srgb.get(), TYPE_RGB_FLT)) return {};
+  // The develop reads its numbers in the profile and converts them to sRGB.
+  if (!photodoc::color::rgb_profile_links_to_srgb(bytes)) return {};
   return bytes;
 }
 

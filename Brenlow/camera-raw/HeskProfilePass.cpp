@@ -1,7 +1,6 @@
 #include "Brenlow/camera-raw/HeskProfilePass.h"
 
 #include <QPainter>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +10,11 @@
 
 namespace brenlow {
 
-namespace lcms = photodoc::color::lcms;
-
 bool HeskProfilePass::ensureTransform(const std::vector<std::uint8_t>& icc) {
   if (transform_ && icc == icc_) return true;
-  transform_.reset();
   icc_.clear();
   valid_ = false;
-  const lcms::Profile profile = lcms::open_profile(icc);
-  const lcms::Profile display = lcms::make_srgb_profile();
-  if (!profile || !display || !lcms::is_rgb(profile.get())) return false;
-  // In place on straight RGBA rows: the alpha bytes are left as they are.
-  transform_ = lcms::make_transform(profile.get(), TYPE_RGBA_8, display.get(), TYPE_RGBA_8);
+  transform_ = photodoc::color::RgbaToSrgb(icc);
   if (!transform_) return false;
   icc_ = icc;
   return true;
@@ -30,7 +22,7 @@ bool HeskProfilePass::ensureTransform(const std::vector<std::uint8_t>& icc) {
 
 void HeskProfilePass::drop() {
   surface_ = QImage();
-  transform_.reset();
+  transform_ = {};
   icc_.clear();
   valid_ = false;
 }
@@ -68,7 +60,7 @@ bool HeskProfilePass::draw(QPainter& g, const Frame& frame) {
       p.drawImage(frame.dst, *frame.picture);
     }
     // The develop's numbers taken in the profile, shown on the display.
-    void* transform = transform_.get();
+    const photodoc::color::RgbaToSrgb& transform = transform_;
     const int width = size.width();
     std::uint8_t* bits = surface_.bits();
     const std::size_t stride = std::size_t(surface_.bytesPerLine());
@@ -77,7 +69,7 @@ bool HeskProfilePass::draw(QPainter& g, const Frame& frame) {
         [&](int y0, int y1) {
           for (int y = y0; y < y1; ++y) {
             std::uint8_t* row = bits + std::size_t(y) * stride;
-            lcms::run(transform, row, row, std::uint32_t(width));
+            transform.convert(row, std::uint32_t(width));
           }
         },
         16);

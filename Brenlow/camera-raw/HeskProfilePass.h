@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "raster-colour/lcms_objects.h"
+#include "raster-colour/rgb_profile_view.h"
 
 class QPainter;
 
@@ -58,7 +58,7 @@ class HeskProfilePass {
 
   QImage surface_;
   std::vector<std::uint8_t> icc_;
-  photodoc::color::lcms::Transform transform_;
+  photodoc::color::RgbaToSrgb transform_;
   // What the surface holds now; a frame asking the same draws it again.
   struct Key {
     qint64 picture = 0;

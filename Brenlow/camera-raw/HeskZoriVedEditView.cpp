@@ -3,28 +3,21 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <utility>
 
-#include "SkiaBridge/camera-raw/camera_raw_preview_sources.h"
 #include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "platform/numbers.h"
-#include "platform/serial_queue.h"
 #include "platform/user_defaults.h"
-#include "Brenlow/camera-raw/HeskCropGeometry.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskDevelopValues.h"
 #include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "raw/decode/camera_metadata.h"
-#include "raw/tables/display_lut.h"
 #include "raw/raw_engine.h"
-#include "SkiaBridge/raster-facade/ofx_job.h"
 
 namespace brenlow {
 
@@ -33,47 +26,16 @@ using skiabridge::CameraRawDocuments;
 
 namespace {
 
-// While a point is dragged the preview develops at the size it is shown
-// at (in steps of 256, 512 to 1024): the frame then costs what the screen
-// shows, not what the 4096-pixel preview holds, and a large window gets a
-// coarse frame that the release develops finely.
-constexpr int kDragEdgeStep = 256;
-constexpr int kDragEdgeMin = 512;
-constexpr int kDragEdgeMax = 1024;
 constexpr const char* kCollapsedSectionsKey = "HeskRawPanelCollapsedSections";
 constexpr const char* kScopeHiddenKey = "HeskRawPanelScopeHidden";
 
-// The zoom tool's cursor, a magnifier with a plus (or a minus), drawn here.
-QCursor zoom_cursor(bool out) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter g(&pixmap);
-  g.setRenderHint(QPainter::Antialiasing);
-  for (const auto& [colour, width] : {std::pair{QColor(Qt::black), 4.0}, std::pair{QColor(Qt::white), 2.0}}) {
-    g.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
-    g.drawEllipse(QPointF(10, 10), 6.5, 6.5);
-    g.drawLine(QPointF(15, 15), QPointF(21, 21));
-    g.drawLine(QPointF(7, 10), QPointF(13, 10));
-    if (!out) g.drawLine(QPointF(10, 7), QPointF(10, 13));
-  }
-  g.end();
-  return QCursor(pixmap, 10, 10);
-}
-
 }  // namespace
-
-float HeskPreviewSharpenScale(double developedOverFull) {
-  if (!(developedOverFull > 0)) return 0;
-  if (developedOverFull > 1) return 1;
-  return developedOverFull < 0.01 ? 0.01f : float(developedOverFull);
-}
 
 HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* parent)
     : QWidget(parent),
       url_(std::move(url)),
-      shared_(std::make_shared<skiabridge::CameraRawPreviewSources>()),
-      queue_(std::make_unique<platform::SerialQueue>("camera-raw develop view")),
-      ofxQueue_(std::make_unique<platform::SerialQueue>("hesk.rawedit.ofx")),
+      session_(std::make_unique<skiabridge::CameraRawDevelopSession>(
+          url_, HeskRawDevelopLink::screenPictures(), develop_.listener())),
       pacer_(HeskRenderPacer::Hooks{
           [this]() -> std::uint32_t {
             // Qt paints only a shown widget in an exposed window.
@@ -84,9 +46,8 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
             if (width() * scale < 1 || height() * scale < 1) return HeskRenderPacer::kNoSize;
             return 0;
           },
-          [this] { repaint(); }, [this] { return firstFrameLine(); },
+          [this] { repaint(); }, [this] { return HeskRawViewPainter::firstFrameLine(*this); },
           [this] { return window() && window()->windowHandle(); }}) {
-  skiabridge::install_camera_raw_orientation_hook();
   HeskInstallRawAccessibility();
   setAccessibleName("RAW editor");
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,10 +65,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   HeskOFXPass::Hooks ofx;
   ofx.inputs = [this]() -> std::optional<HeskOFXPass::Inputs> {
     HeskOFXPass::Inputs in;
-    {
-      std::lock_guard<std::mutex> hold(shared_->lock);
-      in.full = shared_->full;
-    }
+    in.full = session_->full();
     if (!in.full) return std::nullopt;
     const HeskDevelopState& state = controls_.state();
     in.values = developValues(cmykDebug_, false);
@@ -115,10 +73,10 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     in.lutEnabled = state.lutEnabled;
     in.wheelsEnabled = state.wheelsEnabled;
     in.hslEnabled = state.hslEnabled;
-    in.generation = shared_->decodeGeneration.load();
+    in.generation = session_->decodeGeneration();
     return in;
   };
-  ofx.decodeGeneration = [shared = shared_] { return shared->decodeGeneration.load(); };
+  ofx.decodeGeneration = [session = session_.get()] { return session->decodeGeneration(); };
   ofx.changed = [this] { renderPreview(interactive_); };
   ofx.later = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
     QTimer::singleShot(delay, this, std::move(fire));
@@ -126,11 +84,11 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   ofx.renderer = [this] {
     return HeskOFXPass::Render(heskHostOFXRenderBlock());
   };
-  ofx_ = std::make_unique<HeskOFXPass>(*ofxQueue_, std::move(ofx));
+  ofx_ = std::make_unique<HeskOFXPass>(session_->pluginQueue(), std::move(ofx));
   // The Output section's eye bypasses the profile as well as the look.
   profiles_.outputBypassed = [this] { return (controls_.state().sectionsBypassed & raw::kHeskSectionProfileLook) != 0; };
   profiles_.onSelected = [this] {
-    profilePass_.drop();
+    painter_.dropProfile();
     renderPreview();
     setNeedsRender();
   };
@@ -143,8 +101,11 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
       ofx_->settle(controls_.state().sectionsBypassed);
     refreshLensCorrection();
     // Noise reduction is part of the decode: a change decodes again.
-    if (controls_.effectiveDenoise() != decodeDenoise_) {
-      restartDecodeForBase();
+    if (controls_.effectiveDenoise() != session_->decodedDenoised()) {
+      // What is on screen stays until the new decode lands.
+      startDecode(true);
+      status_ = "Developing preview…";
+      setNeedsRender();
     } else {
       renderPreview(interactive_);
     }
@@ -155,6 +116,14 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   // A sidecar may have switched the lens correction on.
   refreshLensCorrection();
   startDecode();
+}
+
+void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
+                                                    std::function<void(HeskDevelopedPixels)> completion) {
+  if (!completion) return;
+  develop_.developedPixelsInEightBit(eightBit, std::move(progress), [completion](skiabridge::CameraRawDevelopedPixels out) {
+    completion({std::move(out)});
+  });
 }
 
 raw::HeskAdjustValues HeskZoriVedEditView::developValues(int cmykDebug, bool withLUT) const {
@@ -176,22 +145,13 @@ void HeskZoriVedEditView::setOutputProfileRowHidden(bool hidden) {
 HeskZoriVedEditView::~HeskZoriVedEditView() {
   axDropElements();
   detachHostLink();
-  shared_->generation.fetch_add(1);
-  shared_->decodeGeneration.fetch_add(1);
-  ofxQueue_.reset();
+  session_->closePluginQueue();
   ofx_.reset();
-  queue_.reset();  // waits for the task at hand; its result is dropped
+  session_.reset();  // waits for the task at hand; its result is dropped
 }
 
 void HeskZoriVedEditView::setHostDisplayLUT(std::vector<float> lattice, int n) {
-  const bool usable = n >= raw::kHeskDisplayLUTMinSize && n <= raw::kHeskDisplayLUTMaxSize &&
-                      lattice.size() >= std::size_t(n) * n * n * 3;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    shared_->hostLUT = usable ? std::make_shared<const std::vector<float>>(std::move(lattice)) : nullptr;
-    shared_->hostLUTSize = usable ? n : 0;
-  }
-  hostLUTSize_ = usable ? n : 0;
+  hostLUTSize_ = session_->setHostDisplayLUT(std::move(lattice), n);
   renderPreview();
 }
 
@@ -348,33 +308,6 @@ void HeskZoriVedEditView::setPanelRowsHidden(bool hidden) {
   panelScrolled();
 }
 
-std::string HeskZoriVedEditView::activeToolID() const {
-  if (mode_ == Mode::crop) return "crop";
-  if (mode_ == Mode::straighten) return "straighten";
-  return zKeyDown_ || mode_ != Mode::pan ? "zoom" : "pan";
-}
-
-bool HeskZoriVedEditView::zoomToolOwnsPreview() const {
-  if (zKeyDown_) return true;
-  return mode_ == Mode::zoom;
-}
-
-void HeskZoriVedEditView::armTool(const std::string& tool) {
-  straighten_.cancel();
-  if (tool == "crop") {
-    if (mode_ != Mode::crop) mode_ = Mode::zoom;
-    enterCropMode();
-  } else if (tool == "straighten") {
-    cancelCropMode();
-    mode_ = Mode::straighten;
-  } else {
-    cancelCropMode();
-    mode_ = tool == "pan" ? Mode::pan : Mode::zoom;
-  }
-  refreshCursor();
-  setNeedsRender();
-}
-
 void HeskZoriVedEditView::revealCropSection() {
   if (collapsed_ & (1u << kHeskCrop)) {
     collapsed_ &= ~(1u << kHeskCrop);
@@ -392,71 +325,13 @@ void HeskZoriVedEditView::revealCropSection() {
   panelScrolled();
 }
 
-QSizeF HeskZoriVedEditView::cropFrameSize() const {
-  if (!developedUncropped_ || developed_.isNull()) return {};
-  return QSizeF(developedSize_);
-}
-
-void HeskZoriVedEditView::applyCropPreset(int preset) {
-  if (preset < 0 || preset > 8) return;
-  enterCropMode();
-  crop_.applyPreset(preset, cropFrameSize(), cameraAspect_);
-  setNeedsRender();
-}
-
-void HeskZoriVedEditView::swapCropAspect() {
-  enterCropMode();
-  if (crop_.swapAspect(cropFrameSize())) setNeedsRender();
-}
-
-void HeskZoriVedEditView::enterCropMode() {
-  if (mode_ == Mode::crop) return;
-  mode_ = Mode::crop;
-  straighten_.cancel();
-  crop_.begin(controls_.state().crop, controls_.state().cropPreset);
-  revealCropSection();
-  refreshCursor();
-  renderPreview();
-  setNeedsRender();
-}
-
-void HeskZoriVedEditView::cancelCropMode() {
-  if (mode_ != Mode::crop) return;
-  mode_ = Mode::zoom;
-  crop_.end(controls_.state().crop, controls_.state().cropPreset);
-  refreshCursor();
-  renderPreview();
-  setNeedsRender();
-}
-
-void HeskZoriVedEditView::commitCrop() {
-  if (mode_ != Mode::crop) return;
-  const std::array<float, 4> edges = crop_.edges();
-  const int preset = crop_.preset();
-  mode_ = Mode::zoom;
-  crop_.cancel();
-  refreshCursor();
-  // An unchanged crop renders the cropped preview again itself.
-  if (edges == controls_.state().crop && preset == controls_.state().cropPreset) renderPreview();
-  controls_.setCrop(edges[0], edges[1], edges[2], edges[3], preset);
-  crop_.end(controls_.state().crop, controls_.state().cropPreset);
-  setNeedsRender();
-}
-
-QRectF HeskZoriVedEditView::cropRectInView(const HeskRawLayout& layout) const {
-  if (mode_ != Mode::crop) return {};
-  return crop_.frameInView(layout);
-}
-
 bool HeskZoriVedEditView::panPreview(QPointF delta) {
   return camera_.panBy(delta.x(), delta.y(), cameraFrame(currentLayout()));
 }
 
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
   const QRectF area = currentLayout().previewRect;
-  const double shown = std::max(area.width(), area.height()) * devicePixelRatioF();
-  shared_->dragEdge.store(
-      std::clamp(int(std::ceil(shown / kDragEdgeStep)) * kDragEdgeStep, kDragEdgeMin, kDragEdgeMax));
+  session_->setShownSide(std::max(area.width(), area.height()) * devicePixelRatioF());
   clampPanelScroll();
   camera_.clampPan(cameraFrame(currentLayout()));
   slotsMoved();
@@ -464,216 +339,8 @@ void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
 
 void HeskZoriVedEditView::paintEvent(QPaintEvent*) {
   QPainter g(this);
-  g.fillRect(rect(), QColor(18, 18, 18));
-  const HeskRawLayout L = currentLayout();
-  // While the plug-in pass runs, its last bake stands for the develop.
-  const bool baked = ofx_->runs(controls_.state().sectionsBypassed) && !ofx_->image().isNull() && !developed_.isNull();
-  const QImage& picture = baked ? hostFiltered(ofx_->image()) : developed_.isNull() ? hostFiltered(embedded_) : developed_;
-  // A develop made for an output profile shows through it; the pass may
-  // refuse the frame, which then shows without the profile.
-  const bool throughProfile = &picture == &developed_ && developedForProfile_ && profiles_.convertsOutput();
-  const QSize pictureSize = shownPictureSize();
-  const QRectF target = imageRectInPreview(L, pictureSize.width(), pictureSize.height());
-  if (!developed_.isNull() && !target.isEmpty() && !developedCoarse_) {
-    // Zoomed in or grown past the develop's size: develop again at the new
-    // one (at most the picture's own), once per size asked.
-    const int shown = int(std::ceil(std::max(target.width(), target.height()) * devicePixelRatioF() - 1e-6));
-    const int wanted = std::min(shown, std::max(pictureSize.width(), pictureSize.height()));
-    if (std::max(developed_.width(), developed_.height()) + 1 < wanted && wanted > shownEdgeAsked_) {
-      shownEdgeAsked_ = wanted;
-      QTimer::singleShot(0, this, [this] { renderPreview(); });
-    }
-  }
-  if (!picture.isNull() && !target.isEmpty()) {
-    g.save();
-    g.setClipRect(L.previewRect);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setRenderHint(QPainter::SmoothPixmapTransform);
-    // A dark edge sets the picture off the preview's background.
-    g.fillRect(target.adjusted(-1, -1, 1, 1), QColor(8, 8, 8));
-    const float turn = crop_.shownTurn();
-    // What of the picture shows, in the picture's own (unturned) points.
-    QRectF shows = L.previewRect;
-    if (const std::optional<QTransform> turned =
-            HeskCropRotationPreview(target, crop_.rotationTotalDeg() - turn, turn)) {
-      // The turn being dragged, shown on the picture until it is developed,
-      // grown so that the picture still fills the frame.
-      g.setClipRect(target, Qt::IntersectClip);
-      g.setTransform(*turned, true);
-      bool invertible = false;
-      const QTransform back = turned->inverted(&invertible);
-      if (invertible) shows = back.mapRect(target);
-    }
-    bool drawn = false;
-    if (throughProfile) {
-      auto [lattice, n] = hostLattice();
-      drawn = profilePass_.draw(g, {&developed_, target, shows, devicePixelRatioF(), &profiles_.selectedICC(),
-                                    std::move(lattice), n});
-    }
-    if (!drawn) g.drawImage(target, &picture == &developed_ && developedForProfile_ ? hostFiltered(developed_) : picture);
-    g.restore();
-  }
-  if (mode_ == Mode::crop) crop_.paint(g, L);
-  straighten_.paint(g, L);
-  if (const StatusPill pill = statusPill(L); !pill.text.empty()) {
-    g.save();
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(0, 0, 0, 0xBE));
-    g.drawRoundedRect(pill.pill, 5, 5);
-    g.setFont(statusFont());
-    g.setPen(QColor(0xE2, 0xE2, 0xE2));
-    g.drawText(QPointF(L.previewRect.left() + 24, L.previewRect.bottom() - 22), QString::fromStdString(pill.text));
-    if (!pill.progress.isEmpty()) g.fillRect(pill.progress, QColor(0xFF, 0xCC, 0x00));
-    g.restore();
-  }
-  HeskDrawDevelopPanel(g, L, panelPaintState(), font());
+  painter_.paint(*this, g);
   pacer_.framePresented();
-}
-
-std::pair<std::shared_ptr<const std::vector<float>>, int> HeskZoriVedEditView::hostLattice() const {
-  std::lock_guard<std::mutex> hold(shared_->lock);
-  return {shared_->hostLUT, shared_->hostLUTSize};
-}
-
-const QImage& HeskZoriVedEditView::hostFiltered(const QImage& picture) const {
-  auto [lattice, n] = hostLattice();
-  if (!lattice || picture.isNull()) return picture;
-  if (hostFilteredKey_ != picture.cacheKey() || hostFilteredLattice_ != lattice) {
-    hostFiltered_ = picture.convertToFormat(QImage::Format_RGBA8888);
-    raw::HeskApplyDisplayLUT(hostFiltered_.bits(), hostFiltered_.width(), hostFiltered_.height(),
-                             std::size_t(hostFiltered_.bytesPerLine()), lattice->data(), n);
-    hostFilteredKey_ = picture.cacheKey();
-    hostFilteredLattice_ = std::move(lattice);
-  }
-  return hostFiltered_;
-}
-
-std::string HeskZoriVedEditView::firstFrameLine() const {
-  const double scale = devicePixelRatioF();
-  const char* image = !developed_.isNull() ? "developed" : !embedded_.isNull() ? "embedded preview" : "NOT READY";
-  // The CPU road paints 8-bit frames only.
-  return std::to_string(int(std::lround(width() * scale))) + " × " + std::to_string(int(std::lround(height() * scale))) +
-         " px (" + platform::format_fixed(width(), 0) + " × " + platform::format_fixed(height(), 0) + " pt, scale " +
-         platform::format_fixed(scale, 1) + "), 8-bit, panel " + platform::format_fixed(currentLayout().panelRect.width(), 0) +
-         " pt, image " + image;
-}
-
-HeskPanelPaintState HeskZoriVedEditView::panelPaintState() const {
-  HeskPanelPaintState state;
-  state.develop = &controls_.state();
-  state.pressedButton = pressedButton_;
-  state.dragIndex = dragIndex_;
-  state.cropMode = mode_ == Mode::crop;
-  state.presetName = appliedPreset_;
-  state.cropPreset = mode_ == Mode::crop ? crop_.preset() : controls_.state().cropPreset;
-  state.cameraAspect = cameraAspect_;
-  state.lensDisplay = lensDisplay_;
-  state.lensBusy = lensBusy_;
-  state.cmykDebug = cmykDebug_;
-  state.scopeEyeOpen = !scopeHidden_;
-  state.activeTool = activeToolID();
-  state.hslActiveMode = hslCurves_.activeMode();
-  state.hslActiveIndex = hslCurves_.activeIndex();
-  state.title = header_;
-  state.cameraLine = cameraLine_;
-  state.saving = saving_;
-  state.displayImage = !developed_.isNull() || !embedded_.isNull();
-  state.saveAliasAnswered = bool(onSaveAlias);
-  state.profiles = &profiles_;
-  if (profiles_.open()) state.profileList = profiles_.profileDropdownRectForLayout(currentLayout());
-  state.ofx.identifier = ofx_->identifier();
-  state.ofx.label = ofx_->label();
-  state.ofx.busy = ofx_->busy();
-  state.ofx.enabled = ofx_->enabled();
-  state.ofx.paramCount = ofx_->params().is_object() ? int(ofx_->params().size()) : 0;
-  state.ofx.paramsEditable = heskHostAnswersOFXParams();
-  state.ofx.choosable = heskHostAnswersChooseOFX();
-  return state;
-}
-
-QFont HeskZoriVedEditView::statusFont() const {
-  QFont f = font();
-  f.setPixelSize(12);
-  return f;
-}
-
-std::string HeskZoriVedEditView::statusSummary(int width, int height, const std::string& cameraLine,
-                                               const std::string& probe, bool deepColour, bool extendedRange) {
-  static const std::string kBullet = "   •   ";
-  std::string text = std::to_string(width) + " × " + std::to_string(height);
-  if (!cameraLine.empty()) text += kBullet + cameraLine;
-  if (!probe.empty()) text += kBullet + probe;
-  if (deepColour) text += kBullet + (extendedRange ? "10-bit P3 HDR" : "10-bit P3");
-  return text;
-}
-
-QSize HeskZoriVedEditView::framedFullSize() const {
-  if (!haveFullRes_) return {};
-  raw::HeskImageRef full;
-  {
-    std::lock_guard<std::mutex> hold(shared_->lock);
-    full = shared_->full;
-  }
-  // Lens correction and straighten keep the size; the crop is a window.
-  const std::array<float, 4>& crop = controls_.state().crop;
-  if (full) full = raw::HeskApplyCrop(full, crop[0], crop[1], crop[2], crop[3]);
-  return full ? QSize(full->width(), full->height()) : QSize();
-}
-
-HeskZoriVedEditView::StatusPill HeskZoriVedEditView::statusPill(const HeskRawLayout& L) const {
-  StatusPill out;
-  out.text = status_;
-  if (saving_)
-    out.text = "Saving… " + std::to_string(int(std::lround(std::max(saveProgress_, 0.0f) * 100))) + "%";
-  else if (crop_.rotating())
-    out.text = "Rotate " + platform::format_fixed(cropRotationTotalDeg(), 1) + "°";
-  else if (mode_ == Mode::crop)
-    out.text = "Crop — drag the rect, Return applies, Esc cancels";
-  if (out.text.empty()) {
-    // Before any decode the embedded picture, or the ready render, gives the size.
-    int w = embedded_.width(), h = embedded_.height();
-    {
-      std::lock_guard<std::mutex> hold(shared_->lock);
-      if (shared_->adoptedWidth > 0) w = shared_->adoptedWidth, h = shared_->adoptedHeight;
-    }
-    if (const QSize full = framedFullSize(); !full.isEmpty()) w = full.width(), h = full.height();
-    // The CPU surface is 8-bit sRGB: never deep colour.
-    if (w > 0) out.text = statusSummary(w, h, cameraLine_, probe_, false, false);
-  }
-  if (out.text.empty()) return out;
-  const double x = L.previewRect.left(), b = L.previewRect.bottom();
-  const double w = QFontMetricsF(statusFont()).horizontalAdvance(QString::fromStdString(out.text));
-  out.pill = QRectF(QPointF(x + 14, b - 40), QPointF(x + 34 + w, b - 14));
-  if (saving_)
-    out.progress = QRectF(QPointF(out.pill.left(), out.pill.bottom() + 4),
-                          QPointF(out.pill.left() + out.pill.width() * std::clamp(double(saveProgress_), 0.0, 1.0),
-                                  out.pill.bottom() + 7));
-  return out;
-}
-
-
-void HeskZoriVedEditView::refreshCursor() {
-  notifyToolChanged();
-  if (mode_ == Mode::straighten || mode_ == Mode::crop) {
-    setCursor(Qt::CrossCursor);
-  } else if (handPan_.active() || middlePan_.active()) {
-    setCursor(Qt::ClosedHandCursor);
-  } else if (spaceHeld_) {
-    setCursor(Qt::OpenHandCursor);
-  } else if (zKeyDown_) {
-    setCursor(zoom_cursor(zoomOptionDown_));
-  } else if (mode_ == Mode::pan) {
-    setCursor(Qt::OpenHandCursor);
-  } else {
-    unsetCursor();
-  }
-}
-
-void HeskZoriVedEditView::disarmZoomMode() {
-  zoomOptionDown_ = false;
-  if (camera_.scrubActive()) camera_.endScrub(lastMouse_, 0, false, 0, cameraFrame(currentLayout()));
-  refreshCursor();
 }
 
 void HeskZoriVedEditView::animateCameraTo(float zoom, float panX, float panY) {

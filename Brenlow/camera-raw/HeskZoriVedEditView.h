@@ -2,11 +2,11 @@
 
 // The develop view of the camera-raw window, painted on the CPU: the file's
 // embedded JPEG at once, then the quick decode developed live (every tone
-// curve change develops the preview again on the view's queue; a decode or
+// curve change asks its develop session for the preview again; a decode or
 // render that a newer one overtook is dropped), beside a panel of the
 // header, the vectorscope of the preview, the section headers and the
-// curve slot. It also makes the full-resolution develop: 16-bit RGBA rows
-// in sRGB with the XMP's orientation and crop applied.
+// curve slot. It also asks for the full-resolution develop: 16-bit RGBA
+// rows in sRGB with the XMP's orientation and crop applied.
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -30,17 +30,19 @@
 #include <tuple>
 #include <vector>
 
-#include "Brenlow/camera-raw/HeskCameraRawHost.h"
 #include "Brenlow/camera-raw/HeskDevelopControls.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
 #include "Brenlow/camera-raw/HeskOFXPass.h"
 #include "Brenlow/camera-raw/HeskPreviewCamera.h"
-#include "Brenlow/camera-raw/HeskProfilePass.h"
-#include "Brenlow/camera-raw/HeskRawAXItem.h"
+#include "Brenlow/camera-raw/HeskRawAXSide.h"
+#include "Brenlow/camera-raw/HeskRawDevelopLink.h"
+#include "Brenlow/camera-raw/HeskRawHostRoute.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+#include "Brenlow/camera-raw/HeskRawPointerRouting.h"
+#include "Brenlow/camera-raw/HeskRawToolModes.h"
+#include "Brenlow/camera-raw/HeskRawViewPainter.h"
 #include "Brenlow/camera-raw/HeskRenderPacer.h"
-#include "SkiaBridge/camera-raw/camera_raw_full_develop.h"
-#include "SkiaBridge/camera-raw/camera_raw_preview_sources.h"
+#include "SkiaBridge/camera-raw/camera_raw_develop_session.h"
 #include "Brenlow/camera-raw/tools/hesk_crop_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_grading_wheel_tool.h"
 #include "Brenlow/camera-raw/tools/hesk_hsl_curve_tool.h"
@@ -51,43 +53,37 @@
 
 class QTimer;
 
-namespace platform {
-class SerialQueue;
-}
-
-namespace korvi::raw {
-struct HeskLensCorrection;
-}
-
 namespace brenlow {
 
-class HeskRawAXElement;
 struct HeskPanelPaintState;
 
 // A full-resolution develop: 16-bit (or 8-bit) RGBA rows in sRGB with the
 // sRGB profile's bytes; pixels null when it failed.
 struct HeskDevelopedPixels : skiabridge::CameraRawDevelopedPixels {};
 
-// The preview's sharpening radius scale: the developed picture's long edge
-// over the full raster's (1 above 1, at least 0.01); 0 without a full
-// raster (0 or less given), when the preview is not sharpened at all.
-float HeskPreviewSharpenScale(double developedOverFull);
+// The preview's sharpening radius scale (the develop session's).
+inline float HeskPreviewSharpenScale(double developedOverFull) {
+  return skiabridge::CameraRawDevelopSession::sharpenScale(developedOverFull);
+}
 
-class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
+// The decodes, develops, lens lookups and saves are the develop session's,
+// which the view observes through its link; the host routing, the
+// accessibility side, the keys, the pointer, the buttons, the tool modes
+// and the frame's painting are the types beside it.
+class HeskZoriVedEditView : public QWidget,
+                            public HeskRawHostRoute,
+                            public HeskRawAXSide,
+                            private HeskRawToolCanvas {
  public:
-  // A ready render to show for a file before anything of it is decoded,
-  // asked on the view's queue; an empty path when there is none.
-  using CachedRenderResolver = std::function<std::filesystem::path(const std::filesystem::path& url)>;
-  // A plug-in run over the full develop: float RGBA rows bottom up,
-  // rendered in place; an error text, empty on success. Any thread.
-  using OFXRender = std::function<std::string(const std::string& identifier, float* rgba, int width, int height,
-                                              const nlohmann::json& params)>;
+  using CachedRenderResolver = skiabridge::CameraRawDevelopSession::CachedRenderResolver;
 
   HeskZoriVedEditView(std::filesystem::path url, QWidget* parent = nullptr);
   ~HeskZoriVedEditView() override;
 
   // Process-wide; none by default.
-  static void setCachedRenderResolver(CachedRenderResolver resolver);
+  static void setCachedRenderResolver(CachedRenderResolver resolver) {
+    HeskRawDevelopLink::setCachedRenderResolver(std::move(resolver));
+  }
 
   const std::filesystem::path& url() const { return url_; }
   void setHeaderTitle(const std::string& title);
@@ -113,9 +109,9 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // edit of the develop by hand clears it.
   const std::string& appliedPresetName() const { return appliedPreset_; }
   void setAppliedPresetName(const std::string& name);
-  bool haveFullRes() const { return haveFullRes_; }
+  bool haveFullRes() const { return session_->haveFullRes(); }
   const std::string& status() const { return status_; }
-  const std::string& cameraLine() const { return cameraLine_; }
+  const std::string& cameraLine() const { return session_->cameraLine(); }
   // What is on screen before a decode landed came from the resolver.
   bool showsCachedPlaceholder() const { return cachedPlaceholder_; }
   bool showsEmbeddedPreview() const { return developed_.isNull() && !embedded_.isNull(); }
@@ -142,8 +138,6 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void setOFXPlugin(const std::string& identifier, const nlohmann::json& params, const std::string& label = {});
   // The live plug-in pass: its state, setters and last bake.
   HeskOFXPass& ofxPass() { return *ofx_; }
-  // How the plug-in is rendered; the raster facade's host by default.
-  OFXRender onRenderOFXPlugin;
   // The slots the window lays its curve editor and vectorscope over.
   QRect curveFrame() const;
   // The part of curveFrame inside the panel's scrolling part.
@@ -180,48 +174,43 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void saveDevelopedHDR() { saveDevelopedInMode(2); }
   // Mode 1 the sRGB TIFF, 2 the HDR HEIC, any other a 16-bit TIFF in the
   // selected output profile, tagged with it (the footer's Save TIFF).
-  void saveDevelopedInMode(int mode);
-  bool saving() const { return saving_; }
+  void saveDevelopedInMode(int mode) { develop_.saveDevelopedInMode(mode); }
+  bool saving() const { return session_->saving(); }
   // -1 idle, else 0..1.
-  float saveProgress() const { return saveProgress_; }
+  float saveProgress() const { return session_->saveProgress(); }
 
   // The save footer: Reset all, Cancel, Save over Save TIFF, Save HDR and
   // Save Alias. A host with its own save and close buttons hides it, leaving
   // Reset all alone.
   void setSaveFooterHidden(bool hidden);
   bool saveFooterHidden() const { return saveFooterHidden_; }
+
   // The footer's Save, and Cancel without onCancel: onClose when set, else
   // the window closes.
   void requestClose();
-  std::function<void()> onClose, onCancel, onSaveAlias;
-  // The arrow keys step to the previous (-1) or next (+1) file; unset, they
-  // go on to the window.
-  std::function<void(int step)> onNavigate;
 
   // What the panel is drawn from now (the painter and the accessibility
   // items read it), and the status pill over the
   // preview's lower left: its text ("Saving… N%" while saving), its
   // rectangle and, while saving, the progress bar under it (empty rectangles
   // when there is nothing to draw).
-  HeskPanelPaintState panelPaintState() const;
-  struct StatusPill {
-    std::string text;
-    QRectF pill, progress;
-  };
-  StatusPill statusPill(const HeskRawLayout& layout) const;
-  QFont statusFont() const;
-  // The pill's text when no status, crop or save speaks: the picture's size,
-  // then the camera line, the probed pixel and the display's depth, each
-  // after a bullet when present.
+  HeskPanelPaintState panelPaintState() const { return HeskRawViewPainter::panelPaintState(*this); }
+  using StatusPill = HeskRawStatusPill;
+  StatusPill statusPill(const HeskRawLayout& layout) const { return HeskRawViewPainter::statusPill(*this, layout); }
+  QFont statusFont() const { return HeskRawViewPainter::statusFont(font()); }
   static std::string statusSummary(int width, int height, const std::string& cameraLine, const std::string& probe,
-                                   bool deepColour, bool extendedRange);
+                                   bool deepColour, bool extendedRange) {
+    return HeskRawViewPainter::statusSummary(width, height, cameraLine, probe, deepColour, extendedRange);
+  }
 
   // The full raster scaled to `longEdge` (never enlarged), developed with
   // the current settings (no sharpening rescale, no crop being edited) and
   // the plug-in pass when one is set, as 8-bit sRGB. The completion comes on
   // the main queue, a null image when the develop failed; with no full
   // raster yet or a long edge below 1 it is called at once with a null one.
-  void developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion);
+  void developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion) {
+    develop_.developedSnapshotWithLongEdge(longEdge, std::move(completion));
+  }
 
   // The panel and preview as laid out now, for the view's size and scroll.
   HeskRawLayout currentLayout() const;
@@ -245,20 +234,20 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void setPanelRowsHidden(bool hidden);
   // "crop" in crop mode, "straighten" in straighten mode, "pan" with the
   // hand tool armed and Z not held, else "zoom".
-  std::string activeToolID() const;
+  std::string activeToolID() const { return HeskRawToolModes::activeToolID(*this); }
   // The zoom scrub zooms (rather than pans) on a drag.
-  bool zoomToolOwnsPreview() const;
+  bool zoomToolOwnsPreview() const { return HeskRawToolModes::zoomToolOwnsPreview(*this); }
   // "crop" and "straighten" enter their mode, "pan" arms the hand tool;
   // each leaves the others, anything else leaves all three.
-  void armTool(const std::string& tool);
+  void armTool(const std::string& tool) { HeskRawToolModes(*this).armTool(tool); }
   // Crop aspect preset 0..8 on the edited crop (entering crop mode first):
   // 0 the camera's aspect (on the whole frame), 1 the picture's, 2 free,
   // then 1:1, 4:5, 5:7, 2:3, 4:3 and 16:9 in the crop's orientation, fitted
   // inside the edited frame about its centre; drags then keep that aspect.
-  void applyCropPreset(int preset);
+  void applyCropPreset(int preset) { HeskRawToolModes(*this).applyCropPreset(preset); }
   // The edited crop turned between landscape and portrait about its centre.
   double cropAspect() const { return crop_.aspect(); }
-  void swapCropAspect();
+  void swapCropAspect() { HeskRawToolModes(*this).swapCropAspect(); }
   int editedCropPreset() const { return crop_.preset(); }
   bool cropRotating() const { return crop_.rotating(); }
   // The straighten angle a rotation drag in crop mode would give now.
@@ -267,10 +256,10 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   int cmykDebug() const { return cmykDebug_; }
   // The lens profile row's text: the matched profile, empty when the file
   // has none or the correction is off.
-  const std::string& lensDisplay() const { return lensDisplay_; }
+  const std::string& lensDisplay() const { return session_->lensDisplay(); }
   // A lens lookup is running (the first reads the lens database); the
   // profile row says so until its answer lands.
-  bool lensBusy() const { return lensBusy_; }
+  bool lensBusy() const { return session_->lensBusy(); }
   int pressedButton() const { return pressedButton_; }
   int dragIndex() const { return dragIndex_; }
   bool straightenMode() const { return mode_ == Mode::straighten; }
@@ -278,130 +267,49 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // being edited commit as one undo step.
   bool cropMode() const { return mode_ == Mode::crop; }
   const std::array<float, 4>& editedCrop() const { return crop_.edges(); }
-  void enterCropMode();
-  void cancelCropMode();
-  void commitCrop();
+  void enterCropMode() { HeskRawToolModes(*this).enterCropMode(); }
+  void cancelCropMode() { HeskRawToolModes(*this).cancelCropMode(); }
+  void commitCrop() { HeskRawToolModes(*this).commitCrop(); }
   // The edited crop's rectangle over the picture in the preview; empty
   // until the uncropped preview is shown.
-  QRectF cropRectInView(const HeskRawLayout& layout) const;
+  QRectF cropRectInView(const HeskRawLayout& layout) const { return HeskRawToolModes::cropRectInView(*this, layout); }
   bool zKeyDown() const { return zKeyDown_; }
   bool spaceHeld() const { return spaceHeld_; }
   // The pixel probe: "R %d  G %d  B %d" of the developed pixel under the
   // pointer, empty off the picture.
   const std::string& probeText() const { return probe_; }
-  void updateProbeAt(QPointF p);
+  void updateProbeAt(QPointF p) { HeskRawPointerRouting(*this).probe(p); }
   // The pointer moving with no button down: over the open profile list it
   // only moves the row under the pointer, elsewhere it probes.
-  void pointerHover(QPointF p);
+  void pointerHover(QPointF p) { HeskRawPointerRouting(*this).hover(p); }
   // The pointer as the mouse events hand it on, in view points: a press
   // with its click count, drags, the release (whose modifiers a button
   // sees), the wheel (pixel deltas for a trackpad, angle deltas for a
   // wheel) and a pinch's magnification.
-  void pointerPress(QPointF p, int clicks, Qt::KeyboardModifiers mods);
-  void pointerDrag(QPointF p);
-  void pointerRelease(QPointF p, Qt::KeyboardModifiers mods);
-  void pointerMiddlePress(QPointF p);
-  void pointerMiddleDrag(QPointF p);
-  void pointerMiddleRelease();
-  void wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods);
-  void pinchAt(QPointF p, double magnification);
+  void pointerPress(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
+    HeskRawPointerRouting(*this).press(p, clicks, mods);
+  }
+  void pointerDrag(QPointF p) { HeskRawPointerRouting(*this).drag(p); }
+  void pointerRelease(QPointF p, Qt::KeyboardModifiers mods) { HeskRawPointerRouting(*this).release(p, mods); }
+  void pointerMiddlePress(QPointF p) { HeskRawPointerRouting(*this).middlePress(p); }
+  void pointerMiddleDrag(QPointF p) { middlePan_.pointerDragged(p); }
+  void pointerMiddleRelease() { middlePan_.pointerUp({}); }
+  void wheelAt(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods) {
+    HeskRawPointerRouting(*this).wheel(p, pixelDelta, angleDelta, mods);
+  }
+  void pinchAt(QPointF p, double magnification) { HeskRawPointerRouting(*this).pinch(p, magnification); }
   // The camera eased to a zoom and pan over 0.28 s (Ctrl+0 to fit); a
   // press or a scroll stops it where it got to.
   void animateCameraTo(float zoom, float panX, float panY);
   void cancelCamAnimation();
-  // A panel button's action when `p` lies in its element.
-  void fireButton(int code, QPointF p, Qt::KeyboardModifiers mods);
-  // The plug-in row's buttons 14..17 (Alt removes, the power switches, the
-  // gear and the parameters row ask the host).
-  void fireOFXButton(int code, bool alt);
 
-  // Accessibility, main thread only. The panel's items, built afresh from
-  // what the panel draws now and the current layout on every call.
-  std::vector<HeskRawAXItem> axItems() const;
-  // Overwrites `item` with the listed item of the same identifier; false
-  // (item unchanged) when none is listed.
-  bool axRefreshItem(HeskRawAXItem* item) const;
-  // A view rectangle on the screen; empty for an empty one or a hidden view.
-  QRect axScreenRectFor(const QRectF& r) const;
-  // Slider 0..24's value, else 0.
-  float axSliderValue(int i) const;
-  // Clamped, revealing the row, as one undo step named by the slider;
-  // nothing for the current value or an index past 24.
-  void axSetSlider(int i, float value);
-  // Wheel slot 0..3's luminance, else 0.
-  float axGradingLuma(int i) const;
-  // Clamped to -2..2 and rounded to hundredths, switching the wheels on, as
-  // one undo step "Color Grading"; nothing when it changes nothing.
-  void axSetGradingLuma(int i, float value);
-  // Scrolls the panel so the rectangle shows, 8 points clear of the edge.
-  void axRevealRect(const QRectF& r);
-  // A button's press as a plain click at its centre, once it is scrolled
-  // into view; nothing for a code the layout does not hold.
-  void axPerformCode(int code);
-  // One element per item, in item order; an element lives on as long as
-  // its identifier is listed.
-  std::vector<HeskRawAXElement*> axChildren();
 
-  // The embedding window: its method for an event wins over the callback
-  // of the same event below. Held weakly; null detaches.
-  void setHost(QObject* host);
-  HeskCameraRawHost* host() const;
-  // Where every event of the view goes: the host's method when it has one,
-  // else the callback, else nothing (false, empty). The "Wants" and "Can"
-  // queries say whether anybody listens, so that unheard work is skipped.
-  bool heskHostClose();
-  bool heskHostCanNavigate() const;
-  void heskHostNavigate(int step);
-  void heskHostAdjustmentsChanged();
-  void heskHostOpenColorWheels();
-  void heskHostOpenHSLCurves();
-  void heskHostChoosePreset();
-  void heskHostChooseLUT();
-  void heskHostChooseLens();
-  void heskHostChooseOFX();
-  bool heskHostOpenOFXParams();
-  // Whether anybody offers plug-ins, or edits a plug-in's parameters (the
-  // rows act only then).
-  bool heskHostAnswersChooseOFX() const;
-  bool heskHostAnswersOFXParams() const;
-  void heskHostCurveFrameChanged();
-  void heskHostScopeFrameChanged();
-  // Only the host names a primary action; an empty title is none.
-  std::string heskHostPrimaryActionTitle() const;
-  bool heskHostPrimaryAction();
-  void heskHostToolChanged(const std::string& tool);
-  bool heskHostWantsScopeHistogram() const;
-  void heskHostDeliverScopeHistogram(const std::vector<std::uint8_t>& bitmap, int count);
-  bool heskHostWantsCurveHistograms() const;
-  void heskHostDeliverCurveHistograms(const std::vector<float>& before, const std::vector<float>& after);
-  // The plug-in render of the full develop, callable on any thread: the
-  // host's while it implements one ("Camera Raw host went away" once it or
-  // the view is gone; their destruction waits for a render under way),
-  // else onRenderOFXPlugin, else the raster facade's host.
-  OFXRender heskHostOFXRenderBlock() const;
 
-  // The tone-curve and scope slots moved or changed size.
-  std::function<void()> onCurveFrameChanged, onScopeFrameChanged;
-  // The panel's colour-wheel, HSL-curve and plug-in buttons.
-  std::function<void()> onOpenColorWheels, onOpenHSLCurves, onChooseOFX, onOpenOFXParams;
-  // The active tool's identifier (activeToolID), when it changed.
-  std::function<void(const std::string& tool)> onToolChanged;
   // A develop file dropped on the view: the first dropped ".xmp" or ".acr"
   // file (any case). Drops are taken only while this is set.
   std::function<void(const std::filesystem::path& file)> onXMPFileDropped;
   // The dropped file the view would take from these URLs; empty for none.
   static std::filesystem::path droppedDevelopFile(const QList<QUrl>& urls);
-  // Any develop value changed (an edit, a reset, an undo).
-  std::function<void()> onAdjustmentsChanged;
-  // The lens profile button asks the host for its menu of profiles.
-  std::function<void()> onChooseLens;
-  // The LUT button asks the host for its menu of tables.
-  std::function<void()> onChooseLUT;
-  // The preset button asks the host for its menu of presets.
-  std::function<void()> onChoosePreset;
-  std::function<void(const std::vector<float>& before, const std::vector<float>& after)> onCurveHistograms;
-  // The 256 x 256 chroma bitmap of each new develop.
-  std::function<void(const std::vector<std::uint8_t>& bitmap, int count)> onScopeHistogram;
   // Once, when neither the embedded JPEG nor the decode gave a picture.
   std::function<void(const std::string& sentence)> onUnreadable;
 
@@ -425,6 +333,13 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  friend class HeskRawAXSide;
+  friend class HeskRawDevelopLink;
+  friend class HeskRawKeyBindings;
+  friend class HeskRawPanelButtons;
+  friend class HeskRawPointerRouting;
+  friend class HeskRawToolModes;
+  friend class HeskRawViewPainter;
   // The tool a left press on the preview goes to; the zoom scrub is the
   // camera's.
   enum class Mode { zoom, crop, straighten, pan };
@@ -452,20 +367,10 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   void redraw() override { setNeedsRender(); }
   void refreshToolCursor() override { refreshCursor(); }
 
-  void startDecode();
+  void startDecode(bool again = false) { develop_.startDecode(again); }
   // The develop record of the current values and the selected film look.
   korvi::raw::HeskAdjustValues developValues(int cmykDebug, bool withLUT = true) const;
-  // A press while the profile list is open: it closes, picking the entry
-  // under the pointer.
-  void pressOnOpenProfileList(QPointF p, const HeskRawLayout& layout);
-  // What a full develop asked now frames by.
-  skiabridge::CameraRawFraming heldFraming() const;
-  // Decodes the same file again; the picture on screen stays until then.
-  void restartDecodeForBase();
-  void renderPreview(bool interactive = false);
-  void previewArrived(QImage image, QSize picture, std::vector<float> before, std::vector<float> after,
-                      std::vector<std::uint8_t> chroma, std::uint64_t generation, bool uncropped,
-                      bool forProfile);
+  void renderPreview(bool interactive = false) { develop_.renderPreview(interactive); }
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
   // The pixel size the camera and the crop frame measure the picture in.
   QSize shownPictureSize() const;
@@ -473,38 +378,18 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
   void clampPanelScroll();
   void panelScrolled();
-  void refreshCursor();
-  void disarmZoomMode();
-  // The lens correction of the develop from the lens switch and sliders,
-  // looked up off the main thread when they changed.
-  void refreshLensCorrection();
-  void lensArrived(std::uint64_t request, std::shared_ptr<const korvi::raw::HeskLensCorrection> lens,
-                   const std::string& display);
-  // The uncropped picture's size in crop mode, empty until it is shown.
-  QSizeF cropFrameSize() const;
+  void refreshCursor() { HeskRawToolModes(*this).refreshCursor(); }
+  void disarmZoomMode() { HeskRawToolModes(*this).disarmZoomMode(); }
+  void refreshLensCorrection() { develop_.refreshLensCorrection(); }
   // Crop mode shows the Crop section: expanded and scrolled into view.
   void revealCropSection();
-  // The full raster's size as the develop frames it, empty without one.
-  QSize framedFullSize() const;
-  void axDropElements();
-  // The slots moved: the host lays its curve editor and scope over them.
-  void slotsMoved();
-  // Tells the host when the active tool changed.
-  void notifyToolChanged();
-  // A plug-in render under way finishes first; later ones find no view.
-  void detachHostLink();
 
   std::filesystem::path url_;
   std::string header_;
   std::string status_;
   std::uint64_t statusToken_ = 0;
-  std::string cameraLine_;
-  bool haveFullRes_ = false;
-  bool saving_ = false;
-  float saveProgress_ = -1;
   bool saveFooterHidden_ = false;
   bool cachedPlaceholder_ = false;
-  bool decodeDenoise_ = false;
   float cameraAspect_ = 0;
   int hostLUTSize_ = 0;
   HeskOutputProfiles profiles_;
@@ -523,9 +408,7 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   // The preview on screen was developed for an output profile, without the
   // host's lattice: the profile pass applies it after its conversion.
   bool developedForProfile_ = false;
-  HeskProfilePass profilePass_;
   HeskPreviewCamera camera_;
-  int rasterWidth_ = 0;
   double panelScroll_ = 0;
   std::uint32_t collapsed_ = 0;
   int pressedButton_ = 0;
@@ -551,36 +434,14 @@ class HeskZoriVedEditView : public QWidget, private HeskRawToolCanvas {
   bool scopeHidden_ = false;
   bool panelRowsHidden_ = false;
   int cmykDebug_ = 0;
-  std::string lensDisplay_;
-  bool lensBusy_ = false;
-  std::uint64_t lensRequest_ = 0;
-  std::optional<std::tuple<bool, bool, std::string, float, float, float>> lensAsked_;
   QTimer* camTimer_ = nullptr;
   QElapsedTimer camClock_;
-  // What the view's queue and the develop threads share with the view.
-  std::shared_ptr<skiabridge::CameraRawPreviewSources> shared_;
-  std::unique_ptr<platform::SerialQueue> queue_;
-  // Snapshots and plug-in bakes, one at a time.
-  std::unique_ptr<platform::SerialQueue> ofxQueue_;
+  // What the session tells lands through the link.
+  HeskRawDevelopLink develop_{*this};
+  std::unique_ptr<skiabridge::CameraRawDevelopSession> session_;
   std::unique_ptr<HeskOFXPass> ofx_;
-  QPointer<QObject> hostObject_;
-  // The host as the plug-in render reaches it from other threads.
-  struct HostLink;
-  std::shared_ptr<HostLink> hostLink_;
-  std::string toolAnnounced_ = "zoom";
-  // A picture shown undeveloped (the plug-in's bake, the embedded JPEG)
-  // through the host's display lattice, as the develop applies it to its
-  // own; kept for the last picture and lattice.
-  const QImage& hostFiltered(const QImage& picture) const;
-  std::pair<std::shared_ptr<const std::vector<float>>, int> hostLattice() const;
-  mutable QImage hostFiltered_;
-  mutable qint64 hostFilteredKey_ = 0;
-  mutable std::shared_ptr<const std::vector<float>> hostFilteredLattice_;
-  // What the first frame's log line says of the view.
-  std::string firstFrameLine() const;
+  HeskRawViewPainter painter_;
   HeskRenderPacer pacer_;
-  // The accessibility elements by item identifier (owned by Qt's cache).
-  std::map<std::string, HeskRawAXElement*> axElements_;
 };
 
 }  // namespace brenlow

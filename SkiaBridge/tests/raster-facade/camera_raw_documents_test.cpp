@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/tests/raster-facade/camera_raw_test_shot.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -39,35 +40,6 @@ std::string sidecar(const std::string& body) {
          body + "</rdf:Description></rdf:RDF></x:xmpmeta>";
 }
 
-// A DNG shot from a photograph, 300 x 200 after the shot's own orientation.
-const fs::path* dng(int orientation, std::string* why) {
-  static std::map<int, fs::path> made;
-  if (made.count(orientation)) return &made[orientation];
-  const fs::path photo = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
-  if (!fs::exists(photo)) {
-    *why = "the photographs of python3-skimage are not installed";
-    return nullptr;
-  }
-  const fs::path folder = korvi::testing::shared_fixture_folder("camera_raw_documents", "1");
-  const std::string key = "shot" + std::to_string(orientation);
-  const fs::path file = folder / (key + ".dng");
-  const bool ok = korvi::testing::make_fixture_once(
-      folder, key,
-      [&](std::string* reason) {
-        return korvi::testing::run_program({"/usr/bin/python3", std::string(KORVI_SOURCE_DIR) + "/raw/tests/tools/make_dng.py",
-                                            photo.string(), file.string(), "--scale", "2", "--orientation",
-                                            std::to_string(orientation)},
-                                           {}, reason);
-      },
-      why);
-  if (!ok) return nullptr;
-  return &(made[orientation] = file);
-}
-
-#define DNG_OR_SKIP(var, orientation)                  \
-  std::string why_##var;                                 \
-  const fs::path* var = dng(orientation, &why_##var); \
-  if (!var) GTEST_SKIP() << why_##var
 
 TEST(CameraRawDocuments, xmp_values_come_from_attributes_then_elements) {
   struct Case {

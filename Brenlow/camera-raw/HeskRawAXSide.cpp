@@ -1,6 +1,5 @@
-// The develop view's side of its accessibility: the item list, values set
-// and buttons pressed on behalf of assistive technology, and the elements
-// kept by identifier.
+#include "Brenlow/camera-raw/HeskRawAXSide.h"
+
 #include <QAccessible>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskRawPanelButtons.h"
 #include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "raw/raw_engine.h"
@@ -29,11 +29,16 @@ void post_ax_value(const std::map<std::string, HeskRawAXElement*>& elements, con
 
 }  // namespace
 
-std::vector<HeskRawAXItem> HeskZoriVedEditView::axItems() const {
-  return HeskBuildAXItems(panelPaintState(), currentLayout(), controls_.hslTableActive());
+HeskZoriVedEditView& HeskRawAXSide::view() const {
+  return static_cast<HeskZoriVedEditView&>(const_cast<HeskRawAXSide&>(*this));
 }
 
-bool HeskZoriVedEditView::axRefreshItem(HeskRawAXItem* item) const {
+std::vector<HeskRawAXItem> HeskRawAXSide::axItems() const {
+  HeskZoriVedEditView& v = view();
+  return HeskBuildAXItems(v.panelPaintState(), v.currentLayout(), v.controls_.hslTableActive());
+}
+
+bool HeskRawAXSide::axRefreshItem(HeskRawAXItem* item) const {
   if (!item) return false;
   for (HeskRawAXItem& listed : axItems()) {
     if (listed.identifier != item->identifier) continue;
@@ -43,84 +48,91 @@ bool HeskZoriVedEditView::axRefreshItem(HeskRawAXItem* item) const {
   return false;
 }
 
-QRect HeskZoriVedEditView::axScreenRectFor(const QRectF& r) const {
-  if (!(r.left() < r.right()) || !(r.top() < r.bottom()) || !isVisible()) return {};
+QRect HeskRawAXSide::axScreenRectFor(const QRectF& r) const {
+  HeskZoriVedEditView& v = view();
+  if (!(r.left() < r.right()) || !(r.top() < r.bottom()) || !v.isVisible()) return {};
   const QRect inView = r.toAlignedRect();
-  return QRect(mapToGlobal(inView.topLeft()), inView.size());
+  return QRect(v.mapToGlobal(inView.topLeft()), inView.size());
 }
 
-float HeskZoriVedEditView::axSliderValue(int i) const {
-  return i >= 0 && i < kHeskSliders ? controls_.state().adjust[std::size_t(i)] : 0.0f;
+float HeskRawAXSide::axSliderValue(int i) const {
+  HeskZoriVedEditView& v = view();
+  return i >= 0 && i < kHeskSliders ? v.controls_.state().adjust[std::size_t(i)] : 0.0f;
 }
 
-void HeskZoriVedEditView::axSetSlider(int i, float value) {
+void HeskRawAXSide::axSetSlider(int i, float value) {
+  HeskZoriVedEditView& v = view();
   if (i < 0 || i >= kHeskSliders || !std::isfinite(value)) return;
   const auto& row = korvi::raw::HeskSliderTable()[std::size_t(i)];
   value = std::clamp(value, row.min, row.max);
-  if (value == controls_.state().adjust[std::size_t(i)]) return;
-  axRevealRect(currentLayout().sliderRows[std::size_t(i)]);
-  dragIndex_ = -1;
+  if (value == v.controls_.state().adjust[std::size_t(i)]) return;
+  axRevealRect(v.currentLayout().sliderRows[std::size_t(i)]);
+  v.dragIndex_ = -1;
   // One undo step, as a drag of the row would be: a change undo cannot
   // reach would be lost by the next undo.
-  controls_.beginSliderGesture();
-  controls_.setSliderLive(i, value);
-  controls_.endSliderGesture(i);
-  setNeedsRender();
+  v.controls_.beginSliderGesture();
+  v.controls_.setSliderLive(i, value);
+  v.controls_.endSliderGesture(i);
+  v.setNeedsRender();
   post_ax_value(axElements_, "slider." + std::to_string(i) + "." + row.label, value);
 }
 
-float HeskZoriVedEditView::axGradingLuma(int i) const {
-  return i >= 0 && i < 4 ? controls_.state().wheels[std::size_t(8 + i)] : 0.0f;
+float HeskRawAXSide::axGradingLuma(int i) const {
+  HeskZoriVedEditView& v = view();
+  return i >= 0 && i < 4 ? v.controls_.state().wheels[std::size_t(8 + i)] : 0.0f;
 }
 
-void HeskZoriVedEditView::axSetGradingLuma(int i, float value) {
+void HeskRawAXSide::axSetGradingLuma(int i, float value) {
+  HeskZoriVedEditView& v = view();
   if (i < 0 || i > 3 || !std::isfinite(value)) return;
   value = float(std::round(double(std::clamp(value, -2.0f, 2.0f)) * 100) / 100);
-  const HeskDevelopState& s = controls_.state();
+  const HeskDevelopState& s = v.controls_.state();
   if (value == s.wheels[std::size_t(8 + i)] && s.wheelsEnabled) return;
   static constexpr const char* kNames[3] = {"Shadows", "Highlights", "Global"};
   const int* slot = std::find(std::begin(kHeskWheelSlots), std::end(kHeskWheelSlots), i);
   const bool shown = slot != std::end(kHeskWheelSlots);
   const std::size_t n = std::size_t(slot - std::begin(kHeskWheelSlots));
-  if (shown) axRevealRect(currentLayout().wheelLumaRects[n]);
-  wheels_.cancel();
-  controls_.beginGesture();
-  controls_.setWheelLumaLive(i, value);
-  controls_.endGesture("Color Grading");
-  setNeedsRender();
+  if (shown) axRevealRect(v.currentLayout().wheelLumaRects[n]);
+  v.wheels_.cancel();
+  v.controls_.beginGesture();
+  v.controls_.setWheelLumaLive(i, value);
+  v.controls_.endGesture("Color Grading");
+  v.setNeedsRender();
   if (shown) post_ax_value(axElements_, std::string("grading.") + kNames[n] + ".luminance", value);
 }
 
-void HeskZoriVedEditView::axRevealRect(const QRectF& r) {
+void HeskRawAXSide::axRevealRect(const QRectF& r) {
+  HeskZoriVedEditView& v = view();
   if (!(r.left() < r.right()) || !(r.top() < r.bottom())) return;
-  const QRectF V = currentLayout().viewportRect;
+  const QRectF V = v.currentLayout().viewportRect;
   double delta = 0;
   if (r.top() < V.top())
     delta = r.top() - V.top() - 8;
   else if (r.bottom() > V.bottom())
     delta = r.bottom() - V.bottom() + 8;
   if (delta == 0) return;
-  panelScroll_ += delta;
-  panelScrolled();
+  v.panelScroll_ += delta;
+  v.panelScrolled();
 }
 
-void HeskZoriVedEditView::axPerformCode(int code) {
-  cancelCamAnimation();
+void HeskRawAXSide::axPerformCode(int code) {
+  HeskZoriVedEditView& v = view();
+  v.cancelCamAnimation();
   // The output profile is the window's own list, so no list rows here.
   if (code <= 0 || code >= 1000) return;
-  if (HeskButtonRect(currentLayout(), code).isEmpty()) return;
-  axRevealRect(HeskButtonRect(currentLayout(), code));
-  const HeskRawLayout L = currentLayout();
+  if (HeskButtonRect(v.currentLayout(), code).isEmpty()) return;
+  axRevealRect(HeskButtonRect(v.currentLayout(), code));
+  const HeskRawLayout L = v.currentLayout();
   const QRectF r = HeskButtonRect(L, code);
-  pressedButton_ = 0;
-  dragIndex_ = -1;
-  fireButton(code, r.center(), Qt::NoModifier);
-  setNeedsRender();
-  QAccessibleEvent event(this, QAccessible::ObjectReorder);
+  v.pressedButton_ = 0;
+  v.dragIndex_ = -1;
+  HeskRawPanelButtons(v).fire(code, r.center(), Qt::NoModifier);
+  v.setNeedsRender();
+  QAccessibleEvent event(&v, QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);
 }
 
-std::vector<HeskRawAXElement*> HeskZoriVedEditView::axChildren() {
+std::vector<HeskRawAXElement*> HeskRawAXSide::axChildren() {
   std::map<std::string, HeskRawAXElement*> kept;
   std::vector<HeskRawAXElement*> children;
   for (const HeskRawAXItem& item : axItems()) {
@@ -131,7 +143,7 @@ std::vector<HeskRawAXElement*> HeskZoriVedEditView::axChildren() {
     } else if (kept.count(item.identifier)) {
       continue;  // identifiers are unique; a second one would share the element
     } else {
-      element = new HeskRawAXElement(this);
+      element = new HeskRawAXElement(&view());
       QAccessible::registerAccessibleInterface(element);
     }
     element->adoptItem(item);
@@ -145,7 +157,7 @@ std::vector<HeskRawAXElement*> HeskZoriVedEditView::axChildren() {
   return children;
 }
 
-void HeskZoriVedEditView::axDropElements() {
+void HeskRawAXSide::axDropElements() {
   for (const auto& [identifier, element] : axElements_)
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
   axElements_.clear();

@@ -1,11 +1,11 @@
-#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
-
 // The develop view's road to its host: each event goes to the host's method
 // when it implements one, else to the view's callback, else nowhere.
+#include "Brenlow/camera-raw/HeskRawHostRoute.h"
 
 #include <mutex>
 #include <shared_mutex>
 
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "SkiaBridge/raster-facade/ofx_job.h"
 
 namespace brenlow {
@@ -14,18 +14,22 @@ using HostMethod = HeskCameraRawHost::Method;
 
 // Written on the main thread, read by plug-in renders on the develop's
 // threads, which hold it shared for the whole render.
-struct HeskZoriVedEditView::HostLink {
+struct HeskRawHostRoute::HostLink {
   std::shared_mutex lock;
   HeskCameraRawHost* host = nullptr;
   HeskZoriVedEditView* view = nullptr;
 };
 
-void HeskZoriVedEditView::setHost(QObject* host) {
+HeskZoriVedEditView& HeskRawHostRoute::view() const {
+  return static_cast<HeskZoriVedEditView&>(const_cast<HeskRawHostRoute&>(*this));
+}
+
+void HeskRawHostRoute::setHost(QObject* host) {
   if (!hostLink_) {
     hostLink_ = std::make_shared<HostLink>();
-    hostLink_->view = this;
+    hostLink_->view = &view();
   }
-  if (hostObject_) QObject::disconnect(hostObject_, &QObject::destroyed, this, nullptr);
+  if (hostObject_) QObject::disconnect(hostObject_, &QObject::destroyed, &view(), nullptr);
   hostObject_ = host;
   HeskCameraRawHost* as = host ? dynamic_cast<HeskCameraRawHost*>(host) : nullptr;
   {
@@ -34,17 +38,17 @@ void HeskZoriVedEditView::setHost(QObject* host) {
   }
   if (host) {
     std::weak_ptr<HostLink> link = hostLink_;
-    QObject::connect(host, &QObject::destroyed, this, [link] {
+    QObject::connect(host, &QObject::destroyed, &view(), [link] {
       if (const std::shared_ptr<HostLink> l = link.lock()) {
         std::unique_lock<std::shared_mutex> hold(l->lock);
         l->host = nullptr;
       }
     });
   }
-  setNeedsRender();
+  view().setNeedsRender();
 }
 
-HeskCameraRawHost* HeskZoriVedEditView::host() const {
+HeskCameraRawHost* HeskRawHostRoute::host() const {
   if (!hostObject_ || !hostLink_) return nullptr;
   // The link is cleared only on this thread, so reading it here needs no lock.
   return hostLink_->host;
@@ -58,9 +62,9 @@ HeskCameraRawHost* host_answering(HeskCameraRawHost* host, HostMethod method) {
 
 }  // namespace
 
-bool HeskZoriVedEditView::heskHostClose() {
+bool HeskRawHostRoute::heskHostClose() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::didClose)) {
-    h->editViewDidClose(*this);
+    h->editViewDidClose(view());
     return true;
   }
   if (onClose) {
@@ -70,69 +74,69 @@ bool HeskZoriVedEditView::heskHostClose() {
   return false;
 }
 
-bool HeskZoriVedEditView::heskHostCanNavigate() const {
+bool HeskRawHostRoute::heskHostCanNavigate() const {
   return host_answering(host(), HostMethod::navigate) || onNavigate;
 }
 
-void HeskZoriVedEditView::heskHostNavigate(int step) {
+void HeskRawHostRoute::heskHostNavigate(int step) {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::navigate))
-    h->editViewNavigate(*this, step);
+    h->editViewNavigate(view(), step);
   else if (onNavigate)
     onNavigate(step);
 }
 
-void HeskZoriVedEditView::heskHostAdjustmentsChanged() {
+void HeskRawHostRoute::heskHostAdjustmentsChanged() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::adjustmentsChanged))
-    h->editViewAdjustmentsChanged(*this);
+    h->editViewAdjustmentsChanged(view());
   else if (onAdjustmentsChanged)
     onAdjustmentsChanged();
 }
 
-void HeskZoriVedEditView::heskHostOpenColorWheels() {
+void HeskRawHostRoute::heskHostOpenColorWheels() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::openColorWheels))
-    h->editViewOpenColorWheels(*this);
+    h->editViewOpenColorWheels(view());
   else if (onOpenColorWheels)
     onOpenColorWheels();
 }
 
-void HeskZoriVedEditView::heskHostOpenHSLCurves() {
+void HeskRawHostRoute::heskHostOpenHSLCurves() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::openHSLCurves))
-    h->editViewOpenHSLCurves(*this);
+    h->editViewOpenHSLCurves(view());
   else if (onOpenHSLCurves)
     onOpenHSLCurves();
 }
 
-void HeskZoriVedEditView::heskHostChoosePreset() {
+void HeskRawHostRoute::heskHostChoosePreset() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::choosePreset))
-    h->editViewChoosePreset(*this);
+    h->editViewChoosePreset(view());
   else if (onChoosePreset)
     onChoosePreset();
 }
 
-void HeskZoriVedEditView::heskHostChooseLUT() {
+void HeskRawHostRoute::heskHostChooseLUT() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::chooseLUT))
-    h->editViewChooseLUT(*this);
+    h->editViewChooseLUT(view());
   else if (onChooseLUT)
     onChooseLUT();
 }
 
-void HeskZoriVedEditView::heskHostChooseLens() {
+void HeskRawHostRoute::heskHostChooseLens() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::chooseLens))
-    h->editViewChooseLens(*this);
+    h->editViewChooseLens(view());
   else if (onChooseLens)
     onChooseLens();
 }
 
-void HeskZoriVedEditView::heskHostChooseOFX() {
+void HeskRawHostRoute::heskHostChooseOFX() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::chooseOFX))
-    h->editViewChooseOFX(*this);
+    h->editViewChooseOFX(view());
   else if (onChooseOFX)
     onChooseOFX();
 }
 
-bool HeskZoriVedEditView::heskHostOpenOFXParams() {
+bool HeskRawHostRoute::heskHostOpenOFXParams() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::openOFXParams)) {
-    h->editViewOpenOFXParams(*this);
+    h->editViewOpenOFXParams(view());
     return true;
   }
   if (onOpenOFXParams) {
@@ -142,71 +146,71 @@ bool HeskZoriVedEditView::heskHostOpenOFXParams() {
   return false;
 }
 
-bool HeskZoriVedEditView::heskHostAnswersChooseOFX() const {
+bool HeskRawHostRoute::heskHostAnswersChooseOFX() const {
   return host_answering(host(), HostMethod::chooseOFX) || onChooseOFX;
 }
 
-bool HeskZoriVedEditView::heskHostAnswersOFXParams() const {
+bool HeskRawHostRoute::heskHostAnswersOFXParams() const {
   return host_answering(host(), HostMethod::openOFXParams) || onOpenOFXParams;
 }
 
-void HeskZoriVedEditView::heskHostCurveFrameChanged() {
+void HeskRawHostRoute::heskHostCurveFrameChanged() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::curveFrameChanged))
-    h->editViewCurveFrameChanged(*this, curveFrame());
+    h->editViewCurveFrameChanged(view(), view().curveFrame());
   else if (onCurveFrameChanged)
     onCurveFrameChanged();
 }
 
-void HeskZoriVedEditView::heskHostScopeFrameChanged() {
+void HeskRawHostRoute::heskHostScopeFrameChanged() {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::scopeFrameChanged))
-    h->editViewScopeFrameChanged(*this, scopeFrame());
+    h->editViewScopeFrameChanged(view(), view().scopeFrame());
   else if (onScopeFrameChanged)
     onScopeFrameChanged();
 }
 
-std::string HeskZoriVedEditView::heskHostPrimaryActionTitle() const {
+std::string HeskRawHostRoute::heskHostPrimaryActionTitle() const {
   HeskCameraRawHost* h = host_answering(host(), HostMethod::primaryActionTitle);
-  return h ? h->editViewPrimaryActionTitle(const_cast<HeskZoriVedEditView&>(*this)) : std::string();
+  return h ? h->editViewPrimaryActionTitle(view()) : std::string();
 }
 
-bool HeskZoriVedEditView::heskHostPrimaryAction() {
+bool HeskRawHostRoute::heskHostPrimaryAction() {
   HeskCameraRawHost* h = host_answering(host(), HostMethod::requestPrimaryAction);
   if (!h) return false;
-  h->editViewDidRequestPrimaryAction(*this);
+  h->editViewDidRequestPrimaryAction(view());
   return true;
 }
 
-void HeskZoriVedEditView::heskHostToolChanged(const std::string& tool) {
+void HeskRawHostRoute::heskHostToolChanged(const std::string& tool) {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::toolChanged))
-    h->editViewToolChanged(*this, tool);
+    h->editViewToolChanged(view(), tool);
   else if (onToolChanged)
     onToolChanged(tool);
 }
 
-bool HeskZoriVedEditView::heskHostWantsScopeHistogram() const {
+bool HeskRawHostRoute::heskHostWantsScopeHistogram() const {
   return host_answering(host(), HostMethod::scopeHistogram) || onScopeHistogram;
 }
 
-void HeskZoriVedEditView::heskHostDeliverScopeHistogram(const std::vector<std::uint8_t>& bitmap, int count) {
+void HeskRawHostRoute::heskHostDeliverScopeHistogram(const std::vector<std::uint8_t>& bitmap, int count) {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::scopeHistogram))
-    h->editViewScopeHistogram(*this, bitmap, count);
+    h->editViewScopeHistogram(view(), bitmap, count);
   else if (onScopeHistogram)
     onScopeHistogram(bitmap, count);
 }
 
-bool HeskZoriVedEditView::heskHostWantsCurveHistograms() const {
+bool HeskRawHostRoute::heskHostWantsCurveHistograms() const {
   return host_answering(host(), HostMethod::curveHistograms) || onCurveHistograms;
 }
 
-void HeskZoriVedEditView::heskHostDeliverCurveHistograms(const std::vector<float>& before,
+void HeskRawHostRoute::heskHostDeliverCurveHistograms(const std::vector<float>& before,
                                                          const std::vector<float>& after) {
   if (HeskCameraRawHost* h = host_answering(host(), HostMethod::curveHistograms))
-    h->editViewCurveHistograms(*this, before, after);
+    h->editViewCurveHistograms(view(), before, after);
   else if (onCurveHistograms)
     onCurveHistograms(before, after);
 }
 
-HeskZoriVedEditView::OFXRender HeskZoriVedEditView::heskHostOFXRenderBlock() const {
+HeskRawHostRoute::OFXRender HeskRawHostRoute::heskHostOFXRenderBlock() const {
   if (host_answering(host(), HostMethod::renderOFXPlugin)) {
     std::weak_ptr<HostLink> weak = hostLink_;
     return [weak](const std::string& identifier, float* rgba, int width, int height,
@@ -221,20 +225,20 @@ HeskZoriVedEditView::OFXRender HeskZoriVedEditView::heskHostOFXRenderBlock() con
   return onRenderOFXPlugin ? onRenderOFXPlugin : OFXRender(&skiabridge::OFXJob::renderOFXPlugin);
 }
 
-void HeskZoriVedEditView::detachHostLink() {
+void HeskRawHostRoute::detachHostLink() {
   if (!hostLink_) return;
   std::unique_lock<std::shared_mutex> hold(hostLink_->lock);
   hostLink_->view = nullptr;
   hostLink_->host = nullptr;
 }
 
-void HeskZoriVedEditView::slotsMoved() {
+void HeskRawHostRoute::slotsMoved() {
   heskHostCurveFrameChanged();
   heskHostScopeFrameChanged();
 }
 
-void HeskZoriVedEditView::notifyToolChanged() {
-  const std::string tool = activeToolID();
+void HeskRawHostRoute::notifyToolChanged() {
+  const std::string tool = view().activeToolID();
   if (tool == toolAnnounced_) return;
   toolAnnounced_ = tool;
   heskHostToolChanged(tool);

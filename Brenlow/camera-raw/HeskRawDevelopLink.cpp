@@ -1,0 +1,253 @@
+#include "Brenlow/camera-raw/HeskRawDevelopLink.h"
+
+#include <QColorSpace>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "Brenlow/camera-raw/HeskDevelopValues.h"
+#include "Brenlow/camera-raw/HeskDevelopedExport.h"
+#include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "raw/raw_engine.h"
+
+namespace brenlow {
+
+namespace raw = korvi::raw;
+
+namespace {
+
+std::mutex& resolver_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+skiabridge::CameraRawDevelopSession::CachedRenderResolver& cached_render_resolver() {
+  static skiabridge::CameraRawDevelopSession::CachedRenderResolver resolver;
+  return resolver;
+}
+
+skiabridge::CameraRawDevelopSession::CachedRenderResolver current_resolver() {
+  std::lock_guard<std::mutex> hold(resolver_lock());
+  return cached_render_resolver();
+}
+
+// A ready render, upright, at most 4096 pixels on the long side.
+std::any read_placeholder(const std::filesystem::path& file) {
+  QImageReader reader(QString::fromStdString(file.string()));
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  if (std::max(image.width(), image.height()) > 4096)
+    image = image.scaled(4096, 4096, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return image.convertToFormat(QImage::Format_RGBA8888);
+}
+
+QImage image_of(const std::uint8_t* rgba, int w, int h) {
+  QImage image(w, h, QImage::Format_RGBA8888);
+  if (image.isNull()) return image;
+  for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), rgba + std::size_t(y) * w * 4, std::size_t(w) * 4);
+  return image;
+}
+
+QImage picture_in(const std::any& picture) {
+  const QImage* image = std::any_cast<QImage>(&picture);
+  return image ? *image : QImage();
+}
+
+}  // namespace
+
+skiabridge::CameraRawDevelopSession::Pictures HeskRawDevelopLink::screenPictures() {
+  skiabridge::CameraRawDevelopSession::Pictures pictures;
+  pictures.readRender = &read_placeholder;
+  pictures.decodeJPEG = [](const std::uint8_t* bytes, std::size_t length) -> std::any {
+    QImage embedded;
+    embedded.loadFromData(bytes, int(length), "JPEG");
+    return embedded;
+  };
+  pictures.fromRGBA = [](std::vector<std::uint8_t>&& rgba, int w, int h) -> std::any {
+    return image_of(rgba.data(), w, h);
+  };
+  pictures.chroma = &hesk_chroma_histogram;
+  return pictures;
+}
+
+void HeskRawDevelopLink::setCachedRenderResolver(CachedRenderResolver resolver) {
+  std::lock_guard<std::mutex> hold(resolver_lock());
+  cached_render_resolver() = std::move(resolver);
+}
+
+void HeskRawDevelopLink::startDecode(bool again) {
+  HeskZoriVedEditView& v = view_;
+  v.cachedPlaceholder_ = false;
+  if (again)
+    v.session_->restartDecode(current_resolver(), v.controls_.effectiveDenoise());
+  else
+    v.session_->startDecode(current_resolver(), v.controls_.effectiveDenoise());
+}
+
+void HeskRawDevelopLink::developPlaceholderArrived(std::any picture) {
+  HeskZoriVedEditView& v = view_;
+  if (!v.developed_.isNull()) return;
+  v.embedded_ = picture_in(picture);
+  v.cachedPlaceholder_ = true;
+  v.setNeedsRender();
+}
+
+void HeskRawDevelopLink::developEmbeddedArrived(std::any picture) {
+  HeskZoriVedEditView& v = view_;
+  QImage embedded = picture_in(picture);
+  if (!embedded.isNull() && v.developed_.isNull() && !v.cachedPlaceholder_) v.embedded_ = std::move(embedded);
+  v.status_ = "Developing preview…";
+  v.setNeedsRender();
+}
+
+void HeskRawDevelopLink::developDecoded(bool full) {
+  HeskZoriVedEditView& v = view_;
+  if (full)
+    v.status_.clear();
+  else
+    v.status_ = "Developing full-res…";
+  renderPreview(false);
+}
+
+void HeskRawDevelopLink::developDecodeFailed(const std::string& status, const std::string& unreadable) {
+  HeskZoriVedEditView& v = view_;
+  v.status_ = status;
+  v.setNeedsRender();
+  if (!unreadable.empty() && v.onUnreadable) v.onUnreadable(unreadable);
+}
+
+void HeskRawDevelopLink::renderPreview(bool interactive) {
+  HeskZoriVedEditView& v = view_;
+  // Every change of the develop ends here: the plug-in pass follows it.
+  v.ofx_->schedule(v.controls_.state().sectionsBypassed);
+  skiabridge::CameraRawPreviewRequest request;
+  // The table is attached on the queue: a file not parsed yet must not
+  // stall the main thread, and the picture on screen stays until the new
+  // develop lands.
+  request.values = v.developValues(v.cmykDebug_, false);
+  request.table = HeskLUTToApply(v.controls_.state());
+  request.lutDomain = v.controls_.state().lutDomain;
+  request.preserveHighlights = v.controls_.state().preserveHighlights;
+  request.straighten = v.controls_.state().straightenDeg;
+  request.forProfile = v.profiles_.convertsOutput();
+  // Crop mode shows the whole picture under the crop's frame, and the
+  // vignette follows the crop being edited rather than the picture's edge.
+  request.uncropped = v.mode_ == HeskZoriVedEditView::Mode::crop;
+  if (request.uncropped) request.values.vigFrame = v.crop_.edges();
+  request.crop = v.controls_.state().crop;
+  request.interactive = interactive;
+  // The preview develops at the size it is shown at, in device pixels.
+  const QRectF area = v.currentLayout().previewRect;
+  request.areaWidth = area.width(), request.areaHeight = area.height();
+  request.pixelsPerPoint = double(v.camera_.zoom()) * v.devicePixelRatioF();
+  v.shownEdgeAsked_ = skiabridge::CameraRawDevelopSession::shownEdge(
+      request.areaWidth, request.areaHeight, request.pixelsPerPoint, v.developedSize_.width(), v.developedSize_.height());
+  v.session_->requestPreview(request);
+}
+
+void HeskRawDevelopLink::developPreviewArrived(skiabridge::CameraRawPreview preview) {
+  HeskZoriVedEditView& v = view_;
+  QImage image = picture_in(preview.picture);
+  if (image.isNull()) return;
+  const QSize picture(preview.pictureWidth, preview.pictureHeight);
+  if (!picture.isEmpty())
+    v.developedSize_ = picture;
+  else if (v.developedSize_.isEmpty() || preview.uncropped != v.developedUncropped_)
+    v.developedSize_ = image.size();
+  v.developed_ = std::move(image);
+  v.developedCoarse_ = picture.isEmpty();
+  v.developedUncropped_ = preview.uncropped;
+  v.developedForProfile_ = preview.forProfile;
+  v.crop_.previewLanded();
+  if (!preview.before.empty()) v.heskHostDeliverCurveHistograms(preview.before, preview.after);
+  if (!preview.chroma.empty() && !v.scopeHidden_) v.heskHostDeliverScopeHistogram(preview.chroma, 256);
+  v.setNeedsRender();
+}
+
+void HeskRawDevelopLink::refreshLensCorrection() {
+  HeskZoriVedEditView& v = view_;
+  const HeskDevelopState& s = v.controls_.state();
+  raw::HeskLensSettings settings;
+  if (s.lensEnabled) {
+    settings.enabled = true;
+    settings.automatic = s.lensAuto;
+    settings.profileName = s.lensProfileName;
+    settings.distortionAmount = s.adjust[16] / 100;
+    settings.vignettingAmount = s.adjust[17] / 100;
+    settings.tcaAmount = s.adjust[18] / 100;
+  }
+  v.session_->refreshLens(settings);
+}
+
+void HeskRawDevelopLink::developLensChanged(bool redevelop) {
+  HeskZoriVedEditView& v = view_;
+  v.setNeedsRender();
+  if (redevelop) renderPreview(v.interactive_);
+}
+
+skiabridge::CameraRawFraming HeskRawDevelopLink::heldFraming() const {
+  HeskZoriVedEditView& v = view_;
+  return v.session_->framing(v.controls_.effectiveDenoise(), v.controls_.state().straightenDeg, v.controls_.state().crop);
+}
+
+void HeskRawDevelopLink::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
+                                                    std::function<void(skiabridge::CameraRawDevelopedPixels)> completion) {
+  HeskZoriVedEditView& v = view_;
+  if (!completion) return;
+  raw::HeskOFXRender ofx;
+  // Switched off or with the Look section bypassed, the plug-in does not run.
+  if (v.ofx_->runs(v.controls_.state().sectionsBypassed)) {
+    HeskRawHostRoute::OFXRender render = v.heskHostOFXRenderBlock();
+    ofx = [render, id = v.ofx_->identifier(), params = v.ofx_->params()](float* rgba, int w, int h) {
+      return render(id, rgba, w, h, params);
+    };
+  }
+  v.session_->developFull(v.developValues(v.cmykDebug_), v.controls_.state().preserveHighlights, v.profiles_.selectedICC(),
+                        eightBit, std::move(ofx), heldFraming(), std::move(progress),
+                        std::move(completion));
+}
+
+void HeskRawDevelopLink::saveDevelopedInMode(int mode) {
+  HeskZoriVedEditView& v = view_;
+  if (v.session_->saving()) return;
+  if (!v.session_->full() && v.developed_.isNull() && v.embedded_.isNull()) {
+    v.status_ = "Still decoding…";
+    v.setNeedsRender();
+    return;
+  }
+  v.session_->save(mode, v.developValues(v.cmykDebug_), v.controls_.state().preserveHighlights, v.profiles_.selectedICC(),
+                 heldFraming(), &HeskSaveDeveloped);
+  v.setNeedsRender();
+}
+
+void HeskRawDevelopLink::developSaveProgress(float) { view_.setNeedsRender(); }
+
+void HeskRawDevelopLink::developSaved(const std::string& message) {
+  HeskZoriVedEditView& v = view_;
+  v.status_ = message;
+  v.setNeedsRender();
+}
+
+void HeskRawDevelopLink::developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion) {
+  HeskZoriVedEditView& v = view_;
+  if (!completion) return;
+  HeskRawHostRoute::OFXRender render;
+  const bool ofxRuns = v.ofx_->runs(v.controls_.state().sectionsBypassed);
+  if (ofxRuns) render = v.heskHostOFXRenderBlock();
+  v.session_->snapshot(longEdge, v.developValues(0), v.controls_.state().preserveHighlights, render,
+                     ofxRuns ? v.ofx_->identifier() : std::string(), ofxRuns ? v.ofx_->params() : nlohmann::json(),
+                     [completion](skiabridge::CameraRawSnapshot shot) {
+                       QImage image;
+                       if (shot.width >= 1 && shot.height >= 1) {
+                         image = image_of(shot.rgba.data(), shot.width, shot.height);
+                         image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+                       }
+                       completion(image);
+                     });
+}
+
+}  // namespace brenlow

@@ -1,0 +1,29 @@
+#pragma once
+
+// The develop view's keys: Ctrl+S saves, Ctrl+Z undoes the develop's last
+// step and Ctrl+Shift+Z redoes it, Z held arms the zoom, Ctrl with +, -
+// and 0 zooms and fits, C and L enter and leave crop and straighten mode,
+// Return commits a crop, Space held pans, Escape closes the profile list
+// or leaves a mode, else asks for the close, and the arrow keys step to
+// another file when the host offers it. The logical key, whatever the
+// keyboard's layout; Ctrl stands for Command.
+
+class QKeyEvent;
+
+namespace brenlow {
+
+class HeskZoriVedEditView;
+
+class HeskRawKeyBindings {
+ public:
+  explicit HeskRawKeyBindings(HeskZoriVedEditView& view) : view_(view) {}
+  // True (the event accepted) when the view binds the key; other keys go
+  // on to the window.
+  bool press(QKeyEvent& event);
+  bool release(QKeyEvent& event);
+
+ private:
+  HeskZoriVedEditView& view_;
+};
+
+}  // namespace brenlow

@@ -1,0 +1,124 @@
+#include "Brenlow/camera-raw/HeskRawPanelButtons.h"
+
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+
+namespace brenlow {
+
+void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) {
+  HeskZoriVedEditView& v = view_;
+  const HeskRawLayout L = v.currentLayout();
+  double slop = 0;
+  // The header's preset label is as wide as its text.
+  const QRectF element = code == 20 ? HeskHeaderPresetRect(L, v.appliedPreset_, v.font()) : HeskButtonRect(L, code, &slop);
+  if (code == 0 || !HeskRectContains(element, p, slop)) return;
+  const bool alt = mods & Qt::AltModifier;
+  if (code >= 25 && code <= 27) {
+    static constexpr const char* kTools[3] = {"zoom", "crop", "straighten"};
+    const std::string tool = kTools[code - 25];
+    v.armTool(tool == v.activeToolID() && tool != "zoom" ? std::string("zoom") : tool);
+  } else if (code == 4) {
+    v.profiles_.toggleOpen(L);
+  } else if (code == 12) {
+    v.cmykDebug_ = (v.cmykDebug_ + (alt ? 7 : 9)) % 8;
+    v.renderPreview();
+  } else if (code == 22) {
+    // Alt-click clears the curves; a click asks the host for its palette.
+    if (alt)
+      v.controls_.clearHSLCurves();
+    else
+      v.heskHostOpenHSLCurves();
+  } else if (code >= 46 && code <= 54) {
+    v.applyCropPreset(code - 46);
+  } else if (code == 55) {
+    v.swapCropAspect();
+  } else if (code >= 32 && code < 32 + kHeskPanelSections) {
+    v.toggleSectionEye(code - 32);
+  } else if (code >= 60 && code < 60 + kHeskPanelSections) {
+    v.toggleSection(code - 60);
+  } else if (code == 2 || code == 6 || code == 29) {
+    // Drawn disabled while saving or with nothing shown.
+    const HeskPanelPaintState state = v.panelPaintState();
+    if (state.saving || !state.displayImage) return;
+    if (code == 29) {
+      if (v.onSaveAlias) v.onSaveAlias();
+    } else if (code == 2 && !v.heskHostPrimaryActionTitle().empty() && v.heskHostPrimaryAction()) {
+      // The host's own primary action stands for the save.
+    } else {
+      v.saveDevelopedInMode(code == 6 ? 2 : 0);
+    }
+  } else if (code == 3) {
+    v.requestClose();
+  } else if (code == 30) {
+    if (v.onCancel)
+      v.onCancel();
+    else
+      v.requestClose();
+  } else if (code == 1) {
+    v.cancelCropMode();
+    v.crop_.freeAspect();
+    v.controls_.pressButton(1);
+  } else if (code == 115 && v.mode_ == HeskZoriVedEditView::Mode::crop) {
+    v.crop_.resetEdits();
+  } else if (code == 115) {
+    v.crop_.freeAspect();
+    v.controls_.pressButton(115);
+  } else if (code == 18 || code == 20) {
+    v.heskHostChoosePreset();
+  } else if (code == 10) {
+    // Alt removes the table; a plain click, or Alt with none, opens the menu.
+    const HeskDevelopState& st = v.controls_.state();
+    if (alt && (!st.lutPath.empty() || !st.lutName.empty()))
+      v.controls_.setLUT({}, {}, {});
+    else
+      v.heskHostChooseLUT();
+  } else if (code >= 14 && code <= 17) {
+    fireOFX(code, alt);
+  } else if (code == 19) {
+    v.controls_.toggleLUTEnabled();
+  } else if (code == 13) {
+    v.controls_.stepLUTDomain(alt);
+  } else if (code == 45) {
+    // Alt goes back to the automatic match; a plain click opens the menu.
+    if (alt)
+      v.controls_.chooseLensProfileAsStep("", false);
+    else
+      v.heskHostChooseLens();
+  } else if (code == 56) {
+    if (v.mode_ == HeskZoriVedEditView::Mode::crop)
+      v.commitCrop();
+    else
+      v.enterCropMode();
+  } else {
+    v.controls_.pressButton(code);
+  }
+}
+
+void HeskRawPanelButtons::fireOFX(int code, bool alt) {
+  HeskZoriVedEditView& v = view_;
+  const bool plugin = !v.ofx_->identifier().empty();
+  const auto changed = [&v] {
+    // The applied preset no longer describes the develop.
+    if (!v.appliedPreset_.empty()) v.appliedPreset_.clear();
+    v.heskHostAdjustmentsChanged();
+    v.setNeedsRender();
+  };
+  if (code == 14) {
+    if (alt && plugin) {
+      v.setOFXPlugin({}, nlohmann::json());
+      changed();
+    } else {
+      v.heskHostChooseOFX();
+    }
+  } else if (code == 15) {
+    if (plugin) v.heskHostOpenOFXParams();
+  } else if (code == 16) {
+    if (!plugin || !v.heskHostOpenOFXParams()) v.heskHostChooseOFX();
+  } else if (code == 17 && plugin) {
+    v.ofx_->setEnabled(!v.ofx_->enabled());
+    v.ofx_->schedule(v.controls_.state().sectionsBypassed);
+    changed();
+  }
+}
+
+}  // namespace brenlow

@@ -1,0 +1,229 @@
+#include "Brenlow/camera-raw/HeskRawPointerRouting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskRawPanelButtons.h"
+#include "Brenlow/camera-raw/HeskSliderValues.h"
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+
+namespace brenlow {
+
+void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
+  HeskZoriVedEditView& v = view_;
+  v.cancelCamAnimation();
+  v.lastMouse_ = p;
+  const HeskRawLayout L = v.currentLayout();
+  v.gesture_ = nullptr;
+  if (v.profiles_.open()) return pressOnOpenProfileList(p, L);
+  // A button shows pressed until the release fires it.
+  const auto press = [&v](int code) {
+    v.pressedButton_ = code;
+    v.setNeedsRender();
+  };
+  const bool inPanel = HeskRectContains(L.panelRect, p);
+  const HeskRawPointer pointer{p, clicks, bool(mods & Qt::AltModifier)};
+  if (v.mode_ == HeskZoriVedEditView::Mode::straighten && HeskRectContains(L.previewRect, p)) {
+    v.straighten_.pointerDown(pointer);
+    v.gesture_ = &v.straighten_;
+    return;
+  }
+  if ((v.spaceHeld_ || (v.mode_ == HeskZoriVedEditView::Mode::pan && !v.zKeyDown_)) && !inPanel) {
+    v.handPan_.pointerDown(pointer);
+    v.gesture_ = &v.handPan_;
+    return;
+  }
+  if (v.mode_ == HeskZoriVedEditView::Mode::crop && HeskRectContains(L.previewRect, p)) {
+    // A double click commits, which leaves crop mode: the gesture is the
+    // tool's only while the mode lasts.
+    v.crop_.pointerDown(pointer);
+    if (v.mode_ == HeskZoriVedEditView::Mode::crop) v.gesture_ = &v.crop_;
+    return;
+  }
+  if (!inPanel) {
+    v.zoomOptionDown_ = mods & Qt::AltModifier;
+    v.camera_.beginScrub(p, v.cameraFrame(L));
+    return;
+  }
+  if (HeskRectContains(L.scrollTrack, p)) {
+    v.panelScrollBar_.pressOn(pointer, L);
+    v.gesture_ = &v.panelScrollBar_;
+    return;
+  }
+  if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
+  for (int i = 0; i < 3; ++i)
+    if (HeskRectContains(HeskHeaderToolRect(L, i), p)) return press(25 + i);
+  if (HeskRectContains(HeskHeaderPresetRect(L, v.appliedPreset_, v.font()), p)) return press(20);
+  for (const HeskFooterButton& b : HeskFooterButtons(L, v.panelPaintState()))
+    if (b.code != 0 && HeskRectContains(b.rect, p)) return press(b.code);
+  if (!HeskRectContains(L.viewportRect, p)) return;
+  if (const int code = HeskHitSmallButton(L, p)) return press(code);
+  if (const int row = HeskHitHSLRow(L, p); row >= 0) {
+    v.hslCurves_.pressOn(row, pointer, L);
+    v.gesture_ = &v.hslCurves_;
+    return;
+  }
+  if (const HeskWheelHit hit = HeskHitGradeWheel(L, p); hit.wheel >= 0) {
+    v.wheels_.pressOn(hit, pointer, L);
+    v.gesture_ = &v.wheels_;
+    return;
+  }
+  for (const int code : {4, 7, 8, 9, 22, 18, 10, 19, 13, 14, 17, 16, 15, 11, 31, 44, 45})
+    if (HeskRectContains(HeskButtonRect(L, code), p)) return press(code);
+  if (const int code = HeskHitCropButton(L, p)) return press(code);
+  if (HeskRectContains(L.separationDebugRow, p)) return press(12);
+  for (int i = 0; i < kHeskSliders; ++i) {
+    if (!HeskRectContains(L.sliderRows[std::size_t(i)], p)) continue;
+    if (clicks >= 2) {
+      v.dragIndex_ = -1;
+      v.controls_.resetSliderRow(i);
+    } else {
+      v.dragIndex_ = i;
+      v.controls_.beginSliderGesture();
+      const QRectF& track = L.sliderTracks[std::size_t(i)];
+      // A slider's drag develops on the coarse road; the release settles it.
+      v.interactive_ = true;
+      v.controls_.setSliderLive(i, HeskValueForSlider(i, float(p.x()), float(track.left()), float(track.right())));
+      v.interactive_ = false;
+    }
+    v.setNeedsRender();
+    return;
+  }
+}
+
+void HeskRawPointerRouting::pressOnOpenProfileList(QPointF p, const HeskRawLayout& L) {
+  HeskZoriVedEditView& v = view_;
+  const int row = v.profiles_.profileIndexAtPoint(p, v.profiles_.profileDropdownRectForLayout(L));
+  v.profiles_.closeDropdown();
+  v.setNeedsRender();
+  if (row < 0) return;
+  const int before = v.profiles_.selectedIndex();
+  v.profiles_.selectProfileIndex(row);
+  if (v.profiles_.selectedIndex() == before) return;
+  // A new output is a develop change like any other: the preset no longer
+  // describes it.
+  if (!v.appliedPreset_.empty()) v.appliedPreset_.clear();
+  v.heskHostAdjustmentsChanged();
+}
+
+void HeskRawPointerRouting::hover(QPointF p) {
+  HeskZoriVedEditView& v = view_;
+  if (!v.profiles_.open()) return probe(p);
+  if (v.profiles_.setHover(v.profiles_.profileIndexAtPoint(p, v.profiles_.profileDropdownRectForLayout(v.currentLayout()))))
+    v.setNeedsRender();
+}
+
+void HeskRawPointerRouting::drag(QPointF p) {
+  HeskZoriVedEditView& v = view_;
+  const HeskRawLayout L = v.currentLayout();
+  if (v.gesture_ && v.gesture_->active()) {
+    v.gesture_->pointerDragged(p);
+  } else if (v.camera_.scrubActive()) {
+    if (v.camera_.dragScrub(p, v.zoomToolOwnsPreview(), v.cameraFrame(L))) v.setNeedsRender();
+  } else if (v.dragIndex_ >= 0) {
+    const QRectF& track = L.sliderTracks[std::size_t(v.dragIndex_)];
+    v.interactive_ = true;
+    v.controls_.setSliderLive(v.dragIndex_,
+                            HeskValueForSlider(v.dragIndex_, float(p.x()), float(track.left()), float(track.right())));
+    v.interactive_ = false;
+  }
+  v.lastMouse_ = p;
+}
+
+void HeskRawPointerRouting::release(QPointF p, Qt::KeyboardModifiers mods) {
+  HeskZoriVedEditView& v = view_;
+  const HeskRawLayout L = v.currentLayout();
+  if (HeskRawTool* tool = std::exchange(v.gesture_, nullptr); tool && tool->active()) {
+    tool->pointerUp(p);
+    return;
+  }
+  if (v.camera_.scrubActive()) {
+    if (v.camera_.endScrub(p, 1, mods & Qt::AltModifier, v.session_->rasterWidth(), v.cameraFrame(L))) v.setNeedsRender();
+    return;
+  }
+  const int code = v.pressedButton_, i = v.dragIndex_;
+  v.pressedButton_ = 0;
+  v.dragIndex_ = -1;
+  if (i >= 0) {
+    v.controls_.endSliderGesture(i);
+    // The drag's last frame was coarse: the settled develop and plug-in pass.
+    v.ofx_->settle(v.controls_.state().sectionsBypassed);
+    v.renderPreview();
+  } else {
+    HeskRawPanelButtons(v).fire(code, p, mods);
+  }
+  v.setNeedsRender();
+}
+
+void HeskRawPointerRouting::middlePress(QPointF p) {
+  HeskZoriVedEditView& v = view_;
+  if (v.dragIndex_ >= 0 || !HeskRectContains(v.currentLayout().previewRect, p)) return;
+  v.middlePan_.pointerDown(HeskRawPointer{p});
+}
+
+void HeskRawPointerRouting::wheel(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods) {
+  HeskZoriVedEditView& v = view_;
+  v.cancelCamAnimation();
+  const HeskRawLayout L = v.currentLayout();
+  const bool precise = !pixelDelta.isNull();
+  // A wheel notch (120 eighths of a degree) counts as one line.
+  const double lines = angleDelta.y() / 120.0;
+  const double d = precise ? pixelDelta.y() : 10 * lines;
+  if (v.profiles_.open()) {
+    const QRectF list = v.profiles_.profileDropdownRectForLayout(L);
+    if (HeskRectContains(list, p)) {
+      v.profiles_.scrollBy(d, list);
+      v.profiles_.setHover(v.profiles_.profileIndexAtPoint(p, list));
+      v.setNeedsRender();
+      return;
+    }
+    v.profiles_.closeDropdown();
+    v.setNeedsRender();
+  }
+  if (HeskRectContains(L.panelRect, p)) {
+    v.panelScroll_ -= std::isfinite(d) ? d : 0;
+    v.panelScrolled();
+    return;
+  }
+  if (precise && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (v.camera_.panBy(pixelDelta.x(), pixelDelta.y(), v.cameraFrame(L))) v.setNeedsRender();
+    return;
+  }
+  const double dy = precise ? pixelDelta.y() : lines;
+  if (dy == 0) return;
+  const float factor = std::isfinite(dy) ? float(std::exp(0.005 * dy)) : 1.0f;
+  if (v.camera_.zoomBy(factor, p, v.cameraFrame(L))) v.setNeedsRender();
+}
+
+void HeskRawPointerRouting::pinch(QPointF p, double magnification) {
+  HeskZoriVedEditView& v = view_;
+  const HeskRawLayout L = v.currentLayout();
+  if (!HeskRectContains(L.previewRect, p)) return;
+  double factor = 1 + magnification;
+  if (!std::isfinite(factor) || !(factor > 0.05)) factor = 0.05;
+  if (v.camera_.zoomBy(float(factor), p, v.cameraFrame(L))) v.setNeedsRender();
+}
+
+void HeskRawPointerRouting::probe(QPointF p) {
+  HeskZoriVedEditView& v = view_;
+  const HeskRawLayout L = v.currentLayout();
+  std::string text;
+  if (v.mode_ != HeskZoriVedEditView::Mode::crop && HeskRectContains(L.previewRect, p)) {
+    const HeskDevelopState& s = v.controls_.state();
+    text = v.session_->probe(s.crop, s.cropIsFullFrame(), s.straightenDeg, v.developValues(0), s.preserveHighlights,
+                           [&](int cw, int ch) -> std::optional<std::pair<double, double>> {
+                             const QRectF r = v.imageRectInPreview(L, cw, ch);
+                             if (!(r.width() > 1) || !HeskRectContains(r, p)) return std::nullopt;
+                             return std::pair{(p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height()};
+                           });
+  }
+  if (text == v.probe_) return;
+  v.probe_ = std::move(text);
+  v.setNeedsRender();
+}
+
+}  // namespace brenlow

@@ -1,0 +1,189 @@
+#include "Brenlow/camera-raw/HeskRawViewPainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "Brenlow/camera-raw/HeskCropGeometry.h"
+#include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
+#include "Brenlow/camera-raw/HeskZoriVedEditView.h"
+#include "platform/numbers.h"
+#include "raw/tables/display_lut.h"
+
+namespace brenlow {
+
+namespace raw = korvi::raw;
+
+void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
+  g.fillRect(v.rect(), QColor(18, 18, 18));
+  const HeskRawLayout L = v.currentLayout();
+  // While the plug-in pass runs, its last bake stands for the develop.
+  const bool baked = v.ofx_->runs(v.controls_.state().sectionsBypassed) && !v.ofx_->image().isNull() && !v.developed_.isNull();
+  const QImage& picture = baked ? hostFiltered(v, v.ofx_->image()) : v.developed_.isNull() ? hostFiltered(v, v.embedded_) : v.developed_;
+  // A develop made for an output profile shows through it; the pass may
+  // refuse the frame, which then shows without the profile.
+  const bool throughProfile = &picture == &v.developed_ && v.developedForProfile_ && v.profiles_.convertsOutput();
+  const QSize pictureSize = v.shownPictureSize();
+  const QRectF target = v.imageRectInPreview(L, pictureSize.width(), pictureSize.height());
+  if (!v.developed_.isNull() && !target.isEmpty() && !v.developedCoarse_) {
+    // Zoomed in or grown past the develop's size: develop again at the new
+    // one (at most the picture's own), once per size asked.
+    const int shown = int(std::ceil(std::max(target.width(), target.height()) * v.devicePixelRatioF() - 1e-6));
+    const int wanted = std::min(shown, std::max(pictureSize.width(), pictureSize.height()));
+    if (std::max(v.developed_.width(), v.developed_.height()) + 1 < wanted && wanted > v.shownEdgeAsked_) {
+      v.shownEdgeAsked_ = wanted;
+      QTimer::singleShot(0, &v, [&v] { v.renderPreview(); });
+    }
+  }
+  if (!picture.isNull() && !target.isEmpty()) {
+    g.save();
+    g.setClipRect(L.previewRect);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A dark edge sets the picture off the preview's background.
+    g.fillRect(target.adjusted(-1, -1, 1, 1), QColor(8, 8, 8));
+    const float turn = v.crop_.shownTurn();
+    // What of the picture shows, in the picture's own (unturned) points.
+    QRectF shows = L.previewRect;
+    if (const std::optional<QTransform> turned =
+            HeskCropRotationPreview(target, v.crop_.rotationTotalDeg() - turn, turn)) {
+      // The turn being dragged, shown on the picture until it is developed,
+      // grown so that the picture still fills the frame.
+      g.setClipRect(target, Qt::IntersectClip);
+      g.setTransform(*turned, true);
+      bool invertible = false;
+      const QTransform back = turned->inverted(&invertible);
+      if (invertible) shows = back.mapRect(target);
+    }
+    bool drawn = false;
+    if (throughProfile) {
+      auto [lattice, n] = v.session_->hostLattice();
+      drawn = profilePass_.draw(g, {&v.developed_, target, shows, v.devicePixelRatioF(), &v.profiles_.selectedICC(),
+                                    std::move(lattice), n});
+    }
+    if (!drawn) g.drawImage(target, &picture == &v.developed_ && v.developedForProfile_ ? hostFiltered(v, v.developed_) : picture);
+    g.restore();
+  }
+  if (v.mode_ == HeskZoriVedEditView::Mode::crop) v.crop_.paint(g, L);
+  v.straighten_.paint(g, L);
+  if (const HeskZoriVedEditView::StatusPill pill = v.statusPill(L); !pill.text.empty()) {
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(0, 0, 0, 0xBE));
+    g.drawRoundedRect(pill.pill, 5, 5);
+    g.setFont(statusFont(v.font()));
+    g.setPen(QColor(0xE2, 0xE2, 0xE2));
+    g.drawText(QPointF(L.previewRect.left() + 24, L.previewRect.bottom() - 22), QString::fromStdString(pill.text));
+    if (!pill.progress.isEmpty()) g.fillRect(pill.progress, QColor(0xFF, 0xCC, 0x00));
+    g.restore();
+  }
+  HeskDrawDevelopPanel(g, L, v.panelPaintState(), v.font());
+}
+
+const QImage& HeskRawViewPainter::hostFiltered(const HeskZoriVedEditView& v, const QImage& picture) {
+  auto [lattice, n] = v.session_->hostLattice();
+  if (!lattice || picture.isNull()) return picture;
+  if (hostFilteredKey_ != picture.cacheKey() || hostFilteredLattice_ != lattice) {
+    hostFiltered_ = picture.convertToFormat(QImage::Format_RGBA8888);
+    raw::HeskApplyDisplayLUT(hostFiltered_.bits(), hostFiltered_.width(), hostFiltered_.height(),
+                             std::size_t(hostFiltered_.bytesPerLine()), lattice->data(), n);
+    hostFilteredKey_ = picture.cacheKey();
+    hostFilteredLattice_ = std::move(lattice);
+  }
+  return hostFiltered_;
+}
+
+std::string HeskRawViewPainter::firstFrameLine(const HeskZoriVedEditView& v) {
+  const double scale = v.devicePixelRatioF();
+  const char* image = !v.developed_.isNull() ? "developed" : !v.embedded_.isNull() ? "embedded preview" : "NOT READY";
+  // The CPU road paints 8-bit frames only.
+  return std::to_string(int(std::lround(v.width() * scale))) + " × " + std::to_string(int(std::lround(v.height() * scale))) +
+         " px (" + platform::format_fixed(v.width(), 0) + " × " + platform::format_fixed(v.height(), 0) + " pt, scale " +
+         platform::format_fixed(scale, 1) + "), 8-bit, panel " + platform::format_fixed(v.currentLayout().panelRect.width(), 0) +
+         " pt, image " + image;
+}
+
+HeskPanelPaintState HeskRawViewPainter::panelPaintState(const HeskZoriVedEditView& v) {
+  HeskPanelPaintState state;
+  state.develop = &v.controls_.state();
+  state.pressedButton = v.pressedButton_;
+  state.dragIndex = v.dragIndex_;
+  state.cropMode = v.mode_ == HeskZoriVedEditView::Mode::crop;
+  state.presetName = v.appliedPreset_;
+  state.cropPreset = v.mode_ == HeskZoriVedEditView::Mode::crop ? v.crop_.preset() : v.controls_.state().cropPreset;
+  state.cameraAspect = v.cameraAspect_;
+  state.lensDisplay = v.session_->lensDisplay();
+  state.lensBusy = v.session_->lensBusy();
+  state.cmykDebug = v.cmykDebug_;
+  state.scopeEyeOpen = !v.scopeHidden_;
+  state.activeTool = v.activeToolID();
+  state.hslActiveMode = v.hslCurves_.activeMode();
+  state.hslActiveIndex = v.hslCurves_.activeIndex();
+  state.title = v.header_;
+  state.cameraLine = v.session_->cameraLine();
+  state.saving = v.session_->saving();
+  state.displayImage = !v.developed_.isNull() || !v.embedded_.isNull();
+  state.saveAliasAnswered = bool(v.onSaveAlias);
+  state.profiles = &v.profiles_;
+  if (v.profiles_.open()) state.profileList = v.profiles_.profileDropdownRectForLayout(v.currentLayout());
+  state.ofx.identifier = v.ofx_->identifier();
+  state.ofx.label = v.ofx_->label();
+  state.ofx.busy = v.ofx_->busy();
+  state.ofx.enabled = v.ofx_->enabled();
+  state.ofx.paramCount = v.ofx_->params().is_object() ? int(v.ofx_->params().size()) : 0;
+  state.ofx.paramsEditable = v.heskHostAnswersOFXParams();
+  state.ofx.choosable = v.heskHostAnswersChooseOFX();
+  return state;
+}
+
+QFont HeskRawViewPainter::statusFont(const QFont& base) {
+  QFont f = base;
+  f.setPixelSize(12);
+  return f;
+}
+
+std::string HeskRawViewPainter::statusSummary(int width, int height, const std::string& cameraLine,
+                                               const std::string& probe, bool deepColour, bool extendedRange) {
+  static const std::string kBullet = "   •   ";
+  std::string text = std::to_string(width) + " × " + std::to_string(height);
+  if (!cameraLine.empty()) text += kBullet + cameraLine;
+  if (!probe.empty()) text += kBullet + probe;
+  if (deepColour) text += kBullet + (extendedRange ? "10-bit P3 HDR" : "10-bit P3");
+  return text;
+}
+
+HeskRawStatusPill HeskRawViewPainter::statusPill(const HeskZoriVedEditView& v, const HeskRawLayout& L) {
+  HeskRawStatusPill out;
+  out.text = v.status_;
+  const float saved = v.session_->saveProgress();
+  if (v.session_->saving())
+    out.text = "Saving… " + std::to_string(int(std::lround(std::max(saved, 0.0f) * 100))) + "%";
+  else if (v.crop_.rotating())
+    out.text = "Rotate " + platform::format_fixed(v.cropRotationTotalDeg(), 1) + "°";
+  else if (v.mode_ == HeskZoriVedEditView::Mode::crop)
+    out.text = "Crop — drag the rect, Return applies, Esc cancels";
+  if (out.text.empty()) {
+    // Before any decode the embedded picture, or the ready render, gives the size.
+    int w = v.embedded_.width(), h = v.embedded_.height();
+    if (const auto [aw, ah] = v.session_->adoptedSize(); aw > 0) w = aw, h = ah;
+    if (const auto [fw, fh] = v.session_->framedFullSize(v.controls_.state().crop); fw > 0 && fh > 0) w = fw, h = fh;
+    // The CPU surface is 8-bit sRGB: never deep colour.
+    if (w > 0) out.text = statusSummary(w, h, v.session_->cameraLine(), v.probe_, false, false);
+  }
+  if (out.text.empty()) return out;
+  const double x = L.previewRect.left(), b = L.previewRect.bottom();
+  const double w = QFontMetricsF(statusFont(v.font())).horizontalAdvance(QString::fromStdString(out.text));
+  out.pill = QRectF(QPointF(x + 14, b - 40), QPointF(x + 34 + w, b - 14));
+  if (v.session_->saving())
+    out.progress = QRectF(QPointF(out.pill.left(), out.pill.bottom() + 4),
+                          QPointF(out.pill.left() + out.pill.width() * std::clamp(double(saved), 0.0, 1.0),
+                                  out.pill.bottom() + 7));
+  return out;
+}
+
+}  // namespace brenlow
