@@ -31,7 +31,13 @@
 #include "SkiaBridge/canvas-tools/space_hand.h"
 #include "SkiaBridge/canvas-tools/temp_tool_hold.h"
 #include "SkiaBridge/canvas-tools/text_hits.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
@@ -88,7 +94,12 @@ class WexoSkiaViewHost {
 };
 
 class WexoSkiaView : public WexoDivuzCanvas,
-                     public ToolCanvas,
+                     public ToolView,
+                     public ToolSelectionHost,
+                     public ToolPicking,
+                     public ToolDrawingHost,
+                     public ToolTextHost,
+                     public ToolPathHost,
                      public RasterToolCanvas,
                      public std::enable_shared_from_this<WexoSkiaView> {
  public:
@@ -547,7 +558,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::string& canvasCursor() const { return cursor_; }
   void setSnapConfigEnabled(bool enabled, double step, double origin);
 
-  // What the tools ask of the canvas (ToolCanvas).
+  // What the tools ask of the canvas (their roles, tool_roles.h).
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
