@@ -21,46 +21,6 @@ namespace skiabridge {
 
 namespace {
 
-// How near an outline a press cuts it (view points).
-constexpr double kScissorReach = 10;
-
-svgscene::Mat3 scissor_camera(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
-
-// The scissors' pick over the outlines whose boxes the hit index finds
-// within reach of the pointer: the same measure as the whole-scene walk.
-ScissorPick scissor_pick_near(svgscene::Scene& scene, svgscene::HitIndex& index, const ScissorPickQuery& q) {
-  const svgscene::Mat3 toWorld = wexo_inverse_or_identity(q.camera);
-  svgscene::Rect reach;
-  for (const svgscene::Point corner :
-       {svgscene::Point{-1, -1}, svgscene::Point{1, -1}, svgscene::Point{1, 1}, svgscene::Point{-1, 1}}) {
-    reach.add(toWorld.apply({q.screen.x + corner.x * q.best, q.screen.y + corner.y * q.best}));
-  }
-  ScissorPick pick;
-  double best = q.best;
-  for (std::uint64_t id : index.query_rect(reach, 0, svgscene::HitOptions{})) {
-    if (q.lock && (!q.locked || !q.locked->count(id))) continue;
-    const svgscene::Node* node = scene.find(id);
-    if (!node || node->type != svgscene::NodeType::element) continue;
-    const std::string d = svgscene::local_name(node->tag) == "path" ? node->attr("d")
-                          : q.outline                            ? svgscene::outline_path_data(*node)
-                                                                 : svgscene::shape_to_path_data(*node);
-    if (d.empty()) continue;
-    const svgscene::Mat3 world = svgscene::world_transform(scene, id);
-    const svgscene::Point local = wexo_inverse_or_identity(world).apply(q.world);
-    const svgscene::PathHit hit = svgscene::nearest_path_point(d, local.x, local.y);
-    if (!hit.found) continue;
-    const svgscene::Point at = world.apply({hit.x, hit.y});
-    const svgscene::Point s = q.camera.apply(at);
-    const double dist = std::hypot(s.x - q.screen.x, s.y - q.screen.y);
-    // A later outline in document order wins a tie.
-    if (dist <= best) {
-      best = dist;
-      pick = {true, node->id, hit.index, hit.t, at};
-    }
-  }
-  return pick;
-}
-
 void scissor_square(cairo_t* cr, svgscene::Point d, double side, double line) {
   cairo_rectangle(cr, d.x - side / 2, d.y - side / 2, side, side);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -72,26 +32,7 @@ void scissor_square(cairo_t* cr, svgscene::Point d, double side, double line) {
 
 }  // namespace
 
-bool WexoSkiaView::nodeExists(std::uint64_t id) const { return scene_ && scene_->find(id) != nullptr; }
 
-ScissorTarget WexoSkiaView::scissorTarget(WexoPoint world, const std::vector<std::uint64_t>& only) const {
-  if (!sceneShown() || !isSkiaMaster()) return {};
-  const std::unordered_set<std::uint64_t> locked(only.begin(), only.end());
-  ScissorPickQuery query;
-  query.camera = scissor_camera(cameraMatrix());
-  query.world = {world.x, world.y};
-  query.screen = query.camera.apply(query.world);
-  query.best = kScissorReach * backingScale();
-  query.lock = !only.empty();
-  query.locked = &locked;
-  // The hover runs on every pointer move: only outlines whose box comes
-  // within reach of the pointer are measured, in document order. The hit
-  // index holds what is shown and not locked (never what lies in defs), so
-  // hidden and locked outlines are not cut.
-  const ScissorPick pick = hit_ ? scissor_pick_near(*scene_, *hit_, query) : wexo_scissor_pick(scene_->root, query);
-  if (!pick.found) return {};
-  return {true, pick.node, pick.index, pick.t, {pick.cut.x, pick.cut.y}};
-}
 
 bool WexoSkiaView::scissorCut(const ScissorTarget& at, std::vector<std::uint64_t>* pieces, std::uint64_t* second) {
   if (!masterModel_ || !scene_) return false;

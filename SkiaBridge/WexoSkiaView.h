@@ -22,6 +22,7 @@
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/canvas_picking.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -96,7 +97,6 @@ class WexoSkiaViewHost {
 class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolView,
                      public ToolSelectionHost,
-                     public ToolPicking,
                      public ToolDrawingHost,
                      public ToolTextHost,
                      public ToolPathHost,
@@ -558,7 +558,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::string& canvasCursor() const { return cursor_; }
   void setSnapConfigEnabled(bool enabled, double step, double origin);
 
-  // What the tools ask of the canvas (their roles, tool_roles.h).
+  // What the tools ask of the canvas (their roles, tool_roles.h); picking
+  // is the canvas's picker's.
+  ToolPicking& picking() { return picking_; }
+  ToolRoles toolRoles() { return {*this, *this, picking_, *this, *this, *this}; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
@@ -583,10 +586,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void shapeDialog(std::string_view kind, WexoPoint at) override;
   void measured(WexoPoint from, WexoPoint to, double distance, double angle) override;
   void selectTool(std::string_view tool) override;
-  std::uint64_t hitAt(WexoPoint world, bool top, bool interior) const override;
-  std::vector<std::uint64_t> hitsAt(WexoPoint world) const override;
-  std::vector<std::uint64_t> objectsInRect(const svgscene::Rect& rect) const override;
-  std::vector<std::uint64_t> objectPath(std::uint64_t id) const override;
   const std::vector<std::uint64_t>& selectedIds() const override { return selection_; }
   void setSelectedIds(std::vector<std::uint64_t> ids, bool report) override;
   svgscene::Rect selectionBox() const override { return selectionWorldBBox(); }
@@ -595,9 +594,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // (selected afterwards), on the master as one undo step.
   void commitMove(WexoPoint delta, bool copy) override;
   MoveSnapCandidates moveSnapCandidates(WexoPoint downWorld) const override;
-  // The anchor of a drawn element within 8 view points of a world point;
-  // false when none is (WexoSkiaView+HitTests.cpp).
-  bool measureSnap(WexoPoint world, WexoPoint* snapped) const override;
   // The same over the selection's own anchors, then its box's nine points
   // when strictly nearer: where a transform's pivot lands.
   bool pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const;
@@ -622,21 +618,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
                       WexoPoint to) override;
   void reportToolFailure(const std::string& operation, const std::string& sentence) override;
   // The scissors (WexoSkiaView+Scissors.cpp).
-  bool nodeExists(std::uint64_t id) const override;
-  ScissorTarget scissorTarget(WexoPoint world, const std::vector<std::uint64_t>& only) const override;
   bool scissorCut(const ScissorTarget& at, std::vector<std::uint64_t>* pieces, std::uint64_t* second) override;
   void drawScissorHover(cairo_t* cr, const cairo_matrix_t& camera, const ScissorTarget& at) override;
-  // The element path a scissor press would cut (10 view points); `outline`
-  // counts lines as open paths.
-  ScissorTarget scissorPickAt(WexoPoint world, bool outline) const override;
-  // The first text running along the path with that "id", or 0.
-  std::uint64_t textOnPathFor(const std::string& host) const override;
-  // Appends visible texts meeting a world rectangle not already listed.
-  void appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const;
-  // The topmost shown text within 3 of its own units of a world point, or
-  // 0; the topmost frame of area text whose text is gone, or 0.
+  // The topmost shown text within 3 of its own units of a world point, or 0.
   std::uint64_t textHitAtWorld(WexoPoint world);
-  std::uint64_t orphanAreaFrameHitAtWorld(WexoPoint world) const;
   // A text's box as laid out, in its own user space and in the world.
   bool textLocalBoxFor(std::uint64_t id, svgscene::Rect* box);
   bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
@@ -978,8 +963,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::unique_ptr<svgscene::TextEngine> textMeasureEngine_;
 
   // Navigation.
-  MiddleHand middleHand_{*this};
-  SpaceHand spaceHand_{*this};
+  CanvasPicking picking_{*this, scene_, hit_, masterModel_};
+  MiddleHand middleHand_{toolRoles()};
+  SpaceHand spaceHand_{toolRoles()};
   bool leftMouseDown_ = false;
 
   // Marching ants; the timer runs while they show.

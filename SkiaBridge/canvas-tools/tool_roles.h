@@ -34,6 +34,13 @@ struct ToolRoles {
              std::derived_from<Host, ToolTextHost> && std::derived_from<Host, ToolPathHost>
   ToolRoles(Host& host)  // NOLINT(google-explicit-constructor)
       : ToolRoles(host, host, host, host, host, host) {}
+  // A host handing out roles some of which its helpers play.
+  template <class Host>
+    requires requires(Host& host) {
+      { host.toolRoles() } -> std::same_as<ToolRoles>;
+    }
+  ToolRoles(Host& host)  // NOLINT(google-explicit-constructor)
+      : ToolRoles(host.toolRoles()) {}
 };
 
 }  // namespace skiabridge
