@@ -232,31 +232,9 @@ void WexoSkiaView::mouseExited() {
   if (hasDocument() && !leftMouseDown_ && !middleHand_.panning()) applyCursor("arrow");
 }
 
-void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {
-  if (onNativeCreateLine) onNativeCreateLine(from.x, from.y, to.x, to.y);
-}
 
-void WexoSkiaView::createPath(const std::string& d, bool select) {
-  if (onNativeCreatePath) onNativeCreatePath(d, select);
-}
 
-void WexoSkiaView::brushStroke(const std::vector<WexoPoint>& points) {
-  const auto& commit = activeTool_ == "spray" ? onNativeSprayStroke : onNativeEraseStroke;
-  if (!commit || points.empty()) return;
-  std::vector<std::pair<double, double>> world;
-  world.reserve(points.size());
-  for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
-  commit(world);
-}
 
-void WexoSkiaView::pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times,
-                                double zoom) {
-  if (!onNativePencilStroke || points.size() < 2) return;
-  std::vector<std::pair<double, double>> world;
-  world.reserve(points.size());
-  for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
-  onNativePencilStroke(world, times, zoom);
-}
 
 void WexoSkiaView::brushWidthChanged() {
   if (activeTool_ != "spray" && activeTool_ != "eraser") return;
@@ -264,22 +242,9 @@ void WexoSkiaView::brushWidthChanged() {
   presentFromCache();
 }
 
-void WexoSkiaView::createShape(std::string_view kind, const svgscene::Rect& box) {
-  if (onNativeCreateShape) onNativeCreateShape(std::string(kind), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-}
 
-void WexoSkiaView::createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) {
-  const auto& made = kind == "star" ? onNativeCreateStar : onNativeCreatePolygon;
-  if (made) made(centre.x, centre.y, radius, rotation);
-}
 
-void WexoSkiaView::shapeDialog(std::string_view kind, WexoPoint at) {
-  if (onNativeShapeDialog) onNativeShapeDialog(std::string(kind), at.x, at.y);
-}
 
-void WexoSkiaView::measured(WexoPoint from, WexoPoint to, double distance, double angle) {
-  if (onNativeMeasure) onNativeMeasure(from.x, from.y, to.x, to.y, to.x - from.x, to.y - from.y, distance, angle);
-}
 
 void WexoSkiaView::selectTool(std::string_view tool) {
   if (onSelectTool && !hasDocument()) onSelectTool(std::string(tool));

@@ -21,6 +21,7 @@
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas_drop_target.h"
+#include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_picking.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
@@ -97,7 +98,7 @@ class WexoSkiaViewHost {
 class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolView,
                      public ToolSelectionHost,
-                     public ToolDrawingHost,
+                     public CanvasDrawingSinks,
                      public ToolTextHost,
                      public ToolPathHost,
                      public RasterToolCanvas,
@@ -192,14 +193,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The Text Pencil's fill ("#" and hexadecimal digits), or none.
   void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
   const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
-  TextPencilSettings* textPencilSettings() override { return &textPencil_; }
-  void eyedropperPicked(const std::optional<std::string>& nid) override {
-    if (nid && onNativeEyedropper) onNativeEyedropper(*nid);
-    if (!nid && onNativeEyedropperBackground) onNativeEyedropperBackground();
-  }
-  void textPencilChosen() override {
-    if (onTextPencilChosen) onTextPencilChosen();
-  }
+  TextPencilSettings* textPencilSettings() { return &textPencil_; }
 
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
@@ -561,7 +555,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // What the tools ask of the canvas (their roles, tool_roles.h); picking
   // is the canvas's picker's.
   ToolPicking& picking() { return picking_; }
-  ToolRoles toolRoles() { return {*this, *this, picking_, *this, *this, *this}; }
+  ToolRoles toolRoles() { return {*this, *this, picking_, drawing_, *this, *this}; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
@@ -570,21 +564,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool selectionReflowsOnResize() const override;
   svgscene::Rect selectionInkBox() const override;
   LiveInfoBox& liveInfo() override { return liveInfo_; }
-  void createLine(WexoPoint from, WexoPoint to) override;
-  void createPath(const std::string& d, bool select) override;
-  void brushStroke(const std::vector<WexoPoint>& points) override;
-  void pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times, double zoom) override;
-  void textPencilStroke(const TextPencilCommit& commit) override {
-    if (onNativeTextPencilStroke) onNativeTextPencilStroke(commit);
-  }
   std::string_view currentTool() const override { return activeTool_; }
-  double brushWidth(bool spray) const override { return onBrushWidth ? onBrushWidth(spray) : 0; }
   // The spray's or the eraser's width changed: the ring follows.
   void brushWidthChanged();
-  void createShape(std::string_view kind, const svgscene::Rect& box) override;
-  void createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) override;
-  void shapeDialog(std::string_view kind, WexoPoint at) override;
-  void measured(WexoPoint from, WexoPoint to, double distance, double angle) override;
   void selectTool(std::string_view tool) override;
   const std::vector<std::uint64_t>& selectedIds() const override { return selection_; }
   void setSelectedIds(std::vector<std::uint64_t> ids, bool report) override;
@@ -747,18 +729,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;
-  std::function<void(double x1, double y1, double x2, double y2)> onNativeCreateLine;
-  // A box drawn by "rect", "roundedrect" or "ellipse"; world units.
-  std::function<void(const std::string& kind, double x, double y, double width, double height)>
-      onNativeCreateShape;
-  // Centre, radius and rotation (radians) of a polygon or star drawn.
-  std::function<void(double cx, double cy, double radius, double rotation)> onNativeCreatePolygon;
-  std::function<void(double cx, double cy, double radius, double rotation)> onNativeCreateStar;
-  // A shape tool clicked without a drag.
-  std::function<void(const std::string& kind, double x, double y)> onNativeShapeDialog;
-  std::function<void(double x1, double y1, double x2, double y2, double dx, double dy, double distance,
-                     double angle)>
-      onNativeMeasure;
   // A tool hands the choice to another tool id.
   std::function<void(const std::string& tool)> onSelectTool;
   // A committed move, moved copies or transform gesture, for Transform Again.
@@ -791,24 +761,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<bool(const std::string& action)> onWindowAction;
   // The pasteboard holds artwork a paste reads.
   std::function<bool()> onCanPaste;
-  // Path data in world units (absolute M, L and Z) and whether to select it.
-  std::function<void(const std::string& d, bool select)> onNativeCreatePath;
-  // The world points of a spray or eraser drag, by the tool that swept them.
-  std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeSprayStroke;
-  std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeEraseStroke;
-  // A Free Hand stroke: world points, a monotonic time in seconds for each,
-  // and the view points per world unit it was drawn at.
-  std::function<void(const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
-                     double zoom)>
-      onNativePencilStroke;
-  std::function<void(const TextPencilCommit& stroke)> onNativeTextPencilStroke;
-  // The Text Pencil became the tool: the window hands over its settings.
-  std::function<void()> onTextPencilChosen;
-  // The Eyedropper picked the object with this nid, or empty canvas.
-  std::function<void(const std::string& nid)> onNativeEyedropper;
-  std::function<void()> onNativeEyedropperBackground;
-  // The window's stored spray or eraser width, world units (0 for none).
-  std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
   // A raster tool's command was refused: the Errors window shows
   // "<operation>: <reason>"; a beep asks for attention.
@@ -964,6 +916,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
+  CanvasDrawingHost drawing_{*this, activeTool_, textPencil_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
   bool leftMouseDown_ = false;
