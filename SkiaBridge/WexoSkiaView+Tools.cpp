@@ -17,6 +17,7 @@
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "SkiaBridge/canvas-tools/vector_cursor.h"
+#include "platform/log.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/scene.h"
@@ -248,6 +249,11 @@ void WexoSkiaView::brushWidthChanged() {
 
 void WexoSkiaView::selectTool(std::string_view tool) {
   if (onSelectTool && !hasDocument()) onSelectTool(std::string(tool));
+}
+
+void WexoSkiaView::reportToolFailure(const std::string& operation, const std::string& sentence) {
+  platform::log(platform::LogLevel::Warn, "canvas-tools", operation + ": " + sentence);
+  if (onRasterToolFailure) onRasterToolFailure(operation, sentence);
 }
 
 

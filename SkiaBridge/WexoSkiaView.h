@@ -23,6 +23,7 @@
 #include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/canvas_path_host.h"
 #include "SkiaBridge/canvas_picking.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -100,7 +101,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolSelectionHost,
                      public CanvasDrawingSinks,
                      public ToolTextHost,
-                     public ToolPathHost,
+                     public CanvasSceneCommits,
                      public RasterToolCanvas,
                      public std::enable_shared_from_this<WexoSkiaView> {
  public:
@@ -373,7 +374,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void bindMasterScene();
   bool ensureBoundToActiveScene();
   // Every canvas edit that committed announces it here.
-  void fireMasterCommit();
+  void fireMasterCommit() override;
   // Called (through the main queue) after every commit, undo and redo of
   // the bound master scene, whoever made it.
   void masterSceneMutated();
@@ -402,8 +403,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Selection (node ids of the shown scene, reported as nids) ----
   const std::vector<std::uint64_t>& selection() const { return selection_; }
-  void emitSelectionChanged();
-  void applySelectionNids(const std::vector<std::string>& nids);
+  void emitSelectionChanged() override;
+  void applySelectionNids(const std::vector<std::string>& nids) override;
   // The window controller's selection, by nids, drawn at once and not
   // reported back; only in scene mode with a scene bound.
   void setSelectionByNids(const std::vector<std::string>& nids);
@@ -481,7 +482,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void overlayAnimationChanged() override { updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
-  void invalidateDocPicture();
+  void invalidateDocPicture() override;
   const DocumentRasterCache& docRaster() const { return docRaster_; }
   const DocumentRasterCache& outlineRaster() const { return outlineRaster_; }
   // The elements the renderer skipped at the last full draw.
@@ -555,7 +556,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // What the tools ask of the canvas (their roles, tool_roles.h); picking
   // is the canvas's picker's.
   ToolPicking& picking() { return picking_; }
-  ToolRoles toolRoles() { return {*this, *this, picking_, drawing_, *this, *this}; }
+  ToolRoles toolRoles() { return {*this, *this, picking_, drawing_, *this, paths_}; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
@@ -589,19 +590,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void commitTransform(const TransformCommit& commit) override;
   void previewTransform(const svgscene::Mat3& world) override;
   void dropTransformPreview() override;
-  std::uint64_t convertLeafToPath(std::uint64_t id) override;
-  // The gradient tool (WexoSkiaView+Gradient.cpp).
-  const svgscene::Scene* masterScene() const override;
-  void gradientPreview(std::uint64_t gradient, const svgscene::GradientCoords& coords) override;
-  void dropGradientPreview() override;
-  bool commitGradientCoords(std::uint64_t gradient, const svgscene::GradientCoords& coords, std::uint64_t element,
-                            bool stroke) override;
-  bool createGradient(const std::vector<std::uint64_t>& elements, const std::string& colour, WexoPoint from,
-                      WexoPoint to) override;
   void reportToolFailure(const std::string& operation, const std::string& sentence) override;
-  // The scissors (WexoSkiaView+Scissors.cpp).
-  bool scissorCut(const ScissorTarget& at, std::vector<std::uint64_t>* pieces, std::uint64_t* second) override;
-  void drawScissorHover(cairo_t* cr, const cairo_matrix_t& camera, const ScissorTarget& at) override;
   // The topmost shown text within 3 of its own units of a world point, or 0.
   std::uint64_t textHitAtWorld(WexoPoint world);
   // A text's box as laid out, in its own user space and in the world.
@@ -615,7 +604,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool threadLink(const std::string& from, const std::string& to) override;
   bool threadNewAreaBox(const std::string& from, double x, double y, double w, double h) override;
   std::uint64_t createTextOnPath(const std::string& pathNid) override;
-  void masterCommitted() override { fireMasterCommit(); }
   void sceneEdited() override;
   void textEditCommand(const TextEditCommand& command) override;
   bool placeTextOnPath(const std::string& nid, const TextPathPlacement& placement) override;
@@ -917,6 +905,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
   CanvasDrawingHost drawing_{*this, activeTool_, textPencil_};
+  CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
   bool leftMouseDown_ = false;
