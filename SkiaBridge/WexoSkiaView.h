@@ -25,6 +25,7 @@
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_path_host.h"
 #include "SkiaBridge/canvas_picking.h"
+#include "SkiaBridge/canvas_text_host.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -100,7 +101,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolView,
                      public ToolSelectionHost,
                      public CanvasDrawingSinks,
-                     public ToolTextHost,
+                     public CanvasTextSinks,
                      public CanvasSceneCommits,
                      public RasterToolCanvas,
                      public std::enable_shared_from_this<WexoSkiaView> {
@@ -556,7 +557,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // What the tools ask of the canvas (their roles, tool_roles.h); picking
   // is the canvas's picker's.
   ToolPicking& picking() { return picking_; }
-  ToolRoles toolRoles() { return {*this, *this, picking_, drawing_, *this, paths_}; }
+  ToolRoles toolRoles() { return {*this, *this, picking_, drawing_, text_, paths_}; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
@@ -598,25 +599,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
   // The view's measuring engine, made on first use; null when it cannot shape.
   svgscene::TextEngine* textEngine() override;
-  // What the Type tools ask (WexoSkiaView+Text.cpp).
-  std::uint64_t createTextAt(WexoPoint world) override;
-  std::uint64_t createAreaText(const svgscene::Rect& box, bool paragraphEngine) override;
-  bool threadLink(const std::string& from, const std::string& to) override;
-  bool threadNewAreaBox(const std::string& from, double x, double y, double w, double h) override;
-  std::uint64_t createTextOnPath(const std::string& pathNid) override;
+  // The frame drawn again inside a typing burst, and the doors into text
+  // from the selection tools (WexoSkiaView+Text.cpp).
   void sceneEdited() override;
-  void textEditCommand(const TextEditCommand& command) override;
-  bool placeTextOnPath(const std::string& nid, const TextPathPlacement& placement) override;
   // The text under a world point opened with the Type tool (a double click
   // of the selection tools); false when there is none.
   bool beginTextEditAt(WexoPoint world) override;
-  std::uint64_t reopenTypeLayerAt(WexoPoint world) override;
-  void textEditEnded(std::uint64_t node) override;
   bool rasterEditTypeLayerAt(WexoPoint doc) override;
-  void textEditNotice(const TextEditNotice& notice) override;
-  void textSelectionChanged(const TextSelectionReport& report) override;
   void requestSelectTool() override;
-  bool keepsUntypedSample() const override { return divuz_ != nullptr; }
   bool areaTypeOptionsAt(WexoPoint world) override;
   bool editOriginalAt(WexoPoint world) override;
   svgscene::Rect pageBox() const override {
@@ -733,15 +723,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(double dx, double dy)> onDuplicateMove;
   std::function<void(double degrees)> onRotate;
   std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
-  // Metric, alignment and style chords of the text being edited.
-  std::function<void(const TextEditCommand& command)> onTextEditCommand;
-  // An edit in place began, wrote its text back (no master) or ended.
-  std::function<void(const std::string& nid, std::int64_t caret)> onNativeTextEditBegin;
-  std::function<void(const std::string& nid, const std::string& text, std::int64_t caret)> onNativeTextEdit;
-  std::function<void(const std::string& nid)> onNativeTextEditEnd;
-  // The edited text's selection or length changed (characters).
-  std::function<void(bool hasRange, std::uint64_t length, std::uint64_t start, std::uint64_t end)>
-      onNativeTextEditSelChanged;
   // An edit ended by Escape or Ctrl+Return: the window picks its selection tool.
   std::function<void()> onNativeRequestSelectTool;
   std::function<void(bool forward)> onCycleElement;
@@ -906,6 +887,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
   CanvasDrawingHost drawing_{*this, activeTool_, textPencil_};
   CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
+  CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, *this, *this};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
   bool leftMouseDown_ = false;

@@ -129,10 +129,10 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
     if (grip == 1 || grip == 2) return true;
   }
   // A double click on text edits it in place.
-  if (pointer.clicks >= 2 && !pointer.alt && canvas_.text.beginTextEditAt(pointer.world)) return true;
+  if (pointer.clicks >= 2 && !pointer.alt && canvas_.selection.beginTextEditAt(pointer.world)) return true;
   // Alt-double-click: the frame's Area Type Options, or a linked image's original.
   if (pointer.clicks >= 2 && pointer.alt &&
-      (canvas_.text.areaTypeOptionsAt(pointer.world) || canvas_.text.editOriginalAt(pointer.world)))
+      (canvas_.selection.areaTypeOptionsAt(pointer.world) || canvas_.selection.editOriginalAt(pointer.world)))
     return true;
   if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
   const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();

@@ -149,7 +149,7 @@ TextEditSession::~TextEditSession() {
 svgscene::Scene* TextEditSession::scene() const { return canvas_.paths.editScene(); }
 
 svgscene::TextEngine* TextEditSession::engine() const {
-  svgscene::TextEngine* own = canvas_.text.textEngine();
+  svgscene::TextEngine* own = canvas_.view.textEngine();
   return own ? own : wexo_shared_text_engine();
 }
 

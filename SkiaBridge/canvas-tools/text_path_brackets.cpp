@@ -29,7 +29,7 @@ constexpr double kMiddleSquare = 6;
 constexpr double kEndSquare = 5;
 
 svgscene::TextEngine* bracket_engine(ToolRoles canvas) {
-  svgscene::TextEngine* own = canvas.text.textEngine();
+  svgscene::TextEngine* own = canvas.view.textEngine();
   return own ? own : wexo_shared_text_engine();
 }
 

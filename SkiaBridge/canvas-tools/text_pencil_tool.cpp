@@ -208,7 +208,7 @@ bool TextPencilTool::ensureMetrics(const TextPencilSettings& settings) {
   key += '\x1f';
   key += svgscene::format_number(settings.size());
   if (key == metricsKey_ && !advances_.empty()) return true;
-  svgscene::TextEngine* engine = canvas_.text.textEngine();
+  svgscene::TextEngine* engine = canvas_.view.textEngine();
   if (engine == nullptr || !engine->ready()) return false;
   const svgscene::TextMeasure measure = engine->measure(settings.text, pencil_font(settings));
   if (!measure.graphemes.empty()) {
@@ -285,7 +285,7 @@ void TextPencilTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   const double zoom = camera.xx != 0 ? std::fabs(camera.xx) : 1;
   const std::optional<svgscene::TextPencilSlice> slice =
       settings ? sliceForLength(polyline_length(points_), zoom) : std::nullopt;
-  svgscene::TextEngine* engine = canvas_.text.textEngine();
+  svgscene::TextEngine* engine = canvas_.view.textEngine();
   const svgscene::TextPathGeom geom = svgscene::build_text_path_geom(device, kPathTolerance);
   if (slice && engine != nullptr && geom.total > 0) {
     const std::uint32_t base = text_pencil_colour(settings->fillToken().value_or(""), 0xFF000000u);

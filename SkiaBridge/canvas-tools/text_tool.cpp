@@ -24,7 +24,7 @@ constexpr double kClickFrameWidth = 200;
 constexpr double kClickFrameHeight = 100;
 
 svgscene::TextEngine* text_tool_engine(ToolRoles canvas) {
-  svgscene::TextEngine* own = canvas.text.textEngine();
+  svgscene::TextEngine* own = canvas.view.textEngine();
   return own ? own : wexo_shared_text_engine();
 }
 

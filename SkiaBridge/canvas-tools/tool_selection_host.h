@@ -87,6 +87,16 @@ class ToolSelectionHost {
   // An anchor of the selection, or a reference point of its box, near a
   // world point; false when none is within 8 view points.
   virtual bool pivotSnap(WexoPoint /*world*/, WexoPoint* /*snapped*/) const { return false; }
+
+  // ---- What a double click of the selection tools opens ----
+  // A double click of the selection tools on text opens it with the Type
+  // tool; false when no editable text is under the world point.
+  virtual bool beginTextEditAt(WexoPoint /*world*/) { return false; }
+  // A selection tool's Alt-double-click: Area Type Options for the area
+  // text under the world point, or the original of the linked image there;
+  // false when neither is there.
+  virtual bool areaTypeOptionsAt(WexoPoint /*world*/) { return false; }
+  virtual bool editOriginalAt(WexoPoint /*world*/) { return false; }
 };
 
 }  // namespace skiabridge

@@ -1,19 +1,14 @@
 #pragma once
 
 // What the text tools ask of the canvas: new text made on the master,
-// area-text threads, the measuring engine, the edit in place's notices and
-// commands, a text on a path's placement, and the doors into an edit from
-// the selection tools. Main thread only.
+// area-text threads, the edit in place's notices and commands, a text on a
+// path's placement and a raster image's type layers. Main thread only.
 
 #include <cstdint>
 #include <string>
 
 #include "SkiaBridge/values/WexoPoint.h"
 #include "vector-engine/geometry/mat3.h"
-
-namespace svgscene {
-class TextEngine;
-}  // namespace svgscene
 
 namespace skiabridge {
 
@@ -80,15 +75,10 @@ class ToolTextHost {
   virtual bool threadNewAreaBox(const std::string& /*from*/, double /*x*/, double /*y*/, double /*w*/, double /*h*/) {
     return false;
   }
-  // The canvas's engine for measuring text; null without fonts.
-  virtual svgscene::TextEngine* textEngine() { return nullptr; }
   virtual void textEditCommand(const TextEditCommand& /*command*/) {}
   // Applies a bracket drag to the text on a path with that nid; false when
   // refused.
   virtual bool placeTextOnPath(const std::string& /*nid*/, const TextPathPlacement& /*placement*/) { return false; }
-  // A double click of the selection tools on text opens it with the Type
-  // tool; false when no editable text is under the world point.
-  virtual bool beginTextEditAt(WexoPoint /*world*/) { return false; }
   // A raster image's type layer under the world point goes back into the
   // edited scene as live text: its node id, 0 when there is none.
   virtual std::uint64_t reopenTypeLayerAt(WexoPoint /*world*/) { return 0; }
@@ -101,11 +91,6 @@ class ToolTextHost {
   // Untyped sample text is kept when its edit ends (a raster image's Type
   // click makes a type layer of it).
   virtual bool keepsUntypedSample() const { return false; }
-  // A selection tool's Alt-double-click: Area Type Options for the area
-  // text under the world point, or the original of the linked image there;
-  // false when neither is there.
-  virtual bool areaTypeOptionsAt(WexoPoint /*world*/) { return false; }
-  virtual bool editOriginalAt(WexoPoint /*world*/) { return false; }
 };
 
 }  // namespace skiabridge

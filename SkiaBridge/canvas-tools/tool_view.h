@@ -1,8 +1,8 @@
 #pragma once
 
 // What a canvas tool sees of the view: the camera as far as tools use it,
-// the pointer, frame requests, guides, the tool choice and the box of live
-// measurements. Main thread only.
+// the pointer, frame requests, guides, the tool choice, the box of live
+// measurements and the engine that measures text. Main thread only.
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,10 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "vector-engine/geometry/mat3.h"
+
+namespace svgscene {
+class TextEngine;
+}  // namespace svgscene
 
 namespace skiabridge {
 
@@ -58,6 +62,8 @@ class ToolView {
 
   // The window's box of live measurements, one per canvas.
   virtual LiveInfoBox& liveInfo() = 0;
+  // The canvas's engine for measuring text; null without fonts.
+  virtual svgscene::TextEngine* textEngine() { return nullptr; }
 
   // The current tool's name ("spray", "eraser", …).
   virtual std::string_view currentTool() const { return {}; }
