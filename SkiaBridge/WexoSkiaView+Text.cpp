@@ -3,14 +3,10 @@
 // into an edit from the selection tools and the raster Move tool.
 
 #include "SkiaBridge/WexoDivuzModel.h"
-#include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
-#include "SkiaBridge/raster-facade/paths_job.h"
-#include "SkiaBridge/raster-facade/type_layer_form.h"
 #include "SkiaBridge/raster-facade/type_layers_job.h"
-#include "SkiaBridge/vector-facade/text.h"
 #include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/scene.h"
 

@@ -80,14 +80,17 @@ ScissorPick scissor_pick_near(svgscene::Scene& scene, svgscene::HitIndex& index,
 
 }  // namespace
 
-double CanvasPicking::hitScale() const { return view_.worldToDevice().a / std::max(view_.backingScale(), 1e-9); }
+svgscene::HitOptions CanvasPicking::hitOptions(bool target) const {
+  svgscene::HitOptions options;
+  options.report_target = target;
+  options.scale = view_.worldToDevice().a / std::max(view_.backingScale(), 1e-9);
+  options.tolerance = 3;
+  return options;
+}
 
 std::uint64_t CanvasPicking::hitAt(WexoPoint world, bool top, bool interior) const {
   if (!view_.sceneShown() || !hit_) return 0;
-  svgscene::HitOptions options;
-  options.report_target = top;
-  options.scale = hitScale();
-  options.tolerance = 3;
+  svgscene::HitOptions options = hitOptions(top);
   options.stroke = true;
   options.area = interior;
   const svgscene::Hit hit = hit_->hit_test({world.x, world.y}, options);
@@ -109,10 +112,7 @@ std::uint64_t CanvasPicking::hitAt(WexoPoint world, bool top, bool interior) con
 std::vector<std::uint64_t> CanvasPicking::hitsAt(WexoPoint world) const {
   std::vector<std::uint64_t> ids;
   if (!view_.sceneShown() || !hit_) return ids;
-  svgscene::HitOptions options;
-  options.report_target = true;
-  options.scale = hitScale();
-  options.tolerance = 3;
+  const svgscene::HitOptions options = hitOptions(true);
   std::vector<svgscene::Hit> hits;
   for (const svgscene::Hit& hit : hit_->hits_at({world.x, world.y}, options)) {
     if (hit.part != svgscene::kHitNone && !is_guide(scene_->find(hit.node))) hits.push_back(hit);
@@ -137,10 +137,7 @@ std::vector<std::uint64_t> CanvasPicking::hitsAt(WexoPoint world) const {
 std::vector<std::uint64_t> CanvasPicking::objectsInRect(const svgscene::Rect& rect) const {
   std::vector<std::uint64_t> ids;
   if (!view_.sceneShown() || !hit_) return ids;
-  svgscene::HitOptions options;
-  options.report_target = true;
-  options.scale = hitScale();
-  options.tolerance = 3;
+  const svgscene::HitOptions options = hitOptions(true);
   for (std::uint64_t id : hit_->query_rect(rect, 0, options)) {
     if (!is_guide(scene_->find(id))) ids.push_back(id);
   }

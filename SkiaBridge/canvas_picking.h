@@ -15,6 +15,7 @@
 
 namespace svgscene {
 class HitIndex;
+struct HitOptions;
 class Scene;
 }  // namespace svgscene
 
@@ -40,8 +41,9 @@ class CanvasPicking final : public ToolPicking {
   std::uint64_t textOnPathFor(const std::string& host) const override;
 
  private:
-  // View points per world unit, as the hit index weighs tolerances.
-  double hitScale() const;
+  // The hit index's options at the current camera (3 view points of
+  // tolerance); `target` reports the outermost object below a layer.
+  svgscene::HitOptions hitOptions(bool target) const;
   // Appends visible texts meeting a world rectangle not already listed.
   void appendTextsInRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const;
 
