@@ -5,7 +5,6 @@
 
 #include "SkiaBridge/canvas-tools/tool_picking.h"
 #include "SkiaBridge/canvas-tools/tool_selection_host.h"
-#include "SkiaBridge/canvas-tools/tool_text_host.h"
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "SkiaBridge/canvas-tools/vector_cursor.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "SkiaBridge/canvas-tools/tool_drawing_host.h"
-#include "SkiaBridge/canvas-tools/tool_text_host.h"
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "vector-engine/effects/curve_fitting.h"
 #include "vector-engine/geometry/number_format.h"
