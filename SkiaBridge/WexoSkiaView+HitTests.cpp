@@ -16,24 +16,13 @@ namespace skiabridge {
 
 namespace {
 
-// How near a measured or pivot point comes to an anchor before it snaps,
-// and how near a scissor press to a path (view points).
+// How near a pivot comes to an anchor before it snaps (view points).
 constexpr double kAnchorSnapPoints = 8;
-constexpr double kScissorPickPoints = 10;
 
 svgscene::Mat3 mat3_of(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
 }  // namespace
 
-bool WexoSkiaView::measureSnap(WexoPoint world, WexoPoint* snapped) const {
-  if (!sceneShown()) return false;
-  const svgscene::Mat3 camera = mat3_of(cameraMatrix());
-  double best = kAnchorSnapPoints * backingScale();
-  svgscene::Point out;
-  if (!wexo_measure_snap(scene_->root, camera, camera.apply({world.x, world.y}), &best, &out)) return false;
-  *snapped = {out.x, out.y};
-  return true;
-}
 
 bool WexoSkiaView::pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const {
   if (!sceneShown() || selection_.empty()) return false;
@@ -64,34 +53,8 @@ bool WexoSkiaView::pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const {
   return took;
 }
 
-ScissorTarget WexoSkiaView::scissorPickAt(WexoPoint world, bool outline) const {
-  if (!sceneShown()) return {};
-  ScissorPickQuery query;
-  query.camera = mat3_of(cameraMatrix());
-  query.world = {world.x, world.y};
-  query.screen = query.camera.apply(query.world);
-  query.best = kScissorPickPoints * backingScale();
-  query.outline = outline;
-  const ScissorPick pick = wexo_scissor_pick(scene_->root, query);
-  if (!pick.found) return {};
-  return {true, pick.node, pick.index, pick.t, {pick.cut.x, pick.cut.y}};
-}
 
-std::uint64_t WexoSkiaView::textOnPathFor(const std::string& host) const {
-  return sceneShown() ? wexo_text_on_path_for(scene_->root, host) : 0;
-}
 
-void WexoSkiaView::appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const {
-  if (!sceneShown()) return;
-  const svgscene::Node& root = scene_->root;
-  wexo_append_texts_in_world_rect(
-      root, rect,
-      [&root](const svgscene::Node& text, const svgscene::Mat3& world, svgscene::Rect* box) {
-        *box = svgscene::visual_bounds(root, text, world);
-        return !box->empty();
-      },
-      ids);
-}
 
 svgscene::TextEngine* WexoSkiaView::textEngine() {
   // Made on first use: it loads the fonts.
@@ -104,9 +67,6 @@ std::uint64_t WexoSkiaView::textHitAtWorld(WexoPoint world) {
   return engine ? te_text_hit_at_world(*scene_, *engine, {world.x, world.y}, &textHits_.measures) : 0;
 }
 
-std::uint64_t WexoSkiaView::orphanAreaFrameHitAtWorld(WexoPoint world) const {
-  return scene_ ? te_orphan_area_frame_hit_at_world(*scene_, {world.x, world.y}) : 0;
-}
 
 bool WexoSkiaView::textLocalBoxFor(std::uint64_t id, svgscene::Rect* box) {
   svgscene::TextEngine* engine = scene_ ? textEngine() : nullptr;

@@ -23,7 +23,7 @@ bool WexoSkiaView::divuzBeginPlacement(std::uint64_t layerId, std::function<void
   rasterTools_->scaleCage().unseal();
   // When the placement ends the current tool comes back as it was chosen.
   tool_ = std::make_shared<PlacementTool>(
-      *this, model, layerId, [this] { tool_ = make_canvas_tool(activeTool_, *this); }, std::move(report));
+      toolRoles(), model, layerId, [this] { tool_ = make_canvas_tool(activeTool_, toolRoles()); }, std::move(report));
   applyCursor(toolCursor());
   cacheDirtyFull_ = true;
   setNeedsRender();

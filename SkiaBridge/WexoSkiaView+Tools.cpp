@@ -17,6 +17,7 @@
 #include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "SkiaBridge/canvas-tools/vector_cursor.h"
+#include "platform/log.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/scene.h"
@@ -87,7 +88,7 @@ void WexoSkiaView::switchTool(const std::string& name) {
   if (toolIsArrow(name) && !hold_.holding()) lastArrowTool_ = name;
   if (!tool_->carriesOverTo(name)) {
     const std::shared_ptr<CanvasTool> leaving = tool_;
-    std::shared_ptr<CanvasTool> next = make_canvas_tool(name, *this);
+    std::shared_ptr<CanvasTool> next = make_canvas_tool(name, toolRoles());
     // Tools that edit the same points go on with the leaving tool's path edit.
     hand_over_path_edit(*leaving, *next, name);
     full = leaving->cancel() || full;
@@ -232,31 +233,9 @@ void WexoSkiaView::mouseExited() {
   if (hasDocument() && !leftMouseDown_ && !middleHand_.panning()) applyCursor("arrow");
 }
 
-void WexoSkiaView::createLine(WexoPoint from, WexoPoint to) {
-  if (onNativeCreateLine) onNativeCreateLine(from.x, from.y, to.x, to.y);
-}
 
-void WexoSkiaView::createPath(const std::string& d, bool select) {
-  if (onNativeCreatePath) onNativeCreatePath(d, select);
-}
 
-void WexoSkiaView::brushStroke(const std::vector<WexoPoint>& points) {
-  const auto& commit = activeTool_ == "spray" ? onNativeSprayStroke : onNativeEraseStroke;
-  if (!commit || points.empty()) return;
-  std::vector<std::pair<double, double>> world;
-  world.reserve(points.size());
-  for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
-  commit(world);
-}
 
-void WexoSkiaView::pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times,
-                                double zoom) {
-  if (!onNativePencilStroke || points.size() < 2) return;
-  std::vector<std::pair<double, double>> world;
-  world.reserve(points.size());
-  for (const WexoPoint& p : points) world.emplace_back(p.x, p.y);
-  onNativePencilStroke(world, times, zoom);
-}
 
 void WexoSkiaView::brushWidthChanged() {
   if (activeTool_ != "spray" && activeTool_ != "eraser") return;
@@ -264,137 +243,23 @@ void WexoSkiaView::brushWidthChanged() {
   presentFromCache();
 }
 
-void WexoSkiaView::createShape(std::string_view kind, const svgscene::Rect& box) {
-  if (onNativeCreateShape) onNativeCreateShape(std::string(kind), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-}
 
-void WexoSkiaView::createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) {
-  const auto& made = kind == "star" ? onNativeCreateStar : onNativeCreatePolygon;
-  if (made) made(centre.x, centre.y, radius, rotation);
-}
 
-void WexoSkiaView::shapeDialog(std::string_view kind, WexoPoint at) {
-  if (onNativeShapeDialog) onNativeShapeDialog(std::string(kind), at.x, at.y);
-}
 
-void WexoSkiaView::measured(WexoPoint from, WexoPoint to, double distance, double angle) {
-  if (onNativeMeasure) onNativeMeasure(from.x, from.y, to.x, to.y, to.x - from.x, to.y - from.y, distance, angle);
-}
 
 void WexoSkiaView::selectTool(std::string_view tool) {
   if (onSelectTool && !hasDocument()) onSelectTool(std::string(tool));
 }
 
-// ---- What the selection tools ask of the scene ----
-
-namespace {
-
-// Guides are picked by their own test, never as objects.
-bool is_guide(const svgscene::Node* node) { return node && !node->attr("data-wexo-guide").empty(); }
-
-// The index holds no texts: the texts under the point, weighed against what
-// it found there.
-std::vector<TextHit> texts_at(const svgscene::Scene& scene, WexoPoint world, const std::vector<std::uint64_t>& painted) {
-  const svgscene::Node& root = scene.root;
-  return wexo_texts_at(
-      root, {world.x, world.y},
-      [&root](const svgscene::Node& node, const svgscene::Mat3& at, svgscene::Rect* box) {
-        *box = svgscene::visual_bounds(root, node, at);
-        return !box->empty();
-      },
-      painted);
+void WexoSkiaView::reportToolFailure(const std::string& operation, const std::string& sentence) {
+  platform::log(platform::LogLevel::Warn, "canvas-tools", operation + ": " + sentence);
+  if (onRasterToolFailure) onRasterToolFailure(operation, sentence);
 }
 
-}  // namespace
 
-std::uint64_t WexoSkiaView::hitAt(WexoPoint world, bool top, bool interior) const {
-  if (!sceneShown() || !hit_) return 0;
-  svgscene::HitOptions options;
-  options.report_target = top;
-  options.scale = cameraMatrix().xx / std::max(backingScale(), 1e-9);
-  options.tolerance = 3;
-  options.stroke = true;
-  options.area = interior;
-  const svgscene::Hit hit = hit_->hit_test({world.x, world.y}, options);
-  const bool shape = hit.id != 0 && !is_guide(scene_->find(hit.node));
-  const std::vector<TextHit> texts = texts_at(*scene_, world, shape ? std::vector<std::uint64_t>{hit.node}
-                                                                   : std::vector<std::uint64_t>{});
-  // A text painted above what the index found, or over bare canvas.
-  if (!texts.empty() && (!shape || texts.back().covers > 0)) return top ? texts.back().target : texts.back().text;
-  if (shape) return hit.id;
-  // The frame of area text whose text is gone takes a press anywhere on it,
-  // when the index holds it (shown and unlocked).
-  const std::uint64_t frame = orphanAreaFrameHitAtWorld(world);
-  if (frame == 0) return 0;
-  const std::vector<std::uint64_t> held =
-      hit_->query_rect({world.x - 3, world.y - 3, world.x + 3, world.y + 3}, 0, svgscene::HitOptions{});
-  return std::find(held.begin(), held.end(), frame) != held.end() ? frame : 0;
-}
 
-std::vector<std::uint64_t> WexoSkiaView::hitsAt(WexoPoint world) const {
-  std::vector<std::uint64_t> ids;
-  if (!sceneShown() || !hit_) return ids;
-  svgscene::HitOptions options;
-  options.report_target = true;
-  options.scale = cameraMatrix().xx / std::max(backingScale(), 1e-9);
-  options.tolerance = 3;
-  std::vector<svgscene::Hit> hits;
-  for (const svgscene::Hit& hit : hit_->hits_at({world.x, world.y}, options)) {
-    if (hit.part != svgscene::kHitNone && !is_guide(scene_->find(hit.node))) hits.push_back(hit);
-  }
-  // Bottom first, each text after the elements it covers; then topmost first.
-  std::vector<svgscene::Hit> bottomUp(hits.rbegin(), hits.rend());
-  std::vector<std::uint64_t> painted;
-  for (const svgscene::Hit& hit : bottomUp) painted.push_back(hit.node);
-  std::vector<std::uint64_t> order;
-  std::size_t next = 0;
-  for (const TextHit& text : texts_at(*scene_, world, painted)) {
-    for (; next < text.covers && next < bottomUp.size(); ++next) order.push_back(bottomUp[next].id);
-    order.push_back(text.target);
-  }
-  for (; next < bottomUp.size(); ++next) order.push_back(bottomUp[next].id);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (std::find(ids.begin(), ids.end(), *it) == ids.end()) ids.push_back(*it);
-  }
-  return ids;
-}
 
-std::vector<std::uint64_t> WexoSkiaView::objectsInRect(const svgscene::Rect& rect) const {
-  std::vector<std::uint64_t> ids;
-  if (!sceneShown() || !hit_) return ids;
-  svgscene::HitOptions options;
-  options.report_target = true;
-  options.scale = cameraMatrix().xx / std::max(backingScale(), 1e-9);
-  options.tolerance = 3;
-  for (std::uint64_t id : hit_->query_rect(rect, 0, options)) {
-    if (!is_guide(scene_->find(id))) ids.push_back(id);
-  }
-  // Texts the index measures without their glyphs.
-  appendTextNodesInWorldRect(rect, ids);
-  return ids;
-}
 
-std::vector<std::uint64_t> WexoSkiaView::objectPath(std::uint64_t id) const {
-  std::vector<std::uint64_t> path;
-  if (!scene_) return path;
-  // Up to the outermost object below a layer: a layer is a group right
-  // under the root element.
-  for (int depth = 0; id != 0 && depth < 256; ++depth) {
-    std::uint64_t parent = 0;
-    std::size_t index = 0;
-    if (!scene_->find_parent_index(id, &parent, &index)) break;
-    const svgscene::Node* above = scene_->find(parent);
-    if (!above || above->kind == svgscene::ElementKind::svg) break;
-    std::uint64_t grand = 0;
-    if (!scene_->find_parent_index(parent, &grand, &index)) break;
-    const svgscene::Node* top = scene_->find(grand);
-    path.push_back(id);
-    if (!top || top->kind == svgscene::ElementKind::svg) break;
-    id = parent;
-  }
-  if (path.empty()) path.push_back(id);
-  return path;
-}
 
 void WexoSkiaView::setSelectedIds(std::vector<std::uint64_t> ids, bool report) {
   if (!scene_ || displayOnly_) return;

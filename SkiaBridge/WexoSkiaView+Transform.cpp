@@ -198,20 +198,5 @@ void WexoSkiaView::dropTransformPreview() {
   cacheDirtyFull_ = true;
 }
 
-std::uint64_t WexoSkiaView::convertLeafToPath(std::uint64_t id) {
-  if (!masterModel_ || !scene_) return 0;
-  const svgscene::Node* node = scene_->find(id);
-  if (!node || node->type != svgscene::NodeType::element) return 0;
-  const std::string nid = node->attr("data-wexo-nid");
-  if (nid.empty()) return 0;
-  const std::vector<std::string> made = masterModel_->structure().convertToPath({nid});
-  if (made.empty()) return 0;
-  invalidateDocPicture();
-  cacheDirtyFull_ = true;
-  applySelectionNids(made);
-  fireMasterCommit();
-  emitSelectionChanged();
-  return selection_.empty() ? 0 : selection_.front();
-}
 
 }  // namespace skiabridge

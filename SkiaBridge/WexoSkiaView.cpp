@@ -54,7 +54,7 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
 }
 
 WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
-    : host_(host), rasterTools_(std::make_unique<RasterToolDispatch>(*this)), tool_(make_canvas_tool(activeTool_, *this)) {
+    : host_(host), rasterTools_(std::make_unique<RasterToolDispatch>(*this)), tool_(make_canvas_tool(activeTool_, toolRoles())) {
   rasterTools_->setPathIdAt([this](WexoPoint doc) {
     if (!divuz_) return std::string();
     divuzEnsureBoundToPathsScene();

@@ -21,7 +21,11 @@
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas_drop_target.h"
+#include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/canvas_path_host.h"
+#include "SkiaBridge/canvas_picking.h"
+#include "SkiaBridge/canvas_text_host.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -31,7 +35,13 @@
 #include "SkiaBridge/canvas-tools/space_hand.h"
 #include "SkiaBridge/canvas-tools/temp_tool_hold.h"
 #include "SkiaBridge/canvas-tools/text_hits.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/document_raster_cache.h"
@@ -88,7 +98,11 @@ class WexoSkiaViewHost {
 };
 
 class WexoSkiaView : public WexoDivuzCanvas,
-                     public ToolCanvas,
+                     public ToolView,
+                     public ToolSelectionHost,
+                     public CanvasDrawingSinks,
+                     public CanvasTextSinks,
+                     public CanvasSceneCommits,
                      public RasterToolCanvas,
                      public std::enable_shared_from_this<WexoSkiaView> {
  public:
@@ -181,14 +195,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The Text Pencil's fill ("#" and hexadecimal digits), or none.
   void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
   const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
-  TextPencilSettings* textPencilSettings() override { return &textPencil_; }
-  void eyedropperPicked(const std::optional<std::string>& nid) override {
-    if (nid && onNativeEyedropper) onNativeEyedropper(*nid);
-    if (!nid && onNativeEyedropperBackground) onNativeEyedropperBackground();
-  }
-  void textPencilChosen() override {
-    if (onTextPencilChosen) onTextPencilChosen();
-  }
+  TextPencilSettings* textPencilSettings() { return &textPencil_; }
 
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
@@ -368,7 +375,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void bindMasterScene();
   bool ensureBoundToActiveScene();
   // Every canvas edit that committed announces it here.
-  void fireMasterCommit();
+  void fireMasterCommit() override;
   // Called (through the main queue) after every commit, undo and redo of
   // the bound master scene, whoever made it.
   void masterSceneMutated();
@@ -397,8 +404,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Selection (node ids of the shown scene, reported as nids) ----
   const std::vector<std::uint64_t>& selection() const { return selection_; }
-  void emitSelectionChanged();
-  void applySelectionNids(const std::vector<std::string>& nids);
+  void emitSelectionChanged() override;
+  void applySelectionNids(const std::vector<std::string>& nids) override;
   // The window controller's selection, by nids, drawn at once and not
   // reported back; only in scene mode with a scene bound.
   void setSelectionByNids(const std::vector<std::string>& nids);
@@ -476,7 +483,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void overlayAnimationChanged() override { updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
-  void invalidateDocPicture();
+  void invalidateDocPicture() override;
   const DocumentRasterCache& docRaster() const { return docRaster_; }
   const DocumentRasterCache& outlineRaster() const { return outlineRaster_; }
   // The elements the renderer skipped at the last full draw.
@@ -547,7 +554,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::string& canvasCursor() const { return cursor_; }
   void setSnapConfigEnabled(bool enabled, double step, double origin);
 
-  // What the tools ask of the canvas (ToolCanvas).
+  // What the tools ask of the canvas (their roles, tool_roles.h); picking
+  // is the canvas's picker's.
+  ToolPicking& picking() { return picking_; }
+  ToolRoles toolRoles() { return {*this, *this, picking_, drawing_, text_, paths_}; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
@@ -556,26 +566,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool selectionReflowsOnResize() const override;
   svgscene::Rect selectionInkBox() const override;
   LiveInfoBox& liveInfo() override { return liveInfo_; }
-  void createLine(WexoPoint from, WexoPoint to) override;
-  void createPath(const std::string& d, bool select) override;
-  void brushStroke(const std::vector<WexoPoint>& points) override;
-  void pencilStroke(const std::vector<WexoPoint>& points, const std::vector<double>& times, double zoom) override;
-  void textPencilStroke(const TextPencilCommit& commit) override {
-    if (onNativeTextPencilStroke) onNativeTextPencilStroke(commit);
-  }
   std::string_view currentTool() const override { return activeTool_; }
-  double brushWidth(bool spray) const override { return onBrushWidth ? onBrushWidth(spray) : 0; }
   // The spray's or the eraser's width changed: the ring follows.
   void brushWidthChanged();
-  void createShape(std::string_view kind, const svgscene::Rect& box) override;
-  void createPolygon(std::string_view kind, WexoPoint centre, double radius, double rotation) override;
-  void shapeDialog(std::string_view kind, WexoPoint at) override;
-  void measured(WexoPoint from, WexoPoint to, double distance, double angle) override;
   void selectTool(std::string_view tool) override;
-  std::uint64_t hitAt(WexoPoint world, bool top, bool interior) const override;
-  std::vector<std::uint64_t> hitsAt(WexoPoint world) const override;
-  std::vector<std::uint64_t> objectsInRect(const svgscene::Rect& rect) const override;
-  std::vector<std::uint64_t> objectPath(std::uint64_t id) const override;
   const std::vector<std::uint64_t>& selectedIds() const override { return selection_; }
   void setSelectedIds(std::vector<std::uint64_t> ids, bool report) override;
   svgscene::Rect selectionBox() const override { return selectionWorldBBox(); }
@@ -584,9 +578,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // (selected afterwards), on the master as one undo step.
   void commitMove(WexoPoint delta, bool copy) override;
   MoveSnapCandidates moveSnapCandidates(WexoPoint downWorld) const override;
-  // The anchor of a drawn element within 8 view points of a world point;
-  // false when none is (WexoSkiaView+HitTests.cpp).
-  bool measureSnap(WexoPoint world, WexoPoint* snapped) const override;
   // The same over the selection's own anchors, then its box's nine points
   // when strictly nearer: where a transform's pivot lands.
   bool pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const;
@@ -600,57 +591,22 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void commitTransform(const TransformCommit& commit) override;
   void previewTransform(const svgscene::Mat3& world) override;
   void dropTransformPreview() override;
-  std::uint64_t convertLeafToPath(std::uint64_t id) override;
-  // The gradient tool (WexoSkiaView+Gradient.cpp).
-  const svgscene::Scene* masterScene() const override;
-  void gradientPreview(std::uint64_t gradient, const svgscene::GradientCoords& coords) override;
-  void dropGradientPreview() override;
-  bool commitGradientCoords(std::uint64_t gradient, const svgscene::GradientCoords& coords, std::uint64_t element,
-                            bool stroke) override;
-  bool createGradient(const std::vector<std::uint64_t>& elements, const std::string& colour, WexoPoint from,
-                      WexoPoint to) override;
   void reportToolFailure(const std::string& operation, const std::string& sentence) override;
-  // The scissors (WexoSkiaView+Scissors.cpp).
-  bool nodeExists(std::uint64_t id) const override;
-  ScissorTarget scissorTarget(WexoPoint world, const std::vector<std::uint64_t>& only) const override;
-  bool scissorCut(const ScissorTarget& at, std::vector<std::uint64_t>* pieces, std::uint64_t* second) override;
-  void drawScissorHover(cairo_t* cr, const cairo_matrix_t& camera, const ScissorTarget& at) override;
-  // The element path a scissor press would cut (10 view points); `outline`
-  // counts lines as open paths.
-  ScissorTarget scissorPickAt(WexoPoint world, bool outline) const override;
-  // The first text running along the path with that "id", or 0.
-  std::uint64_t textOnPathFor(const std::string& host) const override;
-  // Appends visible texts meeting a world rectangle not already listed.
-  void appendTextNodesInWorldRect(const svgscene::Rect& rect, std::vector<std::uint64_t>& ids) const;
-  // The topmost shown text within 3 of its own units of a world point, or
-  // 0; the topmost frame of area text whose text is gone, or 0.
+  // The topmost shown text within 3 of its own units of a world point, or 0.
   std::uint64_t textHitAtWorld(WexoPoint world);
-  std::uint64_t orphanAreaFrameHitAtWorld(WexoPoint world) const;
   // A text's box as laid out, in its own user space and in the world.
   bool textLocalBoxFor(std::uint64_t id, svgscene::Rect* box);
   bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
   // The view's measuring engine, made on first use; null when it cannot shape.
   svgscene::TextEngine* textEngine() override;
-  // What the Type tools ask (WexoSkiaView+Text.cpp).
-  std::uint64_t createTextAt(WexoPoint world) override;
-  std::uint64_t createAreaText(const svgscene::Rect& box, bool paragraphEngine) override;
-  bool threadLink(const std::string& from, const std::string& to) override;
-  bool threadNewAreaBox(const std::string& from, double x, double y, double w, double h) override;
-  std::uint64_t createTextOnPath(const std::string& pathNid) override;
-  void masterCommitted() override { fireMasterCommit(); }
+  // The frame drawn again inside a typing burst, and the doors into text
+  // from the selection tools (WexoSkiaView+Text.cpp).
   void sceneEdited() override;
-  void textEditCommand(const TextEditCommand& command) override;
-  bool placeTextOnPath(const std::string& nid, const TextPathPlacement& placement) override;
   // The text under a world point opened with the Type tool (a double click
   // of the selection tools); false when there is none.
   bool beginTextEditAt(WexoPoint world) override;
-  std::uint64_t reopenTypeLayerAt(WexoPoint world) override;
-  void textEditEnded(std::uint64_t node) override;
   bool rasterEditTypeLayerAt(WexoPoint doc) override;
-  void textEditNotice(const TextEditNotice& notice) override;
-  void textSelectionChanged(const TextSelectionReport& report) override;
   void requestSelectTool() override;
-  bool keepsUntypedSample() const override { return divuz_ != nullptr; }
   bool areaTypeOptionsAt(WexoPoint world) override;
   bool editOriginalAt(WexoPoint world) override;
   svgscene::Rect pageBox() const override {
@@ -751,18 +707,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;
-  std::function<void(double x1, double y1, double x2, double y2)> onNativeCreateLine;
-  // A box drawn by "rect", "roundedrect" or "ellipse"; world units.
-  std::function<void(const std::string& kind, double x, double y, double width, double height)>
-      onNativeCreateShape;
-  // Centre, radius and rotation (radians) of a polygon or star drawn.
-  std::function<void(double cx, double cy, double radius, double rotation)> onNativeCreatePolygon;
-  std::function<void(double cx, double cy, double radius, double rotation)> onNativeCreateStar;
-  // A shape tool clicked without a drag.
-  std::function<void(const std::string& kind, double x, double y)> onNativeShapeDialog;
-  std::function<void(double x1, double y1, double x2, double y2, double dx, double dy, double distance,
-                     double angle)>
-      onNativeMeasure;
   // A tool hands the choice to another tool id.
   std::function<void(const std::string& tool)> onSelectTool;
   // A committed move, moved copies or transform gesture, for Transform Again.
@@ -779,15 +723,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(double dx, double dy)> onDuplicateMove;
   std::function<void(double degrees)> onRotate;
   std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
-  // Metric, alignment and style chords of the text being edited.
-  std::function<void(const TextEditCommand& command)> onTextEditCommand;
-  // An edit in place began, wrote its text back (no master) or ended.
-  std::function<void(const std::string& nid, std::int64_t caret)> onNativeTextEditBegin;
-  std::function<void(const std::string& nid, const std::string& text, std::int64_t caret)> onNativeTextEdit;
-  std::function<void(const std::string& nid)> onNativeTextEditEnd;
-  // The edited text's selection or length changed (characters).
-  std::function<void(bool hasRange, std::uint64_t length, std::uint64_t start, std::uint64_t end)>
-      onNativeTextEditSelChanged;
   // An edit ended by Escape or Ctrl+Return: the window picks its selection tool.
   std::function<void()> onNativeRequestSelectTool;
   std::function<void(bool forward)> onCycleElement;
@@ -795,24 +730,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<bool(const std::string& action)> onWindowAction;
   // The pasteboard holds artwork a paste reads.
   std::function<bool()> onCanPaste;
-  // Path data in world units (absolute M, L and Z) and whether to select it.
-  std::function<void(const std::string& d, bool select)> onNativeCreatePath;
-  // The world points of a spray or eraser drag, by the tool that swept them.
-  std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeSprayStroke;
-  std::function<void(const std::vector<std::pair<double, double>>& points)> onNativeEraseStroke;
-  // A Free Hand stroke: world points, a monotonic time in seconds for each,
-  // and the view points per world unit it was drawn at.
-  std::function<void(const std::vector<std::pair<double, double>>& points, const std::vector<double>& times,
-                     double zoom)>
-      onNativePencilStroke;
-  std::function<void(const TextPencilCommit& stroke)> onNativeTextPencilStroke;
-  // The Text Pencil became the tool: the window hands over its settings.
-  std::function<void()> onTextPencilChosen;
-  // The Eyedropper picked the object with this nid, or empty canvas.
-  std::function<void(const std::string& nid)> onNativeEyedropper;
-  std::function<void()> onNativeEyedropperBackground;
-  // The window's stored spray or eraser width, world units (0 for none).
-  std::function<double(bool spray)> onBrushWidth;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
   // A raster tool's command was refused: the Errors window shows
   // "<operation>: <reason>"; a beep asks for attention.
@@ -967,8 +884,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::unique_ptr<svgscene::TextEngine> textMeasureEngine_;
 
   // Navigation.
-  MiddleHand middleHand_{*this};
-  SpaceHand spaceHand_{*this};
+  CanvasPicking picking_{*this, scene_, hit_, masterModel_};
+  CanvasDrawingHost drawing_{*this, activeTool_, textPencil_};
+  CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
+  CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, *this, *this};
+  MiddleHand middleHand_{toolRoles()};
+  SpaceHand spaceHand_{toolRoles()};
   bool leftMouseDown_ = false;
 
   // Marching ants; the timer runs while they show.

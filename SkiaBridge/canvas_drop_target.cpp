@@ -91,7 +91,7 @@ std::optional<std::string> CanvasDropTarget::swatchIdFromDrag(const CanvasDrag& 
 bool CanvasDropTarget::swatchDropTargetAt(WexoPoint view, std::uint64_t* node, std::string* nid) const {
   svgscene::Scene* scene = canvas_.scene();
   if (!scene || !canvas_.isSkiaMaster() || canvas_.hasDocument()) return false;
-  const std::uint64_t hit = canvas_.hitAt(canvas_.worldFromView(view), false, true);
+  const std::uint64_t hit = canvas_.picking().hitAt(canvas_.worldFromView(view), false, true);
   const svgscene::Node* found = hit ? scene->find(hit) : nullptr;
   if (!found) return false;
   const std::string value = found->attr("data-wexo-nid");

@@ -17,7 +17,7 @@ namespace skiabridge {
 
 class AnchorTool : public CanvasTool {
  public:
-  AnchorTool(ToolCanvas& canvas, std::string_view name) : CanvasTool(canvas), name_(name), edit_(canvas) {}
+  AnchorTool(ToolRoles canvas, std::string_view name) : CanvasTool(canvas), name_(name), edit_(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   bool cancel() override { return edit_.leave(true); }

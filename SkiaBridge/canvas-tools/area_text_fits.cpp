@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_editor.h"
@@ -28,8 +30,8 @@ std::optional<std::string> text_of(const nlohmann::json& options, const char* ke
 }  // namespace
 
 std::uint64_t AreaTextFits::soleFittableAreaText() const {
-  svgscene::Scene* scene = canvas_.editScene();
-  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
   if (!scene || selected.size() != 1) return 0;
   const svgscene::Node* node = scene->find(selected[0]);
   if (!node || node->type != svgscene::NodeType::element || svgscene::local_name(node->tag) != "text") return 0;
@@ -40,9 +42,9 @@ namespace {
 
 // Runs `ask` on an editor of the sole area text; false when there is none
 // or it is not editable area text.
-bool with_area_editor(ToolCanvas& canvas, std::uint64_t id, bool layout,
+bool with_area_editor(ToolRoles canvas, std::uint64_t id, bool layout,
                       const std::function<bool(svgscene::TextEditor&)>& ask) {
-  svgscene::Scene* scene = canvas.editScene();
+  svgscene::Scene* scene = canvas.paths.editScene();
   if (!scene || id == 0) return false;
   svgscene::TextEditor editor(*scene, id);
   if (!editor.editable || !editor.is_area) return false;
@@ -70,8 +72,8 @@ bool AreaTextFits::fitAreaTextToContent() {
     e.flush();
     return done;
   });
-  if (changed) canvas_.masterCommitted();
-  if (usable) canvas_.sceneEdited();
+  if (changed) canvas_.paths.masterCommitted();
+  if (usable) canvas_.view.sceneEdited();
   return changed;
 }
 
@@ -83,8 +85,8 @@ bool AreaTextFits::fitHeadline() {
     e.flush();
     return done;
   });
-  if (changed) canvas_.masterCommitted();
-  if (usable) canvas_.sceneEdited();
+  if (changed) canvas_.paths.masterCommitted();
+  if (usable) canvas_.view.sceneEdited();
   return changed;
 }
 
@@ -128,8 +130,8 @@ bool AreaTextFits::setAreaTypeOptions(const nlohmann::json& options) {
     e.flush();
     return done;
   });
-  if (changed) canvas_.masterCommitted();
-  if (usable) canvas_.sceneEdited();
+  if (changed) canvas_.paths.masterCommitted();
+  if (usable) canvas_.view.sceneEdited();
   return changed;
 }
 

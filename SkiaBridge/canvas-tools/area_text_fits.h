@@ -11,13 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SkiaBridge/canvas-tools/tool_roles.h"
+
 namespace skiabridge {
 
-class ToolCanvas;
 
 class AreaTextFits {
  public:
-  explicit AreaTextFits(ToolCanvas& canvas) : canvas_(canvas) {}
+  explicit AreaTextFits(ToolRoles canvas) : canvas_(canvas) {}
 
   // The only selected node when it is a text with "data-wexo-area"; 0
   // otherwise.
@@ -32,7 +33,7 @@ class AreaTextFits {
   bool setAreaTypeOptions(const nlohmann::json& options);
 
  private:
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
 };
 
 }  // namespace skiabridge

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
@@ -50,9 +52,9 @@ std::uint64_t wrap_host(const svgscene::Scene& scene, const std::vector<std::uin
 
 // Runs the operation on an editor of `id` and commits its step whatever the
 // outcome; a change is told to the window and the log.
-bool run_on(ToolCanvas& canvas, std::uint64_t id, const std::function<bool(svgscene::TextEditor&)>& operation,
+bool run_on(ToolRoles canvas, std::uint64_t id, const std::function<bool(svgscene::TextEditor&)>& operation,
             const std::string& log_line) {
-  svgscene::Scene* scene = canvas.editScene();
+  svgscene::Scene* scene = canvas.paths.editScene();
   if (scene == nullptr || id == 0) return false;
   svgscene::TextEditor editor(*scene, id);
   if (!editor.editable || !editor.is_area) return false;
@@ -61,9 +63,9 @@ bool run_on(ToolCanvas& canvas, std::uint64_t id, const std::function<bool(svgsc
   editor.flush();
   if (changed) {
     wexo_skiaproto_log(log_line);
-    canvas.masterCommitted();
+    canvas.paths.masterCommitted();
   }
-  canvas.sceneEdited();
+  canvas.view.sceneEdited();
   return changed;
 }
 
@@ -76,24 +78,24 @@ nlohmann::json all_zero(std::initializer_list<const char*> keys) {
 }  // namespace
 
 nlohmann::json AreaTextThreads::textWrapCaps() const {
-  const svgscene::Scene* scene = canvas_.masterScene();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   if (scene == nullptr) return all_zero({"make", "release"});
-  const svgscene::TextWrapCaps caps = svgscene::text_wrap_caps(*scene, canvas_.selectedIds());
+  const svgscene::TextWrapCaps caps = svgscene::text_wrap_caps(*scene, canvas_.selection.selectedIds());
   return {{"make", caps.make ? 1 : 0}, {"release", caps.release ? 1 : 0}};
 }
 
 nlohmann::json AreaTextThreads::textThreadCaps() const {
-  const svgscene::Scene* scene = canvas_.masterScene();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   if (scene == nullptr) return all_zero({"create", "release", "remove"});
-  const svgscene::ThreadCaps caps = svgscene::thread_caps(*scene, canvas_.selectedIds());
+  const svgscene::ThreadCaps caps = svgscene::thread_caps(*scene, canvas_.selection.selectedIds());
   return {{"create", caps.create ? 1 : 0}, {"release", caps.release ? 1 : 0}, {"remove", caps.remove ? 1 : 0}};
 }
 
 std::uint64_t AreaTextThreads::soleWrappableAreaText() const {
-  const svgscene::Scene* scene = canvas_.masterScene();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   if (scene == nullptr) return 0;
   std::uint64_t found = 0;
-  for (std::uint64_t id : canvas_.selectedIds()) {
+  for (std::uint64_t id : canvas_.selection.selectedIds()) {
     const svgscene::Node* node = scene->find(id);
     if (node == nullptr || node->type != svgscene::NodeType::element || svgscene::local_name(node->tag) != "text") {
       continue;
@@ -106,10 +108,10 @@ std::uint64_t AreaTextThreads::soleWrappableAreaText() const {
 }
 
 bool AreaTextThreads::textWrapMake() {
-  if (canvas_.masterScene() == nullptr) return false;
+  if (canvas_.paths.masterScene() == nullptr) return false;
   const std::uint64_t text = soleWrappableAreaText();
   std::vector<std::uint64_t> objects;
-  for (std::uint64_t id : canvas_.selectedIds()) {
+  for (std::uint64_t id : canvas_.selection.selectedIds()) {
     if (id != text) objects.push_back(id);
   }
   if (text == 0 || objects.empty()) return false;
@@ -121,9 +123,9 @@ bool AreaTextThreads::textWrapMake() {
 }
 
 bool AreaTextThreads::textWrapRelease() {
-  const svgscene::Scene* scene = canvas_.masterScene();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   if (scene == nullptr) return false;
-  const std::vector<std::uint64_t> selected = canvas_.selectedIds();
+  const std::vector<std::uint64_t> selected = canvas_.selection.selectedIds();
   const std::uint64_t host = wrap_host(*scene, selected);
   if (host == 0) return false;
   std::vector<std::uint64_t> objects;
@@ -135,8 +137,8 @@ bool AreaTextThreads::textWrapRelease() {
 }
 
 bool AreaTextThreads::textThreadCreate() {
-  if (canvas_.masterScene() == nullptr) return false;
-  const std::vector<std::uint64_t> selected = canvas_.selectedIds();
+  if (canvas_.paths.masterScene() == nullptr) return false;
+  const std::vector<std::uint64_t> selected = canvas_.selection.selectedIds();
   if (selected.size() < 2) return false;
   char line[64];
   std::snprintf(line, sizeof line, "thread create (%zu boxes)", selected.size());
@@ -145,23 +147,23 @@ bool AreaTextThreads::textThreadCreate() {
 }
 
 bool AreaTextThreads::textThreadRelease() {
-  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
-  if (canvas_.masterScene() == nullptr || selected.size() != 1) return false;
+  const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
+  if (canvas_.paths.masterScene() == nullptr || selected.size() != 1) return false;
   return run_on(
       canvas_, selected.front(), [](svgscene::TextEditor& e) { return svgscene::thread_release(e); },
       "thread release");
 }
 
 bool AreaTextThreads::textThreadRemove() {
-  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
-  if (canvas_.masterScene() == nullptr || selected.size() != 1) return false;
+  const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
+  if (canvas_.paths.masterScene() == nullptr || selected.size() != 1) return false;
   return run_on(
       canvas_, selected.front(), [](svgscene::TextEditor& e) { return svgscene::thread_remove(e); },
       "thread remove");
 }
 
 std::uint64_t AreaTextThreads::findMasterElementById(std::string_view id) const {
-  const svgscene::Scene* scene = canvas_.masterScene();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   if (scene == nullptr || id.empty()) return 0;
   const svgscene::Node* node = svgscene::find_element_by_id(scene->root, id);
   return node ? node->id : 0;

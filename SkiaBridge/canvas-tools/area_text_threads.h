@@ -11,13 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SkiaBridge/canvas-tools/tool_roles.h"
+
 namespace skiabridge {
 
-class ToolCanvas;
 
 class AreaTextThreads {
  public:
-  explicit AreaTextThreads(ToolCanvas& canvas) : canvas_(canvas) {}
+  explicit AreaTextThreads(ToolRoles canvas) : canvas_(canvas) {}
 
   // {"make", "release"}; every key 0 without a master.
   nlohmann::json textWrapCaps() const;
@@ -36,7 +37,7 @@ class AreaTextThreads {
   std::uint64_t findMasterElementById(std::string_view id) const;
 
  private:
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
 };
 
 }  // namespace skiabridge

@@ -6,7 +6,10 @@
 #include <unordered_set>
 
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"
@@ -139,13 +142,13 @@ void draw_area_link_port(cairo_t* cr, double x, double y, double s, double unit,
 }
 
 const std::vector<WexoAreaPort>& AreaThreadPorts::ports() {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (scene == nullptr) {
     ports_.clear();
     portsValid_ = false;
     return ports_;
   }
-  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
+  const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
   const auto at = static_cast<std::int64_t>(scene->position);
   if (portsValid_ && portsFor_ == selected && portsAt_ == at && portsSteps_ == scene->history.size()) return ports_;
   ports_.clear();
@@ -182,10 +185,10 @@ const std::vector<WexoAreaPort>& AreaThreadPorts::ports() {
 }
 
 std::uint64_t AreaThreadPorts::outPortHitAtView(WexoPoint view) {
-  svgscene::Scene* scene = canvas_.editScene();
-  if (scene == nullptr || canvas_.selectedIds().empty()) return 0;
-  const double k = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
-  const cairo_matrix_t camera = camera_of(canvas_.worldToDevice());
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  if (scene == nullptr || canvas_.selection.selectedIds().empty()) return 0;
+  const double k = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
+  const cairo_matrix_t camera = camera_of(canvas_.view.worldToDevice());
   for (const WexoAreaPort& port : ports()) {
     if (!port.overflow || port.hasNext) continue;
     const svgscene::Node* node = scene->find(port.nodeId);
@@ -201,7 +204,7 @@ std::uint64_t AreaThreadPorts::outPortHitAtView(WexoPoint view) {
 }
 
 std::uint64_t AreaThreadPorts::areaBoxAtWorld(WexoPoint world) const {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (scene == nullptr) return 0;
   std::uint64_t found = 0;
   // Depth first in document order: the last match is the one drawn on top.
@@ -226,14 +229,14 @@ std::uint64_t AreaThreadPorts::areaBoxAtWorld(WexoPoint world) const {
 }
 
 bool AreaThreadPorts::pointerDown(const ToolPointer& pointer) {
-  svgscene::Scene* scene = canvas_.editScene();
-  if (scene == nullptr || canvas_.masterScene() == nullptr) return false;
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  if (scene == nullptr || canvas_.paths.masterScene() == nullptr) return false;
   if (from_ == 0) {
     const std::uint64_t hit = outPortHitAtView(pointer.view);
     if (hit == 0) return false;
     from_ = hit;
     dragging_ = moved_ = false;
-    canvas_.setNeedsRender();
+    canvas_.view.setNeedsRender();
     return true;
   }
   const svgscene::Node* source = scene->find(from_);
@@ -251,7 +254,7 @@ bool AreaThreadPorts::pointerDown(const ToolPointer& pointer) {
   }
   const std::string from_nid = source->attr("data-wexo-nid");
   const std::string to_nid = scene->find(target) ? scene->find(target)->attr("data-wexo-nid") : std::string();
-  if (!from_nid.empty() && !to_nid.empty() && canvas_.threadLink(from_nid, to_nid)) threaded();
+  if (!from_nid.empty() && !to_nid.empty() && canvas_.text.threadLink(from_nid, to_nid)) threaded();
   exit();
   return true;
 }
@@ -260,13 +263,13 @@ void AreaThreadPorts::pointerDragged(const ToolPointer& pointer) {
   if (!dragging_) return;
   current_ = pointer.world;
   if (std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) > kDragViewSlop) moved_ = true;
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 void AreaThreadPorts::pointerUp(const ToolPointer&) {
   if (!dragging_) return;
   WexoPoint end = current_;
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   const svgscene::Node* source = scene ? scene->find(from_) : nullptr;
   svgscene::Rect box;
   // A click makes a frame of the source's size there.
@@ -275,47 +278,47 @@ void AreaThreadPorts::pointerUp(const ToolPointer&) {
   }
   commitNewBox(start_, end);
   exit();
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
 }
 
 void AreaThreadPorts::commitNewBox(WexoPoint a, WexoPoint b) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   const svgscene::Node* source = scene && from_ != 0 ? scene->find(from_) : nullptr;
   if (source == nullptr) return;
   const std::string nid = source->attr("data-wexo-nid");
   const double w = std::fabs(b.x - a.x), h = std::fabs(b.y - a.y);
   if (nid.empty() || w < 1 || h < 1) return;
-  if (!canvas_.threadNewAreaBox(nid, std::min(a.x, b.x), std::min(a.y, b.y), w, h)) return;
+  if (!canvas_.text.threadNewAreaBox(nid, std::min(a.x, b.x), std::min(a.y, b.y), w, h)) return;
   char line[128];
   std::snprintf(line, sizeof line, "thread new box %.1fx%.1f from nid=%s", w, h, nid.c_str());
   wexo_skiaproto_log(line);
   threaded();
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 void AreaThreadPorts::threaded() {
   portsValid_ = false;
-  if (svgscene::Scene* scene = canvas_.editScene()) canvas_.setSelectedIds(scene->selection, true);
-  canvas_.markFullRedraw();
-  canvas_.masterCommitted();
+  if (svgscene::Scene* scene = canvas_.paths.editScene()) canvas_.selection.setSelectedIds(scene->selection, true);
+  canvas_.view.markFullRedraw();
+  canvas_.paths.masterCommitted();
 }
 
 void AreaThreadPorts::exit() {
   if (from_ == 0 && !dragging_) return;
   from_ = 0;
   dragging_ = moved_ = false;
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 void AreaThreadPorts::draw(cairo_t* cr, const cairo_matrix_t& camera, std::uint64_t editing) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (scene == nullptr) return;
-  const double unit = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double unit = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   const double s = kPortViewSize * unit;
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  if (!canvas_.selectedIds().empty()) {
+  if (!canvas_.selection.selectedIds().empty()) {
     for (const WexoAreaPort& port : ports()) {
       if (port.nodeId == editing) continue;
       const svgscene::Node* node = scene->find(port.nodeId);

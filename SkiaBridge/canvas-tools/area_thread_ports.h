@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
 
 namespace skiabridge {
 
-class ToolCanvas;
 
 struct WexoAreaPort {
   std::uint64_t nodeId = 0;
@@ -31,7 +31,7 @@ struct WexoAreaPort {
 
 class AreaThreadPorts {
  public:
-  explicit AreaThreadPorts(ToolCanvas& canvas) : canvas_(canvas) {}
+  explicit AreaThreadPorts(ToolRoles canvas) : canvas_(canvas) {}
 
   // The selected frames that need chrome, worked out again only when the
   // selection or the scene's history moved.
@@ -60,7 +60,7 @@ class AreaThreadPorts {
   void commitNewBox(WexoPoint a, WexoPoint b);
   void threaded();
 
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
   std::vector<WexoAreaPort> ports_;
   std::vector<std::uint64_t> portsFor_;
   std::int64_t portsAt_ = -1;

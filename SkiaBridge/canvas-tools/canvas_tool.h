@@ -3,19 +3,19 @@
 // What the canvas hands its current tool: left-button presses, drags and
 // releases, the pointer hovering and leaving, the tool being put away, and
 // a place to draw over the frame. A tool keeps its own gesture state and
-// reaches its canvas only through ToolCanvas. Main thread only.
+// reaches its canvas only through the roles it is handed (tool_roles.h). Main thread only.
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <string_view>
 
+#include "SkiaBridge/canvas-tools/tool_roles.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/values/WexoPoint.h"
 
 namespace skiabridge {
 
-class ToolCanvas;
 class PathEditGesture;
 
 // One pointer report: the view point (top left origin, y down) and the same
@@ -51,7 +51,7 @@ struct PathEditReport {
 
 class CanvasTool {
  public:
-  explicit CanvasTool(ToolCanvas& canvas) : canvas_(canvas) {}
+  explicit CanvasTool(ToolRoles canvas) : canvas_(canvas) {}
   virtual ~CanvasTool() = default;
   CanvasTool(const CanvasTool&) = delete;
   CanvasTool& operator=(const CanvasTool&) = delete;
@@ -107,7 +107,7 @@ class CanvasTool {
   virtual PathEditGesture* pathEditing() { return nullptr; }
 
  protected:
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
 };
 
 }  // namespace skiabridge

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "SkiaBridge/canvas-tools/brush_ring.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 
 namespace skiabridge {
 
@@ -23,15 +24,15 @@ double camera_scale(const cairo_matrix_t& camera) { return std::hypot(camera.xx,
 
 }  // namespace
 
-bool EraserTool::spraying() const { return canvas_.currentTool() == "spray"; }
+bool EraserTool::spraying() const { return canvas_.view.currentTool() == "spray"; }
 
 double EraserTool::diameter() const {
   const bool spray = spraying();
-  return brush_diameter(spray ? "spray" : "eraser", canvas_.brushWidth(spray));
+  return brush_diameter(spray ? "spray" : "eraser", canvas_.drawing.brushWidth(spray));
 }
 
 double EraserTool::ringCursorPoints() const {
-  return brush_ring_cursor_points(diameter(), canvas_.viewPointsPerUnit(), canvas_.backingScale());
+  return brush_ring_cursor_points(diameter(), canvas_.view.viewPointsPerUnit(), canvas_.view.backingScale());
 }
 
 std::string_view EraserTool::cursor() const {
@@ -42,7 +43,7 @@ std::string_view EraserTool::cursor() const {
 }
 
 bool EraserTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown()) return false;
+  if (!canvas_.view.sceneShown()) return false;
   stroking_ = true;
   stroke_.assign(1, pointer.world);
   sprayAt_ = pointer.world;
@@ -50,17 +51,17 @@ bool EraserTool::pointerDown(const ToolPointer& pointer) {
     emitter_ = platform::Timer::repeating(std::chrono::milliseconds(static_cast<int>(1000 / kSprayRate)), [this] { emit(); });
   }
   hover(pointer);
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
   return true;
 }
 
 void EraserTool::emit() {
-  if (!stroking_ || !spraying() || !canvas_.attachedToHost()) {
+  if (!stroking_ || !spraying() || !canvas_.view.attachedToHost()) {
     emitter_.cancel();
     return;
   }
   stroke_.push_back(sprayAt_);
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 void EraserTool::pointerDragged(const ToolPointer& pointer) {
@@ -70,7 +71,7 @@ void EraserTool::pointerDragged(const ToolPointer& pointer) {
     sprayAt_ = pointer.world;
   } else {
     stroke_.push_back(pointer.world);
-    canvas_.setNeedsRender();
+    canvas_.view.setNeedsRender();
   }
   hover(pointer);
 }
@@ -83,22 +84,22 @@ void EraserTool::pointerUp(const ToolPointer& pointer) {
   if (!spray && !(stroke_.back() == pointer.world)) stroke_.push_back(pointer.world);
   std::vector<WexoPoint> points;
   points.swap(stroke_);
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
   // An eraser stroke needs a length; one spray point is a dab.
-  if (points.size() >= (spray ? 1u : 2u)) canvas_.brushStroke(points);
+  if (points.size() >= (spray ? 1u : 2u)) canvas_.drawing.brushStroke(points);
 }
 
 void EraserTool::hover(const ToolPointer& pointer) {
   ringView_ = pointer.view;
   ringShown_ = true;
-  canvas_.presentFromCache();
+  canvas_.view.presentFromCache();
 }
 
 void EraserTool::pointerExited() {
   if (!ringShown_) return;
   ringShown_ = false;
-  canvas_.presentFromCache();
+  canvas_.view.presentFromCache();
 }
 
 bool EraserTool::cancel() {
@@ -112,8 +113,8 @@ bool EraserTool::cancel() {
 }
 
 void EraserTool::drawSprayDots(cairo_t* cr, const cairo_matrix_t& camera) const {
-  const double k = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
-  const double width = checked_brush_width(canvas_.brushWidth(true));
+  const double k = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
+  const double width = checked_brush_width(canvas_.drawing.brushWidth(true));
   const double scatter = k * (width > 0 ? width / 2 : 5);
   const double dot = std::max(1.25 * k, 0.75);
   const std::size_t step = std::max<std::size_t>(1, stroke_.size() / 400);
@@ -135,7 +136,7 @@ void EraserTool::drawSprayDots(cairo_t* cr, const cairo_matrix_t& camera) const 
 }
 
 void EraserTool::drawEraserSwath(cairo_t* cr, const cairo_matrix_t& camera) const {
-  const double k = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double k = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   const double swath = diameter() * camera_scale(camera);
   const auto polyline = [&] {
     cairo_new_path(cr);
@@ -177,7 +178,7 @@ void EraserTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
     }
   }
   if (ringCursorPoints() <= 0) {
-    const double k = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+    const double k = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
     WexoPoint centre;
     bool shown = true;
     if (stroking_ && !stroke_.empty()) {

@@ -19,7 +19,7 @@ namespace skiabridge {
 
 class EraserTool : public CanvasTool {
  public:
-  explicit EraserTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit EraserTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "platform/numbers.h"
 #include "vector-engine/geometry/element_references.h"
@@ -162,10 +164,10 @@ void GradientTool::reset() {
 }
 
 bool GradientTool::pointerDown(const ToolPointer& pointer) {
-  const svgscene::Scene* scene = canvas_.masterScene();
-  if (!canvas_.sceneShown() || !scene) return false;
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
+  if (!canvas_.view.sceneShown() || !scene) return false;
   reset();
-  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
+  const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
   std::uint64_t element = 0;
   for (std::uint64_t id : selected) {
     if (id != 0) {
@@ -181,11 +183,11 @@ bool GradientTool::pointerDown(const ToolPointer& pointer) {
   if (link.def) {
     user_ = user_space(*link.def);
     if (!space(*scene, elem_, user_, &s)) {
-      canvas_.reportToolFailure("Gradient Tool", "The object has no width or height to spread its gradient across.");
+      canvas_.view.reportToolFailure("Gradient Tool", "The object has no width or height to spread its gradient across.");
       reset();
       return true;
     }
-    const double perUnit = canvas_.viewPointsPerUnit() > 0 ? canvas_.viewPointsPerUnit() : 1;
+    const double perUnit = canvas_.view.viewPointsPerUnit() > 0 ? canvas_.view.viewPointsPerUnit() : 1;
     const double reach = kHandleReach / perUnit;
     const Node& d = *link.def;
     std::vector<std::pair<const char*, WexoPoint>> handles;
@@ -229,7 +231,7 @@ bool GradientTool::pointerDown(const ToolPointer& pointer) {
   startColour_ = start_colour(*node);
   if (leaves.size() < 2) {
     if (!space(*scene, elem_, false, &s)) {
-      canvas_.reportToolFailure("Gradient Tool", "The object has no width or height to spread a gradient across.");
+      canvas_.view.reportToolFailure("Gradient Tool", "The object has no width or height to spread a gradient across.");
       reset();
       return true;
     }
@@ -291,7 +293,7 @@ svgscene::GradientCoords GradientTool::editFor(const Node& d, WexoPoint g, bool 
 }
 
 void GradientTool::pointerDragged(const ToolPointer& pointer) {
-  const svgscene::Scene* scene = canvas_.masterScene();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   Space s;
   if (!active_ || !scene || !space(*scene, elem_, user_, &s)) return;
   WexoPoint g = s.toGradient(pointer.world);
@@ -299,52 +301,52 @@ void GradientTool::pointerDragged(const ToolPointer& pointer) {
   cur_ = g;
   moved_ = true;
   if (create_) {
-    canvas_.presentFromCache();
+    canvas_.view.presentFromCache();
     return;
   }
   const Node* def = scene->find(def_);
   if (!def) return;
-  canvas_.gradientPreview(def_, editFor(*def, g, pointer.shift));
+  canvas_.paths.gradientPreview(def_, editFor(*def, g, pointer.shift));
 }
 
 void GradientTool::pointerUp(const ToolPointer& pointer) {
   if (!active_) return;
-  canvas_.dropGradientPreview();
-  const svgscene::Scene* scene = canvas_.masterScene();
+  canvas_.paths.dropGradientPreview();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   Space s;
   if (moved_ && scene && scene->find(elem_) && space(*scene, elem_, user_, &s)) {
     WexoPoint g = s.toGradient(pointer.world);
     if (create_ && pointer.shift) g = constrained_to_45(start_, g);
     if (create_) {
-      canvas_.createGradient(targets_.size() > 1 ? targets_ : std::vector<std::uint64_t>{elem_}, startColour_, start_,
+      canvas_.paths.createGradient(targets_.size() > 1 ? targets_ : std::vector<std::uint64_t>{elem_}, startColour_, start_,
                              g);
     } else if (const Node* def = scene->find(def_)) {
       const svgscene::GradientCoords e = editFor(*def, g, pointer.shift);
-      canvas_.commitGradientCoords(def_, e, elem_, stroke_);
+      canvas_.paths.commitGradientCoords(def_, e, elem_, stroke_);
     }
   }
   reset();
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 bool GradientTool::cancel() {
   if (!active_) return true;
-  canvas_.dropGradientPreview();
+  canvas_.paths.dropGradientPreview();
   reset();
   return true;
 }
 
 void GradientTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
-  const svgscene::Scene* scene = canvas_.masterScene();
+  const svgscene::Scene* scene = canvas_.paths.masterScene();
   if (!scene) return;
   std::uint64_t element = elem_;
   if (!active_) {
-    const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
+    const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
     element = selected.empty() ? 0 : selected.front();
   }
   const Node* node = element ? scene->find(element) : nullptr;
   if (!node) return;
-  const double b = canvas_.backingScale();
+  const double b = canvas_.view.backingScale();
   auto device = [&](WexoPoint w) {
     svgscene::Point d{w.x, w.y};
     cairo_matrix_transform_point(&camera, &d.x, &d.y);

@@ -26,7 +26,7 @@ namespace skiabridge {
 
 class GradientTool : public CanvasTool {
  public:
-  explicit GradientTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit GradientTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -13,7 +13,7 @@ namespace skiabridge {
 
 class LineTool : public CanvasTool {
  public:
-  explicit LineTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit LineTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

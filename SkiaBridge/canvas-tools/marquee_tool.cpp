@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 
 namespace skiabridge {
 
@@ -11,20 +11,20 @@ void MarqueeTool::set(bool on, WexoPoint start, WexoPoint current) {
   on_ = on;
   start_ = start;
   cur_ = current;
-  canvas_.overlayAnimationChanged();
-  canvas_.setNeedsRender();
+  canvas_.view.overlayAnimationChanged();
+  canvas_.view.setNeedsRender();
 }
 
 bool MarqueeTool::cancel() {
   if (!on_) return false;
   on_ = false;
-  canvas_.overlayAnimationChanged();
+  canvas_.view.overlayAnimationChanged();
   return true;
 }
 
 void MarqueeTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!on_) return;
-  draw_marquee(cr, camera, canvas_.backingScale(), canvas_.antsPhaseForCycle(5), start_, cur_);
+  draw_marquee(cr, camera, canvas_.view.backingScale(), canvas_.view.antsPhaseForCycle(5), start_, cur_);
 }
 
 void draw_marquee(cairo_t* cr, const cairo_matrix_t& camera, double b, double phase, WexoPoint from, WexoPoint to) {

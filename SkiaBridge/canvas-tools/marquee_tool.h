@@ -10,7 +10,7 @@ namespace skiabridge {
 
 class MarqueeTool : public CanvasTool {
  public:
-  explicit MarqueeTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit MarqueeTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   // Shows the marquee between two world points, or hides it.
   void set(bool on, WexoPoint start, WexoPoint current);

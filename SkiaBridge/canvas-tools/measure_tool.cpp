@@ -3,31 +3,33 @@
 #include <cmath>
 #include <numbers>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 
 namespace skiabridge {
 
 bool MeasureTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown()) return false;
+  if (!canvas_.view.sceneShown()) return false;
   active_ = shown_ = true;
   start_ = pointer.world;
-  canvas_.measureSnap(pointer.world, &start_);
+  canvas_.picking.measureSnap(pointer.world, &start_);
   end_ = start_;
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
 WexoPoint MeasureTool::endFor(const ToolPointer& pointer) const {
   // An anchor wins over the 45 degree steps.
-  if (WexoPoint snapped; canvas_.measureSnap(pointer.world, &snapped)) return snapped;
+  if (WexoPoint snapped; canvas_.picking.measureSnap(pointer.world, &snapped)) return snapped;
   return pointer.shift ? constrained_to_45(start_, pointer.world) : pointer.world;
 }
 
 void MeasureTool::pointerDragged(const ToolPointer& pointer) {
   if (!active_) return;
   end_ = endFor(pointer);
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 void MeasureTool::pointerUp(const ToolPointer& pointer) {
@@ -36,8 +38,8 @@ void MeasureTool::pointerUp(const ToolPointer& pointer) {
   end_ = endFor(pointer);
   const double dx = end_.x - start_.x, dy = end_.y - start_.y;
   // World y grows downwards: an angle up the screen is positive.
-  canvas_.measured(start_, end_, std::hypot(dx, dy), std::atan2(-dy, dx) * 180 / std::numbers::pi);
-  canvas_.renderNow();
+  canvas_.drawing.measured(start_, end_, std::hypot(dx, dy), std::atan2(-dy, dx) * 180 / std::numbers::pi);
+  canvas_.view.renderNow();
 }
 
 bool MeasureTool::cancel() {
@@ -48,7 +50,7 @@ bool MeasureTool::cancel() {
 
 void MeasureTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!shown_) return;
-  const double b = canvas_.backingScale();
+  const double b = canvas_.view.backingScale();
   double x0 = start_.x, y0 = start_.y, x1 = end_.x, y1 = end_.y;
   cairo_matrix_transform_point(&camera, &x0, &y0);
   cairo_matrix_transform_point(&camera, &x1, &y1);
@@ -57,7 +59,7 @@ void MeasureTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_width(cr, b);
-  cairo_set_dash(cr, dash, 2, canvas_.antsPhaseForCycle(8));
+  cairo_set_dash(cr, dash, 2, canvas_.view.antsPhaseForCycle(8));
   cairo_move_to(cr, x0, y0);
   cairo_line_to(cr, x1, y1);
   cairo_stroke(cr);

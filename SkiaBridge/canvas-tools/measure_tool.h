@@ -11,7 +11,7 @@ namespace skiabridge {
 
 class MeasureTool : public CanvasTool {
  public:
-  explicit MeasureTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit MeasureTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -5,14 +5,14 @@
 // release. It never reaches the tool. Main thread only.
 
 #include "SkiaBridge/values/WexoPoint.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
 
 namespace skiabridge {
 
-class ToolCanvas;
 
 class MiddleHand {
  public:
-  explicit MiddleHand(ToolCanvas& canvas) : canvas_(canvas) {}
+  explicit MiddleHand(ToolRoles canvas) : canvas_(canvas) {}
 
   // True when the hand takes the press (never while the left button is down).
   bool pointerDown(WexoPoint view);
@@ -22,7 +22,7 @@ class MiddleHand {
   bool panning() const { return panning_; }
 
  private:
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
   bool panning_ = false;
   WexoPoint last_;
 };

@@ -16,7 +16,7 @@ namespace skiabridge {
 
 class MoveTool : public CanvasTool {
  public:
-  explicit MoveTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit MoveTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerUp(const ToolPointer&) override { end(); }

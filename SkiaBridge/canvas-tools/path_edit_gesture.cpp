@@ -3,7 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "vector-engine/geometry/anchor_edits.h"
 #include "vector-engine/geometry/subpath_edits.h"
 #include "vector-engine/scene/scene.h"
@@ -37,7 +40,7 @@ bool is_basic_shape(const svgscene::Scene& scene, std::uint64_t id) {
 
 PathEditGesture::~PathEditGesture() { dropPreview(); }
 
-PEView PathEditGesture::view() const { return {canvas_.worldToDevice(), canvas_.backingScale()}; }
+PEView PathEditGesture::view() const { return {canvas_.view.worldToDevice(), canvas_.view.backingScale()}; }
 
 void PathEditGesture::dropPreview() {
   if (preview_) preview_->rollback();
@@ -71,7 +74,7 @@ bool PathEditGesture::pressAnchor(std::int32_t seg, const ToolPointer& pointer) 
   s.peDownAlt = pointer.alt;
   s.peDownAnchorSeg = seg;
   s.peDownPlainAnchor = !pointer.shift && !pointer.alt && !pointer.ctrl;
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
@@ -89,7 +92,7 @@ bool PathEditGesture::pressHandle(std::int32_t seg, std::int32_t num, const Tool
   s.peDownAlt = false;
   s.peDownAnchorSeg = -1;
   s.peDownPlainAnchor = false;
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
@@ -97,19 +100,19 @@ void PathEditGesture::armMoveAll(const ToolPointer& pointer) {
   session_.peMoveAll = true;
   session_.peMoveAllStart = pt(pointer.world);
   session_.peMoveAllDelta = {0, 0};
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 bool PathEditGesture::enterArming(svgscene::Scene& scene, std::uint64_t leaf, const ToolPointer& pointer) {
   if (!session_.enterPathEditNode(scene, leaf)) return false;
-  canvas_.setSelectedIds({}, true);
-  canvas_.markFullRedraw();
+  canvas_.selection.setSelectedIds({}, true);
+  canvas_.view.markFullRedraw();
   std::int32_t seg = -1, num = 0;
   bool ctrl = false;
   if (session_.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num)) {
     if (!ctrl) {
       session_.peSeedAnchorDragSeg(seg, pt(pointer.world));
-      canvas_.renderNow();
+      canvas_.view.renderNow();
       return true;
     }
     return pressHandle(seg, num, pointer);
@@ -120,13 +123,13 @@ bool PathEditGesture::enterArming(svgscene::Scene& scene, std::uint64_t leaf, co
 }
 
 std::uint64_t PathEditGesture::editablePath(std::uint64_t leaf) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene) return 0;
   // An element of a brush stroke: path edit takes the stroke's spine.
   if (is_path(*scene, leaf) || pe_brush_spine_group(*scene, leaf) != 0) return leaf;
   if (!is_basic_shape(*scene, leaf)) return 0;
-  const std::uint64_t path = canvas_.convertLeafToPath(leaf);
-  scene = canvas_.editScene();
+  const std::uint64_t path = canvas_.paths.convertLeafToPath(leaf);
+  scene = canvas_.paths.editScene();
   return scene && is_path(*scene, path) ? path : 0;
 }
 
@@ -134,18 +137,18 @@ bool PathEditGesture::enterOn(std::uint64_t leaf) {
   dropPreview();
   pressed_ = false;
   const std::uint64_t path = editablePath(leaf);
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (path == 0 || !scene || !session_.enterPathEditNode(*scene, path)) return false;
-  canvas_.setSelectedIds({}, true);
-  canvas_.markFullRedraw();
-  canvas_.renderNow();
+  canvas_.selection.setSelectedIds({}, true);
+  canvas_.view.markFullRedraw();
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::convertPress(const ToolPointer& pointer) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene) return false;
-  const ScissorTarget pick = canvas_.scissorTarget(pointer.world, {});
+  const ScissorTarget pick = canvas_.picking.scissorTarget(pointer.world, {});
   std::uint64_t node = 0;
   std::int32_t seg = -1;
   if (!session_.penConvertTargetAtView(*scene, view(), pt(pointer.view), pick.found ? pick.node : 0, &node, &seg)) {
@@ -155,19 +158,19 @@ bool PathEditGesture::convertPress(const ToolPointer& pointer) {
   const bool entering = !session_.active();
   if (!session_.penConvertArm(*scene, node, seg)) return false;
   if (entering) {
-    canvas_.setSelectedIds({}, true);
-    canvas_.markFullRedraw();
+    canvas_.selection.setSelectedIds({}, true);
+    canvas_.view.markFullRedraw();
   }
   downView_ = pointer.view;
   pressed_ = true;
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::handlePress(const ToolPointer& pointer) {
   std::int32_t seg = -1, num = 0;
   bool ctrl = false;
-  if (!canvas_.editScene() || !session_.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num) || !ctrl) {
+  if (!canvas_.paths.editScene() || !session_.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num) || !ctrl) {
     return false;
   }
   dropPreview();
@@ -178,7 +181,7 @@ bool PathEditGesture::handlePress(const ToolPointer& pointer) {
 }
 
 bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene) return false;
   dropPreview();
   addOnClick_.reset();
@@ -186,8 +189,8 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   PathEditSession& s = session_;
   if (!s.active()) {
     if (pointer.shift || pointer.alt) return false;
-    const std::uint64_t leaf = editablePath(canvas_.hitAt(pointer.world, false, true));
-    scene = canvas_.editScene();
+    const std::uint64_t leaf = editablePath(canvas_.picking.hitAt(pointer.world, false, true));
+    scene = canvas_.paths.editScene();
     if (leaf == 0 || !scene) return false;
     pressed_ = enterArming(*scene, leaf, pointer);
     return pressed_;
@@ -198,7 +201,7 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   const bool onGrip = s.peGripHitAtView(view(), pt(pointer.view), &seg, &ctrl, &num);
   // Alt with direct selection converts the anchor under the pointer,
   // unless a handle is there to be dragged.
-  if (pointer.alt && canvas_.directSelection() && !(onGrip && ctrl) && convertPress(pointer)) return true;
+  if (pointer.alt && canvas_.selection.directSelection() && !(onGrip && ctrl) && convertPress(pointer)) return true;
   if (onGrip) {
     return ctrl ? pressHandle(seg, num, pointer) : pressAnchor(seg, pointer);
   }
@@ -211,11 +214,11 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
     armMoveAll(pointer);
     return true;
   }
-  const bool direct = canvas_.directSelection();
+  const bool direct = canvas_.selection.directSelection();
   if (direct && !pointer.shift && !pointer.alt && pointer.clicks < 2) {
     // On the edited path's own outline: a click adds an anchor there, a
     // drag moves the whole path (the release tells which).
-    const ScissorTarget pick = canvas_.scissorTarget(pointer.world, {});
+    const ScissorTarget pick = canvas_.picking.scissorTarget(pointer.world, {});
     if (pick.found && pick.node == s.pathEditNode) {
       s.peSelectAllAnchorsOfNode(s.pathEditNode, true);
       armMoveAll(pointer);
@@ -223,13 +226,13 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
       return true;
     }
   }
-  const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, true);
+  const std::uint64_t leaf = canvas_.picking.hitAt(pointer.world, false, true);
   const bool inSpine = s.peSpineGroup != 0 && leaf != 0 && pe_brush_spine_group(*scene, leaf) == s.peSpineGroup;
   if (inSpine && pointer.clicks >= 2) {
     // A double click on the stroke being edited adds an anchor to its spine.
     pressed_ = false;
-    s.addNodeAtWorld(*scene, view(), pt(pointer.world), canvas_.selectedIds());
-    canvas_.renderNow();
+    s.addNodeAtWorld(*scene, view(), pt(pointer.world), canvas_.selection.selectedIds());
+    canvas_.view.renderNow();
     return true;
   }
   if (leaf != 0 && (leaf == s.pathEditNode || inSpine)) {
@@ -241,14 +244,14 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
     // Another path or basic shape (converted first): Shift makes it a
     // companion, a plain press edits it instead.
     const std::uint64_t path = editablePath(leaf);
-    scene = canvas_.editScene();
+    scene = canvas_.paths.editScene();
     if (!scene) return false;
     if (path != 0 && pointer.shift) {
       // A converted shape came back selected; path edit shows anchors.
-      if (!canvas_.selectedIds().empty()) canvas_.setSelectedIds({}, true);
+      if (!canvas_.selection.selectedIds().empty()) canvas_.selection.setSelectedIds({}, true);
       if (s.peAddCompanionNode(*scene, path) || s.peSelectAllAnchorsOfNode(path, false)) {
         s.peSelectAllAnchorsOfNode(path, false);
-        canvas_.renderNow();
+        canvas_.view.renderNow();
       }
       return true;
     }
@@ -273,23 +276,23 @@ bool PathEditGesture::pointerDown(const ToolPointer& pointer) {
   for (PECompanion& c : s.peCo) {
     s.peMarqCoBase.push_back(pointer.shift ? c.selected : std::vector<std::int32_t>{});
   }
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
 void PathEditGesture::pointerDragged(const ToolPointer& pointer) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene || !pressed_) return;
   PathEditSession& s = session_;
-  const WexoSnapConfig& grid = canvas_.snapConfig();
+  const WexoSnapConfig& grid = canvas_.view.snapConfig();
   const double step = grid.enabled ? grid.step : 0;
   if (s.penConvert) {
-    if (s.updatePenConvertDrag(pt(pointer.world), pointer.shift, canvas_.viewPointsPerUnit())) {
+    if (s.updatePenConvertDrag(pt(pointer.world), pointer.shift, canvas_.view.viewPointsPerUnit())) {
       dropPreview();
       preview_.emplace(scene->begin("pathedit-preview", true));
       s.peSetEditedD(pe_print_path_data(s.peDraft), *preview_);
     }
-    canvas_.renderNow();
+    canvas_.view.renderNow();
   } else if (s.peDragging) {
     const svgscene::Point local = s.peInv.apply(pt(pointer.world));
     s.applyPathEditDraftDx(local.x - s.peDownLocal.x, local.y - s.peDownLocal.y, pointer.shift, pointer.alt,
@@ -297,19 +300,19 @@ void PathEditGesture::pointerDragged(const ToolPointer& pointer) {
     dropPreview();
     preview_.emplace(scene->begin("pathedit-preview", true));
     s.pePreviewInto(*preview_);
-    canvas_.renderNow();
+    canvas_.view.renderNow();
   } else if (s.peMoveAll) {
     s.peMoveAllDelta = s.peMoveAllSnappedDeltaTo(pt(pointer.world), pointer.shift, pointer.ctrl, step, grid.origin);
-    canvas_.renderNow();
+    canvas_.view.renderNow();
   } else if (s.peMarquee) {
     s.peMarqCur = pt(pointer.world);
     s.updatePathEditMarquee();
-    canvas_.renderNow();
+    canvas_.view.renderNow();
   }
 }
 
 void PathEditGesture::pointerUp(const ToolPointer& pointer) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   dropPreview();
   if (!pressed_) return;
   pressed_ = false;
@@ -320,12 +323,12 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
     return;
   }
   const bool click = std::hypot(pointer.view.x - downView_.x, pointer.view.y - downView_.y) < kPathClick;
-  const std::vector<std::uint64_t> after = canvas_.selectedIds();
+  const std::vector<std::uint64_t> after = canvas_.selection.selectedIds();
   const std::size_t position = scene->position;
   if (s.penConvert) {
     s.finishPenConvertDrag(*scene, after);
   } else if (s.peMoveAll) {
-    const WexoSnapConfig& grid = canvas_.snapConfig();
+    const WexoSnapConfig& grid = canvas_.view.snapConfig();
     const svgscene::Point delta = s.peMoveAllSnappedDeltaTo(pt(pointer.world), pointer.shift, pointer.ctrl,
                                                             grid.enabled ? grid.step : 0, grid.origin);
     if (!click) {
@@ -335,7 +338,7 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
       s.peMoveAllDelta = {0, 0};
       if (addAt) s.addNodeAtWorld(*scene, view(), pt(*addAt), after);
     }
-    canvas_.markFullRedraw();
+    canvas_.view.markFullRedraw();
   } else if (s.peDragging) {
     const bool unmoved = std::fabs(s.peDragDx) < 1e-9 && std::fabs(s.peDragDy) < 1e-9;
     if (s.peDownAlt && unmoved && s.peDownAnchorSeg >= 0) {
@@ -362,19 +365,19 @@ void PathEditGesture::pointerUp(const ToolPointer& pointer) {
     }
   }
   // A step went into the history: the window's undo titles follow it.
-  if (scene->position != position) canvas_.masterCommitted();
-  canvas_.renderNow();
+  if (scene->position != position) canvas_.paths.masterCommitted();
+  canvas_.view.renderNow();
 }
 
 void PathEditGesture::followScene() {
   if (!session_.active() || pressed_ || preview_) return;
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene) return;
   if (!session_.followScene(*scene)) {
     leave(false);
     return;
   }
-  canvas_.markFullRedraw();
+  canvas_.view.markFullRedraw();
 }
 
 void CanvasTool::sceneMutated() {
@@ -384,70 +387,70 @@ void CanvasTool::sceneMutated() {
 bool PathEditGesture::leave(bool reselect) {
   dropPreview();
   pressed_ = false;
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!session_.active()) return false;
   if (!scene) {
     session_ = PathEditSession{};
     return true;
   }
   std::vector<std::uint64_t> ids = session_.exitPathEditReselect(*scene, reselect);
-  canvas_.markFullRedraw();
-  canvas_.setSelectedIds(std::move(ids), true);
-  canvas_.renderNow();
+  canvas_.view.markFullRedraw();
+  canvas_.selection.setSelectedIds(std::move(ids), true);
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::nudge(double dx, double dy) {
-  svgscene::Scene* scene = canvas_.editScene();
-  if (!scene || pressed_ || !session_.nudgeSelectedNodesDx(*scene, dx, dy, canvas_.selectedIds())) return false;
-  canvas_.renderNow();
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  if (!scene || pressed_ || !session_.nudgeSelectedNodesDx(*scene, dx, dy, canvas_.selection.selectedIds())) return false;
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::deleteSelected() {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene || pressed_ || session_.peSelectedPointTotal() == 0) return false;
   bool removed = false;
-  if (!session_.pathEditDeleteSelectedNodes(*scene, canvas_.selectedIds(), &removed)) return false;
-  if (removed) canvas_.setSelectedIds({}, true);
-  canvas_.markFullRedraw();
-  canvas_.renderNow();
+  if (!session_.pathEditDeleteSelectedNodes(*scene, canvas_.selection.selectedIds(), &removed)) return false;
+  if (removed) canvas_.selection.setSelectedIds({}, true);
+  canvas_.view.markFullRedraw();
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::roundCorners(double radius) {
-  svgscene::Scene* scene = canvas_.editScene();
-  if (!scene || pressed_ || !session_.filletSelectedCornersRadius(*scene, radius, canvas_.selectedIds())) return false;
-  canvas_.renderNow();
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  if (!scene || pressed_ || !session_.filletSelectedCornersRadius(*scene, radius, canvas_.selection.selectedIds())) return false;
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::average(const std::string& axis) {
-  svgscene::Scene* scene = canvas_.editScene();
-  if (!scene || pressed_ || !session_.pathEditAverageSelectedPoints(*scene, axis, canvas_.selectedIds())) return false;
-  canvas_.renderNow();
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  if (!scene || pressed_ || !session_.pathEditAverageSelectedPoints(*scene, axis, canvas_.selection.selectedIds())) return false;
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::smooth() {
-  svgscene::Scene* scene = canvas_.editScene();
-  if (!scene || pressed_ || !session_.smoothSelectedAnchors(*scene, canvas_.selectedIds())) return false;
-  canvas_.renderNow();
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  if (!scene || pressed_ || !session_.smoothSelectedAnchors(*scene, canvas_.selection.selectedIds())) return false;
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::join() {
-  svgscene::Scene* scene = canvas_.editScene();
-  if (!scene || pressed_ || !session_.pathEditJoinSelectedAnchors(*scene, canvas_.selectedIds())) return false;
-  canvas_.renderNow();
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  if (!scene || pressed_ || !session_.pathEditJoinSelectedAnchors(*scene, canvas_.selection.selectedIds())) return false;
+  canvas_.view.renderNow();
   return true;
 }
 
 bool PathEditGesture::reorient() {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene || pressed_ || session_.pathEditReorientTargetSeg() < 0) return false;
-  if (!session_.pathEditReorientSubpath(*scene, canvas_.selectedIds())) return false;
-  canvas_.renderNow();
+  if (!session_.pathEditReorientSubpath(*scene, canvas_.selection.selectedIds())) return false;
+  canvas_.view.renderNow();
   return true;
 }
 
@@ -458,7 +461,7 @@ bool PathEditGesture::canJoin() const {
 }
 
 void PathEditGesture::drawOverlay(cairo_t* cr) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (scene && session_.active()) session_.drawPathEdit(cr, *scene, view(), false);
 }
 
@@ -468,25 +471,25 @@ void PathEditGesture::beginPointsTransform() {
 }
 
 void PathEditGesture::previewPointsTransform(const svgscene::Mat3& world) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene || !session_.xformPts) return;
   dropPreview();
   preview_.emplace(scene->begin("xformpoints-preview", true));
   session_.applyXformPointsPreview(world, *preview_);
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 bool PathEditGesture::commitPointsTransform(const svgscene::Mat3& world, const std::string& kind) {
   dropPreview();
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene) {
     session_.cancelXformPointsPreview();
     return false;
   }
   const std::size_t position = scene->position;
-  const bool done = session_.commitXformPoints(*scene, world, kind, canvas_.selectedIds());
-  if (scene->position != position) canvas_.masterCommitted();
-  canvas_.renderNow();
+  const bool done = session_.commitXformPoints(*scene, world, kind, canvas_.selection.selectedIds());
+  if (scene->position != position) canvas_.paths.masterCommitted();
+  canvas_.view.renderNow();
   return done;
 }
 
@@ -494,11 +497,11 @@ void PathEditGesture::cancelPointsTransform() {
   dropPreview();
   if (!session_.xformPts) return;
   session_.cancelXformPointsPreview();
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 bool PathEditGesture::moveGripAt(WexoPoint at) const {
-  const svgscene::Scene* scene = session_.active() ? canvas_.editScene() : nullptr;
+  const svgscene::Scene* scene = session_.active() ? canvas_.paths.editScene() : nullptr;
   return scene && session_.peMoveGripHitAtView(*scene, view(), pt(at));
 }
 

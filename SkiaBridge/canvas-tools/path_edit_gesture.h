@@ -32,7 +32,7 @@ bool hand_over_path_edit(CanvasTool& from, CanvasTool& to, std::string_view tool
 
 class PathEditGesture {
  public:
-  explicit PathEditGesture(ToolCanvas& canvas) : canvas_(canvas) {}
+  explicit PathEditGesture(ToolRoles canvas) : canvas_(canvas) {}
   ~PathEditGesture();
   PathEditGesture(const PathEditGesture&) = delete;
   PathEditGesture& operator=(const PathEditGesture&) = delete;
@@ -107,7 +107,7 @@ class PathEditGesture {
   void armMoveAll(const ToolPointer& pointer);
   bool symmetricAt(std::int32_t seg, std::int32_t num) const;
 
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
   PathEditSession session_;
   std::optional<svgscene::Transaction> preview_;
   bool pressed_ = false;

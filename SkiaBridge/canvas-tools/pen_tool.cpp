@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_commands.h"
@@ -33,15 +34,15 @@ void path_segment(cairo_t* cr, const PenAnchor& a, const PenAnchor& b) {
 }  // namespace
 
 double PenTool::zoom() const {
-  const double z = canvas_.viewPointsPerUnit();
+  const double z = canvas_.view.viewPointsPerUnit();
   return z > 0 ? z : 1;
 }
 
 double PenTool::tolerance() const { return 6 / zoom(); }
 
 bool PenTool::wouldCloseAt(const ToolPointer& pointer) const {
-  if (!canvas_.sceneShown() || !active_ || anchors_.size() < 2) return false;
-  const WexoPoint p = canvas_.gridSnap(pointer.world);
+  if (!canvas_.view.sceneShown() || !active_ || anchors_.size() < 2) return false;
+  const WexoPoint p = canvas_.view.gridSnap(pointer.world);
   const double tol = tolerance();
   return std::fabs(p.x - anchors_.front().point.x) <= tol && std::fabs(p.y - anchors_.front().point.y) <= tol;
 }
@@ -50,7 +51,7 @@ bool PenTool::pointerDown(const ToolPointer& pointer) {
   if (!active_ && pointer.alt && (edit_.handlePress(pointer) || edit_.convertPress(pointer))) return true;
   // A new path ends the editing of the last one.
   if (!active_) edit_.leave(false);
-  WexoPoint p = canvas_.gridSnap(pointer.world);
+  WexoPoint p = canvas_.view.gridSnap(pointer.world);
   const double tol = tolerance();
   auto near = [&](WexoPoint a) { return std::fabs(p.x - a.x) <= tol && std::fabs(p.y - a.y) <= tol; };
   if (active_ && !anchors_.empty()) {
@@ -58,7 +59,7 @@ bool PenTool::pointerDown(const ToolPointer& pointer) {
       closing_ = true;
       closingDragged_ = dragging_ = handleStarted_ = hasCur_ = false;
       downContent_ = anchors_.front().point;
-      canvas_.setNeedsRender();
+      canvas_.view.setNeedsRender();
       return true;
     }
     if (anchors_.size() >= 3 && near(anchors_.back().point)) {
@@ -68,7 +69,7 @@ bool PenTool::pointerDown(const ToolPointer& pointer) {
     for (const PenAnchor& anchor : anchors_) {
       if (near(anchor.point)) {
         dragging_ = handleStarted_ = hasCur_ = false;
-        canvas_.setNeedsRender();
+        canvas_.view.setNeedsRender();
         return true;
       }
     }
@@ -80,7 +81,7 @@ bool PenTool::pointerDown(const ToolPointer& pointer) {
   handleStarted_ = false;
   downContent_ = cur_ = p;
   hasCur_ = false;
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
@@ -107,7 +108,7 @@ void PenTool::pointerDragged(const ToolPointer& pointer) {
     first.in = mirrored(first.point, q);
     cur_ = q;
     hasCur_ = true;
-    canvas_.setNeedsRender();
+    canvas_.view.setNeedsRender();
     return;
   }
   if (!dragging_) return;
@@ -122,7 +123,7 @@ void PenTool::pointerDragged(const ToolPointer& pointer) {
     last.hasIn = true;
     last.in = mirrored(last.point, p);
   }
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 void PenTool::pointerUp(const ToolPointer& pointer) {
@@ -139,11 +140,11 @@ void PenTool::pointerUp(const ToolPointer& pointer) {
 }
 
 void PenTool::hover(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown() || !active_) return;
+  if (!canvas_.view.sceneShown() || !active_) return;
   // Shift is read by the press; hover follows the pointer as it is.
-  cur_ = canvas_.gridSnap(pointer.world);
+  cur_ = canvas_.view.gridSnap(pointer.world);
   hasCur_ = true;
-  canvas_.presentFromCache();
+  canvas_.view.presentFromCache();
 }
 
 bool PenTool::cancel() {
@@ -165,8 +166,8 @@ bool PenTool::consumeUndo(bool redo) {
   anchors_.pop_back();
   dragging_ = handleStarted_ = closing_ = closingDragged_ = false;
   if (anchors_.empty()) active_ = hasCur_ = false;
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
   return true;
 }
 
@@ -194,15 +195,15 @@ void PenTool::finish(bool closed, bool select) {
   const std::optional<std::string> d = serialize(closed);
   anchors_.clear();
   active_ = dragging_ = handleStarted_ = hasCur_ = closing_ = closingDragged_ = false;
-  canvas_.markFullRedraw();
-  if (d) canvas_.createPath(*d, select);
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  if (d) canvas_.drawing.createPath(*d, select);
+  canvas_.view.setNeedsRender();
 }
 
 void PenTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   edit_.drawOverlay(cr);
   if (!active_ || anchors_.empty()) return;
-  const double scale = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double scale = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_source_rgb(cr, 79 / 255.0, 128 / 255.0, 1.0);
@@ -237,7 +238,7 @@ void PenTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
     return WexoPoint{x, y};
   };
   const PenAnchor* held = nullptr;
-  if (closing_ && (closingDragged_ || !canvas_.leftButtonDown())) {
+  if (closing_ && (closingDragged_ || !canvas_.view.leftButtonDown())) {
     held = &anchors_.front();
   } else if (dragging_ && handleStarted_) {
     held = &anchors_.back();

@@ -33,7 +33,7 @@ struct PenAnchor {
 
 class PenTool : public CanvasTool {
  public:
-  explicit PenTool(ToolCanvas& canvas) : CanvasTool(canvas), edit_(canvas) {}
+  explicit PenTool(ToolRoles canvas) : CanvasTool(canvas), edit_(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -1,17 +1,18 @@
 #include "SkiaBridge/canvas-tools/pencil_tool.h"
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 
 namespace skiabridge {
 
 void PencilTool::record(WexoPoint world) {
   points_.push_back(world);
-  times_.push_back(canvas_.strokeSeconds());
-  canvas_.setNeedsRender();
+  times_.push_back(canvas_.drawing.strokeSeconds());
+  canvas_.view.setNeedsRender();
 }
 
 bool PencilTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown()) return false;
+  if (!canvas_.view.sceneShown()) return false;
   recording_ = true;
   points_.clear();
   times_.clear();
@@ -30,10 +31,10 @@ void PencilTool::pointerUp(const ToolPointer&) {
   std::vector<double> times;
   points.swap(points_);
   times.swap(times_);
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
-  const double zoom = canvas_.viewPointsPerUnit();
-  if (points.size() >= 2) canvas_.pencilStroke(points, times, zoom > 0 ? zoom : 1);
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
+  const double zoom = canvas_.view.viewPointsPerUnit();
+  if (points.size() >= 2) canvas_.drawing.pencilStroke(points, times, zoom > 0 ? zoom : 1);
 }
 
 bool PencilTool::cancel() {
@@ -46,7 +47,7 @@ bool PencilTool::cancel() {
 
 void PencilTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!recording_ || points_.size() < 2) return;
-  const double k = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double k = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);

@@ -13,7 +13,7 @@ namespace skiabridge {
 
 class PencilTool : public CanvasTool {
  public:
-  explicit PencilTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit PencilTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "raster-engine/layers/layer_moves.h"
 
 namespace skiabridge {
 
-PlacementTool::PlacementTool(ToolCanvas& canvas, std::weak_ptr<RasterSession> model, std::uint64_t layerId,
+PlacementTool::PlacementTool(ToolRoles canvas, std::weak_ptr<RasterSession> model, std::uint64_t layerId,
                              std::function<void()> ended, std::function<void(const std::string&)> report)
     : CanvasTool(canvas),
       model_(std::move(model)),
@@ -112,7 +112,7 @@ std::int32_t PlacementTool::handleAt(const ToolPointer& pointer) const {
   const std::shared_ptr<RasterSession> model = model_.lock();
   RasterTransformBox box;
   if (done_ || !model || !placement_box(*model, layerId_, &box)) return -1;
-  const double ppu = canvas_.viewPointsPerUnit();
+  const double ppu = canvas_.view.viewPointsPerUnit();
   // The view maps document pixels by a scale and an offset, read off the pointer.
   const auto view = [&](WexoPoint doc) {
     return WexoPoint{pointer.view.x + (doc.x - pointer.world.x) * ppu, pointer.view.y + (doc.y - pointer.world.y) * ppu};
@@ -147,8 +147,8 @@ void PlacementTool::pointerDragged(const ToolPointer& pointer) {
   const std::shared_ptr<RasterSession> model = model_.lock();
   if (done_ || handle_ < 0 || !model) return;
   set_placement_box(*model, layerId_, placement_drag_box(pressBox_, handle_, press_, pointer.world, pointer.shift));
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
 }
 
 void PlacementTool::pointerUp(const ToolPointer&) { handle_ = -1; }
@@ -179,8 +179,8 @@ bool PlacementTool::abandon() {
 }
 
 void PlacementTool::end() {
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
   if (std::function<void()> ended = std::move(ended_)) ended();
 }
 
@@ -190,7 +190,7 @@ void PlacementTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (done_ || !model || !placement_box(*model, layerId_, &box)) return;
   WexoPoint corners[4] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom}, {box.left, box.bottom}};
   for (WexoPoint& p : corners) cairo_matrix_transform_point(&camera, &p.x, &p.y);
-  raster_draw_handle_box(cr, corners, canvas_.backingScale());
+  raster_draw_handle_box(cr, corners, canvas_.view.backingScale());
 }
 
 }  // namespace skiabridge

@@ -36,7 +36,7 @@ class PlacementTool final : public CanvasTool {
  public:
   // `ended` runs once the placement is confirmed or cancelled; `report`
   // receives the sentence of a confirmation that failed.
-  PlacementTool(ToolCanvas& canvas, std::weak_ptr<RasterSession> model, std::uint64_t layerId,
+  PlacementTool(ToolRoles canvas, std::weak_ptr<RasterSession> model, std::uint64_t layerId,
                 std::function<void()> ended, std::function<void(const std::string&)> report);
 
   bool pointerDown(const ToolPointer&) override;

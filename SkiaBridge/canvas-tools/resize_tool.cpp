@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "SkiaBridge/canvas-tools/live_info_box.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 
 namespace skiabridge {
 
@@ -19,10 +21,10 @@ bool unscaled(const ScaleAbout& s) { return std::abs(s.sx - 1) < 1e-9 && std::ab
 void ResizeTool::begin(const ToolPointer& pointer, std::string dir) {
   dir_ = std::move(dir);
   drag_ = {};
-  drag_.box = canvas_.selectionBox();
-  drag_.ink = canvas_.selectionInkBox();
+  drag_.box = canvas_.selection.selectionBox();
+  drag_.ink = canvas_.selection.selectionInkBox();
   drag_.down = pointer.world;
-  drag_.rotated = canvas_.selectionRotated();
+  drag_.rotated = canvas_.selection.selectionRotated();
   downView_ = pointer.view;
   scale_ = {};
   pointerDown(pointer);
@@ -37,11 +39,11 @@ bool ResizeTool::pointerDown(const ToolPointer& pointer) {
 }
 
 void ResizeTool::holdTimeUp(WexoPoint pointer) {
-  hold_.timeUp(pointer, resizing_ && !moved_ && canvas_.leftButtonDown() && canvas_.attachedToHost());
+  hold_.timeUp(pointer, resizing_ && !moved_ && canvas_.view.leftButtonDown() && canvas_.view.attachedToHost());
 }
 
 bool ResizeTool::dragIsLive() const {
-  return hold_.armed() || canvas_.selectionIsAllImages() || canvas_.selectionReflowsOnResize();
+  return hold_.armed() || canvas_.selection.selectionIsAllImages() || canvas_.selection.selectionReflowsOnResize();
 }
 
 void ResizeTool::pointerDragged(const ToolPointer& pointer) {
@@ -55,22 +57,22 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
   drag_.pointer = pointer.world;
   drag_.shift = pointer.shift;
   drag_.alt = pointer.alt;
-  drag_.grid = canvas_.snapConfig();
-  drag_.scaleStrokes = canvas_.scaleStrokes();
+  drag_.grid = canvas_.view.snapConfig();
+  drag_.scaleStrokes = canvas_.selection.scaleStrokes();
   const ScaleAbout next = resize_factors(drag_);
   if (!next.valid) return;
   scale_ = next;
-  canvas_.liveInfo().publish(inkBox(), 0, false);
+  canvas_.view.liveInfo().publish(inkBox(), 0, false);
   if (dragIsLive()) {
-    const double now = canvas_.strokeSeconds();
+    const double now = canvas_.drawing.strokeSeconds();
     if (!previewing_ || now - lastPreview_ >= 1.0 / 60) {
       previewing_ = true;
       lastPreview_ = now;
-      canvas_.previewTransform(matrix());
+      canvas_.selection.previewTransform(matrix());
     }
     return;
   }
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 svgscene::Mat3 ResizeTool::matrix() const {
@@ -97,28 +99,28 @@ void ResizeTool::pointerUp(const ToolPointer&) {
     commit.anchor = scale_.anchor;
     commit.label = "Scale";
     commit.kind = "scale";
-    canvas_.commitTransform(commit);
+    canvas_.selection.commitTransform(commit);
   }
   end();
 }
 
 void ResizeTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!resizing_ || !scale_.valid) return;
-  if (!previewing_) canvas_.drawSelectionGhost(cr, camera, matrix(), ghost_);
+  if (!previewing_) canvas_.selection.drawSelectionGhost(cr, camera, matrix(), ghost_);
   svgscene::Point d{scale_.anchor.x, scale_.anchor.y};
   cairo_matrix_transform_point(&camera, &d.x, &d.y);
-  draw_pivot_marker(cr, d, canvas_.backingScale());
+  draw_pivot_marker(cr, d, canvas_.view.backingScale());
 }
 
 void ResizeTool::end() {
-  if (previewing_) canvas_.dropTransformPreview();
+  if (previewing_) canvas_.selection.dropTransformPreview();
   previewing_ = false;
   resizing_ = moved_ = false;
   ghost_.clear();
   scale_ = {};
   hold_.cancel();
-  canvas_.liveInfo().end();
-  canvas_.setNeedsRender();
+  canvas_.view.liveInfo().end();
+  canvas_.view.setNeedsRender();
 }
 
 bool ResizeTool::cancel() {

@@ -19,7 +19,7 @@ namespace skiabridge {
 
 class ResizeTool : public CanvasTool {
  public:
-  explicit ResizeTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit ResizeTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   // A press on the grip named `dir` ("nw", "n", … "se").
   void begin(const ToolPointer& pointer, std::string dir);

@@ -3,14 +3,15 @@
 #include <cmath>
 
 #include "SkiaBridge/canvas-tools/live_info_box.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 
 namespace skiabridge {
 
 void RotateTool::begin(const ToolPointer&, std::string dir) {
   dir_ = std::move(dir);
-  box_ = canvas_.selectionBox();
+  box_ = canvas_.selection.selectionBox();
   angle_ = 0;
   rotating_ = !box_.empty();
 }
@@ -25,8 +26,8 @@ svgscene::Mat3 RotateTool::matrix() const {
 void RotateTool::pointerDragged(const ToolPointer& pointer) {
   if (!rotating_) return;
   angle_ = cage_rotate_angle(box_, dir_, pointer.world, pointer.shift);
-  canvas_.liveInfo().publish(mapped_box(box_, matrix()), angle_, true);
-  canvas_.renderNow();
+  canvas_.view.liveInfo().publish(mapped_box(box_, matrix()), angle_, true);
+  canvas_.view.renderNow();
 }
 
 void RotateTool::pointerUp(const ToolPointer&) {
@@ -38,26 +39,26 @@ void RotateTool::pointerUp(const ToolPointer&) {
     commit.anchor = centre();
     commit.label = "Transform";
     commit.kind = "rotate";
-    canvas_.commitTransform(commit);
+    canvas_.selection.commitTransform(commit);
   }
   end();
 }
 
 void RotateTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!rotating_) return;
-  canvas_.drawSelectionGhost(cr, camera, matrix(), ghost_);
+  canvas_.selection.drawSelectionGhost(cr, camera, matrix(), ghost_);
   const WexoPoint c = centre();
   svgscene::Point d{c.x, c.y};
   cairo_matrix_transform_point(&camera, &d.x, &d.y);
-  draw_pivot_marker(cr, d, canvas_.backingScale());
+  draw_pivot_marker(cr, d, canvas_.view.backingScale());
 }
 
 void RotateTool::end() {
-  if (rotating_) canvas_.liveInfo().end();
+  if (rotating_) canvas_.view.liveInfo().end();
   rotating_ = false;
   angle_ = 0;
   ghost_.clear();
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 bool RotateTool::cancel() {

@@ -15,7 +15,7 @@ namespace skiabridge {
 
 class RotateTool : public CanvasTool {
  public:
-  explicit RotateTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit RotateTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   // A press in the rotate zone of the corner `dir`.
   void begin(const ToolPointer& pointer, std::string dir);

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
 
 namespace skiabridge {
 
 class ScissorTool : public CanvasTool {
  public:
-  explicit ScissorTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit ScissorTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void hover(const ToolPointer& pointer) override;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "SkiaBridge/canvas-tools/vector_cursor.h"
 
@@ -24,7 +26,7 @@ constexpr double kPointSnapTolerance = 6;
 
 }  // namespace
 
-SelectTool::SelectTool(ToolCanvas& canvas)
+SelectTool::SelectTool(ToolRoles canvas)
     : CanvasTool(canvas), marquee_(canvas), move_(canvas), resize_(canvas), rotate_(canvas), pathEdit_(canvas) {}
 
 bool SelectTool::gestureOpen() const { return pathEdit_.session().active() || threads_.armed(); }
@@ -39,11 +41,11 @@ void SelectTool::finishKey() {
 
 PathEditReport SelectTool::pathEdit() const { return pathEdit_.report(); }
 
-void SelectTool::select(std::vector<std::uint64_t> ids) { canvas_.setSelectedIds(std::move(ids), true); }
+void SelectTool::select(std::vector<std::uint64_t> ids) { canvas_.selection.setSelectedIds(std::move(ids), true); }
 
 std::uint64_t SelectTool::pressTarget(std::uint64_t leaf, std::uint64_t top) {
   if (isolation_ != 0 && leaf != 0) {
-    const std::vector<std::uint64_t> path = canvas_.objectPath(leaf);
+    const std::vector<std::uint64_t> path = canvas_.picking.objectPath(leaf);
     const auto group = std::find(path.begin(), path.end(), isolation_);
     if (group != path.end() && group != path.begin()) return *(group - 1);
   }
@@ -52,7 +54,7 @@ std::uint64_t SelectTool::pressTarget(std::uint64_t leaf, std::uint64_t top) {
 }
 
 bool SelectTool::cycleBehind(WexoPoint world, std::uint64_t anchor) {
-  const std::vector<std::uint64_t> hits = canvas_.hitsAt(world);
+  const std::vector<std::uint64_t> hits = canvas_.picking.hitsAt(world);
   if (hits.empty()) return false;
   auto at = std::find(hits.begin(), hits.end(), anchor);
   const std::uint64_t next = at == hits.end() || at + 1 == hits.end() ? hits.front() : *(at + 1);
@@ -63,13 +65,13 @@ bool SelectTool::cycleBehind(WexoPoint world, std::uint64_t anchor) {
 
 void SelectTool::armMove(const ToolPointer& pointer) {
   delta_ = {};
-  if (!canvas_.selectedIds().empty()) move_.pointerDown(pointer);
+  if (!canvas_.selection.selectedIds().empty()) move_.pointerDown(pointer);
 }
 
 bool SelectTool::doubleClick(const ToolPointer& pointer) {
-  const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, false);
+  const std::uint64_t leaf = canvas_.picking.hitAt(pointer.world, false, false);
   if (leaf == 0) return false;
-  const std::vector<std::uint64_t> path = canvas_.objectPath(leaf);
+  const std::vector<std::uint64_t> path = canvas_.picking.objectPath(leaf);
   std::uint64_t enter = 0;
   const auto group = isolation_ != 0 ? std::find(path.begin(), path.end(), isolation_) : path.end();
   if (group != path.end()) {
@@ -83,12 +85,12 @@ bool SelectTool::doubleClick(const ToolPointer& pointer) {
   isolation_ = enter;
   select({enter});
   armMove(pointer);
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
 bool SelectTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown()) return false;
+  if (!canvas_.view.sceneShown()) return false;
   // The brackets of a selected text on a path come before everything else.
   if (brackets_.pointerDown(pointer)) return true;
   // An overflow square arms thread loading; armed, the press threads.
@@ -100,25 +102,25 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
   behindFrom_ = 0;
   delta_ = {};
   double coord = 0;
-  if (canvas_.guideAt(pointer.view, &guideId_, &guideKind_, &coord)) {
+  if (canvas_.view.guideAt(pointer.view, &guideId_, &guideKind_, &coord)) {
     // The guide dialog is not built: a double click on a guide does nothing.
     if (pointer.clicks >= 2) return true;
     guide_ = true;
     guideFrom_ = guideCoord_ = coord;
-    canvas_.showGuideAt(guideId_, guideKind_, coord);
+    canvas_.view.showGuideAt(guideId_, guideKind_, coord);
     return true;
   }
   // Direct selection edits a path's points, and so does either tool while a
   // path edit a double click started runs.
   const bool editing = pathEdit_.session().active();
-  if ((editing || (canvas_.directSelection() && pointer.clicks == 1)) && pathEdit_.pointerDown(pointer)) return true;
+  if ((editing || (canvas_.selection.directSelection() && pointer.clicks == 1)) && pathEdit_.pointerDown(pointer)) return true;
   if (std::string dir; pointer.clicks == 1) {
-    const int grip = canvas_.cageGripAt(pointer.view, &dir);
+    const int grip = canvas_.selection.cageGripAt(pointer.view, &dir);
     // The centre grip moves the selection as it is; Shift and Ctrl pick.
     if (grip == 3 && !pointer.shift && !pointer.ctrl) {
       direct_ = false;
       armMove(pointer);
-      canvas_.renderNow();
+      canvas_.view.renderNow();
       return true;
     }
     if (grip == 1) resize_.begin(pointer, std::move(dir));
@@ -126,26 +128,26 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
     if (grip == 1 || grip == 2) return true;
   }
   // A double click on text edits it in place.
-  if (pointer.clicks >= 2 && !pointer.alt && canvas_.beginTextEditAt(pointer.world)) return true;
+  if (pointer.clicks >= 2 && !pointer.alt && canvas_.selection.beginTextEditAt(pointer.world)) return true;
   // Alt-double-click: the frame's Area Type Options, or a linked image's original.
   if (pointer.clicks >= 2 && pointer.alt &&
-      (canvas_.areaTypeOptionsAt(pointer.world) || canvas_.editOriginalAt(pointer.world)))
+      (canvas_.selection.areaTypeOptionsAt(pointer.world) || canvas_.selection.editOriginalAt(pointer.world)))
     return true;
   if (pointer.clicks >= 2 && doubleClick(pointer)) return true;
-  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
+  const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
   const std::uint64_t first = selected.empty() ? 0 : selected.front();
   if (pointer.alt && pointer.shift && pointer.clicks == 1) {
     cycleBehind(pointer.world, first);
-    canvas_.renderNow();
+    canvas_.view.renderNow();
     return true;
   }
   if (pointer.ctrl && !pointer.shift && !pointer.alt && pointer.clicks == 1) {
     behindArmed_ = true;
     behindFrom_ = first;
   }
-  direct_ = canvas_.directSelection();
-  const std::uint64_t leaf = canvas_.hitAt(pointer.world, false, !direct_);
-  const std::uint64_t top = direct_ ? leaf : canvas_.hitAt(pointer.world, true, true);
+  direct_ = canvas_.selection.directSelection();
+  const std::uint64_t leaf = canvas_.picking.hitAt(pointer.world, false, !direct_);
+  const std::uint64_t top = direct_ ? leaf : canvas_.picking.hitAt(pointer.world, true, true);
   const std::uint64_t target = top == 0 ? 0 : direct_ ? leaf : pressTarget(leaf, top);
   if (target != 0) {
     std::vector<std::uint64_t> next = selected;
@@ -174,7 +176,7 @@ bool SelectTool::pointerDown(const ToolPointer& pointer) {
     }
     marquee_.set(true, pointer.world, pointer.world);
   }
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
@@ -183,7 +185,7 @@ std::vector<std::uint64_t> SelectTool::marqueeSelection(WexoPoint to) const {
   svgscene::Rect rect;
   rect.add_point(marquee_.start().x, marquee_.start().y);
   rect.add_point(to.x, to.y);
-  for (std::uint64_t id : canvas_.objectsInRect(rect)) {
+  for (std::uint64_t id : canvas_.picking.objectsInRect(rect)) {
     if (!contains(ids, id)) ids.push_back(id);
   }
   return ids;
@@ -208,25 +210,25 @@ void SelectTool::pointerDragged(const ToolPointer& pointer) {
   if (rotate_.rotating()) return rotate_.pointerDragged(pointer);
   if (guide_) {
     guideCoord_ = round_half_away(guideKind_ == "v" ? pointer.world.x : pointer.world.y);
-    canvas_.showGuideAt(guideId_, guideKind_, guideCoord_);
-    canvas_.presentFromCache();
+    canvas_.view.showGuideAt(guideId_, guideKind_, guideCoord_);
+    canvas_.view.presentFromCache();
     return;
   }
   if (move_.pending()) {
     if (!move_.moved() && nearPress) return;
-    if (!move_.moved()) snap_.prepare(canvas_.moveSnapCandidates(downWorld_));
+    if (!move_.moved()) snap_.prepare(canvas_.selection.moveSnapCandidates(downWorld_));
     WexoPoint to = pointer.shift ? constrained_to_45(downWorld_, pointer.world) : pointer.world;
     WexoPoint delta{to.x - downWorld_.x, to.y - downWorld_.y};
-    const WexoSnapConfig& grid = canvas_.snapConfig();
+    const WexoSnapConfig& grid = canvas_.view.snapConfig();
     const bool gridded = pointer.ctrl || grid.enabled;
     // Tolerances are view points whatever the zoom and backing scale.
-    const double perUnit = canvas_.viewPointsPerUnit() > 0 ? canvas_.viewPointsPerUnit() : 1;
-    delta = snap_.apply(canvas_.selectionBox(), delta, !pointer.shift && !gridded, kSmartGuideTolerance / perUnit,
+    const double perUnit = canvas_.view.viewPointsPerUnit() > 0 ? canvas_.view.viewPointsPerUnit() : 1;
+    delta = snap_.apply(canvas_.selection.selectionBox(), delta, !pointer.shift && !gridded, kSmartGuideTolerance / perUnit,
                         !pointer.shift && !gridded, kPointSnapTolerance / perUnit);
     if (gridded) {
       const double step = pointer.ctrl ? 10 : grid.step;
       const double origin = pointer.ctrl ? 0 : grid.origin;
-      const svgscene::Rect box = canvas_.selectionBox();
+      const svgscene::Rect box = canvas_.selection.selectionBox();
       if (!box.empty() && step > 0) {
         delta.x = origin + step * round_half_away((box.x0 + delta.x - origin) / step) - box.x0;
         delta.y = origin + step * round_half_away((box.y0 + delta.y - origin) / step) - box.y0;
@@ -238,12 +240,12 @@ void SelectTool::pointerDragged(const ToolPointer& pointer) {
   }
   if (marquee_.shown()) {
     if (nearPress) {
-      canvas_.setSelectedIds(marqueeBase_, false);
+      canvas_.selection.setSelectedIds(marqueeBase_, false);
     } else {
-      canvas_.setSelectedIds(marqueeSelection(pointer.world), false);
+      canvas_.selection.setSelectedIds(marqueeSelection(pointer.world), false);
     }
     marquee_.set(true, marquee_.start(), pointer.world);
-    canvas_.presentFromCache();
+    canvas_.view.presentFromCache();
   }
 }
 
@@ -273,18 +275,18 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
   if (rotate_.rotating()) return rotate_.pointerUp(pointer);
   if (guide_) {
     guide_ = false;
-    if (round_half_away(guideCoord_) != round_half_away(guideFrom_)) canvas_.moveGuide(guideId_, guideCoord_);
-    canvas_.showGuideAt({}, {}, 0);
-    canvas_.presentFromCache();
+    if (round_half_away(guideCoord_) != round_half_away(guideFrom_)) canvas_.view.moveGuide(guideId_, guideCoord_);
+    canvas_.view.showGuideAt({}, {}, 0);
+    canvas_.view.presentFromCache();
     return;
   }
   if (move_.pending()) {
     if (move_.moved()) {
       const WexoPoint delta = delta_;
       endMoveGesture();
-      canvas_.commitMove(delta, pointer.alt);
+      canvas_.selection.commitMove(delta, pointer.alt);
     } else {
-      std::vector<std::uint64_t> ids = canvas_.selectedIds();
+      std::vector<std::uint64_t> ids = canvas_.selection.selectedIds();
       if (behindArmed_ && pointer.ctrl) {
         cycleBehind(downWorld_, behindFrom_);
       } else if (narrowOnUp_ != 0 && !pointer.shift && contains(ids, narrowOnUp_)) {
@@ -295,7 +297,7 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
       }
       endMoveGesture();
     }
-    canvas_.renderNow();
+    canvas_.view.renderNow();
     return;
   }
   if (marquee_.shown()) {
@@ -309,9 +311,9 @@ void SelectTool::pointerUp(const ToolPointer& pointer) {
     marqueeBase_.clear();
     behindArmed_ = false;
     behindFrom_ = 0;
-    canvas_.markFullRedraw();
+    canvas_.view.markFullRedraw();
     select(std::move(ids));
-    canvas_.renderNow();
+    canvas_.view.renderNow();
   }
 }
 
@@ -325,7 +327,7 @@ bool SelectTool::cancel() {
   rotate_.cancel();
   if (guide_) {
     guide_ = false;
-    canvas_.showGuideAt({}, {}, 0);
+    canvas_.view.showGuideAt({}, {}, 0);
   }
   return marquee_.cancel() || leftPathEdit;
 }
@@ -337,7 +339,7 @@ void SelectTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   pathEdit_.drawOverlay(cr);
   resize_.drawOverlay(cr, camera);
   rotate_.drawOverlay(cr, camera);
-  if (move_.moved()) snap_.draw(cr, camera, canvas_.pageBox(), canvas_.backingScale());
+  if (move_.moved()) snap_.draw(cr, camera, canvas_.view.pageBox(), canvas_.view.backingScale());
 }
 
 bool SelectTool::overlayAnimates() const { return marquee_.overlayAnimates(); }
@@ -348,12 +350,12 @@ namespace skiabridge {
 
 std::string_view SelectTool::cursorAt(const ToolPointer& pointer) const {
   if (move_.pending()) return pointer.alt && move_.moved() ? "duplicate" : std::string_view{};
-  if (guide_ || marquee_.shown() || !canvas_.sceneShown()) return {};
+  if (guide_ || marquee_.shown() || !canvas_.view.sceneShown()) return {};
   // What a press takes first: the cage's centre grip, the path edit's move
   // grip, a bracket of the text on a path, the cage's grips and rotate zones.
   const bool plain = !pointer.shift && !pointer.alt && !pointer.ctrl;
   std::string dir;
-  const int grip = canvas_.cageGripAt(pointer.view, &dir);
+  const int grip = canvas_.selection.cageGripAt(pointer.view, &dir);
   if (grip == 3 && plain) return "move";
   if (plain && pathEdit_.moveGripAt(pointer.view)) return "move";
   if (!pointer.shift && !pointer.alt && brackets_.hitAtView(pointer.view) >= 0) return "text-on-path";
@@ -362,8 +364,8 @@ std::string_view SelectTool::cursorAt(const ToolPointer& pointer) const {
   }
   if (!pointer.alt) return {};
   // The press's own rule: the leaf for direct selection, else the object.
-  const bool direct = canvas_.directSelection();
-  return canvas_.hitAt(pointer.world, !direct, !direct) != 0 ? "duplicate" : std::string_view{};
+  const bool direct = canvas_.selection.directSelection();
+  return canvas_.picking.hitAt(pointer.world, !direct, !direct) != 0 ? "duplicate" : std::string_view{};
 }
 
 }  // namespace skiabridge

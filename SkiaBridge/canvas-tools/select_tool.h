@@ -35,7 +35,7 @@ namespace skiabridge {
 
 class SelectTool : public CanvasTool {
  public:
-  explicit SelectTool(ToolCanvas& canvas);
+  explicit SelectTool(ToolRoles canvas);
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "SkiaBridge/canvas-tools/live_info_box.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "platform/numbers.h"
 
@@ -16,7 +17,7 @@ std::string two(double v) { return platform::format_fixed(v, 2); }
 }  // namespace
 
 bool ShapeTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown()) return false;
+  if (!canvas_.view.sceneShown()) return false;
   creating_ = true;
   moved_ = false;
   start_ = pointer.world;
@@ -30,9 +31,9 @@ void ShapeTool::pointerDragged(const ToolPointer& pointer) {
   if (!creating_) return;
   if (!moved_ && std::fabs(pointer.view.x - downView_.x) < 3 && std::fabs(pointer.view.y - downView_.y) < 3) return;
   moved_ = true;
-  drag_ = shape_drag_geometry(kind_, start_, pointer.world, pointer.shift, pointer.alt, canvas_.snapConfig());
-  canvas_.liveInfo().publish(drag_.box, 0, false);
-  canvas_.presentFromCache();
+  drag_ = shape_drag_geometry(kind_, start_, pointer.world, pointer.shift, pointer.alt, canvas_.view.snapConfig());
+  canvas_.view.liveInfo().publish(drag_.box, 0, false);
+  canvas_.view.presentFromCache();
 }
 
 void ShapeTool::pointerUp(const ToolPointer&) {
@@ -43,24 +44,24 @@ void ShapeTool::pointerUp(const ToolPointer&) {
     if (polygonal() && drag_.radius > 0) {
       wexo_skiaproto_log("[SkiaProto][create] " + kind_ + " cx=" + two(start_.x) + " cy=" + two(start_.y) +
                          " r=" + two(drag_.radius) + " rot=" + platform::format_fixed(drag_.rotation, 4));
-      canvas_.createPolygon(kind_, start_, drag_.radius, drag_.rotation);
+      canvas_.drawing.createPolygon(kind_, start_, drag_.radius, drag_.rotation);
     } else if (!polygonal() && box.x1 - box.x0 > 0 && box.y1 - box.y0 > 0) {
       wexo_skiaproto_log("[SkiaProto][create] " + kind_ + " x=" + two(box.x0) + " y=" + two(box.y0) +
                          " w=" + two(box.x1 - box.x0) + " h=" + two(box.y1 - box.y0));
-      canvas_.createShape(kind_, box);
+      canvas_.drawing.createShape(kind_, box);
     }
   } else if (!moved_) {
-    canvas_.shapeDialog(kind_, start_);
+    canvas_.drawing.shapeDialog(kind_, start_);
   }
   reset();
-  canvas_.markFullRedraw();
-  canvas_.renderNow();
+  canvas_.view.markFullRedraw();
+  canvas_.view.renderNow();
 }
 
 void ShapeTool::reset() {
   moved_ = false;
   drag_ = {};
-  canvas_.liveInfo().end();
+  canvas_.view.liveInfo().end();
 }
 
 bool ShapeTool::cancel() {
@@ -72,7 +73,7 @@ bool ShapeTool::cancel() {
 
 void ShapeTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!creating_ || !moved_ || drag_.box.empty()) return;
-  const double b = canvas_.backingScale();
+  const double b = canvas_.view.backingScale();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_line_width(cr, b);

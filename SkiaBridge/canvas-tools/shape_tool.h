@@ -18,7 +18,7 @@ namespace skiabridge {
 
 class ShapeTool : public CanvasTool {
  public:
-  ShapeTool(ToolCanvas& canvas, std::string_view kind) : CanvasTool(canvas), kind_(kind) {}
+  ShapeTool(ToolRoles canvas, std::string_view kind) : CanvasTool(canvas), kind_(kind) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -13,7 +13,7 @@ namespace skiabridge {
 
 class SpaceHand {
  public:
-  explicit SpaceHand(ToolCanvas& canvas) : pan_(canvas) {}
+  explicit SpaceHand(ToolRoles canvas) : pan_(canvas) {}
 
   // Space went down or up (auto-repeats included); true when the key is the
   // hand's.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_chunk.h"
 #include "vector-engine/text/text_editor.h"
@@ -78,7 +78,7 @@ std::uint32_t te_resolved_fill_colour(const svgscene::Node* node) {
 void TextEditSession::draw(cairo_t* cr, const cairo_matrix_t& camera) const {
   svgscene::Scene* s = scene();
   if (!editor_ || !s || !cr) return;
-  const double scale = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double scale = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   const auto caretLine = [&](double x, double top, double height) {
     const svgscene::Point a = chrome_device_point(camera, abs_, x, top);
     const svgscene::Point b = chrome_device_point(camera, abs_, x, top + height);

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/text_edit_session.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "vector-engine/text/text_editor.h"
 
 namespace skiabridge {
@@ -52,7 +53,7 @@ bool TextEditSession::metricKey(const VectorKeyEvent& event, const std::string& 
     if (sign != 0) {
       const double step = event.option ? 5 : event.shift ? 1 : 3;
       sealBurst();
-      canvas_.textEditCommand({"metric", nid, "size", step * sign});
+      canvas_.text.textEditCommand({"metric", nid, "size", step * sign});
       return true;
     }
   }
@@ -64,7 +65,7 @@ bool TextEditSession::metricKey(const VectorKeyEvent& event, const std::string& 
                          : event.code == VectorKeyCode::left ? -20 * base
                                                              : 20 * base;
     sealBurst();
-    canvas_.textEditCommand({"metric", nid, vertical ? "leading" : "tracking", delta});
+    canvas_.text.textEditCommand({"metric", nid, vertical ? "leading" : "tracking", delta});
     return true;
   }
   return false;
@@ -118,7 +119,7 @@ bool TextEditSession::keyDown(const VectorKeyEvent& event) {
   if (key_exactly(event, false, false, true, true) && c == 'q') {
     if (!id.empty()) {
       sealBurst();
-      canvas_.textEditCommand({"resetTracking", id, {}, 0});
+      canvas_.text.textEditCommand({"resetTracking", id, {}, 0});
     }
     return true;
   }
@@ -126,7 +127,7 @@ bool TextEditSession::keyDown(const VectorKeyEvent& event) {
     if (const char* code = align_code(c)) {
       if (!id.empty()) {
         sealBurst();
-        canvas_.textEditCommand({"align", id, code, 0});
+        canvas_.text.textEditCommand({"align", id, code, 0});
       }
       return true;
     }
@@ -140,11 +141,11 @@ bool TextEditSession::keyDown(const VectorKeyEvent& event) {
         return true;
       }
       end();
-      canvas_.requestSelectTool();
+      canvas_.view.requestSelectTool();
       return true;
     case VectorKeyCode::escape:
       end();
-      canvas_.requestSelectTool();
+      canvas_.view.requestSelectTool();
       return true;
     case VectorKeyCode::left:
     case VectorKeyCode::right: {
@@ -184,7 +185,7 @@ bool TextEditSession::keyDown(const VectorKeyEvent& event) {
       case 'i':
         if (!id.empty()) {
           sealBurst();
-          canvas_.textEditCommand({"style", id, c == 'b' ? "bold" : "italic", 0});
+          canvas_.text.textEditCommand({"style", id, c == 'b' ? "bold" : "italic", 0});
         }
         return true;
       default:

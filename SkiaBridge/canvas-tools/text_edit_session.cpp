@@ -7,7 +7,10 @@
 
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "SkiaBridge/canvas-tools/text_hits.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoPasteboard.h"
 #include "SkiaBridge/values/pasteboard_types.h"
@@ -136,17 +139,17 @@ int te_char_class(const std::string& content, std::size_t byte) {
   return 3;
 }
 
-TextEditSession::TextEditSession(ToolCanvas& canvas) : canvas_(canvas) {}
+TextEditSession::TextEditSession(ToolRoles canvas) : canvas_(canvas) {}
 
 TextEditSession::~TextEditSession() {
   clearCharStylePreview();
   if (editor_) editor_->flush();
 }
 
-svgscene::Scene* TextEditSession::scene() const { return canvas_.editScene(); }
+svgscene::Scene* TextEditSession::scene() const { return canvas_.paths.editScene(); }
 
 svgscene::TextEngine* TextEditSession::engine() const {
-  svgscene::TextEngine* own = canvas_.textEngine();
+  svgscene::TextEngine* own = canvas_.view.textEngine();
   return own ? own : wexo_shared_text_engine();
 }
 
@@ -174,7 +177,7 @@ void TextEditSession::rebuild() {
 }
 
 void TextEditSession::followScene() {
-  if (editor_ && canvas_.editScene() != editedScene_) abandon();
+  if (editor_ && canvas_.paths.editScene() != editedScene_) abandon();
 }
 
 void TextEditSession::leaveScene(bool sceneAlive) {
@@ -225,18 +228,18 @@ bool TextEditSession::begin(std::uint64_t node, WexoPoint world, bool hasPoint) 
   const std::size_t caret = hasPoint ? metrics_.teHitToCaretAtLocal(editor_.get(), toLocal(world)) : 0;
   editor_->set_caret(caret);
   syncedPosition_ = s->position;
-  canvas_.setSelectedIds({}, true);
+  canvas_.selection.setSelectedIds({}, true);
   startBlink();
   const std::string seeded = nid();
   if (!seeded.empty()) {
-    canvas_.textEditNotice({TextEditNotice::Kind::began, seeded, {}, caretUtf16()});
+    canvas_.text.textEditNotice({TextEditNotice::Kind::began, seeded, {}, caretUtf16()});
   } else {
     wexo_skiaproto_log("[SkiaProto][textedit] node not seeded (no data-wexo-nid) \u2014 session stays LOCAL");
   }
   wexo_skiaproto_log("[SkiaProto][textedit] enter node=" + std::to_string(node) +
                      " len=" + std::to_string(editor_->count()));
-  canvas_.markFullRedraw();
-  canvas_.renderNow();
+  canvas_.view.markFullRedraw();
+  canvas_.view.renderNow();
   return true;
 }
 
@@ -264,7 +267,7 @@ void TextEditSession::end() {
   }
   const bool empty = editor_->content.empty();
   const bool sampleKept =
-      createdHere && canvas_.keepsUntypedSample() && !typed_ && !editor_->is_area && !editor_->on_path && !empty;
+      createdHere && canvas_.text.keepsUntypedSample() && !typed_ && !editor_->is_area && !editor_->on_path && !empty;
   const bool discard = !realFrame && !sampleKept &&
                        ((createdHere && (!typed_ || empty)) || (!createdHere && !editor_->is_area && empty));
   const std::string seeded = node != nullptr ? nid() : std::string();
@@ -275,10 +278,10 @@ void TextEditSession::end() {
   created_ = 0;
   typed_ = false;
   metrics_ = TextEditMetrics{};
-  if (!seeded.empty()) canvas_.textEditNotice({TextEditNotice::Kind::ended, seeded, {}, 0});
+  if (!seeded.empty()) canvas_.text.textEditNotice({TextEditNotice::Kind::ended, seeded, {}, 0});
   if (!s || !node) {
-    canvas_.setSelectedIds({}, true);
-    canvas_.renderNow();
+    canvas_.selection.setSelectedIds({}, true);
+    canvas_.view.renderNow();
     return;
   }
   if (discard) {
@@ -296,19 +299,19 @@ void TextEditSession::end() {
     if (frameId != 0) tx.remove(frameId);
     tx.set_selection({});
     s->commit(tx);
-    canvas_.setSelectedIds({}, true);
-    canvas_.masterCommitted();
+    canvas_.selection.setSelectedIds({}, true);
+    canvas_.paths.masterCommitted();
     wexo_skiaproto_log("[SkiaProto][textedit] exit \u2014 discarded abandoned text node=" + std::to_string(id));
-    canvas_.renderNow();
+    canvas_.view.renderNow();
     return;
   }
-  canvas_.setSelectedIds({id}, true);
-  if (s->position != syncedPosition_) canvas_.masterCommitted();
-  canvas_.markFullRedraw();
-  canvas_.textEditEnded(id);
-  wexo_skiaproto_log(canvas_.masterScene() != nullptr ? "[SkiaProto][textedit] exit (master)"
+  canvas_.selection.setSelectedIds({id}, true);
+  if (s->position != syncedPosition_) canvas_.paths.masterCommitted();
+  canvas_.view.markFullRedraw();
+  canvas_.text.textEditEnded(id);
+  wexo_skiaproto_log(canvas_.paths.masterScene() != nullptr ? "[SkiaProto][textedit] exit (master)"
                                                        : "[SkiaProto][textedit] exit");
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 void TextEditSession::resync() {
@@ -321,8 +324,8 @@ void TextEditSession::resync() {
     node_ = 0;
     stopBlink();
     metrics_ = TextEditMetrics{};
-    canvas_.markFullRedraw();
-    canvas_.setNeedsRender();
+    canvas_.view.markFullRedraw();
+    canvas_.view.setNeedsRender();
   };
   if (!session_is_text(node)) {
     stop();
@@ -340,15 +343,15 @@ void TextEditSession::resync() {
   rebuild();
   caretVisible_ = true;
   syncedPosition_ = s->position;
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
 }
 
 void TextEditSession::reportIfHistoryMoved() {
   svgscene::Scene* s = scene();
   if (!s || s->position == syncedPosition_) return;
   syncedPosition_ = s->position;
-  canvas_.masterCommitted();
+  canvas_.paths.masterCommitted();
 }
 
 void TextEditSession::sealBurst() {
@@ -365,13 +368,13 @@ void TextEditSession::reportSelectionIfChanged() {
   report.hasRange = report.start != report.end;
   if (reportedSelection_ == report) return;
   reportedSelection_ = report;
-  canvas_.textSelectionChanged(report);
+  canvas_.text.textSelectionChanged(report);
 }
 
 void TextEditSession::afterCaretMove() {
   caretVisible_ = true;
   reportIfHistoryMoved();
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 void TextEditSession::afterContentEdit() {
@@ -379,7 +382,7 @@ void TextEditSession::afterContentEdit() {
   rebuild();
   caretVisible_ = true;
   // A master takes the edit itself; elsewhere the window hears the text.
-  if (canvas_.masterScene() == nullptr) {
+  if (canvas_.paths.masterScene() == nullptr) {
     const std::string seeded = nid();
     if (seeded.empty()) {
       wexo_skiaproto_log("[SkiaProto][textedit] node not seeded (no data-wexo-nid) \u2014 edit stays LOCAL");
@@ -387,10 +390,10 @@ void TextEditSession::afterContentEdit() {
       const std::int64_t caret = caretUtf16();
       wexo_skiaproto_log("[SkiaProto][write-back] textedit -> JS: nid=" + seeded +
                          " len=" + std::to_string(editor_->content.size()) + " caret=" + std::to_string(caret));
-      canvas_.textEditNotice({TextEditNotice::Kind::changed, seeded, editor_->content, caret});
+      canvas_.text.textEditNotice({TextEditNotice::Kind::changed, seeded, editor_->content, caret});
     }
   }
-  canvas_.sceneEdited();
+  canvas_.view.sceneEdited();
 }
 
 std::int64_t TextEditSession::caretUtf16() const {
@@ -419,7 +422,7 @@ void TextEditSession::blinkTick() {
     return;
   }
   caretVisible_ = !caretVisible_;
-  canvas_.presentFromCache();
+  canvas_.view.presentFromCache();
 }
 
 // ---- caret and selection ----
@@ -613,7 +616,7 @@ void TextEditSession::insertTyped(const std::string& utf8) {
     kept.push_back(ch);
   }
   if (kept.empty()) {
-    canvas_.renderNow();
+    canvas_.view.renderNow();
     return;
   }
   editor_->insert_text(kept);
@@ -687,7 +690,7 @@ void TextEditSession::setMarkedText(const std::string& utf8, std::size_t selLoc,
   if (utf8.empty()) {
     marked_.clear();
     markedSelLoc_ = markedSelLen_ = 0;
-    canvas_.renderNow();
+    canvas_.view.renderNow();
     return;
   }
   marked_ = utf8;
@@ -695,7 +698,7 @@ void TextEditSession::setMarkedText(const std::string& utf8, std::size_t selLoc,
   markedSelLen_ = selLen;
   typed_ = true;
   caretVisible_ = true;
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 void TextEditSession::insertText(const std::string& utf8) {
@@ -763,8 +766,8 @@ bool TextEditSession::firstRectForCharacterRange(const TextInputRange& range, do
   const TextLineMetrics* line = metrics_.teFocusLineMetrics(editor_.get());
   const double top = line ? line->top : 0;
   const double height = line ? line->height : metrics_.teFont.size;
-  const svgscene::Mat3 device = canvas_.worldToDevice() * abs_;
-  const double scale = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const svgscene::Mat3 device = canvas_.view.worldToDevice() * abs_;
+  const double scale = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   const svgscene::Point p1 = device.apply({lx, top});
   const svgscene::Point p2 = device.apply({lx, top + height});
   *x = p1.x / scale;
@@ -795,7 +798,7 @@ bool TextEditSession::applyCharStyle(const std::map<std::string, std::string>& s
   editor_->flush();
   rebuild();
   reportIfHistoryMoved();
-  canvas_.sceneEdited();
+  canvas_.view.sceneEdited();
   return true;
 }
 
@@ -816,7 +819,7 @@ bool TextEditSession::previewCharStyle(const std::map<std::string, std::string>&
   }
   charPreview_.emplace(std::move(tx));
   rebuild();
-  canvas_.sceneEdited();
+  canvas_.view.sceneEdited();
   return true;
 }
 
@@ -828,7 +831,7 @@ void TextEditSession::clearCharStylePreview() {
     editor_->clear_char_style_preview();
     rebuild();
   }
-  canvas_.sceneEdited();
+  canvas_.view.sceneEdited();
 }
 
 bool TextEditSession::changeCase(const std::string& mode) {
@@ -840,7 +843,7 @@ bool TextEditSession::changeCase(const std::string& mode) {
     typed_ = true;
     rebuild();
     reportIfHistoryMoved();
-    canvas_.sceneEdited();
+    canvas_.view.sceneEdited();
   }
   return true;
 }
@@ -863,7 +866,7 @@ bool TextEditSession::applyParaStyle(const std::map<std::string, std::string>& s
   if (!changed) return false;
   rebuild();
   reportIfHistoryMoved();
-  canvas_.sceneEdited();
+  canvas_.view.sceneEdited();
   return true;
 }
 

@@ -5,7 +5,7 @@
 // the edit keys, marked text of an input method, plain-text copy and paste,
 // character styles on the selected characters, and the chrome that shows
 // all of it. The session works on the scene the canvas shows through its
-// ToolCanvas. Main thread only.
+// its roles. Main thread only.
 
 #include <cairo.h>
 
@@ -18,9 +18,11 @@
 #include <string_view>
 
 #include "SkiaBridge/canvas-tools/text_metrics.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/values/WexoPoint.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
 #include "platform/timer.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/transaction.h"
@@ -33,7 +35,6 @@ class TextEditor;
 
 namespace skiabridge {
 
-class ToolCanvas;
 
 // A range in UTF-16 code units, as input methods count; `location` is
 // kNotFound for none.
@@ -55,7 +56,7 @@ std::uint32_t te_resolved_fill_colour(const svgscene::Node* node);
 
 class TextEditSession {
  public:
-  explicit TextEditSession(ToolCanvas& canvas);
+  explicit TextEditSession(ToolRoles canvas);
   ~TextEditSession();
   TextEditSession(const TextEditSession&) = delete;
   TextEditSession& operator=(const TextEditSession&) = delete;
@@ -190,7 +191,7 @@ class TextEditSession {
   void moveHorizontal(int kind, unsigned flags);
   void moveVertical(bool down, bool extend);
 
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
   std::unique_ptr<svgscene::TextEditor> editor_;
   svgscene::Scene* editedScene_ = nullptr;
   std::uint64_t node_ = 0;

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "SkiaBridge/canvas-tools/text_hits.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/number_format.h"
@@ -25,8 +28,8 @@ constexpr double kHitReach = 6;
 constexpr double kMiddleSquare = 6;
 constexpr double kEndSquare = 5;
 
-svgscene::TextEngine* bracket_engine(ToolCanvas& canvas) {
-  svgscene::TextEngine* own = canvas.textEngine();
+svgscene::TextEngine* bracket_engine(ToolRoles canvas) {
+  svgscene::TextEngine* own = canvas.view.textEngine();
   return own ? own : wexo_shared_text_engine();
 }
 
@@ -64,22 +67,22 @@ svgscene::TextPathBrackets te_text_path_brackets(const svgscene::Node& root, svg
 TextPathBracketDrag::~TextPathBracketDrag() { dropPreview(); }
 
 std::uint64_t TextPathBracketDrag::bracketSelection() const {
-  svgscene::Scene* scene = canvas_.editScene();
-  const std::vector<std::uint64_t>& selected = canvas_.selectedIds();
-  if (!scene || selected.size() != 1 || !is_selection_tool(canvas_.currentTool())) return 0;
+  svgscene::Scene* scene = canvas_.paths.editScene();
+  const std::vector<std::uint64_t>& selected = canvas_.selection.selectedIds();
+  if (!scene || selected.size() != 1 || !is_selection_tool(canvas_.view.currentTool())) return 0;
   const svgscene::Node* node = scene->find(selected[0]);
   if (!node || node->type != svgscene::NodeType::element || svgscene::local_name(node->tag) != "text") return 0;
   return te_text_path_child(*node) ? node->id : 0;
 }
 
 bool TextPathBracketDrag::deviceGeometry(std::uint64_t text, Geometry* out) const {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   svgscene::TextEngine* engine = bracket_engine(canvas_);
   if (!scene || !engine || text == 0) return false;
   const svgscene::TextPathBrackets b = te_text_path_brackets(scene->root, *engine, text);
   if (!b.valid) return false;
-  const svgscene::Mat3 device = canvas_.worldToDevice() * svgscene::world_transform(*scene, text);
-  const double stem = kStemLength * (canvas_.backingScale() > 0 ? canvas_.backingScale() : 1);
+  const svgscene::Mat3 device = canvas_.view.worldToDevice() * svgscene::world_transform(*scene, text);
+  const double stem = kStemLength * (canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1);
   const svgscene::TextPathHandle* handles[3] = {&b.start, &b.middle, &b.end};
   for (int i = 0; i < 3; ++i) {
     const svgscene::TextPathHandle& h = *handles[i];
@@ -104,7 +107,7 @@ bool TextPathBracketDrag::deviceGeometry(std::uint64_t text, Geometry* out) cons
 int TextPathBracketDrag::hitAtView(WexoPoint view) const {
   Geometry g;
   if (!deviceGeometry(bracketSelection(), &g)) return -1;
-  const double s = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double s = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   const svgscene::Point p{view.x * s, view.y * s};
   int best = -1;
   double bestDistance = std::numeric_limits<double>::infinity();
@@ -141,12 +144,12 @@ void TextPathBracketDrag::dropPreview() {
 }
 
 bool TextPathBracketDrag::pointerDown(const ToolPointer& pointer) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   svgscene::TextEngine* engine = bracket_engine(canvas_);
   const std::uint64_t text = bracketSelection();
   if (!scene || !engine || text == 0 || pointer.clicks != 1) return false;
   std::string dir;
-  if (canvas_.cageGripAt(pointer.view, &dir) != 0) return false;
+  if (canvas_.selection.cageGripAt(pointer.view, &dir) != 0) return false;
   const int hit = hitAtView(pointer.view);
   const svgscene::Node* node = scene->find(text);
   const svgscene::Node* tp = node ? te_text_path_child(*node) : nullptr;
@@ -165,7 +168,7 @@ bool TextPathBracketDrag::pointerDown(const ToolPointer& pointer) {
 }
 
 void TextPathBracketDrag::pointerDragged(const ToolPointer& pointer) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   svgscene::TextEngine* engine = bracket_engine(canvas_);
   if (!active_ || !scene || !engine) return;
   // Each move starts from the committed document.
@@ -205,13 +208,13 @@ void TextPathBracketDrag::pointerDragged(const ToolPointer& pointer) {
   const bool keepEnd = end_ >= 0 && !(length > 0 && end_ >= length);
   preview_->set_attr(textPath_, "data-wexo-tp-end", keepEnd ? std::optional<std::string>(hundredths(end_)) : std::nullopt);
   preview_->set_attr(textPath_, "data-wexo-tp-flip", flip_ ? std::optional<std::string>("1") : std::nullopt);
-  canvas_.sceneEdited();
+  canvas_.view.sceneEdited();
 }
 
 void TextPathBracketDrag::pointerUp() {
   if (!active_) return;
   dropPreview();
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   const bool moved = moved_;
   const int kind = kind_;
   const std::uint64_t text = text_;
@@ -226,7 +229,7 @@ void TextPathBracketDrag::pointerUp() {
   const bool startChanged = std::fabs(rounded(start) - rounded(origStart)) > 1e-6;
   const bool endChanged = std::fabs(rounded(end) - rounded(origEnd)) > 1e-6;
   if (!moved || nid.empty() || !(startChanged || endChanged || flip != origFlip)) {
-    canvas_.sceneEdited();
+    canvas_.view.sceneEdited();
     return;
   }
   TextPathPlacement placement;
@@ -249,22 +252,22 @@ void TextPathBracketDrag::pointerUp() {
       placement.label = "Move Type on a Path";
     }
   }
-  if (canvas_.placeTextOnPath(nid, placement)) canvas_.masterCommitted();
-  canvas_.sceneEdited();
+  if (canvas_.text.placeTextOnPath(nid, placement)) canvas_.paths.masterCommitted();
+  canvas_.view.sceneEdited();
 }
 
 void TextPathBracketDrag::cancel() {
   const bool was = active_;
   dropPreview();
   reset();
-  if (was) canvas_.sceneEdited();
+  if (was) canvas_.view.sceneEdited();
 }
 
 void TextPathBracketDrag::draw(cairo_t* cr, const cairo_matrix_t&) const {
   const std::uint64_t text = active_ ? text_ : bracketSelection();
   Geometry g;
   if (!cr || text == 0 || !deviceGeometry(text, &g)) return;
-  const double s = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double s = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_line_width(cr, 1.5 * s);

@@ -12,13 +12,13 @@
 #include <optional>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/transaction.h"
 #include "vector-engine/text/text_on_path.h"
 
 namespace skiabridge {
 
-class ToolCanvas;
 
 // The brackets of a text on a path in its own user space; `valid` false
 // when it cannot be laid out.
@@ -27,7 +27,7 @@ svgscene::TextPathBrackets te_text_path_brackets(const svgscene::Node& root, svg
 
 class TextPathBracketDrag {
  public:
-  explicit TextPathBracketDrag(ToolCanvas& canvas) : canvas_(canvas) {}
+  explicit TextPathBracketDrag(ToolRoles canvas) : canvas_(canvas) {}
   ~TextPathBracketDrag();
   TextPathBracketDrag(const TextPathBracketDrag&) = delete;
   TextPathBracketDrag& operator=(const TextPathBracketDrag&) = delete;
@@ -56,7 +56,7 @@ class TextPathBracketDrag {
   void dropPreview();
   void reset();
 
-  ToolCanvas& canvas_;
+  ToolRoles canvas_;
   bool active_ = false;
   int kind_ = 0;
   std::uint64_t text_ = 0;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "vector-engine/effects/curve_fitting.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/path_text.h"
@@ -158,16 +159,16 @@ bool text_pencil_reading_order(std::vector<WexoPoint>& points, std::vector<doubl
   return true;
 }
 
-TextPencilTool::TextPencilTool(ToolCanvas& canvas) : CanvasTool(canvas) { canvas.textPencilChosen(); }
+TextPencilTool::TextPencilTool(ToolRoles canvas) : CanvasTool(canvas) { canvas.drawing.textPencilChosen(); }
 
 void TextPencilTool::record(WexoPoint world) {
   points_.push_back(world);
-  times_.push_back(canvas_.strokeSeconds());
-  canvas_.setNeedsRender();
+  times_.push_back(canvas_.drawing.strokeSeconds());
+  canvas_.view.setNeedsRender();
 }
 
 bool TextPencilTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.sceneShown()) return false;
+  if (!canvas_.view.sceneShown()) return false;
   recording_ = true;
   points_.clear();
   times_.clear();
@@ -182,12 +183,12 @@ void TextPencilTool::pointerDragged(const ToolPointer& pointer) {
 void TextPencilTool::pointerUp(const ToolPointer&) {
   if (!recording_) return;
   recording_ = false;
-  const double zoom = canvas_.viewPointsPerUnit();
+  const double zoom = canvas_.view.viewPointsPerUnit();
   commit(zoom > 0 ? zoom : 1);
   points_.clear();
   times_.clear();
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
 }
 
 bool TextPencilTool::cancel() {
@@ -206,7 +207,7 @@ bool TextPencilTool::ensureMetrics(const TextPencilSettings& settings) {
   key += '\x1f';
   key += svgscene::format_number(settings.size());
   if (key == metricsKey_ && !advances_.empty()) return true;
-  svgscene::TextEngine* engine = canvas_.textEngine();
+  svgscene::TextEngine* engine = canvas_.view.textEngine();
   if (engine == nullptr || !engine->ready()) return false;
   const svgscene::TextMeasure measure = engine->measure(settings.text, pencil_font(settings));
   if (!measure.graphemes.empty()) {
@@ -218,7 +219,7 @@ bool TextPencilTool::ensureMetrics(const TextPencilSettings& settings) {
 }
 
 std::optional<svgscene::TextPencilSlice> TextPencilTool::sliceForLength(double length, double zoom) {
-  TextPencilSettings* settings = canvas_.textPencilSettings();
+  TextPencilSettings* settings = canvas_.drawing.textPencilSettings();
   if (!(length > 0) || settings == nullptr || !ensureMetrics(*settings)) return std::nullopt;
   const svgscene::TextPencilOptions options = text_pencil_speed_profile(*settings, points_, times_, zoom);
   const std::uint64_t from = settings->autoAdvance ? settings->cursor : settings->startIndex();
@@ -229,7 +230,7 @@ std::optional<svgscene::TextPencilSlice> TextPencilTool::sliceForLength(double l
 }
 
 void TextPencilTool::commit(double zoom) {
-  TextPencilSettings* settings = canvas_.textPencilSettings();
+  TextPencilSettings* settings = canvas_.drawing.textPencilSettings();
   if (points_.size() < 2 || settings == nullptr) return;
   text_pencil_reading_order(points_, times_);
   std::vector<svgscene::Point> fit;
@@ -253,13 +254,13 @@ void TextPencilTool::commit(double zoom) {
   made.fillToken = settings->fillToken();
   made.fontSize = settings->fontSize;
   made.letterSpacing = slice->spacing;
-  canvas_.textPencilStroke(made);
+  canvas_.drawing.textPencilStroke(made);
   if (settings->autoAdvance) settings->cursor = slice->next;
 }
 
 void TextPencilTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   if (!recording_ || points_.size() < 2) return;
-  const double k = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double k = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   svgscene::PathData device;
   cairo_save(cr);
   cairo_identity_matrix(cr);
@@ -279,11 +280,11 @@ void TextPencilTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   cairo_set_line_width(cr, k);
   cairo_stroke(cr);
 
-  TextPencilSettings* settings = canvas_.textPencilSettings();
+  TextPencilSettings* settings = canvas_.drawing.textPencilSettings();
   const double zoom = camera.xx != 0 ? std::fabs(camera.xx) : 1;
   const std::optional<svgscene::TextPencilSlice> slice =
       settings ? sliceForLength(polyline_length(points_), zoom) : std::nullopt;
-  svgscene::TextEngine* engine = canvas_.textEngine();
+  svgscene::TextEngine* engine = canvas_.view.textEngine();
   const svgscene::TextPathGeom geom = svgscene::build_text_path_geom(device, kPathTolerance);
   if (slice && engine != nullptr && geom.total > 0) {
     const std::uint32_t base = text_pencil_colour(settings->fillToken().value_or(""), 0xFF000000u);

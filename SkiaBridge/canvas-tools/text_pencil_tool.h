@@ -39,7 +39,7 @@ bool text_pencil_reading_order(std::vector<WexoPoint>& points, std::vector<doubl
 class TextPencilTool : public CanvasTool {
  public:
   // Choosing the tool has the window hand its stored settings over.
-  explicit TextPencilTool(ToolCanvas& canvas);
+  explicit TextPencilTool(ToolRoles canvas);
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -4,7 +4,11 @@
 #include <cmath>
 
 #include "SkiaBridge/canvas-tools/text_hits.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_links.h"
@@ -19,8 +23,8 @@ constexpr double kTextDragSlop = 4;
 constexpr double kClickFrameWidth = 200;
 constexpr double kClickFrameHeight = 100;
 
-svgscene::TextEngine* text_tool_engine(ToolCanvas& canvas) {
-  svgscene::TextEngine* own = canvas.textEngine();
+svgscene::TextEngine* text_tool_engine(ToolRoles canvas) {
+  svgscene::TextEngine* own = canvas.view.textEngine();
   return own ? own : wexo_shared_text_engine();
 }
 
@@ -30,7 +34,7 @@ bool text_tool_name(std::string_view name) {
 
 }  // namespace
 
-TextTool::TextTool(ToolCanvas& canvas, std::string_view name) : CanvasTool(canvas), name_(name), session_(canvas) {}
+TextTool::TextTool(ToolRoles canvas, std::string_view name) : CanvasTool(canvas), name_(name), session_(canvas) {}
 
 TextTool::~TextTool() = default;
 
@@ -68,7 +72,7 @@ bool TextTool::consumeUndo(bool) {
 std::string_view TextTool::cursor() const { return session_.active() ? "ibeam" : std::string_view(); }
 
 bool TextTool::editTextAt(WexoPoint world) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   svgscene::TextEngine* engine = text_tool_engine(canvas_);
   if (!scene || !engine) return false;
   const std::uint64_t hit = te_text_hit_at_world(*scene, *engine, {world.x, world.y});
@@ -81,17 +85,17 @@ bool TextTool::editTextAt(WexoPoint world) {
 bool TextTool::reopenTypeLayerAt(WexoPoint world) {
   session_.followScene();
   if (session_.active()) session_.end();
-  const std::uint64_t node = canvas_.reopenTypeLayerAt(world);
+  const std::uint64_t node = canvas_.text.reopenTypeLayerAt(world);
   if (node == 0) return false;
-  canvas_.masterCommitted();
+  canvas_.paths.masterCommitted();
   const bool editing = session_.begin(node, world, true);
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return editing;
 }
 
 bool TextTool::pointerDown(const ToolPointer& p) {
   session_.followScene();
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   if (!scene) return false;
   armed_ = moved_ = selecting_ = false;
   if (session_.active() && session_.worldOnEditedText(p.world)) {
@@ -130,8 +134,8 @@ void TextTool::pointerDragged(const ToolPointer& p) {
   if (!armed_) return;
   current_ = p.world;
   if (std::hypot(p.view.x - startView_.x, p.view.y - startView_.y) > kTextDragSlop) moved_ = true;
-  canvas_.markFullRedraw();
-  canvas_.setNeedsRender();
+  canvas_.view.markFullRedraw();
+  canvas_.view.setNeedsRender();
 }
 
 void TextTool::pointerUp(const ToolPointer& p) {
@@ -149,23 +153,23 @@ void TextTool::pointerUp(const ToolPointer& p) {
 }
 
 void TextTool::createPoint(WexoPoint world) {
-  const std::uint64_t node = canvas_.createTextAt(world);
+  const std::uint64_t node = canvas_.text.createTextAt(world);
   if (node == 0) return;
   if (session_.begin(node, world, false)) session_.adoptCreated(node);
-  canvas_.masterCommitted();
-  canvas_.renderNow();
+  canvas_.paths.masterCommitted();
+  canvas_.view.renderNow();
 }
 
 void TextTool::createArea(WexoPoint from, WexoPoint to) {
   svgscene::Rect box{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)};
-  const std::uint64_t node = canvas_.createAreaText(box, name_ == "textparagraphskia");
+  const std::uint64_t node = canvas_.text.createAreaText(box, name_ == "textparagraphskia");
   if (node != 0 && session_.begin(node, {box.x0, box.y0}, false)) session_.adoptCreated(node);
-  canvas_.masterCommitted();
-  canvas_.renderNow();
+  canvas_.paths.masterCommitted();
+  canvas_.view.renderNow();
 }
 
 void TextTool::typeOnPathClick(WexoPoint world) {
-  svgscene::Scene* scene = canvas_.editScene();
+  svgscene::Scene* scene = canvas_.paths.editScene();
   svgscene::TextEngine* engine = text_tool_engine(canvas_);
   if (!scene || !engine) return;
   std::uint64_t candidate = te_text_hit_at_world(*scene, *engine, {world.x, world.y});
@@ -174,26 +178,26 @@ void TextTool::typeOnPathClick(WexoPoint world) {
     if (!text || !te_text_path_child(*text)) candidate = 0;
   }
   // The scissors' measure, a line counting as an open path.
-  const ScissorTarget picked = canvas_.scissorPickAt(world, true);
+  const ScissorTarget picked = canvas_.picking.scissorPickAt(world, true);
   const svgscene::Node* path = picked.found ? scene->find(picked.node) : nullptr;
   // Text already written along the path is edited, not doubled.
-  if (candidate == 0 && path) candidate = canvas_.textOnPathFor(path->attr("id"));
+  if (candidate == 0 && path) candidate = canvas_.picking.textOnPathFor(path->attr("id"));
   if (candidate != 0) {
-    if (!session_.begin(candidate, world, true)) canvas_.setSelectedIds({candidate}, true);
-    canvas_.renderNow();
+    if (!session_.begin(candidate, world, true)) canvas_.selection.setSelectedIds({candidate}, true);
+    canvas_.view.renderNow();
     return;
   }
   if (!path) {
-    canvas_.renderNow();
+    canvas_.view.renderNow();
     return;
   }
   const std::string nid = path->attr("data-wexo-nid");
   if (nid.empty()) return;
-  const std::uint64_t node = canvas_.createTextOnPath(nid);
+  const std::uint64_t node = canvas_.text.createTextOnPath(nid);
   if (node == 0) return;
-  canvas_.masterCommitted();
+  canvas_.paths.masterCommitted();
   if (session_.begin(node, world, false)) session_.selectAll();
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 void TextTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
@@ -203,7 +207,7 @@ void TextTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   session_.draw(cr, camera);
   if (!armed_ || !moved_) return;
   // The frame a drag would make, dashed.
-  const double s = canvas_.backingScale() > 0 ? canvas_.backingScale() : 1;
+  const double s = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   double x0 = start_.x, y0 = start_.y, x1 = current_.x, y1 = current_.y;
   cairo_matrix_transform_point(&camera, &x0, &y0);
   cairo_matrix_transform_point(&camera, &x1, &y1);

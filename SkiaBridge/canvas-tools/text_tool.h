@@ -18,7 +18,7 @@ namespace skiabridge {
 
 class TextTool : public CanvasTool {
  public:
-  TextTool(ToolCanvas& canvas, std::string_view name);
+  TextTool(ToolRoles canvas, std::string_view name);
   ~TextTool() override;
 
   bool pointerDown(const ToolPointer& pointer) override;

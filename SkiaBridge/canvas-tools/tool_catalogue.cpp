@@ -23,23 +23,23 @@ namespace skiabridge {
 namespace {
 
 template <class Tool>
-std::shared_ptr<CanvasTool> make(ToolCanvas& canvas, std::string_view) {
+std::shared_ptr<CanvasTool> make(ToolRoles canvas, std::string_view) {
   return std::make_shared<Tool>(canvas);
 }
 
-std::shared_ptr<CanvasTool> make_anchor(ToolCanvas& canvas, std::string_view name) {
+std::shared_ptr<CanvasTool> make_anchor(ToolRoles canvas, std::string_view name) {
   return std::make_shared<AnchorTool>(canvas, name);
 }
 
-std::shared_ptr<CanvasTool> make_shape(ToolCanvas& canvas, std::string_view name) {
+std::shared_ptr<CanvasTool> make_shape(ToolRoles canvas, std::string_view name) {
   return std::make_shared<ShapeTool>(canvas, name);
 }
 
-std::shared_ptr<CanvasTool> make_text(ToolCanvas& canvas, std::string_view name) {
+std::shared_ptr<CanvasTool> make_text(ToolRoles canvas, std::string_view name) {
   return std::make_shared<TextTool>(canvas, name);
 }
 
-std::shared_ptr<CanvasTool> make_transform(ToolCanvas& canvas, std::string_view name) {
+std::shared_ptr<CanvasTool> make_transform(ToolRoles canvas, std::string_view name) {
   return std::make_shared<TransformTool>(canvas, name);
 }
 
@@ -95,7 +95,7 @@ const char* canvas_tool_cursor(std::string_view name) {
   return row ? row->cursor : "arrow";
 }
 
-std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& canvas) {
+std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolRoles canvas) {
   const CanvasToolRow* row = canvas_tool_row(name);
   return row ? row->make(canvas, name) : kPlain(canvas, name);
 }

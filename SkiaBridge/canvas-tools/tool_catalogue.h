@@ -6,10 +6,11 @@
 #include <memory>
 #include <string_view>
 
+#include "SkiaBridge/canvas-tools/tool_roles.h"
+
 namespace skiabridge {
 
 class CanvasTool;
-class ToolCanvas;
 
 struct CanvasToolRow {
   std::string_view name;
@@ -17,7 +18,7 @@ struct CanvasToolRow {
   bool creation;
   // "arrow", "crosshair", "ring", "zoomin", "ibeam" or "openhand".
   const char* cursor;
-  std::shared_ptr<CanvasTool> (*make)(ToolCanvas& canvas, std::string_view name);
+  std::shared_ptr<CanvasTool> (*make)(ToolRoles canvas, std::string_view name);
   // Works on vector documents only.
   bool vector_only = false;
 };
@@ -27,7 +28,7 @@ const CanvasToolRow* canvas_tool_row(std::string_view name);
 // The catalogue's cursor of a tool name; "arrow" without a row.
 const char* canvas_tool_cursor(std::string_view name);
 
-std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolCanvas& canvas);
+std::shared_ptr<CanvasTool> make_canvas_tool(std::string_view name, ToolRoles canvas);
 
 // Whether the canvas of a raster or a vector document does anything with a
 // press of the named tool: a raster gesture, or a vector tool that takes

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
 
 namespace skiabridge {
 

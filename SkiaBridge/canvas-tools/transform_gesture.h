@@ -12,6 +12,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/values/WexoGestureRecord.h"
 #include "SkiaBridge/values/WexoPoint.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
 #include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {

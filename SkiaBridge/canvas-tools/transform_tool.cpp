@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "SkiaBridge/canvas-tools/live_info_box.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/transform_gesture.h"
 
 namespace skiabridge {
@@ -22,23 +24,23 @@ double tool_degrees(double radians) { return radians * 180 / std::numbers::pi; }
 WexoPoint box_centre(const svgscene::Rect& box) { return {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2}; }
 
 // How near the pivot a press grabs it, world units.
-double pivot_grab(const ToolCanvas& canvas) {
-  const double perDevice = canvas.viewPointsPerUnit() * canvas.backingScale();
-  return perDevice > 0 ? kPivotGrab * canvas.backingScale() / perDevice : kPivotGrab;
+double pivot_grab(const ToolRoles& canvas) {
+  const double perDevice = canvas.view.viewPointsPerUnit() * canvas.view.backingScale();
+  return perDevice > 0 ? kPivotGrab * canvas.view.backingScale() / perDevice : kPivotGrab;
 }
 
 }  // namespace
 
-TransformTool::TransformTool(ToolCanvas& canvas, std::string_view name) : CanvasTool(canvas), points_(canvas) {
+TransformTool::TransformTool(ToolRoles canvas, std::string_view name) : CanvasTool(canvas), points_(canvas) {
   kind_ = name == "xscale" ? "scale" : name == "xrotate" ? "rotate" : name == "xreflect" ? "reflect" : "shear";
 }
 
 bool TransformTool::onPoints() const {
-  return canvas_.editScene() && points_.session().xformPointsAvailable() && canvas_.selectedIds().empty();
+  return canvas_.paths.editScene() && points_.session().xformPointsAvailable() && canvas_.selection.selectedIds().empty();
 }
 
 svgscene::Rect TransformTool::targetBox() const {
-  return onPoints() ? points_.session().peSelectedPointsWorldBBox() : canvas_.selectionBox();
+  return onPoints() ? points_.session().peSelectedPointsWorldBBox() : canvas_.selection.selectionBox();
 }
 
 bool TransformTool::pivot(WexoPoint* out) const {
@@ -57,16 +59,16 @@ void TransformTool::placePivot(WexoPoint world) {
   pivot_ = world;
   placed_ = true;
   snapped_ = false;
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 void TransformTool::resetPivot() {
   placed_ = snapped_ = false;
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 void TransformTool::reset() {
-  if (moved_) canvas_.liveInfo().end();
+  if (moved_) canvas_.view.liveInfo().end();
   if (pointsGesture_) points_.cancelPointsTransform();
   active_ = placing_ = grab_ = moved_ = snapped_ = pointsGesture_ = false;
   sx_ = sy_ = 1;
@@ -75,7 +77,7 @@ void TransformTool::reset() {
 }
 
 std::string_view TransformTool::cursorAt(const ToolPointer& pointer) const {
-  if (pointer.alt || !canvas_.sceneShown() || (!onPoints() && canvas_.selectedIds().empty())) return {};
+  if (pointer.alt || !canvas_.view.sceneShown() || (!onPoints() && canvas_.selection.selectedIds().empty())) return {};
   // While the pivot is dragged it stays under the pointer.
   if (active_ && grab_) return "crosshair";
   WexoPoint p;
@@ -86,7 +88,7 @@ std::string_view TransformTool::cursorAt(const ToolPointer& pointer) const {
 
 bool TransformTool::pointerDown(const ToolPointer& pointer) {
   const bool points = onPoints();
-  if (!canvas_.sceneShown() || (!points && canvas_.selectedIds().empty())) return false;
+  if (!canvas_.view.sceneShown() || (!points && canvas_.selection.selectedIds().empty())) return false;
   box_ = targetBox();
   WexoPoint p;
   if (box_.empty() || !pivot(&p)) return false;
@@ -106,7 +108,7 @@ bool TransformTool::pointerDown(const ToolPointer& pointer) {
     placing_ = grab_ = true;
     grabOff_ = {p.x - pointer.world.x, p.y - pointer.world.y};
   }
-  canvas_.renderNow();
+  canvas_.view.renderNow();
   return true;
 }
 
@@ -116,16 +118,16 @@ void TransformTool::pointerDragged(const ToolPointer& pointer) {
   if (placing_) {
     if (grab_) q = {q.x + grabOff_.x, q.y + grabOff_.y};
     WexoPoint snapped;
-    snapped_ = canvas_.pivotSnap(q, &snapped);
+    snapped_ = canvas_.selection.pivotSnap(q, &snapped);
     pivot_ = snapped_ ? snapped : q;
     placed_ = true;
-    canvas_.renderNow();
+    canvas_.view.renderNow();
     return;
   }
   const WexoPoint p = pivot_;
   const WexoPoint d = down_;
   if (!moved_) {
-    const double perDevice = canvas_.viewPointsPerUnit() * canvas_.backingScale();
+    const double perDevice = canvas_.view.viewPointsPerUnit() * canvas_.view.backingScale();
     const double least = perDevice > 1e-6 ? kThreshold / perDevice : kThreshold;
     if (std::hypot(q.x - d.x, q.y - d.y) < least) return;
     moved_ = true;
@@ -151,12 +153,12 @@ void TransformTool::pointerDragged(const ToolPointer& pointer) {
     // Shift may reach a right angle; keep clear of its unbounded tangent.
     angle_ = pointer.shift ? std::clamp(snap_45(a), -89.0, 89.0) : a;
   }
-  canvas_.liveInfo().publish(mapped_box(box_, matrix()), angle_, kind_ == "rotate");
+  canvas_.view.liveInfo().publish(mapped_box(box_, matrix()), angle_, kind_ == "rotate");
   if (pointsGesture_) {
     points_.previewPointsTransform(matrix());
     return;
   }
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 svgscene::Mat3 TransformTool::matrix() const {
@@ -199,11 +201,11 @@ void TransformTool::pointerUp(const ToolPointer& pointer) {
       commit.kind = kind_;
       commit.copy = pointer.alt;
       commit.label = label(pointer.alt);
-      canvas_.commitTransform(commit);
+      canvas_.selection.commitTransform(commit);
     }
   }
   reset();
-  canvas_.renderNow();
+  canvas_.view.renderNow();
 }
 
 bool TransformTool::cancel() {
@@ -214,11 +216,11 @@ bool TransformTool::cancel() {
 }
 
 void TransformTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
-  const double b = canvas_.backingScale();
+  const double b = canvas_.view.backingScale();
   WexoPoint p;
   points_.drawOverlay(cr);
   if (active_ && !placing_ && moved_) {
-    if (!pointsGesture_) canvas_.drawSelectionGhost(cr, camera, matrix(), ghost_);
+    if (!pointsGesture_) canvas_.selection.drawSelectionGhost(cr, camera, matrix(), ghost_);
     p = pivot_;
     // Over a ghost the marker would hide the shape being turned; anchors
     // move in the scene itself, so their pivot stays shown.

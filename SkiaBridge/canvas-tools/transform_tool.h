@@ -27,7 +27,7 @@ namespace skiabridge {
 
 class TransformTool : public CanvasTool {
  public:
-  TransformTool(ToolCanvas& canvas, std::string_view name);
+  TransformTool(ToolRoles canvas, std::string_view name);
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+
 namespace skiabridge {
 
 struct VectorCursorKeys {
@@ -30,7 +31,7 @@ struct VectorCursorRow {
 const VectorCursorRow& vector_cursor_row(std::string_view tool);
 
 // The cursor of the selection's cage under the pointer, from what
-// ToolCanvas::cageGripAt answered there: the rotate cursor in a rotate
+// ToolSelectionHost::cageGripAt answered there: the rotate cursor in a rotate
 // zone, a resize cursor along a grip's axis, the move cursor on the centre
 // grip; empty elsewhere.
 std::string_view cage_grip_cursor(int grip, std::string_view dir);

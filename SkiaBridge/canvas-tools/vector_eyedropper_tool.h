@@ -10,7 +10,7 @@ namespace skiabridge {
 
 class VectorEyedropperTool : public CanvasTool {
  public:
-  explicit VectorEyedropperTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit VectorEyedropperTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
 };

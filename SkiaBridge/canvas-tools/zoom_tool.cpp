@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 
 namespace skiabridge {
 
@@ -20,17 +20,17 @@ void ZoomTool::pointerUp(const ToolPointer& pointer) {
   if (!marquee_.shown()) return;
   const WexoPoint from = marquee_.start();
   marquee_.cancel();
-  canvas_.markFullRedraw();
+  canvas_.view.markFullRedraw();
   if (std::fabs(pointer.view.x - downView_.x) > 4 && std::fabs(pointer.view.y - downView_.y) > 4) {
     svgscene::Rect box;
     box.add_point(from.x, from.y);
     box.add_point(pointer.world.x, pointer.world.y);
-    canvas_.zoomToBox(box);
-    canvas_.selectTool("select");
+    canvas_.view.zoomToBox(box);
+    canvas_.view.selectTool("select");
   } else {
-    canvas_.zoomClick(pointer.alt, pointer.view);
+    canvas_.view.zoomClick(pointer.alt, pointer.view);
   }
-  canvas_.setNeedsRender();
+  canvas_.view.setNeedsRender();
 }
 
 bool PanTool::pointerDown(const ToolPointer& pointer) {
@@ -41,7 +41,7 @@ bool PanTool::pointerDown(const ToolPointer& pointer) {
 
 void PanTool::pointerDragged(const ToolPointer& pointer) {
   if (!dragging_) return;
-  canvas_.panBy({pointer.view.x - last_.x, pointer.view.y - last_.y});
+  canvas_.view.panBy({pointer.view.x - last_.x, pointer.view.y - last_.y});
   last_ = pointer.view;
 }
 

@@ -12,7 +12,7 @@ namespace skiabridge {
 
 class ZoomTool : public CanvasTool {
  public:
-  explicit ZoomTool(ToolCanvas& canvas) : CanvasTool(canvas), marquee_(canvas) {}
+  explicit ZoomTool(ToolRoles canvas) : CanvasTool(canvas), marquee_(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;
@@ -31,7 +31,7 @@ class ZoomTool : public CanvasTool {
 // The hand tool: a drag pans the camera.
 class PanTool : public CanvasTool {
  public:
-  explicit PanTool(ToolCanvas& canvas) : CanvasTool(canvas) {}
+  explicit PanTool(ToolRoles canvas) : CanvasTool(canvas) {}
 
   bool pointerDown(const ToolPointer& pointer) override;
   void pointerDragged(const ToolPointer& pointer) override;

@@ -148,7 +148,7 @@ class MenuValidation : public ::testing::Test {
 // A canvas tool that stands for a path whose points are being edited.
 class PointEditingSession : public skiabridge::CanvasTool {
  public:
-  PointEditingSession(skiabridge::ToolCanvas& canvas, skiabridge::PathEditReport report)
+  PointEditingSession(skiabridge::ToolRoles canvas, skiabridge::PathEditReport report)
       : CanvasTool(canvas), report_(report) {}
   skiabridge::PathEditReport pathEdit() const override { return report_; }
 

@@ -413,7 +413,7 @@ TEST(CanvasTransformGesture, convert_to_path_keeps_the_place_the_id_and_the_styl
   const std::string before = *model.serializeMaster();
   const std::vector<std::uint64_t> ids = model.masterNodeIdsForNids({"2"});
   ASSERT_EQ(ids.size(), 1u);
-  const std::uint64_t path = view->convertLeafToPath(ids[0]);
+  const std::uint64_t path = view->toolRoles().paths.convertLeafToPath(ids[0]);
   ASSERT_NE(path, 0u);
   EXPECT_EQ(model.undoLabel(), "Convert to Path");
   const svgscene::Node* p = model.masterScene()->find(path);
@@ -435,7 +435,7 @@ TEST(CanvasTransformGesture, convert_to_path_keeps_the_place_the_id_and_the_styl
   ASSERT_NE(layer, nullptr);
   ASSERT_GT(index, 0u);
   EXPECT_EQ(layer->children[index - 1].attr("id"), "first") << "at the circle's place";
-  EXPECT_EQ(view->convertLeafToPath(424242), 0u);
+  EXPECT_EQ(view->toolRoles().paths.convertLeafToPath(424242), 0u);
   ASSERT_TRUE(model.undo());
   EXPECT_EQ(*model.serializeMaster(), before);
   view->setMasterModel(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-// A canvas for driving tools on their own: world units are view points
+// A canvas playing every role, for driving tools on their own: world units are view points
 // (unless `zoom` says otherwise), and it counts the frames the tools ask for.
 
 #include <string>
@@ -10,12 +10,22 @@
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
+#include "SkiaBridge/canvas-tools/tool_path_host.h"
+#include "SkiaBridge/canvas-tools/tool_picking.h"
 #include "SkiaBridge/canvas-tools/tool_points.h"
+#include "SkiaBridge/canvas-tools/tool_selection_host.h"
+#include "SkiaBridge/canvas-tools/tool_text_host.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 
 namespace skiabridge::testing {
 
-class FakeToolCanvas : public ToolCanvas {
+class FakeToolCanvas : public ToolView,
+                       public ToolSelectionHost,
+                       public ToolPicking,
+                       public ToolDrawingHost,
+                       public ToolTextHost,
+                       public ToolPathHost {
  public:
   WexoPoint gridSnap(WexoPoint world) const override { return grid_snap(snap, world); }
   const WexoSnapConfig& snapConfig() const override { return snap; }

@@ -1,10 +1,10 @@
-#include "SkiaBridge/canvas-tools/tool_canvas.h"
+#include "SkiaBridge/canvas-tools/tool_drawing_host.h"
 
 #include <chrono>
 
 namespace skiabridge {
 
-double ToolCanvas::strokeSeconds() const {
+double ToolDrawingHost::strokeSeconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
