@@ -127,12 +127,6 @@ WexoDocManager::WexoDocManager()
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
-utilities::CRSettings WexoDocManager::settings() const {
-  return settings_source ? settings_source() : utilities::CRPrefUIObj::shared().settings();
-}
-
-WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_skia_view->canvas() : nullptr; }
-
 // ---- Life cycle ----
 
 void WexoDocManager::release_controller() {
