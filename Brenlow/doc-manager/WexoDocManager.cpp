@@ -33,6 +33,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoGPUWindowRoads.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
@@ -126,6 +127,10 @@ WexoDocManager::WexoDocManager()
       color_picker_(std::make_unique<XColors>(*this)) {}
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
+
+std::weak_ptr<WexoWindowSession> WexoDocManager::weak_session() { return weak_from_this(); }
+
+std::shared_ptr<WexoWindowSession> window_session(const std::shared_ptr<WexoDocManager>& controller) { return controller; }
 
 // ---- Life cycle ----
 

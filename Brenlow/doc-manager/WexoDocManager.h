@@ -113,7 +113,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   WexoDocManager(const WexoDocManager&) = delete;
   WexoDocManager& operator=(const WexoDocManager&) = delete;
 
-  std::weak_ptr<WexoWindowSession> weak_session() override { return weak_from_this(); }
+  std::weak_ptr<WexoWindowSession> weak_session() override;
 
   // ---- Life cycle ----
 
@@ -458,8 +458,5 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::unique_ptr<XColors> color_picker_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
-
-// The vector document now shows (WexoGPUWindowRoads.cpp).
-void vector_document_shown(WexoDocManager& window);
 
 }  // namespace brenlow

@@ -291,4 +291,9 @@ class WexoWindowSession : public WexoCanvasViewHost {
   virtual void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas) = 0;
 };
 
+class WexoDocManager;
+// The controller's window as a session, for code that holds the controller
+// by its own type without knowing it; null for null.
+std::shared_ptr<WexoWindowSession> window_session(const std::shared_ptr<WexoDocManager>& controller);
+
 }  // namespace brenlow
