@@ -41,58 +41,17 @@
 
 #include <nlohmann/json.hpp>
 
-class QMainWindow;
 namespace photodoc {
 class DivuzDocument;
 }
-class QWidget;
-namespace skiabridge {
-class RasterSession;
-class WexoSkiaView;
-class WexoSkiaViewWidget;
-class WexoSkiaModel;
-}  // namespace skiabridge
 
 namespace brenlow {
 
-namespace ai {
-class WexoAIConsoleVM;
-struct WexoAIConsoleWindow;
-}  // namespace ai
-
-class Document;
 class WexoBootWindow;
-class WexoDocStateMemo;
-class WexoExportRoads;
-class WexoArtworkExportRoads;
 class WexoFilterGalleryCommand;
-class WexoFilterRoads;
-class WexoCameraRawFilterCommand;
-class WexoFloatingDialog;
-struct WexoDialogUndoRouter;
 class WexoImageGeometry;
 class WexoModeCommands;
-class WexoRasterCommandRoads;
-class WexoColorProofRoad;
-class WexoLayerRoads;
-class WexoDivuzLayersVM;
-class WexoPathfinderRoads;
-class WexoPlaceRoads;
-class WexoGPUWindowController;
-class WexoPrintRoads;
-class WexoMCPToolRoads;
-class WexoQuickSaveRoad;
-class WexoRasterExportRoads;
-class WexoVectorEditRoads;
-class WexoVectorObjectRoads;
-class WexoSelectCriteriaRoad;
-class WexoArtworkPasteRoad;
-class WexoVectorPlaceRoads;
 class WexoSelectCommands;
-class WexoSelectionRefresh;
-class WexoSkiaEngine;
-class WexoUndoPosition;
-class XColors;
 struct WexoFilterGallerySetup;
 struct WexoMenuAvailability;
 

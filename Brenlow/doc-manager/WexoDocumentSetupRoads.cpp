@@ -157,7 +157,8 @@ void WexoDocumentSetupRoads::open() {
     apply_to(*self);
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
       for (Document* document : documents->documents()) {
-        if (document && document->doc_gui && document->doc_gui != self) apply_to(*document->doc_gui);
+        const std::shared_ptr<WexoWindowSession> other = document ? document->session() : nullptr;
+        if (other && other != self) apply_to(*other);
       }
     }
     close();

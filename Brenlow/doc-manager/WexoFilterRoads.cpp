@@ -42,7 +42,6 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/serial_queue.h"

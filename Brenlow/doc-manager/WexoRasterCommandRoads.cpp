@@ -79,7 +79,6 @@
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"

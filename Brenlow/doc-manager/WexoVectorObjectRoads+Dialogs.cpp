@@ -22,7 +22,6 @@
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/vector-facade/effects.h"
 #include "packages/utilities/foundation/extensions.h"
