@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoSplashWindow.h"
@@ -91,7 +91,7 @@ void WexoExternalScriptRunner::run(const std::string& script, std::function<void
       completion("ERROR: no engine for the active document.");
       return;
     }
-    std::shared_ptr<WexoDocManager> controller = weak->doc_gui;
+    std::shared_ptr<WexoWindowSession> controller = weak->session();
     const svgscene::RunStopScope stopping(stop.get());
     const WexoScriptResult result = controller->native_engine().js_run_jsx_a(script, std::nullopt);
     completion(resultText(result.ok, result.value.value_or(""), result.output, result.error.value_or("")));

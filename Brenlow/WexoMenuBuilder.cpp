@@ -226,7 +226,7 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
 // One chord, one bound item: in a vector window whose raster owners of a
 // yielded chord are all off, the yielding item holds it; else its owners.
 void apply_handovers(QWidget* window, MenuActions* actions) {
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   const bool vector_window =
       controller && controller->has_vector_document() && !controller->has_raster_document();
   for (MenuActions::Handover& h : actions->handovers) {
@@ -244,12 +244,12 @@ void validate_rows(QWidget* window, MenuActions* actions, std::size_t begin, std
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
     const WexoMenuBarItem& item = *actions->rows[k].second;
     if (item.raster_only) {
-      WexoDocManager* controller = document_controller(window);
+      WexoWindowSession* controller = document_controller(window);
       actions->rows[k].first->setVisible(!controller || !controller->has_vector_document() ||
                                          controller->has_raster_document());
     }
     if (item.vector_only) {
-      WexoDocManager* controller = document_controller(window);
+      WexoWindowSession* controller = document_controller(window);
       actions->rows[k].first->setVisible(!controller || !controller->has_raster_document());
     }
     actions->rows[k].first->setEnabled(WexoMenuBuilder::validate_item(item, window));
@@ -337,7 +337,7 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
 
 // Marks the Mode rows of the front raster document and the palettes shown.
 // What row titles read beyond the snapshot.
-WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
+WexoRowTitleFacts row_title_facts(WexoWindowSession* controller) {
   WexoRowTitleFacts facts;
   facts.guides_locked = WexoDocManager::guides_locked_preference();
   if (!controller || !controller->has_raster_document()) return facts;
@@ -350,7 +350,7 @@ WexoRowTitleFacts row_title_facts(WexoDocManager* controller) {
 
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   std::optional<WexoDocState> state;
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   if (controller) state = controller->doc_state_memo().current();
   std::optional<WexoRowTitleFacts> facts;
   std::optional<std::string> table;
@@ -529,7 +529,7 @@ bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window
   const WexoMenuEntry* row = item.row ? item.row : row_for_menu_item(item.row_id, item.action);
   if (row) {
     if (row->tag != WexoMenuTag::wired) return false;
-    WexoDocManager* controller = document_controller(window);
+    WexoWindowSession* controller = document_controller(window);
     WexoDocState state = controller ? controller->doc_state_memo().current() : WexoDocState::empty();
     if (!row->is_enabled(state)) return false;
     if (item.submenu) return true;
@@ -543,7 +543,7 @@ bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window
 
 void WexoMenuBuilder::perform_item(const WexoMenuBarItem& item, QWidget* window) {
   if (is_palette_toggle(item)) {
-    WexoDocManager* controller = document_controller(window);
+    WexoWindowSession* controller = document_controller(window);
     if (controller && WexoDocManager::binds_palette(item.palette)) {
       controller->toggle_palette(item.palette);
     } else {

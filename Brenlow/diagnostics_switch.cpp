@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "packages/utilities/settings/preference_accessors.h"
@@ -17,9 +17,9 @@ void applyDiagnosticsSwitchToOpenDocuments() {
   if (!controller) return;
   for (Document* document : controller->documents()) {
     if (!document || !document->doc_gui) continue;
-    std::weak_ptr<WexoDocManager> window = document->doc_gui;
+    std::weak_ptr<WexoWindowSession> window = document->session();
     platform::main_queue_post([window, on] {
-      if (std::shared_ptr<WexoDocManager> w = window.lock()) w->native_engine().js_set_diagnostics_enabled_a(on);
+      if (std::shared_ptr<WexoWindowSession> w = window.lock()) w->native_engine().js_set_diagnostics_enabled_a(on);
     });
   }
 }

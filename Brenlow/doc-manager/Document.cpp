@@ -94,6 +94,8 @@ Document::Document() : doc_gui(std::make_shared<WexoDocManager>()) { doc_gui->xd
 
 Document::~Document() = default;
 
+std::shared_ptr<WexoWindowSession> Document::session() const { return doc_gui; }
+
 std::string Document::displayName() const {
   if (!display_name_.empty() && file_url_ == display_name_url_) return display_name_;
   if (!file_url_.empty()) return file_url_.filename().string();

@@ -30,6 +30,7 @@ class DivuzDocument;
 namespace brenlow {
 
 class WexoDocManager;
+class WexoWindowSession;
 class WexoDocWindowController;
 
 enum class WexoChangeKind { done, cleared };
@@ -68,6 +69,8 @@ class Document : public QObject {
   // Vector text last handed over by the window controller (empty for raster files).
   std::string svg_string;
   std::shared_ptr<WexoDocManager> doc_gui;
+  // The window's controller as its jobs and palettes see it; null without one.
+  std::shared_ptr<WexoWindowSession> session() const;
   bool tab_group_owns_frame = false;
   bool boot_dirty_window = true;
   bool boot_dirty_requested = false;

@@ -5,7 +5,9 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoCanvasDropRoad.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGBottomPanelVM.h"
+#include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -29,14 +31,14 @@ ViewController* ViewController::of(QWidget* window) {
 }
 
 void ViewController::setupNativeCanvas() {
-  std::shared_ptr<WexoDocManager> controller = gui_delegatex.lock();
+  std::shared_ptr<WexoWindowSession> controller = gui_delegatex.lock();
   if (!controller || !window_ || skia_container) return;
   auto* canvas = new skiabridge::WexoSkiaViewWidget();
   canvas->canvas().setSceneMode(true);
   auto* container = new WexoGPURulerContainerView(canvas, window_);
   skia_view = canvas;
   skia_container = container;
-  std::weak_ptr<WexoDocManager> weak = controller;
+  std::weak_ptr<WexoWindowSession> weak = controller;
   container->onGuideCreateContent = [weak](const std::string& kind, double value) {
     if (auto self = weak.lock()) self->add_guide(kind, value);
   };
@@ -50,7 +52,7 @@ void ViewController::setupNativeCanvas() {
   window_->setCentralWidget(make_window_content(*controller, container));
 }
 
-QWidget* ViewController::make_window_content(WexoDocManager& controller, QWidget* canvas_area) {
+QWidget* ViewController::make_window_content(WexoWindowSession& controller, QWidget* canvas_area) {
   // Canvas and vertical scrollbar, then the status row ending in the corner
   // square under the scrollbar; no gaps between the cells.
   auto* content = new QWidget(window_);

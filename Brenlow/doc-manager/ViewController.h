@@ -20,7 +20,7 @@ class WexoSkiaViewWidget;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoGPURulerContainerView;
 class WexoDocumentTabBarController;
 class WexoScrollbarView;
@@ -31,7 +31,7 @@ class ViewController : public QObject {
   explicit ViewController(QMainWindow* window);
   ~ViewController() override;
 
-  std::weak_ptr<WexoDocManager> gui_delegatex;
+  std::weak_ptr<WexoWindowSession> gui_delegatex;
   QPointer<skiabridge::WexoSkiaViewWidget> skia_view;
   QPointer<WexoGPURulerContainerView> skia_container;
   QPointer<WexoScrollbarView> vertical_scrollbar;
@@ -46,7 +46,7 @@ class ViewController : public QObject {
   static ViewController* of(QWidget* window);
 
  private:
-  QWidget* make_window_content(WexoDocManager& controller, QWidget* canvas_area);
+  QWidget* make_window_content(WexoWindowSession& controller, QWidget* canvas_area);
 
   QPointer<QMainWindow> window_;
 };

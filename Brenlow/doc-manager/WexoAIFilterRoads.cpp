@@ -5,7 +5,8 @@
 #include <string>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoAIFilterDialog.h"
@@ -38,7 +39,7 @@ Document* owner_of(const skiabridge::RasterSession& model) {
   WexoNewDocumentController* controller = WexoNewDocumentController::shared();
   if (controller == nullptr) return nullptr;
   for (Document* document : controller->documents()) {
-    if (document && document->doc_gui && document->doc_gui->divuz_model.get() == &model) return document;
+    if (document && document->doc_gui && document->session()->divuz_model.get() == &model) return document;
   }
   return nullptr;
 }
@@ -59,7 +60,7 @@ void WexoAIFilterRoads::installOwnerHooks() {
       [](skiabridge::RasterSession& model) {
         nuvra::WexoAIFilterRunner::onMain([&model] {
           Document* owner = owner_of(model);
-          if (owner && owner->doc_gui) owner->doc_gui->divuz_document_did_change();
+          if (owner && owner->doc_gui) owner->session()->divuz_document_did_change();
         });
       });
 }
@@ -69,7 +70,7 @@ const char* WexoAIFilterRoads::unavailableTip() {
 }
 
 std::shared_ptr<nuvra::WexoAIFilterHost> WexoAIFilterRoads::makeHost() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto host = std::make_shared<nuvra::WexoAIFilterHost>();
   host->alive = [weak] { return !weak.expired(); };
   host->closeDialog = [weak] {
@@ -155,11 +156,11 @@ void WexoAIFilterRoads::runTool(const std::string& tool, const nlohmann::json& a
 WexoMenuRowCommands WexoAIFilterRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_ai_filter:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                         WexoDocManager* c = document_controller(w);
+                         WexoWindowSession* c = document_controller(w);
                          if (c && c->has_raster_document()) c->filter_roads().aiFilters().openAIFilter(item.row_id);
                        },
                        [](const auto&, QWidget* w) {
-                         WexoDocManager* c = document_controller(w);
+                         WexoWindowSession* c = document_controller(w);
                          return c && c->has_raster_document() && WexoAIFilterRoads::available();
                        },
                        [](QWidget*) -> std::optional<std::string> {

@@ -14,7 +14,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 namespace nuvra {
 class WexoAIFilterRunner;
@@ -26,7 +26,7 @@ class WexoAIFilterRoads {
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoAIFilterRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoAIFilterRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoAIFilterRoads(const WexoAIFilterRoads&) = delete;
   WexoAIFilterRoads& operator=(const WexoAIFilterRoads&) = delete;
 
@@ -48,7 +48,7 @@ class WexoAIFilterRoads {
  private:
   std::shared_ptr<nuvra::WexoAIFilterHost> makeHost();
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   std::shared_ptr<nuvra::WexoAIFilterRunner> runner_;
 };
 

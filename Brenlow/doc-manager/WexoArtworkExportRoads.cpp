@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoExportAccessories.h"
@@ -58,7 +58,7 @@ Outcome cancelled() {
 }
 
 // The engine's document text; `error` stays none when there simply was none.
-std::optional<std::string> artwork_text(WexoDocManager& manager, std::optional<std::string>* error) {
+std::optional<std::string> artwork_text(WexoWindowSession& manager, std::optional<std::string>* error) {
   std::string failure;
   std::optional<std::string> text = WexoExportRoads::artworkText(manager, &failure);
   if (!failure.empty()) *error = failure;
@@ -92,16 +92,16 @@ struct WindowFacts {
   bool cmyk = false;
 };
 
-std::optional<WindowFacts> facts_of(const std::weak_ptr<WexoDocManager>& manager) {
-  const std::shared_ptr<WexoDocManager> window = manager.lock();
+std::optional<WindowFacts> facts_of(const std::weak_ptr<WexoWindowSession>& manager) {
+  const std::shared_ptr<WexoWindowSession> window = manager.lock();
   if (!window) return std::nullopt;
   return WindowFacts{window->vector_base_dir, window->document_color_mode == WexoColorMode::cmyk};
 }
 
-void tell(const std::weak_ptr<WexoDocManager>& manager, const std::string& notice) {
+void tell(const std::weak_ptr<WexoWindowSession>& manager, const std::string& notice) {
   if (notice.empty()) return;
   log().warning("artwork export: " + notice);
-  if (const std::shared_ptr<WexoDocManager> window = manager.lock()) window->present_error(notice);
+  if (const std::shared_ptr<WexoWindowSession> window = manager.lock()) window->present_error(notice);
 }
 
 std::optional<WexoTIFFLayerMode> qt_ask_psd_layer_mode(QWidget* parent) {
@@ -124,9 +124,9 @@ bool WexoArtworkExportRoads::canExport() const {
 }
 
 void WexoArtworkExportRoads::exportRaster(bool png) {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak, png] {
-    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     if (const std::optional<std::string> sentence = self->artwork_export_roads().runExportRaster(png))
       self->present_error(*sentence);
@@ -134,9 +134,9 @@ void WexoArtworkExportRoads::exportRaster(bool png) {
 }
 
 void WexoArtworkExportRoads::exportPsd() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
-    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     if (const std::optional<std::string> sentence = self->artwork_export_roads().runExportPsd())
       self->present_error(*sentence);
@@ -144,9 +144,9 @@ void WexoArtworkExportRoads::exportPsd() {
 }
 
 void WexoArtworkExportRoads::createOutlines() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
-    if (const std::shared_ptr<WexoDocManager> self = weak.lock()) self->artwork_export_roads().runCreateOutlines();
+    if (const std::shared_ptr<WexoWindowSession> self = weak.lock()) self->artwork_export_roads().runCreateOutlines();
   });
 }
 
@@ -193,7 +193,7 @@ std::optional<std::string> WexoArtworkExportRoads::runExportRaster(bool png) {
         if (std::optional<std::string> error = write_bytes(*url, *bytes, "TIFF")) return error;
         log().debug("Wexo-1743: exported PSD-layered TIFF (tag 37724, mode " + std::to_string(mode_number(mode)) +
                     ", " + dpi_text(dpi) + ") \u2192 " + url->string());
-        tell(manager_.weak_from_this(), notice);
+        tell(manager_.weak_session(), notice);
         return std::nullopt;
       }
       log().warning("Wexo-1743: PSD-layered assembly failed \u2014 falling back to multi-IFD pages");
@@ -230,10 +230,10 @@ std::optional<std::string> WexoArtworkExportRoads::runExportPsd() {
   if (!mode) return std::nullopt;
   std::optional<std::string> engine_error;
   const std::optional<std::string> text = artwork_text(manager_, &engine_error);
-  return exportArtworkAsPSD(manager_.weak_from_this(), text, engine_error, *mode, *url).error;
+  return exportArtworkAsPSD(manager_.weak_session(), text, engine_error, *mode, *url).error;
 }
 
-Outcome WexoArtworkExportRoads::exportArtworkAsPSD(const std::weak_ptr<WexoDocManager>& manager,
+Outcome WexoArtworkExportRoads::exportArtworkAsPSD(const std::weak_ptr<WexoWindowSession>& manager,
                                                    const std::optional<std::string>& text,
                                                    const std::optional<std::string>& error, WexoTIFFLayerMode mode,
                                                    const std::filesystem::path& url) {
@@ -261,11 +261,11 @@ Outcome WexoArtworkExportRoads::saveTiff(const std::filesystem::path& url) {
   const std::optional<std::string> text = artwork_text(manager_, &engine_error);
   const WexoTIFFLayerMode mode = layer_mode(answer);
   if (mode == WexoTIFFLayerMode::flatten)
-    return flattenedTiffSave(manager_.weak_from_this(), text, engine_error, kTiffSaveDpi, url);
-  return layeredTiffSave(manager_.weak_from_this(), text, engine_error, mode, kTiffSaveDpi, url);
+    return flattenedTiffSave(manager_.weak_session(), text, engine_error, kTiffSaveDpi, url);
+  return layeredTiffSave(manager_.weak_session(), text, engine_error, mode, kTiffSaveDpi, url);
 }
 
-Outcome WexoArtworkExportRoads::flattenedTiffSave(const std::weak_ptr<WexoDocManager>& manager,
+Outcome WexoArtworkExportRoads::flattenedTiffSave(const std::weak_ptr<WexoWindowSession>& manager,
                                                   const std::optional<std::string>& text,
                                                   const std::optional<std::string>& error, double dpi,
                                                   const std::filesystem::path& url) {
@@ -292,7 +292,7 @@ Outcome WexoArtworkExportRoads::flattenedTiffSave(const std::weak_ptr<WexoDocMan
   return {};
 }
 
-Outcome WexoArtworkExportRoads::layeredTiffSave(const std::weak_ptr<WexoDocManager>& manager,
+Outcome WexoArtworkExportRoads::layeredTiffSave(const std::weak_ptr<WexoWindowSession>& manager,
                                                 const std::optional<std::string>& text,
                                                 const std::optional<std::string>& error, WexoTIFFLayerMode mode,
                                                 double dpi, const std::filesystem::path& url) {
@@ -328,11 +328,11 @@ Outcome WexoArtworkExportRoads::saveIllustrator(const std::filesystem::path& url
   if (!canExport()) return failed(kNoEngine);
   std::optional<std::string> engine_error;
   const std::optional<std::string> text = artwork_text(manager_, &engine_error);
-  return illustratorSave(manager_.weak_from_this(), text, engine_error,
+  return illustratorSave(manager_.weak_session(), text, engine_error,
                          manager_.document_color_mode == WexoColorMode::cmyk, url);
 }
 
-Outcome WexoArtworkExportRoads::illustratorSave(const std::weak_ptr<WexoDocManager>& manager,
+Outcome WexoArtworkExportRoads::illustratorSave(const std::weak_ptr<WexoWindowSession>& manager,
                                                 const std::optional<std::string>& text,
                                                 const std::optional<std::string>& error, bool cmyk,
                                                 const std::filesystem::path& url) {
@@ -376,20 +376,20 @@ WexoMenuRowCommands WexoArtworkExportRoads::menuCommands() {
   for (const auto& [action, run] : kImageExports) {
     auto* export_one = run;
     t[action] = {[export_one](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = document_controller(w)) export_one(c->artwork_export_roads());
+                   if (WexoWindowSession* c = document_controller(w)) export_one(c->artwork_export_roads());
                  },
                  menu_row_always, nullptr,
                  [](QWidget* w) {
-                   WexoDocManager* c = document_controller(w);
+                   WexoWindowSession* c = document_controller(w);
                    return c && c->artwork_export_roads().canExport();
                  }};
   }
   // Type ▸ Create Outlines: enabled while the selection holds text.
   t["x_create_outlines"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->artwork_export_roads().createOutlines();
+                              if (WexoWindowSession* c = document_controller(w)) c->artwork_export_roads().createOutlines();
                             },
                             [](const auto&, QWidget* w) {
-                              WexoDocManager* c = document_controller(w);
+                              WexoWindowSession* c = document_controller(w);
                               return c && c->artwork_export_roads().canExport() && c->selection_includes_text();
                             }};
   return t;

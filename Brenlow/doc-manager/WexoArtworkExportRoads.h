@@ -21,7 +21,7 @@ class QWidget;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoArtworkExportRoads {
  public:
@@ -36,7 +36,7 @@ class WexoArtworkExportRoads {
     bool done() const { return !cancelled && !error; }
   };
 
-  explicit WexoArtworkExportRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoArtworkExportRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoArtworkExportRoads(const WexoArtworkExportRoads&) = delete;
   WexoArtworkExportRoads& operator=(const WexoArtworkExportRoads&) = delete;
 
@@ -65,17 +65,17 @@ class WexoArtworkExportRoads {
 
   // The text handlers of the saves: `manager` gone means the window closed
   // before the text arrived. `text` is the engine's answer (none: not text).
-  static Outcome flattenedTiffSave(const std::weak_ptr<WexoDocManager>& manager,
+  static Outcome flattenedTiffSave(const std::weak_ptr<WexoWindowSession>& manager,
                                    const std::optional<std::string>& text, const std::optional<std::string>& error,
                                    double dpi, const std::filesystem::path& url);
-  static Outcome layeredTiffSave(const std::weak_ptr<WexoDocManager>& manager, const std::optional<std::string>& text,
+  static Outcome layeredTiffSave(const std::weak_ptr<WexoWindowSession>& manager, const std::optional<std::string>& text,
                                  const std::optional<std::string>& error, skiabridge::WexoTIFFLayerMode mode,
                                  double dpi, const std::filesystem::path& url);
-  static Outcome illustratorSave(const std::weak_ptr<WexoDocManager>& manager,
+  static Outcome illustratorSave(const std::weak_ptr<WexoWindowSession>& manager,
                                  const std::optional<std::string>& text, const std::optional<std::string>& error,
                                  bool cmyk, const std::filesystem::path& url);
   // The PSD writer behind Export PSD: guides removed, rendered, written.
-  static Outcome exportArtworkAsPSD(const std::weak_ptr<WexoDocManager>& manager,
+  static Outcome exportArtworkAsPSD(const std::weak_ptr<WexoWindowSession>& manager,
                                     const std::optional<std::string>& text, const std::optional<std::string>& error,
                                     skiabridge::WexoTIFFLayerMode mode, const std::filesystem::path& url);
 
@@ -85,7 +85,7 @@ class WexoArtworkExportRoads {
   static void reset();
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -158,7 +158,7 @@ std::optional<std::string> WexoArtworkPasteRoad::pasteboard_svg_url(const skiabr
   return text ? svg_url_of_text(*text) : std::nullopt;
 }
 
-WexoArtworkPasteRoad::WexoArtworkPasteRoad(WexoDocManager& manager) : manager_(manager) {}
+WexoArtworkPasteRoad::WexoArtworkPasteRoad(WexoWindowSession& manager) : manager_(manager) {}
 
 WexoArtworkPasteRoad::~WexoArtworkPasteRoad() {
   closing_->store(true);
@@ -290,10 +290,10 @@ void WexoArtworkPasteRoad::sendLinkRequest(std::shared_ptr<LinkDownload> downloa
   request.max_response_bytes = kMaxLinkBytes;
   request.cancel = closing_;
   // The answer comes back on the main thread, to a window that may be gone.
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::HttpSession::shared().start(std::move(request), [weak, download](platform::HttpResponse response) {
     platform::main_queue_post([weak, download, response = std::move(response)]() mutable {
-      if (std::shared_ptr<WexoDocManager> manager = weak.lock())
+      if (std::shared_ptr<WexoWindowSession> manager = weak.lock())
         manager->artwork_paste().linkAnswered(download, std::move(response));
     });
   });
@@ -364,7 +364,7 @@ void WexoArtworkPasteRoad::linkFailed(const std::string& log_line) {
 WexoMenuRowCommands WexoArtworkPasteRoad::menuCommands() {
   WexoMenuRowCommands t;
   const auto road = [](QWidget* w) -> WexoArtworkPasteRoad* {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && c->artwork_paste().applies() ? &c->artwork_paste() : nullptr;
   };
   // Always on in a vector window: when the clipboard holds no artwork the

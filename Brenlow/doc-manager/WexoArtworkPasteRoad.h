@@ -28,7 +28,7 @@ class WexoPasteboard;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoArtworkPasteRoad {
  public:
@@ -78,7 +78,7 @@ class WexoArtworkPasteRoad {
   static constexpr std::chrono::seconds kLinkTimeout{15};
   static constexpr int kMaxLinkRedirects = 5;
 
-  explicit WexoArtworkPasteRoad(WexoDocManager& manager);
+  explicit WexoArtworkPasteRoad(WexoWindowSession& manager);
   // Ends the downloads still running; their answers find no window.
   ~WexoArtworkPasteRoad();
   WexoArtworkPasteRoad(const WexoArtworkPasteRoad&) = delete;
@@ -115,7 +115,7 @@ class WexoArtworkPasteRoad {
   void importLinkedSVG(const LinkDownload& download, const platform::HttpResponse& response);
   void linkFailed(const std::string& log_line);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   // Raised when the window goes, so its downloads stop at once.
   const std::shared_ptr<std::atomic<bool>> closing_ = std::make_shared<std::atomic<bool>>(false);
 };

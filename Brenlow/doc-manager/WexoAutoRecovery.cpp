@@ -16,7 +16,8 @@
 #include <system_error>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "platform/timer.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -48,8 +49,8 @@ std::string name_of(const Document* document) {
 }
 
 skiabridge::RasterSession* raster_model(Document* document) {
-  if (!document || !document->doc_gui || !document->doc_gui->divuz_model) return nullptr;
-  skiabridge::RasterSession* model = document->doc_gui->divuz_model.get();
+  if (!document || !document->doc_gui || !document->session()->divuz_model) return nullptr;
+  skiabridge::RasterSession* model = document->session()->divuz_model.get();
   return model->hasDocument() ? model : nullptr;
 }
 

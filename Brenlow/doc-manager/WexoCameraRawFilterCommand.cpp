@@ -9,7 +9,8 @@
 #include <optional>
 #include <system_error>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoColorProofRoad.h"
@@ -112,7 +113,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
   const std::optional<std::map<std::string, double>> stored =
       asEffect ? model->cameraRawFilter().activeLayerCameraRawEffectSettings() : std::nullopt;
 
-  const std::weak_ptr<WexoDocManager> weakManager = manager_.weak_from_this();
+  const std::weak_ptr<WexoWindowSession> weakManager = manager_.weak_session();
   // Filled in once the window exists; the effect reads its settings there.
   auto windowHandle = std::make_shared<QPointer<WexoCameraRawWindowController>>();
   const auto finish = [weakManager, source] {
@@ -133,7 +134,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
           if (auto manager = weakManager.lock()) manager->color_proof().applyToViews();
           return true;
         }
-        const std::shared_ptr<WexoDocManager> manager = weakManager.lock();
+        const std::shared_ptr<WexoWindowSession> manager = weakManager.lock();
         const std::shared_ptr<skiabridge::RasterSession> target = manager ? manager->divuz_model : nullptr;
         if (!target || !target->hasDocument()) {
           say(platform::LogLevel::Err, form.landedWithoutDocument);
@@ -197,10 +198,10 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
 WexoMenuRowCommands WexoCameraRawFilterCommand::menuCommands() {
   WexoMenuRowCommands t;
   t["x_camera_raw_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoDocManager* c = document_controller(w)) c->camera_raw_filter().run();
+                                if (WexoWindowSession* c = document_controller(w)) c->camera_raw_filter().run();
                               },
                               [](const auto&, QWidget* w) {
-                                WexoDocManager* c = document_controller(w);
+                                WexoWindowSession* c = document_controller(w);
                                 return c && c->camera_raw_filter().canRun();
                               }};
   return t;

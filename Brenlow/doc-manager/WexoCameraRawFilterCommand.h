@@ -16,7 +16,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoCameraRawWindowController;
 
 class WexoCameraRawFilterCommand {
@@ -27,7 +27,7 @@ class WexoCameraRawFilterCommand {
   // The modal warning "Camera Raw" with one OK; tests answer it.
   static std::function<void(const std::string& message)> present_alert;
 
-  explicit WexoCameraRawFilterCommand(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoCameraRawFilterCommand(WexoWindowSession& manager) : manager_(manager) {}
   WexoCameraRawFilterCommand(const WexoCameraRawFilterCommand&) = delete;
   WexoCameraRawFilterCommand& operator=(const WexoCameraRawFilterCommand&) = delete;
 
@@ -42,7 +42,7 @@ class WexoCameraRawFilterCommand {
   const std::filesystem::path& sourceFile() const { return source_; }
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   std::filesystem::path source_;
 };
 

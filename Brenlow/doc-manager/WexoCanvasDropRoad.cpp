@@ -10,7 +10,8 @@
 #include <cctype>
 #include <string>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoVectorPlaceRoads.h"
@@ -37,7 +38,7 @@ bool is_svg_file(const std::filesystem::path& file) {
 
 }  // namespace
 
-void drop_files_on_canvas(WexoDocManager& window, const std::vector<std::filesystem::path>& files,
+void drop_files_on_canvas(WexoWindowSession& window, const std::vector<std::filesystem::path>& files,
                           skiabridge::WexoPoint at) {
   if (window.has_raster_document()) {
     const bool interactive = files.size() == 1;
@@ -64,7 +65,7 @@ void drop_files_on_canvas(WexoDocManager& window, const std::vector<std::filesys
   }
 }
 
-std::optional<WexoSwatch> swatch_for_drag(WexoDocManager& window, const std::string& text) {
+std::optional<WexoSwatch> swatch_for_drag(WexoWindowSession& window, const std::string& text) {
   if (!window.has_vector_document()) return std::nullopt;
   const std::vector<WexoSwatch>& swatches = window.svg_swatches_vm->swatches();
   auto usable = [](const WexoSwatch& swatch) { return !swatch.isGradient(); };
@@ -77,7 +78,7 @@ std::optional<WexoSwatch> swatch_for_drag(WexoDocManager& window, const std::str
   return std::nullopt;
 }
 
-bool drop_swatch_on_canvas(WexoDocManager& window, const std::string& text, const std::string& nid) {
+bool drop_swatch_on_canvas(WexoWindowSession& window, const std::string& text, const std::string& nid) {
   std::optional<WexoSwatch> swatch = swatch_for_drag(window, text);
   if (!swatch || !window.skia_engine || !window.skia_engine->native_model->hasMaster()) return false;
   WexoSwatch applied = *swatch;
@@ -106,18 +107,18 @@ skiabridge::CanvasDrag canvas_drag_of(const QMimeData* data, skiabridge::WexoPoi
 
 WexoCanvasDropTarget::WexoCanvasDropTarget(skiabridge::WexoSkiaViewWidget* canvas) : QObject(canvas), canvas_(canvas) {}
 
-void WexoCanvasDropTarget::install(skiabridge::WexoSkiaViewWidget* canvas, std::weak_ptr<WexoDocManager> window) {
+void WexoCanvasDropTarget::install(skiabridge::WexoSkiaViewWidget* canvas, std::weak_ptr<WexoWindowSession> window) {
   if (!canvas) return;
   skiabridge::CanvasDropTarget& drops = canvas->canvas().drops();
   drops.onDropFiles = [window](const std::vector<std::filesystem::path>& files, skiabridge::WexoPoint at) {
-    if (std::shared_ptr<WexoDocManager> self = window.lock()) drop_files_on_canvas(*self, files, at);
+    if (std::shared_ptr<WexoWindowSession> self = window.lock()) drop_files_on_canvas(*self, files, at);
   };
   drops.onSwatchDragProbe = [window](const std::string& text) {
-    std::shared_ptr<WexoDocManager> self = window.lock();
+    std::shared_ptr<WexoWindowSession> self = window.lock();
     return self && swatch_for_drag(*self, text).has_value();
   };
   drops.onDropSwatch = [window](const std::string& text, const std::string& nid) {
-    if (std::shared_ptr<WexoDocManager> self = window.lock()) drop_swatch_on_canvas(*self, text, nid);
+    if (std::shared_ptr<WexoWindowSession> self = window.lock()) drop_swatch_on_canvas(*self, text, nid);
   };
   canvas->setAcceptDrops(true);
   canvas->installEventFilter(new WexoCanvasDropTarget(canvas));

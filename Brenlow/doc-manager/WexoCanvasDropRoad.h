@@ -32,23 +32,23 @@ class QMimeData;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 // `at` is the drop point in the canvas's view points.
-void drop_files_on_canvas(WexoDocManager& window, const std::vector<std::filesystem::path>& files,
+void drop_files_on_canvas(WexoWindowSession& window, const std::vector<std::filesystem::path>& files,
                           skiabridge::WexoPoint at);
 // The colour swatch of the window's vector document that `text` names by id
 // or, failing that, by name; none for gradients and unknown text.
-std::optional<WexoSwatch> swatch_for_drag(WexoDocManager& window, const std::string& text);
+std::optional<WexoSwatch> swatch_for_drag(WexoWindowSession& window, const std::string& text);
 // Paints the fill of the object `nid` with the swatch; false when nothing changed.
-bool drop_swatch_on_canvas(WexoDocManager& window, const std::string& text, const std::string& nid);
+bool drop_swatch_on_canvas(WexoWindowSession& window, const std::string& text, const std::string& nid);
 // The pasteboard of a drag as the canvas reads it.
 skiabridge::CanvasDrag canvas_drag_of(const QMimeData* data, skiabridge::WexoPoint at);
 
 class WexoCanvasDropTarget : public QObject {
  public:
   // Lets `canvas` take file and swatch drops for `window`; owned by the canvas.
-  static void install(skiabridge::WexoSkiaViewWidget* canvas, std::weak_ptr<WexoDocManager> window);
+  static void install(skiabridge::WexoSkiaViewWidget* canvas, std::weak_ptr<WexoWindowSession> window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

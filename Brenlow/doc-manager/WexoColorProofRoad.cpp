@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -37,8 +37,8 @@ namespace {
 constexpr std::size_t kMaxProfileBytes = std::size_t(64) << 20;
 
 // The window whose state is published; compared, never followed.
-const WexoDocManager*& published_window() {
-  static const WexoDocManager* window = nullptr;
+const WexoWindowSession*& published_window() {
+  static const WexoWindowSession* window = nullptr;
   return window;
 }
 
@@ -140,19 +140,19 @@ void WexoColorProofRoad::switchOff() {
     manager_.divuz_model->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)),
                                               state.preset == WexoLUTPreset::custom ? state.customPath : "", false);
   if (!published()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
     if (auto self = weak.lock()) publish(self.get());
   });
 }
 
-void WexoColorProofRoad::publish(WexoDocManager* window) {
+void WexoColorProofRoad::publish(WexoWindowSession* window) {
   published_window() = window;
   WexoProofState::active() = window ? std::optional(window->proof_state()) : std::nullopt;
   if (proof_sync().observe(window, WexoProofState::active())) post_proof_changed();
 }
 
-void WexoColorProofRoad::released(const WexoDocManager* window) {
+void WexoColorProofRoad::released(const WexoWindowSession* window) {
   proof_sync().forget(window);
   if (published_window() == window) publish(nullptr);
 }
@@ -161,15 +161,15 @@ void WexoColorProofRoad::broadcast() {
   WexoNewDocumentController* documents = WexoNewDocumentController::shared();
   for (Document* document : documents ? documents->documents() : std::vector<Document*>{}) {
     if (!document || !document->doc_gui) continue;
-    document->doc_gui->color_proof().applyToViews();
-    document->doc_gui->sync_window_titles();
+    document->session()->color_proof().applyToViews();
+    document->session()->sync_window_titles();
   }
   post_proof_changed();
 }
 
 void WexoColorProofRoad::proofOff() {
   utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 Off");
-  if (std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc()) {
+  if (std::shared_ptr<WexoWindowSession> window = window_session(WexoPaletteHost::shared().activeDoc())) {
     WexoProofState state = window->proof_state();
     state.on = false;
     window->color_proof().setProofState(state);
@@ -183,7 +183,7 @@ void WexoColorProofRoad::proofOff() {
 
 void WexoColorProofRoad::chooseProofPreset(WexoLUTPreset preset) {
   utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 " + std::string(lut_preset_raw_value(preset)));
-  if (std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc()) {
+  if (std::shared_ptr<WexoWindowSession> window = window_session(WexoPaletteHost::shared().activeDoc())) {
     std::string path = window->proof_state().customPath;
     const std::string chosen = utilities::CRPrefUIObj::shared().settings().lut_preview_file();
     if (preset == WexoLUTPreset::custom && !chosen.empty()) path = chosen;
@@ -198,7 +198,7 @@ void WexoColorProofRoad::chooseProofPreset(WexoLUTPreset preset) {
 }
 
 void WexoColorProofRoad::toggle() {
-  std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc();
+  std::shared_ptr<WexoWindowSession> window = window_session(WexoPaletteHost::shared().activeDoc());
   if (!window) {
     utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
     settings.lut_preview = !settings.lut_preview_on();
@@ -222,11 +222,11 @@ void WexoColorProofRoad::toggle() {
 void WexoColorProofRoad::setHover(const std::optional<WexoLUTHover>& hover) {
   if (WexoLUTHover::current() == hover) return;
   WexoLUTHover::current() = hover;
-  if (std::shared_ptr<WexoDocManager> window = WexoPaletteHost::shared().activeDoc())
+  if (std::shared_ptr<WexoWindowSession> window = window_session(WexoPaletteHost::shared().activeDoc()))
     window->color_proof().applyToViews();
 }
 
-void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoDocManager>& window) {
+void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoWindowSession>& window) {
   auto* panel = new QFileDialog();
   panel->setWindowTitle(QObject::tr("Color Proof"));
   panel->setLabelText(QFileDialog::Accept, QObject::tr("Choose"));
@@ -235,7 +235,7 @@ void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoDocManager>&
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setNameFilters({QObject::tr("3D LUT files (*.cube *.3dl *.CUBE *.3DL)")});
   QPointer<QFileDialog> guard(panel);
-  std::weak_ptr<WexoDocManager> weak = window;
+  std::weak_ptr<WexoWindowSession> weak = window;
   QWidget* parent = window ? window->current_vc.data() : nullptr;
   WexoPaletteHost::shared().runFilePanel(panel, parent, [guard, weak](int result) {
     if (!guard) return;
@@ -290,7 +290,7 @@ void fill_color_proof_menu(QMenu* menu) {
       if (off) {
         WexoColorProofRoad::proofOff();
       } else if (preset == WexoLUTPreset::custom && utilities::CRPrefUIObj::shared().settings().lut_preview_file().empty()) {
-        WexoColorProofRoad::chooseCustomLook(WexoPaletteHost::shared().activeDoc());
+        WexoColorProofRoad::chooseCustomLook(window_session(WexoPaletteHost::shared().activeDoc()));
       } else {
         WexoColorProofRoad::chooseProofPreset(preset);
       }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A window's Color Proof: its own state (WexoDocManager::proof_storage),
+// A window's Color Proof: its own state (WexoWindowSession::proof_storage),
 // kept equal to the raster document's stored settings; applying it (or the
 // hovered row of View ▸ Color Proof) to the window's canvas; the menu's
 // commands; and the process-wide published copy that follows the active
@@ -19,14 +19,14 @@ class WexoSkiaView;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoColorProofRoad {
  public:
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoColorProofRoad(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoColorProofRoad(WexoWindowSession& manager) : manager_(manager) {}
   WexoColorProofRoad(const WexoColorProofRoad&) = delete;
   WexoColorProofRoad& operator=(const WexoColorProofRoad&) = delete;
 
@@ -42,9 +42,9 @@ class WexoColorProofRoad {
 
   // The published copy: `window`'s state (or none); the menu refreshes
   // when it changed.
-  static void publish(WexoDocManager* window);
+  static void publish(WexoWindowSession* window);
   // A window goes: it is published no longer.
-  static void released(const WexoDocManager* window);
+  static void released(const WexoWindowSession* window);
   // The settings' proof changed: every window applies it again.
   static void broadcast();
   // The menu's commands, on the active window or else the settings' default.
@@ -54,12 +54,12 @@ class WexoColorProofRoad {
   // A highlighted row (none: the menu closed); the active window follows.
   static void setHover(const std::optional<WexoLUTHover>& hover);
   // Asks for a look file for the custom preset, then turns it on.
-  static void chooseCustomLook(const std::shared_ptr<WexoDocManager>& window);
+  static void chooseCustomLook(const std::shared_ptr<WexoWindowSession>& window);
 
  private:
   bool published() const;
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

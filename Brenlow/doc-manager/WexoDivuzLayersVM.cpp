@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
@@ -41,7 +41,7 @@ std::string trim_spaces(const std::string& text) {
 
 template <class Call>
 void WexoDivuzLayersVM::run_command(const std::string& title, Call call) {
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   skiabridge::RasterSession* m = model();
   if (!controller || !m) return;
   std::string error;
@@ -94,7 +94,7 @@ void WexoDivuzLayersVM::refresh() {
   }
   rebuild_row_data();
   contentTick.set(contentTick() + 1);
-  if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->sync_window_titles();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->sync_window_titles();
 }
 
 void WexoDivuzLayersVM::rebuild_row_data() {
@@ -300,7 +300,7 @@ void WexoDivuzLayersVM::targetMask(Id id) {
   if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
   m->channelsAndMasks().setActiveChannel(-1);
   m->channelsAndMasks().setMaskTargeted(true);
-  if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->divuz_document_did_change();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->divuz_document_did_change();
   refreshNow();
 }
 
@@ -310,7 +310,7 @@ void WexoDivuzLayersVM::targetPixels(Id id) {
   if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
   m->channelsAndMasks().setActiveChannel(-1);
   m->channelsAndMasks().setMaskTargeted(false);
-  if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->divuz_document_did_change();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->divuz_document_did_change();
   refreshNow();
 }
 
@@ -474,7 +474,7 @@ void WexoDivuzLayersVM::setLabelColor(const std::string& name, Id id) {
 }
 
 void WexoDivuzLayersVM::openLayerStyle(Id id) {
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   skiabridge::RasterSession* m = model();
   if (!controller || !m) return;
   using Section = WexoLayerStyleDialogView::Section;
@@ -499,7 +499,7 @@ void WexoDivuzLayersVM::openLayerStyle(Id id) {
 }
 
 void WexoDivuzLayersVM::newLayer() {
-  if (std::shared_ptr<WexoDocManager> controller = boundDoc(); controller && model()) {
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc(); controller && model()) {
     controller->layer_roads().layerCommands().newLayer();
   }
 }

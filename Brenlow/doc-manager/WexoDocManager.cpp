@@ -33,6 +33,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
+#include "Brenlow/doc-manager/WexoGPUWindowRoads.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/window-controller/WexoEditCommands.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
@@ -127,11 +128,9 @@ WexoDocManager::WexoDocManager()
 
 WexoDocManager::~WexoDocManager() { release_controller(); }
 
-utilities::CRSettings WexoDocManager::settings() const {
-  return settings_source ? settings_source() : utilities::CRPrefUIObj::shared().settings();
-}
+std::weak_ptr<WexoWindowSession> WexoDocManager::weak_session() { return weak_from_this(); }
 
-WexoSkiaView* WexoDocManager::canvas() const { return main_skia_view ? &main_skia_view->canvas() : nullptr; }
+std::shared_ptr<WexoWindowSession> window_session(const std::shared_ptr<WexoDocManager>& controller) { return controller; }
 
 // ---- Life cycle ----
 

@@ -20,7 +20,7 @@
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
-#include "Brenlow/views/canvas_view_host.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/palettes/WexoNavigatorGeometry.h"
 #include "Brenlow/models/menus/WexoDocState.h"
@@ -41,64 +41,23 @@
 
 #include <nlohmann/json.hpp>
 
-class QMainWindow;
 namespace photodoc {
 class DivuzDocument;
 }
-class QWidget;
-namespace skiabridge {
-class RasterSession;
-class WexoSkiaView;
-class WexoSkiaViewWidget;
-class WexoSkiaModel;
-}  // namespace skiabridge
 
 namespace brenlow {
 
-namespace ai {
-class WexoAIConsoleVM;
-struct WexoAIConsoleWindow;
-}  // namespace ai
-
-class Document;
 class WexoBootWindow;
-class WexoDocStateMemo;
-class WexoExportRoads;
-class WexoArtworkExportRoads;
 class WexoFilterGalleryCommand;
-class WexoFilterRoads;
-class WexoCameraRawFilterCommand;
-class WexoFloatingDialog;
-struct WexoDialogUndoRouter;
 class WexoImageGeometry;
 class WexoModeCommands;
-class WexoRasterCommandRoads;
-class WexoColorProofRoad;
-class WexoLayerRoads;
-class WexoDivuzLayersVM;
-class WexoPathfinderRoads;
-class WexoPlaceRoads;
-class WexoGPUWindowController;
-class WexoPrintRoads;
-class WexoMCPToolRoads;
-class WexoQuickSaveRoad;
-class WexoRasterExportRoads;
-class WexoVectorEditRoads;
-class WexoVectorObjectRoads;
-class WexoSelectCriteriaRoad;
-class WexoArtworkPasteRoad;
-class WexoVectorPlaceRoads;
 class WexoSelectCommands;
-class WexoSelectionRefresh;
-class WexoSkiaEngine;
-class WexoUndoPosition;
-class XColors;
 struct WexoFilterGallerySetup;
 struct WexoMenuAvailability;
 
 class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
-                       public WexoDocManagerProtocol,
-                       public WexoCanvasViewHost {
+                       public WexoWindowSession,
+                       public WexoDocManagerProtocol {
  public:
   using LUTPreset = WexoLUTPreset;
   using ProofState = WexoProofState;
@@ -113,75 +72,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   WexoDocManager(const WexoDocManager&) = delete;
   WexoDocManager& operator=(const WexoDocManager&) = delete;
 
-  // ---- State ----
-
-  // The document that owns this controller (weak).
-  QPointer<Document> xdoc;
-  // The document window; the stand-in of the window's view controller.
-  QPointer<QMainWindow> current_vc;
-  bool editor_ready = false;
-  bool editor_data_loaded = false;
-  const utilities::WexoRenderMaster engine_master = utilities::WexoRenderMaster::skia;
-  // What the native vector engine answers about the selection; none while
-  // the window has no vector engine, when every answer is its default.
-  std::shared_ptr<WexoSelectionQueries> current_skia_engine;
-  // The window's native vector engine, which owns the vector master; made
-  // on first use of native_engine().
-  std::shared_ptr<WexoSkiaEngine> skia_engine;
-  bool is_direct_select = false;
-  // The window's canvas (weak).
-  QPointer<skiabridge::WexoSkiaViewWidget> main_skia_view;
-  // The window's raster model, made on first use with its change callback.
-  std::shared_ptr<skiabridge::RasterSession> divuz_model;
-  // The window's vector model, whose master scene the canvas shows: the
-  // native engine's master, set when the engine is made.
-  std::shared_ptr<skiabridge::WexoSkiaModel> skia_model;
-  // Folder of the opened vector document, for its relative image references.
-  std::string vector_base_dir;
-  // This window's own Color Proof state; none until recorded.
-  std::optional<WexoProofState> proof_storage;
-  // The window's AI console; made on first use of ai_console_vm().
-  std::shared_ptr<ai::WexoAIConsoleVM> ai_console_storage;
-  // A raster operation runs; an auxiliary dialog's close ends it.
-  bool divuz_is_processing = false;
-  bool rotate_preview_open = false;
-  bool effect_preview_open = false;
-  // Document text that seeds the vector master when the document's is empty.
-  std::optional<std::string> native_boot_svg;
-  // Magnification in percent, as the title shows it.
-  float current_zoom = 100;
-  bool is_wireframe = false;
-  WexoColorMode document_color_mode = WexoColorMode::cmyk;
-  // PDF bytes waiting for the page picker and the page to import (from 1);
-  // the picker and every conversion of the import share this one copy.
-  std::shared_ptr<const std::string> pending_pdf_data;
-  std::int64_t pending_pdf_page = 1;
-  // Set by a read from a file; consumed by the boot.
-  bool opened_from_file = false;
-  QPointer<QWidget> pending_open_reveal_window;
-  std::optional<std::string> tiff_origin_bookmark;
-  bool select_again_available = false;
-  std::optional<std::string> last_select_kind;
-
-  // The window's models, which the palettes read while it is the active
-  // document window; made with the controller, kept for its life.
-  const std::shared_ptr<SVGToolVM> svg_tool_sui_vm = std::make_shared<SVGToolVM>();
-  const std::shared_ptr<SVGBottomPanelVM> svg_bottom_panel_sui_vm = std::make_shared<SVGBottomPanelVM>();
-  const std::shared_ptr<SVGInfoPanelVM> svg_info_panel_sui_vm = std::make_shared<SVGInfoPanelVM>();
-  // Loaded when the vector master is seeded or booted again.
-  WexoFontCatalogLoader font_catalogue{svg_info_panel_sui_vm};
-  const std::shared_ptr<WexoMeasureVM> svg_measure_vm = std::make_shared<WexoMeasureVM>();
-  const std::shared_ptr<WexoLayersVM> svg_layers_vm = std::make_shared<WexoLayersVM>();
-  const std::shared_ptr<WexoLinksVM> svg_links_vm = std::make_shared<WexoLinksVM>();
-  const std::shared_ptr<WexoSwatchesVM> svg_swatches_vm = std::make_shared<WexoSwatchesVM>();
-
-  wexo_tool current_tool() const { return svg_tool_sui_vm->svg_current_tool(); }
-
-  // Where look files are found and which settings stand behind the proof;
-  // the installed folders and the shared settings unless a test sets them.
-  WexoLookFolders look_folders = WexoLookFolders::standard();
-  std::function<utilities::CRSettings()> settings_source;
-  utilities::CRSettings settings() const;
+  std::weak_ptr<WexoWindowSession> weak_session() override;
 
   // ---- Life cycle ----
 
@@ -190,29 +81,29 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // Undo and Redo when no document window is left.
   void release_controller();
   // Shows an error on the window; nothing without a window or a message.
-  void present_error(const std::string& message);
+  void present_error(const std::string& message) override;
 
   // ---- Raster document ----
 
-  skiabridge::RasterSession& ensure_divuz_model();
+  skiabridge::RasterSession& ensure_divuz_model() override;
   skiabridge::WexoSkiaModel& ensure_skia_model();
   // The native vector engine, made with its master (no scene yet) and put
   // in the `current_skia_engine` seat on first use.
-  WexoSkiaEngine& native_engine();
+  WexoSkiaEngine& native_engine() override;
   // The window's AI console, made on first use: its transcript is the one
   // of the document's file, none while the document is unsaved.
-  std::shared_ptr<ai::WexoAIConsoleVM> ai_console_vm();
+  std::shared_ptr<ai::WexoAIConsoleVM> ai_console_vm() override;
   // What the console's Send needs of this window: the vector engine and
   // the raster model.
-  ai::WexoAIConsoleWindow ai_console_window();
-  bool has_vector_document() const;
+  ai::WexoAIConsoleWindow ai_console_window() override;
+  bool has_vector_document() const override;
   // Opens image bytes as the window's raster document; `hint` is the file name.
   bool open_raster_image(const std::string& bytes, const std::string& hint, std::string* error);
   // A camera-raw file: the camera-raw window's stashed develop, else the raw decoder.
   bool open_camera_raw(const std::string& bytes, const std::filesystem::path& url, std::string* error);
   // Opens a document decoded ahead of the open (the launch prefetch).
   bool open_decoded_image(std::unique_ptr<photodoc::DivuzDocument> document, std::string* error);
-  bool has_raster_document() const;
+  bool has_raster_document() const override;
   // What the open of the raster document could not read; empty when nothing.
   std::string open_note() const;
   // One line about the raster document ("no document" without one).
@@ -228,12 +119,12 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // panel when it changed.
   void divuz_status_text();
   // The raster model reported a change of its document.
-  void divuz_document_did_change();
-  void divuz_undo();
-  void divuz_redo();
+  void divuz_document_did_change() override;
+  void divuz_undo() override;
+  void divuz_redo() override;
 
   // What the canvas and the Edit menu ask of the raster history.
-  bool history_can_step(bool redo) const;
+  bool history_can_step(bool redo) const override;
   std::string history_label(bool redo) const;
 
   // ---- Boot ----
@@ -260,39 +151,39 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // The engine described the selection: publishes it, the paint and the
   // Layers palette selection, and recomputes the availability flags.
   void refresh_menu_availability(const std::optional<SVGSelectedPanel>& panel) override;
-  void sync_text_pencil_fill();
-  void sync_text_edit_state();
+  void sync_text_pencil_fill() override;
+  void sync_text_edit_state() override;
   // The selection's paint texts ("#rrggbb", "url(…)" or "mixed").
   void set_selection_paint(const std::optional<std::string>& fill,
                            const std::optional<std::string>& stroke) override;
   bool panel_has_selection() const;
-  long long vector_selection_count() const;
-  bool selection_includes_text() const;
+  long long vector_selection_count() const override;
+  bool selection_includes_text() const override;
   // The document changed: the Layers palette re-reads it when it shows this
   // window.
   void refresh_shown_palettes() override;
   // The Layers palette's model reads the window's vector engine afresh.
-  void bind_layers_engine();
+  void bind_layers_engine() override;
   // A booted or reloaded master: the Layers and Swatches models bind to the
   // engine afresh and the swatch library loads.
   void bind_master_models();
   // The raster foreground and background colours exchanged, or reset to
   // black and white, in the paint model and the raster tools' session.
-  void swapColors();
-  void defaultColors();
+  void swapColors() override;
+  void defaultColors() override;
   // A colour picked for the raster foreground or background.
   void set_raster_colour(bool background, const std::string& hex) override;
   // The eyedropper's pick ("#rrggbb") as the foreground, or the background.
-  void setToolColor(const std::string& hex, bool background);
+  void setToolColor(const std::string& hex, bool background) override;
   bool shows_raster_document() const override { return has_raster_document(); }
   // The engine's colour pick opens the window's picker.
   void present_color_picker(WexoColorPickRequest request) override;
   // Make Clipping Mask of the vector selection, on a later main-queue turn.
-  void x_mask_make();
+  void x_mask_make() override;
   // The engine's image list reaches the Links palette's model.
   void update_links_palette(const nlohmann::json& records) override;
   // While the Links palette shows this window, a refresh after the change.
-  void links_document_changed();
+  void links_document_changed() override;
   // What the vector engine's commit tail asks of the window.
   bool editor_is_ready() const override { return editor_ready; }
   void mark_document_edited() override;
@@ -307,8 +198,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // ---- Tools ----
 
-  void select_tool(wexo_tool tool);
-  void activate_tool(wexo_tool tool);
+  void select_tool(wexo_tool tool) override;
+  void activate_tool(wexo_tool tool) override;
   // The editor page's tool request; "textedit" is never one.
   void select_tool_from_page(wexo_tool tool);
   void apply_page_tool_mode(const std::string& mode);
@@ -317,14 +208,14 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // "name @ 33.3% (layer, RGB/8, profile)" for a raster document;
   // "name @ 150% (RGB/Outline) — GPU" for a vector one.
-  std::string document_title_detail(const std::string& name, double zoom_percent, bool use_current_zoom) const;
+  std::string document_title_detail(const std::string& name, double zoom_percent, bool use_current_zoom) const override;
   std::string title_profile_label() const;
-  WexoProofState proof_state() const;
+  WexoProofState proof_state() const override;
   std::string proof_name(const WexoProofState& state) const;
   // Resynchronises the window titles; true when the document is gone.
-  bool sync_window_titles();
+  bool sync_window_titles() override;
   // The file's base name without its last extension, or "Untitled".
-  std::string document_base_name() const;
+  std::string document_base_name() const override;
 
   // Zooms the canvas around its centre and retitles (a task).
   void set_zoom_percent(float zoom_percent) override;
@@ -338,8 +229,8 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // The window's share of the process-wide view preferences, pushed to its
   // canvas; the same values again cause no redraw.
-  void apply_view_preferences();
-  void apply_snap_preferences();
+  void apply_view_preferences() override;
+  void apply_snap_preferences() override;
   void refresh_title_and_view_preferences();
   // Every open document window's canvas.
   static void apply_view_preferences_to_all_windows();
@@ -356,25 +247,21 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // ---- Rulers and guides ----
 
-  struct RulerOrigin {
-    double x = 0;
-    double y = 0;
-  };
-  RulerOrigin ruler_origin() const;
-  void set_ruler_origin(double x, double y);
-  void push_ruler_origin();
-  void add_guide(const std::string& axis, double coordinate);
+  RulerOrigin ruler_origin() const override;
+  void set_ruler_origin(double x, double y) override;
+  void push_ruler_origin() override;
+  void add_guide(const std::string& axis, double coordinate) override;
   // The dialog a kind asks for (WexoDocManager+Guides.cpp): "guide:new-h" or
   // "guide:new-v" a new guide, "guide:<axis>:<id>" an existing one, each at
   // `x` (points); "areatext" Area Type Options; any other kind the shape
   // size dialog of that shape at (x, y), only while Alt (or Ctrl) is held.
-  void open_shape_or_guide_dialog(const std::string& kind, double x, double y);
-  void open_shape_or_guide_dialog(const std::string& kind, double x, double y, bool option_held);
+  void open_shape_or_guide_dialog(const std::string& kind, double x, double y) override;
+  void open_shape_or_guide_dialog(const std::string& kind, double x, double y, bool option_held) override;
   void move_guide(const std::string& id, double coordinate);
   // The shape dialog's OK: the values in points by name (w, h, rx, r, r2,
   // sides, points) made into the shape at (x, y), one undo step.
   void create_shape_from_dialog(const std::string& kind, const std::map<std::string, double>& values, double x,
-                                double y);
+                                double y) override;
   // "wexo_lock_guides" (absent: unlocked).
   static bool guides_locked_preference();
   // Flips the stored lock and applies it to the canvas of every open window.
@@ -383,22 +270,22 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // The editor page: none exists, so nothing is evaluated; the road is
   // reported once per script.
-  void evaluateJS(const std::string& script);
+  void evaluateJS(const std::string& script) override;
   void page_svg_string_saved(const std::string& text);
-  void update_measurement(const std::map<std::string, double>& values);
+  void update_measurement(const std::map<std::string, double>& values) override;
 
   // ---- Palettes and the auxiliary dialog ----
 
   // Points the window models back at this controller and its engine, and
   // gives the canvas the keyboard unless another window is editing text.
-  void bind_panel_models();
+  void bind_panel_models() override;
   void refresh_workarea_scroll() override;
   // The window became main: the palettes follow it, its titles and the
   // Undo and Redo titles are read again. Key: the canvas takes the keys
   // (WexoDocManager+NativeCommands.cpp).
   void window_did_become_main();
   void window_did_become_key();
-  void focus_canvas();
+  void focus_canvas() override;
 
   // ---- Named edit commands (WexoDocManager+NativeCommands.cpp) ----
 
@@ -411,99 +298,88 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // After a size or orientation change: status bar size, status text,
   // window titles, Undo and Redo titles.
-  void sync_canvas_size();
+  void sync_canvas_size() override;
 
-  // The window's one auxiliary dialog; asking for another while it is open
-  // brings the open one to the front.
-  std::shared_ptr<WexoFloatingDialog> aux_dialog;
-  // Document Setup's model, kept for the window's life, and its dialog
-  // while open: a slot of its own beside the auxiliary dialog.
-  const std::shared_ptr<WexoDocumentSetupModel> document_setup_model = std::make_shared<WexoDocumentSetupModel>();
-  std::shared_ptr<WexoFloatingDialog> document_setup_dialog;
   // Shows `content` as the window's auxiliary dialog, titled `title`;
   // `on_closed` runs after the dialog closed, however it closed.
-  void present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed = nullptr);
+  void present_aux_dialog(QWidget* content, const std::string& title, std::function<void()> on_closed = nullptr) override;
   // The same for a dialog with a canvas of its own (Liquify, Pin Warp):
   // resizable with its size remembered, no text field focused, and the
   // window's Undo and Redo sent to `router`.
   void present_canvas_aux_dialog(QWidget* content, const std::string& title,
-                                 std::shared_ptr<WexoDialogUndoRouter> router, std::function<void()> on_closed = nullptr);
+                                 std::shared_ptr<WexoDialogUndoRouter> router, std::function<void()> on_closed = nullptr) override;
   // Closes the auxiliary dialog unless it closed already.
-  void close_aux_dialog();
+  void close_aux_dialog() override;
   // The auxiliary dialog closed: the slot empties and the window's live
   // previews end; `follow_up` runs last.
-  void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr);
+  void aux_dialog_did_close(const std::function<void()>& follow_up = nullptr) override;
 
   // ---- The job types ----
 
   // Each owns one job of the window (doc-manager/); callers reach a job
   // through its accessor.
 
-  WexoDocStateMemo& doc_state_memo() { return *doc_state_memo_; }
-  WexoUndoPosition& undo_position() { return *undo_position_; }
-  WexoSelectionRefresh& selection_refresh() { return *selection_refresh_; }
-  WexoFilterRoads& filter_roads() { return *filter_roads_; }
-  WexoRasterCommandRoads& raster_command_roads() { return *raster_command_roads_; }
+  WexoDocStateMemo& doc_state_memo() override { return *doc_state_memo_; }
+  WexoUndoPosition& undo_position() override { return *undo_position_; }
+  WexoSelectionRefresh& selection_refresh() override { return *selection_refresh_; }
+  WexoFilterRoads& filter_roads() override { return *filter_roads_; }
+  WexoRasterCommandRoads& raster_command_roads() override { return *raster_command_roads_; }
   // View ▸ Color Proof of this window and the proof its canvas draws.
-  WexoColorProofRoad& color_proof() { return *color_proof_; }
+  WexoColorProofRoad& color_proof() override { return *color_proof_; }
   // File ▸ Place, dropped files and the clipboard's placeable content.
-  WexoPlaceRoads& place_roads() { return *place_roads_; }
+  WexoPlaceRoads& place_roads() override { return *place_roads_; }
   // Filter ▸ Camera Raw… on the active layer.
-  WexoCameraRawFilterCommand& camera_raw_filter() { return *camera_raw_filter_; }
+  WexoCameraRawFilterCommand& camera_raw_filter() override { return *camera_raw_filter_; }
   // The Layer menu and the Edit menu's clipboard.
-  WexoLayerRoads& layer_roads() { return *layer_roads_; }
+  WexoLayerRoads& layer_roads() override { return *layer_roads_; }
   // File ▸ Print, Page Setup, Halftone Screen and Transfer.
-  WexoPrintRoads& print_roads() { return *print_roads_; }
+  WexoPrintRoads& print_roads() override { return *print_roads_; }
   // File ▸ Export of vector windows.
-  WexoExportRoads& export_roads() { return *export_roads_; }
+  WexoExportRoads& export_roads() override { return *export_roads_; }
   // A vector window's PNG, TIFF and PSD exports, its TIFF and Illustrator
   // saves, and Create Outlines.
-  WexoArtworkExportRoads& artwork_export_roads() { return *artwork_export_roads_; }
+  WexoArtworkExportRoads& artwork_export_roads() override { return *artwork_export_roads_; }
   // The raster tools of outside requests.
-  WexoMCPToolRoads& mcp_tool_roads() { return *mcp_tool_roads_; }
+  WexoMCPToolRoads& mcp_tool_roads() override { return *mcp_tool_roads_; }
   // File ▸ Export of raster windows: PNG, TIFF and PSD copies, Export As.
-  WexoRasterExportRoads& raster_export_roads() { return *raster_export_roads_; }
+  WexoRasterExportRoads& raster_export_roads() override { return *raster_export_roads_; }
   // File ▸ Quick Save.
-  WexoQuickSaveRoad& quick_save_road() { return *quick_save_road_; }
+  WexoQuickSaveRoad& quick_save_road() override { return *quick_save_road_; }
   // The Edit and View menu commands of vector windows.
-  WexoVectorEditRoads& vector_edit_roads() { return *vector_edit_roads_; }
+  WexoVectorEditRoads& vector_edit_roads() override { return *vector_edit_roads_; }
   // The Object menu commands of vector windows.
-  WexoVectorObjectRoads& vector_object_roads() { return *vector_object_roads_; }
+  WexoVectorObjectRoads& vector_object_roads() override { return *vector_object_roads_; }
   // Edit ▸ Select ▸ criteria of vector windows.
-  WexoSelectCriteriaRoad& select_criteria() { return *select_criteria_; }
+  WexoSelectCriteriaRoad& select_criteria() override { return *select_criteria_; }
   // Edit ▸ Paste Artwork of vector windows.
-  WexoArtworkPasteRoad& artwork_paste() { return *artwork_paste_; }
+  WexoArtworkPasteRoad& artwork_paste() override { return *artwork_paste_; }
   // File ▸ Place and Place Image… of vector windows.
-  WexoVectorPlaceRoads& vector_place_roads() { return *vector_place_roads_; }
-  WexoPathfinderRoads& pathfinder_roads() { return *pathfinder_roads_; }
+  WexoVectorPlaceRoads& vector_place_roads() override { return *vector_place_roads_; }
+  WexoPathfinderRoads& pathfinder_roads() override { return *pathfinder_roads_; }
   // The window's colour picker window.
-  XColors& color_picker() { return *color_picker_; }
+  XColors& color_picker() override { return *color_picker_; }
   // The raster Layers palette's model of this window, made on first use.
-  WexoDivuzLayersVM& divuz_layers();
+  WexoDivuzLayersVM& divuz_layers() override;
   // The same, shared for views that must not outlive it; null before first use.
-  std::shared_ptr<WexoDivuzLayersVM> divuz_layers_model() const { return divuz_layers_vm_; }
+  std::shared_ptr<WexoDivuzLayersVM> divuz_layers_model() const override { return divuz_layers_vm_; }
   // Tells the Layers, Channels, Paths and History palettes of a change.
-  void notify_raster_palettes();
+  void notify_raster_palettes() override;
   // A Window menu palette toggle: points the palette's model at this window
   // first, makes it the active document, then shows or hides the palette.
-  void toggle_palette(const std::string& name);
+  void toggle_palette(const std::string& name) override;
   // Layer ▸ New Adjustment Layer ▸ HSL Curves: the palette shown beside this
   // window and a new HSL Curves layer of its pending curves.
-  void new_hsl_curves_layer();
+  void new_hsl_curves_layer() override;
   // Image ▸ Adjust ▸ Color Wheels… and Layer ▸ New Adjustment Layer ▸ Color
   // Wheels: the palette shown beside this window, bound to it; with
   // `newLayer` a Color Wheels layer of the palette's values.
-  void show_color_wheels(bool newLayer);
+  void show_color_wheels(bool newLayer) override;
   // The palettes whose model a toggle points at the sending window.
   static bool binds_palette(const std::string& name);
 
   // Services the job types share.
-  // The window's canvas; none before the boot or after the window closed.
-  skiabridge::WexoSkiaView* canvas() const;
   // The handlers of a canvas of this window's document (its own, the second window's).
-  void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas);
-  // The second editor window while it is open (WexoGPUWindowRoads.h).
-  QPointer<WexoGPUWindowController> gpu_window;
+  void install_canvas_callbacks(skiabridge::WexoSkiaView& canvas) override;
 
  private:
   void install_window_notifications();
@@ -541,8 +417,5 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   const std::unique_ptr<XColors> color_picker_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };
-
-// The vector document now shows (WexoGPUWindowRoads.cpp).
-void vector_document_shown(WexoDocManager& window);
 
 }  // namespace brenlow

@@ -5,7 +5,8 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
@@ -99,7 +100,7 @@ WexoDocState WexoDocStateMemo::build() const {
   if (s.mode == photodoc::Mode::Grayscale) {
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
       for (Document* other : documents->documents()) {
-        WexoDocManager* controller = other ? other->doc_gui.get() : nullptr;
+        WexoWindowSession* controller = other ? other->session().get() : nullptr;
         if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) continue;
         const skiabridge::RasterSession& m = *controller->divuz_model;
         if (m.mode() == 1 && m.rows() == s.rows && m.cols() == s.cols) ++s.sameSizeGrayDocumentCount;

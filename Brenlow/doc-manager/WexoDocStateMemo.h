@@ -11,11 +11,11 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoDocStateMemo {
  public:
-  explicit WexoDocStateMemo(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoDocStateMemo(WexoWindowSession& manager) : manager_(manager) {}
   WexoDocStateMemo(const WexoDocStateMemo&) = delete;
   WexoDocStateMemo& operator=(const WexoDocStateMemo&) = delete;
 
@@ -28,7 +28,7 @@ class WexoDocStateMemo {
   void forget() { memo_.reset(); }
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   std::optional<WexoDocState> memo_;
   std::uint64_t memoEvent_ = 0;
 };

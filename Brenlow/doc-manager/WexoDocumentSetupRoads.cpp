@@ -7,7 +7,9 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/vector/WexoDocumentSetupWidget.h"
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/dialogs/WexoDocumentSetupModel.h"
+#include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoPrintRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
@@ -29,19 +31,19 @@ WexoGridPreferences grid_of(const WexoDocumentSetupModel& m) {
   return {m.showGrid, m.snapToGrid, m.pageMargin, m.gridSize, m.snapStep, m.subdivX, m.subdivY, m.gridOriginMargin};
 }
 
-void try_grid_on(WexoDocManager& window, const WexoGridPreferences& values) {
+void try_grid_on(WexoWindowSession& window, const WexoGridPreferences& values) {
   write_grid_preferences(platform::UserDefaults::shared(), values);
   window.apply_view_preferences();
   window.apply_snap_preferences();
 }
 
-WexoSkiaEngine* engine_of(WexoDocManager& window) {
+WexoSkiaEngine* engine_of(WexoWindowSession& window) {
   return window.has_vector_document() && !window.has_raster_document() ? &window.native_engine() : nullptr;
 }
 
-void fit_page_to_selection(const std::weak_ptr<WexoDocManager>& weak) {
+void fit_page_to_selection(const std::weak_ptr<WexoWindowSession>& weak) {
   platform::main_queue_post([weak] {
-    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    const std::shared_ptr<WexoWindowSession> self = weak.lock();
     WexoSkiaEngine* engine = self ? engine_of(*self) : nullptr;
     if (!engine) return;
     const std::optional<std::string> answer = engine->js_page_to_selection_a();
@@ -109,7 +111,7 @@ void WexoDocumentSetupRoads::open() {
   model->subdivY = stored.subdivY;
   model->gridOriginMargin = stored.originMargin;
 
-  const std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  const std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto committed = std::make_shared<bool>(false);
   auto close = [weak] {
     if (auto self = weak.lock(); self && self->document_setup_dialog) self->document_setup_dialog->close();
@@ -118,7 +120,7 @@ void WexoDocumentSetupRoads::open() {
     if (auto self = weak.lock()) try_grid_on(*self, grid_of(*model));
   };
   auto on_ok = [weak, model, committed, close] {
-    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     *committed = true;
     utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();
@@ -131,7 +133,7 @@ void WexoDocumentSetupRoads::open() {
       self->sync_window_titles();
       const bool cmyk = model->colorMode == WexoColorMode::cmyk;
       platform::main_queue_post([weak, cmyk] {
-        const std::shared_ptr<WexoDocManager> window = weak.lock();
+        const std::shared_ptr<WexoWindowSession> window = weak.lock();
         if (WexoSkiaEngine* engine = window ? engine_of(*window) : nullptr) engine->js_set_color_mode_a(cmyk ? "cmyk" : "rgb");
       });
     }
@@ -140,14 +142,14 @@ void WexoDocumentSetupRoads::open() {
     } else {
       const double width = model->width, height = model->height;
       platform::main_queue_post([weak, width, height] {
-        const std::shared_ptr<WexoDocManager> window = weak.lock();
+        const std::shared_ptr<WexoWindowSession> window = weak.lock();
         if (WexoSkiaEngine* engine = window ? engine_of(*window) : nullptr) engine->setDocumentSize(width, height);
       });
     }
     write_grid_preferences(platform::UserDefaults::shared(), grid_of(*model));
     const WexoGridPreferences taken = read_grid_preferences(platform::UserDefaults::shared());
     const double origin = taken.originMargin ? taken.pageMargin : 0;
-    auto apply_to = [&](WexoDocManager& window) {
+    auto apply_to = [&](WexoWindowSession& window) {
       window.apply_view_preferences();
       if (skiabridge::WexoSkiaView* canvas = window.canvas())
         canvas->setSnapConfigEnabled(taken.snapToGrid, taken.snapStep, origin);
@@ -155,13 +157,14 @@ void WexoDocumentSetupRoads::open() {
     apply_to(*self);
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
       for (Document* document : documents->documents()) {
-        if (document && document->doc_gui && document->doc_gui != self) apply_to(*document->doc_gui);
+        const std::shared_ptr<WexoWindowSession> other = document ? document->session() : nullptr;
+        if (other && other != self) apply_to(*other);
       }
     }
     close();
   };
   auto on_closed = [weak, committed, stored] {
-    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     self->document_setup_dialog.reset();
     // Closed without OK: the preview goes.
@@ -177,27 +180,27 @@ void WexoDocumentSetupRoads::open() {
 
 void WexoDocumentSetupRoads::setPageToSelection() {
   if (!applies() || !manager_.vector_object_roads().hasSelection()) return;
-  fit_page_to_selection(manager_.weak_from_this());
+  fit_page_to_selection(manager_.weak_session());
 }
 
 WexoMenuRowCommands WexoDocumentSetupRoads::menuCommands() {
   WexoMenuRowCommands t;
-  const auto vector = [](QWidget* w) -> WexoDocManager* {
-    WexoDocManager* c = document_controller(w);
+  const auto vector = [](QWidget* w) -> WexoWindowSession* {
+    WexoWindowSession* c = document_controller(w);
     return c && WexoDocumentSetupRoads(*c).applies() ? c : nullptr;
   };
   const auto claims = [vector](QWidget* w) { return vector(w) != nullptr; };
   for (const std::string_view action : {std::string_view("x_document_setup"), std::string_view("x_grid_setup")}) {
     t[action] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                   if (WexoDocManager* c = vector(w)) WexoDocumentSetupRoads(*c).open();
+                   if (WexoWindowSession* c = vector(w)) WexoDocumentSetupRoads(*c).open();
                  },
                  [vector](const WexoMenuBarItem&, QWidget* w) { return vector(w) != nullptr; }, nullptr, claims};
   }
   t["x_set_page_to_selection"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                                    if (WexoDocManager* c = vector(w)) WexoDocumentSetupRoads(*c).setPageToSelection();
+                                    if (WexoWindowSession* c = vector(w)) WexoDocumentSetupRoads(*c).setPageToSelection();
                                   },
                                   [vector](const WexoMenuBarItem&, QWidget* w) {
-                                    WexoDocManager* c = vector(w);
+                                    WexoWindowSession* c = vector(w);
                                     return c && c->vector_object_roads().hasSelection();
                                   },
                                   nullptr, claims};

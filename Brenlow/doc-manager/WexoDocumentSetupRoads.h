@@ -17,11 +17,11 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoDocumentSetupRoads {
  public:
-  explicit WexoDocumentSetupRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoDocumentSetupRoads(WexoWindowSession& manager) : manager_(manager) {}
   static WexoMenuRowCommands menuCommands();
 
   bool applies() const;
@@ -33,7 +33,7 @@ class WexoDocumentSetupRoads {
   static std::optional<std::pair<double, double>> pageSizeAnswer(std::string_view text);
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -35,7 +35,7 @@ namespace {
 constexpr const char* kNoArtwork = "There is no artwork to export.";
 constexpr const char* kPdfFailed = "Native PDF export failed.";
 
-std::optional<std::string> engine_text(WexoDocManager& manager, std::string* error) {
+std::optional<std::string> engine_text(WexoWindowSession& manager, std::string* error) {
   if (!manager.has_vector_document()) return std::nullopt;
   std::optional<std::string> text;
   manager.native_engine().js_get_svg_string_block(
@@ -53,7 +53,7 @@ WexoExportRoads::ArtworkText& artwork_source() {
 
 // QPrintDialog picks the printer and the paper; the printable part is the
 // paper less the printer's margins.
-std::optional<WexoPrintInfo> qt_print_panel(WexoDocManager& manager, const WexoPrintInfo& start) {
+std::optional<WexoPrintInfo> qt_print_panel(WexoWindowSession& manager, const WexoPrintInfo& start) {
   QPrinter printer(QPrinter::HighResolution);
   if (!start.printerName.empty()) printer.setPrinterName(QString::fromStdString(start.printerName));
   printer.setPageSize(QPageSize(QSizeF(start.paperWidth, start.paperHeight), QPageSize::Point, QString(),
@@ -168,7 +168,7 @@ void WexoExportRoads::setArtworkText(ArtworkText source) {
   artwork_source() = source ? std::move(source) : WexoExportRoads::ArtworkText(engine_text);
 }
 
-std::optional<std::filesystem::path> WexoExportRoads::exportPanel(WexoDocManager& manager,
+std::optional<std::filesystem::path> WexoExportRoads::exportPanel(WexoWindowSession& manager,
                                                                  WexoSavePanelRequest request) {
   Document* document = manager.xdoc.data();
   if (document == nullptr || !WexoSaveRoadUI::run_save_panel) return std::nullopt;
@@ -179,7 +179,7 @@ std::optional<std::filesystem::path> WexoExportRoads::exportPanel(WexoDocManager
   return choice->url;
 }
 
-std::optional<std::string> WexoExportRoads::artworkText(WexoDocManager& manager, std::string* error) {
+std::optional<std::string> WexoExportRoads::artworkText(WexoWindowSession& manager, std::string* error) {
   return artwork_source()(manager, error);
 }
 
@@ -208,9 +208,9 @@ void WexoExportRoads::refuse(std::string_view action) {
 bool WexoExportRoads::canExportPdf() const { return manager_.has_vector_document() && !manager_.has_raster_document(); }
 
 void WexoExportRoads::exportPdf() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
-    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     if (const std::optional<std::string> sentence = self->export_roads().runExportPdf()) self->present_error(*sentence);
   });
@@ -276,17 +276,17 @@ WexoMenuRowCommands WexoExportRoads::menuCommands() {
   WexoMenuRowCommands t;
   // File ▸ Print of vector windows.
   t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->export_roads().runPrintVector();
+                           if (WexoWindowSession* c = document_controller(w)) c->export_roads().runPrintVector();
                          },
                          [](const auto&, QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
+                           WexoWindowSession* c = document_controller(w);
                            return c && c->export_roads().canExportPdf();
                          }};
   t["x_export_pdf"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoDocManager* c = document_controller(w)) c->export_roads().exportPdf();
+                         if (WexoWindowSession* c = document_controller(w)) c->export_roads().exportPdf();
                        },
                        [](const auto&, QWidget* w) {
-                         WexoDocManager* c = document_controller(w);
+                         WexoWindowSession* c = document_controller(w);
                          return c && c->export_roads().canExportPdf();
                        }};
   // Export As, the icon, HEIF sequence and animation exports run in a
@@ -295,10 +295,10 @@ WexoMenuRowCommands WexoExportRoads::menuCommands() {
     // The list keeps views of its keys: the literal, not a copy.
     const std::string name = action;
     t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = document_controller(w)) c->export_roads().refuse(name);
+                   if (WexoWindowSession* c = document_controller(w)) c->export_roads().refuse(name);
                  },
                  [name](const auto&, QWidget* w) {
-                   WexoDocManager* c = document_controller(w);
+                   WexoWindowSession* c = document_controller(w);
                    return c && c->export_roads().refusal(name).has_value();
                  }};
   }

@@ -17,7 +17,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 struct WexoSavePanelRequest;
 
 class WexoExportRoads {
@@ -27,9 +27,9 @@ class WexoExportRoads {
 
   // The document text: none when the window has no vector engine (then
   // `error` stays empty) or the engine failed (`error` says why).
-  using ArtworkText = std::function<std::optional<std::string>(WexoDocManager&, std::string* error)>;
+  using ArtworkText = std::function<std::optional<std::string>(WexoWindowSession&, std::string* error)>;
 
-  explicit WexoExportRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoExportRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoExportRoads(const WexoExportRoads&) = delete;
   WexoExportRoads& operator=(const WexoExportRoads&) = delete;
 
@@ -55,7 +55,7 @@ class WexoExportRoads {
   // limits. False when `pdf` has no page or the margins leave no room.
   static bool pdfPrintPage(const std::string& pdf, WexoPrintInfo info, std::string* page);
   // The print panel; none when cancelled. Tests answer it.
-  using PrintPanel = std::function<std::optional<WexoPrintInfo>(WexoDocManager&, const WexoPrintInfo&)>;
+  using PrintPanel = std::function<std::optional<WexoPrintInfo>(WexoWindowSession&, const WexoPrintInfo&)>;
   static void setPrintPanel(PrintPanel panel);
 
   // An export row that needs a raster document, in a window that holds
@@ -69,12 +69,12 @@ class WexoExportRoads {
   static void setArtworkText(ArtworkText source);
   // An export's save panel (a Save To from the document's folder); none
   // when cancelled or the document is gone.
-  static std::optional<std::filesystem::path> exportPanel(WexoDocManager& manager, WexoSavePanelRequest request);
+  static std::optional<std::filesystem::path> exportPanel(WexoWindowSession& manager, WexoSavePanelRequest request);
   // The document text as every export road asks for it.
-  static std::optional<std::string> artworkText(WexoDocManager& manager, std::string* error);
+  static std::optional<std::string> artworkText(WexoWindowSession& manager, std::string* error);
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

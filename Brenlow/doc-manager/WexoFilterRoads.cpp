@@ -13,7 +13,10 @@
 #include <map>
 #include <string>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
+#include "Brenlow/models/window-controller/WexoFilterRun.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFilterGalleryDialogWidget.h"
 #include "Brenlow/dialogs/WexoFilterParamDialogWidget.h"
@@ -39,7 +42,6 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 #include "SkiaBridge/raster-facade/filters_job.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/serial_queue.h"
@@ -57,7 +59,7 @@ namespace {
 
 // The manager when a new floating dialog may open; null when it is gone or
 // when its open dialog was brought forward instead.
-std::shared_ptr<WexoDocManager> manager_free_for_dialog(const std::weak_ptr<WexoDocManager>& weak,
+std::shared_ptr<WexoWindowSession> manager_free_for_dialog(const std::weak_ptr<WexoWindowSession>& weak,
                                                         const std::string& title) {
   auto self = weak.lock();
   if (!self) return nullptr;
@@ -68,14 +70,14 @@ std::shared_ptr<WexoDocManager> manager_free_for_dialog(const std::weak_ptr<Wexo
   return self;
 }
 
-WexoFilterRun::DocState filter_doc_state_of(const std::weak_ptr<WexoDocManager>& weak) {
+WexoFilterRun::DocState filter_doc_state_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
   return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
 }
 
 // A warp dialog whose session could not start is dropped with its sentence; no window opens.
 template <typename Dialog>
-void present_started(WexoDocManager& manager, Dialog* dialog, const std::string& title) {
+void present_started(WexoWindowSession& manager, Dialog* dialog, const std::string& title) {
   if (!dialog->startError().empty()) {
     const std::string error = dialog->startError();
     delete dialog;
@@ -92,7 +94,7 @@ void present_started(WexoDocManager& manager, Dialog* dialog, const std::string&
 
 WexoFilterRun& WexoFilterRoads::filterRun() {
   if (filterRun_) return *filterRun_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoFilterRun::Hooks hooks;
   hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.docState = [weak] { return filter_doc_state_of(weak); };
@@ -256,7 +258,7 @@ void WexoFilterRoads::applyLastFilter() { filterRun().applyLastFilter(); }
 
 WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   if (ofxCommands_) return *ofxCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoOFXCommands::Hooks hooks;
   hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.editable = [] { return WexoOFXMenuPlugins::shared().editable(); };
@@ -318,7 +320,7 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
 
 WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   if (filterGallery_) return *filterGallery_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoFilterGalleryCommand::Hooks hooks;
   hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.docState = [weak] { return filter_doc_state_of(weak); };
@@ -380,7 +382,7 @@ namespace {
 void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
   menu->clear();
   const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   if (!listed.plugins() || listed.plugins()->empty()) {
     QAction* none = menu->addAction(listed.scanning() || !listed.plugins() ? "Scanning plug-ins…" : "No Plug-ins");
     none->setEnabled(false);
@@ -394,7 +396,7 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
     row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
     const std::string identifier = plugin.identifier;
     QObject::connect(row, &QAction::triggered, row, [target, identifier] {
-      if (WexoDocManager* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
+      if (WexoWindowSession* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
     });
   };
   const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
@@ -411,39 +413,39 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
 WexoMenuRowCommands WexoFilterRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(item.row_id);
+                          if (WexoWindowSession* c = document_controller(w)) c->filter_roads().runFilter(item.row_id);
                         },
                         [](const WexoMenuBarItem& item, QWidget* w) {
-                          WexoDocManager* c = document_controller(w);
+                          WexoWindowSession* c = document_controller(w);
                           return c && c->filter_roads().filterRun().canRun(item.row_id);
                         }};
   // The retouch commands: their own dialog through the filter road.
   const auto retouch = [](const char* id) {
     return WexoMenuRowCommand{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = document_controller(w)) c->filter_roads().runFilter(id);
+                     if (WexoWindowSession* c = document_controller(w)) c->filter_roads().runFilter(id);
                    },
                    [id](const auto&, QWidget* w) {
-                     WexoDocManager* c = document_controller(w);
+                     WexoWindowSession* c = document_controller(w);
                      return c && c->filter_roads().filterRun().canRun(id);
                    }};
   };
   t["x_frequency_separation"] = retouch("frequency_separation");
   t["x_seamless_clone"] = retouch("seamless_clone");
   t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->filter_roads().filterGallery().openFilterGallery({});
+                              if (WexoWindowSession* c = document_controller(w)) c->filter_roads().filterGallery().openFilterGallery({});
                             },
                             [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
   t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoDocManager* c = document_controller(w)) c->filter_roads().applyLastFilter();
+                          if (WexoWindowSession* c = document_controller(w)) c->filter_roads().applyLastFilter();
                         },
                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
   // The plug-in dialog with no plug-in chosen, its picker open to every one.
   t["x_ofx_plugins"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoDocManager* c = document_controller(w))
+                          if (WexoWindowSession* c = document_controller(w))
                             c->filter_roads().ofxCommands().showDialog(std::nullopt, false, std::nullopt);
                         },
                         [](const auto&, QWidget* w) {
-                          WexoDocManager* c = document_controller(w);
+                          WexoWindowSession* c = document_controller(w);
                           return c && c->filter_roads().ofxCommands().canShowDialog();
                         }};
   t["x_ofx_plugins_menu"] = {nullptr, menu_row_always, nullptr, nullptr,

@@ -18,7 +18,7 @@
 namespace brenlow {
 
 class WexoAIFilterRoads;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoFilterGalleryCommand;
 class WexoOFXCommands;
 struct WexoFilterGallerySetup;
@@ -28,7 +28,7 @@ class WexoFilterRoads {
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoFilterRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoFilterRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoFilterRoads(const WexoFilterRoads&) = delete;
   WexoFilterRoads& operator=(const WexoFilterRoads&) = delete;
 
@@ -54,7 +54,7 @@ class WexoFilterRoads {
   nlohmann::json rasterTool(const std::string& tool, const nlohmann::json& args);
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   std::shared_ptr<WexoFilterRun> filterRun_;
   std::shared_ptr<WexoFilterGalleryCommand> filterGallery_;
   std::shared_ptr<WexoOFXCommands> ofxCommands_;

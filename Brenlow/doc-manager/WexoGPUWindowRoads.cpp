@@ -7,7 +7,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoCanvasDropRoad.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoGPUWindowController.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -35,7 +35,7 @@ void record_gpu_window_open(bool open) {
   prefs.set_settings(settings);
 }
 
-std::optional<std::string> document_base_dir(const WexoDocManager& window) {
+std::optional<std::string> document_base_dir(const WexoWindowSession& window) {
   if (!window.xdoc || window.xdoc->fileURL().empty()) return std::nullopt;
   return window.xdoc->fileURL().parent_path().string();
 }
@@ -50,8 +50,8 @@ using page_call::number;
 
 }  // namespace
 
-void ensure_gpu_window(WexoDocManager& window) {
-  const std::weak_ptr<WexoDocManager> weak = window.weak_from_this();
+void ensure_gpu_window(WexoWindowSession& window) {
+  const std::weak_ptr<WexoWindowSession> weak = window.weak_session();
   WexoGPUWindowController* gpu = window.gpu_window;
   if (!gpu) {
     gpu = new WexoGPUWindowController();
@@ -63,7 +63,7 @@ void ensure_gpu_window(WexoDocManager& window) {
     canvas.onCameraChanged = rulers;
     const std::function<void(const std::string&)> rows = canvas.onEditorAction;
     canvas.onEditorAction = [weak, rows](const std::string& action) {
-      std::shared_ptr<WexoDocManager> self = weak.lock();
+      std::shared_ptr<WexoWindowSession> self = weak.lock();
       if (!self) return;
       if (action.rfind(kEditOriginal, 0) == 0) {
         handle_gpu_editor_action(*self, action);
@@ -86,7 +86,7 @@ void ensure_gpu_window(WexoDocManager& window) {
       }
     };
     gpu->titleForZoom = [weak](const std::string& name, double zoom, bool current) {
-      std::shared_ptr<WexoDocManager> self = weak.lock();
+      std::shared_ptr<WexoWindowSession> self = weak.lock();
       return self ? self->document_title_detail(name, zoom, current) : name;
     };
     // The document window going away takes this one with it.
@@ -100,7 +100,7 @@ void ensure_gpu_window(WexoDocManager& window) {
   push_ruler_origin_to_both(window);
 }
 
-void bind_gpu_window(WexoDocManager& window) {
+void bind_gpu_window(WexoWindowSession& window) {
   WexoGPUWindowController* gpu = window.gpu_window;
   if (window.has_vector_document() && window.skia_model) {
     WexoSkiaEngine& engine = window.native_engine();
@@ -114,39 +114,39 @@ void bind_gpu_window(WexoDocManager& window) {
   if (gpu) gpu->load_svg_now(std::nullopt);
 }
 
-void open_gpu_window(WexoDocManager& window) {
+void open_gpu_window(WexoWindowSession& window) {
   ensure_gpu_window(window);
   record_gpu_window_open(true);
-  std::weak_ptr<WexoDocManager> weak = window.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = window.weak_session();
   QPointer<WexoGPUWindowController> gpu = window.gpu_window;
   QMetaObject::invokeMethod(
       gpu.data(),
       [weak, gpu] {
-        std::shared_ptr<WexoDocManager> self = weak.lock();
+        std::shared_ptr<WexoWindowSession> self = weak.lock();
         if (self && gpu && self->gpu_window == gpu) bind_gpu_window(*self);
       },
       Qt::QueuedConnection);
 }
 
-void gpu_window_closed(const std::weak_ptr<WexoDocManager>& window) {
-  if (std::shared_ptr<WexoDocManager> self = window.lock()) self->gpu_window = nullptr;
+void gpu_window_closed(const std::weak_ptr<WexoWindowSession>& window) {
+  if (std::shared_ptr<WexoWindowSession> self = window.lock()) self->gpu_window = nullptr;
   record_gpu_window_open(false);
 }
 
-void vector_document_shown(WexoDocManager& window) {
+void vector_document_shown(WexoWindowSession& window) {
   window.push_ruler_origin();
   if (utilities::CRPrefUIObj::shared().settings().gpu_window_open.value_or(false)) open_gpu_window(window);
 }
 
-void push_ruler_origin_to_both(WexoDocManager& window) {
+void push_ruler_origin_to_both(WexoWindowSession& window) {
   window.push_ruler_origin();
   if (WexoGPUWindowController* gpu = window.gpu_window) {
-    const WexoDocManager::RulerOrigin origin = window.ruler_origin();
+    const WexoWindowSession::RulerOrigin origin = window.ruler_origin();
     gpu->rulerContainer()->setRulerOrigin(origin.x, origin.y);
   }
 }
 
-void handle_gpu_editor_action(WexoDocManager& window, const std::string& action) {
+void handle_gpu_editor_action(WexoWindowSession& window, const std::string& action) {
   if (action.rfind(kEditOriginal, 0) != 0) return;
   // The text names a link of the Links list; a path given here is never opened.
   const std::string id = action.substr(kEditOriginal.size());

@@ -13,23 +13,23 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 // Creates the window on first use, wires it and shows it beside the document
 // window, then binds it to the master; records `gpu_window_open` as true.
-void open_gpu_window(WexoDocManager& window);
-void ensure_gpu_window(WexoDocManager& window);
-void bind_gpu_window(WexoDocManager& window);
-void gpu_window_closed(const std::weak_ptr<WexoDocManager>& window);
+void open_gpu_window(WexoWindowSession& window);
+void ensure_gpu_window(WexoWindowSession& window);
+void bind_gpu_window(WexoWindowSession& window);
+void gpu_window_closed(const std::weak_ptr<WexoWindowSession>& window);
 // The vector document now shows: its rulers get their origin, and the second
 // window reopens when the settings say it was open.
-void vector_document_shown(WexoDocManager& window);
+void vector_document_shown(WexoWindowSession& window);
 // The ruler origin in both windows' rulers.
-void push_ruler_origin_to_both(WexoDocManager& window);
+void push_ruler_origin_to_both(WexoWindowSession& window);
 
 // The second canvas's editor actions: "toggle:rulers", "open:gradient",
 // "editoriginal:" and a link id of the Links list, and the window's rows.
-void handle_gpu_editor_action(WexoDocManager& window, const std::string& action);
+void handle_gpu_editor_action(WexoWindowSession& window, const std::string& action);
 
 // The nine write-backs replay an edit of a canvas without a master into the
 // web editor page. Every canvas here edits the master and no page exists, so

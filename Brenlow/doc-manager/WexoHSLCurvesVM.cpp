@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "platform/timer.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
@@ -99,7 +100,7 @@ void WexoHSLCurvesVM::clearCurves() {
   assign(selected, std::optional<std::size_t>());
 }
 
-void WexoHSLCurvesVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoHSLCurvesVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
     endPreview();
     doc = controller;
@@ -187,7 +188,7 @@ void WexoHSLCurvesVM::schedulePreview() {
 
 void WexoHSLCurvesVM::runPreview() {
   skiabridge::RasterSession* m = model();
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!m || !controller) return;
   if (target().kind == Target::Kind::adjustment) {
     if (m->adjustments().previewAdjustment("hsl-curves", paramsData(), target().layer)) previewArmed_ = true;
@@ -210,7 +211,7 @@ void WexoHSLCurvesVM::endPreview() {
   preview_task_.cancel();
   if (!previewArmed_) return;
   previewArmed_ = false;
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (controller && controller->divuz_model) controller->divuz_model->tonal().clearPreview();
 }
 
@@ -300,7 +301,7 @@ void WexoHSLCurvesVM::commitLayer() {
 }
 
 void WexoHSLCurvesVM::apply() {
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!controller || !controller->divuz_model || !canApply() || isIdentity()) return;
   endPreview();
   const std::vector<float> tables = lookupTables();

@@ -48,7 +48,7 @@ class WexoHSLCurvesVM : public WexoRasterPaletteVM {
   void select(std::optional<std::size_t> index);
   const std::vector<WexoHSLCurvePoint>& currentCurve() const;
 
-  void setDoc(const std::shared_ptr<WexoDocManager>& controller) override;
+  void setDoc(const std::shared_ptr<WexoWindowSession>& controller) override;
   // Skipped while the palette is hidden; otherwise refreshHistograms().
   void refresh() override;
   void refreshHistograms();

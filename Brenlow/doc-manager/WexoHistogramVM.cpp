@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/adjustments/adjustment_records.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/windowing/palette_host.h"
@@ -83,7 +83,7 @@ std::vector<std::uint32_t> WexoHistogramVM::currentBins() const {
 
 void WexoHistogramVM::selectBand(std::int64_t band) { assign(selectedBand, band); }
 
-void WexoHistogramVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoHistogramVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
     doc = controller;
     didRebind();

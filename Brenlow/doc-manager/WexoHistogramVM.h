@@ -48,7 +48,7 @@ class WexoHistogramVM : public WexoRasterPaletteVM {
   std::vector<std::uint32_t> currentBins() const;
   void selectBand(std::int64_t band);
 
-  void setDoc(const std::shared_ptr<WexoDocManager>& controller) override;
+  void setDoc(const std::shared_ptr<WexoWindowSession>& controller) override;
   // Skipped while the palette is hidden (it is then stale).
   void refresh() override;
   void refreshForced();

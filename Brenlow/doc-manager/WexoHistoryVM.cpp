@@ -2,7 +2,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -12,7 +12,7 @@ namespace brenlow {
 namespace {
 
 // The vector window's master, only when its engine was made already.
-skiabridge::WexoSkiaModel* vector_master(const std::shared_ptr<WexoDocManager>& controller) {
+skiabridge::WexoSkiaModel* vector_master(const std::shared_ptr<WexoWindowSession>& controller) {
   if (!controller || !controller->skia_engine || !controller->skia_model) return nullptr;
   return controller->skia_model->hasMaster() ? controller->skia_model.get() : nullptr;
 }
@@ -42,7 +42,7 @@ std::vector<WexoHistoryRow> WexoHistoryVM::buildRows(const std::string& name, co
 }
 
 void WexoHistoryVM::refresh() {
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   std::vector<std::string> labels;
   std::int64_t cursor = 0;
   if (skiabridge::RasterSession* m = model()) {
@@ -79,7 +79,7 @@ void WexoHistoryVM::stepBackward() {
     if (m->canUndo()) m->undo();
     return;
   }
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (canStepBackward() && vector_master(controller)) controller->skia_engine->menuUndo();
 }
 
@@ -88,7 +88,7 @@ void WexoHistoryVM::stepForward() {
     if (m->canRedo()) m->redo();
     return;
   }
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (canStepForward() && vector_master(controller)) controller->skia_engine->redoMaster();
 }
 
@@ -98,7 +98,7 @@ void WexoHistoryVM::jumpTo(const WexoHistoryRow& row) {
     m->historyJumpTo(row.index);
     return;
   }
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   skiabridge::WexoSkiaModel* master = vector_master(controller);
   if (!master) return;
   // Undo and redo one step at a time; a refused step ends the walk.

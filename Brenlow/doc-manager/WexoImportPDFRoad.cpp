@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "platform/atomic_file.h"
@@ -28,7 +28,7 @@ void WexoImportPDFRoad::run() {
   panel->setFileMode(QFileDialog::ExistingFile);
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setNameFilters({QObject::tr("PDF documents (*.pdf *.PDF)")});
-  run_one_file_panel(manager_, panel, [](WexoDocManager& manager, const std::filesystem::path& file) {
+  run_one_file_panel(manager_, panel, [](WexoWindowSession& manager, const std::filesystem::path& file) {
     WexoImportPDFRoad(manager).open_chosen(file);
   });
 }
@@ -45,9 +45,9 @@ void WexoImportPDFRoad::open_chosen(const std::filesystem::path& file) {
   }
   WexoNewDocumentController* documents = WexoNewDocumentController::shared();
   if (!documents) return;
-  std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
   documents->openDocumentWithContentsOfURL(file, true, [controller](Document*, bool, const std::string& error) {
-    const std::shared_ptr<WexoDocManager> manager = controller.lock();
+    const std::shared_ptr<WexoWindowSession> manager = controller.lock();
     if (manager && !error.empty()) manager->present_error(error);
   });
 }
@@ -57,8 +57,8 @@ Document* WexoImportPDFRoad::open_as_vector_document(std::string pdf, std::int64
   if (!documents) return nullptr;
   auto* document = new Document();
   if (!title.empty()) document->setDisplayName(title);
-  document->doc_gui->pending_pdf_data = std::make_shared<const std::string>(std::move(pdf));
-  document->doc_gui->pending_pdf_page = page;
+  document->session()->pending_pdf_data = std::make_shared<const std::string>(std::move(pdf));
+  document->session()->pending_pdf_page = page;
   documents->addDocument(document);
   document->makeWindowControllers();
   document->showWindows();
@@ -70,7 +70,7 @@ WexoMenuRowCommands WexoImportPDFRoad::menuCommands() {
   // A vector window opens the chosen page as a new vector document, a
   // raster window each chosen page as a raster document.
   t["x_import_pdf"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                         if (WexoDocManager* c = document_controller(w)) WexoImportPDFRoad(*c).run();
+                         if (WexoWindowSession* c = document_controller(w)) WexoImportPDFRoad(*c).run();
                        },
                        [](const WexoMenuBarItem&, QWidget* w) { return document_controller(w) != nullptr; }};
   return t;

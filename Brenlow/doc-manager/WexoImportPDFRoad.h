@@ -15,14 +15,14 @@
 namespace brenlow {
 
 class Document;
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoImportPDFRoad {
  public:
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoImportPDFRoad(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoImportPDFRoad(WexoWindowSession& manager) : manager_(manager) {}
 
   // Shows the chooser as a sheet of the window.
   void run();
@@ -37,7 +37,7 @@ class WexoImportPDFRoad {
  private:
   bool vector_window() const;
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -6,7 +6,9 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoSmartObjectEditor.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -56,13 +58,13 @@ std::optional<std::filesystem::path> run_file_panel(QFileDialog& panel) {
 
 }  // namespace
 
-WexoLayerRoads::WexoLayerRoads(WexoDocManager& manager) : manager_(manager) {}
+WexoLayerRoads::WexoLayerRoads(WexoWindowSession& manager) : manager_(manager) {}
 
 WexoLayerRoads::~WexoLayerRoads() = default;
 
 WexoSmartObjectEditor& WexoLayerRoads::smartObjectEditor() {
   if (smartObjectEditor_) return *smartObjectEditor_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoSmartObjectEditor::Hooks hooks;
   hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.openInKorvi = [](const std::filesystem::path& file) {
@@ -84,7 +86,7 @@ void WexoLayerRoads::stopEditing() {
 
 WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
   if (layerCommands_) return *layerCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoLayerMenuCommands::Hooks hooks;
   hooks.frame = manager_.raster_command_roads().frame().hooks();
   hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
@@ -148,7 +150,7 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
 
 WexoLayerStyleCommands& WexoLayerRoads::layerStyleCommands() {
   if (layerStyleCommands_) return *layerStyleCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoLayerStyleCommands::Hooks hooks;
   hooks.frame = manager_.raster_command_roads().frame().hooks();
   hooks.frontDialog = [weak] {
@@ -173,7 +175,7 @@ WexoLayerStyleCommands& WexoLayerRoads::layerStyleCommands() {
 
 WexoLayerMaskCommands& WexoLayerRoads::layerMaskCommands() {
   if (layerMaskCommands_) return *layerMaskCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoLayerMaskCommands::Hooks hooks;
   hooks.frame = manager_.raster_command_roads().frame().hooks();
   hooks.vectorMaskChanged = [weak] {
@@ -185,7 +187,7 @@ WexoLayerMaskCommands& WexoLayerRoads::layerMaskCommands() {
 
 WexoEditCommands& WexoLayerRoads::editCommands() {
   if (editCommands_) return *editCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoEditCommands::Hooks hooks;
   hooks.frame = manager_.raster_command_roads().frame().hooks();
   hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
@@ -216,9 +218,9 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
 }
 
 void WexoLayerRoads::rasterizeVectorDocument() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
-    std::shared_ptr<WexoDocManager> self = weak.lock();
+    std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     if (!self->has_vector_document()) {
       WexoErrorWindow::report("Rasterize: there is no artwork to rasterize.");
@@ -247,10 +249,10 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   using LayerCan = std::function<bool(skiabridge::RasterSession&)>;
   const auto layer_row = [raster](void (WexoLayerMenuCommands::*command)(), LayerCan can) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoDocManager* c = raster(w)) (c->layer_roads().layerCommands().*command)();
+                     if (WexoWindowSession* c = raster(w)) (c->layer_roads().layerCommands().*command)();
                    },
                    [raster, can](const auto&, QWidget* w) {
-                     WexoDocManager* c = raster(w);
+                     WexoWindowSession* c = raster(w);
                      return c && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0 &&
                             (!can || can(*c->divuz_model));
                    }};
@@ -266,11 +268,11 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
   t["x_layer_background_toggle"] = layer_row(&WexoLayerMenuCommands::toggleBackground, active_layered);
   t["x_layer_via_copy"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(false);
+                             if (WexoWindowSession* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(false);
                            },
                            layer_row(nullptr, active_layered).validate};
   t["x_layer_via_cut"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(true);
+                            if (WexoWindowSession* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(true);
                           },
                           layer_row(nullptr, active_layered).validate};
   t["x_layer_duplicate"] = layer_row(&WexoLayerMenuCommands::duplicate, active_layered);
@@ -284,19 +286,19 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
     return m.layers().canDeleteHiddenLayers();
   });
   t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoDocManager* c = raster(w))
+                               if (WexoWindowSession* c = raster(w))
                                  c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->layers().activeLayerId());
                              },
                              layer_row(nullptr, active).validate};
   t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoDocManager* c = raster(w))
+                             if (WexoWindowSession* c = raster(w))
                                c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->layers().activeLayerId());
                            },
                            layer_row(nullptr, active).validate};
   // Layer Style, its clipboard and the two mask submenus; the rows' gates
   // say when each applies.
   t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoDocManager* c = raster(w))
+                          if (WexoWindowSession* c = raster(w))
                             c->layer_roads().layerStyleCommands().showLayerStyle(
                                 c->divuz_model->layers().activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
                                 false);
@@ -308,16 +310,16 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
         {"x_layer_style_clear", &WexoLayerStyleCommands::clearLayerStyle}}) {
     const auto run = command;
     t[action] = {[raster, run](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = raster(w)) (c->layer_roads().layerStyleCommands().*run)();
+                   if (WexoWindowSession* c = raster(w)) (c->layer_roads().layerStyleCommands().*run)();
                  },
                  layer_row(nullptr, active).validate};
   }
   t["x_layer_mask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                          if (WexoDocManager* c = raster(w)) c->layer_roads().layerMaskCommands().layerMask(item.row_id);
+                          if (WexoWindowSession* c = raster(w)) c->layer_roads().layerMaskCommands().layerMask(item.row_id);
                         },
                         layer_row(nullptr, active).validate};
   t["x_layer_vmask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                           if (WexoDocManager* c = raster(w))
+                           if (WexoWindowSession* c = raster(w))
                              c->layer_roads().layerMaskCommands().vectorMask(item.row_id);
                          },
                          layer_row(nullptr, active).validate};
@@ -338,10 +340,10 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
     const WexoMenuEntry* row = WexoMenuGate::entry_with_id(id);
     const auto can = layer_row(nullptr, active_layered).validate;
     t[action] = {[raster, order](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = raster(w)) c->layer_roads().layerCommands().arrange(order);
+                   if (WexoWindowSession* c = raster(w)) c->layer_roads().layerCommands().arrange(order);
                  },
                  [raster, can, row](const WexoMenuBarItem& item, QWidget* w) {
-                   WexoDocManager* c = raster(w);
+                   WexoWindowSession* c = raster(w);
                    return c && can(item, w) && (!row || row->is_enabled(c->doc_state_memo().current()));
                  }};
   }
@@ -350,12 +352,12 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   };
   t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
   t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                         if (WexoDocManager* c = raster(w))
+                                         if (WexoWindowSession* c = raster(w))
                                            c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->layers().activeLayerId());
                                        },
                                        layer_row(nullptr, smart_object).validate};
   t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                  if (WexoDocManager* c = raster(w))
+                                  if (WexoWindowSession* c = raster(w))
                                     c->layer_roads().smartObjectEditor().reveal(c->divuz_model->layers().activeLayerId());
                                 },
                                 layer_row(nullptr, [smart_object](skiabridge::RasterSession& m) {
@@ -368,12 +370,12 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
       layer_row(&WexoLayerMenuCommands::rasterize, [](skiabridge::RasterSession& m) {
         return m.activeLayerKind() == photodoc::kSmartObjectLayer + 1 && (m.mode() == 1 || m.mode() == 3);
       });
-  const auto vector_window = [](QWidget* w) -> WexoDocManager* {
-    WexoDocManager* c = document_controller(w);
+  const auto vector_window = [](QWidget* w) -> WexoWindowSession* {
+    WexoWindowSession* c = document_controller(w);
     return c && !c->has_raster_document() && c->has_vector_document() ? c : nullptr;
   };
   t["x_layer_rasterize"] = {[rasterize_smart_object, vector_window](WexoMenuBuilder& b, const auto& item, QWidget* w) {
-                              if (WexoDocManager* c = vector_window(w))
+                              if (WexoWindowSession* c = vector_window(w))
                                 c->layer_roads().rasterizeVectorDocument();
                               else
                                 rasterize_smart_object.perform(b, item, w);
@@ -382,12 +384,12 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
                               return vector_window(w) != nullptr || rasterize_smart_object.validate(item, w);
                             }};
   t["x_layer_new_fill:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                              WexoDocManager* c = raster(w);
+                              WexoWindowSession* c = raster(w);
                               if (c && item.row_id == "fill-pattern")
                                 c->layer_roads().layerCommands().showNewPatternFillLayer();
                             },
                             [raster, layered_mode](const WexoMenuBarItem& item, QWidget* w) {
-                              WexoDocManager* c = raster(w);
+                              WexoWindowSession* c = raster(w);
                               return c && item.row_id == "fill-pattern" && layered_mode(*c->divuz_model) &&
                                      c->divuz_model->fillStroke().patternFitsDocument();
                             }};

@@ -11,7 +11,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoEditCommands;
 class WexoLayerMaskCommands;
 class WexoLayerMenuCommands;
@@ -23,7 +23,7 @@ class WexoLayerRoads {
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoLayerRoads(WexoDocManager& manager);
+  explicit WexoLayerRoads(WexoWindowSession& manager);
   ~WexoLayerRoads();
   WexoLayerRoads(const WexoLayerRoads&) = delete;
   WexoLayerRoads& operator=(const WexoLayerRoads&) = delete;
@@ -43,7 +43,7 @@ class WexoLayerRoads {
   void rasterizeVectorDocument();
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   std::shared_ptr<WexoLayerMenuCommands> layerCommands_;
   std::shared_ptr<WexoEditCommands> editCommands_;
   std::shared_ptr<WexoLayerStyleCommands> layerStyleCommands_;

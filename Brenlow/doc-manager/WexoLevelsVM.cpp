@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
@@ -124,7 +126,7 @@ WexoLevelsValues WexoLevelsVM::currentValues() const {
 
 void WexoLevelsVM::selectBand(std::int64_t band) { assign(selectedBand, band); }
 
-void WexoLevelsVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoLevelsVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
     doc = controller;
     didRebind();
@@ -213,7 +215,7 @@ void WexoLevelsVM::setGamma(std::int32_t hundredths) {
 }
 
 void WexoLevelsVM::preview() {
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!controller) return;
   if (target().kind == Target::Kind::pixel) {
     controller->raster_command_roads().adjustCommands().previewLevels(currentValues(), hasMasterRow);
@@ -227,7 +229,7 @@ void WexoLevelsVM::preview() {
 
 void WexoLevelsVM::commit() {
   isEditing = false;
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   skiabridge::RasterSession* m = model();
   if (!controller || !m) return;
   if (levelsBandsError(bands())) {
@@ -260,7 +262,7 @@ void WexoLevelsVM::reset() {
   if (target().kind == Target::Kind::adjustment) {
     commit();
   } else if (target().kind == Target::Kind::pixel) {
-    std::shared_ptr<WexoDocManager> controller = boundDoc();
+    std::shared_ptr<WexoWindowSession> controller = boundDoc();
     skiabridge::RasterSession* m = model();
     if (!controller || !m) return;
     m->tonal().clearPreview();
@@ -271,7 +273,7 @@ void WexoLevelsVM::reset() {
 
 void WexoLevelsVM::newLayer() {
   if (target().kind != Target::Kind::pixel) return;
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   skiabridge::RasterSession* m = model();
   if (!controller || !m || levelsBandsError(bands())) return;
   isEditing = false;

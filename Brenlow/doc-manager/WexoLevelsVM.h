@@ -53,7 +53,7 @@ class WexoLevelsVM : public WexoRasterPaletteVM {
   WexoLevelsValues currentValues() const;
   void selectBand(std::int64_t band);
 
-  void setDoc(const std::shared_ptr<WexoDocManager>& controller) override;
+  void setDoc(const std::shared_ptr<WexoWindowSession>& controller) override;
   void refresh() override;
   void refreshForced();
   bool stale() const { return stale_; }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <span>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoSmartObjectEditor.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
@@ -280,7 +280,7 @@ void WexoLinksVM::extractAllEmbedded(QWidget* window) {
 }
 
 void WexoLinksVM::replaceSmartObjectContents(std::uint64_t layer, QWidget* window) {
-  std::shared_ptr<WexoDocManager> controller = doc.lock();
+  std::shared_ptr<WexoWindowSession> controller = doc.lock();
   if (!controller || !raster()) return;
   WexoLinkPanelRequest request;
   request.kind = WexoLinkPanelRequest::Kind::open_contents;
@@ -343,7 +343,7 @@ void WexoLinksVM::selectSmartObject(std::uint64_t layer) {
 }
 
 void WexoLinksVM::editSmartObjectContents(std::uint64_t layer) {
-  std::shared_ptr<WexoDocManager> controller = doc.lock();
+  std::shared_ptr<WexoWindowSession> controller = doc.lock();
   if (!controller) return;
   selectSmartObject(layer);
   controller->layer_roads().smartObjectEditor().beginEditing(layer);

@@ -6,7 +6,8 @@
 #include <set>
 #include <span>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -88,7 +89,7 @@ WexoLinksVM::~WexoLinksVM() {
   WexoAppActivation::shared().remove_observer(active_observer_);
 }
 
-void WexoLinksVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoLinksVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   js.reset();
   if (controller && !controller->has_raster_document()) js = controller->native_engine().weak_from_this();
   doc = controller;
@@ -138,7 +139,7 @@ void WexoLinksVM::updateImages(const nlohmann::json& records) {
 
 std::optional<std::filesystem::path> WexoLinksVM::linkFile(const std::string& link) const {
   if (link.empty() || is_remote(link)) return std::nullopt;
-  std::shared_ptr<WexoDocManager> controller = doc.lock();
+  std::shared_ptr<WexoWindowSession> controller = doc.lock();
   const std::string folder = controller ? controller->document_folder() : std::string();
   std::optional<std::string> text = platform::reference_path_text(link);
   if (!text) return std::nullopt;

@@ -108,7 +108,7 @@ class WexoLinksVM : public WexoRasterPaletteVM {
   // Binds the window (its native engine for a vector document, its raster
   // model, the controller), reloads the smart objects and asks the engine
   // for its image list.
-  void setDoc(const std::shared_ptr<WexoDocManager>& controller) override;
+  void setDoc(const std::shared_ptr<WexoWindowSession>& controller) override;
   void reloadSmartObjects();
   // One refresh of both lists 200 ms after the last call.
   void documentChanged() { scheduleRefresh(); }

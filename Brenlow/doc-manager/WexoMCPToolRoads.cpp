@@ -8,7 +8,10 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-controller/WexoSwatchesVM.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoQuickSaveRoad.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -82,7 +85,7 @@ std::string lowered_name(std::string text) {
 
 // The window as the handlers see it: its colours at the moment of the call
 // and the refreshes they ask for.
-WexoMCPWindow window_of(WexoDocManager& m) {
+WexoMCPWindow window_of(WexoWindowSession& m) {
   WexoMCPWindow window;
   window.foreground = [&m] { return hex_to_rgb_default_black(m.svg_info_panel_sui_vm->fillHex()); };
   window.background = [&m] { return hex_to_rgb_default_white(m.svg_info_panel_sui_vm->strokeHex()); };
@@ -90,7 +93,7 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.selectAllLayers = [&m] { m.divuz_layers().selectAllLayers(); };
   window.refreshChannels = [&m] {
     WexoChannelsVM& channels = WexoChannelsVM::shared();
-    if (channels.boundDoc().get() != &m) channels.setDoc(m.shared_from_this());
+    if (channels.boundDoc().get() != &m) channels.setDoc(m.weak_session().lock());
     channels.refreshNow();
   };
   window.refreshAfterGeometry = [&m] { m.sync_canvas_size(); };
@@ -103,7 +106,7 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   window.splitChannels = [&m] { return m.raster_command_roads().channelCommands().splitChannels(); };
   window.hasUnsavedChanges = [&m] { return m.xdoc && m.xdoc->isDocumentEdited(); };
   window.visibleImageRect = [&m] {
-    return visible_image_rect_of(m.weak_from_this()).value_or(std::array<double, 4>{});
+    return visible_image_rect_of(m.weak_session()).value_or(std::array<double, 4>{});
   };
   window.setColour = [&m](bool background, const std::string& hex) {
     SVGInfoPanelVM& paint = *m.svg_info_panel_sui_vm;
@@ -131,7 +134,7 @@ WexoMCPWindow window_of(WexoDocManager& m) {
   return window;
 }
 
-WexoMCPToolbox toolbox_of(WexoDocManager& m) {
+WexoMCPToolbox toolbox_of(WexoWindowSession& m) {
   WexoMCPToolbox toolbox;
   toolbox.currentTool = [&m] { return m.current_tool(); };
   toolbox.selectTool = [&m](wexo_tool tool) { m.select_tool(tool); };
@@ -143,7 +146,7 @@ WexoMCPToolbox toolbox_of(WexoDocManager& m) {
   return toolbox;
 }
 
-WexoMCPChannelSources sources_of(WexoDocManager& m) {
+WexoMCPChannelSources sources_of(WexoWindowSession& m) {
   WexoMCPChannelSources sources;
   sources.applyImageSources = [&m](std::int64_t rows, std::int64_t cols) {
     return m.raster_command_roads().channelCommands().collectApplyImageSources(rows, cols);
@@ -170,7 +173,7 @@ WexoMCPChannelSources sources_of(WexoDocManager& m) {
   return sources;
 }
 
-WexoMCPMergeRoad merge_road_of(WexoDocManager& m) {
+WexoMCPMergeRoad merge_road_of(WexoWindowSession& m) {
   WexoMCPMergeRoad road;
   road.candidates = [&m] { return m.raster_command_roads().channelCommands().mergeCandidates(); };
   road.merge = [&m](const WexoMergeChannelsValues& values, const std::vector<WexoChannelCommands::OpenDocument>& candidates,
@@ -180,7 +183,7 @@ WexoMCPMergeRoad merge_road_of(WexoDocManager& m) {
   return road;
 }
 
-using Handler = std::function<json(WexoMCPToolRoads&, WexoDocManager&, const json&)>;
+using Handler = std::function<json(WexoMCPToolRoads&, WexoWindowSession&, const json&)>;
 
 struct ToolRow {
   const char* name;
@@ -190,213 +193,213 @@ struct ToolRow {
 // The tools this build handles, in dispatch order.
 const std::vector<ToolRow>& tool_rows() {
   static const std::vector<ToolRow> rows = {
-      {"bq_get_document_info", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.describeDocument(a); }},
-      {"bq_save_tiff", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.saveTIFF(a); }},
+      {"bq_get_document_info", [](WexoMCPToolRoads& r, WexoWindowSession&, const json& a) { return r.describeDocument(a); }},
+      {"bq_save_tiff", [](WexoMCPToolRoads& r, WexoWindowSession&, const json& a) { return r.saveTIFF(a); }},
       {"bq_ai_isolate_background",
-       [](WexoMCPToolRoads&, WexoDocManager&, const json&) {
+       [](WexoMCPToolRoads&, WexoWindowSession&, const json&) {
          return refusal("bq_ai_isolate_background waits on Nuvra and must be called through the asynchronous "
                         "dispatcher (mcp_bq_entry / mcp_bq_dispatch_async).");
        }},
       {"bq_ai_remove_object",
-       [](WexoMCPToolRoads&, WexoDocManager&, const json&) {
+       [](WexoMCPToolRoads&, WexoWindowSession&, const json&) {
          return refusal("bq_ai_remove_object waits on Nuvra and must be called through the asynchronous dispatcher "
                         "(mcp_bq_entry / mcp_bq_dispatch_async).");
        }},
       {"bq_depth_map",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return m.raster_command_roads().depthMapCommand().runDepthMapTool(a);
        }},
       {"bq_filter_gallery",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return m.filter_roads().filterGallery().runFilterGalleryTool(a); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return m.filter_roads().filterGallery().runFilterGalleryTool(a); }},
       {"bq_undo",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_undo_redo(*m.divuz_model, a, false, [&m] { m.sync_canvas_size(); });
        }},
       {"bq_redo",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_undo_redo(*m.divuz_model, a, true, [&m] { m.sync_canvas_size(); });
        }},
       {"bq_history",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_history_tool(*m.divuz_model, a, [&m] { m.divuz_document_did_change(); });
        }},
       {"bq_layers",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_layers_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_adjust",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_adjust_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_filter",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_filter_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_mode",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_mode_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_image_size",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_image_size_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_canvas_size",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_canvas_size_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_rotate_flip",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_rotate_flip_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_crop",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_crop_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_trap",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_trap_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_transform",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_transform_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_channels",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_channels_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_split_channels",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) {
          return mcp_split_channels_tool(*m.divuz_model, window_of(m));
        }},
       {"bq_clipboard",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_clipboard_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_fill",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_fill_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_stroke",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_stroke_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_gradient",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_gradient_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_bucket",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_bucket_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_clear",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) { return mcp_clear_tool(*m.divuz_model, window_of(m)); }},
-      {"bq_color", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_color_tool(a, window_of(m)); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) { return mcp_clear_tool(*m.divuz_model, window_of(m)); }},
+      {"bq_color", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_color_tool(a, window_of(m)); }},
       {"bq_define_pattern",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_define_pattern_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_define_brush",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_define_brush_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_swatches",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_swatches_tool(a, m.svg_swatches_vm->swatches(), window_of(m));
        }},
       {"bq_smart_object",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_smart_object_tool(*m.divuz_model, a, window_of(m));
        }},
-      {"bq_tool", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_tool_tool(a, toolbox_of(m)); }},
-      {"bq_proof", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_proof_tool(a, toolbox_of(m)); }},
+      {"bq_tool", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_tool_tool(a, toolbox_of(m)); }},
+      {"bq_proof", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_proof_tool(a, toolbox_of(m)); }},
       {"bq_paths",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_paths_tool(*m.divuz_model, a, window_of(m));
        }},
       {"bq_apply_image",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_apply_image_tool(*m.divuz_model, a, sources_of(m));
        }},
       {"bq_calculate",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_calculate_tool(*m.divuz_model, a, sources_of(m));
        }},
-      {"bq_close", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.closeDocument(a); }},
+      {"bq_close", [](WexoMCPToolRoads& r, WexoWindowSession&, const json& a) { return r.closeDocument(a); }},
       {"bq_brushes",
-       [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession&, const json& a) {
          return mcp_bq_brushes(WexoDivuzBrushesStore::shared(), WexoToolOptionsModel::shared(), a);
        }},
-      {"bq_print", [](WexoMCPToolRoads& r, WexoDocManager&, const json& a) { return r.printDocument(a); }},
+      {"bq_print", [](WexoMCPToolRoads& r, WexoWindowSession&, const json& a) { return r.printDocument(a); }},
       {"bq_select",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_select_tool(*m.divuz_model, a);
          if (reply.value("ok", false)) m.divuz_document_did_change();
          return reply;
        }},
       {"bq_layer_mask",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_bq_layer_mask(*m.divuz_model, a);
          if (reply.value("ok", false)) m.divuz_document_did_change();
          return reply;
        }},
       {"bq_text",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_bq_text(*m.divuz_model, a);
          if (reply.value("ok", false)) m.divuz_document_did_change();
          return reply;
        }},
       {"bq_layer_effects",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_bq_layer_effects(*m.divuz_model, a);
          if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
          return reply;
        }},
       {"bq_adjustment_layer",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_bq_adjustment_layer(*m.divuz_model, a);
          if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
          return reply;
        }},
       {"bq_export",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          return mcp_bq_export(*m.divuz_model, a, window_of(m).documentFolder());
        }},
       {"bq_screenshot",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          const json png = {{"path", mcp_arg_string(a, "path").value_or("")}, {"format", "png"}};
          return mcp_bq_export(*m.divuz_model, png, window_of(m).documentFolder());
        }},
       {"bq_place",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_bq_place(*m.divuz_model, a);
          if (reply.value("ok", false)) m.divuz_document_did_change();
          return reply;
        }},
-      {"bq_pixel", [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_pixel_tool(*m.divuz_model, a); }},
-      {"bq_filter_list", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_filter_list_tool(); }},
-      {"bq_brush_stroke", [](WexoMCPToolRoads&, WexoDocManager&, const json&) { return mcp_brush_stroke_tool(); }},
+      {"bq_pixel", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_pixel_tool(*m.divuz_model, a); }},
+      {"bq_filter_list", [](WexoMCPToolRoads&, WexoWindowSession&, const json&) { return mcp_filter_list_tool(); }},
+      {"bq_brush_stroke", [](WexoMCPToolRoads&, WexoWindowSession&, const json&) { return mcp_brush_stroke_tool(); }},
       {"bq_histogram",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_histogram_tool(*m.divuz_model, a); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_histogram_tool(*m.divuz_model, a); }},
       {"bq_guides",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_guides_tool(*m.divuz_model, a);
          if (reply.value("ok", false)) m.divuz_document_did_change();
          return reply;
        }},
       {"bq_actions",
-       [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession&, const json& a) {
          return mcp_bq_actions(WexoActionsStore::shared(), WexoActionsPlayer::shared(), a);
        }},
       {"bq_merge_channels",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) { return mcp_bq_merge_channels(*m.divuz_model, a, merge_road_of(m)); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_bq_merge_channels(*m.divuz_model, a, merge_road_of(m)); }},
       {"bq_color_table",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_bq_color_table(*m.divuz_model, a, window_of(m).documentFolder());
          if (reply.contains("step")) m.divuz_document_did_change();
          return reply;
        }},
       {"bq_color_profile",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          json reply = mcp_bq_color_profile(*m.divuz_model, a, skiabridge::installed_rgb_profiles(profile_name_order()));
          if (reply.contains("step")) {
            m.divuz_document_did_change();
@@ -405,12 +408,12 @@ const std::vector<ToolRow>& tool_rows() {
          return reply;
        }},
       {"bq_separation",
-       [](WexoMCPToolRoads&, WexoDocManager&, const json& a) {
+       [](WexoMCPToolRoads&, WexoWindowSession&, const json& a) {
          return mcp_bq_separation(platform::UserDefaults::shared(), a);
        }},
       // Its arguments are never looked at.
       {"bq_quick_save",
-       [](WexoMCPToolRoads&, WexoDocManager& m, const json&) { return m.quick_save_road().toolForm(m.divuz_model); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) { return m.quick_save_road().toolForm(m.divuz_model); }},
   };
   return rows;
 }

@@ -12,11 +12,11 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoMCPToolRoads {
  public:
-  explicit WexoMCPToolRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoMCPToolRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoMCPToolRoads(const WexoMCPToolRoads&) = delete;
   WexoMCPToolRoads& operator=(const WexoMCPToolRoads&) = delete;
 
@@ -36,7 +36,7 @@ class WexoMCPToolRoads {
   static nlohmann::json printSettingsRecord();
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

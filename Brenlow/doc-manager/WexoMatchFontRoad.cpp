@@ -5,7 +5,7 @@
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoMatchFontDialogView.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/text/WexoFontRecents.h"
 #include "Brenlow/models/text/WexoMatchFontMatcher.h"
@@ -32,7 +32,7 @@ WexoMatchFontDialogView* WexoMatchFontRoad::run() {
     return nullptr;
   }
   std::shared_ptr<WexoMatchFontVM> vm = WexoMatchFontVM::make(std::move(*crop));
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   std::weak_ptr<WexoMatchFontVM> weakVM = vm;
   auto close = [weak] {
     if (auto held = weak.lock()) held->close_aux_dialog();
@@ -64,10 +64,10 @@ void WexoMatchFontRoad::applyMatchedFontFamily(std::string_view family) {
 WexoMenuRowCommands WexoMatchFontRoad::menuCommands() {
   WexoMenuRowCommands t;
   t["x_match_font"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                         if (WexoDocManager* c = raster_controller(w)) WexoMatchFontRoad(*c).run();
+                         if (WexoWindowSession* c = raster_controller(w)) WexoMatchFontRoad(*c).run();
                        },
                        [](const WexoMenuBarItem&, QWidget* w) {
-                         WexoDocManager* c = raster_controller(w);
+                         WexoWindowSession* c = raster_controller(w);
                          return c && WexoMatchFontRoad(*c).canRun();
                        },
                        [](QWidget* w) -> std::optional<std::string> {

@@ -11,14 +11,14 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoMatchFontDialogView;
 
 class WexoMatchFontRoad {
  public:
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoMatchFontRoad(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoMatchFontRoad(WexoWindowSession& manager) : manager_(manager) {}
 
   bool canRun() const;
   // The dialog shown (or the open auxiliary dialog brought forward); null
@@ -28,7 +28,7 @@ class WexoMatchFontRoad {
   void applyMatchedFontFamily(std::string_view family);
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -6,7 +6,7 @@
 
 namespace brenlow {
 
-WexoDocManager* document_controller(QWidget* window) {
+WexoWindowSession* document_controller(QWidget* window) {
   auto* document_window = dynamic_cast<WexoDocWindowController*>(window);
   Document* document = document_window ? document_window->document() : nullptr;
   return document ? document->doc_gui.get() : nullptr;
@@ -17,8 +17,8 @@ Document* window_document(QWidget* window) {
   return document_window ? document_window->document() : nullptr;
 }
 
-WexoDocManager* raster_controller(QWidget* window) {
-  WexoDocManager* c = document_controller(window);
+WexoWindowSession* raster_controller(QWidget* window) {
+  WexoWindowSession* c = document_controller(window);
   return c && c->has_raster_document() ? c : nullptr;
 }
 

@@ -20,7 +20,7 @@ class QWidget;
 namespace brenlow {
 
 class Document;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoMenuBuilder;
 struct WexoMenuBarItem;
 
@@ -49,10 +49,10 @@ using WexoMenuRowCommands = std::map<std::string_view, WexoMenuRowCommand>;
 
 // The controller and the document of the document window `window`; null
 // for other windows.
-WexoDocManager* document_controller(QWidget* window);
+WexoWindowSession* document_controller(QWidget* window);
 Document* window_document(QWidget* window);
 // The same controller when its window holds a raster document.
-WexoDocManager* raster_controller(QWidget* window);
+WexoWindowSession* raster_controller(QWidget* window);
 
 // A title as a menu row shows it: "&" is not a mnemonic.
 QString menu_text(const std::string& title);

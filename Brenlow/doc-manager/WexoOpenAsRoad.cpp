@@ -18,7 +18,7 @@
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
 #include "Brenlow/windowing/WexoTextPredictions.h"
 #include "packages/utilities/logging/QiroLogger.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 
 namespace brenlow {

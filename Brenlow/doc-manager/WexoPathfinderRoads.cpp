@@ -1,6 +1,6 @@
 #include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 

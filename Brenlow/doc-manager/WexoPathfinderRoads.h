@@ -15,12 +15,12 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSkiaEngine;
 
 class WexoPathfinderRoads {
  public:
-  explicit WexoPathfinderRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoPathfinderRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoPathfinderRoads(const WexoPathfinderRoads&) = delete;
   WexoPathfinderRoads& operator=(const WexoPathfinderRoads&) = delete;
 
@@ -40,7 +40,7 @@ class WexoPathfinderRoads {
  private:
   WexoSkiaEngine* engine() const;
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoPathDialogWidgets.h"
@@ -81,7 +81,7 @@ std::optional<WexoPathsVM::Row> WexoPathsVM::activeRow() const {
 }
 
 void WexoPathsVM::set_active_path(const std::string& pathId) {
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   skiabridge::RasterSession* m = model();
   if (!m) return;
   m->pathsJob().setActivePathId(pathId);
@@ -89,7 +89,7 @@ void WexoPathsVM::set_active_path(const std::string& pathId) {
 }
 
 void WexoPathsVM::changed() {
-  if (std::shared_ptr<WexoDocManager> controller = boundDoc()) controller->divuz_document_did_change();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->divuz_document_did_change();
   refreshNow();
 }
 
@@ -319,7 +319,7 @@ void WexoPathsVM::fill(const Row& row) { fillWith(row, skiabridge::WexoDivuzFill
 
 void WexoPathsVM::fillWith(const Row& row, skiabridge::WexoDivuzFillOptions options, bool antiAlias) {
   skiabridge::RasterSession* m = model();
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!m || !controller) return;
   options.foreground = hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex());
   options.background = hex_to_rgb_default_white(controller->svg_info_panel_sui_vm->strokeHex());
@@ -332,7 +332,7 @@ void WexoPathsVM::fillWith(const Row& row, skiabridge::WexoDivuzFillOptions opti
 
 void WexoPathsVM::stroke(const Row& row, double width, bool useBrushDiameter) {
   skiabridge::RasterSession* m = model();
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!m || !controller) return;
   if (useBrushDiameter) {
     width = platform::UserDefaults::shared().get_double("bq.brush.diameter", 13);
@@ -349,7 +349,7 @@ void WexoPathsVM::stroke(const Row& row, double width, bool useBrushDiameter) {
 // ---- Dialogs ----
 
 void WexoPathsVM::present(QWidget* content, const std::string& title) {
-  std::shared_ptr<WexoDocManager> controller = boundDoc();
+  std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!controller) {
     delete content;
     return;
@@ -357,20 +357,20 @@ void WexoPathsVM::present(QWidget* content, const std::string& title) {
   controller->present_aux_dialog(content, title);
 }
 
-bool WexoPathsVM::take_result(const std::weak_ptr<WexoDocManager>& opener) {
-  std::shared_ptr<WexoDocManager> controller = opener.lock();
+bool WexoPathsVM::take_result(const std::weak_ptr<WexoWindowSession>& opener) {
+  std::shared_ptr<WexoWindowSession> controller = opener.lock();
   if (!controller) return false;
   controller->close_aux_dialog();
   // A palette rebound to another window meanwhile leaves the result unused.
   return boundDoc() == controller;
 }
 
-void WexoPathsVM::close_dialog(const std::weak_ptr<WexoDocManager>& opener) {
-  if (std::shared_ptr<WexoDocManager> controller = opener.lock()) controller->close_aux_dialog();
+void WexoPathsVM::close_dialog(const std::weak_ptr<WexoWindowSession>& opener) {
+  if (std::shared_ptr<WexoWindowSession> controller = opener.lock()) controller->close_aux_dialog();
 }
 
 void WexoPathsVM::showMakeSelection(const Row& row) {
-  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  const std::weak_ptr<WexoWindowSession> opener = boundDoc();
   if (opener.expired()) return;
   auto dialog = std::make_shared<WexoPathMakeSelectionDialog>(
       [this, opener, row](double feather, bool antiAlias, WexoDivuzCombine combine) {
@@ -382,7 +382,7 @@ void WexoPathsVM::showMakeSelection(const Row& row) {
 }
 
 void WexoPathsVM::showMakeWorkPath() {
-  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  const std::weak_ptr<WexoWindowSession> opener = boundDoc();
   if (opener.expired()) return;
   auto dialog = std::make_shared<WexoPathToleranceDialog>(
       [this, opener](double tolerance) {
@@ -394,7 +394,7 @@ void WexoPathsVM::showMakeWorkPath() {
 }
 
 void WexoPathsVM::showFillPath(const Row& row) {
-  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  const std::weak_ptr<WexoWindowSession> opener = boundDoc();
   if (opener.expired()) return;
   const bool hasPattern = skiabridge::SelectionJob::hasPattern();
   auto dialog = std::make_shared<WexoPathFillDialog>(
@@ -415,7 +415,7 @@ void WexoPathsVM::showFillPath(const Row& row) {
 }
 
 void WexoPathsVM::showStrokePath(const Row& row) {
-  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  const std::weak_ptr<WexoWindowSession> opener = boundDoc();
   if (opener.expired()) return;
   const double diameter = platform::UserDefaults::shared().get_double("bq.brush.diameter", 0);
   auto dialog = std::make_shared<WexoPathStrokeDialog>(
@@ -429,7 +429,7 @@ void WexoPathsVM::showStrokePath(const Row& row) {
 }
 
 void WexoPathsVM::showSavePath(const Row& row) {
-  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  const std::weak_ptr<WexoWindowSession> opener = boundDoc();
   if (opener.expired()) return;
   auto dialog = std::make_shared<WexoPathNameDialog>(
       row.isWorkPath ? std::string("Path 1") : row.name, "Save Path",
@@ -442,7 +442,7 @@ void WexoPathsVM::showSavePath(const Row& row) {
 }
 
 void WexoPathsVM::showClippingPath() {
-  const std::weak_ptr<WexoDocManager> opener = boundDoc();
+  const std::weak_ptr<WexoWindowSession> opener = boundDoc();
   if (opener.expired()) return;
   skiabridge::RasterSession* m = model();
   std::vector<std::string> names;

@@ -84,8 +84,8 @@ class WexoPathsVM : public WexoRasterPaletteVM {
   void present(QWidget* content, const std::string& title);
   // A result handler's first move: the opening window's dialog closes;
   // true when the palette still shows that window.
-  bool take_result(const std::weak_ptr<WexoDocManager>& opener);
-  void close_dialog(const std::weak_ptr<WexoDocManager>& opener);
+  bool take_result(const std::weak_ptr<WexoWindowSession>& opener);
+  void close_dialog(const std::weak_ptr<WexoWindowSession>& opener);
   // Tells the window its document changed, then refreshes at once.
   void changed();
 };

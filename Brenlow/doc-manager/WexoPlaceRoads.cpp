@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -248,7 +248,7 @@ void WexoPlaceRoads::runRasterPlacePanel() {
       {QObject::tr("Placeable files (*.svg *.pdf *.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.heic *.ai *.eps "
                    "*.SVG *.PDF *.PNG *.JPG *.JPEG *.GIF *.BMP *.TIF *.TIFF *.HEIC *.AI *.EPS)"),
        QObject::tr("All files (*)")});
-  run_one_file_panel(manager_, panel, [](WexoDocManager& manager, const std::filesystem::path& file) {
+  run_one_file_panel(manager_, panel, [](WexoWindowSession& manager, const std::filesystem::path& file) {
     manager.place_roads().placeRasterFile(file);
   });
 }
@@ -259,14 +259,14 @@ WexoMenuRowCommands WexoPlaceRoads::menuCommands() {
   // File ▸ Place and Place Linked: raster windows only (the vector Place
   // Image command is not built).
   const auto can_place = [raster](const auto&, QWidget* w) {
-    WexoDocManager* c = raster(w);
+    WexoWindowSession* c = raster(w);
     if (c == nullptr) return false;
     const int mode = c->divuz_model->mode();
     return mode != 0 && mode != 2 && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0;
   };
   for (const char* action : {"x_place", "x_place_linked_image"})
     t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = raster(w)) c->place_roads().runRasterPlacePanel();
+                   if (WexoWindowSession* c = raster(w)) c->place_roads().runRasterPlacePanel();
                  },
                  can_place};
   return t;

@@ -20,14 +20,14 @@ class WexoPasteboard;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoPlaceRoads {
  public:
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoPlaceRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoPlaceRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoPlaceRoads(const WexoPlaceRoads&) = delete;
   WexoPlaceRoads& operator=(const WexoPlaceRoads&) = delete;
 
@@ -57,7 +57,7 @@ class WexoPlaceRoads {
   // when neither happened.
   bool beginOrCommit(skiabridge::RasterSession& model, std::uint64_t id, const std::string& label, bool interactive);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

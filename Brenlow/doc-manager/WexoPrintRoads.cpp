@@ -17,7 +17,7 @@
 #include <system_error>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -138,7 +138,7 @@ Document* WexoPrintRoads::printingDocument() const {
   WexoNewDocumentController* documents = WexoNewDocumentController::shared();
   if (documents == nullptr) return nullptr;
   for (Document* document : documents->documents())
-    if (document && document->doc_gui.get() == &manager_) return document;
+    if (document && document->session().get() == &manager_) return document;
   return nullptr;
 }
 
@@ -165,7 +165,7 @@ void WexoPrintRoads::printDocument() {
   inputs.docIs16Bit = model->files().bitDepth() == 16;
   inputs.docName = document ? document->displayName() : "Untitled";
 
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto held = std::make_shared<std::weak_ptr<WexoPrintSettingsDialog>>();
   std::weak_ptr<skiabridge::RasterSession> weak_model = model;
   WexoPrintSettingsDialog::Hooks hooks;
@@ -374,7 +374,7 @@ void WexoPrintRoads::pageLayout() {
 }
 
 void WexoPrintRoads::showHalftoneScreens() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
     manager_.present_aux_dialog(nullptr, "Halftone Screens");
     return;
@@ -386,7 +386,7 @@ void WexoPrintRoads::showHalftoneScreens() {
 }
 
 void WexoPrintRoads::showTransferFunctions() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
     manager_.present_aux_dialog(nullptr, "Transfer Functions");
     return;
@@ -403,24 +403,24 @@ WexoMenuRowCommands WexoPrintRoads::menuCommands() {
   // File ▸ Print of raster windows (vector windows print through their
   // export road); Page Setup of any document window; the two press dialogs.
   t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->print_roads().printDocument();
+                           if (WexoWindowSession* c = document_controller(w)) c->print_roads().printDocument();
                          },
                          [](const auto&, QWidget* w) { return document_controller(w) != nullptr; },
                          nullptr,
                          [](QWidget* w) {
-                           WexoDocManager* c = document_controller(w);
+                           WexoWindowSession* c = document_controller(w);
                            return c && c->has_raster_document();
                          }};
   t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoDocManager* c = document_controller(w)) c->print_roads().pageLayout();
+                           if (WexoWindowSession* c = document_controller(w)) c->print_roads().pageLayout();
                          },
                          [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
   t["x_halftone_screen"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoDocManager* c = document_controller(w)) c->print_roads().showHalftoneScreens();
+                              if (WexoWindowSession* c = document_controller(w)) c->print_roads().showHalftoneScreens();
                             },
                             has_controller};
   t["x_transfer_functions"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 if (WexoDocManager* c = document_controller(w)) c->print_roads().showTransferFunctions();
+                                 if (WexoWindowSession* c = document_controller(w)) c->print_roads().showTransferFunctions();
                                },
                                has_controller};
   return t;

@@ -27,7 +27,7 @@ struct WexoPrintImage;
 namespace brenlow {
 
 class Document;
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoPrintRoads {
  public:
@@ -43,7 +43,7 @@ class WexoPrintRoads {
   // Save as PDF's save panel: the chosen file, nothing when cancelled.
   using PDFPathAsker = std::function<std::optional<std::filesystem::path>(const std::string& proposed)>;
 
-  explicit WexoPrintRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoPrintRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoPrintRoads(const WexoPrintRoads&) = delete;
   WexoPrintRoads& operator=(const WexoPrintRoads&) = delete;
 
@@ -93,7 +93,7 @@ class WexoPrintRoads {
   };
   std::optional<Page> preparePage(const std::shared_ptr<skiabridge::RasterSession>& model, WexoPrintInfo& info);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -1,6 +1,6 @@
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 
@@ -13,18 +13,18 @@ WexoQuickMaskVM& WexoQuickMaskVM::shared() {
 
 void WexoQuickMaskVM::refresh() {
   bool on = false;
-  if (std::shared_ptr<WexoDocManager> controller = doc.lock(); controller && controller->divuz_model) {
+  if (std::shared_ptr<WexoWindowSession> controller = doc.lock(); controller && controller->divuz_model) {
     on = controller->divuz_model->quickMaskActive();
   }
   if (on != active()) active.set(on);
 }
 
-void WexoQuickMaskVM::bind(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoQuickMaskVM::bind(const std::shared_ptr<WexoWindowSession>& controller) {
   if (!controller) return;
   if (doc.lock() != controller) doc = controller;
   refresh();
 }
 
-void WexoQuickMaskVM::bind_active_document(const WexoPaletteHost& manager) { bind(manager.activeDoc()); }
+void WexoQuickMaskVM::bind_active_document(const WexoPaletteHost& manager) { bind(window_session(manager.activeDoc())); }
 
 }  // namespace brenlow

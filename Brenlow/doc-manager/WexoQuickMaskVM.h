@@ -11,7 +11,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteHost;
 
 class WexoQuickMaskVM : public WexoObservableObject {
@@ -20,12 +20,12 @@ class WexoQuickMaskVM : public WexoObservableObject {
 
   WexoPublished<bool> active{*this, false};
   // Held weakly: a closed window reads as off.
-  std::weak_ptr<WexoDocManager> doc;
+  std::weak_ptr<WexoWindowSession> doc;
 
   // Publishes the bound document's state when it changed.
   void refresh();
   // Binds to `controller` (when it is another) and refreshes.
-  void bind(const std::shared_ptr<WexoDocManager>& controller);
+  void bind(const std::shared_ptr<WexoWindowSession>& controller);
   // The same for the palette manager's active document; nothing without one.
   void bind_active_document(const WexoPaletteHost& manager);
 };

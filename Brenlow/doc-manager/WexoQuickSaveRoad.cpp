@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "platform/atomic_file.h"
 #include "Brenlow/models/settings/quick_save_settings.h"
@@ -81,10 +82,10 @@ void WexoQuickSaveRoad::quickSave() {
     manager_.present_error("Quick Save needs a raster document.");
     return;
   }
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
   platform::main_queue_post([weak, model] {
-    if (const std::shared_ptr<WexoDocManager> self = weak.lock()) self->quick_save_road().run(model);
+    if (const std::shared_ptr<WexoWindowSession> self = weak.lock()) self->quick_save_road().run(model);
   });
 }
 
@@ -160,12 +161,12 @@ void WexoQuickSaveRoad::report_written(const Picture& picture, const std::filesy
 void WexoQuickSaveRoad::write_then_report(std::shared_ptr<const Picture> picture, const std::filesystem::path& folder,
                                           bool ask_on_refusal, std::optional<std::filesystem::path> usual) {
   ++writes_in_flight_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   write_queue().async([weak, picture, folder, ask_on_refusal, usual] {
     std::string error;
     const std::optional<std::filesystem::path> file = writeInto(picture->write, folder, picture->base, &error);
     platform::main_queue_post([weak, picture, folder, file, error, ask_on_refusal, usual] {
-      if (const std::shared_ptr<WexoDocManager> self = weak.lock())
+      if (const std::shared_ptr<WexoWindowSession> self = weak.lock())
         self->quick_save_road().written(picture, folder, file, error, ask_on_refusal, usual);
     });
   });
@@ -278,10 +279,10 @@ nlohmann::json WexoQuickSaveRoad::toolForm(const std::shared_ptr<skiabridge::Ras
 WexoMenuRowCommands WexoQuickSaveRoad::menuCommands() {
   WexoMenuRowCommands t;
   t["x_quick_save"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoDocManager* c = document_controller(w)) c->quick_save_road().quickSave();
+                         if (WexoWindowSession* c = document_controller(w)) c->quick_save_road().quickSave();
                        },
                        [](const auto&, QWidget* w) {
-                         WexoDocManager* c = document_controller(w);
+                         WexoWindowSession* c = document_controller(w);
                          return c && c->quick_save_road().canQuickSave();
                        }};
   return t;

@@ -31,14 +31,14 @@ class RasterSession;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoQuickSaveRoad {
  public:
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoQuickSaveRoad(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoQuickSaveRoad(WexoWindowSession& manager) : manager_(manager) {}
   WexoQuickSaveRoad(const WexoQuickSaveRoad&) = delete;
   WexoQuickSaveRoad& operator=(const WexoQuickSaveRoad&) = delete;
 
@@ -93,7 +93,7 @@ class WexoQuickSaveRoad {
                const std::optional<std::filesystem::path>& file, const std::string& error, bool ask_on_refusal,
                const std::optional<std::filesystem::path>& usual);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   int writes_in_flight_ = 0;
 };
 

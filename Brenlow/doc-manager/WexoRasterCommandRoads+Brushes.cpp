@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "Brenlow/dialogs/WexoNameDialogWidget.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/road_hooks.h"
 #include "Brenlow/models/window-controller/WexoDefineBrushCommand.h"
@@ -14,7 +14,7 @@ namespace brenlow {
 
 WexoDefineBrushCommand& WexoRasterCommandRoads::defineBrushCommand() {
   if (defineBrushCommand_) return *defineBrushCommand_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoDefineBrushCommand::Hooks hooks;
   hooks.hasDocument = [weak] {
     auto self = weak.lock();

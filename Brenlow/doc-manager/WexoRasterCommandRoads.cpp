@@ -15,7 +15,10 @@
 #include <QPointer>
 #include <QShortcut>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
+#include "Brenlow/models/window-controller/new_divuz_document.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
@@ -76,7 +79,6 @@
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/installed_profiles.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
@@ -86,7 +88,7 @@
 namespace brenlow {
 
 WexoRasterCommand WexoRasterCommandRoads::frame() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoRasterCommand::Hooks hooks;
   hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.previewEnded = [weak] {
@@ -131,7 +133,7 @@ void show_warning_alert(const std::string& message, const std::string& informati
 
 WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
   if (imageGeometry_) return *imageGeometry_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoImageGeometry::Hooks hooks;
   // The shared raster command frame's hooks: facade, recorder, Errors window.
   const WexoRasterCommand::Hooks frame = this->frame().hooks();
@@ -184,7 +186,7 @@ WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
 
 WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   if (modeCommands_) return *modeCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoModeCommands::Hooks hooks;
   hooks.frame = frame().hooks();
   hooks.ask = [weak](const WexoModePrompt& prompt, std::function<void()> confirmed) {
@@ -279,7 +281,7 @@ WexoChannelCommands::OpenDocument open_document(Document* document) {
   WexoChannelCommands::OpenDocument out;
   out.key = document;
   out.displayName = document->displayName();
-  if (document->doc_gui) out.model = document->doc_gui->divuz_model;
+  if (document->doc_gui) out.model = document->session()->divuz_model;
   return out;
 }
 
@@ -296,7 +298,7 @@ Document* open_document_of(const void* key) {
 
 WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   if (channelCommands_) return *channelCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoChannelCommands::Hooks hooks;
   hooks.frame = frame().hooks();
   hooks.documents = [] {
@@ -329,7 +331,7 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   hooks.hasUnsavedChanges = [](const void* key) {
     Document* document = open_document_of(key);
     return document && (document->isDocumentEdited() ||
-                        (document->doc_gui && document->doc_gui->divuz_model && document->doc_gui->divuz_model->isDirty()));
+                        (document->doc_gui && document->session()->divuz_model && document->session()->divuz_model->isDirty()));
   };
   hooks.close = [](const void* key) {
     if (Document* document = open_document_of(key)) document->close();
@@ -337,8 +339,8 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   hooks.documentFilled = [](const void* key) {
     Document* document = open_document_of(key);
     if (document && document->doc_gui) {
-      document->doc_gui->sync_canvas_size();
-      document->doc_gui->divuz_document_did_change();
+      document->session()->sync_canvas_size();
+      document->session()->divuz_document_did_change();
     }
   };
   hooks.presentTrap = [weak](std::shared_ptr<WexoTrapDialog> dialog) {
@@ -385,7 +387,7 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
 
 WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
   if (fillCommands_) return *fillCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoFillCommands::Hooks hooks;
   hooks.frame = frame().hooks();
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
@@ -416,7 +418,7 @@ WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
 }
 
 WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoAdjustCommands::Hooks hooks;
   hooks.frame = frame().hooks();
   hooks.presentBrightnessContrast = [weak](std::shared_ptr<WexoBrightnessContrastDialog> dialog,
@@ -545,7 +547,7 @@ void WexoRasterCommandRoads::installCanvasFillKeys(QWidget* canvas) {
       {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backspace), "fill-background-preserve",
        "wexo.canvas.fill-background-preserve"},
   };
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   for (const Chord& chord : chords) {
     auto* shortcut = new QShortcut(QKeySequence(chord.keys), canvas);
     shortcut->setObjectName(chord.name);
@@ -561,7 +563,7 @@ void WexoRasterCommandRoads::installCanvasFillKeys(QWidget* canvas) {
 
 WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
   if (profileCommands_) return *profileCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoProfileCommands::Hooks hooks;
   hooks.frame = frame().hooks();
   hooks.profiles = [] {
@@ -590,7 +592,7 @@ WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
 }
 
 void WexoRasterCommandRoads::showSeparationSetup() {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto dialog = std::make_shared<WexoSeparationSetupDialog>(platform::UserDefaults::shared(), [weak] {
     if (auto self = weak.lock()) self->close_aux_dialog();
   });
@@ -599,7 +601,7 @@ void WexoRasterCommandRoads::showSeparationSetup() {
 
 WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   if (selectCommands_) return *selectCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoSelectCommands::Hooks hooks;
   hooks.frame.model = [weak] { return divuz_model_of(weak); };
   hooks.frame.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
@@ -640,7 +642,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
 
 WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
   if (opticsCommands_) return *opticsCommands_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoOpticsCommands::Hooks hooks;
   hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.selectedLayerIds = [weak](std::uint64_t active) -> std::vector<std::uint64_t> {
@@ -669,7 +671,7 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
 
 WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
   if (depthMapCommand_) return *depthMapCommand_;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const WexoRasterCommand::Hooks frame = this->frame().hooks();
   WexoDepthMapCommand::Hooks hooks;
   hooks.model = frame.model;

@@ -26,7 +26,7 @@ class WexoAdjustCommands;
 class WexoAdjustmentLayerCommands;
 class WexoChannelCommands;
 class WexoDepthMapCommand;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoFillCommands;
 class WexoDefineBrushCommand;
 class WexoImageGeometry;
@@ -40,7 +40,7 @@ class WexoRasterCommandRoads {
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoRasterCommandRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoRasterCommandRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoRasterCommandRoads(const WexoRasterCommandRoads&) = delete;
   WexoRasterCommandRoads& operator=(const WexoRasterCommandRoads&) = delete;
 
@@ -93,7 +93,7 @@ class WexoRasterCommandRoads {
   // The floating-dialog presenters, previews and defaults of the adjustment dialogs.
   WexoAdjustCommands::Hooks adjustDialogHooks();
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   std::shared_ptr<WexoImageGeometry> imageGeometry_;
   std::shared_ptr<WexoSelectCommands> selectCommands_;
   std::shared_ptr<WexoModeCommands> modeCommands_;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
@@ -49,13 +49,13 @@ std::string size_text(const RasterSession& model) {
 }
 
 // The panel of an export road; none when cancelled or the document is gone.
-std::optional<std::filesystem::path> export_panel(WexoDocManager& manager, WexoSavePanelRequest request) {
+std::optional<std::filesystem::path> export_panel(WexoWindowSession& manager, WexoSavePanelRequest request) {
   return WexoExportRoads::exportPanel(manager, std::move(request));
 }
 
 // The panel asked about overwriting the name it returned; a name the road
 // changed afterwards must not replace a file nobody was asked about.
-bool renamed_over_a_file(WexoDocManager& manager, const std::filesystem::path& chosen,
+bool renamed_over_a_file(WexoWindowSession& manager, const std::filesystem::path& chosen,
                          const std::filesystem::path& written) {
   std::error_code ec;
   if (chosen == written || !std::filesystem::exists(written, ec)) return false;
@@ -76,10 +76,10 @@ std::string WexoRasterExportRoads::dpiText(double dpi) {
 
 void WexoRasterExportRoads::start(Road road) {
   if (!canExport()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   std::shared_ptr<RasterSession> model = manager_.divuz_model;
   platform::main_queue_post([weak, model, road] {
-    const std::shared_ptr<WexoDocManager> self = weak.lock();
+    const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     road(self->raster_export_roads(), model);
   });
@@ -385,7 +385,7 @@ WexoMenuRowCommands WexoRasterExportRoads::menuCommands() {
   // A raster window's copies; a vector window's artwork exports answer the
   // same rows.
   const auto exports = [](QWidget* w) {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && c->raster_export_roads().canExport();
   };
   static constexpr std::pair<const char*, void (*)(WexoRasterExportRoads&)> kImageExports[] = {
@@ -400,15 +400,15 @@ WexoMenuRowCommands WexoRasterExportRoads::menuCommands() {
   for (const auto& [action, run] : kImageExports) {
     auto* export_one = run;
     t[action] = {[export_one](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoDocManager* c = document_controller(w)) export_one(c->raster_export_roads());
+                   if (WexoWindowSession* c = document_controller(w)) export_one(c->raster_export_roads());
                  },
                  menu_row_always, nullptr, exports};
   }
   t["x_export_historical"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoDocManager* c = document_controller(w)) c->raster_export_roads().exportHistorical();
+                                if (WexoWindowSession* c = document_controller(w)) c->raster_export_roads().exportHistorical();
                               },
                               [](const auto&, QWidget* w) {
-                                WexoDocManager* c = document_controller(w);
+                                WexoWindowSession* c = document_controller(w);
                                 return c && c->raster_export_roads().canExport();
                               }};
   return t;

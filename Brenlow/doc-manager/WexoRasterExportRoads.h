@@ -21,14 +21,14 @@ struct WexoDivuzSaveFormat;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoRasterExportRoads {
  public:
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoRasterExportRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoRasterExportRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoRasterExportRoads(const WexoRasterExportRoads&) = delete;
   WexoRasterExportRoads& operator=(const WexoRasterExportRoads&) = delete;
 
@@ -73,7 +73,7 @@ class WexoRasterExportRoads {
   using Road = void (*)(WexoRasterExportRoads&, const std::shared_ptr<skiabridge::RasterSession>&);
   void start(Road road);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "platform/timer.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 
 namespace brenlow {
 
-void WexoRasterPaletteVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoRasterPaletteVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
     doc = controller;
     didRebind();
@@ -15,8 +16,8 @@ void WexoRasterPaletteVM::setDoc(const std::shared_ptr<WexoDocManager>& controll
   refreshNow();
 }
 
-void WexoRasterPaletteVM::documentDidChange(const std::shared_ptr<WexoDocManager>& controller) {
-  std::shared_ptr<WexoDocManager> bound = doc.lock();
+void WexoRasterPaletteVM::documentDidChange(const std::shared_ptr<WexoWindowSession>& controller) {
+  std::shared_ptr<WexoWindowSession> bound = doc.lock();
   if (bound && bound != controller) return;
   if (!bound) doc = controller;
   scheduleRefresh();
@@ -37,7 +38,7 @@ void WexoRasterPaletteVM::refreshNow() {
 }
 
 skiabridge::RasterSession* WexoRasterPaletteVM::model() const {
-  std::shared_ptr<WexoDocManager> controller = doc.lock();
+  std::shared_ptr<WexoWindowSession> controller = doc.lock();
   if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) return nullptr;
   return controller->divuz_model.get();
 }

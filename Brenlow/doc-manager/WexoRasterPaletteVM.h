@@ -17,7 +17,7 @@ class RasterSession;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoRasterPaletteVM : public WexoObservableObject {
  public:
@@ -25,18 +25,18 @@ class WexoRasterPaletteVM : public WexoObservableObject {
       : debounce_(debounce) {}
   virtual ~WexoRasterPaletteVM() = default;
 
-  std::shared_ptr<WexoDocManager> boundDoc() const { return doc.lock(); }
+  std::shared_ptr<WexoWindowSession> boundDoc() const { return doc.lock(); }
   // Binds the window when another (or none) is bound, then refreshes at once.
-  virtual void setDoc(const std::shared_ptr<WexoDocManager>& controller);
+  virtual void setDoc(const std::shared_ptr<WexoWindowSession>& controller);
   // A change of `controller`'s document: a live binding to another window
   // wins; an unbound palette adopts the window. Then a debounced refresh.
-  void documentDidChange(const std::shared_ptr<WexoDocManager>& controller);
+  void documentDidChange(const std::shared_ptr<WexoWindowSession>& controller);
   void scheduleRefresh();
   void refreshNow();
   bool refreshPending() const { return refresh_task.active(); }
   virtual void refresh() = 0;
 
-  std::weak_ptr<WexoDocManager> doc;
+  std::weak_ptr<WexoWindowSession> doc;
 
  protected:
   // The bound window's raster model when it holds a document, else null.

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -51,7 +52,7 @@ bool applyBrushStep(std::optional<double> diameter, std::optional<double> hardne
   return handled;
 }
 
-void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
   canvas.rtToolboxColours = [weak](std::uint32_t* foreground, std::uint32_t* background) {
     auto self = weak.lock();
     if (foreground) {

@@ -16,7 +16,7 @@ class WexoSkiaView;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 // "#rrggbb" of the low 24 bits.
 std::string tool_colour_text(std::uint32_t rgb);
@@ -25,6 +25,6 @@ std::string tool_colour_text(std::uint32_t rgb);
 // applied. No window is needed.
 bool applyBrushStep(std::optional<double> diameter, std::optional<double> hardness);
 
-void install_raster_tool_roads(const std::weak_ptr<WexoDocManager>& manager, skiabridge::WexoSkiaView& canvas);
+void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::WexoSkiaView& canvas);
 
 }  // namespace brenlow

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "platform/timer.h"
 #include "Brenlow/views/WexoScopeSkiaRenderer.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -61,7 +62,7 @@ void WexoScopesVM::setKind(WexoScopeKind next) {
   renderScopeImage();
 }
 
-void WexoScopesVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoScopesVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
     doc = controller;
     didRebind();

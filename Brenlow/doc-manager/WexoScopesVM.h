@@ -39,7 +39,7 @@ class WexoScopesVM : public WexoRasterPaletteVM {
   WexoPublished<std::uint64_t> scopeContentGen{*this, 0};
 
   void setKind(WexoScopeKind next);
-  void setDoc(const std::shared_ptr<WexoDocManager>& controller) override;
+  void setDoc(const std::shared_ptr<WexoWindowSession>& controller) override;
   void refresh() override;
   void refreshForced();
   bool stale() const { return stale_; }

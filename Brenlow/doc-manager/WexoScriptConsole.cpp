@@ -245,7 +245,7 @@ WexoScriptConsoleWindow::WexoScriptConsoleWindow(std::shared_ptr<WexoScriptConso
   connect(run_, &QPushButton::clicked, this, [this] {
     WexoSplashWindow::dismiss("Script Console run");
     const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    std::shared_ptr<WexoDocManager> doc = palettes ? palettes->activeDoc() : nullptr;
+    std::shared_ptr<WexoWindowSession> doc = palettes ? window_session(palettes->activeDoc()) : nullptr;
     vm_->run(script_run_target(doc.get()));
   });
   connect(save_, &QPushButton::clicked, this, [this] { vm_->save(); });

@@ -13,7 +13,7 @@
 #include <QPointer>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoScriptConsole.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -30,7 +30,7 @@ namespace brenlow {
 
 namespace {
 
-WexoDocManager* controller_of(QMainWindow* window);
+WexoWindowSession* controller_of(QMainWindow* window);
 
 QString menu_title(const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); }
 
@@ -64,14 +64,14 @@ svgscene::DialogResponse present_script_dialog(const svgscene::DialogRequest& re
 }
 
 void run_from_menu(QPointer<QMainWindow> window, const std::string& path) {
-  WexoDocManager* controller = window ? controller_of(window) : nullptr;
+  WexoWindowSession* controller = window ? controller_of(window) : nullptr;
   WexoScriptsVM::shared().runScript(path, script_run_target(controller));
 }
 
-WexoDocManager* controller_of(QMainWindow* window) {
+WexoWindowSession* controller_of(QMainWindow* window) {
   auto* doc_window = dynamic_cast<WexoDocWindowController*>(window);
   Document* document = doc_window ? doc_window->document() : nullptr;
-  return document ? document->doc_gui.get() : nullptr;
+  return document ? document->session().get() : nullptr;
 }
 
 // The library's last status line that was shown to the user.
@@ -146,7 +146,7 @@ void install_script_hosts() {
   };
 }
 
-std::optional<WexoScriptRunTarget> script_run_target(WexoDocManager* controller) {
+std::optional<WexoScriptRunTarget> script_run_target(WexoWindowSession* controller) {
   if (!controller) return std::nullopt;
   controller->native_engine();
   WexoScriptRunTarget target;

@@ -14,7 +14,7 @@ class QMenu;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 struct WexoScriptRunTarget;
 
 // Once at start-up: the dialog presenter of scripts and the library's
@@ -23,6 +23,6 @@ void install_script_hosts();
 // Refills the submenu from the script library.
 void fill_scripts_menu(QMenu* menu, QMainWindow* window);
 // The window's engine and its parameters dialog; none without a window.
-std::optional<WexoScriptRunTarget> script_run_target(WexoDocManager* controller);
+std::optional<WexoScriptRunTarget> script_run_target(WexoWindowSession* controller);
 
 }  // namespace brenlow

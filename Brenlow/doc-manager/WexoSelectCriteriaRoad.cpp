@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -45,7 +46,7 @@ bool WexoSelectCriteriaRoad::select(std::string_view criterion) {
 WexoMenuRowCommands WexoSelectCriteriaRoad::menuCommands() {
   WexoMenuRowCommands t;
   const auto road = [](QWidget* w) -> WexoSelectCriteriaRoad* {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && c->select_criteria().applies() ? &c->select_criteria() : nullptr;
   };
   t["x_select_advanced:"] = {[road](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {

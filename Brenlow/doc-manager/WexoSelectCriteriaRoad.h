@@ -13,13 +13,13 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoSelectCriteriaRoad {
  public:
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoSelectCriteriaRoad(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoSelectCriteriaRoad(WexoWindowSession& manager) : manager_(manager) {}
   WexoSelectCriteriaRoad(const WexoSelectCriteriaRoad&) = delete;
   WexoSelectCriteriaRoad& operator=(const WexoSelectCriteriaRoad&) = delete;
 
@@ -33,7 +33,7 @@ class WexoSelectCriteriaRoad {
   const std::optional<std::string>& lastKind() const { return last_kind_; }
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
   bool again_available_ = false;
   std::optional<std::string> last_kind_;
 };

@@ -27,7 +27,7 @@
 #include <sstream>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/windowing/menu_host.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -254,7 +254,7 @@ QWidget* raster_window() {
   QWidget* front = wexo_main_window();
   for (Document* document : documents->documents()) {
     if (document && document->windowController() == front && document->doc_gui &&
-        document->doc_gui->has_raster_document()) {
+        document->session()->has_raster_document()) {
       return front;
     }
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
@@ -24,10 +24,10 @@ using SessionStyle = WexoSkiaEngine::SessionStyle;
 
 }  // namespace
 
-void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& weak, WexoSkiaEngine& engine) {
+void install_text_edit_slots(const std::weak_ptr<WexoWindowSession>& weak, WexoSkiaEngine& engine) {
   // The running session of the window's canvas, or null.
   auto session = [weak]() -> skiabridge::TextEditSession* {
-    std::shared_ptr<WexoDocManager> self = weak.lock();
+    std::shared_ptr<WexoWindowSession> self = weak.lock();
     skiabridge::WexoSkiaView* view = self ? self->canvas() : nullptr;
     skiabridge::TextTool* tool = view ? view->toolAs<skiabridge::TextTool>() : nullptr;
     return tool && tool->session().active() ? &tool->session() : nullptr;
@@ -75,15 +75,15 @@ void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& weak, WexoSkia
   };
 }
 
-void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
   const auto log = [](const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); };
   // The paint controls of a vector window address this family from now on.
-  const auto show_paint_family = [](WexoDocManager& window, const std::string& family) {
+  const auto show_paint_family = [](WexoWindowSession& window, const std::string& family) {
     if (window.has_vector_document() && !window.has_raster_document()) window.native_engine().setPaintFamily(family);
   };
   canvas.onNativeTextEditBegin = [weak, log, show_paint_family](const std::string& nid, std::int64_t caret) {
     log("[textedit] began nid=" + nid + " caret=" + std::to_string(caret));
-    std::shared_ptr<WexoDocManager> self = weak.lock();
+    std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     WexoTextEditState& state = sharedTextEditState();
     state.is_text_editing.set(true);
@@ -96,7 +96,7 @@ void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& weak, skiabr
   };
   canvas.onNativeTextEditEnd = [weak, log, show_paint_family](const std::string& nid) {
     log("[textedit] ended nid=" + nid);
-    std::shared_ptr<WexoDocManager> self = weak.lock();
+    std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     WexoTextEditState& state = sharedTextEditState();
     state.is_text_editing.set(false);
@@ -107,7 +107,7 @@ void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& weak, skiabr
   canvas.onNativeTextEditSelChanged = [weak](bool has, std::uint64_t length, std::uint64_t, std::uint64_t) {
     if (weak.expired()) return;
     platform::main_queue_post([weak, has, length] {
-      std::shared_ptr<WexoDocManager> self = weak.lock();
+      std::shared_ptr<WexoWindowSession> self = weak.lock();
       if (!self) return;
       WexoTextEditState& state = sharedTextEditState();
       state.text_has_selection.set(has);
@@ -124,7 +124,7 @@ void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& weak, skiabr
     });
   };
   canvas.onNativeRequestSelectTool = [weak] {
-    std::shared_ptr<WexoDocManager> self = weak.lock();
+    std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
     self->select_tool(self->has_raster_document() ? wexo_tool::tool_move_layer : wexo_tool::tool_selection);
   };
@@ -137,7 +137,7 @@ bool canvas_edits_text_in_place(const skiabridge::WexoSkiaView* canvas) {
 
 WexoMenuRowCommand text_edit_first(const char* command, WexoMenuRowCommand row) {
   const auto editing = [](QWidget* w) -> skiabridge::WexoSkiaView* {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     skiabridge::WexoSkiaView* view = c ? c->canvas() : nullptr;
     return canvas_edits_text_in_place(view) ? view : nullptr;
   };

@@ -16,10 +16,10 @@ class WexoSkiaView;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSkiaEngine;
 
-void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& manager, WexoSkiaEngine& engine);
+void install_text_edit_slots(const std::weak_ptr<WexoWindowSession>& manager, WexoSkiaEngine& engine);
 
 // The canvas's notices of an edit in place. Every canvas here edits its own
 // scene (a master, or a raster image's paths), so nothing is written back
@@ -28,7 +28,7 @@ void install_text_edit_slots(const std::weak_ptr<WexoDocManager>& manager, WexoS
 // paint while it is edited and the current tool's family after; the end of
 // an edit by Escape or Ctrl+Return chooses the window's selection tool (the
 // Move tool of a raster window).
-void install_text_edit_notices(const std::weak_ptr<WexoDocManager>& manager, skiabridge::WexoSkiaView& canvas);
+void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::WexoSkiaView& canvas);
 
 // Whether the canvas edits a text in place right now.
 bool canvas_edits_text_in_place(const skiabridge::WexoSkiaView* canvas);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/text_pencil_commit.h"
 #include "Brenlow/models/tool-options/WexoTextPencilPrefs.h"
@@ -28,7 +28,7 @@ std::string first_characters(std::string_view text, std::size_t count) {
 
 }  // namespace
 
-void push_text_pencil_options(WexoDocManager& window, bool reset_cursor, const platform::UserDefaults* defaults) {
+void push_text_pencil_options(WexoWindowSession& window, bool reset_cursor, const platform::UserDefaults* defaults) {
   skiabridge::WexoSkiaView* view = window.canvas();
   if (view == nullptr) return;
   WexoTextPencilPrefs::load(defaults ? *defaults : platform::UserDefaults::shared())
@@ -36,7 +36,7 @@ void push_text_pencil_options(WexoDocManager& window, bool reset_cursor, const p
   window.sync_text_pencil_fill();
 }
 
-void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
   canvas.onTextPencilChosen = [weak] {
     if (auto self = weak.lock()) push_text_pencil_options(*self, false);
   };

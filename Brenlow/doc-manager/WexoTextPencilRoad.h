@@ -17,14 +17,14 @@ class WexoSkiaView;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 // Nothing without a canvas. `reset_cursor` starts the text again at the
 // start position; last the Text Pencil takes the window's fill. The
 // settings are read from `defaults`, the process's own when null.
-void push_text_pencil_options(WexoDocManager& window, bool reset_cursor,
+void push_text_pencil_options(WexoWindowSession& window, bool reset_cursor,
                               const platform::UserDefaults* defaults = nullptr);
 
-void install_text_pencil_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas);
+void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas);
 
 }  // namespace brenlow

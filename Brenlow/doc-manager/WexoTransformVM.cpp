@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -55,7 +56,7 @@ void WexoTransformVM::setLinked(bool linked) {
   defaults_.set(kLinkedKey, linked);
 }
 
-void WexoTransformVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) {
+void WexoTransformVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
     doc = controller;
     didRebind();
@@ -64,7 +65,7 @@ void WexoTransformVM::setDoc(const std::shared_ptr<WexoDocManager>& controller) 
 }
 
 skiabridge::WexoSkiaView* WexoTransformVM::canvas() const {
-  std::shared_ptr<WexoDocManager> controller = doc.lock();
+  std::shared_ptr<WexoWindowSession> controller = doc.lock();
   return controller && controller->main_skia_view ? &controller->main_skia_view->canvas() : nullptr;
 }
 
@@ -145,7 +146,7 @@ std::string WexoTransformVM::title() const {
     case skiabridge::WexoDivuzTransformTargetPlace: return "Place";
     default: break;
   }
-  std::shared_ptr<WexoDocManager> controller = doc.lock();
+  std::shared_ptr<WexoWindowSession> controller = doc.lock();
   return controller && controller->divuz_model && controller->divuz_model->hasDocument() ? "Nothing to transform"
                                                                                          : "No document";
 }

@@ -48,7 +48,7 @@ class WexoTransformVM : public WexoRasterPaletteVM {
   void setLinked(bool linked);
 
   // Follows the window and reads its canvas at once.
-  void setDoc(const std::shared_ptr<WexoDocManager>& controller) override;
+  void setDoc(const std::shared_ptr<WexoWindowSession>& controller) override;
   // A debounced refresh reads the canvas only while the palette shows.
   void refresh() override;
   // Reads the canvas whether or not the palette shows.

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/models/engine/text_style_maps.h"
 #include "Brenlow/models/text/WexoTextAttrs.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -29,11 +30,11 @@ auto over_selection(skiabridge::TextEditSession& session, Work work) {
 
 }  // namespace
 
-WexoTypeRowRoad::WexoTypeRowRoad(std::function<std::shared_ptr<WexoDocManager>()> window)
+WexoTypeRowRoad::WexoTypeRowRoad(std::function<std::shared_ptr<WexoWindowSession>()> window)
     : window_(std::move(window)) {}
 
 skiabridge::TextEditSession* WexoTypeRowRoad::session() const {
-  std::shared_ptr<WexoDocManager> window = window_ ? window_() : nullptr;
+  std::shared_ptr<WexoWindowSession> window = window_ ? window_() : nullptr;
   skiabridge::WexoSkiaView* canvas = window ? window->canvas() : nullptr;
   skiabridge::TextTool* tool = canvas ? canvas->toolAs<skiabridge::TextTool>() : nullptr;
   return tool && tool->session().active() ? &tool->session() : nullptr;

@@ -17,11 +17,11 @@ class TextEditSession;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoTypeRowRoad : public WexoOptionsTypeRowTarget {
  public:
-  explicit WexoTypeRowRoad(std::function<std::shared_ptr<WexoDocManager>()> window);
+  explicit WexoTypeRowRoad(std::function<std::shared_ptr<WexoWindowSession>()> window);
 
   std::optional<nlohmann::json> attributes() override;
   void setFamily(const std::string& family) override;
@@ -35,7 +35,7 @@ class WexoTypeRowRoad : public WexoOptionsTypeRowTarget {
   skiabridge::TextEditSession* session() const;
   void applyChar(const std::map<std::string, std::string>& style);
 
-  std::function<std::shared_ptr<WexoDocManager>()> window_;
+  std::function<std::shared_ptr<WexoWindowSession>()> window_;
 };
 
 }  // namespace brenlow

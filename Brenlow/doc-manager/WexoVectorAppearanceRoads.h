@@ -16,13 +16,13 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoVectorAppearanceRoads {
  public:
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoVectorAppearanceRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorAppearanceRoads(WexoWindowSession& manager) : manager_(manager) {}
 
   bool applies() const;
   void outlineStroke();
@@ -39,7 +39,7 @@ class WexoVectorAppearanceRoads {
       "Blend Colors: select at least three objects with a solid fill or stroke colour.";
 
  private:
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/ViewController.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/doc-manager/WexoTextPencilRoad.h"
@@ -31,8 +32,8 @@ namespace brenlow {
 namespace {
 
 // The controller while it lives and shows a vector document.
-std::shared_ptr<WexoDocManager> vector_window(const std::weak_ptr<WexoDocManager>& weak) {
-  std::shared_ptr<WexoDocManager> self = weak.lock();
+std::shared_ptr<WexoWindowSession> vector_window(const std::weak_ptr<WexoWindowSession>& weak) {
+  std::shared_ptr<WexoWindowSession> self = weak.lock();
   if (!self || self->has_raster_document() || !self->has_vector_document()) return nullptr;
   return self;
 }
@@ -76,7 +77,7 @@ bool run_window_action(WexoSkiaEngine& engine, const std::string& action) {
 }
 
 // Edit Original of a placed image by its link id (the image's element id).
-void edit_original_link(WexoDocManager& window, const std::string& id) {
+void edit_original_link(WexoWindowSession& window, const std::string& id) {
   WexoLinksVM& links = *window.svg_links_vm;
   links.js = window.native_engine().weak_from_this();
   const WexoLinkItem* item = links.item(id);
@@ -85,7 +86,7 @@ void edit_original_link(WexoDocManager& window, const std::string& id) {
 
 // The window's own rows that the canvas's actions stand for: they run as the
 // menu bar would send them, so also in a window without a vector engine.
-bool run_window_row(WexoDocManager& window, const std::string& action) {
+bool run_window_row(WexoWindowSession& window, const std::string& action) {
   static const std::map<std::string, std::string, std::less<>> rows{{"toggle:outline", "x_toggle_outline"},
                                                                     {"toggle:rulers", "x_view_rulers"}};
   const auto row = rows.find(action);
@@ -112,7 +113,7 @@ bool run_window_row(WexoDocManager& window, const std::string& action) {
   return false;
 }
 
-void run_editor_action(WexoDocManager& window, const std::string& action) {
+void run_editor_action(WexoWindowSession& window, const std::string& action) {
   WexoSkiaEngine& engine = window.native_engine();
   double percent = 0;
   if (action.rfind("opacity:", 0) == 0 && platform::parse_double(std::string_view(action).substr(8), &percent)) {
@@ -138,7 +139,7 @@ void run_editor_action(WexoDocManager& window, const std::string& action) {
   }
 }
 
-void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
   canvas.onNudge = [weak](double dx, double dy, bool large) {
     if (auto self = vector_window(weak)) self->native_engine().nudgeSelection(dx, dy, large);
   };
@@ -187,7 +188,7 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoDocManager>& weak, ski
   };
 }
 
-void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
   install_text_pencil_callbacks(weak, canvas);
   canvas.onNativeCreateShape = [weak](const std::string& kind, double x, double y, double w, double h) {
     if (auto self = vector_window(weak)) self->native_engine().js_create_shape_nid_a(kind, x, y, w, h);
@@ -284,7 +285,7 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& weak,
   install_vector_key_callbacks(weak, canvas);
 }
 
-void install_engine_canvas_closures(const std::weak_ptr<WexoDocManager>& weak, WexoSkiaEngine& engine) {
+void install_engine_canvas_closures(const std::weak_ptr<WexoWindowSession>& weak, WexoSkiaEngine& engine) {
   auto canvas_of = [weak]() -> skiabridge::WexoSkiaView* {
     auto self = weak.lock();
     return self ? self->canvas() : nullptr;

@@ -21,14 +21,14 @@ class WexoSkiaView;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSkiaEngine;
 
-void install_vector_drawing_callbacks(const std::weak_ptr<WexoDocManager>& manager, skiabridge::WexoSkiaView& canvas);
+void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::WexoSkiaView& canvas);
 
 // What the engine asks of the window's canvas and rulers: repaints after a
 // preview, the selection it chose, the brush rings, the rulers shown or
 // hidden. Each does nothing once the controller or its canvas is gone.
-void install_engine_canvas_closures(const std::weak_ptr<WexoDocManager>& manager, WexoSkiaEngine& engine);
+void install_engine_canvas_closures(const std::weak_ptr<WexoWindowSession>& manager, WexoSkiaEngine& engine);
 
 }  // namespace brenlow

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "SkiaBridge/values/WexoPoint.h"
@@ -72,7 +73,7 @@ namespace {
 
 // The id of the one element the info panel's selection record names, or
 // none.
-std::optional<std::string> selected_element_id(const WexoDocManager& manager) {
+std::optional<std::string> selected_element_id(const WexoWindowSession& manager) {
   const std::optional<SVGSelectedPanel>& panel = manager.svg_info_panel_sui_vm->svg_panel();
   if (!panel || !panel->svgElement || !panel->svgElement->attributes) return std::nullopt;
   return panel->svgElement->attributes->id;
@@ -123,7 +124,7 @@ WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
   // A vector window's Edit and View rows go to its engine; other windows
   // keep the row's raster road, where it has one.
   const auto vector = [](QWidget* w) -> WexoVectorEditRoads* {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && c->vector_edit_roads().applies() ? &c->vector_edit_roads() : nullptr;
   };
   const auto add = [&t, vector](const char* action, void (WexoVectorEditRoads::*run)(),

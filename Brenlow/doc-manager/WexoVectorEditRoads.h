@@ -14,14 +14,14 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoVectorEditRoads {
  public:
   // The menu rows this job answers, by action.
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoVectorEditRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorEditRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoVectorEditRoads(const WexoVectorEditRoads&) = delete;
   WexoVectorEditRoads& operator=(const WexoVectorEditRoads&) = delete;
 
@@ -57,7 +57,7 @@ class WexoVectorEditRoads {
  private:
   WexoSkiaEngine* engine() const;
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

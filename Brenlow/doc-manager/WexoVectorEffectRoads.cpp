@@ -5,7 +5,7 @@
 
 #include "Brenlow/dialogs/vector/WexoPathEffectDialogWidgets.h"
 #include "Brenlow/dialogs/vector/WexoSheetBox.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/models/dialogs/WexoPathEffectDialogs.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -36,7 +36,7 @@ constexpr EffectRow kEffects[] = {
     {"x_trim_path", "Trim Path"},   {"x_hatch_fill", "Hatch Fill"},           {"x_pattern_along_path", "Pattern Along Path"},
 };
 
-WexoSkiaEngine* vector_engine_of(WexoDocManager& manager) {
+WexoSkiaEngine* vector_engine_of(WexoWindowSession& manager) {
   return manager.has_vector_document() && !manager.has_raster_document() ? &manager.native_engine() : nullptr;
 }
 
@@ -66,12 +66,12 @@ bool too_many_hatch_lines(WexoSkiaEngine& engine, double spacing) {
 
 WexoVectorEffectRoads::EffectRun trim_run(double start, double stop, bool outside) {
   return {"x_trim_path",
-          [=](WexoDocManager&, WexoSkiaEngine& s) { return s.js_trim_path_a(start, stop, outside); }, std::nullopt};
+          [=](WexoWindowSession&, WexoSkiaEngine& s) { return s.js_trim_path_a(start, stop, outside); }, std::nullopt};
 }
 
 WexoVectorEffectRoads::EffectRun hatch_run(double angle, double spacing, double width) {
   return {"x_hatch_fill",
-          [=](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
+          [=](WexoWindowSession& window, WexoSkiaEngine& s) -> std::int64_t {
             if (too_many_hatch_lines(s, spacing)) {
               window.present_error(utilities::localized(kTooManyLines));
               return -1;
@@ -84,7 +84,7 @@ WexoVectorEffectRoads::EffectRun hatch_run(double angle, double spacing, double 
 // Runs on the master itself: the engine has no operation of its own for it.
 WexoVectorEffectRoads::EffectRun pattern_run(int stamp, double size, double spacing, double phase, int style) {
   return {"x_pattern_along_path",
-          [=](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
+          [=](WexoWindowSession& window, WexoSkiaEngine& s) -> std::int64_t {
             skiabridge::WexoSkiaModel& model = *s.native_model;
             if (!model.hasMaster()) s.recoverMasterIfMissing();
             if (!model.hasMaster()) return 0;
@@ -117,7 +117,7 @@ double roughen_points(WexoSkiaEngine& engine, double segment_length) {
 
 // The tiles become the selection, whose refresh also renews the size
 // Object Mosaic would work on.
-void replay_object_mosaic(WexoDocManager& window, WexoSkiaEngine& engine, const L::ObjectMosaic& m) {
+void replay_object_mosaic(WexoWindowSession& window, WexoSkiaEngine& engine, const L::ObjectMosaic& m) {
   skiabridge::WexoSkiaModel& model = *engine.native_model;
   if (!model.hasMaster()) engine.recoverMasterIfMissing();
   std::vector<std::string> tiles;
@@ -144,7 +144,7 @@ std::optional<WexoVectorEffectRoads::EffectRun> path_effect_run(const L& effect,
   const L::Case& c = effect.value;
   if (const auto* e = std::get_if<L::Roughen>(&c))
     return Run{std::move(who),
-               [e = *e](WexoDocManager& window, WexoSkiaEngine& s) -> std::int64_t {
+               [e = *e](WexoWindowSession& window, WexoSkiaEngine& s) -> std::int64_t {
                  if (roughen_points(s, e.segLength) > WexoVectorEffectRoads::kMostRoughenPoints) {
                    window.present_error(utilities::localized(kTooManyPoints));
                    return -1;
@@ -153,30 +153,30 @@ std::optional<WexoVectorEffectRoads::EffectRun> path_effect_run(const L& effect,
                },
                std::nullopt};
   if (const auto* e = std::get_if<L::PunkBloat>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_punk_bloat_a(e.amount); },
+    return Run{std::move(who), [e = *e](WexoWindowSession&, WexoSkiaEngine& s) { return s.js_punk_bloat_a(e.amount); },
                std::nullopt};
   if (const auto* e = std::get_if<L::Twirl>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_twirl_a(e.angle); },
+    return Run{std::move(who), [e = *e](WexoWindowSession&, WexoSkiaEngine& s) { return s.js_twirl_a(e.angle); },
                std::nullopt};
   if (const auto* e = std::get_if<L::ZigZag>(&c))
     return Run{std::move(who),
-               [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_zig_zag_a(e.size, e.ridges, e.smooth); },
+               [e = *e](WexoWindowSession&, WexoSkiaEngine& s) { return s.js_zig_zag_a(e.size, e.ridges, e.smooth); },
                std::nullopt};
   if (const auto* e = std::get_if<L::Tweak>(&c))
     return Run{std::move(who),
-               [e = *e](WexoDocManager&, WexoSkiaEngine& s) {
+               [e = *e](WexoWindowSession&, WexoSkiaEngine& s) {
                  return s.js_tweak_a(e.h, e.v, e.anchors, e.inCtrl, e.outCtrl, e.seed);
                },
                std::nullopt};
   if (const auto* e = std::get_if<L::FreeDistort>(&c))
-    return Run{std::move(who), [e = *e](WexoDocManager&, WexoSkiaEngine& s) { return s.js_free_distort_a(e.offsets); },
+    return Run{std::move(who), [e = *e](WexoWindowSession&, WexoSkiaEngine& s) { return s.js_free_distort_a(e.offsets); },
                std::nullopt};
   return std::nullopt;
 }
 
 // A dialog's OK: the effect runs after the dialog has closed, and records
 // what it handed the engine.
-std::function<void(L)> ok_for(const std::weak_ptr<WexoDocManager>& window, const std::shared_ptr<WexoSheetBox>& box,
+std::function<void(L)> ok_for(const std::weak_ptr<WexoWindowSession>& window, const std::shared_ptr<WexoSheetBox>& box,
                               std::string_view action) {
   return [window, box, action](L effect) {
     if (!window.expired()) {
@@ -196,9 +196,9 @@ bool WexoVectorEffectRoads::canRun(std::string_view) const {
   return applies() && manager_.vector_object_roads().hasSelection();
 }
 
-void WexoVectorEffectRoads::startEffect(const std::weak_ptr<WexoDocManager>& window, EffectRun run) {
+void WexoVectorEffectRoads::startEffect(const std::weak_ptr<WexoWindowSession>& window, EffectRun run) {
   platform::main_queue_post([window, run = std::move(run)] {
-    const std::shared_ptr<WexoDocManager> self = window.lock();
+    const std::shared_ptr<WexoWindowSession> self = window.lock();
     WexoSkiaEngine* engine = self ? vector_engine_of(*self) : nullptr;
     if (!engine) {
       warn_nothing_eligible(run.who);
@@ -216,7 +216,7 @@ void WexoVectorEffectRoads::startEffect(const std::weak_ptr<WexoDocManager>& win
 
 void WexoVectorEffectRoads::open(std::string_view action) {
   if (!applies()) return;
-  const std::weak_ptr<WexoDocManager> window = manager_.weak_from_this();
+  const std::weak_ptr<WexoWindowSession> window = manager_.weak_session();
   auto box = std::make_shared<WexoSheetBox>();
   const std::function<void()> cancel = [box] { box->closeDialog(); };
   const std::function<void(L)> ok = ok_for(window, box, action);
@@ -293,14 +293,14 @@ void WexoVectorEffectRoads::applyLastFilter() {
 }
 
 void WexoVectorEffectRoads::replay_last_vector_effect(WexoLastFilter effect) {
-  const std::weak_ptr<WexoDocManager> window = manager_.weak_from_this();
+  const std::weak_ptr<WexoWindowSession> window = manager_.weak_session();
   if (std::optional<EffectRun> run =
           path_effect_run(effect, "x_last_filter (" + std::string(effect.englishLabel()) + ")")) {
     startEffect(window, std::move(*run));
     return;
   }
   platform::main_queue_post([window, effect = std::move(effect)] {
-    const std::shared_ptr<WexoDocManager> self = window.lock();
+    const std::shared_ptr<WexoWindowSession> self = window.lock();
     WexoSkiaEngine* e = self ? vector_engine_of(*self) : nullptr;
     if (!e) return;
     const L::Case& c = effect.value;
@@ -315,7 +315,7 @@ void WexoVectorEffectRoads::replay_last_vector_effect(WexoLastFilter effect) {
     } else if (const auto* v = std::get_if<L::Arrowheads>(&c)) {
       e->js_set_marker_a("start", v->start);
       // The window may have gone while the start marker was set.
-      const std::shared_ptr<WexoDocManager> again = window.lock();
+      const std::shared_ptr<WexoWindowSession> again = window.lock();
       if (WexoSkiaEngine* later = again ? vector_engine_of(*again) : nullptr) later->js_set_marker_a("end", v->end);
     } else if (const auto* v = std::get_if<L::RoundCorners>(&c)) {
       e->js_round_corners_a(v->radius);
@@ -345,17 +345,17 @@ bool WexoVectorEffectRoads::applyDropShadow(WexoSkiaEngine& engine, const WexoLa
 
 WexoMenuRowCommands WexoVectorEffectRoads::menuCommands() {
   WexoMenuRowCommands t;
-  const auto vector = [](QWidget* w) -> WexoDocManager* {
-    WexoDocManager* c = document_controller(w);
+  const auto vector = [](QWidget* w) -> WexoWindowSession* {
+    WexoWindowSession* c = document_controller(w);
     return c && WexoVectorEffectRoads(*c).applies() ? c : nullptr;
   };
   for (const EffectRow& row : kEffects) {
     const std::string_view action = row.action;
     t[action] = {[vector, action](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                   if (WexoDocManager* c = vector(w)) WexoVectorEffectRoads(*c).open(action);
+                   if (WexoWindowSession* c = vector(w)) WexoVectorEffectRoads(*c).open(action);
                  },
                  [vector, action](const WexoMenuBarItem&, QWidget* w) {
-                   WexoDocManager* c = vector(w);
+                   WexoWindowSession* c = vector(w);
                    return c && WexoVectorEffectRoads(*c).canRun(action);
                  },
                  nullptr, [vector](QWidget* w) { return vector(w) != nullptr; }};
@@ -364,7 +364,7 @@ WexoMenuRowCommands WexoVectorEffectRoads::menuCommands() {
   // the raster Last Filter's own command.
   WexoMenuRowCommand last;
   last.perform = [vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-    if (WexoDocManager* c = vector(w)) WexoVectorEffectRoads(*c).applyLastFilter();
+    if (WexoWindowSession* c = vector(w)) WexoVectorEffectRoads(*c).applyLastFilter();
   };
   last.validate = [vector](const WexoMenuBarItem&, QWidget* w) {
     if (!vector(w)) return false;

@@ -24,7 +24,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSkiaEngine;
 
 class WexoVectorEffectRoads {
@@ -37,11 +37,11 @@ class WexoVectorEffectRoads {
   struct EffectRun {
     // The warning's first words: the action, or "x_last_filter (Title)".
     std::string who;
-    std::function<std::int64_t(WexoDocManager&, WexoSkiaEngine&)> step;
+    std::function<std::int64_t(WexoWindowSession&, WexoSkiaEngine&)> step;
     std::optional<WexoLastFilter> record;
   };
 
-  explicit WexoVectorEffectRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorEffectRoads(WexoWindowSession& manager) : manager_(manager) {}
 
   // The window holds a vector document (and no raster one).
   bool applies() const { return engine() != nullptr; }
@@ -51,7 +51,7 @@ class WexoVectorEffectRoads {
 
   // Starts `run` as a task on the main queue; it does nothing but warn once
   // the window or its engine is gone.
-  static void startEffect(const std::weak_ptr<WexoDocManager>& window, EffectRun run);
+  static void startEffect(const std::weak_ptr<WexoWindowSession>& window, EffectRun run);
 
   // Roughen refuses a selection whose largest shape would get more points.
   static constexpr double kMostRoughenPoints = 1e6;
@@ -76,7 +76,7 @@ class WexoVectorEffectRoads {
  private:
   WexoSkiaEngine* engine() const;
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -14,14 +14,14 @@
 #include "Brenlow/dialogs/vector/WexoRasterizeDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoRoundCornersDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoSheetBox.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/models/dialogs/mesh_colours.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoLastFilter.h"
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/vector-facade/effects.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -55,9 +55,9 @@ void present(const std::shared_ptr<WexoSheetBox>& box, QWidget* view, const char
 }  // namespace
 
 void WexoVectorObjectRoads::later(std::function<void(WexoVectorObjectRoads&, WexoSkiaEngine&)> work) {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak, work = std::move(work)] {
-    std::shared_ptr<WexoDocManager> manager = weak.lock();
+    std::shared_ptr<WexoWindowSession> manager = weak.lock();
     if (!manager) return;
     WexoVectorObjectRoads& roads = manager->vector_object_roads();
     if (WexoSkiaEngine* e = roads.engine()) work(roads, *e);
@@ -92,7 +92,7 @@ bool WexoVectorObjectRoads::openDialog(std::string_view action) {
 
 void WexoVectorObjectRoads::openRoundCorners() {
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoRoundCornersDialogWidget(
       closer(box),
       [weak, box](double radius) {
@@ -111,7 +111,7 @@ void WexoVectorObjectRoads::openRoundCorners() {
 
 void WexoVectorObjectRoads::openRoundSelectedCorners() {
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoRoundCornersDialogWidget(
       closer(box),
       [weak, box](double radius) {
@@ -127,7 +127,7 @@ void WexoVectorObjectRoads::openRoundSelectedCorners() {
 
 void WexoVectorObjectRoads::openAverage() {
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoAverageAxisDialogWidget(closer(box), [weak, box](const std::string& axis) {
     if (auto manager = weak.lock()) {
       if (skiabridge::PathEditGesture* edit = manager->vector_object_roads().pathEdit()) edit->average(axis);
@@ -139,7 +139,7 @@ void WexoVectorObjectRoads::openAverage() {
 
 void WexoVectorObjectRoads::openRasterize() {
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoRasterizeDialogWidget(closer(box), [weak, box](double ppi, bool white) {
     if (auto manager = weak.lock())
       manager->vector_object_roads().later([ppi, white](WexoVectorObjectRoads&, WexoSkiaEngine& e) {
@@ -152,7 +152,7 @@ void WexoVectorObjectRoads::openRasterize() {
 
 void WexoVectorObjectRoads::openExpand() {
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoExpandDialogWidget(closer(box), [weak, box](bool outline) {
     if (auto manager = weak.lock())
       manager->vector_object_roads().later([outline](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
@@ -165,7 +165,7 @@ void WexoVectorObjectRoads::openExpand() {
 
 void WexoVectorObjectRoads::openFlattenTransparency() {
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoFlattenTransparencyDialogWidget(closer(box), [weak, box](std::string colour) {
     if (auto manager = weak.lock())
       manager->vector_object_roads().later([colour](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
@@ -183,7 +183,7 @@ void WexoVectorObjectRoads::openCreateGradientMesh() {
   if (fill.empty()) return;
   const std::string seed = meshSeedHex(fill);
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoCreateGradientMeshDialogWidget(
       seed, closer(box),
       [weak, box, seed](std::int64_t rows, std::int64_t cols, WexoCreateGradientMeshDialog::Appearance appearance,
@@ -209,7 +209,7 @@ void WexoVectorObjectRoads::openObjectMosaic() {
   const std::optional<WexoSize>& size = manager_.selection_refresh().availability().object_mosaic_size;
   if (!size) return;
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoObjectMosaicDialogWidget(size->width, size->height, closer(box),
                                                 [weak, box](const WexoObjectMosaicValues& values) {
                                                   if (auto manager = weak.lock())
@@ -254,7 +254,7 @@ void WexoVectorObjectRoads::openBlendOptions() {
   const bool applies = a.blend_release_available;
   const std::int64_t initial = applies && a.blend_selected_steps >= 1 ? a.blend_selected_steps : blendSteps();
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoBlendOptionsDialogWidget(applies, initial, closer(box), [weak, box, applies](std::int64_t n) {
     if (auto manager = weak.lock()) {
       const std::int64_t steps = std::clamp<std::int64_t>(n, 1, 256);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/WexoSkiaHatchCommands.h"
@@ -200,7 +201,7 @@ void WexoVectorObjectRoads::run(std::string_view action, std::string_view varian
 WexoMenuRowCommands WexoVectorObjectRoads::menuCommands() {
   WexoMenuRowCommands t;
   const auto vector = [](QWidget* w) -> WexoVectorObjectRoads* {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && c->vector_object_roads().applies() ? &c->vector_object_roads() : nullptr;
   };
   for (std::string_view action : kObjectActions) {

@@ -25,7 +25,7 @@ class PathEditGesture;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSkiaEngine;
 struct WexoObjectMosaicValues;
 
@@ -37,7 +37,7 @@ class WexoVectorObjectRoads {
   // positive 8, at most 256.
   static std::int64_t blendSteps();
 
-  explicit WexoVectorObjectRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorObjectRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoVectorObjectRoads(const WexoVectorObjectRoads&) = delete;
   WexoVectorObjectRoads& operator=(const WexoVectorObjectRoads&) = delete;
 
@@ -73,7 +73,7 @@ class WexoVectorObjectRoads {
   void openBlendOptions();
   void runObjectMosaic(const WexoObjectMosaicValues& values);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/atomic_file.h"
@@ -116,12 +116,12 @@ void WexoVectorPlaceRoads::runPanel(bool withSVG) {
                                  : QObject::tr("Images (%1)").arg(images),
                          QObject::tr("All files (*)")});
   QPointer<QFileDialog> weak(panel);
-  std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
   WexoPaletteHost::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller, withSVG](int result) {
     if (!weak) return;
     const QStringList files = weak->selectedFiles();
     weak->deleteLater();
-    const std::shared_ptr<WexoDocManager> manager = controller.lock();
+    const std::shared_ptr<WexoWindowSession> manager = controller.lock();
     if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
     const std::filesystem::path file(files.front().toStdString());
     if (withSVG) {
@@ -185,11 +185,11 @@ WexoMenuRowCommands WexoVectorPlaceRoads::menuCommands() {
                                     {"x_place_linked_image", &WexoVectorPlaceRoads::runPlaceLinkedPanel}}) {
     const auto place = run;
     t[action] = {[place](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                   if (WexoDocManager* c = document_controller(w)) (c->vector_place_roads().*place)();
+                   if (WexoWindowSession* c = document_controller(w)) (c->vector_place_roads().*place)();
                  },
                  menu_row_always, nullptr,
                  [](QWidget* w) {
-                   WexoDocManager* c = document_controller(w);
+                   WexoWindowSession* c = document_controller(w);
                    return c && c->vector_place_roads().applies();
                  }};
   }

@@ -15,7 +15,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoVectorPlaceRoads {
  public:
@@ -32,7 +32,7 @@ class WexoVectorPlaceRoads {
   // decoded and written as PNG; none when the file is not a readable image.
   static std::optional<LinkedImage> linkedImage(const std::filesystem::path& file);
 
-  explicit WexoVectorPlaceRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorPlaceRoads(WexoWindowSession& manager) : manager_(manager) {}
   WexoVectorPlaceRoads(const WexoVectorPlaceRoads&) = delete;
   WexoVectorPlaceRoads& operator=(const WexoVectorPlaceRoads&) = delete;
 
@@ -55,7 +55,7 @@ class WexoVectorPlaceRoads {
   WexoSkiaEngine* engine() const;
   void runPanel(bool withSVG);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

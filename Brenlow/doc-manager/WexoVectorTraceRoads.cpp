@@ -15,7 +15,8 @@
 
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/vector/WexoImageTraceDialogView.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -48,8 +49,8 @@ skiabridge::VectorImageTrace::Request trace_request_of(const WexoImageTraceDialo
 }
 
 // Runs `body` on the main queue while the controller still lives.
-void post_trace_task(WexoDocManager& manager, std::function<void(WexoDocManager&)> body) {
-  std::weak_ptr<WexoDocManager> weak = manager.weak_from_this();
+void post_trace_task(WexoWindowSession& manager, std::function<void(WexoWindowSession&)> body) {
+  std::weak_ptr<WexoWindowSession> weak = manager.weak_session();
   platform::main_queue_post([weak, body = std::move(body)] {
     if (auto held = weak.lock()) body(*held);
   });
@@ -108,7 +109,7 @@ void WexoVectorTraceRoads::presentDialog(WexoImageTraceDialog dialog) {
 
 void WexoVectorTraceRoads::show_convert_to_vector_dialog() {
   if (!applies()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   presentDialog(WexoImageTraceDialog::convertToVector(
       [weak] {
         if (auto held = weak.lock()) held->close_aux_dialog();
@@ -119,7 +120,7 @@ void WexoVectorTraceRoads::show_convert_to_vector_dialog() {
 }
 
 void WexoVectorTraceRoads::convert_to_vector_trace(const TraceValues& values) {
-  post_trace_task(manager_, [values](WexoDocManager& m) { WexoVectorTraceRoads(m).run_selection_trace(values); });
+  post_trace_task(manager_, [values](WexoWindowSession& m) { WexoVectorTraceRoads(m).run_selection_trace(values); });
   manager_.close_aux_dialog();
 }
 
@@ -150,12 +151,12 @@ void WexoVectorTraceRoads::runTraceImagePanel() {
   panel->setAcceptMode(QFileDialog::AcceptOpen);
   panel->setNameFilters({QObject::tr("Images (%1)").arg(QString::fromLatin1(kTracePictures))});
   QPointer<QFileDialog> weak(panel);
-  std::weak_ptr<WexoDocManager> controller = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
   WexoPaletteHost::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller](int result) {
     if (!weak) return;
     const QStringList files = weak->selectedFiles();
     weak->deleteLater();
-    const std::shared_ptr<WexoDocManager> manager = controller.lock();
+    const std::shared_ptr<WexoWindowSession> manager = controller.lock();
     if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
     WexoVectorTraceRoads(*manager).show_trace_image_dialog(std::filesystem::path(files.front().toStdString()));
   });
@@ -165,7 +166,7 @@ void WexoVectorTraceRoads::show_trace_image_dialog(const std::filesystem::path& 
   if (!applies()) return;
   const std::optional<std::string> url = trace_image_data_url(file);
   if (!url) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   presentDialog(WexoImageTraceDialog::traceImage(
       [weak] {
         if (auto held = weak.lock()) held->close_aux_dialog();
@@ -177,7 +178,7 @@ void WexoVectorTraceRoads::show_trace_image_dialog(const std::filesystem::path& 
 
 void WexoVectorTraceRoads::trace_image_file(const TraceValues& values, const std::string& data_url) {
   post_trace_task(manager_,
-                  [values, data_url](WexoDocManager& m) { WexoVectorTraceRoads(m).run_image_trace(values, data_url); });
+                  [values, data_url](WexoWindowSession& m) { WexoVectorTraceRoads(m).run_image_trace(values, data_url); });
   manager_.close_aux_dialog();
 }
 
@@ -201,15 +202,15 @@ void WexoVectorTraceRoads::run_image_trace(const TraceValues& values, const std:
 WexoMenuRowCommands WexoVectorTraceRoads::menuCommands() {
   WexoMenuRowCommands t;
   const auto applies = [](QWidget* w) {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && WexoVectorTraceRoads(*c).applies();
   };
   WexoMenuRowCommand convert;
   convert.perform = [](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-    if (WexoDocManager* c = document_controller(w)) WexoVectorTraceRoads(*c).show_convert_to_vector_dialog();
+    if (WexoWindowSession* c = document_controller(w)) WexoVectorTraceRoads(*c).show_convert_to_vector_dialog();
   };
   convert.validate = [](const WexoMenuBarItem&, QWidget* w) {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && WexoVectorTraceRoads(*c).imageSelected();
   };
   convert.unavailableTip = [](QWidget*) -> std::optional<std::string> {
@@ -219,7 +220,7 @@ WexoMenuRowCommands WexoVectorTraceRoads::menuCommands() {
   t["x_convert_to_vector"] = std::move(convert);
   WexoMenuRowCommand trace;
   trace.perform = [](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-    if (WexoDocManager* c = document_controller(w)) WexoVectorTraceRoads(*c).runTraceImagePanel();
+    if (WexoWindowSession* c = document_controller(w)) WexoVectorTraceRoads(*c).runTraceImagePanel();
   };
   trace.validate = [applies](const WexoMenuBarItem&, QWidget* w) { return applies(w); };
   trace.claims = applies;

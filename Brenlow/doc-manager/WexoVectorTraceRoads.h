@@ -17,7 +17,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSkiaEngine;
 
 // A picture file as the PNG data URL Trace Image traces: its pixels (not
@@ -30,7 +30,7 @@ class WexoVectorTraceRoads {
 
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoVectorTraceRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorTraceRoads(WexoWindowSession& manager) : manager_(manager) {}
 
   bool applies() const { return engine() != nullptr; }
   // A placed image is among the selected elements.
@@ -49,7 +49,7 @@ class WexoVectorTraceRoads {
   WexoSkiaEngine* engine() const;
   void presentDialog(WexoImageTraceDialog dialog);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

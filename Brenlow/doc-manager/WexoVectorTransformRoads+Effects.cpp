@@ -8,7 +8,7 @@
 #include "Brenlow/dialogs/vector/WexoDropShadowDialogView.h"
 #include "Brenlow/dialogs/vector/WexoImageEffectsDialogView.h"
 #include "Brenlow/dialogs/vector/WexoVectorEffectDialogViews.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/dialogs/WexoDropShadowModel.h"
@@ -28,7 +28,7 @@ namespace {
 
 // The window's canvas recolours the selection as it draws; the document
 // changes only at OK.
-void preview_recolor(WexoDocManager& manager, double hue, double saturation, double brightness) {
+void preview_recolor(WexoWindowSession& manager, double hue, double saturation, double brightness) {
   if (!manager.main_skia_view) return;
   skiabridge::WexoCanvasRecolorPreview(manager.main_skia_view->canvas())
       .setRecolorPreviewHue(hue, saturation, brightness);
@@ -40,7 +40,7 @@ WexoLastFilter::DropShadow shadow_of(const WexoDropShadowModel& model) {
           model.value(Field::opacity)};
 }
 
-void clear_recolor(WexoDocManager& manager) {
+void clear_recolor(WexoWindowSession& manager) {
   if (manager.main_skia_view) skiabridge::WexoCanvasRecolorPreview(manager.main_skia_view->canvas()).clearRecolorPreview();
 }
 
@@ -48,7 +48,7 @@ void clear_recolor(WexoDocManager& manager) {
 
 void WexoVectorTransformRoads::openOffsetPath() {
   if (!applies()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
     if (auto m = weak.lock()) m->close_aux_dialog();
   };
@@ -58,7 +58,7 @@ void WexoVectorTransformRoads::openOffsetPath() {
         close();
         if (auto m = weak.lock())
           WexoVectorTransformRoads(*m).later(
-              [points, join](WexoDocManager&, WexoSkiaEngine& e) { e.js_offset_path_a(points, join); });
+              [points, join](WexoWindowSession&, WexoSkiaEngine& e) { e.js_offset_path_a(points, join); });
       },
       utilities::unitIndex(manager_.settings().units));
   manager_.present_aux_dialog(new WexoOffsetPathDialogView(model), utilities::localized("Offset Path"));
@@ -66,7 +66,7 @@ void WexoVectorTransformRoads::openOffsetPath() {
 
 void WexoVectorTransformRoads::openArrowheads() {
   if (!applies()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
     if (auto m = weak.lock()) m->close_aux_dialog();
   };
@@ -74,7 +74,7 @@ void WexoVectorTransformRoads::openArrowheads() {
                                                                           const std::string& end) {
     close();
     if (auto m = weak.lock())
-      WexoVectorTransformRoads(*m).later([start, end](WexoDocManager&, WexoSkiaEngine& e) {
+      WexoVectorTransformRoads(*m).later([start, end](WexoWindowSession&, WexoSkiaEngine& e) {
         // Only markers that changed something are worth repeating.
         const auto steps = e.native_model->undoCursor();
         e.js_set_marker_a("start", start);
@@ -87,7 +87,7 @@ void WexoVectorTransformRoads::openArrowheads() {
 
 void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
   if (!applies()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto clear_and_close = [weak] {
     if (auto m = weak.lock()) {
       clear_recolor(*m);
@@ -99,7 +99,7 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
       [weak, clear_and_close, saturateOnly](double h, double s, double b) {
         clear_and_close();
         if (auto m = weak.lock())
-          WexoVectorTransformRoads(*m).later([saturateOnly, h, s, b](WexoDocManager&, WexoSkiaEngine& e) {
+          WexoVectorTransformRoads(*m).later([saturateOnly, h, s, b](WexoWindowSession&, WexoSkiaEngine& e) {
             if (e.js_adjust_colors_a(h, s, b)) record_last_filter(WexoLastFilter::AdjustColors{saturateOnly, h, s, b});
           });
       },
@@ -118,14 +118,14 @@ void WexoVectorTransformRoads::openImageEffects() {
   WexoSkiaEngine* e = engine();
   if (!e) return;
   auto model = std::make_shared<WexoImageEffectsModel>(WexoImageEffectsModel::from_settings(e->js_get_image_filter_a()));
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
     if (auto m = weak.lock()) m->close_aux_dialog();
   };
   const auto apply = [weak, close, model](bool remove) {
     close();
     if (auto m = weak.lock())
-      WexoVectorTransformRoads(*m).later([settings = model->settings(remove)](WexoDocManager&, WexoSkiaEngine& engine) {
+      WexoVectorTransformRoads(*m).later([settings = model->settings(remove)](WexoWindowSession&, WexoSkiaEngine& engine) {
         engine.js_set_image_filter_a(settings);
       });
   };
@@ -137,13 +137,13 @@ void WexoVectorTransformRoads::openImageEffects() {
 void WexoVectorTransformRoads::openDropShadow() {
   if (!applies()) return;
   auto model = std::make_shared<WexoDropShadowModel>();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
     if (auto m = weak.lock()) m->close_aux_dialog();
   };
   const auto apply = [weak, close, model](bool remove) {
     if (auto m = weak.lock())
-      WexoVectorTransformRoads(*m).later([model, remove](WexoDocManager&, WexoSkiaEngine& e) {
+      WexoVectorTransformRoads(*m).later([model, remove](WexoWindowSession&, WexoSkiaEngine& e) {
         // The values as the model holds them when the step runs.
         WexoVectorEffectRoads::applyDropShadow(e, shadow_of(*model), remove);
       });
@@ -152,7 +152,7 @@ void WexoVectorTransformRoads::openDropShadow() {
     close();
   };
   const auto pick = [weak, model] {
-    std::shared_ptr<WexoDocManager> m = weak.lock();
+    std::shared_ptr<WexoWindowSession> m = weak.lock();
     if (!m) return;
     const std::string before = model->colorHex();
     WexoColorPickRequest request;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -18,20 +18,20 @@ namespace {
 
 constexpr const char* kSelectFirst = "Select one or more objects first.";
 
-WexoDocManager* vector_window(QWidget* w) {
-  WexoDocManager* c = document_controller(w);
+WexoWindowSession* vector_window(QWidget* w) {
+  WexoWindowSession* c = document_controller(w);
   return c && WexoVectorTransformRoads(*c).applies() ? c : nullptr;
 }
 
 bool selection_in(QWidget* w) {
-  WexoDocManager* c = vector_window(w);
+  WexoWindowSession* c = vector_window(w);
   return c && WexoVectorTransformRoads(*c).hasSelection();
 }
 
 // A raster window's Scale… works on the active layer; the Background cannot
 // be scaled.
 bool raster_scales(QWidget* w) {
-  WexoDocManager* c = document_controller(w);
+  WexoWindowSession* c = document_controller(w);
   return c && c->has_raster_document() && c->divuz_model && !c->divuz_model->activeLayerIsBackground() &&
          c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
 }
@@ -43,16 +43,16 @@ std::optional<std::string> select_first_tip(QWidget*) { return std::string(kSele
 WexoMenuRowCommands WexoVectorTransformRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_move"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                   if (WexoDocManager* c = vector_window(w)) WexoVectorTransformRoads(*c).openMove();
+                   if (WexoWindowSession* c = vector_window(w)) WexoVectorTransformRoads(*c).openMove();
                  },
                  [](const WexoMenuBarItem&, QWidget* w) { return selection_in(w); }, select_first_tip};
   t["x_transform_each"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                             if (WexoDocManager* c = vector_window(w)) WexoVectorTransformRoads(*c).openTransformEach();
+                             if (WexoWindowSession* c = vector_window(w)) WexoVectorTransformRoads(*c).openTransformEach();
                            },
                            [](const WexoMenuBarItem&, QWidget* w) { return selection_in(w); }, select_first_tip};
   t["x_transform_dialog"] = {
       [](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-        WexoDocManager* c = document_controller(w);
+        WexoWindowSession* c = document_controller(w);
         if (!c || item.row_id.empty()) return;
         if (c->has_raster_document() && item.row_id != "scale") return;
         WexoVectorTransformRoads(*c).open_transform_dialog(item.row_id);

@@ -6,7 +6,8 @@
 #include "Brenlow/dialogs/vector/WexoShapeDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoTransformEachDialogView.h"
 #include "Brenlow/dialogs/vector/WexoTransformPreviewDialogView.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/models/dialogs/WexoMoveDialog.h"
 #include "Brenlow/models/dialogs/WexoTransformPreviewDialog.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -37,12 +38,12 @@ std::string shape_dialog_title(std::string_view kind) {
 }
 
 // The raster canvas of a window showing a raster document; none otherwise.
-skiabridge::WexoSkiaView* raster_canvas(WexoDocManager& manager) {
+skiabridge::WexoSkiaView* raster_canvas(WexoWindowSession& manager) {
   if (!manager.has_raster_document() || !manager.main_skia_view) return nullptr;
   return &manager.main_skia_view->canvas();
 }
 
-std::function<void()> closer(const std::weak_ptr<WexoDocManager>& weak) {
+std::function<void()> closer(const std::weak_ptr<WexoWindowSession>& weak) {
   return [weak] {
     if (auto m = weak.lock()) m->close_aux_dialog();
   };
@@ -59,7 +60,7 @@ void repaint_preview(WexoSkiaEngine& engine) {
 
 }  // namespace
 
-WexoSkiaEngine* WexoVectorTransformRoads::vectorEngine(WexoDocManager& manager) {
+WexoSkiaEngine* WexoVectorTransformRoads::vectorEngine(WexoWindowSession& manager) {
   return manager.has_vector_document() && !manager.has_raster_document() ? &manager.native_engine() : nullptr;
 }
 
@@ -70,10 +71,10 @@ bool WexoVectorTransformRoads::hasSelection() const {
   return e && e->native_model->hasMaster() && !e->currentSelectionNids().empty();
 }
 
-void WexoVectorTransformRoads::later(std::function<void(WexoDocManager&, WexoSkiaEngine&)> work) const {
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+void WexoVectorTransformRoads::later(std::function<void(WexoWindowSession&, WexoSkiaEngine&)> work) const {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak, work = std::move(work)] {
-    const std::shared_ptr<WexoDocManager> manager = weak.lock();
+    const std::shared_ptr<WexoWindowSession> manager = weak.lock();
     if (!manager) return;
     if (WexoSkiaEngine* e = vectorEngine(*manager)) work(*manager, *e);
   });
@@ -111,12 +112,12 @@ void WexoVectorTransformRoads::openMove() {
     seeded.vertical = e->last_transform->dy;
     seeded.updatePolarFromXY();
   }
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   // The engine is looked up at each request: the window may have lost it.
   const auto reach = [weak](std::function<void(WexoSkiaEngine&)> work) {
-    const std::shared_ptr<WexoDocManager> m = weak.lock();
+    const std::shared_ptr<WexoWindowSession> m = weak.lock();
     if (!m || !vectorEngine(*m)) return false;
-    WexoVectorTransformRoads(*m).later([work = std::move(work)](WexoDocManager&, WexoSkiaEngine& e) { work(e); });
+    WexoVectorTransformRoads(*m).later([work = std::move(work)](WexoWindowSession&, WexoSkiaEngine& e) { work(e); });
     return true;
   };
   WexoMoveEngineRoad road{
@@ -133,7 +134,7 @@ void WexoVectorTransformRoads::openMove() {
       [weak](double h, double v, bool copy) {
         if (auto m = weak.lock()) {
           WexoVectorTransformRoads(*m).later(
-              [h, v, copy](WexoDocManager& window, WexoSkiaEngine&) {
+              [h, v, copy](WexoWindowSession& window, WexoSkiaEngine&) {
                 WexoVectorTransformRoads(window).apply_move(h, v, copy);
               });
           m->close_aux_dialog();
@@ -174,10 +175,10 @@ void WexoVectorTransformRoads::open_transform_dialog(const std::string& kind) {
   const SVGInfoPanelVM& info = *manager_.svg_info_panel_sui_vm;
   const std::int64_t anchor = info.reference_anchor_placed() ? info.reference_anchor_index() : -1;
   platform::UserDefaults& defaults = platform::UserDefaults::shared();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto push_scale_strokes = [weak](bool on) {
     if (auto m = weak.lock())
-      WexoVectorTransformRoads(*m).later([on](WexoDocManager&, WexoSkiaEngine& e) { e.js_set_scale_strokes_a(on); });
+      WexoVectorTransformRoads(*m).later([on](WexoWindowSession&, WexoSkiaEngine& e) { e.js_set_scale_strokes_a(on); });
   };
   auto dialog = std::make_shared<WexoTransformPreviewDialog>(
       kind,
@@ -215,7 +216,7 @@ void WexoVectorTransformRoads::preview_transform(const std::optional<nlohmann::j
   if (manager_.has_raster_document()) return;
   std::optional<TransformParams> p;
   if (params) p = transformParams(*params);
-  later([p, anchor](WexoDocManager&, WexoSkiaEngine& e) {
+  later([p, anchor](WexoWindowSession&, WexoSkiaEngine& e) {
     skiabridge::WexoSkiaModel& model = *e.native_model;
     if (p) {
       model.masterTransformPreview(model.masterSelectionNids(), p->kind, p->sx, p->sy, p->angle, p->axis, anchor);
@@ -237,7 +238,7 @@ void WexoVectorTransformRoads::commit_transform(const nlohmann::json& params, bo
     return;
   }
   if (manager_.has_raster_document()) return;
-  later([p, copy, anchor](WexoDocManager&, WexoSkiaEngine& e) {
+  later([p, copy, anchor](WexoWindowSession&, WexoSkiaEngine& e) {
     skiabridge::WexoSkiaModel& model = *e.native_model;
     model.masterTransformClearPreview();
     repaint_preview(e);
@@ -266,13 +267,13 @@ void WexoVectorTransformRoads::commit_transform(const nlohmann::json& params, bo
 
 void WexoVectorTransformRoads::openTransformEach() {
   if (!engine()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoTransformEachDialogView(
       std::make_shared<WexoTransformEachModel>(), closer(weak),
       [weak](const WexoTransformEachModel& model, bool copy) {
-        const std::shared_ptr<WexoDocManager> m = weak.lock();
+        const std::shared_ptr<WexoWindowSession> m = weak.lock();
         if (!m) return;
-        WexoVectorTransformRoads(*m).later([model, copy](WexoDocManager&, WexoSkiaEngine& e) {
+        WexoVectorTransformRoads(*m).later([model, copy](WexoWindowSession&, WexoSkiaEngine& e) {
           if (!master_ready(e)) return;
           const std::vector<std::string> nids = e.currentSelectionNids();
           if (nids.empty()) return;
@@ -291,7 +292,7 @@ void WexoVectorTransformRoads::openTransformEach() {
 
 void WexoVectorTransformRoads::show_shape_dialog_from_canvas(const std::string& kind, double x, double y) {
   if (!engine()) return;
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoShapeDialogWidget(kind, utilities::unitIndex(manager_.settings().units), closer(weak),
                                          [weak, kind, x, y](const std::map<std::string, double>& values) {
                                            if (auto m = weak.lock()) {
@@ -305,12 +306,12 @@ void WexoVectorTransformRoads::show_shape_dialog_from_canvas(const std::string& 
 void WexoVectorTransformRoads::open_shape_dialog(const std::string& kind) {
   if (!engine()) return;
   const WexoSize page = manager_.svg_bottom_panel_sui_vm->svg_canvas_size();
-  std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoShapeDialogWidget(
       kind, utilities::unitIndex(manager_.settings().units), closer(weak),
       [weak, kind, page](const std::map<std::string, double>& values) {
         if (auto m = weak.lock()) {
-          WexoVectorTransformRoads(*m).later([kind, values, page](WexoDocManager& window, WexoSkiaEngine&) {
+          WexoVectorTransformRoads(*m).later([kind, values, page](WexoWindowSession& window, WexoSkiaEngine&) {
             WexoVectorTransformRoads(window).create_page_centred_shape(kind, values, page.width, page.height);
           });
           m->close_aux_dialog();

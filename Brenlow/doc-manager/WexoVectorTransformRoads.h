@@ -27,7 +27,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSkiaEngine;
 
 class WexoVectorTransformRoads {
@@ -35,7 +35,7 @@ class WexoVectorTransformRoads {
   static WexoMenuRowCommands menuCommands();
 
   // The window's engine while it holds a vector document (and no raster one).
-  static WexoSkiaEngine* vectorEngine(WexoDocManager& manager);
+  static WexoSkiaEngine* vectorEngine(WexoWindowSession& manager);
 
   // A transform dictionary read with its defaults: kind "scale", sx 100,
   // sy the sx value, angle 0, axis "vertical"; a value of the wrong type
@@ -47,7 +47,7 @@ class WexoVectorTransformRoads {
   };
   static TransformParams transformParams(const nlohmann::json& params);
 
-  explicit WexoVectorTransformRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorTransformRoads(WexoWindowSession& manager) : manager_(manager) {}
 
   bool applies() const { return engine() != nullptr; }
   // The master's selection is not empty.
@@ -105,9 +105,9 @@ class WexoVectorTransformRoads {
   WexoSkiaEngine* engine() const;
   // Runs `work` on a later turn while the window and its vector engine are
   // still there.
-  void later(std::function<void(WexoDocManager&, WexoSkiaEngine&)> work) const;
+  void later(std::function<void(WexoWindowSession&, WexoSkiaEngine&)> work) const;
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

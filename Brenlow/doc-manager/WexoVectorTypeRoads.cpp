@@ -9,7 +9,8 @@
 #include "Brenlow/dialogs/vector/WexoSheetBox.h"
 #include "Brenlow/dialogs/vector/WexoTextValueDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoTypeOnPathOptionsDialogWidget.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/dialogs/WexoTextValuePreview.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -128,9 +129,9 @@ void WexoVectorTypeRoads::run(std::string_view action, std::string_view variant)
     } else if (action == "x_fit_rect_to_text") {
       fits.fitAreaTextToContent();
     } else if (const nlohmann::json snapshot = fits.areaTypeOptions(); snapshot.is_object()) {
-      std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
+      std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
       presentAreaTypeOptions(false, snapshot, [weak](const nlohmann::json& options) {
-        std::shared_ptr<WexoDocManager> manager = weak.lock();
+        std::shared_ptr<WexoWindowSession> manager = weak.lock();
         if (skiabridge::WexoSkiaView* view = manager ? manager->canvas() : nullptr)
           skiabridge::AreaTextFits(*view).setAreaTypeOptions(options);
       });
@@ -185,12 +186,12 @@ std::shared_ptr<WexoSheetBox> WexoVectorTypeRoads::openTypeOnPathOptions() {
   const std::optional<nlohmann::json> snapshot = e->js_text_on_path_options_a();
   if (!snapshot) return nullptr;
   auto box = std::make_shared<WexoSheetBox>();
-  std::weak_ptr<WexoDocManager> weak_manager = manager_.weak_from_this();
+  std::weak_ptr<WexoWindowSession> weak_manager = manager_.weak_session();
   auto* view = new WexoTypeOnPathOptionsDialogWidget(
       [box] { box->closeDialog(); },
       [weak_manager, box](const WexoTypeOnPathOptionsValues& v) {
         box->closeDialog();
-        std::shared_ptr<WexoDocManager> manager = weak_manager.lock();
+        std::shared_ptr<WexoWindowSession> manager = weak_manager.lock();
         if (manager && manager->skia_engine) {
           manager->skia_engine->js_set_text_on_path_options_a(typeOnPathOptionsDictionary(v));
         }
@@ -219,17 +220,17 @@ WexoMenuRowCommands WexoVectorTypeRoads::menuCommands() {
   WexoMenuRowCommands t;
   for (std::string_view action : kTypeActions) {
     t[action] = {[action](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                   if (WexoDocManager* c = document_controller(w)) {
+                   if (WexoWindowSession* c = document_controller(w)) {
                      WexoVectorTypeRoads roads(*c);
                      if (roads.canRun(action, item.row_id)) roads.run(action, item.row_id);
                    }
                  },
                  [action](const WexoMenuBarItem& item, QWidget* w) {
-                   WexoDocManager* c = document_controller(w);
+                   WexoWindowSession* c = document_controller(w);
                    return c && WexoVectorTypeRoads(*c).canRun(action, item.row_id);
                  },
                  nullptr, [](QWidget* w) {
-                   WexoDocManager* c = document_controller(w);
+                   WexoWindowSession* c = document_controller(w);
                    return c && WexoVectorTypeRoads(*c).applies();
                  }};
   }

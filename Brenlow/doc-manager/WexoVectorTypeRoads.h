@@ -18,7 +18,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSheetBox;
 class WexoSkiaEngine;
 class WexoTextValuePreview;
@@ -27,7 +27,7 @@ class WexoVectorTypeRoads {
  public:
   static WexoMenuRowCommands menuCommands();
 
-  explicit WexoVectorTypeRoads(WexoDocManager& manager) : manager_(manager) {}
+  explicit WexoVectorTypeRoads(WexoWindowSession& manager) : manager_(manager) {}
 
   bool applies() const { return engine() != nullptr; }
   // A text is being edited in place on the canvas.
@@ -57,7 +57,7 @@ class WexoVectorTypeRoads {
   WexoSkiaEngine* engine() const;
   void changeCase(std::string_view mode);
 
-  WexoDocManager& manager_;
+  WexoWindowSession& manager_;
 };
 
 }  // namespace brenlow

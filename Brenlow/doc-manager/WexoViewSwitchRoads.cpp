@@ -17,7 +17,7 @@ namespace {
 
 bool stored(std::string_view key, bool absent) { return platform::UserDefaults::shared().get_bool(key, absent); }
 
-bool vector_window(WexoDocManager* c) { return c && c->has_vector_document() && !c->has_raster_document(); }
+bool vector_window(WexoWindowSession* c) { return c && c->has_vector_document() && !c->has_raster_document(); }
 
 }  // namespace
 
@@ -35,13 +35,13 @@ void WexoViewSwitchRoads::toggleTransparencyGrid() {
   WexoDocManager::apply_view_preferences_to_all_windows();
 }
 
-void WexoViewSwitchRoads::toggleOutline(WexoDocManager& window) {
+void WexoViewSwitchRoads::toggleOutline(WexoWindowSession& window) {
   window.is_wireframe = !window.is_wireframe;
   window.sync_window_titles();
   window.apply_view_preferences();
 }
 
-void WexoViewSwitchRoads::toggleRulers(WexoDocManager& window) {
+void WexoViewSwitchRoads::toggleRulers(WexoWindowSession& window) {
   utilities::CRPrefUIObj& prefs = utilities::CRPrefUIObj::shared();
   utilities::CRSettings record = prefs.settings();
   record.view_rulers = !record.view_rulers;
@@ -49,14 +49,14 @@ void WexoViewSwitchRoads::toggleRulers(WexoDocManager& window) {
   window.apply_view_preferences();
 }
 
-void WexoViewSwitchRoads::zoomToSelection(WexoDocManager& window) {
+void WexoViewSwitchRoads::zoomToSelection(WexoWindowSession& window) {
   if (skiabridge::WexoSkiaView* view = window.canvas()) view->fitSelection();
 }
 
 WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
   WexoMenuRowCommands t;
   const auto has_canvas = [](const WexoMenuBarItem&, QWidget* w) {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return c && c->canvas();
   };
   // A stored switch shown by its check mark.
@@ -112,20 +112,20 @@ WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
   };
   t["x_toggle_hide_edges"] = std::move(edges);
   t["x_view_rulers"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                          if (WexoDocManager* c = document_controller(w)) toggleRulers(*c);
+                          if (WexoWindowSession* c = document_controller(w)) toggleRulers(*c);
                         },
                         menu_row_has_controller};
   t["x_view_rulers"].title = [](const WexoMenuBarItem&, QWidget* w) {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     const bool on = c ? c->settings().view_rulers : utilities::CRPrefUIObj::shared().settings().view_rulers;
     return std::string(on ? "Hide Rulers" : "Show Rulers");
   };
   t["x_toggle_outline"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                             if (WexoDocManager* c = document_controller(w)) toggleOutline(*c);
+                             if (WexoWindowSession* c = document_controller(w)) toggleOutline(*c);
                            },
                            menu_row_has_controller};
   t["x_toggle_outline"].title = [](const WexoMenuBarItem&, QWidget* w) {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     return std::string(c && c->is_wireframe ? "Preview" : "Outline");
   };
   t["x_set_display_performance:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget*) {
@@ -137,18 +137,18 @@ WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
     return platform::UserDefaults::shared().get_string("WexoDisplayPerformance", "typical") == item.row_id;
   };
   t["x_zoom_fit_layers_menu"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                                   if (WexoDocManager* c = document_controller(w)) zoomToSelection(*c);
+                                   if (WexoWindowSession* c = document_controller(w)) zoomToSelection(*c);
                                  },
                                  has_canvas};
   // A raster window frames its layers, which is not built here.
   t["x_zoom_fit_layers_menu"].claims = [](QWidget* w) { return vector_window(document_controller(w)); };
   t["x_zoom_200_menu"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                            WexoDocManager* c = document_controller(w);
+                            WexoWindowSession* c = document_controller(w);
                             if (skiabridge::WexoSkiaView* view = c ? c->canvas() : nullptr) view->setZoomPercent(200);
                           },
                           has_canvas};
   t["x_zoom_print_size_menu"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                                   WexoDocManager* c = document_controller(w);
+                                   WexoWindowSession* c = document_controller(w);
                                    skiabridge::WexoSkiaView* view = c ? c->canvas() : nullptr;
                                    if (!view) return;
                                    if (std::optional<double> percent = printSizePercent(view->rulerDocumentDPI()))

@@ -15,7 +15,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoViewSwitchRoads {
  public:
@@ -31,10 +31,10 @@ class WexoViewSwitchRoads {
   // Control-T); stored like the menu's switches.
   static void toggleTransparencyGrid();
 
-  static void toggleOutline(WexoDocManager& window);
-  static void toggleRulers(WexoDocManager& window);
+  static void toggleOutline(WexoWindowSession& window);
+  static void toggleRulers(WexoWindowSession& window);
   // A vector window zooms to its selected objects.
-  static void zoomToSelection(WexoDocManager& window);
+  static void zoomToSelection(WexoWindowSession& window);
 };
 
 }  // namespace brenlow

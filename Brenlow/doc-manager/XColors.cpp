@@ -4,7 +4,7 @@
 
 #include "Brenlow/controls/WexoColorPickerWidget.h"
 #include "Brenlow/controls/WexoColorPickerWindow.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/controls/WexoCMYKPin.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -21,7 +21,7 @@ namespace brenlow {
 struct XColors::Opening {
   bool finished = false;
   WexoColorPickRequest request;
-  std::weak_ptr<WexoDocManager> window;
+  std::weak_ptr<WexoWindowSession> window;
   // The window's engine as it was at opening, kept while the picker lives.
   std::shared_ptr<WexoSkiaEngine> engine;
 
@@ -40,7 +40,7 @@ struct XColors::Opening {
     if (request.done) request.done(ok);
   }
   void closeWindow() {
-    if (std::shared_ptr<WexoDocManager> owner = window.lock()) owner->color_picker().close();
+    if (std::shared_ptr<WexoWindowSession> owner = window.lock()) owner->color_picker().close();
   }
 };
 
@@ -55,7 +55,7 @@ void XColors::close() {
 void XColors::present(WexoColorPickRequest request) {
   close();
   auto opening = std::make_shared<Opening>();
-  opening->window = window_.weak_from_this();
+  opening->window = window_.weak_session();
   opening->engine = window_.skia_engine;
 
   std::optional<WexoCMYKPercent> pinned;
@@ -79,7 +79,7 @@ void XColors::present(WexoColorPickRequest request) {
     opening->endPreview();
     opening->apply(hex);
     if (opening->request.target && cmyk && !opening->window.expired()) {
-      std::weak_ptr<WexoDocManager> window = opening->window;
+      std::weak_ptr<WexoWindowSession> window = opening->window;
       platform::main_queue_post([window, target = *opening->request.target, hex = normalizedColorHex(hex),
                                  values = *cmyk] { pinSwatchCMYK(window, target, hex, values); });
     }
@@ -110,9 +110,9 @@ void XColors::present(WexoColorPickRequest request) {
   panel->present();
 }
 
-void XColors::pinSwatchCMYK(std::weak_ptr<WexoDocManager> window, const std::string& target, const std::string& hex,
+void XColors::pinSwatchCMYK(std::weak_ptr<WexoWindowSession> window, const std::string& target, const std::string& hex,
                             const WexoCMYKPercent& cmyk) {
-  std::shared_ptr<WexoDocManager> owner = window.lock();
+  std::shared_ptr<WexoWindowSession> owner = window.lock();
   if (!owner || !owner->skia_engine) return;
   // One undoable step of the swatches model, which the palette shows.
   // The window's swatches model shows the pin at once; while it is bound

@@ -20,11 +20,11 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class XColors {
  public:
-  explicit XColors(WexoDocManager& window) : window_(window) {}
+  explicit XColors(WexoWindowSession& window) : window_(window) {}
   ~XColors();
   XColors(const XColors&) = delete;
   XColors& operator=(const XColors&) = delete;
@@ -37,10 +37,10 @@ class XColors {
 
  private:
   struct Opening;
-  static void pinSwatchCMYK(std::weak_ptr<WexoDocManager> window, const std::string& target, const std::string& hex,
+  static void pinSwatchCMYK(std::weak_ptr<WexoWindowSession> window, const std::string& target, const std::string& hex,
                             const WexoCMYKPercent& cmyk);
 
-  WexoDocManager& window_;
+  WexoWindowSession& window_;
   QPointer<WexoColorPickerWindow> color_window_;
 };
 

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/models/dialogs/WexoFilterParamDialog.h"
@@ -24,7 +25,7 @@ namespace brenlow {
 
 namespace {
 
-bool document_takes_filters(WexoDocManager& doc) {
+bool document_takes_filters(WexoWindowSession& doc) {
   const WexoFilterRun::DocState state = doc.filter_roads().filterDocState();
   return state.isDivuz && (state.layerKind == 1 || state.isChannelTarget) &&
          photodoc::filters::mode_supports_filters(state.mode);
@@ -32,8 +33,8 @@ bool document_takes_filters(WexoDocManager& doc) {
 
 }  // namespace
 
-WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoDocManager>& doc) {
-  std::weak_ptr<WexoDocManager> weak = doc;
+WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoWindowSession>& doc) {
+  std::weak_ptr<WexoWindowSession> weak = doc;
   WexoFilterBrowserVM::Binding b;
   b.alive = [weak] { return !weak.expired(); };
   b.load_source = [weak]() -> std::optional<std::pair<WexoFilterThumbnailSource, std::string>> {

@@ -11,8 +11,8 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
-WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoDocManager>& doc);
+WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoWindowSession>& doc);
 
 }  // namespace brenlow

@@ -11,9 +11,9 @@ class QFileDialog;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
-void run_one_file_panel(WexoDocManager& manager, QFileDialog* panel,
-                        std::function<void(WexoDocManager&, const std::filesystem::path&)> chosen);
+void run_one_file_panel(WexoWindowSession& manager, QFileDialog* panel,
+                        std::function<void(WexoWindowSession&, const std::filesystem::path&)> chosen);
 
 }  // namespace brenlow

@@ -19,27 +19,27 @@ class RasterSession;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 // The document's raster model; null once the manager is gone.
-std::shared_ptr<skiabridge::RasterSession> divuz_model_of(const std::weak_ptr<WexoDocManager>& weak);
+std::shared_ptr<skiabridge::RasterSession> divuz_model_of(const std::weak_ptr<WexoWindowSession>& weak);
 
 // The foreground (fill) and background (stroke) colours as 0xRRGGBB; black
 // and white once the manager is gone.
-std::uint32_t foreground_rgb_of(const std::weak_ptr<WexoDocManager>& weak);
-std::uint32_t background_rgb_of(const std::weak_ptr<WexoDocManager>& weak);
+std::uint32_t foreground_rgb_of(const std::weak_ptr<WexoWindowSession>& weak);
+std::uint32_t background_rgb_of(const std::weak_ptr<WexoWindowSession>& weak);
 
 // The part of the document the canvas shows, {x, y, width, height} in
 // document pixels; nothing without a canvas.
-std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<WexoDocManager>& weak);
+std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<WexoWindowSession>& weak);
 
 // A command began or ended its work on the document: the manager marks it
 // busy or idle and forgets the document state it remembered.
-void note_processing(const std::weak_ptr<WexoDocManager>& weak, bool processing);
+void note_processing(const std::weak_ptr<WexoWindowSession>& weak, bool processing);
 
 // Shows `widget` as the controller's floating dialog; false (the widget
 // dropped, the open dialog brought forward) when one is open already.
-bool present_floating_dialog(const std::weak_ptr<WexoDocManager>& weak, QWidget* widget, const std::string& title,
+bool present_floating_dialog(const std::weak_ptr<WexoWindowSession>& weak, QWidget* widget, const std::string& title,
                              std::function<void()> closed);
 
 }  // namespace brenlow

@@ -17,14 +17,14 @@ namespace brenlow {
 namespace {
 
 bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   return controller && controller->main_skia_view;
 }
 
 // A vector window's canvas titles and enables its own Edit rows: an open pen
 // path can take back anchors when the history is empty.
 skiabridge::WexoSkiaView* vector_canvas(QWidget* window) {
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   if (!controller || !controller->main_skia_view || !controller->vector_edit_roads().applies()) return nullptr;
   return &controller->main_skia_view->canvas();
 }
@@ -33,12 +33,12 @@ bool history_row_enabled(QWidget* window, bool redo) {
   if (skiabridge::WexoSkiaView* canvas = vector_canvas(window)) {
     return canvas->validateMenuItem(redo ? "redo:" : "undo:").enabled;
   }
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   return controller && controller->history_can_step(redo);
 }
 
 void zoom_by(QWidget* window, double factor) {
-  if (WexoDocManager* controller = document_controller(window)) {
+  if (WexoWindowSession* controller = document_controller(window)) {
     controller->set_zoom_percent(static_cast<float>(std::clamp(controller->current_zoom * factor, 1.0, 6400.0)));
   }
 }
@@ -46,7 +46,7 @@ void zoom_by(QWidget* window, double factor) {
 // The tool a Help ▸ Tools row names, for a window that can use it: the
 // raster tools in a raster window, and never while text is being typed.
 std::optional<wexo_tool> menu_tool(const WexoMenuBarItem& item, QWidget* window) {
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   const std::optional<wexo_tool> tool = wexo_tool_from_raw(item.row_id);
   if (!controller || !tool) return std::nullopt;
   if (controller->has_raster_document() && !wexo_tool_works_on_raster(*tool)) return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<wexo_tool> menu_tool(const WexoMenuBarItem& item, QWidget* window)
 }
 
 bool typing_text(QWidget* window) {
-  WexoDocManager* controller = document_controller(window);
+  WexoWindowSession* controller = document_controller(window);
   if (sharedTextEditState().is_text_editing()) return true;
   if (controller && controller->main_skia_view && canvas_edits_text_in_place(&controller->main_skia_view->canvas()))
     return true;
@@ -67,11 +67,11 @@ WexoMenuRowCommands session_menu_commands() {
   WexoMenuRowCommands t;
   const auto always = menu_row_always;
   t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             WexoDocManager* c = document_controller(w);
+                             WexoWindowSession* c = document_controller(w);
                              if (c && c->main_skia_view) c->main_skia_view->canvas().divuzBeginFreeTransform();
                            },
                            [](const auto&, QWidget* w) {
-                             WexoDocManager* c = document_controller(w);
+                             WexoWindowSession* c = document_controller(w);
                              return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
                            }};
   // Locks or unlocks the guides of every open window at once.
@@ -79,7 +79,7 @@ WexoMenuRowCommands session_menu_commands() {
                                 always};
   // Through the canvas, which first takes back an open pen path's anchors.
   t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                  WexoDocManager* c = document_controller(w);
+                  WexoWindowSession* c = document_controller(w);
                   if (c && c->main_skia_view) {
                     c->main_skia_view->canvas().undo();
                   } else if (c) {
@@ -88,7 +88,7 @@ WexoMenuRowCommands session_menu_commands() {
                 },
                 [](const auto&, QWidget* w) { return history_row_enabled(w, false); }};
   t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                  WexoDocManager* c = document_controller(w);
+                  WexoWindowSession* c = document_controller(w);
                   if (c && c->main_skia_view) {
                     c->main_skia_view->canvas().redo();
                   } else if (c) {
@@ -97,15 +97,15 @@ WexoMenuRowCommands session_menu_commands() {
                 },
                 [](const auto&, QWidget* w) { return history_row_enabled(w, true); }};
   t["x_actual_size_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(100);
+                               if (WexoWindowSession* c = document_controller(w)) c->set_zoom_percent(100);
                              },
                              has_canvas};
   t["x_zoom_200_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->set_zoom_percent(200);
+                            if (WexoWindowSession* c = document_controller(w)) c->set_zoom_percent(200);
                           },
                           has_canvas};
   t["x_zoom_fit_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoDocManager* c = document_controller(w)) c->zoom_to_fit();
+                            if (WexoWindowSession* c = document_controller(w)) c->zoom_to_fit();
                           },
                           has_canvas};
   t["x_zoom_in_menu"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) { zoom_by(w, 2); }, has_canvas};
@@ -117,7 +117,7 @@ WexoMenuRowCommands session_menu_commands() {
   };
   tool.validate = [](const WexoMenuBarItem& item, QWidget* w) { return menu_tool(item, w) && !typing_text(w); };
   tool.checked = [](const WexoMenuBarItem& item, QWidget* w) {
-    WexoDocManager* c = document_controller(w);
+    WexoWindowSession* c = document_controller(w);
     const std::optional<wexo_tool> named = wexo_tool_from_raw(item.row_id);
     return c && named && c->current_tool() == *named;
   };

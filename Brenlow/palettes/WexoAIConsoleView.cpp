@@ -30,7 +30,7 @@
 #include <chrono>
 #include <vector>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/controls/WexoAITranscriptText.h"
 #include "Brenlow/controls/WexoPromptField.h"
 #include "Brenlow/models/ai/WexoAIConsoleControls.h"
@@ -298,7 +298,7 @@ WexoAIConsoleView::~WexoAIConsoleView() {
 ai::WexoAIConsoleVM& WexoAIConsoleView::vm() const { return bound_raw_ ? *bound_raw_ : ai::WexoAIConsoleVM::shared(); }
 
 void WexoAIConsoleView::bind() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   std::shared_ptr<ai::WexoAIConsoleVM> next = doc ? doc->ai_console_vm() : nullptr;
   ai::WexoAIConsoleVM* raw = next ? next.get() : &ai::WexoAIConsoleVM::shared();
   if (raw == bound_raw_) return;
@@ -422,7 +422,7 @@ void WexoAIConsoleView::rebuild_prompt_menu() {
 
 void WexoAIConsoleView::send_now() {
   follow_.stick_bottom = true;
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc) {
     vm().send(nullptr);
     return;

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -135,7 +135,7 @@ WexoAlignPaletteRoot::~WexoAlignPaletteRoot() {
   if (vm_) vm_->remove_observer(vm_observer_);
 }
 
-void WexoAlignPaletteRoot::follow(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoAlignPaletteRoot::follow(const std::shared_ptr<WexoWindowSession>& doc) {
   std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->svg_info_panel_sui_vm : nullptr;
   if (vm == vm_) return;
   if (vm_) vm_->remove_observer(vm_observer_);
@@ -153,15 +153,15 @@ WexoAlignPaletteModel WexoAlignPaletteRoot::model() const {
   WexoAlignPaletteModel::Window w;
   w.loadToPage = [] { return platform::UserDefaults::shared().get_bool(kToPageKey, false); };
   w.storeToPage = [](bool on) { platform::UserDefaults::shared().set(kToPageKey, on); };
-  std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  std::shared_ptr<WexoWindowSession> doc = doc_.lock();
   if (!doc) return WexoAlignPaletteModel(std::move(w));
-  std::weak_ptr<WexoDocManager> weak = doc;
+  std::weak_ptr<WexoWindowSession> weak = doc;
   w.selectionCount = [weak] {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     return d ? d->vector_selection_count() : 0LL;
   };
   w.delegate = [weak]() -> std::shared_ptr<SVGInfoPanelVMProtocol> {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     return d ? d->svg_info_panel_sui_vm->svg_info_delegatex.lock() : nullptr;
   };
   if (doc->skia_engine) {
@@ -178,7 +178,7 @@ WexoAlignPaletteModel WexoAlignPaletteRoot::model() const {
 
 void WexoAlignPaletteRoot::refresh() {
   refresh_soon_.cancel();
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   follow(doc);
   const WexoAlignPaletteModel m = model();
   const bool to_page = m.alignToPage();

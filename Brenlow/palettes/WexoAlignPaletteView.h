@@ -21,7 +21,7 @@ class QToolButton;
 namespace brenlow {
 
 class SVGInfoPanelVM;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 
 class WexoAlignPaletteRoot : public QWidget {
@@ -36,7 +36,7 @@ class WexoAlignPaletteRoot : public QWidget {
   void refresh();
 
  private:
-  void follow(const std::shared_ptr<WexoDocManager>& doc);
+  void follow(const std::shared_ptr<WexoWindowSession>& doc);
   WexoAlignPaletteModel model() const;
 
   WexoPaletteManager& manager_;
@@ -45,7 +45,7 @@ class WexoAlignPaletteRoot : public QWidget {
   std::vector<const WexoAlignButtonSpec*> specs_;
   std::vector<bool> drawn_to_page_;
   std::uint64_t manager_observer_ = 0;
-  std::weak_ptr<WexoDocManager> doc_;
+  std::weak_ptr<WexoWindowSession> doc_;
   std::shared_ptr<SVGInfoPanelVM> vm_;
   std::uint64_t vm_observer_ = 0;
   WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
@@ -25,7 +25,7 @@ namespace {
 // The channel commands of the window the palette follows; null without a
 // raster document.
 WexoChannelCommands* bound_channel_commands() {
-  std::shared_ptr<WexoDocManager> doc = WexoChannelsVM::shared().boundDoc();
+  std::shared_ptr<WexoWindowSession> doc = WexoChannelsVM::shared().boundDoc();
   if (!doc || !doc->divuz_model || !doc->divuz_model->hasDocument()) return nullptr;
   return &doc->raster_command_roads().channelCommands();
 }
@@ -43,7 +43,7 @@ void add_channel_options(QMenu& menu, const std::optional<WexoChannelsVM::Row>& 
 }  // namespace
 
 WexoChannelsPaletteView::WexoChannelsPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoChannelsVM::shared()); },
+    : WexoRasterPaletteHost(manager, [](WexoWindowSession*) { return sharedModel(WexoChannelsVM::shared()); },
                             parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +101,7 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
   const std::optional<WexoChannelsVM::Row> alpha = vm.activeAlphaRow();
   QObject::connect(menu.addAction("New Channel"), &QAction::triggered, &menu,
                    [] { WexoChannelsVM::shared().newChannel(); });
-  std::weak_ptr<WexoDocManager> bound = vm.boundDoc();
+  std::weak_ptr<WexoWindowSession> bound = vm.boundDoc();
   QAction* depth = menu.addAction("New Depth Map\u2026");
   depth->setEnabled(vm.boundDoc() && vm.boundDoc()->has_raster_document());
   QObject::connect(depth, &QAction::triggered, &menu, [bound] {
@@ -122,7 +122,7 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
   add_channel_options(menu, alpha);
   menu.addSeparator();
   WexoChannelCommands* commands = bound_channel_commands();
-  std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
+  std::shared_ptr<WexoWindowSession> doc = vm.boundDoc();
   QAction* split = menu.addAction("Split Channels");
   split->setEnabled(commands && doc->divuz_model->channelsAndMasks().splitChannelCount() >= 2);
   QObject::connect(split, &QAction::triggered, &menu, [] {
@@ -137,7 +137,7 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
 
 void WexoChannelsPaletteView::rebuild() {
   WexoChannelsVM& vm = WexoChannelsVM::shared();
-  std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
+  std::shared_ptr<WexoWindowSession> doc = vm.boundDoc();
   skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get()
                                                                                            : nullptr;
   if (m && (!thumbs_ || !thumbs_->serves(doc->divuz_model))) {

@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/WexoColorsPaletteRoot.h"
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
@@ -27,7 +28,7 @@ void WexoColorsPaletteRoot::dropFaces() {
   raster_ = nullptr;
 }
 
-void WexoColorsPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoColorsPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& doc) {
   if (!doc) {
     // The spare model lives for the process; nothing can be sent from it.
     std::shared_ptr<SVGInfoPanelVM> spare(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
@@ -46,7 +47,7 @@ void WexoColorsPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc
 }
 
 QWidget* WexoColorsPaletteRoot::chosenFace() const {
-  std::shared_ptr<WexoDocManager> doc = shownDoc();
+  std::shared_ptr<WexoWindowSession> doc = shownDoc();
   const bool divuz = raster_ && doc && doc->doc_state_memo().current().isDivuz;
   return divuz ? static_cast<QWidget*>(raster_) : vector_;
 }

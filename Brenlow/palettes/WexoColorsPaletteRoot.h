@@ -17,7 +17,7 @@ namespace brenlow {
 class SVGInfoPanelVM;
 class WexoColorsPaletteView;
 class WexoDivuzColorsPaletteView;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 
 class WexoColorsPaletteRoot : public WexoPaletteFacesRoot {
@@ -30,7 +30,7 @@ class WexoColorsPaletteRoot : public WexoPaletteFacesRoot {
   WexoDivuzColorsPaletteView* rasterFace() const { return raster_; }
 
  protected:
-  void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
+  void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) override;
   void dropFaces() override;
   QWidget* chosenFace() const override;
 

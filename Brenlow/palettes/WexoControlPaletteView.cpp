@@ -24,7 +24,7 @@
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/WexoStepperComboFieldWidget.h"
 #include "Brenlow/controls/a11y_tag.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -178,7 +178,7 @@ bool strip_is_mixed(const std::string& hex) {
   return QString::fromStdString(hex).compare("mixed", Qt::CaseInsensitive) == 0;
 }
 
-WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoDocManager>& doc, WexoPaletteManager* manager) {
+WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoWindowSession>& doc, WexoPaletteManager* manager) {
   WexoControlStripWindow w;
   w.fitPanelToContent = [manager](double width) {
     if (!manager || WexoPaletteManager::existing() != manager) return;
@@ -189,19 +189,19 @@ WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoDocManager>& do
   w.loadScaleStrokes = [] { return platform::UserDefaults::shared().get_bool(kScaleStrokesKey, true); };
   w.storeScaleStrokes = [](bool on) { platform::UserDefaults::shared().set(kScaleStrokesKey, on); };
   if (!doc) return w;
-  std::weak_ptr<WexoDocManager> weak = doc;
+  std::weak_ptr<WexoWindowSession> weak = doc;
   const auto engine = [weak]() -> std::shared_ptr<WexoSkiaEngine> {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     return d ? d->skia_engine : nullptr;
   };
   w.rulerOrigin = [weak] {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     if (!d) return WexoControlStripWindow::Point{};
-    const WexoDocManager::RulerOrigin o = d->ruler_origin();
+    const WexoWindowSession::RulerOrigin o = d->ruler_origin();
     return WexoControlStripWindow::Point{o.x, o.y};
   };
   w.shapeStrokeWidth = [weak]() -> std::optional<double> {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     return d ? d->settings().stroke_width_shape : std::nullopt;
   };
   w.hasNativeEngine = [engine] { return engine() != nullptr; };
@@ -247,7 +247,7 @@ WexoControlPaletteView::~WexoControlPaletteView() {
   if (state_) state_->remove_observer(state_observer_);
 }
 
-void WexoControlPaletteView::make_state(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoControlPaletteView::make_state(const std::shared_ptr<WexoWindowSession>& doc) {
   if (state_) state_->remove_observer(state_observer_);
   std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->svg_info_panel_sui_vm : nullptr;
   // The spare model lives for the process; nothing can be sent from it.
@@ -271,7 +271,7 @@ void WexoControlPaletteView::measure_rows() {
     state_->measureRow(WexoControlPaletteState::MeasuredRow::appearance, appearance_row_->width());
 }
 
-void WexoControlPaletteView::bind(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoControlPaletteView::bind(const std::shared_ptr<WexoWindowSession>& doc) {
   if (bound_ && doc_.lock() == doc) return;
   bound_ = true;
   doc_ = doc;
@@ -430,7 +430,7 @@ QWidget* WexoControlPaletteView::build_transform_row() {
     button->setObjectName(b.id);
     button->setAccessibleDescription(QString::fromUtf8(b.tip));
     connect(button, &QToolButton::clicked, this, [this, kind = std::string(b.kind)] {
-      if (std::shared_ptr<WexoDocManager> doc = doc_.lock()) WexoVectorTransformRoads(*doc).open_transform_dialog(kind);
+      if (std::shared_ptr<WexoWindowSession> doc = doc_.lock()) WexoVectorTransformRoads(*doc).open_transform_dialog(kind);
     });
     dialogs->addWidget(button, 0, Qt::AlignHCenter);
   }
@@ -607,7 +607,7 @@ void WexoControlPaletteView::refresh() {
   filling_ = true;
   content_->setEnabled(s.enabled());
   // The Transform dialog acts on a selection only.
-  const std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  const std::shared_ptr<WexoWindowSession> doc = doc_.lock();
   const bool transformable = doc && WexoVectorTransformRoads(*doc).hasSelection();
   for (const char* id : {"wexo.control.rotate", "wexo.control.reflect"}) {
     if (auto* button = content_->findChild<QToolButton*>(id)) {

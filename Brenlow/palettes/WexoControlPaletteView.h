@@ -24,7 +24,7 @@ class QToolButton;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoNumberBoxWidget;
 class WexoPaletteFieldWidget;
 class WexoPaletteManager;
@@ -39,7 +39,7 @@ class WexoControlPaletteView : public QWidget {
   ~WexoControlPaletteView() override;
 
   // A different window (or none) gets a fresh state over its models.
-  void bind(const std::shared_ptr<WexoDocManager>& doc);
+  void bind(const std::shared_ptr<WexoWindowSession>& doc);
   WexoControlPaletteState& state() { return *state_; }
   // The strip's rows; disabled with nothing selected and no text edited.
   QWidget* content() const { return content_; }
@@ -60,13 +60,13 @@ class WexoControlPaletteView : public QWidget {
   QWidget* build_appearance_row();
   // Fill, Stroke and Swap; the shape rows and the text face each have one.
   QWidget* build_paint_group(QWidget* parent, const QString& prefix);
-  void make_state(const std::shared_ptr<WexoDocManager>& doc);
+  void make_state(const std::shared_ptr<WexoWindowSession>& doc);
   void measure_rows();
   void refresh_soon() { refresh_soon_.request(); }
 
   WexoPaletteManager* manager_;
   std::unique_ptr<WexoControlPaletteState> state_;
-  std::weak_ptr<WexoDocManager> doc_;
+  std::weak_ptr<WexoWindowSession> doc_;
   bool bound_ = false;
   std::uint64_t state_observer_ = 0;
   std::uint64_t text_observer_ = 0;

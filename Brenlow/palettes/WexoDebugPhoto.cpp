@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -22,7 +22,7 @@ namespace {
 
 skiabridge::WexoSkiaViewWidget* canvas_of(const Document* document) {
   if (!document || !document->doc_gui) return nullptr;
-  return document->doc_gui->main_skia_view.data();
+  return document->session()->main_skia_view.data();
 }
 
 skiabridge::WexoSkiaViewWidget* canvas_of_window(QWidget* window) {
@@ -54,7 +54,7 @@ bool runDebugDivuz(const std::string& path, const std::optional<std::string>& fr
   if (!canvas) {
     utilities::WexoDebugLog::log("ERROR", "divuz debug: no native canvas for --debug-photo");
     WexoPaletteManager* manager = WexoPaletteManager::existing();
-    const bool active = manager && manager->activeDoc();
+    const bool active = manager && window_session(manager->activeDoc());
     skiabridge::WexoDivuzDebug::trace("no native canvas yet (active_doc=" + std::string(active ? "true" : "false") +
                                       ", windows=" + std::to_string(QApplication::topLevelWidgets().size()) + ")");
     return false;

@@ -13,7 +13,8 @@
 #include <functional>
 
 #include "Brenlow/controls/WexoSliderWidget.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
@@ -117,7 +118,7 @@ QFont small_font(const QWidget& widget, bool mono) {
 
 }  // namespace
 
-WexoDivuzColorsPaletteView::WexoDivuzColorsPaletteView(std::shared_ptr<WexoDocManager> doc,
+WexoDivuzColorsPaletteView::WexoDivuzColorsPaletteView(std::shared_ptr<WexoWindowSession> doc,
                                                        std::shared_ptr<SVGInfoPanelVM> vm, QWidget* parent)
     : QWidget(parent),
       doc_(std::move(doc)),

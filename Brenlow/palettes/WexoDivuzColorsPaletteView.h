@@ -20,7 +20,7 @@ class QLabel;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoSliderWidget;
 
 class WexoDivuzColorsPaletteView : public QWidget {
@@ -29,7 +29,7 @@ class WexoDivuzColorsPaletteView : public QWidget {
   static constexpr int kWidth = 220;
 
   // `doc` is the raster window; `vm` its info-panel model.
-  WexoDivuzColorsPaletteView(std::shared_ptr<WexoDocManager> doc, std::shared_ptr<SVGInfoPanelVM> vm,
+  WexoDivuzColorsPaletteView(std::shared_ptr<WexoWindowSession> doc, std::shared_ptr<SVGInfoPanelVM> vm,
                              QWidget* parent = nullptr);
   ~WexoDivuzColorsPaletteView() override;
 
@@ -49,7 +49,7 @@ class WexoDivuzColorsPaletteView : public QWidget {
  private:
   void rebuild_rows();
 
-  std::shared_ptr<WexoDocManager> doc_;
+  std::shared_ptr<WexoWindowSession> doc_;
   WexoDivuzColorsFace face_;
   std::uint64_t vm_observer_ = 0;
   QWidget* foreground_ = nullptr;

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
@@ -42,7 +42,7 @@ namespace brenlow {
 
 namespace {
 
-std::shared_ptr<WexoRasterPaletteVM> layers_model_of(WexoDocManager* doc) {
+std::shared_ptr<WexoRasterPaletteVM> layers_model_of(WexoWindowSession* doc) {
   if (!doc) return nullptr;
   doc->divuz_layers();
   return doc->divuz_layers_model();
@@ -191,7 +191,7 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
   d.contextMenuForLayer = [this](std::uint64_t id) { return contextMenuForLayer(id); };
   d.editAdjustmentForLayer = [this](std::uint64_t id) {
     WexoDivuzLayersVM* vm = layers();
-    std::shared_ptr<WexoDocManager> doc = vm ? vm->boundDoc() : nullptr;
+    std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
     if (doc && doc->divuz_model) doc->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(id);
   };
   list_->setDelegate(std::move(d));
@@ -208,12 +208,12 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   const WexoDivuzLayersVM::Row row = *found;
   delete row_menu_;
   row_menu_ = new QMenu(this);
-  std::shared_ptr<WexoDocManager> doc = vm->boundDoc();
+  std::shared_ptr<WexoWindowSession> doc = vm->boundDoc();
   const skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
                                             ? doc->divuz_model.get()
                                             : nullptr;
-  std::weak_ptr<WexoDocManager> weak = doc;
-  std::weak_ptr<WexoDocManager> front = activeDoc();
+  std::weak_ptr<WexoWindowSession> weak = doc;
+  std::weak_ptr<WexoWindowSession> front = activeDoc();
   const bool several = vm->selectedRows(id, true).size() > 1;
   const bool lone_background = vm->rows().size() < 2 && row.isBackground;
   const bool has_style = m && m->layers().hasLayerEffects(id);
@@ -229,7 +229,7 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
     };
   };
   // Window commands that act on the active layer: the clicked one becomes it.
-  auto on_clicked = [weak, id](std::function<void(WexoDocManager&)> run) {
+  auto on_clicked = [weak, id](std::function<void(WexoWindowSession&)> run) {
     return [weak, id, run] {
       auto c = weak.lock();
       if (!c || !c->divuz_model) return;
@@ -253,7 +253,7 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
     if (auto c = weak.lock()) c->layer_roads().layerCommands().showLayerProperties(id);
   });
   add("Replace Image\u2026", vm->isSmartObject(id),
-      on_clicked([](WexoDocManager& c) { c.layer_roads().layerCommands().replaceContents(); }));
+      on_clicked([](WexoWindowSession& c) { c.layer_roads().layerCommands().replaceContents(); }));
   row_menu_->addSeparator();
   add(several ? "Merge Layers" : "Merge Down", several || vm->canMergeDown(id),
       on_vm(&WexoDivuzLayersVM::mergeSelected, id));
@@ -282,10 +282,10 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   row_menu_->addSeparator();
   if (row.kind == 1)
     add(row.isBackground ? "Layer From Background" : "Background From Layer", true,
-        on_clicked([](WexoDocManager& c) { c.layer_roads().layerCommands().toggleBackground(); }));
+        on_clicked([](WexoWindowSession& c) { c.layer_roads().layerCommands().toggleBackground(); }));
   if (!row.isBackground) add("Add Layer Mask (Reveal All)", true, on_vm(&WexoDivuzLayersVM::addMask, id));
   row_menu_->addSeparator();
-  add("New Depth Map\u2026", m != nullptr, on_clicked([](WexoDocManager& c) {
+  add("New Depth Map\u2026", m != nullptr, on_clicked([](WexoWindowSession& c) {
         c.raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
                                                                   Qt::AltModifier);
       }));
@@ -304,7 +304,7 @@ namespace {
 
 // The installed OpenFX plug-ins as the effects and adjustment menus end:
 // a submenu of them, or the line that says why there is none.
-void add_ofx_part(QMenu& menu, const std::shared_ptr<WexoDocManager>& window) {
+void add_ofx_part(QMenu& menu, const std::shared_ptr<WexoWindowSession>& window) {
   const WexoOFXMenuPlugins& listed = WexoOFXMenuPlugins::shared();
   if (!listed.plugins() || listed.plugins()->empty()) {
     menu.addAction(listed.plugins() ? "No OpenFX Plug-ins Installed" : "Looking for OpenFX Plug-ins\u2026")
@@ -321,7 +321,7 @@ void add_ofx_part(QMenu& menu, const std::shared_ptr<WexoDocManager>& window) {
   });
   QMenu* sub = menu.addMenu("Plug-ins");
   sub->setToolTipsVisible(true);
-  std::weak_ptr<WexoDocManager> weak = window;
+  std::weak_ptr<WexoWindowSession> weak = window;
   for (const OFXPluginMenuRow& plugin : rows) {
     QAction* item = sub->addAction(QString::fromStdString(plugin.title));
     item->setData(QString::fromStdString(plugin.identifier));
@@ -340,7 +340,7 @@ void WexoDivuzLayersPaletteView::fillEffectsMenu() {
   effects_menu_->clear();
   WexoDivuzLayersVM* vm = layers();
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
-  std::weak_ptr<WexoDocManager> weak = vm ? vm->doc : std::weak_ptr<WexoDocManager>();
+  std::weak_ptr<WexoWindowSession> weak = vm ? vm->doc : std::weak_ptr<WexoWindowSession>();
   const std::uint64_t id = active ? active->layerId : 0;
   QObject::connect(effects_menu_->addAction("Blending Options\u2026"), &QAction::triggered, effects_menu_,
                    [weak, id] {
@@ -367,8 +367,8 @@ void WexoDivuzLayersPaletteView::fillEffectsMenu() {
 
 void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
   adjustment_menu_->clear();
-  std::shared_ptr<WexoDocManager> window = activeDoc();
-  std::weak_ptr<WexoDocManager> weakWindow = window;
+  std::shared_ptr<WexoWindowSession> window = activeDoc();
+  std::weak_ptr<WexoWindowSession> weakWindow = window;
   const int mode = window && window->divuz_model && window->divuz_model->hasDocument() ? window->divuz_model->mode() : -1;
   // The New Adjustment Layer rows, enabled where their road is built.
   static constexpr std::pair<const char*, const char*> kKinds[] = {
@@ -400,7 +400,7 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
   adjustment_menu_->addSeparator();
   QAction* raw = adjustment_menu_->addAction("Camera Raw\u2026");
   if (WexoCameraRawWindowController::isAvailable()) {
-    std::weak_ptr<WexoDocManager> weak = window;
+    std::weak_ptr<WexoWindowSession> weak = window;
     raw->setEnabled(window != nullptr);
     QObject::connect(raw, &QAction::triggered, raw, [weak] {
       if (auto c = weak.lock()) c->camera_raw_filter().run(true);
@@ -427,12 +427,12 @@ void WexoDivuzLayersPaletteView::setRowSize(std::int64_t size) {
 void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   WexoDivuzLayersVM* vm = layers();
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
-  std::shared_ptr<WexoDocManager> doc = vm ? vm->boundDoc() : nullptr;
+  std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
   const skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
                                             ? doc->divuz_model.get()
                                             : nullptr;
-  std::weak_ptr<WexoDocManager> weak = doc;
-  std::weak_ptr<WexoDocManager> front = activeDoc();
+  std::weak_ptr<WexoWindowSession> weak = doc;
+  std::weak_ptr<WexoWindowSession> front = activeDoc();
   const std::uint64_t id = active ? active->layerId : 0;
   const bool multiple = vm && vm->hasMultipleSelection();
   auto add = [&menu](const char* title, bool enabled, std::function<void()> run) {
@@ -501,7 +501,7 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
 
 void WexoDivuzLayersPaletteView::rebuild() {
   WexoDivuzLayersVM* vm = layers();
-  std::shared_ptr<WexoDocManager> doc = vm ? vm->boundDoc() : nullptr;
+  std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
   if (doc && doc->divuz_model && doc->divuz_model->hasDocument()) {
     if (!thumbs_ || !thumbs_->serves(doc->divuz_model)) thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->divuz_model);
     list_->setModel(thumbs_);

@@ -14,7 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/palettes/WexoFilterBrowserListView.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -115,7 +115,7 @@ WexoFilterBrowserPanel::WexoFilterBrowserPanel(WexoPaletteManager& manager, QWid
 WexoFilterBrowserPanel::~WexoFilterBrowserPanel() { WexoFilterBrowserVM::shared().remove_observer(observer_); }
 
 void WexoFilterBrowserPanel::bind_active_document() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   WexoFilterBrowserVM& vm = WexoFilterBrowserVM::shared();
   if (!doc) {
     if (vm.boundToken()) vm.bind(nullptr, {});

@@ -24,7 +24,7 @@ class QScrollArea;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoFilterBrowserListView;
 class WexoPaletteManager;
 

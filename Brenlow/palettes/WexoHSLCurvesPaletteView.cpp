@@ -60,7 +60,7 @@ std::vector<QuickPoint> quick_points(WexoHSLCurveMode mode) {
 }  // namespace
 
 WexoHSLCurvesPaletteView::WexoHSLCurvesPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoHSLCurvesVM::shared()); }, parent) {
+    : WexoRasterPaletteHost(manager, [](WexoWindowSession*) { return sharedModel(WexoHSLCurvesVM::shared()); }, parent) {
   WexoHSLCurvesVM& vm = WexoHSLCurvesVM::shared();
   vm.hidePalette = [&manager] { manager.hidePalette("HSL Curves"); };
   auto* column = new QVBoxLayout(this);

@@ -10,7 +10,7 @@
 namespace brenlow {
 
 WexoHistogramPaletteView::WexoHistogramPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoHistogramVM::shared()); }, parent) {
+    : WexoRasterPaletteHost(manager, [](WexoWindowSession*) { return sharedModel(WexoHistogramVM::shared()); }, parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   view_ = new WexoHistogramSkiaView(this);

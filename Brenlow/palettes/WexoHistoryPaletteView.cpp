@@ -12,7 +12,7 @@
 namespace brenlow {
 
 WexoHistoryPaletteView::WexoHistoryPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoHistoryVM::shared()); },
+    : WexoRasterPaletteHost(manager, [](WexoWindowSession*) { return sharedModel(WexoHistoryVM::shared()); },
                             parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

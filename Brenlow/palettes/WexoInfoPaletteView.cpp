@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/settings/ruler_units.h"
@@ -21,20 +21,20 @@
 namespace brenlow {
 namespace {
 
-WexoInfoPaletteModel::Window info_window_of(const std::shared_ptr<WexoDocManager>& doc) {
+WexoInfoPaletteModel::Window info_window_of(const std::shared_ptr<WexoWindowSession>& doc) {
   WexoInfoPaletteModel::Window w;
   w.documentUnit = [] { return utilities::CRPrefUIObj::shared().settings().units; };
   w.rulerUnit = [] { return current_ruler_unit(); };
   if (!doc) return w;
-  std::weak_ptr<WexoDocManager> weak = doc;
+  std::weak_ptr<WexoWindowSession> weak = doc;
   w.rulerOrigin = [weak] {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     if (!d) return WexoInfoPaletteModel::Window::Point{};
-    const WexoDocManager::RulerOrigin o = d->ruler_origin();
+    const WexoWindowSession::RulerOrigin o = d->ruler_origin();
     return WexoInfoPaletteModel::Window::Point{o.x, o.y};
   };
   w.raster = [weak]() -> std::optional<WexoInfoPaletteModel::Window::Raster> {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     if (!d || !d->divuz_model) return std::nullopt;
     const skiabridge::RasterSession& m = *d->divuz_model;
     WexoInfoPaletteModel::Window::Raster r;
@@ -53,7 +53,7 @@ WexoInfoPaletteModel::Window info_window_of(const std::shared_ptr<WexoDocManager
     return r;
   };
   w.sample = [weak](std::int64_t x, std::int64_t y) {
-    std::shared_ptr<WexoDocManager> d = weak.lock();
+    std::shared_ptr<WexoWindowSession> d = weak.lock();
     if (!d || !d->divuz_model || !d->divuz_model->hasDocument()) return skiabridge::WexoDivuzSample{};
     return d->divuz_model->sampling().sampleColorAt(x, y);
   };
@@ -123,7 +123,7 @@ WexoInfoPaletteRoot::~WexoInfoPaletteRoot() {
   if (model_) model_->remove_observer(model_observer_);
 }
 
-void WexoInfoPaletteRoot::bind(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoInfoPaletteRoot::bind(const std::shared_ptr<WexoWindowSession>& doc) {
   if (bound_ && doc_.lock() == doc) return;
   bound_ = true;
   doc_ = doc;
@@ -143,7 +143,7 @@ void WexoInfoPaletteRoot::bind(const std::shared_ptr<WexoDocManager>& doc) {
 
 void WexoInfoPaletteRoot::refresh() {
   refresh_soon_.cancel();
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   bind(doc);
   setEnabled(doc != nullptr);
   const WexoInfoReadout readout = model_->readout();

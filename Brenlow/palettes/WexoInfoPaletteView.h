@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 
 class WexoInfoPaletteRoot : public QWidget {
@@ -35,12 +35,12 @@ class WexoInfoPaletteRoot : public QWidget {
   void refresh();
 
  private:
-  void bind(const std::shared_ptr<WexoDocManager>& doc);
+  void bind(const std::shared_ptr<WexoWindowSession>& doc);
   void rebuild(const WexoInfoReadout& readout);
 
   WexoPaletteManager& manager_;
   std::unique_ptr<WexoInfoPaletteModel> model_;
-  std::weak_ptr<WexoDocManager> doc_;
+  std::weak_ptr<WexoWindowSession> doc_;
   bool bound_ = false;
   std::uint64_t model_observer_ = 0;
   std::uint64_t manager_observer_ = 0;

@@ -1,6 +1,6 @@
 #include "Brenlow/palettes/WexoLayersPaletteFaces.h"
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/palettes/WexoDivuzLayersPaletteView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "platform/main_queue.h"
@@ -27,7 +27,7 @@ WexoLayersPaletteFaces::~WexoLayersPaletteFaces() {
 }
 
 void WexoLayersPaletteFaces::chooseFace() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   setCurrentWidget(doc && doc->has_raster_document() ? static_cast<QWidget*>(raster_) : vector_);
 }
 

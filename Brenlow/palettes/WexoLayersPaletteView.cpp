@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/dialogs/WexoLayerOptionsDialog.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
@@ -114,7 +114,7 @@ WexoLayersRowSize WexoLayersPaletteView::rowSize() const { return layersRowSize(
 bool WexoLayersPaletteView::showPreviews() const { return model().showPreviews(); }
 
 void WexoLayersPaletteView::bind() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   WexoLayersVM* vm = doc ? doc->svg_layers_vm.get() : &fallbackLayersVM();
   if (vm != bound_) {
     if (bound_) bound_->remove_observer(vm_observer_);
@@ -269,7 +269,7 @@ void WexoLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   });
   menu.addSeparator();
   row("Make Clipping Mask", true, [this] {
-    if (std::shared_ptr<WexoDocManager> doc = manager_.activeDoc()) doc->x_mask_make();
+    if (std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc())) doc->x_mask_make();
   });
   menu.addSeparator();
   row("Locate Object", !vm.selected_ids().empty(), [this] { locateObject(); });

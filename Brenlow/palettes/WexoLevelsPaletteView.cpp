@@ -39,7 +39,7 @@ void set_unless_editing(QLineEdit* field, const std::string& text) {
 }  // namespace
 
 WexoLevelsPaletteView::WexoLevelsPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoLevelsVM::shared()); }, parent) {
+    : WexoRasterPaletteHost(manager, [](WexoWindowSession*) { return sharedModel(WexoLevelsVM::shared()); }, parent) {
   WexoLevelsVM& vm = WexoLevelsVM::shared();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(10, 10, 10, 10);

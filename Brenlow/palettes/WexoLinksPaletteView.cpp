@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/linked_files.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -101,7 +101,7 @@ QLabel* symbol_label(const char* symbol, const QString& fallback, int pixels, co
 WexoLinksPaletteView::WexoLinksPaletteView(WexoPaletteManager& manager, QWidget* parent)
     : WexoRasterPaletteHost(
           manager,
-          [](WexoDocManager* doc) -> std::shared_ptr<WexoRasterPaletteVM> {
+          [](WexoWindowSession* doc) -> std::shared_ptr<WexoRasterPaletteVM> {
             return doc ? std::shared_ptr<WexoRasterPaletteVM>(doc->svg_links_vm) : placeholder();
           },
           parent) {
@@ -166,7 +166,7 @@ WexoLinksVM* WexoLinksPaletteView::links() const {
 }
 
 QWidget* WexoLinksPaletteView::window_for_panels() const {
-  std::shared_ptr<WexoDocManager> doc = activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = activeDoc();
   return doc ? doc->current_vc.data() : nullptr;
 }
 

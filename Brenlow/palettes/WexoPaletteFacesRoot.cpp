@@ -1,6 +1,6 @@
 #include "Brenlow/palettes/WexoPaletteFacesRoot.h"
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "platform/main_queue.h"
 
@@ -29,7 +29,7 @@ void WexoPaletteFacesRoot::showEvent(QShowEvent* event) {
 }
 
 void WexoPaletteFacesRoot::follow() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   // A closed window's faces go too, even though no other window took its place.
   const bool shown_gone = shows_doc_ && shown_doc_.expired();
   if (!built_ || shown_gone || doc != shown_doc_.lock()) build_faces(doc);
@@ -45,7 +45,7 @@ std::function<void()> WexoPaletteFacesRoot::chooseFaceLater() {
   };
 }
 
-void WexoPaletteFacesRoot::build_faces(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoPaletteFacesRoot::build_faces(const std::shared_ptr<WexoWindowSession>& doc) {
   dropFaces();
   while (count() > 0) {
     QWidget* face = widget(0);

@@ -14,7 +14,7 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 
 class WexoPaletteFacesRoot : public QStackedWidget {
@@ -29,7 +29,7 @@ class WexoPaletteFacesRoot : public QStackedWidget {
 
   // The faces for `doc` added as pages; without a window the vector face on
   // a spare model, disabled.
-  virtual void makeFaces(const std::shared_ptr<WexoDocManager>& doc) = 0;
+  virtual void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) = 0;
   // Stops watching what the faces watched; their pages go next.
   virtual void dropFaces() = 0;
   virtual QWidget* chosenFace() const = 0;
@@ -38,18 +38,18 @@ class WexoPaletteFacesRoot : public QStackedWidget {
 
   // An observer that chooses the face again once the change is done.
   std::function<void()> chooseFaceLater();
-  std::shared_ptr<WexoDocManager> shownDoc() const { return shown_doc_.lock(); }
+  std::shared_ptr<WexoWindowSession> shownDoc() const { return shown_doc_.lock(); }
 
   void showEvent(QShowEvent* event) override;
 
  private:
-  void build_faces(const std::shared_ptr<WexoDocManager>& doc);
+  void build_faces(const std::shared_ptr<WexoWindowSession>& doc);
   void choose_face();
 
   WexoPaletteManager& manager_;
   std::uint64_t manager_observer_ = 0;
   bool built_ = false;
-  std::weak_ptr<WexoDocManager> shown_doc_;
+  std::weak_ptr<WexoWindowSession> shown_doc_;
   bool shows_doc_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -7,7 +7,7 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "platform/numbers.h"
@@ -60,7 +60,7 @@ void WexoPalettePlaceholder::drop_observations() {
 void WexoPalettePlaceholder::observe_models() {
   drop_observations();
   std::weak_ptr<bool> alive = alive_;
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   auto watch = [&](WexoObservableObject* model, bool owned_by_document) {
     if (!model) return;
     const std::uint64_t id = model->add_observer([this, alive] {
@@ -78,7 +78,7 @@ void WexoPalettePlaceholder::refresh_soon() { refresh_soon_.request(); }
 
 std::vector<std::string> WexoPalettePlaceholder::lines() const {
   std::vector<std::string> out;
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   out.push_back("Document: " + (doc && doc->xdoc ? doc->xdoc->displayName() : std::string("none")));
   out.push_back("Tool: " + std::string(wexo_tool_title(manager_.toolVM().svg_current_tool())));
   if (const SVGBottomPanelVM* bottom = manager_.bottomPanelVM()) {

@@ -19,7 +19,7 @@ namespace brenlow {
 
 class WexoPaletteManager;
 class WexoObservableObject;
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoPalettePlaceholder : public QWidget {
  public:
@@ -48,7 +48,7 @@ class WexoPalettePlaceholder : public QWidget {
     WexoObservableObject* model;
     std::uint64_t id;
     // The document whose model it is; the shared models live for the process.
-    std::weak_ptr<WexoDocManager> owner;
+    std::weak_ptr<WexoWindowSession> owner;
     bool owned_by_document;
   };
   std::vector<Observation> observations_;

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -206,7 +206,7 @@ void WexoPathfinderPaletteView::showEvent(QShowEvent* event) {
 }
 
 void WexoPathfinderPaletteView::observe_active_document() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   std::shared_ptr<SVGInfoPanelVM> info = doc ? doc->svg_info_panel_sui_vm : nullptr;
   if (info == observed_info_) return;
   if (observed_info_) observed_info_->remove_observer(info_observer_);
@@ -222,7 +222,7 @@ void WexoPathfinderPaletteView::observe_active_document() {
 void WexoPathfinderPaletteView::refresh() {
   refresh_soon_.cancel();
   observe_active_document();
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   // Another window's counts start from zero.
   if (doc != shown_doc_.lock()) face_.counts = {};
   shown_doc_ = doc;
@@ -262,7 +262,7 @@ void WexoPathfinderPaletteView::apply_face() {
 }
 
 void WexoPathfinderPaletteView::run(const WexoPathfinderOp& op) {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc) return;
   std::weak_ptr<bool> alive = alive_;
   auto done = [this, alive] {

@@ -25,7 +25,7 @@ class QToolButton;
 namespace brenlow {
 
 class SVGInfoPanelVM;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 
 class WexoPathfinderPaletteView : public QWidget {
@@ -64,7 +64,7 @@ class WexoPathfinderPaletteView : public QWidget {
   // The active window's info panel, kept while it is observed.
   std::shared_ptr<SVGInfoPanelVM> observed_info_;
   std::uint64_t info_observer_ = 0;
-  std::weak_ptr<WexoDocManager> shown_doc_;
+  std::weak_ptr<WexoWindowSession> shown_doc_;
   WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

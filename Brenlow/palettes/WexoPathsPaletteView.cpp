@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -49,7 +49,7 @@ bool editing_name(QListWidget* list) {
 }  // namespace
 
 WexoPathsPaletteView::WexoPathsPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoPathsVM::shared()); },
+    : WexoRasterPaletteHost(manager, [](WexoWindowSession*) { return sharedModel(WexoPathsVM::shared()); },
                             parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -234,7 +234,7 @@ bool WexoPathsPaletteView::eventFilter(QObject* watched, QEvent* event) {
 void WexoPathsPaletteView::rebuild() {
   WexoPathsVM& vm = WexoPathsVM::shared();
   if (editing_name(list_)) return;
-  std::shared_ptr<WexoDocManager> doc = vm.boundDoc();
+  std::shared_ptr<WexoWindowSession> doc = vm.boundDoc();
   const skiabridge::RasterSession* m = doc && doc->divuz_model ? doc->divuz_model.get() : nullptr;
   filling_ = true;
   list_->clear();

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
@@ -78,7 +78,7 @@ WexoRasterPaletteHost::~WexoRasterPaletteHost() {
   if (vm_) vm_->remove_observer(vm_observer_);
 }
 
-std::shared_ptr<WexoDocManager> WexoRasterPaletteHost::activeDoc() const { return manager_.activeDoc(); }
+std::shared_ptr<WexoWindowSession> WexoRasterPaletteHost::activeDoc() const { return window_session(manager_.activeDoc()); }
 
 void WexoRasterPaletteHost::observe(const std::shared_ptr<WexoRasterPaletteVM>& vm) {
   if (vm == vm_ && vm) return;
@@ -92,7 +92,7 @@ void WexoRasterPaletteHost::observe(const std::shared_ptr<WexoRasterPaletteVM>& 
 }
 
 void WexoRasterPaletteHost::bindActiveDocument() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   setEnabled(doc != nullptr);
   if (doc) {
     std::shared_ptr<WexoRasterPaletteVM> vm = vm_for_(doc.get());

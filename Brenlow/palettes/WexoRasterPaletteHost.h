@@ -27,7 +27,7 @@ class RasterSession;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 class WexoRasterPaletteVM;
 
@@ -53,7 +53,7 @@ class WexoRasterPaletteHost : public QWidget {
   // `vm_for` gives the model to bind for a window (the Layers palette's is
   // the window's own, kept here until the next window's replaces it; the
   // others are shared).
-  using ModelFor = std::function<std::shared_ptr<WexoRasterPaletteVM>(WexoDocManager*)>;
+  using ModelFor = std::function<std::shared_ptr<WexoRasterPaletteVM>(WexoWindowSession*)>;
   WexoRasterPaletteHost(WexoPaletteManager& manager, ModelFor vm_for, QWidget* parent = nullptr);
   // A process-wide model, never released.
   static std::shared_ptr<WexoRasterPaletteVM> sharedModel(WexoRasterPaletteVM& vm) {
@@ -64,7 +64,7 @@ class WexoRasterPaletteHost : public QWidget {
   // Binds the active document's model and redraws now.
   void bindActiveDocument();
   WexoRasterPaletteVM* model() const { return vm_.get(); }
-  std::shared_ptr<WexoDocManager> activeDoc() const;
+  std::shared_ptr<WexoWindowSession> activeDoc() const;
   // The palette's own rows of its frame's options menu, built afresh each
   // time the menu opens so that their enabling is the moment's; they head
   // the menu, above the frame's rows.

@@ -123,7 +123,7 @@ void WexoScopeGraphView::paintEvent(QPaintEvent*) {
 }
 
 WexoScopesPaletteView::WexoScopesPaletteView(WexoPaletteManager& manager, QWidget* parent)
-    : WexoRasterPaletteHost(manager, [](WexoDocManager*) { return sharedModel(WexoScopesVM::shared()); }, parent) {
+    : WexoRasterPaletteHost(manager, [](WexoWindowSession*) { return sharedModel(WexoScopesVM::shared()); }, parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

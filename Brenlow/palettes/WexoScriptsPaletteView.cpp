@@ -172,7 +172,7 @@ void WexoScriptsPaletteView::runSelected() {
   WexoScriptsVM& vm = WexoScriptsVM::shared();
   std::optional<WexoScript> script = vm.selectedScript();
   if (!script || vm.busy) return;
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   vm.run(*script, script_run_target(doc.get()));
 }
 

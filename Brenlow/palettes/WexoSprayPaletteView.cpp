@@ -18,7 +18,7 @@
 #include <cmath>
 #include <functional>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/tool-options/WexoSprayScatter.h"
 #include "Brenlow/models/tool-options/WexoSprayStore.h"
@@ -217,7 +217,7 @@ void WexoSprayPaletteView::build() {
   auto* road_column = new QVBoxLayout(roads);
   road_column->setContentsMargins(0, 0, 0, 0);
   road_column->setSpacing(4);
-  auto road = [this, roads, road_column](const char* title, const char* help, std::function<void(WexoDocManager&)> run) {
+  auto road = [this, roads, road_column](const char* title, const char* help, std::function<void(WexoWindowSession&)> run) {
     auto* b = new QPushButton(spray_text(title), roads);
     spray_font(b, 11);
     b->setToolTip(spray_text(help));
@@ -225,7 +225,7 @@ void WexoSprayPaletteView::build() {
     std::weak_ptr<bool> alive = alive_;
     connect(b, &QPushButton::clicked, this, [this, alive, run] {
       if (!alive.lock()) return;
-      if (std::shared_ptr<WexoDocManager> doc = doc_.lock()) run(*doc);
+      if (std::shared_ptr<WexoWindowSession> doc = doc_.lock()) run(*doc);
     });
     road_column->addWidget(b);
     buttons_.push_back(b);
@@ -233,11 +233,11 @@ void WexoSprayPaletteView::build() {
   road("Place Vector Artwork… (Ctrl+K)",
        "File ▸ Place Image… — choose an .ai, .svg, .pdf or .eps and it lands as a vector smart-object layer you can "
        "scale and replace.",
-       [](WexoDocManager& doc) { doc.place_roads().runRasterPlacePanel(); });
+       [](WexoWindowSession& doc) { doc.place_roads().runRasterPlacePanel(); });
   road("Draw Paths with the Pen (P)",
        "Draw vector paths straight into this pixel document. They appear in Window ▸ Paths; a shape tool turns one "
        "into a Shape layer.",
-       [](WexoDocManager& doc) {
+       [](WexoWindowSession& doc) {
          doc.is_direct_select = false;
          doc.activate_tool(wexo_tool::tool_path);
        });
@@ -474,7 +474,7 @@ void WexoSprayPaletteView::showEvent(QShowEvent* event) {
 }
 
 void WexoSprayPaletteView::follow_front_window() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   std::shared_ptr<SVGToolVM> tool_vm = doc ? doc->svg_tool_sui_vm : nullptr;
   if (tool_vm != tool_vm_) {
     if (tool_vm_) tool_vm_->remove_observer(tool_observer_);

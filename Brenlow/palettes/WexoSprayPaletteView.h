@@ -28,7 +28,7 @@ class QToolButton;
 namespace brenlow {
 
 class SVGToolVM;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 class WexoSprayStore;
 
@@ -83,7 +83,7 @@ class WexoSprayPaletteView : public QWidget {
   WexoSprayStore& store_;
   bool raster_front_ = false;
   bool options_open_ = false;
-  std::weak_ptr<WexoDocManager> doc_;
+  std::weak_ptr<WexoWindowSession> doc_;
   std::shared_ptr<SVGToolVM> tool_vm_;
   std::uint64_t tool_observer_ = 0;
   std::uint64_t store_observer_ = 0;

@@ -1,7 +1,8 @@
 #include "Brenlow/palettes/WexoStrokePaletteRoot.h"
 
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
@@ -28,7 +29,7 @@ void WexoStrokePaletteRoot::dropFaces() {
   raster_ = nullptr;
 }
 
-void WexoStrokePaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoStrokePaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& doc) {
   if (!doc) {
     // The spare model lives for the process; nothing can be sent from it.
     std::shared_ptr<SVGInfoPanelVM> spare(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
@@ -58,13 +59,13 @@ void WexoStrokePaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc
 }
 
 void WexoStrokePaletteRoot::read_band() {
-  std::shared_ptr<WexoDocManager> doc = shownDoc();
+  std::shared_ptr<WexoWindowSession> doc = shownDoc();
   if (!doc || !raster_ || !divuz_ || !divuz_->isDivuz()) return;
   raster_->face().setDivuzFx(doc->layer_roads().layerStyleCommands().strokeEffectState());
 }
 
 void WexoStrokePaletteRoot::bind_layers() {
-  std::shared_ptr<WexoDocManager> doc = shownDoc();
+  std::shared_ptr<WexoWindowSession> doc = shownDoc();
   if (!divuz_ || !doc) return;
   divuz_->doc = doc;
   divuz_->scheduleRefresh();

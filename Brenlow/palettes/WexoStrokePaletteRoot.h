@@ -16,7 +16,7 @@
 namespace brenlow {
 
 class WexoDivuzLayersVM;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 class WexoStrokeSettingsView;
 
@@ -30,7 +30,7 @@ class WexoStrokePaletteRoot : public WexoPaletteFacesRoot {
   WexoStrokeSettingsView* rasterFace() const { return raster_; }
 
  protected:
-  void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
+  void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) override;
   void dropFaces() override;
   QWidget* chosenFace() const override;
   void shown() override { bind_layers(); }

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
 #include "Brenlow/models/window-controller/WexoSwatchesSecondList.h"
@@ -181,7 +181,7 @@ void WexoSwatchesPaletteView::unbind() {
 }
 
 void WexoSwatchesPaletteView::bind() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   WexoSwatchesVM* vm = doc ? doc->svg_swatches_vm.get() : &WexoSwatchesVM::fallback();
   SVGInfoPanelVM* info = doc ? doc->svg_info_panel_sui_vm.get() : &fallbackInfoPanelVM();
   if (vm != vm_ || info != info_) {

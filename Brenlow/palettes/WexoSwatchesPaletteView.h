@@ -24,7 +24,7 @@ class QToolButton;
 namespace brenlow {
 
 class SVGInfoPanelVM;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 class WexoSwatchesListHost;
 class WexoSwatchesPaletteModel;
@@ -77,7 +77,7 @@ class WexoSwatchesPaletteView : public QWidget {
   WexoPaletteManager& manager_;
   WexoSwatchesVM* vm_ = nullptr;
   SVGInfoPanelVM* info_ = nullptr;
-  std::shared_ptr<WexoDocManager> doc_;
+  std::shared_ptr<WexoWindowSession> doc_;
   std::unique_ptr<WexoSwatchesPaletteModel> palette_;
   // Over palette_, so it goes first.
   std::unique_ptr<WexoSwatchesSecondList> second_model_;

@@ -99,7 +99,7 @@ QWidget* labelled(const char* label, QWidget* box, QWidget* parent) {
 
 WexoTransformPaletteView::WexoTransformPaletteView(WexoPaletteManager& manager, QWidget* parent)
     : WexoRasterPaletteHost(
-          manager, [](WexoDocManager*) { return WexoRasterPaletteHost::sharedModel(WexoTransformVM::shared()); },
+          manager, [](WexoWindowSession*) { return WexoRasterPaletteHost::sharedModel(WexoTransformVM::shared()); },
           parent) {
   setObjectName("wexo.transform");
   setFixedWidth(240);

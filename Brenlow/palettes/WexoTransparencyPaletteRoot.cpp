@@ -1,7 +1,8 @@
 #include "Brenlow/palettes/WexoTransparencyPaletteRoot.h"
 
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/palettes/WexoDivuzTransparencyView.h"
 #include "Brenlow/palettes/WexoTransparencyView.h"
@@ -23,7 +24,7 @@ void WexoTransparencyPaletteRoot::dropFaces() {
   raster_ = nullptr;
 }
 
-void WexoTransparencyPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoTransparencyPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& doc) {
   if (!doc) {
     // The spare model lives for the process; nothing can be sent from it.
     std::shared_ptr<SVGInfoPanelVM> spare(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
@@ -43,7 +44,7 @@ void WexoTransparencyPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager
 }
 
 void WexoTransparencyPaletteRoot::bind_layers() {
-  std::shared_ptr<WexoDocManager> doc = shownDoc();
+  std::shared_ptr<WexoWindowSession> doc = shownDoc();
   if (!divuz_ || !doc) return;
   divuz_->doc = doc;
   divuz_->scheduleRefresh();

@@ -16,7 +16,7 @@ namespace brenlow {
 
 class WexoDivuzLayersVM;
 class WexoDivuzTransparencyView;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 class WexoTransparencyView;
 
@@ -30,7 +30,7 @@ class WexoTransparencyPaletteRoot : public WexoPaletteFacesRoot {
   WexoDivuzTransparencyView* rasterFace() const { return raster_; }
 
  protected:
-  void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
+  void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) override;
   void dropFaces() override;
   QWidget* chosenFace() const override;
   void shown() override { bind_layers(); }

@@ -10,7 +10,8 @@
 
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
@@ -27,10 +28,10 @@ namespace brenlow {
 
 namespace {
 
-WexoDocManager* manager_of(const WexoActionsWindow& window) { return static_cast<WexoDocManager*>(window.get()); }
+WexoWindowSession* manager_of(const WexoActionsWindow& window) { return static_cast<WexoWindowSession*>(window.get()); }
 
 bool has_raster_document(const WexoActionsWindow& window) {
-  WexoDocManager* doc = manager_of(window);
+  WexoWindowSession* doc = manager_of(window);
   return doc != nullptr && doc->divuz_model && doc->divuz_model->hasDocument();
 }
 
@@ -99,12 +100,12 @@ void installActionsHost() {
   WexoActionsPlayer::Hooks player;
   player.activeWindow = []() -> WexoActionsWindow {
     WexoPaletteManager* palettes = WexoPaletteManager::existing();
-    return palettes ? palettes->activeDoc() : nullptr;
+    return palettes ? window_session(palettes->activeDoc()) : nullptr;
   };
   player.hasRasterDocument = has_raster_document;
   player.runActionStep = [](const WexoActionsWindow& window, const std::string& tool, const nlohmann::json& args,
                             std::function<void(const nlohmann::json&)> reply) {
-    std::shared_ptr<WexoDocManager> doc = std::static_pointer_cast<WexoDocManager>(window);
+    std::shared_ptr<WexoWindowSession> doc = std::static_pointer_cast<WexoWindowSession>(window);
     doc->mcp_tool_roads().bq_dispatch_async(tool, args, std::move(reply));
   };
   player.dispatch = [](const WexoActionsWindow& window, const std::string& tool, const nlohmann::json& args) {
@@ -112,7 +113,7 @@ void installActionsHost() {
   };
   player.openStepDialog = [](const WexoActionsWindow& window, const WexoActionsStepInfo& step,
                              const std::shared_ptr<WexoActionsOnce>& once) {
-    WexoDocManager* doc = manager_of(window);
+    WexoWindowSession* doc = manager_of(window);
     // One auxiliary dialog per window: the step's replaces any open one.
     if (doc->aux_dialog && !doc->aux_dialog->didClose()) doc->close_aux_dialog();
     WexoActionStepDialogTargets targets;

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/dialogs/adjust/WexoWhiteBalanceDialogWidget.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/palettes/WexoColorWheelsVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/color_wheels_face.h"
@@ -25,7 +25,7 @@ namespace brenlow {
 namespace {
 
 std::shared_ptr<skiabridge::RasterSession> raster_of(WexoPaletteManager& manager) {
-  std::shared_ptr<WexoDocManager> doc = manager.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc());
   return doc ? doc->divuz_model : nullptr;
 }
 

@@ -12,7 +12,9 @@
 #include <QVariant>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-controller/WexoSelectionQueries.h"
+#include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/doc-manager/WexoDocTabGroup.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -25,7 +27,7 @@ namespace brenlow {
 
 namespace {
 
-std::shared_ptr<WexoEditorEngine> engine_of(const std::shared_ptr<WexoDocManager>& manager) {
+std::shared_ptr<WexoEditorEngine> engine_of(const std::shared_ptr<WexoWindowSession>& manager) {
   if (!manager || !manager->current_skia_engine || !manager->skia_engine) return nullptr;
   return manager->skia_engine;
 }
@@ -34,9 +36,9 @@ std::shared_ptr<WexoEditorEngine> engine_of(const std::shared_ptr<WexoDocManager
 
 std::shared_ptr<WexoEditorEngine> frontEditorEngine() {
   if (Document* front = WexoDocTabGroup::document_for(QApplication::activeWindow())) {
-    if (std::shared_ptr<WexoEditorEngine> engine = engine_of(front->doc_gui)) return engine;
+    if (std::shared_ptr<WexoEditorEngine> engine = engine_of(front->session())) return engine;
   }
-  if (WexoPaletteManager* palettes = WexoPaletteManager::existing()) return engine_of(palettes->activeDoc());
+  if (WexoPaletteManager* palettes = WexoPaletteManager::existing()) return engine_of(window_session(palettes->activeDoc()));
   return nullptr;
 }
 

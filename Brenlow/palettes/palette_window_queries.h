@@ -13,7 +13,7 @@ class QWidget;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoDocWindowController;
 
 // The document window `window` is, when it holds a controller.
@@ -21,7 +21,7 @@ WexoDocWindowController* document_window_of(QWidget* window);
 bool is_palette(const QWidget* window);
 bool is_file_panel(const QWidget* window);
 // The controller's window while it is visible.
-QWidget* window_of(const std::shared_ptr<WexoDocManager>& doc);
+QWidget* window_of(const std::shared_ptr<WexoWindowSession>& doc);
 // A visible window-modal dialog sits over `window`.
 bool has_attached_sheet(const QWidget* window);
 // Where the window's drawing area begins: under the tab strip when it

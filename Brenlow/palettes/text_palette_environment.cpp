@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
+#include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -14,7 +16,7 @@ namespace brenlow {
 namespace {
 
 std::shared_ptr<WexoSkiaEngine> active_engine(const WexoPaletteManager& manager) {
-  std::shared_ptr<WexoDocManager> doc = manager.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc());
   return doc ? doc->skia_engine : nullptr;
 }
 
@@ -35,14 +37,14 @@ WexoTextPaletteEnvironment textPaletteEnvironment(WexoPaletteManager& manager) {
   WexoTextPaletteEnvironment env;
   WexoPaletteManager* m = &manager;
   env.panel = [m]() -> std::shared_ptr<SVGInfoPanelVM> {
-    if (std::shared_ptr<WexoDocManager> doc = m->activeDoc()) return doc->svg_info_panel_sui_vm;
+    if (std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc())) return doc->svg_info_panel_sui_vm;
     // The placeholder lives as long as the manager: held without ownership.
     return std::shared_ptr<SVGInfoPanelVM>(std::shared_ptr<void>(), &m->infoPanelVM());
   };
   env.engine = [m]() -> std::shared_ptr<WexoEditorEngine> { return active_engine(*m); };
   env.sendCharacter = [](const nlohmann::json& options) { applyCharacterAttributes(options); };
   env.selectionHasText = [m]() -> std::optional<bool> {
-    std::shared_ptr<WexoDocManager> doc = m->activeDoc();
+    std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc());
     if (!doc) return std::nullopt;
     return doc->skia_engine && doc->skia_engine->selectionIsText();
   };

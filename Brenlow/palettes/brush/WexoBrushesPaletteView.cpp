@@ -19,7 +19,7 @@
 
 #include <cmath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/brushes/WexoBrushesStore.h"
 #include "Brenlow/models/engine/WexoSkiaBrushCommands.h"
@@ -418,13 +418,13 @@ void WexoBrushesPaletteFace::removeBrushFromSelection() {
 
 // ---- The palette ----
 
-std::optional<WexoBrushesDocument> WexoBrushesPaletteView::brushesDocument(const std::shared_ptr<WexoDocManager>& doc) {
+std::optional<WexoBrushesDocument> WexoBrushesPaletteView::brushesDocument(const std::shared_ptr<WexoWindowSession>& doc) {
   if (!doc) return std::nullopt;
   WexoBrushesDocument out;
   if (doc->skia_engine) out.engine = std::make_shared<WexoSkiaBrushCommands>(doc->skia_engine);
   out.has_vector_selection = doc->vector_selection_count() > 0;
   out.is_raster = doc->has_raster_document();
-  std::weak_ptr<WexoDocManager> weak = doc;
+  std::weak_ptr<WexoWindowSession> weak = doc;
   out.define_raster_brush = [weak] {
     if (auto d = weak.lock()) d->raster_command_roads().defineBrushCommand().defineBrush();
   };
@@ -436,7 +436,7 @@ void WexoBrushesPaletteView::bindStore(WexoPaletteManager&) {
   WexoBrushesStore& store = WexoBrushesStore::shared();
   store.active_document = []() -> std::optional<WexoBrushesDocument> {
     WexoPaletteManager* manager = WexoPaletteManager::existing();
-    return brushesDocument(manager ? manager->activeDoc() : nullptr);
+    return brushesDocument(manager ? window_session(manager->activeDoc()) : nullptr);
   };
   store.alert = [](const std::string& message) {
     WexoPaletteManager* manager = WexoPaletteManager::existing();
@@ -473,7 +473,7 @@ WexoBrushesPaletteView::~WexoBrushesPaletteView() {
 
 void WexoBrushesPaletteView::refresh() {
   refresh_soon_.cancel();
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   const WexoBrushesFace face = brushesFaceFor(doc != nullptr, doc && doc->has_raster_document());
   const bool new_doc = !shown_once_ || doc != shown_doc_.lock();
   if (face != face_ || new_doc) {

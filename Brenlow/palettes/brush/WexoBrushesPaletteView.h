@@ -92,7 +92,7 @@ class WexoBrushesPaletteView : public QWidget {
   // Points the shared vector brushes store at the manager's active window.
   static void bindStore(WexoPaletteManager& manager);
   // The window as the store sees it; none without a controller.
-  static std::optional<WexoBrushesDocument> brushesDocument(const std::shared_ptr<class WexoDocManager>& doc);
+  static std::optional<WexoBrushesDocument> brushesDocument(const std::shared_ptr<class WexoWindowSession>& doc);
 
  private:
   WexoPaletteManager& manager_;
@@ -100,7 +100,7 @@ class WexoBrushesPaletteView : public QWidget {
   WexoBrushesPaletteFace* vector_ = nullptr;
   WexoDivuzBrushesFace* raster_ = nullptr;
   WexoBrushesFace face_ = WexoBrushesFace::vector;
-  std::weak_ptr<class WexoDocManager> shown_doc_;
+  std::weak_ptr<class WexoWindowSession> shown_doc_;
   bool shown_once_ = false;
   std::uint64_t observer_ = 0;
   WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};

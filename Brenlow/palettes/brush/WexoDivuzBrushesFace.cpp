@@ -16,7 +16,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/brushes/brush_palette_faces.h"
@@ -295,7 +295,7 @@ void WexoDivuzBrushesFace::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu;
   menu.addAction(tr("New Brush…"), [this] { store().newBrushFromSliders(); });
   menu.addAction(tr("Define Brush from Selection"), [this] {
-    if (std::shared_ptr<WexoDocManager> doc = manager_.activeDoc())
+    if (std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc()))
       if (doc->has_raster_document()) doc->raster_command_roads().defineBrushCommand().defineBrush();
   });
   const std::optional<WexoDivuzBrush> selected = store().selectedBrush();

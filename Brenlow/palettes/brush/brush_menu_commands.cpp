@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/brushes/WexoBrushesStore.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteView.h"
 
@@ -23,8 +23,8 @@ constexpr const char* kNothingToSaveTip =
 // Brush themselves.
 std::optional<WexoBrushesDocument> vector_window(QWidget* w) {
   Document* document = window_document(w);
-  if (!document || !document->doc_gui || document->doc_gui->has_raster_document()) return std::nullopt;
-  return WexoBrushesPaletteView::brushesDocument(document->doc_gui);
+  if (!document || !document->doc_gui || document->session()->has_raster_document()) return std::nullopt;
+  return WexoBrushesPaletteView::brushesDocument(document->session());
 }
 
 bool can_take_selection(const std::optional<WexoBrushesDocument>& doc) {

@@ -20,7 +20,7 @@ WexoGradientPaletteRoot::~WexoGradientPaletteRoot() {
   }
 }
 
-void WexoGradientPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoGradientPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& doc) {
   view_ = new WexoGradientPaletteView(manager_, vm_, doc, this);
   addWidget(view_);
 }

@@ -20,7 +20,7 @@ class WexoGradientPaletteRoot : public WexoPaletteFacesRoot {
   WexoGradientPaletteView* view() const { return view_; }
 
  protected:
-  void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
+  void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) override;
   void dropFaces() override { view_ = nullptr; }
   QWidget* chosenFace() const override;
 

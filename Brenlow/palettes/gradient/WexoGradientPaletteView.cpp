@@ -20,7 +20,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/gradients/WexoGradientLibraryFiles.h"
@@ -116,7 +116,7 @@ void paintChip(QToolButton* chip, const std::string& hex) {
 }  // namespace
 
 WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, WexoGradientVM& vm,
-                                                 std::shared_ptr<WexoDocManager> window, QWidget* parent)
+                                                 std::shared_ptr<WexoWindowSession> window, QWidget* parent)
     : QWidget(parent),
       manager_(manager),
       vm_(vm),

@@ -29,7 +29,7 @@ class QToolButton;
 namespace brenlow {
 
 class SVGInfoPanelVM;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoGradientBarView;
 class WexoGradientMeshControls;
 class WexoGradientPresetList;
@@ -37,7 +37,7 @@ class WexoPaletteManager;
 
 class WexoGradientPaletteView : public QWidget {
  public:
-  WexoGradientPaletteView(WexoPaletteManager& manager, WexoGradientVM& vm, std::shared_ptr<WexoDocManager> window,
+  WexoGradientPaletteView(WexoPaletteManager& manager, WexoGradientVM& vm, std::shared_ptr<WexoWindowSession> window,
                           QWidget* parent = nullptr);
   ~WexoGradientPaletteView() override;
 
@@ -66,7 +66,7 @@ class WexoGradientPaletteView : public QWidget {
 
   WexoPaletteManager& manager_;
   WexoGradientVM& vm_;
-  std::weak_ptr<WexoDocManager> window_;
+  std::weak_ptr<WexoWindowSession> window_;
   std::shared_ptr<SVGInfoPanelVM> info_;
   WexoGradientWindowLink link_;
   WexoGradientPaletteSync sync_;

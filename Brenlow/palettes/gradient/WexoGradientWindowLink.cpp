@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/raster-facade/channels_and_masks.h"

@@ -10,11 +10,11 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
 class WexoGradientWindowLink : public WexoGradientDocumentLink {
  public:
-  explicit WexoGradientWindowLink(std::weak_ptr<WexoDocManager> window) : window_(std::move(window)) {}
+  explicit WexoGradientWindowLink(std::weak_ptr<WexoWindowSession> window) : window_(std::move(window)) {}
 
   bool hasWindow() const override;
   bool hasEngine() const override;
@@ -31,10 +31,10 @@ class WexoGradientWindowLink : public WexoGradientDocumentLink {
   void rasterDocumentDidChange() override;
   void reportRasterRefusal(const std::string& sentence) override;
 
-  std::shared_ptr<WexoDocManager> window() const { return window_.lock(); }
+  std::shared_ptr<WexoWindowSession> window() const { return window_.lock(); }
 
  private:
-  std::weak_ptr<WexoDocManager> window_;
+  std::weak_ptr<WexoWindowSession> window_;
 };
 
 }  // namespace brenlow

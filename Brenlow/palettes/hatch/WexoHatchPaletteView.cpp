@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/hatches/WexoHatchNumField.h"
 #include "Brenlow/models/hatches/WexoHatchPresets.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -250,7 +250,7 @@ void WexoHatchPaletteView::commitSizeText() {
 }
 
 void WexoHatchPaletteView::pickColour(bool background) {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc) return;
   const std::string noted = background ? model_.background() : model_.color();
   const bool noted_use = model_.useBackground();

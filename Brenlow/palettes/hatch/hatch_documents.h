@@ -8,12 +8,12 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoHatchEngine;
 
 // The hatch commands of a vector window's native engine; none for raster
 // windows and windows without one.
-std::shared_ptr<WexoHatchEngine> hatchEngine(const std::shared_ptr<WexoDocManager>& doc);
+std::shared_ptr<WexoHatchEngine> hatchEngine(const std::shared_ptr<WexoWindowSession>& doc);
 // Points the shared store at the palette manager's active window.
 void bindHatchStore();
 

@@ -2,7 +2,7 @@
 
 #include <QStackedLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -34,16 +34,16 @@ WexoControlPaletteRoot::WexoControlPaletteRoot(WexoPaletteManager& manager, QWid
 WexoControlPaletteRoot::~WexoControlPaletteRoot() {
   *alive_ = false;
   if (WexoPaletteManager::existing() == &manager_) manager_.remove_observer(manager_observer_);
-  if (std::shared_ptr<WexoDocManager> doc = watched_doc_.lock()) doc->svg_tool_sui_vm->remove_observer(tool_observer_);
+  if (std::shared_ptr<WexoWindowSession> doc = watched_doc_.lock()) doc->svg_tool_sui_vm->remove_observer(tool_observer_);
 }
 
 bool WexoControlPaletteRoot::showsOptionsBar() const { return stack_->currentWidget() == bar_; }
 
 void WexoControlPaletteRoot::update_soon() { update_soon_.request(); }
 
-void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoWindowSession>& doc) {
   if (watched_doc_.lock() == doc) return;
-  if (std::shared_ptr<WexoDocManager> old = watched_doc_.lock()) old->svg_tool_sui_vm->remove_observer(tool_observer_);
+  if (std::shared_ptr<WexoWindowSession> old = watched_doc_.lock()) old->svg_tool_sui_vm->remove_observer(tool_observer_);
   watched_doc_ = doc;
   tool_observer_ = 0;
   if (!doc) return;
@@ -55,7 +55,7 @@ void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoDocManag
 
 void WexoControlPaletteRoot::update_face() {
   update_soon_.cancel();
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   watch_tool_model(doc);
   const bool raster = doc && doc->svg_tool_sui_vm->svg_is_divuz();
   if (raster) {

@@ -18,7 +18,7 @@ namespace brenlow {
 
 class SVGToolVM;
 class WexoControlPaletteView;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoOptionsBarView;
 class WexoPaletteManager;
 
@@ -36,14 +36,14 @@ class WexoControlPaletteRoot : public QWidget {
 
  private:
   void update_soon();
-  void watch_tool_model(const std::shared_ptr<WexoDocManager>& doc);
+  void watch_tool_model(const std::shared_ptr<WexoWindowSession>& doc);
 
   WexoPaletteManager& manager_;
   QStackedLayout* stack_ = nullptr;
   WexoOptionsBarView* bar_ = nullptr;
   WexoControlPaletteView* vector_face_ = nullptr;
   std::uint64_t manager_observer_ = 0;
-  std::weak_ptr<WexoDocManager> watched_doc_;
+  std::weak_ptr<WexoWindowSession> watched_doc_;
   std::uint64_t tool_observer_ = 0;
   WexoDeferredRefresh update_soon_{[this] { update_face(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

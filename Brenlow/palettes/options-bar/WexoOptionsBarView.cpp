@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/options-bar/WexoOptionsBarFocus.h"
@@ -161,7 +161,7 @@ void WexoOptionsBarView::refit_control_palette() {
 }
 
 void WexoOptionsBarView::act(WexoOptionsButtonAction action) {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc) return;
   if (action == WexoOptionsButtonAction::actualPixels) doc->set_zoom_percent(100);
   if (action == WexoOptionsButtonAction::fitOnScreen) doc->zoom_to_fit();

@@ -18,7 +18,7 @@
 #include "Brenlow/controls/WexoFontStylePopUp.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/control_size.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoTypeRowRoad.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/controls/WexoOptionsTypeRow.h"
@@ -152,7 +152,7 @@ WexoOptionsTypeRowView::WexoOptionsTypeRowView(WexoPaletteManager& manager, QWid
     : QWidget(parent), manager_(manager) {
   setObjectName("wexo.opt.type");
   WexoPaletteManager* m = &manager_;
-  target_ = std::make_unique<WexoTypeRowRoad>([m] { return m->activeDoc(); });
+  target_ = std::make_unique<WexoTypeRowRoad>([m] { return window_session(m->activeDoc()); });
   std::weak_ptr<bool> alive = alive_;
   state_ = std::make_unique<WexoOptionsTypeRowState>(
       *target_, [](const std::string& family) { return WexoFontStyleCatalog::members(family); },
@@ -182,7 +182,7 @@ WexoOptionsTypeRowView::~WexoOptionsTypeRowView() {
 
 std::vector<std::string> WexoOptionsTypeRowView::collection() const {
   std::vector<std::string> names;
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc || !doc->svg_info_panel_sui_vm) return names;
   for (const SVGFont& font : doc->svg_info_panel_sui_vm->svg_font_collection().fonts) names.push_back(font.font_name);
   return names;
@@ -305,7 +305,7 @@ void WexoOptionsTypeRowView::build() {
   character_->setAutoDefault(false);
   apply_control_size(character_, WexoControlSize::small);
   QObject::connect(character_, &QPushButton::clicked, this, [this] {
-    std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+    std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
     manager_.showPalette("Character", doc && doc->current_vc ? doc->current_vc->window() : nullptr);
   });
   row->addWidget(character_, 0, Qt::AlignVCenter);
@@ -379,7 +379,7 @@ void WexoOptionsTypeRowView::applyColor(const std::string& hex) {
 }
 
 void WexoOptionsTypeRowView::pick_color() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc) return;
   const TypeRow::Swatch swatch = static_cast<TypeColorSwatch*>(swatch_)->swatch();
   WexoColorPickRequest request;

@@ -17,7 +17,9 @@
 
 #include <cmath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTraceRoads.h"
@@ -74,7 +76,7 @@ bool transformPatternTiles() {
 }  // namespace
 
 WexoPatternPaletteView::WexoPatternPaletteView(WexoPaletteManager& manager, WexoPatternVM& vm,
-                                               std::shared_ptr<WexoDocManager> doc, QWidget* parent)
+                                               std::shared_ptr<WexoWindowSession> doc, QWidget* parent)
     : QWidget(parent), manager_(manager), vm_(vm), doc_(doc) {
   setObjectName("WexoPatternPaletteView");
   bindUserPatternStore();
@@ -293,7 +295,7 @@ void WexoPatternPaletteView::setTarget(std::string target) {
 void WexoPatternPaletteView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   skiabridge::VectorTransform::setTransformPatternTiles(transformPatternTiles());
-  if (std::shared_ptr<WexoDocManager> doc = doc_.lock(); doc && !raster_)
+  if (std::shared_ptr<WexoWindowSession> doc = doc_.lock(); doc && !raster_)
     vm_.seedFromFill(doc->svg_info_panel_sui_vm->fillHex());
 }
 
@@ -339,7 +341,7 @@ void WexoPatternPaletteView::loadImagePattern(const std::string& path) {
 }
 
 void WexoPatternPaletteView::applyImagePattern(bool force) {
-  std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  std::shared_ptr<WexoWindowSession> doc = doc_.lock();
   if (!doc || !vm_.imageHref()) return;
   if (doc->has_raster_document()) {
     if (!force) return;
@@ -362,7 +364,7 @@ void WexoPatternPaletteView::applyImagePattern(bool force) {
 }
 
 void WexoPatternPaletteView::applyPattern(bool force) {
-  std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  std::shared_ptr<WexoWindowSession> doc = doc_.lock();
   if (!doc) return;
   if (doc->has_raster_document()) {
     if (!force) return;
@@ -393,7 +395,7 @@ void WexoPatternPaletteView::applyPattern(bool force) {
 }
 
 void WexoPatternPaletteView::pickColour(bool background) {
-  std::shared_ptr<WexoDocManager> doc = doc_.lock();
+  std::shared_ptr<WexoWindowSession> doc = doc_.lock();
   if (!doc) return;
   // Live colours show in the palette only: the document takes the colour
   // once, at OK, as one step; Cancel leaves it as it was.
@@ -436,7 +438,7 @@ QWidget* WexoPatternPaletteView::buildRasterSection() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   column->addWidget(small(tr("Defined Pattern"), 11, false, true, section));
-  std::weak_ptr<WexoDocManager> weak = doc_;
+  std::weak_ptr<WexoWindowSession> weak = doc_;
   auto* define = new QPushButton(tr("Define…"), section);
   define->setObjectName("WexoDefinedPatternDefine");
   connect(define, &QPushButton::clicked, this, [weak] {
@@ -518,7 +520,7 @@ WexoPatternPaletteRoot::~WexoPatternPaletteRoot() {
   }
 }
 
-void WexoPatternPaletteRoot::makeFaces(const std::shared_ptr<WexoDocManager>& doc) {
+void WexoPatternPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& doc) {
   // The raster section makes the palette taller than its window may be:
   // the page scrolls rather than squeezing its rows over each other.
   page_ = new QScrollArea(this);

@@ -26,7 +26,7 @@ class QVBoxLayout;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 class WexoPatternCell;
 class WexoPatternFillsGrid;
@@ -36,7 +36,7 @@ class WexoUserPatternsGrid;
 
 class WexoPatternPaletteView : public QWidget {
  public:
-  WexoPatternPaletteView(WexoPaletteManager& manager, WexoPatternVM& vm, std::shared_ptr<WexoDocManager> doc,
+  WexoPatternPaletteView(WexoPaletteManager& manager, WexoPatternVM& vm, std::shared_ptr<WexoWindowSession> doc,
                          QWidget* parent = nullptr);
   ~WexoPatternPaletteView() override;
 
@@ -62,7 +62,7 @@ class WexoPatternPaletteView : public QWidget {
 
   WexoPaletteManager& manager_;
   WexoPatternVM& vm_;
-  std::weak_ptr<WexoDocManager> doc_;
+  std::weak_ptr<WexoWindowSession> doc_;
   bool raster_ = false;
   std::string target_ = "fill";
   QVBoxLayout* raster_box_ = nullptr;
@@ -93,7 +93,7 @@ class WexoPatternPaletteRoot : public WexoPaletteFacesRoot {
   WexoPatternPaletteView* view() const { return view_; }
 
  protected:
-  void makeFaces(const std::shared_ptr<WexoDocManager>& doc) override;
+  void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) override;
   void dropFaces() override {
     view_ = nullptr;
     page_ = nullptr;

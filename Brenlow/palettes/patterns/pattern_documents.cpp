@@ -5,7 +5,8 @@
 #include <QMessageBox>
 
 #include "Brenlow/doc-manager/Document.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-controller/WexoFillCommands.h"
@@ -23,16 +24,16 @@ QWidget* dialogParent() {
 
 std::optional<WexoPatternDocument> vectorWindow(QWidget* w) {
   Document* document = window_document(w);
-  if (!document || !document->doc_gui || document->doc_gui->has_raster_document()) return std::nullopt;
-  return patternDocument(document->doc_gui);
+  if (!document || !document->doc_gui || document->session()->has_raster_document()) return std::nullopt;
+  return patternDocument(document->session());
 }
 
 }  // namespace
 
-std::optional<WexoPatternDocument> patternDocument(const std::shared_ptr<WexoDocManager>& doc) {
+std::optional<WexoPatternDocument> patternDocument(const std::shared_ptr<WexoWindowSession>& doc) {
   if (!doc) return std::nullopt;
   WexoPatternDocument out;
-  std::weak_ptr<WexoDocManager> weak = doc;
+  std::weak_ptr<WexoWindowSession> weak = doc;
   out.is_raster = doc->has_raster_document();
   out.has_vector_selection = !out.is_raster && doc->vector_selection_count() > 0;
   if (out.is_raster) {
@@ -61,7 +62,7 @@ void bindUserPatternStore() {
   WexoUserPatternStore& store = WexoUserPatternStore::shared();
   store.active_document = []() -> std::optional<WexoPatternDocument> {
     WexoPaletteManager* manager = WexoPaletteManager::existing();
-    return patternDocument(manager ? manager->activeDoc() : nullptr);
+    return patternDocument(manager ? window_session(manager->activeDoc()) : nullptr);
   };
   store.beep = [] { QApplication::beep(); };
   store.alert = [](const std::string& title, const std::string& message) {

@@ -12,9 +12,9 @@
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 
-std::optional<WexoPatternDocument> patternDocument(const std::shared_ptr<WexoDocManager>& doc);
+std::optional<WexoPatternDocument> patternDocument(const std::shared_ptr<WexoWindowSession>& doc);
 // Gives the shared store its hooks; the store outlives managers, so each
 // hook looks the manager up when it runs. Idempotent.
 void bindUserPatternStore();

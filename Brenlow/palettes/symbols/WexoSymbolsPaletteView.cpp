@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/dialogs/WexoSwatchModalHost.h"
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/WexoSkiaSymbolCommands.h"
 #include "Brenlow/models/symbols/WexoSymbolsStore.h"
@@ -58,7 +58,7 @@ QFrame* divider(QWidget* parent) {
 
 std::shared_ptr<WexoSymbolEngine> activeEngine() {
   WexoPaletteManager* manager = WexoPaletteManager::existing();
-  std::shared_ptr<WexoDocManager> doc = manager ? manager->activeDoc() : nullptr;
+  std::shared_ptr<WexoWindowSession> doc = manager ? window_session(manager->activeDoc()) : nullptr;
   if (!doc || doc->has_raster_document() || !doc->skia_engine) return nullptr;
   return std::make_shared<WexoSkiaSymbolCommands>(doc->skia_engine);
 }
@@ -103,7 +103,7 @@ void WexoSymbolsPaletteView::bindStore() {
   };
 }
 
-bool WexoSymbolsPaletteView::hasVectorSelection(const std::shared_ptr<WexoDocManager>& doc) {
+bool WexoSymbolsPaletteView::hasVectorSelection(const std::shared_ptr<WexoWindowSession>& doc) {
   return doc && !doc->has_raster_document() && doc->vector_selection_count() > 0;
 }
 
@@ -322,7 +322,7 @@ void WexoSymbolsPaletteView::cellMenu(const std::string& id, const QPoint& globa
 
 void WexoSymbolsPaletteView::addOptionsMenuRows(QMenu& menu) {
   // The selection may have changed since the palette last looked.
-  store().can_break_link.set(hasVectorSelection(manager_.activeDoc()));
+  store().can_break_link.set(hasVectorSelection(window_session(manager_.activeDoc())));
   const std::optional<WexoSymbolDef> selected = store().selectedSymbol();
   connect(menu.addAction(tr("New Symbol from Selection")), &QAction::triggered, this, [this] { newSymbol(); });
   menu.addSeparator();

@@ -23,7 +23,7 @@ class QStackedWidget;
 
 namespace brenlow {
 
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 class WexoSymbolsGrid;
 struct WexoSymbolDef;
@@ -35,7 +35,7 @@ class WexoSymbolsPaletteView : public QWidget {
 
   // Gives the shared store its hooks (idempotent; the store outlives managers).
   static void bindStore();
-  static bool hasVectorSelection(const std::shared_ptr<WexoDocManager>& doc);
+  static bool hasVectorSelection(const std::shared_ptr<WexoWindowSession>& doc);
   // Symbol Options for `symbol`, through the one modal host.
   static void showSymbolOptions(const WexoSymbolDef& symbol);
 

@@ -54,7 +54,7 @@ void WexoSymbolsPaletteWindow::showPalette() {
   WexoPalettePanel* panel = ensurePanel();
   show_self_managed(manager_, panel, kName);
   WexoSymbolsStore& store = WexoSymbolsStore::shared();
-  if (std::shared_ptr<WexoDocManager> doc = manager_.activeDoc())
+  if (std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc()))
     store.can_break_link.set(WexoSymbolsPaletteView::hasVectorSelection(doc));
   store.refresh();
 }

@@ -10,7 +10,9 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-controller/WexoSwatchesVM.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoPaintPreviewViews.h"
 #include "platform/main_queue.h"
@@ -41,10 +43,10 @@ void draw_proxy_t(QPainter& p, const QRectF& box, int size, const QColor& ink) {
 
 WexoFillStrokeProxy::RasterColours proxy_raster_colours(WexoPaletteManager& manager) {
   return {[&manager] {
-            if (std::shared_ptr<WexoDocManager> doc = manager.activeDoc()) doc->swapColors();
+            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc())) doc->swapColors();
           },
           [&manager] {
-            if (std::shared_ptr<WexoDocManager> doc = manager.activeDoc()) doc->defaultColors();
+            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc())) doc->defaultColors();
           }};
 }
 
@@ -180,10 +182,11 @@ void WexoFillStrokeView::fillContextMenu(QMenu& menu, Zone circle) {
 
 void WexoFillStrokeView::showSwatches(Target target) {
   vm_->set_active_paint(target);
-  if (std::shared_ptr<WexoDocManager> doc = manager_.activeDoc()) {
+  const std::shared_ptr<WexoDocManager> active = manager_.activeDoc();
+  if (std::shared_ptr<WexoWindowSession> doc = window_session(active)) {
     doc->svg_swatches_vm->setJs(doc->skia_engine);
     doc->svg_swatches_vm->load(false);
-    manager_.setActiveDoc(doc);
+    manager_.setActiveDoc(active);
     manager_.showPalette("Swatches", doc->current_vc.data());
   } else {
     manager_.showPalette("Swatches");

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
@@ -49,7 +49,7 @@ void open_popover_beside(QFrame& popover, QWidget* cell) {
 
 // The window's engine, only when it already has one.
 std::shared_ptr<WexoSkiaEngine> active_engine(const WexoPaletteManager& manager) {
-  std::shared_ptr<WexoDocManager> doc = manager.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc());
   return doc ? doc->skia_engine : nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
@@ -44,7 +44,7 @@ void WexoQuickMaskButton::follow_model() {
 }
 
 void WexoQuickMaskButton::toggle() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc) {
     follow_model();
     return;

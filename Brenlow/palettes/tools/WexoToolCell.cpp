@@ -79,7 +79,7 @@ void WexoToolCell::open_text_pencil_popover(QPointer<WexoTextPencilPopover>& kep
   auto* popover = new WexoTextPencilPopover(context_.defaults, button());
   kept = popover;
   popover->on_commit = [this](bool reset_cursor) {
-    if (std::shared_ptr<WexoDocManager> window = tools_palette_controller(context_.manager, context_.tool_vm)) {
+    if (std::shared_ptr<WexoWindowSession> window = tools_palette_controller(context_.manager, context_.tool_vm)) {
       push_text_pencil_options(*window, reset_cursor, &context_.defaults);
     }
     select(wexo_tool::tool_text_pencil);

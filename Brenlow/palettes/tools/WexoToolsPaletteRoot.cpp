@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
@@ -45,7 +47,7 @@ WexoToolsPaletteRoot::~WexoToolsPaletteRoot() {
 void WexoToolsPaletteRoot::schedule_rebuild() { rebuild_soon_.request(); }
 
 void WexoToolsPaletteRoot::rebuild() {
-  std::shared_ptr<WexoDocManager> doc = manager_.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   std::shared_ptr<SVGToolVM> vm = doc ? doc->svg_tool_sui_vm : nullptr;
   SVGToolVM& shown = vm ? *vm : fallbackToolVM();
   const bool raster = shown.svg_is_divuz();

@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -8,15 +9,15 @@
 
 namespace brenlow {
 
-std::shared_ptr<WexoDocManager> tools_palette_controller(const WexoPaletteManager& manager, const SVGToolVM& tool_vm) {
+std::shared_ptr<WexoWindowSession> tools_palette_controller(const WexoPaletteManager& manager, const SVGToolVM& tool_vm) {
   if (std::shared_ptr<WexoDocManagerProtocol> linked = tool_vm.svg_gui_delegatex.lock()) {
-    if (auto controller = std::dynamic_pointer_cast<WexoDocManager>(linked)) return controller;
+    if (auto controller = std::dynamic_pointer_cast<WexoWindowSession>(linked)) return controller;
   }
-  return manager.activeDoc();
+  return window_session(manager.activeDoc());
 }
 
 void tools_palette_select(const WexoPaletteManager& manager, const SVGToolVM& tool_vm, wexo_tool tool) {
-  if (std::shared_ptr<WexoDocManager> controller = tools_palette_controller(manager, tool_vm)) {
+  if (std::shared_ptr<WexoWindowSession> controller = tools_palette_controller(manager, tool_vm)) {
     controller->select_tool(tool);
   }
 }
@@ -28,7 +29,7 @@ void request_options_bar_focus(WexoPaletteManager& manager) {
 }
 
 void run_tool_double_click(WexoPaletteManager& manager, WexoToolDoubleClick action, wexo_tool tool) {
-  std::shared_ptr<WexoDocManager> doc = manager.activeDoc();
+  std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc());
   switch (action) {
     case WexoToolDoubleClick::none:
       return;

@@ -11,12 +11,12 @@
 namespace brenlow {
 
 class SVGToolVM;
-class WexoDocManager;
+class WexoWindowSession;
 class WexoPaletteManager;
 
 // The window controller the tool model links to, else the palette
 // manager's active document; null with neither.
-std::shared_ptr<WexoDocManager> tools_palette_controller(const WexoPaletteManager& manager, const SVGToolVM& tool_vm);
+std::shared_ptr<WexoWindowSession> tools_palette_controller(const WexoPaletteManager& manager, const SVGToolVM& tool_vm);
 
 // Makes `tool` current through that controller; nothing without one.
 void tools_palette_select(const WexoPaletteManager& manager, const SVGToolVM& tool_vm, wexo_tool tool);

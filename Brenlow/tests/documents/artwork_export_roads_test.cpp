@@ -174,7 +174,7 @@ TEST_F(ArtworkExport, exports_end_early_with_one_sentence_and_leave_the_old_file
       {"not SVG", std::string("<p>hi</p>"), "", "Native raster export failed."},
   };
   for (const Case& c : cases) {
-    WexoExportRoads::setArtworkText([&c](WexoDocManager&, std::string* error) {
+    WexoExportRoads::setArtworkText([&c](WexoWindowSession&, std::string* error) {
       if (!c.engine_error.empty()) *error = c.engine_error;
       return c.text;
     });
@@ -236,7 +236,7 @@ TEST_F(ArtworkExport, psd_export_asks_the_mode_after_the_panel_and_writes_its_la
   EXPECT_FALSE(std::filesystem::exists(dir_ / "never.psd"));
   // An empty document says so after the alert.
   psd_mode_ = WexoTIFFLayerMode::perObject;
-  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(""); });
+  WexoExportRoads::setArtworkText([](WexoWindowSession&, std::string*) { return std::optional<std::string>(""); });
   answers_ = {{dir_ / "never.psd", "com.adobe.photoshop-image"}};
   EXPECT_EQ(roads.runExportPsd(), std::string("There is no artwork to export."));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "never.psd"));
@@ -354,14 +354,14 @@ TEST_F(ArtworkExport, saves_end_early_without_touching_the_file) {
   tiff_mode_ = WexoTiffLayersMode::cancelled;
   EXPECT_TRUE(roads.saveTiff(dir_ / "keep.tiff").cancelled);
   tiff_mode_ = WexoTiffLayersMode::flattened;
-  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(""); });
+  WexoExportRoads::setArtworkText([](WexoWindowSession&, std::string*) { return std::optional<std::string>(""); });
   EXPECT_EQ(roads.saveTiff(dir_ / "keep.tiff").error,
             std::string("The document could not be rasterized, so the TIFF on disk is unchanged."));
   tiff_mode_ = WexoTiffLayersMode::perObject;
   EXPECT_EQ(roads.saveTiff(dir_ / "keep.tiff").error, std::string("There is no artwork to export."));
   EXPECT_EQ(roads.saveIllustrator(dir_ / "keep.tiff").error, std::string("There is no artwork to export."));
   WexoExportRoads::setArtworkText(
-      [](WexoDocManager&, std::string*) { return std::optional<std::string>("<p>no svg</p>"); });
+      [](WexoWindowSession&, std::string*) { return std::optional<std::string>("<p>no svg</p>"); });
   EXPECT_EQ(roads.saveIllustrator(dir_ / "keep.tiff").error,
             std::string("Could not render the artwork to a PDF-based Illustrator file."));
   WexoExportRoads::setArtworkText(nullptr);

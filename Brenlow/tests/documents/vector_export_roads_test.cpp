@@ -166,7 +166,7 @@ TEST_F(VectorExport, ends_early_with_one_sentence_and_writes_nothing) {
       {"not SVG", std::string("<p>hello</p>"), "", "Native PDF export failed."},
   };
   for (const Case& c : cases) {
-    WexoExportRoads::setArtworkText([&c](WexoDocManager&, std::string* error) {
+    WexoExportRoads::setArtworkText([&c](WexoWindowSession&, std::string* error) {
       if (!c.engine_error.empty()) *error = c.engine_error;
       return c.text;
     });
@@ -278,7 +278,7 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
     return true;
   });
   int panels = 0;
-  WexoExportRoads::setPrintPanel([&](WexoDocManager&, const WexoPrintInfo& start) -> std::optional<WexoPrintInfo> {
+  WexoExportRoads::setPrintPanel([&](WexoWindowSession&, const WexoPrintInfo& start) -> std::optional<WexoPrintInfo> {
     ++panels;
     WexoPrintInfo info = start;
     info.printerName = "Office";
@@ -311,13 +311,13 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
     EXPECT_EQ(at(36 + 130, top + 40), (std::array<int, 3>{255, 255, 255})) << "the guide stays off the paper";
   }
   // Cancelled: nothing sent; a queue that refuses says so once.
-  WexoExportRoads::setPrintPanel([&](WexoDocManager&, const WexoPrintInfo&) -> std::optional<WexoPrintInfo> {
+  WexoExportRoads::setPrintPanel([&](WexoWindowSession&, const WexoPrintInfo&) -> std::optional<WexoPrintInfo> {
     ++panels;
     return std::nullopt;
   });
   EXPECT_FALSE(controller.export_roads().runPrintVector());
   EXPECT_EQ(jobs.size(), 1u);
-  WexoExportRoads::setPrintPanel([](WexoDocManager&, const WexoPrintInfo& start) { return std::optional(start); });
+  WexoExportRoads::setPrintPanel([](WexoWindowSession&, const WexoPrintInfo& start) { return std::optional(start); });
   WexoPrintRoads::setJobSender([](const std::string&, const std::filesystem::path&, const std::string&, int,
                                   const WexoPrintSheet&, std::string* error) {
     *error = "The printer went away.";
@@ -329,7 +329,7 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   EXPECT_EQ(log.entry_count(), lines + 1) << "one line for the lost printer";
   EXPECT_NE(log.last_entry().find("\nPrint: The printer went away.\n"), std::string::npos) << log.last_entry();
   // Margins that leave no room on the chosen paper: nothing is sent.
-  WexoExportRoads::setPrintPanel([](WexoDocManager&, const WexoPrintInfo& start) {
+  WexoExportRoads::setPrintPanel([](WexoWindowSession&, const WexoPrintInfo& start) {
     WexoPrintInfo crowded = start;
     crowded.margins = {400, 0, 400, 0};
     return std::optional(crowded);
@@ -339,9 +339,9 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
       << log.last_entry();
   // No engine, or an empty text: no panel.
   const int before = panels;
-  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(); });
+  WexoExportRoads::setArtworkText([](WexoWindowSession&, std::string*) { return std::optional<std::string>(); });
   EXPECT_FALSE(controller.export_roads().runPrintVector());
-  WexoExportRoads::setArtworkText([](WexoDocManager&, std::string*) { return std::optional<std::string>(""); });
+  WexoExportRoads::setArtworkText([](WexoWindowSession&, std::string*) { return std::optional<std::string>(""); });
   EXPECT_FALSE(controller.export_roads().runPrintVector());
   EXPECT_NE(log.last_entry().find("\nPrint: Native print rendering failed.\n"), std::string::npos) << log.last_entry();
   EXPECT_EQ(panels, before);
