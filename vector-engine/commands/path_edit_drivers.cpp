@@ -165,14 +165,8 @@ PathEditResult replace_path_geometry(Scene& scene, const std::vector<std::uint64
     result.ids.push_back(replaced);
     ++result.changed;
   }
-  if (result.changed == 0) {
-    tx.rollback();
-    result.ids.clear();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  if (result.changed == 0) result.ids.clear();
+  result.ok = scene.commit_selecting(tx, result.changed > 0, result.ids);
   return result;
 }
 
@@ -217,13 +211,7 @@ PathEditResult add_derived_paths(Scene& scene, const std::vector<std::uint64_t>&
     result.ids.push_back(created);
     ++result.changed;
   }
-  if (result.ids.empty()) {
-    tx.rollback();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);
   return result;
 }
 
