@@ -91,16 +91,8 @@ float texture_shade(const TexturizerOptions& o, float x, float y) {
 
 bool texturizer_u8(const View8& s, const View8& d, const IRect& rect, const TexturizerOptions& o, std::string* error) {
   if (!check_views(s, d, rect, error)) return false;
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::int32_t y = rect.top + i;
-      const std::uint8_t* in = s.row(y) + rect.left;
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const float v = in[j] * texture_shade(o, static_cast<float>(rect.left + j) + 0.5f, static_cast<float>(y) + 0.5f);
-        out[j] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
-      }
-    }
+  map_rect(s, d, rect, [&](std::uint8_t in, std::int32_t x, std::int32_t y) {
+    return in * texture_shade(o, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
   });
   return true;
 }
