@@ -15,6 +15,7 @@
 
 #include "Brenlow/models/controls/options_bar_rows.h"
 
+class QFrame;
 class QHBoxLayout;
 
 namespace utilities {
@@ -22,6 +23,9 @@ class CRPrefUIObj;
 }
 
 namespace brenlow {
+
+// The thin vertical rule between groups of an options row.
+QFrame* optionsRowDivider(QWidget* parent);
 
 class WexoOptionsRowView : public QWidget {
  public:
