@@ -37,11 +37,11 @@ QLabel* make_text(const WexoOptionsControl& control, double points, QWidget* par
 
 }  // namespace
 
-QFrame* optionsRowDivider(QWidget* parent) {
+QFrame* optionsRowDivider(QWidget* parent, int height) {
   auto* line = new QFrame(parent);
   line->setFrameShape(QFrame::VLine);
   line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(18);
+  line->setFixedHeight(height);
   line->setForegroundRole(QPalette::Mid);
   return line;
 }

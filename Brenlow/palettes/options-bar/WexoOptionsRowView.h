@@ -24,8 +24,9 @@ class CRPrefUIObj;
 
 namespace brenlow {
 
-// The thin vertical rule between groups of an options row.
-QFrame* optionsRowDivider(QWidget* parent);
+// The thin vertical rule between groups of an options row (of the Control
+// palette's rows too, taller there).
+QFrame* optionsRowDivider(QWidget* parent, int height = 18);
 
 class WexoOptionsRowView : public QWidget {
  public:

@@ -255,8 +255,8 @@ TEST(EngineCapability, actions_map_to_their_capability_and_everything_else_to_no
   }
   // The engine's own numbers for a few of them.
   const std::map<std::string_view, int> pinned = {
-      {"x_bring_to_front", 4}, {"x_pathfinder", 12}, {"x_pathfinder_ex", 13}, {"x_reset_bounding_box", 32},
-      {"x_ungroup", 37}};
+      {"x_bring_to_front", 4}, {"x_outline_stroke", 8}, {"x_create_gradient_mesh", 30},
+      {"x_reset_bounding_box", 32}, {"x_ungroup", 37}};
   for (const auto& [action, capability] : pinned) EXPECT_EQ(engineCapabilityID(action), capability) << action;
   for (const char* other : {"x_toggle_show_grid", "", "x_group ", "X_GROUP", "x_pathfinder_exx", "undo:"})
     EXPECT_EQ(engineCapabilityID(other), kNoEngineCapability) << "'" << other << "'";
