@@ -11,26 +11,15 @@
 #include "platform/set_error.h"
 #include "raster-decode/decode_limits.h"
 #include "raster-decode/exif_block.h"
+#include "raster-decode/heif_owners.h"
 #include "raster-decode/image_codec.h"
 #include "raster-decode/system_formats.h"
 
 namespace photodoc {
 namespace {
 
-struct ContextDeleter {
-  void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleDeleter {
-  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageDeleter {
-  void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct OptionsDeleter {
-  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
-};
-using Context = std::unique_ptr<heif_context, ContextDeleter>;
-using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
+using heif::Context;
+using heif::Handle;
 
 // One depth picture of the primary image: a depth image (through its own
 // accessor) or an auxiliary one.
@@ -138,14 +127,14 @@ bool read_candidate(std::span<const std::uint8_t> file, heif_image_handle* prima
   std::string limit;
   if (!check_import_pixels(w, h, 1, file.size(), &limit)) return platform::refuse(error, limit);
   // The stored orientation: the photo's EXIF orientation turns it upright.
-  std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+  heif::Options options(heif_decoding_options_alloc());
   if (!options) return platform::refuse(error, "The file's depth data could not be read.");
   options->ignore_transformations = 1;
   heif_image* decoded = nullptr;
   // As stored: libheif converts no colour picture to grey, and the grey of
   // one stored as colour is its luma plane.
   const heif_error e = heif_decode_image(raw, &decoded, heif_colorspace_undefined, heif_chroma_undefined, options.get());
-  const std::unique_ptr<heif_image, ImageDeleter> image(decoded);
+  const heif::Image image(decoded);
   if (e.code != heif_error_Ok || !image) return platform::refuse(error, "The file's depth data could not be read.");
   // A grey picture stored as RGB (lossless pictures are) reads its green
   // plane, which holds the grey as the others do.

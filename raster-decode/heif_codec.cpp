@@ -10,21 +10,12 @@
 #include "platform/set_error.h"
 #include "raster-decode/decode_sentences.h"
 #include "raster-decode/exif_block.h"
+#include "raster-decode/heif_owners.h"
 #include "raster-decode/system_formats.h"
 
 namespace photodoc {
 
 namespace {
-
-struct ContextDeleter {
-  void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleDeleter {
-  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageDeleter {
-  void operator()(heif_image* i) const { heif_image_release(i); }
-};
 
 // The colour space an nclx box describes; sRGB (untagged) for what it cannot express.
 ImageColorSpaceRef nclx_space(const heif_color_profile_nclx& n) {
@@ -108,7 +99,7 @@ class HeifCodec final : public ImageCodec {
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* decoded = nullptr;
     const heif_error e = heif_decode_image(handle_.get(), &decoded, heif_colorspace_RGB, chroma, nullptr);
-    std::unique_ptr<heif_image, ImageDeleter> img(decoded);
+    heif::Image img(decoded);
     if (e.code != heif_error_Ok || !img) {
       platform::set_error(err, failure_sentence(e, data_));
       return false;
@@ -172,8 +163,8 @@ class HeifCodec final : public ImageCodec {
   }
 
   std::span<const std::uint8_t> data_;  // the caller's, outliving the codec
-  std::unique_ptr<heif_context, ContextDeleter> ctx_;
-  std::unique_ptr<heif_image_handle, HandleDeleter> handle_;
+  heif::Context ctx_;
+  heif::Handle handle_;
   ImageProperties props_;
   ImageColorSpaceRef space_;
 };

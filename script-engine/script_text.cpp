@@ -158,21 +158,6 @@ void measure_text(RunCtx& run, std::uint64_t handle, Rect& box) {
   }
 }
 
-bool outlined_kind(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void gather_text_runs(RunCtx& run, const Node& node, const std::string& style, const std::string& fill,
                       std::vector<std::array<std::string, 3>>& out, int depth) {
   if (depth > kScriptTreeDepthLimit) return;
@@ -188,6 +173,14 @@ void gather_text_runs(RunCtx& run, const Node& node, const std::string& style, c
   }
 }
 
+// The outline of a shape, placed or pending; empty for anything else.
+PathData own_outline(const ResolvedNode& r) {
+  if (r.node) return is_shape_kind(r.node->kind) ? shape_path(*r.node) : PathData{};
+  Node temp = make_element(r.pending->tag, r.pending->attributes);
+  temp.kind = element_kind(r.pending->tag);
+  return is_shape_kind(temp.kind) ? shape_path(temp) : PathData{};
+}
+
 }  // namespace
 
 void accumulate_script_box(RunCtx& run, std::uint64_t handle, Rect& box, int depth) {
@@ -199,14 +192,7 @@ void accumulate_script_box(RunCtx& run, std::uint64_t handle, Rect& box, int dep
     measure_text(run, handle, box);
     return;
   }
-  PathData outline;
-  if (r.node) {
-    if (outlined_kind(r.node->kind)) outline = shape_path(*r.node);
-  } else {
-    Node temp = make_element(r.pending->tag, r.pending->attributes);
-    temp.kind = element_kind(r.pending->tag);
-    if (outlined_kind(temp.kind)) outline = shape_path(temp);
-  }
+  const PathData outline = own_outline(r);
   if (!outline.segments.empty()) {
     box.unite(path_bounds(outline));
     return;
@@ -232,14 +218,7 @@ void accumulate_world_box(RunCtx& run, std::uint64_t handle, const Mat3& to_docu
     }
     return;
   }
-  PathData outline;
-  if (r.node) {
-    if (outlined_kind(r.node->kind)) outline = shape_path(*r.node);
-  } else {
-    Node temp = make_element(r.pending->tag, r.pending->attributes);
-    temp.kind = element_kind(r.pending->tag);
-    if (outlined_kind(temp.kind)) outline = shape_path(temp);
-  }
+  const PathData outline = own_outline(r);
   if (!outline.segments.empty()) {
     box.unite(path_bounds(m.is_identity() ? outline : transform_path(outline, m)));
     return;

@@ -1,12 +1,9 @@
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +12,7 @@
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 #include "Brenlow/controls/a11y_tag.h"
 #include "Brenlow/controls/control_size.h"
+#include "Brenlow/controls/numeric_field_parts.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 
 namespace brenlow {
@@ -59,13 +57,7 @@ WexoNumberBoxWidget::WexoNumberBoxWidget(std::shared_ptr<WexoNumberBox> model, Q
   field_ = new QLineEdit(this);
   field_->setFrame(false);
   field_->setPlaceholderText(QString());
-  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(11);
-  field_->setFont(mono);
-  QPalette clear = field_->palette();
-  clear.setColor(QPalette::Base, Qt::transparent);
-  field_->setPalette(clear);
-  field_->installEventFilter(this);
+  style_numeric_text_field(field_, this);
   row->addWidget(field_, 1);
 
   unit_ = new QLabel(this);
@@ -147,41 +139,27 @@ void WexoNumberBoxWidget::resizeEvent(QResizeEvent* event) {
 
 void WexoNumberBoxWidget::paintEvent(QPaintEvent*) {
   place_marker();
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-  painter.setBrush(palette().color(QPalette::Base));
-  painter.drawRoundedRect(box, 3, 3);
+  paint_numeric_field_box(this);
 }
 
 bool WexoNumberBoxWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched != field_) return QFrame::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::KeyPress: {
-      auto* key = static_cast<QKeyEvent*>(event);
-      switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-          model_->step(step_modifiers(key->modifiers()), key->key() == Qt::Key_Up ? +1 : -1);
-          return true;
-        case Qt::Key_Escape:
-          model_->revert();
-          field_->clearFocus();
-          return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-          model_->commit();
-          field_->clearFocus();
-          QTimer::singleShot(0, qApp, &WexoNumberBoxWidget::focusCanvas);
-          return true;
-        default: return false;
-      }
-    }
-    case QEvent::FocusIn: model_->focusGained(); return false;
-    case QEvent::FocusOut: model_->focusLost(); return false;
-    default: return false;
-  }
+  return numeric_field_event(
+      event, {.step = [this](int direction,
+                             Qt::KeyboardModifiers modifiers) { model_->step(step_modifiers(modifiers), direction); },
+              .revert =
+                  [this] {
+                    model_->revert();
+                    field_->clearFocus();
+                  },
+              .submit =
+                  [this] {
+                    model_->commit();
+                    field_->clearFocus();
+                    QTimer::singleShot(0, qApp, &WexoNumberBoxWidget::focusCanvas);
+                  },
+              .focus_in = [this] { model_->focusGained(); },
+              .focus_out = [this] { model_->focusLost(); }});
 }
 
 void WexoNumberBoxWidget::focusCanvas() {

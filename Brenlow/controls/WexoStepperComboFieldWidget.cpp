@@ -1,13 +1,10 @@
 #include "Brenlow/controls/WexoStepperComboFieldWidget.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +12,7 @@
 #include "Brenlow/controls/WexoNumericFieldEditing+Monitors.h"
 #include "Brenlow/controls/WexoNumericFieldMarkerView.h"
 #include "Brenlow/controls/control_size.h"
+#include "Brenlow/controls/numeric_field_parts.h"
 
 namespace brenlow {
 
@@ -73,13 +71,7 @@ WexoStepperComboFieldWidget::WexoStepperComboFieldWidget(WexoStepperComboField::
   marker_ = new WexoNumericFieldMarkerView(this);
   field_ = new QLineEdit(this);
   field_->setFrame(false);
-  QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPixelSize(11);
-  field_->setFont(mono);
-  QPalette clear = field_->palette();
-  clear.setColor(QPalette::Base, Qt::transparent);
-  field_->setPalette(clear);
-  field_->installEventFilter(this);
+  style_numeric_text_field(field_, this);
   text_area->addWidget(field_, 1);
   unit_ = new QLabel(this);
   set_design_font_size(unit_, 9);
@@ -144,49 +136,34 @@ void WexoStepperComboFieldWidget::rebuild_menu() {
 
 void WexoStepperComboFieldWidget::paintEvent(QPaintEvent*) {
   marker_->setGeometry(field_->geometry());
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(QPen(palette().color(QPalette::Mid), 1));
-  painter.setBrush(palette().color(QPalette::Base));
-  painter.drawRoundedRect(box, 3, 3);
+  paint_numeric_field_box(this);
 }
 
 bool WexoStepperComboFieldWidget::eventFilter(QObject* watched, QEvent* event) {
   if (watched != field_) return QFrame::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::KeyPress: {
-      auto* key = static_cast<QKeyEvent*>(event);
-      switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-          model_->step(key->key() == Qt::Key_Up ? +1 : -1, modifiers_of(key->modifiers()));
-          return true;
-        case Qt::Key_Escape:
-          model_->revert();
-          field_->setText(QString::fromStdString(model_->text()));
-          field_->clearFocus();
-          return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: {
-          model_->submit();
-          field_->setText(QString::fromStdString(model_->text()));
-          // The next value can be typed at once.
-          QPointer<QLineEdit> field = field_;
-          QTimer::singleShot(0, this, [field] {
-            if (!field) return;
-            if (!field->hasFocus()) field->setFocus(Qt::OtherFocusReason);
-            WexoNumericFieldEditing::deferToRunLoop(nullptr);
-          });
-          return true;
-        }
-        default: return false;
-      }
-    }
-    case QEvent::FocusIn: model_->focusGained(); return false;
-    case QEvent::FocusOut: model_->focusLost(); return false;
-    default: return false;
-  }
+  return numeric_field_event(
+      event, {.step = [this](int direction,
+                             Qt::KeyboardModifiers modifiers) { model_->step(direction, modifiers_of(modifiers)); },
+              .revert =
+                  [this] {
+                    model_->revert();
+                    field_->setText(QString::fromStdString(model_->text()));
+                    field_->clearFocus();
+                  },
+              .submit =
+                  [this] {
+                    model_->submit();
+                    field_->setText(QString::fromStdString(model_->text()));
+                    // The next value can be typed at once.
+                    QPointer<QLineEdit> field = field_;
+                    QTimer::singleShot(0, this, [field] {
+                      if (!field) return;
+                      if (!field->hasFocus()) field->setFocus(Qt::OtherFocusReason);
+                      WexoNumericFieldEditing::deferToRunLoop(nullptr);
+                    });
+                  },
+              .focus_in = [this] { model_->focusGained(); },
+              .focus_out = [this] { model_->focusLost(); }});
 }
 
 }  // namespace brenlow

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Brenlow/dialogs/kit/dialog_styles.h"
+
 namespace brenlow {
 
 namespace {
@@ -99,22 +101,12 @@ QLineEdit* fill_stroke_field(QVBoxLayout* stack, const char* label, const char* 
 
 QPushButton* fill_stroke_buttons(QWidget* owner, QVBoxLayout* stack, const char* ok_id,
                                  const std::function<void()>& cancel, const std::function<void()>& ok) {
-  auto* row = new QHBoxLayout();
-  row->addStretch(1);
-  auto* cancel_button = new QPushButton(QObject::tr("Cancel"));
-  auto* ok_button = new QPushButton(QObject::tr("OK"));
+  QPushButton* cancel_button = nullptr;
+  QPushButton* ok_button = cancelOkRow(owner, stack, cancel, ok, nullptr, &cancel_button);
   cancel_button->setMinimumWidth(68);
   ok_button->setMinimumWidth(68);
   ok_button->setObjectName(ok_id);
   ok_button->setAccessibleName(ok_id);
-  ok_button->setDefault(true);
-  row->addWidget(cancel_button);
-  row->addWidget(ok_button);
-  stack->addLayout(row);
-  QObject::connect(cancel_button, &QPushButton::clicked, owner, cancel);
-  QObject::connect(ok_button, &QPushButton::clicked, owner, ok);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner);
-  QObject::connect(escape, &QShortcut::activated, owner, cancel);
   return ok_button;
 }
 

@@ -12,6 +12,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "Brenlow/dialogs/kit/dialog_styles.h"
+
 namespace brenlow {
 
 namespace {
@@ -58,20 +60,7 @@ QLabel* path_dialog_note(const char* text) {
 // Cancel (Escape) and OK (Return) at the right; `none`, when given, first.
 QPushButton* path_dialog_buttons(QWidget* owner, QVBoxLayout* stack, const std::function<void()>& cancel,
                                  const std::function<void()>& ok, QPushButton* none = nullptr) {
-  auto* row = new QHBoxLayout();
-  if (none) row->addWidget(none);
-  row->addStretch(1);
-  auto* cancel_button = new QPushButton(QObject::tr("Cancel"));
-  auto* ok_button = new QPushButton(QObject::tr("OK"));
-  ok_button->setDefault(true);
-  row->addWidget(cancel_button);
-  row->addWidget(ok_button);
-  stack->addLayout(row);
-  QObject::connect(cancel_button, &QPushButton::clicked, owner, cancel);
-  QObject::connect(ok_button, &QPushButton::clicked, owner, ok);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner);
-  QObject::connect(escape, &QShortcut::activated, owner, cancel);
-  return ok_button;
+  return cancelOkRow(owner, stack, cancel, ok, none);
 }
 
 void keep_text(QLineEdit* field, QWidget* owner, const std::function<void(std::string)>& set) {

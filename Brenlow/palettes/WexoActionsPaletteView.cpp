@@ -178,17 +178,9 @@ void WexoActionsPaletteView::fit_list() {
 
 void WexoActionsPaletteView::attach_options_menu() {
   if (options_menu_) return;
-  QMenu* menu = enclosingOptionsMenu(this);
-  if (!menu) return;
-  options_menu_ = menu;
-  option_rows_ = new QMenu(this);
-  QObject::connect(options_menu_, &QMenu::aboutToShow, this, [this] {
-    for (QAction* row : option_rows_->actions()) options_menu_->removeAction(row);
-    option_rows_->clear();
-    addOptionsMenuRows(*option_rows_);
-    option_rows_->addSeparator();
-    QAction* first = options_menu_->actions().isEmpty() ? nullptr : options_menu_->actions().front();
-    options_menu_->insertActions(first, option_rows_->actions());
+  attachOptionsRows(this, options_menu_, option_rows_, [this](QMenu& rows) {
+    addOptionsMenuRows(rows);
+    return true;
   });
 }
 

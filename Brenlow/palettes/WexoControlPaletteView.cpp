@@ -37,6 +37,7 @@
 #include "Brenlow/palettes/WexoStrokeIconToggle.h"
 #include "Brenlow/palettes/WexoTransformReferencePicker.h"
 #include "Brenlow/palettes/align_symbol_icon.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
 #include "Brenlow/windowing/screen_geometry.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -47,14 +48,7 @@ namespace {
 
 constexpr const char* kScaleStrokesKey = "wexo_scale_strokes";
 
-QFrame* strip_divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(40);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
-}
+QFrame* strip_divider(QWidget* parent) { return optionsRowDivider(parent, 40); }
 
 QToolButton* strip_icon_button(const char* symbol, const QString& help, QSize size, QWidget* parent) {
   auto* button = new QToolButton(parent);

@@ -19,6 +19,7 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoFontFamilyPicker.h"
 #include "Brenlow/palettes/WexoTextPaletteFollower.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
 #include "Brenlow/palettes/text_palette_environment.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
@@ -27,14 +28,7 @@
 namespace brenlow {
 namespace {
 
-QFrame* text_row_divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(40);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
-}
+QFrame* text_row_divider(QWidget* parent) { return optionsRowDivider(parent, 40); }
 
 QToolButton* text_row_button(const char* symbol, const char* glyph, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);

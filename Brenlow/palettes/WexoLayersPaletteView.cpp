@@ -226,19 +226,11 @@ void WexoLayersPaletteView::locateObject() {
 
 void WexoLayersPaletteView::attach_options_menu() {
   if (options_menu_) return;
-  QMenu* menu = enclosingOptionsMenu(this);
-  if (!menu) return;
-  options_menu_ = menu;
-  option_rows_ = new QMenu(this);
-  connect(options_menu_, &QMenu::aboutToShow, this, [this] {
-    for (QAction* row : option_rows_->actions()) options_menu_->removeAction(row);
-    option_rows_->clear();
+  attachOptionsRows(this, options_menu_, option_rows_, [this](QMenu& rows) {
     // The raster face's rows stand there while it shows.
-    if (!isVisible()) return;
-    addOptionsMenuRows(*option_rows_);
-    option_rows_->addSeparator();
-    QAction* first = options_menu_->actions().isEmpty() ? nullptr : options_menu_->actions().front();
-    options_menu_->insertActions(first, option_rows_->actions());
+    if (!isVisible()) return false;
+    addOptionsMenuRows(rows);
+    return true;
   });
 }
 

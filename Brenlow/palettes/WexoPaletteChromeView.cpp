@@ -230,6 +230,23 @@ QMenu* enclosingOptionsMenu(const QWidget* widget) {
   return chrome ? chrome->options_menu() : nullptr;
 }
 
+bool attachOptionsRows(QWidget* palette, QMenu*& options, QMenu*& rows, std::function<bool(QMenu&)> fill) {
+  QMenu* menu = enclosingOptionsMenu(palette);
+  if (!menu) return false;
+  options = menu;
+  QMenu* own = new QMenu(palette);
+  rows = own;
+  QObject::connect(menu, &QMenu::aboutToShow, palette, [menu, own, fill = std::move(fill)] {
+    for (QAction* row : own->actions()) menu->removeAction(row);
+    own->clear();
+    if (!fill(*own)) return;
+    own->addSeparator();
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+    menu->insertActions(first, own->actions());
+  });
+  return true;
+}
+
 void keepPanelOnScreen(QWidget* window) {
   if (!window) return;
   const WexoRect frame = window_frame(window);

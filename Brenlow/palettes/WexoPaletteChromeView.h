@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,11 @@ void keepPanelOnScreen(QWidget* window);
 // The options menu of the palette frame that holds `widget`; null outside
 // a frame or when the frame has none.
 QMenu* enclosingOptionsMenu(const QWidget* widget);
+// Puts rows of the palette's own first in its frame's options menu, `fill`
+// writing them afresh at every opening; a `fill` that answers false leaves
+// them out that time. Once there is a frame, `options` is its menu and
+// `rows` the palette's menu holding them; false while there is none.
+bool attachOptionsRows(QWidget* palette, QMenu*& options, QMenu*& rows, std::function<bool(QMenu&)> fill);
 // Draws the two engraved ridges of a drag strip into `rect`.
 void drawDragStripGrip(class QPainter& painter, const QRectF& rect);
 

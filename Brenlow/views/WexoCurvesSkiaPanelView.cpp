@@ -191,26 +191,14 @@ void WexoCurvesSkiaPanelView::paintEvent(QPaintEvent*) {
   const PanelColours c = panel_colours(*this);
   const AdjPanelMetrics& m = metrics();
   const PanelFont semibold{m.font, PanelWeight::semibold, false}, regular{m.font, PanelWeight::regular, false};
-  if (stripHidden_) {
-    tabRects_.clear();
-  } else {
-    tabs_.padX = m.padX;
-    const PanelRect band{0, 0, W, tabBandHeight()};
-    tabRects_ = layoutChannelTabs(tabs_, semibold, band);
-    drawChannelTabs(tabs_, cr, tabRects_, semibold, {c.text, c.secondary, argb_scaled_alpha(c.text, 0.12), c.separator}, band);
-  }
+  tabRects_ = paintChannelBand(tabs_, stripHidden_, cr, semibold, c, m, W);
   const char* captions[2] = {"Input:", "Output:"};
   for (int field = 0; field < 2; ++field) {
     const PanelRect box = boxRectForField(field);
     const double w = measure_text_width(regular, captions[field]);
     drawCentredText(cr, captions[field], regular, c.secondary, box.x - 4 - w, box.y + box.h / 2);
     const bool editing = editField_ == field;
-    cairo_save(cr);
-    rounded_rect_path(cr, box, 5);
-    set_source_argb(cr, c.text_background);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    stroke_rounded_rect(cr, box.inset(0.5), 5, editing ? 2 : 1, editing ? c.accent : argb_scaled_alpha(c.text, 0.28));
+    drawValueBox(cr, box, editing, c);
     if (!editing && hasPoint_) {
       const std::string text = std::to_string(field == 0 ? input_ : output_);
       drawCentredText(cr, text, regular, c.text, box.right() - 7 - measure_text_width(regular, text), box.y + box.h / 2);

@@ -288,14 +288,7 @@ void WexoLevelsSkiaPanelView::paintEvent(QPaintEvent*) {
   const PanelColours c = panel_colours(*this);
   const AdjPanelMetrics& m = metrics();
   const PanelFont semibold{m.font, PanelWeight::semibold, false}, regular{m.font, PanelWeight::regular, false};
-  if (stripHidden_) {
-    tabRects_.clear();
-  } else {
-    tabs_.padX = m.padX;
-    const PanelRect band{0, 0, W, tabBandHeight()};
-    tabRects_ = layoutChannelTabs(tabs_, semibold, band);
-    drawChannelTabs(tabs_, cr, tabRects_, semibold, {c.text, c.secondary, argb_scaled_alpha(c.text, 0.12), c.separator}, band);
-  }
+  tabRects_ = paintChannelBand(tabs_, stripHidden_, cr, semibold, c, m, W);
   const PanelRect hist = histRect();
   fill_rect(cr, hist, 0xFF383838);
   draw_levels_histogram(cr, bins_, 0x8AFFFFFF, false, hist);
@@ -337,12 +330,7 @@ void WexoLevelsSkiaPanelView::paintEvent(QPaintEvent*) {
   for (int field = 0; field < 5; ++field) {
     const PanelRect box = boxRectForField(field);
     const bool editing = editField_ == field;
-    cairo_save(cr);
-    rounded_rect_path(cr, box, 5);
-    set_source_argb(cr, c.text_background);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    stroke_rounded_rect(cr, box.inset(0.5), 5, editing ? 2 : 1, editing ? c.accent : argb_scaled_alpha(c.text, 0.28));
+    drawValueBox(cr, box, editing, c);
     if (!editing)
       drawCentredText(cr, texts[field], regular, c.text, box.right() - 7 - measure_text_width(regular, texts[field]),
                       box.y + box.h / 2);

@@ -79,4 +79,23 @@ std::string channelTabToolTip(const AdjChannelStrip& strip, std::size_t index) {
   return strip.titles[index] + " (Alt+" + std::to_string(index + 2) + ")";
 }
 
+std::vector<PanelRect> paintChannelBand(AdjChannelStrip& strip, bool hidden, cairo_t* cr, const PanelFont& font,
+                                        const PanelColours& c, const AdjPanelMetrics& m, double width) {
+  if (hidden) return {};
+  strip.padX = m.padX;
+  const PanelRect band{0, 0, width, m.tabBand};
+  std::vector<PanelRect> tabs = layoutChannelTabs(strip, font, band);
+  drawChannelTabs(strip, cr, tabs, font, {c.text, c.secondary, argb_scaled_alpha(c.text, 0.12), c.separator}, band);
+  return tabs;
+}
+
+void drawValueBox(cairo_t* cr, const PanelRect& box, bool editing, const PanelColours& c) {
+  cairo_save(cr);
+  rounded_rect_path(cr, box, 5);
+  set_source_argb(cr, c.text_background);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  stroke_rounded_rect(cr, box.inset(0.5), 5, editing ? 2 : 1, editing ? c.accent : argb_scaled_alpha(c.text, 0.28));
+}
+
 }  // namespace brenlow

@@ -54,6 +54,12 @@ std::int64_t channelBandForOptionDigit(bool shift, bool control, bool alt, bool 
 std::optional<std::size_t> channelTabAt(const std::vector<PanelRect>& tabs, double x, double y);
 // "Red (Alt+3)" for the first eight tabs, the title alone after them.
 std::string channelTabToolTip(const AdjChannelStrip& strip, std::size_t index);
+// The top band of the Curves and Levels panels, `width` wide: the strip's
+// tabs laid out and drawn, their rectangles returned; none when hidden.
+std::vector<PanelRect> paintChannelBand(AdjChannelStrip& strip, bool hidden, cairo_t* cr, const PanelFont& font,
+                                        const PanelColours& c, const AdjPanelMetrics& m, double width);
+// A value box of those panels, its ring thicker and accented while edited.
+void drawValueBox(cairo_t* cr, const PanelRect& box, bool editing, const PanelColours& c);
 // Text with its left edge at x, centred vertically on y; nothing for empty text.
 void drawCentredText(cairo_t* cr, std::string_view text, const PanelFont& font, Argb colour, double x, double y);
 

@@ -151,6 +151,9 @@ class FileRoad {
   int bitDepth() const;
 
  private:
+  // Hands an opened or new document to the session with its top layer
+  // active, keeping its open note and remark for the caller to show.
+  void adoptOpened(std::unique_ptr<photodoc::DivuzDocument>& document);
   bool encodeImage(const std::string& uti, double quality, bool matteWhite, std::vector<std::uint8_t>* out,
                    std::string* error);
   // A document as the flat image a writer of `uti` takes, handed to

@@ -83,6 +83,17 @@ void activate_top_layer(photodoc::DivuzDocument& document) {
 
 // ---- Opening ----
 
+void FileRoad::adoptOpened(std::unique_ptr<photodoc::DivuzDocument>& document) {
+  activate_top_layer(*document);
+  std::string note = std::move(document->open_note);
+  std::string remark = std::move(document->open_remark);
+  document->open_note.clear();
+  document->open_remark.clear();
+  session_.adoptDocument(document);
+  openNote_ = utf8_or_empty(note);
+  openRemark_ = utf8_or_empty(remark);
+}
+
 bool FileRoad::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bool asBackground,
                           std::string* error) {
   if (!document) {
@@ -99,14 +110,7 @@ bool FileRoad::finishOpen(std::unique_ptr<photodoc::DivuzDocument>& document, bo
     document.reset();
     return false;
   }
-  activate_top_layer(*document);
-  std::string note = std::move(document->open_note);
-  std::string remark = std::move(document->open_remark);
-  document->open_note.clear();
-  document->open_remark.clear();
-  session_.adoptDocument(document);
-  openNote_ = utf8_or_empty(note);
-  openRemark_ = utf8_or_empty(remark);
+  adoptOpened(document);
   return true;
 }
 
@@ -240,14 +244,7 @@ bool FileRoad::newDocumentWithWidth(std::int64_t width, std::int64_t height, dou
       background->planes[i].fill(static_cast<std::uint8_t>(values[i]));
     }
   }
-  activate_top_layer(*document);
-  std::string note = std::move(document->open_note);
-  std::string remark = std::move(document->open_remark);
-  document->open_note.clear();
-  document->open_remark.clear();
-  session_.adoptDocument(document);
-  openNote_ = utf8_or_empty(note);
-  openRemark_ = utf8_or_empty(remark);
+  adoptOpened(document);
   return true;
 }
 

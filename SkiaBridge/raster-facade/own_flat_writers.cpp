@@ -60,6 +60,21 @@ bool write_bytes(const std::filesystem::path& url, const std::vector<std::uint8_
   return platform::refuse(error, sentence.empty() ? "The file could not be written to " + url.string() + "." : sentence);
 }
 
+// Writes the file `encode` makes of the document's 8-bit pixels, whose
+// copy is freed first; a failed encode refuses with its own sentence, or
+// `fallback` when it gave none.
+template <typename Encode>
+bool encode_rgba_to_file(const std::filesystem::path& url, std::vector<std::uint8_t>& rgba, const char* fallback,
+                         const Encode& encode, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  std::string sentence;
+  if (!encode(bytes, sentence) || bytes.empty()) {
+    return platform::refuse(error, sentence.empty() ? std::string(fallback) : sentence);
+  }
+  rgba = {};
+  return write_bytes(url, bytes, error);
+}
+
 // The deep samples with transparency flattened onto white, `channels` (1:
 // the red sample, 3) a pixel; false when they cannot be made.
 bool matted_deep_samples(const photodoc::DivuzDocument& document, const std::vector<std::uint8_t>& rgba,
@@ -118,15 +133,13 @@ bool FileRoad::writeWebPToURL(const std::filesystem::path& url, double quality, 
   if (!options.exif.empty()) photodoc::refresh_exif(options.exif, doc->width, doc->height);
   // WebP has no IPTC container: its descriptive records go into the XMP.
   options.xmp = photodoc::xmp_with_iptc(sourceMetadata_.xmp, sourceMetadata_.iptc);
-  std::vector<std::uint8_t> bytes;
-  std::string sentence;
-  if (!photoanim::write_webp(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4, options,
-                             bytes, sentence) ||
-      bytes.empty()) {
-    return platform::refuse(error, sentence.empty() ? std::string("The WebP file could not be encoded.") : sentence);
-  }
-  rgba = {};
-  return write_bytes(url, bytes, error);
+  return encode_rgba_to_file(
+      url, rgba, "The WebP file could not be encoded.",
+      [&](std::vector<std::uint8_t>& bytes, std::string& sentence) {
+        return photoanim::write_webp(rgba.data(), doc->width, doc->height,
+                                     static_cast<std::uint64_t>(doc->width) * 4, options, bytes, sentence);
+      },
+      error);
 }
 
 bool FileRoad::writeJXLToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error) {
@@ -200,15 +213,13 @@ bool FileRoad::writeQOIToURL(const std::filesystem::path& url, std::string* erro
   photodoc::QoiWriteOptions options;
   options.alpha = any_alpha(rgba) ? 1 : 0;
   options.colorspace = 0;
-  std::vector<std::uint8_t> bytes;
-  std::string sentence;
-  if (!photodoc::write_qoi(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4, options,
-                           bytes, sentence) ||
-      bytes.empty()) {
-    return platform::refuse(error, sentence.empty() ? std::string("The QOI file could not be encoded.") : sentence);
-  }
-  rgba = {};
-  return write_bytes(url, bytes, error);
+  return encode_rgba_to_file(
+      url, rgba, "The QOI file could not be encoded.",
+      [&](std::vector<std::uint8_t>& bytes, std::string& sentence) {
+        return photodoc::write_qoi(rgba.data(), doc->width, doc->height, static_cast<std::uint64_t>(doc->width) * 4,
+                                   options, bytes, sentence);
+      },
+      error);
 }
 
 bool FileRoad::writeIconToURL(const std::filesystem::path& url, bool icns, std::string* error) {

@@ -321,22 +321,8 @@ std::pair<double, bool> mapped_guide(double position, bool vertical, const svgsc
 
 bool drawn_kind(svgscene::ElementKind kind) {
   using svgscene::ElementKind;
-  switch (kind) {
-    case ElementKind::g:
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-    case ElementKind::text:
-    case ElementKind::image:
-    case ElementKind::use:
-      return true;
-    default:
-      return false;
-  }
+  return svgscene::is_shape_kind(kind) || kind == ElementKind::g || kind == ElementKind::text ||
+         kind == ElementKind::image || kind == ElementKind::use;
 }
 
 }  // namespace

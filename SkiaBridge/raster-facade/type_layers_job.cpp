@@ -101,13 +101,7 @@ bool TypeLayersJob::createPointTextAt(double x, double y) {
   text.children.push_back(svgscene::make_text_node(kSample));
   svgscene::Transaction txn = scene->begin("Type");
   const std::uint64_t made = txn.insert(root, kAppend, std::move(text));
-  if (made == 0) {
-    txn.rollback();
-    return false;
-  }
-  txn.set_selection({made});
-  scene->commit(txn);
-  return true;
+  return scene->commit_selecting(txn, made != 0, {made});
 }
 
 bool TypeLayersJob::createAreaTextAt(double x, double y, double width, double height) {
@@ -146,13 +140,7 @@ bool TypeLayersJob::createAreaTextAt(double x, double y, double width, double he
   }
   svgscene::Transaction txn = scene->begin("Type");
   const std::uint64_t made = txn.insert(root, kAppend, std::move(text));
-  if (made == 0) {
-    txn.rollback();
-    return false;
-  }
-  txn.set_selection({made});
-  scene->commit(txn);
-  return true;
+  return scene->commit_selecting(txn, made != 0, {made});
 }
 
 std::uint64_t TypeLayersJob::createTypeLayerFromPathsText(std::uint64_t nodeId, double x0, double y0, double x1,

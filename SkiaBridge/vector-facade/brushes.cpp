@@ -13,6 +13,7 @@
 
 #include "SkiaBridge/master/master_measures.h"
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/vector-facade/art_json.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/layers.h"
@@ -49,11 +50,7 @@ std::optional<json> parse_object(std::string_view text) {
   return parsed;
 }
 
-std::optional<double> number(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
+using art_json::number;
 
 std::optional<bool> flag(const json& object, const char* key) {
   const auto it = object.find(key);
@@ -107,19 +104,6 @@ void set_box(json& object, const Rect& box) {
   object["y"] = box.y0;
   object["w"] = box.x1 - box.x0;
   object["h"] = box.y1 - box.y0;
-}
-
-// The box a brush JSON states, when "w" or "h" is positive.
-Rect box_hint(const json& object) {
-  const std::optional<double> w = number(object, "w");
-  const std::optional<double> h = number(object, "h");
-  if (!w || !h || !(*w > 0 || *h > 0)) return {};
-  const double x = number(object, "x").value_or(0);
-  const double y = number(object, "y").value_or(0);
-  Rect box;
-  box.add_point(x, y);
-  box.add_point(x + *w, y + *h);
-  return box;
 }
 
 svgscene::ArtBox art_box(const Rect& box) { return {box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0}; }
@@ -314,7 +298,7 @@ void VectorBrushes::setActiveBrushJSON(std::string_view text) {
   active_.def.scale = active_.scale;
   active_.def.follow = active_.follow;
   wexo_read_brush_def(*object, active_.def);
-  active_.bboxHint = box_hint(*object);
+  active_.bboxHint = art_json::stated_box(*object);
 }
 
 std::optional<std::string> VectorBrushes::defineBrushJSON(const std::vector<std::string>& nids) {
@@ -350,7 +334,7 @@ std::optional<std::vector<std::string>> VectorBrushes::applyBrushToSelection(con
     wexo_read_brush_def(*object, def);
     const std::string brush_id = ::skiabridge::text(*object, "id");
     Rect box = wexo_markup_bounds(*master(), def.markup);
-    if (box.empty()) box = box_hint(*object);
+    if (box.empty()) box = art_json::stated_box(*object);
     if (!usable_box(box)) return std::nullopt;
     const svgscene::ArtBox art = art_box(box);
     const std::string def_text = wexo_brush_def_json(text, box);

@@ -17,18 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SkiaBridge/vector-facade/facade_names.h"
 #include "vector-engine/effects/brush_def.h"
 #include "vector-engine/effects/brush_stamp_layout.h"
 #include "vector-engine/geometry/mat3.h"
 
-namespace svgscene {
-class Scene;
-struct Node;
-}  // namespace svgscene
-
 namespace skiabridge {
-
-class VectorSession;
 
 // The active brush; every setting starts from these values.
 struct WexoActiveBrush {

@@ -11,16 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "SkiaBridge/vector-facade/facade_names.h"
 #include "vector-engine/geometry/mat3.h"
 
-namespace svgscene {
-class Scene;
-struct Node;
-}  // namespace svgscene
-
 namespace skiabridge {
-
-class VectorSession;
 
 // A length in points: the leading number and a unit of none, "pt", "px",
 // "in", "mm", "cm" or "pc"; none for any other unit or no number.

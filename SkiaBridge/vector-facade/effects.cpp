@@ -41,6 +41,18 @@ std::optional<std::vector<std::string>> element_ids_of(const svgscene::Scene& sc
   return out;
 }
 
+// The filter each node's own effect uses: `filter_id` of its "id", in
+// order; none when a node has no id.
+std::optional<std::vector<std::string>> filter_ids_of(const svgscene::Scene& scene,
+                                                      const std::vector<std::uint64_t>& ids,
+                                                      std::string (*filter_id)(std::string_view)) {
+  const std::optional<std::vector<std::string>> element_ids = element_ids_of(scene, ids);
+  if (!element_ids) return std::nullopt;
+  std::vector<std::string> filter_ids;
+  for (const std::string& id : *element_ids) filter_ids.push_back(filter_id(id));
+  return filter_ids;
+}
+
 json default_image_filter_settings() {
   return json{{"active", 0}, {"grayscale", 0}, {"sepia", 0},      {"invert", 0},
               {"brightness", 0}, {"contrast", 0}, {"saturation", 0}, {"blur", 0}};
@@ -109,12 +121,10 @@ bool VectorEffects::dropShadow(const std::vector<std::string>& nids, double dx, 
   return wexo_guarded(false, [&] {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return false;
-    const std::optional<std::vector<std::string>> element_ids = element_ids_of(*master(), ids);
-    if (!element_ids) return false;
-    std::vector<std::string> filter_ids;
-    for (const std::string& id : *element_ids) filter_ids.push_back(wexo_drop_shadow_filter_id(id));
+    const std::optional<std::vector<std::string>> filter_ids = filter_ids_of(*master(), ids, wexo_drop_shadow_filter_id);
+    if (!filter_ids) return false;
     const svgscene::DropShadowParams params{dx, dy, blur, color ? std::string(*color) : "#000000", opacity, remove};
-    return svgscene::drop_shadow(*master(), ids, params, filter_ids).ok;
+    return svgscene::drop_shadow(*master(), ids, params, *filter_ids).ok;
   });
 }
 
@@ -124,12 +134,10 @@ bool VectorEffects::imageFilter(const std::vector<std::string>& nids, bool grays
   return wexo_guarded(false, [&] {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return false;
-    const std::optional<std::vector<std::string>> element_ids = element_ids_of(*master(), ids);
-    if (!element_ids) return false;
-    std::vector<std::string> filter_ids;
-    for (const std::string& id : *element_ids) filter_ids.push_back(wexo_image_filter_id(id));
+    const std::optional<std::vector<std::string>> filter_ids = filter_ids_of(*master(), ids, wexo_image_filter_id);
+    if (!filter_ids) return false;
     const svgscene::ImageEffectsParams params{grayscale, sepia, invert, brightness, contrast, saturation, blur, remove};
-    return svgscene::image_filter(*master(), ids, params, filter_ids).ok;
+    return svgscene::image_filter(*master(), ids, params, *filter_ids).ok;
   });
 }
 

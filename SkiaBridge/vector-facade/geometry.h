@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/vector-facade/facade_names.h"
 #include "vector-engine/geometry/mat3.h"
 
-namespace svgscene {
-class Scene;
-struct Node;
-}  // namespace svgscene
-
 namespace skiabridge {
-
-class VectorSession;
 
 // The outline (or text ink) box through the world transform, without the
 // stroke; empty for a group.

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/vector-facade/art_json.h"
 #include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
@@ -32,25 +33,8 @@ using svgscene::Rect;
 
 namespace {
 
-std::optional<double> number(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-
-// The box through (x, y) and (x + w, y + h) the JSON states, for motifs the
-// master cannot measure.
-Rect stated_box(const json& object) {
-  const std::optional<double> w = number(object, "w");
-  const std::optional<double> h = number(object, "h");
-  if (!w || !h || !(*w > 0 || *h > 0)) return {};
-  const double x = number(object, "x").value_or(0);
-  const double y = number(object, "y").value_or(0);
-  Rect box;
-  box.add_point(x, y);
-  box.add_point(x + *w, y + *h);
-  return box;
-}
+using art_json::number;
+using art_json::stated_box;
 
 svgscene::HatchBox hatch_box(const Rect& r) { return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}; }
 

@@ -14,17 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "SkiaBridge/vector-facade/facade_names.h"
 #include "vector-engine/effects/gradient_definitions.h"
 #include "vector-engine/effects/mesh_building.h"
 
-namespace svgscene {
-class Scene;
-struct Node;
-}  // namespace svgscene
-
 namespace skiabridge {
-
-class VectorSession;
 
 // A preview colour: exactly "none" or "one" is "none", a value of
 // hexadecimal digits only takes a "#" in front, anything else ("#00f",

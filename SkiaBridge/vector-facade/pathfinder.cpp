@@ -24,6 +24,7 @@
 namespace skiabridge {
 
 using svgscene::ElementKind;
+using svgscene::is_shape_kind;
 using svgscene::Mat3;
 using svgscene::Node;
 using svgscene::NodeType;
@@ -46,21 +47,6 @@ constexpr int kExclude = 3;
 
 bool is_element(const Node& node) { return node.type == NodeType::element; }
 bool is_container(const Node& node) { return node.kind == ElementKind::svg || node.kind == ElementKind::g; }
-
-bool is_shape_kind(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Pictures and the like have a box but no outline to combine.
 PathData own_outline(const Node& node) {

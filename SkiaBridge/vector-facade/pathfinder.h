@@ -14,16 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "SkiaBridge/vector-facade/facade_names.h"
 #include "vector-engine/geometry/path_data.h"
 
-namespace svgscene {
-class Scene;
-struct Node;
-}  // namespace svgscene
-
 namespace skiabridge {
-
-class VectorSession;
 
 // Members of a group that can stand in for it as operands: at most this many.
 inline constexpr std::size_t kMaxPathfinderMembers = 4000;

@@ -13,17 +13,11 @@
 #include <variant>
 #include <vector>
 
+#include "SkiaBridge/vector-facade/facade_names.h"
 #include "vector-engine/commands/spray_strokes.h"
 #include "vector-engine/geometry/mat3.h"
 
-namespace svgscene {
-class Scene;
-struct Node;
-}  // namespace svgscene
-
 namespace skiabridge {
-
-class VectorSession;
 
 // A value of the spray's options: numbers for the numeric keys and "seed",
 // texts for "shape", "origin" and "rotate"; a value of the other kind is

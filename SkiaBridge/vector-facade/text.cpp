@@ -99,6 +99,22 @@ std::string utf8_prefix(const std::string& text, std::size_t limit) {
   return text.substr(0, n);
 }
 
+// Sets a metric on every node of `ids` that still exists, drops the
+// character styles it overrides and relays the texts out, as one step;
+// false when nothing changed.
+bool set_text_metric(Scene& scene, const WexoTextTargets& targets, const std::vector<std::uint64_t>& ids,
+                     std::string_view attr, std::optional<std::string_view> value) {
+  Transaction tx = scene.begin(svgscene::attr_undo_label(attr));
+  for (const std::uint64_t id : ids) {
+    if (scene.find(id) != nullptr) svgscene::set_text_attr(tx, id, attr, value);
+  }
+  wexo_strip_text_charstyles(scene, tx, targets.text_ids, wexo_charstyle_keys_for_attr(attr));
+  const bool changed = recorded(tx);
+  if (changed) wexo_relayout_texts(scene, tx, targets.text_ids);
+  scene.commit(tx);
+  return changed;
+}
+
 }  // namespace
 
 Scene* VectorText::master() const { return session_.masterScene(); }
@@ -107,13 +123,20 @@ Scene* VectorText::textScene(const std::vector<std::string>& nids) const { retur
 
 // ---- attribute commands ----
 
+Scene* VectorText::attrTargets(const std::vector<std::string>& nids, std::string_view attr, WexoTextTargets* targets) {
+  Scene* scene = textScene(nids);
+  if (scene == nullptr || attr.empty() || !wexo_is_settable_text_attr(attr)) return nullptr;
+  *targets = wexo_split_text_targets(*scene, nids);
+  if (!targets->any_text()) return nullptr;
+  session_.transforms().closePreview();
+  return scene;
+}
+
 bool VectorText::setTextAttr(const std::vector<std::string>& nids, std::string_view attr,
                              std::optional<std::string_view> value, bool text_only) {
-  Scene* scene = textScene(nids);
-  if (scene == nullptr || attr.empty() || !wexo_is_settable_text_attr(attr)) return false;
-  const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
-  if (!targets.any_text()) return false;
-  session_.transforms().closePreview();
+  WexoTextTargets targets;
+  Scene* scene = attrTargets(nids, attr, &targets);
+  if (scene == nullptr) return false;
   const std::vector<std::uint64_t>& ids = text_only ? targets.text_ids : targets.all_ids;
   return wexo_guarded(false, [&] {
     if (attr == "text-anchor") {
@@ -134,15 +157,7 @@ bool VectorText::setTextAttr(const std::vector<std::string>& nids, std::string_v
       return changed;
     }
     if (wexo_is_text_metric_attr(attr)) {
-      Transaction tx = scene->begin(svgscene::attr_undo_label(attr));
-      for (const std::uint64_t id : ids) {
-        if (scene->find(id) != nullptr) svgscene::set_text_attr(tx, id, attr, value);
-      }
-      wexo_strip_text_charstyles(*scene, tx, targets.text_ids, wexo_charstyle_keys_for_attr(attr));
-      const bool changed = recorded(tx);
-      if (changed) wexo_relayout_texts(*scene, tx, targets.text_ids);
-      scene->commit(tx);
-      return changed;
+      return set_text_metric(*scene, targets, ids, attr, value);
     }
     return svgscene::set_text_attr_step(*scene, ids, attr, value).changed;
   });
@@ -150,24 +165,14 @@ bool VectorText::setTextAttr(const std::vector<std::string>& nids, std::string_v
 
 bool VectorText::setTextAttrNum(const std::vector<std::string>& nids, std::string_view attr, double number,
                                 bool text_only) {
-  Scene* scene = textScene(nids);
-  if (scene == nullptr || attr.empty() || !wexo_is_settable_text_attr(attr)) return false;
-  const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
-  if (!targets.any_text()) return false;
-  session_.transforms().closePreview();
+  WexoTextTargets targets;
+  Scene* scene = attrTargets(nids, attr, &targets);
+  if (scene == nullptr) return false;
   const std::vector<std::uint64_t>& ids = text_only ? targets.text_ids : targets.all_ids;
   const std::string value = svgscene::format_number(number);
   return wexo_guarded(false, [&] {
     if (attr == "data-wexo-leading" || attr == "font-size") {
-      Transaction tx = scene->begin(svgscene::attr_undo_label(attr));
-      for (const std::uint64_t id : ids) {
-        if (scene->find(id) != nullptr) svgscene::set_text_attr(tx, id, attr, value);
-      }
-      wexo_strip_text_charstyles(*scene, tx, targets.text_ids, wexo_charstyle_keys_for_attr(attr));
-      const bool changed = recorded(tx);
-      if (changed) wexo_relayout_texts(*scene, tx, targets.text_ids);
-      scene->commit(tx);
-      return changed;
+      return set_text_metric(*scene, targets, ids, attr, value);
     }
     return svgscene::change_attribute_number(*scene, ids, attr, value).changed;
   });

@@ -27,6 +27,7 @@ class Scene;
 namespace skiabridge {
 
 class VectorSession;
+struct WexoTextTargets;
 
 class VectorText {
  public:
@@ -136,6 +137,9 @@ class VectorText {
  private:
   svgscene::Scene* master() const;
   svgscene::Scene* textScene(const std::vector<std::string>& nids) const;
+  // The scene and texts an attribute command edits, after closing any
+  // transform preview; null when it edits nothing.
+  svgscene::Scene* attrTargets(const std::vector<std::string>& nids, std::string_view attr, WexoTextTargets* targets);
 
   VectorSession& session_;
 };

@@ -60,8 +60,7 @@ std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_before(c
   return capture_scope(document, whole);
 }
 
-std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_scope(const DivuzDocument& document,
-                                                                              const GeometryScope& scope) {
+std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::of_document(const DivuzDocument& document) {
   std::unique_ptr<DocumentGeometryChange> record(new DocumentGeometryChange());
   DocumentGeometryChange& r = *record;
   r.rows = document.height;
@@ -70,6 +69,13 @@ std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_scope(co
   r.color_table = document.color_table;
   r.previous_extent = {0, 0, r.rows, r.cols};
   r.complete = true;
+  return record;
+}
+
+std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_scope(const DivuzDocument& document,
+                                                                              const GeometryScope& scope) {
+  std::unique_ptr<DocumentGeometryChange> record = of_document(document);
+  DocumentGeometryChange& r = *record;
 
   document.layers.for_each([&](const Layer& layer) {
     if (!layer.is_pixel() && !layer.mask) return;
@@ -115,14 +121,8 @@ std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::capture_scope(co
 }
 
 std::unique_ptr<DocumentGeometryChange> DocumentGeometryChange::take_before(DivuzDocument& document) {
-  std::unique_ptr<DocumentGeometryChange> record(new DocumentGeometryChange());
+  std::unique_ptr<DocumentGeometryChange> record = of_document(document);
   DocumentGeometryChange& r = *record;
-  r.rows = document.height;
-  r.cols = document.width;
-  r.mode = document.mode;
-  r.color_table = document.color_table;
-  r.previous_extent = {0, 0, r.rows, r.cols};
-  r.complete = true;
 
   // A mask the edit leaves alone stays where it is.
   if (document.selection.mask && document.selection.bounds.empty()) return nullptr;

@@ -102,6 +102,9 @@ class DocumentGeometryChange : public RasterChange {
 
  private:
   DocumentGeometryChange() = default;
+  // A complete record of the document's size, mode and colour table, with
+  // no layer in it yet.
+  static std::unique_ptr<DocumentGeometryChange> of_document(const DivuzDocument& document);
 };
 
 }  // namespace photodoc

@@ -7,6 +7,7 @@
 // inline. Bodies may run concurrently and in any order: each writes only its
 // own rows and never throws.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -33,5 +34,29 @@ void copy_rows(const View16& source, const View16& destination, int rows, int co
 // Copies the source's rect into the rect-sized destination (a kernel whose
 // options do nothing).
 void copy_rect(const View8& source, const View8& destination, const IRect& rect);
+
+// Writes every sample of the rect-sized destination as `value(x, y)`, the
+// sample's source column and row, in bands.
+template <typename Value>
+void fill_rect(const View8& destination, const IRect& rect, const Value& value) {
+  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
+    for (std::int32_t i = band.top; i < band.bottom; ++i) {
+      const std::int32_t y = rect.top + i;
+      std::uint8_t* out = destination.row(i);
+      for (std::int32_t j = 0; j < rect.width(); ++j) out[j] = value(rect.left + j, y);
+    }
+  });
+}
+
+// Writes every sample of the source's rect as `value(in, x, y)` (the source
+// sample and its source column and row), clamped to 0..255 and rounded, in
+// bands.
+template <typename Value>
+void map_rect(const View8& source, const View8& destination, const IRect& rect, const Value& value) {
+  fill_rect(destination, rect, [&](std::int32_t x, std::int32_t y) {
+    const float v = value(source.row(y)[x], x, y);
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+  });
+}
 
 }  // namespace photodoc::fast

@@ -74,18 +74,9 @@ bool light_leak_u8(const View8& s, const View8& d, const IRect& rect, const Ligh
     copy_rect(s, d, rect);
     return true;
   }
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::int32_t y = rect.top + i;
-      const std::uint8_t* in = s.row(y);
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const std::int32_t x = rect.left + j;
-        const float k = light_leak_mask(m, x + 0.5f, y + 0.5f) * m.strength * m.tint;
-        const float v = 255 - (255 - static_cast<float>(in[x])) * (255 - k) / 255;
-        out[j] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
-      }
-    }
+  map_rect(s, d, rect, [&](std::uint8_t in, std::int32_t x, std::int32_t y) {
+    const float k = light_leak_mask(m, x + 0.5f, y + 0.5f) * m.strength * m.tint;
+    return 255 - (255 - static_cast<float>(in)) * (255 - k) / 255;
   });
   return true;
 }

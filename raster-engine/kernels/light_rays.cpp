@@ -76,19 +76,12 @@ bool chromatic_aberration_u8(const View8& s, const View8& d, const IRect& rect, 
   const float cx = s.cols * static_cast<float>(std::clamp(o.center_x, 0.0, 100.0) / 100);
   const float cy = s.rows * static_cast<float>(std::clamp(o.center_y, 0.0, 100.0) / 100);
   const float R = half_diagonal(s.cols, s.rows);
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::int32_t y = rect.top + i;
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const std::int32_t x = rect.left + j;
-        const float u = x + 0.5f - cx, v = y + 0.5f - cy, dist = std::sqrt(u * u + v * v);
-        const float shift = -chromatic_shift(o, dist / R);
-        const float sx = dist > 0 ? x + shift * u / dist : static_cast<float>(x);
-        const float sy = dist > 0 ? y + shift * v / dist : static_cast<float>(y);
-        out[j] = light_byte(sample_bilinear(s, 0, sx, sy));
-      }
-    }
+  fill_rect(d, rect, [&](std::int32_t x, std::int32_t y) -> std::uint8_t {
+    const float u = x + 0.5f - cx, v = y + 0.5f - cy, dist = std::sqrt(u * u + v * v);
+    const float shift = -chromatic_shift(o, dist / R);
+    const float sx = dist > 0 ? x + shift * u / dist : static_cast<float>(x);
+    const float sy = dist > 0 ? y + shift * v / dist : static_cast<float>(y);
+    return light_byte(sample_bilinear(s, 0, sx, sy));
   });
   return true;
 }

@@ -165,38 +165,30 @@ bool field_blur_u8(const View8& s, const View8& d, const IRect& rect, const Sigm
   const double a = field.angle * std::numbers::pi / 180, ca = std::cos(a), sa = std::sin(a);
   const double distortion = std::clamp(field.distortion, -1.0, 1.0);
   const int last = static_cast<int>(levels.size()) - 1;
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::int32_t y = rect.top + i;
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const std::int32_t x = rect.left + j;
-        const double sigma = field_sigma(f, x, y);
-        if (!(sigma > 0)) {
-          out[j] = s.row(y)[x];
-          continue;
-        }
-        double row = y, column = x;
-        if (!f.iris) {
-          const double t = -(x - f.center_x) * sa + (y - f.center_y) * ca;
-          const double sign = t < 0 ? -1 : 1;
-          row += ca * sign * sigma * distortion / 2;
-          column -= sa * sign * sigma * distortion / 2;
-        }
-        const double s2 = sigma * sigma;
-        int level = 0;
-        while (level < last && variance[static_cast<std::size_t>(level) + 1] <= s2) ++level;
-        const double scale = std::ldexp(1.0, -level);
-        double value = sample_at(levels[static_cast<std::size_t>(level)], row * scale, column * scale);
-        if (level < last) {
-          const double v0 = variance[static_cast<std::size_t>(level)], v1 = variance[static_cast<std::size_t>(level) + 1];
-          const double w = v1 > v0 ? std::clamp((s2 - v0) / (v1 - v0), 0.0, 1.0) : 0.0;
-          const double next = sample_at(levels[static_cast<std::size_t>(level) + 1], row * scale / 2, column * scale / 2);
-          value += (next - value) * w;
-        }
-        out[j] = to_byte(value);
-      }
+  fill_rect(d, rect, [&](std::int32_t x, std::int32_t y) -> std::uint8_t {
+    const double sigma = field_sigma(f, x, y);
+    if (!(sigma > 0)) {
+      return s.row(y)[x];
     }
+    double row = y, column = x;
+    if (!f.iris) {
+      const double t = -(x - f.center_x) * sa + (y - f.center_y) * ca;
+      const double sign = t < 0 ? -1 : 1;
+      row += ca * sign * sigma * distortion / 2;
+      column -= sa * sign * sigma * distortion / 2;
+    }
+    const double s2 = sigma * sigma;
+    int level = 0;
+    while (level < last && variance[static_cast<std::size_t>(level) + 1] <= s2) ++level;
+    const double scale = std::ldexp(1.0, -level);
+    double value = sample_at(levels[static_cast<std::size_t>(level)], row * scale, column * scale);
+    if (level < last) {
+      const double v0 = variance[static_cast<std::size_t>(level)], v1 = variance[static_cast<std::size_t>(level) + 1];
+      const double w = v1 > v0 ? std::clamp((s2 - v0) / (v1 - v0), 0.0, 1.0) : 0.0;
+      const double next = sample_at(levels[static_cast<std::size_t>(level) + 1], row * scale / 2, column * scale / 2);
+      value += (next - value) * w;
+    }
+    return to_byte(value);
   });
   return true;
 }

@@ -91,16 +91,8 @@ float texture_shade(const TexturizerOptions& o, float x, float y) {
 
 bool texturizer_u8(const View8& s, const View8& d, const IRect& rect, const TexturizerOptions& o, std::string* error) {
   if (!check_views(s, d, rect, error)) return false;
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::int32_t y = rect.top + i;
-      const std::uint8_t* in = s.row(y) + rect.left;
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const float v = in[j] * texture_shade(o, static_cast<float>(rect.left + j) + 0.5f, static_cast<float>(y) + 0.5f);
-        out[j] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
-      }
-    }
+  map_rect(s, d, rect, [&](std::uint8_t in, std::int32_t x, std::int32_t y) {
+    return in * texture_shade(o, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
   });
   return true;
 }
@@ -255,24 +247,17 @@ bool patchwork_u8(const View8& s, const View8& d, const IRect& rect, const Patch
     locate(py, rows, &r, &fy);
     return mean_at(r, c) / 255.0f * cushion(fx) * cushion(fy);
   };
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const std::int32_t y = rect.top + i;
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const std::int32_t x = rect.left + j;
-        float v = mean_at(std::min(y / side, rows - 1), std::min(x / side, cols - 1));
-        if (relief != 0) {
-          const float fxp = static_cast<float>(x), fyp = static_cast<float>(y);
-          const float nx = -relief * (height(fxp + 1, fyp) - height(fxp - 1, fyp)) / 2;
-          const float ny = -relief * (height(fxp, fyp + 1) - height(fxp, fyp - 1)) / 2;
-          const float n = 1 / std::sqrt(nx * nx + ny * ny + 1);
-          const float shade = n * (lz + nx * lx + ny * ly);
-          v = std::clamp((1 - lz + std::max(shade, 0.0f)) * v, 0.0f, 255.0f) + 0.5f;
-        }
-        out[j] = static_cast<std::uint8_t>(v);
-      }
+  fill_rect(d, rect, [&](std::int32_t x, std::int32_t y) -> std::uint8_t {
+    float v = mean_at(std::min(y / side, rows - 1), std::min(x / side, cols - 1));
+    if (relief != 0) {
+      const float fxp = static_cast<float>(x), fyp = static_cast<float>(y);
+      const float nx = -relief * (height(fxp + 1, fyp) - height(fxp - 1, fyp)) / 2;
+      const float ny = -relief * (height(fxp, fyp + 1) - height(fxp, fyp - 1)) / 2;
+      const float n = 1 / std::sqrt(nx * nx + ny * ny + 1);
+      const float shade = n * (lz + nx * lx + ny * ly);
+      v = std::clamp((1 - lz + std::max(shade, 0.0f)) * v, 0.0f, 255.0f) + 0.5f;
     }
+    return static_cast<std::uint8_t>(v);
   });
   return true;
 }

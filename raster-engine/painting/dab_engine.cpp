@@ -305,8 +305,7 @@ std::int64_t DabEngine::captured_cells() const {
 
 std::uint8_t* DabEngine::coverage_at(std::int32_t y, std::int32_t x) { return snapshot_at(-1, y, x); }
 
-// Cell layout: the coverage, then each plane's snapshot, each h x w.
-std::uint8_t* DabEngine::snapshot_at(std::int32_t k, std::int32_t y, std::int32_t x) {
+DabEngine::CellSpot DabEngine::cell_spot(std::int32_t y, std::int32_t x) const {
   const std::int32_t band = y / kSnapshotBandRows;
   const std::int32_t cb = x / kSnapshotCellCols;
   const std::int32_t y0 = band * kSnapshotBandRows;
@@ -314,20 +313,18 @@ std::uint8_t* DabEngine::snapshot_at(std::int32_t k, std::int32_t y, std::int32_
   const std::size_t h = static_cast<std::size_t>(std::min(y0 + kSnapshotBandRows, rows_) - y0);
   const std::size_t w = static_cast<std::size_t>(std::min(x0 + kSnapshotCellCols, cols_) - x0);
   const Cell& cell = cells_[static_cast<std::size_t>(band) * static_cast<std::size_t>(cell_cols_) + static_cast<std::size_t>(cb)];
-  return cell.bytes.get() + h * w * static_cast<std::size_t>(1 + k) + static_cast<std::size_t>(y - y0) * w +
-         static_cast<std::size_t>(x - x0);
+  return {&cell, h * w, static_cast<std::size_t>(y - y0) * w + static_cast<std::size_t>(x - x0)};
+}
+
+// Cell layout: the coverage, then each plane's snapshot, each h x w.
+std::uint8_t* DabEngine::snapshot_at(std::int32_t k, std::int32_t y, std::int32_t x) {
+  const CellSpot s = cell_spot(y, x);
+  return s.cell->bytes.get() + s.plane * static_cast<std::size_t>(1 + k) + s.offset;
 }
 
 std::uint16_t* DabEngine::snapshot16_at(std::int32_t k, std::int32_t y, std::int32_t x) {
-  const std::int32_t band = y / kSnapshotBandRows;
-  const std::int32_t cb = x / kSnapshotCellCols;
-  const std::int32_t y0 = band * kSnapshotBandRows;
-  const std::int32_t x0 = cb * kSnapshotCellCols;
-  const std::size_t h = static_cast<std::size_t>(std::min(y0 + kSnapshotBandRows, rows_) - y0);
-  const std::size_t w = static_cast<std::size_t>(std::min(x0 + kSnapshotCellCols, cols_) - x0);
-  const Cell& cell = cells_[static_cast<std::size_t>(band) * static_cast<std::size_t>(cell_cols_) + static_cast<std::size_t>(cb)];
-  return cell.deep.get() + h * w * static_cast<std::size_t>(k) + static_cast<std::size_t>(y - y0) * w +
-         static_cast<std::size_t>(x - x0);
+  const CellSpot s = cell_spot(y, x);
+  return s.cell->deep.get() + s.plane * static_cast<std::size_t>(k) + s.offset;
 }
 
 std::uint8_t* DabEngine::plane_row(std::int32_t k, std::int32_t y) const {

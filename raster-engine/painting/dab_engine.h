@@ -150,6 +150,14 @@ class DabEngine {
   std::uint8_t* coverage_at(std::int32_t y, std::int32_t x);
   std::uint8_t* snapshot_at(std::int32_t k, std::int32_t y, std::int32_t x);
   std::uint16_t* snapshot16_at(std::int32_t k, std::int32_t y, std::int32_t x);
+  // Where sample (y, x) lies: its cell, the size of one of the cell's
+  // planes and the sample's place in a plane.
+  struct CellSpot {
+    const Cell* cell;
+    std::size_t plane;
+    std::size_t offset;
+  };
+  CellSpot cell_spot(std::int32_t y, std::int32_t x) const;
   void paint_slice(const IRect& rect, const BrushTip& tip, std::int32_t row0, std::int32_t col0, const DabParams& dab,
                    bool colour_mode, bool fast);
   // The colour each plane of row `y` takes where a dab covers it fully, for

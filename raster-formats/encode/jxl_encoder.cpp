@@ -9,21 +9,12 @@
 #include <cstring>
 #include <new>
 
+#include "raster-formats/encode/flat_errors.h"
 #include "raster-formats/encode/webp_encoder.h"
 
 namespace {
 
-void put_error(char* error, std::size_t error_size, const char* message) {
-  if (!error || error_size == 0) return;
-  const std::size_t n = std::min(std::strlen(message), error_size - 1);
-  std::memcpy(error, message, n);
-  error[n] = '\0';
-}
-
-int fail(char* error, std::size_t error_size, const char* message) {
-  put_error(error, error_size, message);
-  return 0;
-}
+using photodoc::flat_errors::fail;
 
 // Everything one encode holds, released however it ends.
 struct EncodeState {

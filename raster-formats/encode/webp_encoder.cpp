@@ -12,22 +12,14 @@
 #include <new>
 
 #include "platform/byte_order.h"
+#include "raster-formats/encode/flat_errors.h"
 
 namespace {
 
 constexpr int kMaxSide = 16383;
 
-void put_error(char* error, std::size_t error_size, const char* message) {
-  if (!error || error_size == 0) return;
-  const std::size_t n = std::min(std::strlen(message), error_size - 1);
-  std::memcpy(error, message, n);
-  error[n] = '\0';
-}
-
-int fail(char* error, std::size_t error_size, const char* message) {
-  put_error(error, error_size, message);
-  return 0;
-}
+using photodoc::flat_errors::fail;
+using photodoc::flat_errors::put_error;
 
 const char* korvi_webp_error_text(WebPEncodingError code) {
   switch (code) {

@@ -15,6 +15,18 @@ namespace photodoc {
 
 namespace {
 
+// An 8-bit document at 72 dpi with the identity colour table and no layer.
+std::unique_ptr<DivuzDocument> blank_document(Mode mode, std::int32_t rows, std::int32_t cols) {
+  auto doc = std::make_unique<DivuzDocument>();
+  doc->mode = mode;
+  doc->height = rows;
+  doc->width = cols;
+  doc->depth = 8;
+  doc->dpi = 72;
+  ColorTable::identity(&doc->color_table);
+  return doc;
+}
+
 std::string lower_extension(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
@@ -120,13 +132,7 @@ std::unique_ptr<DivuzDocument> decode_targa_input(const phototiff::TargaInput& i
     transparent = !empty && !alpha_is([](std::uint8_t a) { return a == 255; });
     if (!transparent) layer->alpha.reset();
   }
-  auto doc = std::make_unique<DivuzDocument>();
-  doc->mode = kind.mode;
-  doc->height = rows;
-  doc->width = cols;
-  doc->depth = 8;
-  doc->dpi = 72;
-  ColorTable::identity(&doc->color_table);
+  std::unique_ptr<DivuzDocument> doc = blank_document(kind.mode, rows, cols);
   if (layout.kind == 4) {
     for (int i = 0; i < 256; ++i) {
       if (!layout.defined[static_cast<std::size_t>(i)]) continue;
@@ -186,13 +192,7 @@ std::unique_ptr<DivuzDocument> decode_raw_pixels(const std::uint8_t* bytes, std:
   }
   const bool with_alpha = channels > mode_planes && options.mode != Mode::Multichannel;
   const auto r = static_cast<std::int32_t>(rows), c = static_cast<std::int32_t>(cols);
-  auto doc = std::make_unique<DivuzDocument>();
-  doc->mode = options.mode;
-  doc->height = r;
-  doc->width = c;
-  doc->depth = 8;
-  doc->dpi = 72;
-  ColorTable::identity(&doc->color_table);
+  std::unique_ptr<DivuzDocument> doc = blank_document(options.mode, r, c);
   auto layer = std::make_unique<PixelLayer>();
   if (!layer->allocate_planes({0, 0, r, c}, mode_planes, with_alpha, 0, 255)) {
     return set_error(error, "the document could not be allocated"), nullptr;

@@ -225,6 +225,18 @@ bool NrbfReader::read_class_info(std::uint8_t record_type, std::int32_t* object_
   return !failed_;
 }
 
+bool NrbfReader::read_object(std::int32_t id, const NrbfClassInfo& info, NrbfValue* value) {
+  auto object = std::make_unique<NrbfObject>();
+  object->id = id;
+  object->class_name = info.class_name;
+  object->member_names = info.member_names;
+  NrbfObject* added = add_object(std::move(object));
+  if (!added || !read_members(added, info)) return fail();
+  value->kind = NrbfValue::Reference;
+  value->reference = id;
+  return true;
+}
+
 bool NrbfReader::read_members(NrbfObject* object, const NrbfClassInfo& info) {
   if (!spend(info.member_names.size())) return false;
   for (std::size_t k = 0; k < info.member_names.size(); ++k) {
@@ -292,15 +304,7 @@ bool NrbfReader::read_record(std::uint8_t record_type, NrbfValue* value) {
       const auto it = classes_.find(metadata);
       if (it == classes_.end()) return fail();
       const NrbfClassInfo info = it->second;  // a copy: member reads may replace the entry
-      auto object = std::make_unique<NrbfObject>();
-      object->id = id;
-      object->class_name = info.class_name;
-      object->member_names = info.member_names;
-      NrbfObject* added = add_object(std::move(object));
-      if (!added || !read_members(added, info)) return fail();
-      value->kind = NrbfValue::Reference;
-      value->reference = id;
-      return true;
+      return read_object(id, info, value);
     }
     case kSystemClassWithMembers:
     case kClassWithMembers:
@@ -310,15 +314,7 @@ bool NrbfReader::read_record(std::uint8_t record_type, NrbfValue* value) {
       NrbfClassInfo info;
       if (!read_class_info(record_type, &id, &info)) return fail();
       classes_[id] = info;
-      auto object = std::make_unique<NrbfObject>();
-      object->id = id;
-      object->class_name = info.class_name;
-      object->member_names = info.member_names;
-      NrbfObject* added = add_object(std::move(object));
-      if (!added || !read_members(added, info)) return fail();
-      value->kind = NrbfValue::Reference;
-      value->reference = id;
-      return true;
+      return read_object(id, info, value);
     }
     case kBinaryObjectString: {
       const std::int32_t id = s32();

@@ -61,6 +61,9 @@ class NrbfReader {
   // The pieces of read_stream, each reading from the current position.
   bool read_record(std::uint8_t record_type, NrbfValue* value);
   bool read_members(NrbfObject* object, const NrbfClassInfo& info);
+  // An object of the class with its members, then `value` as a reference
+  // to it.
+  bool read_object(std::int32_t id, const NrbfClassInfo& info, NrbfValue* value);
   bool read_primitive(std::uint8_t primitive_type, NrbfValue* value);
   std::string read_string();
   NrbfObject* add_object(std::unique_ptr<NrbfObject> object);

@@ -335,8 +335,13 @@ Plane8 proxy_of_deep_plane(const Plane16& plane) {
   return proxy;
 }
 
-bool read_channel8(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane8& plane, bool psb,
-                   bool* oversized) {
+namespace {
+
+// A channel's compression, then its rows into a new plane of the rect's
+// size, `put(y, row, cols)` storing each; an empty rect reads no rows.
+template <typename Plane, typename Put>
+bool read_channel_plane(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane& plane, bool psb,
+                        bool* oversized, int sample_bytes, const Put& put) {
   bool unused = false;
   if (!oversized) oversized = &unused;
   const std::uint16_t compression = reader.read_u16();
@@ -345,37 +350,36 @@ bool read_channel8(ByteReader& reader, std::uint64_t end, const IRect& rect, Pla
   if (rect.width() > photodoc::kMaxDocumentWidth || rect.height() > photodoc::kMaxDocumentHeight) return false;
   const auto cols = static_cast<std::uint64_t>(rect.width());
   return read_channel_rows(
-      reader, end, rect.height(), cols, 1, compression, psb, oversized,
+      reader, end, rect.height(), cols * static_cast<std::uint64_t>(sample_bytes), sample_bytes, compression, psb,
+      oversized,
       [&] {
-        plane = Plane8::allocate(rect.height(), rect.width(), 0);
+        plane = Plane::allocate(rect.height(), rect.width(), 0);
         return plane.has_data();
       },
-      [&](std::int32_t y, const std::uint8_t* row) { std::memcpy(plane.row(y), row, cols); });
+      [&](std::int32_t y, const std::uint8_t* row) { put(y, row, cols); });
+}
+
+}  // namespace
+
+bool read_channel8(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane8& plane, bool psb,
+                   bool* oversized) {
+  return read_channel_plane(reader, end, rect, plane, psb, oversized, 1,
+                            [&](std::int32_t y, const std::uint8_t* row, std::uint64_t cols) {
+                              std::memcpy(plane.row(y), row, cols);
+                            });
 }
 
 bool read_channel16(ByteReader& reader, std::uint64_t end, const IRect& rect, Plane16& plane, bool psb,
                     bool* oversized) {
-  bool unused = false;
-  if (!oversized) oversized = &unused;
-  const std::uint16_t compression = reader.read_u16();
-  if (reader.failed()) return false;
-  if (rect.empty()) return true;
-  if (rect.width() > photodoc::kMaxDocumentWidth || rect.height() > photodoc::kMaxDocumentHeight) return false;
-  const auto cols = static_cast<std::uint64_t>(rect.width());
   const bool little = !reader.big_endian();
-  return read_channel_rows(
-      reader, end, rect.height(), cols * 2, 2, compression, psb, oversized,
-      [&] {
-        plane = Plane16::allocate(rect.height(), rect.width(), 0);
-        return plane.has_data();
-      },
-      [&](std::int32_t y, const std::uint8_t* row) {
-        std::uint16_t* out = plane.row(y);
-        for (std::uint64_t x = 0; x < cols; ++x) {
-          out[x] = little ? static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8)
-                          : static_cast<std::uint16_t>(row[2 * x] << 8 | row[2 * x + 1]);
-        }
-      });
+  return read_channel_plane(reader, end, rect, plane, psb, oversized, 2,
+                            [&](std::int32_t y, const std::uint8_t* row, std::uint64_t cols) {
+                              std::uint16_t* out = plane.row(y);
+                              for (std::uint64_t x = 0; x < cols; ++x) {
+                                out[x] = little ? static_cast<std::uint16_t>(row[2 * x] | row[2 * x + 1] << 8)
+                                                : static_cast<std::uint16_t>(row[2 * x] << 8 | row[2 * x + 1]);
+                              }
+                            });
 }
 
 std::uint64_t topmost_layer_id(const photodoc::LayerList& layers) {

@@ -85,13 +85,7 @@ OffsetPathResult offset_path(Scene& scene, const std::vector<std::uint64_t>& ids
     result.ids.push_back(created);
     ++result.created;
   }
-  if (result.created == 0) {
-    tx.rollback();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  result.ok = scene.commit_selecting(tx, result.created > 0, result.ids);
   return result;
 }
 

@@ -118,6 +118,24 @@ PathData element_geometry(const Scene& scene, const Node& element) {
   return shape_path(element, document_frame(scene));
 }
 
+// The jobs of the targets that are elements, run: each outline in the
+// element's own coordinates, or through its transform when `placed`.
+std::vector<GeometryJob> geometry_jobs(Scene& scene, const std::vector<std::uint64_t>& targets,
+                                       const PathGeometry& geometry, bool placed) {
+  std::vector<GeometryJob> jobs;
+  for (std::uint64_t id : targets) {
+    const Node* element = scene.find(id);
+    if (element == nullptr || element->type != NodeType::element) continue;
+    PathData path = element_geometry(scene, *element);
+    if (placed) {
+      if (const Mat3 m = element->transform(); !m.is_identity() && !path.segments.empty()) path.transform(m);
+    }
+    jobs.push_back({id, element, std::move(path), {}, {}});
+  }
+  run_geometry(jobs, geometry);
+  return jobs;
+}
+
 std::uint64_t replace_with_path(Scene& scene, Transaction& tx, const Node& element, const std::string& d) {
   std::uint64_t parent = 0;
   std::size_t index = 0;
@@ -133,13 +151,7 @@ PathEditResult replace_path_geometry(Scene& scene, const std::vector<std::uint64
   PathEditResult result;
   const std::vector<std::uint64_t> targets = geometry_targets(scene, ids);
   if (targets.empty()) return result;
-  std::vector<GeometryJob> jobs;
-  for (std::uint64_t id : targets) {
-    const Node* element = scene.find(id);
-    if (element == nullptr || element->type != NodeType::element) continue;
-    jobs.push_back({id, element, element_geometry(scene, *element), {}, {}});
-  }
-  run_geometry(jobs, geometry);
+  const std::vector<GeometryJob> jobs = geometry_jobs(scene, targets, geometry, false);
   Transaction tx = scene.begin(label);
   for (const GeometryJob& job : jobs) {
     const std::uint64_t id = job.id;
@@ -165,14 +177,8 @@ PathEditResult replace_path_geometry(Scene& scene, const std::vector<std::uint64
     result.ids.push_back(replaced);
     ++result.changed;
   }
-  if (result.changed == 0) {
-    tx.rollback();
-    result.ids.clear();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  if (result.changed == 0) result.ids.clear();
+  result.ok = scene.commit_selecting(tx, result.changed > 0, result.ids);
   return result;
 }
 
@@ -182,15 +188,7 @@ PathEditResult add_derived_paths(Scene& scene, const std::vector<std::uint64_t>&
   PathEditResult result;
   const std::vector<std::uint64_t> targets = geometry_targets(scene, ids);
   if (targets.empty()) return result;
-  std::vector<GeometryJob> jobs;
-  for (std::uint64_t id : targets) {
-    const Node* element = scene.find(id);
-    if (element == nullptr || element->type != NodeType::element) continue;
-    PathData path = element_geometry(scene, *element);
-    if (const Mat3 m = element->transform(); !m.is_identity() && !path.segments.empty()) path.transform(m);
-    jobs.push_back({id, element, std::move(path), {}, {}});
-  }
-  run_geometry(jobs, geometry);
+  const std::vector<GeometryJob> jobs = geometry_jobs(scene, targets, geometry, true);
   // The attributes are read before the first insert moves nodes in memory.
   std::vector<std::vector<std::pair<std::string, std::string>>> derived(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -217,13 +215,7 @@ PathEditResult add_derived_paths(Scene& scene, const std::vector<std::uint64_t>&
     result.ids.push_back(created);
     ++result.changed;
   }
-  if (result.ids.empty()) {
-    tx.rollback();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);
   return result;
 }
 

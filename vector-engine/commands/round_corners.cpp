@@ -64,14 +64,8 @@ PathEditResult round_corners(Scene& scene, const std::vector<std::uint64_t>& ids
       if (replaced != 0) ++result.changed;
     }
   }
-  if (result.changed == 0) {
-    tx.rollback();
-    result.ids.clear();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  if (result.changed == 0) result.ids.clear();
+  result.ok = scene.commit_selecting(tx, result.changed > 0, result.ids);
   return result;
 }
 

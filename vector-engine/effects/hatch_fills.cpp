@@ -126,13 +126,7 @@ HatchApplyResult apply_hatch(Scene& scene, const std::vector<HatchTarget>& targe
     result.targets.push_back(t);
     result.cells += build.cells;
   }
-  if (result.ids.empty()) {
-    tx.rollback();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);
   return result;
 }
 
@@ -164,14 +158,8 @@ HatchRemoveResult remove_hatch(Scene& scene, const std::vector<std::uint64_t>& i
   for (const std::uint64_t id : kept) {
     if (tx.remove(id)) ++result.removed;
   }
-  if (result.removed == 0) {
-    tx.rollback();
-    result.ids.clear();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  if (result.removed == 0) result.ids.clear();
+  result.ok = scene.commit_selecting(tx, result.removed > 0, result.ids);
   return result;
 }
 

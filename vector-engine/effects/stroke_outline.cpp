@@ -220,6 +220,34 @@ class StrokeBuilder {
 
   // The offset of a cubic sampled as its flattening steps, checking that it
   // runs the same way as the curve between every two samples.
+  // Where two pieces meet: the normals either side, how far the path turns
+  // there and the side of its outer edge (the right one of a left turn).
+  struct Corner {
+    Point at, n_in, n_out;
+    double turn, side;
+  };
+  static Corner corner(const CurvePiece& before, const CurvePiece& after) {
+    const Point n_in = end_normal(before);
+    const Point n_out = start_normal(after);
+    const Point d_in = travel(n_in);
+    const Point d_out = travel(n_out);
+    return {before.curve.end, n_in, n_out, std::atan2(std::fabs(cross(d_in, d_out)), dot(d_in, d_out)),
+            cross(d_in, d_out) > 0 ? -1.0 : 1.0};
+  }
+
+  // A miter's two edges out to its tip, when the turn keeps it within the
+  // limit; false for a bevel.
+  bool miter(RingBuilder& ring, Point at, Point o_in, Point o_out, double turn, Point a, Point b) {
+    const double half_turn = std::cos(turn / 2);
+    if (!(turn < kPi && half_turn > 0 && 1 / half_turn <= style_.miter_limit)) return false;
+    const Point bisector = add(o_in, o_out);
+    const double l = std::hypot(bisector.x, bisector.y);
+    const Point tip = aside(at, {bisector.x / l, bisector.y / l}, style_.half / half_turn);
+    ring.point(a, line(a, tip), 0, 1);
+    ring.point(tip, line(tip, b), 0, 1);
+    return true;
+  }
+
   bool offset_cubic(const Cubic& c, double o, RingBuilder& ring, std::vector<Point>& centre) {
     const std::int32_t id = clipper_.add_piece(CurvePiece::offset_of(c, o));
     const int n = clipper_.piece(id).steps(tolerance_);
@@ -243,14 +271,8 @@ class StrokeBuilder {
   // point closes the last edge added here.
   void contour_join(const CurvePiece& before, const CurvePiece& after, double o, RingBuilder& ring) {
     const double h = style_.half;
-    const Point at = before.curve.end;
-    const Point n_in = end_normal(before);
-    const Point n_out = start_normal(after);
-    const Point d_in = travel(n_in);
-    const Point d_out = travel(n_out);
-    const double turn = std::atan2(std::fabs(cross(d_in, d_out)), dot(d_in, d_out));
+    const auto [at, n_in, n_out, turn, side] = corner(before, after);
     if (!(turn > 1e-9)) return;
-    const double side = cross(d_in, d_out) > 0 ? -1 : 1;
     const Point a = aside(at, n_in, o);
     const Point b = aside(at, n_out, o);
     if ((o > 0) != (side > 0)) {
@@ -273,15 +295,7 @@ class StrokeBuilder {
         return;
       }
       case LineJoin::miter: {
-        const double half_turn = std::cos(turn / 2);
-        if (turn < kPi && half_turn > 0 && 1 / half_turn <= style_.miter_limit) {
-          const Point bisector = add(o_in, o_out);
-          const double l = std::hypot(bisector.x, bisector.y);
-          const Point tip = aside(at, {bisector.x / l, bisector.y / l}, h / half_turn);
-          ring.point(a, line(a, tip), 0, 1);
-          ring.point(tip, line(tip, b), 0, 1);
-          return;
-        }
+        if (miter(ring, at, o_in, o_out, turn, a, b)) return;
         [[fallthrough]];
       }
       case LineJoin::bevel:
@@ -315,15 +329,8 @@ class StrokeBuilder {
 
   void join(const CurvePiece& before, const CurvePiece& after) {
     const double h = style_.half;
-    const Point at = before.curve.end;
-    const Point n_in = end_normal(before);
-    const Point n_out = start_normal(after);
-    const Point d_in = travel(n_in);
-    const Point d_out = travel(n_out);
-    const double turn = std::atan2(std::fabs(cross(d_in, d_out)), dot(d_in, d_out));
+    const auto [at, n_in, n_out, turn, side] = corner(before, after);
     if (!(turn > 1e-9)) return;
-    // The outer side of a left turn is the right one.
-    const double side = cross(d_in, d_out) > 0 ? -1 : 1;
     const Point o_in = mul(n_in, side);
     const Point o_out = mul(n_out, side);
     const Point a = aside(at, n_in, side * h);
@@ -336,13 +343,7 @@ class StrokeBuilder {
         break;
       }
       case LineJoin::miter: {
-        const double half_turn = std::cos(turn / 2);
-        if (turn < kPi && half_turn > 0 && 1 / half_turn <= style_.miter_limit) {
-          const Point bisector = add(o_in, o_out);
-          const double l = std::hypot(bisector.x, bisector.y);
-          const Point tip = aside(at, {bisector.x / l, bisector.y / l}, h / half_turn);
-          ring.point(a, line(a, tip), 0, 1);
-          ring.point(tip, line(tip, b), 0, 1);
+        if (miter(ring, at, o_in, o_out, turn, a, b)) {
           ring.point(b);
           break;
         }

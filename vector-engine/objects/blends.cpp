@@ -336,14 +336,8 @@ BlendResult blend_release(Scene& scene, const std::vector<std::uint64_t>& select
     }
     tx.remove(blend);
   }
-  if (result.ids.empty()) {
-    tx.rollback();
-    return result;
-  }
   result.count = static_cast<std::int32_t>(result.ids.size());
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);
   return result;
 }
 

@@ -217,14 +217,8 @@ ExpandResult expand_selection(Scene& scene, const std::vector<std::uint64_t>& se
     tx.remove(id);
     result.ids.push_back(inserted);
   }
-  if (result.ids.empty()) {
-    tx.rollback();
-    return result;
-  }
   result.count = static_cast<std::int32_t>(result.ids.size());
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);
   return result;
 }
 

@@ -101,13 +101,7 @@ OutlineStrokeResult outline_stroke(Scene& scene, const std::vector<std::uint64_t
     result.ids.push_back(inserted);
     ++result.outlined;
   }
-  if (result.ids.empty()) {
-    tx.rollback();
-    return result;
-  }
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);
   return result;
 }
 

@@ -22,21 +22,6 @@ namespace svgscene {
 
 namespace {
 
-bool resettable_kind(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The stroke width that keeps the drawn stroke as wide once the matrix's
 // area scale is baked in; none when it stays as it is.
 std::optional<std::string> scaled_stroke_width(const Node& node, const Mat3& m) {
@@ -58,7 +43,7 @@ std::optional<std::string> scaled_stroke_width(const Node& node, const Mat3& m) 
 }  // namespace
 
 bool reset_bbox_applies(const Scene& scene, const Node& node) {
-  if (node.type != NodeType::element || !resettable_kind(node.kind)) return false;
+  if (node.type != NodeType::element || !is_shape_kind(node.kind)) return false;
   const std::string transform = node.attr("transform");
   if (transform.empty()) return false;
   const Mat3 m = parse_transform(transform);
@@ -143,14 +128,8 @@ ResetBBoxResult reset_bounding_box(Scene& scene, const std::vector<std::uint64_t
     listed.push_back(inserted);
     ++result.reset;
   }
-  if (result.reset == 0) {
-    tx.rollback();
-    return result;
-  }
-  result.ids = std::move(listed);
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  if (result.reset > 0) result.ids = std::move(listed);
+  result.ok = scene.commit_selecting(tx, result.reset > 0, result.ids);
   return result;
 }
 

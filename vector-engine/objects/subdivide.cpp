@@ -77,14 +77,8 @@ SubdivideResult subdivide_paths(Scene& scene, const std::vector<std::uint64_t>& 
     listed.push_back(inserted);
     ++result.changed;
   }
-  if (result.changed == 0) {
-    tx.rollback();
-    return result;
-  }
-  result.ids = std::move(listed);
-  tx.set_selection(result.ids);
-  scene.commit(tx);
-  result.ok = true;
+  if (result.changed > 0) result.ids = std::move(listed);
+  result.ok = scene.commit_selecting(tx, result.changed > 0, result.ids);
   return result;
 }
 

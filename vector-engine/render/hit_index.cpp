@@ -53,12 +53,6 @@ Paint paint_of(const Node& element, const Paint& parent) {
   return p;
 }
 
-bool is_shape_kind(ElementKind kind) {
-  return kind == ElementKind::path || kind == ElementKind::rect || kind == ElementKind::circle ||
-         kind == ElementKind::ellipse || kind == ElementKind::line || kind == ElementKind::polyline ||
-         kind == ElementKind::polygon;
-}
-
 void collect_ids(const Node& node, HitIdMap& ids) {
   for (const Node& child : node.children) {
     if (child.type != NodeType::element) continue;

@@ -301,18 +301,7 @@ std::string href_id(const Node& element) {
 
 bool has_local_name(const Node& node, std::string_view name) { return ascii_lower(local_name(node.tag)) == name; }
 
-bool is_shape(const Node& node) {
-  switch (node.kind) {
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon: return true;
-    default: return false;
-  }
-}
+bool is_shape(const Node& node) { return is_shape_kind(node.kind); }
 
 namespace {
 

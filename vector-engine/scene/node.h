@@ -60,6 +60,22 @@ enum class ElementKind : std::int32_t {
   unrecognised = 24,
 };
 
+// A path or a basic shape: one outline, drawn with fill and stroke.
+constexpr bool is_shape_kind(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::path:
+    case ElementKind::rect:
+    case ElementKind::circle:
+    case ElementKind::ellipse:
+    case ElementKind::line:
+    case ElementKind::polyline:
+    case ElementKind::polygon:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One attribute of a start tag. Entries read from a text write back their
 // source text; entries the program created or changed are `dirty` and are
 // written from the other fields, with the value escaped.

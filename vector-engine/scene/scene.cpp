@@ -24,6 +24,16 @@ Transaction Scene::begin(std::string label, bool preview) {
   return txn;
 }
 
+bool Scene::commit_selecting(Transaction& txn, bool changed, std::vector<std::uint64_t> selection) {
+  if (!changed) {
+    txn.rollback();
+    return false;
+  }
+  txn.set_selection(std::move(selection));
+  commit(txn);
+  return true;
+}
+
 void Scene::commit_untracked(Transaction& txn) {
   if (!txn.open) return;
   txn.compact();

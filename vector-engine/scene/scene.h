@@ -65,6 +65,9 @@ class Scene {
 
   Transaction begin(std::string label, bool preview = false);
   void commit(Transaction& txn);
+  // A command's close: commits with `selection` shown after it when the
+  // command changed something, else rolls back. Returns `changed`.
+  bool commit_selecting(Transaction& txn, bool changed, std::vector<std::uint64_t> selection);
   void commit_preview(Transaction& txn, std::string label);
   // Keeps the changes applied without a history entry (housekeeping edits).
   void commit_untracked(Transaction& txn);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/tests/test_trees.h"
 
@@ -32,5 +33,20 @@ struct SceneFixture {
 
   Scene scene;
 };
+
+// Fresh ids "new1", "new2", … for the elements a command makes.
+inline IdSource counting_ids() {
+  return [n = 0]() mutable { return "new" + std::to_string(++n); };
+}
+
+// The edit just committed undoes back to `before` exactly and redoes to what
+// it made.
+inline void expect_undo_redo_exact(Scene& scene, const std::string& before) {
+  const std::string after = scene.to_xml();
+  scene.undo();
+  EXPECT_EQ(scene.to_xml(), before);
+  scene.redo();
+  EXPECT_EQ(scene.to_xml(), after);
+}
 
 }  // namespace svgscene::testing

@@ -235,20 +235,12 @@ TypefaceRef Typeface::clone_with_variations(const std::vector<FontVariation>& co
       if (axes[i].tag == v.tag) coords[i] = v.value;
     }
   }
-  std::shared_ptr<Typeface> t(new Typeface);
-  t->file_ = file_;
-  t->index_ = index_;
-  t->face_ = hb_face_reference(face_);
-  t->upem_ = upem_;
-  t->unique_id_ = next_unique_id.fetch_add(1);
-  t->font_ = hb_font_create(t->face_);
-  const int scale = static_cast<int>(upem_) * kShapeUnitsPerFontUnit;
-  hb_font_set_scale(t->font_, scale, scale);
+  std::shared_ptr<Typeface> t = sibling();
   t->set_coordinates(std::move(coords));
   return t;
 }
 
-TypefaceRef Typeface::clone_with_synthetic(bool bold, bool oblique) const {
+std::shared_ptr<Typeface> Typeface::sibling() const {
   std::shared_ptr<Typeface> t(new Typeface);
   t->file_ = file_;
   t->index_ = index_;
@@ -258,6 +250,11 @@ TypefaceRef Typeface::clone_with_synthetic(bool bold, bool oblique) const {
   t->font_ = hb_font_create(t->face_);
   const int scale = static_cast<int>(upem_) * kShapeUnitsPerFontUnit;
   hb_font_set_scale(t->font_, scale, scale);
+  return t;
+}
+
+TypefaceRef Typeface::clone_with_synthetic(bool bold, bool oblique) const {
+  std::shared_ptr<Typeface> t = sibling();
   t->set_coordinates(coords_);
   t->synthetic_bold_ = bold;
   t->synthetic_oblique_ = oblique;

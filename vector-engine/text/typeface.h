@@ -105,6 +105,9 @@ class Typeface {
   Typeface() = default;
   static TypefaceRef make(std::shared_ptr<FileData> file, std::uint32_t index, std::string* error);
   void set_coordinates(std::vector<float> coords);
+  // A new face over the same file and index, with its own font and id and
+  // no coordinates set yet.
+  std::shared_ptr<Typeface> sibling() const;
 
   std::shared_ptr<FileData> file_;
   std::uint32_t index_ = 0;  // face index with the named instance in the upper bits

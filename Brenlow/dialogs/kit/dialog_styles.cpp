@@ -1,11 +1,14 @@
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -109,6 +112,25 @@ QFrame* dialogDivider(QWidget* parent) {
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
   return line;
+}
+
+QPushButton* cancelOkRow(QWidget* owner, QVBoxLayout* stack, const std::function<void()>& cancel,
+                         const std::function<void()>& ok, QPushButton* leading, QPushButton** cancelButton) {
+  auto* row = new QHBoxLayout();
+  if (leading) row->addWidget(leading);
+  row->addStretch(1);
+  auto* cancel_button = new QPushButton(QObject::tr("Cancel"));
+  auto* ok_button = new QPushButton(QObject::tr("OK"));
+  ok_button->setDefault(true);
+  row->addWidget(cancel_button);
+  row->addWidget(ok_button);
+  stack->addLayout(row);
+  QObject::connect(cancel_button, &QPushButton::clicked, owner, cancel);
+  QObject::connect(ok_button, &QPushButton::clicked, owner, ok);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner);
+  QObject::connect(escape, &QShortcut::activated, owner, cancel);
+  if (cancelButton) *cancelButton = cancel_button;
+  return ok_button;
 }
 
 }  // namespace brenlow

@@ -2,6 +2,7 @@
 
 // The dialog kit's body and looks. Lengths are points (pixels at scale 1).
 
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -9,6 +10,7 @@ class QLabel;
 class QLayout;
 class QPushButton;
 class QString;
+class QVBoxLayout;
 class QWidget;
 
 // Wraps `content` in the body every kit dialog sits in: `padding` on each
@@ -42,5 +44,12 @@ void setSecondaryColour(QLabel* label);
 
 // A sunken horizontal rule between a dialog's blocks.
 QFrame* dialogDivider(QWidget* parent);
+
+// A last row of `stack`: `leading` (when given), space, then Cancel (also
+// Escape in `owner`) and the default OK. Returns OK, and Cancel in
+// `cancelButton` when asked.
+QPushButton* cancelOkRow(QWidget* owner, QVBoxLayout* stack, const std::function<void()>& cancel,
+                         const std::function<void()>& ok, QPushButton* leading = nullptr,
+                         QPushButton** cancelButton = nullptr);
 
 }  // namespace brenlow

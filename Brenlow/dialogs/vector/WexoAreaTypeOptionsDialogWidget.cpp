@@ -38,16 +38,6 @@ QLabel* area_unit_label(std::string_view unit, int width = 0) {
   return label;
 }
 
-QWidget* area_row(std::initializer_list<QWidget*> items, int spacing = 8) {
-  auto* row = new QWidget();
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  for (QWidget* item : items) layout->addWidget(item);
-  layout->addStretch(1);
-  return row;
-}
-
 QWidget* area_section(const char* heading, std::initializer_list<QWidget*> rows) {
   auto* box = new QWidget();
   auto* column = new QVBoxLayout(box);
@@ -94,14 +84,14 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
   parts.width = 460;
 
   if (!compact) {
-    parts.rows.push_back(area_row({area_label("Width:", 96), make_field(AreaLength::width, "wexo.areatype.width", 70),
+    parts.rows.push_back(makeVectorPlainRow({area_label("Width:", 96), make_field(AreaLength::width, "wexo.areatype.width", 70),
                                  area_unit_label(abbreviation), area_label("Height:", 56),
                                  make_field(AreaLength::height, "wexo.areatype.height", 70), area_unit_label(abbreviation)}));
     parts.rows.push_back(area_divider());
   }
 
   const auto inset_row = [&](const char* label, AreaLength length, const char* name) {
-    return area_row({area_label(label, 60), make_field(length, name, 64), area_unit_label(abbreviation, 22)}, 6);
+    return makeVectorPlainRow({area_label(label, 60), make_field(length, name, 64), area_unit_label(abbreviation, 22)}, 6);
   };
   const auto inset_column = [](QWidget* first, QWidget* second) {
     auto* column = new QWidget();
@@ -125,7 +115,7 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
   });
   QWidget* left_right = inset_column(inset_row("Left:", AreaLength::insetLeft, "wexo.areatype.left"),
                                      inset_row("Right:", AreaLength::insetRight, "wexo.areatype.right"));
-  parts.rows.push_back(area_section("Inset Spacing", {area_row({top_bottom, link_, left_right}, 10)}));
+  parts.rows.push_back(area_section("Inset Spacing", {makeVectorPlainRow({top_bottom, link_, left_right}, 10)}));
   parts.rows.push_back(area_divider());
 
   QComboBox* valign = area_choice_menu("wexo.areatype.valign", WexoAreaTypeOptionsDialog::verticalAlignments(),
@@ -138,9 +128,9 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
   limit_field->setEnabled(false);
   auto* limit_label = area_unit_label("");
   limit_label->setText(localizedQText("Paragraph Spacing Limit:"));
-  QWidget* limit_row = area_row({limit_label, limit_field, area_unit_label(abbreviation)});
+  QWidget* limit_row = makeVectorPlainRow({limit_label, limit_field, area_unit_label(abbreviation)});
   limit_row->setToolTip(localizedQText("Not implemented: Justify spreads the free space evenly across the lines."));
-  parts.rows.push_back(area_section("Vertical Justification", {area_row({area_label("Align:", 96), valign}), limit_row}));
+  parts.rows.push_back(area_section("Vertical Justification", {makeVectorPlainRow({area_label("Align:", 96), valign}), limit_row}));
 
   if (!compact) {
     mode_ = area_choice_menu("wexo.areatype.firstbaseline", WexoAreaTypeOptionsDialog::firstBaselines(), model_.mode());
@@ -149,7 +139,7 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
       model_.setMode(mode_->currentData().toString().toStdString());
       show_values();
     });
-    parts.rows.push_back(area_row({area_label("First Baseline:", 96), mode_, min_label_,
+    parts.rows.push_back(makeVectorPlainRow({area_label("First Baseline:", 96), mode_, min_label_,
                                  make_field(AreaLength::fixedMin, "wexo.areatype.min", 56), area_unit_label(abbreviation)}));
   }
 
@@ -158,9 +148,7 @@ WexoAreaTypeOptionsDialogWidget::WexoAreaTypeOptionsDialogWidget(bool compact, s
     for (const auto& entry : fields_) commit(entry.first);
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
   show_values();
 }
 

@@ -39,9 +39,7 @@ WexoAverageAxisDialogWidget::WexoAverageAxisDialogWidget(std::function<void()> o
   parts.texts = {"Moves every selected anchor point onto the average position."};
   parts.onCancel = [this] { model_.cancel(); };
   parts.onOK = [this] { model_.ok(); };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
 }
 
 }  // namespace brenlow

@@ -49,9 +49,7 @@ WexoBlendOptionsDialogWidget::WexoBlendOptionsDialogWidget(bool appliesToSelecti
     commit_field();
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
   show_steps();
 }
 

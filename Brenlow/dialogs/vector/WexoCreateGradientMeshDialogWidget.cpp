@@ -103,9 +103,7 @@ WexoCreateGradientMeshDialogWidget::WexoCreateGradientMeshDialogWidget(std::stri
     commit_fields();
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
   show_state();
 }
 

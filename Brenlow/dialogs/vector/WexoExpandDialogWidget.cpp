@@ -26,9 +26,7 @@ WexoExpandDialogWidget::WexoExpandDialogWidget(std::function<void()> onCancel, s
                  "circles and ellipses — becomes a filled outline band."};
   parts.onCancel = [this] { model_.cancel(); };
   parts.onOK = [this] { model_.ok(); };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
 }
 
 }  // namespace brenlow

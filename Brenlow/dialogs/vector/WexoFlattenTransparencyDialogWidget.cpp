@@ -56,9 +56,7 @@ WexoFlattenTransparencyDialogWidget::WexoFlattenTransparencyDialogWidget(std::fu
     model_.ok();
     show_state();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
   show_state();
 }
 

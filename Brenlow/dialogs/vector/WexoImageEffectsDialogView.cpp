@@ -65,9 +65,7 @@ WexoImageEffectsDialogView::WexoImageEffectsDialogView(std::shared_ptr<WexoImage
     if (onRemove) onRemove();
   });
   parts.footerLeading = remove_;
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
 }
 
 }  // namespace brenlow

@@ -104,15 +104,8 @@ WexoMoveDialogView::WexoMoveDialogView(std::shared_ptr<WexoMoveDialog> dialog, c
   WexoVectorDialogParts parts;
   parts.width = 400;
   parts.rows = {position, options};
-  parts.footerFocusable = false;
-  parts.footerLeading = preview_;
-  parts.extraButton = "Copy";
-  parts.onExtra = [d] { d->copy(); };
-  parts.onCancel = [d] { d->cancel(); };
-  parts.onOK = [d] { d->ok(); };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  setPreviewCopyFooter(parts, preview_, d);
+  fillWithVectorDialogFrame(this, parts);
 }
 
 WexoUnitTextField* WexoMoveDialogView::field(const std::string& label) const {

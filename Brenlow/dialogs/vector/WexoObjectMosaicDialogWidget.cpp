@@ -88,9 +88,7 @@ WexoObjectMosaicDialogWidget::WexoObjectMosaicDialogWidget(double currentWidth, 
     commit_fields();
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
   show_state();
 }
 

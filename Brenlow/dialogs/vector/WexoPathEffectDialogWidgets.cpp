@@ -42,16 +42,6 @@ std::string unit_text(utilities::WexoSetupUnits units) {
   return std::string(utilities::wexo_setup_unit(units).abbreviation);
 }
 
-QWidget* plain_row(std::initializer_list<QWidget*> items, int spacing = 8) {
-  auto* row = new QWidget();
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  for (QWidget* item : items) layout->addWidget(item);
-  layout->addStretch(1);
-  return row;
-}
-
 QLabel* row_label(const char* english, int width) {
   auto* label = new QLabel(tr_text(english));
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -73,9 +63,7 @@ QLabel* refusal_label() {
 // Places the frame in the widget.
 void install(WexoPathEffectDialogWidget* w, WexoVectorDialogParts parts) {
   parts.footerFocusable = false;
-  auto* layout = new QVBoxLayout(w);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(w, parts);
   w->refresh();
 }
 
@@ -86,6 +74,19 @@ void install_with_ok(WexoPathEffectDialogWidget* w, Model* m, WexoVectorDialogPa
   parts.onOK = [w, m] {
     w->commitFields();
     m->ok();
+  };
+  install(w, std::move(parts));
+}
+
+// OK takes what was typed; a refusal keeps the dialog open and says why.
+template <typename Model>
+void install_with_refusal(WexoPathEffectDialogWidget* w, Model* m, WexoVectorDialogParts parts) {
+  parts.onCancel = [m] { m->cancel(); };
+  parts.onOK = [w, m] {
+    w->commitFields();
+    const std::optional<std::string> refused = m->ok();
+    w->refusal->setText(refused ? QString::fromStdString(utilities::localized(*refused)) : QString());
+    w->refusal->setVisible(refused.has_value());
   };
   install(w, std::move(parts));
 }
@@ -182,18 +183,11 @@ WexoPathEffectDialogWidget* makeRoughenDialogWidget(std::shared_ptr<WexoRoughenD
   parts.heading = "Roughen";
   parts.width = 380;
   parts.rows = {makeVectorValueRow("Detail:", 70, detail, 80, unit), makeVectorValueRow("Size:", 70, size, 80, unit),
-                plain_row({row_label("Seed:", 70), seed, randomize}), w->refusal};
+                makeVectorPlainRow({row_label("Seed:", 70), seed, randomize}), w->refusal};
   parts.texts = {
       "Detail is the length of each roughened segment; Size is how far a point may move. The same seed always "
       "produces the same result."};
-  parts.onCancel = [m] { m->cancel(); };
-  parts.onOK = [w, m] {
-    w->commitFields();
-    const std::optional<std::string> refused = m->ok();
-    w->refusal->setText(refused ? QString::fromStdString(utilities::localized(*refused)) : QString());
-    w->refusal->setVisible(refused.has_value());
-  };
-  install(w, parts);
+  install_with_refusal(w, m, std::move(parts));
   return w;
 }
 
@@ -225,7 +219,7 @@ WexoPathEffectDialogWidget* one_value_dialog(std::shared_ptr<WexoOneValueEffectD
       const int tenths = static_cast<int>(std::lround(std::clamp(m->value, m->range.lowest, m->range.highest) * 10));
       if (bar->value() != tenths) bar->setValue(tenths);
     });
-    parts.rows.push_back(plain_row({secondary(tr_text("Punk"), 10), bar, secondary(tr_text("Bloat"), 10)}));
+    parts.rows.push_back(makeVectorPlainRow({secondary(tr_text("Punk"), 10), bar, secondary(tr_text("Bloat"), 10)}));
     bar->setMinimumWidth(240);
   }
   parts.rows.push_back(makeVectorValueRow(label, 70, field, 80, unit));
@@ -270,7 +264,7 @@ WexoPathEffectDialogWidget* makeZigZagDialogWidget(std::shared_ptr<WexoZigZagDia
   parts.heading = "Zig Zag";
   parts.width = 380;
   parts.rows = {makeVectorValueRow("Size:", 110, size, 80, unit_text(m->units)),
-                makeVectorValueRow("Ridges per segment:", 110, ridges, 80, ""), plain_row({corner, smooth}, 16)};
+                makeVectorValueRow("Ridges per segment:", 110, ridges, 80, ""), makeVectorPlainRow({corner, smooth}, 16)};
   parts.texts = {
       "Every segment gains the given number of ridge points, pushed alternately to either side of the "
       "outline by Size."};
@@ -304,7 +298,7 @@ WexoPathEffectDialogWidget* makeTweakDialogWidget(std::shared_ptr<WexoTweakDialo
                 check("Anchor points", "wexo.tweak.anchors", &m->anchors),
                 check("\"In\" control points", "wexo.tweak.in", &m->inCtrl),
                 check("\"Out\" control points", "wexo.tweak.out", &m->outCtrl),
-                plain_row({row_label("Seed:", 80), seed, randomize})};
+                makeVectorPlainRow({row_label("Seed:", 80), seed, randomize})};
   parts.texts = {"The same seed always produces the same result, so a tweak can be reproduced exactly."};
   install_with_ok(w, m, std::move(parts));
   return w;
@@ -334,7 +328,7 @@ WexoPathEffectDialogWidget* makeFreeDistortDialogWidget(std::shared_ptr<WexoFree
       fields[axis]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       fields[axis]->setFixedWidth(64);
     }
-    parts.rows.push_back(plain_row({row_label(kCorners[corner], 100), secondary("X", 10), fields[0], secondary("Y", 10),
+    parts.rows.push_back(makeVectorPlainRow({row_label(kCorners[corner], 100), secondary("X", 10), fields[0], secondary("Y", 10),
                                     fields[1], secondary("%")}));
   }
   parts.texts = {
@@ -350,19 +344,6 @@ WexoPathEffectDialogWidget* makeFreeDistortDialogWidget(std::shared_ptr<WexoFree
 }
 
 namespace {
-
-// OK takes what was typed; a refusal keeps the dialog open and says why.
-template <typename Model>
-void install_with_refusal(WexoPathEffectDialogWidget* w, Model* m, WexoVectorDialogParts parts) {
-  parts.onCancel = [m] { m->cancel(); };
-  parts.onOK = [w, m] {
-    w->commitFields();
-    const std::optional<std::string> refused = m->ok();
-    w->refusal->setText(refused ? QString::fromStdString(utilities::localized(*refused)) : QString());
-    w->refusal->setVisible(refused.has_value());
-  };
-  install(w, std::move(parts));
-}
 
 QComboBox* picker(WexoPathEffectDialogWidget* w, const char* name, int width, std::initializer_list<const char*> items,
                   int* bound) {
@@ -441,11 +422,11 @@ WexoPathEffectDialogWidget* makePatternAlongPathDialogWidget(std::shared_ptr<Wex
   WexoVectorDialogParts parts;
   parts.heading = "Pattern Along Path";
   parts.width = 400;
-  parts.rows = {plain_row({row_label("Shape:", 70), shape}),
+  parts.rows = {makeVectorPlainRow({row_label("Shape:", 70), shape}),
                 makeVectorValueRow("Size:", 70, size, 80, unit),
                 makeVectorValueRow("Spacing:", 70, spacing, 80, unit),
                 makeVectorValueRow("Offset:", 70, phase, 80, unit),
-                plain_row({row_label("Orient:", 70), orient}),
+                makeVectorPlainRow({row_label("Orient:", 70), orient}),
                 w->refusal};
   parts.texts = {
       "The pattern is added as a new path above each selected object, filled in its stroke colour. The object "

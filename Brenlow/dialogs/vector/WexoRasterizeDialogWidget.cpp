@@ -50,9 +50,7 @@ WexoRasterizeDialogWidget::WexoRasterizeDialogWidget(std::function<void()> onCan
     commit_field();
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
   show_state();
 }
 

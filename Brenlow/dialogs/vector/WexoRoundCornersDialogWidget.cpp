@@ -26,9 +26,7 @@ WexoRoundCornersDialogWidget::WexoRoundCornersDialogWidget(std::function<void()>
     commit_field();
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
 }
 
 void WexoRoundCornersDialogWidget::showEvent(QShowEvent* event) {

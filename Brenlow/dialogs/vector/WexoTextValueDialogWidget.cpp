@@ -33,9 +33,7 @@ WexoTextValueDialogWidget::WexoTextValueDialogWidget(std::string title, std::str
     if (std::optional<double> value = readLocalNumber(field_->text())) model_.setValue(*value);
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
 }
 
 }  // namespace brenlow

@@ -103,9 +103,7 @@ WexoTransformEachDialogView::WexoTransformEachDialogView(std::shared_ptr<WexoTra
     if (on_cancel_) on_cancel_();
   };
   parts.onOK = [this] { ok(); };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
 }
 
 void WexoTransformEachDialogView::show_value(const Bound& b) {

@@ -98,15 +98,8 @@ WexoTransformPreviewDialogView::WexoTransformPreviewDialogView(std::shared_ptr<W
   preview_ = new QCheckBox(transform_text("Preview"));
   preview_->setObjectName("wexo.transform.preview");
   connect(preview_, &QCheckBox::toggled, this, [d](bool on) { d->setPreview(on); });
-  parts.footerFocusable = false;
-  parts.footerLeading = preview_;
-  parts.extraButton = "Copy";
-  parts.onExtra = [d] { d->copy(); };
-  parts.onCancel = [d] { d->cancel(); };
-  parts.onOK = [d] { d->ok(); };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  setPreviewCopyFooter(parts, preview_, d);
+  fillWithVectorDialogFrame(this, parts);
 }
 
 void WexoTransformPreviewDialogView::showEvent(QShowEvent* event) {

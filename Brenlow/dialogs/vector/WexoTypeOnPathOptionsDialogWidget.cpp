@@ -128,9 +128,7 @@ WexoTypeOnPathOptionsDialogWidget::WexoTypeOnPathOptionsDialogWidget(
     commit_fields();
     model_.ok();
   };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
+  fillWithVectorDialogFrame(this, parts);
 }
 
 void WexoTypeOnPathOptionsDialogWidget::commit_fields() {

@@ -58,12 +58,6 @@ QWidget* effect_picker_row(const char* label, int label_width, QComboBox* picker
   return row;
 }
 
-void effect_fill_frame(QWidget* host, const WexoVectorDialogParts& parts) {
-  auto* layout = new QVBoxLayout(host);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(makeVectorDialogFrame(parts));
-}
-
 }  // namespace
 
 WexoDialogSliderRow::WexoDialogSliderRow(const std::string& label, double value, const std::string& unit,
@@ -147,7 +141,7 @@ WexoOffsetPathDialogView::WexoOffsetPathDialogView(std::shared_ptr<WexoOffsetPat
     commit_field();
     model_->ok();
   };
-  effect_fill_frame(this, parts);
+  fillWithVectorDialogFrame(this, parts);
 }
 
 void WexoOffsetPathDialogView::showEvent(QShowEvent* event) {
@@ -181,7 +175,7 @@ WexoArrowheadsDialogView::WexoArrowheadsDialogView(std::shared_ptr<WexoArrowhead
   parts.footerFocusable = false;
   parts.onCancel = [this] { model_->cancel(); };
   parts.onOK = [this] { model_->ok(); };
-  effect_fill_frame(this, parts);
+  fillWithVectorDialogFrame(this, parts);
 }
 
 WexoAdjustColorsDialogView::WexoAdjustColorsDialogView(std::shared_ptr<WexoAdjustColorsDialog> model,
@@ -213,7 +207,7 @@ WexoAdjustColorsDialogView::WexoAdjustColorsDialogView(std::shared_ptr<WexoAdjus
     for (WexoDialogSliderRow* row : rows_) row->commitField();
     model_->ok();
   };
-  effect_fill_frame(this, parts);
+  fillWithVectorDialogFrame(this, parts);
 }
 
 }  // namespace brenlow

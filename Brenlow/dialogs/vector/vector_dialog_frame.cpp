@@ -88,6 +88,22 @@ QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts) {
   return frame;
 }
 
+void fillWithVectorDialogFrame(QWidget* host, const WexoVectorDialogParts& parts) {
+  auto* layout = new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(makeVectorDialogFrame(parts));
+}
+
+QWidget* makeVectorPlainRow(std::initializer_list<QWidget*> items, int spacing) {
+  auto* row = new QWidget();
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  for (QWidget* item : items) layout->addWidget(item);
+  layout->addStretch(1);
+  return row;
+}
+
 QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEdit* field, double fieldWidth,
                             const std::string& unit) {
   auto* row = new QWidget();

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ struct WexoVectorDialogParts {
 };
 
 QWidget* makeVectorDialogFrame(const WexoVectorDialogParts& parts);
+// The footer of the transform dialogs: `preview` first, then Copy, Cancel
+// and OK, which go to `dialog`; its buttons take no focus.
+template <typename Dialog>
+void setPreviewCopyFooter(WexoVectorDialogParts& parts, QWidget* preview, Dialog* dialog) {
+  parts.footerFocusable = false;
+  parts.footerLeading = preview;
+  parts.extraButton = "Copy";
+  parts.onExtra = [dialog] { dialog->copy(); };
+  parts.onCancel = [dialog] { dialog->cancel(); };
+  parts.onOK = [dialog] { dialog->ok(); };
+}
+
+// The frame filling `host` edge to edge.
+void fillWithVectorDialogFrame(QWidget* host, const WexoVectorDialogParts& parts);
+
+// The items side by side `spacing` apart, left-aligned.
+QWidget* makeVectorPlainRow(std::initializer_list<QWidget*> items, int spacing = 8);
 
 // A value row: the label right-aligned in `labelWidth`, the field
 // `fieldWidth` wide, the unit in the secondary colour, space after.

@@ -511,16 +511,7 @@ WexoLiquifyDialog::WexoLiquifyDialog(const skiabridge::WexoLiquifySource& source
         if (close_) close_();
       });
 
-  auto* body = new QHBoxLayout;
-  body->setSpacing(0);
-  body->addLayout(tools);
-  body->addWidget(view_, 1);
-  body->addWidget(scroll);
-  auto* outer = new QVBoxLayout(this);
-  outer->setSpacing(0);
-  outer->addLayout(body, 1);
-  outer->addWidget(message_);
-  outer->addWidget(footer_);
+  warp_layout(this, tools, view_, scroll, message_, footer_);
   refresh();
 }
 

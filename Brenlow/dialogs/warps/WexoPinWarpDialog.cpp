@@ -289,15 +289,7 @@ WexoPinWarpDialog::WexoPinWarpDialog(const skiabridge::WexoLiquifySource& source
         if (close_) close_();
       });
 
-  auto* body = new QHBoxLayout;
-  body->setSpacing(0);
-  body->addWidget(view_, 1);
-  body->addWidget(scroll);
-  auto* outer = new QVBoxLayout(this);
-  outer->setSpacing(0);
-  outer->addLayout(body, 1);
-  outer->addWidget(message_);
-  outer->addWidget(footer);
+  warp_layout(this, nullptr, view_, scroll, message_, footer);
   refresh();
 }
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,6 +108,22 @@ inline WexoAdjustDialogFooterWidget* warp_footer(QWidget* owner, QWidget* extra,
   auto* footer = new WexoAdjustDialogFooterWidget(config, extra, owner);
   footer->setContentsMargins(16, 12, 16, 12);
   return footer;
+}
+
+// The dialog's whole layout: the tools (when any), the view and the option
+// column side by side, the message line and the footer below them.
+inline void warp_layout(QWidget* dialog, QLayout* tools, QWidget* view, QWidget* column, QWidget* message,
+                        QWidget* footer) {
+  auto* body = new QHBoxLayout;
+  body->setSpacing(0);
+  if (tools) body->addLayout(tools);
+  body->addWidget(view, 1);
+  body->addWidget(column);
+  auto* outer = new QVBoxLayout(dialog);
+  outer->setSpacing(0);
+  outer->addLayout(body, 1);
+  outer->addWidget(message);
+  outer->addWidget(footer);
 }
 
 }  // namespace brenlow

@@ -357,21 +357,12 @@ bool WexoCurvesDialog::pick(LevelsEyedropper e, std::int64_t x, std::int64_t y) 
     if (canvasPicker_ && canvasPicker_->beep) canvasPicker_->beep();
     return false;
   };
-  if (!canvasPicker_ || !canvasPicker_->sample) return refuse();
-  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_->sample(x, y);
-  if (!s || s->valid == 0) return refuse();
+  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_ ? canvasPicker_->validSample(x, y) : std::nullopt;
+  if (!s) return refuse();
   const std::size_t count = static_cast<std::size_t>(std::clamp(s->channelCount, 0, 8));
   const bool master = canvasPicker_->hasMasterRow && bands_.size() > 1;
-  struct Pair {
-    std::size_t band, component;
-  };
-  std::vector<Pair> pairs;
-  for (const WexoLevelsBand& row : bandRows_) {
-    if (row.index < 0 || (master && row.index == 0)) continue;
-    const auto band = static_cast<std::size_t>(row.index);
-    const std::size_t component = master ? band - 1 : band;
-    if (component < count && band < bands_.size()) pairs.push_back({band, component});
-  }
+  using Pair = LevelsSampledBand;
+  const std::vector<Pair> pairs = levelsSampledBands(bandRows_, master, count, bands_.size());
   if (pairs.empty()) return refuse();
   std::int64_t sum = 0;
   for (const Pair& p : pairs) sum += s->channels[p.component];

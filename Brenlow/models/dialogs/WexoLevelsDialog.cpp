@@ -31,6 +31,18 @@ void grayInputForGamma(std::int32_t gamma, WexoAdjLevelsBandValue& band) {
   band.grayLevel = to_int32(gray);
 }
 
+std::vector<LevelsSampledBand> levelsSampledBands(const std::vector<WexoLevelsBand>& rows, bool master,
+                                                  std::size_t count, std::size_t bandCount) {
+  std::vector<LevelsSampledBand> pairs;
+  for (const WexoLevelsBand& row : rows) {
+    if (row.index < 0 || (master && row.index == 0)) continue;
+    const auto band = static_cast<std::size_t>(row.index);
+    const std::size_t component = master ? band - 1 : band;
+    if (component < count && band < bandCount) pairs.push_back({band, component});
+  }
+  return pairs;
+}
+
 std::optional<std::int32_t> levelsGammaHundredths(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -134,23 +146,14 @@ bool WexoLevelsDialog::pick(LevelsEyedropper e, std::int64_t x, std::int64_t y) 
     if (canvasPicker_ && canvasPicker_->beep) canvasPicker_->beep();
     return false;
   };
-  if (!canvasPicker_ || !canvasPicker_->sample) return refuse();
-  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_->sample(x, y);
-  if (!s || s->valid == 0) return refuse();
+  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_ ? canvasPicker_->validSample(x, y) : std::nullopt;
+  if (!s) return refuse();
   const std::size_t count = static_cast<std::size_t>(std::clamp(s->channelCount, 0, 8));
   if (count == 0) return refuse();
   const bool master = canvasPicker_->hasMasterRow;
   const bool lab = canvasPicker_->isLab;
-  struct Pair {
-    std::size_t band, component;
-  };
-  std::vector<Pair> pairs;
-  for (const WexoLevelsBand& row : bandRows_) {
-    if (row.index < 0 || (master && row.index == 0)) continue;
-    const auto band = static_cast<std::size_t>(row.index);
-    const std::size_t component = master ? band - 1 : band;
-    if (component < count && band < bands_.size()) pairs.push_back({band, component});
-  }
+  using Pair = LevelsSampledBand;
+  const std::vector<Pair> pairs = levelsSampledBands(bandRows_, master, count, bands_.size());
   std::vector<WexoAdjLevelsBandValue> bands = bands_;
   if (e == LevelsEyedropper::gray) {
     std::vector<Pair> used;

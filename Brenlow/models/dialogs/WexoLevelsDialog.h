@@ -51,7 +51,25 @@ struct WexoLevelsCanvasPicker {
   bool isLab = false;
   // The alert sound of a refused pick.
   std::function<void()> beep;
+
+  // The pixel's sample when it has a valid one.
+  std::optional<skiabridge::WexoDivuzSample> validSample(std::int64_t x, std::int64_t y) const {
+    if (!sample) return std::nullopt;
+    std::optional<skiabridge::WexoDivuzSample> s = sample(x, y);
+    if (!s || s->valid == 0) return std::nullopt;
+    return s;
+  }
 };
+
+// A band an eyedropper's sample sets, and the sample channel that sets it.
+struct LevelsSampledBand {
+  std::size_t band, component;
+};
+// The listed bands a sample of `count` channels reaches, in list order:
+// never the composite row when there is one (`master`), none past
+// `bandCount`.
+std::vector<LevelsSampledBand> levelsSampledBands(const std::vector<WexoLevelsBand>& rows, bool master,
+                                                  std::size_t count, std::size_t bandCount);
 
 class WexoLevelsDialog {
  public:

@@ -100,14 +100,7 @@ json mcp_clipboard_tool(RasterSession& model, const json& args, const WexoMCPWin
 }
 
 json mcp_fill_tool(RasterSession& model, const json& args, const WexoMCPWindow& window) {
-  const std::string use = mcp_lowered(mcp_arg_string(args, "use").value_or("foreground"));
-  std::int64_t source = 0;
-  if (use == "background") source = 1;
-  if (use == "pattern") source = 2;
-  if (use == "black") source = 3;
-  if (use == "white") source = 4;
-  if (use == "gray50") source = 5;
-  if (use == "content-aware" || use == "contentaware" || use == "content_aware") source = 6;
+  std::int64_t source = mcp_fill_source(args, true);
   if (source == 2 && !skiabridge::SelectionJob::hasPattern()) {
     return mcp_refusal("bq_fill: no pattern has been defined in this session (Edit \u25b8 Define Pattern).");
   }

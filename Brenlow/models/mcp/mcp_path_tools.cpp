@@ -42,13 +42,7 @@ std::int64_t fill_mode_code(const std::string& name) {
 }
 
 json fill(RasterSession& model, const std::string& id, const json& args, const WexoMCPWindow& window) {
-  const std::string use = mcp_lowered(mcp_arg_string(args, "use").value_or("foreground"));
-  std::int64_t source = 0;
-  if (use == "background") source = 1;
-  if (use == "pattern") source = 2;
-  if (use == "black") source = 3;
-  if (use == "white") source = 4;
-  if (use == "gray50") source = 5;
+  std::int64_t source = mcp_fill_source(args, false);
   if (source == 2 && !skiabridge::SelectionJob::hasPattern()) {
     return mcp_refusal("bq_paths fill: no pattern has been defined in this session (bq_define_pattern / Edit \u25b8 "
                        "Define Pattern).");

@@ -21,6 +21,18 @@ std::string mcp_lowered(std::string text) {
   return text;
 }
 
+std::int64_t mcp_fill_source(const json& args, bool content_aware) {
+  const std::string use = mcp_lowered(mcp_arg_string(args, "use").value_or("foreground"));
+  std::int64_t source = 0;
+  if (use == "background") source = 1;
+  if (use == "pattern") source = 2;
+  if (use == "black") source = 3;
+  if (use == "white") source = 4;
+  if (use == "gray50") source = 5;
+  if (content_aware && (use == "content-aware" || use == "contentaware" || use == "content_aware")) source = 6;
+  return source;
+}
+
 json mcp_merged(json state, const json& extra) {
   if (extra.is_object()) {
     for (auto it = extra.begin(); it != extra.end(); ++it) state[it.key()] = it.value();

@@ -80,6 +80,10 @@ struct WexoMCPWindow {
 
 nlohmann::json mcp_refusal(const std::string& error);
 std::string mcp_lowered(std::string text);
+// The fill source its "use" names: 0 foreground (also the default and any
+// other name), 1 background, 2 pattern, 3 black, 4 white, 5 50% gray, and
+// 6 Content-Aware where `content_aware` allows it.
+std::int64_t mcp_fill_source(const nlohmann::json& args, bool content_aware);
 // `state` with each member of `extra` (an object) laid over it.
 nlohmann::json mcp_merged(nlohmann::json state, const nlohmann::json& extra);
 // ASCII letters compared without case, every other byte exactly.

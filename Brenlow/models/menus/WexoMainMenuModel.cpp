@@ -28,26 +28,13 @@ constexpr unsigned opt = kModifierOption;
 constexpr unsigned ctrl = kModifierControl;
 
 WexoMenuBarItem item(std::string title, std::string action, std::string key = {}, unsigned modifiers = cmd) {
-  WexoMenuBarItem i;
-  i.title = std::move(title);
-  i.action = std::move(action);
-  i.key = std::move(key);
-  i.modifiers = i.key.empty() ? 0 : modifiers;
-  return i;
+  return WexoMenuBarItem::command(std::move(title), std::move(action), std::move(key), modifiers);
 }
 
-WexoMenuBarItem separator() {
-  WexoMenuBarItem i;
-  i.separator = true;
-  return i;
-}
+WexoMenuBarItem separator() { return WexoMenuBarItem::divider(); }
 
 WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children) {
-  WexoMenuBarItem i;
-  i.title = std::move(title);
-  i.submenu = true;
-  i.children = std::move(children);
-  return i;
+  return WexoMenuBarItem::menu(std::move(title), std::move(children));
 }
 
 // The menu item a raster table row makes: rows kept out of menus make none,
@@ -585,6 +572,30 @@ std::string route_key_equivalent(std::string_view key, unsigned modifiers,
     if (own == typed && mask == (modifiers & kDeviceIndependentModifiers)) return i.title;
   }
   return {};
+}
+
+WexoMenuBarItem WexoMenuBarItem::command(std::string title, std::string action, std::string key,
+                                         unsigned modifiers) {
+  WexoMenuBarItem i;
+  i.title = std::move(title);
+  i.action = std::move(action);
+  i.key = std::move(key);
+  i.modifiers = i.key.empty() ? 0 : modifiers;
+  return i;
+}
+
+WexoMenuBarItem WexoMenuBarItem::divider() {
+  WexoMenuBarItem i;
+  i.separator = true;
+  return i;
+}
+
+WexoMenuBarItem WexoMenuBarItem::menu(std::string title, std::vector<WexoMenuBarItem> children) {
+  WexoMenuBarItem i;
+  i.title = std::move(title);
+  i.submenu = true;
+  i.children = std::move(children);
+  return i;
 }
 
 }  // namespace brenlow

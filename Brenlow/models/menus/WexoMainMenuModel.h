@@ -47,6 +47,11 @@ struct WexoMenuBarItem {
   std::vector<WexoMenuBarItem> children;
 
   bool has_key() const { return !key.empty(); }
+
+  // An item sending `action`; the modifiers count only with a key.
+  static WexoMenuBarItem command(std::string title, std::string action, std::string key, unsigned modifiers);
+  static WexoMenuBarItem divider();
+  static WexoMenuBarItem menu(std::string title, std::vector<WexoMenuBarItem> children);
 };
 
 struct WexoMenuBarMenu {

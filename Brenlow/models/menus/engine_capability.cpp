@@ -1,17 +1,10 @@
 #include "Brenlow/models/menus/engine_capability.h"
 
-#include <initializer_list>
-
 namespace brenlow {
 
 namespace {
 
-struct CapabilityRow {
-  int capability;
-  std::initializer_list<std::string_view> actions;
-};
-
-const std::initializer_list<CapabilityRow> kRows = {
+const std::initializer_list<EngineCapabilityRow> kRows = {
     {4, {"x_bring_to_front", "x_bring_forward", "x_send_backward", "x_send_to_back"}},
     {5, {"x_filter_colors", "x_filter_blend_colors"}},
     {6, {"x_filter_arrowheads"}},
@@ -45,9 +38,11 @@ const std::initializer_list<CapabilityRow> kRows = {
 
 }  // namespace
 
+std::span<const EngineCapabilityRow> engineCapabilityRows() { return {kRows.begin(), kRows.size()}; }
+
 int engineCapabilityID(std::optional<std::string_view> action) {
   if (!action) return kNoEngineCapability;
-  for (const CapabilityRow& row : kRows)
+  for (const EngineCapabilityRow& row : engineCapabilityRows())
     for (std::string_view name : row.actions)
       if (name == *action) return row.capability;
   return kNoEngineCapability;

@@ -13,12 +13,7 @@ constexpr unsigned cmd = kModifierCommand;
 constexpr unsigned shift = kModifierShift;
 
 WexoMenuBarItem row(std::string title, std::string action, std::string key = {}, unsigned modifiers = cmd) {
-  WexoMenuBarItem i;
-  i.title = std::move(title);
-  i.action = std::move(action);
-  i.key = std::move(key);
-  i.modifiers = i.key.empty() ? 0 : modifiers;
-  return i;
+  return WexoMenuBarItem::command(std::move(title), std::move(action), std::move(key), modifiers);
 }
 
 WexoMenuBarItem variant(std::string title, std::string action, std::string id, std::string key = {},
@@ -28,18 +23,10 @@ WexoMenuBarItem variant(std::string title, std::string action, std::string id, s
   return i;
 }
 
-WexoMenuBarItem separator() {
-  WexoMenuBarItem i;
-  i.separator = true;
-  return i;
-}
+WexoMenuBarItem separator() { return WexoMenuBarItem::divider(); }
 
 WexoMenuBarItem submenu(std::string title, std::vector<WexoMenuBarItem> children) {
-  WexoMenuBarItem i;
-  i.title = std::move(title);
-  i.submenu = true;
-  i.children = std::move(children);
-  return i;
+  return WexoMenuBarItem::menu(std::move(title), std::move(children));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/hatches/WexoHatchStore.h"
 #include "Brenlow/palettes/hatch/WexoHatchPaletteView.h"
 #include "Brenlow/palettes/hatch/hatch_documents.h"
@@ -25,13 +26,6 @@ QLabel* words(const QString& text, double points, bool secondary, QWidget* paren
   label->setWordWrap(true);
   if (secondary) label->setForegroundRole(QPalette::PlaceholderText);
   return label;
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
 }
 
 }  // namespace
@@ -59,7 +53,7 @@ WexoBetaToolsPaletteView::WexoBetaToolsPaletteView(WexoPaletteManager&, QWidget*
 
   bool first = true;
   for (const WexoBetaTool& tool : state_.tools()) {
-    if (!first) column->addWidget(divider(this));
+    if (!first) column->addWidget(dialogDivider(this));
     first = false;
     auto* entry_box = new QVBoxLayout;
     entry_box->setSpacing(3);
@@ -108,7 +102,7 @@ WexoBetaToolsPaletteView::WexoBetaToolsPaletteView(WexoPaletteManager&, QWidget*
   relaunch_row_ = new QWidget(this);
   auto* relaunch = new QVBoxLayout(relaunch_row_);
   relaunch->setContentsMargins(0, 0, 0, 0);
-  relaunch->addWidget(divider(relaunch_row_));
+  relaunch->addWidget(dialogDivider(relaunch_row_));
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   row->addWidget(words(tr("Relaunch the app to apply your change."), 10.5, true, relaunch_row_), 1);
@@ -141,13 +135,7 @@ void WexoBetaToolsPaletteView::showEvent(QShowEvent* event) {
 }
 
 void WexoBetaToolsPaletteView::refreshLater() {
-  if (refresh_posted_) return;
-  refresh_posted_ = true;
-  platform::main_queue_post([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired()) return;
-    refresh_posted_ = false;
-    refresh();
-  });
+  refresh_soon_.request();
 }
 
 void WexoBetaToolsPaletteView::refresh() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Brenlow/models/hatches/WexoBetaTools.h"
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
 
 class QCheckBox;
 class QVBoxLayout;
@@ -47,8 +48,7 @@ class WexoBetaToolsPaletteView : public QWidget {
   std::vector<Entry> entries_;
   QWidget* relaunch_row_ = nullptr;
   std::uint64_t observer_ = 0;
-  bool refresh_posted_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
 };
 
 }  // namespace brenlow

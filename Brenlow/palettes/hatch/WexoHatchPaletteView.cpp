@@ -16,6 +16,7 @@
 
 #include <cmath>
 
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/hatches/WexoHatchNumField.h"
 #include "Brenlow/models/hatches/WexoHatchPresets.h"
@@ -60,13 +61,6 @@ QPushButton* swatchButton(const QString& help, QWidget* parent) {
   button->setIconSize(QSize(22, 18));
   button->setFixedSize(28, 22);
   return button;
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
 }
 
 QColor clearOr(const std::string& hex) { return hex.empty() ? QColor(Qt::transparent) : colourFromHex(hex); }
@@ -163,7 +157,7 @@ WexoHatchPaletteView::WexoHatchPaletteView(WexoPaletteManager& manager, QWidget*
   preview_->setObjectName("WexoHatchPreview");
   preview_->setFixedHeight(44);
   column->addWidget(preview_);
-  column->addWidget(divider(this));
+  column->addWidget(dialogDivider(this));
 
   auto* remove_row = new QHBoxLayout;
   remove_row->setSpacing(6);
@@ -206,13 +200,7 @@ void WexoHatchPaletteView::showEvent(QShowEvent* event) {
 
 void WexoHatchPaletteView::refreshLater() {
   // Observers hear of a change before it is made.
-  if (refresh_posted_) return;
-  refresh_posted_ = true;
-  platform::main_queue_post([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired()) return;
-    refresh_posted_ = false;
-    refresh();
-  });
+  refresh_soon_.request();
 }
 
 void WexoHatchPaletteView::refresh() {
@@ -318,7 +306,7 @@ WexoHatchFillControlsView::WexoHatchFillControlsView(WexoHatchStore& store, QWid
   define->setObjectName("WexoHatchDefine");
   connect(define, &QPushButton::clicked, this, [this] { store_.defineFromSelection(); });
   column->addWidget(define, 0, Qt::AlignLeft);
-  column->addWidget(divider(this));
+  column->addWidget(dialogDivider(this));
 
   struct Row {
     const char* label;
@@ -393,13 +381,7 @@ WexoHatchFillControlsView::WexoHatchFillControlsView(WexoHatchStore& store, QWid
 WexoHatchFillControlsView::~WexoHatchFillControlsView() { store_.remove_observer(observer_); }
 
 void WexoHatchFillControlsView::refreshLater() {
-  if (refresh_posted_) return;
-  refresh_posted_ = true;
-  platform::main_queue_post([this, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.expired()) return;
-    refresh_posted_ = false;
-    refresh();
-  });
+  refresh_soon_.request();
 }
 
 void WexoHatchFillControlsView::refresh() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Brenlow/models/hatches/WexoHatchPaletteModel.h"
+#include "Brenlow/palettes/WexoDeferredRefresh.h"
 
 class QCheckBox;
 class QLabel;
@@ -59,7 +60,7 @@ class WexoHatchPaletteView : public QWidget {
   std::uint64_t store_observer_ = 0;
   std::uint64_t beta_observer_ = 0;
   std::uint64_t manager_observer_ = 0;
-  bool refresh_posted_ = false;
+  WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
@@ -83,8 +84,7 @@ class WexoHatchFillControlsView : public QWidget {
   QLabel* help_ = nullptr;
   QLabel* refusal_ = nullptr;
   std::uint64_t observer_ = 0;
-  bool refresh_posted_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  WexoDeferredRefresh refresh_soon_{[this] { refresh(); }};
 };
 
 }  // namespace brenlow

@@ -26,15 +26,6 @@ using Kind = WexoOptionsControlKind;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QFrame* make_divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(18);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
-}
-
 QLabel* make_text(const WexoOptionsControl& control, double points, QWidget* parent) {
   auto* label = new QLabel(qt(control.label), parent);
   set_design_font_size(label, points);
@@ -45,6 +36,15 @@ QLabel* make_text(const WexoOptionsControl& control, double points, QWidget* par
 }
 
 }  // namespace
+
+QFrame* optionsRowDivider(QWidget* parent, int height) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Plain);
+  line->setFixedHeight(height);
+  line->setForegroundRole(QPalette::Mid);
+  return line;
+}
 
 WexoOptionsRowView::WexoOptionsRowView(WexoToolOptionsModel& opts, utilities::CRPrefUIObj& pref,
                                        std::function<void(WexoOptionsButtonAction)> act,
@@ -129,7 +129,7 @@ QWidget* WexoOptionsRowView::make_control(const WexoOptionsControl& control) {
     case Kind::brushWell:
       return new WexoBrushWell(opts_, this);
     case Kind::divider:
-      return make_divider(this);
+      return optionsRowDivider(this);
     case Kind::caption:
     case Kind::hint:
     case Kind::empty:

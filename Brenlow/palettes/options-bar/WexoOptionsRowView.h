@@ -15,6 +15,7 @@
 
 #include "Brenlow/models/controls/options_bar_rows.h"
 
+class QFrame;
 class QHBoxLayout;
 
 namespace utilities {
@@ -22,6 +23,10 @@ class CRPrefUIObj;
 }
 
 namespace brenlow {
+
+// The thin vertical rule between groups of an options row (of the Control
+// palette's rows too, taller there).
+QFrame* optionsRowDivider(QWidget* parent, int height = 18);
 
 class WexoOptionsRowView : public QWidget {
  public:

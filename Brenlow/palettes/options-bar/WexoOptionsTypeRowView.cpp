@@ -27,6 +27,7 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoFontFamilyPicker.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
+#include "Brenlow/palettes/options-bar/WexoOptionsRowView.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
@@ -38,15 +39,6 @@ namespace {
 namespace TypeRow = WexoOptionsTypeRow;
 
 QString type_row_text(const std::string& text) { return QString::fromStdString(text); }
-
-QFrame* type_row_divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Plain);
-  line->setFixedHeight(18);
-  line->setForegroundRole(QPalette::Mid);
-  return line;
-}
 
 // The text colour swatch: the fill, white with the no-paint stripe for
 // none, a "?" over it when the fill is mixed or no colour.
@@ -224,7 +216,7 @@ void WexoOptionsTypeRowView::build() {
   style_->setAccessibleName("Font style");
   faces->addWidget(style_, 0, Qt::AlignVCenter);
   items->addLayout(faces);
-  items->addWidget(type_row_divider(targets_), 0, Qt::AlignVCenter);
+  items->addWidget(optionsRowDivider(targets_), 0, Qt::AlignVCenter);
 
   auto* sizes = new QHBoxLayout();
   sizes->setSpacing(3);
@@ -267,7 +259,7 @@ void WexoOptionsTypeRowView::build() {
   presets->setMenu(menu);
   sizes->addWidget(presets);
   items->addLayout(sizes);
-  items->addWidget(type_row_divider(targets_), 0, Qt::AlignVCenter);
+  items->addWidget(optionsRowDivider(targets_), 0, Qt::AlignVCenter);
 
   auto* swatch = new TypeColorSwatch(targets_);
   swatch->setObjectName("wexo.opt.type.color");
@@ -276,7 +268,7 @@ void WexoOptionsTypeRowView::build() {
   QObject::connect(swatch, &QAbstractButton::clicked, this, [this] { pick_color(); });
   swatch_ = swatch;
   items->addWidget(swatch, 0, Qt::AlignVCenter);
-  items->addWidget(type_row_divider(targets_), 0, Qt::AlignVCenter);
+  items->addWidget(optionsRowDivider(targets_), 0, Qt::AlignVCenter);
 
   static constexpr const char* kSymbols[] = {"text.alignleft", "text.aligncenter", "text.alignright"};
   static constexpr const char* kGlyphs[] = {"\u2261L", "\u2261C", "\u2261R"};
@@ -298,7 +290,7 @@ void WexoOptionsTypeRowView::build() {
   }
   items->addLayout(aligns);
   row->addWidget(targets_, 0, Qt::AlignVCenter);
-  row->addWidget(type_row_divider(this), 0, Qt::AlignVCenter);
+  row->addWidget(optionsRowDivider(this), 0, Qt::AlignVCenter);
 
   character_ = new QPushButton(QStringLiteral("Character\u2026"), this);
   character_->setObjectName("wexo.opt.type.character");

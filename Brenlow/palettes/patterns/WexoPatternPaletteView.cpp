@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include <nlohmann/json.hpp>
@@ -54,13 +55,6 @@ QLabel* small(const QString& text, int points, bool secondary, bool bold, QWidge
   return label;
 }
 
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
-
 void paintSwatchButton(QPushButton* button, const QColor& colour) {
   button->setFixedSize(22, 18);
   button->setFlat(true);
@@ -91,7 +85,7 @@ WexoPatternPaletteView::WexoPatternPaletteView(WexoPaletteManager& manager, Wexo
     raster_box_ = new QVBoxLayout(section);
     raster_box_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(section);
-    column->addWidget(divider(this));
+    column->addWidget(dialogDivider(this));
     rebuildRasterSection();
     std::weak_ptr<bool> alive = alive_;
     pattern_changed_ = platform::NotificationCenter::shared().add_observer(
@@ -222,7 +216,7 @@ WexoPatternPaletteView::WexoPatternPaletteView(WexoPaletteManager& manager, Wexo
   preview_->setObjectName("WexoPatternPreview");
   preview_->setFixedHeight(44);
   column->addWidget(preview_);
-  column->addWidget(divider(this));
+  column->addWidget(dialogDivider(this));
 
   // The image tile.
   column->addWidget(small(tr("Image Pattern"), 11, false, true, this));

@@ -19,28 +19,13 @@
 
 #include "Brenlow/controls/WexoColorPickerWidget.h"
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/views/WexoSwatchChip.h"
 
 namespace brenlow {
 
 namespace {
-
-QLabel* paneLabel(const QString& text, QWidget* parent, bool secondary = false) {
-  auto* made = new QLabel(text, parent);
-  QFont font = made->font();
-  font.setPointSizeF(12);
-  made->setFont(font);
-  if (secondary) made->setForegroundRole(QPalette::PlaceholderText);
-  return made;
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
 
 QIcon chipIcon(const std::string& hex) {
   QPixmap pixmap(16, 16);
@@ -57,6 +42,15 @@ QIcon chipIcon(const std::string& hex) {
 }
 
 }  // namespace
+
+QLabel* swatchPaneLabel(const QString& text, QWidget* parent, bool secondary) {
+  auto* made = new QLabel(text, parent);
+  QFont font = made->font();
+  font.setPointSizeF(12);
+  made->setFont(font);
+  if (secondary) made->setForegroundRole(QPalette::PlaceholderText);
+  return made;
+}
 
 WexoNewSwatchDialog::WexoNewSwatchDialog(std::unique_ptr<WexoNewSwatchDialogModel> model,
                                          std::function<void()> onCancel,
@@ -76,7 +70,7 @@ WexoNewSwatchDialog::WexoNewSwatchDialog(std::unique_ptr<WexoNewSwatchDialogMode
 
   auto* modeRow = new QHBoxLayout();
   modeRow->setSpacing(8);
-  modeRow->addWidget(paneLabel("Color Model:", this));
+  modeRow->addWidget(swatchPaneLabel("Color Model:", this));
   modes_ = new QButtonGroup(this);
   modes_->setExclusive(true);
   auto* segments = new QHBoxLayout();
@@ -96,7 +90,7 @@ WexoNewSwatchDialog::WexoNewSwatchDialog(std::unique_ptr<WexoNewSwatchDialogMode
   modeRow->addLayout(segments);
   modeRow->addStretch(1);
   column_->addLayout(modeRow);
-  column_->addWidget(divider(this));
+  column_->addWidget(dialogDivider(this));
   connect(modes_, &QButtonGroup::idClicked, this,
           [this](int id) { chooseModel(static_cast<WexoNewSwatchModel>(id)); });
 
@@ -156,7 +150,7 @@ void WexoNewSwatchDialog::buildPane() {
       break;
   }
   if (model_->model == WexoNewSwatchModel::tint || model_->model == WexoNewSwatchModel::spot) {
-    pane->addWidget(divider(pane_));
+    pane->addWidget(dialogDivider(pane_));
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* cancelButton = new QPushButton("Cancel", pane_);
@@ -177,7 +171,7 @@ void WexoNewSwatchDialog::buildColourPane(QVBoxLayout& pane) {
   auto* nameRow = new QHBoxLayout();
   nameRow->setContentsMargins(16, 0, 16, 0);
   nameRow->setSpacing(8);
-  nameRow->addWidget(paneLabel("Swatch Name:", pane_));
+  nameRow->addWidget(swatchPaneLabel("Swatch Name:", pane_));
   name_ = new QLineEdit(QString::fromStdString(model_->nameFieldText()), pane_);
   name_->setFixedWidth(220);
   nameRow->addWidget(name_);
@@ -185,7 +179,7 @@ void WexoNewSwatchDialog::buildColourPane(QVBoxLayout& pane) {
   pane.addLayout(nameRow);
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->typeName(text.toStdString()); });
 
-  picker_title_ = paneLabel(model_->model == WexoNewSwatchModel::cmyk ? "CMYK Color" : "RGB Color", pane_);
+  picker_title_ = swatchPaneLabel(model_->model == WexoNewSwatchModel::cmyk ? "CMYK Color" : "RGB Color", pane_);
   pane.addWidget(picker_title_);
   const WexoRgb start = rgbFromHex(model_->entryStartHex());
   WexoPickerCallbacks callbacks;
@@ -211,12 +205,12 @@ void WexoNewSwatchDialog::buildTintPane(QVBoxLayout& pane) {
   pane.setSpacing(12);
   const std::vector<WexoSwatch> bases = model_->tintBases();
   if (bases.empty()) {
-    pane.addWidget(paneLabel("No base swatch available to tint.", pane_, true));
+    pane.addWidget(swatchPaneLabel("No base swatch available to tint.", pane_, true));
     return;
   }
   auto* baseRow = new QHBoxLayout();
   baseRow->setSpacing(8);
-  baseRow->addWidget(paneLabel("Based On:", pane_));
+  baseRow->addWidget(swatchPaneLabel("Based On:", pane_));
   tint_base_ = new QComboBox(pane_);
   tint_base_->setFixedWidth(210);
   for (const WexoSwatch& base : bases) {
@@ -229,12 +223,12 @@ void WexoNewSwatchDialog::buildTintPane(QVBoxLayout& pane) {
 
   auto* tintRow = new QHBoxLayout();
   tintRow->setSpacing(8);
-  tintRow->addWidget(paneLabel("Tint:", pane_));
+  tintRow->addWidget(swatchPaneLabel("Tint:", pane_));
   tint_slider_ = new QSlider(Qt::Horizontal, pane_);
   tint_slider_->setRange(0, 100);
   tint_slider_->setFocusPolicy(Qt::NoFocus);
   tint_slider_->setValue(static_cast<int>(std::lround(model_->tintPercent)));
-  tint_percent_ = paneLabel({}, pane_);
+  tint_percent_ = swatchPaneLabel({}, pane_);
   tint_percent_->setFixedWidth(48);
   tint_percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   tintRow->addWidget(tint_slider_, 1);
@@ -243,8 +237,8 @@ void WexoNewSwatchDialog::buildTintPane(QVBoxLayout& pane) {
 
   auto* previewRow = new QHBoxLayout();
   previewRow->setSpacing(8);
-  previewRow->addWidget(paneLabel("Preview:", pane_));
-  tint_name_ = paneLabel({}, pane_, true);
+  previewRow->addWidget(swatchPaneLabel("Preview:", pane_));
+  tint_name_ = swatchPaneLabel({}, pane_, true);
   previewRow->addWidget(tint_name_, 1);
   pane.addLayout(previewRow);
 
@@ -285,7 +279,7 @@ void WexoNewSwatchDialog::buildSpotPane(QVBoxLayout& pane) {
   pane.setSpacing(8);
   auto* libraryRow = new QHBoxLayout();
   libraryRow->setSpacing(8);
-  libraryRow->addWidget(paneLabel("Library:", pane_));
+  libraryRow->addWidget(swatchPaneLabel("Library:", pane_));
   spot_source_ = new QComboBox(pane_);
   auto* importButton = new QPushButton("Import .ASE / .ACO\u2026", pane_);
   libraryRow->addWidget(spot_source_, 1);

@@ -24,6 +24,10 @@ class QVBoxLayout;
 
 namespace brenlow {
 
+// A label of the swatch dialogs' panes: 12 points, in the placeholder
+// colour when `secondary`.
+QLabel* swatchPaneLabel(const QString& text, QWidget* parent, bool secondary = false);
+
 class WexoColorPickerWidget;
 
 class WexoNewSwatchDialog : public QWidget {

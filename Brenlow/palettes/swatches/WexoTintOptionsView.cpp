@@ -10,20 +10,12 @@
 #include <cmath>
 
 #include "Brenlow/models/window-controller/swatch_options_handlers.h"
+#include "Brenlow/palettes/swatches/WexoNewSwatchDialog.h"
 #include "Brenlow/views/WexoSwatchChip.h"
 
 namespace brenlow {
 
 namespace {
-
-QLabel* tintRowLabel(const QString& text, QWidget* parent, bool secondary = false) {
-  auto* made = new QLabel(text, parent);
-  QFont font = made->font();
-  font.setPointSizeF(12);
-  made->setFont(font);
-  if (secondary) made->setForegroundRole(QPalette::PlaceholderText);
-  return made;
-}
 
 QString percentText(double percent) { return QString::number(static_cast<int>(std::lround(percent))) + "%"; }
 
@@ -48,32 +40,32 @@ WexoTintOptionsView::WexoTintOptionsView(WexoSwatch swatch, std::optional<WexoSw
 
   auto* nameRow = new QHBoxLayout();
   nameRow->setSpacing(8);
-  nameRow->addWidget(tintRowLabel("Swatch Name:", this));
-  name_ = tintRowLabel({}, this, true);
+  nameRow->addWidget(swatchPaneLabel("Swatch Name:", this));
+  name_ = swatchPaneLabel({}, this, true);
   nameRow->addWidget(name_, 1);
   column->addLayout(nameRow);
 
   auto* baseRow = new QHBoxLayout();
   baseRow->setSpacing(8);
-  baseRow->addWidget(tintRowLabel("Based On:", this));
+  baseRow->addWidget(swatchPaneLabel("Based On:", this));
   if (parent_) {
     baseRow->addWidget(new WexoSwatchChip(parent_->hex, parent_->isNone(), false, 16, std::nullopt, this));
-    baseRow->addWidget(tintRowLabel(QString::fromStdString(parent_->name), this, true), 1);
+    baseRow->addWidget(swatchPaneLabel(QString::fromStdString(parent_->name), this, true), 1);
   } else {
-    baseRow->addWidget(tintRowLabel("(parent missing)", this, true), 1);
+    baseRow->addWidget(swatchPaneLabel("(parent missing)", this, true), 1);
   }
   column->addLayout(baseRow);
 
   tint_row_ = new QHBoxLayout();
   tint_row_->setSpacing(8);
-  tint_row_->addWidget(tintRowLabel("Tint:", this));
+  tint_row_->addWidget(swatchPaneLabel("Tint:", this));
   slider_ = new QSlider(Qt::Horizontal, this);
   slider_->setRange(0, 100);
   slider_->setFocusPolicy(Qt::NoFocus);
   stepper_ = new QSpinBox(this);
   stepper_->setRange(0, 100);
   stepper_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-  percent_text_ = tintRowLabel({}, this);
+  percent_text_ = swatchPaneLabel({}, this);
   percent_text_->setFixedWidth(44);
   percent_text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   tint_row_->addWidget(slider_, 1);

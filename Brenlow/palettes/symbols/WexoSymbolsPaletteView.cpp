@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/dialogs/WexoSwatchModalHost.h"
+#include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/WexoSkiaSymbolCommands.h"
@@ -47,13 +48,6 @@ QLabel* footerText(QWidget* parent) {
   label->setFont(font);
   label->setForegroundRole(QPalette::PlaceholderText);
   return label;
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
 }
 
 std::shared_ptr<WexoSymbolEngine> activeEngine() {
@@ -210,7 +204,7 @@ QWidget* WexoSymbolsPaletteView::buildLibrary() {
     if (menu.exec(at) == row) place(id);
   };
   column->addWidget(scrollFor(library_grid_, page), 1);
-  column->addWidget(divider(page));
+  column->addWidget(dialogDivider(page));
   auto* footer = new QWidget(page);
   QHBoxLayout* footer_row = paletteStrip(footer);
   library_footer_ = footerText(footer);
@@ -251,7 +245,7 @@ QWidget* WexoSymbolsPaletteView::buildDocument() {
   empty->setForegroundRole(QPalette::PlaceholderText);
   document_list_->addWidget(empty);
   column->addWidget(document_list_, 1);
-  column->addWidget(divider(page));
+  column->addWidget(dialogDivider(page));
   auto* footer = new QWidget(page);
   QHBoxLayout* footer_row = paletteStrip(footer);
   document_footer_ = footerText(footer);

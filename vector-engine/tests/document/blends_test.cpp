@@ -12,12 +12,9 @@
 namespace svgscene {
 namespace {
 
+using testing::counting_ids;
 using testing::first_node;
 using testing::SceneFixture;
-
-IdSource counting_ids() {
-  return [n = 0]() mutable { return "new" + std::to_string(++n); };
-}
 
 std::vector<const Node*> steps_of(const Scene& scene, std::uint64_t blend) {
   std::vector<const Node*> out;

@@ -12,11 +12,8 @@
 namespace svgscene {
 namespace {
 
+using testing::counting_ids;
 using Fixture = testing::SceneFixture;
-
-IdSource counting_ids() {
-  return [n = 0]() mutable { return "new" + std::to_string(++n); };
-}
 
 TEST(NormalizePaintValue, adds_the_hash_and_reads_one_as_none) {
   EXPECT_EQ(normalize_paint_value("#abc"), "#abc");

@@ -15,9 +15,7 @@
 namespace svgscene {
 namespace {
 
-IdSource counting_ids() {
-  return [n = 0]() mutable { return "new" + std::to_string(++n); };
-}
+using testing::counting_ids;
 
 // A document whose library holds `library` (JSON) and tombs `tombs`.
 std::string document(const std::string& library, const std::string& tombs, const std::string& body) {

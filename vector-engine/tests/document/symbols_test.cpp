@@ -8,6 +8,7 @@
 namespace svgscene {
 namespace {
 
+using testing::expect_undo_redo_exact;
 using testing::by_element_id;
 using testing::SceneFixture;
 
@@ -16,14 +17,6 @@ const Node* child_named(const Node& node, std::string_view tag) {
     if (child.type == NodeType::element && local_name(child.tag) == tag) return &child;
   }
   return nullptr;
-}
-
-void expect_undo_redo_exact(Scene& scene, const std::string& before) {
-  const std::string after = scene.to_xml();
-  scene.undo();
-  EXPECT_EQ(scene.to_xml(), before);
-  scene.redo();
-  EXPECT_EQ(scene.to_xml(), after);
 }
 
 TEST(Symbols, number_text_keeps_three_decimals_at_most) {

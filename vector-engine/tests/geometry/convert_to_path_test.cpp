@@ -9,19 +9,9 @@
 namespace svgscene {
 namespace {
 
+using testing::counting_ids;
+using testing::expect_undo_redo_exact;
 using testing::SceneFixture;
-
-IdSource counting_ids() {
-  return [n = 0]() mutable { return "new" + std::to_string(++n); };
-}
-
-void expect_undo_redo_exact(Scene& scene, const std::string& before) {
-  const std::string after = scene.to_xml();
-  scene.undo();
-  EXPECT_EQ(scene.to_xml(), before);
-  scene.redo();
-  EXPECT_EQ(scene.to_xml(), after);
-}
 
 TEST(ConvertToPath, shapes_become_paths_in_place_in_document_order) {
   SceneFixture f(R"~(<g id="g"><circle id="c" data-wexo-nid="n1" cx="50" cy="50" r="10"><title>t</title></circle></g>)~"

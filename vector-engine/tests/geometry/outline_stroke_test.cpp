@@ -9,19 +9,9 @@
 namespace svgscene {
 namespace {
 
+using testing::counting_ids;
+using testing::expect_undo_redo_exact;
 using testing::SceneFixture;
-
-IdSource counting_ids() {
-  return [n = 0]() mutable { return "new" + std::to_string(++n); };
-}
-
-void expect_undo_redo_exact(Scene& scene, const std::string& before) {
-  const std::string after = scene.to_xml();
-  scene.undo();
-  EXPECT_EQ(scene.to_xml(), before);
-  scene.redo();
-  EXPECT_EQ(scene.to_xml(), after);
-}
 
 TEST(OutlineStroke, plain_fill_stays_beneath_the_outlined_stroke) {
   SceneFixture f(R"~(<polyline id="p" points="0,0 10,0" stroke="blue" stroke-width="2" stroke-linecap="round" opacity="0.5"/>)~");

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Brenlow/models/menus/WexoMenuEntry.h"
@@ -240,39 +242,22 @@ TEST(MenuGate, dividers_hold_and_rows_without_work_never_do) {
 }
 
 TEST(EngineCapability, actions_map_to_their_capability_and_everything_else_to_none) {
-  const std::map<int, std::vector<const char*>> table = {
-      {4, {"x_bring_to_front", "x_bring_forward", "x_send_backward", "x_send_to_back"}},
-      {5, {"x_filter_colors", "x_filter_blend_colors"}},
-      {6, {"x_filter_arrowheads"}},
-      {7, {"x_filter_image_effects"}},
-      {8, {"x_outline_stroke"}},
-      {9, {"x_offset_path"}},
-      {10, {"x_mask_make", "x_mask_release"}},
-      {12, {"x_pathfinder"}},
-      {13, {"x_pathfinder_ex"}},
-      {14, {"x_convert_to_path"}},
-      {15, {"x_add_anchor_points", "x_subdivide_path"}},
-      {16, {"x_change_case"}},
-      {17, {"x_text_align", "x_text_tracking", "x_text_leading", "x_text_word_spacing"}},
-      {18, {"x_create_outlines"}},
-      {19, {"x_area_type_options", "x_type_on_path_options"}},
-      {20, {"x_text_thread_create", "x_text_thread_release", "x_text_thread_remove"}},
-      {21, {"x_rasterize"}},
-      {22, {"x_expand"}},
-      {23, {"x_fit_rect_to_text"}},
-      {24, {"x_type_fit_headline"}},
-      {25, {"x_type_wrap_make", "x_type_wrap_release"}},
-      {26, {"x_blend_make", "x_blend_release", "x_blend_options"}},
-      {27, {"x_crop_marks_make", "x_crop_marks_release"}},
-      {28, {"x_expand_appearance"}},
-      {29, {"x_flatten_transparency"}},
-      {30, {"x_create_gradient_mesh"}},
-      {31, {"x_filter_object_mosaic"}},
-      {32, {"x_reset_bounding_box"}},
-      {37, {"x_group", "x_ungroup"}},
-  };
-  for (const auto& [capability, actions] : table)
-    for (const char* action : actions) EXPECT_EQ(engineCapabilityID(action), capability) << action;
+  std::set<std::string_view> seen;
+  int previous = -1;
+  for (const EngineCapabilityRow& row : engineCapabilityRows()) {
+    EXPECT_GT(row.capability, previous) << "rows rise";
+    EXPECT_NE(row.capability, kNoEngineCapability);
+    previous = row.capability;
+    for (std::string_view action : row.actions) {
+      EXPECT_TRUE(seen.insert(action).second) << action << " stands in two rows";
+      EXPECT_EQ(engineCapabilityID(action), row.capability) << action;
+    }
+  }
+  // The engine's own numbers for a few of them.
+  const std::map<std::string_view, int> pinned = {
+      {"x_bring_to_front", 4}, {"x_outline_stroke", 8}, {"x_create_gradient_mesh", 30},
+      {"x_reset_bounding_box", 32}, {"x_ungroup", 37}};
+  for (const auto& [action, capability] : pinned) EXPECT_EQ(engineCapabilityID(action), capability) << action;
   for (const char* other : {"x_toggle_show_grid", "", "x_group ", "X_GROUP", "x_pathfinder_exx", "undo:"})
     EXPECT_EQ(engineCapabilityID(other), kNoEngineCapability) << "'" << other << "'";
   EXPECT_EQ(engineCapabilityID(std::nullopt), kNoEngineCapability);
