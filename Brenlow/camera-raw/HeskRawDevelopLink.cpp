@@ -136,8 +136,8 @@ void HeskRawDevelopLink::renderPreview(bool interactive) {
   request.forProfile = v.profiles_.convertsOutput();
   // Crop mode shows the whole picture under the crop's frame, and the
   // vignette follows the crop being edited rather than the picture's edge.
-  request.uncropped = v.mode_ == HeskZoriVedEditView::Mode::crop;
-  if (request.uncropped) request.values.vigFrame = v.crop_.edges();
+  request.uncropped = v.toolModes().cropMode();
+  if (request.uncropped) request.values.vigFrame = v.toolModes().crop().edges();
   request.crop = v.controls_.state().crop;
   request.interactive = interactive;
   // The preview develops at the size it is shown at, in device pixels.
@@ -162,7 +162,7 @@ void HeskRawDevelopLink::developPreviewArrived(skiabridge::CameraRawPreview prev
   v.developedCoarse_ = picture.isEmpty();
   v.developedUncropped_ = preview.uncropped;
   v.developedForProfile_ = preview.forProfile;
-  v.crop_.previewLanded();
+  v.toolModes().crop().previewLanded();
   if (!preview.before.empty()) v.heskHostDeliverCurveHistograms(preview.before, preview.after);
   if (!preview.chroma.empty() && !v.scopeHidden_) v.heskHostDeliverScopeHistogram(preview.chroma, 256);
   v.setNeedsRender();

@@ -37,7 +37,22 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
   void refreshLensCorrection();
   void developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
                                  std::function<void(skiabridge::CameraRawDevelopedPixels)> completion);
+  // Ctrl+S: the developed full-resolution picture, framed as the full
+  // develop frames it, as a 16-bit sRGB TIFF beside the file (the name
+  // "<base>_dev.tif", then "<base>_dev 2.tif", …). One save at a time; the
+  // result comes as the status line.
+  void saveDevelopedTIFF() { saveDevelopedInMode(1); }
+  // The same as a 10-bit PQ HEIC ("<base>_dev_hdr.heic"), without the
+  // plug-in pass.
+  void saveDevelopedHDR() { saveDevelopedInMode(2); }
+  // Mode 1 the sRGB TIFF, 2 the HDR HEIC, any other a 16-bit TIFF in the
+  // selected output profile, tagged with it (the footer's Save TIFF).
   void saveDevelopedInMode(int mode);
+  // The full raster scaled to `longEdge` (never enlarged), developed with
+  // the current settings (no sharpening rescale, no crop being edited) and
+  // the plug-in pass when one is set, as 8-bit sRGB. The completion comes on
+  // the main queue, a null image when the develop failed; with no full
+  // raster yet or a long edge below 1 it is called at once with a null one.
   void developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion);
 
  private:

@@ -285,7 +285,7 @@ struct DevelopAccessibility : ::testing::Test {
     view = std::make_unique<HeskZoriVedEditView>(ramp_picture(dir));
     view->resize(1200, 900);
     view->show();
-    ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->hasDevelopedPreview(); }, 30s))
         << view->status();
     root = QAccessible::queryAccessibleInterface(view.get());
     ASSERT_NE(root, nullptr);
@@ -469,10 +469,10 @@ TEST_F(DevelopAccessibility, presses_reach_the_panel_buttons_and_disabled_ones_d
   QAccessibleInterface* crop = child("Crop tool", QAccessible::RadioButton);
   ASSERT_NE(crop, nullptr);
   crop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_TRUE(view->cropMode());
+  EXPECT_TRUE(view->toolModes().cropMode());
   EXPECT_TRUE(crop->state().checked);
   EXPECT_NE(child("Apply crop", QAccessible::Button), nullptr);
-  view->cancelCropMode();
+  view->toolModes().cancelCropMode();
 }
 
 TEST_F(DevelopAccessibility, a_section_header_collapses_its_rows_out_of_the_list) {

@@ -104,7 +104,7 @@ TEST(DevelopProfilePreview, the_preview_shows_the_develop_taken_in_the_chosen_pr
   view.setPanelRowsHidden(true);
   view.resize(1200, 900);
   view.show();
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 30s)) << view.status();
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.hasDevelopedPreview(); }, 30s)) << view.status();
   view.outputProfiles().setColorProfileNames({HeskOutputProfiles::kDefaultName, "Adobe RGB", "ROMM RGB"},
                                              {"", (dir / "adobe.icc").string(), (dir / "romm.icc").string()});
   const ShownOnSRGB fromAdobe(adobe), fromRomm(romm);
