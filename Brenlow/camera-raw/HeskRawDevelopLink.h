@@ -7,6 +7,7 @@
 // session tells back on the main queue, landed in the view. Main thread.
 
 #include <QImage>
+#include <QSize>
 
 #include <any>
 #include <functional>
@@ -22,7 +23,34 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
  public:
   using CachedRenderResolver = skiabridge::CameraRawDevelopSession::CachedRenderResolver;
 
+  // What the screen shows of the file: the embedded JPEG (or a ready
+  // render standing in for it) until the developed preview lands, and what
+  // that preview stands for.
+  struct Shown {
+    QImage embedded, developed;
+    // The pixel size of the framed raster the developed preview stands for
+    // (the preview itself develops at the size shown), and the long edge
+    // the last develop was asked to reach.
+    QSize developedSize;
+    int edgeAsked = 0;
+    // The preview on screen is a drag's coarse frame.
+    bool coarse = false;
+    // It was developed for an output profile, without the host's lattice:
+    // the profile pass applies it after its conversion.
+    bool forProfile = false;
+    // It is the whole picture, uncropped (crop mode).
+    bool uncropped = false;
+    // What is on screen before a decode landed came from the resolver.
+    bool cachedPlaceholder = false;
+  };
+
   explicit HeskRawDevelopLink(HeskZoriVedEditView& view) : view_(view) {}
+  Shown& shown() { return shown_; }
+  const Shown& shown() const { return shown_; }
+  bool hasDevelopedPreview() const { return !shown_.developed.isNull(); }
+  const QImage& developedPreview() const { return shown_.developed; }
+  bool showsCachedPlaceholder() const { return shown_.cachedPlaceholder; }
+  bool showsEmbeddedPreview() const { return shown_.developed.isNull() && !shown_.embedded.isNull(); }
   // What the view's session tells.
   skiabridge::CameraRawDevelopListener& listener() { return *this; }
   // The pictures the session's queue makes for the screen.
@@ -69,6 +97,7 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
   void developSaved(const std::string& message) override;
 
   HeskZoriVedEditView& view_;
+  Shown shown_;
 };
 
 }  // namespace brenlow

@@ -57,8 +57,8 @@ void HeskRawToolModes::armTool(const std::string& tool) {
 
 QSizeF HeskRawToolModes::cropFrameSize() const {
   const HeskZoriVedEditView& v = view_;
-  if (!v.developedUncropped_ || v.developed_.isNull()) return {};
-  return QSizeF(v.developedSize_);
+  if (!v.develop().shown().uncropped || v.develop().shown().developed.isNull()) return {};
+  return QSizeF(v.develop().shown().developedSize);
 }
 
 void HeskRawToolModes::applyCropPreset(int preset) {

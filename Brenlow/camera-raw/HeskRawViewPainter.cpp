@@ -22,20 +22,20 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
   g.fillRect(v.rect(), QColor(18, 18, 18));
   const HeskRawLayout L = v.currentLayout();
   // While the plug-in pass runs, its last bake stands for the develop.
-  const bool baked = v.ofx_->runs(v.controls_.state().sectionsBypassed) && !v.ofx_->image().isNull() && !v.developed_.isNull();
-  const QImage& picture = baked ? hostFiltered(v, v.ofx_->image()) : v.developed_.isNull() ? hostFiltered(v, v.embedded_) : v.developed_;
+  const bool baked = v.ofx_->runs(v.controls_.state().sectionsBypassed) && !v.ofx_->image().isNull() && !v.develop().shown().developed.isNull();
+  const QImage& picture = baked ? hostFiltered(v, v.ofx_->image()) : v.develop().shown().developed.isNull() ? hostFiltered(v, v.develop().shown().embedded) : v.develop().shown().developed;
   // A develop made for an output profile shows through it; the pass may
   // refuse the frame, which then shows without the profile.
-  const bool throughProfile = &picture == &v.developed_ && v.developedForProfile_ && v.profiles_.convertsOutput();
+  const bool throughProfile = &picture == &v.develop().shown().developed && v.develop().shown().forProfile && v.profiles_.convertsOutput();
   const QSize pictureSize = v.shownPictureSize();
   const QRectF target = v.imageRectInPreview(L, pictureSize.width(), pictureSize.height());
-  if (!v.developed_.isNull() && !target.isEmpty() && !v.developedCoarse_) {
+  if (!v.develop().shown().developed.isNull() && !target.isEmpty() && !v.develop().shown().coarse) {
     // Zoomed in or grown past the develop's size: develop again at the new
     // one (at most the picture's own), once per size asked.
     const int shown = int(std::ceil(std::max(target.width(), target.height()) * v.devicePixelRatioF() - 1e-6));
     const int wanted = std::min(shown, std::max(pictureSize.width(), pictureSize.height()));
-    if (std::max(v.developed_.width(), v.developed_.height()) + 1 < wanted && wanted > v.shownEdgeAsked_) {
-      v.shownEdgeAsked_ = wanted;
+    if (std::max(v.develop().shown().developed.width(), v.develop().shown().developed.height()) + 1 < wanted && wanted > v.develop().shown().edgeAsked) {
+      v.develop().shown().edgeAsked = wanted;
       QTimer::singleShot(0, &v, [&v] { v.develop().renderPreview(false); });
     }
   }
@@ -62,10 +62,10 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
     bool drawn = false;
     if (throughProfile) {
       auto [lattice, n] = v.session_->hostLattice();
-      drawn = profilePass_.draw(g, {&v.developed_, target, shows, v.devicePixelRatioF(), &v.profiles_.selectedICC(),
+      drawn = profilePass_.draw(g, {&v.develop().shown().developed, target, shows, v.devicePixelRatioF(), &v.profiles_.selectedICC(),
                                     std::move(lattice), n});
     }
-    if (!drawn) g.drawImage(target, &picture == &v.developed_ && v.developedForProfile_ ? hostFiltered(v, v.developed_) : picture);
+    if (!drawn) g.drawImage(target, &picture == &v.develop().shown().developed && v.develop().shown().forProfile ? hostFiltered(v, v.develop().shown().developed) : picture);
     g.restore();
   }
   if (v.toolModes().cropMode()) v.toolModes().crop().paint(g, L);
@@ -100,7 +100,7 @@ const QImage& HeskRawViewPainter::hostFiltered(const HeskZoriVedEditView& v, con
 
 std::string HeskRawViewPainter::firstFrameLine(const HeskZoriVedEditView& v) {
   const double scale = v.devicePixelRatioF();
-  const char* image = !v.developed_.isNull() ? "developed" : !v.embedded_.isNull() ? "embedded preview" : "NOT READY";
+  const char* image = !v.develop().shown().developed.isNull() ? "developed" : !v.develop().shown().embedded.isNull() ? "embedded preview" : "NOT READY";
   // The CPU road paints 8-bit frames only.
   return std::to_string(int(std::lround(v.width() * scale))) + " × " + std::to_string(int(std::lround(v.height() * scale))) +
          " px (" + platform::format_fixed(v.width(), 0) + " × " + platform::format_fixed(v.height(), 0) + " pt, scale " +
@@ -127,7 +127,7 @@ HeskPanelPaintState HeskRawViewPainter::panelPaintState(const HeskZoriVedEditVie
   state.title = v.header_;
   state.cameraLine = v.session_->cameraLine();
   state.saving = v.session_->saving();
-  state.displayImage = !v.developed_.isNull() || !v.embedded_.isNull();
+  state.displayImage = !v.develop().shown().developed.isNull() || !v.develop().shown().embedded.isNull();
   state.saveAliasAnswered = bool(v.onSaveAlias);
   state.profiles = &v.profiles_;
   if (v.profiles_.open()) state.profileList = v.profiles_.profileDropdownRectForLayout(v.currentLayout());
@@ -169,7 +169,7 @@ HeskRawStatusPill HeskRawViewPainter::statusPill(const HeskZoriVedEditView& v, c
     out.text = "Crop — drag the rect, Return applies, Esc cancels";
   if (out.text.empty()) {
     // Before any decode the embedded picture, or the ready render, gives the size.
-    int w = v.embedded_.width(), h = v.embedded_.height();
+    int w = v.develop().shown().embedded.width(), h = v.develop().shown().embedded.height();
     if (const auto [aw, ah] = v.session_->adoptedSize(); aw > 0) w = aw, h = ah;
     if (const auto [fw, fh] = v.session_->framedFullSize(v.controls_.state().crop); fw > 0 && fh > 0) w = fw, h = fh;
     // The CPU surface is 8-bit sRGB: never deep colour.

@@ -223,7 +223,8 @@ void HeskZoriVedEditView::requestClose() {
 }
 
 QSize HeskZoriVedEditView::shownPictureSize() const {
-  return developed_.isNull() ? embedded_.size() : developedSize_;
+  const HeskRawDevelopLink::Shown& shown = develop_.shown();
+  return shown.developed.isNull() ? shown.embedded.size() : shown.developedSize;
 }
 
 HeskPreviewCamera::Frame HeskZoriVedEditView::cameraFrame(const HeskRawLayout& layout) const {

@@ -85,16 +85,11 @@ class HeskZoriVedEditView : public QWidget,
   void setNeedsRender() { pacer_.setNeedsRender(); }
   // Frames presented so far (the host may wait for the first).
   const HeskRenderPacer& renderPacer() const { return pacer_; }
-  bool hasDevelopedPreview() const { return !developed_.isNull(); }
-  const QImage& developedPreview() const { return developed_; }
   // The preset last applied or saved, which the preset button names; any
   // edit of the develop by hand clears it.
   const std::string& appliedPresetName() const { return appliedPreset_; }
   void setAppliedPresetName(const std::string& name);
   const std::string& status() const { return status_; }
-  // What is on screen before a decode landed came from the resolver.
-  bool showsCachedPlaceholder() const { return cachedPlaceholder_; }
-  bool showsEmbeddedPreview() const { return developed_.isNull() && !embedded_.isNull(); }
   // The sensor aspect a RAF header records, 0 for other files.
   float cameraAspect() const { return cameraAspect_; }
 
@@ -151,6 +146,7 @@ class HeskZoriVedEditView : public QWidget,
   // The requests the view makes of its session: previews, full develops,
   // saves and snapshots.
   HeskRawDevelopLink& develop() { return develop_; }
+  const HeskRawDevelopLink& develop() const { return develop_; }
 
   // The save footer: Reset all, Cancel, Save over Save TIFF, Save HDR and
   // Save Alias. A host with its own save and close buttons hides it, leaving
@@ -236,11 +232,13 @@ class HeskZoriVedEditView : public QWidget,
   // What the tools reach of the view.
   HeskRawLayout toolLayout() const override { return currentLayout(); }
   HeskDevelopControls& toolControls() override { return controls_; }
-  QSize developedPictureSize() const override { return developedSize_; }
+  QSize developedPictureSize() const override { return develop_.shown().developedSize; }
   QRectF pictureRectInPreview(const HeskRawLayout& layout, QSize picture) const override {
     return imageRectInPreview(layout, picture.width(), picture.height());
   }
-  bool showsUncroppedPicture() const override { return developedUncropped_ && !developed_.isNull(); }
+  bool showsUncroppedPicture() const override {
+    return develop_.shown().uncropped && develop_.hasDevelopedPreview();
+  }
   bool panPreview(QPointF delta) override;
   double panelScrollOffset() const override { return panelScroll_; }
   void setPanelScrollOffset(double offset) override {
@@ -273,29 +271,15 @@ class HeskZoriVedEditView : public QWidget,
   std::string status_;
   std::uint64_t statusToken_ = 0;
   bool saveFooterHidden_ = false;
-  bool cachedPlaceholder_ = false;
   float cameraAspect_ = 0;
   int hostLUTSize_ = 0;
   HeskOutputProfiles profiles_;
   bool outputProfileRowHidden_ = false;
   HeskDevelopControls controls_;
   bool interactive_ = false;
-  QImage embedded_;
-  QImage developed_;
-  // The pixel size of the framed raster the developed preview stands for
-  // (the preview itself develops at the size shown), and the long edge
-  // the last develop was asked to reach.
-  QSize developedSize_;
-  int shownEdgeAsked_ = 0;
-  // The preview on screen is a drag's coarse frame.
-  bool developedCoarse_ = false;
-  // The preview on screen was developed for an output profile, without the
-  // host's lattice: the profile pass applies it after its conversion.
-  bool developedForProfile_ = false;
   HeskPreviewCamera camera_;
   double panelScroll_ = 0;
   std::uint32_t collapsed_ = 0;
-  bool developedUncropped_ = false;
   HeskRawToolModes modes_{*this, *this};
   HeskRawPointerRouting pointer_{*this, *this};
   std::string appliedPreset_;

@@ -748,7 +748,7 @@ TEST(CameraRawWindow, a_file_no_raw_decoder_reads_develops_through_the_system_de
   korvi::testing::TempDir dir;
   const std::filesystem::path file = flat_picture(dir, "layer.png", 7, 5);
   HeskZoriVedEditView view(file);
-  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.hasDevelopedPreview(); }, 30s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 30s))
       << view.status();
   std::vector<HeskDevelopedPixels> got(2);
   int landed = 0;
@@ -894,14 +894,14 @@ TEST(CameraRawWindow, a_ready_render_is_shown_before_the_decode_and_wins_over_th
   std::ofstream(shot) << "not a camera file";
   {
     HeskZoriVedEditView view(shot);
-    EXPECT_TRUE(run_events_until([&] { return view.showsCachedPlaceholder(); }, 10s));
-    EXPECT_TRUE(view.showsEmbeddedPreview());
+    EXPECT_TRUE(run_events_until([&] { return view.develop().showsCachedPlaceholder(); }, 10s));
+    EXPECT_TRUE(view.develop().showsEmbeddedPreview());
     EXPECT_EQ(asked, shot);
     EXPECT_EQ(view.cameraAspect(), 0.0f);
     run_events_until([&] { return !view.status().empty() && view.status() != "Opening…" &&
                                   view.status() != "Developing preview…" && view.status() != "Developing full-res…"; },
                      10s);
-    EXPECT_TRUE(view.showsCachedPlaceholder());
+    EXPECT_TRUE(view.develop().showsCachedPlaceholder());
   }
   HeskRawDevelopLink::setCachedRenderResolver(nullptr);
 }

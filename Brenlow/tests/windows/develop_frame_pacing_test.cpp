@@ -187,7 +187,7 @@ TEST(DevelopViewFrames, a_hidden_view_owes_its_frame_and_the_shown_view_draws_th
   HeskZoriVedEditView view(camera);
   view.setPanelRowsHidden(true);
   view.resize(1200, 900);
-  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.hasDevelopedPreview(); }, 60s)) << view.status();
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 60s)) << view.status();
   // Not on screen: nothing is drawn and the frame is owed.
   view.setNeedsRender();
   run_events_for(20ms);

@@ -271,7 +271,7 @@ struct GradingPanel : ::testing::Test {
     view = std::make_unique<HeskZoriVedEditView>(wide_picture(dir));
     // Tall enough that every section, wheels and graphs included, shows.
     view->resize(1200, 2700);
-    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
   }
   void TearDown() override { platform::UserDefaults::shared().remove("HeskRawPanelScopeHidden"); }
@@ -513,7 +513,7 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
   HeskZoriVedEditView view(shot);
   view.setPanelRowsHidden(true);
   view.resize(1200, 2000);
-  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.hasDevelopedPreview(); }, 120s));
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 120s));
   const auto develop = [&] {
     HeskDevelopedPixels got;
     bool landed = false;

@@ -141,7 +141,7 @@ TEST(DevelopOFXRows, the_plugin_rows_choose_switch_and_remove_the_plugin_of_the_
   if (camera.empty()) GTEST_SKIP() << "no camera file";
   OFXRowsView v(camera);
   HeskZoriVedEditView& view = *v.view;
-  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.hasDevelopedPreview(); }, 90s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 90s))
       << view.status();
   std::atomic<int> renders{0};
   // Paints the picture pure red, so the preview and the develop show whose pixels they have.

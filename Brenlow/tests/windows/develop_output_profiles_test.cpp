@@ -258,7 +258,7 @@ struct DevelopOutputRow : ::testing::Test {
     view->outputProfiles().setColorProfileNames(
         {"sRGB (default)", "", "Display P3", "Black & White", "Broken"},
         {"", "-", (dir / "p3.icc").string(), "look:bw", (dir / "broken.icc").string()});
-    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->hasDevelopedPreview(); }, 60s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 60s))
         << view->status();
   }
   void click(QPointF at) {
@@ -273,7 +273,7 @@ struct DevelopOutputRow : ::testing::Test {
   // channels spread by more than 4 levels. A look keeps the channels of
   // clipped highlights, so a few stay coloured under black and white.
   int colourfulness() const {
-    const QImage image = view->developedPreview().convertToFormat(QImage::Format_RGB32);
+    const QImage image = view->develop().developedPreview().convertToFormat(QImage::Format_RGB32);
     std::size_t coloured = 0, all = 0;
     for (int y = 0; y < image.height(); y += 4)
       for (int x = 0; x < image.width(); x += 4, ++all) {
@@ -407,7 +407,7 @@ TEST(DevelopViewHost, each_event_goes_to_the_host_s_method_else_the_callback_els
   host->methods.insert({Method::primaryActionTitle, Method::requestPrimaryAction, Method::toolChanged});
   host->title = "Develop";
   EXPECT_FALSE(view.currentLayout().saveTiffSrgbButton.isEmpty()) << "a named primary action adds its row";
-  ASSERT_TRUE(run_events_until([&] { return view.hasDevelopedPreview(); }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return view.develop().hasDevelopedPreview(); }, 30s));
   const QPointF save = view.currentLayout().saveTiffButton.center();
   view.pointer().press(save, 1, {});
   view.pointer().release(save, {});

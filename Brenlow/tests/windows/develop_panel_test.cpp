@@ -182,7 +182,7 @@ struct DevelopPanel : ::testing::Test {
     // without scrolling.
     view->setPanelRowsHidden(true);
     view->resize(1200, kTall);
-    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
     platform::UserDefaults::shared().remove("HeskRawPanelCollapsedSections");
   }

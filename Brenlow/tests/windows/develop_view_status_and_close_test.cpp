@@ -75,7 +75,7 @@ TEST(DevelopStatusPill, a_camera_file_shows_its_framed_size_camera_line_and_prob
   std::filesystem::copy_file(shot, file);
   HeskZoriVedEditView view(file);
   view.resize(1200, 900);
-  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.hasDevelopedPreview(); }, 90s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 90s))
       << view.status();
   const HeskRawLayout L = view.currentLayout();
   ASSERT_FALSE(view.session().cameraLine().empty());
@@ -131,7 +131,7 @@ struct DevelopViewKeys : ::testing::Test {
     ensure_qt_test_application();
     view = std::make_unique<HeskZoriVedEditView>(small_picture(dir));
     view->resize(1200, 900);
-    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
     view->onClose = [this] { ++closes; };
   }

@@ -509,7 +509,7 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
   HeskZoriVedEditView view(file);
   view.resize(1200, 900);
-  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.hasDevelopedPreview(); }, 60s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 60s))
       << view.status();
   int closed = 0, cancelled = 0, aliased = 0;
   view.onClose = [&] { ++closed; };
