@@ -125,7 +125,7 @@ void HeskRawAXSide::axPerformCode(int code) {
   const HeskRawLayout L = v.currentLayout();
   const QRectF r = HeskButtonRect(L, code);
   v.pointer().forgetPress();
-  HeskRawPanelButtons(v).fire(code, r.center(), Qt::NoModifier);
+  v.panelButtons().fire(code, r.center(), Qt::NoModifier);
   v.setNeedsRender();
   QAccessibleEvent event(&v, QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);

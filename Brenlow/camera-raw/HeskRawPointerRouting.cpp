@@ -154,7 +154,7 @@ void HeskRawPointerRouting::release(QPointF p, Qt::KeyboardModifiers mods) {
     v.ofx_->settle(v.controls_.state().sectionsBypassed);
     v.develop().renderPreview(false);
   } else {
-    HeskRawPanelButtons(v).fire(code, p, mods);
+    v.panelButtons().fire(code, p, mods);
   }
   v.setNeedsRender();
 }

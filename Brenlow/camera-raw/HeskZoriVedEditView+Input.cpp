@@ -18,8 +18,6 @@
 #include <utility>
 
 #include "Brenlow/camera-raw/HeskDevelopValues.h"
-#include "Brenlow/camera-raw/HeskRawKeyBindings.h"
-#include "Brenlow/camera-raw/HeskRawPanelButtons.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "raw/raw_engine.h"
 
@@ -28,11 +26,11 @@ namespace brenlow {
 namespace raw = korvi::raw;
 
 void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
-  if (!HeskRawKeyBindings(*this).press(*event)) QWidget::keyPressEvent(event);
+  if (!keys_.press(*event)) QWidget::keyPressEvent(event);
 }
 
 void HeskZoriVedEditView::keyReleaseEvent(QKeyEvent* event) {
-  if (!HeskRawKeyBindings(*this).release(*event)) QWidget::keyReleaseEvent(event);
+  if (!keys_.release(*event)) QWidget::keyReleaseEvent(event);
 }
 
 void HeskZoriVedEditView::focusOutEvent(QFocusEvent* event) {

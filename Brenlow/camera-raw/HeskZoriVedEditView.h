@@ -37,7 +37,9 @@
 #include "Brenlow/camera-raw/HeskRawAXSide.h"
 #include "Brenlow/camera-raw/HeskRawDevelopLink.h"
 #include "Brenlow/camera-raw/HeskRawHostRoute.h"
+#include "Brenlow/camera-raw/HeskRawKeyBindings.h"
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+#include "Brenlow/camera-raw/HeskRawPanelButtons.h"
 #include "Brenlow/camera-raw/HeskRawPointerRouting.h"
 #include "Brenlow/camera-raw/HeskRawToolModes.h"
 #include "Brenlow/camera-raw/HeskRawViewPainter.h"
@@ -56,10 +58,11 @@ struct HeskPanelPaintState;
 struct HeskDevelopedPixels : skiabridge::CameraRawDevelopedPixels {};
 
 // The decodes, develops, lens lookups and saves are the develop session's,
-// which the view observes through its link; the tool modes and the pointer
-// are its members, and callers reach each owner (session(), develop(),
-// toolModes(), pointer()); the host routing, the accessibility side, the
-// keys, the buttons and the frame's painting are the types beside it.
+// which the view observes through its link; the tool modes, the pointer,
+// the keys and the panel's buttons are its members, and callers reach each
+// owner (session(), develop(), toolModes(), pointer(), panelButtons()); the
+// host routing, the accessibility side and the frame's painting are the
+// types beside it.
 class HeskZoriVedEditView : public QWidget,
                             public HeskRawHostRoute,
                             public HeskRawAXSide,
@@ -186,6 +189,8 @@ class HeskZoriVedEditView : public QWidget,
   // The pointer, its gesture under way and the pixel probe.
   HeskRawPointerRouting& pointer() { return pointer_; }
   const HeskRawPointerRouting& pointer() const { return pointer_; }
+  // What the panel's buttons do once released over their element.
+  HeskRawPanelButtons& panelButtons() { return buttons_; }
   // The camera eased to a zoom and pan over 0.28 s (Ctrl+0 to fit); a
   // press or a scroll stops it where it got to.
   void animateCameraTo(float zoom, float panX, float panY);
@@ -282,6 +287,8 @@ class HeskZoriVedEditView : public QWidget,
   std::uint32_t collapsed_ = 0;
   HeskRawToolModes modes_{*this, *this};
   HeskRawPointerRouting pointer_{*this, *this};
+  HeskRawKeyBindings keys_{*this};
+  HeskRawPanelButtons buttons_{*this};
   std::string appliedPreset_;
   bool scopeHidden_ = false;
   bool panelRowsHidden_ = false;
