@@ -35,7 +35,7 @@ HeskZoriVedEditView& HeskRawAXSide::view() const {
 
 std::vector<HeskRawAXItem> HeskRawAXSide::axItems() const {
   HeskZoriVedEditView& v = view();
-  return HeskBuildAXItems(v.panelPaintState(), v.currentLayout(), v.controls_.hslTableActive());
+  return HeskBuildAXItems(HeskRawViewPainter::panelPaintState(v), v.currentLayout(), v.controls_.hslTableActive());
 }
 
 bool HeskRawAXSide::axRefreshItem(HeskRawAXItem* item) const {
@@ -67,7 +67,7 @@ void HeskRawAXSide::axSetSlider(int i, float value) {
   value = std::clamp(value, row.min, row.max);
   if (value == v.controls_.state().adjust[std::size_t(i)]) return;
   axRevealRect(v.currentLayout().sliderRows[std::size_t(i)]);
-  v.dragIndex_ = -1;
+  v.pointer().forgetSliderDrag();
   // One undo step, as a drag of the row would be: a change undo cannot
   // reach would be lost by the next undo.
   v.controls_.beginSliderGesture();
@@ -93,7 +93,7 @@ void HeskRawAXSide::axSetGradingLuma(int i, float value) {
   const bool shown = slot != std::end(kHeskWheelSlots);
   const std::size_t n = std::size_t(slot - std::begin(kHeskWheelSlots));
   if (shown) axRevealRect(v.currentLayout().wheelLumaRects[n]);
-  v.wheels_.cancel();
+  v.pointer().wheels().cancel();
   v.controls_.beginGesture();
   v.controls_.setWheelLumaLive(i, value);
   v.controls_.endGesture("Color Grading");
@@ -124,9 +124,8 @@ void HeskRawAXSide::axPerformCode(int code) {
   axRevealRect(HeskButtonRect(v.currentLayout(), code));
   const HeskRawLayout L = v.currentLayout();
   const QRectF r = HeskButtonRect(L, code);
-  v.pressedButton_ = 0;
-  v.dragIndex_ = -1;
-  HeskRawPanelButtons(v).fire(code, r.center(), Qt::NoModifier);
+  v.pointer().forgetPress();
+  v.panelButtons().fire(code, r.center(), Qt::NoModifier);
   v.setNeedsRender();
   QAccessibleEvent event(&v, QAccessible::ObjectReorder);
   QAccessible::updateAccessibility(&event);

@@ -81,7 +81,7 @@ void HeskRawDevelopLink::setCachedRenderResolver(CachedRenderResolver resolver) 
 
 void HeskRawDevelopLink::startDecode(bool again) {
   HeskZoriVedEditView& v = view_;
-  v.cachedPlaceholder_ = false;
+  shown_.cachedPlaceholder = false;
   if (again)
     v.session_->restartDecode(current_resolver(), v.controls_.effectiveDenoise());
   else
@@ -90,16 +90,16 @@ void HeskRawDevelopLink::startDecode(bool again) {
 
 void HeskRawDevelopLink::developPlaceholderArrived(std::any picture) {
   HeskZoriVedEditView& v = view_;
-  if (!v.developed_.isNull()) return;
-  v.embedded_ = picture_in(picture);
-  v.cachedPlaceholder_ = true;
+  if (!shown_.developed.isNull()) return;
+  shown_.embedded = picture_in(picture);
+  shown_.cachedPlaceholder = true;
   v.setNeedsRender();
 }
 
 void HeskRawDevelopLink::developEmbeddedArrived(std::any picture) {
   HeskZoriVedEditView& v = view_;
   QImage embedded = picture_in(picture);
-  if (!embedded.isNull() && v.developed_.isNull() && !v.cachedPlaceholder_) v.embedded_ = std::move(embedded);
+  if (!embedded.isNull() && shown_.developed.isNull() && !shown_.cachedPlaceholder) shown_.embedded = std::move(embedded);
   v.status_ = "Developing preview…";
   v.setNeedsRender();
 }
@@ -136,16 +136,16 @@ void HeskRawDevelopLink::renderPreview(bool interactive) {
   request.forProfile = v.profiles_.convertsOutput();
   // Crop mode shows the whole picture under the crop's frame, and the
   // vignette follows the crop being edited rather than the picture's edge.
-  request.uncropped = v.mode_ == HeskZoriVedEditView::Mode::crop;
-  if (request.uncropped) request.values.vigFrame = v.crop_.edges();
+  request.uncropped = v.toolModes().cropMode();
+  if (request.uncropped) request.values.vigFrame = v.toolModes().crop().edges();
   request.crop = v.controls_.state().crop;
   request.interactive = interactive;
   // The preview develops at the size it is shown at, in device pixels.
   const QRectF area = v.currentLayout().previewRect;
   request.areaWidth = area.width(), request.areaHeight = area.height();
   request.pixelsPerPoint = double(v.camera_.zoom()) * v.devicePixelRatioF();
-  v.shownEdgeAsked_ = skiabridge::CameraRawDevelopSession::shownEdge(
-      request.areaWidth, request.areaHeight, request.pixelsPerPoint, v.developedSize_.width(), v.developedSize_.height());
+  shown_.edgeAsked = skiabridge::CameraRawDevelopSession::shownEdge(
+      request.areaWidth, request.areaHeight, request.pixelsPerPoint, shown_.developedSize.width(), shown_.developedSize.height());
   v.session_->requestPreview(request);
 }
 
@@ -155,14 +155,14 @@ void HeskRawDevelopLink::developPreviewArrived(skiabridge::CameraRawPreview prev
   if (image.isNull()) return;
   const QSize picture(preview.pictureWidth, preview.pictureHeight);
   if (!picture.isEmpty())
-    v.developedSize_ = picture;
-  else if (v.developedSize_.isEmpty() || preview.uncropped != v.developedUncropped_)
-    v.developedSize_ = image.size();
-  v.developed_ = std::move(image);
-  v.developedCoarse_ = picture.isEmpty();
-  v.developedUncropped_ = preview.uncropped;
-  v.developedForProfile_ = preview.forProfile;
-  v.crop_.previewLanded();
+    shown_.developedSize = picture;
+  else if (shown_.developedSize.isEmpty() || preview.uncropped != shown_.uncropped)
+    shown_.developedSize = image.size();
+  shown_.developed = std::move(image);
+  shown_.coarse = picture.isEmpty();
+  shown_.uncropped = preview.uncropped;
+  shown_.forProfile = preview.forProfile;
+  v.toolModes().crop().previewLanded();
   if (!preview.before.empty()) v.heskHostDeliverCurveHistograms(preview.before, preview.after);
   if (!preview.chroma.empty() && !v.scopeHidden_) v.heskHostDeliverScopeHistogram(preview.chroma, 256);
   v.setNeedsRender();
@@ -214,7 +214,7 @@ void HeskRawDevelopLink::developedPixelsInEightBit(bool eightBit, std::function<
 void HeskRawDevelopLink::saveDevelopedInMode(int mode) {
   HeskZoriVedEditView& v = view_;
   if (v.session_->saving()) return;
-  if (!v.session_->full() && v.developed_.isNull() && v.embedded_.isNull()) {
+  if (!v.session_->full() && shown_.developed.isNull() && shown_.embedded.isNull()) {
     v.status_ = "Still decoding…";
     v.setNeedsRender();
     return;

@@ -7,6 +7,7 @@
 // session tells back on the main queue, landed in the view. Main thread.
 
 #include <QImage>
+#include <QSize>
 
 #include <any>
 #include <functional>
@@ -22,7 +23,34 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
  public:
   using CachedRenderResolver = skiabridge::CameraRawDevelopSession::CachedRenderResolver;
 
+  // What the screen shows of the file: the embedded JPEG (or a ready
+  // render standing in for it) until the developed preview lands, and what
+  // that preview stands for.
+  struct Shown {
+    QImage embedded, developed;
+    // The pixel size of the framed raster the developed preview stands for
+    // (the preview itself develops at the size shown), and the long edge
+    // the last develop was asked to reach.
+    QSize developedSize;
+    int edgeAsked = 0;
+    // The preview on screen is a drag's coarse frame.
+    bool coarse = false;
+    // It was developed for an output profile, without the host's lattice:
+    // the profile pass applies it after its conversion.
+    bool forProfile = false;
+    // It is the whole picture, uncropped (crop mode).
+    bool uncropped = false;
+    // What is on screen before a decode landed came from the resolver.
+    bool cachedPlaceholder = false;
+  };
+
   explicit HeskRawDevelopLink(HeskZoriVedEditView& view) : view_(view) {}
+  Shown& shown() { return shown_; }
+  const Shown& shown() const { return shown_; }
+  bool hasDevelopedPreview() const { return !shown_.developed.isNull(); }
+  const QImage& developedPreview() const { return shown_.developed; }
+  bool showsCachedPlaceholder() const { return shown_.cachedPlaceholder; }
+  bool showsEmbeddedPreview() const { return shown_.developed.isNull() && !shown_.embedded.isNull(); }
   // What the view's session tells.
   skiabridge::CameraRawDevelopListener& listener() { return *this; }
   // The pictures the session's queue makes for the screen.
@@ -37,7 +65,22 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
   void refreshLensCorrection();
   void developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
                                  std::function<void(skiabridge::CameraRawDevelopedPixels)> completion);
+  // Ctrl+S: the developed full-resolution picture, framed as the full
+  // develop frames it, as a 16-bit sRGB TIFF beside the file (the name
+  // "<base>_dev.tif", then "<base>_dev 2.tif", …). One save at a time; the
+  // result comes as the status line.
+  void saveDevelopedTIFF() { saveDevelopedInMode(1); }
+  // The same as a 10-bit PQ HEIC ("<base>_dev_hdr.heic"), without the
+  // plug-in pass.
+  void saveDevelopedHDR() { saveDevelopedInMode(2); }
+  // Mode 1 the sRGB TIFF, 2 the HDR HEIC, any other a 16-bit TIFF in the
+  // selected output profile, tagged with it (the footer's Save TIFF).
   void saveDevelopedInMode(int mode);
+  // The full raster scaled to `longEdge` (never enlarged), developed with
+  // the current settings (no sharpening rescale, no crop being edited) and
+  // the plug-in pass when one is set, as 8-bit sRGB. The completion comes on
+  // the main queue, a null image when the develop failed; with no full
+  // raster yet or a long edge below 1 it is called at once with a null one.
   void developedSnapshotWithLongEdge(int longEdge, std::function<void(QImage)> completion);
 
  private:
@@ -54,6 +97,7 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
   void developSaved(const std::string& message) override;
 
   HeskZoriVedEditView& view_;
+  Shown shown_;
 };
 
 }  // namespace brenlow

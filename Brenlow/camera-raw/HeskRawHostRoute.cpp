@@ -238,7 +238,7 @@ void HeskRawHostRoute::slotsMoved() {
 }
 
 void HeskRawHostRoute::notifyToolChanged() {
-  const std::string tool = view().activeToolID();
+  const std::string tool = view().toolModes().activeToolID();
   if (tool == toolAnnounced_) return;
   toolAnnounced_ = tool;
   heskHostToolChanged(tool);

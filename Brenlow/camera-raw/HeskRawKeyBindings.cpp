@@ -8,6 +8,7 @@ namespace brenlow {
 
 bool HeskRawKeyBindings::press(QKeyEvent& key) {
   HeskZoriVedEditView& v = view_;
+  HeskRawToolModes& m = v.toolModes();
   QKeyEvent* event = &key;
   // The logical key, whatever the keyboard's layout; Ctrl stands for Command.
   const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -17,7 +18,7 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
   switch (event->key()) {
     case Qt::Key_S:
       if (mods != Qt::ControlModifier) break;
-      v.saveDevelopedTIFF();
+      v.develop().saveDevelopedTIFF();
       event->accept();
       return true;
     case Qt::Key_Z:
@@ -31,9 +32,9 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
       } else if (command) {
         break;
       } else if (!event->isAutoRepeat()) {
-        v.zKeyDown_ = true;
-        v.zoomOptionDown_ = mods & Qt::AltModifier;
-        v.refreshCursor();
+        m.heldKeys().z = true;
+        m.heldKeys().zoomOut = mods & Qt::AltModifier;
+        m.refreshCursor();
       }
       event->accept();
       return true;
@@ -56,35 +57,35 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
     case Qt::Key_C:
       if (command || (event->modifiers() & Qt::MetaModifier)) break;
       if (!event->isAutoRepeat()) {
-        if (v.mode_ == HeskZoriVedEditView::Mode::crop)
-          v.cancelCropMode();
+        if (m.mode() == HeskRawToolModes::Mode::crop)
+          m.cancelCropMode();
         else
-          v.enterCropMode();
+          m.enterCropMode();
       }
       event->accept();
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (v.mode_ != HeskZoriVedEditView::Mode::crop) break;
-      v.commitCrop();
+      if (m.mode() != HeskRawToolModes::Mode::crop) break;
+      m.commitCrop();
       event->accept();
       return true;
     case Qt::Key_L:
       if (command) break;
       if (!event->isAutoRepeat()) {
-        v.cancelCropMode();
-        v.mode_ = v.mode_ == HeskZoriVedEditView::Mode::straighten ? HeskZoriVedEditView::Mode::zoom : HeskZoriVedEditView::Mode::straighten;
-        v.straighten_.cancel();
-        v.refreshCursor();
+        m.cancelCropMode();
+        m.setMode(m.mode() == HeskRawToolModes::Mode::straighten ? HeskRawToolModes::Mode::zoom : HeskRawToolModes::Mode::straighten);
+        m.straighten().cancel();
+        m.refreshCursor();
         v.setNeedsRender();
       }
       event->accept();
       return true;
     case Qt::Key_Space:
       // Held, a drag on the preview pans; a tap alone does nothing.
-      if (!event->isAutoRepeat() && !v.spaceHeld_) {
-        v.spaceHeld_ = true;
-        v.refreshCursor();
+      if (!event->isAutoRepeat() && !m.spaceHeld()) {
+        m.heldKeys().space = true;
+        m.refreshCursor();
       }
       event->accept();
       return true;
@@ -94,15 +95,15 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
         event->accept();
         return true;
       }
-      if (v.mode_ == HeskZoriVedEditView::Mode::crop) {
-        v.cancelCropMode();
+      if (m.mode() == HeskRawToolModes::Mode::crop) {
+        m.cancelCropMode();
         event->accept();
         return true;
       }
-      if (v.mode_ == HeskZoriVedEditView::Mode::straighten) {
-        v.mode_ = HeskZoriVedEditView::Mode::zoom;
-        v.straighten_.cancel();
-        v.refreshCursor();
+      if (m.mode() == HeskRawToolModes::Mode::straighten) {
+        m.setMode(HeskRawToolModes::Mode::zoom);
+        m.straighten().cancel();
+        m.refreshCursor();
         v.setNeedsRender();
         event->accept();
         return true;
@@ -113,7 +114,7 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
       if (!v.heskHostCanNavigate()) break;
-      if (v.session_->saving()) {
+      if (v.session().saving()) {
         v.status_ = "Saving…";
         ++v.statusToken_;
         v.setNeedsRender();
@@ -130,17 +131,18 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
 
 bool HeskRawKeyBindings::release(QKeyEvent& key) {
   HeskZoriVedEditView& v = view_;
+  HeskRawToolModes& m = v.toolModes();
   QKeyEvent* event = &key;
   if (event->isAutoRepeat()) return false;
-  if (event->key() == Qt::Key_Z && v.zKeyDown_) {
-    v.zKeyDown_ = false;
-    v.disarmZoomMode();
+  if (event->key() == Qt::Key_Z && m.zKeyDown()) {
+    m.heldKeys().z = false;
+    m.disarmZoomMode();
     event->accept();
     return true;
   }
-  if (event->key() == Qt::Key_Space && v.spaceHeld_) {
-    v.spaceHeld_ = false;
-    v.refreshCursor();
+  if (event->key() == Qt::Key_Space && m.spaceHeld()) {
+    m.heldKeys().space = false;
+    m.refreshCursor();
     event->accept();
     return true;
   }

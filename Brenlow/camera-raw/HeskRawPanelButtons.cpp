@@ -16,12 +16,12 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
   if (code >= 25 && code <= 27) {
     static constexpr const char* kTools[3] = {"zoom", "crop", "straighten"};
     const std::string tool = kTools[code - 25];
-    v.armTool(tool == v.activeToolID() && tool != "zoom" ? std::string("zoom") : tool);
+    v.toolModes().armTool(tool == v.toolModes().activeToolID() && tool != "zoom" ? std::string("zoom") : tool);
   } else if (code == 4) {
     v.profiles_.toggleOpen(L);
   } else if (code == 12) {
     v.cmykDebug_ = (v.cmykDebug_ + (alt ? 7 : 9)) % 8;
-    v.renderPreview();
+    v.develop().renderPreview(false);
   } else if (code == 22) {
     // Alt-click clears the curves; a click asks the host for its palette.
     if (alt)
@@ -29,23 +29,23 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
     else
       v.heskHostOpenHSLCurves();
   } else if (code >= 46 && code <= 54) {
-    v.applyCropPreset(code - 46);
+    v.toolModes().applyCropPreset(code - 46);
   } else if (code == 55) {
-    v.swapCropAspect();
+    v.toolModes().swapCropAspect();
   } else if (code >= 32 && code < 32 + kHeskPanelSections) {
     v.toggleSectionEye(code - 32);
   } else if (code >= 60 && code < 60 + kHeskPanelSections) {
     v.toggleSection(code - 60);
   } else if (code == 2 || code == 6 || code == 29) {
     // Drawn disabled while saving or with nothing shown.
-    const HeskPanelPaintState state = v.panelPaintState();
+    const HeskPanelPaintState state = HeskRawViewPainter::panelPaintState(v);
     if (state.saving || !state.displayImage) return;
     if (code == 29) {
       if (v.onSaveAlias) v.onSaveAlias();
     } else if (code == 2 && !v.heskHostPrimaryActionTitle().empty() && v.heskHostPrimaryAction()) {
       // The host's own primary action stands for the save.
     } else {
-      v.saveDevelopedInMode(code == 6 ? 2 : 0);
+      v.develop().saveDevelopedInMode(code == 6 ? 2 : 0);
     }
   } else if (code == 3) {
     v.requestClose();
@@ -55,13 +55,13 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
     else
       v.requestClose();
   } else if (code == 1) {
-    v.cancelCropMode();
-    v.crop_.freeAspect();
+    v.toolModes().cancelCropMode();
+    v.toolModes().crop().freeAspect();
     v.controls_.pressButton(1);
-  } else if (code == 115 && v.mode_ == HeskZoriVedEditView::Mode::crop) {
-    v.crop_.resetEdits();
+  } else if (code == 115 && v.toolModes().cropMode()) {
+    v.toolModes().crop().resetEdits();
   } else if (code == 115) {
-    v.crop_.freeAspect();
+    v.toolModes().crop().freeAspect();
     v.controls_.pressButton(115);
   } else if (code == 18 || code == 20) {
     v.heskHostChoosePreset();
@@ -85,10 +85,10 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
     else
       v.heskHostChooseLens();
   } else if (code == 56) {
-    if (v.mode_ == HeskZoriVedEditView::Mode::crop)
-      v.commitCrop();
+    if (v.toolModes().cropMode())
+      v.toolModes().commitCrop();
     else
-      v.enterCropMode();
+      v.toolModes().enterCropMode();
   } else {
     v.controls_.pressButton(code);
   }

@@ -16,60 +16,60 @@ namespace brenlow {
 void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers mods) {
   HeskZoriVedEditView& v = view_;
   v.cancelCamAnimation();
-  v.lastMouse_ = p;
+  lastMouse_ = p;
   const HeskRawLayout L = v.currentLayout();
-  v.gesture_ = nullptr;
+  gesture_ = nullptr;
   if (v.profiles_.open()) return pressOnOpenProfileList(p, L);
   // A button shows pressed until the release fires it.
-  const auto press = [&v](int code) {
-    v.pressedButton_ = code;
+  const auto press = [this, &v](int code) {
+    pressedButton_ = code;
     v.setNeedsRender();
   };
   const bool inPanel = HeskRectContains(L.panelRect, p);
   const HeskRawPointer pointer{p, clicks, bool(mods & Qt::AltModifier)};
-  if (v.mode_ == HeskZoriVedEditView::Mode::straighten && HeskRectContains(L.previewRect, p)) {
-    v.straighten_.pointerDown(pointer);
-    v.gesture_ = &v.straighten_;
+  if (v.toolModes().mode() == HeskRawToolModes::Mode::straighten && HeskRectContains(L.previewRect, p)) {
+    v.toolModes().straighten().pointerDown(pointer);
+    gesture_ = &v.toolModes().straighten();
     return;
   }
-  if ((v.spaceHeld_ || (v.mode_ == HeskZoriVedEditView::Mode::pan && !v.zKeyDown_)) && !inPanel) {
-    v.handPan_.pointerDown(pointer);
-    v.gesture_ = &v.handPan_;
+  if ((v.toolModes().spaceHeld() || (v.toolModes().mode() == HeskRawToolModes::Mode::pan && !v.toolModes().zKeyDown())) && !inPanel) {
+    handPan_.pointerDown(pointer);
+    gesture_ = &handPan_;
     return;
   }
-  if (v.mode_ == HeskZoriVedEditView::Mode::crop && HeskRectContains(L.previewRect, p)) {
+  if (v.toolModes().mode() == HeskRawToolModes::Mode::crop && HeskRectContains(L.previewRect, p)) {
     // A double click commits, which leaves crop mode: the gesture is the
     // tool's only while the mode lasts.
-    v.crop_.pointerDown(pointer);
-    if (v.mode_ == HeskZoriVedEditView::Mode::crop) v.gesture_ = &v.crop_;
+    v.toolModes().crop().pointerDown(pointer);
+    if (v.toolModes().mode() == HeskRawToolModes::Mode::crop) gesture_ = &v.toolModes().crop();
     return;
   }
   if (!inPanel) {
-    v.zoomOptionDown_ = mods & Qt::AltModifier;
+    v.toolModes().heldKeys().zoomOut = mods & Qt::AltModifier;
     v.camera_.beginScrub(p, v.cameraFrame(L));
     return;
   }
   if (HeskRectContains(L.scrollTrack, p)) {
-    v.panelScrollBar_.pressOn(pointer, L);
-    v.gesture_ = &v.panelScrollBar_;
+    v.toolModes().panelScrollBar().pressOn(pointer, L);
+    gesture_ = &v.toolModes().panelScrollBar();
     return;
   }
   if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
   for (int i = 0; i < 3; ++i)
     if (HeskRectContains(HeskHeaderToolRect(L, i), p)) return press(25 + i);
   if (HeskRectContains(HeskHeaderPresetRect(L, v.appliedPreset_, v.font()), p)) return press(20);
-  for (const HeskFooterButton& b : HeskFooterButtons(L, v.panelPaintState()))
+  for (const HeskFooterButton& b : HeskFooterButtons(L, HeskRawViewPainter::panelPaintState(v)))
     if (b.code != 0 && HeskRectContains(b.rect, p)) return press(b.code);
   if (!HeskRectContains(L.viewportRect, p)) return;
   if (const int code = HeskHitSmallButton(L, p)) return press(code);
   if (const int row = HeskHitHSLRow(L, p); row >= 0) {
-    v.hslCurves_.pressOn(row, pointer, L);
-    v.gesture_ = &v.hslCurves_;
+    hslCurves_.pressOn(row, pointer, L);
+    gesture_ = &hslCurves_;
     return;
   }
   if (const HeskWheelHit hit = HeskHitGradeWheel(L, p); hit.wheel >= 0) {
-    v.wheels_.pressOn(hit, pointer, L);
-    v.gesture_ = &v.wheels_;
+    wheels_.pressOn(hit, pointer, L);
+    gesture_ = &wheels_;
     return;
   }
   for (const int code : {4, 7, 8, 9, 22, 18, 10, 19, 13, 14, 17, 16, 15, 11, 31, 44, 45})
@@ -79,10 +79,10 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
   for (int i = 0; i < kHeskSliders; ++i) {
     if (!HeskRectContains(L.sliderRows[std::size_t(i)], p)) continue;
     if (clicks >= 2) {
-      v.dragIndex_ = -1;
+      dragIndex_ = -1;
       v.controls_.resetSliderRow(i);
     } else {
-      v.dragIndex_ = i;
+      dragIndex_ = i;
       v.controls_.beginSliderGesture();
       const QRectF& track = L.sliderTracks[std::size_t(i)];
       // A slider's drag develops on the coarse road; the release settles it.
@@ -120,24 +120,24 @@ void HeskRawPointerRouting::hover(QPointF p) {
 void HeskRawPointerRouting::drag(QPointF p) {
   HeskZoriVedEditView& v = view_;
   const HeskRawLayout L = v.currentLayout();
-  if (v.gesture_ && v.gesture_->active()) {
-    v.gesture_->pointerDragged(p);
+  if (gesture_ && gesture_->active()) {
+    gesture_->pointerDragged(p);
   } else if (v.camera_.scrubActive()) {
-    if (v.camera_.dragScrub(p, v.zoomToolOwnsPreview(), v.cameraFrame(L))) v.setNeedsRender();
-  } else if (v.dragIndex_ >= 0) {
-    const QRectF& track = L.sliderTracks[std::size_t(v.dragIndex_)];
+    if (v.camera_.dragScrub(p, v.toolModes().zoomToolOwnsPreview(), v.cameraFrame(L))) v.setNeedsRender();
+  } else if (dragIndex_ >= 0) {
+    const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
     v.interactive_ = true;
-    v.controls_.setSliderLive(v.dragIndex_,
-                            HeskValueForSlider(v.dragIndex_, float(p.x()), float(track.left()), float(track.right())));
+    v.controls_.setSliderLive(dragIndex_,
+                            HeskValueForSlider(dragIndex_, float(p.x()), float(track.left()), float(track.right())));
     v.interactive_ = false;
   }
-  v.lastMouse_ = p;
+  lastMouse_ = p;
 }
 
 void HeskRawPointerRouting::release(QPointF p, Qt::KeyboardModifiers mods) {
   HeskZoriVedEditView& v = view_;
   const HeskRawLayout L = v.currentLayout();
-  if (HeskRawTool* tool = std::exchange(v.gesture_, nullptr); tool && tool->active()) {
+  if (HeskRawTool* tool = std::exchange(gesture_, nullptr); tool && tool->active()) {
     tool->pointerUp(p);
     return;
   }
@@ -145,24 +145,24 @@ void HeskRawPointerRouting::release(QPointF p, Qt::KeyboardModifiers mods) {
     if (v.camera_.endScrub(p, 1, mods & Qt::AltModifier, v.session_->rasterWidth(), v.cameraFrame(L))) v.setNeedsRender();
     return;
   }
-  const int code = v.pressedButton_, i = v.dragIndex_;
-  v.pressedButton_ = 0;
-  v.dragIndex_ = -1;
+  const int code = pressedButton_, i = dragIndex_;
+  pressedButton_ = 0;
+  dragIndex_ = -1;
   if (i >= 0) {
     v.controls_.endSliderGesture(i);
     // The drag's last frame was coarse: the settled develop and plug-in pass.
     v.ofx_->settle(v.controls_.state().sectionsBypassed);
-    v.renderPreview();
+    v.develop().renderPreview(false);
   } else {
-    HeskRawPanelButtons(v).fire(code, p, mods);
+    v.panelButtons().fire(code, p, mods);
   }
   v.setNeedsRender();
 }
 
 void HeskRawPointerRouting::middlePress(QPointF p) {
   HeskZoriVedEditView& v = view_;
-  if (v.dragIndex_ >= 0 || !HeskRectContains(v.currentLayout().previewRect, p)) return;
-  v.middlePan_.pointerDown(HeskRawPointer{p});
+  if (dragIndex_ >= 0 || !HeskRectContains(v.currentLayout().previewRect, p)) return;
+  middlePan_.pointerDown(HeskRawPointer{p});
 }
 
 void HeskRawPointerRouting::wheel(QPointF p, QPointF pixelDelta, QPointF angleDelta, Qt::KeyboardModifiers mods) {
@@ -208,11 +208,17 @@ void HeskRawPointerRouting::pinch(QPointF p, double magnification) {
   if (v.camera_.zoomBy(float(factor), p, v.cameraFrame(L))) v.setNeedsRender();
 }
 
+bool HeskRawPointerRouting::clearProbe() {
+  if (probe_.empty()) return false;
+  probe_.clear();
+  return true;
+}
+
 void HeskRawPointerRouting::probe(QPointF p) {
   HeskZoriVedEditView& v = view_;
   const HeskRawLayout L = v.currentLayout();
   std::string text;
-  if (v.mode_ != HeskZoriVedEditView::Mode::crop && HeskRectContains(L.previewRect, p)) {
+  if (v.toolModes().mode() != HeskRawToolModes::Mode::crop && HeskRectContains(L.previewRect, p)) {
     const HeskDevelopState& s = v.controls_.state();
     text = v.session_->probe(s.crop, s.cropIsFullFrame(), s.straightenDeg, v.developValues(0), s.preserveHighlights,
                            [&](int cw, int ch) -> std::optional<std::pair<double, double>> {
@@ -221,8 +227,8 @@ void HeskRawPointerRouting::probe(QPointF p) {
                              return std::pair{(p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height()};
                            });
   }
-  if (text == v.probe_) return;
-  v.probe_ = std::move(text);
+  if (text == probe_) return;
+  probe_ = std::move(text);
   v.setNeedsRender();
 }
 

@@ -28,108 +28,105 @@ QCursor zoom_cursor(bool out) {
 
 }  // namespace
 
-std::string HeskRawToolModes::activeToolID(const HeskZoriVedEditView& v) {
-  if (v.mode_ == HeskZoriVedEditView::Mode::crop) return "crop";
-  if (v.mode_ == HeskZoriVedEditView::Mode::straighten) return "straighten";
-  return v.zKeyDown_ || v.mode_ != HeskZoriVedEditView::Mode::pan ? "zoom" : "pan";
+std::string HeskRawToolModes::activeToolID() const {
+  if (mode_ == Mode::crop) return "crop";
+  if (mode_ == Mode::straighten) return "straighten";
+  return held_.z || mode_ != Mode::pan ? "zoom" : "pan";
 }
 
-bool HeskRawToolModes::zoomToolOwnsPreview(const HeskZoriVedEditView& v) {
-  if (v.zKeyDown_) return true;
-  return v.mode_ == HeskZoriVedEditView::Mode::zoom;
+bool HeskRawToolModes::zoomToolOwnsPreview() const {
+  if (held_.z) return true;
+  return mode_ == Mode::zoom;
 }
 
 void HeskRawToolModes::armTool(const std::string& tool) {
-  HeskZoriVedEditView& v = view_;
-  v.straighten_.cancel();
+  straighten_.cancel();
   if (tool == "crop") {
-    if (v.mode_ != HeskZoriVedEditView::Mode::crop) v.mode_ = HeskZoriVedEditView::Mode::zoom;
-    v.enterCropMode();
+    if (mode_ != Mode::crop) mode_ = Mode::zoom;
+    enterCropMode();
   } else if (tool == "straighten") {
-    v.cancelCropMode();
-    v.mode_ = HeskZoriVedEditView::Mode::straighten;
+    cancelCropMode();
+    mode_ = Mode::straighten;
   } else {
-    v.cancelCropMode();
-    v.mode_ = tool == "pan" ? HeskZoriVedEditView::Mode::pan : HeskZoriVedEditView::Mode::zoom;
+    cancelCropMode();
+    mode_ = tool == "pan" ? Mode::pan : Mode::zoom;
   }
-  v.refreshCursor();
-  v.setNeedsRender();
+  refreshCursor();
+  view_.setNeedsRender();
 }
 
 QSizeF HeskRawToolModes::cropFrameSize() const {
-  HeskZoriVedEditView& v = view_;
-  if (!v.developedUncropped_ || v.developed_.isNull()) return {};
-  return QSizeF(v.developedSize_);
+  const HeskZoriVedEditView& v = view_;
+  if (!v.develop().shown().uncropped || v.develop().shown().developed.isNull()) return {};
+  return QSizeF(v.develop().shown().developedSize);
 }
 
 void HeskRawToolModes::applyCropPreset(int preset) {
-  HeskZoriVedEditView& v = view_;
   if (preset < 0 || preset > 8) return;
-  v.enterCropMode();
-  v.crop_.applyPreset(preset, cropFrameSize(), v.cameraAspect_);
-  v.setNeedsRender();
+  enterCropMode();
+  crop_.applyPreset(preset, cropFrameSize(), view_.cameraAspect());
+  view_.setNeedsRender();
 }
 
 void HeskRawToolModes::swapCropAspect() {
-  HeskZoriVedEditView& v = view_;
-  v.enterCropMode();
-  if (v.crop_.swapAspect(cropFrameSize())) v.setNeedsRender();
+  enterCropMode();
+  if (crop_.swapAspect(cropFrameSize())) view_.setNeedsRender();
 }
 
 void HeskRawToolModes::enterCropMode() {
   HeskZoriVedEditView& v = view_;
-  if (v.mode_ == HeskZoriVedEditView::Mode::crop) return;
-  v.mode_ = HeskZoriVedEditView::Mode::crop;
-  v.straighten_.cancel();
-  v.crop_.begin(v.controls_.state().crop, v.controls_.state().cropPreset);
+  if (mode_ == Mode::crop) return;
+  mode_ = Mode::crop;
+  straighten_.cancel();
+  crop_.begin(v.controls_.state().crop, v.controls_.state().cropPreset);
   v.revealCropSection();
-  v.refreshCursor();
-  v.renderPreview();
+  refreshCursor();
+  v.develop().renderPreview(false);
   v.setNeedsRender();
 }
 
 void HeskRawToolModes::cancelCropMode() {
   HeskZoriVedEditView& v = view_;
-  if (v.mode_ != HeskZoriVedEditView::Mode::crop) return;
-  v.mode_ = HeskZoriVedEditView::Mode::zoom;
-  v.crop_.end(v.controls_.state().crop, v.controls_.state().cropPreset);
-  v.refreshCursor();
-  v.renderPreview();
+  if (mode_ != Mode::crop) return;
+  mode_ = Mode::zoom;
+  crop_.end(v.controls_.state().crop, v.controls_.state().cropPreset);
+  refreshCursor();
+  v.develop().renderPreview(false);
   v.setNeedsRender();
 }
 
 void HeskRawToolModes::commitCrop() {
   HeskZoriVedEditView& v = view_;
-  if (v.mode_ != HeskZoriVedEditView::Mode::crop) return;
-  const std::array<float, 4> edges = v.crop_.edges();
-  const int preset = v.crop_.preset();
-  v.mode_ = HeskZoriVedEditView::Mode::zoom;
-  v.crop_.cancel();
-  v.refreshCursor();
+  if (mode_ != Mode::crop) return;
+  const std::array<float, 4> edges = crop_.edges();
+  const int preset = crop_.preset();
+  mode_ = Mode::zoom;
+  crop_.cancel();
+  refreshCursor();
   // An unchanged crop renders the cropped preview again itself.
-  if (edges == v.controls_.state().crop && preset == v.controls_.state().cropPreset) v.renderPreview();
+  if (edges == v.controls_.state().crop && preset == v.controls_.state().cropPreset) v.develop().renderPreview(false);
   v.controls_.setCrop(edges[0], edges[1], edges[2], edges[3], preset);
-  v.crop_.end(v.controls_.state().crop, v.controls_.state().cropPreset);
+  crop_.end(v.controls_.state().crop, v.controls_.state().cropPreset);
   v.setNeedsRender();
 }
 
-QRectF HeskRawToolModes::cropRectInView(const HeskZoriVedEditView& v, const HeskRawLayout& layout) {
-  if (v.mode_ != HeskZoriVedEditView::Mode::crop) return {};
-  return v.crop_.frameInView(layout);
+QRectF HeskRawToolModes::cropRectInView(const HeskRawLayout& layout) const {
+  if (mode_ != Mode::crop) return {};
+  return crop_.frameInView(layout);
 }
 
 void HeskRawToolModes::refreshCursor() {
   HeskZoriVedEditView& v = view_;
   v.notifyToolChanged();
-  if (v.mode_ == HeskZoriVedEditView::Mode::straighten || v.mode_ == HeskZoriVedEditView::Mode::crop) {
+  if (mode_ == Mode::straighten || mode_ == Mode::crop) {
     v.setCursor(Qt::CrossCursor);
-  } else if (v.handPan_.active() || v.middlePan_.active()) {
+  } else if (v.pointer().handPan().active() || v.pointer().middlePan().active()) {
     v.setCursor(Qt::ClosedHandCursor);
-  } else if (v.spaceHeld_) {
+  } else if (held_.space) {
     v.setCursor(Qt::OpenHandCursor);
-  } else if (v.zKeyDown_) {
-    v.setCursor(zoom_cursor(v.zoomOptionDown_));
-  } else if (v.mode_ == HeskZoriVedEditView::Mode::pan) {
+  } else if (held_.z) {
+    v.setCursor(zoom_cursor(held_.zoomOut));
+  } else if (mode_ == Mode::pan) {
     v.setCursor(Qt::OpenHandCursor);
   } else {
     v.unsetCursor();
@@ -138,9 +135,10 @@ void HeskRawToolModes::refreshCursor() {
 
 void HeskRawToolModes::disarmZoomMode() {
   HeskZoriVedEditView& v = view_;
-  v.zoomOptionDown_ = false;
-  if (v.camera_.scrubActive()) v.camera_.endScrub(v.lastMouse_, 0, false, 0, v.cameraFrame(v.currentLayout()));
-  v.refreshCursor();
+  held_.zoomOut = false;
+  if (v.camera_.scrubActive())
+    v.camera_.endScrub(v.pointer().lastPoint(), 0, false, 0, v.cameraFrame(v.currentLayout()));
+  refreshCursor();
 }
 
 }  // namespace brenlow

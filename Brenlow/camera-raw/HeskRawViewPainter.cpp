@@ -22,21 +22,21 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
   g.fillRect(v.rect(), QColor(18, 18, 18));
   const HeskRawLayout L = v.currentLayout();
   // While the plug-in pass runs, its last bake stands for the develop.
-  const bool baked = v.ofx_->runs(v.controls_.state().sectionsBypassed) && !v.ofx_->image().isNull() && !v.developed_.isNull();
-  const QImage& picture = baked ? hostFiltered(v, v.ofx_->image()) : v.developed_.isNull() ? hostFiltered(v, v.embedded_) : v.developed_;
+  const bool baked = v.ofx_->runs(v.controls_.state().sectionsBypassed) && !v.ofx_->image().isNull() && !v.develop().shown().developed.isNull();
+  const QImage& picture = baked ? hostFiltered(v, v.ofx_->image()) : v.develop().shown().developed.isNull() ? hostFiltered(v, v.develop().shown().embedded) : v.develop().shown().developed;
   // A develop made for an output profile shows through it; the pass may
   // refuse the frame, which then shows without the profile.
-  const bool throughProfile = &picture == &v.developed_ && v.developedForProfile_ && v.profiles_.convertsOutput();
+  const bool throughProfile = &picture == &v.develop().shown().developed && v.develop().shown().forProfile && v.profiles_.convertsOutput();
   const QSize pictureSize = v.shownPictureSize();
   const QRectF target = v.imageRectInPreview(L, pictureSize.width(), pictureSize.height());
-  if (!v.developed_.isNull() && !target.isEmpty() && !v.developedCoarse_) {
+  if (!v.develop().shown().developed.isNull() && !target.isEmpty() && !v.develop().shown().coarse) {
     // Zoomed in or grown past the develop's size: develop again at the new
     // one (at most the picture's own), once per size asked.
     const int shown = int(std::ceil(std::max(target.width(), target.height()) * v.devicePixelRatioF() - 1e-6));
     const int wanted = std::min(shown, std::max(pictureSize.width(), pictureSize.height()));
-    if (std::max(v.developed_.width(), v.developed_.height()) + 1 < wanted && wanted > v.shownEdgeAsked_) {
-      v.shownEdgeAsked_ = wanted;
-      QTimer::singleShot(0, &v, [&v] { v.renderPreview(); });
+    if (std::max(v.develop().shown().developed.width(), v.develop().shown().developed.height()) + 1 < wanted && wanted > v.develop().shown().edgeAsked) {
+      v.develop().shown().edgeAsked = wanted;
+      QTimer::singleShot(0, &v, [&v] { v.develop().renderPreview(false); });
     }
   }
   if (!picture.isNull() && !target.isEmpty()) {
@@ -46,11 +46,11 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
     g.setRenderHint(QPainter::SmoothPixmapTransform);
     // A dark edge sets the picture off the preview's background.
     g.fillRect(target.adjusted(-1, -1, 1, 1), QColor(8, 8, 8));
-    const float turn = v.crop_.shownTurn();
+    const float turn = v.toolModes().crop().shownTurn();
     // What of the picture shows, in the picture's own (unturned) points.
     QRectF shows = L.previewRect;
     if (const std::optional<QTransform> turned =
-            HeskCropRotationPreview(target, v.crop_.rotationTotalDeg() - turn, turn)) {
+            HeskCropRotationPreview(target, v.toolModes().crop().rotationTotalDeg() - turn, turn)) {
       // The turn being dragged, shown on the picture until it is developed,
       // grown so that the picture still fills the frame.
       g.setClipRect(target, Qt::IntersectClip);
@@ -62,15 +62,15 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
     bool drawn = false;
     if (throughProfile) {
       auto [lattice, n] = v.session_->hostLattice();
-      drawn = profilePass_.draw(g, {&v.developed_, target, shows, v.devicePixelRatioF(), &v.profiles_.selectedICC(),
+      drawn = profilePass_.draw(g, {&v.develop().shown().developed, target, shows, v.devicePixelRatioF(), &v.profiles_.selectedICC(),
                                     std::move(lattice), n});
     }
-    if (!drawn) g.drawImage(target, &picture == &v.developed_ && v.developedForProfile_ ? hostFiltered(v, v.developed_) : picture);
+    if (!drawn) g.drawImage(target, &picture == &v.develop().shown().developed && v.develop().shown().forProfile ? hostFiltered(v, v.develop().shown().developed) : picture);
     g.restore();
   }
-  if (v.mode_ == HeskZoriVedEditView::Mode::crop) v.crop_.paint(g, L);
-  v.straighten_.paint(g, L);
-  if (const HeskZoriVedEditView::StatusPill pill = v.statusPill(L); !pill.text.empty()) {
+  if (v.toolModes().cropMode()) v.toolModes().crop().paint(g, L);
+  v.toolModes().straighten().paint(g, L);
+  if (const HeskRawStatusPill pill = statusPill(v, L); !pill.text.empty()) {
     g.save();
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
@@ -82,7 +82,7 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
     if (!pill.progress.isEmpty()) g.fillRect(pill.progress, QColor(0xFF, 0xCC, 0x00));
     g.restore();
   }
-  HeskDrawDevelopPanel(g, L, v.panelPaintState(), v.font());
+  HeskDrawDevelopPanel(g, L, panelPaintState(v), v.font());
 }
 
 const QImage& HeskRawViewPainter::hostFiltered(const HeskZoriVedEditView& v, const QImage& picture) {
@@ -100,7 +100,7 @@ const QImage& HeskRawViewPainter::hostFiltered(const HeskZoriVedEditView& v, con
 
 std::string HeskRawViewPainter::firstFrameLine(const HeskZoriVedEditView& v) {
   const double scale = v.devicePixelRatioF();
-  const char* image = !v.developed_.isNull() ? "developed" : !v.embedded_.isNull() ? "embedded preview" : "NOT READY";
+  const char* image = !v.develop().shown().developed.isNull() ? "developed" : !v.develop().shown().embedded.isNull() ? "embedded preview" : "NOT READY";
   // The CPU road paints 8-bit frames only.
   return std::to_string(int(std::lround(v.width() * scale))) + " × " + std::to_string(int(std::lround(v.height() * scale))) +
          " px (" + platform::format_fixed(v.width(), 0) + " × " + platform::format_fixed(v.height(), 0) + " pt, scale " +
@@ -111,23 +111,23 @@ std::string HeskRawViewPainter::firstFrameLine(const HeskZoriVedEditView& v) {
 HeskPanelPaintState HeskRawViewPainter::panelPaintState(const HeskZoriVedEditView& v) {
   HeskPanelPaintState state;
   state.develop = &v.controls_.state();
-  state.pressedButton = v.pressedButton_;
-  state.dragIndex = v.dragIndex_;
-  state.cropMode = v.mode_ == HeskZoriVedEditView::Mode::crop;
+  state.pressedButton = v.pointer().pressedButton();
+  state.dragIndex = v.pointer().dragIndex();
+  state.cropMode = v.toolModes().cropMode();
   state.presetName = v.appliedPreset_;
-  state.cropPreset = v.mode_ == HeskZoriVedEditView::Mode::crop ? v.crop_.preset() : v.controls_.state().cropPreset;
+  state.cropPreset = v.toolModes().cropMode() ? v.toolModes().crop().preset() : v.controls_.state().cropPreset;
   state.cameraAspect = v.cameraAspect_;
   state.lensDisplay = v.session_->lensDisplay();
   state.lensBusy = v.session_->lensBusy();
   state.cmykDebug = v.cmykDebug_;
   state.scopeEyeOpen = !v.scopeHidden_;
-  state.activeTool = v.activeToolID();
-  state.hslActiveMode = v.hslCurves_.activeMode();
-  state.hslActiveIndex = v.hslCurves_.activeIndex();
+  state.activeTool = v.toolModes().activeToolID();
+  state.hslActiveMode = v.pointer().hslCurves().activeMode();
+  state.hslActiveIndex = v.pointer().hslCurves().activeIndex();
   state.title = v.header_;
   state.cameraLine = v.session_->cameraLine();
   state.saving = v.session_->saving();
-  state.displayImage = !v.developed_.isNull() || !v.embedded_.isNull();
+  state.displayImage = !v.develop().shown().developed.isNull() || !v.develop().shown().embedded.isNull();
   state.saveAliasAnswered = bool(v.onSaveAlias);
   state.profiles = &v.profiles_;
   if (v.profiles_.open()) state.profileList = v.profiles_.profileDropdownRectForLayout(v.currentLayout());
@@ -163,17 +163,17 @@ HeskRawStatusPill HeskRawViewPainter::statusPill(const HeskZoriVedEditView& v, c
   const float saved = v.session_->saveProgress();
   if (v.session_->saving())
     out.text = "Saving… " + std::to_string(int(std::lround(std::max(saved, 0.0f) * 100))) + "%";
-  else if (v.crop_.rotating())
-    out.text = "Rotate " + platform::format_fixed(v.cropRotationTotalDeg(), 1) + "°";
-  else if (v.mode_ == HeskZoriVedEditView::Mode::crop)
+  else if (v.toolModes().crop().rotating())
+    out.text = "Rotate " + platform::format_fixed(v.toolModes().cropRotationTotalDeg(), 1) + "°";
+  else if (v.toolModes().cropMode())
     out.text = "Crop — drag the rect, Return applies, Esc cancels";
   if (out.text.empty()) {
     // Before any decode the embedded picture, or the ready render, gives the size.
-    int w = v.embedded_.width(), h = v.embedded_.height();
+    int w = v.develop().shown().embedded.width(), h = v.develop().shown().embedded.height();
     if (const auto [aw, ah] = v.session_->adoptedSize(); aw > 0) w = aw, h = ah;
     if (const auto [fw, fh] = v.session_->framedFullSize(v.controls_.state().crop); fw > 0 && fh > 0) w = fw, h = fh;
     // The CPU surface is 8-bit sRGB: never deep colour.
-    if (w > 0) out.text = statusSummary(w, h, v.session_->cameraLine(), v.probe_, false, false);
+    if (w > 0) out.text = statusSummary(w, h, v.session_->cameraLine(), v.pointer().probeText(), false, false);
   }
   if (out.text.empty()) return out;
   const double x = L.previewRect.left(), b = L.previewRect.bottom();

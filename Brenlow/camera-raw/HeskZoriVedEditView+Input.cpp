@@ -18,8 +18,6 @@
 #include <utility>
 
 #include "Brenlow/camera-raw/HeskDevelopValues.h"
-#include "Brenlow/camera-raw/HeskRawKeyBindings.h"
-#include "Brenlow/camera-raw/HeskRawPanelButtons.h"
 #include "Brenlow/camera-raw/HeskSliderValues.h"
 #include "raw/raw_engine.h"
 
@@ -28,27 +26,27 @@ namespace brenlow {
 namespace raw = korvi::raw;
 
 void HeskZoriVedEditView::keyPressEvent(QKeyEvent* event) {
-  if (!HeskRawKeyBindings(*this).press(*event)) QWidget::keyPressEvent(event);
+  if (!keys_.press(*event)) QWidget::keyPressEvent(event);
 }
 
 void HeskZoriVedEditView::keyReleaseEvent(QKeyEvent* event) {
-  if (!HeskRawKeyBindings(*this).release(*event)) QWidget::keyReleaseEvent(event);
+  if (!keys_.release(*event)) QWidget::keyReleaseEvent(event);
 }
 
 void HeskZoriVedEditView::focusOutEvent(QFocusEvent* event) {
-  zKeyDown_ = false;
-  spaceHeld_ = false;
-  handPan_.cancel();
-  disarmZoomMode();
+  modes_.heldKeys().z = false;
+  modes_.heldKeys().space = false;
+  pointer_.handPan().cancel();
+  modes_.disarmZoomMode();
   QWidget::focusOutEvent(event);
 }
 
 void HeskZoriVedEditView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   if (event->button() == Qt::LeftButton) {
-    pointerPress(event->position(), 1, event->modifiers());
+    pointer_.press(event->position(), 1, event->modifiers());
   } else if (event->button() == Qt::MiddleButton && HeskRectContains(currentLayout().previewRect, event->position())) {
-    pointerMiddlePress(event->position());
+    pointer_.middlePress(event->position());
   } else {
     QWidget::mousePressEvent(event);
   }
@@ -56,7 +54,7 @@ void HeskZoriVedEditView::mousePressEvent(QMouseEvent* event) {
 
 void HeskZoriVedEditView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-  pointerPress(event->position(), 2, event->modifiers());
+  pointer_.press(event->position(), 2, event->modifiers());
   // A double-click on the preview fits, as its release with two clicks does.
   if (camera_.scrubActive()) {
     if (camera_.endScrub(event->position(), 2, false, session_->rasterWidth(), cameraFrame(currentLayout()))) setNeedsRender();
@@ -65,19 +63,19 @@ void HeskZoriVedEditView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void HeskZoriVedEditView::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) {
-    pointerDrag(event->position());
-  } else if (middlePan_.active()) {
-    pointerMiddleDrag(event->position());
+    pointer_.drag(event->position());
+  } else if (pointer_.middlePan().active()) {
+    pointer_.middleDrag(event->position());
   } else {
-    pointerHover(event->position());
+    pointer_.hover(event->position());
   }
 }
 
 void HeskZoriVedEditView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    pointerRelease(event->position(), event->modifiers());
-  } else if (event->button() == Qt::MiddleButton && middlePan_.active()) {
-    pointerMiddleRelease();
+    pointer_.release(event->position(), event->modifiers());
+  } else if (event->button() == Qt::MiddleButton && pointer_.middlePan().active()) {
+    pointer_.middleRelease();
   } else {
     QWidget::mouseReleaseEvent(event);
   }
@@ -109,15 +107,12 @@ void HeskZoriVedEditView::dropEvent(QDropEvent* event) {
 
 void HeskZoriVedEditView::leaveEvent(QEvent* event) {
   if (profiles_.open() && profiles_.setHover(-1)) setNeedsRender();
-  if (!probe_.empty()) {
-    probe_.clear();
-    setNeedsRender();
-  }
+  if (pointer_.clearProbe()) setNeedsRender();
   QWidget::leaveEvent(event);
 }
 
 void HeskZoriVedEditView::wheelEvent(QWheelEvent* event) {
-  wheelAt(event->position(), QPointF(event->pixelDelta()), QPointF(event->angleDelta()), event->modifiers());
+  pointer_.wheel(event->position(), QPointF(event->pixelDelta()), QPointF(event->angleDelta()), event->modifiers());
   event->accept();
 }
 
@@ -125,7 +120,7 @@ bool HeskZoriVedEditView::event(QEvent* event) {
   if (event->type() == QEvent::NativeGesture) {
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-      pinchAt(gesture->position(), gesture->value());
+      pointer_.pinch(gesture->position(), gesture->value());
       return true;
     }
   }

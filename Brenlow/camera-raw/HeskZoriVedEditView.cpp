@@ -77,7 +77,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     return in;
   };
   ofx.decodeGeneration = [session = session_.get()] { return session->decodeGeneration(); };
-  ofx.changed = [this] { renderPreview(interactive_); };
+  ofx.changed = [this] { develop_.renderPreview(interactive_); };
   ofx.later = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
     QTimer::singleShot(delay, this, std::move(fire));
   };
@@ -89,7 +89,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   profiles_.outputBypassed = [this] { return (controls_.state().sectionsBypassed & raw::kHeskSectionProfileLook) != 0; };
   profiles_.onSelected = [this] {
     painter_.dropProfile();
-    renderPreview();
+    develop_.renderPreview(false);
     setNeedsRender();
   };
   controls_.onChanged = [this] {
@@ -99,23 +99,23 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
       ofx_->touchInteractive(controls_.state().sectionsBypassed);
     else
       ofx_->settle(controls_.state().sectionsBypassed);
-    refreshLensCorrection();
+    develop_.refreshLensCorrection();
     // Noise reduction is part of the decode: a change decodes again.
     if (controls_.effectiveDenoise() != session_->decodedDenoised()) {
       // What is on screen stays until the new decode lands.
-      startDecode(true);
+      develop_.startDecode(true);
       status_ = "Developing preview…";
       setNeedsRender();
     } else {
-      renderPreview(interactive_);
+      develop_.renderPreview(interactive_);
     }
     // Any change detaches the applied preset; applying one names it after.
     if (!appliedPreset_.empty()) appliedPreset_.clear(), setNeedsRender();
     heskHostAdjustmentsChanged();
   };
   // A sidecar may have switched the lens correction on.
-  refreshLensCorrection();
-  startDecode();
+  develop_.refreshLensCorrection();
+  develop_.startDecode(false);
 }
 
 void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
@@ -152,7 +152,7 @@ HeskZoriVedEditView::~HeskZoriVedEditView() {
 
 void HeskZoriVedEditView::setHostDisplayLUT(std::vector<float> lattice, int n) {
   hostLUTSize_ = session_->setHostDisplayLUT(std::move(lattice), n);
-  renderPreview();
+  develop_.renderPreview(false);
 }
 
 void HeskZoriVedEditView::setOFXPlugin(const std::string& identifier, const nlohmann::json& params,
@@ -223,7 +223,8 @@ void HeskZoriVedEditView::requestClose() {
 }
 
 QSize HeskZoriVedEditView::shownPictureSize() const {
-  return developed_.isNull() ? embedded_.size() : developedSize_;
+  const HeskRawDevelopLink::Shown& shown = develop_.shown();
+  return shown.developed.isNull() ? shown.embedded.size() : shown.developedSize;
 }
 
 HeskPreviewCamera::Frame HeskZoriVedEditView::cameraFrame(const HeskRawLayout& layout) const {
@@ -287,7 +288,7 @@ void HeskZoriVedEditView::toggleSectionEye(int section) {
     if (scopeHidden_) {
       heskHostDeliverScopeHistogram({}, 0);
     } else {
-      renderPreview();
+      develop_.renderPreview(false);
     }
     setNeedsRender();
     return;

@@ -234,7 +234,7 @@ bool WexoCameraRawWindowController::savePreset(const std::string& name) {
   // The thumbnail is the develop itself at 320 pixels, framed as it is
   // saved, whatever the view shows meanwhile.
   QPointer<WexoCameraRawWindowController> self(this);
-  editView_->developedSnapshotWithLongEdge(
+  editView_->develop().developedSnapshotWithLongEdge(
       320, [self, payload, name = trimmed.toStdString()](QImage snapshot) {
         if (!self) return;
         self->writePreset(name, payload, snapshot);

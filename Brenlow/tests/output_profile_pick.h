@@ -20,19 +20,19 @@ inline bool pick_output_profile(HeskZoriVedEditView& view, int index) {
   const QPointF button = view.currentLayout().profileButton.center();
   if (button.isNull()) return false;
   if (!view.outputProfiles().open()) {
-    view.pointerPress(button, 1, {});
-    view.pointerRelease(button, {});
+    view.pointer().press(button, 1, {});
+    view.pointer().release(button, {});
   }
   const HeskOutputProfiles& list = view.outputProfiles();
   if (!list.open() || index < 0 || index >= list.count()) return false;
   const QRectF rect = list.profileDropdownRectForLayout(view.currentLayout());
   const double rows = HeskOutputProfiles::kRowHeight;
   const double wanted = std::clamp(index * rows - (rect.height() - 8) / 2, 0.0, list.profileDropdownMaxScrollFor(rect));
-  if (wanted != list.scroll()) view.wheelAt(rect.center(), QPointF(0, list.scroll() - wanted), QPointF(), {});
+  if (wanted != list.scroll()) view.pointer().wheel(rect.center(), QPointF(0, list.scroll() - wanted), QPointF(), {});
   const QPointF row(rect.center().x(), rect.top() + 4 + index * rows - list.scroll() + rows / 2);
   if (list.profileIndexAtPoint(row, rect) != index) return false;
-  view.pointerPress(row, 1, {});
-  view.pointerRelease(row, {});
+  view.pointer().press(row, 1, {});
+  view.pointer().release(row, {});
   return !list.open() && list.selectedIndex() == index;
 }
 

@@ -124,7 +124,7 @@ void BM_PresetHoverToPreview(benchmark::State& state) {
   if (!window) return state.SkipWithError("the window did not open");
   window->show();
   brenlow::HeskZoriVedEditView& view = *window->editView();
-  if (!pump_until([&] { return view.hasDevelopedPreview(); }, std::chrono::seconds(60)))
+  if (!pump_until([&] { return view.develop().hasDevelopedPreview(); }, std::chrono::seconds(60)))
     return state.SkipWithError("no first preview");
   // The preset: a graded develop through the table.
   brenlow::HeskDevelopState graded = view.controls().state();
@@ -149,19 +149,19 @@ void BM_PresetHoverToPreview(benchmark::State& state) {
     if (!row) return state.SkipWithError("the preset is not in the menu");
     korvi::testing::reset_peak_rss();
     const double cpuBefore = korvi::testing::process_cpu_ms();
-    const qint64 before = view.developedPreview().cacheKey();
+    const qint64 before = view.develop().developedPreview().cacheKey();
     const auto start = Clock::now();
     emit menu->hovered(row);
-    if (!pump_until([&] { return view.developedPreview().cacheKey() != before; }, std::chrono::seconds(30)))
+    if (!pump_until([&] { return view.develop().developedPreview().cacheKey() != before; }, std::chrono::seconds(30)))
       return state.SkipWithError("the preview did not land");
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count() - kHoverDelayMs / 1000.0;
     state.SetIterationTime(std::max(seconds, 0.0));
     cpu += korvi::testing::process_cpu_ms() - cpuBefore;
     peak = std::max(peak, korvi::testing::peak_rss_kb());
     // Back to the develop from before the menu, untimed.
-    const qint64 previewed = view.developedPreview().cacheKey();
+    const qint64 previewed = view.develop().developedPreview().cacheKey();
     menu->hide();
-    pump_until([&] { return view.developedPreview().cacheKey() != previewed; }, std::chrono::seconds(30));
+    pump_until([&] { return view.develop().developedPreview().cacheKey() != previewed; }, std::chrono::seconds(30));
   }
   state.counters["peak_MiB"] = double(peak) / 1024.0;
   // CPU time of every thread from the hover to the preview, delay included:

@@ -181,14 +181,14 @@ TEST(CameraRawLUTMenu, the_look_rows_remove_switch_and_step_the_table_and_the_de
       const QRectF b = HeskButtonRect(L, code);
       if (L.viewportRect.contains(b)) break;
       const double step = b.center().y() > L.viewportRect.center().y() ? -30 : 30;
-      view.wheelAt(L.viewportRect.center(), QPointF(0, step), QPointF(0, step * 4), {});
+      view.pointer().wheel(L.viewportRect.center(), QPointF(0, step), QPointF(0, step * 4), {});
     }
     const HeskRawLayout L = view.currentLayout();
     ASSERT_FALSE(HeskButtonRect(L, code).isEmpty()) << code;
     ASSERT_TRUE(L.viewportRect.contains(HeskButtonRect(L, code))) << code;
     const QPointF at = HeskButtonRect(L, code).center();
-    view.pointerPress(at, 1, mods);
-    view.pointerRelease(at, mods);
+    view.pointer().press(at, 1, mods);
+    view.pointer().release(at, mods);
   };
   // Every node red: whatever goes in comes out red.
   const std::string red = write_cube(w.dir / "red.cube", 2, [](double, double, double) {
@@ -206,7 +206,7 @@ TEST(CameraRawLUTMenu, the_look_rows_remove_switch_and_step_the_table_and_the_de
   const auto develop = [&] {
     std::vector<std::uint8_t> got;
     bool landed = false;
-    EXPECT_TRUE(run_events_until([&] { return view.haveFullRes(); }, 30s));
+    EXPECT_TRUE(run_events_until([&] { return view.session().haveFullRes(); }, 30s));
     view.developedPixelsRGBA8WithCompletion([&](HeskDevelopedPixels p) {
       if (p.pixels) got = *p.pixels;
       landed = true;
@@ -288,7 +288,7 @@ TEST(CameraRawLUTMenu, a_table_baked_by_ociobakelut_develops_as_ocioconvert_appl
   WexoCameraRawWindowController::choose_lut_file = kept;
   HeskZoriVedEditView& view = *window->editView();
   ASSERT_EQ(view.controls().state().lutResolvedPath, cube);
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes(); }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes(); }, 30s));
   std::vector<std::uint8_t> ours;
   bool landed = false;
   view.developedPixelsRGBA8WithCompletion([&](HeskDevelopedPixels p) {

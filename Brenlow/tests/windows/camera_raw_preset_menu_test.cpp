@@ -57,7 +57,7 @@ TEST(CameraRawPresetMenu, save_list_preview_pick_and_delete) {
   ASSERT_TRUE(window);
   HeskZoriVedEditView& view = *window->editView();
   HeskDevelopControls& controls = view.controls();
-  ASSERT_TRUE(run_events_until([&] { return view.hasDevelopedPreview(); }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return view.develop().hasDevelopedPreview(); }, 30s));
 
   window->choosePreset();
   EXPECT_FALSE(row(window->presetMenu(), "No saved presets")->isEnabled());

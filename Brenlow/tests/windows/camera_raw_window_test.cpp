@@ -281,13 +281,13 @@ TEST(CameraRawWindow, the_lens_menu_picks_a_profile_by_hand_as_one_step) {
       const QRectF b = HeskButtonRect(L, 45);
       if (L.viewportRect.contains(b)) break;
       const double step = b.center().y() > L.viewportRect.center().y() ? -30 : 30;
-      view.wheelAt(L.viewportRect.center(), QPointF(0, step), QPointF(0, step * 4), {});
+      view.pointer().wheel(L.viewportRect.center(), QPointF(0, step), QPointF(0, step * 4), {});
     }
     const HeskRawLayout L = view.currentLayout();
     ASSERT_TRUE(L.viewportRect.contains(HeskButtonRect(L, 45)));
     const QPointF at = HeskButtonRect(L, 45).center();
-    view.pointerPress(at, 1, mods);
-    view.pointerRelease(at, mods);
+    view.pointer().press(at, 1, mods);
+    view.pointer().release(at, mods);
   };
   // The button pops the menu up, ticked for the automatic match.
   lens_button({});
@@ -305,8 +305,8 @@ TEST(CameraRawWindow, the_lens_menu_picks_a_profile_by_hand_as_one_step) {
   const std::map<std::string, double> settings = window->developSettings();
   EXPECT_EQ(HeskReadSettingsText(settings, "cr.lensProfile.").value_or(""), name);
   EXPECT_EQ(settings.at("cr.lensAuto"), 0);
-  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
-  EXPECT_NE(view.lensDisplay().find("70-200"), std::string::npos) << view.lensDisplay();
+  ASSERT_TRUE(run_events_until([&] { return !view.session().lensBusy(); }, 60s));
+  EXPECT_NE(view.session().lensDisplay().find("70-200"), std::string::npos) << view.session().lensDisplay();
   lens_button({});
   EXPECT_FALSE(top[0]->isChecked());
   EXPECT_TRUE(pick->isChecked());
@@ -322,8 +322,8 @@ TEST(CameraRawWindow, the_lens_menu_picks_a_profile_by_hand_as_one_step) {
   EXPECT_TRUE(s.lensProfileName.empty());
   EXPECT_TRUE(s.lensEnabled);
   EXPECT_FALSE(menu.isVisible());
-  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
-  EXPECT_NE(view.lensDisplay().find("24-105"), std::string::npos) << view.lensDisplay();
+  ASSERT_TRUE(run_events_until([&] { return !view.session().lensBusy(); }, 60s));
+  EXPECT_NE(view.session().lensDisplay().find("24-105"), std::string::npos) << view.session().lensDisplay();
   view.controls().undo();
   EXPECT_EQ(s.lensProfileName, name);
   view.controls().undo();
@@ -347,7 +347,7 @@ TEST(CameraRawWindow, the_curve_editor_follows_its_slot_partly_scrolled_into_vie
   const auto scroll_until = [&](const std::function<bool(const HeskRawLayout&)>& done) {
     for (int i = 0; i < 400 && !done(view.currentLayout()); ++i) {
       const HeskRawLayout L = view.currentLayout();
-      view.wheelAt(L.viewportRect.center(), QPointF(0, -3), QPointF(0, -12), {});
+      view.pointer().wheel(L.viewportRect.center(), QPointF(0, -3), QPointF(0, -12), {});
     }
     return done(view.currentLayout());
   };
@@ -721,9 +721,9 @@ TEST(CameraRawWindow, the_develop_view_drops_previews_a_newer_request_overtook) 
     EXPECT_EQ(bitmap.size(), 256u * 256u * 4u);
   };
   // The quick decode, then the full one.
-  EXPECT_TRUE(run_events_until([&] { return view.haveFullRes() && view.status().empty() && delivered > 0; }, 60s));
+  EXPECT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.status().empty() && delivered > 0; }, 60s));
   run_events_for(300ms);
-  EXPECT_GT(view.cameraLine().size(), 2u) << view.cameraLine();
+  EXPECT_GT(view.session().cameraLine().size(), 2u) << view.session().cameraLine();
   // Five edits in a row: the develops they overtook never show.
   delivered = 0;
   for (int i = 1; i <= 5; ++i) view.setToneCurvePoints({0, 0, 0.5f, 0.5f + 0.05f * float(i), 1, 1}, i < 5);
@@ -748,7 +748,7 @@ TEST(CameraRawWindow, a_file_no_raw_decoder_reads_develops_through_the_system_de
   korvi::testing::TempDir dir;
   const std::filesystem::path file = flat_picture(dir, "layer.png", 7, 5);
   HeskZoriVedEditView view(file);
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 30s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 30s))
       << view.status();
   std::vector<HeskDevelopedPixels> got(2);
   int landed = 0;
@@ -885,7 +885,7 @@ TEST(CameraRawWindow, a_ready_render_is_shown_before_the_decode_and_wins_over_th
   korvi::testing::TempDir dir;
   const std::filesystem::path ready = flat_picture(dir, "ready.png", 9, 6);
   std::filesystem::path asked;
-  HeskZoriVedEditView::setCachedRenderResolver([&](const std::filesystem::path& url) {
+  HeskRawDevelopLink::setCachedRenderResolver([&](const std::filesystem::path& url) {
     asked = url;
     return ready;
   });
@@ -894,16 +894,16 @@ TEST(CameraRawWindow, a_ready_render_is_shown_before_the_decode_and_wins_over_th
   std::ofstream(shot) << "not a camera file";
   {
     HeskZoriVedEditView view(shot);
-    EXPECT_TRUE(run_events_until([&] { return view.showsCachedPlaceholder(); }, 10s));
-    EXPECT_TRUE(view.showsEmbeddedPreview());
+    EXPECT_TRUE(run_events_until([&] { return view.develop().showsCachedPlaceholder(); }, 10s));
+    EXPECT_TRUE(view.develop().showsEmbeddedPreview());
     EXPECT_EQ(asked, shot);
     EXPECT_EQ(view.cameraAspect(), 0.0f);
     run_events_until([&] { return !view.status().empty() && view.status() != "Opening…" &&
                                   view.status() != "Developing preview…" && view.status() != "Developing full-res…"; },
                      10s);
-    EXPECT_TRUE(view.showsCachedPlaceholder());
+    EXPECT_TRUE(view.develop().showsCachedPlaceholder());
   }
-  HeskZoriVedEditView::setCachedRenderResolver(nullptr);
+  HeskRawDevelopLink::setCachedRenderResolver(nullptr);
 }
 
 TEST(CameraRawWindow, the_filter_road_develops_a_layer_and_writes_it_back_in_one_step) {
@@ -930,7 +930,7 @@ TEST(CameraRawWindow, the_filter_road_develops_a_layer_and_writes_it_back_in_one
       });
   ASSERT_TRUE(window);
   window->show();
-  ASSERT_TRUE(run_events_until([&] { return window->editView()->haveFullRes(); }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return window->editView()->session().haveFullRes(); }, 30s));
   window->confirmDevelop();
   ASSERT_TRUE(run_events_until([&] { return answers > 0 && !window; }, 30s));
   EXPECT_EQ(answers, 1);

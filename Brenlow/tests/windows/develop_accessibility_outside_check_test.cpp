@@ -142,7 +142,7 @@ TEST(DevelopAccessibilityOnScreen, serves_the_panel_to_the_accessibility_bus) {
   view.setWindowTitle("Develop accessibility");
   view.resize(1200, 900);
   view.show();
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 180s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 180s))
       << view.status();
   view.axSetSlider(0, 1.5f);
   run_events_for(200ms);

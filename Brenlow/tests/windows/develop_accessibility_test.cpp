@@ -285,7 +285,7 @@ struct DevelopAccessibility : ::testing::Test {
     view = std::make_unique<HeskZoriVedEditView>(ramp_picture(dir));
     view->resize(1200, 900);
     view->show();
-    ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
     root = QAccessible::queryAccessibleInterface(view.get());
     ASSERT_NE(root, nullptr);
@@ -356,7 +356,7 @@ TEST_F(DevelopAccessibility, a_slider_set_through_the_value_interface_reaches_th
   EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 0.05);
   EXPECT_EQ(exposure->text(QAccessible::Help), "Double-click the row to reset");
 
-  const double before = mean_level(view->developedPreview());
+  const double before = mean_level(view->develop().developedPreview());
   value->setCurrentValue(9.0);
   EXPECT_EQ(view->controls().state().adjust[0], 5);
   EXPECT_EQ(view->controls().undoLabel(), "Exposure");
@@ -370,8 +370,8 @@ TEST_F(DevelopAccessibility, a_slider_set_through_the_value_interface_reaches_th
   ASSERT_EQ(view->controls().state().adjust[0], 0);
   view->controls().redo();
   // The preview develops again, brighter.
-  ASSERT_TRUE(run_events_until([&] { return mean_level(view->developedPreview()) > before + 40; }, 30s))
-      << before << " -> " << mean_level(view->developedPreview());
+  ASSERT_TRUE(run_events_until([&] { return mean_level(view->develop().developedPreview()) > before + 40; }, 30s))
+      << before << " -> " << mean_level(view->develop().developedPreview());
   view->controls().undo();
   EXPECT_EQ(view->controls().state().adjust[0], 0);
 
@@ -469,10 +469,10 @@ TEST_F(DevelopAccessibility, presses_reach_the_panel_buttons_and_disabled_ones_d
   QAccessibleInterface* crop = child("Crop tool", QAccessible::RadioButton);
   ASSERT_NE(crop, nullptr);
   crop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_TRUE(view->cropMode());
+  EXPECT_TRUE(view->toolModes().cropMode());
   EXPECT_TRUE(crop->state().checked);
   EXPECT_NE(child("Apply crop", QAccessible::Button), nullptr);
-  view->cancelCropMode();
+  view->toolModes().cancelCropMode();
 }
 
 TEST_F(DevelopAccessibility, a_section_header_collapses_its_rows_out_of_the_list) {

@@ -187,16 +187,16 @@ TEST(DevelopViewFrames, a_hidden_view_owes_its_frame_and_the_shown_view_draws_th
   HeskZoriVedEditView view(camera);
   view.setPanelRowsHidden(true);
   view.resize(1200, 900);
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 60s)) << view.status();
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 60s)) << view.status();
   // Not on screen: nothing is drawn and the frame is owed.
   view.setNeedsRender();
   run_events_for(20ms);
-  EXPECT_EQ(view.presentedFrameCount(), 0u);
+  EXPECT_EQ(view.renderPacer().presentedFrameCount(), 0u);
   EXPECT_TRUE(view.renderPacer().frameOwed());
   EXPECT_EQ(lines.containing("frame dropped (the window is not reported visible)").size(), 1u);
 
   view.show();
-  ASSERT_TRUE(run_events_until([&] { return view.presentedFrameCount() > 0; }, 10s));
+  ASSERT_TRUE(run_events_until([&] { return view.renderPacer().presentedFrameCount() > 0; }, 10s));
   EXPECT_FALSE(view.renderPacer().frameOwed());
   EXPECT_FALSE(view.renderPacer().retrying());
   const std::vector<std::string> first = lines.containing("first frame: ");

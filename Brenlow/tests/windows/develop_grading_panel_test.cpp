@@ -271,21 +271,21 @@ struct GradingPanel : ::testing::Test {
     view = std::make_unique<HeskZoriVedEditView>(wide_picture(dir));
     // Tall enough that every section, wheels and graphs included, shows.
     view->resize(1200, 2700);
-    ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
   }
   void TearDown() override { platform::UserDefaults::shared().remove("HeskRawPanelScopeHidden"); }
   void press(QPointF at, QPointF to, int clicks = 1, Qt::KeyboardModifiers mods = {}) {
-    view->pointerPress(at, clicks, mods);
-    if (to != at) view->pointerDrag(to);
-    view->pointerRelease(to, mods);
+    view->pointer().press(at, clicks, mods);
+    if (to != at) view->pointer().drag(to);
+    view->pointer().release(to, mods);
   }
   void click(int code, Qt::KeyboardModifiers mods = {}) {
     const QPointF at = HeskButtonRect(view->currentLayout(), code).center();
     press(at, at, 1, mods);
   }
   void waitForCropFrame() {
-    ASSERT_TRUE(run_events_until([&] { return !view->cropRectInView(view->currentLayout()).isEmpty(); }, 30s));
+    ASSERT_TRUE(run_events_until([&] { return !view->toolModes().cropRectInView(view->currentLayout()).isEmpty(); }, 30s));
   }
   korvi::testing::TempDir dir;
   std::unique_ptr<HeskZoriVedEditView> view;
@@ -301,11 +301,11 @@ TEST_F(GradingPanel, a_wheel_drag_is_one_step_and_a_double_click_recentres_only_
   EXPECT_FALSE(c.canUndo());
   // The Highlights wheel edits slot 2; half a radius right is x 0.5, far out
   // stays on the rim.
-  view->pointerPress(disc.center(), 1, {});
-  view->pointerDrag(disc.center() + QPointF(r / 2, 0));
+  view->pointer().press(disc.center(), 1, {});
+  view->pointer().drag(disc.center() + QPointF(r / 2, 0));
   EXPECT_FLOAT_EQ(c.state().wheels[2], 0.5f);
-  view->pointerDrag(disc.center() + QPointF(1000, -1000));
-  view->pointerRelease(disc.center() + QPointF(1000, -1000), {});
+  view->pointer().drag(disc.center() + QPointF(1000, -1000));
+  view->pointer().release(disc.center() + QPointF(1000, -1000), {});
   EXPECT_NEAR(std::hypot(c.state().wheels[2], c.state().wheels[6]), 1, 1e-3);
   EXPECT_GT(c.state().wheels[6], 0.7f);  // up is +y
   EXPECT_EQ(c.undoLabel(), "Color Grading");
@@ -340,12 +340,12 @@ TEST_F(GradingPanel, inline_hsl_points_are_added_moved_and_removed_each_gesture_
   const HeskDevelopState added = c.state();
   // An existing point moves only after 4 points of travel.
   const QPointF point(g.left() + 0.5 * g.width(), g.top() + 0.25 * g.height());
-  view->pointerPress(point, 1, {});
-  view->pointerDrag(point + QPointF(3, 0));
+  view->pointer().press(point, 1, {});
+  view->pointer().drag(point + QPointF(3, 0));
   EXPECT_EQ(c.state(), added);
-  view->pointerDrag(point + QPointF(3, 10));
-  view->pointerDrag(point + QPointF(3, 10 + g.height() / 4));
-  view->pointerRelease(point + QPointF(3, 10 + g.height() / 4), {});
+  view->pointer().drag(point + QPointF(3, 10));
+  view->pointer().drag(point + QPointF(3, 10 + g.height() / 4));
+  view->pointer().release(point + QPointF(3, 10 + g.height() / 4), {});
   curves = HeskSplitHSLCurves(c.state().hslPoints);
   EXPECT_NEAR(curves[1][0].second, 0.5, 1e-5);
   c.undo();
@@ -429,27 +429,27 @@ TEST_F(GradingPanel, crop_presets_and_swap_shape_the_edited_frame_and_commit_as_
   for (const Case& k : cases) {
     SCOPED_TRACE(k.preset);
     click(46 + k.preset);
-    EXPECT_TRUE(view->cropMode());
-    EXPECT_EQ(view->editedCropPreset(), k.preset);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(view->editedCrop()[i], k.edges[i], 1e-5) << i;
+    EXPECT_TRUE(view->toolModes().cropMode());
+    EXPECT_EQ(view->toolModes().editedCropPreset(), k.preset);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(view->toolModes().editedCrop()[i], k.edges[i], 1e-5) << i;
   }
   // 16:9 swapped is 9:16 about the same centre, and a drag keeps it.
   click(46 + 8);
   click(55);
-  EXPECT_NEAR(view->cropAspect(), 9.0 / 16, 1e-6);
-  const std::array<float, 4> e = view->editedCrop();
+  EXPECT_NEAR(view->toolModes().cropAspect(), 9.0 / 16, 1e-6);
+  const std::array<float, 4> e = view->toolModes().editedCrop();
   EXPECT_NEAR((e[2] - e[0]) * 8 / ((e[3] - e[1]) * 4), 9.0 / 16, 1e-4);
   EXPECT_NEAR(e[3] - e[1], 0.625, 1e-5);
   EXPECT_NEAR((e[1] + e[3]) / 2, 0.5, 1e-5);
-  const QRectF frame = view->cropRectInView(view->currentLayout());
+  const QRectF frame = view->toolModes().cropRectInView(view->currentLayout());
   press(frame.bottomRight(), frame.bottomRight() + QPointF(30, 5));
-  const std::array<float, 4> d = view->editedCrop();
+  const std::array<float, 4> d = view->toolModes().editedCrop();
   EXPECT_NEAR((d[2] - d[0]) * 8 / ((d[3] - d[1]) * 4), 9.0 / 16, 1e-4);
   EXPECT_FLOAT_EQ(d[0], e[0]);
   EXPECT_FLOAT_EQ(d[1], e[1]);
   EXPECT_FALSE(c.canUndo());
   click(56);
-  EXPECT_FALSE(view->cropMode());
+  EXPECT_FALSE(view->toolModes().cropMode());
   EXPECT_EQ(c.undoLabel(), "Crop");
   EXPECT_EQ(c.state().cropPreset, 8);
   EXPECT_TRUE(HeskControlModified(c.state(), 115));
@@ -460,37 +460,37 @@ TEST_F(GradingPanel, crop_presets_and_swap_shape_the_edited_frame_and_commit_as_
 TEST_F(GradingPanel, a_drag_outside_the_crop_frame_turns_the_picture_as_one_straighten_step) {
   HeskDevelopControls& c = view->controls();
   click(26);  // the header's crop tool
-  EXPECT_EQ(view->activeToolID(), "crop");
+  EXPECT_EQ(view->toolModes().activeToolID(), "crop");
   waitForCropFrame();
-  const QRectF frame = view->cropRectInView(view->currentLayout());
+  const QRectF frame = view->toolModes().cropRectInView(view->currentLayout());
   const QPointF centre = frame.center();
   const double d = frame.height() / 2 + 100;
   const auto around = [&](double deg) {
     const double a = deg * std::numbers::pi / 180;
     return centre + d * QPointF(std::cos(a), std::sin(a));
   };
-  view->pointerPress(around(-90), 1, {});
-  EXPECT_TRUE(view->cropRotating());
-  view->pointerDrag(around(-70));
-  EXPECT_NEAR(view->cropRotationTotalDeg(), 20, 1e-3);
-  view->pointerDrag(around(0));  // held at 45
-  EXPECT_NEAR(view->cropRotationTotalDeg(), 45, 1e-3);
-  view->pointerDrag(around(-78));
-  view->pointerRelease(around(-78), {});
-  EXPECT_FALSE(view->cropRotating());
+  view->pointer().press(around(-90), 1, {});
+  EXPECT_TRUE(view->toolModes().cropRotating());
+  view->pointer().drag(around(-70));
+  EXPECT_NEAR(view->toolModes().cropRotationTotalDeg(), 20, 1e-3);
+  view->pointer().drag(around(0));  // held at 45
+  EXPECT_NEAR(view->toolModes().cropRotationTotalDeg(), 45, 1e-3);
+  view->pointer().drag(around(-78));
+  view->pointer().release(around(-78), {});
+  EXPECT_FALSE(view->toolModes().cropRotating());
   EXPECT_NEAR(c.state().straightenDeg, 12, 1e-3);
   EXPECT_EQ(c.undoLabel(), "Straighten");
-  EXPECT_TRUE(view->cropMode());
+  EXPECT_TRUE(view->toolModes().cropMode());
   // The crop tool clicked again leaves crop mode; straighten arms its own.
   click(26);
-  EXPECT_FALSE(view->cropMode());
+  EXPECT_FALSE(view->toolModes().cropMode());
   click(27);
-  EXPECT_TRUE(view->straightenMode());
-  EXPECT_EQ(view->activeToolID(), "straighten");
+  EXPECT_TRUE(view->toolModes().straightenMode());
+  EXPECT_EQ(view->toolModes().activeToolID(), "straighten");
   click(25);
-  EXPECT_FALSE(view->straightenMode());
+  EXPECT_FALSE(view->toolModes().straightenMode());
   click(25);
-  EXPECT_EQ(view->activeToolID(), "zoom");
+  EXPECT_EQ(view->toolModes().activeToolID(), "zoom");
   c.undo();
   EXPECT_EQ(c.state().straightenDeg, 0);
 }
@@ -513,7 +513,7 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
   HeskZoriVedEditView view(shot);
   view.setPanelRowsHidden(true);
   view.resize(1200, 2000);
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 120s));
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 120s));
   const auto develop = [&] {
     HeskDevelopedPixels got;
     bool landed = false;
@@ -524,15 +524,15 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
   const HeskDevelopedPixels plain = develop();
   ASSERT_TRUE(plain.pixels);
   const QPointF row = HeskButtonRect(view.currentLayout(), 44).center();
-  view.pointerPress(row, 1, {});
-  view.pointerRelease(row, {});
+  view.pointer().press(row, 1, {});
+  view.pointer().release(row, {});
   EXPECT_TRUE(view.controls().state().lensEnabled);
   EXPECT_EQ(view.controls().undoLabel(), "Enable Profile Corrections");
   // The lookup runs off the main thread: the click returns with the row busy.
-  EXPECT_TRUE(view.lensBusy());
-  EXPECT_TRUE(view.lensDisplay().empty());
-  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
-  EXPECT_NE(view.lensDisplay().find("24-105"), std::string::npos) << view.lensDisplay();
+  EXPECT_TRUE(view.session().lensBusy());
+  EXPECT_TRUE(view.session().lensDisplay().empty());
+  ASSERT_TRUE(run_events_until([&] { return !view.session().lensBusy(); }, 60s));
+  EXPECT_NE(view.session().lensDisplay().find("24-105"), std::string::npos) << view.session().lensDisplay();
   EXPECT_TRUE(HeskControlModified(view.controls().state(), 113));
   const HeskDevelopedPixels corrected = develop();
   ASSERT_TRUE(corrected.pixels);
@@ -558,9 +558,9 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
   const QPointF origin = L.previewRect.center() - QPointF(w * s / 2, h * s / 2);
   double offCorrected = 0, offPlain = 0;
   for (const auto& [x, y] : {std::pair{12, 12}, {w - 13, 12}, {12, h - 13}, {w - 13, h - 13}, {w / 3, h / 4}}) {
-    view.updateProbeAt(origin + QPointF((x + 0.5) * s, (y + 0.5) * s));
+    view.pointer().probe(origin + QPointF((x + 0.5) * s, (y + 0.5) * s));
     int c[3] = {-1, -1, -1};
-    ASSERT_EQ(std::sscanf(view.probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view.probeText();
+    ASSERT_EQ(std::sscanf(view.pointer().probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view.pointer().probeText();
     for (int k = 0; k < 3; ++k) {
       const std::size_t at = std::size_t(y) * corrected.rowBytes + std::size_t(x) * 4 + std::size_t(k);
       EXPECT_NEAR(c[k], (*corrected.pixels)[at], 2) << x << "," << y << " channel " << k;
@@ -573,7 +573,7 @@ TEST(DevelopLensCorrections, the_profile_row_corrects_a_real_camera_file_as_one_
   EXPECT_GT(offPlain, offCorrected + 10);
   view.controls().undo();
   EXPECT_FALSE(view.controls().state().lensEnabled);
-  EXPECT_TRUE(view.lensDisplay().empty());
+  EXPECT_TRUE(view.session().lensDisplay().empty());
 }
 
 // A sidecar that switches the correction on corrects from the open, looked
@@ -593,9 +593,9 @@ TEST(DevelopLensCorrections, a_sidecar_that_enables_the_profile_corrects_from_th
   }
   HeskZoriVedEditView view(shot);
   EXPECT_TRUE(view.controls().state().lensEnabled);
-  EXPECT_TRUE(view.lensBusy());
-  ASSERT_TRUE(run_events_until([&] { return !view.lensBusy(); }, 60s));
-  EXPECT_NE(view.lensDisplay().find("24-105"), std::string::npos) << view.lensDisplay();
+  EXPECT_TRUE(view.session().lensBusy());
+  ASSERT_TRUE(run_events_until([&] { return !view.session().lensBusy(); }, 60s));
+  EXPECT_NE(view.session().lensDisplay().find("24-105"), std::string::npos) << view.session().lensDisplay();
   EXPECT_FALSE(view.controls().canUndo());
 }
 

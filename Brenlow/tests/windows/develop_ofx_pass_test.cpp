@@ -40,7 +40,7 @@ TEST(DevelopOFXPass, bakes_follow_the_develop_at_draft_and_full_size) {
   HeskZoriVedEditView view(file);
   view.resize(1200, 800);
   view.show();
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 90s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 90s))
       << view.status();
 
   // Paints the picture pure red, so the preview shows whose pixels it has.
@@ -146,7 +146,7 @@ TEST(DevelopOFXPass, the_shown_bake_goes_through_the_hosts_display_lattice) {
   HeskZoriVedEditView view(camera);
   view.resize(1200, 800);
   view.show();
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 90s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 90s))
       << view.status();
   view.onRenderOFXPlugin = [](const std::string&, float* rgba, int w, int h, const nlohmann::json&) {
     for (std::size_t i = 0; i < std::size_t(w) * h; ++i) {

@@ -102,16 +102,16 @@ struct OFXRowsView {
       const QRectF b = HeskButtonRect(L, code);
       if (L.viewportRect.contains(b)) break;
       const double step = b.center().y() > L.viewportRect.center().y() ? -30 : 30;
-      view->wheelAt(L.viewportRect.center(), QPointF(0, step), QPointF(0, step * 4), {});
+      view->pointer().wheel(L.viewportRect.center(), QPointF(0, step), QPointF(0, step * 4), {});
     }
     const HeskRawLayout L = view->currentLayout();
     ASSERT_TRUE(L.viewportRect.contains(HeskButtonRect(L, code))) << code;
     const QPointF at = HeskButtonRect(L, code).center();
-    view->pointerPress(at, 1, mods);
-    view->pointerRelease(at, mods);
+    view->pointer().press(at, 1, mods);
+    view->pointer().release(at, mods);
   }
   HeskRawAXItem axItem(const std::string& identifier) const {
-    for (const HeskRawAXItem& item : HeskBuildAXItems(view->panelPaintState(), view->currentLayout(), false))
+    for (const HeskRawAXItem& item : HeskBuildAXItems(HeskRawViewPainter::panelPaintState(*view), view->currentLayout(), false))
       if (item.identifier == identifier) return item;
     ADD_FAILURE() << "no item " << identifier;
     return {};
@@ -141,7 +141,7 @@ TEST(DevelopOFXRows, the_plugin_rows_choose_switch_and_remove_the_plugin_of_the_
   if (camera.empty()) GTEST_SKIP() << "no camera file";
   OFXRowsView v(camera);
   HeskZoriVedEditView& view = *v.view;
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 90s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 90s))
       << view.status();
   std::atomic<int> renders{0};
   // Paints the picture pure red, so the preview and the develop show whose pixels they have.

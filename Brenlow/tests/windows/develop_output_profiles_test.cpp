@@ -258,12 +258,12 @@ struct DevelopOutputRow : ::testing::Test {
     view->outputProfiles().setColorProfileNames(
         {"sRGB (default)", "", "Display P3", "Black & White", "Broken"},
         {"", "-", (dir / "p3.icc").string(), "look:bw", (dir / "broken.icc").string()});
-    ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 60s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 60s))
         << view->status();
   }
   void click(QPointF at) {
-    view->pointerPress(at, 1, {});
-    view->pointerRelease(at, {});
+    view->pointer().press(at, 1, {});
+    view->pointer().release(at, {});
   }
   QPointF row_point(int i) {
     const QRectF list = view->outputProfiles().profileDropdownRectForLayout(view->currentLayout());
@@ -273,7 +273,7 @@ struct DevelopOutputRow : ::testing::Test {
   // channels spread by more than 4 levels. A look keeps the channels of
   // clipped highlights, so a few stay coloured under black and white.
   int colourfulness() const {
-    const QImage image = view->developedPreview().convertToFormat(QImage::Format_RGB32);
+    const QImage image = view->develop().developedPreview().convertToFormat(QImage::Format_RGB32);
     std::size_t coloured = 0, all = 0;
     for (int y = 0; y < image.height(); y += 4)
       for (int x = 0; x < image.width(); x += 4, ++all) {
@@ -297,11 +297,11 @@ TEST_F(DevelopOutputRow, the_row_opens_its_list_and_a_pick_changes_the_develop_s
   click(L.profileButton.center());
   ASSERT_TRUE(view->outputProfiles().open());
   EXPECT_EQ(view->outputProfiles().hover(), 0);
-  EXPECT_EQ(view->panelPaintState().profileList, view->outputProfiles().profileDropdownRectForLayout(L));
+  EXPECT_EQ(HeskRawViewPainter::panelPaintState(*view).profileList, view->outputProfiles().profileDropdownRectForLayout(L));
   // Moving over the list moves only the row under the pointer.
-  view->pointerHover(row_point(2));
+  view->pointer().hover(row_point(2));
   EXPECT_EQ(view->outputProfiles().hover(), 2);
-  EXPECT_TRUE(view->probeText().empty());
+  EXPECT_TRUE(view->pointer().probeText().empty());
   // The separator keeps the selection and closes the list.
   click(row_point(1));
   EXPECT_FALSE(view->outputProfiles().open());
@@ -407,16 +407,16 @@ TEST(DevelopViewHost, each_event_goes_to_the_host_s_method_else_the_callback_els
   host->methods.insert({Method::primaryActionTitle, Method::requestPrimaryAction, Method::toolChanged});
   host->title = "Develop";
   EXPECT_FALSE(view.currentLayout().saveTiffSrgbButton.isEmpty()) << "a named primary action adds its row";
-  ASSERT_TRUE(run_events_until([&] { return view.hasDevelopedPreview(); }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return view.develop().hasDevelopedPreview(); }, 30s));
   const QPointF save = view.currentLayout().saveTiffButton.center();
-  view.pointerPress(save, 1, {});
-  view.pointerRelease(save, {});
+  view.pointer().press(save, 1, {});
+  view.pointer().release(save, {});
   EXPECT_EQ(host->primaries, 1);
-  EXPECT_FALSE(view.saving()) << "the host's action stands for the save";
+  EXPECT_FALSE(view.session().saving()) << "the host's action stands for the save";
   // The tool is told once per change.
-  view.armTool("crop");
-  view.armTool("crop");
-  view.armTool("zoom");
+  view.toolModes().armTool("crop");
+  view.toolModes().armTool("crop");
+  view.toolModes().armTool("zoom");
   EXPECT_EQ(host->tools, (std::vector<std::string>{"crop", "zoom"}));
   // The header's preset label asks for the preset menu; it names the preset.
   int presetMenus = 0;
@@ -424,12 +424,12 @@ TEST(DevelopViewHost, each_event_goes_to_the_host_s_method_else_the_callback_els
   view.setAppliedPresetName("A rather long preset name");
   const QRectF label = HeskHeaderPresetRect(view.currentLayout(), view.appliedPresetName(), view.font());
   EXPECT_GT(label.width(), HeskHeaderPresetRect(view.currentLayout(), "", view.font()).width());
-  view.pointerPress(label.center(), 1, {});
-  EXPECT_EQ(view.pressedButton(), 20);
-  view.pointerRelease(label.center(), {});
+  view.pointer().press(label.center(), 1, {});
+  EXPECT_EQ(view.pointer().pressedButton(), 20);
+  view.pointer().release(label.center(), {});
   EXPECT_EQ(presetMenus, 1);
-  view.pointerPress(label.center(), 1, {});
-  view.pointerRelease(label.center() + QPointF(0, 40), {});
+  view.pointer().press(label.center(), 1, {});
+  view.pointer().release(label.center() + QPointF(0, 40), {});
   EXPECT_EQ(presetMenus, 1) << "released off the label";
   EXPECT_EQ(HeskHeaderPresetLabel(""), "Preset: \u2014");
   // A host gone leaves the callbacks.

@@ -32,7 +32,7 @@ const std::filesystem::path kPhoto = "/usr/lib/python3/dist-packages/skimage/dat
 const std::filesystem::path kCameraFile = camera_file();
 
 HeskDevelopedPixels develop(HeskZoriVedEditView& view, bool eightBit) {
-  EXPECT_TRUE(run_events_until([&] { return view.haveFullRes(); }, 60s)) << view.status();
+  EXPECT_TRUE(run_events_until([&] { return view.session().haveFullRes(); }, 60s)) << view.status();
   HeskDevelopedPixels got;
   bool landed = false;
   view.developedPixelsInEightBit(eightBit, nullptr, [&](HeskDevelopedPixels p) { got = std::move(p), landed = true; });
@@ -155,9 +155,9 @@ TEST(DevelopOutsideCheck, straighten_and_a_sidecar_crop_equal_imagemagick_on_the
   const QPointF origin = preview.center() - QPointF(w * fit / 2, h * fit / 2);
   int probeMost = 0;
   for (const auto& [x, y] : {std::pair{150, 100}, std::pair{420, 130}, std::pair{200, 300}, std::pair{480, 320}}) {
-    view.updateProbeAt(origin + QPointF((x + 0.5) * fit, (y + 0.5) * fit));
+    view.pointer().probe(origin + QPointF((x + 0.5) * fit, (y + 0.5) * fit));
     int c[3] = {-1, -1, -1};
-    ASSERT_EQ(std::sscanf(view.probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view.probeText();
+    ASSERT_EQ(std::sscanf(view.pointer().probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view.pointer().probeText();
     const QColor want = turned.pixelColor(x, y);
     const double ws[3] = {want.redF(), want.greenF(), want.blueF()};
     for (int k = 0; k < 3; ++k) probeMost = std::max(probeMost, int(std::abs(c[k] - std::lround(ws[k] * 255))));

@@ -182,14 +182,14 @@ struct DevelopPanel : ::testing::Test {
     // without scrolling.
     view->setPanelRowsHidden(true);
     view->resize(1200, kTall);
-    ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
     platform::UserDefaults::shared().remove("HeskRawPanelCollapsedSections");
   }
   void click(int code, Qt::KeyboardModifiers mods = {}) {
     const QPointF at = HeskButtonRect(view->currentLayout(), code).center();
-    view->pointerPress(at, 1, mods);
-    view->pointerRelease(at, mods);
+    view->pointer().press(at, 1, mods);
+    view->pointer().release(at, mods);
   }
   bool key(int k, Qt::KeyboardModifiers mods = {}, bool release = false) {
     QKeyEvent event(release ? QEvent::KeyRelease : QEvent::KeyPress, k, mods);
@@ -239,7 +239,7 @@ TEST_F(DevelopPanel, each_panel_button_is_one_undo_step_undone_exactly) {
     click(k.code);
     EXPECT_TRUE(k.changed(c.state()));
     EXPECT_EQ(c.undoLabel(), k.label);
-    EXPECT_EQ(view->pressedButton(), 0);
+    EXPECT_EQ(view->pointer().pressedButton(), 0);
     const HeskDevelopState after = c.state();
     c.undo();
     EXPECT_EQ(c.state(), before);
@@ -254,15 +254,15 @@ TEST_F(DevelopPanel, a_press_released_off_its_element_does_nothing_and_a_header_
   view->resize(1200, 900);
   click(9);
   EXPECT_FALSE(c.state().printSimulation);
-  EXPECT_EQ(view->pressedButton(), 0);
+  EXPECT_EQ(view->pointer().pressedButton(), 0);
   view->resize(1200, kTall);
   const HeskRawLayout L = view->currentLayout();
-  view->pointerPress(L.preserveColorsRow.center(), 1, {});
-  EXPECT_EQ(view->pressedButton(), 8);
-  view->pointerRelease(L.sliderRows[0].center(), {});
+  view->pointer().press(L.preserveColorsRow.center(), 1, {});
+  EXPECT_EQ(view->pointer().pressedButton(), 8);
+  view->pointer().release(L.sliderRows[0].center(), {});
   EXPECT_TRUE(c.state().preserveColors);
   EXPECT_FALSE(c.canUndo());
-  EXPECT_EQ(view->pressedButton(), 0);
+  EXPECT_EQ(view->pointer().pressedButton(), 0);
 
   // The Tone Curve header collapses the section: the curve editor's slot is
   // gone, the choice is remembered, and nothing enters the undo list.
@@ -282,17 +282,17 @@ TEST_F(DevelopPanel, a_slider_gesture_sets_values_live_and_is_one_undo_step_that
   HeskRawLayout L = view->currentLayout();
   const QRectF track = L.sliderTracks[0];
   click(7);  // an earlier step: Preserve highlights off
-  view->pointerPress(QPointF(track.left() + track.width() * 0.75, L.sliderRows[0].center().y()), 1, {});
-  EXPECT_EQ(view->dragIndex(), 0);
+  view->pointer().press(QPointF(track.left() + track.width() * 0.75, L.sliderRows[0].center().y()), 1, {});
+  EXPECT_EQ(view->pointer().dragIndex(), 0);
   EXPECT_FLOAT_EQ(c.state().adjust[0], 2.5f);
   // Only x counts: the pointer may leave the row.
-  view->pointerDrag(QPointF(track.right() + 40, 10));
+  view->pointer().drag(QPointF(track.right() + 40, 10));
   EXPECT_FLOAT_EQ(c.state().adjust[0], 5);
-  view->pointerDrag(QPointF(track.left() + track.width() * 0.51, 10));
+  view->pointer().drag(QPointF(track.left() + track.width() * 0.51, 10));
   EXPECT_FLOAT_EQ(c.state().adjust[0], 0);  // snapped to the default
-  view->pointerDrag(QPointF(track.left() + track.width() * 0.6, 10));
-  view->pointerRelease(QPointF(0, 0), {});
-  EXPECT_EQ(view->dragIndex(), -1);
+  view->pointer().drag(QPointF(track.left() + track.width() * 0.6, 10));
+  view->pointer().release(QPointF(0, 0), {});
+  EXPECT_EQ(view->pointer().dragIndex(), -1);
   EXPECT_FLOAT_EQ(c.state().adjust[0], 1);
   EXPECT_FLOAT_EQ(c.state().adjust[5], -40);
   EXPECT_EQ(c.undoLabel(), "Exposure");
@@ -305,13 +305,13 @@ TEST_F(DevelopPanel, a_slider_gesture_sets_values_live_and_is_one_undo_step_that
 
   // A press that leaves the value as it was makes no step; a double-click
   // resets the row as one step "Reset".
-  view->pointerPress(QPointF(track.center().x(), L.sliderRows[0].center().y()), 1, {});
-  view->pointerRelease(QPointF(track.center().x(), L.sliderRows[0].center().y()), {});
+  view->pointer().press(QPointF(track.center().x(), L.sliderRows[0].center().y()), 1, {});
+  view->pointer().release(QPointF(track.center().x(), L.sliderRows[0].center().y()), {});
   EXPECT_FALSE(c.canUndo());
   c.applyControl(94, 60, false);  // Detail
   L = view->currentLayout();
-  view->pointerPress(L.sliderRows[14].center(), 2, {});
-  view->pointerRelease(L.sliderRows[14].center(), {});
+  view->pointer().press(L.sliderRows[14].center(), 2, {});
+  view->pointer().release(L.sliderRows[14].center(), {});
   EXPECT_FLOAT_EQ(c.state().adjust[14], 25);
   EXPECT_EQ(c.undoLabel(), "Reset");
   c.undo();
@@ -323,28 +323,28 @@ TEST_F(DevelopPanel, the_wheel_scrolls_the_panel_and_zooms_or_pans_the_preview) 
   const HeskRawLayout L = view->currentLayout();
   const QPointF overPanel = L.sliderRows[0].center(), overPreview = L.previewRect.center() + QPointF(50, 20);
   const double most = L.contentHeight - L.viewportRect.height();
-  view->wheelAt(overPanel, {}, QPointF(0, -120), {});
+  view->pointer().wheel(overPanel, {}, QPointF(0, -120), {});
   EXPECT_DOUBLE_EQ(view->panelScroll(), 10);
   EXPECT_FLOAT_EQ(view->camera().zoom(), 1);
-  view->wheelAt(overPanel, QPointF(0, -5000), {}, {});
+  view->pointer().wheel(overPanel, QPointF(0, -5000), {}, {});
   EXPECT_DOUBLE_EQ(view->panelScroll(), most);
-  view->wheelAt(overPanel, QPointF(0, 5000), {}, {});
+  view->pointer().wheel(overPanel, QPointF(0, 5000), {}, {});
   EXPECT_DOUBLE_EQ(view->panelScroll(), 0);
 
   // A wheel notch zooms by e^0.005 about the pointer; a trackpad pans,
   // with Ctrl it zooms.
-  view->wheelAt(overPreview, {}, QPointF(0, 120), {});
+  view->pointer().wheel(overPreview, {}, QPointF(0, 120), {});
   EXPECT_NEAR(view->camera().zoom(), std::exp(0.005), 1e-6);
-  view->wheelAt(overPreview, QPointF(0, 200), {}, Qt::ControlModifier);
+  view->pointer().wheel(overPreview, QPointF(0, 200), {}, Qt::ControlModifier);
   EXPECT_NEAR(view->camera().zoom(), std::exp(0.005) * std::exp(1.0), 1e-4);
   const float zoom = view->camera().zoom(), panX = view->camera().panX();
-  view->wheelAt(overPreview, QPointF(-30, 0), {}, {});
+  view->pointer().wheel(overPreview, QPointF(-30, 0), {}, {});
   EXPECT_FLOAT_EQ(view->camera().zoom(), zoom);
   EXPECT_FLOAT_EQ(view->camera().panX(), panX - 30);
   // A pinch of -1 zooms by 0.05, and the zoom stops at half of fit.
-  view->pinchAt(overPreview, -1);
+  view->pointer().pinch(overPreview, -1);
   EXPECT_FLOAT_EQ(view->camera().zoom(), 0.5f);
-  view->pinchAt(overPanel, 3);
+  view->pointer().pinch(overPanel, 3);
   EXPECT_FLOAT_EQ(view->camera().zoom(), 0.5f);
 }
 
@@ -365,8 +365,8 @@ TEST_F(DevelopPanel, zoom_keys_anchor_at_the_centre_and_r_space_and_escape_leave
   EXPECT_FLOAT_EQ(view->camera().zoom(), 1);
   key(Qt::Key_Equal, Qt::ControlModifier);
   key(Qt::Key_0, Qt::ControlModifier);
-  view->pointerPress(QPointF(view->currentLayout().panelRect.left() + 150, 10), 1, {});
-  view->pointerRelease(QPointF(view->currentLayout().panelRect.left() + 150, 10), {});
+  view->pointer().press(QPointF(view->currentLayout().panelRect.left() + 150, 10), 1, {});
+  view->pointer().release(QPointF(view->currentLayout().panelRect.left() + 150, 10), {});
   EXPECT_FALSE(view->camera().animating());
   key(Qt::Key_0, Qt::ControlModifier);
   EXPECT_TRUE(run_events_until([&] { return !view->camera().animating(); }, 2s));
@@ -380,30 +380,30 @@ TEST_F(DevelopPanel, zoom_keys_anchor_at_the_centre_and_r_space_and_escape_leave
 
   // Held Space pans a drag on the preview; a bare tap does nothing.
   EXPECT_TRUE(key(Qt::Key_Space));
-  EXPECT_TRUE(view->spaceHeld());
+  EXPECT_TRUE(view->toolModes().spaceHeld());
   const QPointF from = view->currentLayout().previewRect.center();
   key(Qt::Key_Equal, Qt::ControlModifier);
-  view->pointerPress(from, 1, {});
-  view->pointerDrag(from + QPointF(25, -10));
-  view->pointerRelease(from + QPointF(25, -10), {});
+  view->pointer().press(from, 1, {});
+  view->pointer().drag(from + QPointF(25, -10));
+  view->pointer().release(from + QPointF(25, -10), {});
   EXPECT_FLOAT_EQ(view->camera().panX(), 25);
   EXPECT_FLOAT_EQ(view->camera().panY(), -10);
   EXPECT_FLOAT_EQ(view->camera().zoom(), 2);
   key(Qt::Key_Space, {}, true);
-  EXPECT_FALSE(view->spaceHeld());
+  EXPECT_FALSE(view->toolModes().spaceHeld());
 
   // Z held is the zoom key; L arms Straighten, which Escape disarms before
   // Escape asks for the close.
   key(Qt::Key_Z);
-  EXPECT_TRUE(view->zKeyDown());
+  EXPECT_TRUE(view->toolModes().zKeyDown());
   key(Qt::Key_Z, {}, true);
-  EXPECT_FALSE(view->zKeyDown());
+  EXPECT_FALSE(view->toolModes().zKeyDown());
   EXPECT_TRUE(key(Qt::Key_L));
-  EXPECT_TRUE(view->straightenMode());
+  EXPECT_TRUE(view->toolModes().straightenMode());
   int closes = 0;
   view->onClose = [&] { ++closes; };
   EXPECT_TRUE(key(Qt::Key_Escape));
-  EXPECT_FALSE(view->straightenMode());
+  EXPECT_FALSE(view->toolModes().straightenMode());
   EXPECT_EQ(closes, 0);
   EXPECT_TRUE(key(Qt::Key_Escape));
   EXPECT_EQ(closes, 1);
@@ -414,14 +414,14 @@ TEST_F(DevelopPanel, the_hand_tool_pans_a_drag_until_another_tool_takes_over) {
   HeskDevelopControls& c = view->controls();
   const QPointF from = view->currentLayout().previewRect.center();
   const auto drag = [&](QPointF by) {
-    view->pointerPress(from, 1, {});
-    view->pointerDrag(from + by);
-    view->pointerRelease(from + by, {});
+    view->pointer().press(from, 1, {});
+    view->pointer().drag(from + by);
+    view->pointer().release(from + by, {});
   };
   key(Qt::Key_Equal, Qt::ControlModifier);  // zoom 2, so the pan has room
-  view->armTool("pan");
-  EXPECT_EQ(view->activeToolID(), "pan");
-  EXPECT_FALSE(view->zoomToolOwnsPreview());
+  view->toolModes().armTool("pan");
+  EXPECT_EQ(view->toolModes().activeToolID(), "pan");
+  EXPECT_FALSE(view->toolModes().zoomToolOwnsPreview());
   EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
   drag(QPointF(30, 12));
   EXPECT_FLOAT_EQ(view->camera().panX(), 30);
@@ -430,12 +430,12 @@ TEST_F(DevelopPanel, the_hand_tool_pans_a_drag_until_another_tool_takes_over) {
   EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
   // Z held lends the zoom tool: the drag zooms, and the hand comes back.
   key(Qt::Key_Z);
-  EXPECT_EQ(view->activeToolID(), "zoom");
-  EXPECT_TRUE(view->zoomToolOwnsPreview());
+  EXPECT_EQ(view->toolModes().activeToolID(), "zoom");
+  EXPECT_TRUE(view->toolModes().zoomToolOwnsPreview());
   drag(QPointF(100, 0));
   EXPECT_NEAR(view->camera().zoom(), 2 * std::exp(1.0), 1e-4);
   key(Qt::Key_Z, {}, true);
-  EXPECT_EQ(view->activeToolID(), "pan");
+  EXPECT_EQ(view->toolModes().activeToolID(), "pan");
   EXPECT_FALSE(c.canUndo());  // the camera is not part of the develop
 
   // Every other tool disarms it.
@@ -446,19 +446,19 @@ TEST_F(DevelopPanel, the_hand_tool_pans_a_drag_until_another_tool_takes_over) {
   };
   const Case cases[] = {
       {"the header's zoom tool", [&] { click(25); }, "zoom"},
-      {"the crop tool", [&] { view->armTool("crop"); }, "crop"},
+      {"the crop tool", [&] { view->toolModes().armTool("crop"); }, "crop"},
       {"the L key's Straighten", [&] { key(Qt::Key_L); }, "straighten"},
       {"the C key's crop mode", [&] { key(Qt::Key_C); }, "crop"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    view->armTool("pan");
+    view->toolModes().armTool("pan");
     k.act();
-    EXPECT_EQ(view->activeToolID(), k.tool);
-    view->armTool("zoom");
-    EXPECT_EQ(view->activeToolID(), "zoom");
-    EXPECT_FALSE(view->cropMode());
-    EXPECT_FALSE(view->straightenMode());
+    EXPECT_EQ(view->toolModes().activeToolID(), k.tool);
+    view->toolModes().armTool("zoom");
+    EXPECT_EQ(view->toolModes().activeToolID(), "zoom");
+    EXPECT_FALSE(view->toolModes().cropMode());
+    EXPECT_FALSE(view->toolModes().straightenMode());
   }
   // With the hand tool gone a plain drag zooms again.
   const float zoom = view->camera().zoom();
@@ -470,9 +470,9 @@ TEST_F(DevelopPanel, a_drawn_line_straightens_as_one_undo_step) {
   HeskDevelopControls& c = view->controls();
   const QPointF from = view->currentLayout().previewRect.center();
   const auto draw = [&](QPointF to) {
-    view->pointerPress(from, 1, {});
-    view->pointerDrag(to);
-    view->pointerRelease(to, {});
+    view->pointer().press(from, 1, {});
+    view->pointer().drag(to);
+    view->pointer().release(to, {});
   };
   key(Qt::Key_L);
   const double a = 30 * std::numbers::pi / 180;
@@ -502,9 +502,9 @@ TEST_F(DevelopPanel, the_probe_reads_the_developed_pixel_under_the_pointer_and_n
   const QPointF origin = L.previewRect.center() - QPointF(4 * s, 2 * s);
   const auto at = [&](int x, int y) { return origin + QPointF((x + 0.5) * s, (y + 0.5) * s); };
   const auto probe = [&](int x, int y) {
-    view->updateProbeAt(at(x, y));
+    view->pointer().probe(at(x, y));
     std::array<int, 3> c{-1, -1, -1};
-    EXPECT_EQ(std::sscanf(view->probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view->probeText();
+    EXPECT_EQ(std::sscanf(view->pointer().probeText().c_str(), "R %d  G %d  B %d", &c[0], &c[1], &c[2]), 3) << view->pointer().probeText();
     return c;
   };
   // The probe reads what the full develop makes of that pixel.
@@ -527,8 +527,8 @@ TEST_F(DevelopPanel, the_probe_reads_the_developed_pixel_under_the_pointer_and_n
             << x << "," << y << " channel " << k;
     }
   }
-  view->updateProbeAt(at(0, 0));
-  std::printf("a clipped white pixel probes as %s without highlight preservation\n", view->probeText().c_str());
+  view->pointer().probe(at(0, 0));
+  std::printf("a clipped white pixel probes as %s without highlight preservation\n", view->pointer().probeText().c_str());
   click(7);
   const int r = probe(3, 2)[0];
   EXPECT_NEAR(r, 90, 3);
@@ -536,8 +536,8 @@ TEST_F(DevelopPanel, the_probe_reads_the_developed_pixel_under_the_pointer_and_n
   view->controls().applyControl(80, 1, false);
   EXPECT_GT(probe(3, 2)[0], r + 20);
   for (const QPointF off : {QPointF(origin.x() + 4 * s, 40), L.sliderRows[0].center()}) {
-    view->updateProbeAt(off);
-    EXPECT_EQ(view->probeText(), "") << off.x() << " " << off.y();
+    view->pointer().probe(off);
+    EXPECT_EQ(view->pointer().probeText(), "") << off.x() << " " << off.y();
   }
   // The colour-grading wheels and the HSL curves reach the develop, each
   // only while its switch is on.
@@ -586,30 +586,30 @@ TEST_F(DevelopPanel, the_panel_paints_its_rows_from_the_develop_values) {
 TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crops_the_develop) {
   HeskDevelopControls& c = view->controls();
   const auto uncropped_frame = [&] {
-    EXPECT_TRUE(run_events_until([&] { return !view->cropRectInView(view->currentLayout()).isEmpty(); }, 30s));
-    return view->cropRectInView(view->currentLayout());
+    EXPECT_TRUE(run_events_until([&] { return !view->toolModes().cropRectInView(view->currentLayout()).isEmpty(); }, 30s));
+    return view->toolModes().cropRectInView(view->currentLayout());
   };
   const auto drag = [&](QPointF from, QPointF to) {
-    view->pointerPress(from, 1, {});
-    view->pointerDrag(to);
-    view->pointerRelease(to, {});
+    view->pointer().press(from, 1, {});
+    view->pointer().drag(to);
+    view->pointer().release(to, {});
   };
   EXPECT_TRUE(key(Qt::Key_C));
-  ASSERT_TRUE(view->cropMode());
+  ASSERT_TRUE(view->toolModes().cropMode());
   QRectF frame = uncropped_frame();
   // An edge dragged past its opposite stops 5 % of the picture short of it.
   drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() * 0.97, 0));
-  EXPECT_NEAR(view->editedCrop()[0], 0.95f, 1e-6);
-  EXPECT_EQ(view->editedCrop()[2], 1);
+  EXPECT_NEAR(view->toolModes().editedCrop()[0], 0.95f, 1e-6);
+  EXPECT_EQ(view->toolModes().editedCrop()[2], 1);
   EXPECT_TRUE(key(Qt::Key_Escape));
   EXPECT_TRUE(key(Qt::Key_C));
   frame = uncropped_frame();
-  EXPECT_EQ(view->editedCrop(), (std::array<float, 4>{0, 0, 1, 1}));
+  EXPECT_EQ(view->toolModes().editedCrop(), (std::array<float, 4>{0, 0, 1, 1}));
   // Escape leaves crop mode and drops the edges drawn.
   drag(frame.topLeft(), frame.topLeft() + QPointF(frame.width() / 4, frame.height() / 4));
-  EXPECT_FLOAT_EQ(view->editedCrop()[0], 0.25f);
+  EXPECT_FLOAT_EQ(view->toolModes().editedCrop()[0], 0.25f);
   EXPECT_TRUE(key(Qt::Key_Escape));
-  EXPECT_FALSE(view->cropMode());
+  EXPECT_FALSE(view->toolModes().cropMode());
   EXPECT_TRUE(c.state().cropIsFullFrame());
   EXPECT_FALSE(c.canUndo());
 
@@ -619,7 +619,7 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   frame = uncropped_frame();
   drag(frame.topLeft() + QPointF(2, 2), frame.topLeft() + QPointF(frame.width() / 4, frame.height() / 4));
   EXPECT_TRUE(key(Qt::Key_Return));
-  EXPECT_FALSE(view->cropMode());
+  EXPECT_FALSE(view->toolModes().cropMode());
   EXPECT_NEAR(c.state().crop[0], 0.25f, 1e-5);
   EXPECT_NEAR(c.state().crop[1], 0.25f, 1e-5);
   EXPECT_EQ(c.state().crop[2], 1);
@@ -636,9 +636,9 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   EXPECT_EQ(got.height, 3);
   const HeskRawLayout L = view->currentLayout();
   const double s = std::min(L.previewRect.width() / 6, L.previewRect.height() / 3) * 0.96;
-  view->updateProbeAt(L.previewRect.center() - QPointF(3 * s, 1.5 * s) + QPointF(0.5 * s, 0.5 * s));
+  view->pointer().probe(L.previewRect.center() - QPointF(3 * s, 1.5 * s) + QPointF(0.5 * s, 0.5 * s));
   int rgb[3] = {-1, -1, -1};
-  ASSERT_EQ(std::sscanf(view->probeText().c_str(), "R %d  G %d  B %d", &rgb[0], &rgb[1], &rgb[2]), 3) << view->probeText();
+  ASSERT_EQ(std::sscanf(view->pointer().probeText().c_str(), "R %d  G %d  B %d", &rgb[0], &rgb[1], &rgb[2]), 3) << view->pointer().probeText();
   EXPECT_NEAR(rgb[0], (*got.pixels)[0], 1);
   EXPECT_NEAR(rgb[1], (*got.pixels)[1], 1);
   EXPECT_NEAR(rgb[0], 70, 3);
@@ -654,11 +654,11 @@ TEST_F(DevelopPanel, a_crop_drawn_in_crop_mode_commits_as_one_undo_step_and_crop
   EXPECT_TRUE(c.state().cropIsFullFrame());
   EXPECT_EQ(c.undoLabel(), "Reset");
   click(56);
-  EXPECT_TRUE(view->cropMode());
+  EXPECT_TRUE(view->toolModes().cropMode());
   frame = uncropped_frame();
   drag(frame.bottomRight() - QPointF(2, 2), frame.bottomRight() - QPointF(frame.width() / 2, 0));
   click(56);
-  EXPECT_FALSE(view->cropMode());
+  EXPECT_FALSE(view->toolModes().cropMode());
   EXPECT_NEAR(c.state().crop[2], 0.5f, 1e-5);
   EXPECT_EQ(c.undoLabel(), "Crop");
 }

@@ -52,7 +52,7 @@ struct DevelopPreview : ::testing::Test {
     view = std::make_unique<HeskZoriVedEditView>(gradient_picture(dir, kWidth, kHeight));
     view->setPanelRowsHidden(true);
     view->resize(1200, 900);
-    ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
   }
   // The fit scale of the whole picture in the preview, in points a pixel.
@@ -61,7 +61,7 @@ struct DevelopPreview : ::testing::Test {
     return std::min(P.width() / kWidth, P.height() / kHeight) * 0.96;
   }
   int developedEdge() const {
-    return std::max(view->developedPreview().width(), view->developedPreview().height());
+    return std::max(view->develop().developedPreview().width(), view->develop().developedPreview().height());
   }
   korvi::testing::TempDir dir;
   std::unique_ptr<HeskZoriVedEditView> view;
@@ -78,8 +78,8 @@ TEST_F(DevelopPreview, develops_at_the_shown_size_and_zooms_in_to_one_raster_pix
   // A zoom-mode click in the preview zooms to one pixel of the raster a
   // point, not one of the smaller develop.
   const QPointF centre = view->currentLayout().previewRect.center();
-  view->pointerPress(centre, 1, {});
-  view->pointerRelease(centre, {});
+  view->pointer().press(centre, 1, {});
+  view->pointer().release(centre, {});
   EXPECT_NEAR(view->camera().zoom() * fit(), 1.0, 1e-3);
   // The picture now shows larger than it was developed: it develops again,
   // at most at the raster's own size.
@@ -88,9 +88,9 @@ TEST_F(DevelopPreview, develops_at_the_shown_size_and_zooms_in_to_one_raster_pix
   // A slider change develops at the size shown now.
   HeskDevelopState brighter = view->controls().state();
   brighter.adjust[0] = 0.5f;
-  const qint64 before = view->developedPreview().cacheKey();
+  const qint64 before = view->develop().developedPreview().cacheKey();
   view->controls().applyState(brighter, {});
-  ASSERT_TRUE(run_events_until([&] { return view->developedPreview().cacheKey() != before; }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return view->develop().developedPreview().cacheKey() != before; }, 30s));
   EXPECT_EQ(developedEdge(), kWidth);
 }
 
@@ -100,24 +100,24 @@ TEST_F(DevelopPreview, a_slider_drag_develops_on_the_coarse_road_and_its_release
   // Zoomed to one raster pixel a point, the settled develop is the whole
   // picture; a drag's frames are at most 1,024 pixels long.
   const QPointF centre = view->currentLayout().previewRect.center();
-  view->pointerPress(centre, 1, {});
-  view->pointerRelease(centre, {});
+  view->pointer().press(centre, 1, {});
+  view->pointer().release(centre, {});
   ASSERT_TRUE(run_events_until([&] { return developedEdge() == kWidth; }, 30s)) << developedEdge();
   const HeskRawLayout L = view->currentLayout();
   const QRectF track = L.sliderTracks[0];  // Exposure
   ASSERT_FALSE(track.isEmpty());
   const auto landed = [&](qint64 before) {
-    return run_events_until([&] { return view->developedPreview().cacheKey() != before; }, 30s);
+    return run_events_until([&] { return view->develop().developedPreview().cacheKey() != before; }, 30s);
   };
-  qint64 before = view->developedPreview().cacheKey();
-  view->pointerPress(QPointF(track.left() + track.width() * 0.6, L.sliderRows[0].center().y()), 1, {});
+  qint64 before = view->develop().developedPreview().cacheKey();
+  view->pointer().press(QPointF(track.left() + track.width() * 0.6, L.sliderRows[0].center().y()), 1, {});
   ASSERT_TRUE(landed(before));
   EXPECT_LE(developedEdge(), 1024) << "the press";
-  before = view->developedPreview().cacheKey();
-  view->pointerDrag(QPointF(track.left() + track.width() * 0.7, 10));
+  before = view->develop().developedPreview().cacheKey();
+  view->pointer().drag(QPointF(track.left() + track.width() * 0.7, 10));
   ASSERT_TRUE(landed(before));
   EXPECT_LE(developedEdge(), 1024) << "the drag";
-  view->pointerRelease(QPointF(track.left() + track.width() * 0.7, 10), {});
+  view->pointer().release(QPointF(track.left() + track.width() * 0.7, 10), {});
   EXPECT_TRUE(run_events_until([&] { return developedEdge() == kWidth; }, 30s)) << developedEdge();
   EXPECT_GT(view->controls().state().adjust[0], 1.0f);
 }
@@ -137,7 +137,7 @@ TEST(DevelopPreviewSharpening, the_radius_scale_is_the_developed_edge_over_the_f
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ratio);
-    EXPECT_NEAR(HeskPreviewSharpenScale(c.ratio), c.scale, 1e-5);
+    EXPECT_NEAR(skiabridge::CameraRawDevelopSession::sharpenScale(c.ratio), c.scale, 1e-5);
   }
 }
 
@@ -176,12 +176,12 @@ TEST_F(DevelopPreview, a_table_not_read_yet_is_read_off_the_main_thread) {
   graded.lutPath = graded.lutResolvedPath = pipe.string();
   graded.lutName = "slow";
   graded.lutEnabled = true;
-  const qint64 before = view->developedPreview().cacheKey();
+  const qint64 before = view->develop().developedPreview().cacheKey();
   view->controls().applyState(graded, {});
   applied = true;
   // The picture on screen stays until the develop lands.
-  EXPECT_EQ(view->developedPreview().cacheKey(), before);
-  EXPECT_TRUE(run_events_until([&] { return view->developedPreview().cacheKey() != before; }, 30s));
+  EXPECT_EQ(view->develop().developedPreview().cacheKey(), before);
+  EXPECT_TRUE(run_events_until([&] { return view->develop().developedPreview().cacheKey() != before; }, 30s));
   stop = true;
   writer.join();
   EXPECT_TRUE(appliedBeforeWriter) << "the table was read on the main thread";

@@ -104,7 +104,7 @@ TEST(DevelopProfilePreview, the_preview_shows_the_develop_taken_in_the_chosen_pr
   view.setPanelRowsHidden(true);
   view.resize(1200, 900);
   view.show();
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 30s)) << view.status();
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 30s)) << view.status();
   view.outputProfiles().setColorProfileNames({HeskOutputProfiles::kDefaultName, "Adobe RGB", "ROMM RGB"},
                                              {"", (dir / "adobe.icc").string(), (dir / "romm.icc").string()});
   const ShownOnSRGB fromAdobe(adobe), fromRomm(romm);
@@ -127,14 +127,14 @@ TEST(DevelopProfilePreview, the_preview_shows_the_develop_taken_in_the_chosen_pr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // Every choice develops again; the frame is read once that landed.
-    const qint64 before = view.developedPreview().cacheKey();
+    const qint64 before = view.develop().developedPreview().cacheKey();
     if (c.lattice != lattice) view.setHostDisplayLUT(c.lattice ? turning_lattice() : std::vector<float>{}, kLatticeSize);
     lattice = c.lattice;
     view.outputProfiles().selectProfileIndex(c.entry);
-    ASSERT_TRUE(run_events_until([&] { return view.developedPreview().cacheKey() != before; }, 30s));
+    ASSERT_TRUE(run_events_until([&] { return view.develop().developedPreview().cacheKey() != before; }, 30s));
     run_events_for(50ms);
     const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage developed = view.developedPreview().convertToFormat(QImage::Format_RGB32);
+    const QImage developed = view.develop().developedPreview().convertToFormat(QImage::Format_RGB32);
     const QRectF rect = view.pictureRectInView();
     ASSERT_FALSE(rect.isEmpty());
     bool wideMoves = false;

@@ -63,7 +63,7 @@ TEST(DevelopStatusPill, the_summary_names_the_size_then_each_present_part_after_
       {8, 4, "", "", false, true, "8 × 4"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(HeskZoriVedEditView::statusSummary(c.w, c.h, c.camera, c.probe, c.deep, c.edr), c.want);
+    EXPECT_EQ(HeskRawViewPainter::statusSummary(c.w, c.h, c.camera, c.probe, c.deep, c.edr), c.want);
 }
 
 TEST(DevelopStatusPill, a_camera_file_shows_its_framed_size_camera_line_and_probe_and_a_status_wins) {
@@ -75,26 +75,26 @@ TEST(DevelopStatusPill, a_camera_file_shows_its_framed_size_camera_line_and_prob
   std::filesystem::copy_file(shot, file);
   HeskZoriVedEditView view(file);
   view.resize(1200, 900);
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 90s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 90s))
       << view.status();
   const HeskRawLayout L = view.currentLayout();
-  ASSERT_FALSE(view.cameraLine().empty());
-  EXPECT_EQ(view.cameraLine().rfind("Canon", 0), 0u) << view.cameraLine();
+  ASSERT_FALSE(view.session().cameraLine().empty());
+  EXPECT_EQ(view.session().cameraLine().rfind("Canon", 0), 0u) << view.session().cameraLine();
 
   const QSize whole = developed_size(view);
   ASSERT_FALSE(whole.isEmpty());
   const std::string sizeText = std::to_string(whole.width()) + " × " + std::to_string(whole.height());
-  EXPECT_EQ(view.statusPill(L).text, sizeText + "   •   " + view.cameraLine());
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, L).text, sizeText + "   •   " + view.session().cameraLine());
 
   // The probed pixel follows the camera line, and leaves with the pointer.
-  view.updateProbeAt(L.previewRect.center());
-  ASSERT_FALSE(view.probeText().empty());
-  EXPECT_EQ(view.statusPill(L).text, sizeText + "   •   " + view.cameraLine() + "   •   " + view.probeText());
-  view.updateProbeAt(L.panelRect.center());
-  EXPECT_EQ(view.statusPill(L).text, sizeText + "   •   " + view.cameraLine());
+  view.pointer().probe(L.previewRect.center());
+  ASSERT_FALSE(view.pointer().probeText().empty());
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, L).text, sizeText + "   •   " + view.session().cameraLine() + "   •   " + view.pointer().probeText());
+  view.pointer().probe(L.panelRect.center());
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, L).text, sizeText + "   •   " + view.session().cameraLine());
 
   // Drawn: the dark pill with light text at the preview's lower left.
-  const HeskZoriVedEditView::StatusPill pill = view.statusPill(L);
+  const HeskRawStatusPill pill = HeskRawViewPainter::statusPill(view, L);
   const QImage drawn = view.grab().toImage();
   const QColor fill = drawn.pixelColor(QPointF(pill.pill.left() + 3, pill.pill.center().y()).toPoint());
   EXPECT_LE(std::max({fill.red(), fill.green(), fill.blue()}), 0x41) << fill.name().toStdString();
@@ -106,24 +106,24 @@ TEST(DevelopStatusPill, a_camera_file_shows_its_framed_size_camera_line_and_prob
 
   // A status speaks instead, until it clears.
   view.showTransientStatus("Developing…");
-  EXPECT_EQ(view.statusPill(L).text, "Developing…");
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, L).text, "Developing…");
   ASSERT_TRUE(run_events_until([&] { return view.status().empty(); }, 5s));
-  EXPECT_EQ(view.statusPill(L).text.rfind(sizeText, 0), 0u);
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, L).text.rfind(sizeText, 0), 0u);
 
   // In crop mode the hint; a committed 1:1 crop is the size the develop makes.
-  view.enterCropMode();
-  EXPECT_EQ(view.statusPill(L).text, "Crop — drag the rect, Return applies, Esc cancels");
-  ASSERT_TRUE(run_events_until([&] { return !view.cropRectInView(view.currentLayout()).isEmpty(); }, 30s));
-  view.applyCropPreset(3);
-  ASSERT_TRUE(view.cropMode());
-  view.commitCrop();
-  ASSERT_FALSE(view.cropMode());
+  view.toolModes().enterCropMode();
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, L).text, "Crop — drag the rect, Return applies, Esc cancels");
+  ASSERT_TRUE(run_events_until([&] { return !view.toolModes().cropRectInView(view.currentLayout()).isEmpty(); }, 30s));
+  view.toolModes().applyCropPreset(3);
+  ASSERT_TRUE(view.toolModes().cropMode());
+  view.toolModes().commitCrop();
+  ASSERT_FALSE(view.toolModes().cropMode());
   const QSize square = developed_size(view);
   ASSERT_FALSE(square.isEmpty());
   EXPECT_NEAR(square.width(), square.height(), 1);
   EXPECT_LT(square.width(), whole.width());
-  EXPECT_EQ(view.statusPill(L).text, std::to_string(square.width()) + " × " + std::to_string(square.height()) +
-                                         "   •   " + view.cameraLine());
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, L).text, std::to_string(square.width()) + " × " + std::to_string(square.height()) +
+                                         "   •   " + view.session().cameraLine());
 }
 
 struct DevelopViewKeys : ::testing::Test {
@@ -131,7 +131,7 @@ struct DevelopViewKeys : ::testing::Test {
     ensure_qt_test_application();
     view = std::make_unique<HeskZoriVedEditView>(small_picture(dir));
     view->resize(1200, 900);
-    ASSERT_TRUE(run_events_until([&] { return view->haveFullRes() && view->hasDevelopedPreview(); }, 30s))
+    ASSERT_TRUE(run_events_until([&] { return view->session().haveFullRes() && view->develop().hasDevelopedPreview(); }, 30s))
         << view->status();
     view->onClose = [this] { ++closes; };
   }
@@ -156,7 +156,7 @@ TEST_F(DevelopViewKeys, escape_leaves_crop_and_straighten_mode_first_and_then_as
       {"crop mode", [](HeskZoriVedEditView& v) { QTest::keyClick(&v, Qt::Key_C); }, 0},
       {"straighten mode", [](HeskZoriVedEditView& v) { QTest::keyClick(&v, Qt::Key_L); }, 0},
       // The hand tool is no mode of its own: Escape closes.
-      {"the hand tool", [](HeskZoriVedEditView& v) { v.armTool("pan"); }, 1},
+      {"the hand tool", [](HeskZoriVedEditView& v) { v.toolModes().armTool("pan"); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,13 +164,13 @@ TEST_F(DevelopViewKeys, escape_leaves_crop_and_straighten_mode_first_and_then_as
     c.arm(*view);
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_EQ(closes, c.closesAfterFirst);
-    EXPECT_FALSE(view->cropMode());
-    EXPECT_FALSE(view->straightenMode());
+    EXPECT_FALSE(view->toolModes().cropMode());
+    EXPECT_FALSE(view->toolModes().straightenMode());
     if (c.closesAfterFirst == 0) {
       QTest::keyClick(view.get(), Qt::Key_Escape);
       EXPECT_EQ(closes, 1) << "the second Escape closes";
     }
-    view->armTool("");
+    view->toolModes().armTool("");
   }
   EXPECT_TRUE(view->controls().atRest()) << "Escape edits nothing";
 
@@ -193,21 +193,21 @@ TEST_F(DevelopViewKeys, the_arrows_step_files_through_the_host_but_not_while_a_s
   QTest::keyClick(view.get(), Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(steps, (std::vector<int>{-1, 1, 1}));
 
-  view->saveDevelopedTIFF();
-  ASSERT_TRUE(view->saving());
+  view->develop().saveDevelopedTIFF();
+  ASSERT_TRUE(view->session().saving());
   EXPECT_TRUE(accepted(Qt::Key_Right));
   EXPECT_EQ(steps.size(), 3u) << "no step while saving";
   EXPECT_EQ(view->status(), "Saving…");
-  ASSERT_TRUE(run_events_until([&] { return !view->saving(); }, 60s));
+  ASSERT_TRUE(run_events_until([&] { return !view->session().saving(); }, 60s));
   EXPECT_EQ(view->status(), "Saved: picture_dev.tif");
   EXPECT_EQ(closes, 0);
 }
 
 TEST_F(DevelopViewKeys, meta_z_goes_on_to_the_window_and_arms_no_zoom) {
   EXPECT_FALSE(accepted(Qt::Key_Z, Qt::MetaModifier));
-  EXPECT_FALSE(view->zKeyDown());
+  EXPECT_FALSE(view->toolModes().zKeyDown());
   EXPECT_TRUE(accepted(Qt::Key_Z));
-  EXPECT_TRUE(view->zKeyDown());
+  EXPECT_TRUE(view->toolModes().zKeyDown());
 }
 
 }  // namespace

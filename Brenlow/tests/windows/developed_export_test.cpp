@@ -509,7 +509,7 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
   HeskZoriVedEditView view(file);
   view.resize(1200, 900);
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes() && view.hasDevelopedPreview(); }, 60s))
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes() && view.develop().hasDevelopedPreview(); }, 60s))
       << view.status();
   int closed = 0, cancelled = 0, aliased = 0;
   view.onClose = [&] { ++closed; };
@@ -522,7 +522,7 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   };
   const auto footer = [&] {
     std::vector<Shown> shown;
-    for (const HeskFooterButton& b : HeskFooterButtons(view.currentLayout(), view.panelPaintState()))
+    for (const HeskFooterButton& b : HeskFooterButtons(view.currentLayout(), HeskRawViewPainter::panelPaintState(view)))
       shown.push_back({b.code, b.label, b.enabled});
     return shown;
   };
@@ -535,8 +535,8 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   };
   const auto click = [&](int code) {
     const QPointF at = HeskButtonRect(view.currentLayout(), code).center();
-    view.pointerPress(at, 1, {});
-    view.pointerRelease(at, {});
+    view.pointer().press(at, 1, {});
+    view.pointer().release(at, {});
   };
   EXPECT_TRUE(same(footer(), {{1, "Reset all", true},
                               {2, "Save TIFF", true},
@@ -545,7 +545,7 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
                               {30, "Cancel", true},
                               {3, "Save", true}}));
   // Idle, the pill names the picture's size (a PNG has no camera line).
-  EXPECT_EQ(view.statusPill(view.currentLayout()).text, "1600 × 1200");
+  EXPECT_EQ(HeskRawViewPainter::statusPill(view, view.currentLayout()).text, "1600 × 1200");
 
   // Save TIFF writes the output profile's TIFF, here Display P3.
   const std::vector<std::uint8_t> p3 =
@@ -555,7 +555,7 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   view.outputProfiles().selectProfileIndex(1);
   ASSERT_EQ(view.outputProfiles().selectedICC(), p3);
   click(2);
-  ASSERT_TRUE(view.saving());
+  ASSERT_TRUE(view.session().saving());
   const std::vector<Shown> whileSaving = {{1, "Reset all", true},      {2, "Saving\u2026", false},
                                           {6, "Save HDR", false},      {29, "Save Alias", false},
                                           {30, "Cancel", true},        {3, "Save", true}};
@@ -564,7 +564,7 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
   click(29);
   click(6);
   EXPECT_EQ(aliased, 0);
-  HeskZoriVedEditView::StatusPill pill = view.statusPill(view.currentLayout());
+  HeskRawStatusPill pill = HeskRawViewPainter::statusPill(view, view.currentLayout());
   EXPECT_EQ(pill.text, "Saving\u2026 0%");
   EXPECT_EQ(pill.progress.width(), 0);
   // Part way: the text rounds the fraction, the bar under the pill is as
@@ -576,13 +576,13 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
     if (attempt > 1) {
       saved = "picture_dev " + std::to_string(attempt) + ".tif";
       click(2);
-      ASSERT_TRUE(view.saving());
+      ASSERT_TRUE(view.session().saving());
     }
-    ASSERT_TRUE(run_events_until([&] { return !view.saving() || view.saveProgress() > 0.2f; }, 60s));
-    if (view.saving()) {
+    ASSERT_TRUE(run_events_until([&] { return !view.session().saving() || view.session().saveProgress() > 0.2f; }, 60s));
+    if (view.session().saving()) {
       seen = true;
-      const float f = view.saveProgress();
-      pill = view.statusPill(view.currentLayout());
+      const float f = view.session().saveProgress();
+      pill = HeskRawViewPainter::statusPill(view, view.currentLayout());
       EXPECT_EQ(pill.text, "Saving\u2026 " + std::to_string(int(std::lround(f * 100))) + "%");
       EXPECT_DOUBLE_EQ(pill.progress.top(), pill.pill.bottom() + 4);
       EXPECT_DOUBLE_EQ(pill.progress.height(), 3);
@@ -593,18 +593,18 @@ TEST(DevelopedExport, the_view_s_footer_and_status_pill_follow_a_save) {
       const QPoint inBar = QPointF(pill.progress.left() + 1, pill.progress.center().y()).toPoint();
       EXPECT_EQ(drawn.pixelColor(inBar).rgb() & 0xFFFFFF, 0xFFCC00u);
     }
-    ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 60s));
+    ASSERT_TRUE(run_events_until([&] { return !view.session().saving(); }, 60s));
     EXPECT_EQ(view.status(), "Saved: " + saved);
   }
   EXPECT_TRUE(seen) << "no save was seen part way";
-  EXPECT_TRUE(view.statusPill(view.currentLayout()).progress.isEmpty());
+  EXPECT_TRUE(HeskRawViewPainter::statusPill(view, view.currentLayout()).progress.isEmpty());
   ReadBack got;
   ASSERT_TRUE(read_tiff(dir / saved, &got));
   EXPECT_EQ(got.icc, p3);
 
   click(6);
-  ASSERT_TRUE(view.saving());
-  ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 120s));
+  ASSERT_TRUE(view.session().saving());
+  ASSERT_TRUE(run_events_until([&] { return !view.session().saving(); }, 120s));
   EXPECT_EQ(view.status(), "Saved HDR: picture_dev_hdr.heic");
   EXPECT_GT(std::filesystem::file_size(dir / "picture_dev_hdr.heic"), 100u);
 
@@ -646,7 +646,7 @@ TEST(DevelopedExport, snapshots_and_ctrl_s_write_the_full_develop_framed_and_pee
   const std::filesystem::path file = dir / "IMG_6D.dng";
   std::filesystem::copy_file(kCameraFile, file);
   HeskZoriVedEditView view(file);
-  ASSERT_TRUE(run_events_until([&] { return view.haveFullRes(); }, 90s)) << view.status();
+  ASSERT_TRUE(run_events_until([&] { return view.session().haveFullRes(); }, 90s)) << view.status();
   HeskDevelopedPixels full;
   bool landed = false;
   view.developedPixelsWithCompletion([&](HeskDevelopedPixels p) { full = std::move(p), landed = true; });
@@ -656,7 +656,7 @@ TEST(DevelopedExport, snapshots_and_ctrl_s_write_the_full_develop_framed_and_pee
   // Snapshots: none at once for a long edge of 0; never enlarged; a
   // plug-in's pass shows, and its failure still gives the plain develop.
   bool answered = false;
-  view.developedSnapshotWithLongEdge(0, [&](QImage i) { answered = i.isNull(); });
+  view.develop().developedSnapshotWithLongEdge(0, [&](QImage i) { answered = i.isNull(); });
   EXPECT_TRUE(answered) << "synchronous null";
   struct Snap {
     const char* name;
@@ -681,7 +681,7 @@ TEST(DevelopedExport, snapshots_and_ctrl_s_write_the_full_develop_framed_and_pee
     view.setOFXPlugin(c.plugin, nlohmann::json::object());
     QImage shot;
     bool got = false;
-    view.developedSnapshotWithLongEdge(c.edge, [&](QImage i) { shot = std::move(i), got = true; });
+    view.develop().developedSnapshotWithLongEdge(c.edge, [&](QImage i) { shot = std::move(i), got = true; });
     ASSERT_TRUE(run_events_until([&] { return got; }, 60s)) << c.name;
     ASSERT_FALSE(shot.isNull()) << c.name;
     EXPECT_EQ(shot.colorSpace(), QColorSpace(QColorSpace::SRgb)) << c.name;
@@ -699,12 +699,12 @@ TEST(DevelopedExport, snapshots_and_ctrl_s_write_the_full_develop_framed_and_pee
 
   QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
   QCoreApplication::sendEvent(&view, &press);
-  EXPECT_TRUE(view.saving());
+  EXPECT_TRUE(view.session().saving());
   // A second request while saving is ignored.
-  view.saveDevelopedTIFF();
-  ASSERT_TRUE(run_events_until([&] { return !view.saving(); }, 120s));
+  view.develop().saveDevelopedTIFF();
+  ASSERT_TRUE(run_events_until([&] { return !view.session().saving(); }, 120s));
   EXPECT_EQ(view.status(), "Saved: IMG_6D_dev.tif");
-  EXPECT_EQ(view.saveProgress(), -1.0f);
+  EXPECT_EQ(view.session().saveProgress(), -1.0f);
   EXPECT_FALSE(std::filesystem::exists(dir / "IMG_6D_dev 2.tif"));
 
   ReadBack got;
