@@ -1,10 +1,12 @@
 // The raster face of the canvas: binding a raster document with the canvas's
-// own compositor, and the refreshes that follow each change of it.
+// own compositor and its paths scene as the canvas's scene, and the
+// refreshes that follow each change of it.
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "platform/log.h"
 #include "platform/memory_pressure.h"
@@ -14,6 +16,8 @@
 #include "raster-engine/compositor/color_space.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/divuz_document.h"
+#include "vector-engine/render/scene_renderer.h"
+#include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
 
@@ -30,8 +34,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
     return;
   }
   divuz_ = document;
-  rtOpacityFirstDigit_ = -1;
-  rasterOpacityDigits_.drop();
+  raster_.documentBound();
   // The CPU road has no GPU context to hand over; a compositor is kept across documents.
   if (!divuzCompositor_) divuzCompositor_ = std::make_unique<photodoc::RasterCompositor>();
   if (!memoryPressureToken_.active()) {
@@ -54,8 +57,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
 
 void WexoSkiaView::unbindDivuzDocument() {
   if (!divuz_) return;
-  rasterCancelGesture();
-  rtAntsValid_ = false;
+  raster_.rasterCancelGesture();
   divuzAnts_.invalidate();
   divuz_ = nullptr;
   // The paths scene stays with the raster model; the canvas stops observing it.
@@ -122,7 +124,7 @@ bool WexoSkiaView::divuzAntsShown() const {
 void WexoSkiaView::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera) {
   // A new marquee, lasso or polygon drawn without Shift or Option replaces
   // the selection: its ants give way while the gesture runs.
-  if (!divuzAntsShown() || rasterTools_->replacesSelection()) return;
+  if (!divuzAntsShown() || raster_.tools().replacesSelection()) return;
   const double start = platform::now_ms();
   divuzAnts_.draw(cr, divuz_->selection, camera, backingScale(), antsPhaseForCycle(8));
   const double elapsed = platform::now_ms() - start;
@@ -205,6 +207,69 @@ void WexoSkiaView::drawDivuzCheckerboard(cairo_t* cr) const {
   if (!cr || !divuz_) return;
   photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, divuz_->height, divuz_->width},
                               nonScalingStrokeUnit() * kCheckerCellPoints);
+}
+
+bool WexoSkiaView::divuzSetPointPickHandler(
+    std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) {
+  raster_.tools().setPointPickHandler(std::move(handler));
+  return true;
+}
+
+void WexoSkiaView::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
+  if (divuz_ == nullptr || viewOptions_.guides_hidden || divuz_->guides.empty()) return;
+  const double b = backingScale();
+  double x0 = 0, y0 = 0, x1 = divuz_->width, y1 = divuz_->height;
+  cairo_matrix_transform_point(&camera, &x0, &y0);
+  cairo_matrix_transform_point(&camera, &x1, &y1);
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(cr, b);
+  cairo_set_source_rgb(cr, 0x00 / 255.0, 0xC8 / 255.0, 0xE0 / 255.0);
+  for (const photodoc::Guide& guide : divuz_->guides) {
+    double gx = guide.pos, gy = guide.pos;
+    cairo_matrix_transform_point(&camera, &gx, &gy);
+    if (guide.vertical) {
+      cairo_move_to(cr, std::floor(gx) + 0.5 * b, y0);
+      cairo_line_to(cr, std::floor(gx) + 0.5 * b, y1);
+    } else {
+      cairo_move_to(cr, x0, std::floor(gy) + 0.5 * b);
+      cairo_line_to(cr, x1, std::floor(gy) + 0.5 * b);
+    }
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+void WexoSkiaView::divuzSetPathsScene(void* paths) {
+  // Path editing names nodes of the scene it began in.
+  if (paths != divuzPaths_) raster_.tools().shapeAnchors().leave();
+  // The scene being replaced may be destroyed right after: let go of it now,
+  // whether or not a document is bound.
+  if (scene_ != nullptr && scene_ == divuzPaths_ && paths != divuzPaths_) {
+    unbindScene(true);
+    selection_.clear();
+  }
+  divuzPaths_ = paths;
+  divuzEnsureBoundToPathsScene();
+}
+
+void WexoSkiaView::divuzEnsureBoundToPathsScene() {
+  if (!divuz_) return;
+  auto* paths = static_cast<svgscene::Scene*>(divuzPaths_);
+  if (scene_ == paths) return;
+  if (scene_) unbindScene(true);
+  localScene_.reset();
+  scene_ = paths;
+  selection_.clear();
+  if (!scene_) {
+    setNeedsRender();
+    return;
+  }
+  makeSceneServices(*scene_, true);
+  // The paths scene never uses the GPU mesh road.
+  renderer_->gpu_mesh = false;
+  cacheDirtyFull_ = true;
+  setNeedsRender();
 }
 
 }  // namespace skiabridge

@@ -221,7 +221,7 @@ void WexoSkiaView::ensureMovePreviewPictures() {
     clearMovePreviewPictures();
   }
   if (movePreviewRecorded_ || !scene_ || !renderer_ || selection_.empty()) return;
-  if (!tool_->selectionDrag().holdArmed && !selectionIsAllImages()) return;
+  if (!tool_->selectionDrag().holdArmed && !selectionHost_.selectionIsAllImages()) return;
   movePreviewRecorded_ = true;
   movePreviewCamera_ = camera;
   std::unordered_set<std::uint64_t> moved(selection_.begin(), selection_.end());
@@ -487,7 +487,7 @@ void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
 svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
   if (!scene_ || selection_.empty()) return {};
   // The cage holds what is drawn, strokes included, so its grips sit on the ink.
-  return textHits_.cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionInkBox(); });
+  return textHits_.cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionHost_.selectionInkBox(); });
 }
 
 svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
@@ -498,7 +498,7 @@ svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
 // ---- Marching ants ----
 
 bool WexoSkiaView::antsActive() const {
-  return tool_->overlayAnimates() || divuzAntsShown() || (divuz_ != nullptr && rasterTools_->overlayAnimates());
+  return tool_->overlayAnimates() || divuzAntsShown() || (divuz_ != nullptr && raster_.tools().overlayAnimates());
 }
 
 float WexoSkiaView::antsPhaseForCycle(double cycle) const {

@@ -19,15 +19,15 @@ bool WexoSkiaView::divuzBeginPlacement(std::uint64_t layerId, std::function<void
   const std::shared_ptr<CanvasTool> leaving = tool_;
   leaving->cancel();
   // No raster gesture, crop box or sealed cage outlives the start.
-  rasterTools_->cancel();
-  rasterTools_->scaleCage().unseal();
+  raster_.tools().cancel();
+  raster_.tools().scaleCage().unseal();
   // When the placement ends the current tool comes back as it was chosen.
   tool_ = std::make_shared<PlacementTool>(
       toolRoles(), model, layerId, [this] { tool_ = make_canvas_tool(activeTool_, toolRoles()); }, std::move(report));
   applyCursor(toolCursor());
   cacheDirtyFull_ = true;
   setNeedsRender();
-  rasterTransformChanged();
+  raster_.rasterTransformChanged();
   return true;
 }
 

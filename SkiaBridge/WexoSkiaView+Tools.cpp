@@ -80,9 +80,9 @@ void WexoSkiaView::endTempHold() {
 void WexoSkiaView::switchTool(const std::string& name) {
   if (name == activeTool_) return;
   const std::string old = activeTool_;
-  if (divuz_ != nullptr) rasterCancelGesture();
+  if (divuz_ != nullptr) raster_.rasterCancelGesture();
   // Only the arrows edit a shape layer's anchors.
-  bool full = divuz_ != nullptr && name != "movelayer" && name != "directselect" && rasterTools_->shapeAnchors().leave();
+  bool full = divuz_ != nullptr && name != "movelayer" && name != "directselect" && raster_.tools().shapeAnchors().leave();
   activeTool_ = name;
   // A hold's guest is never the last arrow tool.
   if (toolIsArrow(name) && !hold_.holding()) lastArrowTool_ = name;
@@ -116,7 +116,7 @@ void WexoSkiaView::switchTool(const std::string& name) {
 std::string WexoSkiaView::toolCursor() const {
   if (const std::string_view hand = spaceHand_.cursor(); !hand.empty()) return std::string(hand);
   if (divuz_ != nullptr && !divuzPlacementActive()) {
-    std::string raster = rasterTools_->cursor();
+    std::string raster = raster_.tools().cursor();
     if (!raster.empty()) return raster;
   }
   const std::string_view wanted = tool_->cursor();
@@ -150,12 +150,12 @@ bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, 
   }
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
-    const RasterPointer event = rasterPointer(view, flags, clicks, pressure);
-    if (rasterMouseDown(event)) return true;
+    const RasterPointer event = raster_.rasterPointer(view, flags, clicks, pressure);
+    if (raster_.rasterMouseDown(event)) return true;
     // What the raster tools left of an arrow's press on a shape layer's
     // path is path editing's.
-    const bool borrowed = rasterTools_->record().rtPathPressBorrowed || activeTool_ == "directselect";
-    if (borrowed && rasterTools_->shapeAnchors().pointerDown(event)) return true;
+    const bool borrowed = raster_.tools().record().rtPathPressBorrowed || activeTool_ == "directselect";
+    if (borrowed && raster_.tools().shapeAnchors().pointerDown(event)) return true;
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
   const bool taken = tool->pointerDown(toolPointer(view, shift, alt, ctrl, clicks));
@@ -168,9 +168,9 @@ void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctr
   if (spaceHand_.pointerDragged(toolPointer(view, shift, alt, ctrl))) return;
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
-    if (rasterMouseDragged(rasterPointer(view, flags, 1, pressure))) return;
-    if (rasterTools_->shapeAnchors().pressed()) {
-      rasterTools_->shapeAnchors().pointerDragged(rasterPointer(view, flags, 1, pressure));
+    if (raster_.rasterMouseDragged(raster_.rasterPointer(view, flags, 1, pressure))) return;
+    if (raster_.tools().shapeAnchors().pressed()) {
+      raster_.tools().shapeAnchors().pointerDragged(raster_.rasterPointer(view, flags, 1, pressure));
       return;
     }
   }
@@ -189,12 +189,12 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
   }
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
-    if (rasterMouseUp(rasterPointer(view, flags))) {
+    if (raster_.rasterMouseUp(raster_.rasterPointer(view, flags))) {
       leftMouseDown_ = false;
       return;
     }
-    if (rasterTools_->shapeAnchors().pressed()) {
-      rasterTools_->shapeAnchors().pointerUp(rasterPointer(view, flags));
+    if (raster_.tools().shapeAnchors().pressed()) {
+      raster_.tools().shapeAnchors().pointerUp(raster_.rasterPointer(view, flags));
       leftMouseDown_ = false;
       return;
     }
@@ -208,7 +208,7 @@ void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
 }
 
 void WexoSkiaView::mouseMoved(WexoPoint view, bool shift, bool alt, bool ctrl) {
-  if (divuz_ != nullptr) rasterTools_->hover(rasterPointer(view, 0));
+  if (divuz_ != nullptr) raster_.tools().hover(raster_.rasterPointer(view, 0));
   const ToolPointer pointer = toolPointer(view, shift, alt, ctrl);
   applyCursor(sceneShown() ? toolCursorAt(pointer) : toolCursor());
   if (hasDocument()) {
@@ -219,7 +219,7 @@ void WexoSkiaView::mouseMoved(WexoPoint view, bool shift, bool alt, bool ctrl) {
     }
     // The path tools draw on the image's paths as on a drawing: the pen's
     // rubber band follows the pointer there too.
-    if (!divuzToolIsPathFamily()) return;
+    if (!rasterPaths_.divuzToolIsPathFamily()) return;
   }
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->hover(pointer);
@@ -261,34 +261,6 @@ void WexoSkiaView::reportToolFailure(const std::string& operation, const std::st
 
 
 
-void WexoSkiaView::setSelectedIds(std::vector<std::uint64_t> ids, bool report) {
-  if (!scene_ || displayOnly_) return;
-  setSelection(std::move(ids));
-  if (report) emitSelectionChanged();
-}
-
-void WexoSkiaView::commitMove(WexoPoint delta, bool copy) {
-  if (!masterModel_ || !scene_ || selection_.empty()) return;
-  if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
-  bool dropped = false;
-  const std::vector<std::string> nids = selectionNids(&dropped);
-  const std::vector<std::string> made =
-      masterModel_->masterMoveSelection(nids, delta.x, delta.y, copy, copy ? "Duplicate" : "Move");
-  if (made.empty()) return;
-  invalidateDocPicture();
-  if (copy) applySelectionNids(made);
-  if (onRecordGesture && (copy || delta.x != 0 || delta.y != 0)) {
-    WexoGestureRecord record;
-    record.kind = copy ? "duplicate_move" : "move";
-    record.copy = copy;
-    record.dx = delta.x;
-    record.dy = delta.y;
-    onRecordGesture(record);
-  }
-  fireMasterCommit();
-  emitSelectionChanged();
-}
-
 void WexoSkiaView::showGuideAt(const std::string& id, const std::string& kind, double coord) {
   setGuideOverride({!id.empty(), id, kind, coord});
 }
@@ -300,24 +272,6 @@ bool WexoSkiaView::moveGuide(const std::string& id, double coord) {
 }
 
 // ---- What the tools ask of the scene ----
-
-bool WexoSkiaView::selectionIsAllImages() const {
-  if (!scene_ || selection_.empty()) return false;
-  for (std::uint64_t id : selection_) {
-    const svgscene::Node* node = scene_->find(id);
-    if (!node || !is_image_element(*node)) return false;
-  }
-  return true;
-}
-
-bool WexoSkiaView::selectionReflowsOnResize() const {
-  return masterModel_ && scene_ && selection_.size() == 1 && wexo_area_reflow_applies(*scene_, selection_.front());
-}
-
-svgscene::Rect WexoSkiaView::selectionInkBox() const {
-  if (!scene_) return {};
-  return wexo_selection_world_bounds(scene_->root, selection_, WorldBounds::ink);
-}
 
 void WexoSkiaView::setSnapConfigEnabled(bool enabled, double step, double origin) {
   snapConfig_ = {enabled, step, origin};

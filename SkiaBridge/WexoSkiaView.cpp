@@ -54,13 +54,7 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
 }
 
 WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
-    : host_(host), rasterTools_(std::make_unique<RasterToolDispatch>(*this)), tool_(make_canvas_tool(activeTool_, toolRoles())) {
-  rasterTools_->setPathIdAt([this](WexoPoint doc) {
-    if (!divuz_) return std::string();
-    divuzEnsureBoundToPathsScene();
-    return divuzPathIdAtDocX(doc.x, doc.y);
-  });
-}
+    : host_(host), tool_(make_canvas_tool(activeTool_, toolRoles())) {}
 
 WexoSkiaView::~WexoSkiaView() {
   antsTimer_.cancel();
@@ -330,8 +324,8 @@ void WexoSkiaView::renderSceneIncremental() {
       drawFrameContent(cr, camera);
       cairo_save(cr);
       cairo_transform(cr, &camera);
-      divuzDrawArtOverlay(cr);
-      divuzDrawTextOverlay(cr);
+      rasterPaths_.divuzDrawArtOverlay(cr);
+      rasterPaths_.divuzDrawTextOverlay(cr);
       cairo_restore(cr);
     } else {
       drawVectorContent(cr, camera, width, height);
@@ -347,11 +341,11 @@ void WexoSkiaView::renderSceneIncremental() {
     drawDivuzSelectionAnts(cr, camera);
     // The placement handles, and the caret and selection of text typed here.
     if (divuzPlacementActive() || toolAs<TextTool>() != nullptr) tool_->drawOverlay(cr, camera);
-    rasterTools_->drawOverlay(cr, camera, backingScale(), antsPhaseForCycle(8));
+    raster_.tools().drawOverlay(cr, camera, backingScale(), antsPhaseForCycle(8));
   }
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);
-  if (raster) divuzDrawPathsOverlay(cr);
+  if (raster) rasterPaths_.divuzDrawPathsOverlay(cr);
   context.reset();
   if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
 
@@ -445,7 +439,7 @@ cairo_matrix_t WexoSkiaView::cameraMatrix() const {
   // A turned crop box turns the document under it: document points pass
   // through the crop's rotation first.
   cairo_matrix_t turn;
-  if (divuz_ && rasterTools_ && rasterTools_->cropViewRotation(&turn)) {
+  if (divuz_ && raster_.tools().cropViewRotation(&turn)) {
     cairo_matrix_t turned;
     cairo_matrix_multiply(&turned, &turn, &m);
     return turned;

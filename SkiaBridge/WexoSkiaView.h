@@ -25,6 +25,8 @@
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_path_host.h"
 #include "SkiaBridge/canvas_picking.h"
+#include "SkiaBridge/canvas_raster_host.h"
+#include "SkiaBridge/canvas_raster_paths.h"
 #include "SkiaBridge/canvas_text_host.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
@@ -44,6 +46,8 @@
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
+#include "SkiaBridge/canvas_selection_host.h"
+#include "SkiaBridge/canvas_vector_commands.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/master_model_ref.h"
 #include "SkiaBridge/page_furniture.h"
@@ -99,11 +103,10 @@ class WexoSkiaViewHost {
 
 class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolView,
-                     public ToolSelectionHost,
                      public CanvasDrawingSinks,
                      public CanvasTextSinks,
+                     public CanvasRasterSinks,
                      public CanvasSceneCommits,
-                     public RasterToolCanvas,
                      public std::enable_shared_from_this<WexoSkiaView> {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
@@ -262,89 +265,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera);
   // The document's ruler guides across the page, unless guides are hidden.
   void drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera);
-  std::int64_t rtOpacityFirstDigit() const { return rtOpacityFirstDigit_; }
 
   // ---- Raster tools ----
-  // The raster road of the pointer; false where the vector road goes on.
-  bool rasterMouseDown(const RasterPointer& event);
-  bool rasterMouseDragged(const RasterPointer& event);
-  bool rasterMouseUp(const RasterPointer& event);
-  void rasterModifiersChanged(bool shift, bool alt, bool command);
-  // Escape, a tool switch and an unbind: the gesture ends, nothing recorded.
-  void rasterCancelGesture();
+  // The raster tools' host: their pointer, keys and transform edits, and
+  // what they ask of the canvas.
+  CanvasRasterHost& rasterHost() { return raster_; }
+  const CanvasRasterHost& rasterHost() const { return raster_; }
   bool divuzSetPointPickHandler(
       std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) override;
-  bool hasDivuzPointPickHandler() const;
-  // A key outside text editing: Return and Escape for an open polygon or a
-  // gesture, arrows nudge, tool letters, brush brackets, opacity digits.
-  // `text` is the typed character; `seconds` the key's time.
-  bool rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds);
-  // Opens Free Transform on the active layer (true when one is open) and
-  // asks whether one is open; Return commits it, Escape cancels it.
-  bool divuzBeginFreeTransform();
-  bool divuzFreeTransformActive() const;
-  bool divuzCanBeginFreeTransform();
-  // Return with no modifier: commits Free Transform or a placement, else
-  // hides a shown scale cage; false leaves the key to the canvas.
-  bool rasterSealTransformOnReturn();
-  // The Transform palette's questions and edits (see RasterTransformFields).
-  WexoDivuzTransformState divuzTransformStateForReferencePoint(std::int64_t reference);
-  bool divuzTransformSetField(std::int64_t field, double value, std::int64_t reference, bool constrain);
-  bool divuzTransformCommit();
-  bool divuzTransformCancel();
-  // Flips (0, 1) and turns (2 to 4) of the active layer or its mask.
-  bool divuzTransformActiveLayer(std::int64_t kind);
-  // Centred percentage scaling of the active layer (a copy of it with
-  // `copy`), and its compositor preview.
-  bool divuzScaleActiveLayer(double horizontal, double vertical, bool copy);
-  void divuzPreviewScaleActiveLayer(double horizontal, double vertical);
-  void divuzClearScalePreview();
-  RasterPointer rasterPointer(WexoPoint view, std::uint64_t flags, int clicks = 1, float pressure = 1) const;
-  const RasterToolDispatch& rasterTools() const { return *rasterTools_; }
-  // What the raster tools ask of the canvas (RasterToolCanvas).
-  std::shared_ptr<RasterSession> rasterModel() const override;
-  photodoc::DivuzDocument* rasterDocument() const override { return divuz_; }
-  photodoc::RasterCompositor* rasterCompositor() const override { return divuzCompositor_.get(); }
-  const std::string& rasterToolId() const override { return activeTool_; }
-  WexoPoint rasterViewFromDoc(WexoPoint doc) const override;
-  WexoPoint rasterSnap(WexoPoint doc, std::uint64_t flags) const override;
-  std::uint32_t rasterForegroundRGB() const override;
-  std::uint32_t rasterBackgroundRGB() const override;
-  void rasterDocumentDidChange(double x, double y, double width, double height) override;
-  void rasterPreviewChanged() override;
-  void rasterPresentFromCache() override { presentFromCache(); }
-  void rasterRenderNow() override { renderNow(); }
-  void rasterUpdateAnts() override { updateAntsTimer(); }
-  void rasterInvalidateAnts() override;
-  void rasterReportFailure(std::string_view operation, const std::string& error) override;
-  void rasterBeep() override;
-  std::uint64_t rasterClockMs() const override;
-  std::uint64_t rasterPlacementLayer() const override;
-  bool rasterEndPlacement(bool confirm) override { return divuzEndPlacement(confirm); }
-  bool rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) override {
-    return divuzDirectSelectPressClaimedByPathsAtView(view, world);
-  }
-  bool rasterHasVectorSelection() const override { return divuzDirectSelectHasVectorSelection(); }
-  svgscene::Scene* rasterPathsScene() override;
-  std::uint64_t rasterShapePathNode() override { return divuzActiveShapePathNode(); }
-  cairo_matrix_t rasterCamera() const override { return cameraMatrix(); }
-  double rasterBackingScale() const override { return backingScale(); }
-  std::int64_t rasterShapeLayerArrowPress(WexoPoint view, WexoPoint world, bool white) override {
-    return divuzShapeLayerArrowPressAtView(view, world, white);
-  }
-  std::int64_t rasterSelectShapeAnchors(const svgscene::Rect& rect, bool additive) override;
-  void rasterDropPathSelection() override { divuzDropPathSelection(); }
-  void rasterCreatePath(const std::string& pathData, const std::string& label) override {
-    divuzCreatePathWithD(pathData, false, label);
-  }
-  void rasterColourPicked(std::uint32_t rgb, bool background) override;
-  void rasterGeometryChanged() override {
-    divuzApplyPageRect();
-    divuzDocumentDidChangeStructure();
-  }
-  void rasterTransformChanged() override {
-    if (onDivuzTransformChanged) onDivuzTransformChanged();
-  }
 
   // Debug frame dumps: the next drawn frame, in full, goes to the path as a
   // PNG; one arming writes one frame.
@@ -531,18 +459,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void pointerDragged(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false,
                       float pressure = 1);
   void pointerUp(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
-  // Keys of a shown vector scene (no raster document): a Command chord, then
-  // a plain key; true when the canvas took it. `vectorKeyTaken` asks
-  // without acting, so the window's shortcuts leave the canvas its chords.
-  bool vectorKeyEquivalent(const VectorKeyEvent& event);
-  bool vectorKeyDown(const VectorKeyEvent& event);
-  bool vectorKeyTaken(const VectorKeyEvent& event) const;
-  // The right-click menu of a shown vector scene (none on a raster
-  // document): what its entries' enabling reads, and an entry run; false
-  // when the entry is disabled or nothing took it. `value` is the
-  // Transparency entry's percent.
-  CanvasMenuState contextMenuState() const;
-  bool runContextCommand(std::string_view command, int value = 0);
+  // The keys and the right-click menu of a shown vector scene.
+  CanvasVectorCommands& vectorCommands() { return vectorCommands_; }
+  const CanvasVectorCommands& vectorCommands() const { return vectorCommands_; }
   // The pointer moved over the canvas (no button): hover feedback.
   // `shift`, `alt` and `ctrl` are the keys held: the cursor says what a
   // press with them would do. The widget calls it again when they change.
@@ -557,40 +476,19 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // What the tools ask of the canvas (their roles, tool_roles.h); picking
   // is the canvas's picker's.
   ToolPicking& picking() { return picking_; }
-  ToolRoles toolRoles() { return {*this, *this, picking_, drawing_, text_, paths_}; }
+  ToolRoles toolRoles() { return {*this, selectionHost_, picking_, drawing_, text_, paths_}; }
+  // The selection and transform tools' side of the canvas.
+  CanvasSelectionHost& selectionHost() { return selectionHost_; }
+  const CanvasSelectionHost& selectionHost() const { return selectionHost_; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
   bool attachedToHost() const override { return host_ != nullptr; }
-  bool selectionIsAllImages() const override;
-  bool selectionReflowsOnResize() const override;
-  svgscene::Rect selectionInkBox() const override;
   LiveInfoBox& liveInfo() override { return liveInfo_; }
   std::string_view currentTool() const override { return activeTool_; }
   // The spray's or the eraser's width changed: the ring follows.
   void brushWidthChanged();
   void selectTool(std::string_view tool) override;
-  const std::vector<std::uint64_t>& selectedIds() const override { return selection_; }
-  void setSelectedIds(std::vector<std::uint64_t> ids, bool report) override;
-  svgscene::Rect selectionBox() const override { return selectionWorldBBox(); }
-  bool directSelection() const override { return toolIsDirectSelect(); }
-  // Moves the selection by a world offset, or leaves moved copies of it
-  // (selected afterwards), on the master as one undo step.
-  void commitMove(WexoPoint delta, bool copy) override;
-  MoveSnapCandidates moveSnapCandidates(WexoPoint downWorld) const override;
-  // The same over the selection's own anchors, then its box's nine points
-  // when strictly nearer: where a transform's pivot lands.
-  bool pivotSnapWorld(WexoPoint world, WexoPoint* snapped) const;
-  bool pivotSnap(WexoPoint world, WexoPoint* snapped) const override { return pivotSnapWorld(world, snapped); }
-  // The transform gestures (WexoSkiaView+Transform.cpp).
-  int cageGripAt(WexoPoint view, std::string* dir) const override;
-  bool selectionRotated() const override;
-  bool scaleStrokes() const override;
-  void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world,
-                          GhostOutline& outline) override;
-  void commitTransform(const TransformCommit& commit) override;
-  void previewTransform(const svgscene::Mat3& world) override;
-  void dropTransformPreview() override;
   void reportToolFailure(const std::string& operation, const std::string& sentence) override;
   // The topmost shown text within 3 of its own units of a world point, or 0.
   std::uint64_t textHitAtWorld(WexoPoint world);
@@ -599,16 +497,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
   // The view's measuring engine, made on first use; null when it cannot shape.
   svgscene::TextEngine* textEngine() override;
-  // The frame drawn again inside a typing burst, and the doors into text
-  // from the selection tools (WexoSkiaView+Text.cpp).
+  // The frame drawn again inside a typing burst (WexoSkiaView+Text.cpp).
   void sceneEdited() override;
-  // The text under a world point opened with the Type tool (a double click
-  // of the selection tools); false when there is none.
-  bool beginTextEditAt(WexoPoint world) override;
-  bool rasterEditTypeLayerAt(WexoPoint doc) override;
   void requestSelectTool() override;
-  bool areaTypeOptionsAt(WexoPoint world) override;
-  bool editOriginalAt(WexoPoint world) override;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
@@ -669,41 +560,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::function<void(const std::vector<std::string>& nids)> onNativeSelectionChanged;
   // ---- Raster paths: overlay, hit tests and path creation ----
   void divuzEnsureBoundToPathsScene();
-  bool divuzToolIsPathFamily() const;
-  bool divuzToolIsTextFamily() const;
-  // Outlines of the active, selected and edited paths (device pixels).
-  void divuzDrawPathsOverlay(cairo_t* cr);
-  // Type and placed art of the paths scene; `cr` has the camera applied.
-  void divuzDrawTextOverlay(cairo_t* cr);
-  void divuzDrawArtOverlay(cairo_t* cr);
-  // Marching-ants rectangle between two document points (device pixels).
-  void divuzDrawPathMarquee(cairo_t* cr, double fromX, double fromY, double toX, double toY);
-  void divuzActivePathDidChange();
-  // The "id" of the topmost raster path under the document point, or "".
-  std::string divuzPathIdAtDocX(double x, double y);
-  bool divuzPathsClaimPressAtView(WexoPoint view, WexoPoint world);
-  bool divuzDirectSelectPressClaimedByPathsAtView(WexoPoint view, WexoPoint world);
-  // A grip of the shape-layer path being edited is under the view point.
-  bool divuzPathEditGripHitAtView(WexoPoint view);
-  void divuzDropPathSelection();
-  std::uint64_t divuzActiveShapePathNode();
-  // 0 not a shape-layer press, 1 a grip, 2 the shape's path, 3 a miss.
-  std::int64_t divuzShapeLayerArrowPressAtView(WexoPoint view, WexoPoint world, bool white);
-  // The anchors of the active shape layer's path inside the rectangle
-  // (document pixels); the number of points selected.
-  std::int64_t divuzSelectShapeAnchorsInDocRect(double left, double top, double right, double bottom, bool additive);
-  bool divuzPathEditHasSelectedPoints() const;
-  bool divuzDirectSelectHasVectorSelection() const;
-  void divuzCreatePathWithD(const std::string& d, bool select) { divuzCreatePathWithD(d, select, "Pen"); }
-  // A shape layer filled with the toolbox foreground, or the work path where
-  // the document takes no shape layers.
-  void divuzCreatePathWithD(const std::string& d, bool select, const std::string& label);
-  std::uint64_t divuzNodeIdForPathId(const std::string& pathId) const;
-  // The raster tools' foreground and background (0xRRGGBB); black and
-  // white when unset.
-  std::function<void(std::uint32_t* foreground, std::uint32_t* background)> rtToolboxColours;
-  // The eyedropper's colour for the toolbox (the background when asked).
-  std::function<void(std::uint32_t rgb, bool background)> onRasterColourPicked;
+  // The raster face's paths drawn, hit-tested and made.
+  CanvasRasterPaths& rasterPaths() { return rasterPaths_; }
+  const CanvasRasterPaths& rasterPaths() const { return rasterPaths_; }
 
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;
@@ -731,19 +590,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The pasteboard holds artwork a paste reads.
   std::function<bool()> onCanPaste;
   std::function<void(bool inside, double x, double y)> onDivuzCursor;
-  // A raster tool's command was refused: the Errors window shows
-  // "<operation>: <reason>"; a beep asks for attention.
-  std::function<void(const std::string& operation, const std::string& error)> onRasterToolFailure;
-  std::function<void()> onBeep;
-  // A tool letter chose a raster tool by its id.
-  std::function<void(const std::string& tool)> onRasterSelectTool;
-  // D (default colours) and X (swapped colours).
-  std::function<void(bool swap)> onRasterToolColours;
-  // A bracket key's new brush diameter or hardness; true when the window
-  // applied it (without an answer the canvas stores it itself).
-  std::function<bool(std::optional<double> diameter, std::optional<double> hardness)> onRasterBrushStep;
-  // A Free Transform box or the scale cage began, changed or ended.
-  std::function<void()> onDivuzTransformChanged;
   // The live measurements of a drag; see LiveInfoBox.
   LiveInfoBox::Sink onLiveMetrics;
   // The cursor changed (see canvasCursor()).
@@ -778,16 +624,16 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void applyCursor(const std::string& cursor);
   // Changes the tool for a hold (or its end), keeping the hold.
   void switchTool(const std::string& name);
-  VectorKeyContext vectorKeyContext() const;
-  bool runVectorKey(const VectorKeyAction& action);
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
   // The same for a pointer and its keys over a vector scene.
   std::string toolCursorAt(const ToolPointer& pointer) const;
-  // Draws the paths scene's items that `wanted` accepts (camera applied).
-  void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
   friend class ViewRepaintObserver;
+  friend class CanvasRasterHost;
+  friend class CanvasSelectionHost;
+  friend class CanvasRasterPaths;
+  friend class CanvasVectorCommands;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -830,10 +676,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t divuzEpoch_ = 0;
   std::weak_ptr<WexoDivuzModel> divuzModel_;
   void* divuzPaths_ = nullptr;
-  std::int64_t rtOpacityFirstDigit_ = 0;
-  bool rtAntsValid_ = false;
-  std::unique_ptr<RasterToolDispatch> rasterTools_;
-  RasterOpacityDigits rasterOpacityDigits_;
   RasterViewAnts divuzAnts_;
 
   // Empty unless a frame dump is armed.
@@ -887,7 +729,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
   CanvasDrawingHost drawing_{*this, activeTool_, textPencil_};
   CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
-  CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, *this, *this};
+  CanvasSelectionHost selectionHost_{*this};
+  CanvasRasterHost raster_{*this};
+  CanvasRasterPaths rasterPaths_{*this};
+  CanvasVectorCommands vectorCommands_{*this};
+  CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
   bool leftMouseDown_ = false;

@@ -436,6 +436,7 @@ void WexoDocManager::finish_async_boot(std::shared_ptr<WexoSkiaView> canvas) {
 void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   install_raster_tool_roads(weak, canvas);
+  install_text_edit_notices(weak, canvas);
   canvas.onDocumentUndo = [weak] {
     if (auto self = weak.lock()) self->divuz_undo();
   };

@@ -85,7 +85,7 @@ void WexoPathsVM::set_active_path(const std::string& pathId) {
   skiabridge::RasterSession* m = model();
   if (!m) return;
   m->pathsJob().setActivePathId(pathId);
-  if (controller && controller->main_skia_view) controller->main_skia_view->canvas().divuzActivePathDidChange();
+  if (controller && controller->main_skia_view) controller->main_skia_view->canvas().rasterPaths().divuzActivePathDidChange();
 }
 
 void WexoPathsVM::changed() {

@@ -17,7 +17,7 @@
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/doc-manager/WexoTransformVM.h"
-#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_raster_host.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/numbers.h"
 
@@ -52,7 +52,7 @@ bool applyBrushStep(std::optional<double> diameter, std::optional<double> hardne
   return handled;
 }
 
-void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::CanvasRasterSinks& canvas) {
   canvas.rtToolboxColours = [weak](std::uint32_t* foreground, std::uint32_t* background) {
     auto self = weak.lock();
     if (foreground) {
@@ -70,7 +70,6 @@ void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& weak, ski
     return applyBrushStep(diameter, hardness);
   };
   canvas.onBeep = [] { QApplication::beep(); };
-  install_text_edit_notices(weak, canvas);
   canvas.onRasterSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();
     if (!self) return;

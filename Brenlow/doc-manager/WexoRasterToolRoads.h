@@ -11,7 +11,7 @@
 #include <string>
 
 namespace skiabridge {
-class WexoSkiaView;
+struct CanvasRasterSinks;
 }
 
 namespace brenlow {
@@ -25,6 +25,6 @@ std::string tool_colour_text(std::uint32_t rgb);
 // applied. No window is needed.
 bool applyBrushStep(std::optional<double> diameter, std::optional<double> hardness);
 
-void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::WexoSkiaView& canvas);
+void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::CanvasRasterSinks& canvas);
 
 }  // namespace brenlow

@@ -81,7 +81,7 @@ void WexoTransformVM::refreshForced() {
     reset(false);
     return;
   }
-  const skiabridge::WexoDivuzTransformState state = view->divuzTransformStateForReferencePoint(referencePoint_);
+  const skiabridge::WexoDivuzTransformState state = view->rasterHost().divuzTransformStateForReferencePoint(referencePoint_);
   assign(target, state.target);
   if (state.target == skiabridge::WexoDivuzTransformTargetNone) {
     reset(true);
@@ -109,7 +109,7 @@ void WexoTransformVM::reset(bool keepTarget) {
 
 void WexoTransformVM::apply(std::int64_t field, double value) {
   if (skiabridge::WexoSkiaView* view = canvas(); view != nullptr && target() != skiabridge::WexoDivuzTransformTargetNone) {
-    view->divuzTransformSetField(field, value, referencePoint_, linked_);
+    view->rasterHost().divuzTransformSetField(field, value, referencePoint_, linked_);
   }
   refreshForced();
 }
@@ -117,21 +117,21 @@ void WexoTransformVM::apply(std::int64_t field, double value) {
 void WexoTransformVM::flip(bool horizontal) {
   skiabridge::WexoSkiaView* view = canvas();
   if (view == nullptr || !canFlip()) return;
-  view->divuzTransformActiveLayer(horizontal ? 0 : 1);
+  view->rasterHost().divuzTransformActiveLayer(horizontal ? 0 : 1);
   refreshForced();
 }
 
 void WexoTransformVM::commit() {
   skiabridge::WexoSkiaView* view = canvas();
   if (view == nullptr || !hasSession()) return;
-  view->divuzTransformCommit();
+  view->rasterHost().divuzTransformCommit();
   refreshForced();
 }
 
 void WexoTransformVM::cancel() {
   skiabridge::WexoSkiaView* view = canvas();
   if (view == nullptr || !hasSession()) return;
-  view->divuzTransformCancel();
+  view->rasterHost().divuzTransformCancel();
   refreshForced();
 }
 

@@ -33,7 +33,7 @@ bool selection_in(QWidget* w) {
 bool raster_scales(QWidget* w) {
   WexoWindowSession* c = document_controller(w);
   return c && c->has_raster_document() && c->divuz_model && !c->divuz_model->activeLayerIsBackground() &&
-         c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
+         c->main_skia_view && c->main_skia_view->canvas().rasterHost().divuzCanBeginFreeTransform();
 }
 
 std::optional<std::string> select_first_tip(QWidget*) { return std::string(kSelectFirst); }

@@ -207,9 +207,9 @@ void WexoVectorTransformRoads::preview_transform(const std::optional<nlohmann::j
   if (skiabridge::WexoSkiaView* canvas = raster_canvas(manager_)) {
     const TransformParams p = params ? transformParams(*params) : TransformParams{};
     if (params && p.kind == "scale") {
-      canvas->divuzPreviewScaleActiveLayer(p.sx, p.sy);
+      canvas->rasterHost().divuzPreviewScaleActiveLayer(p.sx, p.sy);
     } else {
-      canvas->divuzClearScalePreview();
+      canvas->rasterHost().divuzClearScalePreview();
     }
     return;
   }
@@ -231,9 +231,9 @@ void WexoVectorTransformRoads::commit_transform(const nlohmann::json& params, bo
   const TransformParams p = transformParams(params);
   if (skiabridge::WexoSkiaView* canvas = raster_canvas(manager_)) {
     if (p.kind == "scale") {
-      canvas->divuzScaleActiveLayer(p.sx, p.sy, copy);
+      canvas->rasterHost().divuzScaleActiveLayer(p.sx, p.sy, copy);
     } else {
-      canvas->divuzClearScalePreview();
+      canvas->rasterHost().divuzClearScalePreview();
     }
     return;
   }

@@ -68,11 +68,11 @@ WexoMenuRowCommands session_menu_commands() {
   const auto always = menu_row_always;
   t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              WexoWindowSession* c = document_controller(w);
-                             if (c && c->main_skia_view) c->main_skia_view->canvas().divuzBeginFreeTransform();
+                             if (c && c->main_skia_view) c->main_skia_view->canvas().rasterHost().divuzBeginFreeTransform();
                            },
                            [](const auto&, QWidget* w) {
                              WexoWindowSession* c = document_controller(w);
-                             return c && c->main_skia_view && c->main_skia_view->canvas().divuzCanBeginFreeTransform();
+                             return c && c->main_skia_view && c->main_skia_view->canvas().rasterHost().divuzCanBeginFreeTransform();
                            }};
   // Locks or unlocks the guides of every open window at once.
   t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },

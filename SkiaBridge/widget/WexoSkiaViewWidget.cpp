@@ -197,7 +197,7 @@ bool WexoSkiaViewWidget::event(QEvent* event) {
       break;
     case QEvent::ShortcutOverride:
       // The canvas's own chords come before the menus' shortcuts.
-      if (canvas_->vectorKeyTaken(vector_key_event(static_cast<QKeyEvent*>(event)))) {
+      if (canvas_->vectorCommands().vectorKeyTaken(vector_key_event(static_cast<QKeyEvent*>(event)))) {
         event->accept();
         return true;
       }
@@ -359,7 +359,7 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
   if (canvas_->isDivuzDocument()) {
     // Text being typed on the image reads its keys before the raster tools.
     const VectorKeyEvent typed = vector_key_event(event);
-    if (canvas_->vectorKeyEquivalent(typed) || (!typed.command && canvas_->vectorKeyDown(typed))) {
+    if (canvas_->vectorCommands().vectorKeyEquivalent(typed) || (!typed.command && canvas_->vectorCommands().vectorKeyDown(typed))) {
       event->accept();
       return;
     }
@@ -377,20 +377,20 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
                                 (mods & Qt::ControlModifier ? kRasterCommand : 0) |
                                 (mods & Qt::MetaModifier ? kRasterControl : 0);
     const std::string text = event->text().toStdString();
-    if (canvas_->rasterKeyDown(raster, text, flags, event->timestamp() / 1000.0)) {
+    if (canvas_->rasterHost().rasterKeyDown(raster, text, flags, event->timestamp() / 1000.0)) {
       event->accept();
       return;
     }
   }
   if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
+    canvas_->rasterHost().rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
   if (key == Qt::Key_Shift && !event->isAutoRepeat()) hoverKeysChanged(event->modifiers() | Qt::ShiftModifier);
   if (modifiersChanged(event, true)) return;
   if (!canvas_->isDivuzDocument()) {
     const VectorKeyEvent vector = vector_key_event(event);
-    if (canvas_->vectorKeyEquivalent(vector) || (!vector.command && canvas_->vectorKeyDown(vector))) {
+    if (canvas_->vectorCommands().vectorKeyEquivalent(vector) || (!vector.command && canvas_->vectorCommands().vectorKeyDown(vector))) {
       setCursor(canvas_cursor(canvas_->canvasCursor()));
       event->accept();
       return;
@@ -400,7 +400,7 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void WexoSkiaViewWidget::contextMenuEvent(QContextMenuEvent* event) {
-  const CanvasMenuState state = canvas_->contextMenuState();
+  const CanvasMenuState state = canvas_->vectorCommands().contextMenuState();
   if (!state.sceneShown) {
     QWidget::contextMenuEvent(event);
     return;
@@ -412,7 +412,7 @@ void WexoSkiaViewWidget::contextMenuEvent(QContextMenuEvent* event) {
     if (*entry.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(entry.shortcut)));
     const std::string command = entry.command;
     action->setEnabled(canvas_menu_enabled(command, state));
-    connect(action, &QAction::triggered, this, [this, command, value] { canvas_->runContextCommand(command, value); });
+    connect(action, &QAction::triggered, this, [this, command, value] { canvas_->vectorCommands().runContextCommand(command, value); });
   };
   for (const CanvasMenuEntry& entry : canvas_menu_entries()) {
     switch (entry.kind) {
@@ -443,7 +443,7 @@ void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
   }
   if (key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control) {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    canvas_->rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
+    canvas_->rasterHost().rasterModifiersChanged(mods & Qt::ShiftModifier, mods & Qt::AltModifier, mods & Qt::ControlModifier);
   }
   if (key == Qt::Key_Shift && !event->isAutoRepeat()) hoverKeysChanged(event->modifiers() & ~Qt::ShiftModifier);
   if (modifiersChanged(event, false)) return;

@@ -111,12 +111,12 @@ void BM_GhostFrame10000PathGroup(benchmark::State& state) {
   v.setActiveTool("select");
   const svgscene::Node* group = find_by_id_attribute(c.model.masterScene()->root, "all");
   if (!group) return state.SkipWithError("no group");
-  v.setSelectedIds({group->id}, true);
+  v.selectionHost().setSelectedIds({group->id}, true);
   v.renderNow();
-  const svgscene::Rect box = v.selectionBox();
+  const svgscene::Rect box = v.selectionHost().selectionBox();
   const WexoPoint grip = c.toView(box.x1, box.y1);
   std::string dir;
-  if (v.cageGripAt(grip, &dir) != 1) return state.SkipWithError("no resize grip under the press");
+  if (v.selectionHost().cageGripAt(grip, &dir) != 1) return state.SkipWithError("no resize grip under the press");
   v.pointerDown(grip);
   v.pointerDragged({grip.x - 20, grip.y - 10});
   bool out = true;

@@ -88,16 +88,16 @@ struct ResizeCanvas {
         ids.push_back(n->id);
       }
     }
-    view->setSelectedIds(ids, true);
+    view->selectionHost().setSelectedIds(ids, true);
     view->renderNow();
     // The bottom right grip of the selection's cage.
-    const svgscene::Rect box = view->selectionBox();
+    const svgscene::Rect box = view->selectionHost().selectionBox();
     double x = box.x1, y = box.y1;
     cairo_matrix_t m = view->cameraMatrix();
     cairo_matrix_transform_point(&m, &x, &y);
     grip = {x / view->backingScale(), y / view->backingScale()};
     std::string dir;
-    ready = view->selection().size() == ids.size() && view->cageGripAt(grip, &dir) == 1;
+    ready = view->selection().size() == ids.size() && view->selectionHost().cageGripAt(grip, &dir) == 1;
   }
   ~ResizeCanvas() { view->setMasterModel(nullptr); }
 };
@@ -130,12 +130,12 @@ void BM_ResizeRelease1000of10000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string dir;
-    const svgscene::Rect box = v.selectionBox();
+    const svgscene::Rect box = v.selectionHost().selectionBox();
     double x = box.x1, y = box.y1;
     cairo_matrix_t m = v.cameraMatrix();
     cairo_matrix_transform_point(&m, &x, &y);
     const WexoPoint at{x / v.backingScale(), y / v.backingScale()};
-    if (v.cageGripAt(at, &dir) != 1) {
+    if (v.selectionHost().cageGripAt(at, &dir) != 1) {
       state.SkipWithError("the grip moved out of reach");
       break;
     }

@@ -110,7 +110,7 @@ void BM_SnapPreparation(benchmark::State& state) {
   }
   std::size_t anchors = 0, guides = 0;
   for (auto _ : state) {
-    MoveSnapCandidates found = c.view->moveSnapCandidates(c.view->worldFromView(at));
+    MoveSnapCandidates found = c.view->selectionHost().moveSnapCandidates(c.view->worldFromView(at));
     anchors = found.anchors.size();
     guides = found.xs.size() + found.ys.size();
     benchmark::DoNotOptimize(found);

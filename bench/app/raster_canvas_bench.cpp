@@ -67,16 +67,16 @@ void BM_RasterStrokeEventToFrame(benchmark::State& state) {
   canvas.renderNow();
   std::vector<double> frames;
   for (auto _ : state) {
-    const skiabridge::WexoPoint from = canvas.rasterViewFromDoc({3500, 3000});
+    const skiabridge::WexoPoint from = canvas.rasterHost().rasterViewFromDoc({3500, 3000});
     canvas.pointerDown(from, false, false, false, 1, 1);
     for (int i = 1; i <= kStrokeEvents; ++i) {
-      const skiabridge::WexoPoint to = canvas.rasterViewFromDoc({3500 + 300.0 * i / kStrokeEvents, 3000});
+      const skiabridge::WexoPoint to = canvas.rasterHost().rasterViewFromDoc({3500 + 300.0 * i / kStrokeEvents, 3000});
       const auto start = std::chrono::steady_clock::now();
       canvas.pointerDragged(to, false, false, false, 1);
       canvas.renderNow();
       frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    canvas.pointerUp(canvas.rasterViewFromDoc({3800, 3000}), false, false, false);
+    canvas.pointerUp(canvas.rasterHost().rasterViewFromDoc({3800, 3000}), false, false, false);
     state.PauseTiming();
     model->undo();
     state.ResumeTiming();

@@ -100,7 +100,7 @@ struct TypingCanvas {
     VectorKeyEvent e;
     e.code = code;
     e.characters = chars;
-    view->vectorKeyDown(e);
+    view->vectorCommands().vectorKeyDown(e);
   }
 };
 

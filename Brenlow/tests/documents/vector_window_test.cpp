@@ -627,7 +627,7 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
   auto type = [&](const char* text) {
     skiabridge::VectorKeyEvent key;
     key.characters = text;
-    return canvas.vectorKeyDown(key);
+    return canvas.vectorCommands().vectorKeyDown(key);
   };
   struct Case {
     const char* key;

@@ -250,7 +250,7 @@ TEST_F(OptionsBar, the_type_row_edits_the_text_being_typed_in_a_raster_window) {
   QPointer<WexoNumberBoxWidget> shown = size;
   skiabridge::VectorKeyEvent escape;
   escape.code = skiabridge::VectorKeyCode::escape;
-  canvas->vectorKeyDown(escape);
+  canvas->vectorCommands().vectorKeyDown(escape);
   EXPECT_TRUE(run_events_until([&] { return !shown || !shown->isEnabled(); }, std::chrono::milliseconds(2000)));
 }
 

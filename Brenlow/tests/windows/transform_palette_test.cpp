@@ -130,7 +130,7 @@ TEST_F(TransformPalette, a_typed_width_keeps_the_reference_point_in_one_step) {
   EXPECT_DOUBLE_EQ(vm->height(), 100) << "constrain proportions carries the height";
   EXPECT_DOUBLE_EQ(vm->x(), 10);
   EXPECT_DOUBLE_EQ(vm->y(), 20);
-  EXPECT_FALSE(canvas().divuzFreeTransformActive());
+  EXPECT_FALSE(canvas().rasterHost().divuzFreeTransformActive());
   // Toggling the link stores it and asks the canvas nothing.
   vm->setLinked(false);
   EXPECT_FALSE(defaults_->get_bool("WexoTransformLinked", true));
@@ -142,7 +142,7 @@ TEST_F(TransformPalette, the_cage_turns_to_a_typed_angle_and_nothing_else_acts_w
   vm->commit();
   vm->cancel();
   EXPECT_EQ(model().undoCursor(), steps) << "no cage, no Place box: commit and cancel do nothing";
-  ASSERT_TRUE(canvas().divuzBeginFreeTransform());
+  ASSERT_TRUE(canvas().rasterHost().divuzBeginFreeTransform());
   vm->refreshForced();
   EXPECT_EQ(vm->target(), WexoDivuzTransformTargetCage);
   EXPECT_EQ(vm->title(), "Free Transform");
@@ -153,9 +153,9 @@ TEST_F(TransformPalette, the_cage_turns_to_a_typed_angle_and_nothing_else_acts_w
   vm->setReferencePoint(4);
   vm->apply(WexoDivuzTransformFieldAngle, 30);
   EXPECT_DOUBLE_EQ(vm->degrees(), 30);
-  EXPECT_TRUE(canvas().divuzFreeTransformActive());
+  EXPECT_TRUE(canvas().rasterHost().divuzFreeTransformActive());
   vm->cancel();
-  EXPECT_FALSE(canvas().divuzFreeTransformActive());
+  EXPECT_FALSE(canvas().rasterHost().divuzFreeTransformActive());
   EXPECT_EQ(vm->target(), WexoDivuzTransformTargetLayer);
   EXPECT_EQ(model().undoCursor(), steps);
 }
@@ -177,10 +177,10 @@ TEST_F(TransformPalette, nothing_to_transform_keeps_every_field_at_zero) {
 TEST_F(TransformPalette, a_hidden_palette_asks_the_canvas_nothing) {
   std::unique_ptr<WexoTransformVM> vm = followingModel();
   vm->paletteVisible = [] { return false; };
-  ASSERT_TRUE(canvas().divuzBeginFreeTransform());
+  ASSERT_TRUE(canvas().rasterHost().divuzBeginFreeTransform());
   vm->refresh();
   EXPECT_EQ(vm->target(), WexoDivuzTransformTargetLayer) << "still the state read while shown";
-  canvas().divuzTransformCancel();
+  canvas().rasterHost().divuzTransformCancel();
 }
 
 TEST_F(TransformPalette, the_view_enables_its_rows_by_target) {
@@ -197,11 +197,11 @@ TEST_F(TransformPalette, the_view_enables_its_rows_by_target) {
   EXPECT_TRUE(view.field(4)->isEnabled()) << "a pixel layer turns";
   EXPECT_TRUE(view.flipHorizontalButton()->isEnabled());
   EXPECT_TRUE(view.cancelButton()->isHidden());
-  ASSERT_TRUE(canvas().divuzBeginFreeTransform());
+  ASSERT_TRUE(canvas().rasterHost().divuzBeginFreeTransform());
   ASSERT_TRUE(run_events_until([&] { return view.statusTitle()->text() == "Free Transform"; }, 2000ms));
   EXPECT_FALSE(view.flipHorizontalButton()->isEnabled());
   EXPECT_FALSE(view.commitButton()->isHidden());
-  canvas().divuzTransformCancel();
+  canvas().rasterHost().divuzTransformCancel();
   EXPECT_EQ(WexoTransformReferencePicker::cellCentre(8, QSizeF(34, 34)), QPointF(30.5, 30.5));
   EXPECT_EQ(view.picker()->cellAt(QPointF(30, 31)), 8);
   shared.paletteVisible = visible;

@@ -130,7 +130,7 @@ TEST(VectorCursor, the_cage_shows_resize_and_rotate_cursors_where_its_press_take
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
   v.setActiveTool("select");
-  v.setSelectedIds({find_by_id_attribute(c.model.masterScene()->root, "r")->id}, false);
+  v.selectionHost().setSelectedIds({find_by_id_attribute(c.model.masterScene()->root, "r")->id}, false);
   struct Case {
     WexoPoint at;
     bool shift, alt;
@@ -169,7 +169,7 @@ TEST(VectorCursor, the_pivot_shows_a_crosshair_and_the_path_edit_move_grip_the_m
   v.setActiveTool("xrotate");
   v.mouseMoved(c.at(70, 35));
   EXPECT_EQ(v.canvasCursor(), "rotate-tool") << "nothing selected: no pivot";
-  v.setSelectedIds({find_by_id_attribute(c.model.masterScene()->root, "r")->id}, false);
+  v.selectionHost().setSelectedIds({find_by_id_attribute(c.model.masterScene()->root, "r")->id}, false);
   v.mouseMoved(c.at(70, 35));
   EXPECT_EQ(v.canvasCursor(), "crosshair") << "on the pivot, the box's centre";
   v.mouseMoved(c.at(70, 35, 8.5, 0));
@@ -221,17 +221,17 @@ TEST(PivotSnap, the_selection_box_points_take_the_pivot_only_when_strictly_neare
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
   WexoPoint at;
-  EXPECT_FALSE(v.pivotSnapWorld({50, 20}, &at)) << "nothing selected";
+  EXPECT_FALSE(v.selectionHost().pivotSnap({50, 20}, &at)) << "nothing selected";
   v.setActiveTool("select");
   v.pointerDown({70, 30});
   v.pointerUp({70, 30});
   ASSERT_EQ(v.selection().size(), 1u);
-  ASSERT_TRUE(v.pivotSnapWorld({72, 33}, &at));
+  ASSERT_TRUE(v.selectionHost().pivotSnap({72, 33}, &at));
   EXPECT_EQ(at.x, 70) << "the box's centre";
   EXPECT_EQ(at.y, 35);
-  ASSERT_TRUE(v.pivotSnapWorld({51, 21}, &at));
+  ASSERT_TRUE(v.selectionHost().pivotSnap({51, 21}, &at));
   EXPECT_EQ(at.x, 50) << "the corner is an anchor and the box's point alike";
-  EXPECT_FALSE(v.pivotSnapWorld({150, 90}, &at));
+  EXPECT_FALSE(v.selectionHost().pivotSnap({150, 90}, &at));
 }
 
 }  // namespace skiabridge

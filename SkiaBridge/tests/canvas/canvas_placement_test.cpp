@@ -49,7 +49,7 @@ class CanvasPlacement : public ::testing::Test {
     return id;
   }
 
-  WexoPoint view(double x, double y) const { return canvas_->rasterViewFromDoc({x, y}); }
+  WexoPoint view(double x, double y) const { return canvas_->rasterHost().rasterViewFromDoc({x, y}); }
   RasterTransformBox box(std::uint64_t id) const {
     RasterTransformBox b;
     EXPECT_TRUE(placement_box(*model_, id, &b));
@@ -158,14 +158,14 @@ TEST_F(CanvasPlacement, a_turned_placement_shows_its_bounds_and_keeps_its_turn_u
   ASSERT_TRUE(model_->smartObjects().setSmartObjectPlacement(id, &turned));
   const RasterTransformBox b = box(id);
   EXPECT_NEAR(b.right - b.left, 40 * c + 20 * s, 1e-6) << "the axis-aligned bounds";
-  ASSERT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", 0, 0));
+  ASSERT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::right, "", 0, 0));
   std::array<double, 6> m{};
   std::array<double, 2> size{};
   ASSERT_TRUE(model_->smartObjects().smartObjectPlacement(id, &m, &size));
   EXPECT_NEAR(m[0], c, 1e-9);
   EXPECT_NEAR(m[1], s, 1e-9) << "the nudge keeps the turn";
   EXPECT_NEAR(m[4], 61, 1e-9);
-  ASSERT_TRUE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldX, 80, 0, false));
+  ASSERT_TRUE(canvas_->rasterHost().divuzTransformSetField(WexoDivuzTransformFieldX, 80, 0, false));
   ASSERT_TRUE(model_->smartObjects().smartObjectPlacement(id, &m, &size));
   EXPECT_NEAR(m[1], s, 1e-9) << "a typed value keeps the turn";
   EXPECT_NEAR(box(id).left, 80, 1e-6);

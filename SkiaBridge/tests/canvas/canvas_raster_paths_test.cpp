@@ -72,7 +72,7 @@ TEST_F(CanvasRasterPathsTest, binding_follows_the_models_paths_scene) {
 
   // A new document brings a new scene; the old one loses the canvas first.
   const std::string id = model_->pathsJob().createPathWithData("M10,10L40,10L40,30z", "", "", "");
-  canvas_->divuzCreatePathWithD("M1,1L5,1L5,5z", true, "");
+  canvas_->rasterPaths().divuzCreatePathWithD("M1,1L5,1L5,5z", true, "");
   EXPECT_FALSE(canvas_->selection().empty());
   std::string error;
   ASSERT_TRUE(model_->files().newDocumentWithWidth(60, 40, 72, 3, 1, 0xFFFFFF, &error));
@@ -126,7 +126,7 @@ TEST_F(CanvasRasterPathsTest, the_topmost_path_under_the_point_is_answered) {
       {5, 25, ""},      // 5 view points outside
       {95, 48, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(canvas_->divuzPathIdAtDocX(c.x, c.y), c.answer) << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(canvas_->rasterPaths().divuzPathIdAtDocX(c.x, c.y), c.answer) << c.x << "," << c.y;
 }
 
 TEST_F(CanvasRasterPathsTest, hidden_vector_masks_are_neither_hit_nor_drawn) {
@@ -134,21 +134,21 @@ TEST_F(CanvasRasterPathsTest, hidden_vector_masks_are_neither_hit_nor_drawn) {
   const std::string shape = model_->pathsJob().createShapeLayerWithPathData("M10,10L40,10L40,40L10,40z", 0xFF0000, "");
   ASSERT_FALSE(shape.empty());
   photodoc::Layer* layer = model_->activeLayer();
-  EXPECT_EQ(canvas_->divuzPathIdAtDocX(20, 20), shape);
-  EXPECT_NE(canvas_->divuzActiveShapePathNode(), 0u);
+  EXPECT_EQ(canvas_->rasterPaths().divuzPathIdAtDocX(20, 20), shape);
+  EXPECT_NE(canvas_->rasterPaths().divuzActiveShapePathNode(), 0u);
   layer->visible = false;
-  EXPECT_EQ(canvas_->divuzPathIdAtDocX(20, 20), "");
-  EXPECT_EQ(canvas_->divuzActiveShapePathNode(), 0u);
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 0);
+  EXPECT_EQ(canvas_->rasterPaths().divuzPathIdAtDocX(20, 20), "");
+  EXPECT_EQ(canvas_->rasterPaths().divuzActiveShapePathNode(), 0u);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 0);
   layer->visible = true;
   layer->locked = true;
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 0);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 0);
   layer->locked = false;
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 2);
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {80, 45}, false), 3);
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {80, 45}, true), 3);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 2);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {80, 45}, false), 3);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {80, 45}, true), 3);
   ASSERT_TRUE(model_->layers().setActiveLayer(model_->layers().layerBelow(layer->id)));
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 0);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {20, 20}, false), 0);
 }
 
 TEST_F(CanvasRasterPathsTest, a_black_arrow_press_is_tested_in_the_items_own_coordinates) {
@@ -158,19 +158,19 @@ TEST_F(CanvasRasterPathsTest, a_black_arrow_press_is_tested_in_the_items_own_coo
   svgscene::Transaction txn = scene.begin("Move");
   txn.set_attr(model_->pathsJob().nodeIdFor(shape), "transform", std::string_view("translate(50,20)"));
   scene.commit(txn);
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {65, 35}, false), 2);
-  EXPECT_EQ(canvas_->divuzShapeLayerArrowPressAtView({0, 0}, {15, 15}, false), 3);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {65, 35}, false), 2);
+  EXPECT_EQ(canvas_->rasterPaths().divuzShapeLayerArrowPressAtView({0, 0}, {15, 15}, false), 3);
 }
 
 TEST_F(CanvasRasterPathsTest, guides_never_claim_a_press) {
   open(3, 2);
   ASSERT_TRUE(model_->pathsJob().createRulerGuide("v", 30));
   const std::string id = model_->pathsJob().createPathWithData("M60,10L90,10L90,40z", "", "", "");
-  canvas_->divuzCreatePathWithD("M1,1L5,1L5,5z", true, "");
+  canvas_->rasterPaths().divuzCreatePathWithD("M1,1L5,1L5,5z", true, "");
   ASSERT_FALSE(canvas_->selection().empty());
-  EXPECT_FALSE(canvas_->divuzPathsClaimPressAtView({0, 0}, {30, 25}));
-  EXPECT_TRUE(canvas_->divuzPathsClaimPressAtView({0, 0}, {85, 30}));
-  EXPECT_FALSE(canvas_->divuzDirectSelectPressClaimedByPathsAtView({0, 0}, {30, 25}));
+  EXPECT_FALSE(canvas_->rasterPaths().divuzPathsClaimPressAtView({0, 0}, {30, 25}));
+  EXPECT_TRUE(canvas_->rasterPaths().divuzPathsClaimPressAtView({0, 0}, {85, 30}));
+  EXPECT_FALSE(canvas_->rasterPaths().divuzDirectSelectPressClaimedByPathsAtView({0, 0}, {30, 25}));
   EXPECT_TRUE(canvas_->selection().empty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(CanvasRasterPathsTest, the_pen_makes_a_shape_layer_or_in_bitmap_the_work_
     *fg = 0x12345678;
     *bg = 0xFFFFFF;
   };
-  canvas_->divuzCreatePathWithD("M10,10L40,10L40,40z", false);
+  canvas_->rasterPaths().divuzCreatePathWithD("M10,10L40,10L40,40z", false);
   EXPECT_TRUE(canvas_->selection().empty());
   photodoc::Layer* shape = model_->activeLayer();
   EXPECT_EQ(shape->shapeFill.value_or(0), 0x345678u);
@@ -188,12 +188,12 @@ TEST_F(CanvasRasterPathsTest, the_pen_makes_a_shape_layer_or_in_bitmap_the_work_
   EXPECT_EQ(model_->pathsJob().activePathId(), *shape->vectorMaskPathId);
 
   open(0, 2);
-  canvas_->divuzCreatePathWithD("M10,10L40,10L40,40z", true, "Rectangle");
+  canvas_->rasterPaths().divuzCreatePathWithD("M10,10L40,10L40,40z", true, "Rectangle");
   const auto paths = model_->pathsJob().list();
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_TRUE(paths[0].isWorkPath);
   EXPECT_EQ(model_->undoLabel(), "Rectangle");
-  EXPECT_EQ(canvas_->selection(), std::vector<std::uint64_t>{canvas_->divuzNodeIdForPathId(paths[0].pathId)});
+  EXPECT_EQ(canvas_->selection(), std::vector<std::uint64_t>{canvas_->rasterPaths().divuzNodeIdForPathId(paths[0].pathId)});
 }
 
 TEST_F(CanvasRasterPathsTest, the_active_path_is_outlined_and_a_selected_one_under_path_tools) {
@@ -225,7 +225,7 @@ TEST_F(CanvasRasterPathsTest, the_active_path_is_outlined_and_a_selected_one_und
   EXPECT_LT(darkest(20, 10), 0x60);
   // No active path: the selection goes too.
   model_->pathsJob().setActivePathId("");
-  canvas_->divuzActivePathDidChange();
+  canvas_->rasterPaths().divuzActivePathDidChange();
   EXPECT_TRUE(canvas_->selection().empty());
   EXPECT_EQ(darkest(65, 10), 0xFF);
 }

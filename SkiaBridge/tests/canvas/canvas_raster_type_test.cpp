@@ -65,13 +65,13 @@ class CanvasRasterTypeTest : public ::testing::Test {
       VectorKeyEvent e;
       e.code = VectorKeyCode::other;
       e.characters = std::string(1, c);
-      canvas_->vectorKeyDown(e);
+      canvas_->vectorCommands().vectorKeyDown(e);
     }
   }
   void escape() {
     VectorKeyEvent e;
     e.code = VectorKeyCode::escape;
-    canvas_->vectorKeyDown(e);
+    canvas_->vectorCommands().vectorKeyDown(e);
     platform::drain_main_queue();
   }
   TextTool* tool() { return canvas_->toolAs<TextTool>(); }

@@ -398,7 +398,7 @@ TEST(CanvasTools, a_hold_makes_the_move_live_and_images_are_live_at_once) {
   WexoSkiaView& v = *c.view;
   MoveTool& move = v.toolAs<SelectTool>()->move();
   v.applySelectionNids({"1", "2"});
-  EXPECT_TRUE(v.selectionIsAllImages()) << "a prefixed image tag counts";
+  EXPECT_TRUE(v.selectionHost().selectionIsAllImages()) << "a prefixed image tag counts";
   EXPECT_TRUE(move.dragIsLive());
   v.applySelectionNids({"1", "3"});
   EXPECT_FALSE(move.dragIsLive());

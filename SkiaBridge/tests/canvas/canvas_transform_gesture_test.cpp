@@ -89,7 +89,7 @@ void expect_grips(const Canvas& c, const std::vector<GripCase>& cases) {
   for (const GripCase& k : cases) {
     SCOPED_TRACE(k.what);
     std::string dir;
-    EXPECT_EQ(c.view->cageGripAt(c.at(k.world.x, k.world.y), &dir), k.part);
+    EXPECT_EQ(c.view->selectionHost().cageGripAt(c.at(k.world.x, k.world.y), &dir), k.part);
     if (k.part != 0) EXPECT_EQ(dir, k.dir);
   }
 }
@@ -117,11 +117,11 @@ TEST(CanvasTransformGesture, the_cage_grips_and_rotate_zones_are_found_in_view_p
   v.applySelectionNids({"1", "2"});
   const svgscene::Rect both = v.selectionWorldBBox();
   std::string dir;
-  EXPECT_EQ(v.cageGripAt(c.at((both.x0 + both.x1) / 2, (both.y0 + both.y1) / 2), &dir), 3)
+  EXPECT_EQ(v.selectionHost().cageGripAt(c.at((both.x0 + both.x1) / 2, (both.y0 + both.y1) / 2), &dir), 3)
       << "two objects keep the centre grip";
-  EXPECT_EQ(v.cageGripAt(c.at(both.x1 + 8 * u, both.y0 - 8 * u), &dir), 0) << "two objects have no rotate zone";
+  EXPECT_EQ(v.selectionHost().cageGripAt(c.at(both.x1 + 8 * u, both.y0 - 8 * u), &dir), 0) << "two objects have no rotate zone";
   v.setActiveTool("directselect");
-  EXPECT_EQ(v.cageGripAt(c.at(40, 60), &dir), 0) << "no grips for the direct selection";
+  EXPECT_EQ(v.selectionHost().cageGripAt(c.at(40, 60), &dir), 0) << "no grips for the direct selection";
 }
 
 TEST(CanvasTransformGesture, a_press_on_the_centre_grip_moves_the_selection_and_keys_pick_instead) {
@@ -352,7 +352,7 @@ TEST(CanvasTransformGesture, the_transform_tools_draw_their_pivot_and_are_tools_
   WexoPoint p;
   ASSERT_TRUE(tool.pivot(&p));
   EXPECT_NEAR(p.x, 10, 1e-6);
-  ASSERT_TRUE(v.runContextCommand("reset_pivot", 0));
+  ASSERT_TRUE(v.vectorCommands().runContextCommand("reset_pivot", 0));
   ASSERT_TRUE(tool.pivot(&p));
   EXPECT_NEAR(p.x, 60, 1e-6);
   EXPECT_NEAR(p.y, 40, 1e-6);

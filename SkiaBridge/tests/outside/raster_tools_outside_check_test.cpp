@@ -66,7 +66,7 @@ class RasterToolsOutsideCheck : public ::testing::Test {
     model_->unbindFromSkiaView();
   }
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
-  RasterPointer at(double x, double y) const { return canvas_->rasterPointer(canvas_->rasterViewFromDoc({x, y}), 0); }
+  RasterPointer at(double x, double y) const { return canvas_->rasterHost().rasterPointer(canvas_->rasterHost().rasterViewFromDoc({x, y}), 0); }
 
   std::string selectionMask() {
     std::string mask(static_cast<std::size_t>(kWidth) * kHeight, '\0');
@@ -127,19 +127,19 @@ TEST_F(RasterToolsOutsideCheck, antialias_off_selections_equal_imagemagick_draw_
   if (!korvi::testing::program_on_path("convert")) GTEST_SKIP() << "ImageMagick is not installed";
   // A rectangle of whole pixels is exact.
   canvas_->setActiveTool("marqueerect");
-  canvas_->rasterMouseDown(at(10, 12));
-  canvas_->rasterMouseDragged(at(40, 30));
-  canvas_->rasterMouseDragged(at(70, 52));
-  canvas_->rasterMouseUp(at(70, 52));
+  canvas_->rasterHost().rasterMouseDown(at(10, 12));
+  canvas_->rasterHost().rasterMouseDragged(at(40, 30));
+  canvas_->rasterHost().rasterMouseDragged(at(70, 52));
+  canvas_->rasterHost().rasterMouseUp(at(70, 52));
   expect_same_mask(selectionMask(), magickMask("rectangle 10,12 69,51"), 0, "rectangle");
 
   // An ellipse in the box (20, 10)-(100, 70): ImageMagick's centre is in
   // pixel-centre coordinates.
   canvas_->setActiveTool("marqueeellipse");
-  canvas_->rasterMouseDown(at(20, 10));
-  canvas_->rasterMouseDragged(at(60, 40));
-  canvas_->rasterMouseDragged(at(100, 70));
-  canvas_->rasterMouseUp(at(100, 70));
+  canvas_->rasterHost().rasterMouseDown(at(20, 10));
+  canvas_->rasterHost().rasterMouseDragged(at(60, 40));
+  canvas_->rasterHost().rasterMouseDragged(at(100, 70));
+  canvas_->rasterHost().rasterMouseUp(at(100, 70));
   expect_same_mask(selectionMask(), magickMask("ellipse 59.5,39.5 40,30 0,360"), 111, "ellipse");
   // Centre sampling keeps the true area: pi × 40 × 30.
   int area = 0;
@@ -151,13 +151,13 @@ TEST_F(RasterToolsOutsideCheck, antialias_off_selections_equal_imagemagick_draw_
   const std::vector<WexoPoint> vertices = {{15, 10}, {105, 20}, {60, 40}, {100, 70}, {20, 60}};
   std::string primitive = "polygon";
   for (const WexoPoint& v : vertices) {
-    canvas_->rasterMouseDown(at(v.x, v.y));
-    canvas_->rasterMouseUp(at(v.x, v.y));
+    canvas_->rasterHost().rasterMouseDown(at(v.x, v.y));
+    canvas_->rasterHost().rasterMouseUp(at(v.x, v.y));
     primitive += " " + std::to_string(v.x - 0.5) + "," + std::to_string(v.y - 0.5);
   }
-  canvas_->rasterMouseDown(at(15.5, 10.5));
-  canvas_->rasterMouseUp(at(15.5, 10.5));
-  ASSERT_FALSE(canvas_->rasterTools().record().rtPolyOpen);
+  canvas_->rasterHost().rasterMouseDown(at(15.5, 10.5));
+  canvas_->rasterHost().rasterMouseUp(at(15.5, 10.5));
+  ASSERT_FALSE(canvas_->rasterHost().tools().record().rtPolyOpen);
   expect_same_mask(selectionMask(), magickMask(primitive), 160, "polygon");
 }
 
@@ -198,8 +198,8 @@ TEST_F(RasterToolsOutsideCheck, the_wand_on_flat_patches_equals_opencv_flood_fil
     std::string error;
     model_->selection().deselect(&error);
     canvas_->setActiveTool("wand");
-    canvas_->rasterMouseDown(at(c.x + 0.5, c.y + 0.5));
-    canvas_->rasterMouseUp(at(c.x + 0.5, c.y + 0.5));
+    canvas_->rasterHost().rasterMouseDown(at(c.x + 0.5, c.y + 0.5));
+    canvas_->rasterHost().rasterMouseUp(at(c.x + 0.5, c.y + 0.5));
     const std::filesystem::path out = dir_.path() / "flood.gray";
     if (!korvi::testing::run_program({"/usr/bin/python3", "-c", script, image.string(), std::to_string(kWidth),
                                       std::to_string(kHeight), std::to_string(c.x), std::to_string(c.y),
@@ -223,7 +223,7 @@ TEST_F(RasterToolsOutsideCheck, a_typed_width_keeps_the_reference_point_in_the_e
   const std::uint64_t id = model_->layers().newLayer("Typed", "normal", 255, &error);
   auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(id));
   ASSERT_TRUE(pixels.allocate_planes({20, 10, 70, 110}, 3, true, 90, 255));
-  ASSERT_TRUE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldWidth, 200, 0, true));
+  ASSERT_TRUE(canvas_->rasterHost().divuzTransformSetField(WexoDivuzTransformFieldWidth, 200, 0, true));
   const std::filesystem::path ora = dir_.path() / "typed.ora";
   ASSERT_TRUE(model_->files().writeORAToURL(ora, &error)) << error;
   const std::filesystem::path stack = dir_.path() / "stack.xml";
@@ -278,7 +278,7 @@ TEST_F(RasterToolsOutsideCheck, the_eyedropper_equals_imagemagick_pixel_readout)
   const std::uint8_t ink[3] = {200, 60, 30};
   for (int k = 0; k < 3; ++k) top.planes[static_cast<std::size_t>(k)].fill(ink[k]);
   top.alpha->fill(153);
-  canvas_->rasterDocumentDidChange(0, 0, 0, 0);
+  canvas_->rasterHost().rasterDocumentDidChange(0, 0, 0, 0);
 
   struct Point {
     int x, y;

@@ -108,7 +108,7 @@ TEST(TextPathOutsideCheck, slid_text_on_a_path_draws_in_inkscape_where_the_maste
     for (double u : {8.0, 12.0, 16.0, 20.0}) {
       const svgscene::Point p = up_stem(from, b.middle.angle, u, s);
       std::string dir;
-      if (!found && view->cageGripAt(at(p.x, p.y), &dir) == 0) {
+      if (!found && view->selectionHost().cageGripAt(at(p.x, p.y), &dir) == 0) {
         stem = u;
         side = s;
         found = true;

@@ -74,7 +74,7 @@ TEST_F(RasterFace, binding_fits_the_page_of_the_document) {
   canvas_->bindDivuzDocument(document.get());
   EXPECT_TRUE(canvas_->hasDocument());
   EXPECT_EQ(canvas_->divuzDocument(), document.get());
-  EXPECT_EQ(canvas_->rtOpacityFirstDigit(), -1);
+  EXPECT_EQ(canvas_->rasterHost().rtOpacityFirstDigit(), -1);
   EXPECT_EQ(canvas_->divuzEpoch(), 0u);
   EXPECT_DOUBLE_EQ(canvas_->zoom(), 0.9);
   // Fit scale min(80 / 20, 120 / 40) = 3 device pixels per document pixel.

@@ -67,7 +67,7 @@ struct FlowCanvas {
   void select(std::initializer_list<const char*> elements) {
     std::vector<std::uint64_t> ids;
     for (const char* e : elements) ids.push_back(id(e));
-    view->setSelectedIds(ids, false);
+    view->selectionHost().setSelectedIds(ids, false);
   }
   std::string attr(const char* element, const char* name) {
     const svgscene::Node* n = svgscene::find_element_by_id(model.masterScene()->root, element);

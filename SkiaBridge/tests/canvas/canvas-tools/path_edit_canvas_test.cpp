@@ -72,7 +72,7 @@ TEST(PathEditCanvas, a_press_on_an_anchor_enters_and_drags_that_anchor) {
   c.gesture({{60, 10}, {65, 12}, {70, 20}});
   EXPECT_TRUE(v.pathEditState().active);
   EXPECT_EQ(v.pathEditState().selectedCount, 1);
-  EXPECT_TRUE(v.divuzPathEditHasSelectedPoints());
+  EXPECT_TRUE(v.rasterPaths().divuzPathEditHasSelectedPoints());
   EXPECT_EQ(c.d("p"), "M10,10L70,20L60,60");
   EXPECT_EQ(c.model.undoLabel(), "Move path point");
   EXPECT_TRUE(v.selection().empty()) << "path edit shows anchors, not objects";
@@ -99,7 +99,7 @@ TEST(PathEditCanvas, a_press_on_the_path_drags_it_whole_and_empty_canvas_leaves)
   c.gesture({{190, 5}});
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_TRUE(v.selection().empty());
-  EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
+  EXPECT_FALSE(v.rasterPaths().divuzPathEditHasSelectedPoints());
 }
 
 TEST(PathEditCanvas, a_click_on_the_edited_outline_adds_an_anchor_and_a_drag_from_it_moves_the_path) {
@@ -189,21 +189,21 @@ TEST(PathEditCanvas, arrows_nudge_the_selected_anchors_and_return_leaves_reselec
   ASSERT_EQ(v.pathEditState().selectedCount, 1);
   VectorKeyEvent right;
   right.code = VectorKeyCode::right;
-  ASSERT_TRUE(v.vectorKeyDown(right));
+  ASSERT_TRUE(v.vectorCommands().vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L60,10L61,60");
   EXPECT_EQ(c.model.undoLabel(), "Move path point");
   right.shift = true;
-  ASSERT_TRUE(v.vectorKeyDown(right));
+  ASSERT_TRUE(v.vectorCommands().vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L60,10L71,60");
   // Delete takes the selected anchor, not the path.
   VectorKeyEvent del;
   del.code = VectorKeyCode::deleteKey;
-  ASSERT_TRUE(v.vectorKeyDown(del));
+  ASSERT_TRUE(v.vectorCommands().vectorKeyDown(del));
   EXPECT_EQ(c.d("p"), "M10,10L60,10");
   EXPECT_EQ(c.model.undoLabel(), "Delete node");
   VectorKeyEvent ret;
   ret.code = VectorKeyCode::returnKey;
-  ASSERT_TRUE(v.vectorKeyDown(ret));
+  ASSERT_TRUE(v.vectorCommands().vectorKeyDown(ret));
   EXPECT_FALSE(v.pathEditState().active);
   ASSERT_EQ(v.selection().size(), 1u);
   EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), "p");
@@ -226,12 +226,12 @@ TEST(PathEditCanvas, the_session_follows_undo_and_redo) {
   EXPECT_EQ(v.pathEditState().selectedCount, 1);
   VectorKeyEvent right;
   right.code = VectorKeyCode::right;
-  ASSERT_TRUE(v.vectorKeyDown(right));
+  ASSERT_TRUE(v.vectorCommands().vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L61,10L60,60") << "the nudge starts from the path undo gave back";
   v.undo();
   v.redo();
   platform::drain_main_queue();
-  ASSERT_TRUE(v.vectorKeyDown(right));
+  ASSERT_TRUE(v.vectorCommands().vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L62,10L60,60") << "and from the one redo gave back";
 
   // The edited path taken away by a step from elsewhere: path edit ends,

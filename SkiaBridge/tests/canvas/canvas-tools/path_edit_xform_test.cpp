@@ -213,7 +213,7 @@ TEST(PathPointsTransform, without_selected_anchors_the_tools_take_objects) {
   c.gesture({{190, 5}});
   v.setActiveTool("xscale");
   EXPECT_FALSE(v.pathEditState().active);
-  EXPECT_FALSE(v.divuzPathEditHasSelectedPoints());
+  EXPECT_FALSE(v.rasterPaths().divuzPathEditHasSelectedPoints());
 }
 
 TEST(PathPointsTransform, the_frame_shows_the_anchors_and_no_ghost_while_points_turn) {
@@ -291,7 +291,7 @@ TEST(PathEditTools, a_double_click_with_the_selection_tool_starts_path_edit) {
     // Escape leaves, reselecting the edited path.
     VectorKeyEvent esc;
     esc.code = VectorKeyCode::escape;
-    ASSERT_TRUE(v.vectorKeyDown(esc));
+    ASSERT_TRUE(v.vectorCommands().vectorKeyDown(esc));
     EXPECT_FALSE(v.pathEditState().active);
     ASSERT_EQ(v.selection().size(), 1u);
     EXPECT_EQ(c.model.masterScene()->find(v.selection().front())->attr("id"), k.id);
@@ -308,7 +308,7 @@ TEST(PathEditTools, delete_takes_the_selected_anchors_of_every_path_in_one_step)
     ASSERT_EQ(v.pathEditState().selectedCount, 3);
     VectorKeyEvent del;
     del.code = VectorKeyCode::deleteKey;
-    ASSERT_TRUE(v.vectorKeyDown(del));
+    ASSERT_TRUE(v.vectorCommands().vectorKeyDown(del));
     EXPECT_EQ(c.model.undoLabel(), "Delete node");
     EXPECT_EQ(c.d("p"), "M10,10L60,10");
     EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "q"), nullptr);
@@ -332,7 +332,7 @@ TEST(PathEditTools, delete_takes_the_selected_anchors_of_every_path_in_one_step)
     ASSERT_EQ(v.pathEditState().selectedCount, 5);
     VectorKeyEvent del;
     del.code = VectorKeyCode::deleteKey;
-    ASSERT_TRUE(v.vectorKeyDown(del));
+    ASSERT_TRUE(v.vectorCommands().vectorKeyDown(del));
     EXPECT_EQ(c.model.undoLabel(), "Delete node");
     EXPECT_EQ(svgscene::find_element_by_id(c.model.masterScene()->root, "p"), nullptr);
     EXPECT_EQ(c.d("q"), "M140,10L140,40");
@@ -493,7 +493,7 @@ TEST(ConvertAnchor, the_drag_previews_and_the_pen_keeps_the_session) {
   // Escape leaves the path edit, reselecting the path.
   VectorKeyEvent esc;
   esc.code = VectorKeyCode::escape;
-  ASSERT_TRUE(v.vectorKeyDown(esc));
+  ASSERT_TRUE(v.vectorCommands().vectorKeyDown(esc));
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_EQ(v.selection().size(), 1u);
   // A plain press of the pen starts a new path and ends the path edit.
@@ -513,9 +513,9 @@ TEST(AreaTextResize, a_lone_area_text_reflows_its_frame_live_and_keeps_its_type)
   v.setActiveTool("select");
   const svgscene::Node* t = svgscene::find_element_by_id(c.model.masterScene()->root, "t");
   ASSERT_NE(t, nullptr);
-  v.setSelectedIds({t->id}, true);
-  ASSERT_TRUE(v.selectionReflowsOnResize());
-  const svgscene::Rect box = v.selectionBox();
+  v.selectionHost().setSelectedIds({t->id}, true);
+  ASSERT_TRUE(v.selectionHost().selectionReflowsOnResize());
+  const svgscene::Rect box = v.selectionHost().selectionBox();
   ASSERT_FALSE(box.empty());
   // The right edge's grip, dragged half the width further right.
   double x = box.x1, y = (box.y0 + box.y1) / 2;
@@ -523,7 +523,7 @@ TEST(AreaTextResize, a_lone_area_text_reflows_its_frame_live_and_keeps_its_type)
   cairo_matrix_transform_point(&m, &x, &y);
   const WexoPoint grip{x / v.backingScale(), y / v.backingScale()};
   std::string dir;
-  ASSERT_EQ(v.cageGripAt(grip, &dir), 1);
+  ASSERT_EQ(v.selectionHost().cageGripAt(grip, &dir), 1);
   ASSERT_NE(dir.find('e'), std::string::npos) << dir;
   const double grow = (box.x1 - box.x0) / 2 * m.xx / v.backingScale();
   const std::string area0 = t->attr("data-wexo-area"), label0 = c.model.undoLabel();

@@ -94,7 +94,7 @@ class RasterCropToolTest : public RasterToolsTest {
     RasterToolsTest::SetUp();
     platform::UserDefaults::shared().remove("bq.tool.crop.ratio");
   }
-  const RasterCropTool& crop() { return canvas_->rasterTools().crop(); }
+  const RasterCropTool& crop() { return canvas_->rasterHost().tools().crop(); }
   // A rotation drag around the box centre from 0° to `degrees` by way of
   // 30°; the pointer's view points are fixed before the press, since the
   // view turns with the box.
@@ -106,9 +106,9 @@ class RasterCropToolTest : public RasterToolsTest {
       points.push_back(view(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)));
     }
     const WexoPoint start = view(centre.x + radius, centre.y);
-    canvas_->rasterMouseDown(canvas_->rasterPointer(start, 0, 1));
-    for (const WexoPoint& p : points) canvas_->rasterMouseDragged(canvas_->rasterPointer(p, flags));
-    canvas_->rasterMouseUp(canvas_->rasterPointer(points.back(), flags));
+    canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(start, 0, 1));
+    for (const WexoPoint& p : points) canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(p, flags));
+    canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(points.back(), flags));
   }
 };
 
@@ -138,7 +138,7 @@ TEST_F(RasterCropToolTest, shift_rotation_snaps_shrinks_onto_the_image_and_crops
   turn({50, 25}, 60, {-10, -20, -30, -40}, kRasterShift);
   EXPECT_DOUBLE_EQ(crop().box().degrees, 45) << "the box turns against the pointer, in 15° steps";
   cairo_matrix_t turned;
-  EXPECT_TRUE(canvas_->rasterTools().cropViewRotation(&turned)) << "the document turns under the box";
+  EXPECT_TRUE(canvas_->rasterHost().tools().cropViewRotation(&turned)) << "the document turns under the box";
   WexoPoint corner[4];
   raster_box_corners(crop().box(), corner, nullptr);
   for (const WexoPoint& c : corner) {
@@ -150,8 +150,8 @@ TEST_F(RasterCropToolTest, shift_rotation_snaps_shrinks_onto_the_image_and_crops
   EXPECT_LT(crop().box().right - crop().box().left, 100) << "shrunk onto the image";
   const RasterTransformBox box = crop().box();
   const std::string before = DocumentState::of(doc());
-  ASSERT_TRUE(canvas_->rasterKeyDown(RasterKey::returnKey, "", 0, 0));
-  EXPECT_FALSE(canvas_->rasterTools().cropViewRotation(nullptr));
+  ASSERT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::returnKey, "", 0, 0));
+  EXPECT_FALSE(canvas_->rasterHost().tools().cropViewRotation(nullptr));
   EXPECT_EQ(model_->undoLabel(), "Crop");
   EXPECT_NEAR(doc().width, box.right - box.left, 1);
   EXPECT_NEAR(doc().height, box.bottom - box.top, 1);
@@ -205,10 +205,10 @@ TEST_F(RasterCropToolTest, the_cursor_turns_round_the_rotation_zone_and_a_point_
     EXPECT_EQ(canvas_->canvasCursor(), c.expected) << c.at.x << "," << c.at.y;
   }
   // While turning the box the pointer may cross inside: the cursor stays.
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(80, 45), 0, 1));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(26, 21), 0));
-  EXPECT_EQ(canvas_->rasterTools().cursor(), "rotate");
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(26, 21), 0));
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(80, 45), 0, 1));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(26, 21), 0));
+  EXPECT_EQ(canvas_->rasterHost().tools().cursor(), "rotate");
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(26, 21), 0));
   canvas_->mouseMoved(view(25, 20));
   EXPECT_EQ(canvas_->canvasCursor(), "tool-6");
 

@@ -68,7 +68,7 @@ TEST_F(ColourSamplingTest, squares_are_cut_to_the_image_and_capped_at_129) {
     plane.fill(0);
     plane.fill_rect({150 - 64, 150 - 64, 150 + 65, 150 + 65}, 255);
   }
-  canvas_->rasterDocumentDidChange(0, 0, 0, 0);
+  canvas_->rasterHost().rasterDocumentDidChange(0, 0, 0, 0);
   const WexoDivuzSample s = sampling.sampleCompositeAt(150, 150, 100);
   ASSERT_EQ(s.valid, 1);
   EXPECT_EQ(s.r, 255) << "radius 100 samples only 129 × 129";
@@ -93,7 +93,7 @@ TEST_F(ColourSamplingTest, averages_cover_only_opaque_pixels_but_report_the_mean
       top.planes[2].row(r)[c] = 210;
       top.alpha->row(r)[c] = 255;
     }
-  canvas_->rasterDocumentDidChange(0, 0, 0, 0);
+  canvas_->rasterHost().rasterDocumentDidChange(0, 0, 0, 0);
   for (const bool source : {false, true}) {
     const WexoDivuzSample s = model_->sampling().sampleAt(5, 5, 1, source);
     ASSERT_EQ(s.valid, 1) << source;
@@ -123,7 +123,7 @@ TEST_F(ColourSamplingTest, cmyk_lab_and_grey_documents_read_their_own_values) {
     photodoc::PixelLayer& layer = background(doc());
     ASSERT_EQ(layer.planes.size(), c.pixel.size());
     for (std::size_t k = 0; k < c.pixel.size(); ++k) layer.planes[k].fill(c.pixel[k]);
-    canvas_->rasterDocumentDidChange(0, 0, 0, 0);
+    canvas_->rasterHost().rasterDocumentDidChange(0, 0, 0, 0);
     const WexoDivuzSample s = model_->sampling().sampleCompositeAt(3, 3, 0);
     ASSERT_EQ(s.valid, 1) << c.mode;
     EXPECT_EQ(s.channelCount, static_cast<int>(c.pixel.size()));
@@ -138,7 +138,7 @@ TEST_F(ColourSamplingTest, cmyk_lab_and_grey_documents_read_their_own_values) {
 
 TEST_F(ColourSamplingTest, the_composite_is_what_the_canvas_shows_a_preview_included) {
   background(doc()).planes[0].fill(40);
-  canvas_->rasterDocumentDidChange(0, 0, 0, 0);
+  canvas_->rasterHost().rasterDocumentDidChange(0, 0, 0, 0);
   std::uint8_t invert[256], same[256];
   for (int v = 0; v < 256; ++v) {
     invert[v] = static_cast<std::uint8_t>(255 - v);
@@ -155,7 +155,7 @@ TEST_F(ColourSamplingTest, eyedropper_sets_the_foreground_or_with_option_the_bac
   photodoc::PixelLayer& layer = background(doc());
   for (auto& plane : layer.planes) plane.fill(0);
   layer.planes[0].fill_rect({10, 10, 15, 15}, 250);  // a 5 × 5 red patch at (10…14, 10…14)
-  canvas_->rasterDocumentDidChange(0, 0, 0, 0);
+  canvas_->rasterHost().rasterDocumentDidChange(0, 0, 0, 0);
   std::uint32_t picked = 1;
   bool asBackground = true;
   canvas_->onRasterColourPicked = [&](std::uint32_t rgb, bool bg) {

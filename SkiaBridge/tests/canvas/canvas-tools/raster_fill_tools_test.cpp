@@ -213,10 +213,10 @@ TEST_F(RasterFillToolsTest, refused_targets_beep_and_change_nothing) {
   EXPECT_EQ(beeps_, 2);
   EXPECT_EQ(DocumentState::of(doc()), before);
   ASSERT_TRUE(model_->layers().setLayerLocked(id, false, &error)) << error;
-  EXPECT_EQ(raster_paint_target(*canvas_, "bqbucket"), id);
+  EXPECT_EQ(raster_paint_target(canvas_->rasterHost(), "bqbucket"), id);
   ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
-  EXPECT_EQ(raster_paint_target(*canvas_, "bqline"), 0u) << "no line under Quick Mask";
-  EXPECT_EQ(raster_paint_target(*canvas_, "bqbucket"), id);
+  EXPECT_EQ(raster_paint_target(canvas_->rasterHost(), "bqline"), 0u) << "no line under Quick Mask";
+  EXPECT_EQ(raster_paint_target(canvas_->rasterHost(), "bqbucket"), id);
 }
 
 TEST(RasterArrowSpec, scales_with_the_width_and_clamps) {

@@ -105,7 +105,7 @@ class RasterFreeTransformTest : public ::testing::Test {
   }
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
   RasterPointer at(double x, double y, std::uint64_t flags = 0, int clicks = 1) const {
-    return canvas_->rasterPointer(canvas_->rasterViewFromDoc({x, y}), flags, clicks);
+    return canvas_->rasterHost().rasterPointer(canvas_->rasterHost().rasterViewFromDoc({x, y}), flags, clicks);
   }
 
   testing::CanvasTestHost host_;
@@ -117,20 +117,20 @@ class RasterFreeTransformTest : public ::testing::Test {
 
 TEST_F(RasterFreeTransformTest, a_session_previews_then_commits_one_step) {
   const std::string before = DocumentState::of(doc());
-  ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
-  const RasterFreeTransform& ft = canvas_->rasterTools().freeTransform();
+  ASSERT_TRUE(canvas_->rasterHost().divuzBeginFreeTransform());
+  const RasterFreeTransform& ft = canvas_->rasterHost().tools().freeTransform();
   EXPECT_EQ(ft.source(), (IRect{10, 20, 30, 60}));
   // Drag the bottom-right corner out by (20, 10) in document pixels.
-  canvas_->rasterMouseDown(at(60, 30));
+  canvas_->rasterHost().rasterMouseDown(at(60, 30));
   EXPECT_EQ(ft.grab(), 2);
-  canvas_->rasterMouseDragged(at(70, 35));
-  canvas_->rasterMouseDragged(at(80, 40));
-  canvas_->rasterMouseUp(at(80, 40));
+  canvas_->rasterHost().rasterMouseDragged(at(70, 35));
+  canvas_->rasterHost().rasterMouseDragged(at(80, 40));
+  canvas_->rasterHost().rasterMouseUp(at(80, 40));
   EXPECT_EQ(ft.box(), (RasterTransformBox{20, 10, 80, 40, 0}));
   EXPECT_EQ(DocumentState::of(doc()), before) << "the preview leaves the document alone";
   // Return commits.
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::returnKey, "", 0, 0));
-  EXPECT_FALSE(canvas_->divuzFreeTransformActive());
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::returnKey, "", 0, 0));
+  EXPECT_FALSE(canvas_->rasterHost().divuzFreeTransformActive());
   EXPECT_TRUE(failures_.empty()) << failures_.front();
   const std::string after = DocumentState::of(doc());
   ASSERT_NE(after, before);
@@ -143,21 +143,21 @@ TEST_F(RasterFreeTransformTest, a_session_previews_then_commits_one_step) {
 
 TEST_F(RasterFreeTransformTest, cancel_records_nothing_and_a_double_click_inside_commits) {
   const std::string before = DocumentState::of(doc());
-  ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
-  canvas_->rasterMouseDown(at(40, 20));
-  canvas_->rasterMouseDragged(at(50, 25));
-  canvas_->rasterMouseUp(at(50, 25));
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::escape, "", 0, 0));
-  EXPECT_FALSE(canvas_->divuzFreeTransformActive());
+  ASSERT_TRUE(canvas_->rasterHost().divuzBeginFreeTransform());
+  canvas_->rasterHost().rasterMouseDown(at(40, 20));
+  canvas_->rasterHost().rasterMouseDragged(at(50, 25));
+  canvas_->rasterHost().rasterMouseUp(at(50, 25));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::escape, "", 0, 0));
+  EXPECT_FALSE(canvas_->rasterHost().divuzFreeTransformActive());
   EXPECT_EQ(DocumentState::of(doc()), before);
 
-  ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
-  canvas_->rasterMouseDown(at(40, 20));
-  canvas_->rasterMouseUp(at(40, 20));
-  canvas_->rasterMouseDown(at(40, 20, 0, 2));
-  canvas_->rasterMouseUp(at(40, 20));
-  EXPECT_FALSE(canvas_->divuzFreeTransformActive());
-  EXPECT_FALSE(canvas_->rasterTools().record().rtSwallowUp);
+  ASSERT_TRUE(canvas_->rasterHost().divuzBeginFreeTransform());
+  canvas_->rasterHost().rasterMouseDown(at(40, 20));
+  canvas_->rasterHost().rasterMouseUp(at(40, 20));
+  canvas_->rasterHost().rasterMouseDown(at(40, 20, 0, 2));
+  canvas_->rasterHost().rasterMouseUp(at(40, 20));
+  EXPECT_FALSE(canvas_->rasterHost().divuzFreeTransformActive());
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtSwallowUp);
 }
 
 // With a selection the lifted pixels show through the box as they are
@@ -170,29 +170,29 @@ TEST_F(RasterFreeTransformTest, selected_pixels_float_through_the_box_live) {
   // The overlay drawn four device pixels to a document pixel, so that the
   // handles leave the box's inside free; read at a document pixel's centre.
   const auto overlayAt = [this](int x, int y) {
-    return testing::raster_overlay_pixel(canvas_->rasterTools(), 400, 240, 4, 4 * x + 2, 4 * y + 2);
+    return testing::raster_overlay_pixel(canvas_->rasterHost().tools(), 400, 240, 4, 4 * x + 2, 4 * y + 2);
   };
 
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "commit" : "cancel");
-    ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
-    const RasterFreeTransform& ft = canvas_->rasterTools().freeTransform();
+    ASSERT_TRUE(canvas_->rasterHost().divuzBeginFreeTransform());
+    const RasterFreeTransform& ft = canvas_->rasterHost().tools().freeTransform();
     EXPECT_TRUE(ft.floating());
     EXPECT_TRUE(model_->transforms().hasFloatSelection());
     EXPECT_EQ(ft.source(), (IRect{10, 20, 30, 40}));
     // Grey 40 in opaque premultiplied ARGB.
     EXPECT_EQ(overlayAt(25, 15), 0xFF282828u) << "the copy at its place";
     // Move the box by (30, 20).
-    canvas_->rasterMouseDown(at(30, 20));
-    canvas_->rasterMouseDragged(at(45, 30));
-    canvas_->rasterMouseDragged(at(60, 40));
-    canvas_->rasterMouseUp(at(60, 40));
+    canvas_->rasterHost().rasterMouseDown(at(30, 20));
+    canvas_->rasterHost().rasterMouseDragged(at(45, 30));
+    canvas_->rasterHost().rasterMouseDragged(at(60, 40));
+    canvas_->rasterHost().rasterMouseUp(at(60, 40));
     EXPECT_EQ(ft.box(), (RasterTransformBox{50, 30, 70, 50, 0}));
     EXPECT_EQ(overlayAt(55, 45), 0xFF282828u) << "the copy follows the box";
     EXPECT_EQ(overlayAt(25, 15) >> 24, 0u) << "and has left its place";
     EXPECT_EQ(DocumentState::of(doc()), before) << "the preview leaves the document alone";
-    EXPECT_TRUE(canvas_->rasterKeyDown(commit ? RasterKey::returnKey : RasterKey::escape, "", 0, 0));
-    EXPECT_FALSE(canvas_->divuzFreeTransformActive());
+    EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(commit ? RasterKey::returnKey : RasterKey::escape, "", 0, 0));
+    EXPECT_FALSE(canvas_->rasterHost().divuzFreeTransformActive());
     EXPECT_FALSE(model_->transforms().hasFloatSelection());
     EXPECT_FALSE(ft.floating());
     EXPECT_TRUE(failures_.empty()) << failures_.front();
@@ -220,25 +220,25 @@ TEST_F(RasterFreeTransformTest, the_selected_part_of_a_mask_transforms_alone) {
   }
   ASSERT_TRUE(model_->selection().selectRect({20, 10, 30, 20}, 0, 0, false, &error)) << error;
   const std::string before = DocumentState::of(doc());
-  const photodoc::RasterCompositor& compositor = *canvas_->rasterCompositor();
+  const photodoc::RasterCompositor& compositor = *canvas_->rasterHost().rasterCompositor();
 
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit ? "commit" : "cancel");
-    ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
-    const RasterFreeTransform& ft = canvas_->rasterTools().freeTransform();
+    ASSERT_TRUE(canvas_->rasterHost().divuzBeginFreeTransform());
+    const RasterFreeTransform& ft = canvas_->rasterHost().tools().freeTransform();
     EXPECT_TRUE(ft.onMask());
     EXPECT_TRUE(ft.onMaskPart());
     EXPECT_EQ(ft.source(), (IRect{10, 20, 30, 50}));
     EXPECT_TRUE(compositor.previews().mask_transform().lifted());
     // Move the box right by 10.
-    canvas_->rasterMouseDown(at(35, 20));
+    canvas_->rasterHost().rasterMouseDown(at(35, 20));
     EXPECT_EQ(ft.grab(), kFTInside);
-    canvas_->rasterMouseDragged(at(40, 20));
-    canvas_->rasterMouseDragged(at(45, 20));
-    canvas_->rasterMouseUp(at(45, 20));
+    canvas_->rasterHost().rasterMouseDragged(at(40, 20));
+    canvas_->rasterHost().rasterMouseDragged(at(45, 20));
+    canvas_->rasterHost().rasterMouseUp(at(45, 20));
     EXPECT_EQ(ft.box(), (RasterTransformBox{30, 10, 60, 30, 0}));
     EXPECT_EQ(DocumentState::of(doc()), before) << "the preview leaves the document alone";
-    EXPECT_TRUE(canvas_->rasterKeyDown(commit ? RasterKey::returnKey : RasterKey::escape, "", 0, 0));
+    EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(commit ? RasterKey::returnKey : RasterKey::escape, "", 0, 0));
     EXPECT_FALSE(compositor.previews().mask_transform().lifted());
     EXPECT_TRUE(failures_.empty()) << failures_.front();
   }
@@ -255,13 +255,13 @@ TEST_F(RasterFreeTransformTest, the_selected_part_of_a_mask_transforms_alone) {
 
 TEST_F(RasterFreeTransformTest, refusals_name_their_reason) {
   model_->layers().setActiveLayer(doc().background_layer()->id);
-  EXPECT_FALSE(canvas_->divuzBeginFreeTransform());
+  EXPECT_FALSE(canvas_->rasterHost().divuzBeginFreeTransform());
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0],
             "Free Transform: The Background cannot be transformed on its own \u2014 select an area first.");
   model_->layers().setActiveLayer(layer_);
   doc().layers.find(layer_)->visible = false;
-  EXPECT_FALSE(canvas_->divuzBeginFreeTransform());
+  EXPECT_FALSE(canvas_->rasterHost().divuzBeginFreeTransform());
   EXPECT_EQ(failures_.back(), "Free Transform: The layer is hidden.");
 }
 

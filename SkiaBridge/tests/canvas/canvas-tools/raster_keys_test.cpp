@@ -112,10 +112,10 @@ class RasterKeysTest : public ::testing::Test {
     canvas_.reset();
   }
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
-  WexoPoint view(double x, double y) const { return canvas_->rasterViewFromDoc({x, y}); }
-  bool key(RasterKey k, std::uint64_t flags = 0) { return canvas_->rasterKeyDown(k, "", flags, 0); }
+  WexoPoint view(double x, double y) const { return canvas_->rasterHost().rasterViewFromDoc({x, y}); }
+  bool key(RasterKey k, std::uint64_t flags = 0) { return canvas_->rasterHost().rasterKeyDown(k, "", flags, 0); }
   bool type(const char* text, double at = 0, std::uint64_t flags = 0) {
-    return canvas_->rasterKeyDown(RasterKey::other, text, flags, at);
+    return canvas_->rasterHost().rasterKeyDown(RasterKey::other, text, flags, at);
   }
 
   testing::CanvasTestHost host_;
@@ -136,11 +136,11 @@ TEST_F(RasterKeysTest, arrows_nudge_the_layer_in_one_step_each_and_escape_cancel
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(DocumentState::of(doc()), before);
 
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 20), 0));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(30, 30), 0));
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(20, 20), 0));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(30, 30), 0));
   EXPECT_TRUE(key(RasterKey::escape));
-  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(30, 30), 0));
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtActive);
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(30, 30), 0));
   EXPECT_EQ(DocumentState::of(doc()), before) << "a cancelled drag records nothing";
 
   // With a selection tool the arrows move only the outline.
@@ -155,29 +155,29 @@ TEST_F(RasterKeysTest, arrows_nudge_the_layer_in_one_step_each_and_escape_cancel
 TEST_F(RasterKeysTest, return_closes_an_open_polygon_and_escape_drops_it) {
   canvas_->setActiveTool("lassopoly");
   for (const WexoPoint p : {WexoPoint{10, 10}, WexoPoint{40, 10}, WexoPoint{40, 40}}) {
-    canvas_->rasterMouseDown(canvas_->rasterPointer(view(p.x, p.y), 0));
-    canvas_->rasterMouseUp(canvas_->rasterPointer(view(p.x, p.y), 0));
+    canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(p.x, p.y), 0));
+    canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(p.x, p.y), 0));
   }
   EXPECT_TRUE(key(RasterKey::returnKey));
-  EXPECT_FALSE(canvas_->rasterTools().record().rtPolyOpen);
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtPolyOpen);
   EXPECT_TRUE(model_->selection().hasSelection());
 
   std::string error;
   model_->selection().deselect(&error);
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), 0));
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(10, 10), 0));
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(10, 10), 0));
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(10, 10), 0));
   EXPECT_TRUE(key(RasterKey::escape));
-  EXPECT_FALSE(canvas_->rasterTools().record().rtPolyOpen);
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtPolyOpen);
   EXPECT_FALSE(model_->selection().hasSelection());
 }
 
 TEST_F(RasterKeysTest, digits_letters_and_brackets) {
   EXPECT_TRUE(type("5", 1.0));
   EXPECT_EQ(doc().layers.find(layer_)->opacity, 128);
-  EXPECT_EQ(canvas_->rtOpacityFirstDigit(), 5);
+  EXPECT_EQ(canvas_->rasterHost().rtOpacityFirstDigit(), 5);
   EXPECT_TRUE(type("5", 1.3));
   EXPECT_EQ(doc().layers.find(layer_)->opacity, 140);
-  EXPECT_EQ(canvas_->rtOpacityFirstDigit(), -1);
+  EXPECT_EQ(canvas_->rasterHost().rtOpacityFirstDigit(), -1);
   // The Background takes no opacity.
   model_->layers().setActiveLayer(doc().background_layer()->id);
   EXPECT_TRUE(type("3", 5));
@@ -191,7 +191,7 @@ TEST_F(RasterKeysTest, digits_letters_and_brackets) {
   EXPECT_TRUE(type("f"));
   EXPECT_FALSE(type("#"));
   EXPECT_EQ(chosen, (std::vector<std::string>{"marqueeellipse", "wand"}));
-  EXPECT_FALSE(canvas_->rasterKeyDown(RasterKey::other, "v", kRasterCommand, 0)) << "menu shortcuts go on";
+  EXPECT_FALSE(canvas_->rasterHost().rasterKeyDown(RasterKey::other, "v", kRasterCommand, 0)) << "menu shortcuts go on";
 
   platform::UserDefaults& settings = platform::UserDefaults::shared();
   settings.set("bq.tool.brush.diameter", 10);

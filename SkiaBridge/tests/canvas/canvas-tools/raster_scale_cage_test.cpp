@@ -97,9 +97,9 @@ class RasterScaleCageTest : public ::testing::Test {
   }
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
   RasterPointer at(double x, double y, std::uint64_t flags = 0) const {
-    return canvas_->rasterPointer(canvas_->rasterViewFromDoc({x, y}), flags);
+    return canvas_->rasterHost().rasterPointer(canvas_->rasterHost().rasterViewFromDoc({x, y}), flags);
   }
-  bool cage(RasterTransformBox* box) const { return canvas_->rasterTools().scaleCurrentBox(box); }
+  bool cage(RasterTransformBox* box) const { return canvas_->rasterHost().tools().scaleCurrentBox(box); }
 
   testing::CanvasTestHost host_;
   std::shared_ptr<WexoSkiaView> canvas_;
@@ -114,15 +114,15 @@ TEST_F(RasterScaleCageTest, the_right_handle_stretches_the_whole_layer_in_one_st
   ASSERT_TRUE(cage(&box));
   EXPECT_EQ(box, (RasterTransformBox{0, 0, 50, 50, 0})) << "the cage holds the opaque pixels only";
   const std::string before = DocumentState::of(doc());
-  ASSERT_TRUE(canvas_->rasterMouseDown(at(50, 25)));
-  EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterScaleHandle);
-  canvas_->rasterMouseDragged(at(75, 25));
-  canvas_->rasterMouseDragged(at(100, 25));
+  ASSERT_TRUE(canvas_->rasterHost().rasterMouseDown(at(50, 25)));
+  EXPECT_EQ(canvas_->rasterHost().tools().record().rtGesture, kRasterScaleHandle);
+  canvas_->rasterHost().rasterMouseDragged(at(75, 25));
+  canvas_->rasterHost().rasterMouseDragged(at(100, 25));
   ASSERT_TRUE(cage(&box));
   EXPECT_EQ(box, (RasterTransformBox{0, 0, 100, 50, 0}));
   EXPECT_EQ(DocumentState::of(doc()), before) << "the drag only previews";
   EXPECT_GT(changes_, 0) << "the Transform palette hears the drag";
-  ASSERT_TRUE(canvas_->rasterMouseUp(at(100, 25)));
+  ASSERT_TRUE(canvas_->rasterHost().rasterMouseUp(at(100, 25)));
   EXPECT_TRUE(failures_.empty()) << failures_.front();
   EXPECT_EQ(static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer_)).bounds, (IRect{0, 0, 50, 200}));
   EXPECT_EQ(model_->undoLabel(), "Scale Layer");
@@ -136,12 +136,12 @@ TEST_F(RasterScaleCageTest, the_right_handle_stretches_the_whole_layer_in_one_st
 TEST_F(RasterScaleCageTest, a_click_or_a_cancel_records_nothing) {
   const std::string before = DocumentState::of(doc());
   const bool couldUndo = model_->canUndo();
-  canvas_->rasterMouseDown(at(50, 25));
-  canvas_->rasterMouseUp(at(50, 25));
-  canvas_->rasterMouseDown(at(50, 50));
-  canvas_->rasterMouseDragged(at(90, 90));
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::escape, "", 0, 0));
-  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+  canvas_->rasterHost().rasterMouseDown(at(50, 25));
+  canvas_->rasterHost().rasterMouseUp(at(50, 25));
+  canvas_->rasterHost().rasterMouseDown(at(50, 50));
+  canvas_->rasterHost().rasterMouseDragged(at(90, 90));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::escape, "", 0, 0));
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtActive);
   EXPECT_EQ(DocumentState::of(doc()), before);
   EXPECT_EQ(model_->canUndo(), couldUndo);
 }
@@ -154,9 +154,9 @@ TEST_F(RasterScaleCageTest, shown_only_with_the_setting_and_the_move_tool) {
   platform::UserDefaults::shared().set("bq.tool.move.showtransform", false);
   EXPECT_FALSE(cage(&box));
   // Without the cage a press on its corner moves the layer.
-  canvas_->rasterMouseDown(at(50, 50));
-  EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterMove);
-  canvas_->rasterCancelGesture();
+  canvas_->rasterHost().rasterMouseDown(at(50, 50));
+  EXPECT_EQ(canvas_->rasterHost().tools().record().rtGesture, kRasterMove);
+  canvas_->rasterHost().rasterCancelGesture();
   platform::UserDefaults::shared().set("bq.tool.move.showtransform", true);
   model_->layers().setActiveLayer(doc().background_layer()->id);
   EXPECT_FALSE(cage(&box)) << "the Background has no cage";
@@ -165,7 +165,7 @@ TEST_F(RasterScaleCageTest, shown_only_with_the_setting_and_the_move_tool) {
 TEST_F(RasterScaleCageTest, return_seals_the_cage_of_one_layer) {
   RasterTransformBox box;
   ASSERT_TRUE(cage(&box));
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::returnKey, "", 0, 0));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::returnKey, "", 0, 0));
   EXPECT_FALSE(cage(&box));
   const std::uint64_t other = halfOpaqueLayer();
   model_->layers().setActiveLayer(other);
@@ -174,20 +174,20 @@ TEST_F(RasterScaleCageTest, return_seals_the_cage_of_one_layer) {
   EXPECT_TRUE(cage(&box)) << "the seal went with the layer change";
   // Nothing left to seal or commit: Return goes on.
   canvas_->setActiveTool("marqueerect");
-  EXPECT_FALSE(canvas_->rasterSealTransformOnReturn());
+  EXPECT_FALSE(canvas_->rasterHost().rasterSealTransformOnReturn());
 }
 
 TEST_F(RasterScaleCageTest, percentage_scaling_of_a_copy) {
   auto& pixels = static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer_));
   ASSERT_TRUE(pixels.allocate_planes({10, 10, 60, 110}, 3, true, 90, 255));
   const std::int32_t count = doc().layers.count();
-  ASSERT_TRUE(canvas_->divuzScaleActiveLayer(50, 50, true));
+  ASSERT_TRUE(canvas_->rasterHost().divuzScaleActiveLayer(50, 50, true));
   EXPECT_EQ(doc().layers.count(), count + 1);
   const std::uint64_t copy = doc().active_layer;
   EXPECT_NE(copy, layer_);
   EXPECT_EQ(static_cast<photodoc::PixelLayer&>(*doc().layers.find(copy)).bounds, (IRect{23, 35, 48, 85}));
   EXPECT_EQ(pixels.bounds, (IRect{10, 10, 60, 110})) << "the original stays";
-  EXPECT_FALSE(canvas_->divuzTransformActiveLayer(7));
+  EXPECT_FALSE(canvas_->rasterHost().divuzTransformActiveLayer(7));
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ class RasterShapeAnchorsTest : public RasterToolsTest {
     shape_ = model_->pathsJob().createShapeLayerWithPathData(kSquare, 0xFF0000, "");
     ASSERT_FALSE(shape_.empty());
   }
-  const RasterShapeAnchors& anchors() const { return canvas_->rasterTools().shapeAnchors(); }
+  const RasterShapeAnchors& anchors() const { return canvas_->rasterHost().tools().shapeAnchors(); }
   std::string pathData() const { return model_->pathsJob().pathDataFor(shape_); }
   // The document as the canvas composites it is red at the point.
   bool red(int x, int y) {
-    const photodoc::RgbaBitmap flat = photodoc::view_flatten_with_previews(*canvas_->rasterCompositor(), doc());
+    const photodoc::RgbaBitmap flat = photodoc::view_flatten_with_previews(*canvas_->rasterHost().rasterCompositor(), doc());
     const std::size_t at = (static_cast<std::size_t>(y) * flat.width + x) * 4;
     EXPECT_LT(at + 3, flat.pixels.size());
     return at + 3 < flat.pixels.size() && flat.pixels[at] > 200 && flat.pixels[at + 1] < 60;
@@ -91,12 +91,12 @@ TEST_F(RasterShapeAnchorsTest, arrow_presses_keep_a_move_or_the_marquee_or_leave
     canvas_->setActiveTool("bqbrush");
     canvas_->setActiveTool(c.tool);
     if (c.editing) {
-      ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
+      ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
     }
-    EXPECT_EQ(canvas_->rasterMouseDown(canvas_->rasterPointer(view(c.at.x, c.at.y), c.flags)), c.taken);
-    EXPECT_EQ(canvas_->rasterTools().record().rtGesture, c.gesture);
-    EXPECT_EQ(canvas_->rasterTools().record().rtPathPressBorrowed, c.borrowed);
-    canvas_->rasterCancelGesture();
+    EXPECT_EQ(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(c.at.x, c.at.y), c.flags)), c.taken);
+    EXPECT_EQ(canvas_->rasterHost().tools().record().rtGesture, c.gesture);
+    EXPECT_EQ(canvas_->rasterHost().tools().record().rtPathPressBorrowed, c.borrowed);
+    canvas_->rasterHost().rasterCancelGesture();
     // The black arrow's move of the shape drops its anchors.
     if (c.editing && c.gesture == kRasterMove) {
       EXPECT_FALSE(anchors().active());
@@ -108,9 +108,9 @@ TEST_F(RasterShapeAnchorsTest, arrow_presses_keep_a_move_or_the_marquee_or_leave
   const std::uint64_t paint = pixelLayer();
   ASSERT_NE(paint, 0u);
   canvas_->setActiveTool("movelayer");
-  EXPECT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(70, 25), 0)));
-  EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterMove);
-  canvas_->rasterCancelGesture();
+  EXPECT_TRUE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(70, 25), 0)));
+  EXPECT_EQ(canvas_->rasterHost().tools().record().rtGesture, kRasterMove);
+  canvas_->rasterHost().rasterCancelGesture();
 }
 
 TEST_F(RasterShapeAnchorsTest, the_marquee_selects_anchors_inside_adds_with_shift_and_a_click_drops_them) {
@@ -118,9 +118,9 @@ TEST_F(RasterShapeAnchorsTest, the_marquee_selects_anchors_inside_adds_with_shif
   gesture("movelayer", {2, 2}, {20, 45});
   ASSERT_TRUE(anchors().active());
   EXPECT_EQ(anchors().selectedCount(), 2u);
-  EXPECT_TRUE(canvas_->divuzPathEditHasSelectedPoints());
-  EXPECT_TRUE(canvas_->divuzPathEditGripHitAtView(view(10, 40)));
-  EXPECT_FALSE(canvas_->divuzPathEditGripHitAtView(view(25, 40)));
+  EXPECT_TRUE(canvas_->rasterPaths().divuzPathEditHasSelectedPoints());
+  EXPECT_TRUE(canvas_->rasterPaths().divuzPathEditGripHitAtView(view(10, 40)));
+  EXPECT_FALSE(canvas_->rasterPaths().divuzPathEditGripHitAtView(view(25, 40)));
 
   // Shift held at the press or only at the release adds.
   gesture("directselect", {35, 2}, {45, 20}, true);
@@ -136,27 +136,27 @@ TEST_F(RasterShapeAnchorsTest, the_marquee_selects_anchors_inside_adds_with_shif
   EXPECT_EQ(anchors().selectedCount(), 4u);
   gesture("movelayer", {70, 25}, {70, 25});
   EXPECT_FALSE(anchors().active());
-  EXPECT_FALSE(canvas_->divuzPathEditHasSelectedPoints());
-  EXPECT_FALSE(canvas_->divuzPathEditGripHitAtView(view(10, 40)));
+  EXPECT_FALSE(canvas_->rasterPaths().divuzPathEditHasSelectedPoints());
+  EXPECT_FALSE(canvas_->rasterPaths().divuzPathEditGripHitAtView(view(10, 40)));
 
   // A marquee over no anchor ends path editing unless it adds.
-  EXPECT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(15, 15, 12, 20, true), 0);
+  EXPECT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(15, 15, 12, 20, true), 0);
   EXPECT_FALSE(anchors().active()) << "nothing to add to";
-  EXPECT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(45, 45, 5, 5, false), 4) << "corners given either way";
-  EXPECT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(60, 5, 90, 45, true), 4);
+  EXPECT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(45, 45, 5, 5, false), 4) << "corners given either way";
+  EXPECT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(60, 5, 90, 45, true), 4);
   EXPECT_TRUE(anchors().active());
-  EXPECT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(60, 5, 90, 45, false), 0);
+  EXPECT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(60, 5, 90, 45, false), 0);
   EXPECT_FALSE(anchors().active());
   EXPECT_EQ(pathData(), kSquare);
   EXPECT_TRUE(failures_.empty());
 
   // Another document ends path editing: its nodes are not the ones edited.
-  ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 45, 45, false), 4);
+  ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(5, 5, 45, 45, false), 4);
   std::string error;
   ASSERT_TRUE(model_->files().newDocumentWithWidth(100, 50, 72, 3, 1, 0xFFFFFF, &error)) << error;
   ASSERT_FALSE(model_->pathsJob().createShapeLayerWithPathData("M12,12L40,12L40,40Z", 0xFF0000, "").empty());
   EXPECT_FALSE(anchors().active());
-  EXPECT_FALSE(canvas_->divuzPathEditGripHitAtView(view(40, 40)));
+  EXPECT_FALSE(canvas_->rasterPaths().divuzPathEditGripHitAtView(view(40, 40)));
 }
 
 TEST_F(RasterShapeAnchorsTest, dragging_selected_anchors_is_one_step_that_redraws_the_shape) {
@@ -164,13 +164,13 @@ TEST_F(RasterShapeAnchorsTest, dragging_selected_anchors_is_one_step_that_redraw
   ASSERT_FALSE(red(45, 25));
   const std::string before = DocumentState::of(doc());
   const std::size_t steps = model_->historyLabels().size();
-  ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
+  ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
 
   // The press on one of the two selected anchors drags both; the drag shows
   // a draft and leaves the document alone.
   canvas_->setActiveTool("movelayer");
   EXPECT_TRUE(canvas_->pointerDown(view(10, 10), false, false, false, 1, 1));
-  EXPECT_TRUE(canvas_->rasterTools().record().rtPathPressBorrowed);
+  EXPECT_TRUE(canvas_->rasterHost().tools().record().rtPathPressBorrowed);
   EXPECT_TRUE(anchors().pressed());
   canvas_->pointerDragged(view(14, 10), false, false, false, 1);
   canvas_->pointerDragged(view(20, 10), false, false, false, 1);
@@ -190,20 +190,20 @@ TEST_F(RasterShapeAnchorsTest, dragging_selected_anchors_is_one_step_that_redraw
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(pathData(), kSquare);
   EXPECT_TRUE(red(12, 25));
-  EXPECT_TRUE(canvas_->divuzPathEditGripHitAtView(view(10, 10)));
+  EXPECT_TRUE(canvas_->rasterPaths().divuzPathEditGripHitAtView(view(10, 10)));
   EXPECT_EQ(anchors().selectedCount(), 2u);
   ASSERT_TRUE(model_->redo());
   EXPECT_EQ(pathData(), "M20,10L40,10L40,40L20,40z");
   EXPECT_FALSE(red(15, 25));
-  EXPECT_FALSE(canvas_->divuzPathEditGripHitAtView(view(10, 10)));
-  EXPECT_TRUE(canvas_->divuzPathEditGripHitAtView(view(20, 10)));
+  EXPECT_FALSE(canvas_->rasterPaths().divuzPathEditGripHitAtView(view(10, 10)));
+  EXPECT_TRUE(canvas_->rasterPaths().divuzPathEditGripHitAtView(view(20, 10)));
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(DocumentState::of(doc()), before);
   EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(RasterShapeAnchorsTest, a_press_on_an_anchor_picks_it_and_shift_adds_or_removes_it) {
-  ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 15, false), 1);
+  ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(5, 5, 15, 15, false), 1);
   struct Step {
     WexoPoint at;
     bool shift;
@@ -247,7 +247,7 @@ TEST_F(RasterShapeAnchorsTest, the_white_arrow_on_the_path_drags_the_whole_shape
   canvas_->setActiveTool("directselect");
   canvas_->pointerDown(view(25, 25), false, false, false, 1, 1);
   canvas_->pointerDragged(view(30, 30), false, false, false, 1);
-  canvas_->rasterCancelGesture();
+  canvas_->rasterHost().rasterCancelGesture();
   EXPECT_FALSE(anchors().pressed());
   canvas_->pointerUp(view(30, 30), false, false, false);
   EXPECT_EQ(DocumentState::of(doc()), before);
@@ -269,7 +269,7 @@ TEST_F(RasterShapeAnchorsTest, a_handle_drag_reshapes_the_curve_and_keeps_a_smoo
   const std::string before = DocumentState::of(doc());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alt ? "Alt" : "plain");
-    ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(35, 20, 45, 30, false), 1);
+    ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(35, 20, 45, 30, false), 1);
     canvas_->setActiveTool("movelayer");
     ASSERT_TRUE(canvas_->pointerDown(view(40, 10), false, false, false, 1, 1));
     canvas_->pointerDragged(view(45, 10), false, c.alt, false, 1);
@@ -285,17 +285,17 @@ TEST_F(RasterShapeAnchorsTest, a_handle_drag_reshapes_the_curve_and_keeps_a_smoo
 TEST_F(RasterShapeAnchorsTest, escape_cancels_the_anchor_marquee_and_the_black_arrow_lets_go_of_the_anchors) {
   for (const char* tool : {"directselect", "movelayer"}) {
     SCOPED_TRACE(tool);
-    ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 15, false), 1);
+    ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(5, 5, 15, 15, false), 1);
     canvas_->setActiveTool(tool);
-    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(45, 45), 0)));
-    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(5, 5), 0));
-    EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::escape, "", 0, 0));
-    EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
-    EXPECT_FALSE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(5, 5), 0)));
+    ASSERT_TRUE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(45, 45), 0)));
+    canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(5, 5), 0));
+    EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::escape, "", 0, 0));
+    EXPECT_FALSE(canvas_->rasterHost().tools().record().rtActive);
+    EXPECT_FALSE(canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(5, 5), 0)));
     EXPECT_EQ(anchors().selectedCount(), 1u) << "the cancelled marquee selected nothing";
   }
   // A second Escape, with nothing under way, ends path editing.
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::escape, "", 0, 0));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::escape, "", 0, 0));
   EXPECT_FALSE(anchors().active());
 }
 
@@ -315,22 +315,22 @@ TEST_F(RasterShapeAnchorsTest, arrow_keys_nudge_the_selected_anchors_as_one_step
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     const std::string before = DocumentState::of(doc());
-    ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
+    ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
     canvas_->setActiveTool(c.tool);
-    EXPECT_TRUE(canvas_->rasterKeyDown(c.key, "", c.flags, 0));
+    EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(c.key, "", c.flags, 0));
     EXPECT_EQ(pathData(), c.moved);
     EXPECT_EQ(model_->undoLabel(), "Move path point");
     EXPECT_EQ(anchors().selectedCount(), 2u) << "the anchors stay selected";
     ASSERT_TRUE(model_->undo());
     EXPECT_EQ(DocumentState::of(doc()), before);
-    canvas_->divuzDropPathSelection();
+    canvas_->rasterPaths().divuzDropPathSelection();
   }
 
   // Ten pixels to the right redraw the shape; every press is its own step.
-  ASSERT_EQ(canvas_->divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
+  ASSERT_EQ(canvas_->rasterPaths().divuzSelectShapeAnchorsInDocRect(5, 5, 15, 45, false), 2);
   canvas_->setActiveTool("movelayer");
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", kShift, 0));
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", 0, 0));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::right, "", kShift, 0));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::right, "", 0, 0));
   EXPECT_EQ(pathData(), "M21,10L40,10L40,40L21,40z");
   EXPECT_FALSE(red(15, 25));
   EXPECT_TRUE(red(22, 25));
@@ -342,7 +342,7 @@ TEST_F(RasterShapeAnchorsTest, arrow_keys_nudge_the_selected_anchors_as_one_step
 
   // Option keeps the black arrow on the layer: the whole shape moves, not
   // only the selected anchors.
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", kRasterOption, 0));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::right, "", kRasterOption, 0));
   EXPECT_EQ(pathData(), "M11,10 L41,10 L41,40 L11,40 z");
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(pathData(), kSquare);

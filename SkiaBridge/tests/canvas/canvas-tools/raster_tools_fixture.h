@@ -50,7 +50,7 @@ class RasterToolsTest : public ::testing::Test {
   }
 
   photodoc::DivuzDocument& doc() { return *model_->divuzDocument(); }
-  WexoPoint view(double x, double y) const { return canvas_->rasterViewFromDoc({x, y}); }
+  WexoPoint view(double x, double y) const { return canvas_->rasterHost().rasterViewFromDoc({x, y}); }
 
   // A press, drags along the way and a release, in document pixels; the
   // press carries `down`, the drags and the release `now`.
@@ -58,18 +58,18 @@ class RasterToolsTest : public ::testing::Test {
             std::optional<std::uint64_t> now = std::nullopt) {
     canvas_->setActiveTool(tool);
     const std::uint64_t later = now.value_or(down);
-    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(from.x, from.y), down)));
+    ASSERT_TRUE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(from.x, from.y), down)));
     for (int i = 1; i <= 4; ++i) {
       const double t = i / 4.0;
-      canvas_->rasterMouseDragged(
-          canvas_->rasterPointer(view(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t), later));
+      canvas_->rasterHost().rasterMouseDragged(
+          canvas_->rasterHost().rasterPointer(view(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t), later));
     }
-    ASSERT_TRUE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(to.x, to.y), later)));
+    ASSERT_TRUE(canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(to.x, to.y), later)));
   }
   void click(const std::string& tool, WexoPoint at, std::uint64_t flags = 0, int clicks = 1) {
     canvas_->setActiveTool(tool);
-    canvas_->rasterMouseDown(canvas_->rasterPointer(view(at.x, at.y), flags, clicks));
-    canvas_->rasterMouseUp(canvas_->rasterPointer(view(at.x, at.y), flags));
+    canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(at.x, at.y), flags, clicks));
+    canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(at.x, at.y), flags));
   }
   std::uint64_t pixelLayer() {
     std::string error;

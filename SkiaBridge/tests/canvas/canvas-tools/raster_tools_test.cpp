@@ -82,14 +82,14 @@ TEST_F(RasterToolsTest, a_point_pick_handler_takes_every_press_until_it_is_remov
   std::vector<Pick> picks;
   ASSERT_TRUE(canvas_->divuzSetPointPickHandler(
       [&](std::int64_t x, std::int64_t y, std::uint64_t flags) { picks.push_back({x, y, flags}); }));
-  EXPECT_TRUE(canvas_->hasDivuzPointPickHandler());
+  EXPECT_TRUE(canvas_->rasterHost().hasDivuzPointPickHandler());
   const std::string before = DocumentState::of(doc());
   // The marquee and the move tool would select or move; the pick takes the press instead.
   for (const char* tool : {"marqueerect", "movelayer"}) {
     canvas_->setActiveTool(tool);
-    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(10.7, 20.2), kShift)));
-    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(30, 30), kShift));
-    EXPECT_TRUE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(30, 30), kShift))) << "the release is swallowed";
+    ASSERT_TRUE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(10.7, 20.2), kShift)));
+    canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(30, 30), kShift));
+    EXPECT_TRUE(canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(30, 30), kShift))) << "the release is swallowed";
   }
   ASSERT_EQ(picks.size(), 2u);
   EXPECT_EQ(picks[0].x, 10) << "the pixel under the press";
@@ -98,7 +98,7 @@ TEST_F(RasterToolsTest, a_point_pick_handler_takes_every_press_until_it_is_remov
   EXPECT_FALSE(model_->selection().hasSelection());
   EXPECT_EQ(DocumentState::of(doc()), before) << "nothing moved";
   canvas_->divuzSetPointPickHandler(nullptr);
-  EXPECT_FALSE(canvas_->hasDivuzPointPickHandler());
+  EXPECT_FALSE(canvas_->rasterHost().hasDivuzPointPickHandler());
   drag("marqueerect", {10, 10}, {40, 30});
   EXPECT_TRUE(model_->selection().hasSelection()) << "removed: presses reach the tools again";
   EXPECT_EQ(picks.size(), 2u);
@@ -140,13 +140,13 @@ TEST_F(RasterToolsTest, a_pointer_within_two_view_points_of_the_press_is_a_click
   select({0, 0, 10, 10});
   canvas_->setActiveTool("marqueerect");
   const WexoPoint at = view(50, 25);
-  canvas_->rasterMouseDown(canvas_->rasterPointer(at, 0));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer({at.x + 2, at.y}, 0));
-  EXPECT_FALSE(canvas_->rasterTools().record().rtMoved);
-  canvas_->rasterMouseDragged(canvas_->rasterPointer({at.x + 2.1, at.y}, 0));
-  EXPECT_TRUE(canvas_->rasterTools().record().rtMoved);
-  canvas_->rasterMouseDragged(canvas_->rasterPointer({at.x, at.y}, 0));
-  EXPECT_TRUE(canvas_->rasterTools().record().rtMoved) << "moved stays set";
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(at, 0));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer({at.x + 2, at.y}, 0));
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtMoved);
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer({at.x + 2.1, at.y}, 0));
+  EXPECT_TRUE(canvas_->rasterHost().tools().record().rtMoved);
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer({at.x, at.y}, 0));
+  EXPECT_TRUE(canvas_->rasterHost().tools().record().rtMoved) << "moved stays set";
 }
 
 TEST_F(RasterToolsTest, antialias_off_marquees_cover_whole_pixels) {
@@ -166,14 +166,14 @@ TEST_F(RasterToolsTest, antialias_off_marquees_cover_whole_pixels) {
 TEST_F(RasterToolsTest, lasso_drags_select_and_clicks_deselect_unless_modified) {
   canvas_->setActiveTool("lasso");
   const WexoPoint pts[] = {{10, 10}, {40, 10}, {40, 40}, {10, 40}};
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), 0));
-  for (const WexoPoint& p : pts) canvas_->rasterMouseDragged(canvas_->rasterPointer(view(p.x, p.y), 0));
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(10, 10), 0));
+  for (const WexoPoint& p : pts) canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(p.x, p.y), 0));
   // A point equal to the last one is not added.
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(10, 40), 0));
-  EXPECT_EQ(canvas_->rasterTools().record().rtLasso.size(), 4u);
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(10, 40), 0));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(10, 40), 0));
+  EXPECT_EQ(canvas_->rasterHost().tools().record().rtLasso.size(), 4u);
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(10, 40), 0));
   EXPECT_EQ(doc().selection_bounds(), (IRect{10, 10, 40, 40}));
-  EXPECT_TRUE(canvas_->rasterTools().record().rtLasso.empty());
+  EXPECT_TRUE(canvas_->rasterHost().tools().record().rtLasso.empty());
 
   click("lasso", {70, 20}, kShift);
   EXPECT_TRUE(model_->selection().hasSelection());
@@ -199,12 +199,12 @@ TEST_F(RasterToolsTest, polygons_close_near_their_first_point_only_from_three_po
   for (const Case& c : cases) {
     std::string error;
     model_->selection().deselect(&error);
-    canvas_->rasterCancelGesture();
+    canvas_->rasterHost().rasterCancelGesture();
     for (std::size_t i = 0; i < c.clicks.size(); ++i) {
       const bool last = i + 1 == c.clicks.size();
       click("lassopoly", c.clicks[i], 0, last && c.doubleLast ? 2 : 1);
     }
-    const RasterGestureRecord& record = canvas_->rasterTools().record();
+    const RasterGestureRecord& record = canvas_->rasterHost().tools().record();
     EXPECT_EQ(!record.rtPolyOpen, c.closed) << c.name;
     if (c.closed) {
       EXPECT_TRUE(model_->selection().hasSelection()) << c.name;
@@ -215,9 +215,9 @@ TEST_F(RasterToolsTest, polygons_close_near_their_first_point_only_from_three_po
     }
   }
   // A cancel drops the open polygon and selects nothing.
-  canvas_->rasterCancelGesture();
-  EXPECT_FALSE(canvas_->rasterTools().record().rtPolyOpen);
-  EXPECT_TRUE(canvas_->rasterTools().record().rtLasso.empty());
+  canvas_->rasterHost().rasterCancelGesture();
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtPolyOpen);
+  EXPECT_TRUE(canvas_->rasterHost().tools().record().rtLasso.empty());
 }
 
 TEST_F(RasterToolsTest, the_wand_beeps_off_the_document_and_reads_its_tolerance_truncated) {
@@ -255,12 +255,12 @@ TEST_F(RasterToolsTest, a_layer_move_changes_nothing_until_the_release_records_o
   const std::uint64_t layer = pixelLayer();
   const std::string before = DocumentState::of(doc());
   canvas_->setActiveTool("movelayer");
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 20), 0));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(27, 23), 0));
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(20, 20), 0));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(27, 23), 0));
   // Mid-drag the document (what a save or a script sees) is as at the press.
   EXPECT_EQ(DocumentState::of(doc()), before);
-  EXPECT_EQ(canvas_->rasterTools().move()->offsetX(), 7);
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(27, 23), 0));
+  EXPECT_EQ(canvas_->rasterHost().tools().move()->offsetX(), 7);
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(27, 23), 0));
   EXPECT_EQ(static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds, (IRect{13, 17, 33, 47}));
   expectUndoRedoIdentical(before);
 }
@@ -272,8 +272,8 @@ TEST_F(RasterToolsTest, direct_select_off_a_path_moves_the_layer) {
   ASSERT_FALSE(model_->pathsJob().createPathWithData("M60,10L90,10L90,40z", "", "", "").empty());
   const auto bounds = [&] { return static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds; };
   canvas_->setActiveTool("directselect");
-  EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(85, 30), 0))) << "the path takes it";
-  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+  EXPECT_FALSE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(85, 30), 0))) << "the path takes it";
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtActive);
 
   const std::string before = DocumentState::of(doc());
   drag("directselect", {20, 20}, {27, 23});
@@ -281,7 +281,7 @@ TEST_F(RasterToolsTest, direct_select_off_a_path_moves_the_layer) {
   expectUndoRedoIdentical(before);
 
   const std::string moved = DocumentState::of(doc());
-  EXPECT_TRUE(canvas_->rasterKeyDown(RasterKey::right, "", kShift, 0));
+  EXPECT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::right, "", kShift, 0));
   EXPECT_EQ(bounds(), (IRect{13, 27, 33, 57}));
   expectUndoRedoIdentical(moved);
 }
@@ -303,18 +303,18 @@ TEST_F(RasterToolsTest, command_on_a_path_selects_its_inside) {
   };
   for (const Case& c : cases) {
     canvas_->setActiveTool(c.tool);
-    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(75, 25), c.flags))) << c.tool;
-    EXPECT_TRUE(canvas_->rasterTools().record().rtSwallowUp);
-    EXPECT_TRUE(canvas_->rasterMouseUp(canvas_->rasterPointer(view(75, 25), c.flags)));
+    ASSERT_TRUE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(75, 25), c.flags))) << c.tool;
+    EXPECT_TRUE(canvas_->rasterHost().tools().record().rtSwallowUp);
+    EXPECT_TRUE(canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(75, 25), c.flags)));
     EXPECT_EQ(doc().selection_bounds(), c.expected) << c.tool;
   }
   EXPECT_TRUE(failures_.empty());
   // Off the path the Command press of a selection tool moves, as before.
   pixelLayer();
   canvas_->setActiveTool("marqueerect");
-  ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(30, 45), kRasterCommand)));
-  EXPECT_EQ(canvas_->rasterTools().record().rtGesture, kRasterMove);
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(30, 45), kRasterCommand));
+  ASSERT_TRUE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(30, 45), kRasterCommand)));
+  EXPECT_EQ(canvas_->rasterHost().tools().record().rtGesture, kRasterMove);
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(30, 45), kRasterCommand));
 }
 
 TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it) {
@@ -326,23 +326,23 @@ TEST_F(RasterToolsTest, shift_constrains_a_move_and_a_modifier_change_reruns_it)
   };
   for (const Case c : {Case{{10, 3}, kShift, 10, 0}, Case{{10, 9}, kShift, 10, 10}, Case{{10, 3}, 0, 10, 3}}) {
     canvas_->setActiveTool("movelayer");
-    canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 20), 0));
-    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(20 + c.by.x, 20 + c.by.y), c.flags));
-    EXPECT_EQ(canvas_->rasterTools().move()->offsetX(), c.dx);
-    EXPECT_EQ(canvas_->rasterTools().move()->offsetY(), c.dy);
-    canvas_->rasterCancelGesture();
+    canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(20, 20), 0));
+    canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(20 + c.by.x, 20 + c.by.y), c.flags));
+    EXPECT_EQ(canvas_->rasterHost().tools().move()->offsetX(), c.dx);
+    EXPECT_EQ(canvas_->rasterHost().tools().move()->offsetY(), c.dy);
+    canvas_->rasterHost().rasterCancelGesture();
   }
   // Shift pressed mid-drag, with no further drag event.
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 20), 0));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(30, 23), 0));
-  canvas_->rasterModifiersChanged(true, false, false);
-  EXPECT_EQ(canvas_->rasterTools().move()->offsetY(), 0);
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(20, 20), 0));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(30, 23), 0));
+  canvas_->rasterHost().rasterModifiersChanged(true, false, false);
+  EXPECT_EQ(canvas_->rasterHost().tools().move()->offsetY(), 0);
   // A cancel records nothing and leaves the layer where it was.
   const std::string before = DocumentState::of(doc());
-  canvas_->rasterCancelGesture();
+  canvas_->rasterHost().rasterCancelGesture();
   EXPECT_EQ(DocumentState::of(doc()), before);
   EXPECT_EQ(static_cast<photodoc::PixelLayer&>(*doc().layers.find(layer)).bounds, (IRect{10, 10, 30, 40}));
-  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtActive);
 }
 
 TEST_F(RasterToolsTest, moves_choose_selected_pixels_a_copy_or_refuse) {
@@ -360,7 +360,7 @@ TEST_F(RasterToolsTest, moves_choose_selected_pixels_a_copy_or_refuse) {
   select({10, 10, 20, 20});
   std::string before = DocumentState::of(doc());
   drag("movelayer", {15, 15}, {25, 15});
-  EXPECT_EQ(canvas_->rasterTools().move()->kind(), RasterMoveGesture::Kind::selectedPixels);
+  EXPECT_EQ(canvas_->rasterHost().tools().move()->kind(), RasterMoveGesture::Kind::selectedPixels);
   EXPECT_EQ(background.planes[0].row(15)[12], 255);
   EXPECT_EQ(background.planes[0].row(15)[25], 0);
   expectUndoRedoIdentical(before);
@@ -396,12 +396,12 @@ TEST_F(RasterToolsTest, a_brush_stroke_paints_as_one_step_and_a_cancel_puts_pixe
 
   const std::string painted = DocumentState::of(doc());
   canvas_->setActiveTool("bqpencil");
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), 0, 1, 0.5F));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(30, 40), 0, 1, 0.5F));
-  ASSERT_TRUE(canvas_->rasterTools().paint()->active());
-  EXPECT_FLOAT_EQ(canvas_->rasterTools().paint()->lastPressure(), 0.5F);
-  canvas_->rasterCancelGesture();
-  EXPECT_FALSE(canvas_->rasterTools().paint()->active());
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(10, 10), 0, 1, 0.5F));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(30, 40), 0, 1, 0.5F));
+  ASSERT_TRUE(canvas_->rasterHost().tools().paint()->active());
+  EXPECT_FLOAT_EQ(canvas_->rasterHost().tools().paint()->lastPressure(), 0.5F);
+  canvas_->rasterHost().rasterCancelGesture();
+  EXPECT_FALSE(canvas_->rasterHost().tools().paint()->active());
   EXPECT_EQ(DocumentState::of(doc()), painted);
 }
 
@@ -416,7 +416,7 @@ TEST_F(RasterToolsTest, the_airbrush_builds_up_paint_while_the_pointer_rests) {
   const std::string before = DocumentState::of(doc());
   platform::ManualTimerClock clock;
   canvas_->setActiveTool("bqairbrush");
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(50.5, 25.5), 0));
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(50.5, 25.5), 0));
   const std::uint8_t first = red();
   EXPECT_LT(first, 255) << "the press sprays once";
   for (int tick = 0; tick < 4; ++tick) {
@@ -426,7 +426,7 @@ TEST_F(RasterToolsTest, the_airbrush_builds_up_paint_while_the_pointer_rests) {
   }
   const std::uint8_t rested = red();
   EXPECT_LT(rested, first) << "more paint under the resting pointer";
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(50.5, 25.5), 0));
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(50.5, 25.5), 0));
   EXPECT_EQ(clock.pending(), 0u) << "the release stops the ticks";
   expectUndoRedoIdentical(before);
 }
@@ -435,16 +435,16 @@ TEST_F(RasterToolsTest, the_airbrush_builds_up_paint_while_the_pointer_rests) {
 // the release takes the shade away.
 TEST_F(RasterToolsTest, a_spot_healing_stroke_shows_its_coverage_until_the_release) {
   const auto overlayAt = [this](int x, int y) {
-    return testing::raster_overlay_pixel(canvas_->rasterTools(), 100, 50, 1, x, y);
+    return testing::raster_overlay_pixel(canvas_->rasterHost().tools(), 100, 50, 1, x, y);
   };
   canvas_->setActiveTool("bqspotheal");
-  canvas_->rasterMouseDown(canvas_->rasterPointer(view(20, 25), 0));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(40, 25), 0));
-  canvas_->rasterMouseDragged(canvas_->rasterPointer(view(70, 25), 0));
+  canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(20, 25), 0));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(40, 25), 0));
+  canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(70, 25), 0));
   // Dark grey at alpha 112, premultiplied.
   EXPECT_EQ(overlayAt(30, 25), 0x700E0E0Eu) << "shaded along the stroke";
   EXPECT_EQ(overlayAt(30, 5), 0u) << "clear away from it";
-  canvas_->rasterMouseUp(canvas_->rasterPointer(view(70, 25), 0));
+  canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(70, 25), 0));
   EXPECT_EQ(overlayAt(30, 25), 0u);
 }
 
@@ -460,14 +460,14 @@ TEST_F(RasterToolsTest, option_click_sets_the_clone_source_the_next_stroke_copie
   EXPECT_EQ(DocumentState::of(doc()), before);
 
   click("bqstamp", {15.5, 10.5}, kOption);
-  EXPECT_FALSE(canvas_->rasterTools().record().rtActive);
-  EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().has_source);
-  EXPECT_EQ(canvas_->rasterTools().paint()->cloneSource().x, 15);
+  EXPECT_FALSE(canvas_->rasterHost().tools().record().rtActive);
+  EXPECT_TRUE(canvas_->rasterHost().tools().paint()->cloneSource().has_source);
+  EXPECT_EQ(canvas_->rasterHost().tools().paint()->cloneSource().x, 15);
   EXPECT_EQ(DocumentState::of(doc()), before) << "setting the source paints nothing";
   drag("bqstamp", {60, 30}, {64, 30});
   EXPECT_EQ(background.planes[0].row(30)[60], 0) << "the source's cyan row landed under the stroke";
   EXPECT_EQ(background.planes[0].row(40)[60], 255);
-  EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().anchored) << "the alignment outlives the stroke";
+  EXPECT_TRUE(canvas_->rasterHost().tools().paint()->cloneSource().anchored) << "the alignment outlives the stroke";
   expectUndoRedoIdentical(before);
 }
 
@@ -484,8 +484,8 @@ TEST_F(RasterToolsTest, alt_or_ctrl_click_sets_the_clone_and_healing_source) {
                         Case{"bqheal", kOption, 31.5}, Case{"bqheal", kRasterCommand, 41.5}}) {
     SCOPED_TRACE(std::string(c.tool) + (c.flags == kOption ? " Alt" : " Ctrl"));
     click(c.tool, {c.x, 10.5}, c.flags);
-    EXPECT_TRUE(canvas_->rasterTools().paint()->cloneSource().has_source);
-    EXPECT_EQ(canvas_->rasterTools().paint()->cloneSource().x, static_cast<std::int32_t>(c.x));
+    EXPECT_TRUE(canvas_->rasterHost().tools().paint()->cloneSource().has_source);
+    EXPECT_EQ(canvas_->rasterHost().tools().paint()->cloneSource().x, static_cast<std::int32_t>(c.x));
     EXPECT_EQ(DocumentState::of(doc()), before) << "setting the source paints nothing";
   }
   EXPECT_TRUE(failures_.empty());
@@ -535,10 +535,10 @@ TEST_F(RasterToolsTest, strokes_paint_the_targeted_mask_or_the_quick_mask_in_gre
 
     const std::string painted = DocumentState::of(doc());
     canvas_->setActiveTool("bqbrush");
-    canvas_->rasterMouseDown(canvas_->rasterPointer(view(15, 35), 0));
-    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(25, 35), 0));
+    canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(15, 35), 0));
+    canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(25, 35), 0));
     EXPECT_EQ(target(20, 35), 77) << "painted live";
-    canvas_->rasterCancelGesture();
+    canvas_->rasterHost().rasterCancelGesture();
     EXPECT_EQ(DocumentState::of(doc()), painted);
     if (c.quickMask) {
       ASSERT_TRUE(model_->channelsAndMasks().toggleQuickMask(&error)) << error;
@@ -601,20 +601,20 @@ TEST(RasterPaintOptions, tool_settings_become_the_strokes_options) {
 TEST_F(RasterToolsTest, path_and_text_tools_are_left_to_the_vector_road) {
   for (const char* tool : {"path", "addanchor", "text", "textpath"}) {
     canvas_->setActiveTool(tool);
-    EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), 0))) << tool;
-    EXPECT_FALSE(canvas_->rasterTools().record().rtActive) << tool;
+    EXPECT_FALSE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(10, 10), 0))) << tool;
+    EXPECT_FALSE(canvas_->rasterHost().tools().record().rtActive) << tool;
   }
   canvas_->setActiveTool("directselect");
-  EXPECT_FALSE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(10, 10), kRasterCommand)));
+  EXPECT_FALSE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(10, 10), kRasterCommand)));
 }
 
 TEST_F(RasterToolsTest, guides_and_page_edges_pull_snapped_points_unless_control_is_held) {
   doc().guides.push_back({true, 30});
   // Four view points of reach: two document pixels at this zoom.
-  EXPECT_EQ(canvas_->rasterSnap({31.5, 20}, 0).x, 30);
-  EXPECT_EQ(canvas_->rasterSnap({32.5, 20}, 0).x, 32.5);
-  EXPECT_EQ(canvas_->rasterSnap({31.5, 49}, 0).y, 50);
-  EXPECT_EQ(canvas_->rasterSnap({31.5, 20}, kRasterControl).x, 31.5);
+  EXPECT_EQ(canvas_->rasterHost().rasterSnap({31.5, 20}, 0).x, 30);
+  EXPECT_EQ(canvas_->rasterHost().rasterSnap({32.5, 20}, 0).x, 32.5);
+  EXPECT_EQ(canvas_->rasterHost().rasterSnap({31.5, 49}, 0).y, 50);
+  EXPECT_EQ(canvas_->rasterHost().rasterSnap({31.5, 20}, kRasterControl).x, 31.5);
   drag("marqueerect", {31, 1}, {60, 20});
   EXPECT_EQ(doc().selection_bounds().left, 30);
   EXPECT_EQ(doc().selection_bounds().top, 0);
@@ -627,12 +627,12 @@ TEST_F(RasterToolsTest, guides_and_page_edges_pull_snapped_points_unless_control
   for (const Case c : {Case{"bqgradient", true}, Case{"bqline", true}, Case{"bqrect", true}, Case{"bqcrop", true},
                        Case{"straighten", false}}) {
     canvas_->setActiveTool(c.tool);
-    ASSERT_TRUE(canvas_->rasterMouseDown(canvas_->rasterPointer(view(31, 10), 0))) << c.tool;
-    canvas_->rasterMouseDragged(canvas_->rasterPointer(view(60, 49.2), 0));
-    const RasterGestureRecord& record = canvas_->rasterTools().record();
+    ASSERT_TRUE(canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(31, 10), 0))) << c.tool;
+    canvas_->rasterHost().rasterMouseDragged(canvas_->rasterHost().rasterPointer(view(60, 49.2), 0));
+    const RasterGestureRecord& record = canvas_->rasterHost().tools().record();
     EXPECT_EQ(record.rtDownX, c.snaps ? 30 : 31) << c.tool;
     EXPECT_EQ(record.rtCurY, c.snaps ? 50 : 49.2) << c.tool;
-    canvas_->rasterCancelGesture();
+    canvas_->rasterHost().rasterCancelGesture();
   }
 }
 

@@ -68,7 +68,7 @@ TEST_F(RasterTransformFieldsTest, the_state_names_the_reference_point) {
   // Index 12 is read as the top-left corner.
   const Case cases[] = {{0, 10, 20}, {4, 60, 45}, {8, 110, 70}, {5, 110, 45}, {12, 10, 20}, {-1, 10, 20}};
   for (const Case& c : cases) {
-    const WexoDivuzTransformState state = canvas_->divuzTransformStateForReferencePoint(c.reference);
+    const WexoDivuzTransformState state = canvas_->rasterHost().divuzTransformStateForReferencePoint(c.reference);
     EXPECT_EQ(state.target, WexoDivuzTransformTargetLayer) << c.reference;
     EXPECT_EQ(state.layerId, layer_);
     EXPECT_DOUBLE_EQ(state.x, c.x) << c.reference;
@@ -78,27 +78,27 @@ TEST_F(RasterTransformFieldsTest, the_state_names_the_reference_point) {
     EXPECT_TRUE(state.canRotate);
     EXPECT_TRUE(state.canFlip);
   }
-  EXPECT_TRUE(canvas_->divuzCanBeginFreeTransform());
+  EXPECT_TRUE(canvas_->rasterHost().divuzCanBeginFreeTransform());
   model_->layers().setActiveLayer(doc().background_layer()->id);
-  EXPECT_EQ(canvas_->divuzTransformStateForReferencePoint(0), WexoDivuzTransformState{})
+  EXPECT_EQ(canvas_->rasterHost().divuzTransformStateForReferencePoint(0), WexoDivuzTransformState{})
       << "the Background alone has no box";
-  EXPECT_FALSE(canvas_->divuzCanBeginFreeTransform()) << "Edit > Free Transform stays disabled";
+  EXPECT_FALSE(canvas_->rasterHost().divuzCanBeginFreeTransform()) << "Edit > Free Transform stays disabled";
   // A selection that holds no pixels of the layer gives no box either.
   model_->layers().setActiveLayer(layer_);
   std::string error;
   ASSERT_TRUE(model_->selection().selectRect({300, 200, 20, 20}, 0, 0, false, &error)) << error;
-  EXPECT_FALSE(canvas_->divuzCanBeginFreeTransform());
+  EXPECT_FALSE(canvas_->rasterHost().divuzCanBeginFreeTransform());
 }
 
 TEST_F(RasterTransformFieldsTest, a_width_typed_on_a_layer_is_one_free_transform_step) {
   const std::string before = DocumentState::of(doc());
-  ASSERT_TRUE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldWidth, 200, 4, true));
+  ASSERT_TRUE(canvas_->rasterHost().divuzTransformSetField(WexoDivuzTransformFieldWidth, 200, 4, true));
   EXPECT_TRUE(failures_.empty()) << failures_.front();
-  EXPECT_FALSE(canvas_->divuzFreeTransformActive()) << "no session stays open";
+  EXPECT_FALSE(canvas_->rasterHost().divuzFreeTransformActive()) << "no session stays open";
   EXPECT_EQ(model_->undoLabel(), "Free Transform");
   // 200 x 100 about the same centre (60, 45).
   EXPECT_EQ(pixels().bounds, (IRect{-5, -40, 95, 160}));
-  const WexoDivuzTransformState state = canvas_->divuzTransformStateForReferencePoint(4);
+  const WexoDivuzTransformState state = canvas_->rasterHost().divuzTransformStateForReferencePoint(4);
   EXPECT_DOUBLE_EQ(state.x, 60);
   EXPECT_DOUBLE_EQ(state.y, 45);
   const std::string after = DocumentState::of(doc());
@@ -109,8 +109,8 @@ TEST_F(RasterTransformFieldsTest, a_width_typed_on_a_layer_is_one_free_transform
 }
 
 TEST_F(RasterTransformFieldsTest, fields_edit_an_open_cage) {
-  ASSERT_TRUE(canvas_->divuzBeginFreeTransform());
-  const RasterFreeTransform& ft = canvas_->rasterTools().freeTransform();
+  ASSERT_TRUE(canvas_->rasterHost().divuzBeginFreeTransform());
+  const RasterFreeTransform& ft = canvas_->rasterHost().tools().freeTransform();
   struct Case {
     const char* name;
     std::int64_t field;
@@ -126,44 +126,44 @@ TEST_F(RasterTransformFieldsTest, fields_edit_an_open_cage) {
       {"-180 degrees is 180", WexoDivuzTransformFieldAngle, -180, 4, {30, 50, 130, 130, 180}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(canvas_->divuzTransformSetField(c.field, c.value, c.reference, false)) << c.name;
+    ASSERT_TRUE(canvas_->rasterHost().divuzTransformSetField(c.field, c.value, c.reference, false)) << c.name;
     EXPECT_NEAR(ft.box().left, c.expected.left, 1e-9) << c.name;
     EXPECT_NEAR(ft.box().top, c.expected.top, 1e-9) << c.name;
     EXPECT_NEAR(ft.box().right, c.expected.right, 1e-9) << c.name;
     EXPECT_NEAR(ft.box().bottom, c.expected.bottom, 1e-9) << c.name;
     EXPECT_NEAR(ft.box().degrees, c.expected.degrees, 1e-9) << c.name;
   }
-  EXPECT_TRUE(canvas_->divuzFreeTransformActive()) << "the cage stays open";
-  const WexoDivuzTransformState state = canvas_->divuzTransformStateForReferencePoint(0);
+  EXPECT_TRUE(canvas_->rasterHost().divuzFreeTransformActive()) << "the cage stays open";
+  const WexoDivuzTransformState state = canvas_->rasterHost().divuzTransformStateForReferencePoint(0);
   EXPECT_EQ(state.target, WexoDivuzTransformTargetCage);
   EXPECT_FALSE(state.canFlip);
   const std::string before = DocumentState::of(doc());
-  EXPECT_TRUE(canvas_->divuzTransformCancel());
+  EXPECT_TRUE(canvas_->rasterHost().divuzTransformCancel());
   EXPECT_EQ(DocumentState::of(doc()), before);
-  EXPECT_FALSE(canvas_->divuzTransformCancel()) << "nothing left to cancel";
-  EXPECT_FALSE(canvas_->divuzTransformCommit());
+  EXPECT_FALSE(canvas_->rasterHost().divuzTransformCancel()) << "nothing left to cancel";
+  EXPECT_FALSE(canvas_->rasterHost().divuzTransformCommit());
 }
 
 TEST_F(RasterTransformFieldsTest, refused_values_change_nothing) {
   const std::string before = DocumentState::of(doc());
-  EXPECT_FALSE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldWidth, NAN, 0, true));
-  EXPECT_FALSE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldX, INFINITY, 0, true));
-  EXPECT_FALSE(canvas_->divuzFreeTransformActive());
+  EXPECT_FALSE(canvas_->rasterHost().divuzTransformSetField(WexoDivuzTransformFieldWidth, NAN, 0, true));
+  EXPECT_FALSE(canvas_->rasterHost().divuzTransformSetField(WexoDivuzTransformFieldX, INFINITY, 0, true));
+  EXPECT_FALSE(canvas_->rasterHost().divuzFreeTransformActive());
   EXPECT_EQ(DocumentState::of(doc()), before);
   doc().layers.find(layer_)->visible = false;
   const std::string hidden = DocumentState::of(doc());
-  EXPECT_FALSE(canvas_->divuzTransformSetField(WexoDivuzTransformFieldWidth, 20, 0, true));
+  EXPECT_FALSE(canvas_->rasterHost().divuzTransformSetField(WexoDivuzTransformFieldWidth, 20, 0, true));
   EXPECT_EQ(DocumentState::of(doc()), hidden);
 }
 
 TEST_F(RasterTransformFieldsTest, flips_name_their_refusal) {
   const std::string before = DocumentState::of(doc());
-  ASSERT_TRUE(canvas_->divuzTransformActiveLayer(0));
+  ASSERT_TRUE(canvas_->rasterHost().divuzTransformActiveLayer(0));
   EXPECT_EQ(model_->undoLabel(), "Flip Horizontal");
   ASSERT_TRUE(model_->undo());
   EXPECT_EQ(DocumentState::of(doc()), before);
   doc().layers.find(layer_)->visible = false;
-  EXPECT_FALSE(canvas_->divuzTransformActiveLayer(1));
+  EXPECT_FALSE(canvas_->rasterHost().divuzTransformActiveLayer(1));
   ASSERT_FALSE(failures_.empty());
   EXPECT_EQ(failures_.back(), "Flip Vertical: The layer is hidden.");
 }

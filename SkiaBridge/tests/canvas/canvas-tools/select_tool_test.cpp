@@ -162,7 +162,7 @@ TEST(SelectTool, a_press_anywhere_on_the_frame_of_vanished_area_text_takes_the_f
     // Inside the frame, and 2 units outside its edge.
     click(v, {90, 70});
     EXPECT_EQ(canvas.selected(), c.taken ? std::vector<std::string>{"7"} : std::vector<std::string>{});
-    v.setSelectedIds({}, false);
+    v.selectionHost().setSelectedIds({}, false);
     click(v, {122, 70});
     EXPECT_EQ(canvas.selected(), c.taken ? std::vector<std::string>{"7"} : std::vector<std::string>{});
   }
@@ -435,7 +435,7 @@ TEST(SelectTool, snap_candidates_leave_out_the_selection_definitions_and_editor_
   v.pointerDown({15, 15});
   v.pointerUp({15, 15});
   ASSERT_EQ(canvas.selected(), (std::vector<std::string>{"1"}));
-  const MoveSnapCandidates c = v.moveSnapCandidates({15, 15});
+  const MoveSnapCandidates c = v.selectionHost().moveSnapCandidates({15, 15});
   EXPECT_EQ(c.anchors, (std::vector<WexoPoint>{{60, 10}, {70, 10}, {70, 20}, {60, 20}}))
       << "only b: the selection, definitions, clip paths and editor elements offer none";
   ASSERT_GE(c.moved.size(), 10u);

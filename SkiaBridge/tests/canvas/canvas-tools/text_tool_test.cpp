@@ -107,7 +107,7 @@ struct TypeCanvas {
     e.command = command;
     e.shift = shift;
     e.option = option;
-    return command ? view->vectorKeyEquivalent(e) : view->vectorKeyDown(e);
+    return command ? view->vectorCommands().vectorKeyEquivalent(e) : view->vectorCommands().vectorKeyDown(e);
   }
   void type(const std::string& text) {
     for (char c : text) key(VectorKeyCode::other, std::string(1, c));
@@ -348,7 +348,7 @@ TEST(TextEditSession, the_edit_menu_acts_on_the_edited_text_and_enables_its_rows
   c.editSample(2);
   const auto enabled = [&](std::string_view row) { return c.view->validateMenuItem(row).enabled; };
   // A collapsed caret copies nothing, whatever objects are selected.
-  c.view->setSelectedIds({c.idOf("p")}, false);
+  c.view->selectionHost().setSelectedIds({c.idOf("p")}, false);
   for (const char* row : {"copy:", "cut:", "delete:"}) EXPECT_FALSE(enabled(row)) << row;
   c.session().setCaret(3, false);
   c.session().setCaret(5, true);
@@ -636,8 +636,8 @@ TEST(TextTool, ctrl_z_seals_the_typing_burst_before_the_document_undoes) {
   z.code = VectorKeyCode::other;
   z.characters = "z";
   z.command = true;
-  EXPECT_TRUE(c.view->vectorKeyTaken(z)) << "the menu's shortcut yields to the edit";
-  EXPECT_TRUE(c.view->vectorKeyEquivalent(z));
+  EXPECT_TRUE(c.view->vectorCommands().vectorKeyTaken(z)) << "the menu's shortcut yields to the edit";
+  EXPECT_TRUE(c.view->vectorCommands().vectorKeyEquivalent(z));
   EXPECT_EQ(undos, 1);
   EXPECT_EQ(c.model.undoCursor(), cursor) << "the burst became one step, and that step was undone";
   EXPECT_EQ(c.session().content(), "ab cd");
@@ -673,13 +673,13 @@ TEST(TextTool, the_ghost_of_a_text_is_the_box_the_canvas_lays_it_out_in) {
   c.view->setActiveTool("select");
   const svgscene::Node* text = find_by_id_attribute(c.scene().root, "t");
   ASSERT_NE(text, nullptr);
-  c.view->setSelectedIds({text->id}, false);
+  c.view->selectionHost().setSelectedIds({text->id}, false);
   svgscene::Rect laid;
   ASSERT_TRUE(te_text_local_box(c.scene().root, *wexo_shared_text_engine(), *text, &laid));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
   cairo_t* cr = cairo_create(surface);
   GhostOutline outline;
-  c.view->drawSelectionGhost(cr, c.view->cameraMatrix(), svgscene::Mat3{}, outline);
+  c.view->selectionHost().drawSelectionGhost(cr, c.view->cameraMatrix(), svgscene::Mat3{}, outline);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   ASSERT_EQ(outline.lines.size(), 1u) << "one closed box, no glyphs";
@@ -757,7 +757,7 @@ TEST(TextPathBrackets, dragging_the_middle_bracket_slides_or_flips_the_text_in_o
     for (double side : {0.0, -5.8, 5.8}) {
       for (double stem : {8.0, 12.0, 16.0, 20.0}) {
         std::string dir;
-        if (!found && c.view->cageGripAt({press.x + side, press.y - stem}, &dir) == 0) {
+        if (!found && c.view->selectionHost().cageGripAt({press.x + side, press.y - stem}, &dir) == 0) {
           grab = {press.x + side, press.y - stem};
           found = true;
         }
@@ -798,11 +798,11 @@ TEST(TextPathBrackets, only_one_selected_text_on_a_path_under_a_selection_tool_s
   const WexoPoint middle = c.at(b.middle.x, b.middle.y);
   EXPECT_EQ(drag.hitAtView({middle.x, middle.y - 8}), 1);
   EXPECT_EQ(drag.hitAtView({middle.x, middle.y + 30}), -1);
-  c.view->setSelectedIds({text, c.idOf("t")}, false);
+  c.view->selectionHost().setSelectedIds({text, c.idOf("t")}, false);
   EXPECT_EQ(drag.bracketSelection(), 0u) << "two objects selected";
-  c.view->setSelectedIds({c.idOf("t")}, false);
+  c.view->selectionHost().setSelectedIds({c.idOf("t")}, false);
   EXPECT_EQ(drag.bracketSelection(), 0u) << "point text has none";
-  c.view->setSelectedIds({text}, false);
+  c.view->selectionHost().setSelectedIds({text}, false);
   c.view->setActiveTool("rect");
   EXPECT_EQ(drag.bracketSelection(), 0u) << "another tool";
 }
@@ -866,11 +866,11 @@ TEST(AreaTextFits, the_sole_selected_frame_reports_and_takes_its_options_and_fit
   EXPECT_LT(fits.areaTypeOptions()["height"].get<double>(), 100) << "the frame shrinks to its one line";
   EXPECT_EQ(fits.canFitHeadline(), fits.fitHeadline());
   // Point text or two objects: nothing applies.
-  c.view->setSelectedIds({c.idOf("t")}, false);
+  c.view->selectionHost().setSelectedIds({c.idOf("t")}, false);
   EXPECT_EQ(fits.soleFittableAreaText(), 0u);
   EXPECT_TRUE(fits.areaTypeOptions().is_null());
   EXPECT_FALSE(fits.fitAreaTextToContent());
-  c.view->setSelectedIds({c.idOf("t"), frame}, false);
+  c.view->selectionHost().setSelectedIds({c.idOf("t"), frame}, false);
   EXPECT_FALSE(fits.canFitAreaTextToContent());
   EXPECT_FALSE(fits.setAreaTypeOptions({{"width", 50}}));
 }
@@ -893,7 +893,7 @@ TEST(TextTool, alt_double_clicks_ask_for_area_type_options_and_the_window_hears_
   EXPECT_EQ(notices, (std::vector<std::string>{"begin " + nid, "end " + nid}));
 
   // Point text asks for nothing; the frame asks for its options, selected.
-  c.view->setSelectedIds({}, true);
+  c.view->selectionHost().setSelectedIds({}, true);
   c.view->pointerDown(c.at(22, 35), false, true, false, 2);
   c.view->pointerUp(c.at(22, 35));
   EXPECT_TRUE(actions.empty());

@@ -1,0 +1,447 @@
+// The selection side of the canvas: its ids and boxes, the move and the
+// transform gestures (the cage's grips and rotate zones under the pointer,
+// the ghost of the selection, the preview and the commit), what a move drag
+// snaps to (the page's edges and centre, the other objects of the current
+// layer and the guides, the anchors of every other drawn element), where a
+// pivot snaps, and the doors a double click opens.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/canvas_selection_host.h"
+#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/canvas_scene_services.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/selection_rules.h"
+#include "SkiaBridge/canvas-tools/ghost_lines.h"
+#include "SkiaBridge/canvas-tools/text_hits.h"
+#include "SkiaBridge/canvas-tools/transform_gesture.h"
+#include "SkiaBridge/vector-facade/structure.h"
+#include "SkiaBridge/vector-facade/transform.h"
+#include "vector-engine/geometry/node_transforms.h"
+#include "vector-engine/geometry/paint_adjustments.h"
+#include "vector-engine/geometry/path_ops.h"
+#include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/render/element_bounds.h"
+#include "vector-engine/render/hit_index.h"
+#include "vector-engine/scene/scene.h"
+
+namespace skiabridge {
+
+namespace {
+
+using svgscene::Mat3;
+using svgscene::Node;
+using svgscene::NodeType;
+
+// Half the side of a grip's hit square, and how far outside a corner the
+// rotate zone reaches (view points).
+constexpr double kGripReach = 6.5;
+constexpr double kRotateReach = 14;
+// Half the side of the centre grip's hit square (view points).
+constexpr double kCentreReach = 5.5;
+
+// How near a pivot comes to an anchor before it snaps (view points).
+constexpr double kPivotSnapPoints = 8;
+
+svgscene::Mat3 mat3_of(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+
+void add_box(MoveSnapCandidates& c, const svgscene::Rect& box) {
+  c.xs.insert(c.xs.end(), {box.x0, (box.x0 + box.x1) / 2, box.x1});
+  c.ys.insert(c.ys.end(), {box.y0, (box.y0 + box.y1) / 2, box.y1});
+}
+
+svgscene::Point ghost_device(const cairo_matrix_t& m, svgscene::Point p) {
+  cairo_matrix_transform_point(&m, &p.x, &p.y);
+  return p;
+}
+
+// The outlines of the node and what it holds, each through its own world
+// matrix, as world polylines.
+void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscene::Node& root,
+                 svgscene::TextEngine* engine, const svgscene::Node& node, const svgscene::Mat3& world, double tol,
+                 int depth) {
+  if (depth > 256) return;
+  const bool element = node.type == svgscene::NodeType::element;
+  const svgscene::PathData path = element ? svgscene::shape_path(node) : svgscene::PathData{};
+  if (!path.segments.empty()) {
+    for (svgscene::Polyline& line : svgscene::flatten(path, tol)) {
+      if (line.size() < 2) continue;
+      for (svgscene::Point& p : line) p = world.apply(p);
+      lines.push_back(std::move(line));
+    }
+  } else if (element && engine && svgscene::local_name(node.tag) == "text") {
+    // A text shows the box the canvas lays it out in, not its glyphs.
+    svgscene::Rect box;
+    if (te_text_local_box(root, *engine, node, &box) && !box.empty()) {
+      lines.push_back({world.apply({box.x0, box.y0}), world.apply({box.x1, box.y0}), world.apply({box.x1, box.y1}),
+                       world.apply({box.x0, box.y1}), world.apply({box.x0, box.y0})});
+    }
+  }
+  for (const svgscene::Node& child : node.children) {
+    trace_ghost(lines, root, engine, child, world * child.transform(), tol, depth + 1);
+  }
+}
+
+}  // namespace
+
+int CanvasSelectionHost::cageGripAt(WexoPoint view, std::string* dir) const {
+  if (!view_.sceneShown() || view_.selection_.empty() || view_.viewOptions_.bounding_box_hidden || view_.toolIsCreation() ||
+      view_.toolIsDirectSelect() || view_.activeTool_ == "scissor") {
+    return 0;
+  }
+  const svgscene::Rect world = view_.selectionCageBoxWorld();
+  if (world.empty()) return 0;
+  const cairo_matrix_t m = view_.cameraMatrix();
+  svgscene::Rect cage;
+  for (svgscene::Point p : {svgscene::Point{world.x0, world.y0}, svgscene::Point{world.x1, world.y0},
+                            svgscene::Point{world.x1, world.y1}, svgscene::Point{world.x0, world.y1}}) {
+    cage.add(ghost_device(m, p));
+  }
+  const double k = view_.backingScale();
+  const double e = kGripReach * k;
+  const double px = view.x * k, py = view.y * k;
+  const double mx = (cage.x0 + cage.x1) / 2, my = (cage.y0 + cage.y1) / 2;
+  // The centre grip comes first, so a small cage still moves from its middle.
+  if (std::abs(px - mx) <= kCentreReach * k && std::abs(py - my) <= kCentreReach * k) {
+    *dir = "move";
+    return 3;
+  }
+  struct Grip {
+    const char* name;
+    double x, y;
+  };
+  const Grip grips[] = {{"nw", cage.x0, cage.y0}, {"n", mx, cage.y0},  {"ne", cage.x1, cage.y0},
+                        {"w", cage.x0, my},       {"e", cage.x1, my},  {"sw", cage.x0, cage.y1},
+                        {"s", mx, cage.y1},       {"se", cage.x1, cage.y1}};
+  for (const Grip& g : grips) {
+    if (std::abs(px - g.x) <= e && std::abs(py - g.y) <= e) {
+      *dir = g.name;
+      return 1;
+    }
+  }
+  if (view_.selection_.size() != 1) return 0;
+  const bool outside = px < cage.x0 - k || px > cage.x1 + k || py < cage.y0 - k || py > cage.y1 + k;
+  if (!outside) return 0;
+  for (const Grip& g : {grips[0], grips[2], grips[5], grips[7]}) {
+    const double d = std::hypot(px - g.x, py - g.y);
+    if (d > e && d <= kRotateReach * k) {
+      *dir = g.name;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+bool CanvasSelectionHost::selectionRotated() const {
+  if (!view_.scene_) return false;
+  for (std::uint64_t id : view_.selection_) {
+    const svgscene::Mat3 w = svgscene::world_transform(*view_.scene_, id);
+    if (std::abs(w.b) > 1e-9 || std::abs(w.c) > 1e-9) return true;
+  }
+  return false;
+}
+
+bool CanvasSelectionHost::scaleStrokes() const { return svgscene::scale_strokes(); }
+
+void CanvasSelectionHost::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& g,
+                                      GhostOutline& outline) {
+  if (!view_.scene_) return;
+  const double tol = camera.xx > 1e-6 ? 0.5 / camera.xx : 0.5;
+  // The scene does not change under a ghost: the outlines are flattened
+  // once per gesture (and again when the zoom changes).
+  if (outline.tolerance != tol) {
+    outline.clear();
+    outline.tolerance = tol;
+    svgscene::TextEngine* engine = view_.textEngine();
+    for (std::uint64_t id : view_.selection_) {
+      const svgscene::Node* node = view_.scene_->find(id);
+      if (node) {
+        trace_ghost(outline.lines, view_.scene_->root, engine, *node, svgscene::world_transform(*view_.scene_, id), tol, 0);
+      }
+    }
+    // Coverage takes the greater value, so the order of the lines does not
+    // show; in bands across the page they touch the mask's memory in turn
+    // instead of all over it.
+    const double band = 32 * tol * 2;
+    std::stable_sort(outline.lines.begin(), outline.lines.end(), [band](const auto& a, const auto& b) {
+      const double ra = std::floor(a[0].y / band), rb = std::floor(b[0].y / band);
+      return ra != rb ? ra < rb : a[0].x < b[0].x;
+    });
+  }
+  const svgscene::Mat3 device = svgscene::Mat3{camera.xx, camera.yx, camera.xy, camera.yy, camera.x0, camera.y0} * g;
+  GhostLines lines(view_.backingScale());
+  lines.addPolylines(outline.lines, device);
+  lines.paint(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
+}
+
+void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
+  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
+  bool dropped = false;
+  VectorTransform::Gesture gesture;
+  gesture.world = c.world;
+  gesture.scale = c.scale;
+  gesture.sx = c.sx;
+  gesture.sy = c.sy;
+  gesture.anchor = {c.anchor.x, c.anchor.y};
+  gesture.rotate = c.rotate;
+  gesture.angle = c.angle;
+  gesture.copy = c.copy;
+  gesture.label = c.label;
+  const svgscene::Rect box = selectionBox();
+  const std::vector<std::string> made = view_.masterModel_->transforms().gestureCommit(view_.selectionNids(&dropped), gesture);
+  view_.invalidateDocPicture();
+  if (!made.empty()) {
+    view_.applySelectionNids(made);
+    view_.fireMasterCommit();
+    view_.emitSelectionChanged();
+    if (view_.onRecordGesture) {
+      WexoGestureRecord record = gesture_record(c, box);
+      record.nids = made;
+      view_.onRecordGesture(record);
+    }
+  }
+  view_.renderNow();
+}
+
+void CanvasSelectionHost::previewTransform(const svgscene::Mat3& world) {
+  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
+  bool dropped = false;
+  view_.masterModel_->transforms().gesturePreview(view_.selectionNids(&dropped), world);
+  view_.invalidateDocPicture();
+  view_.cacheDirtyFull_ = true;
+  view_.renderNow();
+}
+
+void CanvasSelectionHost::dropTransformPreview() {
+  if (!view_.masterModel_ || !view_.masterModel_->hasPreview()) return;
+  view_.masterModel_->transforms().closePreview();
+  view_.invalidateDocPicture();
+  view_.cacheDirtyFull_ = true;
+}
+
+void CanvasSelectionHost::setSelectedIds(std::vector<std::uint64_t> ids, bool report) {
+  if (!view_.scene_ || view_.displayOnly_) return;
+  view_.setSelection(std::move(ids));
+  if (report) view_.emitSelectionChanged();
+}
+
+void CanvasSelectionHost::commitMove(WexoPoint delta, bool copy) {
+  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
+  if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
+  bool dropped = false;
+  const std::vector<std::string> nids = view_.selectionNids(&dropped);
+  const std::vector<std::string> made =
+      view_.masterModel_->masterMoveSelection(nids, delta.x, delta.y, copy, copy ? "Duplicate" : "Move");
+  if (made.empty()) return;
+  view_.invalidateDocPicture();
+  if (copy) view_.applySelectionNids(made);
+  if (view_.onRecordGesture && (copy || delta.x != 0 || delta.y != 0)) {
+    WexoGestureRecord record;
+    record.kind = copy ? "duplicate_move" : "move";
+    record.copy = copy;
+    record.dx = delta.x;
+    record.dy = delta.y;
+    view_.onRecordGesture(record);
+  }
+  view_.fireMasterCommit();
+  view_.emitSelectionChanged();
+}
+
+const std::vector<std::uint64_t>& CanvasSelectionHost::selectedIds() const { return view_.selection_; }
+
+svgscene::Rect CanvasSelectionHost::selectionBox() const { return view_.selectionWorldBBox(); }
+
+bool CanvasSelectionHost::directSelection() const { return view_.toolIsDirectSelect(); }
+
+bool CanvasSelectionHost::selectionIsAllImages() const {
+  if (!view_.scene_ || view_.selection_.empty()) return false;
+  for (std::uint64_t id : view_.selection_) {
+    const svgscene::Node* node = view_.scene_->find(id);
+    if (!node || !is_image_element(*node)) return false;
+  }
+  return true;
+}
+
+bool CanvasSelectionHost::selectionReflowsOnResize() const {
+  return view_.masterModel_ && view_.scene_ && view_.selection_.size() == 1 && wexo_area_reflow_applies(*view_.scene_, view_.selection_.front());
+}
+
+svgscene::Rect CanvasSelectionHost::selectionInkBox() const {
+  if (!view_.scene_) return {};
+  return wexo_selection_world_bounds(view_.scene_->root, view_.selection_, WorldBounds::ink);
+}
+
+bool CanvasSelectionHost::pivotSnap(WexoPoint world, WexoPoint* snapped) const {
+  if (!view_.sceneShown() || view_.selection_.empty()) return false;
+  const svgscene::Mat3 camera = mat3_of(view_.cameraMatrix());
+  const svgscene::Point screen = camera.apply({world.x, world.y});
+  double best = kPivotSnapPoints * view_.backingScale();
+  svgscene::Point out;
+  bool took = wexo_pivot_snap(view_.scene_->root, view_.selection_, camera, screen, &best, &out);
+  // The selection box's nine points only when strictly nearer: an anchor
+  // at the same distance keeps the pivot.
+  const svgscene::Rect box = view_.selectionWorldBBox();
+  if (!box.empty()) {
+    const double xs[3] = {box.x0, (box.x0 + box.x1) / 2, box.x1};
+    const double ys[3] = {box.y0, (box.y0 + box.y1) / 2, box.y1};
+    for (double y : ys) {
+      for (double x : xs) {
+        const svgscene::Point s = camera.apply({x, y});
+        const double d = std::hypot(s.x - screen.x, s.y - screen.y);
+        if (d < best) {
+          best = d;
+          out = {x, y};
+          took = true;
+        }
+      }
+    }
+  }
+  if (took) *snapped = {out.x, out.y};
+  return took;
+}
+
+MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) const {
+  MoveSnapCandidates c;
+  if (!view_.sceneShown()) return c;
+  const std::unordered_set<std::uint64_t> selected(view_.selection_.begin(), view_.selection_.end());
+  if (view_.viewOptions_.smart_guides) {
+    if (view_.ww_ > 0 && view_.wh_ > 0) add_box(c, {view_.wx_, view_.wy_, view_.wx_ + view_.ww_, view_.wy_ + view_.wh_});
+    if (view_.masterModel_) {
+      // Select All's objects of the current layer, by node id: no nid
+      // round trip on every drag.
+      std::unordered_set<std::uint64_t> layer;
+      const std::uint64_t layerId = wexo_target_layer(*view_.scene_, {}, view_.masterModel_->currentLayer());
+      if (const Node* holder = layerId ? view_.scene_->find(layerId) : view_.scene_->svg_root()) {
+        for (const Node& child : holder->children) {
+          if (wexo_is_selectable(child) && !selected.count(child.id)) layer.insert(child.id);
+        }
+      }
+      // One walk with the matrices on the way down, each object's box in
+      // the order the layer lists them in the tree.
+      std::function<void(const Node&, const Mat3&)> walk = [&](const Node& node, const Mat3& parent) {
+        if (node.type != NodeType::element) return;
+        const Mat3 m = parent * node.transform();
+        if (layer.count(node.id)) {
+          svgscene::Rect box;
+          wexo_subtree_world_bounds(node, m, box);
+          if (!box.empty()) add_box(c, box);
+          return;
+        }
+        for (const Node& child : node.children) walk(child, m);
+      };
+      if (!layer.empty()) {
+        for (const Node& child : view_.scene_->root.children) walk(child, Mat3{});
+      }
+    }
+    const Node* guides = view_.viewOptions_.guides_hidden ? nullptr : guides_layer_of(view_.scene_->root);
+    if (guides && !guides_layer_hidden(*guides)) {
+      const Mat3 m = svgscene::world_transform(*view_.scene_, guides->id);
+      for (const Node& guide : guides->children) {
+        if (guide.type != NodeType::element || guide.attr("data-wexo-guide").empty()) continue;
+        const svgscene::Point a = m.apply({guide.num_attr("x1", 0), guide.num_attr("y1", 0)});
+        const svgscene::Point b = m.apply({guide.num_attr("x2", 0), guide.num_attr("y2", 0)});
+        if (std::fabs(b.y - a.y) > std::fabs(b.x - a.x)) {
+          c.xs.push_back(a.x);
+        } else {
+          c.ys.push_back(a.y);
+        }
+      }
+    }
+  }
+  if (view_.viewOptions_.snap_to_point) {
+    std::vector<WexoPoint> moved;
+    std::function<void(const Node&, const Mat3&, bool)> walk = [&](const Node& node, const Mat3& parent,
+                                                                   bool inSelection) {
+      if (node.type != NodeType::element || wexo_is_defs_container(node)) return;
+      const Mat3 m = parent * node.transform();
+      const bool mine = inSelection || selected.count(node.id) > 0;
+      // Past the cap only the selection's own points are still wanted.
+      const bool wanted = mine ? moved.size() < MoveSnapCandidates::kMaxMoved
+                               : c.anchors.size() < MoveSnapCandidates::kMaxCandidates;
+      const std::string id = wanted ? node.attr("id") : std::string();
+      if (wanted && node.attr("data-wexo-guide").empty() && std::string_view(id).substr(0, 5) != "wexo_") {
+        for (const svgscene::Point& p : wexo_snap_points(node)) {
+          const svgscene::Point w = m.apply(p);
+          if (mine) {
+            if (moved.size() < MoveSnapCandidates::kMaxMoved) moved.push_back({w.x, w.y});
+          } else if (c.anchors.size() < MoveSnapCandidates::kMaxCandidates) {
+            c.anchors.push_back({w.x, w.y});
+          }
+        }
+      }
+      for (const Node& child : node.children) walk(child, m, mine);
+    };
+    for (const Node& child : view_.scene_->root.children) walk(child, Mat3{}, false);
+    if (!c.anchors.empty()) {
+      c.moved.push_back(downWorld);
+      const svgscene::Rect box = view_.selectionWorldBBox();
+      if (!box.empty()) {
+        for (double x : {box.x0, (box.x0 + box.x1) / 2, box.x1}) {
+          for (double y : {box.y0, (box.y0 + box.y1) / 2, box.y1}) c.moved.push_back({x, y});
+        }
+      }
+      for (const WexoPoint& p : moved) {
+        if (c.moved.size() >= MoveSnapCandidates::kMaxMoved) break;
+        c.moved.push_back(p);
+      }
+    }
+  }
+  return c;
+}
+
+bool CanvasSelectionHost::beginTextEditAt(WexoPoint world) {
+  if (view_.hasDocument() || !view_.editScene() || view_.textHitAtWorld(world) == 0) return false;
+  view_.switchTool("text");
+  if (view_.onSelectTool) view_.onSelectTool("text");
+  TextTool* text = view_.toolAs<TextTool>();
+  return text && text->editTextAt(world);
+}
+
+bool CanvasSelectionHost::areaTypeOptionsAt(WexoPoint world) {
+  if (!view_.scene_ || view_.hasDocument()) return false;
+  const TextTool* text = view_.toolAs<TextTool>();
+  if (text != nullptr && text->readsKeyboard()) return false;
+  const std::uint64_t hit = view_.textHitAtWorld(world);
+  const svgscene::Node* node = hit != 0 ? view_.scene_->find(hit) : nullptr;
+  if (node == nullptr || node->kind != svgscene::ElementKind::text || node->attr("data-wexo-area").empty())
+    return false;
+  if (view_.selection_ != std::vector<std::uint64_t>{hit}) {
+    setSelectedIds({hit}, true);
+    view_.renderNow();
+  }
+  wexo_skiaproto_log("[SkiaProto] \u2325dblclick \u2192 area type options nid=" + std::to_string(hit));
+  if (view_.onEditorAction) view_.onEditorAction("areatypeoptions");
+  return true;
+}
+
+bool CanvasSelectionHost::editOriginalAt(WexoPoint world) {
+  if (!view_.scene_ || !view_.hit_ || view_.hasDocument()) return false;
+  svgscene::HitOptions options;
+  options.scale = view_.cameraMatrix().xx / std::max(view_.backingScale(), 1e-9);
+  options.tolerance = 3;
+  options.area = true;
+  const svgscene::Hit hit = view_.hit_->hit_test({world.x, world.y}, options);
+  const svgscene::Node* node = hit.node != 0 ? view_.scene_->find(hit.node) : nullptr;
+  if (node == nullptr || node->kind != svgscene::ElementKind::image) return false;
+  const std::string link = node->attr("link-href");
+  if (link.empty()) {
+    wexo_skiaproto_log("[SkiaProto] edit-original: image is EMBEDDED (no se:link-href) \u2014 nothing to open");
+    if (view_.onBeep) view_.onBeep();
+    return true;
+  }
+  wexo_skiaproto_log("[SkiaProto] edit-original: " + link);
+  if (view_.onEditorAction) view_.onEditorAction("editoriginal:" + link);
+  return true;
+}
+
+}  // namespace skiabridge
+
