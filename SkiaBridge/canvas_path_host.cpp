@@ -6,6 +6,7 @@
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/vector-facade/path_edits.h"
+#include "SkiaBridge/vector-facade/structure.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/node_transforms.h"
