@@ -17,6 +17,7 @@
 
 #include "Brenlow/doc-manager/WexoScriptsMenu.h"
 #include "Brenlow/doc-manager/WexoSplashWindow.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/controls/WexoJSCodeEditor.h"
 #include "Brenlow/controls/WexoPromptField.h"
 #include "Brenlow/controls/WexoTranscriptView.h"

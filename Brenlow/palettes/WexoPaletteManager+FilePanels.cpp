@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/palette_window_queries.h"

@@ -12,6 +12,7 @@
 
 #include "Brenlow/doc-manager/WexoScriptConsole.h"
 #include "Brenlow/doc-manager/WexoScriptsMenu.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/models/scripts/WexoScriptsVM.h"

@@ -54,6 +54,23 @@ void set_window_level(QWidget* window, int level) {
   if (window) window->setProperty(kLevelProperty, level);
 }
 
+namespace {
+
+// Puts `child` in front of its level among `siblings`: the others keep
+// their places (raising them all made each show cost one raise per sibling),
+// and those of a higher level come back above it.
+void raise_in_front_of_level(QWidget* child, const std::vector<QWidget*>& siblings) {
+  child->raise();
+  std::vector<QWidget*> above;
+  for (QWidget* sibling : siblings) {
+    if (sibling != child && sibling->isVisible() && window_level(sibling) > window_level(child)) above.push_back(sibling);
+  }
+  std::stable_sort(above.begin(), above.end(), [](QWidget* a, QWidget* b) { return window_level(a) < window_level(b); });
+  for (QWidget* sibling : above) sibling->raise();
+}
+
+}  // namespace
+
 WexoChildWindows& WexoChildWindows::shared() {
   static WexoChildWindows* windows = new WexoChildWindows();
   return *windows;
@@ -71,7 +88,7 @@ void WexoChildWindows::add_child(QWidget* parent, QWidget* child) {
   }
   it->second.children.emplace_back(child);
   set_transient_parent(child, parent);
-  raise_children(parent);
+  if (child->isVisible()) raise_in_front_of_level(child, children_of(parent));
 }
 
 void WexoChildWindows::remove_child(QWidget* child) {

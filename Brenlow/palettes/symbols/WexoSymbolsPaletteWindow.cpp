@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QWindow>
 
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/symbols/WexoSymbolsStore.h"
 #include "Brenlow/palettes/WexoPaletteChromeView.h"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
+#include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
 
 namespace brenlow {
@@ -422,6 +424,42 @@ TEST_F(PaletteLayout, tab_hides_and_brings_back_and_shift_tab_never_touches_tool
     EXPECT_FALSE(press_tab(window, chord));
   }
   EXPECT_EQ(shown(), (std::vector<std::string>{"Tools"}));
+}
+
+// Bringing the palettes back raises each one for its own show only: the
+// others keep their places instead of being raised again for every later
+// show, so the first one back is raised no more often than the last. The
+// attachment to the document window stays.
+TEST_F(PaletteLayout, tab_brings_the_palettes_back_raising_each_for_its_own_show_only) {
+  Document* doc = open_document();
+  QWidget* window = doc->windowController();
+  const std::vector<std::string> names{"Tools", "Layers", "Swatches", "Info", "Navigator", "Character"};
+  for (const std::string& name : names) manager_->showPalette(name, window);
+  settle_placement();
+  make_key(window);
+
+  struct RaiseCounter : QObject {
+    std::map<QObject*, int> raises;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::ZOrderChange) ++raises[watched];
+      return false;
+    }
+  } counter;
+  for (const std::string& name : names) manager_->panel(name)->installEventFilter(&counter);
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  ASSERT_TRUE(shown().empty());
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  settle_placement();
+  EXPECT_EQ(shown().size(), names.size());
+  const int last = counter.raises[manager_->panel(names.back())];
+  EXPECT_GE(last, 1);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    WexoPalettePanel* panel = manager_->panel(names[i]);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(counter.raises[panel], last);
+    EXPECT_EQ(WexoChildWindows::shared().parent_of(panel), window);
+  }
 }
 
 TEST_F(PaletteLayout, tab_passes_while_a_palette_or_a_text_editor_has_the_keyboard) {
