@@ -87,7 +87,7 @@ void BM_ReleaseToIdleMovingPaths(benchmark::State& state) {
       cairo_matrix_t m = canvas.cameraMatrix();
       cairo_matrix_transform_point(&m, &x, &y);
       down = {x / canvas.backingScale(), y / canvas.backingScale()};
-      found = canvas.hitAt(canvas.worldFromView(down), true, true) != 0;
+      found = canvas.picking().hitAt(canvas.worldFromView(down), true, true) != 0;
     }
     if (!found) {
       state.SkipWithError("no object under the press");
