@@ -98,8 +98,15 @@ TEST(StripPipeline, a_failed_strip_stops_the_run_before_it_is_handed) {
     Seen seen;
     const std::int32_t slots = 5;
     EXPECT_FALSE(run(300, slots, c.failing_make, c.failing_hand, seen));
-    ASSERT_EQ(static_cast<std::int32_t>(seen.handed.size()), c.last_handed + 1);
-    EXPECT_TRUE(std::all_of(seen.handed.begin(), seen.handed.end(), [](std::int32_t k) { return k >= 0; }));
+    // A failed hand-over stops right there; a strip that failed to be made
+    // stops the run at once, so strips before it still in the making when
+    // it failed may go unhanded too. Never the failed strip or one after it.
+    const auto handed = static_cast<std::int32_t>(seen.handed.size());
+    if (c.failing_make < 0)
+      ASSERT_EQ(handed, c.last_handed + 1);
+    else
+      ASSERT_LE(handed, c.last_handed + 1);
+    for (std::int32_t k = 0; k < handed; ++k) EXPECT_EQ(seen.handed[static_cast<std::size_t>(k)], k);
     // Nothing is made far past the failure.
     EXPECT_LE(seen.made.load(), std::max(c.failing_make, c.failing_hand) + slots + 1);
   }
