@@ -202,6 +202,8 @@ TEST_F(VectorStroke, markers_non_scaling_and_miter_reach_the_master) {
   ASSERT_GE(arrow, 0);
   end->setCurrentIndex(arrow);
   emit end->activated(arrow);
+  // The marker reaches the master a few turns later; a loaded run needs more than one settle.
+  run_events_until([&] { return master().undoCursor() > steps; }, std::chrono::milliseconds(2000));
   settle_and_describe();
   EXPECT_GT(master().undoCursor(), steps);
   // The selection record carries no markers: the picker keeps the choice.
