@@ -253,12 +253,14 @@ TEST(EngineCapability, actions_map_to_their_capability_and_everything_else_to_no
       EXPECT_EQ(engineCapabilityID(action), row.capability) << action;
     }
   }
-  // The engine's own numbers for a few of them.
+  // The engine's own numbers for a few of them; an action that takes a
+  // sender is named with its colon, as the menu rows name it.
   const std::map<std::string_view, int> pinned = {
-      {"x_bring_to_front", 4}, {"x_outline_stroke", 8}, {"x_create_gradient_mesh", 30},
+      {"x_bring_to_front", 4}, {"x_filter_colors:", 5}, {"x_outline_stroke", 8}, {"x_pathfinder:", 12},
+      {"x_pathfinder_ex:", 13}, {"x_change_case:", 16}, {"x_text_align:", 17}, {"x_create_gradient_mesh", 30},
       {"x_reset_bounding_box", 32}, {"x_ungroup", 37}};
   for (const auto& [action, capability] : pinned) EXPECT_EQ(engineCapabilityID(action), capability) << action;
-  for (const char* other : {"x_toggle_show_grid", "", "x_group ", "X_GROUP", "x_pathfinder_exx", "undo:"})
+  for (const char* other : {"x_toggle_show_grid", "", "x_group ", "X_GROUP", "x_pathfinder_exx", "x_pathfinder", "x_filter_colors", "undo:"})
     EXPECT_EQ(engineCapabilityID(other), kNoEngineCapability) << "'" << other << "'";
   EXPECT_EQ(engineCapabilityID(std::nullopt), kNoEngineCapability);
 }
