@@ -173,6 +173,39 @@ TEST_F(BridgeFolder, a_call_launches_when_the_heartbeat_is_stale_and_waits_only_
             "the editor did not answer within 90s.");
 }
 
+// The answer goes on before the request is let go of: letting go wakes the
+// application and frees the file.
+TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has_gone_on) {
+  ASSERT_TRUE(bridgeFolderURL());
+  ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
+  WexoMCPBridgeClient::Timing quick;
+  quick.reply = std::chrono::milliseconds(5'000);
+  std::atomic<int> taken_fd{-1};
+  std::thread host([&] {
+    for (int i = 0; i < 5000 && taken_fd < 0; ++i) {
+      for (const std::string& name : bridgeFileNames(folder_, ".req")) {
+        std::string text;
+        int fd = -1;
+        if (!readBridgeFile(folder_ / name, &text, &fd)) continue;
+        fs::remove(folder_ / name);
+        writeFileAtomically(text, folder_ / (name.substr(0, name.size() - 4) + ".res"));
+        taken_fd = fd;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  auto reply = WexoMCPBridgeClient::send("echo", quick);
+  host.join();
+  ASSERT_TRUE(std::holds_alternative<std::string>(reply));
+  EXPECT_EQ(std::get<std::string>(reply), "echo");
+  ASSERT_GE(taken_fd, 0);
+  EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty()) << "the reply is removed as it is read";
+  EXPECT_TRUE(bridgeFileLockHeld(taken_fd)) << "the request was let go of before the answer went on";
+  WexoMCPBridgeClient::letGoOfAnsweredRequest();
+  EXPECT_FALSE(bridgeFileLockHeld(taken_fd));
+  ::close(taken_fd);
+}
+
 TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
   ASSERT_TRUE(bridgeFolderURL());
   ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
@@ -332,6 +365,35 @@ TEST(MCPLockWatch, watches_share_one_thread_and_stopped_ones_stay_silent) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(calls, kWatches / 2) << "a stopped watch called";
   for (int fd : watched) ::close(fd);
+}
+
+// The application watches every request it runs and most are answered
+// well inside the first interval: such watches never wake the thread.
+TEST(MCPLockWatch, watches_ended_before_their_first_try_do_not_wake_the_thread) {
+  korvi::testing::TempDir dir;
+  const int holder = writeHeldFileAtomically("request", dir / "A.req");
+  ASSERT_GE(holder, 0);
+  std::string text;
+  int watched = -1;
+  ASSERT_TRUE(readBridgeFile(dir / "A.req", &text, &watched));
+  std::atomic<int> calls{0};
+  WexoMCPLockWatch waiting;
+  waiting.start(watched, std::chrono::seconds(5), [&] { ++calls; });
+  // Let the thread settle into its wait for that first try.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::size_t woke = WexoMCPLockWatch::wakeups();
+  for (int i = 0; i < 20; ++i) {
+    WexoMCPLockWatch answered;
+    answered.start(watched, std::chrono::seconds(5), [&] { ++calls; });
+    // Time for a woken thread to run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(WexoMCPLockWatch::wakeups(), woke);
+  waiting.stop();
+  EXPECT_EQ(calls, 0);
+  ::close(watched);
+  ::close(holder);
 }
 
 TEST(MCPBridgeHostLock, one_process_serves_a_folder_and_its_heartbeat_needs_no_other_thread) {
