@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -194,6 +195,9 @@ TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
+  const int writes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(writes, 0);
+  ASSERT_GE(::inotify_add_watch(writes, folder_.c_str(), IN_CLOSE_WRITE), 0);
   auto reply = WexoMCPBridgeClient::send("echo", quick);
   host.join();
   ASSERT_TRUE(std::holds_alternative<std::string>(reply));
@@ -204,6 +208,13 @@ TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has
   WexoMCPBridgeClient::letGoOfAnsweredRequest();
   EXPECT_FALSE(bridgeFileLockHeld(taken_fd));
   ::close(taken_fd);
+  // Only the temporaries were written and closed: letting go of the request
+  // wakes no watcher of the folder's writes (the application among them).
+  std::vector<std::string> written;
+  readFolderEvents(writes, [&](std::uint32_t, std::string_view name) { written.emplace_back(name); });
+  ::close(writes);
+  EXPECT_EQ(written.size(), 2u);
+  for (const std::string& name : written) EXPECT_TRUE(name.ends_with(".tmp")) << name << " was closed written";
 }
 
 TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
