@@ -78,11 +78,14 @@ struct InFlight {
 };
 
 // Reads the folder's pending events: true when one may be a request. The
-// host's own replies and temporary files wake it too, and need no scan.
-bool requestArrived(int fd) {
+// host's own replies and temporary files wake it too, and need no scan; nor
+// does a caller closing the request it is done with (its name is gone).
+bool requestArrived(int fd, const std::filesystem::path& folder) {
   bool request = false;
-  readFolderEvents(fd, [&request](std::uint32_t mask, std::string_view name) {
-    if ((mask & IN_Q_OVERFLOW) || name.ends_with(".req")) request = true;
+  readFolderEvents(fd, [&](std::uint32_t mask, std::string_view name) {
+    if (request || !((mask & IN_Q_OVERFLOW) || name.ends_with(".req"))) return;
+    struct stat st {};
+    request = !(mask & IN_CLOSE_WRITE) || ::fstatat(AT_FDCWD, (folder / name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   });
   return request;
 }
@@ -138,8 +141,8 @@ void WexoMCPBridgeHost::start() {
   if (watch_fd_ >= 0 &&
       ::inotify_add_watch(watch_fd_, dir_->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
     watch_ = new QSocketNotifier(watch_fd_, QSocketNotifier::Read);
-    QObject::connect(watch_, &QSocketNotifier::activated, watch_, [fd = watch_fd_] {
-      if (requestArrived(fd)) WexoMCPBridgeHost::shared().scan();
+    QObject::connect(watch_, &QSocketNotifier::activated, watch_, [fd = watch_fd_, folder = *dir_] {
+      if (requestArrived(fd, folder)) WexoMCPBridgeHost::shared().scan();
     });
   } else {
     if (watch_fd_ >= 0) ::close(watch_fd_);
@@ -208,16 +211,18 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   const std::filesystem::path folder = *dir_;
   const std::string name = names[index];
   std::string text;
-  // Taken by renaming it first, so that of two running copies of Korvi only
-  // one runs it; then read only as a regular file of this user, without
-  // following a link, and removed before anything runs. It stays open: its
-  // writer's lock on it tells whether anybody still waits for the reply.
-  const std::filesystem::path taken = folder / (name.substr(0, name.size() - 4) + ".taken.tmp");
+  // Read only as a regular file of this user, without following a link, and
+  // taken by removing its name before anything runs: of two running copies
+  // of Korvi only the one whose removal succeeded runs it, and a planted
+  // link goes too. No name is renamed into the folder, so the take wakes no
+  // caller that waits for its reply. The file stays open: its writer's lock
+  // on it tells whether anybody still waits for the reply.
+  const std::filesystem::path request = folder / name;
   int open_fd = -1;
-  const bool read = ::rename((folder / name).c_str(), taken.c_str()) == 0 && readBridgeFile(taken, &text, &open_fd);
-  ::unlink(taken.c_str());
+  const bool read = readBridgeFile(request, &text, &open_fd);
+  const bool taken = ::unlink(request.c_str()) == 0;
   auto next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
-  if (!read || text.empty()) {
+  if (!read || !taken || text.empty()) {
     if (open_fd >= 0) ::close(open_fd);
     next();
     return;

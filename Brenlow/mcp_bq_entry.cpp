@@ -44,11 +44,12 @@ bool has_raster(const Document* document) {
   return document && document->doc_gui && document->session()->divuz_model && document->session()->divuz_model->hasDocument();
 }
 
-// Looks every 100 ms, for at most 10 s, until the document's window holds
-// its raster document; `done` gets whether it did.
-void wait_for_raster_model(QPointer<Document> document, std::function<void(bool)> done) {
-  if (has_raster(document)) {
-    done(true);
+// Looks every 100 ms, for at most 10 s, until `look` gives a value or
+// `gone` says there is nothing to wait for; `done` gets the last look's.
+template <typename Found>
+void look_until_found(std::function<Found()> look, std::function<bool()> gone, std::function<void(Found)> done) {
+  if (Found found = look()) {
+    done(found);
     return;
   }
   struct Wait {
@@ -57,14 +58,21 @@ void wait_for_raster_model(QPointer<Document> document, std::function<void(bool)
     bool finished = false;
   };
   auto wait = std::make_shared<Wait>();
-  wait->timer = platform::Timer::repeating(std::chrono::milliseconds(100), [wait, document, done] {
+  wait->timer = platform::Timer::repeating(std::chrono::milliseconds(100), [wait, look, gone, done] {
     if (wait->finished) return;
-    const bool ready = has_raster(document);
-    if (!ready && document && std::chrono::steady_clock::now() < wait->deadline) return;
+    Found found = look();
+    if (!found && !gone() && std::chrono::steady_clock::now() < wait->deadline) return;
     wait->finished = true;
     wait->timer.cancel();
-    done(ready);
+    done(found);
   });
+}
+
+// Until the document's window holds its raster document; `done` gets
+// whether it did.
+void wait_for_raster_model(QPointer<Document> document, std::function<void(bool)> done) {
+  look_until_found<bool>([document] { return has_raster(document); }, [document] { return !document; },
+                         std::move(done));
 }
 
 void answer_description(QPointer<Document> document, const std::string& failure_text, const WexoMCPReply& reply) {
@@ -102,26 +110,9 @@ Document* open_document_at(const std::filesystem::path& url) {
   return nullptr;
 }
 
-// Looks every 100 ms, for at most 10 s, for the open document of `url`.
+// For the open document of `url`.
 void wait_for_document(const std::filesystem::path& url, std::function<void(Document*)> done) {
-  if (Document* document = open_document_at(url)) {
-    done(document);
-    return;
-  }
-  struct Wait {
-    platform::Timer timer;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool finished = false;
-  };
-  auto wait = std::make_shared<Wait>();
-  wait->timer = platform::Timer::repeating(std::chrono::milliseconds(100), [wait, url, done] {
-    if (wait->finished) return;
-    Document* document = open_document_at(url);
-    if (!document && std::chrono::steady_clock::now() < wait->deadline) return;
-    wait->finished = true;
-    wait->timer.cancel();
-    done(document);
-  });
+  look_until_found<Document*>([url] { return open_document_at(url); }, [] { return false; }, std::move(done));
 }
 
 // "bq_open" with `as`: the Open As road with the row the value names.

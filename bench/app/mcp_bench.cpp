@@ -9,6 +9,8 @@
 // - cold start: spawning the stdio server to its first answered call
 //   (budget: under 5 s), beside the reference server's;
 // - describing a 500-layer document (budget: under 50 ms).
+// CPU time per call: the stdio server's and the SDK client's (read by the
+// driver) and the running Korvi's.
 // Peak resident memory: the stdio servers' own (VmHWM, read by the driver),
 // the running Korvi's beside ours, this process's for the description. The
 // peers come from scripts/install-deps; without them the peer
@@ -21,12 +23,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +63,21 @@ fs::path everything_server() {
 
 bool sdk_installed() {
   return korvi::testing::program_on_path("node") && fs::exists(kPeers / "node_modules/@modelcontextprotocol/sdk");
+}
+
+// User and system CPU time in microseconds (/proc ticks are 1/100 s).
+double cpu_us(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 0; i < 13 && fields >> field; ++i) {
+    if (i >= 11) ticks += std::atof(field.c_str());
+  }
+  return ticks * 10000;
 }
 
 long vm_hwm_kb(pid_t pid) {
@@ -174,6 +194,9 @@ void report(benchmark::State& state, const json& found, double seconds) {
   state.counters["p95_ms"] = found.value("p95_ms", 0.0);
   state.counters["p99_ms"] = found.value("p99_ms", 0.0);
   state.counters["server_peak_rss_MiB"] = found.value("server_peak_kb", 0.0) / 1024.0;
+  const double calls = std::max(1.0, found.value("calls", 1.0));
+  state.counters["server_cpu_us_per_call"] = found.value("server_cpu_us", 0.0) / calls;
+  state.counters["client_cpu_us_per_call"] = found.value("client_cpu_us", 0.0) / calls;
 }
 
 void calls_through_korvi(benchmark::State& state, const char* tool, const json& arguments) {
@@ -184,15 +207,20 @@ void calls_through_korvi(benchmark::State& state, const char* tool, const json& 
   RunningKorvi* app = korvi_app(state);
   if (!app) return;
   json found;
+  double host_cpu = 0;
   for (auto _ : state) {
+    const double before = cpu_us(app->pid());
     found = drive({{"tool", tool}, {"arguments", arguments}, {"count", 1000}}, {KORVI_EXECUTABLE, "--mcp-stdio"},
                   app->environment());
+    host_cpu = cpu_us(app->pid()) - before;
     if (found.contains("failure")) {
       state.SkipWithError(found["failure"].get<std::string>().c_str());
       return;
     }
     report(state, found, found.value("total_ms", 0.0) / 1000.0);
   }
+  // The running Korvi's, for the whole run (its few set-up calls included).
+  state.counters["host_cpu_us_per_call"] = host_cpu / std::max(1.0, found.value("calls", 1.0));
   state.counters["host_peak_rss_MiB"] = double(vm_hwm_kb(app->pid())) / 1024.0;
   if (g_echo_p50_ms > 0) {
     state.counters["p50_over_echo_ms"] = found.value("p50_ms", 0.0) - g_echo_p50_ms;

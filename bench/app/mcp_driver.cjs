@@ -2,8 +2,9 @@
 // (ours or a peer), for mcp_bench.cpp. Starts the server, runs the setup
 // calls, then `count` timed calls of one tool, and prints one JSON line: the
 // time from spawning the server to its first answered call, the timed calls'
-// latencies and the server process's peak resident memory (its VmHWM, read
-// before the client closes it). A failed or isError answer ends the run with
+// latencies, the CPU time the server and this client spent on them, and the
+// server process's peak resident memory (its VmHWM, read before the client
+// closes it). A failed or isError answer ends the run with
 // {"failure": ...}.
 // Usage: node mcp_driver.cjs <peers folder> <spec JSON> <command> [args...]
 //   spec: {"setup": [{"name", "arguments"}], "tool", "arguments", "count"}
@@ -22,6 +23,18 @@ function peakKb(pid) {
     const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
     const match = /VmHWM:\s*(\d+)/.exec(status);
     return match ? Number(match[1]) : 0;
+  } catch (e) {
+    return 0;
+  }
+}
+
+// The process's CPU time (user and system) in microseconds, from
+// /proc/<pid>/stat, whose clock ticks are 1/100 s on Linux.
+function cpuUs(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    return (Number(fields[11]) + Number(fields[12])) * 10000;
   } catch (e) {
     return 0;
   }
@@ -52,11 +65,15 @@ function percentile(sorted, p) {
   for (const call of calls.slice(1)) await answered(client, call);
   const latencies = [];
   const call = { name: spec.tool, arguments: spec.arguments || {} };
+  const serverCpuBefore = cpuUs(transport.pid);
+  const clientCpuBefore = process.cpuUsage();
   for (let i = 0; i < (spec.count || 0); ++i) {
     const before = process.hrtime.bigint();
     await answered(client, call);
     latencies.push(Number(process.hrtime.bigint() - before) / 1e6);
   }
+  const clientCpu = process.cpuUsage(clientCpuBefore);
+  const serverCpuUs = cpuUs(transport.pid) - serverCpuBefore;
   const serverPeakKb = peakKb(transport.pid);
   await client.close();
   const total = latencies.reduce((a, b) => a + b, 0);
@@ -71,6 +88,8 @@ function percentile(sorted, p) {
       p95_ms: percentile(latencies, 95),
       p99_ms: percentile(latencies, 99),
       server_peak_kb: serverPeakKb,
+      server_cpu_us: serverCpuUs,
+      client_cpu_us: clientCpu.user + clientCpu.system,
     }) + "\n"
   );
 })().catch((e) => {

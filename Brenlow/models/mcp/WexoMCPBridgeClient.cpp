@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "platform/uuid.h"
@@ -50,16 +51,42 @@ class FolderArrivals {
   // call dropped; set up before the request is written, so that no reply
   // can slip past.
   static FolderArrivals& of(const std::filesystem::path& folder) {
-    thread_local FolderArrivals arrivals;
+    FolderArrivals& arrivals = mine();
+    arrivals.let_go();
     arrivals.drain();
     if (arrivals.folder_ != folder) arrivals.watch(folder);
     return arrivals;
   }
+  static FolderArrivals& mine() {
+    thread_local FolderArrivals arrivals;
+    return arrivals;
+  }
   ~FolderArrivals() {
+    let_go();
     if (fd_ >= 0) ::close(fd_);
+  }
+
+  // The request of the call just answered, held until the answer has gone on.
+  void keep_answered(int held) {
+    let_go();
+    answered_ = held;
+  }
+  void let_go() {
+    if (answered_ >= 0) ::close(answered_);
+    answered_ = -1;
   }
   FolderArrivals(const FolderArrivals&) = delete;
   FolderArrivals& operator=(const FolderArrivals&) = delete;
+
+  // Drops what arrived; a watch the folder's removal ended is made afresh.
+  // A reply that landed meanwhile is still found: the wait reads the reply
+  // file before it sleeps.
+  void drain() {
+    if (fd_ < 0) return;
+    readFolderEvents(fd_, [this](std::uint32_t mask, std::string_view) {
+      if (mask & IN_IGNORED) folder_.clear();
+    });
+  }
 
   // Returns once a file called `name` is renamed into the folder, or after
   // `longest`, whichever comes first.
@@ -100,15 +127,8 @@ class FolderArrivals {
     if (fd_ >= 0) folder_ = folder;
   }
 
-  // Drops what arrived; a watch the folder's removal ended is made afresh.
-  void drain() {
-    if (fd_ < 0) return;
-    readFolderEvents(fd_, [this](std::uint32_t mask, std::string_view) {
-      if (mask & IN_IGNORED) folder_.clear();
-    });
-  }
-
   int fd_ = -1;
+  int answered_ = -1;
   std::filesystem::path folder_;
 };
 
@@ -130,6 +150,8 @@ std::string WexoMCPBridgeError::text() const {
   }
   return message;
 }
+
+void WexoMCPBridgeClient::letGoOfAnsweredRequest() { FolderArrivals::mine().let_go(); }
 
 void WexoMCPBridgeClient::setLauncher(std::function<void()> replacement) { launcher() = std::move(replacement); }
 
@@ -187,8 +209,12 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   // that nobody waits for this request any more.
   struct Release {
     int fd;
-    ~Release() { ::close(fd); }
+    ~Release() {
+      if (fd >= 0) ::close(fd);
+    }
   } release{held};
+  // The request's own landing is no news to the wait.
+  arrivals.drain();
   const Clock::time_point give_up = Clock::now() + timing.reply;
   // A caller that went away is not waited for even while the reply wait
   // itself sleeps on a long look.
@@ -198,6 +224,7 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
     std::string reply;
     if (readBridgeFile(reply_file, &reply)) {
       ::unlink(reply_file.c_str());
+      arrivals.keep_answered(std::exchange(release.fd, -1));
       return reply;
     }
     if (callerGone && callerGone()) {

@@ -1,6 +1,7 @@
 #include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -26,12 +27,19 @@ class LockWatcher {
   }
 
   void add(const WexoMCPLockWatch* owner, int fd, std::chrono::milliseconds interval, std::function<void()> free) {
+    bool sooner;
     {
       std::lock_guard lock(mutex_);
-      entries_.push_back({owner, fd, interval, Clock::now(), std::move(free)});
+      const Clock::time_point due = Clock::now() + interval;
+      entries_.push_back({owner, fd, interval, due, std::move(free)});
+      sooner = due < waking_at_;
     }
-    woken_.notify_all();
+    // Most requests are answered before their first try is due: the thread
+    // is woken only when it would otherwise look too late.
+    if (sooner) woken_.notify_all();
   }
+
+  std::size_t wakeups() const { return wakeups_.load(); }
 
   void remove(const WexoMCPLockWatch* owner) {
     std::unique_lock lock(mutex_);
@@ -77,11 +85,14 @@ class LockWatcher {
         next = std::min(next, entry.due);
       }
       if (called) continue;
+      waking_at_ = next;
       if (next == Clock::time_point::max()) {
         woken_.wait(lock);
       } else {
         woken_.wait_until(lock, next);
       }
+      waking_at_ = Clock::time_point::min();
+      ++wakeups_;
     }
   }
 
@@ -90,6 +101,10 @@ class LockWatcher {
   std::condition_variable done_;
   std::vector<Entry> entries_;
   const WexoMCPLockWatch* calling_ = nullptr;
+  // When the thread looks next (max: not before it is woken; min: it is
+  // looking now, and sees every entry).
+  Clock::time_point waking_at_ = Clock::time_point::min();
+  std::atomic<std::size_t> wakeups_{0};
 };
 
 }  // namespace
@@ -99,6 +114,8 @@ void WexoMCPLockWatch::start(int fd, std::chrono::milliseconds interval, std::fu
   watching_ = true;
   LockWatcher::shared().add(this, fd, interval, std::move(free));
 }
+
+std::size_t WexoMCPLockWatch::wakeups() { return LockWatcher::shared().wakeups(); }
 
 void WexoMCPLockWatch::stop() {
   if (!watching_) return;

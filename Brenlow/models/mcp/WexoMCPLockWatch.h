@@ -8,6 +8,7 @@
 // so a request costs no thread of its own.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace brenlow {
@@ -19,13 +20,16 @@ class WexoMCPLockWatch {
   WexoMCPLockWatch(const WexoMCPLockWatch&) = delete;
   WexoMCPLockWatch& operator=(const WexoMCPLockWatch&) = delete;
 
-  // Tries the lock on `fd` (which stays the caller's) at once and then
-  // every `interval`; once it is had, calls `free` on the watches' thread
-  // and ends. A running watch is stopped first.
+  // Tries the lock on `fd` (which stays the caller's) every `interval`, the
+  // first time one interval from now (the caller has just tried it); once
+  // it is had, calls `free` on the watches' thread and ends. A running
+  // watch is stopped first.
   void start(int fd, std::chrono::milliseconds interval, std::function<void()> free);
   // Ends the watch without a call; returns once its `free` can no longer
   // run. Not from inside `free`.
   void stop();
+  // How many times the watches' thread has woken to try locks.
+  static std::size_t wakeups();
 
  private:
   bool watching_ = false;

@@ -369,6 +369,7 @@ void WexoMCPStdioServer::run() {
     }
     // With its reader gone nothing more can be answered.
     if (reply && !writeAllBytes(reply_fd, *reply + "\n") && errno == EPIPE) break;
+    WexoMCPBridgeClient::letGoOfAnsweredRequest();
   }
   std::exit(0);
 }

@@ -78,9 +78,24 @@ int takeBridgeHostLock(const std::filesystem::path& folder, std::string* error, 
 
 namespace {
 
+// A read-only descriptor of the file just made at `file` (the one `fd`
+// wrote), locked; -1 when it cannot be had.
+int locked_reader(int fd, const std::filesystem::path& file) {
+  const int reader = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat written {}, read {};
+  if (reader >= 0 && ::fstat(fd, &written) == 0 && ::fstat(reader, &read) == 0 && written.st_ino == read.st_ino &&
+      written.st_dev == read.st_dev && ::flock(reader, LOCK_EX | LOCK_NB) == 0) {
+    return reader;
+  }
+  if (reader >= 0) ::close(reader);
+  return -1;
+}
+
 // The atomic write; with `held`, the temporary is locked before a byte is
 // written, so the name appears only with its lock, and `held` gets the
-// descriptor, kept open.
+// descriptor, kept open. The lock is held by a read-only descriptor and the
+// writing one is closed before the rename: letting go of the request later
+// then tells the folder's watchers of no write, and wakes nobody.
 bool write_atomically(const std::string& text, const std::filesystem::path& target, int* held) {
   const std::filesystem::path temporary = target.string() + ".tmp";
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -91,15 +106,15 @@ bool write_atomically(const std::string& text, const std::filesystem::path& targ
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
   if (fd < 0) return false;
-  const bool locked = !held || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  const bool written = locked && writeAllBytes(fd, text);
-  const bool closed = held ? written : ::close(fd) == 0;
+  const int lock = held ? locked_reader(fd, temporary) : -1;
+  const bool written = (!held || lock >= 0) && writeAllBytes(fd, text);
+  const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    if (held) ::close(fd);
+    if (lock >= 0) ::close(lock);
     ::unlink(temporary.c_str());
     return false;
   }
-  if (held) *held = fd;
+  if (held) *held = lock;
   return true;
 }
 

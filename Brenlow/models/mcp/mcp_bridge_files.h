@@ -44,7 +44,8 @@ bool writeFileAtomically(const std::string& text, const std::filesystem::path& t
 
 // The same for a request whose writer waits for its reply: the file is
 // written holding an exclusive flock on it, and the descriptor that holds
-// it is returned (-1 on failure). The writer keeps it open while it waits;
+// it (read-only, so closing it is no write to anyone watching the folder)
+// is returned (-1 on failure). The writer keeps it open while it waits;
 // closing it, or the writer's end, tells the reader nobody waits any more.
 int writeHeldFileAtomically(const std::string& text, const std::filesystem::path& target);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <atomic>
@@ -113,8 +115,10 @@ TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
 
 // One call, one look at the folder: the listing its arrival asks for.
 // After a batch the folder is listed again only when a request arrived
-// meanwhile.
-TEST(MCPBridgeHost, each_request_costs_one_listing_of_the_folder) {
+// meanwhile; a caller letting go of its answered request asks for none.
+// Only the request and its reply are renamed into the folder: each rename
+// there wakes every waiting caller.
+TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_and_reply) {
   ensure_qt_test_application();
   korvi::testing::TempDir home;
   const char* saved = std::getenv("XDG_DATA_HOME");
@@ -124,6 +128,9 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_of_the_folder) {
   host.start();
   ASSERT_TRUE(host.running());
   const std::size_t listed = host.listings();
+  const int landings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(landings, 0);
+  ASSERT_GE(::inotify_add_watch(landings, (home / "Korvi" / kMCPBridgeFolderName).c_str(), IN_MOVED_TO), 0);
   constexpr int kCalls = 5;
   std::atomic<int> answered{0};
   std::vector<std::string> replies(kCalls);
@@ -148,6 +155,13 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_of_the_folder) {
   }
   for (const std::string& reply : replies) EXPECT_NE(reply.find("\"ok\":false"), std::string::npos) << reply;
   EXPECT_LE(listed_after - listed, std::size_t(kCalls));
+  std::vector<std::string> landed;
+  readFolderEvents(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
+  ::close(landings);
+  EXPECT_EQ(landed.size(), std::size_t(2 * kCalls));
+  for (const std::string& name : landed) {
+    EXPECT_TRUE(name.ends_with(".req") || name.ends_with(".res")) << name << " was renamed into the folder";
+  }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ bool wait_for_heartbeat_of(const Home& home, pid_t pid, std::chrono::seconds lim
   return true;
 }
 
-// True once the host has taken a request (renamed it away) within `limit`.
+// True once the host has taken a request (removed its name) within `limit`.
 bool wait_for_a_request_taken(int watch, std::chrono::seconds limit) {
   const auto give_up = std::chrono::steady_clock::now() + limit;
   for (;;) {
@@ -65,7 +65,7 @@ bool wait_for_a_request_taken(int watch, std::chrono::seconds limit) {
     if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0) return false;
     bool taken = false;
     readFolderEvents(watch, [&](std::uint32_t mask, std::string_view name) {
-      if ((mask & IN_MOVED_FROM) && name.ends_with(".req")) taken = true;
+      if ((mask & IN_DELETE) && name.ends_with(".req")) taken = true;
     });
     if (taken) return true;
   }
@@ -85,7 +85,7 @@ class MCPCallerGone : public ::testing::Test {
     ASSERT_EQ(keeper_->call_json("bq_new_document", {{"width", 9}, {"height", 7}})["ok"], true);
     watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch_, 0);
-    ASSERT_GE(::inotify_add_watch(watch_, home_.bridge().c_str(), IN_MOVED_FROM), 0);
+    ASSERT_GE(::inotify_add_watch(watch_, home_.bridge().c_str(), IN_DELETE), 0);
   }
   void TearDown() override {
     if (watch_ >= 0) ::close(watch_);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,6 +46,34 @@ class BridgeFolder : public ::testing::Test {
       time_t(when), time_t(when)
     };
     ASSERT_EQ(::utime(file.c_str(), &times), 0);
+  }
+
+  // The folder made, with a heartbeat as fresh as a running host's.
+  void with_fresh_heartbeat() {
+    ASSERT_TRUE(bridgeFolderURL());
+    ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
+  }
+
+  // A stand-in host on a thread of its own: it takes the first request that
+  // lands, removes its name, keeps it open and hands its name, text and
+  // descriptor to `taken`; the descriptor then lands in `taken_fd` (-1 when
+  // none came within about 10 s), and `done` is set.
+  std::thread take_one_request(std::atomic<int>& taken_fd, std::atomic<bool>& done,
+                               std::function<void(const std::string&, const std::string&, int)> taken) {
+    return std::thread([this, &taken_fd, &done, taken = std::move(taken)] {
+      for (int i = 0; i < 5000 && taken_fd < 0; ++i) {
+        for (const std::string& name : bridgeFileNames(folder_, ".req")) {
+          std::string text;
+          int fd = -1;
+          if (!readBridgeFile(folder_ / name, &text, &fd)) continue;
+          fs::remove(folder_ / name);
+          taken(name, text, fd);
+          taken_fd = fd;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      done = true;
+    });
   }
 
   korvi::testing::TempDir home_;
@@ -173,6 +203,39 @@ TEST_F(BridgeFolder, a_call_launches_when_the_heartbeat_is_stale_and_waits_only_
             "the editor did not answer within 90s.");
 }
 
+// The answer goes on before the request is let go of: letting go wakes the
+// application and frees the file.
+TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has_gone_on) {
+  with_fresh_heartbeat();
+  WexoMCPBridgeClient::Timing quick;
+  quick.reply = std::chrono::milliseconds(5'000);
+  std::atomic<int> taken_fd{-1};
+  std::atomic<bool> looked{false};
+  std::thread host = take_one_request(taken_fd, looked, [&](const std::string& name, const std::string& text, int) {
+    writeFileAtomically(text, folder_ / (name.substr(0, name.size() - 4) + ".res"));
+  });
+  const int writes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(writes, 0);
+  ASSERT_GE(::inotify_add_watch(writes, folder_.c_str(), IN_CLOSE_WRITE), 0);
+  auto reply = WexoMCPBridgeClient::send("echo", quick);
+  host.join();
+  ASSERT_TRUE(std::holds_alternative<std::string>(reply));
+  EXPECT_EQ(std::get<std::string>(reply), "echo");
+  ASSERT_GE(taken_fd, 0);
+  EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty()) << "the reply is removed as it is read";
+  EXPECT_TRUE(bridgeFileLockHeld(taken_fd)) << "the request was let go of before the answer went on";
+  WexoMCPBridgeClient::letGoOfAnsweredRequest();
+  EXPECT_FALSE(bridgeFileLockHeld(taken_fd));
+  ::close(taken_fd);
+  // Only the temporaries were written and closed: letting go of the request
+  // wakes no watcher of the folder's writes (the application among them).
+  std::vector<std::string> written;
+  readFolderEvents(writes, [&](std::uint32_t, std::string_view name) { written.emplace_back(name); });
+  ::close(writes);
+  EXPECT_EQ(written.size(), 2u);
+  for (const std::string& name : written) EXPECT_TRUE(name.ends_with(".tmp")) << name << " was closed written";
+}
+
 TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
   ASSERT_TRUE(bridgeFolderURL());
   ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
@@ -212,27 +275,15 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
 }
 
 TEST_F(BridgeFolder, a_call_holds_its_request_while_it_waits_and_lets_go_when_its_caller_leaves) {
-  ASSERT_TRUE(bridgeFolderURL());
-  ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
+  with_fresh_heartbeat();
   WexoMCPBridgeClient::Timing patient;
   patient.reply = std::chrono::milliseconds(60'000);
   // A stand-in host that takes the request, keeps it open and never answers.
   std::atomic<int> taken_fd{-1};
   std::atomic<bool> held_while_waiting{false};
   std::atomic<bool> caller_gone{false};
-  std::thread host([&] {
-    for (int i = 0; i < 5000 && taken_fd < 0; ++i) {
-      for (const std::string& name : bridgeFileNames(folder_, ".req")) {
-        std::string text;
-        int fd = -1;
-        if (!readBridgeFile(folder_ / name, &text, &fd)) continue;
-        fs::remove(folder_ / name);
-        held_while_waiting = bridgeFileLockHeld(fd);
-        taken_fd = fd;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    caller_gone = true;
+  std::thread host = take_one_request(taken_fd, caller_gone, [&](const std::string&, const std::string&, int fd) {
+    held_while_waiting = bridgeFileLockHeld(fd);
   });
   const auto started = std::chrono::steady_clock::now();
   auto left = WexoMCPBridgeClient::send("while (true) {}", patient, [&] { return caller_gone.load(); });
@@ -255,13 +306,24 @@ TEST_F(BridgeFolder, a_call_holds_its_request_while_it_waits_and_lets_go_when_it
   EXPECT_TRUE(bridgeFileNames(folder_, ".tmp").empty());
 }
 
+// A request in `folder` that its writer holds: the writer's descriptor, a
+// reader's (-1 when it could not be read) and the text read.
+struct HeldRequest {
+  int holder = -1;
+  int watched = -1;
+  std::string text;
+};
+HeldRequest held_request(const fs::path& folder) {
+  HeldRequest request;
+  request.holder = writeHeldFileAtomically("request", folder / "A.req");
+  if (request.holder >= 0) readBridgeFile(folder / "A.req", &request.text, &request.watched);
+  return request;
+}
+
 TEST(MCPLockWatch, a_watch_says_once_when_the_holder_lets_go_and_stops_silently_otherwise) {
   korvi::testing::TempDir dir;
-  const int holder = writeHeldFileAtomically("request", dir / "A.req");
-  ASSERT_GE(holder, 0);
-  std::string text;
-  int watched = -1;
-  ASSERT_TRUE(readBridgeFile(dir / "A.req", &text, &watched));
+  const auto [holder, watched, text] = held_request(dir.path());
+  ASSERT_GE(watched, 0);
   EXPECT_EQ(text, "request");
   EXPECT_TRUE(bridgeFileLockHeld(watched));
 
@@ -332,6 +394,32 @@ TEST(MCPLockWatch, watches_share_one_thread_and_stopped_ones_stay_silent) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(calls, kWatches / 2) << "a stopped watch called";
   for (int fd : watched) ::close(fd);
+}
+
+// The application watches every request it runs and most are answered
+// well inside the first interval: such watches never wake the thread.
+TEST(MCPLockWatch, watches_ended_before_their_first_try_do_not_wake_the_thread) {
+  korvi::testing::TempDir dir;
+  const auto [holder, watched, text] = held_request(dir.path());
+  ASSERT_GE(watched, 0);
+  std::atomic<int> calls{0};
+  WexoMCPLockWatch waiting;
+  waiting.start(watched, std::chrono::seconds(5), [&] { ++calls; });
+  // Let the thread settle into its wait for that first try.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::size_t woke = WexoMCPLockWatch::wakeups();
+  for (int i = 0; i < 20; ++i) {
+    WexoMCPLockWatch answered;
+    answered.start(watched, std::chrono::seconds(5), [&] { ++calls; });
+    // Time for a woken thread to run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(WexoMCPLockWatch::wakeups(), woke);
+  waiting.stop();
+  EXPECT_EQ(calls, 0);
+  ::close(watched);
+  ::close(holder);
 }
 
 TEST(MCPBridgeHostLock, one_process_serves_a_folder_and_its_heartbeat_needs_no_other_thread) {
