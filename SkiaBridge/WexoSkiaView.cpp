@@ -517,12 +517,6 @@ bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) con
   return true;
 }
 
-double WexoSkiaView::zoomPercent() const {
-  double zoom = 0;
-  if (rulerZoom(&zoom, nullptr, nullptr) && zoom > 0) return zoom * 100;
-  return 100;
-}
-
 void WexoSkiaView::zoomAroundView(WexoPoint view, double factor) {
   WexoPoint world = worldFromView(view);
   double z = clamp_zoom(zoom_ * factor);

@@ -23,6 +23,7 @@
 #include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
+#include "SkiaBridge/canvas_navigation.h"
 #include "SkiaBridge/canvas_path_host.h"
 #include "SkiaBridge/canvas_picking.h"
 #include "SkiaBridge/canvas_raster_host.h"
@@ -47,6 +48,7 @@
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/canvas_selection_host.h"
+#include "SkiaBridge/canvas_sinks.h"
 #include "SkiaBridge/canvas_vector_commands.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/master_model_ref.h"
@@ -103,9 +105,7 @@ class WexoSkiaViewHost {
 
 class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolView,
-                     public CanvasDrawingSinks,
-                     public CanvasTextSinks,
-                     public CanvasRasterSinks,
+                     public CanvasSinks,
                      public CanvasSceneCommits,
                      public std::enable_shared_from_this<WexoSkiaView> {
  public:
@@ -178,12 +178,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void setFitZoomAtMostActualSize();
   bool fitHeld() const { return fitHold_ != FitHold::none; }
   bool rulerZoom(double* zoom, double* originX, double* originY) const;
-  double zoomPercent() const;
   // Zooms by `factor` keeping the world point under the view point put.
   void zoomAroundView(WexoPoint view, double factor);
-  // The next larger stop of the zoom ladder, around the view centre; at the
-  // ladder's end the zoom stays.
-  void zoomInStep();
   void notifyCameraChanged();
   void setPageRect(double x, double y, double width, double height);
 
@@ -240,16 +236,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // when they changed; also after the document's profile changed.
   void divuzPushDisplaySpaceAndLook();
   void divuzSetNeedsRender() override { setNeedsRender(); }
-  bool divuzVisibleDocumentRect(double* rect4) const override {
-    svgscene::Rect page, visible;
-    double pointsPerUnit = 0;
-    if (!navigatorPageRect(&page, &visible, &pointsPerUnit) || visible.empty()) return false;
-    rect4[0] = visible.x0;
-    rect4[1] = visible.y0;
-    rect4[2] = visible.x1 - visible.x0;
-    rect4[3] = visible.y1 - visible.y0;
-    return true;
-  }
+  bool divuzVisibleDocumentRect(double* rect4) const override { return navigation_.visibleDocumentRect(rect4); }
   void divuzPreviewDidChange() override {
     divuzInvalidateDocPicture();
     setNeedsRender();
@@ -357,35 +344,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The same box as the cage draws it, kept while the scene picture is.
   svgscene::Rect selectionCageBoxWorld() const;
 
-  // ---- Camera and navigation (beyond the primitives above) ----
-  void panByViewDelta(WexoPoint delta);
-  void centerViewOnContentPoint(WexoPoint world);
-  WexoPoint viewCentrePoint() const;
-  void fitSelection();
-  void zoomToWorldRect(const svgscene::Rect& rect);
-  void zoomToDocumentRect(double x, double y, double width, double height);
-  void zoomToolClickOut(bool out, WexoPoint view);
-  void setZoomAnchored(double zoom, WexoPoint world, WexoPoint view);
-  void zoomActualSize();
-  void wexoZoomToLadderStop(bool in);
-  void zoomOutStep() { wexoZoomToLadderStop(false); }
-  void setZoomPercent(double percent);
-  double rulerDocumentDPI() const;
-  bool navigatorPageRect(svgscene::Rect* page, svgscene::Rect* visible, double* pointsPerUnit) const;
-  // Wheel and pinch in view points; `modified` is Ctrl, Alt or Meta held.
-  // `precise` deltas are pixels; line deltas count lines.
-  void scrollWheel(WexoPoint view, double dx, double dy, bool precise, bool modified);
-  void magnify(WexoPoint view, double magnification);
-  // Middle-button panning; false when the press is not taken.
-  bool otherMouseDown(int button, WexoPoint view);
-  bool otherMouseDragged(WexoPoint view);
-  bool otherMouseUp();
-  bool middlePanning() const { return middleHand_.panning(); }
+  // ---- Navigation beyond the camera's primitives: pans, fits, zoom steps,
+  // the wheel, the pinch and the hands ----
+  CanvasNavigation& navigation() { return navigation_; }
+  const CanvasNavigation& navigation() const { return navigation_; }
   void setLeftMouseDown(bool down) { leftMouseDown_ = down; }
-  // The space bar's hand (down, up, auto-repeats); true when the key is its.
-  // `cancelSpaceHand` when the keys go elsewhere before Space comes up.
-  bool spaceKey(bool down, bool autoRepeat);
-  void cancelSpaceHand();
 
   // ---- View options the window sets one by one ----
   void setDisplayQuality(int quality);
@@ -508,9 +471,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   }
   void showGuideAt(const std::string& id, const std::string& kind, double coord) override;
   bool moveGuide(const std::string& id, double coord) override;
-  void zoomToBox(const svgscene::Rect& box) override { zoomToWorldRect(box); }
-  void zoomClick(bool out, WexoPoint view) override { zoomToolClickOut(out, view); }
-  void panBy(WexoPoint viewDelta) override { panByViewDelta(viewDelta); }
+  void zoomToBox(const svgscene::Rect& box) override { navigation_.zoomToWorldRect(box); }
+  void zoomClick(bool out, WexoPoint view) override { navigation_.zoomToolClickOut(out, view); }
+  void panBy(WexoPoint viewDelta) override { navigation_.panByViewDelta(viewDelta); }
 
   // ---- Edit menu: undo, redo, the clipboard and their menu rows ----
   // An open pen path takes undo back anchor by anchor and refuses redo;
@@ -545,55 +508,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void clearMovePreviewPictures() override;
   void ensureMovePreviewPictures();
 
-  // Callback blocks installed by the window controller; a block that is not
-  // set is skipped.
-  std::function<void()> onDocumentUndo;
-  std::function<void()> onDocumentRedo;
-  std::function<bool(bool redo)> onDivuzHistoryValidate;
-  std::function<std::string(bool redo)> onDivuzHistoryLabel;
-  // A raster document's Edit command by name ("copy", "cut", "paste",
-  // "delete"): run it (true when it ran) or ask whether it can.
-  std::function<bool(const std::string& action)> onDivuzEditAction;
-  std::function<bool(const std::string& action)> onDivuzEditValidate;
-  std::function<void()> onCameraChanged;
-  std::function<void()> onMasterCommit;
-  std::function<void(const std::vector<std::string>& nids)> onNativeSelectionChanged;
   // ---- Raster paths: overlay, hit tests and path creation ----
   void divuzEnsureBoundToPathsScene();
   // The raster face's paths drawn, hit-tested and made.
   CanvasRasterPaths& rasterPaths() { return rasterPaths_; }
   const CanvasRasterPaths& rasterPaths() const { return rasterPaths_; }
-
-  std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
-      onNativeSetAttr;
-  // A tool hands the choice to another tool id.
-  std::function<void(const std::string& tool)> onSelectTool;
-  // A committed move, moved copies or transform gesture, for Transform Again.
-  std::function<void(const WexoGestureRecord& record)> onRecordGesture;
-  // What vector keys ask of the window: nudges in unit steps (the window
-  // turns them into its distance), moved copies and turns of the selection
-  // (degrees), text metrics, the next or previous element, editor actions
-  // ("delete", "paint:switch", "paint:default", "paint:none",
-  // "toggle:rulers", "toggle:outline", and from the menu "cut", "copy",
-  // "paste", "reset_transform", "opacity:<percent>") and window actions by
-  // name; the last
-  // answers whether the window took it.
-  std::function<void(double dx, double dy, bool large)> onNudge;
-  std::function<void(double dx, double dy)> onDuplicateMove;
-  std::function<void(double degrees)> onRotate;
-  std::function<void(const std::string& metric, double amount)> onTextMetricNudge;
-  // An edit ended by Escape or Ctrl+Return: the window picks its selection tool.
-  std::function<void()> onNativeRequestSelectTool;
-  std::function<void(bool forward)> onCycleElement;
-  std::function<void(const std::string& action)> onEditorAction;
-  std::function<bool(const std::string& action)> onWindowAction;
-  // The pasteboard holds artwork a paste reads.
-  std::function<bool()> onCanPaste;
-  std::function<void(bool inside, double x, double y)> onDivuzCursor;
-  // The live measurements of a drag; see LiveInfoBox.
-  LiveInfoBox::Sink onLiveMetrics;
-  // The cursor changed (see canvasCursor()).
-  std::function<void()> onCursorChanged;
 
  private:
   explicit WexoSkiaView(WexoSkiaViewHost* host);
@@ -634,6 +553,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   friend class CanvasSelectionHost;
   friend class CanvasRasterPaths;
   friend class CanvasVectorCommands;
+  friend class CanvasNavigation;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -736,6 +656,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
+  CanvasNavigation navigation_{*this};
   bool leftMouseDown_ = false;
 
   // Marching ants; the timer runs while they show.

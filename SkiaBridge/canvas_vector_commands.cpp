@@ -99,19 +99,19 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
     case Kind::cycleElement:
       return call(view_.onCycleElement, action.large);
     case Kind::zoomIn:
-      view_.zoomInStep();
+      view_.navigation().zoomInStep();
       return true;
     case Kind::zoomOut:
-      view_.zoomOutStep();
+      view_.navigation().zoomOutStep();
       return true;
     case Kind::actualSize:
-      view_.zoomActualSize();
+      view_.navigation().zoomActualSize();
       return true;
     case Kind::fitPage:
       view_.fitPage();
       return true;
     case Kind::fitSelection:
-      view_.fitSelection();
+      view_.navigation().fitSelection();
       return true;
     case Kind::undo:
     case Kind::redo:
@@ -122,7 +122,7 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
       }
       return true;
     case Kind::spacePanStart:
-      view_.spaceKey(true, false);
+      view_.navigation().spaceKey(true, false);
       view_.applyCursor(view_.toolCursor());
       return true;
     case Kind::finishTool: {

@@ -5,8 +5,8 @@
 
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoUndoPosition.h"
+#include "SkiaBridge/canvas_navigation.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -31,8 +31,8 @@ void WexoDocManager::sync_canvas_size() {
 }
 
 void WexoDocManager::republish_zoom() {
-  if (skiabridge::WexoSkiaView* view = canvas()) {
-    set_zoom(static_cast<float>(view->zoomPercent()));
+  if (const skiabridge::CanvasNavigation* navigation = canvas_navigation()) {
+    set_zoom(static_cast<float>(navigation->zoomPercent()));
   } else {
     sync_window_titles();
   }

@@ -477,10 +477,10 @@ void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   install_vector_drawing_callbacks(weak, canvas);
   // The controller's zoom handler runs after whatever block the canvas held.
   std::function<void()> previous = canvas.onCameraChanged;
-  WexoSkiaView* view = &canvas;
-  canvas.onCameraChanged = [weak, previous, view] {
+  const skiabridge::CanvasNavigation* navigation = &canvas.navigation();
+  canvas.onCameraChanged = [weak, previous, navigation] {
     if (previous) previous();
-    if (auto self = weak.lock()) self->set_zoom(static_cast<float>(view->zoomPercent()));
+    if (auto self = weak.lock()) self->set_zoom(static_cast<float>(navigation->zoomPercent()));
   };
 }
 

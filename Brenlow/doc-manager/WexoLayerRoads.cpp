@@ -34,7 +34,7 @@
 #include "Brenlow/windowing/desktop_handlers.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaExport.h"
-#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_navigation.h"
 #include "platform/main_queue.h"
 #include "vector-engine/commands/guides.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -195,8 +195,8 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
     skiabridge::WexoDivuzRect target;
     double rect[4] = {};
     auto self = weak.lock();
-    skiabridge::WexoSkiaView* view = self ? self->canvas() : nullptr;
-    if (view && view->divuzVisibleDocumentRect(rect) && rect[2] >= 1 && rect[3] >= 1)
+    const skiabridge::CanvasNavigation* navigation = self ? self->canvas_navigation() : nullptr;
+    if (navigation && navigation->visibleDocumentRect(rect) && rect[2] >= 1 && rect[3] >= 1)
       target = {rect[0], rect[1], rect[2], rect[3]};
     return target;
   };

@@ -75,7 +75,7 @@ void install_text_edit_slots(const std::weak_ptr<WexoWindowSession>& weak, WexoS
   };
 }
 
-void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::CanvasSinks& canvas) {
   const auto log = [](const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); };
   // The paint controls of a vector window address this family from now on.
   const auto show_paint_family = [](WexoWindowSession& window, const std::string& family) {

@@ -11,6 +11,7 @@
 #include "Brenlow/doc-manager/WexoMenuRowCommand.h"
 
 namespace skiabridge {
+struct CanvasSinks;
 class WexoSkiaView;
 }
 
@@ -28,7 +29,7 @@ void install_text_edit_slots(const std::weak_ptr<WexoWindowSession>& manager, We
 // paint while it is edited and the current tool's family after; the end of
 // an edit by Escape or Ctrl+Return chooses the window's selection tool (the
 // Move tool of a raster window).
-void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::WexoSkiaView& canvas);
+void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::CanvasSinks& canvas);
 
 // Whether the canvas edits a text in place right now.
 bool canvas_edits_text_in_place(const skiabridge::WexoSkiaView* canvas);

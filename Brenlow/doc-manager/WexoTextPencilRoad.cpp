@@ -1,5 +1,6 @@
 #include "Brenlow/doc-manager/WexoTextPencilRoad.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,7 @@
 #include "Brenlow/models/engine/text_pencil_commit.h"
 #include "Brenlow/models/tool-options/WexoTextPencilPrefs.h"
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_drawing_host.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/user_defaults.h"
 #include "platform/utf8.h"
@@ -29,14 +30,15 @@ std::string first_characters(std::string_view text, std::size_t count) {
 }  // namespace
 
 void push_text_pencil_options(WexoWindowSession& window, bool reset_cursor, const platform::UserDefaults* defaults) {
-  skiabridge::WexoSkiaView* view = window.canvas();
-  if (view == nullptr) return;
+  const std::optional<skiabridge::ToolRoles> roles = window.canvas_roles();
+  if (!roles) return;
   WexoTextPencilPrefs::load(defaults ? *defaults : platform::UserDefaults::shared())
-      .push_to(*view->textPencilSettings(), reset_cursor);
+      .push_to(*roles->drawing.textPencilSettings(), reset_cursor);
   window.sync_text_pencil_fill();
 }
 
-void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak,
+                                   skiabridge::CanvasDrawingSinks& canvas) {
   canvas.onTextPencilChosen = [weak] {
     if (auto self = weak.lock()) push_text_pencil_options(*self, false);
   };

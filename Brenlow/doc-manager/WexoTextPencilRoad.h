@@ -12,7 +12,7 @@ class UserDefaults;
 }
 
 namespace skiabridge {
-class WexoSkiaView;
+struct CanvasDrawingSinks;
 }
 
 namespace brenlow {
@@ -25,6 +25,7 @@ class WexoWindowSession;
 void push_text_pencil_options(WexoWindowSession& window, bool reset_cursor,
                               const platform::UserDefaults* defaults = nullptr);
 
-void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas);
+void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak,
+                                   skiabridge::CanvasDrawingSinks& canvas);
 
 }  // namespace brenlow

@@ -5,9 +5,8 @@
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/windowing/palette_host.h"
+#include "SkiaBridge/canvas_raster_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/user_defaults.h"
 
 namespace brenlow {
@@ -64,9 +63,9 @@ void WexoTransformVM::setDoc(const std::shared_ptr<WexoWindowSession>& controlle
   refreshForced();
 }
 
-skiabridge::WexoSkiaView* WexoTransformVM::canvas() const {
+skiabridge::CanvasRasterHost* WexoTransformVM::raster_host() const {
   std::shared_ptr<WexoWindowSession> controller = doc.lock();
-  return controller && controller->main_skia_view ? &controller->main_skia_view->canvas() : nullptr;
+  return controller ? controller->canvas_raster() : nullptr;
 }
 
 void WexoTransformVM::refresh() {
@@ -76,12 +75,12 @@ void WexoTransformVM::refresh() {
 
 void WexoTransformVM::refreshForced() {
   refresh_task.cancel();
-  skiabridge::WexoSkiaView* view = canvas();
+  skiabridge::CanvasRasterHost* view = raster_host();
   if (view == nullptr) {
     reset(false);
     return;
   }
-  const skiabridge::WexoDivuzTransformState state = view->rasterHost().divuzTransformStateForReferencePoint(referencePoint_);
+  const skiabridge::WexoDivuzTransformState state = view->divuzTransformStateForReferencePoint(referencePoint_);
   assign(target, state.target);
   if (state.target == skiabridge::WexoDivuzTransformTargetNone) {
     reset(true);
@@ -108,30 +107,31 @@ void WexoTransformVM::reset(bool keepTarget) {
 }
 
 void WexoTransformVM::apply(std::int64_t field, double value) {
-  if (skiabridge::WexoSkiaView* view = canvas(); view != nullptr && target() != skiabridge::WexoDivuzTransformTargetNone) {
-    view->rasterHost().divuzTransformSetField(field, value, referencePoint_, linked_);
+  if (skiabridge::CanvasRasterHost* view = raster_host();
+      view != nullptr && target() != skiabridge::WexoDivuzTransformTargetNone) {
+    view->divuzTransformSetField(field, value, referencePoint_, linked_);
   }
   refreshForced();
 }
 
 void WexoTransformVM::flip(bool horizontal) {
-  skiabridge::WexoSkiaView* view = canvas();
+  skiabridge::CanvasRasterHost* view = raster_host();
   if (view == nullptr || !canFlip()) return;
-  view->rasterHost().divuzTransformActiveLayer(horizontal ? 0 : 1);
+  view->divuzTransformActiveLayer(horizontal ? 0 : 1);
   refreshForced();
 }
 
 void WexoTransformVM::commit() {
-  skiabridge::WexoSkiaView* view = canvas();
+  skiabridge::CanvasRasterHost* view = raster_host();
   if (view == nullptr || !hasSession()) return;
-  view->rasterHost().divuzTransformCommit();
+  view->divuzTransformCommit();
   refreshForced();
 }
 
 void WexoTransformVM::cancel() {
-  skiabridge::WexoSkiaView* view = canvas();
+  skiabridge::CanvasRasterHost* view = raster_host();
   if (view == nullptr || !hasSession()) return;
-  view->rasterHost().divuzTransformCancel();
+  view->divuzTransformCancel();
   refreshForced();
 }
 

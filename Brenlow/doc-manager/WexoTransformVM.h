@@ -21,7 +21,7 @@ class UserDefaults;
 }
 
 namespace skiabridge {
-class WexoSkiaView;
+class CanvasRasterHost;
 }
 
 namespace brenlow {
@@ -66,8 +66,8 @@ class WexoTransformVM : public WexoRasterPaletteVM {
   std::function<bool()> paletteVisible;
 
  private:
-  // The followed window's canvas, or null.
-  skiabridge::WexoSkiaView* canvas() const;
+  // The raster tools of the followed window's canvas, or null.
+  skiabridge::CanvasRasterHost* raster_host() const;
   void reset(bool keepTarget);
 
   platform::UserDefaults& defaults_;

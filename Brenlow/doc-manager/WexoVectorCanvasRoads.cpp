@@ -139,7 +139,7 @@ void run_editor_action(WexoWindowSession& window, const std::string& action) {
   }
 }
 
-void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::CanvasSinks& canvas) {
   canvas.onNudge = [weak](double dx, double dy, bool large) {
     if (auto self = vector_window(weak)) self->native_engine().nudgeSelection(dx, dy, large);
   };
@@ -188,7 +188,7 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, 
   };
 }
 
-void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::WexoSkiaView& canvas) {
+void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::CanvasSinks& canvas) {
   install_text_pencil_callbacks(weak, canvas);
   canvas.onNativeCreateShape = [weak](const std::string& kind, double x, double y, double w, double h) {
     if (auto self = vector_window(weak)) self->native_engine().js_create_shape_nid_a(kind, x, y, w, h);

@@ -16,7 +16,7 @@
 #include <memory>
 
 namespace skiabridge {
-class WexoSkiaView;
+struct CanvasSinks;
 }
 
 namespace brenlow {
@@ -24,7 +24,7 @@ namespace brenlow {
 class WexoWindowSession;
 class WexoSkiaEngine;
 
-void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::WexoSkiaView& canvas);
+void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& manager, skiabridge::CanvasSinks& canvas);
 
 // What the engine asks of the window's canvas and rulers: repaints after a
 // preview, the selection it chose, the brush rings, the rulers shown or

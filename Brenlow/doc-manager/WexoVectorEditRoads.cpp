@@ -113,7 +113,7 @@ void WexoVectorEditRoads::clearGuides() {
 std::optional<WexoSkiaEngine::DocumentPoint> WexoVectorEditRoads::visibleCentre() const {
   skiabridge::WexoSkiaView* view = manager_.canvas();
   if (!view) return std::nullopt;
-  const skiabridge::WexoPoint centre = view->viewCentrePoint();
+  const skiabridge::WexoPoint centre = view->navigation().viewCentrePoint();
   if (!(centre.x > 0) || !(centre.y > 0)) return std::nullopt;
   const skiabridge::WexoPoint world = view->worldFromView(centre);
   return WexoSkiaEngine::DocumentPoint{world.x, world.y};

@@ -8,9 +8,8 @@
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
-#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_raster_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
-#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 
 namespace brenlow {
 
@@ -33,7 +32,7 @@ bool selection_in(QWidget* w) {
 bool raster_scales(QWidget* w) {
   WexoWindowSession* c = document_controller(w);
   return c && c->has_raster_document() && c->divuz_model && !c->divuz_model->activeLayerIsBackground() &&
-         c->main_skia_view && c->main_skia_view->canvas().rasterHost().divuzCanBeginFreeTransform();
+         c->canvas_raster() && c->canvas_raster()->divuzCanBeginFreeTransform();
 }
 
 std::optional<std::string> select_first_tip(QWidget*) { return std::string(kSelectFirst); }

@@ -16,8 +16,7 @@
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "SkiaBridge/WexoSkiaModel.h"
-#include "SkiaBridge/WexoSkiaView.h"
-#include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "SkiaBridge/canvas_raster_host.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -37,10 +36,10 @@ std::string shape_dialog_title(std::string_view kind) {
   return "Shape";
 }
 
-// The raster canvas of a window showing a raster document; none otherwise.
-skiabridge::WexoSkiaView* raster_canvas(WexoWindowSession& manager) {
-  if (!manager.has_raster_document() || !manager.main_skia_view) return nullptr;
-  return &manager.main_skia_view->canvas();
+// The raster tools of a window showing a raster document; none otherwise.
+skiabridge::CanvasRasterHost* raster_canvas(WexoWindowSession& manager) {
+  if (!manager.has_raster_document()) return nullptr;
+  return manager.canvas_raster();
 }
 
 std::function<void()> closer(const std::weak_ptr<WexoWindowSession>& weak) {
@@ -204,12 +203,12 @@ void WexoVectorTransformRoads::open_transform_dialog(const std::string& kind) {
 }
 
 void WexoVectorTransformRoads::preview_transform(const std::optional<nlohmann::json>& params, std::int64_t anchor) {
-  if (skiabridge::WexoSkiaView* canvas = raster_canvas(manager_)) {
+  if (skiabridge::CanvasRasterHost* canvas = raster_canvas(manager_)) {
     const TransformParams p = params ? transformParams(*params) : TransformParams{};
     if (params && p.kind == "scale") {
-      canvas->rasterHost().divuzPreviewScaleActiveLayer(p.sx, p.sy);
+      canvas->divuzPreviewScaleActiveLayer(p.sx, p.sy);
     } else {
-      canvas->rasterHost().divuzClearScalePreview();
+      canvas->divuzClearScalePreview();
     }
     return;
   }
@@ -229,11 +228,11 @@ void WexoVectorTransformRoads::preview_transform(const std::optional<nlohmann::j
 
 void WexoVectorTransformRoads::commit_transform(const nlohmann::json& params, bool copy, std::int64_t anchor) {
   const TransformParams p = transformParams(params);
-  if (skiabridge::WexoSkiaView* canvas = raster_canvas(manager_)) {
+  if (skiabridge::CanvasRasterHost* canvas = raster_canvas(manager_)) {
     if (p.kind == "scale") {
-      canvas->rasterHost().divuzScaleActiveLayer(p.sx, p.sy, copy);
+      canvas->divuzScaleActiveLayer(p.sx, p.sy, copy);
     } else {
-      canvas->rasterHost().divuzClearScalePreview();
+      canvas->divuzClearScalePreview();
     }
     return;
   }

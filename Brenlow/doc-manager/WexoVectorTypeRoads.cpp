@@ -17,7 +17,6 @@
 #include "Brenlow/models/engine/WexoTextValueCommands.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/window-controller/WexoMenuAvailability.h"
-#include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/area_text_fits.h"
 #include "SkiaBridge/canvas-tools/area_text_threads.h"
 #include "packages/utilities/app-support/WexoErrorReporter.h"
@@ -83,14 +82,14 @@ bool WexoVectorTypeRoads::selectionHasText() const {
 bool WexoVectorTypeRoads::canRun(std::string_view action, std::string_view) const {
   if (!engine()) return false;
   if (const FlowRow* flow = flow_row(action)) {
-    skiabridge::WexoSkiaView* canvas = manager_.canvas();
+    const std::optional<skiabridge::ToolRoles> canvas = manager_.canvas_roles();
     if (!canvas) return false;
     const skiabridge::AreaTextThreads threads(*canvas);
     const nlohmann::json caps = std::string_view(flow->caps) == "wrap" ? threads.textWrapCaps() : threads.textThreadCaps();
     return caps.value(flow->key, 0) == 1;
   }
   if (is_frame_action(action)) {
-    skiabridge::WexoSkiaView* canvas = manager_.canvas();
+    const std::optional<skiabridge::ToolRoles> canvas = manager_.canvas_roles();
     if (!canvas) return false;
     const skiabridge::AreaTextFits fits(*canvas);
     if (action == "x_type_fit_headline") return fits.canFitHeadline();
@@ -120,9 +119,10 @@ void WexoVectorTypeRoads::run(std::string_view action, std::string_view variant)
   } else if (action == "x_type_on_path_options") {
     openTypeOnPathOptions();
   } else if (const FlowRow* flow = flow_row(action); flow && manager_.canvas()) {
-    skiabridge::AreaTextThreads threads(*manager_.canvas());
+    skiabridge::AreaTextThreads threads(*manager_.canvas_roles());
     (threads.*(flow->run))();
-  } else if (skiabridge::WexoSkiaView* canvas = manager_.canvas(); canvas && is_frame_action(action)) {
+  } else if (const std::optional<skiabridge::ToolRoles> canvas = manager_.canvas_roles();
+             canvas && is_frame_action(action)) {
     skiabridge::AreaTextFits fits(*canvas);
     if (action == "x_type_fit_headline") {
       fits.fitHeadline();
@@ -132,8 +132,8 @@ void WexoVectorTypeRoads::run(std::string_view action, std::string_view variant)
       std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
       presentAreaTypeOptions(false, snapshot, [weak](const nlohmann::json& options) {
         std::shared_ptr<WexoWindowSession> manager = weak.lock();
-        if (skiabridge::WexoSkiaView* view = manager ? manager->canvas() : nullptr)
-          skiabridge::AreaTextFits(*view).setAreaTypeOptions(options);
+        if (const std::optional<skiabridge::ToolRoles> canvas = manager ? manager->canvas_roles() : std::nullopt)
+          skiabridge::AreaTextFits(*canvas).setAreaTypeOptions(options);
       });
     }
   }

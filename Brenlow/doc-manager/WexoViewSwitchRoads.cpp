@@ -7,7 +7,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
-#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_navigation.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/user_defaults.h"
 
@@ -50,7 +50,7 @@ void WexoViewSwitchRoads::toggleRulers(WexoWindowSession& window) {
 }
 
 void WexoViewSwitchRoads::zoomToSelection(WexoWindowSession& window) {
-  if (skiabridge::WexoSkiaView* view = window.canvas()) view->fitSelection();
+  if (skiabridge::CanvasNavigation* navigation = window.canvas_navigation()) navigation->fitSelection();
 }
 
 WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
@@ -144,15 +144,16 @@ WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
   t["x_zoom_fit_layers_menu"].claims = [](QWidget* w) { return vector_window(document_controller(w)); };
   t["x_zoom_200_menu"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
                             WexoWindowSession* c = document_controller(w);
-                            if (skiabridge::WexoSkiaView* view = c ? c->canvas() : nullptr) view->setZoomPercent(200);
+                            if (skiabridge::CanvasNavigation* navigation = c ? c->canvas_navigation() : nullptr)
+                              navigation->setZoomPercent(200);
                           },
                           has_canvas};
   t["x_zoom_print_size_menu"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
                                    WexoWindowSession* c = document_controller(w);
-                                   skiabridge::WexoSkiaView* view = c ? c->canvas() : nullptr;
-                                   if (!view) return;
-                                   if (std::optional<double> percent = printSizePercent(view->rulerDocumentDPI()))
-                                     view->setZoomPercent(*percent);
+                                   skiabridge::CanvasNavigation* navigation = c ? c->canvas_navigation() : nullptr;
+                                   if (!navigation) return;
+                                   if (std::optional<double> percent = printSizePercent(navigation->rulerDocumentDPI()))
+                                     navigation->setZoomPercent(*percent);
                                  },
                                  has_canvas};
   return t;

@@ -40,4 +40,20 @@ utilities::CRSettings WexoWindowSession::settings() const {
 
 skiabridge::WexoSkiaView* WexoWindowSession::canvas() const { return main_skia_view ? &main_skia_view->canvas() : nullptr; }
 
+skiabridge::CanvasNavigation* WexoWindowSession::canvas_navigation() const {
+  skiabridge::WexoSkiaView* view = canvas();
+  return view ? &view->navigation() : nullptr;
+}
+
+skiabridge::CanvasRasterHost* WexoWindowSession::canvas_raster() const {
+  skiabridge::WexoSkiaView* view = canvas();
+  return view ? &view->rasterHost() : nullptr;
+}
+
+std::optional<skiabridge::ToolRoles> WexoWindowSession::canvas_roles() const {
+  skiabridge::WexoSkiaView* view = canvas();
+  if (!view) return std::nullopt;
+  return view->toolRoles();
+}
+
 }  // namespace brenlow

@@ -20,11 +20,14 @@
 #include "Brenlow/models/window-controller/WexoProofState.h"
 #include "Brenlow/models/window-state/WexoFontCatalogLoader.h"
 #include "Brenlow/views/canvas_view_host.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
 #include "packages/utilities/settings/CRSettings.h"
 
 class QMainWindow;
 class QWidget;
 namespace skiabridge {
+class CanvasNavigation;
+class CanvasRasterHost;
 class RasterSession;
 class WexoSkiaView;
 class WexoSkiaViewWidget;
@@ -169,6 +172,11 @@ class WexoWindowSession : public WexoCanvasViewHost {
 
   // The window's canvas; none before the boot or after the window closed.
   skiabridge::WexoSkiaView* canvas() const;
+  // Parts of the same canvas, for roads that need no more of it: where it
+  // looks, its raster tools, and the roles its vector tools are given.
+  skiabridge::CanvasNavigation* canvas_navigation() const;
+  skiabridge::CanvasRasterHost* canvas_raster() const;
+  std::optional<skiabridge::ToolRoles> canvas_roles() const;
 
   // ---- Documents and models ----
 

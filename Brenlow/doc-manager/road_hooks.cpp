@@ -8,7 +8,7 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/controls/paint_hex.h"
-#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_navigation.h"
 
 namespace brenlow {
 
@@ -29,9 +29,9 @@ std::uint32_t background_rgb_of(const std::weak_ptr<WexoWindowSession>& weak) {
 
 std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
-  skiabridge::WexoSkiaView* view = self ? self->canvas() : nullptr;
+  const skiabridge::CanvasNavigation* navigation = self ? self->canvas_navigation() : nullptr;
   std::array<double, 4> rect{};
-  if (!view || !view->divuzVisibleDocumentRect(rect.data())) return std::nullopt;
+  if (!navigation || !navigation->visibleDocumentRect(rect.data())) return std::nullopt;
   return rect;
 }
 

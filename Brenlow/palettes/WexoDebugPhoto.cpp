@@ -67,7 +67,7 @@ bool runDebugDivuz(const std::string& path, const std::optional<std::string>& fr
   }
   utilities::WexoDebugLog::log("divuz",
                     "bound " + skiabridge::WexoDivuzDebug::boundDocumentDescription().value_or("?") + " from " + path);
-  for (std::int64_t step = 0; step < zoom_steps; ++step) canvas->canvas().zoomInStep();
+  for (std::int64_t step = 0; step < zoom_steps; ++step) canvas->canvas().navigation().zoomInStep();
   if (frame_png) skiabridge::WexoDivuzDebug::dumpNextFrameOf(canvas->canvasPtr(), *frame_png);
   return true;
 }

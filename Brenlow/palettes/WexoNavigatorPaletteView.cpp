@@ -82,13 +82,13 @@ WexoNavigatorArea::WexoNavigatorArea(std::weak_ptr<WexoDocManager> doc, const We
              },
              [doc](skiabridge::WexoPoint p) {
                if (std::shared_ptr<WexoDocManager> d = doc.lock()) {
-                 if (skiabridge::WexoSkiaView* view = d->canvas()) view->centerViewOnContentPoint(p);
+                 if (skiabridge::WexoSkiaView* view = d->canvas()) view->navigation().centerViewOnContentPoint(p);
                }
              },
              [doc](skiabridge::WexoPoint delta) {
                if (delta.x == 0 && delta.y == 0) return;
                if (std::shared_ptr<WexoDocManager> d = doc.lock()) {
-                 if (skiabridge::WexoSkiaView* view = d->canvas()) view->panByViewDelta(delta);
+                 if (skiabridge::WexoSkiaView* view = d->canvas()) view->navigation().panByViewDelta(delta);
                }
              }}) {
   setObjectName("wexo.navigator.thumbnail");

@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   window.show();
   QTimer::singleShot(300, [&] {
     for (Pane& pane : panes) {
-      pane.canvas->canvas().zoomToDocumentRect(0, 0, static_cast<double>(pane.model->cols()),
-                                               static_cast<double>(pane.model->rows()));
+      pane.canvas->canvas().navigation().zoomToDocumentRect(0, 0, static_cast<double>(pane.model->cols()),
+                                                            static_cast<double>(pane.model->rows()));
     }
     QTimer::singleShot(500, [] {
       std::printf("READY\n");

@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
   dialog->move(780, 0);
   dialog->show();
   QTimer::singleShot(300, [&] {
-    canvas->canvas().zoomToDocumentRect(0, 0, static_cast<double>(model->cols()), static_cast<double>(model->rows()));
+    canvas->canvas().navigation().zoomToDocumentRect(0, 0, static_cast<double>(model->cols()),
+                                                     static_cast<double>(model->rows()));
     QTimer::singleShot(800, [] {
       std::printf("READY\n");
       std::fflush(stdout);

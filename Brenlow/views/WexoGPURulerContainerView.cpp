@@ -136,7 +136,7 @@ void WexoGPURulerContainerView::update_rulers() {
   skiabridge::WexoSkiaView* view = skiaView_ ? &skiaView_->canvas() : nullptr;
   if (view && view->rulerZoom(&zoom, &origin_x, &origin_y) && zoom > 0) {
     const int unit = current_ruler_unit();
-    const double resolution = view->rulerDocumentDPI();
+    const double resolution = view->navigation().rulerDocumentDPI();
     hModel_.setUnitScale(ruler_unit_scale(unit, resolution, view->pageWidth()));
     vModel_.setUnitScale(ruler_unit_scale(unit, resolution, view->pageHeight()));
     hModel_.updateWithBase(origin_x + originX_ * zoom, zoom);

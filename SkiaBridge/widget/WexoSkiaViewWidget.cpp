@@ -187,7 +187,7 @@ bool WexoSkiaViewWidget::event(QEvent* event) {
     case QEvent::NativeGesture: {
       auto* gesture = static_cast<QNativeGestureEvent*>(event);
       if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-        canvas_->magnify({gesture->position().x(), gesture->position().y()}, gesture->value());
+        canvas_->navigation().magnify({gesture->position().x(), gesture->position().y()}, gesture->value());
         return true;
       }
       break;
@@ -278,7 +278,7 @@ void WexoSkiaViewWidget::wheelEvent(QWheelEvent* event) {
   // Shift turns a vertical wheel sideways, as scrolling views on the desktop
   // do; a device that sends horizontal deltas itself keeps them.
   if (!modified && (event->modifiers() & Qt::ShiftModifier) && dx == 0) std::swap(dx, dy);
-  canvas_->scrollWheel({event->position().x(), event->position().y()}, dx, dy, true, modified);
+  canvas_->navigation().scrollWheel({event->position().x(), event->position().y()}, dx, dy, true, modified);
   event->accept();
 }
 
@@ -292,7 +292,7 @@ void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
     canvas_->pointerDown(view_point(event), shift_held(event), alt_held(event), ctrl_held(event), triple ? 3 : 1,
                          pressure_of(event));
   }
-  if (event->button() == Qt::MiddleButton && canvas_->otherMouseDown(2, view_point(event))) {
+  if (event->button() == Qt::MiddleButton && canvas_->navigation().otherMouseDown(2, view_point(event))) {
     setCursor(canvas_cursor(canvas_->canvasCursor()));
     event->accept();
     return;
@@ -302,8 +302,8 @@ void WexoSkiaViewWidget::mousePressEvent(QMouseEvent* event) {
 
 void WexoSkiaViewWidget::mouseMoveEvent(QMouseEvent* event) {
   const WexoPoint at = view_point(event);
-  if (canvas_->middlePanning()) {
-    canvas_->otherMouseDragged(at);
+  if (canvas_->navigation().middlePanning()) {
+    canvas_->navigation().otherMouseDragged(at);
   } else if (event->buttons() == Qt::NoButton) {
     canvas_->mouseMoved(at, shift_held(event), alt_held(event), ctrl_held(event));
   } else if (event->buttons() & Qt::LeftButton) {
@@ -316,7 +316,7 @@ void WexoSkiaViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     canvas_->pointerUp(view_point(event), shift_held(event), alt_held(event), ctrl_held(event));
   }
-  if (event->button() == Qt::MiddleButton && canvas_->otherMouseUp()) {
+  if (event->button() == Qt::MiddleButton && canvas_->navigation().otherMouseUp()) {
     setCursor(canvas_cursor(canvas_->canvasCursor()));
     return;
   }
@@ -351,7 +351,8 @@ void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const Qt::KeyboardModifiers chords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-  if (key == Qt::Key_Space && !(event->modifiers() & chords) && canvas_->spaceKey(true, event->isAutoRepeat())) {
+  if (key == Qt::Key_Space && !(event->modifiers() & chords) &&
+      canvas_->navigation().spaceKey(true, event->isAutoRepeat())) {
     setCursor(canvas_cursor(canvas_->canvasCursor()));
     event->accept();
     return;
@@ -436,7 +437,7 @@ void WexoSkiaViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 void WexoSkiaViewWidget::keyReleaseEvent(QKeyEvent* event) {
   const int key = event->key();
-  if (key == Qt::Key_Space && canvas_->spaceKey(false, event->isAutoRepeat())) {
+  if (key == Qt::Key_Space && canvas_->navigation().spaceKey(false, event->isAutoRepeat())) {
     setCursor(canvas_cursor(canvas_->canvasCursor()));
     event->accept();
     return;
@@ -477,7 +478,7 @@ void WexoSkiaViewWidget::hoverKeysChanged(Qt::KeyboardModifiers mods) {
 
 void WexoSkiaViewWidget::focusOutEvent(QFocusEvent* event) {
   // Space's release, and the keys of a hold, go to whoever has the keys now.
-  canvas_->cancelSpaceHand();
+  canvas_->navigation().cancelSpaceHand();
   canvas_->endTempHold();
   setCursor(canvas_cursor(canvas_->canvasCursor()));
   QWidget::focusOutEvent(event);

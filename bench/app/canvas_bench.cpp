@@ -79,7 +79,7 @@ void BM_PanTenThousandPathsWithAnts(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     // A hand drag: a few pixels a frame, turning every 60 frames.
     const double dir = (frame++ / 60) % 2 == 0 ? 1 : -1;
-    canvas.panByViewDelta({-6 * dir, -3 * dir});
+    canvas.navigation().panByViewDelta({-6 * dir, -3 * dir});
     canvas.renderNow();
     widget.repaint();
     worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -166,7 +166,7 @@ void BM_GridPreviewAt1pt(benchmark::State& state) {
   skiabridge::WexoSkiaView& canvas = widget.canvas();
   canvas.setMasterModel(&model);
   canvas.fitPage();
-  if (state.range(0) > 0) canvas.setZoomPercent(static_cast<double>(state.range(0)));
+  if (state.range(0) > 0) canvas.navigation().setZoomPercent(static_cast<double>(state.range(0)));
   skiabridge::WexoCanvasViewOptions options = canvas.viewOptions();
   options.grid_visible = true;
   canvas.setViewOptions(options);
@@ -216,9 +216,9 @@ void BM_CanvasLook(benchmark::State& state) {
   options.grid.subdiv_x = options.grid.subdiv_y = 4;
   canvas.setViewOptions(options);
   canvas.applySelectionNids({"1", "2"});
-  canvas.setZoomPercent(400);
-  canvas.centerViewOnContentPoint({120, 70});
-  canvas.panByViewDelta({60, 40});
+  canvas.navigation().setZoomPercent(400);
+  canvas.navigation().centerViewOnContentPoint({120, 70});
+  canvas.navigation().panByViewDelta({60, 40});
   canvas.toolAs<skiabridge::SelectTool>()->marquee().set(true, {70, 50}, {115, 95});
   for (auto _ : state) {
     canvas.renderNow();

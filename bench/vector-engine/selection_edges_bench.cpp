@@ -44,7 +44,7 @@ std::string page(int count) {
 double frame_ms(benchmark::State& state, skiabridge::WexoSkiaView& view, int frames) {
   const auto start = std::chrono::steady_clock::now();
   for (int f = 0; f < frames; ++f) {
-    view.panByViewDelta({f % 2 ? 1.0 : -1.0, 0});
+    view.navigation().panByViewDelta({f % 2 ? 1.0 : -1.0, 0});
     view.renderNow();
     benchmark::DoNotOptimize(view.presentedFrame());
   }

@@ -110,7 +110,7 @@ TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels)
   skiabridge::WexoSkiaViewWidget* widget = controller.main_skia_view;
   skiabridge::WexoSkiaView& canvas = widget->canvas();
   // Smaller than the window, the picture opens at 100 %, not enlarged.
-  EXPECT_NEAR(canvas.zoomPercent(), 100, 1e-9);
+  EXPECT_NEAR(canvas.navigation().zoomPercent(), 100, 1e-9);
   EXPECT_NE(window->windowTitle().toStdString().find(" @ 100%"), std::string::npos)
       << window->windowTitle().toStdString();
 
@@ -220,10 +220,10 @@ TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smalle
     if (c.fitted) {
       EXPECT_DOUBLE_EQ(canvas.zoom(), 1) << "the page still fills the canvas along one side";
     } else {
-      EXPECT_NEAR(canvas.zoomPercent(), 100, 1e-9) << "the page still shows at 100 %";
+      EXPECT_NEAR(canvas.navigation().zoomPercent(), 100, 1e-9) << "the page still shows at 100 %";
     }
     // The window's title follows the new scale.
-    const std::string percent = platform::format_trimmed(canvas.zoomPercent(), 1) + "%";
+    const std::string percent = platform::format_trimmed(canvas.navigation().zoomPercent(), 1) + "%";
     EXPECT_NE(window->windowTitle().toStdString().find(percent), std::string::npos)
         << window->windowTitle().toStdString() << " should show " << percent;
     document->windowController()->close();

@@ -383,7 +383,7 @@ TEST_F(MenuValidation, print_size_and_zoom_rows_set_the_canvas_zoom) {
   ASSERT_NE(document, nullptr);
   open_row(document, {"View", "200%"})->trigger();
   run_events_for(30ms);
-  EXPECT_NEAR(document->doc_gui->canvas()->zoomPercent(), 200, 0.01);
+  EXPECT_NEAR(document->doc_gui->canvas()->navigation().zoomPercent(), 200, 0.01);
 }
 
 TEST_F(MenuValidation, select_again_repeats_the_last_criterion_that_selected) {

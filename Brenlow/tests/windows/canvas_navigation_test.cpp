@@ -136,7 +136,7 @@ TEST_F(CanvasNavigation, fit_in_window_from_the_menu_and_from_ctrl_0_fits_the_pa
   };
   for (const Case& c : cases) {
     controller().set_zoom_percent(400);
-    canvas().panByViewDelta({37, -21});
+    canvas().navigation().panByViewDelta({37, -21});
     settle();
     ASSERT_FALSE(canvas().fitHeld()) << c.how;
     c.fit(*this);
@@ -147,7 +147,7 @@ TEST_F(CanvasNavigation, fit_in_window_from_the_menu_and_from_ctrl_0_fits_the_pa
     // Centred within the device pixel the picture's pixels are rounded to.
     EXPECT_NEAR(page[0] + page[2], canvas().drawableWidth(), 1) << c.how << ": centred";
     EXPECT_NEAR(page[1] + page[3], canvas().drawableHeight(), 1) << c.how << ": centred";
-    const std::string percent = std::to_string(static_cast<int>(std::floor(canvas().zoomPercent())));
+    const std::string percent = std::to_string(static_cast<int>(std::floor(canvas().navigation().zoomPercent())));
     EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
         << c.how << ": " << window_->windowTitle().toStdString();
   }
@@ -282,7 +282,7 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
         controller().set_zoom_percent(100);
       }
       settle();
-      const double scale_before = canvas().zoomPercent();
+      const double scale_before = canvas().navigation().zoomPercent();
       const std::optional<WexoWorkareaScroll> scroll_before = controller().svg_bottom_panel_sui_vm->svg_workarea_scroll();
       std::string error;
       ASSERT_TRUE(change.run(*this, &error)) << what << ": " << error;
@@ -299,9 +299,10 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
                       std::fabs(page[3] - page[1] - canvas().drawableHeight()) < 1e-6)
               << now << ": the page fills the canvas along one side";
         } else {
-          EXPECT_NEAR(canvas().zoomPercent(), scale_before, 1e-6) << now << ": the picture keeps its scale";
+          EXPECT_NEAR(canvas().navigation().zoomPercent(), scale_before, 1e-6)
+              << now << ": the picture keeps its scale";
         }
-        const std::string percent = platform::format_trimmed(canvas().zoomPercent(), 1) + "%";
+        const std::string percent = platform::format_trimmed(canvas().navigation().zoomPercent(), 1) + "%";
         EXPECT_NE(window_->windowTitle().toStdString().find(" @ " + percent), std::string::npos)
             << now << ": " << window_->windowTitle().toStdString() << " should show " << percent;
         if (step == 1) {
@@ -360,13 +361,13 @@ TEST_F(CanvasNavigation, after_image_size_and_canvas_size_the_field_readout_and_
     if (change.fit_first) controller().zoom_to_fit();
     for (int i = 0; i < 3; ++i) settle();
     ASSERT_TRUE(canvas().fitHeld());
-    const double before = canvas().zoomPercent();
+    const double before = canvas().navigation().zoomPercent();
     change.apply(controller().raster_command_roads().imageGeometry());
     for (int i = 0; i < 3; ++i) settle();
     ASSERT_EQ(model().cols(), change.cols);
     ASSERT_EQ(model().rows(), change.rows);
     // The fit the zoom is measured from moved: a new percentage.
-    const double now = canvas().zoomPercent();
+    const double now = canvas().navigation().zoomPercent();
     ASSERT_GT(std::fabs(now - before), 1);
     const std::string shown = std::to_string(std::lround(now)) + "%";
     EXPECT_NEAR(controller().svg_bottom_panel_sui_vm->svg_zoom(), now, 0.01);

@@ -107,7 +107,8 @@ TEST(CanvasWidgetOutsideCheck, inkscape_examples_fit_and_match_rsvg_at_the_same_
     canvas.setViewOptions(options);
     canvas.setFitZoom(1);
     canvas.renderNow();
-    EXPECT_NEAR(canvas.zoomPercent(), 100 * std::min(w / canvas.pageWidth(), h / canvas.pageHeight()), 1e-6);
+    EXPECT_NEAR(canvas.navigation().zoomPercent(), 100 * std::min(w / canvas.pageWidth(), h / canvas.pageHeight()),
+                1e-6);
     const QImage ours = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(ours.width(), w);
     QImage theirs;

@@ -78,7 +78,7 @@ TEST_F(DocumentWindowChrome, typed_zooms_apply_clamped_and_bad_text_shows_the_zo
     EXPECT_EQ(status(doc)->zoomField()->text(), c.shown);
   }
   // The canvas itself followed: the camera's zoom is 66 %.
-  EXPECT_NEAR(doc->doc_gui->canvas()->zoomPercent(), 66, 0.01);
+  EXPECT_NEAR(doc->doc_gui->canvas()->navigation().zoomPercent(), 66, 0.01);
 }
 
 TEST_F(DocumentWindowChrome, presets_give_their_exact_percentages_and_fit_on_screen_fits) {

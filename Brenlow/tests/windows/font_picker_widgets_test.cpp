@@ -439,7 +439,7 @@ TEST_F(FontPickerWidgets, a_committed_family_draws_like_hb_view_of_its_font_file
   widget.canvas().setViewOptions(options);
   widget.canvas().setFitZoom(1);
   widget.canvas().renderNow();
-  ASSERT_NEAR(widget.canvas().zoomPercent(), 100, 1e-6);
+  ASSERT_NEAR(widget.canvas().navigation().zoomPercent(), 100, 1e-6);
   const QImage ours = ink(widget.grab().toImage());
   ASSERT_FALSE(ours.isNull());
 

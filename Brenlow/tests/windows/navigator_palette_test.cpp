@@ -76,8 +76,8 @@ TEST_F(NavigatorPalette, the_vector_page_picture_and_the_visible_part_are_drawn)
   EXPECT_TRUE(near_colour(image.pixel(6 + 160, 29 + 60), 0, 0, 255)) << std::hex << image.pixel(166, 89);
 
   // The red rectangle follows the canvas: zoomed in, it is small and lies inside the page.
-  canvas().setZoomPercent(400);
-  canvas().centerViewOnContentPoint({300, 100});
+  canvas().navigation().setZoomPercent(400);
+  canvas().navigation().centerViewOnContentPoint({300, 100});
   settle();
   const std::optional<WexoNavigatorGeometry> zoomed = view->area()->geometry();
   ASSERT_TRUE(zoomed);
@@ -107,7 +107,7 @@ TEST_F(NavigatorPalette, an_unchanged_area_is_copied_from_its_last_frame) {
   }
   EXPECT_EQ(view->area()->drawn_frames(), drawn) << "an unchanged area was drawn again";
 
-  canvas().setZoomPercent(400);
+  canvas().navigation().setZoomPercent(400);
   settle();
   EXPECT_NE(area_pixels(*view), first) << "the red rectangle moved";
   EXPECT_EQ(view->area()->drawn_frames(), drawn + 1);
@@ -120,7 +120,7 @@ TEST_F(NavigatorPalette, a_press_and_a_drag_centre_the_canvas_on_the_page_point)
   open_vector_document(kDocument, "halves.svg");
   settle();
   std::unique_ptr<WexoNavigatorPaletteView> view = shown_view();
-  canvas().setZoomPercent(400);
+  canvas().navigation().setZoomPercent(400);
   settle();
   auto centre = [&] {
     const std::optional<WexoNavigatorCamera> camera = controller().navigator_page_rect();
@@ -152,7 +152,7 @@ TEST_F(NavigatorPalette, zoom_buttons_slider_and_field_set_the_canvas_zoom) {
   view->zoomOutButton()->click();
   settle();
   EXPECT_NEAR(bottom.svg_zoom(), 75, 0.01);
-  EXPECT_NEAR(canvas().zoomPercent(), 75, 0.01);
+  EXPECT_NEAR(canvas().navigation().zoomPercent(), 75, 0.01);
   EXPECT_EQ(view->zoomField()->text(), "75%");
   view->zoomInButton()->click();
   settle();
@@ -163,7 +163,7 @@ TEST_F(NavigatorPalette, zoom_buttons_slider_and_field_set_the_canvas_zoom) {
   view->commitZoomText();
   EXPECT_EQ(view->zoomField()->text(), "250%");
   settle();
-  EXPECT_NEAR(canvas().zoomPercent(), 250, 0.01);
+  EXPECT_NEAR(canvas().navigation().zoomPercent(), 250, 0.01);
   for (const char* refused : {"1,5", "abc", "inf"}) {
     view->zoomField()->setText(refused);
     view->commitZoomText();

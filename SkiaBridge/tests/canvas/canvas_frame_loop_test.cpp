@@ -257,7 +257,7 @@ TEST(CanvasCore, every_document_pixel_shows_its_own_colour_inside_the_page_borde
     ASSERT_TRUE(model->files().openImageData(png, "picture.png", false, &error)) << error;
     model->bindToSkiaView(canvas);
     canvas->setZoom(c.percent / 100 / canvas->fitPointsPerUnit(), {0, 0});
-    ASSERT_NEAR(canvas->zoomPercent(), c.percent, 1e-6);
+    ASSERT_NEAR(canvas->navigation().zoomPercent(), c.percent, 1e-6);
     canvas->renderNow();
     cairo_surface_t* frame = canvas->presentedFrame();
     ASSERT_NE(frame, nullptr);

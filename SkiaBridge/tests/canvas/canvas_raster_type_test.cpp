@@ -104,7 +104,7 @@ TEST_F(CanvasRasterTypeTest, typed_text_becomes_a_type_layer_that_a_type_click_a
   EXPECT_EQ(liveTexts(), 1u);
   type("Hello");
   // Space types while the text is edited; it pans otherwise.
-  EXPECT_FALSE(canvas_->spaceKey(true, false));
+  EXPECT_FALSE(canvas_->navigation().spaceKey(true, false));
   escape();
   EXPECT_EQ(liveTexts(), 0u);
   const std::uint64_t layer = model_->divuzDocument()->active_layer;

@@ -80,7 +80,7 @@ TEST(SceneCanvas, a_replaced_master_is_rebound_at_the_next_frame_with_its_select
 
 TEST(SceneCanvas, commits_of_the_master_reach_the_canvas_once_through_the_main_queue) {
   Fixture f;
-  f.canvas->panByViewDelta({30, 0});
+  f.canvas->navigation().panByViewDelta({30, 0});
   svgscene::Scene* scene = f.model.masterScene();
   svgscene::Transaction tx = scene->begin("Page");
   tx.set_attr(scene->svg_root()->id, "viewBox", "0 0 400 100");
@@ -147,36 +147,36 @@ TEST(SceneCanvas, zoom_ladder_clamp_and_fits) {
   };
   for (Step s : {Step{100, true, 200}, Step{99.95, true, 200}, Step{150, false, 100}, Step{13, false, 12.5},
                  Step{3200, true, 3200}}) {
-    c.setZoomPercent(s.from);
-    c.wexoZoomToLadderStop(s.in);
-    EXPECT_NEAR(c.zoomPercent(), s.to, 1e-6) << s.from;
+    c.navigation().setZoomPercent(s.from);
+    c.navigation().wexoZoomToLadderStop(s.in);
+    EXPECT_NEAR(c.navigation().zoomPercent(), s.to, 1e-6) << s.from;
   }
   int notified = 0;
   c.onCameraChanged = [&] { ++notified; };
-  c.zoomToWorldRect({10, 10, 10, 50});
+  c.navigation().zoomToWorldRect({10, 10, 10, 50});
   EXPECT_EQ(notified, 0) << "a zero-width rectangle changes nothing";
   c.fitPage();
-  c.centerViewOnContentPoint({100, 50});
+  c.navigation().centerViewOnContentPoint({100, 50});
   EXPECT_EQ(notified, 1) << "the page centre is already in the middle";
   // A line-based wheel step pans by 10 view points; a modified one zooms.
   const WexoPoint pan = c.pan();
-  c.scrollWheel({100, 50}, 0, 1, false, false);
+  c.navigation().scrollWheel({100, 50}, 0, 1, false, false);
   EXPECT_DOUBLE_EQ(c.pan().y, pan.y + 10);
   c.setZoom(4, c.pan());
   const double zoom = c.zoom();
-  c.scrollWheel({100, 50}, 0, 100, true, true);
+  c.navigation().scrollWheel({100, 50}, 0, 100, true, true);
   EXPECT_NEAR(c.zoom(), zoom * std::exp(0.5), 1e-9);
-  c.magnify({100, 50}, -0.99);
+  c.navigation().magnify({100, 50}, -0.99);
   EXPECT_NEAR(c.zoom(), zoom * std::exp(0.5) * 0.05, 1e-9);
   // Middle button pans, but not while the left button is down.
   c.setLeftMouseDown(true);
-  EXPECT_FALSE(c.otherMouseDown(2, {0, 0}));
+  EXPECT_FALSE(c.navigation().otherMouseDown(2, {0, 0}));
   c.setLeftMouseDown(false);
-  ASSERT_TRUE(c.otherMouseDown(2, {0, 0}));
+  ASSERT_TRUE(c.navigation().otherMouseDown(2, {0, 0}));
   const WexoPoint before = c.pan();
-  c.otherMouseDragged({7, -3});
+  c.navigation().otherMouseDragged({7, -3});
   EXPECT_EQ(c.pan(), (WexoPoint{before.x + 7, before.y - 3}));
-  EXPECT_TRUE(c.otherMouseUp());
+  EXPECT_TRUE(c.navigation().otherMouseUp());
 }
 
 TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrome_changes) {
@@ -194,15 +194,15 @@ TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrom
   EXPECT_EQ(c.docPictureEpoch(), epoch);
   EXPECT_TRUE(pixel(c.presentedFrame(), 9, 20) == 0xFF4F80FFu || pixel(c.presentedFrame(), 10, 20) == 0xFF4F80FFu)
       << "the selection's box";
-  c.panByViewDelta({5, 0});
+  c.navigation().panByViewDelta({5, 0});
   c.renderNow();
   EXPECT_EQ(c.docRaster().lastUse(), DocumentRasterCache::LastUse::reused) << "a small pan stays in the margin";
   EXPECT_EQ(pixel(c.presentedFrame(), 36, 26), 0xFFFF0000u);
-  c.panByViewDelta({300, 0});
+  c.navigation().panByViewDelta({300, 0});
   c.renderNow();
   EXPECT_EQ(c.docRaster().lastUse(), DocumentRasterCache::LastUse::shifted);
   EXPECT_EQ(c.docRaster().lastDrawnPixels(), 305 * (100 + 2 * 256));
-  c.panByViewDelta({-305, 0});
+  c.navigation().panByViewDelta({-305, 0});
   // A move that went live shows the selection at the ghost offset.
   MoveTool& move = c.toolAs<SelectTool>()->move();
   c.setLeftMouseDown(true);

@@ -382,7 +382,7 @@ TEST(CanvasTools, outline_view_records_again_on_zoom_but_not_on_pan) {
   v.setWireframe(true);
   v.renderNow();
   EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
-  v.panByViewDelta({4, 0});
+  v.navigation().panByViewDelta({4, 0});
   v.renderNow();
   EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::reused);
   v.setZoom(2, v.pan());

@@ -217,14 +217,14 @@ TEST_F(DivuzDebugTest, dump_without_canvas_or_path_arms_nothing) {
 TEST_F(DivuzDebugTest, zoom_in_steps_climb_the_ladder) {
   ASSERT_TRUE(WexoDivuzDebug::showImageAtPath(image_, canvas_));
   // 6 x 4 pixels in 120 x 80 points: the fit page shows 1,800 %.
-  EXPECT_NEAR(canvas_->zoomPercent(), 1800, 1e-9);
-  canvas_->zoomInStep();
-  EXPECT_NEAR(canvas_->zoomPercent(), 3200, 1e-9);
-  canvas_->zoomInStep();
-  EXPECT_NEAR(canvas_->zoomPercent(), 3200, 1e-9) << "the ladder ends at 3,200 %";
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 1800, 1e-9);
+  canvas_->navigation().zoomInStep();
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 3200, 1e-9);
+  canvas_->navigation().zoomInStep();
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 3200, 1e-9) << "the ladder ends at 3,200 %";
   canvas_->setFitZoom(0.1);  // 200 %, on a stop: the next one is 300 %
-  canvas_->zoomInStep();
-  EXPECT_NEAR(canvas_->zoomPercent(), 300, 1e-9);
+  canvas_->navigation().zoomInStep();
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 300, 1e-9);
 }
 
 }  // namespace

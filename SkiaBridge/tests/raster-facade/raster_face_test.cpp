@@ -257,7 +257,7 @@ TEST_F(RasterFace, the_opening_fit_never_enlarges_a_picture_past_100_percent) {
     canvas_->setZoom(3, {15, -7});
     canvas_->setFitZoomAtMostActualSize();
     EXPECT_TRUE(canvas_->fitHeld());
-    EXPECT_NEAR(canvas_->zoomPercent(), c.percent, 1e-9);
+    EXPECT_NEAR(canvas_->navigation().zoomPercent(), c.percent, 1e-9);
     // Centred on the view, within the device pixel the picture's pixels are
     // rounded to.
     const auto page = page_on_drawable(*canvas_, c.width, c.height);
@@ -271,25 +271,25 @@ TEST_F(RasterFace, the_opening_fit_holds_while_the_view_settles_until_the_camera
   auto document = red_document(40, 20);
   canvas_->bindDivuzDocument(document.get());
   canvas_->setFitZoomAtMostActualSize();
-  ASSERT_NEAR(canvas_->zoomPercent(), 100, 1e-9);
+  ASSERT_NEAR(canvas_->navigation().zoomPercent(), 100, 1e-9);
   // The window settles smaller than the picture: now it is fitted.
   host_.width = 30;
   host_.height = 60;
   canvas_->setFrameSize();
-  EXPECT_NEAR(canvas_->zoomPercent(), 75, 1e-9);
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 75, 1e-9);
   // And larger again: back at 100 %, never above.
   host_.width = 400;
   host_.height = 300;
   canvas_->setFrameSize();
-  EXPECT_NEAR(canvas_->zoomPercent(), 100, 1e-9);
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 100, 1e-9);
   // The user's own zoom ends the hold; Fit On Screen's fit enlarges.
   canvas_->setZoom(canvas_->zoom() * 2, {0, 0});
   EXPECT_FALSE(canvas_->fitHeld());
   host_.width = 200;
   canvas_->setFrameSize();
-  EXPECT_NEAR(canvas_->zoomPercent(), 200, 1e-9);
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 200, 1e-9);
   canvas_->setFitZoom(1);
-  EXPECT_NEAR(canvas_->zoomPercent(), 500, 1e-9);
+  EXPECT_NEAR(canvas_->navigation().zoomPercent(), 500, 1e-9);
   canvas_->unbindDivuzDocument();
 }
 
@@ -345,11 +345,11 @@ TEST(RasterFaceRaster, pans_blit_the_kept_composite_and_a_change_composites_agai
   auto document = red_document(40, 20);
   document->dpi = 300;
   canvas->bindDivuzDocument(document.get());
-  EXPECT_DOUBLE_EQ(canvas->rulerDocumentDPI(), 300) << "rulers measure in the document's resolution";
+  EXPECT_DOUBLE_EQ(canvas->navigation().rulerDocumentDPI(), 300) << "rulers measure in the document's resolution";
   canvas->renderNow();
   EXPECT_EQ(canvas->docRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
   const std::uint64_t epoch = canvas->docPictureEpoch();
-  canvas->panByViewDelta({3, 2});
+  canvas->navigation().panByViewDelta({3, 2});
   canvas->renderNow();
   EXPECT_EQ(canvas->docRaster().lastUse(), DocumentRasterCache::LastUse::reused);
   EXPECT_EQ(canvas->docPictureEpoch(), epoch);

@@ -610,14 +610,14 @@ TEST(TextTool, while_text_is_edited_held_keys_switch_no_tool_and_space_types) {
   c.view->vectorModifiersChanged(false, true, false);
   ASSERT_NE(c.tool(), nullptr) << "Ctrl held keeps the Type tool (its chords are the text's)";
   EXPECT_TRUE(c.session().active());
-  EXPECT_FALSE(c.view->spaceKey(true, false)) << "Space does not pan";
+  EXPECT_FALSE(c.view->navigation().spaceKey(true, false)) << "Space does not pan";
   EXPECT_TRUE(c.key(VectorKeyCode::space, " "));
   EXPECT_EQ(c.session().content(), "ab  cd");
   c.view->vectorModifiersChanged(false, false, false);
   c.view->setActiveTool("select");
   c.view->setActiveTool("text");
-  EXPECT_TRUE(c.view->spaceKey(true, false)) << "without an edit Space pans again";
-  c.view->spaceKey(false, false);
+  EXPECT_TRUE(c.view->navigation().spaceKey(true, false)) << "without an edit Space pans again";
+  c.view->navigation().spaceKey(false, false);
 }
 
 TEST(TextTool, ctrl_z_seals_the_typing_burst_before_the_document_undoes) {

@@ -1,0 +1,233 @@
+#include "SkiaBridge/canvas_navigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SkiaBridge/WexoSkiaView.h"
+#include "platform/user_defaults.h"
+#include "raster-engine/document/divuz_document.h"
+
+namespace skiabridge {
+
+namespace {
+
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 256;
+constexpr double kLadder[] = {0.25, 0.5,   1,   2,   3,   4,   5,   6.25, 8.33, 12.5, 16.67, 25,   33.33,
+                              50,   66.67, 100, 200, 300, 400, 500, 600, 700,  800,  1200, 1600,  3200};
+
+bool pref_bool(const char* key, bool fallback) {
+  return platform::UserDefaults::shared().get_bool(key, fallback);
+}
+
+// The zoom and pan that fit `box` with `margin`, or false.
+bool fit_camera(const svgscene::Rect& box, double margin, double fit, double b, double dw, double dh, double pageW,
+                double pageH, double cx, double cy, bool allowThin, double* zoom, WexoPoint* pan) {
+  if (box.empty() || !(dw > 0) || !(dh > 0) || !(fit > 0) || !(b > 0)) return false;
+  double w = box.x1 - box.x0;
+  double h = box.y1 - box.y0;
+  if (!allowThin && (w < 1e-6 || h < 1e-6)) return false;
+  if (w < 1e-6) w = pageW * 0.1;
+  if (h < 1e-6) h = pageH * 0.1;
+  const double z = std::clamp(std::min(dh / h, dw / w) * margin / fit, kMinZoom, kMaxZoom);
+  *zoom = z;
+  pan->x = -(z * fit) * ((box.x0 + box.x1) / 2 - cx) / b;
+  pan->y = -(z * fit) * ((box.y0 + box.y1) / 2 - cy) / b;
+  return true;
+}
+
+}  // namespace
+
+CanvasNavigation::CanvasNavigation(WexoSkiaView& view) : view_(view) {}
+
+void CanvasNavigation::panByViewDelta(WexoPoint delta) {
+  view_.pan_.x += delta.x;
+  view_.pan_.y += delta.y;
+  view_.fitHold_ = WexoSkiaView::FitHold::none;
+  view_.cacheDirtyFull_ = true;
+  view_.notifyCameraChanged();
+  view_.setNeedsRender();
+}
+
+WexoPoint CanvasNavigation::viewCentrePoint() const {
+  const double w = view_.host_ ? view_.host_->hostBoundsWidth() : 0;
+  const double h = view_.host_ ? view_.host_->hostBoundsHeight() : 0;
+  return {w / 2, h / 2};
+}
+
+void CanvasNavigation::centerViewOnContentPoint(WexoPoint world) {
+  if (!(view_.scene_ || view_.hasDocument())) return;
+  const double b = view_.backingScale();
+  const cairo_matrix_t m = view_.cameraMatrix();
+  if (!(b > 0) || !(m.xx > 0)) return;
+  double x = world.x, y = world.y;
+  cairo_matrix_transform_point(&m, &x, &y);
+  x /= b;
+  y /= b;
+  const WexoPoint c = viewCentrePoint();
+  if (std::fabs(c.x - x) < 0.01 && std::fabs(c.y - y) < 0.01) return;
+  panByViewDelta({c.x - x, c.y - y});
+}
+
+void CanvasNavigation::fitSelection() {
+  if (!view_.sceneShown() || view_.selection_.empty()) return;
+  const double pageW = view_.ww_ > 0 ? view_.ww_ : 1, pageH = view_.wh_ > 0 ? view_.wh_ : 1;
+  const double dw = view_.drawablePxW_, dh = view_.drawablePxH_;
+  const double fit = std::min(dh / pageH, dw / pageW);
+  double zoom = 0;
+  WexoPoint pan;
+  if (fit_camera(view_.selectionWorldBBox(), 0.9, fit, view_.backingScale(), dw, dh, pageW, pageH,
+                 view_.wx_ + pageW / 2, view_.wy_ + pageH / 2, true, &zoom, &pan)) {
+    view_.setZoom(zoom, pan);
+  }
+}
+
+void CanvasNavigation::zoomToWorldRect(const svgscene::Rect& rect) {
+  const double pageW = view_.ww_ > 0 ? view_.ww_ : 1, pageH = view_.wh_ > 0 ? view_.wh_ : 1;
+  const double dw = view_.drawablePxW_, dh = view_.drawablePxH_;
+  const double fit = std::min(dh / pageH, dw / pageW);
+  double zoom = 0;
+  WexoPoint pan;
+  if (fit_camera(rect, 0.85, fit, view_.backingScale(), dw, dh, pageW, pageH, view_.wx_ + pageW / 2,
+                 view_.wy_ + pageH / 2, false, &zoom, &pan)) {
+    view_.setZoom(zoom, pan);
+  }
+}
+
+void CanvasNavigation::zoomToDocumentRect(double x, double y, double width, double height) {
+  zoomToWorldRect(svgscene::Rect{x, y, x + width, y + height});
+}
+
+void CanvasNavigation::zoomToolClickOut(bool out, WexoPoint view) { view_.zoomAroundView(view, out ? 0.5 : 2); }
+
+void CanvasNavigation::setZoomAnchored(double zoom, WexoPoint world, WexoPoint view) {
+  const double pageW = view_.ww_ > 0 ? view_.ww_ : 1, pageH = view_.wh_ > 0 ? view_.wh_ : 1;
+  const double dw = view_.drawablePxW_, dh = view_.drawablePxH_;
+  const double fit = std::min(dh / pageH, dw / pageW);
+  const double b = view_.backingScale();
+  if (!(fit > 0) || !(b > 0) || !(dw > 0) || !(dh > 0) || !std::isfinite(zoom)) return;
+  const double z = std::clamp(zoom, kMinZoom, kMaxZoom);
+  WexoPoint pan;
+  pan.x = (-z * fit * (world.x - (view_.wx_ + pageW / 2)) + view.x * b - dw / 2) / b;
+  pan.y = (-z * fit * (world.y - (view_.wy_ + pageH / 2)) + view.y * b - dh / 2) / b;
+  view_.setZoom(z, pan);
+}
+
+void CanvasNavigation::zoomActualSize() {
+  const double p = view_.fitPointsPerUnit();
+  const double target = p > 0 ? 1 / p : 1;
+  if (view_.hasDocument() && view_.zoom_ > 0) {
+    view_.zoomAroundView(viewCentrePoint(), target / view_.zoom_);
+  } else {
+    view_.setZoom(target, {0, 0});
+  }
+}
+
+void CanvasNavigation::wexoZoomToLadderStop(bool in) {
+  const double p = zoomPercent();
+  if (!(p > 0)) return;
+  double stop = 0;
+  if (in) {
+    auto it = std::find_if(std::begin(kLadder), std::end(kLadder), [&](double s) { return s > p * 1.001; });
+    if (it == std::end(kLadder)) return;
+    stop = *it;
+  } else {
+    for (double s : kLadder) {
+      if (s < p * 0.999) stop = s;
+    }
+    if (stop == 0) return;
+  }
+  if (stop != p) view_.zoomAroundView(viewCentrePoint(), stop / p);
+}
+
+double CanvasNavigation::zoomPercent() const {
+  double zoom = 0;
+  if (view_.rulerZoom(&zoom, nullptr, nullptr) && zoom > 0) return zoom * 100;
+  return 100;
+}
+
+void CanvasNavigation::setZoomPercent(double percent) {
+  const double p = view_.fitPointsPerUnit();
+  if (!(percent > 0) || !(p > 0)) return;
+  const double target = percent / 100 / p;
+  if (view_.zoom_ > 0) {
+    view_.zoomAroundView(viewCentrePoint(), target / view_.zoom_);
+  } else {
+    view_.setZoom(target, view_.pan_);
+  }
+}
+
+double CanvasNavigation::rulerDocumentDPI() const {
+  const photodoc::DivuzDocument* document = view_.divuz_;
+  if (document && std::isfinite(document->dpi) && document->dpi > 0) return document->dpi;
+  return 72;
+}
+
+bool CanvasNavigation::navigatorPageRect(svgscene::Rect* page, svgscene::Rect* visible, double* pointsPerUnit) const {
+  double z = 0, ox = 0, oy = 0;
+  const double bw = view_.host_ ? view_.host_->hostBoundsWidth() : 0;
+  const double bh = view_.host_ ? view_.host_->hostBoundsHeight() : 0;
+  const double wx = view_.wx_, wy = view_.wy_, ww = view_.ww_, wh = view_.wh_;
+  if (!view_.rulerZoom(&z, &ox, &oy) || !(z > 0) || !(bw > 0) || !(bh > 0) || !(ww > 0) || !(wh > 0)) return false;
+  if (page) *page = {wx, wy, wx + ww, wy + wh};
+  if (visible) *visible = {-ox / z, -oy / z, -ox / z + bw / z, -oy / z + bh / z};
+  if (pointsPerUnit) *pointsPerUnit = z;
+  return true;
+}
+
+bool CanvasNavigation::visibleDocumentRect(double* rect4) const {
+  svgscene::Rect page, visible;
+  double pointsPerUnit = 0;
+  if (!navigatorPageRect(&page, &visible, &pointsPerUnit) || visible.empty()) return false;
+  rect4[0] = visible.x0;
+  rect4[1] = visible.y0;
+  rect4[2] = visible.x1 - visible.x0;
+  rect4[3] = visible.y1 - visible.y0;
+  return true;
+}
+
+void CanvasNavigation::scrollWheel(WexoPoint view, double dx, double dy, bool precise, bool modified) {
+  const bool zoomPref = pref_bool("WexoPrefZoomWithScrollWheel", false);
+  if (!modified == zoomPref) {
+    view_.zoomAroundView(view, std::exp(dy * 0.005));
+    return;
+  }
+  const double scale = precise ? 1 : 10;
+  panByViewDelta({dx * scale, dy * scale});
+}
+
+void CanvasNavigation::magnify(WexoPoint view, double magnification) {
+  if (!pref_bool("WexoPrefEnableGestures", true)) return;
+  view_.zoomAroundView(view, std::max(magnification + 1, 0.05));
+}
+
+bool CanvasNavigation::otherMouseDown(int button, WexoPoint view) {
+  if (button != 2 || !view_.middleHand_.pointerDown(view)) return false;
+  view_.applyCursor("closedhand");
+  return true;
+}
+
+bool CanvasNavigation::otherMouseDragged(WexoPoint view) { return view_.middleHand_.pointerDragged(view); }
+
+bool CanvasNavigation::middlePanning() const { return view_.middleHand_.panning(); }
+
+bool CanvasNavigation::otherMouseUp() {
+  if (!view_.middleHand_.pointerUp()) return false;
+  view_.applyCursor(view_.activeTool_ == "xhand" ? "openhand" : "arrow");
+  return true;
+}
+
+bool CanvasNavigation::spaceKey(bool down, bool autoRepeat) {
+  // A text being edited types the space instead of panning.
+  if (down && view_.tool_->readsKeyboard()) return false;
+  const bool taken = view_.spaceHand_.key(down, autoRepeat);
+  view_.applyCursor(view_.toolCursor());
+  return taken;
+}
+
+void CanvasNavigation::cancelSpaceHand() {
+  view_.spaceHand_.cancel();
+  view_.applyCursor(view_.toolCursor());
+}
+
+}  // namespace skiabridge
