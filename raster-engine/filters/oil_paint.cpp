@@ -7,6 +7,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/oil_paint_tensor.h"
 #include "raster-engine/filters/work_planes.h"
 #include "raster-engine/kernels/kernel_bands.h"
 
@@ -90,53 +91,18 @@ void gradient_direction(double e, double f, double g, double d, double* cx, doub
 
 double tensor_spread(double e, double f, double g) { return std::sqrt(std::max((e - g) * (e - g) + 4 * f * f, 0.0)); }
 
+// The blurred tensor's planes, sample (0, 0) at source (top, left).
 struct Tensor {
   PlaneF xx, xy, yy;
-  IRect work;
-  // The gradient direction at source (y, x), clamped into the work area.
+  std::int32_t top, left;
+  // The gradient direction at source (y, x), clamped into the planes.
   void direction_at(std::int32_t y, std::int32_t x, double* cx, double* cy) const {
-    const std::int32_t r = std::clamp(y - work.top, 0, xx.height - 1);
-    const std::int32_t c = std::clamp(x - work.left, 0, xx.width - 1);
+    const std::int32_t r = std::clamp(y - top, 0, xx.height - 1);
+    const std::int32_t c = std::clamp(x - left, 0, xx.width - 1);
     const double e = xx.row(r)[c], f = xy.row(r)[c], g = yy.row(r)[c];
     gradient_direction(e, f, g, tensor_spread(e, f, g), cx, cy);
   }
 };
-
-void structure_tensor(const View8* src, std::int32_t count, const Tensor& t) {
-  const IRect& work = t.work;
-  parallel_bands({0, 0, work.height(), work.width()}, 0, [&](const IRect& band) {
-    const std::int32_t rows = src[0].rows, cols = src[0].cols;
-    for (std::int32_t r = band.top; r < band.bottom; ++r) {
-      const std::int32_t y = work.top + r;
-      const std::int32_t ym = std::max(y - 1, 0), yp = std::min(y + 1, rows - 1);
-      float* oxx = t.xx.row(r);
-      float* oxy = t.xy.row(r);
-      float* oyy = t.yy.row(r);
-      for (std::int32_t c = 0; c < work.width(); ++c) {
-        const std::int32_t x = work.left + c;
-        const std::int32_t xm = std::max(x - 1, 0), xp = std::min(x + 1, cols - 1);
-        double exx = 0, exy = 0, eyy = 0;
-        for (std::int32_t k = 0; k < count; ++k) {
-          const View8& p = src[k];
-          const std::uint8_t* a = p.row(ym);
-          const std::uint8_t* b = p.row(y);
-          const std::uint8_t* d = p.row(yp);
-          const float nw = stylize_sample(a[xm]), n = stylize_sample(a[x]), ne = stylize_sample(a[xp]);
-          const float w = stylize_sample(b[xm]), e = stylize_sample(b[xp]);
-          const float sw = stylize_sample(d[xm]), s = stylize_sample(d[x]), se = stylize_sample(d[xp]);
-          const float gx = (ne + 2 * e + se - nw - 2 * w - sw) * 0.125f;
-          const float gy = (sw + 2 * s + se - nw - 2 * n - ne) * 0.125f;
-          exx += static_cast<double>(gx) * gx;
-          exy += static_cast<double>(gx) * gy;
-          eyy += static_cast<double>(gy) * gy;
-        }
-        oxx[c] = static_cast<float>(exx);
-        oxy[c] = static_cast<float>(exy);
-        oyy[c] = static_cast<float>(eyy);
-      }
-    }
-  });
-}
 
 // The Kuwahara pass reads its samples from float copies of the source rows
 // a block of pixels reaches, split by column phase so that the samples of a
@@ -161,7 +127,7 @@ typedef std::int32_t LaneBits __attribute__((vector_size(64)));
 
 constexpr std::int32_t kLanes = 16;
 // Columns of pixels that share one copy of their rows.
-constexpr std::int32_t kBlockColumns = 256;
+constexpr std::int32_t kBlockColumns = 64;
 // The first sector of each pair of opposite sectors; the other is 4 on.
 constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
 
@@ -382,20 +348,36 @@ template <int N>
   const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const Lanes vcdy = Lanes{} + cdy, vsdy = Lanes{} + sdy;
   const auto fp = static_cast<float>(p);
+  // The stores below could alias the stream's own fields, so its pointers
+  // are taken once rather than reloaded after every store.
+  float* const to_dx = st.dx.data() + st.lanes;
+  float* const to_cdy = st.cdy.data() + st.lanes;
+  float* const to_sdy = st.sdy.data() + st.lanes;
+  float* to_up[N];
+  float* to_down[N];
+  const float* from_up[N];
+  const float* from_down[N];
+#pragma GCC unroll 8
+  for (int k = 0; k < N; ++k) {
+    to_up[k] = st.up.data() + k * st.stride + st.lanes;
+    to_down[k] = st.down.data() + k * st.stride + st.lanes;
+    from_up[k] = up[k];
+    from_down[k] = down ? down[k] - (kLanes - 1) : nullptr;
+  }
   for (std::int32_t j = jlo; j <= jhi; j += kLanes) {
-    const std::size_t at = st.lanes + static_cast<std::size_t>(j - jlo);
     const Lanes dx = static_cast<float>(-tx + j * p) + step * fp;
-    __builtin_memcpy(&st.dx[at], &dx, sizeof dx);
-    __builtin_memcpy(&st.cdy[at], &vcdy, sizeof vcdy);
-    __builtin_memcpy(&st.sdy[at], &vsdy, sizeof vsdy);
+    const std::int32_t at = j - jlo;
+    __builtin_memcpy(to_dx + at, &dx, sizeof dx);
+    __builtin_memcpy(to_cdy + at, &vcdy, sizeof vcdy);
+    __builtin_memcpy(to_sdy + at, &vsdy, sizeof vsdy);
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-      __builtin_memcpy(&st.up[k * st.stride + at], up[k] + j, sizeof(Lanes));
+      __builtin_memcpy(to_up[k] + at, from_up[k] + j, sizeof(Lanes));
       if (down) {
         Lanes raw;
-        load_lanes(raw, down[k] - j - (kLanes - 1));
+        load_lanes(raw, from_down[k] - j);
         const Lanes back = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-        __builtin_memcpy(&st.down[k * st.stride + at], &back, sizeof back);
+        __builtin_memcpy(to_down[k] + at, &back, sizeof back);
       }
     }
   }
@@ -581,7 +563,7 @@ class BlockSamples {
 void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, const Tensor& t, BlockSamples& samples,
                     SampleStream& stream, std::int32_t y, std::int32_t x, double* out) {
   const std::int32_t rows = src[0].rows, cols = src[0].cols;
-  const std::int32_t tr = y - t.work.top, tc = x - t.work.left;
+  const std::int32_t tr = y - t.top, tc = x - t.left;
   const double e = t.xx.row(tr)[tc], f = t.xy.row(tr)[tc], g = t.yy.row(tr)[tc];
   const double d = tensor_spread(e, f, g);
   const double anis = e + g > 1e-12 ? d / (e + g) : 0;
@@ -638,18 +620,6 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
   const OilShape s = shape_of(options);
   const IRect work = stylize_work_area(rect, oil_paint_halo(options), src[0]);
   if (work.empty()) return refuse(error, std::string(kName) + ": the work area is empty");
-  OwnedPlaneF exx, exy, eyy;
-  if (!make_work_plane(exx, work.width(), work.height(), error, kName) ||
-      !make_work_plane(exy, work.width(), work.height(), error, kName) ||
-      !make_work_plane(eyy, work.width(), work.height(), error, kName))
-    return false;
-  const Tensor tensor{exx.plane, exy.plane, eyy.plane, work};
-  structure_tensor(src, count, tensor);
-  for (const PlaneF* plane : {&tensor.xx, &tensor.xy, &tensor.yy}) {
-    std::string message;
-    if (!gauss_blur_f(*plane, s.sigma_t, *plane, 0, &message)) return refuse(error, std::string(kName) + ": " + message);
-  }
-
   const bool shine = s.shine > 0;
   const IRect relief = shine ? stylize_work_area(rect, 1, src[0]) : rect;
   OwnedPlaneF block;
@@ -662,37 +632,56 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
     height.resize(static_cast<std::size_t>(relief.width()) * relief.height());
   }
 
-  // The pass costs seconds and its rows do not cost alike (border rows
+  // The pass costs seconds and its pixels do not cost alike (border rows
   // clamp, busy areas stretch the ellipses), so it is cut into short bands
-  // that the workers claim one at a time: none waits on another's long band.
+  // of one block of columns each, which the workers claim one at a time:
+  // none is left alone with a long piece at the end. The blurred tensor is
+  // made for a stripe of bands at a time; the relief's bristles read it
+  // again later, so with them every stripe's rows are kept.
   const std::int32_t margin = static_cast<std::int32_t>(std::ceil(s.r * (s.alpha + 1) / s.alpha)) + 1;
   const std::int32_t relief_rows = relief.height();
-  const std::int32_t band_rows = std::clamp(relief_rows / (8 * std::max(1, platform::band_budget())), 1, 32);
-  platform::parallel_bands(relief_rows, platform::bands_of_length(relief_rows, band_rows), [&](int first, int last) {
-    double out[kMaxJointPlanes];
-    BlockSamples samples(src, count, s.p, margin);
-    SampleStream stream;
-    const std::int32_t top = relief.top + first, bottom = relief.top + last;
-    for (std::int32_t left = relief.left; left < relief.right; left += kBlockColumns) {
-      const std::int32_t right = std::min(left + kBlockColumns, relief.right);
-      samples.place(top, bottom, left, right);
-      for (std::int32_t y = top; y < bottom; ++y) {
-        for (std::int32_t x = left; x < right; ++x) {
-          kuwahara_pixel(src, count, s, tensor, samples, stream, y, x, out);
-          if (shine) {
-            for (std::int32_t k = 0; k < count; ++k)
-              planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
-          } else {
-            for (std::int32_t k = 0; k < count; ++k)
-              dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
+  const std::int32_t blocks = (relief.width() + kBlockColumns - 1) / kBlockColumns;
+  const std::int32_t band_rows = std::clamp(
+      static_cast<std::int32_t>(std::int64_t{relief_rows} * blocks / (8 * std::max(1, platform::band_budget()))), 1, 64);
+  // Enough bands that the blur's reach above and below is a small part.
+  const std::int32_t stripe_rows = band_rows * std::max(8, 8 * gauss_radius(s.sigma_t) / band_rows);
+  const bool bristles = shine && s.beta > 0;
+  OilTensorStripes stripes;
+  if (!stripes.prepare(src, count, work, relief, s.sigma_t, stripe_rows, bristles, error, kName)) return false;
+  for (std::int32_t stripe = relief.top; stripe < relief.bottom; stripe += stripe_rows) {
+    const std::int32_t stripe_end = std::min(stripe + stripe_rows, relief.bottom);
+    stripes.make(stripe, stripe_end);
+    const Tensor tensor{stripes.xx(), stripes.xy(), stripes.yy(), stripes.origin_top(), relief.left};
+    const std::int32_t bands = (stripe_end - stripe + band_rows - 1) / band_rows;
+    platform::parallel_bands(bands * blocks, platform::bands_of_length(bands * blocks, 1), [&](int first, int last) {
+      double out[kMaxJointPlanes];
+      BlockSamples samples(src, count, s.p, margin);
+      SampleStream stream;
+      for (int item = first; item < last; ++item) {
+        const std::int32_t top = stripe + item / blocks * band_rows;
+        const std::int32_t bottom = std::min(top + band_rows, stripe_end);
+        const std::int32_t left = relief.left + item % blocks * kBlockColumns;
+        const std::int32_t right = std::min(left + kBlockColumns, relief.right);
+        samples.place(top, bottom, left, right);
+        for (std::int32_t y = top; y < bottom; ++y) {
+          for (std::int32_t x = left; x < right; ++x) {
+            kuwahara_pixel(src, count, s, tensor, samples, stream, y, x, out);
+            if (shine) {
+              for (std::int32_t k = 0; k < count; ++k)
+                planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
+            } else {
+              for (std::int32_t k = 0; k < count; ++k)
+                dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
+            }
           }
         }
       }
-    }
-  });
+    });
+  }
   if (!shine) return true;
 
   // The painted surface's height, streaked along the strokes.
+  const Tensor kept{stripes.xx(), stripes.xy(), stripes.yy(), stripes.origin_top(), relief.left};
   const double stroke = std::max(s.r, 2.0);
   const std::int32_t rw = relief.width(), rh = relief.height();
   parallel_bands({0, 0, rh, rw}, 0, [&](const IRect& band) {
@@ -702,7 +691,7 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
         if (s.beta > 0) {
           const double col = relief.left + j, row = relief.top + i;
           double cx = 1, cy = 0;
-          tensor.direction_at(relief.top + i, relief.left + j, &cx, &cy);
+          kept.direction_at(relief.top + i, relief.left + j, &cx, &cy);
           const double xs = (col * cx + row * cy) / (stroke / 6), ys = (-col * cy + row * cx) / stroke;
           hgt += s.beta * (value_noise(2, options.seed, xs, ys, 1) - 0.5);
         }
