@@ -1,8 +1,10 @@
 #include "raster-engine/filters/oil_paint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/worker_pool.h"
@@ -39,16 +41,6 @@ struct OilShape {
   std::int32_t p;    // sample stride
   std::int32_t halves;  // q when it is a whole number up to 64, else 0
 };
-
-// v^(q/2); a whole q (the default Cleanliness gives 9) multiplies instead
-// of calling pow.
-double sharpness_power(double v, const OilShape& s) {
-  if (s.halves == 0) return std::pow(v, s.q / 2);
-  double result = s.halves % 2 ? std::sqrt(v) : 1;
-  for (std::int32_t n = s.halves / 2; n > 0; n >>= 1, v *= v)
-    if (n & 1) result *= v;
-  return result;
-}
 
 OilShape shape_of(const OilPaintOptions& o) {
   OilShape s{};
@@ -558,6 +550,49 @@ class BlockSamples {
   bool interior_ready_ = false, border_ready_ = false;
 };
 
+// The sectors' weighted means: acc[k] the sum over the sectors of each
+// one's weight times its mean of plane k; returns the sum of the weights.
+// The eight sectors are worked side by side, a sector without weight
+// counting nothing.
+KORVI_OIL_CLONES
+double combine_sectors(const SectorTotals& sums, std::int32_t count, const OilShape& s, double* acc) {
+  double per[8], variance[8], omega[8];
+  for (int sc = 0; sc < 8; ++sc) {
+    per[sc] = sums.weight[sc] > 1e-12 ? 1 / sums.weight[sc] : 0;
+    variance[sc] = 0;
+  }
+  for (std::int32_t k = 0; k < count; ++k)
+    for (int sc = 0; sc < 8; ++sc) {
+      const double m = sums.mean[k][sc] * per[sc];
+      variance[sc] += std::max(sums.square[k][sc] * per[sc] - m * m, 0.0);
+    }
+  for (int sc = 0; sc < 8; ++sc) variance[sc] = variance[sc] * 65025 / 255;
+  // v^(q/2); a whole q (the default Cleanliness gives 9) multiplies
+  // instead of calling pow.
+  double power[8];
+  if (s.halves == 0) {
+    for (int sc = 0; sc < 8; ++sc) power[sc] = std::pow(variance[sc], s.q / 2);
+  } else {
+    for (int sc = 0; sc < 8; ++sc) power[sc] = s.halves % 2 ? std::sqrt(variance[sc]) : 1;
+    for (std::int32_t n = s.halves / 2; n > 0; n >>= 1) {
+      if (n & 1)
+        for (int sc = 0; sc < 8; ++sc) power[sc] *= variance[sc];
+      for (int sc = 0; sc < 8; ++sc) variance[sc] *= variance[sc];
+    }
+  }
+  double total = 0;
+  for (int sc = 0; sc < 8; ++sc) {
+    omega[sc] = per[sc] > 0 ? 1 / (1 + power[sc]) : 0;
+    total += omega[sc];
+  }
+  for (std::int32_t k = 0; k < count; ++k) {
+    double a = 0;
+    for (int sc = 0; sc < 8; ++sc) a += omega[sc] * (sums.mean[k][sc] * per[sc]);
+    acc[k] = a;
+  }
+  return total;
+}
+
 // The eight-sector Kuwahara value of the pixel at source (y, x), one value
 // per plane into `out`.
 void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, const Tensor& t, BlockSamples& samples,
@@ -581,23 +616,8 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
   SectorTotals sums;
   ellipse_sums(samples.tile(interior), {y, x, ty, tx, s.p, cx, cy, 1 / a, 1 / b}, stream, sums);
 
-  double acc[kMaxJointPlanes] = {};
-  double total = 0;
-  for (std::int32_t sc = 0; sc < 8; ++sc) {
-    const double weight = sums.weight[sc];
-    if (!(weight > 1e-12)) continue;
-    const double per = 1 / weight;
-    double variance = 0;
-    double m[kMaxJointPlanes];
-    for (std::int32_t k = 0; k < count; ++k) {
-      m[k] = sums.mean[k][sc] * per;
-      variance += std::max(sums.square[k][sc] * per - m[k] * m[k], 0.0);
-    }
-    variance *= 65025;
-    const double omega = 1 / (1 + sharpness_power(variance / 255, s));
-    for (std::int32_t k = 0; k < count; ++k) acc[k] += omega * m[k];
-    total += omega;
-  }
+  double acc[kMaxJointPlanes];
+  const double total = combine_sectors(sums, count, s, acc);
   for (std::int32_t k = 0; k < count; ++k)
     out[k] = total > 1e-12 ? acc[k] / total
                            : stylize_sample(src[k].row(std::clamp(y, 0, rows - 1))[std::clamp(x, 0, cols - 1)]);
@@ -648,19 +668,43 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
   const bool bristles = shine && s.beta > 0;
   OilTensorStripes stripes;
   if (!stripes.prepare(src, count, work, relief, s.sigma_t, stripe_rows, bristles, error, kName)) return false;
-  for (std::int32_t stripe = relief.top; stripe < relief.bottom; stripe += stripe_rows) {
-    const std::int32_t stripe_end = std::min(stripe + stripe_rows, relief.bottom);
-    stripes.make(stripe, stripe_end);
-    const Tensor tensor{stripes.xx(), stripes.xy(), stripes.yy(), stripes.origin_top(), relief.left};
-    const std::int32_t bands = (stripe_end - stripe + band_rows - 1) / band_rows;
-    platform::parallel_bands(bands * blocks, platform::bands_of_length(bands * blocks, 1), [&](int first, int last) {
+  // Each round paints stripe n while it makes stripe n + 1's tensor: first
+  // the horizontal pass, claimed first, then the Kuwahara blocks, then the
+  // vertical pass, which waits for the horizontal one to be done (claimed
+  // in order, it rarely has to). Round -1 only makes stripe 0.
+  constexpr std::int32_t kAcrossRows = 4, kDownRows = 4;
+  for (std::int32_t n = -1; n < stripes.stripes(); ++n) {
+    const std::int32_t next = n + 1 < stripes.stripes() ? n + 1 : -1;
+    const std::int32_t across_items = next < 0 ? 0 : (stripes.across_rows(next) + kAcrossRows - 1) / kAcrossRows;
+    const std::int32_t down_rows = next < 0 ? 0 : stripes.stripe_bottom(next) - stripes.stripe_top(next);
+    const std::int32_t down_items = (down_rows + kDownRows - 1) / kDownRows;
+    const std::int32_t stripe = n < 0 ? 0 : stripes.stripe_top(n), stripe_end = n < 0 ? 0 : stripes.stripe_bottom(n);
+    const std::int32_t paint_items = n < 0 ? 0 : (stripe_end - stripe + band_rows - 1) / band_rows * blocks;
+    const Tensor tensor{n < 0 ? PlaneF{} : stripes.xx(n), n < 0 ? PlaneF{} : stripes.xy(n),
+                        n < 0 ? PlaneF{} : stripes.yy(n), n < 0 ? 0 : stripes.origin_top(n), relief.left};
+    std::atomic<std::int32_t> across_done{0};
+    const std::int32_t items = across_items + paint_items + down_items;
+    platform::parallel_bands(items, platform::bands_of_length(items, 1), [&](int first, int last) {
       double out[kMaxJointPlanes];
       BlockSamples samples(src, count, s.p, margin);
       SampleStream stream;
       for (int item = first; item < last; ++item) {
-        const std::int32_t top = stripe + item / blocks * band_rows;
+        if (item < across_items) {
+          const std::int32_t row = item * kAcrossRows, end = std::min(row + kAcrossRows, stripes.across_rows(next));
+          for (std::int32_t i = row; i < end; ++i) stripes.across(next, i);
+          across_done.fetch_add(1, std::memory_order_release);
+          continue;
+        }
+        if (item >= across_items + paint_items) {
+          while (across_done.load(std::memory_order_acquire) < across_items) std::this_thread::yield();
+          const std::int32_t row = (item - across_items - paint_items) * kDownRows;
+          for (std::int32_t i = row; i < std::min(row + kDownRows, down_rows); ++i) stripes.down(next, i);
+          continue;
+        }
+        const std::int32_t piece = item - across_items;
+        const std::int32_t top = stripe + piece / blocks * band_rows;
         const std::int32_t bottom = std::min(top + band_rows, stripe_end);
-        const std::int32_t left = relief.left + item % blocks * kBlockColumns;
+        const std::int32_t left = relief.left + piece % blocks * kBlockColumns;
         const std::int32_t right = std::min(left + kBlockColumns, relief.right);
         samples.place(top, bottom, left, right);
         for (std::int32_t y = top; y < bottom; ++y) {
@@ -681,7 +725,7 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
   if (!shine) return true;
 
   // The painted surface's height, streaked along the strokes.
-  const Tensor kept{stripes.xx(), stripes.xy(), stripes.yy(), stripes.origin_top(), relief.left};
+  const Tensor kept{stripes.xx(0), stripes.xy(0), stripes.yy(0), stripes.origin_top(0), relief.left};
   const double stroke = std::max(s.r, 2.0);
   const std::int32_t rw = relief.width(), rh = relief.height();
   parallel_bands({0, 0, rh, rw}, 0, [&](const IRect& band) {

@@ -92,30 +92,33 @@ bool OilTensorStripes::prepare(const View8* sources, std::int32_t count, const I
   norm_y_ = norms_of(weight_, work.height(), radius_);
   raw_lo_ = std::max(0, need.left - work.left - radius_);
   raw_hi_ = std::min(work.width(), need.right - work.left + radius_);
-  const std::int32_t rows = std::min(stripe_rows, need.height());
-  across_rows_ = std::min(rows + 2 * radius_, work.height());
-  const std::int32_t kept = keep_all ? need.height() : rows;
-  return make_work_plane(across_, need.width(), across_rows_ * 3, error, name) &&
-         make_work_plane(xx_, need.width(), kept, error, name) && make_work_plane(xy_, need.width(), kept, error, name) &&
-         make_work_plane(yy_, need.width(), kept, error, name);
+  stripe_rows_ = std::max(1, std::min(stripe_rows, need.height()));
+  across_height_ = std::min(stripe_rows_ + 2 * radius_, work.height());
+  if (!make_work_plane(across_, need.width(), across_height_ * 3, error, name)) return false;
+  const std::int32_t kept = keep_all ? need.height() : stripe_rows_;
+  for (int s = 0; s < (keep_all ? 1 : 2); ++s)
+    for (OwnedPlaneF& plane : kept_[s])
+      if (!make_work_plane(plane, need.width(), kept, error, name)) return false;
+  return true;
 }
 
 // The horizontal pass at source row y over the needed columns: the sum of
 // the taps in range, k ascending, divided by the column's norm.
-void OilTensorStripes::across_row(std::int32_t y, std::vector<float>& raw, std::vector<double>& acc) {
+void OilTensorStripes::across(std::int32_t stripe, std::int32_t row) {
   const std::int32_t n = raw_hi_ - raw_lo_, w = work_.width(), r = radius_;
-  raw.resize(static_cast<std::size_t>(3) * n);
+  const std::int32_t y = across_top(stripe) + row;
+  std::vector<float> raw(static_cast<std::size_t>(3) * n);
   float* planes[3] = {raw.data(), raw.data() + n, raw.data() + 2 * n};
   raw_tensor_row(src_, count_, y, work_.left + raw_lo_, work_.left + raw_hi_, planes[0], planes[1], planes[2]);
   const std::int32_t c0 = need_.left - work_.left, c1 = need_.right - work_.left;
   // Columns whose every tap lies inside the row.
   const std::int32_t inner_lo = std::clamp(r, c0, c1), inner_hi = std::clamp(w - r, inner_lo, c1);
-  acc.resize(static_cast<std::size_t>(std::max(inner_hi - inner_lo, 1)));
+  std::vector<double> acc(static_cast<std::size_t>(std::max(inner_hi - inner_lo, 1)));
   const std::int32_t taps = 2 * r + 1;
   for (int p = 0; p < 3; ++p) {
     // Work column x is in[x - raw_lo_] and out[x - c0].
     const float* in = planes[p];
-    float* out = across_.plane.row((y - across_top_) + p * across_rows_);
+    float* out = across_.plane.row(row + p * across_height_);
     auto edge = [&](std::int32_t x) {
       const TapRange t = taps_inside(x, w, r);
       double s = 0;
@@ -142,39 +145,33 @@ void OilTensorStripes::across_row(std::int32_t y, std::vector<float>& raw, std::
 
 // The vertical pass at source row y: the taps in range, k ascending, times
 // the reciprocal of the row's norm.
-void OilTensorStripes::down_row(std::int32_t y, std::vector<double>& acc) {
+void OilTensorStripes::down(std::int32_t stripe, std::int32_t row) {
   const std::int32_t n = need_.width(), r = radius_;
+  const std::int32_t y = stripe_top(stripe) + row, first = across_top(stripe);
   const std::int32_t i = y - work_.top;
   const TapRange t = taps_inside(i, work_.height(), r);
   const double scale = 1.0 / norm_y_[static_cast<std::size_t>(i)];
-  acc.resize(static_cast<std::size_t>(n));
-  const PlaneF* outs[3] = {&xx_.plane, &xy_.plane, &yy_.plane};
+  std::vector<double> acc(static_cast<std::size_t>(n));
+  const OwnedPlaneF* outs = slot(stripe);
   for (int p = 0; p < 3; ++p) {
     double* a = acc.data();
     for (std::int32_t c = 0; c < n; ++c) a[c] = 0;
     for (std::int32_t k = t.lo; k <= t.hi; ++k) {
       const double wk = weight_[static_cast<std::size_t>(k)];
-      const float* in = across_.plane.row((y + k - r - across_top_) + p * across_rows_);
+      const float* in = across_.plane.row((y + k - r - first) + p * across_height_);
       for (std::int32_t c = 0; c < n; ++c) a[c] += wk * static_cast<double>(in[c]);
     }
-    float* out = outs[p]->row(y - origin_top_);
+    float* out = outs[p].plane.row(y - origin_top(stripe));
     for (std::int32_t c = 0; c < n; ++c) out[c] = static_cast<float>(a[c] * scale);
   }
 }
 
-void OilTensorStripes::make(std::int32_t top, std::int32_t bottom) {
-  across_top_ = std::max(work_.top, top - radius_);
-  const std::int32_t across_bottom = std::min(work_.bottom, bottom + radius_);
-  origin_top_ = keep_all_ ? need_.top : top;
-  const std::int32_t across = across_bottom - across_top_;
-  platform::parallel_bands(across, 1, 0, [&](int first, int last) {
-    std::vector<float> raw;
-    std::vector<double> acc;
-    for (int i = first; i < last; ++i) across_row(across_top_ + i, raw, acc);
+void OilTensorStripes::make(std::int32_t stripe) {
+  platform::parallel_bands(across_rows(stripe), 1, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) across(stripe, i);
   });
-  platform::parallel_bands(bottom - top, 1, 0, [&](int first, int last) {
-    std::vector<double> acc;
-    for (int i = first; i < last; ++i) down_row(top + i, acc);
+  platform::parallel_bands(stripe_bottom(stripe) - stripe_top(stripe), 1, 0, [&](int first, int last) {
+    for (int i = first; i < last; ++i) down(stripe, i);
   });
 }
 

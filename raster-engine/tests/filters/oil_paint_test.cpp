@@ -362,21 +362,20 @@ TEST(OilPaint, tensor_stripes_give_the_whole_area_blur) {
     ASSERT_TRUE(stripes.prepare(views, 2, {0, 0, c.rows, c.cols}, c.need, c.sigma, c.stripe, c.keep, &error, "Oil Paint"))
         << error;
     int wrong = 0;
-    auto compare = [&](int top, int bottom) {
+    auto compare = [&](int i, int top, int bottom) {
       for (int y = top; y < bottom; ++y)
         for (int x = c.need.left; x < c.need.right; ++x) {
-          const int r = y - stripes.origin_top(), col = x - c.need.left;
-          wrong += stripes.xx().row(r)[col] != whole.xx.plane.row(y)[x];
-          wrong += stripes.xy().row(r)[col] != whole.xy.plane.row(y)[x];
-          wrong += stripes.yy().row(r)[col] != whole.yy.plane.row(y)[x];
+          const int r = y - stripes.origin_top(i), col = x - c.need.left;
+          wrong += stripes.xx(i).row(r)[col] != whole.xx.plane.row(y)[x];
+          wrong += stripes.xy(i).row(r)[col] != whole.xy.plane.row(y)[x];
+          wrong += stripes.yy(i).row(r)[col] != whole.yy.plane.row(y)[x];
         }
     };
-    for (int top = c.need.top; top < c.need.bottom; top += c.stripe) {
-      const int bottom = std::min(top + c.stripe, c.need.bottom);
-      stripes.make(top, bottom);
-      compare(top, bottom);
+    for (int i = 0; i < stripes.stripes(); ++i) {
+      stripes.make(i);
+      compare(i, stripes.stripe_top(i), stripes.stripe_bottom(i));
     }
-    if (c.keep) compare(c.need.top, c.need.bottom);
+    if (c.keep) compare(0, c.need.top, c.need.bottom);
     EXPECT_EQ(wrong, 0) << c.rows << "x" << c.cols << " stripe " << c.stripe;
   }
   // An area whose whole planes would be too large is still refused.
@@ -386,6 +385,36 @@ TEST(OilPaint, tensor_stripes_give_the_whole_area_blur) {
   std::string error;
   EXPECT_FALSE(huge.prepare(&view, 1, {0, 0, 32769, 32768}, {0, 0, 4, 4}, 1.5, 4, false, &error, "Oil Paint"));
   EXPECT_EQ(error, "Oil Paint: plane too large");
+}
+
+// A picture tall enough to be painted in several stripes of rows, cut
+// differently for one worker and for sixteen, gives the same bytes both
+// ways, and those of the sample-by-sample sums.
+TEST(OilPaint, stripes_of_a_tall_picture_match_the_sample_by_sample_sums) {
+  std::vector<Plane8T> src = {painting(190, 70, 7), painting(190, 70, 8), painting(190, 70, 9)};
+  const IRect rect{0, 3, 190, 66};
+  const OilPaintOptions o = options(0, 0, 1);
+  std::vector<std::vector<Plane8T>> results;
+  for (int budget : {1, 16}) {
+    platform::set_band_budget(budget);
+    OilRun r = oil(src, rect, o, StylizeSpace::Rgb);
+    ASSERT_TRUE(r.ok) << r.error;
+    results.push_back(std::move(r.out));
+  }
+  platform::set_band_budget(0);
+  const std::vector<Plane8T> book = painted_by_the_book(src, rect, o);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(results[0][k].pixels(), results[1][k].pixels()) << k;
+    int worst = 0, differing = 0;
+    for (int y = 0; y < rect.height(); ++y)
+      for (int x = 0; x < rect.width(); ++x) {
+        const int gap = std::abs(results[1][k].at(y, x) - book[k].at(y, x));
+        worst = std::max(worst, gap);
+        differing += gap > 0;
+      }
+    EXPECT_LE(worst, 1) << k;
+    EXPECT_LE(differing, rect.width() * rect.height() / 100) << k;
+  }
 }
 
 TEST(OilPaint, refusals_leave_the_destination_untouched) {
