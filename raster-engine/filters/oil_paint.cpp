@@ -186,21 +186,18 @@ struct SectorTotals {
   double square[kMaxJointPlanes][8];
 };
 
-// The weights of sixteen samples at column offsets dx, each on the row
-// whose products are cdy = cx dy and sdy = cy dy, by pair of opposite
-// sectors (0/4, 2/6, 1/5, 3/7): `w` what a sample gives the pair, `s` the
-// same signed + when it goes to the pair's first sector, - to the other.
-// Nothing outside the ellipse, and nothing at the centre, which the caller
-// adds.
+// The weights of sixteen samples at ellipse coordinates (u, w), by pair of
+// opposite sectors (0/4, 2/6, 1/5, 3/7): `w` what a sample gives the pair,
+// `s` the same signed + when it goes to the pair's first sector, - to the
+// other. Nothing outside the ellipse, and nothing at the centre, which the
+// caller adds.
 struct ChunkWeights {
   Lanes w[4], s[4];
 };
 
-[[gnu::always_inline]] inline void chunk_weights(const Lanes& dx, const Lanes& cdy, const Lanes& sdy, float cx, float cy,
-                                                 float ia, float ib, ChunkWeights& out) {
+[[gnu::always_inline]] inline void chunk_weights(const Lanes& u, const Lanes& w, ChunkWeights& out) {
   const Lanes zero = {}, one = zero + 1, tiny = zero + 1e-12f;
   const LaneBits sign = LaneBits{} + static_cast<std::int32_t>(0x80000000u);
-  const Lanes u = (cdy - cy * dx) * ia, w = (cx * dx + sdy) * ib;
   const Lanes uu = u * u, ww = w * w;
   const Lanes d2 = uu + ww;
   const Lanes fall = one - d2;
@@ -247,22 +244,21 @@ template <bool Paired>
   }
 }
 
-// Adds sixteen samples of `up` and, with Paired, their mirrors in `down`.
+// Adds sixteen samples: with Paired, the sums of samples and their mirrors
+// in `sums` and their differences in `diffs`, else the samples alone in
+// `sums`. The squares' sums come doubled: (s^2 + d^2) is twice the sum of
+// the two squares, and a sample alone counts as its own mirror there; s d
+// is the difference of the squares.
 template <bool Paired>
-[[gnu::always_inline]] inline void add_values(const float* up, const float* down, const ChunkWeights& cw,
+[[gnu::always_inline]] inline void add_values(const float* sums, const float* diffs, const ChunkWeights& cw,
                                               PlaneLanes& acc) {
-  Lanes vu;
-  load_lanes(vu, up);
-  Lanes sum = vu, diff = vu, square = vu * vu, square_diff = square;
-  if (Paired) {
-    Lanes vd;
-    load_lanes(vd, down);
-    const Lanes vd2 = vd * vd;
-    sum = vu + vd;
-    diff = vu - vd;
-    square_diff = square - vd2;
-    square = square + vd2;
-  }
+  Lanes sum, diff;
+  load_lanes(sum, sums);
+  if (Paired)
+    load_lanes(diff, diffs);
+  else
+    diff = sum;
+  const Lanes square = sum * sum + diff * diff, square_diff = sum * diff;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     acc.v[i] += cw.w[i] * sum;
@@ -307,8 +303,8 @@ template <bool Paired>
 // past a row's end are overwritten by the next row; the last vector of each
 // part is padded with samples far outside the ellipse.
 struct SampleStream {
-  std::vector<float> dx, cdy, sdy;  // per lane
-  std::vector<float> up, down;      // per plane, `stride` lanes apart
+  std::vector<float> u, w;          // per lane: the sample's ellipse coordinates
+  std::vector<float> up, down;      // per plane, `stride` lanes apart: sums and differences with the mirror
   std::vector<std::int32_t> span;   // per row: its first and last sample
   std::size_t stride = 0;
   std::size_t lanes = 0;
@@ -317,14 +313,15 @@ struct SampleStream {
     const std::size_t need = most + 4 * kLanes;  // two pads and a vector's run past the end
     if (need <= stride) return;
     stride = need;
-    for (std::vector<float>* v : {&dx, &cdy, &sdy}) v->assign(need, 0);
+    for (std::vector<float>* v : {&u, &w}) v->assign(need, 0);
     up.assign(need * count, 0);
     down.assign(need * count, 0);
   }
   // Ends a part: pads its last vector and returns the part's end.
   std::size_t close() {
-    const Lanes far = Lanes{} + 1e6f;
-    __builtin_memcpy(&dx[lanes], &far, sizeof far);
+    const Lanes far = Lanes{} + 1e6f, zero = {};
+    __builtin_memcpy(&u[lanes], &far, sizeof far);
+    __builtin_memcpy(&w[lanes], &zero, sizeof zero);
     lanes = (lanes + kLanes - 1) / kLanes * kLanes;
     return lanes;
   }
@@ -336,15 +333,14 @@ struct SampleStream {
 template <int N>
 [[gnu::always_inline]] inline void append_row(SampleStream& st, const float* const* up, const float* const* down,
                                               std::int32_t jlo, std::int32_t jhi, std::int32_t tx, std::int32_t p,
-                                              float cdy, float sdy) {
+                                              float cdy, float sdy, float cx, float cy, float ia, float ib) {
   const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const Lanes vcdy = Lanes{} + cdy, vsdy = Lanes{} + sdy;
   const auto fp = static_cast<float>(p);
   // The stores below could alias the stream's own fields, so its pointers
   // are taken once rather than reloaded after every store.
-  float* const to_dx = st.dx.data() + st.lanes;
-  float* const to_cdy = st.cdy.data() + st.lanes;
-  float* const to_sdy = st.sdy.data() + st.lanes;
+  float* const to_u = st.u.data() + st.lanes;
+  float* const to_w = st.w.data() + st.lanes;
   float* to_up[N];
   float* to_down[N];
   const float* from_up[N];
@@ -359,17 +355,22 @@ template <int N>
   for (std::int32_t j = jlo; j <= jhi; j += kLanes) {
     const Lanes dx = static_cast<float>(-tx + j * p) + step * fp;
     const std::int32_t at = j - jlo;
-    __builtin_memcpy(to_dx + at, &dx, sizeof dx);
-    __builtin_memcpy(to_cdy + at, &vcdy, sizeof vcdy);
-    __builtin_memcpy(to_sdy + at, &vsdy, sizeof vsdy);
+    const Lanes u = (vcdy - cy * dx) * ia, w = (cx * dx + vsdy) * ib;
+    __builtin_memcpy(to_u + at, &u, sizeof u);
+    __builtin_memcpy(to_w + at, &w, sizeof w);
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-      __builtin_memcpy(to_up[k] + at, from_up[k] + j, sizeof(Lanes));
+      Lanes vu;
+      load_lanes(vu, from_up[k] + j);
       if (down) {
         Lanes raw;
         load_lanes(raw, from_down[k] - j);
-        const Lanes back = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-        __builtin_memcpy(to_down[k] + at, &back, sizeof back);
+        const Lanes vd = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const Lanes sum = vu + vd, diff = vu - vd;
+        __builtin_memcpy(to_up[k] + at, &sum, sizeof sum);
+        __builtin_memcpy(to_down[k] + at, &diff, sizeof diff);
+      } else {
+        __builtin_memcpy(to_up[k] + at, &vu, sizeof vu);
       }
     }
   }
@@ -396,6 +397,7 @@ template <int N>
   const std::int32_t column = e.x - tx - tile.left;
   const std::int32_t phase = column % p, first = column / p;
   const auto fcx = static_cast<float>(e.cx), fcy = static_cast<float>(e.cy);
+  const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
   st.reserve(static_cast<std::size_t>(nrows - paired) * static_cast<std::size_t>(last + 1), N);
   st.lanes = 0;
   std::size_t split = 0;
@@ -426,7 +428,7 @@ template <int N>
       down[k] = tile.line(k, e.y - dy - tile.top, phase) + first + last;
     }
     const auto fdy = static_cast<float>(dy);
-    append_row<N>(st, up, i < paired ? down : nullptr, jlo, jhi, tx, p, fcx * fdy, fcy * fdy);
+    append_row<N>(st, up, i < paired ? down : nullptr, jlo, jhi, tx, p, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib);
   }
   if (nrows - paired == paired) split = st.close();
   const std::size_t end = st.close();
@@ -436,17 +438,15 @@ template <int N>
   constexpr std::size_t kChunks = 8;
   WeightLanes weights = {};
   PlaneLanes planes[N] = {};
-  const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
   ChunkWeights cw[kChunks];
   for (std::size_t from = 0; from < end; from += kChunks * kLanes) {
     const std::size_t n = std::min(kChunks, (end - from) / kLanes);
     for (std::size_t c = 0; c < n; ++c) {
       const std::size_t at = from + c * kLanes;
-      Lanes dx, cdy, sdy;
-      load_lanes(dx, &st.dx[at]);
-      load_lanes(cdy, &st.cdy[at]);
-      load_lanes(sdy, &st.sdy[at]);
-      chunk_weights(dx, cdy, sdy, fcx, fcy, ia, ib, cw[c]);
+      Lanes u, w;
+      load_lanes(u, &st.u[at]);
+      load_lanes(w, &st.w[at]);
+      chunk_weights(u, w, cw[c]);
       if (at < split)
         add_weights<true>(cw[c], weights);
       else
@@ -482,7 +482,7 @@ template <int N>
     lane_totals(planes[k].v, pt);
     for (int i = 0; i < 4; ++i) {
       const std::int32_t a = kFirstSector[i], b = a + 4;
-      const double vs = pt[i], vd = pt[4 + i], qs = pt[8 + i], qd = pt[12 + i];
+      const double vs = pt[i], vd = pt[4 + i], qs = 0.5 * pt[8 + i], qd = pt[12 + i];
       out.mean[k][a] = (vs + vd) / 2;
       out.mean[k][b] = (vs - vd) / 2;
       out.square[k][a] = (qs + qd) / 2;

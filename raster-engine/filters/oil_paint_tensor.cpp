@@ -6,6 +6,7 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/work_planes.h"
+#include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
 
@@ -31,6 +32,23 @@ std::vector<double> norms_of(const std::vector<double>& weight, std::int32_t n, 
     norm[static_cast<std::size_t>(i)] = v > 1e-12 ? v : 1.0;
   }
   return norm;
+}
+
+// out[i] = the sum over k = 0 .. taps - 1 of w[k] * in[i + k], k ascending,
+// in double, for i in [0, n).
+KORVI_VECTOR_CLONES
+void tap_sums(const float* in, const double* w, std::int32_t taps, std::int32_t n, double* out) {
+  for (std::int32_t i = 0; i < n; ++i) out[i] = 0;
+  for (std::int32_t k = 0; k < taps; ++k) {
+    const double wk = w[k];
+    const float* s = in + k;
+    for (std::int32_t i = 0; i < n; ++i) out[i] += wk * static_cast<double>(s[i]);
+  }
+}
+
+KORVI_VECTOR_CLONES
+void add_scaled(const float* in, double w, std::int32_t n, double* acc) {
+  for (std::int32_t i = 0; i < n; ++i) acc[i] += w * static_cast<double>(in[i]);
 }
 
 // The Sobel gradients' products at source row y, columns [x0, x1), summed
@@ -128,14 +146,8 @@ void OilTensorStripes::across(std::int32_t stripe, std::int32_t row) {
     };
     for (std::int32_t x = c0; x < inner_lo; ++x) edge(x);
     if (inner_hi > inner_lo) {
-      const std::int32_t m = inner_hi - inner_lo;
-      double* a = acc.data();
-      for (std::int32_t i = 0; i < m; ++i) a[i] = 0;
-      for (std::int32_t k = 0; k < taps; ++k) {
-        const double wk = weight_[static_cast<std::size_t>(k)];
-        const float* s = in + (inner_lo + k - r - raw_lo_);
-        for (std::int32_t i = 0; i < m; ++i) a[i] += wk * static_cast<double>(s[i]);
-      }
+      const double* a = acc.data();
+      tap_sums(in + (inner_lo - r - raw_lo_), weight_.data(), taps, inner_hi - inner_lo, acc.data());
       for (std::int32_t x = inner_lo; x < inner_hi; ++x)
         out[x - c0] = static_cast<float>(a[x - inner_lo] / norm_x_[static_cast<std::size_t>(x)]);
     }
@@ -156,11 +168,8 @@ void OilTensorStripes::down(std::int32_t stripe, std::int32_t row) {
   for (int p = 0; p < 3; ++p) {
     double* a = acc.data();
     for (std::int32_t c = 0; c < n; ++c) a[c] = 0;
-    for (std::int32_t k = t.lo; k <= t.hi; ++k) {
-      const double wk = weight_[static_cast<std::size_t>(k)];
-      const float* in = across_.plane.row((y + k - r - first) + p * across_height_);
-      for (std::int32_t c = 0; c < n; ++c) a[c] += wk * static_cast<double>(in[c]);
-    }
+    for (std::int32_t k = t.lo; k <= t.hi; ++k)
+      add_scaled(across_.plane.row((y + k - r - first) + p * across_height_), weight_[static_cast<std::size_t>(k)], n, a);
     float* out = outs[p].plane.row(y - origin_top(stripe));
     for (std::int32_t c = 0; c < n; ++c) out[c] = static_cast<float>(a[c] * scale);
   }
