@@ -403,21 +403,25 @@ template <int N>
   std::size_t split = 0;
   const std::int32_t made = nrows - paired;
   if (st.span.size() < static_cast<std::size_t>(2 * made)) st.span.resize(static_cast<std::size_t>(2 * made));
-  std::int32_t* span = st.span.data();
+  // Firsts, then lasts: the loop over the rows goes in vectors.
+  std::int32_t* const span_lo = st.span.data();
+  std::int32_t* const span_hi = span_lo + made;
   for (std::int32_t i = 0; i < made; ++i) {
     const double dy = -ty + i * p;
     const double a1 = e.cx * dy * e.inv_a, a2 = e.cy * dy * e.inv_b;
     const double qb = a1 * b1 + a2 * b2, qc = a1 * a1 + a2 * a2 - 1;
     const double disc = qb * qb - qa * qc;
-    const bool miss = disc < 0 && qa * qc - qb * qb > 1e-9 * qa;  // the row misses the ellipse
+    const bool miss = (disc < 0) & (qa * qc - qb * qb > 1e-9 * qa);  // the row misses the ellipse
     const double root = std::sqrt(std::max(disc, 0.0));
     const double lo = (-qb - root) * inv_qa - 1, hi = (-qb + root) * inv_qa + 1;
-    span[2 * i] = miss ? 1 : std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
-    span[2 * i + 1] = miss ? 0 : std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
+    const std::int32_t jlo = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
+    const std::int32_t jhi = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
+    span_lo[i] = miss ? 1 : jlo;
+    span_hi[i] = miss ? 0 : jhi;
   }
   for (std::int32_t i = 0; i < made; ++i) {
     if (i == paired) split = st.close();
-    const std::int32_t jlo = span[2 * i], jhi = span[2 * i + 1];
+    const std::int32_t jlo = span_lo[i], jhi = span_hi[i];
     if (jlo > jhi) continue;
     const std::int32_t dy = -ty + i * p;
     const float* up[N];
@@ -664,7 +668,7 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
   const std::int32_t band_rows = std::clamp(
       static_cast<std::int32_t>(std::int64_t{relief_rows} * blocks / (8 * std::max(1, platform::band_budget()))), 1, 64);
   // Enough bands that the blur's reach above and below is a small part.
-  const std::int32_t stripe_rows = band_rows * std::max(8, 8 * gauss_radius(s.sigma_t) / band_rows);
+  const std::int32_t stripe_rows = band_rows * std::max(4, 8 * gauss_radius(s.sigma_t) / band_rows);
   const bool bristles = shine && s.beta > 0;
   OilTensorStripes stripes;
   if (!stripes.prepare(src, count, work, relief, s.sigma_t, stripe_rows, bristles, error, kName)) return false;
