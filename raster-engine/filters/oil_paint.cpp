@@ -711,18 +711,21 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
         const std::int32_t left = relief.left + piece % blocks * kBlockColumns;
         const std::int32_t right = std::min(left + kBlockColumns, relief.right);
         samples.place(top, bottom, left, right);
-        for (std::int32_t y = top; y < bottom; ++y) {
-          for (std::int32_t x = left; x < right; ++x) {
-            kuwahara_pixel(src, count, s, tensor, samples, stream, y, x, out);
-            if (shine) {
-              for (std::int32_t k = 0; k < count; ++k)
-                planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
-            } else {
-              for (std::int32_t k = 0; k < count; ++k)
-                dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
+        // Pixels p apart read the same copies of the rows, one element on, so
+        // a row's pixels go by column phase: the copies just read are still
+        // in the cache.
+        for (std::int32_t y = top; y < bottom; ++y)
+          for (std::int32_t phase = 0; phase < s.p; ++phase)
+            for (std::int32_t x = left + phase; x < right; x += s.p) {
+              kuwahara_pixel(src, count, s, tensor, samples, stream, y, x, out);
+              if (shine) {
+                for (std::int32_t k = 0; k < count; ++k)
+                  planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
+              } else {
+                for (std::int32_t k = 0; k < count; ++k)
+                  dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
+              }
             }
-          }
-        }
       }
     });
   }
