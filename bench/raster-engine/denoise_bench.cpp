@@ -6,9 +6,13 @@
 // xphoto.oilPainting at the same radius. Korvi's runs are whole History
 // steps; the python peers time their own computation (start-up and reads
 // left out), gegl runs as a whole process. Every run reports its peak
-// resident memory.
+// resident memory; Oil Paint and its peer also the processor time their
+// computation took over all threads (cpu_s), which a loaded machine
+// disturbs less than the time on the clock.
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <charconv>
 #include <filesystem>
@@ -73,7 +77,7 @@ void python_peer(benchmark::State& state, const std::string& modules, const std:
                               "H, W = " + std::to_string(kRows) + ", " + std::to_string(kCols) + "\n" +
                               "a = np.fromfile(rgb, np.uint8).reshape(H, W, 3)\n" + body +
                               "\nprint('peak_kb', [l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')][0])\n";
-  double peak_kb = 0;
+  double peak_kb = 0, cpu = 0;
   for (auto _ : state) {
     std::string output, error;
     if (!korvi::testing::run_program_output({kPython, "-c", program, files().rgb.string()}, &output, {}, &error)) {
@@ -87,20 +91,36 @@ void python_peer(benchmark::State& state, const std::string& modules, const std:
       double v = 0;
       std::from_chars(number.data(), number.data() + number.size(), v);
       if (name == "seconds") seconds = v;
+      if (name == "cpu") cpu += v;
       if (name == "peak_kb") peak_kb = std::max(peak_kb, v);
     }
     state.SetIterationTime(seconds);
   }
   report_memory(state, static_cast<long>(peak_kb));
+  if (cpu > 0) state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
-void korvi_step(benchmark::State& state, int depth, const char* filter, const photodoc::filters::FilterArgs& args) {
+// User and system time of the whole process so far, in seconds.
+double process_cpu_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+}
+
+void korvi_step(benchmark::State& state, int depth, const char* filter, const photodoc::filters::FilterArgs& args,
+                bool report_cpu = false) {
+  double cpu = 0;
   korvi::bench::time_adjustment(
       state, depth,
       [&](photodoc::DivuzDocument& doc, photodoc::History& history, std::uint64_t id) {
-        return photodoc::filters::apply_filter(doc, history, id, filter, args, nullptr);
+        const double before = process_cpu_seconds();
+        const bool ok = photodoc::filters::apply_filter(doc, history, id, filter, args, nullptr);
+        cpu += process_cpu_seconds() - before;
+        return ok;
       },
       1);
+  if (report_cpu) state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 // Denoise with only the luminance and colour stages, as OpenCV's runs.
@@ -136,15 +156,17 @@ void BM_Gegl_DenoiseDct(benchmark::State& state) {
                               {{gegl, files().png.string(), "-o", files().out.string(), "--", "gegl:denoise-dct"}});
 }
 
-void BM_Korvi_OilPaintScale10_8(benchmark::State& s) { korvi_step(s, 8, "oil_paint", args_of({{"scale", 10}})); }
-void BM_Korvi_OilPaintScale10_16(benchmark::State& s) { korvi_step(s, 16, "oil_paint", args_of({{"scale", 10}})); }
+void BM_Korvi_OilPaintScale10_8(benchmark::State& s) { korvi_step(s, 8, "oil_paint", args_of({{"scale", 10}}), true); }
+void BM_Korvi_OilPaintScale10_16(benchmark::State& s) { korvi_step(s, 16, "oil_paint", args_of({{"scale", 10}}), true); }
 // Korvi's neighbourhood at scale 10 has a radius of 32 pixels.
 void BM_OpenCV_OilPainting(benchmark::State& state) {
   python_peer(state, "cv2",
               "import cv2\n"
               "t = time.perf_counter()\n"
+              "c = time.process_time()\n"
               "cv2.xphoto.oilPainting(a, 32, 1)\n"
-              "print('seconds', time.perf_counter() - t)\n");
+              "print('seconds', time.perf_counter() - t)\n"
+              "print('cpu', time.process_time() - c)\n");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "raster-engine/filters/oil_paint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/oil_paint_tensor.h"
 #include "raster-engine/filters/work_planes.h"
 #include "raster-engine/kernels/kernel_bands.h"
 
@@ -38,16 +41,6 @@ struct OilShape {
   std::int32_t p;    // sample stride
   std::int32_t halves;  // q when it is a whole number up to 64, else 0
 };
-
-// v^(q/2); a whole q (the default Cleanliness gives 9) multiplies instead
-// of calling pow.
-double sharpness_power(double v, const OilShape& s) {
-  if (s.halves == 0) return std::pow(v, s.q / 2);
-  double result = s.halves % 2 ? std::sqrt(v) : 1;
-  for (std::int32_t n = s.halves / 2; n > 0; n >>= 1, v *= v)
-    if (n & 1) result *= v;
-  return result;
-}
 
 OilShape shape_of(const OilPaintOptions& o) {
   OilShape s{};
@@ -90,53 +83,18 @@ void gradient_direction(double e, double f, double g, double d, double* cx, doub
 
 double tensor_spread(double e, double f, double g) { return std::sqrt(std::max((e - g) * (e - g) + 4 * f * f, 0.0)); }
 
+// The blurred tensor's planes, sample (0, 0) at source (top, left).
 struct Tensor {
   PlaneF xx, xy, yy;
-  IRect work;
-  // The gradient direction at source (y, x), clamped into the work area.
+  std::int32_t top, left;
+  // The gradient direction at source (y, x), clamped into the planes.
   void direction_at(std::int32_t y, std::int32_t x, double* cx, double* cy) const {
-    const std::int32_t r = std::clamp(y - work.top, 0, xx.height - 1);
-    const std::int32_t c = std::clamp(x - work.left, 0, xx.width - 1);
+    const std::int32_t r = std::clamp(y - top, 0, xx.height - 1);
+    const std::int32_t c = std::clamp(x - left, 0, xx.width - 1);
     const double e = xx.row(r)[c], f = xy.row(r)[c], g = yy.row(r)[c];
     gradient_direction(e, f, g, tensor_spread(e, f, g), cx, cy);
   }
 };
-
-void structure_tensor(const View8* src, std::int32_t count, const Tensor& t) {
-  const IRect& work = t.work;
-  parallel_bands({0, 0, work.height(), work.width()}, 0, [&](const IRect& band) {
-    const std::int32_t rows = src[0].rows, cols = src[0].cols;
-    for (std::int32_t r = band.top; r < band.bottom; ++r) {
-      const std::int32_t y = work.top + r;
-      const std::int32_t ym = std::max(y - 1, 0), yp = std::min(y + 1, rows - 1);
-      float* oxx = t.xx.row(r);
-      float* oxy = t.xy.row(r);
-      float* oyy = t.yy.row(r);
-      for (std::int32_t c = 0; c < work.width(); ++c) {
-        const std::int32_t x = work.left + c;
-        const std::int32_t xm = std::max(x - 1, 0), xp = std::min(x + 1, cols - 1);
-        double exx = 0, exy = 0, eyy = 0;
-        for (std::int32_t k = 0; k < count; ++k) {
-          const View8& p = src[k];
-          const std::uint8_t* a = p.row(ym);
-          const std::uint8_t* b = p.row(y);
-          const std::uint8_t* d = p.row(yp);
-          const float nw = stylize_sample(a[xm]), n = stylize_sample(a[x]), ne = stylize_sample(a[xp]);
-          const float w = stylize_sample(b[xm]), e = stylize_sample(b[xp]);
-          const float sw = stylize_sample(d[xm]), s = stylize_sample(d[x]), se = stylize_sample(d[xp]);
-          const float gx = (ne + 2 * e + se - nw - 2 * w - sw) * 0.125f;
-          const float gy = (sw + 2 * s + se - nw - 2 * n - ne) * 0.125f;
-          exx += static_cast<double>(gx) * gx;
-          exy += static_cast<double>(gx) * gy;
-          eyy += static_cast<double>(gy) * gy;
-        }
-        oxx[c] = static_cast<float>(exx);
-        oxy[c] = static_cast<float>(exy);
-        oyy[c] = static_cast<float>(eyy);
-      }
-    }
-  });
-}
 
 // The Kuwahara pass reads its samples from float copies of the source rows
 // a block of pixels reaches, split by column phase so that the samples of a
@@ -161,7 +119,7 @@ typedef std::int32_t LaneBits __attribute__((vector_size(64)));
 
 constexpr std::int32_t kLanes = 16;
 // Columns of pixels that share one copy of their rows.
-constexpr std::int32_t kBlockColumns = 256;
+constexpr std::int32_t kBlockColumns = 64;
 // The first sector of each pair of opposite sectors; the other is 4 on.
 constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
 
@@ -228,21 +186,18 @@ struct SectorTotals {
   double square[kMaxJointPlanes][8];
 };
 
-// The weights of sixteen samples at column offsets dx, each on the row
-// whose products are cdy = cx dy and sdy = cy dy, by pair of opposite
-// sectors (0/4, 2/6, 1/5, 3/7): `w` what a sample gives the pair, `s` the
-// same signed + when it goes to the pair's first sector, - to the other.
-// Nothing outside the ellipse, and nothing at the centre, which the caller
-// adds.
+// The weights of sixteen samples at ellipse coordinates (u, w), by pair of
+// opposite sectors (0/4, 2/6, 1/5, 3/7): `w` what a sample gives the pair,
+// `s` the same signed + when it goes to the pair's first sector, - to the
+// other. Nothing outside the ellipse, and nothing at the centre, which the
+// caller adds.
 struct ChunkWeights {
   Lanes w[4], s[4];
 };
 
-[[gnu::always_inline]] inline void chunk_weights(const Lanes& dx, const Lanes& cdy, const Lanes& sdy, float cx, float cy,
-                                                 float ia, float ib, ChunkWeights& out) {
+[[gnu::always_inline]] inline void chunk_weights(const Lanes& u, const Lanes& w, ChunkWeights& out) {
   const Lanes zero = {}, one = zero + 1, tiny = zero + 1e-12f;
   const LaneBits sign = LaneBits{} + static_cast<std::int32_t>(0x80000000u);
-  const Lanes u = (cdy - cy * dx) * ia, w = (cx * dx + sdy) * ib;
   const Lanes uu = u * u, ww = w * w;
   const Lanes d2 = uu + ww;
   const Lanes fall = one - d2;
@@ -289,22 +244,21 @@ template <bool Paired>
   }
 }
 
-// Adds sixteen samples of `up` and, with Paired, their mirrors in `down`.
+// Adds sixteen samples: with Paired, the sums of samples and their mirrors
+// in `sums` and their differences in `diffs`, else the samples alone in
+// `sums`. The squares' sums come doubled: (s^2 + d^2) is twice the sum of
+// the two squares, and a sample alone counts as its own mirror there; s d
+// is the difference of the squares.
 template <bool Paired>
-[[gnu::always_inline]] inline void add_values(const float* up, const float* down, const ChunkWeights& cw,
+[[gnu::always_inline]] inline void add_values(const float* sums, const float* diffs, const ChunkWeights& cw,
                                               PlaneLanes& acc) {
-  Lanes vu;
-  load_lanes(vu, up);
-  Lanes sum = vu, diff = vu, square = vu * vu, square_diff = square;
-  if (Paired) {
-    Lanes vd;
-    load_lanes(vd, down);
-    const Lanes vd2 = vd * vd;
-    sum = vu + vd;
-    diff = vu - vd;
-    square_diff = square - vd2;
-    square = square + vd2;
-  }
+  Lanes sum, diff;
+  load_lanes(sum, sums);
+  if (Paired)
+    load_lanes(diff, diffs);
+  else
+    diff = sum;
+  const Lanes square = sum * sum + diff * diff, square_diff = sum * diff;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     acc.v[i] += cw.w[i] * sum;
@@ -349,8 +303,8 @@ template <bool Paired>
 // past a row's end are overwritten by the next row; the last vector of each
 // part is padded with samples far outside the ellipse.
 struct SampleStream {
-  std::vector<float> dx, cdy, sdy;  // per lane
-  std::vector<float> up, down;      // per plane, `stride` lanes apart
+  std::vector<float> u, w;          // per lane: the sample's ellipse coordinates
+  std::vector<float> up, down;      // per plane, `stride` lanes apart: sums and differences with the mirror
   std::vector<std::int32_t> span;   // per row: its first and last sample
   std::size_t stride = 0;
   std::size_t lanes = 0;
@@ -359,14 +313,15 @@ struct SampleStream {
     const std::size_t need = most + 4 * kLanes;  // two pads and a vector's run past the end
     if (need <= stride) return;
     stride = need;
-    for (std::vector<float>* v : {&dx, &cdy, &sdy}) v->assign(need, 0);
+    for (std::vector<float>* v : {&u, &w}) v->assign(need, 0);
     up.assign(need * count, 0);
     down.assign(need * count, 0);
   }
   // Ends a part: pads its last vector and returns the part's end.
   std::size_t close() {
-    const Lanes far = Lanes{} + 1e6f;
-    __builtin_memcpy(&dx[lanes], &far, sizeof far);
+    const Lanes far = Lanes{} + 1e6f, zero = {};
+    __builtin_memcpy(&u[lanes], &far, sizeof far);
+    __builtin_memcpy(&w[lanes], &zero, sizeof zero);
     lanes = (lanes + kLanes - 1) / kLanes * kLanes;
     return lanes;
   }
@@ -378,24 +333,44 @@ struct SampleStream {
 template <int N>
 [[gnu::always_inline]] inline void append_row(SampleStream& st, const float* const* up, const float* const* down,
                                               std::int32_t jlo, std::int32_t jhi, std::int32_t tx, std::int32_t p,
-                                              float cdy, float sdy) {
+                                              float cdy, float sdy, float cx, float cy, float ia, float ib) {
   const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const Lanes vcdy = Lanes{} + cdy, vsdy = Lanes{} + sdy;
   const auto fp = static_cast<float>(p);
+  // The stores below could alias the stream's own fields, so its pointers
+  // are taken once rather than reloaded after every store.
+  float* const to_u = st.u.data() + st.lanes;
+  float* const to_w = st.w.data() + st.lanes;
+  float* to_up[N];
+  float* to_down[N];
+  const float* from_up[N];
+  const float* from_down[N];
+#pragma GCC unroll 8
+  for (int k = 0; k < N; ++k) {
+    to_up[k] = st.up.data() + k * st.stride + st.lanes;
+    to_down[k] = st.down.data() + k * st.stride + st.lanes;
+    from_up[k] = up[k];
+    from_down[k] = down ? down[k] - (kLanes - 1) : nullptr;
+  }
   for (std::int32_t j = jlo; j <= jhi; j += kLanes) {
-    const std::size_t at = st.lanes + static_cast<std::size_t>(j - jlo);
     const Lanes dx = static_cast<float>(-tx + j * p) + step * fp;
-    __builtin_memcpy(&st.dx[at], &dx, sizeof dx);
-    __builtin_memcpy(&st.cdy[at], &vcdy, sizeof vcdy);
-    __builtin_memcpy(&st.sdy[at], &vsdy, sizeof vsdy);
+    const std::int32_t at = j - jlo;
+    const Lanes u = (vcdy - cy * dx) * ia, w = (cx * dx + vsdy) * ib;
+    __builtin_memcpy(to_u + at, &u, sizeof u);
+    __builtin_memcpy(to_w + at, &w, sizeof w);
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
-      __builtin_memcpy(&st.up[k * st.stride + at], up[k] + j, sizeof(Lanes));
+      Lanes vu;
+      load_lanes(vu, from_up[k] + j);
       if (down) {
         Lanes raw;
-        load_lanes(raw, down[k] - j - (kLanes - 1));
-        const Lanes back = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-        __builtin_memcpy(&st.down[k * st.stride + at], &back, sizeof back);
+        load_lanes(raw, from_down[k] - j);
+        const Lanes vd = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+        const Lanes sum = vu + vd, diff = vu - vd;
+        __builtin_memcpy(to_up[k] + at, &sum, sizeof sum);
+        __builtin_memcpy(to_down[k] + at, &diff, sizeof diff);
+      } else {
+        __builtin_memcpy(to_up[k] + at, &vu, sizeof vu);
       }
     }
   }
@@ -422,26 +397,31 @@ template <int N>
   const std::int32_t column = e.x - tx - tile.left;
   const std::int32_t phase = column % p, first = column / p;
   const auto fcx = static_cast<float>(e.cx), fcy = static_cast<float>(e.cy);
+  const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
   st.reserve(static_cast<std::size_t>(nrows - paired) * static_cast<std::size_t>(last + 1), N);
   st.lanes = 0;
   std::size_t split = 0;
   const std::int32_t made = nrows - paired;
   if (st.span.size() < static_cast<std::size_t>(2 * made)) st.span.resize(static_cast<std::size_t>(2 * made));
-  std::int32_t* span = st.span.data();
+  // Firsts, then lasts: the loop over the rows goes in vectors.
+  std::int32_t* const span_lo = st.span.data();
+  std::int32_t* const span_hi = span_lo + made;
   for (std::int32_t i = 0; i < made; ++i) {
     const double dy = -ty + i * p;
     const double a1 = e.cx * dy * e.inv_a, a2 = e.cy * dy * e.inv_b;
     const double qb = a1 * b1 + a2 * b2, qc = a1 * a1 + a2 * a2 - 1;
     const double disc = qb * qb - qa * qc;
-    const bool miss = disc < 0 && qa * qc - qb * qb > 1e-9 * qa;  // the row misses the ellipse
+    const bool miss = (disc < 0) & (qa * qc - qb * qb > 1e-9 * qa);  // the row misses the ellipse
     const double root = std::sqrt(std::max(disc, 0.0));
     const double lo = (-qb - root) * inv_qa - 1, hi = (-qb + root) * inv_qa + 1;
-    span[2 * i] = miss ? 1 : std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
-    span[2 * i + 1] = miss ? 0 : std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
+    const std::int32_t jlo = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
+    const std::int32_t jhi = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
+    span_lo[i] = miss ? 1 : jlo;
+    span_hi[i] = miss ? 0 : jhi;
   }
   for (std::int32_t i = 0; i < made; ++i) {
     if (i == paired) split = st.close();
-    const std::int32_t jlo = span[2 * i], jhi = span[2 * i + 1];
+    const std::int32_t jlo = span_lo[i], jhi = span_hi[i];
     if (jlo > jhi) continue;
     const std::int32_t dy = -ty + i * p;
     const float* up[N];
@@ -452,7 +432,7 @@ template <int N>
       down[k] = tile.line(k, e.y - dy - tile.top, phase) + first + last;
     }
     const auto fdy = static_cast<float>(dy);
-    append_row<N>(st, up, i < paired ? down : nullptr, jlo, jhi, tx, p, fcx * fdy, fcy * fdy);
+    append_row<N>(st, up, i < paired ? down : nullptr, jlo, jhi, tx, p, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib);
   }
   if (nrows - paired == paired) split = st.close();
   const std::size_t end = st.close();
@@ -462,17 +442,15 @@ template <int N>
   constexpr std::size_t kChunks = 8;
   WeightLanes weights = {};
   PlaneLanes planes[N] = {};
-  const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
   ChunkWeights cw[kChunks];
   for (std::size_t from = 0; from < end; from += kChunks * kLanes) {
     const std::size_t n = std::min(kChunks, (end - from) / kLanes);
     for (std::size_t c = 0; c < n; ++c) {
       const std::size_t at = from + c * kLanes;
-      Lanes dx, cdy, sdy;
-      load_lanes(dx, &st.dx[at]);
-      load_lanes(cdy, &st.cdy[at]);
-      load_lanes(sdy, &st.sdy[at]);
-      chunk_weights(dx, cdy, sdy, fcx, fcy, ia, ib, cw[c]);
+      Lanes u, w;
+      load_lanes(u, &st.u[at]);
+      load_lanes(w, &st.w[at]);
+      chunk_weights(u, w, cw[c]);
       if (at < split)
         add_weights<true>(cw[c], weights);
       else
@@ -508,7 +486,7 @@ template <int N>
     lane_totals(planes[k].v, pt);
     for (int i = 0; i < 4; ++i) {
       const std::int32_t a = kFirstSector[i], b = a + 4;
-      const double vs = pt[i], vd = pt[4 + i], qs = pt[8 + i], qd = pt[12 + i];
+      const double vs = pt[i], vd = pt[4 + i], qs = 0.5 * pt[8 + i], qd = pt[12 + i];
       out.mean[k][a] = (vs + vd) / 2;
       out.mean[k][b] = (vs - vd) / 2;
       out.square[k][a] = (qs + qd) / 2;
@@ -576,12 +554,55 @@ class BlockSamples {
   bool interior_ready_ = false, border_ready_ = false;
 };
 
+// The sectors' weighted means: acc[k] the sum over the sectors of each
+// one's weight times its mean of plane k; returns the sum of the weights.
+// The eight sectors are worked side by side, a sector without weight
+// counting nothing.
+KORVI_OIL_CLONES
+double combine_sectors(const SectorTotals& sums, std::int32_t count, const OilShape& s, double* acc) {
+  double per[8], variance[8], omega[8];
+  for (int sc = 0; sc < 8; ++sc) {
+    per[sc] = sums.weight[sc] > 1e-12 ? 1 / sums.weight[sc] : 0;
+    variance[sc] = 0;
+  }
+  for (std::int32_t k = 0; k < count; ++k)
+    for (int sc = 0; sc < 8; ++sc) {
+      const double m = sums.mean[k][sc] * per[sc];
+      variance[sc] += std::max(sums.square[k][sc] * per[sc] - m * m, 0.0);
+    }
+  for (int sc = 0; sc < 8; ++sc) variance[sc] = variance[sc] * 65025 / 255;
+  // v^(q/2); a whole q (the default Cleanliness gives 9) multiplies
+  // instead of calling pow.
+  double power[8];
+  if (s.halves == 0) {
+    for (int sc = 0; sc < 8; ++sc) power[sc] = std::pow(variance[sc], s.q / 2);
+  } else {
+    for (int sc = 0; sc < 8; ++sc) power[sc] = s.halves % 2 ? std::sqrt(variance[sc]) : 1;
+    for (std::int32_t n = s.halves / 2; n > 0; n >>= 1) {
+      if (n & 1)
+        for (int sc = 0; sc < 8; ++sc) power[sc] *= variance[sc];
+      for (int sc = 0; sc < 8; ++sc) variance[sc] *= variance[sc];
+    }
+  }
+  double total = 0;
+  for (int sc = 0; sc < 8; ++sc) {
+    omega[sc] = per[sc] > 0 ? 1 / (1 + power[sc]) : 0;
+    total += omega[sc];
+  }
+  for (std::int32_t k = 0; k < count; ++k) {
+    double a = 0;
+    for (int sc = 0; sc < 8; ++sc) a += omega[sc] * (sums.mean[k][sc] * per[sc]);
+    acc[k] = a;
+  }
+  return total;
+}
+
 // The eight-sector Kuwahara value of the pixel at source (y, x), one value
 // per plane into `out`.
 void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, const Tensor& t, BlockSamples& samples,
                     SampleStream& stream, std::int32_t y, std::int32_t x, double* out) {
   const std::int32_t rows = src[0].rows, cols = src[0].cols;
-  const std::int32_t tr = y - t.work.top, tc = x - t.work.left;
+  const std::int32_t tr = y - t.top, tc = x - t.left;
   const double e = t.xx.row(tr)[tc], f = t.xy.row(tr)[tc], g = t.yy.row(tr)[tc];
   const double d = tensor_spread(e, f, g);
   const double anis = e + g > 1e-12 ? d / (e + g) : 0;
@@ -599,23 +620,8 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
   SectorTotals sums;
   ellipse_sums(samples.tile(interior), {y, x, ty, tx, s.p, cx, cy, 1 / a, 1 / b}, stream, sums);
 
-  double acc[kMaxJointPlanes] = {};
-  double total = 0;
-  for (std::int32_t sc = 0; sc < 8; ++sc) {
-    const double weight = sums.weight[sc];
-    if (!(weight > 1e-12)) continue;
-    const double per = 1 / weight;
-    double variance = 0;
-    double m[kMaxJointPlanes];
-    for (std::int32_t k = 0; k < count; ++k) {
-      m[k] = sums.mean[k][sc] * per;
-      variance += std::max(sums.square[k][sc] * per - m[k] * m[k], 0.0);
-    }
-    variance *= 65025;
-    const double omega = 1 / (1 + sharpness_power(variance / 255, s));
-    for (std::int32_t k = 0; k < count; ++k) acc[k] += omega * m[k];
-    total += omega;
-  }
+  double acc[kMaxJointPlanes];
+  const double total = combine_sectors(sums, count, s, acc);
   for (std::int32_t k = 0; k < count; ++k)
     out[k] = total > 1e-12 ? acc[k] / total
                            : stylize_sample(src[k].row(std::clamp(y, 0, rows - 1))[std::clamp(x, 0, cols - 1)]);
@@ -638,18 +644,6 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
   const OilShape s = shape_of(options);
   const IRect work = stylize_work_area(rect, oil_paint_halo(options), src[0]);
   if (work.empty()) return refuse(error, std::string(kName) + ": the work area is empty");
-  OwnedPlaneF exx, exy, eyy;
-  if (!make_work_plane(exx, work.width(), work.height(), error, kName) ||
-      !make_work_plane(exy, work.width(), work.height(), error, kName) ||
-      !make_work_plane(eyy, work.width(), work.height(), error, kName))
-    return false;
-  const Tensor tensor{exx.plane, exy.plane, eyy.plane, work};
-  structure_tensor(src, count, tensor);
-  for (const PlaneF* plane : {&tensor.xx, &tensor.xy, &tensor.yy}) {
-    std::string message;
-    if (!gauss_blur_f(*plane, s.sigma_t, *plane, 0, &message)) return refuse(error, std::string(kName) + ": " + message);
-  }
-
   const bool shine = s.shine > 0;
   const IRect relief = shine ? stylize_work_area(rect, 1, src[0]) : rect;
   OwnedPlaneF block;
@@ -662,37 +656,83 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
     height.resize(static_cast<std::size_t>(relief.width()) * relief.height());
   }
 
-  // The pass costs seconds and its rows do not cost alike (border rows
+  // The pass costs seconds and its pixels do not cost alike (border rows
   // clamp, busy areas stretch the ellipses), so it is cut into short bands
-  // that the workers claim one at a time: none waits on another's long band.
+  // of one block of columns each, which the workers claim one at a time:
+  // none is left alone with a long piece at the end. The blurred tensor is
+  // made for a stripe of bands at a time; the relief's bristles read it
+  // again later, so with them every stripe's rows are kept.
   const std::int32_t margin = static_cast<std::int32_t>(std::ceil(s.r * (s.alpha + 1) / s.alpha)) + 1;
   const std::int32_t relief_rows = relief.height();
-  const std::int32_t band_rows = std::clamp(relief_rows / (8 * std::max(1, platform::band_budget())), 1, 32);
-  platform::parallel_bands(relief_rows, platform::bands_of_length(relief_rows, band_rows), [&](int first, int last) {
-    double out[kMaxJointPlanes];
-    BlockSamples samples(src, count, s.p, margin);
-    SampleStream stream;
-    const std::int32_t top = relief.top + first, bottom = relief.top + last;
-    for (std::int32_t left = relief.left; left < relief.right; left += kBlockColumns) {
-      const std::int32_t right = std::min(left + kBlockColumns, relief.right);
-      samples.place(top, bottom, left, right);
-      for (std::int32_t y = top; y < bottom; ++y) {
-        for (std::int32_t x = left; x < right; ++x) {
-          kuwahara_pixel(src, count, s, tensor, samples, stream, y, x, out);
-          if (shine) {
-            for (std::int32_t k = 0; k < count; ++k)
-              planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
-          } else {
-            for (std::int32_t k = 0; k < count; ++k)
-              dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
-          }
+  const std::int32_t blocks = (relief.width() + kBlockColumns - 1) / kBlockColumns;
+  const std::int32_t band_rows = std::clamp(
+      static_cast<std::int32_t>(std::int64_t{relief_rows} * blocks / (8 * std::max(1, platform::band_budget()))), 1, 64);
+  // Enough bands that the blur's reach above and below is a small part.
+  const std::int32_t stripe_rows = band_rows * std::max(4, 8 * gauss_radius(s.sigma_t) / band_rows);
+  const bool bristles = shine && s.beta > 0;
+  OilTensorStripes stripes;
+  if (!stripes.prepare(src, count, work, relief, s.sigma_t, stripe_rows, bristles, error, kName)) return false;
+  // Each round paints stripe n while it makes stripe n + 1's tensor: first
+  // the horizontal pass, claimed first, then the Kuwahara blocks, then the
+  // vertical pass, which waits for the horizontal one to be done (claimed
+  // in order, it rarely has to). Round -1 only makes stripe 0.
+  constexpr std::int32_t kAcrossRows = 4, kDownRows = 4;
+  for (std::int32_t n = -1; n < stripes.stripes(); ++n) {
+    const std::int32_t next = n + 1 < stripes.stripes() ? n + 1 : -1;
+    const std::int32_t across_items = next < 0 ? 0 : (stripes.across_rows(next) + kAcrossRows - 1) / kAcrossRows;
+    const std::int32_t down_rows = next < 0 ? 0 : stripes.stripe_bottom(next) - stripes.stripe_top(next);
+    const std::int32_t down_items = (down_rows + kDownRows - 1) / kDownRows;
+    const std::int32_t stripe = n < 0 ? 0 : stripes.stripe_top(n), stripe_end = n < 0 ? 0 : stripes.stripe_bottom(n);
+    const std::int32_t paint_items = n < 0 ? 0 : (stripe_end - stripe + band_rows - 1) / band_rows * blocks;
+    const Tensor tensor{n < 0 ? PlaneF{} : stripes.xx(n), n < 0 ? PlaneF{} : stripes.xy(n),
+                        n < 0 ? PlaneF{} : stripes.yy(n), n < 0 ? 0 : stripes.origin_top(n), relief.left};
+    std::atomic<std::int32_t> across_done{0};
+    const std::int32_t items = across_items + paint_items + down_items;
+    platform::parallel_bands(items, platform::bands_of_length(items, 1), [&](int first, int last) {
+      double out[kMaxJointPlanes];
+      BlockSamples samples(src, count, s.p, margin);
+      SampleStream stream;
+      for (int item = first; item < last; ++item) {
+        if (item < across_items) {
+          const std::int32_t row = item * kAcrossRows, end = std::min(row + kAcrossRows, stripes.across_rows(next));
+          for (std::int32_t i = row; i < end; ++i) stripes.across(next, i);
+          across_done.fetch_add(1, std::memory_order_release);
+          continue;
         }
+        if (item >= across_items + paint_items) {
+          while (across_done.load(std::memory_order_acquire) < across_items) std::this_thread::yield();
+          const std::int32_t row = (item - across_items - paint_items) * kDownRows;
+          for (std::int32_t i = row; i < std::min(row + kDownRows, down_rows); ++i) stripes.down(next, i);
+          continue;
+        }
+        const std::int32_t piece = item - across_items;
+        const std::int32_t top = stripe + piece / blocks * band_rows;
+        const std::int32_t bottom = std::min(top + band_rows, stripe_end);
+        const std::int32_t left = relief.left + piece % blocks * kBlockColumns;
+        const std::int32_t right = std::min(left + kBlockColumns, relief.right);
+        samples.place(top, bottom, left, right);
+        // Pixels p apart read the same copies of the rows, one element on, so
+        // a row's pixels go by column phase: the copies just read are still
+        // in the cache.
+        for (std::int32_t y = top; y < bottom; ++y)
+          for (std::int32_t phase = 0; phase < s.p; ++phase)
+            for (std::int32_t x = left + phase; x < right; x += s.p) {
+              kuwahara_pixel(src, count, s, tensor, samples, stream, y, x, out);
+              if (shine) {
+                for (std::int32_t k = 0; k < count; ++k)
+                  planes[k].row(y - relief.top)[x - relief.left] = static_cast<float>(out[k]);
+              } else {
+                for (std::int32_t k = 0; k < count; ++k)
+                  dst[k].row(y - rect.top)[x - rect.left] = stylize_byte(static_cast<float>(out[k]));
+              }
+            }
       }
-    }
-  });
+    });
+  }
   if (!shine) return true;
 
   // The painted surface's height, streaked along the strokes.
+  const Tensor kept{stripes.xx(0), stripes.xy(0), stripes.yy(0), stripes.origin_top(0), relief.left};
   const double stroke = std::max(s.r, 2.0);
   const std::int32_t rw = relief.width(), rh = relief.height();
   parallel_bands({0, 0, rh, rw}, 0, [&](const IRect& band) {
@@ -702,7 +742,7 @@ bool oil_paint_body(const View8* src, const View8* dst, std::int32_t count, cons
         if (s.beta > 0) {
           const double col = relief.left + j, row = relief.top + i;
           double cx = 1, cy = 0;
-          tensor.direction_at(relief.top + i, relief.left + j, &cx, &cy);
+          kept.direction_at(relief.top + i, relief.left + j, &cx, &cy);
           const double xs = (col * cx + row * cy) / (stroke / 6), ys = (-col * cy + row * cx) / stroke;
           hgt += s.beta * (value_noise(2, options.seed, xs, ys, 1) - 0.5);
         }

@@ -1,4 +1,5 @@
 #include "raster-engine/filters/oil_paint.h"
+#include "raster-engine/filters/oil_paint_tensor.h"
 
 #include <gtest/gtest.h>
 
@@ -202,17 +203,16 @@ TEST(OilPaint, output_stays_within_a_level_of_the_kept_bytes) {
   EXPECT_EQ(at, kept.size());  // the kept file holds every case
 }
 
-// The Kuwahara result of the rect's pixels (shine off) worked out sample by
-// sample in double, as the filter is described: the structure tensor, the
-// ellipse, the four axes tested in turn, the weighted sectors.
-std::vector<Plane8T> painted_by_the_book(const std::vector<Plane8T>& src, const IRect& rect, const OilPaintOptions& o) {
-  const int count = static_cast<int>(src.size()), rows = src[0].rows, cols = src[0].cols;
-  const double r = 3 * o.scale + 2, alpha = 4 / o.stylization, q = 1.6 * o.cleanliness + 1;
-  const double sigma = std::max(0.15 * r, 1.5);
-  const int p = std::max(1, std::min(static_cast<int>(std::floor(r * alpha / (alpha + 1) / 2)), static_cast<int>(r / 12)));
-  auto byte = [&](int k, int y, int x) { return src[static_cast<std::size_t>(k)].at(std::clamp(y, 0, rows - 1), std::clamp(x, 0, cols - 1)); };
+// The structure tensor of the whole planes as the filter describes it: the
+// Sobel gradients' products summed over the planes, each then blurred by
+// gauss_blur_f over the whole area.
+struct WholeTensor {
   OwnedPlaneF xx, xy, yy;
-  EXPECT_TRUE(xx.allocate(cols, rows) && xy.allocate(cols, rows) && yy.allocate(cols, rows));
+};
+void whole_tensor(const std::vector<Plane8T>& src, double sigma, WholeTensor& t) {
+  const int count = static_cast<int>(src.size()), rows = src[0].rows, cols = src[0].cols;
+  auto byte = [&](int k, int y, int x) { return src[static_cast<std::size_t>(k)].at(std::clamp(y, 0, rows - 1), std::clamp(x, 0, cols - 1)); };
+  ASSERT_TRUE(t.xx.allocate(cols, rows) && t.xy.allocate(cols, rows) && t.yy.allocate(cols, rows));
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < cols; ++x) {
       double e = 0, f = 0, g = 0;
@@ -224,11 +224,25 @@ std::vector<Plane8T> painted_by_the_book(const std::vector<Plane8T>& src, const 
         f += double{gx} * gy;
         g += double{gy} * gy;
       }
-      xx.plane.row(y)[x] = static_cast<float>(e);
-      xy.plane.row(y)[x] = static_cast<float>(f);
-      yy.plane.row(y)[x] = static_cast<float>(g);
+      t.xx.plane.row(y)[x] = static_cast<float>(e);
+      t.xy.plane.row(y)[x] = static_cast<float>(f);
+      t.yy.plane.row(y)[x] = static_cast<float>(g);
     }
-  for (const PlaneF* plane : {&xx.plane, &xy.plane, &yy.plane}) EXPECT_TRUE(gauss_blur_f(*plane, sigma, *plane, 1, nullptr));
+  for (const PlaneF* plane : {&t.xx.plane, &t.xy.plane, &t.yy.plane}) EXPECT_TRUE(gauss_blur_f(*plane, sigma, *plane, 1, nullptr));
+}
+
+// The Kuwahara result of the rect's pixels (shine off) worked out sample by
+// sample in double, as the filter is described: the structure tensor, the
+// ellipse, the four axes tested in turn, the weighted sectors.
+std::vector<Plane8T> painted_by_the_book(const std::vector<Plane8T>& src, const IRect& rect, const OilPaintOptions& o) {
+  const int count = static_cast<int>(src.size()), rows = src[0].rows, cols = src[0].cols;
+  const double r = 3 * o.scale + 2, alpha = 4 / o.stylization, q = 1.6 * o.cleanliness + 1;
+  const double sigma = std::max(0.15 * r, 1.5);
+  const int p = std::max(1, std::min(static_cast<int>(std::floor(r * alpha / (alpha + 1) / 2)), static_cast<int>(r / 12)));
+  auto byte = [&](int k, int y, int x) { return src[static_cast<std::size_t>(k)].at(std::clamp(y, 0, rows - 1), std::clamp(x, 0, cols - 1)); };
+  WholeTensor tensor;
+  whole_tensor(src, sigma, tensor);
+  const OwnedPlaneF &xx = tensor.xx, &xy = tensor.xy, &yy = tensor.yy;
   std::vector<Plane8T> out(src.size(), Plane8T(rect.height(), rect.width()));
   for (int y = rect.top; y < rect.bottom; ++y)
     for (int x = rect.left; x < rect.right; ++x) {
@@ -321,6 +335,85 @@ TEST(OilPaint, large_neighbourhoods_match_the_sample_by_sample_sums) {
         }
     EXPECT_LE(worst, 1) << c.scale;
     EXPECT_LE(differing, rect.width() * rect.height() * c.planes / 100) << c.scale;
+  }
+}
+
+// The blurred tensor made a stripe of rows at a time, for a part of the
+// area or all of it, is the whole-area blur's to the bit: near the area's
+// borders, where the blur is cut off, on planes narrower and lower than the
+// blur's reach, and with stripes down to a single row.
+TEST(OilPaint, tensor_stripes_give_the_whole_area_blur) {
+  struct Case {
+    int rows, cols;
+    IRect need;
+    int stripe;
+    bool keep;
+    double sigma;
+  } cases[] = {{90, 120, {20, 25, 70, 100}, 16, false, 4.8}, {90, 120, {0, 0, 90, 120}, 7, true, 4.8},
+               {9, 11, {0, 0, 9, 11}, 1, false, 1.5},      {60, 50, {1, 49, 59, 50}, 13, true, 2.25},
+               {60, 50, {30, 0, 31, 50}, 64, false, 1.5}};
+  for (const Case& c : cases) {
+    std::vector<Plane8T> src = {painting(c.rows, c.cols, 1), painting(c.rows, c.cols, 2)};
+    WholeTensor whole;
+    whole_tensor(src, c.sigma, whole);
+    const View8 views[2] = {src[0].view(), src[1].view()};
+    OilTensorStripes stripes;
+    std::string error;
+    ASSERT_TRUE(stripes.prepare(views, 2, {0, 0, c.rows, c.cols}, c.need, c.sigma, c.stripe, c.keep, &error, "Oil Paint"))
+        << error;
+    int wrong = 0;
+    auto compare = [&](int i, int top, int bottom) {
+      for (int y = top; y < bottom; ++y)
+        for (int x = c.need.left; x < c.need.right; ++x) {
+          const int r = y - stripes.origin_top(i), col = x - c.need.left;
+          wrong += stripes.xx(i).row(r)[col] != whole.xx.plane.row(y)[x];
+          wrong += stripes.xy(i).row(r)[col] != whole.xy.plane.row(y)[x];
+          wrong += stripes.yy(i).row(r)[col] != whole.yy.plane.row(y)[x];
+        }
+    };
+    for (int i = 0; i < stripes.stripes(); ++i) {
+      stripes.make(i);
+      compare(i, stripes.stripe_top(i), stripes.stripe_bottom(i));
+    }
+    if (c.keep) compare(0, c.need.top, c.need.bottom);
+    EXPECT_EQ(wrong, 0) << c.rows << "x" << c.cols << " stripe " << c.stripe;
+  }
+  // An area whose whole planes would be too large is still refused.
+  std::vector<Plane8T> one = {painting(4, 4, 1)};
+  const View8 view = one[0].view();
+  OilTensorStripes huge;
+  std::string error;
+  EXPECT_FALSE(huge.prepare(&view, 1, {0, 0, 32769, 32768}, {0, 0, 4, 4}, 1.5, 4, false, &error, "Oil Paint"));
+  EXPECT_EQ(error, "Oil Paint: plane too large");
+}
+
+// A picture tall enough to be painted in several stripes of rows, cut
+// differently for one worker and for sixteen, gives the same bytes both
+// ways, and those of the sample-by-sample sums.
+TEST(OilPaint, stripes_of_a_tall_picture_match_the_sample_by_sample_sums) {
+  std::vector<Plane8T> src = {painting(190, 70, 7), painting(190, 70, 8), painting(190, 70, 9)};
+  const IRect rect{0, 3, 190, 66};
+  const OilPaintOptions o = options(0, 0, 1);
+  std::vector<std::vector<Plane8T>> results;
+  for (int budget : {1, 16}) {
+    platform::set_band_budget(budget);
+    OilRun r = oil(src, rect, o, StylizeSpace::Rgb);
+    ASSERT_TRUE(r.ok) << r.error;
+    results.push_back(std::move(r.out));
+  }
+  platform::set_band_budget(0);
+  const std::vector<Plane8T> book = painted_by_the_book(src, rect, o);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(results[0][k].pixels(), results[1][k].pixels()) << k;
+    int worst = 0, differing = 0;
+    for (int y = 0; y < rect.height(); ++y)
+      for (int x = 0; x < rect.width(); ++x) {
+        const int gap = std::abs(results[1][k].at(y, x) - book[k].at(y, x));
+        worst = std::max(worst, gap);
+        differing += gap > 0;
+      }
+    EXPECT_LE(worst, 1) << k;
+    EXPECT_LE(differing, rect.width() * rect.height() / 100) << k;
   }
 }
 
