@@ -6,50 +6,12 @@
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/filters/work_planes.h"
-#include "raster-engine/kernels/vector_clones.h"
 
 namespace photodoc::fast {
 
 namespace {
 
 constexpr std::int64_t kMaxWorkSamples = std::int64_t{1} << 30;
-
-// The blur's taps for position i of a line of n samples that stay inside it.
-struct TapRange {
-  std::int32_t lo, hi;
-};
-TapRange taps_inside(std::int32_t i, std::int32_t n, std::int32_t r) {
-  return {std::max(r - i, 0), std::min(n - 1 - i + r, 2 * r)};
-}
-
-std::vector<double> norms_of(const std::vector<double>& weight, std::int32_t n, std::int32_t r) {
-  std::vector<double> prefix(weight.size() + 1, 0.0);
-  for (std::size_t k = 0; k < weight.size(); ++k) prefix[k + 1] = prefix[k] + weight[k];
-  std::vector<double> norm(static_cast<std::size_t>(n));
-  for (std::int32_t i = 0; i < n; ++i) {
-    const TapRange t = taps_inside(i, n, r);
-    const double v = prefix[static_cast<std::size_t>(t.hi) + 1] - prefix[static_cast<std::size_t>(t.lo)];
-    norm[static_cast<std::size_t>(i)] = v > 1e-12 ? v : 1.0;
-  }
-  return norm;
-}
-
-// out[i] = the sum over k = 0 .. taps - 1 of w[k] * in[i + k], k ascending,
-// in double, for i in [0, n).
-KORVI_VECTOR_CLONES
-void tap_sums(const float* in, const double* w, std::int32_t taps, std::int32_t n, double* out) {
-  for (std::int32_t i = 0; i < n; ++i) out[i] = 0;
-  for (std::int32_t k = 0; k < taps; ++k) {
-    const double wk = w[k];
-    const float* s = in + k;
-    for (std::int32_t i = 0; i < n; ++i) out[i] += wk * static_cast<double>(s[i]);
-  }
-}
-
-KORVI_VECTOR_CLONES
-void add_scaled(const float* in, double w, std::int32_t n, double* acc) {
-  for (std::int32_t i = 0; i < n; ++i) acc[i] += w * static_cast<double>(in[i]);
-}
 
 // The Sobel gradients' products at source row y, columns [x0, x1), summed
 // over the planes in double.
@@ -95,19 +57,9 @@ bool OilTensorStripes::prepare(const View8* sources, std::int32_t count, const I
   need_ = need;
   keep_all_ = keep_all;
   radius_ = gauss_radius(sigma);
-  const std::int32_t taps = 2 * radius_ + 1;
-  weight_.assign(static_cast<std::size_t>(taps), 1.0);
-  if (radius_ > 0) {
-    double total = 0;
-    for (std::int32_t k = 0; k < taps; ++k) {
-      const double d = k - radius_;
-      weight_[static_cast<std::size_t>(k)] = std::exp(-(d * d) / (2 * sigma * sigma));
-      total += weight_[static_cast<std::size_t>(k)];
-    }
-    for (double& v : weight_) v /= total;
-  }
-  norm_x_ = norms_of(weight_, work.width(), radius_);
-  norm_y_ = norms_of(weight_, work.height(), radius_);
+  weight_ = gauss_weights(sigma, radius_);
+  norm_x_ = gauss_norms(weight_, work.width(), radius_);
+  norm_y_ = gauss_norms(weight_, work.height(), radius_);
   raw_lo_ = std::max(0, need.left - work.left - radius_);
   raw_hi_ = std::min(work.width(), need.right - work.left + radius_);
   stripe_rows_ = std::max(1, std::min(stripe_rows, need.height()));
@@ -147,7 +99,7 @@ void OilTensorStripes::across(std::int32_t stripe, std::int32_t row) {
     for (std::int32_t x = c0; x < inner_lo; ++x) edge(x);
     if (inner_hi > inner_lo) {
       const double* a = acc.data();
-      tap_sums(in + (inner_lo - r - raw_lo_), weight_.data(), taps, inner_hi - inner_lo, acc.data());
+      taps_row(in + (inner_lo - r - raw_lo_), weight_.data(), taps, inner_hi - inner_lo, acc.data());
       for (std::int32_t x = inner_lo; x < inner_hi; ++x)
         out[x - c0] = static_cast<float>(a[x - inner_lo] / norm_x_[static_cast<std::size_t>(x)]);
     }
@@ -169,7 +121,7 @@ void OilTensorStripes::down(std::int32_t stripe, std::int32_t row) {
     double* a = acc.data();
     for (std::int32_t c = 0; c < n; ++c) a[c] = 0;
     for (std::int32_t k = t.lo; k <= t.hi; ++k)
-      add_scaled(across_.plane.row((y + k - r - first) + p * across_height_), weight_[static_cast<std::size_t>(k)], n, a);
+      add_scaled_row(across_.plane.row((y + k - r - first) + p * across_height_), weight_[static_cast<std::size_t>(k)], n, a);
     float* out = outs[p].plane.row(y - origin_top(stripe));
     for (std::int32_t c = 0; c < n; ++c) out[c] = static_cast<float>(a[c] * scale);
   }

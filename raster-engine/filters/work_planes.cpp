@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::int64_t kMaxWorkSamples = std::int64_t{1} << 30;
 
-// out[x] = sum over k = 0 .. taps - 1 of w[k] * in[x + k], k ascending, in
-// double, for x in [0, n).
+}  // namespace
+
 KORVI_VECTOR_CLONES
 void taps_row(const float* in, const double* w, std::int32_t taps, std::int32_t n, double* out) {
   for (std::int32_t x = 0; x < n; ++x) out[x] = 0;
@@ -32,15 +32,27 @@ void add_scaled_row(const float* in, double w, std::int32_t n, double* acc) {
   for (std::int32_t x = 0; x < n; ++x) acc[x] += w * static_cast<double>(in[x]);
 }
 
-// Taps of position i of a line of n samples that stay inside it.
-struct TapRange {
-  std::int32_t lo, hi;
-};
 TapRange taps_inside(std::int32_t i, std::int32_t n, std::int32_t r) {
   return {std::max(r - i, 0), std::min(n - 1 - i + r, 2 * r)};
 }
 
-std::vector<double> norms_of(const std::vector<double>& prefix, std::int32_t n, std::int32_t r) {
+std::vector<double> gauss_weights(double sigma, std::int32_t radius) {
+  const std::int32_t taps = 2 * radius + 1;
+  std::vector<double> weight(static_cast<std::size_t>(taps), 1.0);
+  if (radius <= 0) return weight;
+  double total = 0;
+  for (std::int32_t k = 0; k < taps; ++k) {
+    const double d = k - radius;
+    weight[static_cast<std::size_t>(k)] = std::exp(-(d * d) / (2 * sigma * sigma));
+    total += weight[static_cast<std::size_t>(k)];
+  }
+  for (double& v : weight) v /= total;
+  return weight;
+}
+
+std::vector<double> gauss_norms(const std::vector<double>& weight, std::int32_t n, std::int32_t r) {
+  std::vector<double> prefix(weight.size() + 1, 0.0);
+  for (std::size_t k = 0; k < weight.size(); ++k) prefix[k + 1] = prefix[k] + weight[k];
   std::vector<double> norm(static_cast<std::size_t>(n));
   for (std::int32_t i = 0; i < n; ++i) {
     const TapRange t = taps_inside(i, n, r);
@@ -49,8 +61,6 @@ std::vector<double> norms_of(const std::vector<double>& prefix, std::int32_t n, 
   }
   return norm;
 }
-
-}  // namespace
 
 int gauss_radius(double sigma) {
   if (!(sigma > 0)) return 0;
@@ -90,21 +100,11 @@ bool gauss_blur_f(const ConstPlaneF& source, double sigma, const PlaneF& destina
   }
   const std::int32_t r = gauss_radius(sigma);
   const std::int32_t taps = 2 * r + 1;
-  std::vector<double> weight(static_cast<std::size_t>(taps));
-  double total = 0;
-  for (std::int32_t k = 0; k < taps; ++k) {
-    const double d = k - r;
-    weight[static_cast<std::size_t>(k)] = std::exp(-(d * d) / (2 * sigma * sigma));
-    total += weight[static_cast<std::size_t>(k)];
-  }
-  for (double& v : weight) v /= total;
-  std::vector<double> prefix(static_cast<std::size_t>(taps) + 1, 0.0);
-  for (std::int32_t k = 0; k < taps; ++k)
-    prefix[static_cast<std::size_t>(k) + 1] = prefix[static_cast<std::size_t>(k)] + weight[static_cast<std::size_t>(k)];
+  const std::vector<double> weight = gauss_weights(sigma, r);
 
   OwnedPlaneF temp;
   if (!make_work_plane(temp, w, h, error, "gauss_blur_f")) return false;
-  const std::vector<double> norm_x = norms_of(prefix, w, r);
+  const std::vector<double> norm_x = gauss_norms(weight, w, r);
   const PlaneF across = temp.plane;
 
   // Columns whose every tap lies inside the row.
@@ -131,7 +131,7 @@ bool gauss_blur_f(const ConstPlaneF& source, double sigma, const PlaneF& destina
     }
   });
 
-  const std::vector<double> norm_y = norms_of(prefix, h, r);
+  const std::vector<double> norm_y = gauss_norms(weight, h, r);
   run_on_bands({0, 0, h, w}, r, threads, [&](const IRect& band) {
     std::vector<double> acc(static_cast<std::size_t>(w));
     for (std::int32_t y = band.top; y < band.bottom; ++y) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "raster-engine/document/irect.h"
 #include "raster-engine/filters/plane_f.h"
@@ -36,5 +37,22 @@ void run_on_bands(const IRect& rect, std::int32_t halo, std::int32_t threads,
 // not above 0 copies. threads as run_on_bands.
 bool gauss_blur_f(const ConstPlaneF& source, double sigma, const PlaneF& destination, std::int32_t threads,
                   std::string* error);
+
+// The pieces of gauss_blur_f, for kernels that blur a stripe at a time and
+// must give the same values.
+// The 2 radius + 1 weights for sigma, summing to 1.
+std::vector<double> gauss_weights(double sigma, std::int32_t radius);
+// Taps k of position i of a line of n samples that stay inside it.
+struct TapRange {
+  std::int32_t lo, hi;
+};
+TapRange taps_inside(std::int32_t i, std::int32_t n, std::int32_t r);
+// The sum of the inside taps' weights of each position of a line of n.
+std::vector<double> gauss_norms(const std::vector<double>& weight, std::int32_t n, std::int32_t r);
+// out[x] = sum over k = 0 .. taps - 1 of w[k] * in[x + k], k ascending, in
+// double, for x in [0, n).
+void taps_row(const float* in, const double* w, std::int32_t taps, std::int32_t n, double* out);
+// acc[x] += w * in[x] for x in [0, n).
+void add_scaled_row(const float* in, double w, std::int32_t n, double* acc);
 
 }  // namespace photodoc::fast
