@@ -119,17 +119,23 @@ class DescriptorSink final : public phototiff::ByteSink {
   bool good_ = true;
 };
 
-}  // namespace
-
-bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
-                              const std::vector<std::uint8_t>& icc, const std::function<void(float)>& progress) {
-  if (!rgba || width < 1 || height < 1) return false;
+// The developed pixels as the writers take them: 16-bit RGBA, rows packed.
+photodoc::FlatImage developed_image(const std::uint16_t* rgba, int width, int height) {
   photodoc::FlatImage image;
   image.width = width;
   image.height = height;
   image.channels = 4;
   image.bits = 16;
   image.samples = rgba;
+  return image;
+}
+
+}  // namespace
+
+bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
+                              const std::vector<std::uint8_t>& icc, const std::function<void(float)>& progress) {
+  if (!rgba || width < 1 || height < 1) return false;
+  photodoc::FlatImage image = developed_image(rgba, width, height);
   image.icc = &icc;
   phototiff::FlatTiffOptions options;
   options.lzw = true;
@@ -150,12 +156,7 @@ bool HeskWriteDevelopedHEICPQ(const std::filesystem::path& target, const std::ui
                               std::string* error, const std::function<void(float)>& progress,
                               const std::function<void()>& samplesDone) {
   if (!rgba || width < 1 || height < 1) return false;
-  photodoc::FlatImage image;
-  image.width = width;
-  image.height = height;
-  image.channels = 4;
-  image.bits = 16;
-  image.samples = rgba;
+  photodoc::FlatImage image = developed_image(rgba, width, height);
   std::vector<std::uint8_t> bytes;
   const auto converted = [&] {
     if (progress) progress(0.1f);

@@ -518,12 +518,7 @@ void WexoCameraRawWindowController::developLanded(const HeskDevelopedPixels& dev
   }
   if (!developed.pixels || developed.width <= 0 || developed.height <= 0) {
     log_line("confirm: the module returned no pixels");
-    WexoOpeningProgressPanel::dismiss();
-    restoreOpenRoadProfileSelection();
-    editView_->showTransientStatus({});
-    show();
-    raise();
-    activateWindow();
+    returnAfterFailedDevelop();
     log_line("The develop could not be completed.");
     QMessageBox::warning(this, "Camera Raw", "The develop could not be completed.");
     return;
@@ -541,13 +536,17 @@ void WexoCameraRawWindowController::developLanded(const HeskDevelopedPixels& dev
     close();
   } else {
     log_line("confirm: the host REFUSED the develop — the editor stays open");
-    WexoOpeningProgressPanel::dismiss();
-    restoreOpenRoadProfileSelection();
-    editView_->showTransientStatus({});
-    show();
-    raise();
-    activateWindow();
+    returnAfterFailedDevelop();
   }
+}
+
+void WexoCameraRawWindowController::returnAfterFailedDevelop() {
+  WexoOpeningProgressPanel::dismiss();
+  restoreOpenRoadProfileSelection();
+  editView_->showTransientStatus({});
+  show();
+  raise();
+  activateWindow();
 }
 
 void WexoCameraRawWindowController::cancelDevelop() {

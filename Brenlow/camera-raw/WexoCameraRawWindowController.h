@@ -184,6 +184,8 @@ class WexoCameraRawWindowController : public QDialog, public HeskCameraRawHost {
   WexoCameraRawWindowController(const std::filesystem::path& url, const std::string& confirmTitle,
                                 DevelopHandler handler, QWidget* parent, bool withFooter = true);
   void developLanded(const HeskDevelopedPixels& developed, const std::vector<std::uint8_t>& icc);
+  // The editor back in front, as it was, after a develop that made no document.
+  void returnAfterFailedDevelop();
   void windowWillClose();
   void layoutCurveOverlay();
   void layoutScopeOverlay();

@@ -25,6 +25,7 @@
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/svg_reader.h"
 
 namespace svgexport {
@@ -53,21 +54,6 @@ struct ExportPage {
   explicit ExportPage(svgscene::Document document) : scene(std::move(document)) {}
 };
 
-std::vector<double> read_numbers(std::string_view text) {
-  std::vector<double> numbers;
-  const char* p = text.data();
-  const char* last = p + text.size();
-  while (true) {
-    while (p < last && (is_space(*p) || *p == ',')) ++p;
-    double value = 0;
-    const char* end = platform::parse_double_prefix(p, last, &value);
-    if (end == nullptr || end == p) break;
-    numbers.push_back(value);
-    p = end;
-  }
-  return numbers;
-}
-
 // A length in CSS pixels (the user units of a document without a viewBox).
 double css_pixels(std::string_view value) {
   const double points = parse_dimension(value);
@@ -91,7 +77,7 @@ std::unique_ptr<ExportPage> prepare(const std::string& text, std::string* error)
   }
   std::string viewbox = root->attr("viewBox");
   if (viewbox.empty()) viewbox = root->attr("viewbox");
-  const std::vector<double> vb = read_numbers(viewbox);
+  const std::vector<double> vb = svgscene::parse_number_list(viewbox);
   if (vb.size() == 4 && vb[2] > 0 && vb[3] > 0 && std::isfinite(vb[0]) && std::isfinite(vb[1]) &&
       std::isfinite(vb[2]) && std::isfinite(vb[3])) {
     page->has_viewbox = true;

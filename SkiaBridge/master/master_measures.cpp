@@ -47,21 +47,6 @@ void deviations(const Node& primitive, double fallback, double& sx, double& sy) 
   if (!svgscene::parse_leading_number(std::string_view(text).substr(used), &sy)) sy = sx;
 }
 
-bool paints_nothing_here(const Node& child) {
-  switch (child.kind) {
-    case ElementKind::defs:
-    case ElementKind::linear_gradient:
-    case ElementKind::radial_gradient:
-    case ElementKind::pattern:
-    case ElementKind::clip_path:
-    case ElementKind::filter:
-    case ElementKind::meshgradient:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 Rect wexo_visual_bounds(svgscene::Scene& scene, const Node& element) { return svgscene::visual_bounds(scene, element); }
@@ -69,19 +54,7 @@ Rect wexo_visual_bounds(svgscene::Scene& scene, const Node& element) { return sv
 namespace {
 
 bool draws_nothing(const Node& node) {
-  switch (node.kind) {
-    case ElementKind::defs:
-    case ElementKind::linear_gradient:
-    case ElementKind::radial_gradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clip_path:
-    case ElementKind::filter:
-    case ElementKind::filter_primitive:
-      return true;
-    default:
-      break;
-  }
+  if (svgscene::is_never_drawn_kind(node.kind)) return true;
   const std::string_view tag = svgscene::local_name(node.tag);
   return tag.size() > 2 && tag[0] == 'f' && tag[1] == 'e' && tag[2] >= 'A' && tag[2] <= 'Z';
 }
@@ -328,7 +301,7 @@ void wexo_collect_outlines(const Node& node, const Mat3& parent, const WexoPaint
       continue;
     }
     const Node& child = level.parent->children[level.next++];
-    if (!is_element(child) || style_value(child, "display") == "none" || paints_nothing_here(child)) continue;
+    if (!is_element(child) || style_value(child, "display") == "none" || svgscene::is_definition_kind(child.kind)) continue;
     const Mat3 m = level.m * child.transform();
     const WexoPaintAttrs paint = wexo_effective_paint(child, level.paint);
     svgscene::PathData shape = svgscene::shape_path(child);

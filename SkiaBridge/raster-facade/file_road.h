@@ -168,6 +168,10 @@ class FileRoad {
                                  bool matteWhite, std::string* error);
   const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
                                                 std::string* error) const;
+  // ownWriterStart, then the composite as 16-bit samples matted onto white,
+  // `channels` (1 for grey, else 3) a pixel; `label` names the format.
+  const photodoc::DivuzDocument* deepWriterStart(const std::filesystem::path& url, const char* label, int* channels,
+                                                 std::vector<std::uint16_t>* samples, std::string* error) const;
 
   RasterSession& session_;
   std::int64_t tiffCompression_ = 1;

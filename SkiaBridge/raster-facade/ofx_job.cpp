@@ -58,8 +58,7 @@ bool OFXJob::applyOFXPlugin(const std::string& identifier, const nlohmann::json&
                                "RGB Color first."),
            false;
   std::unique_lock registry(wexoofx::registry_mutex);
-  if (!wexoofx::scan_started) wexoofx::scan_plugins();
-  const wexoofx::FoundPlugin* found = wexoofx::find_plugin(identifier);
+  const wexoofx::FoundPlugin* found = wexoofx::find_scanned_plugin(identifier);
   if (!found) return platform::set_error(error, not_installed(identifier)), false;
   // With a waiter the render runs on a thread of its own, which takes the
   // instance lock there; holding the registry keeps `found` alive meanwhile.
@@ -140,8 +139,7 @@ std::string OFXJob::renderOFXPlugin(const std::string& identifier, float* rgba, 
   if (width * height >= 96000001 || width > INT32_MAX || height > INT32_MAX)
     return "The picture is too large to hand to an OpenFX plug-in.";
   std::unique_lock registry(wexoofx::registry_mutex);
-  if (!wexoofx::scan_started) wexoofx::scan_plugins();
-  const wexoofx::FoundPlugin* found = wexoofx::find_plugin(identifier);
+  const wexoofx::FoundPlugin* found = wexoofx::find_scanned_plugin(identifier);
   if (!found) return not_installed(identifier);
   std::lock_guard instance(wexoofx::instance_mutex);
   registry.unlock();
@@ -235,8 +233,7 @@ std::string OFXJob::renderOFXPreviewJob(WexoOFXPreviewJob* job, const std::strin
   if (!job) return "There is nothing to preview.";
   if (identifier.empty()) return "No OpenFX plug-in was chosen.";
   std::unique_lock registry(wexoofx::registry_mutex);
-  if (!wexoofx::scan_started) wexoofx::scan_plugins();
-  const wexoofx::FoundPlugin* found = wexoofx::find_plugin(identifier);
+  const wexoofx::FoundPlugin* found = wexoofx::find_scanned_plugin(identifier);
   if (!found) return not_installed(identifier);
   std::lock_guard instance(wexoofx::instance_mutex);
   registry.unlock();

@@ -119,6 +119,19 @@ const photodoc::DivuzDocument* FileRoad::ownWriterStart(const std::filesystem::p
   return doc;
 }
 
+const photodoc::DivuzDocument* FileRoad::deepWriterStart(const std::filesystem::path& url, const char* label,
+                                                         int* channels, std::vector<std::uint16_t>* samples,
+                                                         std::string* error) const {
+  std::vector<std::uint8_t> rgba;
+  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
+  if (!doc) return nullptr;
+  *channels = doc->mode == photodoc::Mode::Grayscale ? 1 : 3;
+  if (!matted_deep_samples(*doc, rgba, label, *channels, samples)) {
+    return platform::refuse(error, "The samples could not be prepared for the export."), nullptr;
+  }
+  return doc;
+}
+
 bool FileRoad::writeWebPToURL(const std::filesystem::path& url, double quality, bool lossless, std::string* error) {
   RasterSession::BlendingOptionsPreviewPause remembered(session_);
   std::vector<std::uint8_t> rgba;
@@ -326,15 +339,10 @@ bool FileRoad::writeHistoricalToURL(const std::filesystem::path& url, int format
 
 bool FileRoad::writePFMToURL(const std::filesystem::path& url, std::string* error) {
   RasterSession::BlendingOptionsPreviewPause remembered(session_);
-  std::vector<std::uint8_t> rgba;
-  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
-  if (!doc) return false;
-  const int channels = doc->mode == photodoc::Mode::Grayscale ? 1 : 3;
+  int channels = 0;
   std::vector<std::uint16_t> samples;
-  if (!matted_deep_samples(*doc, rgba, "PFM", channels, &samples)) {
-    return platform::refuse(error, "The samples could not be prepared for the export.");
-  }
-  rgba = {};
+  const photodoc::DivuzDocument* doc = deepWriterStart(url, "PFM", &channels, &samples, error);
+  if (!doc) return false;
   std::vector<std::uint8_t> bytes;
   std::string sentence;
   if (!photodoc::write_pfm(samples.data(), doc->width, doc->height, channels, bytes, &sentence) || bytes.empty()) {
@@ -347,15 +355,10 @@ bool FileRoad::writePFMToURL(const std::filesystem::path& url, std::string* erro
 
 bool FileRoad::writeDPXToURL(const std::filesystem::path& url, bool cineon, int bits, bool log, std::string* error) {
   RasterSession::BlendingOptionsPreviewPause remembered(session_);
-  std::vector<std::uint8_t> rgba;
-  const photodoc::DivuzDocument* doc = ownWriterStart(url, &rgba, error);
-  if (!doc) return false;
-  const int channels = doc->mode == photodoc::Mode::Grayscale ? 1 : 3;
+  int channels = 0;
   std::vector<std::uint16_t> samples;
-  if (!matted_deep_samples(*doc, rgba, cineon ? "Cineon" : "DPX", channels, &samples)) {
-    return platform::refuse(error, "The samples could not be prepared for the export.");
-  }
-  rgba = {};
+  const photodoc::DivuzDocument* doc = deepWriterStart(url, cineon ? "Cineon" : "DPX", &channels, &samples, error);
+  if (!doc) return false;
   photodoc::FilmWriteOptions options;
   options.bits = bits == 8 || bits == 12 || bits == 16 ? bits : 10;
   options.log = log ? 1 : 0;

@@ -421,10 +421,7 @@ std::optional<std::vector<std::string>> VectorBrushes::updateBrushOnSelection(co
 std::optional<std::vector<std::string>> VectorBrushes::removeBrushFromSelection(
     const std::vector<std::string>& nids) {
   using Answer = std::optional<std::vector<std::string>>;
-  if (master() == nullptr) return std::nullopt;
-  return wexo_guarded<Answer>(std::nullopt, [&]() -> Answer {
-    const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
-    if (ids.empty()) return std::nullopt;
+  return wexo_guarded_on_nids<Answer>(master(), nids, [&](const std::vector<std::uint64_t>& ids) -> Answer {
     const VectorSession::Paint current = session_.creation().currentPaintForFamily(std::nullopt);
     const svgscene::StrokeStyle paint{current.stroke, current.fill,
                                       session_.creation().currentShapeStrokeWidth().value_or(1), 1, 1};

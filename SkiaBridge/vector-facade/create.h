@@ -37,6 +37,11 @@ class VectorCreate {
   VectorSession::Paint currentPaintForFamily(std::optional<std::string_view> family) const;
 
   // ---- creation: each answers the new element's nid ----
+  // The end of every creation command, placing included: inserts `element`
+  // on top of the layer in one step, after the changes `before` records,
+  // selects it and answers its nid.
+  std::optional<std::string> insertCreated(std::uint64_t layer, svgscene::Node element, std::string label,
+                                           const std::function<void(svgscene::Transaction&)>& before = {});
   // shape "ellipse", "roundedrect", anything else a rectangle.
   std::optional<std::string> createShape(std::string_view shape, std::optional<std::string_view> layer, double x,
                                          double y, double w, double h);
@@ -59,10 +64,6 @@ class VectorCreate {
   std::optional<std::string> createTextOnPathForNid(std::string_view nid, std::optional<std::string_view> layer);
 
  private:
-  // Shared end of the creation commands: inserts `element` on top of the
-  // layer in one step, after the changes `before` records, and answers its nid.
-  std::optional<std::string> insertCreated(std::uint64_t layer, svgscene::Node element, std::string label,
-                                           const std::function<void(svgscene::Transaction&)>& before = {});
   std::optional<std::string> createPathShape(std::optional<std::string_view> layer, std::string d,
                                              std::string label);
   svgscene::Scene* master() const { return session_.masterScene(); }

@@ -156,10 +156,7 @@ std::optional<std::vector<std::string>> VectorHatches::applyHatchToSelection(con
 std::optional<std::vector<std::string>> VectorHatches::removeHatchFromSelection(
     const std::vector<std::string>& nids) {
   using Answer = std::optional<std::vector<std::string>>;
-  if (master() == nullptr) return std::nullopt;
-  return wexo_guarded<Answer>(std::nullopt, [&]() -> Answer {
-    const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
-    if (ids.empty()) return std::nullopt;
+  return wexo_guarded_on_nids<Answer>(master(), nids, [&](const std::vector<std::uint64_t>& ids) -> Answer {
     std::vector<std::uint64_t> groups;
     for (const std::uint64_t id : ids) {
       const Node* node = master()->find(id);

@@ -183,6 +183,11 @@ std::vector<std::uint64_t> VectorPaint::resolve(const std::vector<std::string>& 
   return wexo_node_ids_for_nids(*master(), nids);
 }
 
+std::vector<std::uint64_t> VectorPaint::resolveClosingPreview(const std::vector<std::string>& nids) {
+  session_.transforms().closePreview();
+  return resolve(nids);
+}
+
 bool VectorPaint::setColor(const std::vector<std::string>& nids, std::optional<std::string_view> target,
                            std::optional<std::string_view> value) {
   if (!value || !target) return false;
@@ -254,8 +259,7 @@ bool VectorPaint::setGradientStopColor(const std::vector<std::string>& nids, std
                                        std::int64_t stop_index, std::optional<std::string_view> value) {
   if (!value || !target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    session_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = resolve(nids);
+    const std::vector<std::uint64_t> ids = resolveClosingPreview(nids);
     if (ids.empty()) return false;
     const int index = static_cast<int>(std::clamp<std::int64_t>(stop_index, -1, 1 << 30));
     return svgscene::set_gradient_stop_color(*master(), ids, paint_target(*target), index, *value);
@@ -267,8 +271,7 @@ bool VectorPaint::setGradientStopColorPreview(const std::vector<std::string>& ni
                                               std::optional<std::string_view> value) {
   if (!value || !target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    session_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = resolve(nids);
+    const std::vector<std::uint64_t> ids = resolveClosingPreview(nids);
     if (ids.empty()) return false;
     const std::string colour = value->substr(0, 1) == "#" ? std::string(*value) : "#" + std::string(*value);
     const PaintTarget side = paint_target(*target);
@@ -454,8 +457,7 @@ bool VectorPaint::setGradientPreview(const std::vector<std::string>& nids, std::
                                      const std::optional<WexoGradientParams>& params) {
   if (!target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    session_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = resolve(nids);
+    const std::vector<std::uint64_t> ids = resolveClosingPreview(nids);
     if (ids.empty()) return false;
     svgscene::GradientSpec spec;
     if (!wexo_gradient_spec_from_args(kind, spread, stops, params, angle, &spec)) return false;
@@ -509,8 +511,7 @@ bool VectorPaint::setColorPreview(const std::vector<std::string>& nids, std::opt
                                   std::optional<std::string_view> value) {
   if (!value || !target || master() == nullptr) return false;
   return wexo_guarded(false, [&] {
-    session_.transforms().closePreview();
-    const std::vector<std::uint64_t> ids = resolve(nids);
+    const std::vector<std::uint64_t> ids = resolveClosingPreview(nids);
     if (ids.empty()) return false;
     const PaintTarget side = paint_target(*target);
     const std::string colour = wexo_preview_color(*value);

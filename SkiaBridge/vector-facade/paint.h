@@ -163,6 +163,9 @@ class VectorPaint {
  private:
   svgscene::Scene* master() const;
   std::vector<std::uint64_t> resolve(const std::vector<std::string>& nids) const;
+  // resolve, once the open transform preview is closed: what paint previews
+  // and stop edits start from.
+  std::vector<std::uint64_t> resolveClosingPreview(const std::vector<std::string>& nids);
   // `master_ids`, when given, is the master's resolution of the nids.
   bool setColors(const std::vector<std::string>& nids, const std::vector<std::pair<std::string, std::string>>& paints,
                  std::string label, const std::vector<std::uint64_t>* master_ids);

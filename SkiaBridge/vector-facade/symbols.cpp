@@ -166,14 +166,7 @@ std::optional<std::string> VectorSymbols::placeShapePath(std::string_view d, dou
     AttrList attrs = {{"d", placed->d}, {"id", svgscene::IdAllocator(*master()).next()}};
     for (auto& pair : placed_paint(session_)) attrs.push_back(std::move(pair));
     attrs.emplace_back("style", "pointer-events:inherit");
-    svgscene::Transaction tx = master()->begin("Place Symbol");
-    const std::uint64_t id = tx.insert(target, parent->children.size(), svgscene::make_element("path", attrs));
-    if (id == 0) return std::nullopt;
-    tx.set_selection({id});
-    master()->commit(tx);
-    const std::vector<std::string> nids = nids_array(*master(), {id});
-    if (nids.empty()) return std::nullopt;
-    return nids.front();
+    return session_.creation().insertCreated(target, svgscene::make_element("path", attrs), "Place Symbol");
   });
 }
 

@@ -65,12 +65,7 @@ std::vector<std::string> VectorTransform::setRotationAngle(const std::vector<std
     } else {
       tx.set_attr(node->id, "transform", transform);
     }
-    tx.set_selection(ids);
-    if (tx.changes.changes.empty()) {
-      tx.rollback();
-      return {};
-    }
-    scene.commit(tx);
+    if (!scene.commit_selecting(tx, !tx.changes.changes.empty(), ids)) return {};
     return session_.existingNids(ids);
   });
 }
@@ -87,12 +82,7 @@ std::vector<std::string> VectorTransform::resetTransform(const std::vector<std::
       const svgscene::Node* node = scene.find(id);
       if (node != nullptr && !node->attr("transform").empty()) tx.set_attr(id, "transform", std::nullopt);
     }
-    tx.set_selection(ids);
-    if (tx.changes.changes.empty()) {
-      tx.rollback();
-      return {};
-    }
-    scene.commit(tx);
+    if (!scene.commit_selecting(tx, !tx.changes.changes.empty(), ids)) return {};
     return session_.existingNids(ids);
   });
 }

@@ -104,8 +104,7 @@ void end_session() {
 std::vector<skiabridge::WexoOFXParam> begin_session(const std::string& identifier) {
   if (identifier.empty()) return {};
   std::unique_lock registry(registry_mutex);
-  if (!scan_started) scan_plugins();
-  const FoundPlugin* found = find_plugin(identifier);
+  const FoundPlugin* found = find_scanned_plugin(identifier);
   if (!found || !found->descriptor || !found->plugin) return {};
   std::lock_guard instance_lock(instance_mutex);
   registry.unlock();

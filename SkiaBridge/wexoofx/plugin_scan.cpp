@@ -501,6 +501,11 @@ std::string scan_plugins() {
   return state.report;
 }
 
+FoundPlugin* find_scanned_plugin(std::string_view identifier) {
+  if (!scan_started) scan_plugins();
+  return find_plugin(identifier);
+}
+
 const FoundPlugin* describe_for_render(const fs::path& bundle, const std::string& identifier, std::string* error) {
   std::lock_guard registry(registry_mutex);
   if (!descriptor_built) build_host_descriptor();

@@ -38,6 +38,9 @@ std::filesystem::path scan_marker_folder();
 
 // The scan; returns the report. Takes registry_mutex.
 std::string scan_plugins();
+// find_plugin, after the scan when none ran yet. The caller holds
+// registry_mutex.
+FoundPlugin* find_scanned_plugin(std::string_view identifier);
 // The registry of a render child: the plug-in `identifier` of one bundle,
 // loaded and described as the scan does, without the scan's markers. Null
 // with a sentence when it cannot be. Takes registry_mutex.

@@ -25,7 +25,8 @@ struct ActionStep {
   bool operator==(const ActionStep&) const = default;
 };
 
-struct Action {
+// An action as the Actions list and the function keys know it, steps aside.
+struct ActionHeading {
   std::string name;
   // 0 none, 1 to 12 for F1 to F12.
   std::int32_t fkey = 0;
@@ -34,6 +35,11 @@ struct Action {
   // 0 none, 1 to 7 an entry of the Actions list's colour palette.
   std::int32_t color = 0;
   bool enabled = true;
+
+  bool operator==(const ActionHeading&) const = default;
+};
+
+struct Action : ActionHeading {
   bool expanded = true;
   std::vector<ActionStep> steps;
 

@@ -18,6 +18,9 @@ class GroupLayer : public Layer {
   // Layers makes its groups pass through; a group built otherwise starts
   // isolated, as groups read from files without the flag do.
   bool passThrough = false;
+
+  // By the flag or by blend code 27.
+  bool passes_through() const { return passThrough || static_cast<int>(blend) == kBlendPassThrough; }
 };
 
 }  // namespace photodoc

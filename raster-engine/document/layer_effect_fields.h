@@ -32,35 +32,35 @@ inline constexpr double kEffectMaxSoften = 16;
 inline constexpr double kEffectMaxAltitude = 90;
 inline constexpr double kEffectMaxCornerRadius = 32767;
 
-template <class V>
-void visit_effect_fields(V& v, DropShadowEffect& e) {
+// The switch, colour and opacity that open every effect drawn in one colour.
+template <class V, class E>
+void visit_tint_fields(V& v, E& e) {
   v.flag("on", e.on);
   v.color("color", e.color);
   v.opacity("opacity", e.opacity);
+}
+
+template <class V>
+void visit_effect_fields(V& v, DropShadowEffect& e) {
+  visit_tint_fields(v, e);
   v.angle("angle", e.angle);
   v.size("distance", e.distance, kEffectMaxSize);
   v.size("size", e.size, kEffectMaxSize);
 }
 template <class V>
 void visit_effect_fields(V& v, OuterGlowEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
+  visit_tint_fields(v, e);
   v.size("size", e.size, kEffectMaxSize);
 }
 template <class V>
 void visit_effect_fields(V& v, StrokeEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
+  visit_tint_fields(v, e);
   v.size("size", e.size, kEffectMaxStrokeSize);
   v.choice("position", e.position, 2);
 }
 template <class V>
 void visit_effect_fields(V& v, InnerShadowEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
+  visit_tint_fields(v, e);
   v.angle("angle", e.angle);
   v.size("distance", e.distance, kEffectMaxSize);
   v.real("choke", e.choke, 0, kEffectMaxChoke);
@@ -68,9 +68,7 @@ void visit_effect_fields(V& v, InnerShadowEffect& e) {
 }
 template <class V>
 void visit_effect_fields(V& v, InnerGlowEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
+  visit_tint_fields(v, e);
   v.real("choke", e.choke, 0, kEffectMaxChoke);
   v.size("size", e.size, kEffectMaxSize);
   v.binary("source", e.source);
@@ -93,9 +91,7 @@ void visit_effect_fields(V& v, BevelEffect& e) {
 }
 template <class V>
 void visit_effect_fields(V& v, SatinEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
+  visit_tint_fields(v, e);
   v.angle("angle", e.angle);
   v.size("distance", e.distance, kEffectMaxSize);
   v.size("size", e.size, kEffectMaxSize);
@@ -103,9 +99,7 @@ void visit_effect_fields(V& v, SatinEffect& e) {
 }
 template <class V>
 void visit_effect_fields(V& v, ColorOverlayEffect& e) {
-  v.flag("on", e.on);
-  v.color("color", e.color);
-  v.opacity("opacity", e.opacity);
+  visit_tint_fields(v, e);
 }
 template <class V>
 void visit_effect_fields(V& v, GradientOverlayEffect& e) {

@@ -33,6 +33,30 @@ bool scale_placements(DivuzDocument& document, const RectMapper& mapper, std::in
   return scale_smart_placements(document, mapper, extra, &message, sx, sy, 0, 0, ratio);
 }
 
+// Each pixel layer at its mapped bounds (a background fills the new canvas),
+// once `resample(layer, bounds)` has made its planes; then each layer mask
+// likewise with `resample_mask(layer, mask, bounds)`. False with the
+// sentence when one would be too wide or a resample failed.
+template <class ResampleLayer, class ResampleMask>
+bool size_layers_and_masks(DivuzDocument& document, const RectMapper& mapper, std::int32_t rows, std::int32_t cols,
+                           std::string& message, const ResampleLayer& resample, const ResampleMask& resample_mask) {
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
+    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a layer would exceed 30720 px");
+    if (!resample(*layer, bounds)) return false;
+    layer->bounds = bounds;
+  }
+  for (Layer* layer : document.layers.flatten_order()) {
+    if (!layer->mask) continue;
+    LayerMask& mask = *layer->mask;
+    const IRect bounds = mapper(mask.bounds);
+    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a mask would exceed 30720 px");
+    if (!resample_mask(*layer, mask, bounds)) return false;
+    mask.bounds = bounds;
+  }
+  return true;
+}
+
 // Guides, the canvas and the resolution, once every plane has its new size.
 void finish_size(DivuzDocument& document, std::int32_t rows, std::int32_t cols, double dpi) {
   const std::int32_t old_rows = document.height;
@@ -48,27 +72,19 @@ bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_
   const RectMapper mapper = size_mapper(document, rows, cols);
   if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
 
-  for (PixelLayer* layer : pixel_layers_of(document)) {
-    const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
-    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a layer would exceed 30720 px");
-    if (!layer->planes.empty() && !layer->bounds.empty() &&
-        !resample_layer_planes(*layer, bounds.height(), bounds.width(), document.mode, interp, &message)) {
-      return false;
-    }
-    layer->bounds = bounds;
-  }
-  for (Layer* layer : document.layers.flatten_order()) {
-    if (!layer->mask) continue;
-    LayerMask& mask = *layer->mask;
-    const IRect bounds = mapper(mask.bounds);
-    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a mask would exceed 30720 px");
-    if (mask.plane.has_data()) {
-      const SamplingKinds kinds =
-          sampling_kinds_for(document.mode, interp, mask.plane.rows, mask.plane.cols, bounds.height(), bounds.width());
-      if (!resample_plane8(mask.plane, bounds.height(), bounds.width(), kinds, &message)) return false;
-    }
-    mask.bounds = bounds;
-  }
+  const bool sized = size_layers_and_masks(
+      document, mapper, rows, cols, message,
+      [&](PixelLayer& layer, const IRect& bounds) {
+        return layer.planes.empty() || layer.bounds.empty() ||
+               resample_layer_planes(layer, bounds.height(), bounds.width(), document.mode, interp, &message);
+      },
+      [&](Layer&, LayerMask& mask, const IRect& bounds) {
+        if (!mask.plane.has_data()) return true;
+        const SamplingKinds kinds =
+            sampling_kinds_for(document.mode, interp, mask.plane.rows, mask.plane.cols, bounds.height(), bounds.width());
+        return resample_plane8(mask.plane, bounds.height(), bounds.width(), kinds, &message);
+      });
+  if (!sized) return false;
   for (AlphaChannel& channel : document.alpha_channels) {
     if (!channel.plane.has_data()) continue;
     const SamplingKinds kinds =
@@ -130,31 +146,23 @@ bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& docume
   const RectMapper mapper = size_mapper(document, rows, cols);
   if (!scale_placements(document, mapper, rows, cols, dpi, extra, message)) return false;
 
-  for (PixelLayer* layer : pixel_layers_of(document)) {
-    const IRect bounds = layer->background ? IRect{0, 0, rows, cols} : mapper(layer->bounds);
-    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a layer would exceed 30720 px");
-    const LayerGeometrySnapshot* was = before.layer_snapshot(layer->id);
-    if (was != nullptr && was->taken &&
-        !resample_taken_layer(was->copies, *layer, bounds.height(), bounds.width(), document.mode, interp, &message,
-                              later)) {
-      return false;
-    }
-    layer->bounds = bounds;
-  }
-  for (Layer* layer : document.layers.flatten_order()) {
-    if (!layer->mask) continue;
-    LayerMask& mask = *layer->mask;
-    const IRect bounds = mapper(mask.bounds);
-    if (bounds.width() > kMaxDocumentWidth) return refuse(&message, "a mask would exceed 30720 px");
-    const LayerGeometrySnapshot* was = before.layer_snapshot(layer->id);
-    if (was != nullptr && was->mask_plane.has_data()) {
-      const Plane8& source = was->mask_plane;
-      const SamplingKinds kinds =
-          sampling_kinds_for(document.mode, interp, source.rows, source.cols, bounds.height(), bounds.width());
-      if (!resample_plane8_from(source, mask.plane, bounds.height(), bounds.width(), kinds, &message)) return false;
-    }
-    mask.bounds = bounds;
-  }
+  const bool sized = size_layers_and_masks(
+      document, mapper, rows, cols, message,
+      [&](PixelLayer& layer, const IRect& bounds) {
+        const LayerGeometrySnapshot* was = before.layer_snapshot(layer.id);
+        return was == nullptr || !was->taken ||
+               resample_taken_layer(was->copies, layer, bounds.height(), bounds.width(), document.mode, interp,
+                                    &message, later);
+      },
+      [&](Layer& layer, LayerMask& mask, const IRect& bounds) {
+        const LayerGeometrySnapshot* was = before.layer_snapshot(layer.id);
+        if (was == nullptr || !was->mask_plane.has_data()) return true;
+        const Plane8& source = was->mask_plane;
+        const SamplingKinds kinds =
+            sampling_kinds_for(document.mode, interp, source.rows, source.cols, bounds.height(), bounds.width());
+        return resample_plane8_from(source, mask.plane, bounds.height(), bounds.width(), kinds, &message);
+      });
+  if (!sized) return false;
   for (std::size_t i = 0; i < document.alpha_channels.size() && i < before.channels.size(); ++i) {
     const Plane8& source = before.channels[i];
     if (!source.has_data()) continue;

@@ -50,6 +50,48 @@ IRect grown(const View8& src, const IRect& rect, std::int32_t m) {
 
 std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0)); }
 
+// The plane a deconvolution of a rect works on: the rect grown by the
+// point-spread function's reach, read as floats (`o`), with room for the
+// result (`d`); both `rows` x `cols`.
+struct DeconvPlane {
+  IRect work;
+  std::int32_t rows = 0, cols = 0;
+  std::vector<float> o, d;
+};
+
+// False, with "the area to <verb> is too large…", when the grown rect is
+// past the limit or its floats cannot be held.
+bool read_deconv_plane(const View8& src, const IRect& rect, std::int32_t margin, const char* verb, DeconvPlane& p,
+                       std::string* error) {
+  const auto too_large = [&] {
+    return refuse(error, std::string("the area to ") + verb + " is too large — select a smaller region");
+  };
+  p.work = grown(src, rect, margin);
+  if (static_cast<std::int64_t>(p.work.width()) * p.work.height() > kMaxPixels) return too_large();
+  p.rows = p.work.height();
+  p.cols = p.work.width();
+  try {
+    f24_read_plane(src, p.work, p.o);
+    p.d.resize(p.o.size());
+  } catch (const std::bad_alloc&) {
+    return too_large();
+  }
+  return true;
+}
+
+// Each byte of `rect` in `dst` from `value(k)`, k the pixel's index in the plane.
+template <class Value>
+void write_deconv_plane(const View8& dst, const IRect& rect, const DeconvPlane& p, const Value& value) {
+  const std::int32_t oy = rect.top - p.work.top, ox = rect.left - p.work.left;
+  rows_in_bands(rect.height(), rect.width(), 0, [&](std::int32_t y0, std::int32_t y1) {
+    for (std::int32_t i = y0; i < y1; ++i) {
+      std::uint8_t* out = dst.row(i);
+      const std::size_t base = static_cast<std::size_t>(i + oy) * p.cols + ox;
+      for (std::int32_t j = 0; j < rect.width(); ++j) out[j] = to_byte(value(base + j));
+    }
+  });
+}
+
 double sharpness(const std::vector<float>& x, std::int32_t rows, std::int32_t cols, std::int32_t br, std::int32_t bc) {
   double sum = 0, sum2 = 0;
   std::int64_t n = 0;
@@ -183,19 +225,15 @@ bool smart_sharpen_u8(const View8& src, const View8& dst, const IRect& rect, con
     copy_rect(src, dst, rect);
     return true;
   }
-  const IRect work = grown(src, rect, psf_margin(p.remove, p.radius));
-  if (static_cast<std::int64_t>(work.width()) * work.height() > kMaxPixels)
-    return refuse(error, "the area to sharpen is too large — select a smaller region");
-  const std::int32_t rows = work.height(), cols = work.width();
-  std::vector<float> o, d, fade;
-  try {
-    f24_read_plane(src, work, o);
-    d.resize(o.size());
-  } catch (const std::bad_alloc&) {
-    return refuse(error, "the area to sharpen is too large — select a smaller region");
-  }
+  DeconvPlane plane;
+  if (!read_deconv_plane(src, rect, psf_margin(p.remove, p.radius), "sharpen", plane, error)) return false;
+  const std::int32_t rows = plane.rows, cols = plane.cols;
+  const std::vector<float>& o = plane.o;
+  const std::vector<float>& d = plane.d;
+  std::vector<float> fade;
   const double noise = std::clamp(std::isfinite(p.reduce_noise) ? p.reduce_noise : 0.0, 0.0, 100.0) / 100;
-  if (!rl_deconv_f32(o.data(), rows, cols, psf, p.more_accurate ? 30 : 10, 0.05 * noise, 0.005 * noise, d.data(), error))
+  if (!rl_deconv_f32(o.data(), rows, cols, psf, p.more_accurate ? 30 : 10, 0.05 * noise, 0.005 * noise,
+                     plane.d.data(), error))
     return false;
   auto percent = [](double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 100.0) / 100; };
   auto width = [](double v) { return !std::isfinite(v) || v < 1 ? 0.01 : std::min(v, 100.0) / 100; };
@@ -207,30 +245,23 @@ bool smart_sharpen_u8(const View8& src, const View8& dst, const IRect& rect, con
     if (!gaussian_blur_f24(o.data(), rows, cols, fade, error, radius)) return false;
   }
   const double a = std::clamp(std::isfinite(p.amount) ? p.amount : 0.0, 0.0, 500.0) / 100;
-  const std::int32_t oy = rect.top - work.top, ox = rect.left - work.left;
-  rows_in_bands(rect.height(), rect.width(), 0, [&](std::int32_t y0, std::int32_t y1) {
-    for (std::int32_t i = y0; i < y1; ++i) {
-      std::uint8_t* out = dst.row(i);
-      const std::size_t base = static_cast<std::size_t>(i + oy) * cols + ox;
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const double c = o[base + j], e = d[base + j];
-        double v = c + a * (e - c);
-        if (fades) {
-          const double f = std::clamp(static_cast<double>(fade[base + j]), 0.0, 1.0);
-          double g = 0;
-          if (fs > 0) {
-            const double s = std::clamp(1 - f / ws, 0.0, 1.0);
-            g = fs * s * s;
-          }
-          if (fh > 0) {
-            const double hgh = std::clamp(1 - (1 - f) / wh, 0.0, 1.0);
-            g += fh * hgh * hgh;
-          }
-          v = c + (1 - std::min(g, 1.0)) * (v - c);
-        }
-        out[j] = to_byte(v);
+  write_deconv_plane(dst, rect, plane, [&](std::size_t k) {
+    const double c = o[k], e = d[k];
+    double v = c + a * (e - c);
+    if (fades) {
+      const double f = std::clamp(static_cast<double>(fade[k]), 0.0, 1.0);
+      double g = 0;
+      if (fs > 0) {
+        const double s = std::clamp(1 - f / ws, 0.0, 1.0);
+        g = fs * s * s;
       }
+      if (fh > 0) {
+        const double hgh = std::clamp(1 - (1 - f) / wh, 0.0, 1.0);
+        g += fh * hgh * hgh;
+      }
+      v = c + (1 - std::min(g, 1.0)) * (v - c);
     }
+    return v;
   });
   return true;
 }
@@ -314,30 +345,14 @@ bool deblur_u8(const View8& src, const View8& dst, const IRect& rect, const PsfE
     copy_rect(src, dst, rect);
     return true;
   }
-  const IRect work = grown(src, rect, psf_margin(estimate.kind, estimate.size));
-  if (static_cast<std::int64_t>(work.width()) * work.height() > kMaxPixels)
-    return refuse(error, "the area to deblur is too large — select a smaller region");
-  const std::int32_t rows = work.height(), cols = work.width();
-  std::vector<float> o, d;
-  try {
-    f24_read_plane(src, work, o);
-    d.resize(o.size());
-  } catch (const std::bad_alloc&) {
-    return refuse(error, "the area to deblur is too large — select a smaller region");
-  }
+  DeconvPlane plane;
+  if (!read_deconv_plane(src, rect, psf_margin(estimate.kind, estimate.size), "deblur", plane, error)) return false;
   const double nsr = !(noise >= 0) ? 0.0001 : 0.0001 * std::pow(1000.0, std::min(noise, 100.0) / 100);
-  if (!wiener_f32(o.data(), rows, cols, psf, d.data(), error, nsr)) return false;
+  if (!wiener_f32(plane.o.data(), plane.rows, plane.cols, psf, plane.d.data(), error, nsr)) return false;
   const double a = std::clamp(std::isfinite(amount) ? amount : 0.0, 0.0, 500.0) / 100;
-  const std::int32_t oy = rect.top - work.top, ox = rect.left - work.left;
-  rows_in_bands(rect.height(), rect.width(), 0, [&](std::int32_t y0, std::int32_t y1) {
-    for (std::int32_t i = y0; i < y1; ++i) {
-      std::uint8_t* out = dst.row(i);
-      const std::size_t base = static_cast<std::size_t>(i + oy) * cols + ox;
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const double c = o[base + j];
-        out[j] = to_byte(c + a * (d[base + j] - c));
-      }
-    }
+  write_deconv_plane(dst, rect, plane, [&](std::size_t k) {
+    const double c = plane.o[k];
+    return c + a * (plane.d[k] - c);
   });
   return true;
 }

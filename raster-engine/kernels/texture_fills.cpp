@@ -142,6 +142,28 @@ double cell_edge_distance(const CellGrid& grid, int nearest, double x, double y,
   return std::max(best, 0.0);
 }
 
+namespace {
+
+// Each byte of `rect` in `d` from `value(x, y, k, d2)`: the pixel's
+// position in the plane, its nearest cell and the squared distance to it.
+template <class Value>
+void fill_from_cells(const View8& d, const IRect& rect, const CellGrid& grid, const Value& value) {
+  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
+    for (std::int32_t i = band.top; i < band.bottom; ++i) {
+      const double y = rect.top + i;
+      std::uint8_t* out = d.row(i);
+      for (std::int32_t j = 0; j < rect.width(); ++j) {
+        const double x = rect.left + j;
+        double d2 = 0;
+        const std::int32_t k = nearest_cell(grid, &d2, x, y);
+        out[j] = rounded_byte(value(x, y, k, d2));
+      }
+    }
+  });
+}
+
+}  // namespace
+
 bool stained_glass_u8(const View8& s, const View8& d, const IRect& rect, const StainedGlassOptions& o,
                       std::string* error) {
   if (!check_views(s, d, rect, error)) return false;
@@ -151,24 +173,15 @@ bool stained_glass_u8(const View8& s, const View8& d, const IRect& rect, const S
   std::vector<std::uint8_t> colours;
   if (!build_cell_grid(s, o.seed, grid, colours, "Stained Glass", error, cell, 0.8)) return false;
   const double cx = (s.cols - 1) / 2.0, cy = (s.rows - 1) / 2.0, radius = std::hypot(cx, cy), half = border / 2;
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const double y = rect.top + i;
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const double x = rect.left + j;
-        double d2 = 0;
-        const std::int32_t k = nearest_cell(grid, &d2, x, y);
-        double v = colours[static_cast<std::size_t>(k)];
-        if (light > 0 && radius > 0) v *= 1 + light * std::max(1 - std::hypot(x - cx, y - cy) / radius, 0.0);
-        if (border > 0) {
-          const double e = cell_edge_distance(grid, k, x, y, d2, half + 1);
-          const double cover = std::clamp(half - e + 0.5, 0.0, 1.0);
-          if (cover > 0) v = v * (1 - cover) + cover * o.grout;
-        }
-        out[j] = rounded_byte(v);
-      }
+  fill_from_cells(d, rect, grid, [&](double x, double y, std::int32_t k, double d2) {
+    double v = colours[static_cast<std::size_t>(k)];
+    if (light > 0 && radius > 0) v *= 1 + light * std::max(1 - std::hypot(x - cx, y - cy) / radius, 0.0);
+    if (border > 0) {
+      const double e = cell_edge_distance(grid, k, x, y, d2, half + 1);
+      const double cover = std::clamp(half - e + 0.5, 0.0, 1.0);
+      if (cover > 0) v = v * (1 - cover) + cover * o.grout;
     }
+    return v;
   });
   return true;
 }
@@ -182,24 +195,15 @@ bool mosaic_tiles_u8(const View8& s, const View8& d, const IRect& rect, const Mo
   std::vector<std::uint8_t> colours;
   if (!build_cell_grid(s, o.seed, grid, colours, "Mosaic Tiles", error, cell, 0.45)) return false;
   const double half = grout / 2;
-  parallel_bands({0, 0, rect.height(), rect.width()}, 0, [&](const IRect& band) {
-    for (std::int32_t i = band.top; i < band.bottom; ++i) {
-      const double y = rect.top + i;
-      std::uint8_t* out = d.row(i);
-      for (std::int32_t j = 0; j < rect.width(); ++j) {
-        const double x = rect.left + j;
-        double d2 = 0;
-        const std::int32_t k = nearest_cell(grid, &d2, x, y);
-        const double v = colours[static_cast<std::size_t>(k)];
-        double value = v;
-        if (grout > 0) {
-          const double e = cell_edge_distance(grid, k, x, y, d2, half + 1);
-          const double cover = std::clamp(half - e + 0.5, 0.0, 1.0);
-          if (cover > 0) value = v * (1 - cover) + cover * lighten * v;
-        }
-        out[j] = rounded_byte(value);
-      }
+  fill_from_cells(d, rect, grid, [&](double x, double y, std::int32_t k, double d2) {
+    const double v = colours[static_cast<std::size_t>(k)];
+    double value = v;
+    if (grout > 0) {
+      const double e = cell_edge_distance(grid, k, x, y, d2, half + 1);
+      const double cover = std::clamp(half - e + 0.5, 0.0, 1.0);
+      if (cover > 0) value = v * (1 - cover) + cover * lighten * v;
     }
+    return value;
   });
   return true;
 }

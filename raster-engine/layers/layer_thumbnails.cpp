@@ -27,6 +27,18 @@ struct SampleAxis {
   }
 };
 
+// Calls `sample(row, col)` for each sample of output pixel (y, x) and
+// returns how many there were.
+template <class Sample>
+std::int32_t for_each_sample(const SampleAxis& rows, const SampleAxis& cols, std::int32_t y, std::int32_t x,
+                             Sample&& sample) {
+  for (std::int32_t a = 0; a < rows.count[y]; ++a) {
+    const std::int32_t r = a == 0 ? rows.first[y] : rows.second[y];
+    for (std::int32_t b = 0; b < cols.count[x]; ++b) sample(r, b == 0 ? cols.first[x] : cols.second[x]);
+  }
+  return rows.count[y] * cols.count[x];
+}
+
 // The output size and sample offsets of one area fitted into a maximum.
 struct SampleGrid {
   std::int32_t width = 0;
@@ -40,19 +52,21 @@ struct SampleGrid {
     rows = SampleAxis(height, area.height());
     cols = SampleAxis(width, area.width());
   }
-};
 
-// Calls `sample(row, col)` for each sample of output pixel (y, x) and
-// returns how many there were.
-template <class Sample>
-std::int32_t for_each_sample(const SampleAxis& rows, const SampleAxis& cols, std::int32_t y, std::int32_t x,
-                             Sample&& sample) {
-  for (std::int32_t a = 0; a < rows.count[y]; ++a) {
-    const std::int32_t r = a == 0 ? rows.first[y] : rows.second[y];
-    for (std::int32_t b = 0; b < cols.count[x]; ++b) sample(r, b == 0 ? cols.first[x] : cols.second[x]);
+  // `out` as width x height RGBA pixels, cleared, each handed to
+  // `pixel(samples, o)`: o its four bytes, samples(sample) the
+  // for_each_sample of its place.
+  template <class Pixel>
+  void fill(std::vector<std::uint8_t>& out, Pixel&& pixel) const {
+    out.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    for (std::int32_t y = 0; y < height; ++y) {
+      for (std::int32_t x = 0; x < width; ++x) {
+        const auto samples = [&](auto&& sample) { return for_each_sample(rows, cols, y, x, sample); };
+        pixel(samples, out.data() + (static_cast<std::size_t>(y) * width + x) * 4);
+      }
+    }
   }
-  return rows.count[y] * cols.count[x];
-}
+};
 
 }  // namespace
 
@@ -91,29 +105,25 @@ bool layer_thumbnail(const DivuzDocument& document, std::uint64_t layer_id, std:
   const SampleGrid grid(area, max_width, max_height);
   const std::int32_t width = grid.width;
   const std::int32_t height = grid.height;
-  out.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; ++x) {
-      std::uint64_t sum_a = 0, sum_r = 0, sum_g = 0, sum_b = 0;
-      const std::int32_t k = for_each_sample(grid.rows, grid.cols, y, x, [&](std::int32_t r, std::int32_t c) {
-        const std::int32_t row = area.top + r - layer.bounds.top;
-        const std::int32_t col = area.left + c - layer.bounds.left;
-        if (row < 0 || col < 0 || row >= layer.bounds.height() || col >= layer.bounds.width()) return;
-        std::uint8_t px[4];
-        layer_pixel_rgba(document, layer, row, col, px);
-        sum_a += px[3];
-        sum_r += static_cast<std::uint64_t>(px[3]) * px[0];
-        sum_g += static_cast<std::uint64_t>(px[3]) * px[1];
-        sum_b += static_cast<std::uint64_t>(px[3]) * px[2];
-      });
-      if (sum_a == 0) continue;
-      std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * width + x) * 4;
-      o[0] = static_cast<std::uint8_t>((sum_r + sum_a / 2) / sum_a);
-      o[1] = static_cast<std::uint8_t>((sum_g + sum_a / 2) / sum_a);
-      o[2] = static_cast<std::uint8_t>((sum_b + sum_a / 2) / sum_a);
-      o[3] = static_cast<std::uint8_t>((sum_a + static_cast<std::uint64_t>(k) / 2) / static_cast<std::uint64_t>(k));
-    }
-  }
+  grid.fill(out, [&](const auto& samples, std::uint8_t* o) {
+    std::uint64_t sum_a = 0, sum_r = 0, sum_g = 0, sum_b = 0;
+    const std::int32_t k = samples([&](std::int32_t r, std::int32_t c) {
+      const std::int32_t row = area.top + r - layer.bounds.top;
+      const std::int32_t col = area.left + c - layer.bounds.left;
+      if (row < 0 || col < 0 || row >= layer.bounds.height() || col >= layer.bounds.width()) return;
+      std::uint8_t px[4];
+      layer_pixel_rgba(document, layer, row, col, px);
+      sum_a += px[3];
+      sum_r += static_cast<std::uint64_t>(px[3]) * px[0];
+      sum_g += static_cast<std::uint64_t>(px[3]) * px[1];
+      sum_b += static_cast<std::uint64_t>(px[3]) * px[2];
+    });
+    if (sum_a == 0) return;
+    o[0] = static_cast<std::uint8_t>((sum_r + sum_a / 2) / sum_a);
+    o[1] = static_cast<std::uint8_t>((sum_g + sum_a / 2) / sum_a);
+    o[2] = static_cast<std::uint8_t>((sum_b + sum_a / 2) / sum_a);
+    o[3] = static_cast<std::uint8_t>((sum_a + static_cast<std::uint64_t>(k) / 2) / static_cast<std::uint64_t>(k));
+  });
   if (out_width) *out_width = width;
   if (out_height) *out_height = height;
   if (platform::perf_log_enabled()) {
@@ -138,22 +148,15 @@ bool mask_thumbnail(const DivuzDocument& document, std::uint64_t layer_id, std::
   if (area.empty()) return false;
   const LayerMask& mask = *layer->mask;
   const SampleGrid grid(area, max_width, max_height);
-  const std::int32_t width = grid.width;
-  const std::int32_t height = grid.height;
-  out.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; ++x) {
-      std::uint32_t sum = 0;
-      const std::int32_t k = for_each_sample(grid.rows, grid.cols, y, x,
-                                             [&](std::int32_t r, std::int32_t c) { sum += mask.value_at(r, c); });
-      const auto grey = static_cast<std::uint8_t>((sum + static_cast<std::uint32_t>(k) / 2) / k);
-      std::uint8_t* o = out.data() + (static_cast<std::size_t>(y) * width + x) * 4;
-      o[0] = o[1] = o[2] = grey;
-      o[3] = 255;
-    }
-  }
-  if (out_width) *out_width = width;
-  if (out_height) *out_height = height;
+  grid.fill(out, [&](const auto& samples, std::uint8_t* o) {
+    std::uint32_t sum = 0;
+    const std::int32_t k = samples([&](std::int32_t r, std::int32_t c) { sum += mask.value_at(r, c); });
+    const auto grey = static_cast<std::uint8_t>((sum + static_cast<std::uint32_t>(k) / 2) / k);
+    o[0] = o[1] = o[2] = grey;
+    o[3] = 255;
+  });
+  if (out_width) *out_width = grid.width;
+  if (out_height) *out_height = grid.height;
   return true;
 }
 

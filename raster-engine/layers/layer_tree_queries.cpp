@@ -43,7 +43,7 @@ LayerInfo info_of(const DivuzDocument& document, const Layer& layer, std::uint64
     case kGroupLayer: {
       const auto& group = static_cast<const GroupLayer&>(layer);
       info.group_open = group.groupOpen;
-      info.pass_through = group.passThrough || info.blend == kBlendPassThrough;
+      info.pass_through = group.passes_through();
       if (info.pass_through) info.blend = kBlendPassThrough;
       break;
     }

@@ -379,14 +379,7 @@ bool write_animation(const std::vector<WebPAnimFrame>& frames, std::int32_t widt
       options.quality, options.lossless ? 1 : 0, options.loop_count, options.icc.empty() ? nullptr : options.icc.data(),
       options.icc.size(), exif.empty() ? nullptr : exif.data(), exif.size(), &data, &size, message, sizeof message);
   if (ok && data && size) {
-    try {
-      output.assign(data, data + size);
-    } catch (const std::bad_alloc&) {
-      korvi_webp_free(data);
-      output.clear();
-      return error = "Out of memory holding the encoded animation.", false;
-    }
-    korvi_webp_free(data);
+    if (!take_webp_buffer(data, size, output)) return error = "Out of memory holding the encoded animation.", false;
     return true;
   }
   korvi_webp_free(data);

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kMaxSide = 16383;
+constexpr const char* kVersionMismatch = "the WebP encoder could not be initialised (library version mismatch)";
 
 using photodoc::flat_errors::fail;
 using photodoc::flat_errors::put_error;
@@ -38,11 +39,12 @@ const char* korvi_webp_error_text(WebPEncodingError code) {
   }
 }
 
-// Lossless keeps the colours under transparent pixels; lossy keeps alpha exact.
-bool configure(WebPConfig& config, float quality, int lossless) {
-  if (!WebPConfigInit(&config)) return false;
+// Lossless keeps the colours under transparent pixels; lossy keeps alpha
+// exact. Null when the configuration holds, else what failed.
+const char* configure(WebPConfig& config, float quality, int lossless) {
+  if (!WebPConfigInit(&config)) return kVersionMismatch;
   if (lossless) {
-    if (!WebPConfigLosslessPreset(&config, 6)) return false;
+    if (!WebPConfigLosslessPreset(&config, 6)) return "invalid lossless preset";
     config.exact = 1;
   } else {
     config.quality = std::clamp(quality, 0.0f, 100.0f);
@@ -50,7 +52,7 @@ bool configure(WebPConfig& config, float quality, int lossless) {
     config.alpha_quality = 100;
   }
   config.thread_level = 1;
-  return WebPValidateConfig(&config) != 0;
+  return WebPValidateConfig(&config) ? nullptr : "invalid WebP encoder configuration";
 }
 
 bool has(const std::uint8_t* p, std::size_t n) { return p != nullptr && n != 0; }
@@ -97,19 +99,8 @@ int korvi_webp_encode(const std::uint8_t* rgba, int width, int height, int strid
   if (stride < 4 * width) return fail(error, error_size, "korvi_webp_encode: stride shorter than a row");
   WebPConfig config;
   WebPPicture picture;
-  if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
-    return fail(error, error_size, "the WebP encoder could not be initialised (library version mismatch)");
-  }
-  if (lossless) {
-    if (!WebPConfigLosslessPreset(&config, 6)) return fail(error, error_size, "invalid lossless preset");
-    config.exact = 1;
-  } else {
-    config.quality = std::clamp(quality, 0.0f, 100.0f);
-    config.method = 4;
-    config.alpha_quality = 100;
-  }
-  config.thread_level = 1;
-  if (!WebPValidateConfig(&config)) return fail(error, error_size, "invalid WebP encoder configuration");
+  if (!WebPPictureInit(&picture)) return fail(error, error_size, kVersionMismatch);
+  if (const char* failed = configure(config, quality, lossless)) return fail(error, error_size, failed);
   picture.use_argb = lossless ? 1 : 0;
   picture.width = width;
   picture.height = height;
@@ -169,7 +160,7 @@ int korvi_webp_anim_encode(const std::uint8_t* const* frames, const int* delays,
   }
   if (stride < 4 * width) return fail(error, error_size, "korvi_webp_anim_encode: stride shorter than a row");
   WebPConfig config;
-  if (!configure(config, quality, lossless)) return fail(error, error_size, "invalid WebP encoder configuration");
+  if (configure(config, quality, lossless) != nullptr) return fail(error, error_size, "invalid WebP encoder configuration");
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options)) {
     return fail(error, error_size, "the WebP animation encoder could not be initialised (library version mismatch)");
@@ -417,6 +408,18 @@ bool add_xmp_chunk(std::vector<std::uint8_t>& file, const std::string& xmp) {
 
 }  // namespace
 
+bool take_webp_buffer(std::uint8_t* buffer, std::size_t size, std::vector<std::uint8_t>& bytes) {
+  try {
+    bytes.assign(buffer, buffer + size);
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    korvi_webp_free(buffer);
+    return false;
+  }
+  korvi_webp_free(buffer);
+  return true;
+}
+
 bool write_webp(const std::uint8_t* rgba, std::int32_t width, std::int32_t height, std::uint64_t stride,
                 const WebPOptions& options, std::vector<std::uint8_t>& output, std::string& error) {
   output.clear();
@@ -440,14 +443,7 @@ bool write_webp(const std::uint8_t* rgba, std::int32_t width, std::int32_t heigh
                                    options.icc.size(), exif.empty() ? nullptr : exif.data(), exif.size(), &data,
                                    &size, message, sizeof message);
   if (ok && data && size) {
-    try {
-      output.assign(data, data + size);
-    } catch (const std::bad_alloc&) {
-      korvi_webp_free(data);
-      output.clear();
-      return error = "Out of memory holding the encoded WebP.", false;
-    }
-    korvi_webp_free(data);
+    if (!take_webp_buffer(data, size, output)) return error = "Out of memory holding the encoded WebP.", false;
     if (!options.xmp.empty() && !add_xmp_chunk(output, options.xmp)) {
       output.clear();
       return error = "The WebP metadata container could not be assembled.", false;
@@ -498,15 +494,7 @@ bool webp_chunk(const std::uint8_t* data, std::size_t size, const char* fourcc, 
   bytes.clear();
   std::size_t n = 0;
   std::uint8_t* buffer = korvi_webp_chunk(data, size, fourcc, &n);
-  if (!buffer) return false;
-  try {
-    bytes.assign(buffer, buffer + n);
-  } catch (const std::bad_alloc&) {
-    korvi_webp_free(buffer);
-    return false;
-  }
-  korvi_webp_free(buffer);
-  return true;
+  return buffer != nullptr && take_webp_buffer(buffer, n, bytes);
 }
 
 }  // namespace photoanim

@@ -49,6 +49,10 @@ struct WebPOptions {
 // inches; empty for a resolution that is not finite and in (0, 1e6].
 std::vector<std::uint8_t> resolution_exif(double resolution);
 
+// Copies a buffer the flat entries made into `bytes`, then frees it; false,
+// with `bytes` empty, when the copy cannot be held.
+bool take_webp_buffer(std::uint8_t* buffer, std::size_t size, std::vector<std::uint8_t>& bytes);
+
 // The whole file in `output`; false with the sentence in `error`.
 bool write_webp(const std::uint8_t* rgba, std::int32_t width, std::int32_t height, std::uint64_t stride,
                 const WebPOptions& options, std::vector<std::uint8_t>& output, std::string& error);

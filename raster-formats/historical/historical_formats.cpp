@@ -27,6 +27,18 @@ std::unique_ptr<DivuzDocument> blank_document(Mode mode, std::int32_t rows, std:
   return doc;
 }
 
+// `doc` holding `layer` alone and active: a background unless it has
+// transparency. Null with the sentence when the document does not hold.
+std::unique_ptr<DivuzDocument> with_single_layer(std::unique_ptr<DivuzDocument> doc, std::unique_ptr<PixelLayer> layer,
+                                                 bool transparent, std::string* error) {
+  layer->name = transparent ? "Layer 1" : "Background";
+  layer->background = !transparent;
+  doc->active_layer = doc->layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
+  std::string why;
+  if (!doc->validate(&why)) return set_error(error, "decoded document invalid: " + why), nullptr;
+  return doc;
+}
+
 std::string lower_extension(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');
@@ -141,12 +153,7 @@ std::unique_ptr<DivuzDocument> decode_targa_input(const phototiff::TargaInput& i
       doc->color_table.b[i] = layout.map[static_cast<std::size_t>(i) * 4 + 2];
     }
   }
-  layer->name = transparent ? "Layer 1" : "Background";
-  layer->background = !transparent;
-  doc->active_layer = doc->layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
-  std::string why;
-  if (!doc->validate(&why)) return set_error(error, "decoded document invalid: " + why), nullptr;
-  return doc;
+  return with_single_layer(std::move(doc), std::move(layer), transparent, error);
 }
 
 }  // namespace
@@ -222,12 +229,7 @@ std::unique_ptr<DivuzDocument> decode_raw_pixels(const std::uint8_t* bytes, std:
     }
   }
   if (with_alpha && !transparent) layer->alpha.reset();
-  layer->name = transparent ? "Layer 1" : "Background";
-  layer->background = !transparent;
-  doc->active_layer = doc->layers.insert(std::unique_ptr<Layer>(std::move(layer)), 0, -1);
-  std::string why;
-  if (!doc->validate(&why)) return set_error(error, "decoded document invalid: " + why), nullptr;
-  return doc;
+  return with_single_layer(std::move(doc), std::move(layer), transparent, error);
 }
 
 std::unique_ptr<DivuzDocument> open_historical(const char* path, const HistoricalOpenRequest* request,

@@ -191,7 +191,7 @@ bool append_group(LayerInfoWriter& w, const photodoc::GroupLayer& group) {
   LayerRecord record;
   copy_properties(record, group);
   const auto mode = static_cast<int>(group.blend);
-  record.blend_key = group.passThrough || mode == photodoc::kBlendPassThrough ? std::string_view("pass") : key_of(mode);
+  record.blend_key = group.passes_through() ? std::string_view("pass") : key_of(mode);
   record.flags = kFlagAlwaysSet | kFlagNoPixels | (group.visible ? 0 : kFlagHidden);
   record.section = group.groupOpen ? kSectionOpenGroup : kSectionClosedGroup;
   add_empty_channels(record, w.colours);

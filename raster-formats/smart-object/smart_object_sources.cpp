@@ -17,6 +17,7 @@
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/number_text.h"
 #include "vector-engine/render/surface_row_sink.h"
 #include "vector-engine/scene/svg_writer.h"
 
@@ -213,20 +214,8 @@ double svg_length_pt(std::string_view value) { return css_length(value, false); 
 
 void content_bounds(const svgscene::Node& document, const svgscene::Node& node, const svgscene::Mat3& parent,
                     svgscene::Rect& acc) {
-  using svgscene::ElementKind;
   if (node.type != svgscene::NodeType::element) return;
-  switch (node.kind) {
-    case ElementKind::defs:
-    case ElementKind::linear_gradient:
-    case ElementKind::radial_gradient:
-    case ElementKind::pattern:
-    case ElementKind::clip_path:
-    case ElementKind::filter:
-    case ElementKind::meshgradient:
-      return;
-    default:
-      break;
-  }
+  if (svgscene::is_definition_kind(node.kind)) return;
   const std::string_view local = svgscene::local_name(node.tag);
   if (local == "mask" || local == "symbol" || local == "marker") return;
   if (const std::optional<std::string> display = node.attr_opt("display"); display && *display == "none") return;
@@ -274,22 +263,6 @@ void fit(SvgSource& out) {
   out.bounds = {out.viewbox_x, out.viewbox_y, out.viewbox_x + out.viewbox_width, out.viewbox_y + out.viewbox_height};
 }
 
-// Numbers separated by white space and commas, read until none can be read.
-std::vector<double> read_numbers(std::string_view text) {
-  std::vector<double> numbers;
-  const char* p = text.data();
-  const char* last = p + text.size();
-  while (true) {
-    while (p < last && (svgscene::is_ascii_space(*p) || *p == ',')) ++p;
-    double value = 0;
-    const char* end = platform::parse_double_prefix(p, last, &value);
-    if (end == nullptr || end == p) break;
-    numbers.push_back(value);
-    p = end;
-  }
-  return numbers;
-}
-
 }  // namespace
 
 bool load_svg_source(const std::string& svg, SvgSource& out, std::string* error) {
@@ -302,7 +275,7 @@ bool load_svg_source(const std::string& svg, SvgSource& out, std::string* error)
   const svgscene::Node& root = *out.root;
   std::string viewbox = root.attr("viewBox");
   if (viewbox.empty()) viewbox = root.attr("viewbox");
-  const std::vector<double> vb = read_numbers(viewbox);
+  const std::vector<double> vb = svgscene::parse_number_list(viewbox);
   if (vb.size() == 4 && vb[2] > 0 && vb[3] > 0) {
     out.has_viewbox = true;
     out.viewbox_x = vb[0];

@@ -102,8 +102,7 @@ bool find_single_plain_layer(const photodoc::LayerList& layers, const photodoc::
     if (!layer || !layer->visible) continue;
     if (layer->is_group()) {
       const auto& group = static_cast<const photodoc::GroupLayer&>(*layer);
-      const bool passes = group.passThrough || static_cast<int>(group.blend) == photodoc::kBlendPassThrough;
-      if (!passes || group.opacity != 255 || !plain_apart_from_blend(group)) return false;
+      if (!group.passes_through() || group.opacity != 255 || !plain_apart_from_blend(group)) return false;
       if (!find_single_plain_layer(group.children, found)) return false;
       continue;
     }
@@ -290,7 +289,7 @@ bool collect_deep_stack(const photodoc::LayerList& layers, std::int32_t colours,
     if (!layer || !layer->visible) continue;
     if (layer->is_group()) {
       const auto& group = static_cast<const photodoc::GroupLayer&>(*layer);
-      const bool passes = group.passThrough || static_cast<int>(group.blend) == photodoc::kBlendPassThrough;
+      const bool passes = group.passes_through();
       const bool normal = static_cast<int>(group.blend) == photodoc::kBlendNormal;
       if ((!passes && !normal) || group.opacity != 255 || !plain_apart_from_blend(group)) return false;
       // Normal layers stack the same way isolated or not.

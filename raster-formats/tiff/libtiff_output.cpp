@@ -59,6 +59,11 @@ tiff* LibtiffOutput::open(bool little_endian, std::string* error) {
   return tif_;
 }
 
+bool LibtiffOutput::refuse(std::string* error, const char* what) const {
+  platform::set_error(error, error_.empty() ? std::string(what) : error_);
+  return false;
+}
+
 bool LibtiffOutput::write_directory() {
   if (!tif_) return false;
   recording_ = !first_written_;

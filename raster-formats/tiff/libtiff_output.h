@@ -45,6 +45,8 @@ class LibtiffOutput {
 
   // libtiff's first error, or the sink's failure; empty while all is well.
   const std::string& error() const { return error_; }
+  // False, with libtiff's first error in `error`, or `what` when it said none.
+  bool refuse(std::string* error, const char* what) const;
   bool good() const { return good_; }
   // Bytes in the file so far.
   std::uint64_t size() const { return sink_.size(); }

@@ -570,10 +570,7 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
                                                       static_cast<tmsize_t>(strip.filled.size())) >= 0;
     return ok && output.good();
   };
-  if (!run_strip_pipeline(strips, slots, threads, make, hand)) {
-    set_error(error, output.error().empty() ? std::string("a strip could not be written") : output.error());
-    return false;
-  }
+  if (!run_strip_pipeline(strips, slots, threads, make, hand)) return output.refuse(error, "a strip could not be written");
   return true;
 }
 
@@ -660,10 +657,7 @@ bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const T
   LibtiffOutput output(sink);
   TIFF* tif = output.open(options.little_endian, error);
   if (!tif) return false;
-  const auto failed = [&](const char* what) {
-    set_error(error, !output.error().empty() ? output.error() : std::string(what));
-    return false;
-  };
+  const auto failed = [&](const char* what) { return output.refuse(error, what); };
   bool ok = set_image_fields(tif, f, document.height, document.width, spp, document) &&
             TIFFSetField(tif, TIFFTAG_SOFTWARE, "Korvi") &&
             TIFFSetField(tif, TIFFTAG_DATETIME, exif_date_time_now().c_str());
@@ -812,10 +806,7 @@ bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& op
   LibtiffOutput output(sink);
   TIFF* tif = output.open(options.little_endian, error);
   if (!tif) return false;
-  const auto failed = [&](const char* what) {
-    set_error(error, !output.error().empty() ? output.error() : std::string(what));
-    return false;
-  };
+  const auto failed = [&](const char* what) { return output.refuse(error, what); };
   std::uint32_t numerator = 0, denominator = 1;
   resolution_rational(image.resolution, &numerator, &denominator);
   const double dpi = static_cast<double>(numerator) / denominator;

@@ -2,17 +2,10 @@
 // the window's raster tools ("bq_…"). A run's changes are one History step;
 // a run that fails leaves none.
 (function (global) {
+  var refuse = __wexo_refuse, finite = __wexo_finite;
   function call(tool, args) {
     var reply = __PS_host.call(JSON.stringify({ tool: tool, args: args || {} }));
     try { return JSON.parse(reply); } catch (e) { return { ok: false, error: String(reply) }; }
-  }
-  function refuse(owner, member, why) {
-    throw new TypeError(owner + "." + member + " is not available in Korvi" + (why ? ": " + why : ""));
-  }
-  function finite(value, what) {
-    var n = Number(value);
-    if (!isFinite(n)) throw new TypeError(what + " must be a number, not " + String(value));
-    return n;
   }
   function round2(v) { return Math.round(v * 100) / 100; }
 

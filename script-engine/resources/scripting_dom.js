@@ -16,6 +16,16 @@ var $ = {
   write: function () { __wexo_print(Array.prototype.join.call(arguments, "")); },
   global: this
 };
+// The object models' refusals and number checks, alike in every model.
+// A member a model offers by name but Korvi cannot carry out:
+function __wexo_refuse(owner, member, why) {
+  throw new TypeError(owner + "." + member + " is not available in Korvi" + (why ? ": " + why : ""));
+}
+function __wexo_finite(value, what) {
+  var n = Number(value);
+  if (!isFinite(n)) throw new TypeError(what + " must be a number, not " + String(value));
+  return n;
+}
 function alert(message) {
   if (typeof __Wexo_host !== "undefined") __Wexo_host.alert(message === undefined ? "" : String(message));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vector-engine/scene/node.h"
+#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 
 namespace svgscene {
@@ -69,10 +70,6 @@ bool expand_use(const Node& use, const Node& root, int depth, Node& out, std::in
 void expand_nested_uses(Node& node, const Node& root, int depth, std::int32_t& counter, ExpandBudget& budget);
 
 UseAspectRatio parse_preserve_aspect_ratio(std::string_view text);
-
-// Numbers separated by white space or commas, up to the first text that is
-// no number; locale-free.
-std::vector<double> parse_number_list(std::string_view text);
 
 // Appends the part after a space, or alone when the text is empty.
 void append_transform(std::string& transform, std::string_view part);

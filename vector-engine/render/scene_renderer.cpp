@@ -133,18 +133,15 @@ void draw_nested_svg(Ctx& ctx, const Node& node, const ComputedStyle& parent_sty
 }
 
 void dispatch(Ctx& ctx, const Node& node, const ComputedStyle& parent_style, const Mat3& world, int use_depth) {
+  if (is_shape_kind(node.kind)) {
+    drawShape(ctx, node, resolve_style(parent_style, node), world);
+    return;
+  }
   switch (node.kind) {
     case ElementKind::svg:
       draw_nested_svg(ctx, node, parent_style, world, use_depth);
       return;
     case ElementKind::g: drawGroup(ctx, node, resolve_style(parent_style, node), world, use_depth); return;
-    case ElementKind::path:
-    case ElementKind::rect:
-    case ElementKind::circle:
-    case ElementKind::ellipse:
-    case ElementKind::line:
-    case ElementKind::polyline:
-    case ElementKind::polygon: drawShape(ctx, node, resolve_style(parent_style, node), world); return;
     case ElementKind::text: drawText(ctx, node, parent_style, world); return;
     case ElementKind::image: drawImage(ctx, node, parent_style, world); return;
     case ElementKind::use: drawUse(ctx, node, parent_style, world, use_depth); return;

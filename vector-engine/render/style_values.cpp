@@ -153,26 +153,10 @@ bool parse_hsl_function(std::string_view text, Argb* out) {
 
 bool is_separator(char c) { return c == ',' || is_ascii_space(c); }
 
-std::vector<double> read_number_list(std::string_view text, bool skip_junk) {
-  std::vector<double> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (is_separator(text[i])) {
-      ++i;
-      continue;
-    }
-    double v = 0;
-    std::size_t used = 0;
-    if (parse_leading_number(text.substr(i), &v, &used) && used > 0) {
-      out.push_back(v);
-      i += used;
-    } else if (skip_junk) {
-      ++i;
-    } else {
-      break;
-    }
-  }
-  return out;
+// Moves `i` past the separators at it; false at the end of the text.
+bool skip_separators(std::string_view text, std::size_t& i) {
+  while (i < text.size() && is_separator(text[i])) ++i;
+  return i < text.size();
 }
 
 }  // namespace
@@ -211,9 +195,23 @@ double parseNumber(std::string_view text, double fallback) {
   return parse_leading_number(text, &v) ? v : fallback;
 }
 
-std::vector<double> parseNumberList(std::string_view text) { return read_number_list(text, true); }
+std::vector<double> parseNumberList(std::string_view text) {
+  std::vector<double> out;
+  std::size_t i = 0;
+  while (skip_separators(text, i)) {
+    double v = 0;
+    std::size_t used = 0;
+    if (parse_leading_number(text.substr(i), &v, &used) && used > 0) {
+      out.push_back(v);
+      i += used;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
 
-std::vector<double> parseNumberListStrict(std::string_view text) { return read_number_list(text, false); }
+std::vector<double> parseNumberListStrict(std::string_view text) { return parse_number_list(text); }
 
 bool parse_exact_number(std::string_view text, double* out) {
   const std::string t = trim(text);
@@ -227,11 +225,7 @@ bool parse_exact_number(std::string_view text, double* out) {
 bool parse_exact_number_list(std::string_view text, std::vector<double>* out) {
   std::vector<double> numbers;
   std::size_t i = 0;
-  while (i < text.size()) {
-    if (is_separator(text[i])) {
-      ++i;
-      continue;
-    }
+  while (skip_separators(text, i)) {
     double v = 0;
     std::size_t used = 0;
     if (!parse_leading_number(text.substr(i), &v, &used) || used == 0 || !std::isfinite(v)) return false;

@@ -76,6 +76,41 @@ constexpr bool is_shape_kind(ElementKind kind) {
   }
 }
 
+// Definitions, paint servers and filters with their parts: never drawn
+// where they stand.
+constexpr bool is_never_drawn_kind(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::defs:
+    case ElementKind::linear_gradient:
+    case ElementKind::radial_gradient:
+    case ElementKind::stop:
+    case ElementKind::pattern:
+    case ElementKind::clip_path:
+    case ElementKind::filter:
+    case ElementKind::filter_primitive:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// An element whose content is used elsewhere (definitions, paint servers
+// with mesh gradients, clip paths, filters): what it holds is not ink here.
+constexpr bool is_definition_kind(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::defs:
+    case ElementKind::linear_gradient:
+    case ElementKind::radial_gradient:
+    case ElementKind::pattern:
+    case ElementKind::clip_path:
+    case ElementKind::filter:
+    case ElementKind::meshgradient:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // One attribute of a start tag. Entries read from a text write back their
 // source text; entries the program created or changed are `dirty` and are
 // written from the other fields, with the value escaped.

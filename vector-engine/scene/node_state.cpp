@@ -41,22 +41,11 @@ bool is_locked_at(const Node& node, bool layer_level) {
 }
 
 bool is_non_rendering(const Node& node) {
-  switch (node.kind) {
-    case ElementKind::defs:
-    case ElementKind::linear_gradient:
-    case ElementKind::radial_gradient:
-    case ElementKind::stop:
-    case ElementKind::pattern:
-    case ElementKind::clip_path:
-    case ElementKind::filter:
-    case ElementKind::filter_primitive: return true;
-    case ElementKind::unrecognised: {
-      std::string name = ascii_lower(local_name(node.tag));
-      return std::find(std::begin(kNonRenderingNames), std::end(kNonRenderingNames), name) !=
-             std::end(kNonRenderingNames);
-    }
-    default: return false;
-  }
+  if (is_never_drawn_kind(node.kind)) return true;
+  if (node.kind != ElementKind::unrecognised) return false;
+  std::string name = ascii_lower(local_name(node.tag));
+  return std::find(std::begin(kNonRenderingNames), std::end(kNonRenderingNames), name) !=
+         std::end(kNonRenderingNames);
 }
 
 }  // namespace svgscene

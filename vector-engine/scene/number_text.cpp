@@ -38,4 +38,19 @@ double leading_number(std::string_view text, std::size_t* consumed) {
   return value;
 }
 
+std::vector<double> parse_number_list(std::string_view text) {
+  std::vector<double> numbers;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (is_ascii_space(text[i]) || text[i] == ',')) ++i;
+    if (i >= text.size()) break;
+    double value = 0;
+    std::size_t used = 0;
+    if (!parse_leading_number(text.substr(i), &value, &used) || used == 0) break;
+    numbers.push_back(value);
+    i += used;
+  }
+  return numbers;
+}
+
 }  // namespace svgscene

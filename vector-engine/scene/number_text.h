@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace svgscene {
 
@@ -25,5 +26,9 @@ bool parse_leading_number(std::string_view text, double* out, std::size_t* consu
 // As parse_leading_number, with 0 (and 0 bytes consumed) when no number
 // starts the text.
 double leading_number(std::string_view text, std::size_t* consumed = nullptr);
+
+// Numbers separated by white space or commas, up to the first text that is
+// no number ("viewBox", "points").
+std::vector<double> parse_number_list(std::string_view text);
 
 }  // namespace svgscene

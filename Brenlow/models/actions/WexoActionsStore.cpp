@@ -164,8 +164,9 @@ bool WexoActionsStore::isSetEnabledAt(std::int64_t set) const {
 std::optional<WexoActionsActionInfo> WexoActionsStore::actionInfoAt(std::int64_t set, std::int64_t action) const {
   const Action* a = actionPtr(set, action);
   if (a == nullptr) return std::nullopt;
-  return WexoActionsActionInfo{validOrEmpty(a->name), a->fkey,     a->shift, a->command, a->color,
-                               a->enabled,           static_cast<std::int64_t>(a->steps.size())};
+  WexoActionsActionInfo info{*a, static_cast<std::int64_t>(a->steps.size())};
+  info.name = validOrEmpty(a->name);
+  return info;
 }
 
 std::vector<WexoActionsStepInfo> WexoActionsStore::stepsAt(std::int64_t set, std::int64_t action) const {

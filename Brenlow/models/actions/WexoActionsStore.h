@@ -37,13 +37,8 @@ struct WexoActionsStepInfo {
   bool dialogCapable = false;
 };
 
-struct WexoActionsActionInfo {
-  std::string name;
-  std::int32_t fkey = 0;
-  bool shift = false;
-  bool command = false;
-  std::int32_t color = 0;
-  bool enabled = true;
+// A snapshot of one action for the interface, with its count of steps.
+struct WexoActionsActionInfo : photodoc::actions::ActionHeading {
   std::int64_t stepCount = 0;
 };
 

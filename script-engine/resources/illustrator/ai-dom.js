@@ -4,6 +4,7 @@
 // agent's tool run sets AIConfig.coordinateSystem to "topdown" first: its
 // bounds and moves are then SVG user units with y down, as the model is told.
 (function (global) {
+  var refuse = __wexo_refuse, finite = __wexo_finite;
   var S = __scene;
   var SVG_NS_ROOT = S.getElementById("svgcontent");
   var AIConfig = global.AIConfig || { coordinateSystem: "bottomup" };
@@ -66,16 +67,6 @@
   function prependTransform(handle, text) {
     var t = S.getAttr(handle, "transform") || "";
     S.setAttr(handle, "transform", (text + " " + t).trim());
-  }
-
-  // A member this model offers by name but Korvi cannot carry out.
-  function refuse(owner, member, why) {
-    throw new TypeError(owner + "." + member + " is not available in Korvi" + (why ? ": " + why : ""));
-  }
-  function finite(value, what) {
-    var n = Number(value);
-    if (!isFinite(n)) throw new TypeError(what + " must be a number, not " + String(value));
-    return n;
   }
 
   var LAYER_NOT_DRAWN = { title: 1, desc: 1, metadata: 1 };
