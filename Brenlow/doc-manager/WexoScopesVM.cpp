@@ -41,16 +41,8 @@ WexoScopesVM& WexoScopesVM::shared() {
 }
 
 WexoScopesVM::WexoScopesVM() : WexoRasterPaletteVM(std::chrono::milliseconds(40)) {
-  std::weak_ptr<bool> alive = alive_;
-  display_observer_ = platform::NotificationCenter::shared().add_observer(
-      "WexoDivuzDisplayDidChangeNotification", [this, alive](const platform::Notification& n) {
-        if (alive.lock() && n.payload.contains("view") && n.payload["view"].is_number_unsigned())
-          displayDidChange(n.payload["view"].get<std::uint64_t>());
-      });
-  paletteVisible = [] {
-    const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    return palettes != nullptr && palettes->isPaletteVisible("Scopes");
-  };
+  display_observer_ = watchDisplayChanges([this](std::uint64_t view) { displayDidChange(view); });
+  paletteVisible = shownAs("Scopes");
   now = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
