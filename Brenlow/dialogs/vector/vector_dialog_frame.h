@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,5 +64,12 @@ QWidget* makeVectorPlainRow(std::initializer_list<QWidget*> items, int spacing =
 // `fieldWidth` wide, the unit in the secondary colour, space after.
 QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEdit* field, double fieldWidth,
                             const std::string& unit);
+// The same label, field and unit added to `layout`.
+void addVectorValue(QHBoxLayout* layout, const std::string& label, double labelWidth, QLineEdit* field,
+                    double fieldWidth, const std::string& unit);
+// A count row: its field, made here and named `name`, goes to `commit` when
+// editing ends; the stepper after it commits first, then hears +1 or −1.
+QWidget* makeVectorCountRow(QWidget* owner, const std::string& label, QLineEdit*& field, const char* name,
+                            const std::function<void()>& commit, const std::function<void(int)>& step);
 
 }  // namespace brenlow
