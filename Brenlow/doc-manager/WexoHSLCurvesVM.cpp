@@ -14,7 +14,6 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -353,12 +352,6 @@ void WexoHSLCurvesVM::commitOutput(const std::string& text) {
   commitLayer();
 }
 
-void WexoHSLCurvesVM::displayDidChange(std::uint64_t view) {
-  skiabridge::RasterSession* m = model();
-  if (!m || !m->boundView()) return;
-  if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->boundView().get())) != view) return;
-  if (paletteVisible && !paletteVisible()) return;
-  scheduleRefresh();
-}
+void WexoHSLCurvesVM::displayDidChange(std::uint64_t view) { refreshForDisplay(view, paletteVisible); }
 
 }  // namespace brenlow

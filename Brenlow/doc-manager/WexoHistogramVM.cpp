@@ -5,7 +5,6 @@
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/adjustments/adjustment_records.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
-#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
@@ -60,10 +59,7 @@ WexoHistogramVM& WexoHistogramVM::shared() {
 }
 
 WexoHistogramVM::WexoHistogramVM() {
-  paletteVisible = [] {
-    const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    return palettes != nullptr && palettes->isPaletteVisible("Histogram");
-  };
+  paletteVisible = shownAs("Histogram");
 }
 
 std::int64_t WexoHistogramVM::clampedBand() const {

@@ -72,10 +72,7 @@ WexoLevelsVM& WexoLevelsVM::shared() {
 }
 
 WexoLevelsVM::WexoLevelsVM() {
-  paletteVisible = [] {
-    const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    return palettes != nullptr && palettes->isPaletteVisible("Levels");
-  };
+  paletteVisible = shownAs("Levels");
   handKeyboardToDocument = [] {
     if (WexoPaletteHost* palettes = WexoPaletteHost::current()) palettes->handKeyboardToDocument();
   };

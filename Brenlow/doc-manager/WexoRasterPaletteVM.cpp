@@ -55,6 +55,14 @@ platform::ObserverToken WexoRasterPaletteVM::watchDisplayChanges(std::function<v
       });
 }
 
+void WexoRasterPaletteVM::refreshForDisplay(std::uint64_t view, const std::function<bool()>& shown) {
+  skiabridge::RasterSession* m = model();
+  if (!m || !m->boundView()) return;
+  if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->boundView().get())) != view) return;
+  if (shown && !shown()) return;
+  scheduleRefresh();
+}
+
 std::function<bool()> WexoRasterPaletteVM::shownAs(std::string title) {
   return [title = std::move(title)] {
     const WexoPaletteHost* palettes = WexoPaletteHost::current();

@@ -6,7 +6,6 @@
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "platform/timer.h"
 #include "Brenlow/views/WexoScopeSkiaRenderer.h"
-#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 
@@ -148,12 +147,6 @@ void WexoScopesVM::renderScopeImage() {
   scopeImage.set(renderScope(kind(), rgba_, srcW_, srcH_));
 }
 
-void WexoScopesVM::displayDidChange(std::uint64_t view) {
-  skiabridge::RasterSession* m = model();
-  if (!m || !m->boundView()) return;
-  if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->boundView().get())) != view) return;
-  if (paletteVisible && !paletteVisible()) return;
-  scheduleRefresh();
-}
+void WexoScopesVM::displayDidChange(std::uint64_t view) { refreshForDisplay(view, paletteVisible); }
 
 }  // namespace brenlow
