@@ -157,6 +157,34 @@ std::function<void(const std::string&, const std::string&)> WexoRasterCommandRoa
   };
 }
 
+std::function<void(bool)> WexoRasterCommandRoads::previewShownHook() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak](bool shown) {
+    if (auto self = weak.lock()) {
+      self->divuz_is_processing = shown;
+      self->doc_state_memo().forget();
+    }
+  };
+}
+
+std::function<void()> WexoRasterCommandRoads::undoTitlesRefresher() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak] {
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+  };
+}
+
+std::function<void()> WexoRasterCommandRoads::channelsRefresher() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    WexoChannelsVM& channels = WexoChannelsVM::shared();
+    if (channels.boundDoc() != self) channels.setDoc(self);
+    channels.refresh();
+  };
+}
+
 void WexoRasterCommandRoads::showLayerNotChangedAlert(const std::string& operation, const std::string& message) {
   const WexoLayerNotChangedAlert texts = layerNotChangedAlert(operation, message);
   QMessageBox box(QMessageBox::Warning, QString::fromStdString(texts.message), QString::fromStdString(texts.message),
@@ -384,25 +412,12 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   };
   hooks.presentCalculations = floats_alone<WexoCalculateDialogWidget>(weak, "Calculate");
   hooks.presentApplyImage = floats_alone<WexoApplyImageDialogWidget>(weak, "Apply Image");
-  hooks.previewShown = [weak](bool shown) {
-    if (auto self = weak.lock()) {
-      self->divuz_is_processing = shown;
-      self->doc_state_memo().forget();
-    }
-  };
-  hooks.undoTitlesChanged = [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
-  };
+  hooks.previewShown = previewShownHook();
+  hooks.undoTitlesChanged = undoTitlesRefresher();
   hooks.alert = show_warning_alert;
   hooks.closeDialog = dialogCloser();
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
-  hooks.refreshChannels = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    WexoChannelsVM& channels = WexoChannelsVM::shared();
-    if (channels.boundDoc() != self) channels.setDoc(self);
-    channels.refresh();
-  };
+  hooks.refreshChannels = channelsRefresher();
   hooks.newDocumentSettings = [](const std::string& name) { return new_divuz_settings_from_defaults(name); };
   channelCommands_ = WexoChannelCommands::create(std::move(hooks));
   return *channelCommands_;
@@ -456,12 +471,7 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
     return self && self->xdoc ? self->xdoc->displayName() : std::string();
   };
   hooks.closeDialog = dialogCloser();
-  hooks.previewShown = [weak](bool shown) {
-    if (auto self = weak.lock()) {
-      self->divuz_is_processing = shown;
-      self->doc_state_memo().forget();
-    }
-  };
+  hooks.previewShown = previewShownHook();
   hooks.visibleRect = [weak] {
     std::array<double, 4> rect{};
     auto self = weak.lock();
@@ -657,16 +667,8 @@ WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
     return box.clickedButton() == replace;
   };
   hooks.reportError = frame.reportError;
-  hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
-  };
-  hooks.refreshChannels = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    WexoChannelsVM& channels = WexoChannelsVM::shared();
-    if (channels.boundDoc() != self) channels.setDoc(self);
-    channels.refresh();
-  };
+  hooks.refreshUndoTitles = undoTitlesRefresher();
+  hooks.refreshChannels = channelsRefresher();
   hooks.isRecording = frame.isRecording;
   hooks.isPlaying = frame.isPlaying;
   hooks.recordStep = frame.recordStep;

@@ -97,6 +97,11 @@ class WexoRasterCommandRoads {
   std::function<void(std::shared_ptr<WexoNameDialogView>, const std::string&)> namePresenter();
   std::function<void()> dialogCloser();
   std::function<void(const std::string&, const std::string&)> failureReporter();
+  // And the window's: a preview shown or gone, the undo titles read again,
+  // the Channels palette bound to it and refreshed.
+  std::function<void(bool)> previewShownHook();
+  std::function<void()> undoTitlesRefresher();
+  std::function<void()> channelsRefresher();
   // The floating-dialog presenters, previews and defaults of the adjustment dialogs.
   WexoAdjustCommands::Hooks adjustDialogHooks();
 
