@@ -91,11 +91,7 @@ WexoCreateGradientMeshDialogWidget::WexoCreateGradientMeshDialogWidget(std::stri
   parts.heading = "Create Gradient Mesh";
   parts.width = 380;
   parts.rows = {rows_row, cols_row, makeVectorDivider(), appearance_row, highlight_row, description_};
-  parts.onCancel = [this] { model_.cancel(); };
-  parts.onOK = [this] {
-    commit_fields();
-    model_.ok();
-  };
+  setCommitFooter(parts, &model_, [this] { commit_fields(); });
   fillWithVectorDialogFrame(this, parts);
   show_state();
 }

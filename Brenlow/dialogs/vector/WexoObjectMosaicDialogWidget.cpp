@@ -68,11 +68,7 @@ WexoObjectMosaicDialogWidget::WexoObjectMosaicDialogWidget(double currentWidth, 
                 result,
                 delete_raster_,
                 description_};
-  parts.onCancel = [this] { model_.cancel(); };
-  parts.onOK = [this] {
-    commit_fields();
-    model_.ok();
-  };
+  setCommitFooter(parts, &model_, [this] { commit_fields(); });
   fillWithVectorDialogFrame(this, parts);
   show_state();
 }

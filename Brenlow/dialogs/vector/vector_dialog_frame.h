@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QHBoxLayout;
@@ -52,6 +53,17 @@ void setPreviewCopyFooter(WexoVectorDialogParts& parts, QWidget* preview, Dialog
   parts.onExtra = [dialog] { dialog->copy(); };
   parts.onCancel = [dialog] { dialog->cancel(); };
   parts.onOK = [dialog] { dialog->ok(); };
+}
+
+// Cancel and OK going to `model`; OK reads the fields in through `commit`
+// first.
+template <typename Model>
+void setCommitFooter(WexoVectorDialogParts& parts, Model* model, std::function<void()> commit) {
+  parts.onCancel = [model] { model->cancel(); };
+  parts.onOK = [model, commit = std::move(commit)] {
+    commit();
+    model->ok();
+  };
 }
 
 // The frame filling `host` edge to edge.
