@@ -117,19 +117,7 @@ void WexoFeedbackWindow::show_feedback() {
   if (!isVisible() && !isMinimized()) model_->reset_for_new_report();
   if (isMinimized()) showNormal();
   fit_into_screen();
-  if (QLayout* l = layout()) l->activate();
-  if (isVisible()) {
-    raise();
-    WexoAppActivation::activate(this);
-    return;
-  }
-  // Shown after its first layout, without flashing empty.
-  const qreal alpha = windowOpacity() == 0 ? 1.0 : windowOpacity();
-  setWindowOpacity(0);
-  show();
-  raise();
-  WexoAppActivation::activate(this);
-  QMetaObject::invokeMethod(this, [this, alpha] { setWindowOpacity(alpha); }, Qt::QueuedConnection);
+  WexoAppActivation::present(this);
 }
 
 }  // namespace brenlow

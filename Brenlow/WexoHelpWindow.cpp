@@ -139,19 +139,7 @@ void WexoHelpWindow::write_help(QTextDocument* document, const std::vector<WexoH
 void WexoHelpWindow::show_help() {
   write_help(text_view_->document(),
              build_help_text(help_facts_from_build_info(), menu_bar_snapshot(application_menu_bar())));
-  if (QLayout* l = layout()) l->activate();
-  if (isVisible()) {
-    raise();
-    WexoAppActivation::activate(this);
-  } else {
-    // Shown after its first layout, without flashing empty.
-    const qreal alpha = windowOpacity() == 0 ? 1.0 : windowOpacity();
-    setWindowOpacity(0);
-    show();
-    raise();
-    WexoAppActivation::activate(this);
-    QMetaObject::invokeMethod(this, [this, alpha] { setWindowOpacity(alpha); }, Qt::QueuedConnection);
-  }
+  WexoAppActivation::present(this);
   text_view_->verticalScrollBar()->setValue(0);
   text_view_->moveCursor(QTextCursor::Start);
 }

@@ -14,7 +14,6 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
-#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/WexoDivuzCanvas.h"
 #include "SkiaBridge/raster-facade/adjustments_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -29,16 +28,6 @@ namespace {
 
 constexpr int kRGBMode = 3, kPixelLayer = 1;
 constexpr std::int64_t kHistogramSide = 224;
-
-template <typename T>
-void assign(WexoPublished<T>& field, const T& value) {
-  if (field.get() != value) field.set(value);
-}
-
-void report(const std::string& operation, const std::string& error) {
-  reportFailureTo(operation, error.empty() ? std::nullopt : std::optional<std::string>(error),
-                  [](const std::string& text) { WexoErrorWindow::report(text); });
-}
 
 std::string two_decimals(double v) {
   char text[32];
@@ -71,25 +60,17 @@ WexoHSLCurvesVM& WexoHSLCurvesVM::shared() {
 }
 
 WexoHSLCurvesVM::WexoHSLCurvesVM() : WexoRasterPaletteVM(std::chrono::milliseconds(150)) {
-  std::weak_ptr<bool> alive = alive_;
-  display_observer_ = platform::NotificationCenter::shared().add_observer(
-      "WexoDivuzDisplayDidChangeNotification", [this, alive](const platform::Notification& n) {
-        if (alive.lock() && n.payload.contains("view") && n.payload["view"].is_number_unsigned())
-          displayDidChange(n.payload["view"].get<std::uint64_t>());
-      });
-  paletteVisible = [] {
-    const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    return palettes != nullptr && palettes->isPaletteVisible("HSL Curves");
-  };
+  display_observer_ = watchDisplayChanges([this](std::uint64_t view) { displayDidChange(view); });
+  paletteVisible = shownAs("HSL Curves");
 }
 
 void WexoHSLCurvesVM::setMode(WexoHSLCurveMode next) {
   if (mode() == next) return;
   mode.set(next);
-  assign(selected, std::optional<std::size_t>());
+  publish_changed(selected, std::optional<std::size_t>());
 }
 
-void WexoHSLCurvesVM::select(std::optional<std::size_t> index) { assign(selected, index); }
+void WexoHSLCurvesVM::select(std::optional<std::size_t> index) { publish_changed(selected, index); }
 
 const std::vector<WexoHSLCurvePoint>& WexoHSLCurvesVM::currentCurve() const {
   return curves()[static_cast<std::size_t>(mode())];
@@ -97,7 +78,7 @@ const std::vector<WexoHSLCurvePoint>& WexoHSLCurvesVM::currentCurve() const {
 
 void WexoHSLCurvesVM::clearCurves() {
   if (curves() != WexoHSLCurveSet{}) curves.set({});
-  assign(selected, std::optional<std::size_t>());
+  publish_changed(selected, std::optional<std::size_t>());
 }
 
 void WexoHSLCurvesVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
@@ -161,14 +142,14 @@ void WexoHSLCurvesVM::addQuickPoint(double x) {
 
 void WexoHSLCurvesVM::resetCurrentCurve() {
   curves.modify([&](WexoHSLCurveSet& set) { set[static_cast<std::size_t>(mode())].clear(); });
-  assign(selected, std::optional<std::size_t>());
+  publish_changed(selected, std::optional<std::size_t>());
   schedulePreview();
   commitLayer();
 }
 
 void WexoHSLCurvesVM::resetAllCurves() {
   curves.set({});
-  assign(selected, std::optional<std::size_t>());
+  publish_changed(selected, std::optional<std::size_t>());
   schedulePreview();
   commitLayer();
 }
@@ -256,35 +237,35 @@ void WexoHSLCurvesVM::resolveTarget(skiabridge::RasterSession& m) {
     }
     if (m.mode() == kRGBMode && m.activeLayerKind() == kPixelLayer) next = {Target::Kind::pixel, 0};
   }
-  assign(target, next);
+  publish_changed(target, next);
 }
 
 void WexoHSLCurvesVM::refreshHistograms() {
   refresh_task.cancel();
   skiabridge::RasterSession* m = model();
   if (!m) {
-    assign(canApply, false);
-    assign(target, Target{});
+    publish_changed(canApply, false);
+    publish_changed(target, Target{});
     seededLayer = 0;
-    assign(histograms, zeroHistograms());
+    publish_changed(histograms, zeroHistograms());
     return;
   }
   resolveTarget(*m);
-  assign(canApply, target().kind == Target::Kind::pixel);
+  publish_changed(canApply, target().kind == Target::Kind::pixel);
   // The displayed picture, the palette's own preview included: the after state.
   std::optional<skiabridge::TonalPreviews::ScopeComposite> composite = m->tonal().displayedCompositeRGBA(kHistogramSide);
   if (!composite || composite->width <= 0 || composite->height <= 0) {
-    assign(histograms, zeroHistograms());
+    publish_changed(histograms, zeroHistograms());
     return;
   }
   const WexoHSLHistograms counted = accumulateHSLHistograms(composite->rgba.data(), composite->width, composite->height);
   const Histograms next = {std::vector<std::uint32_t>(counted.hue.begin(), counted.hue.end()),
                            std::vector<std::uint32_t>(counted.saturation.begin(), counted.saturation.end()),
                            std::vector<std::uint32_t>(counted.luminance.begin(), counted.luminance.end())};
-  assign(histograms, next);
+  publish_changed(histograms, next);
   const bool previewing = m->tonal().previewArmed();
-  assign(hasLivePreview, previewing);
-  if (!previewing) assign(histogramsBefore, next);
+  publish_changed(hasLivePreview, previewing);
+  if (!previewing) publish_changed(histogramsBefore, next);
 }
 
 void WexoHSLCurvesVM::commitLayer() {
@@ -296,7 +277,7 @@ void WexoHSLCurvesVM::commitLayer() {
   if (m->adjustments().updateAdjustmentLayer(target().layer, paramsData(), "HSL Curves Layer", &error)) {
     utilities::WexoDebugLog::log("layer", "HSL Curves Layer \u2014 palette");
   } else {
-    report("HSL Curves Layer", error);
+    reportFailure("HSL Curves Layer", error);
   }
 }
 
@@ -324,7 +305,7 @@ std::optional<std::uint64_t> WexoHSLCurvesVM::createLayer() {
   std::string error;
   const std::uint64_t id = m->adjustments().newAdjustmentLayer("hsl-curves", paramsData(), "", &error);
   if (id == 0) {
-    report("New Adjustment Layer", error);
+    reportFailure("New Adjustment Layer", error);
     return std::nullopt;
   }
   seededLayer = id;
@@ -371,12 +352,6 @@ void WexoHSLCurvesVM::commitOutput(const std::string& text) {
   commitLayer();
 }
 
-void WexoHSLCurvesVM::displayDidChange(std::uint64_t view) {
-  skiabridge::RasterSession* m = model();
-  if (!m || !m->boundView()) return;
-  if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->boundView().get())) != view) return;
-  if (paletteVisible && !paletteVisible()) return;
-  scheduleRefresh();
-}
+void WexoHSLCurvesVM::displayDidChange(std::uint64_t view) { refreshForDisplay(view, paletteVisible); }
 
 }  // namespace brenlow

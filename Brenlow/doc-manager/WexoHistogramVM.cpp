@@ -5,7 +5,6 @@
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/models/adjustments/adjustment_records.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
-#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
@@ -15,11 +14,6 @@ namespace brenlow {
 namespace {
 
 constexpr int kBitmapMode = 0, kIndexedMode = 2, kRGBMode = 3, kCMYKMode = 4;
-
-template <typename T>
-void assign(WexoPublished<T>& field, const T& value) {
-  if (field.get() != value) field.set(value);
-}
 
 const std::vector<std::vector<std::uint32_t>>& zero_histograms() {
   static const std::vector<std::vector<std::uint32_t>> zeros{std::vector<std::uint32_t>(256, 0)};
@@ -65,10 +59,7 @@ WexoHistogramVM& WexoHistogramVM::shared() {
 }
 
 WexoHistogramVM::WexoHistogramVM() {
-  paletteVisible = [] {
-    const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    return palettes != nullptr && palettes->isPaletteVisible("Histogram");
-  };
+  paletteVisible = shownAs("Histogram");
 }
 
 std::int64_t WexoHistogramVM::clampedBand() const {
@@ -81,7 +72,7 @@ std::vector<std::uint32_t> WexoHistogramVM::currentBins() const {
   return band < histograms().size() ? histograms()[band] : std::vector<std::uint32_t>(256, 0);
 }
 
-void WexoHistogramVM::selectBand(std::int64_t band) { assign(selectedBand, band); }
+void WexoHistogramVM::selectBand(std::int64_t band) { publish_changed(selectedBand, band); }
 
 void WexoHistogramVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
@@ -100,9 +91,9 @@ void WexoHistogramVM::refresh() {
 }
 
 void WexoHistogramVM::showEmpty() {
-  assign(isDivuz, false);
-  assign(channelTitles, std::vector<std::string>{"Gray"});
-  assign(histograms, zero_histograms());
+  publish_changed(isDivuz, false);
+  publish_changed(channelTitles, std::vector<std::string>{"Gray"});
+  publish_changed(histograms, zero_histograms());
 }
 
 void WexoHistogramVM::refreshForced() {
@@ -113,9 +104,9 @@ void WexoHistogramVM::refreshForced() {
     showEmpty();
     return;
   }
-  assign(isDivuz, true);
+  publish_changed(isDivuz, true);
   const bool restricted = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
-  assign(restrictedToSelection, restricted);
+  publish_changed(restrictedToSelection, restricted);
   WexoHistogramChannels channels = histogramChannels(m->mode(), m->channelCount());
   const bool plain = channels.titles.empty();
   if (plain) channels.titles = {"Gray"};
@@ -129,7 +120,7 @@ void WexoHistogramVM::refreshForced() {
     channelTitles.set(channels.titles);
     if (selectedBand() >= static_cast<std::int64_t>(channels.titles.size())) selectedBand.set(0);
   }
-  assign(histograms, next);
+  publish_changed(histograms, next);
 }
 
 }  // namespace brenlow

@@ -27,16 +27,6 @@ namespace {
 
 constexpr int kBitmapMode = 0, kIndexedMode = 2, kRGBMode = 3, kCMYKMode = 4, kPixelLayer = 1;
 
-template <typename T>
-void assign(WexoPublished<T>& field, const T& value) {
-  if (field.get() != value) field.set(value);
-}
-
-void report(const std::string& operation, const std::string& error) {
-  reportFailureTo(operation, error.empty() ? std::nullopt : std::optional<std::string>(error),
-                  [](const std::string& text) { WexoErrorWindow::report(text); });
-}
-
 }  // namespace
 
 WexoAdjLevelsBandValue levelsBandWithLevel(WexoAdjLevelsBandValue band, LevelsControlField field, std::int32_t v) {
@@ -82,10 +72,7 @@ WexoLevelsVM& WexoLevelsVM::shared() {
 }
 
 WexoLevelsVM::WexoLevelsVM() {
-  paletteVisible = [] {
-    const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    return palettes != nullptr && palettes->isPaletteVisible("Levels");
-  };
+  paletteVisible = shownAs("Levels");
   handKeyboardToDocument = [] {
     if (WexoPaletteHost* palettes = WexoPaletteHost::current()) palettes->handKeyboardToDocument();
   };
@@ -124,7 +111,7 @@ WexoLevelsValues WexoLevelsVM::currentValues() const {
   return values;
 }
 
-void WexoLevelsVM::selectBand(std::int64_t band) { assign(selectedBand, band); }
+void WexoLevelsVM::selectBand(std::int64_t band) { publish_changed(selectedBand, band); }
 
 void WexoLevelsVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   if (doc.lock() != controller || doc.expired()) {
@@ -144,11 +131,11 @@ void WexoLevelsVM::refresh() {
 }
 
 void WexoLevelsVM::clear() {
-  assign(target, Target{});
-  assign(targetLabel, std::string());
-  assign(channelTitles, std::vector<std::string>{"Gray"});
-  assign(histograms, std::vector<std::vector<std::uint32_t>>{std::vector<std::uint32_t>(256, 0)});
-  assign(bands, std::vector<WexoAdjLevelsBandValue>{WexoAdjLevelsBandValue{}});
+  publish_changed(target, Target{});
+  publish_changed(targetLabel, std::string());
+  publish_changed(channelTitles, std::vector<std::string>{"Gray"});
+  publish_changed(histograms, std::vector<std::vector<std::uint32_t>>{std::vector<std::uint32_t>(256, 0)});
+  publish_changed(bands, std::vector<WexoAdjLevelsBandValue>{WexoAdjLevelsBandValue{}});
 }
 
 void WexoLevelsVM::refreshForced() {
@@ -192,12 +179,12 @@ void WexoLevelsVM::refreshForced() {
     for (const auto& record : *records) nextHistograms.emplace_back(record.bins, record.bins + 256);
   }
   nextHistograms.resize(n, std::vector<std::uint32_t>(256, 0));
-  assign(target, next);
-  assign(channelTitles, titles);
+  publish_changed(target, next);
+  publish_changed(channelTitles, titles);
   if (selectedBand() >= static_cast<std::int64_t>(titles.size())) selectedBand.set(0);
-  assign(bands, nextBands);
-  assign(histograms, nextHistograms);
-  assign(targetLabel, m->activeLayerName());
+  publish_changed(bands, nextBands);
+  publish_changed(histograms, nextHistograms);
+  publish_changed(targetLabel, m->activeLayerName());
 }
 
 void WexoLevelsVM::setLevel(std::int32_t value, LevelsControlField field) {
@@ -248,7 +235,7 @@ void WexoLevelsVM::commit() {
                                                "Levels Layer", &error)) {
       utilities::WexoDebugLog::log("layer", "Levels Layer \u2014 palette");
     } else {
-      report("Levels Layer", error.empty() ? "The adjustment layer could not be updated." : error);
+      reportFailure("Levels Layer", error.empty() ? "The adjustment layer could not be updated." : error);
     }
   } else if (target().kind == Target::Kind::pixel) {
     controller->raster_command_roads().adjustCommands().applyLevels(currentValues(), hasMasterRow);
@@ -286,7 +273,7 @@ void WexoLevelsVM::newLayer() {
   if (id != 0) {
     utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 levels (palette)");
   } else {
-    report("New Adjustment Layer", error.empty() ? "The adjustment layer could not be created." : error);
+    reportFailure("New Adjustment Layer", error.empty() ? "The adjustment layer could not be created." : error);
   }
 }
 

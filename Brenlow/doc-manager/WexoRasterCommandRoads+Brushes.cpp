@@ -3,7 +3,6 @@
 
 #include <QApplication>
 
-#include "Brenlow/dialogs/WexoNameDialogWidget.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/road_hooks.h"
@@ -20,15 +19,9 @@ WexoDefineBrushCommand& WexoRasterCommandRoads::defineBrushCommand() {
     auto self = weak.lock();
     return self && self->has_raster_document();
   };
-  hooks.presentName = [weak](std::shared_ptr<WexoNameDialogView> dialog, const std::string& title) {
-    present_floating_dialog(weak, new WexoNameDialogWidget(std::move(dialog)), title, nullptr);
-  };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
-  hooks.reportFailure = [this](const std::string& operation, const std::string& message) {
-    reportFailure(operation, message.empty() ? std::nullopt : std::optional<std::string>(message));
-  };
+  hooks.presentName = namePresenter();
+  hooks.closeDialog = dialogCloser();
+  hooks.reportFailure = failureReporter();
   hooks.beep = [] { QApplication::beep(); };
   defineBrushCommand_ = std::make_shared<WexoDefineBrushCommand>(std::move(hooks));
   return *defineBrushCommand_;

@@ -87,6 +87,34 @@
 
 namespace brenlow {
 
+namespace {
+
+// Present hooks that float the dialog's own widget: under a fixed title
+// with word of its closing, under its configuration's title, or alone.
+template <class Widget>
+auto floats(std::weak_ptr<WexoWindowSession> weak, const char* title) {
+  return [weak, title](auto dialog, std::function<void()> closed) {
+    return present_floating_dialog(weak, new Widget(std::move(dialog)), title, std::move(closed));
+  };
+}
+
+template <class Widget>
+auto floats_by_configuration(std::weak_ptr<WexoWindowSession> weak) {
+  return [weak](auto dialog, std::function<void()> closed) {
+    const std::string title = dialog->configuration().title;
+    return present_floating_dialog(weak, new Widget(std::move(dialog)), title, std::move(closed));
+  };
+}
+
+template <class Widget>
+auto floats_alone(std::weak_ptr<WexoWindowSession> weak, const char* title) {
+  return [weak, title](auto dialog) {
+    return present_floating_dialog(weak, new Widget(std::move(dialog)), title, nullptr);
+  };
+}
+
+}  // namespace
+
 WexoRasterCommand WexoRasterCommandRoads::frame() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoRasterCommand::Hooks hooks;
@@ -107,6 +135,54 @@ WexoRasterCommand WexoRasterCommandRoads::frame() {
 
 bool WexoRasterCommandRoads::reportFailure(const std::string& operation, const std::optional<std::string>& message) {
   return reportFailureTo(operation, message, [](const std::string& text) { WexoErrorWindow::report(text); });
+}
+
+std::function<void(std::shared_ptr<WexoNameDialogView>, const std::string&)> WexoRasterCommandRoads::namePresenter() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak](std::shared_ptr<WexoNameDialogView> dialog, const std::string& title) {
+    present_floating_dialog(weak, new WexoNameDialogWidget(std::move(dialog)), title, nullptr);
+  };
+}
+
+std::function<void()> WexoRasterCommandRoads::dialogCloser() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak] {
+    if (auto self = weak.lock()) self->close_aux_dialog();
+  };
+}
+
+std::function<void(const std::string&, const std::string&)> WexoRasterCommandRoads::failureReporter() {
+  return [this](const std::string& operation, const std::string& message) {
+    reportFailure(operation, message.empty() ? std::nullopt : std::optional<std::string>(message));
+  };
+}
+
+std::function<void(bool)> WexoRasterCommandRoads::previewShownHook() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak](bool shown) {
+    if (auto self = weak.lock()) {
+      self->divuz_is_processing = shown;
+      self->doc_state_memo().forget();
+    }
+  };
+}
+
+std::function<void()> WexoRasterCommandRoads::undoTitlesRefresher() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak] {
+    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+  };
+}
+
+std::function<void()> WexoRasterCommandRoads::channelsRefresher() {
+  std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
+  return [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    WexoChannelsVM& channels = WexoChannelsVM::shared();
+    if (channels.boundDoc() != self) channels.setDoc(self);
+    channels.refresh();
+  };
 }
 
 void WexoRasterCommandRoads::showLayerNotChangedAlert(const std::string& operation, const std::string& message) {
@@ -144,25 +220,15 @@ WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
   hooks.recordStep = frame.recordStep;
   hooks.reportError = frame.reportError;
   hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
-  hooks.presentImageSize = [weak](std::shared_ptr<WexoImageSizeDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoImageSizeDialogWidget(std::move(dialog)), "Image Size",
-                                   std::move(closed));
-  };
-  hooks.presentCanvasSize = [weak](std::shared_ptr<WexoCanvasSizeDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoCanvasSizeDialogWidget(std::move(dialog)), "Canvas Size",
-                                   std::move(closed));
-  };
-  hooks.presentRotate = [weak](std::shared_ptr<WexoRotateDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoRotateDialogWidget(std::move(dialog)), "Rotate", std::move(closed));
-  };
+  hooks.presentImageSize = floats<WexoImageSizeDialogWidget>(weak, "Image Size");
+  hooks.presentCanvasSize = floats<WexoCanvasSizeDialogWidget>(weak, "Canvas Size");
+  hooks.presentRotate = floats<WexoRotateDialogWidget>(weak, "Rotate");
   hooks.presentEffectCorners = [weak](std::shared_ptr<WexoEffectCornersDialog> dialog, std::function<void()> closed) {
     const std::string title = dialog->title();
     return present_floating_dialog(weak, new WexoEffectCornersDialogWidget(std::move(dialog)), title.c_str(),
                                    std::move(closed));
   };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
+  hooks.closeDialog = dialogCloser();
   hooks.syncCanvasSize = [weak] {
     if (auto self = weak.lock()) self->sync_canvas_size();
   };
@@ -251,12 +317,8 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
       self->divuz_document_did_change();
     }
   };
-  hooks.presentColorTable = [weak](std::shared_ptr<WexoColorTableDialog> dialog) {
-    return present_floating_dialog(weak, new WexoColorTableDialogWidget(std::move(dialog)), "Color Table", nullptr);
-  };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
+  hooks.presentColorTable = floats_alone<WexoColorTableDialogWidget>(weak, "Color Table");
+  hooks.closeDialog = dialogCloser();
   hooks.chooseColorTableToLoad = [](const std::string& title) -> std::optional<std::filesystem::path> {
     const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QObject::tr(title.c_str()),
                                                       QString(), QObject::tr("Color tables (*.act *.ACT)"));
@@ -343,43 +405,19 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
       document->session()->divuz_document_did_change();
     }
   };
-  hooks.presentTrap = [weak](std::shared_ptr<WexoTrapDialog> dialog) {
-    return present_floating_dialog(weak, new WexoTrapDialogWidget(std::move(dialog)), "Trap", nullptr);
-  };
-  hooks.presentMergeChannels = [weak](std::shared_ptr<WexoMergeChannelsDialog> dialog) {
-    return present_floating_dialog(weak, new WexoMergeChannelsDialogWidget(std::move(dialog)), "Merge Channels",
-                                   nullptr);
-  };
+  hooks.presentTrap = floats_alone<WexoTrapDialogWidget>(weak, "Trap");
+  hooks.presentMergeChannels = floats_alone<WexoMergeChannelsDialogWidget>(weak, "Merge Channels");
   hooks.presentChannelOptions = [weak](std::shared_ptr<WexoChannelOptionsDialog> dialog, const std::string& title) {
     return present_floating_dialog(weak, new WexoChannelOptionsDialogWidget(std::move(dialog)), title.c_str(), nullptr);
   };
-  hooks.presentCalculations = [weak](std::shared_ptr<WexoCalculateDialog> dialog) {
-    return present_floating_dialog(weak, new WexoCalculateDialogWidget(std::move(dialog)), "Calculate", nullptr);
-  };
-  hooks.presentApplyImage = [weak](std::shared_ptr<WexoApplyImageDialog> dialog) {
-    return present_floating_dialog(weak, new WexoApplyImageDialogWidget(std::move(dialog)), "Apply Image", nullptr);
-  };
-  hooks.previewShown = [weak](bool shown) {
-    if (auto self = weak.lock()) {
-      self->divuz_is_processing = shown;
-      self->doc_state_memo().forget();
-    }
-  };
-  hooks.undoTitlesChanged = [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
-  };
+  hooks.presentCalculations = floats_alone<WexoCalculateDialogWidget>(weak, "Calculate");
+  hooks.presentApplyImage = floats_alone<WexoApplyImageDialogWidget>(weak, "Apply Image");
+  hooks.previewShown = previewShownHook();
+  hooks.undoTitlesChanged = undoTitlesRefresher();
   hooks.alert = show_warning_alert;
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
+  hooks.closeDialog = dialogCloser();
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
-  hooks.refreshChannels = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    WexoChannelsVM& channels = WexoChannelsVM::shared();
-    if (channels.boundDoc() != self) channels.setDoc(self);
-    channels.refresh();
-  };
+  hooks.refreshChannels = channelsRefresher();
   hooks.newDocumentSettings = [](const std::string& name) { return new_divuz_settings_from_defaults(name); };
   channelCommands_ = WexoChannelCommands::create(std::move(hooks));
   return *channelCommands_;
@@ -393,25 +431,15 @@ WexoFillCommands& WexoRasterCommandRoads::fillCommands() {
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
   hooks.foregroundRGB = [weak] { return foreground_rgb_of(weak); };
   hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
-  hooks.presentFill = [weak](std::shared_ptr<WexoFillDialog> dialog) {
-    present_floating_dialog(weak, new WexoFillDialogWidget(std::move(dialog)), "Fill", nullptr);
-  };
-  hooks.presentStroke = [weak](std::shared_ptr<WexoStrokeDialog> dialog) {
-    present_floating_dialog(weak, new WexoStrokeDialogWidget(std::move(dialog)), "Stroke", nullptr);
-  };
+  hooks.presentFill = floats_alone<WexoFillDialogWidget>(weak, "Fill");
+  hooks.presentStroke = floats_alone<WexoStrokeDialogWidget>(weak, "Stroke");
   hooks.presentValue = [weak](std::shared_ptr<WexoSelectValueDialog> dialog) {
     const std::string title = dialog->title;
     present_floating_dialog(weak, new WexoSelectValueDialogWidget(std::move(dialog)), title.c_str(), nullptr);
   };
-  hooks.presentName = [weak](std::shared_ptr<WexoNameDialogView> dialog, const std::string& title) {
-    present_floating_dialog(weak, new WexoNameDialogWidget(std::move(dialog)), title, nullptr);
-  };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
-  hooks.reportFailure = [this](const std::string& operation, const std::string& message) {
-    reportFailure(operation, message.empty() ? std::nullopt : std::optional<std::string>(message));
-  };
+  hooks.presentName = namePresenter();
+  hooks.closeDialog = dialogCloser();
+  hooks.reportFailure = failureReporter();
   hooks.patternDidChange = [] { platform::NotificationCenter::shared().post("WexoDivuzPatternDidChange"); };
   fillCommands_ = std::make_shared<WexoFillCommands>(std::move(hooks));
   return *fillCommands_;
@@ -421,75 +449,29 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoAdjustCommands::Hooks hooks;
   hooks.frame = frame().hooks();
-  hooks.presentBrightnessContrast = [weak](std::shared_ptr<WexoBrightnessContrastDialog> dialog,
-                                           std::function<void()> closed) {
-    const std::string title = dialog->configuration().title;
-    return present_floating_dialog(weak, new WexoBrightnessContrastDialogWidget(std::move(dialog)), title.c_str(),
-                                   std::move(closed));
-  };
-  hooks.presentHueSaturation = [weak](std::shared_ptr<WexoHueSaturationDialog> dialog, std::function<void()> closed) {
-    const std::string title = dialog->configuration().title;
-    return present_floating_dialog(weak, new WexoHueSaturationDialogWidget(std::move(dialog)), title.c_str(),
-                                   std::move(closed));
-  };
-  hooks.presentColorBalance = [weak](std::shared_ptr<WexoColorBalanceDialog> dialog, std::function<void()> closed) {
-    const std::string title = dialog->configuration().title;
-    return present_floating_dialog(weak, new WexoColorBalanceDialogWidget(std::move(dialog)), title.c_str(),
-                                   std::move(closed));
-  };
+  hooks.presentBrightnessContrast = floats_by_configuration<WexoBrightnessContrastDialogWidget>(weak);
+  hooks.presentHueSaturation = floats_by_configuration<WexoHueSaturationDialogWidget>(weak);
+  hooks.presentColorBalance = floats_by_configuration<WexoColorBalanceDialogWidget>(weak);
   hooks.presentSelectiveColor = [weak](std::shared_ptr<WexoSelectiveColorDialog> dialog,
                                        std::function<void()> closed) {
     const std::string title = dialog->title();
     return present_floating_dialog(weak, new WexoSelectiveColorDialogWidget(std::move(dialog)), title.c_str(),
                                    std::move(closed));
   };
-  hooks.presentThreshold = [weak](std::shared_ptr<WexoThresholdDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoThresholdDialogWidget(std::move(dialog)), "Threshold",
-                                   std::move(closed));
-  };
-  hooks.presentCurves = [weak](std::shared_ptr<WexoCurvesDialog> dialog, std::function<void()> closed) {
-    const std::string title = dialog->configuration().title;
-    return present_floating_dialog(weak, new WexoCurvesDialogWidget(std::move(dialog)), title.c_str(),
-                                   std::move(closed));
-  };
-  hooks.presentLevels = [weak](std::shared_ptr<WexoLevelsDialog> dialog, std::function<void()> closed) {
-    const std::string title = dialog->configuration().title;
-    return present_floating_dialog(weak, new WexoLevelsDialogWidget(std::move(dialog)), title.c_str(),
-                                   std::move(closed));
-  };
-  hooks.presentPosterize = [weak](std::shared_ptr<WexoPosterizeDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoPosterizeDialogWidget(std::move(dialog)), "Posterize",
-                                   std::move(closed));
-  };
-  hooks.presentEqualize = [weak](std::shared_ptr<WexoEqualizeDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoEqualizeDialogWidget(std::move(dialog)), "Equalize",
-                                   std::move(closed));
-  };
-  hooks.presentArbitraryMap = [weak](std::shared_ptr<WexoArbitraryMapDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoArbitraryMapDialogWidget(std::move(dialog)), "Arbitrary Map",
-                                   std::move(closed));
-  };
-  hooks.presentHistogram = [weak](std::shared_ptr<WexoHistogramDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoHistogramDialogWidget(std::move(dialog)), "Histogram",
-                                   std::move(closed));
-  };
-  hooks.presentWhiteBalance = [weak](std::shared_ptr<WexoWhiteBalanceDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoWhiteBalanceDialogWidget(std::move(dialog)), "White Balance",
-                                   std::move(closed));
-  };
+  hooks.presentThreshold = floats<WexoThresholdDialogWidget>(weak, "Threshold");
+  hooks.presentCurves = floats_by_configuration<WexoCurvesDialogWidget>(weak);
+  hooks.presentLevels = floats_by_configuration<WexoLevelsDialogWidget>(weak);
+  hooks.presentPosterize = floats<WexoPosterizeDialogWidget>(weak, "Posterize");
+  hooks.presentEqualize = floats<WexoEqualizeDialogWidget>(weak, "Equalize");
+  hooks.presentArbitraryMap = floats<WexoArbitraryMapDialogWidget>(weak, "Arbitrary Map");
+  hooks.presentHistogram = floats<WexoHistogramDialogWidget>(weak, "Histogram");
+  hooks.presentWhiteBalance = floats<WexoWhiteBalanceDialogWidget>(weak, "White Balance");
   hooks.documentTitle = [weak]() -> std::string {
     auto self = weak.lock();
     return self && self->xdoc ? self->xdoc->displayName() : std::string();
   };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
-  hooks.previewShown = [weak](bool shown) {
-    if (auto self = weak.lock()) {
-      self->divuz_is_processing = shown;
-      self->doc_state_memo().forget();
-    }
-  };
+  hooks.closeDialog = dialogCloser();
+  hooks.previewShown = previewShownHook();
   hooks.visibleRect = [weak] {
     std::array<double, 4> rect{};
     auto self = weak.lock();
@@ -573,17 +555,9 @@ WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
     return entries;
   };
   hooks.defaults = []() -> platform::UserDefaults& { return platform::UserDefaults::shared(); };
-  hooks.presentAssign = [weak](std::shared_ptr<WexoAssignProfileDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoAssignProfileDialogWidget(std::move(dialog)), "Assign Profile",
-                                   std::move(closed));
-  };
-  hooks.presentConvert = [weak](std::shared_ptr<WexoConvertProfileDialog> dialog, std::function<void()> closed) {
-    return present_floating_dialog(weak, new WexoConvertProfileDialogWidget(std::move(dialog)), "Convert to Profile",
-                                   std::move(closed));
-  };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
+  hooks.presentAssign = floats<WexoAssignProfileDialogWidget>(weak, "Assign Profile");
+  hooks.presentConvert = floats<WexoConvertProfileDialogWidget>(weak, "Convert to Profile");
+  hooks.closeDialog = dialogCloser();
   hooks.applyProofToViews = [weak] {
     if (auto self = weak.lock()) self->color_proof().applyToViews();
   };
@@ -624,9 +598,7 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
       self->present_aux_dialog(new WexoSelectPickerDialogWidget(std::move(dialog)), title);
     }
   };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
+  hooks.closeDialog = dialogCloser();
   hooks.toggleQuickMask = [](skiabridge::RasterSession& model, std::string* error) {
     return model.channelsAndMasks().toggleQuickMask(error);
   };
@@ -655,16 +627,9 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
   hooks.syncCanvasSize = [weak] {
     if (auto self = weak.lock()) self->sync_canvas_size();
   };
-  hooks.presentAutoAlign = [weak](std::shared_ptr<WexoAutoAlignDialog> dialog) {
-    return present_floating_dialog(weak, new WexoAutoAlignDialogWidget(std::move(dialog)), "Auto-Align Layers",
-                                   nullptr);
-  };
-  hooks.presentFocusStack = [weak](std::shared_ptr<WexoFocusStackDialog> dialog) {
-    return present_floating_dialog(weak, new WexoFocusStackDialogWidget(std::move(dialog)), "Focus Stacking", nullptr);
-  };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
+  hooks.presentAutoAlign = floats_alone<WexoAutoAlignDialogWidget>(weak, "Auto-Align Layers");
+  hooks.presentFocusStack = floats_alone<WexoFocusStackDialogWidget>(weak, "Focus Stacking");
+  hooks.closeDialog = dialogCloser();
   opticsCommands_ = std::make_shared<WexoOpticsCommands>(std::move(hooks));
   return *opticsCommands_;
 }
@@ -686,9 +651,7 @@ WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
       if (auto model = weakVM.lock()) model->cancelWork();
     });
   };
-  hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
-  };
+  hooks.closeDialog = dialogCloser();
   hooks.confirmReplace = [](const std::string& name) {
     QMessageBox box(QMessageBox::Warning, "Depth Map",
                     QString::fromStdString("Replace the channel \u201c" + name + "\u201d?"), QMessageBox::NoButton);
@@ -704,16 +667,8 @@ WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
     return box.clickedButton() == replace;
   };
   hooks.reportError = frame.reportError;
-  hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
-  };
-  hooks.refreshChannels = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    WexoChannelsVM& channels = WexoChannelsVM::shared();
-    if (channels.boundDoc() != self) channels.setDoc(self);
-    channels.refresh();
-  };
+  hooks.refreshUndoTitles = undoTitlesRefresher();
+  hooks.refreshChannels = channelsRefresher();
   hooks.isRecording = frame.isRecording;
   hooks.isPlaying = frame.isPlaying;
   hooks.recordStep = frame.recordStep;

@@ -10,6 +10,7 @@
 // types are made on first use. Main thread only; the hooks hold the
 // window's controller weakly.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ class WexoWindowSession;
 class WexoFillCommands;
 class WexoDefineBrushCommand;
 class WexoImageGeometry;
+struct WexoNameDialogView;
 class WexoModeCommands;
 class WexoOpticsCommands;
 class WexoProfileCommands;
@@ -90,6 +92,16 @@ class WexoRasterCommandRoads {
   void paste(int kind);
 
  private:
+  // Hooks the dialog commands share: the Name dialog floated, the window's
+  // open dialog closed, and a refusal reported (an empty message, none).
+  std::function<void(std::shared_ptr<WexoNameDialogView>, const std::string&)> namePresenter();
+  std::function<void()> dialogCloser();
+  std::function<void(const std::string&, const std::string&)> failureReporter();
+  // And the window's: a preview shown or gone, the undo titles read again,
+  // the Channels palette bound to it and refreshed.
+  std::function<void(bool)> previewShownHook();
+  std::function<void()> undoTitlesRefresher();
+  std::function<void()> channelsRefresher();
   // The floating-dialog presenters, previews and defaults of the adjustment dialogs.
   WexoAdjustCommands::Hooks adjustDialogHooks();
 

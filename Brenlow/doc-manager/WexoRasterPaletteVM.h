@@ -6,9 +6,13 @@
 // collapses into one. Main thread only.
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "Brenlow/models/observable/WexoObservableObject.h"
+#include "platform/notification_center.h"
 #include "platform/timer.h"
 
 namespace skiabridge {
@@ -43,6 +47,16 @@ class WexoRasterPaletteVM : public WexoObservableObject {
   skiabridge::RasterSession* model() const;
   // Called when `setDoc` moves the binding, before the refresh.
   virtual void didRebind() {}
+  // `changed` hears the view of each display change while this model lives.
+  platform::ObserverToken watchDisplayChanges(std::function<void(std::uint64_t view)> changed);
+  // A display change of the canvas at `view` (its raster side's address):
+  // a debounced refresh when it is the bound document's and, with `shown`
+  // set, it says the palette shows.
+  void refreshForDisplay(std::uint64_t view, const std::function<bool()>& shown);
+  // Whether the palette titled `title` shows in the current palettes.
+  static std::function<bool()> shownAs(std::string title);
+  // "operation: error" in the Errors window; an empty error, the generic sentence.
+  static void reportFailure(const std::string& operation, const std::string& error);
 
   platform::Timer refresh_task;
 

@@ -6,7 +6,6 @@
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "platform/timer.h"
 #include "Brenlow/views/WexoScopeSkiaRenderer.h"
-#include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/tonal_previews.h"
 
@@ -41,16 +40,8 @@ WexoScopesVM& WexoScopesVM::shared() {
 }
 
 WexoScopesVM::WexoScopesVM() : WexoRasterPaletteVM(std::chrono::milliseconds(40)) {
-  std::weak_ptr<bool> alive = alive_;
-  display_observer_ = platform::NotificationCenter::shared().add_observer(
-      "WexoDivuzDisplayDidChangeNotification", [this, alive](const platform::Notification& n) {
-        if (alive.lock() && n.payload.contains("view") && n.payload["view"].is_number_unsigned())
-          displayDidChange(n.payload["view"].get<std::uint64_t>());
-      });
-  paletteVisible = [] {
-    const WexoPaletteHost* palettes = WexoPaletteHost::current();
-    return palettes != nullptr && palettes->isPaletteVisible("Scopes");
-  };
+  display_observer_ = watchDisplayChanges([this](std::uint64_t view) { displayDidChange(view); });
+  paletteVisible = shownAs("Scopes");
   now = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
@@ -156,12 +147,6 @@ void WexoScopesVM::renderScopeImage() {
   scopeImage.set(renderScope(kind(), rgba_, srcW_, srcH_));
 }
 
-void WexoScopesVM::displayDidChange(std::uint64_t view) {
-  skiabridge::RasterSession* m = model();
-  if (!m || !m->boundView()) return;
-  if (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m->boundView().get())) != view) return;
-  if (paletteVisible && !paletteVisible()) return;
-  scheduleRefresh();
-}
+void WexoScopesVM::displayDidChange(std::uint64_t view) { refreshForDisplay(view, paletteVisible); }
 
 }  // namespace brenlow

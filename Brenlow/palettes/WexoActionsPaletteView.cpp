@@ -28,23 +28,14 @@ namespace {
 
 QToolButton* footer_button(QWidget* parent, QHBoxLayout* row, const char* icon, const char* glyph, const char* tip,
                            const char* name, int pointSize) {
-  auto* button = new QToolButton(parent);
-  const QIcon themed = freedesktop_icon(icon);
-  if (themed.isNull()) {
-    button->setText(QString::fromUtf8(glyph));
+  QToolButton* button = paletteFooterButton(parent, row, icon, glyph, tip, name);
+  if (button->icon().isNull()) {
     QFont font = button->font();
     font.setPointSize(pointSize);
     button->setFont(font);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   } else {
-    button->setIcon(paletteIconWithDisabledOpacity(themed, 16));
+    button->setIcon(paletteIconWithDisabledOpacity(button->icon(), 16));
   }
-  button->setToolTip(tip);
-  button->setAutoRaise(true);
-  button->setIconSize(QSize(16, 16));
-  button->setFixedSize(22, 22);
-  button->setObjectName(name);
-  row->addWidget(button);
   return button;
 }
 

@@ -319,31 +319,27 @@ void WexoFilterBrowserListView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   setFocus(Qt::MouseFocusReason);
+  pressRow(event->position());
+}
+
+int WexoFilterBrowserListView::pressRow(QPointF point) {
   int row = -1;
-  switch (hitAt(event->position(), &row)) {
+  switch (hitAt(point, &row)) {
     case Hit::none: break;
     case Hit::star:
       if (callbacks.didToggleFavourite) callbacks.didToggleFavourite(items_[row].filterId);
       break;
-    case Hit::row: selectIndex(row, true); break;
+    case Hit::row: selectIndex(row, true); return row;
   }
+  return -1;
 }
 
 // Qt sends the second press of a double click here: the star toggles again,
 // a row is activated.
 void WexoFilterBrowserListView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  int row = -1;
-  switch (hitAt(event->position(), &row)) {
-    case Hit::none: break;
-    case Hit::star:
-      if (callbacks.didToggleFavourite) callbacks.didToggleFavourite(items_[row].filterId);
-      break;
-    case Hit::row:
-      selectIndex(row, true);
-      if (callbacks.didActivate) callbacks.didActivate(items_[row].filterId);
-      break;
-  }
+  const int row = pressRow(event->position());
+  if (row >= 0 && callbacks.didActivate) callbacks.didActivate(items_[row].filterId);
 }
 
 void WexoFilterBrowserListView::contextMenuEvent(QContextMenuEvent* event) {

@@ -79,6 +79,9 @@ class WexoFilterBrowserListView : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // A press at `point`: its star toggles, or its row is selected and
+  // returned; -1 when no row was selected.
+  int pressRow(QPointF point);
   void relayout();
   void scrollSelectionToVisible();
   bool typeIntoSearch(QKeyEvent* event);

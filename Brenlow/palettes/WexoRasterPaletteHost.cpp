@@ -9,7 +9,7 @@
 #include "Brenlow/palettes/WexoPaletteChromeView.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoRasterPaletteVM.h"
-#include "Brenlow/windowing/system_symbol_icons.h"
+#include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/layer_thumbnails.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -138,21 +138,7 @@ void WexoRasterPaletteHost::redrawSoon() { redraw_soon_.request(); }
 
 QToolButton* WexoRasterPaletteHost::footerButton(QHBoxLayout* row, const char* icon, const char* glyph,
                                                  const char* tip, const char* name) {
-  auto* button = new QToolButton(this);
-  const QIcon themed = freedesktop_icon(icon);
-  if (themed.isNull()) {
-    button->setText(QString::fromUtf8(glyph));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  } else {
-    button->setIcon(themed);
-  }
-  button->setToolTip(tip);
-  button->setAutoRaise(true);
-  button->setIconSize(QSize(16, 16));
-  button->setFixedSize(22, 22);
-  button->setObjectName(name);
-  row->addWidget(button);
-  return button;
+  return paletteFooterButton(this, row, icon, glyph, tip, name);
 }
 
 }  // namespace brenlow

@@ -12,7 +12,7 @@
 namespace brenlow {
 
 WexoStrokePaletteRoot::WexoStrokePaletteRoot(WexoPaletteManager& manager, QWidget* parent)
-    : WexoPaletteFacesRoot(manager, parent) {
+    : WexoLayersFacesRoot(manager, parent) {
   setObjectName("wexo.stroke");
   follow();
 }
@@ -23,8 +23,7 @@ WexoStrokePaletteRoot::~WexoStrokePaletteRoot() {
 }
 
 void WexoStrokePaletteRoot::dropFaces() {
-  if (divuz_) divuz_->remove_observer(divuz_observer_);
-  divuz_.reset();
+  dropLayers();
   vector_ = nullptr;
   raster_ = nullptr;
 }
@@ -38,8 +37,7 @@ void WexoStrokePaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& 
     addWidget(vector_);
     return;
   }
-  doc->divuz_layers();
-  divuz_ = doc->divuz_layers_model();
+  adoptLayers(doc);
   WexoLayerStyleCommands& band = doc->layer_roads().layerStyleCommands();
   vector_ = new WexoStrokeSettingsView(doc->svg_info_panel_sui_vm, std::nullopt, std::nullopt, this);
   raster_ = new WexoStrokeSettingsView(doc->svg_info_panel_sui_vm, band.weak_from_this(),
@@ -64,15 +62,8 @@ void WexoStrokePaletteRoot::read_band() {
   raster_->face().setDivuzFx(doc->layer_roads().layerStyleCommands().strokeEffectState());
 }
 
-void WexoStrokePaletteRoot::bind_layers() {
-  std::shared_ptr<WexoWindowSession> doc = shownDoc();
-  if (!divuz_ || !doc) return;
-  divuz_->doc = doc;
-  divuz_->scheduleRefresh();
-}
-
 QWidget* WexoStrokePaletteRoot::chosenFace() const {
-  return raster_ && divuz_ && divuz_->isDivuz() ? static_cast<QWidget*>(raster_) : vector_;
+  return faceByLayers(vector_, raster_);
 }
 
 }  // namespace brenlow

@@ -11,16 +11,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "Brenlow/palettes/WexoPaletteFacesRoot.h"
+#include "Brenlow/palettes/WexoLayersFacesRoot.h"
 
 namespace brenlow {
 
-class WexoDivuzLayersVM;
 class WexoWindowSession;
 class WexoPaletteManager;
 class WexoStrokeSettingsView;
 
-class WexoStrokePaletteRoot : public WexoPaletteFacesRoot {
+class WexoStrokePaletteRoot : public WexoLayersFacesRoot {
  public:
   explicit WexoStrokePaletteRoot(WexoPaletteManager& manager, QWidget* parent = nullptr);
   ~WexoStrokePaletteRoot() override;
@@ -33,15 +32,11 @@ class WexoStrokePaletteRoot : public WexoPaletteFacesRoot {
   void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) override;
   void dropFaces() override;
   QWidget* chosenFace() const override;
-  void shown() override { bind_layers(); }
 
  private:
-  void bind_layers();
   // The active layer's band into the raster face.
   void read_band();
 
-  std::shared_ptr<WexoDivuzLayersVM> divuz_;
-  std::uint64_t divuz_observer_ = 0;
   WexoStrokeSettingsView* vector_ = nullptr;
   WexoStrokeSettingsView* raster_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -10,7 +10,7 @@
 namespace brenlow {
 
 WexoTransparencyPaletteRoot::WexoTransparencyPaletteRoot(WexoPaletteManager& manager, QWidget* parent)
-    : WexoPaletteFacesRoot(manager, parent) {
+    : WexoLayersFacesRoot(manager, parent) {
   setObjectName("wexo.transparency");
   follow();
 }
@@ -18,8 +18,7 @@ WexoTransparencyPaletteRoot::WexoTransparencyPaletteRoot(WexoPaletteManager& man
 WexoTransparencyPaletteRoot::~WexoTransparencyPaletteRoot() { dropFaces(); }
 
 void WexoTransparencyPaletteRoot::dropFaces() {
-  if (divuz_) divuz_->remove_observer(divuz_observer_);
-  divuz_.reset();
+  dropLayers();
   vector_ = nullptr;
   raster_ = nullptr;
 }
@@ -33,8 +32,7 @@ void WexoTransparencyPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSess
     addWidget(vector_);
     return;
   }
-  doc->divuz_layers();
-  divuz_ = doc->divuz_layers_model();
+  adoptLayers(doc);
   vector_ = new WexoTransparencyView(doc->svg_info_panel_sui_vm, this);
   raster_ = new WexoDivuzTransparencyView(divuz_, this);
   addWidget(vector_);
@@ -43,15 +41,8 @@ void WexoTransparencyPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSess
   bind_layers();
 }
 
-void WexoTransparencyPaletteRoot::bind_layers() {
-  std::shared_ptr<WexoWindowSession> doc = shownDoc();
-  if (!divuz_ || !doc) return;
-  divuz_->doc = doc;
-  divuz_->scheduleRefresh();
-}
-
 QWidget* WexoTransparencyPaletteRoot::chosenFace() const {
-  return raster_ && divuz_ && divuz_->isDivuz() ? static_cast<QWidget*>(raster_) : vector_;
+  return faceByLayers(vector_, raster_);
 }
 
 }  // namespace brenlow

@@ -10,17 +10,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "Brenlow/palettes/WexoPaletteFacesRoot.h"
+#include "Brenlow/palettes/WexoLayersFacesRoot.h"
 
 namespace brenlow {
 
-class WexoDivuzLayersVM;
 class WexoDivuzTransparencyView;
 class WexoWindowSession;
 class WexoPaletteManager;
 class WexoTransparencyView;
 
-class WexoTransparencyPaletteRoot : public WexoPaletteFacesRoot {
+class WexoTransparencyPaletteRoot : public WexoLayersFacesRoot {
  public:
   explicit WexoTransparencyPaletteRoot(WexoPaletteManager& manager, QWidget* parent = nullptr);
   ~WexoTransparencyPaletteRoot() override;
@@ -33,14 +32,8 @@ class WexoTransparencyPaletteRoot : public WexoPaletteFacesRoot {
   void makeFaces(const std::shared_ptr<WexoWindowSession>& doc) override;
   void dropFaces() override;
   QWidget* chosenFace() const override;
-  void shown() override { bind_layers(); }
 
  private:
-  // The window's Layers model lists this window's document.
-  void bind_layers();
-
-  std::shared_ptr<WexoDivuzLayersVM> divuz_;
-  std::uint64_t divuz_observer_ = 0;
   WexoTransparencyView* vector_ = nullptr;
   WexoDivuzTransparencyView* raster_ = nullptr;
 };

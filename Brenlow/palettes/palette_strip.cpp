@@ -9,10 +9,12 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSizePolicy>
+#include <QToolButton>
 #include <QVariant>
 
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/palettes/palette_bar_metrics.h"
+#include "Brenlow/windowing/system_symbol_icons.h"
 
 namespace brenlow {
 
@@ -66,6 +68,25 @@ QHBoxLayout* paletteStrip(QWidget* row) {
     new StripControls(row);
   }
   return layout;
+}
+
+QToolButton* paletteFooterButton(QWidget* parent, QHBoxLayout* row, const char* icon, const char* glyph,
+                                 const char* tip, const char* name) {
+  auto* button = new QToolButton(parent);
+  const QIcon themed = freedesktop_icon(icon);
+  if (themed.isNull()) {
+    button->setText(QString::fromUtf8(glyph));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  } else {
+    button->setIcon(themed);
+  }
+  button->setToolTip(tip);
+  button->setAutoRaise(true);
+  button->setIconSize(QSize(16, 16));
+  button->setFixedSize(22, 22);
+  button->setObjectName(name);
+  row->addWidget(button);
+  return button;
 }
 
 }  // namespace brenlow

@@ -6,6 +6,7 @@
 // at the regular control size, also those added later.
 
 class QHBoxLayout;
+class QToolButton;
 class QWidget;
 
 namespace brenlow {
@@ -13,5 +14,10 @@ namespace brenlow {
 // Lays `row` out as a strip and returns its row layout (made when the row
 // has none; a row with another kind of layout keeps it and gets null).
 QHBoxLayout* paletteStrip(QWidget* row);
+
+// A footer's 22-point button added to `row`: the theme's `icon` at 16
+// points, or `glyph` as its text where the theme has none.
+QToolButton* paletteFooterButton(QWidget* parent, QHBoxLayout* row, const char* icon, const char* glyph,
+                                 const char* tip, const char* name);
 
 }  // namespace brenlow

@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -28,18 +27,14 @@ std::int64_t leading_integer(const std::string& text) {
 
 }  // namespace
 
-WexoCurvesSkiaPanelView::WexoCurvesSkiaPanelView(QWidget* parent) : QWidget(parent) {
+WexoCurvesSkiaPanelView::WexoCurvesSkiaPanelView(QWidget* parent) : AdjChannelPanelView(parent) {
   grid_ = new WexoCurvesSkiaGridView(this);
-  editor_ = new AdjInlineEditor(this);
+  makeEditor();
   editor_->onCommit = [this](const std::string& text) { commitField(editField_, leading_integer(text)); };
   editor_->onStep = [this](int direction, bool shift, const std::string& text) {
     const std::int64_t v = std::clamp<std::int64_t>(leading_integer(text) + direction * (shift ? 10 : 1), 0, 255);
     commitField(editField_, v);
     return std::to_string(v);
-  };
-  editor_->onEnded = [this] {
-    editField_ = -1;
-    update();
   };
   setFocusPolicy(Qt::ClickFocus);
 }
@@ -82,12 +77,6 @@ void WexoCurvesSkiaPanelView::setCompact(bool compact) {
   update();
 }
 
-void WexoCurvesSkiaPanelView::setChannelTitles(const std::vector<std::string>& titles, const std::vector<Argb>& tints,
-                                               std::int64_t selected, bool enabled) {
-  tabs_.setTitles(titles, tints, selected, enabled);
-  update();
-}
-
 void WexoCurvesSkiaPanelView::setReadoutInput(std::int64_t input, std::int64_t output, bool hasPoint) {
   if (input == input_ && output == output_ && hasPoint == hasPoint_) return;
   input_ = input;
@@ -112,14 +101,6 @@ void WexoCurvesSkiaPanelView::beginEditingField(int field) {
   update();
 }
 
-void WexoCurvesSkiaPanelView::endEditing(bool commit) {
-  if (!editor_->editing()) {
-    editField_ = -1;
-    return;
-  }
-  editor_->end(commit);
-}
-
 void WexoCurvesSkiaPanelView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   endEditing(true);
@@ -129,13 +110,7 @@ void WexoCurvesSkiaPanelView::resizeEvent(QResizeEvent* event) {
 
 void WexoCurvesSkiaPanelView::pressAt(double x, double y) {
   endEditing(true);
-  if (!stripHidden_) {
-    if (const std::optional<std::size_t> tab = channelTabAt(tabRects_, x, y)) {
-      if (tabs_.enabled && static_cast<std::int64_t>(*tab) != tabs_.selected && onSelectBand)
-        onSelectBand(static_cast<std::int64_t>(*tab));
-      return;
-    }
-  }
+  if (pressChannelTab(x, y)) return;
   for (int field = 0; field < 2; ++field) {
     if (hasPoint_ && boxRectForField(field).contains(x, y)) {
       scrubField_ = field;
@@ -184,28 +159,24 @@ bool WexoCurvesSkiaPanelView::event(QEvent* event) {
 }
 
 void WexoCurvesSkiaPanelView::paintEvent(QPaintEvent*) {
-  const double W = std::max(1, width()), H = std::max(1, height());
-  PanelSurface surface(W, H, widget_backing_scale(*this));
-  if (!surface.ok()) return;
-  cairo_t* cr = surface.cr();
-  const PanelColours c = panel_colours(*this);
-  const AdjPanelMetrics& m = metrics();
-  const PanelFont semibold{m.font, PanelWeight::semibold, false}, regular{m.font, PanelWeight::regular, false};
-  tabRects_ = paintChannelBand(tabs_, stripHidden_, cr, semibold, c, m, W);
-  const char* captions[2] = {"Input:", "Output:"};
-  for (int field = 0; field < 2; ++field) {
-    const PanelRect box = boxRectForField(field);
-    const double w = measure_text_width(regular, captions[field]);
-    drawCentredText(cr, captions[field], regular, c.secondary, box.x - 4 - w, box.y + box.h / 2);
-    const bool editing = editField_ == field;
-    drawValueBox(cr, box, editing, c);
-    if (!editing && hasPoint_) {
-      const std::string text = std::to_string(field == 0 ? input_ : output_);
-      drawCentredText(cr, text, regular, c.text, box.right() - 7 - measure_text_width(regular, text), box.y + box.h / 2);
+  paintPanel([this](const Paint& paint) {
+    cairo_t* cr = paint.cr;
+    const PanelColours& c = paint.colours;
+    const PanelFont& regular = paint.regular;
+    const char* captions[2] = {"Input:", "Output:"};
+    for (int field = 0; field < 2; ++field) {
+      const PanelRect box = boxRectForField(field);
+      const double w = measure_text_width(regular, captions[field]);
+      drawCentredText(cr, captions[field], regular, c.secondary, box.x - 4 - w, box.y + box.h / 2);
+      const bool editing = editField_ == field;
+      drawValueBox(cr, box, editing, c);
+      if (!editing && hasPoint_) {
+        const std::string text = std::to_string(field == 0 ? input_ : output_);
+        drawCentredText(cr, text, regular, c.text, box.right() - 7 - measure_text_width(regular, text),
+                        box.y + box.h / 2);
+      }
     }
-  }
-  QPainter painter(this);
-  present_panel_surface(painter, surface, QRectF(0, 0, W, H));
+  });
 }
 
 }  // namespace brenlow

@@ -6,27 +6,22 @@
 // points a level) or by typing into it. The owner wires the grid and
 // decides what the blocks change. Main thread only.
 
-#include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "Brenlow/views/adjust_channel_strip.h"
+#include "Brenlow/views/adjust_channel_panel.h"
 
 namespace brenlow {
 
-class AdjInlineEditor;
 class WexoCurvesSkiaGridView;
 
-class WexoCurvesSkiaPanelView : public QWidget {
+class WexoCurvesSkiaPanelView : public AdjChannelPanelView {
  public:
   explicit WexoCurvesSkiaPanelView(QWidget* parent = nullptr);
 
   WexoCurvesSkiaGridView* gridView() const { return grid_; }
-  const AdjPanelMetrics& metrics() const { return AdjPanelMetrics::forSize(compact_); }
-  double tabBandHeight() const { return stripHidden_ ? 0 : metrics().tabBand; }
   PanelRect graphRect() const;
   PanelRect boxRectForField(int field) const;
   static PanelRect boxRectForField(int field, double height, const AdjPanelMetrics& m);
@@ -36,16 +31,10 @@ class WexoCurvesSkiaPanelView : public QWidget {
 
   void setChannelStripHidden(bool hidden);
   void setCompact(bool compact);
-  void setChannelTitles(const std::vector<std::string>& titles, const std::vector<Argb>& tints, std::int64_t selected,
-                        bool enabled);
   void setReadoutInput(std::int64_t input, std::int64_t output, bool hasPoint);
   void commitField(int field, std::int64_t value);
   void beginEditingField(int field);
-  void endEditing(bool commit);
-  int editField() const { return editField_; }
-  AdjInlineEditor* editor() const { return editor_; }
 
-  std::function<void(std::int64_t)> onSelectBand;
   std::function<void(std::int64_t)> onSetInput;
   std::function<void(std::int64_t)> onSetOutput;
 
@@ -64,18 +53,12 @@ class WexoCurvesSkiaPanelView : public QWidget {
 
  private:
   WexoCurvesSkiaGridView* grid_ = nullptr;
-  AdjInlineEditor* editor_ = nullptr;
-  AdjChannelStrip tabs_;
-  std::vector<PanelRect> tabRects_;
   std::int64_t input_ = 0, output_ = 0;
   bool hasPoint_ = false;
-  int editField_ = -1;
   int scrubField_ = -1;
   std::int64_t scrubStart_ = 0;
   double scrubOriginX_ = 0;
   bool scrubMoved_ = false;
-  bool stripHidden_ = false;
-  bool compact_ = false;
 };
 
 }  // namespace brenlow

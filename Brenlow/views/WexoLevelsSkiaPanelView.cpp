@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <algorithm>
 #include <charconv>
@@ -69,8 +68,8 @@ void draw_handle(cairo_t* cr, const AdjPanelMetrics& m, double x, const PanelRec
 
 }  // namespace
 
-WexoLevelsSkiaPanelView::WexoLevelsSkiaPanelView(QWidget* parent) : QWidget(parent) {
-  editor_ = new AdjInlineEditor(this);
+WexoLevelsSkiaPanelView::WexoLevelsSkiaPanelView(QWidget* parent) : AdjChannelPanelView(parent) {
+  makeEditor();
   editor_->onCommit = [this](const std::string& text) {
     if (editField_ == 1) {
       if (onSetGammaText) onSetGammaText(text);
@@ -87,10 +86,6 @@ WexoLevelsSkiaPanelView::WexoLevelsSkiaPanelView(QWidget* parent) : QWidget(pare
     const std::int64_t v = std::clamp<std::int64_t>(leading_level(text) + direction * (shift ? 10 : 1), 0, 255);
     commitField(editField_, v);
     return std::to_string(v);
-  };
-  editor_->onEnded = [this] {
-    editField_ = -1;
-    update();
   };
   setFocusPolicy(Qt::ClickFocus);
 }
@@ -171,12 +166,6 @@ void WexoLevelsSkiaPanelView::setCompact(bool compact) {
   update();
 }
 
-void WexoLevelsSkiaPanelView::setChannelTitles(const std::vector<std::string>& titles, const std::vector<Argb>& tints,
-                                               std::int64_t selected, bool enabled) {
-  tabs_.setTitles(titles, tints, selected, enabled);
-  update();
-}
-
 void WexoLevelsSkiaPanelView::setHistogram(const std::vector<std::uint32_t>& bins,
                                            const std::vector<std::vector<std::uint32_t>>& overlays,
                                            const std::vector<Argb>& overlayColours) {
@@ -215,14 +204,6 @@ void WexoLevelsSkiaPanelView::beginEditingField(int field) {
   update();
 }
 
-void WexoLevelsSkiaPanelView::endEditing(bool commit) {
-  if (!editor_->editing()) {
-    editField_ = -1;
-    return;
-  }
-  editor_->end(commit);
-}
-
 void WexoLevelsSkiaPanelView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   endEditing(true);
@@ -238,13 +219,7 @@ void WexoLevelsSkiaPanelView::updateClipPreview(bool alt, bool ended) {
 
 void WexoLevelsSkiaPanelView::pressAt(double x, double y, bool alt) {
   endEditing(true);
-  if (!stripHidden_) {
-    if (const std::optional<std::size_t> tab = channelTabAt(tabRects_, x, y)) {
-      if (tabs_.enabled && static_cast<std::int64_t>(*tab) != tabs_.selected && onSelectBand)
-        onSelectBand(static_cast<std::int64_t>(*tab));
-      return;
-    }
-  }
+  if (pressChannelTab(x, y)) return;
   for (int field = 0; field < 5; ++field) {
     if (boxRectForField(field).contains(x, y)) {
       beginEditingField(field);
@@ -281,68 +256,66 @@ void WexoLevelsSkiaPanelView::mouseMoveEvent(QMouseEvent* event) {
 void WexoLevelsSkiaPanelView::mouseReleaseEvent(QMouseEvent*) { release(); }
 
 void WexoLevelsSkiaPanelView::paintEvent(QPaintEvent*) {
-  const double W = std::max(1, width()), H = std::max(1, height());
-  PanelSurface surface(W, H, widget_backing_scale(*this));
-  if (!surface.ok()) return;
-  cairo_t* cr = surface.cr();
-  const PanelColours c = panel_colours(*this);
-  const AdjPanelMetrics& m = metrics();
-  const PanelFont semibold{m.font, PanelWeight::semibold, false}, regular{m.font, PanelWeight::regular, false};
-  tabRects_ = paintChannelBand(tabs_, stripHidden_, cr, semibold, c, m, W);
-  const PanelRect hist = histRect();
-  fill_rect(cr, hist, 0xFF383838);
-  draw_levels_histogram(cr, bins_, 0x8AFFFFFF, false, hist);
-  for (std::size_t i = 0; i < overlays_.size(); ++i)
-    draw_levels_histogram(cr, overlays_[i], argb_with_alpha(overlayColours_[i], 0x5A), true, hist);
-  cairo_save(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_rectangle(cr, hist.x + 0.5, hist.y + 0.5, hist.w - 1, hist.h - 1);
-  set_source_argb(cr, 0x24FFFFFF);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  cairo_restore(cr);
-  const PanelRect input = inputTrackRect();
-  fill_rect(cr, input, 0xFF545454);
-  draw_handle(cr, m, handleXForValue(black_), input, 0, 1);
-  draw_handle(cr, m, handleXForValue(gray_), input, 1, 0.78);
-  draw_handle(cr, m, handleXForValue(white_), input, 1, 1);
-  const PanelRect ramp = rampRect();
-  const long p = std::lround(surface.scale() * ramp.w);
-  const long n = p >= 3 ? p - 1 : 1;
-  for (long i = 0; i <= n; ++i) {
-    const double x0 = ramp.x + i / surface.scale(), x1 = std::min(ramp.right(), ramp.x + (i + 1) / surface.scale());
-    if (x1 <= x0) continue;
-    const auto g = static_cast<Argb>(std::lround(i * 255.0 / n));
-    fill_rect(cr, {x0, ramp.y, x1 - x0, ramp.h}, 0xFF000000u | (g << 16) | (g << 8) | g);
-  }
-  cairo_save(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_rectangle(cr, ramp.x + 0.5, ramp.y + 0.5, ramp.w - 1, ramp.h - 1);
-  set_source_argb(cr, 0x24FFFFFF);
-  cairo_stroke(cr);
-  cairo_restore(cr);
-  const PanelRect output = outputTrackRect();
-  fill_rect(cr, output, 0xFF545454);
-  draw_handle(cr, m, handleXForValue(low_), output, 0, 1);
-  draw_handle(cr, m, handleXForValue(high_), output, 1, 1);
-  const std::string texts[5] = {std::to_string(black_), gammaText_, std::to_string(white_), std::to_string(low_),
-                                std::to_string(high_)};
-  for (int field = 0; field < 5; ++field) {
-    const PanelRect box = boxRectForField(field);
-    const bool editing = editField_ == field;
-    drawValueBox(cr, box, editing, c);
-    if (!editing)
-      drawCentredText(cr, texts[field], regular, c.text, box.right() - 7 - measure_text_width(regular, texts[field]),
-                      box.y + box.h / 2);
-  }
-  const PanelRect blackBox = boxRectForField(0), grayBox = boxRectForField(1), lowBox = boxRectForField(3);
-  const double inputWidth = measure_text_width(regular, "Input");
-  drawCentredText(cr, "Input", regular, c.secondary, (blackBox.right() + grayBox.x) / 2 - inputWidth / 2,
-                  blackBox.y + blackBox.h / 2);
-  const double outputWidth = measure_text_width(regular, "Output");
-  drawCentredText(cr, "Output", regular, c.secondary, W / 2 - outputWidth / 2, lowBox.y + lowBox.h / 2);
-  QPainter painter(this);
-  present_panel_surface(painter, surface, QRectF(0, 0, W, H));
+  paintPanel([this](const Paint& paint) {
+    cairo_t* cr = paint.cr;
+    const PanelColours& c = paint.colours;
+    const AdjPanelMetrics& m = paint.metrics;
+    const PanelFont& regular = paint.regular;
+    const double W = paint.width;
+    const PanelRect hist = histRect();
+    fill_rect(cr, hist, 0xFF383838);
+    draw_levels_histogram(cr, bins_, 0x8AFFFFFF, false, hist);
+    for (std::size_t i = 0; i < overlays_.size(); ++i)
+      draw_levels_histogram(cr, overlays_[i], argb_with_alpha(overlayColours_[i], 0x5A), true, hist);
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, hist.x + 0.5, hist.y + 0.5, hist.w - 1, hist.h - 1);
+    set_source_argb(cr, 0x24FFFFFF);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    const PanelRect input = inputTrackRect();
+    fill_rect(cr, input, 0xFF545454);
+    draw_handle(cr, m, handleXForValue(black_), input, 0, 1);
+    draw_handle(cr, m, handleXForValue(gray_), input, 1, 0.78);
+    draw_handle(cr, m, handleXForValue(white_), input, 1, 1);
+    const PanelRect ramp = rampRect();
+    const long p = std::lround(paint.surface.scale() * ramp.w);
+    const long n = p >= 3 ? p - 1 : 1;
+    for (long i = 0; i <= n; ++i) {
+      const double scale = paint.surface.scale();
+      const double x0 = ramp.x + i / scale, x1 = std::min(ramp.right(), ramp.x + (i + 1) / scale);
+      if (x1 <= x0) continue;
+      const auto g = static_cast<Argb>(std::lround(i * 255.0 / n));
+      fill_rect(cr, {x0, ramp.y, x1 - x0, ramp.h}, 0xFF000000u | (g << 16) | (g << 8) | g);
+    }
+    cairo_save(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, ramp.x + 0.5, ramp.y + 0.5, ramp.w - 1, ramp.h - 1);
+    set_source_argb(cr, 0x24FFFFFF);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    const PanelRect output = outputTrackRect();
+    fill_rect(cr, output, 0xFF545454);
+    draw_handle(cr, m, handleXForValue(low_), output, 0, 1);
+    draw_handle(cr, m, handleXForValue(high_), output, 1, 1);
+    const std::string texts[5] = {std::to_string(black_), gammaText_, std::to_string(white_), std::to_string(low_),
+                                  std::to_string(high_)};
+    for (int field = 0; field < 5; ++field) {
+      const PanelRect box = boxRectForField(field);
+      const bool editing = editField_ == field;
+      drawValueBox(cr, box, editing, c);
+      if (!editing)
+        drawCentredText(cr, texts[field], regular, c.text, box.right() - 7 - measure_text_width(regular, texts[field]),
+                        box.y + box.h / 2);
+    }
+    const PanelRect blackBox = boxRectForField(0), grayBox = boxRectForField(1), lowBox = boxRectForField(3);
+    const double inputWidth = measure_text_width(regular, "Input");
+    drawCentredText(cr, "Input", regular, c.secondary, (blackBox.right() + grayBox.x) / 2 - inputWidth / 2,
+                    blackBox.y + blackBox.h / 2);
+    const double outputWidth = measure_text_width(regular, "Output");
+    drawCentredText(cr, "Output", regular, c.secondary, W / 2 - outputWidth / 2, lowBox.y + lowBox.h / 2);
+  });
 }
 
 }  // namespace brenlow

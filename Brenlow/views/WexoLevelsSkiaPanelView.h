@@ -11,26 +11,21 @@
 // box shows the gamma text), 2 white, 3 output low, 4 output high. Main
 // thread only.
 
-#include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "Brenlow/views/adjust_channel_strip.h"
+#include "Brenlow/views/adjust_channel_panel.h"
 
 namespace brenlow {
 
-class AdjInlineEditor;
 
-class WexoLevelsSkiaPanelView : public QWidget {
+class WexoLevelsSkiaPanelView : public AdjChannelPanelView {
  public:
   explicit WexoLevelsSkiaPanelView(QWidget* parent = nullptr);
 
-  const AdjPanelMetrics& metrics() const { return AdjPanelMetrics::forSize(compact_); }
   static double contentHeight(bool compact, bool stripHidden);
-  double tabBandHeight() const { return stripHidden_ ? 0 : metrics().tabBand; }
   PanelRect histRect() const;
   PanelRect inputTrackRect() const;
   PanelRect rampRect() const;
@@ -45,20 +40,15 @@ class WexoLevelsSkiaPanelView : public QWidget {
 
   void setChannelStripHidden(bool hidden);
   void setCompact(bool compact);
-  void setChannelTitles(const std::vector<std::string>& titles, const std::vector<Argb>& tints, std::int64_t selected,
-                        bool enabled);
   void setHistogram(const std::vector<std::uint32_t>& bins, const std::vector<std::vector<std::uint32_t>>& overlays,
                     const std::vector<Argb>& overlayColours);
   void setBlack(std::int64_t black, std::int64_t gray, const std::string& gammaText, std::int64_t white, std::int64_t low,
                 std::int64_t high);
   void commitField(int field, std::int64_t level);
   void beginEditingField(int field);
-  void endEditing(bool commit);
   int dragField() const { return dragField_; }
   int clipField() const { return clipField_; }
-  AdjInlineEditor* editor() const { return editor_; }
 
-  std::function<void(std::int64_t)> onSelectBand;
   std::function<void(int field, std::int64_t level)> onSetLevel;
   std::function<void(const std::string&)> onSetGammaText;
   std::function<void(int field, bool on)> onClipPreview;
@@ -79,16 +69,12 @@ class WexoLevelsSkiaPanelView : public QWidget {
   PanelRect plateColumn(double y, double h) const;
   void updateClipPreview(bool alt, bool ended);
 
-  AdjInlineEditor* editor_ = nullptr;
-  AdjChannelStrip tabs_;
-  std::vector<PanelRect> tabRects_;
   std::vector<std::uint32_t> bins_;
   std::vector<std::vector<std::uint32_t>> overlays_;
   std::vector<Argb> overlayColours_;
   std::int64_t black_ = 0, gray_ = 128, white_ = 255, low_ = 0, high_ = 255;
   std::string gammaText_ = "1.00";
-  int dragField_ = -1, editField_ = -1, clipField_ = -1;
-  bool stripHidden_ = false, compact_ = false;
+  int dragField_ = -1, clipField_ = -1;
 };
 
 }  // namespace brenlow

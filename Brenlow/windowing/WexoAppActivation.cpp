@@ -1,6 +1,8 @@
 #include "Brenlow/windowing/WexoAppActivation.h"
 
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMetaObject>
 #include <QWidget>
 
 namespace brenlow {
@@ -41,6 +43,21 @@ void WexoAppActivation::state_changed(bool active) {
   if (active == last_active_) return;
   last_active_ = active;
   observers_.notify(active);
+}
+
+void WexoAppActivation::present(QWidget* window) {
+  if (QLayout* l = window->layout()) l->activate();
+  if (window->isVisible()) {
+    window->raise();
+    activate(window);
+    return;
+  }
+  const qreal alpha = window->windowOpacity() == 0 ? 1.0 : window->windowOpacity();
+  window->setWindowOpacity(0);
+  window->show();
+  window->raise();
+  activate(window);
+  QMetaObject::invokeMethod(window, [window, alpha] { window->setWindowOpacity(alpha); }, Qt::QueuedConnection);
 }
 
 void WexoAppActivation::activate(QWidget* window) {

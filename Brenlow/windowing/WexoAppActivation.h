@@ -28,6 +28,9 @@ class WexoAppActivation {
   // Brings `window` to the front and gives it the keyboard, taking the focus
   // from other applications as far as the window manager allows.
   static void activate(QWidget* window);
+  // Lays `window` out and activates it; a hidden one shows after that first
+  // layout, without flashing empty.
+  static void present(QWidget* window);
 
   // Tests drive the state themselves: a value overrides the system's and
   // tells the observers of a change; none returns to the system's.

@@ -18,19 +18,13 @@
 #include "Brenlow/dialogs/kit/WexoStdField.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
-#include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
 
 WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanvasSizeDialog> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   WexoCanvasSizeDialog* m = model_.get();
-  setMinimumWidth(400);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(14);
-
-  column->addWidget(currentSizeBox(this, &current_, &detail_));
+  QVBoxLayout* column = sizeDialogColumn(this, 400, &current_, &detail_);
 
   QVBoxLayout* newColumn = nullptr;
   QWidget* newBox = newSizeBox(this, &newColumn, &new_size_);
@@ -49,10 +43,7 @@ WexoCanvasSizeDialogWidget::WexoCanvasSizeDialogWidget(std::shared_ptr<WexoCanva
   auto* unitRow = new QHBoxLayout();
   unitRow->setSpacing(10);
   unitRow->addSpacing(88);
-  unit_ = new QComboBox(newBox);
-  unit_->setFixedWidth(140);
-  for (int unit = 0; unit <= 5; ++unit) unit_->addItem(QString::fromStdString(skiabridge::WexoDivuzModel::unitName(unit)));
-  connect(unit_, &QComboBox::activated, this, [m](int index) { m->setUnit(index); });
+  unit_ = unitMenu(this, newBox, [m](int index) { m->setUnit(index); });
   unitRow->addWidget(unit_);
   relative_ = new QCheckBox("Relative", newBox);
   connect(relative_, &QCheckBox::toggled, this, [m](bool on) { m->setRelative(on); });

@@ -17,19 +17,13 @@
 #include "Brenlow/dialogs/kit/WexoStdField.h"
 #include "Brenlow/dialogs/kit/WexoStdRadioRow.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
-#include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
 
 WexoImageSizeDialogWidget::WexoImageSizeDialogWidget(std::shared_ptr<WexoImageSizeDialog> model, QWidget* parent)
     : QWidget(parent), model_(std::move(model)) {
   WexoImageSizeDialog* m = model_.get();
-  setMinimumWidth(420);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(14);
-
-  column->addWidget(currentSizeBox(this, &current_, &detail_));
+  QVBoxLayout* column = sizeDialogColumn(this, 420, &current_, &detail_);
 
   QVBoxLayout* newColumn = nullptr;
   QWidget* newBox = newSizeBox(this, &newColumn, &new_size_);
@@ -51,10 +45,7 @@ WexoImageSizeDialogWidget::WexoImageSizeDialogWidget(std::shared_ptr<WexoImageSi
   printRow->addWidget(rowLabel("Print Size:", 96, newBox));
   print_ = new QLabel(newBox);
   printRow->addWidget(print_);
-  unit_ = new QComboBox(newBox);
-  unit_->setFixedWidth(140);
-  for (int unit = 0; unit <= 5; ++unit) unit_->addItem(QString::fromStdString(skiabridge::WexoDivuzModel::unitName(unit)));
-  connect(unit_, &QComboBox::activated, this, [m](int index) { m->setUnit(index); });
+  unit_ = unitMenu(this, newBox, [m](int index) { m->setUnit(index); });
   printRow->addWidget(unit_);
   printRow->addStretch(1);
   newColumn->addLayout(printRow);

@@ -1,5 +1,6 @@
 #include "Brenlow/dialogs/image/image_dialog_parts.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,8 +11,27 @@
 #include "Brenlow/dialogs/kit/WexoAdjustValidationText.h"
 #include "Brenlow/dialogs/kit/WexoOptionKeyTracker.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 
 namespace brenlow {
+
+QVBoxLayout* sizeDialogColumn(QWidget* dialog, int minimumWidth, QLabel** headline, QLabel** detail) {
+  dialog->setMinimumWidth(minimumWidth);
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(14);
+  column->addWidget(currentSizeBox(dialog, headline, detail));
+  return column;
+}
+
+QComboBox* unitMenu(QWidget* owner, QWidget* parent, std::function<void(int)> chosen) {
+  auto* menu = new QComboBox(parent);
+  menu->setFixedWidth(140);
+  for (int unit = 0; unit <= 5; ++unit)
+    menu->addItem(QString::fromStdString(skiabridge::WexoDivuzModel::unitName(unit)));
+  QObject::connect(menu, &QComboBox::activated, owner, std::move(chosen));
+  return menu;
+}
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);

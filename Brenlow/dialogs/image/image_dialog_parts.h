@@ -8,6 +8,7 @@
 
 #include "Brenlow/models/dialogs/WexoAdjustDialogFooter.h"
 
+class QComboBox;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -22,6 +23,10 @@ QLabel* rowLabel(const QString& text, int width, QWidget* parent);
 // The "Current Size" box: a semibold headline over a secondary detail line,
 // in a section box; the two labels come back through the pointers.
 QWidget* currentSizeBox(QWidget* parent, QLabel** headline, QLabel** detail);
+// A size dialog's column of `minimumWidth` with the Current Size box on top.
+QVBoxLayout* sizeDialogColumn(QWidget* dialog, int minimumWidth, QLabel** headline, QLabel** detail);
+// The menu of the six document units; `chosen` hears the index picked.
+QComboBox* unitMenu(QWidget* owner, QWidget* parent, std::function<void(int)> chosen);
 // The New Size box: its semibold headline (handed back through `headline`)
 // over the rows its caller adds to `column`.
 QWidget* newSizeBox(QWidget* parent, QVBoxLayout** column, QLabel** headline);

@@ -38,19 +38,12 @@ WexoCreateGradientMeshDialogWidget::WexoCreateGradientMeshDialogWidget(std::stri
     : QWidget(parent), model_(std::move(seed), std::move(onCancel), std::move(onOK)) {
   using Mesh = WexoCreateGradientMeshDialog;
   const auto count_row = [this](const char* label, QLineEdit*& field, const char* name, bool rows) {
-    field = new QLineEdit();
-    field->setObjectName(name);
-    connect(field, &QLineEdit::editingFinished, this, [this] { commit_fields(); });
-    QWidget* row = makeVectorValueRow(label, 76, field, 60, "");
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
-    layout->insertWidget(2, makeVectorStepper([this, rows](int delta) {
-      commit_fields();
+    return makeVectorCountRow(this, label, field, name, [this] { commit_fields(); }, [this, rows](int delta) {
       const std::int64_t now = rows ? model_.rows() : model_.cols();
       const std::int64_t next = std::clamp<std::int64_t>(now + delta, Mesh::kMinCount, Mesh::kMaxCount);
       rows ? model_.setRows(next) : model_.setCols(next);
       show_state();
-    }));
-    return row;
+    });
   };
   QWidget* rows_row = count_row("Rows:", rows_, "wexo.mesh.rows", true);
   QWidget* cols_row = count_row("Columns:", cols_, "wexo.mesh.cols", false);
@@ -98,11 +91,7 @@ WexoCreateGradientMeshDialogWidget::WexoCreateGradientMeshDialogWidget(std::stri
   parts.heading = "Create Gradient Mesh";
   parts.width = 380;
   parts.rows = {rows_row, cols_row, makeVectorDivider(), appearance_row, highlight_row, description_};
-  parts.onCancel = [this] { model_.cancel(); };
-  parts.onOK = [this] {
-    commit_fields();
-    model_.ok();
-  };
+  setCommitFooter(parts, &model_, [this] { commit_fields(); });
   fillWithVectorDialogFrame(this, parts);
   show_state();
 }

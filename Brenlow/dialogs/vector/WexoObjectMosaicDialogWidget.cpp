@@ -21,17 +21,11 @@ WexoObjectMosaicDialogWidget::WexoObjectMosaicDialogWidget(double currentWidth, 
     : QWidget(parent), model_(currentWidth, currentHeight, std::move(onCancel), std::move(onOK)) {
   using Mosaic = WexoObjectMosaicDialog;
   const auto tiles_row = [this](const char* label, QLineEdit*& field, const char* name, bool across) {
-    field = new QLineEdit();
-    field->setObjectName(name);
-    connect(field, &QLineEdit::editingFinished, this, [this] { commit_fields(); });
-    QWidget* row = makeVectorValueRow(label, 76, field, 60, "");
-    static_cast<QHBoxLayout*>(row->layout())->insertWidget(2, makeVectorStepper([this, across](int delta) {
-      commit_fields();
+    return makeVectorCountRow(this, label, field, name, [this] { commit_fields(); }, [this, across](int delta) {
       std::int64_t& count = across ? model_.values().tilesWide : model_.values().tilesHigh;
       count = std::clamp<std::int64_t>(count + delta, Mosaic::kMinTiles, Mosaic::kMaxTiles);
       show_state();
-    }));
-    return row;
+    });
   };
   QWidget* wide_row = tiles_row("Width:", wide_, "wexo.mosaic.wide", true);
   QWidget* high_row = tiles_row("Height:", high_, "wexo.mosaic.high", false);
@@ -41,19 +35,10 @@ WexoObjectMosaicDialogWidget::WexoObjectMosaicDialogWidget(double currentWidth, 
   spacing_layout->setContentsMargins(0, 0, 0, 0);
   spacing_layout->setSpacing(8);
   const auto gap = [&](const char* label, int label_width, QLineEdit*& field, const char* name) {
-    auto* title = new QLabel(QString::fromStdString(utilities::localized(label)));
-    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    title->setFixedWidth(label_width);
-    spacing_layout->addWidget(title);
     field = new QLineEdit();
     field->setObjectName(name);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field->setFixedWidth(60);
     connect(field, &QLineEdit::editingFinished, this, [this] { commit_fields(); });
-    spacing_layout->addWidget(field);
-    auto* unit = new QLabel("pt");
-    unit->setForegroundRole(QPalette::PlaceholderText);
-    spacing_layout->addWidget(unit);
+    addVectorValue(spacing_layout, label, label_width, field, 60, "pt");
   };
   gap("Width:", 76, gap_x_, "wexo.mosaic.gap-x");
   gap("Height:", 60, gap_y_, "wexo.mosaic.gap-y");
@@ -83,11 +68,7 @@ WexoObjectMosaicDialogWidget::WexoObjectMosaicDialogWidget(double currentWidth, 
                 result,
                 delete_raster_,
                 description_};
-  parts.onCancel = [this] { model_.cancel(); };
-  parts.onOK = [this] {
-    commit_fields();
-    model_.ok();
-  };
+  setCommitFooter(parts, &model_, [this] { commit_fields(); });
   fillWithVectorDialogFrame(this, parts);
   show_state();
 }

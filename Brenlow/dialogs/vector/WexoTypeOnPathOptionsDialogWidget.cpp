@@ -123,11 +123,7 @@ WexoTypeOnPathOptionsDialogWidget::WexoTypeOnPathOptionsDialogWidget(
                 path_row("Offset:", {offset_, path_secondary(offset_unit)}),
                 flip_row};
   if (!model_.canFlip()) parts.rows.push_back(path_note("Flip is unavailable: the underlying path could not be reversed."));
-  parts.onCancel = [this] { model_.cancel(); };
-  parts.onOK = [this] {
-    commit_fields();
-    model_.ok();
-  };
+  setCommitFooter(parts, &model_, [this] { commit_fields(); });
   fillWithVectorDialogFrame(this, parts);
 }
 

@@ -12,6 +12,7 @@
 
 #include "Brenlow/dialogs/dialog_bridges.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
+#include "Brenlow/dialogs/vector/vector_dialog_rows.h"
 #include "packages/utilities/foundation/extensions.h"
 
 namespace brenlow {
@@ -110,6 +111,13 @@ QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEd
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
+  addVectorValue(layout, label, labelWidth, field, fieldWidth, unit);
+  layout->addStretch(1);
+  return row;
+}
+
+void addVectorValue(QHBoxLayout* layout, const std::string& label, double labelWidth, QLineEdit* field,
+                    double fieldWidth, const std::string& unit) {
   auto* title = new QLabel(QString::fromStdString(utilities::localized(label)));
   title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   title->setFixedWidth(static_cast<int>(std::lround(labelWidth)));
@@ -122,7 +130,18 @@ QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEd
     suffix->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(suffix);
   }
-  layout->addStretch(1);
+}
+
+QWidget* makeVectorCountRow(QWidget* owner, const std::string& label, QLineEdit*& field, const char* name,
+                            const std::function<void()>& commit, const std::function<void(int)>& step) {
+  field = new QLineEdit();
+  field->setObjectName(name);
+  QObject::connect(field, &QLineEdit::editingFinished, owner, commit);
+  QWidget* row = makeVectorValueRow(label, 76, field, 60, "");
+  static_cast<QHBoxLayout*>(row->layout())->insertWidget(2, makeVectorStepper([commit, step](int delta) {
+    commit();
+    step(delta);
+  }));
   return row;
 }
 

@@ -10,8 +10,10 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,6 +55,17 @@ void setPreviewCopyFooter(WexoVectorDialogParts& parts, QWidget* preview, Dialog
   parts.onOK = [dialog] { dialog->ok(); };
 }
 
+// Cancel and OK going to `model`; OK reads the fields in through `commit`
+// first.
+template <typename Model>
+void setCommitFooter(WexoVectorDialogParts& parts, Model* model, std::function<void()> commit) {
+  parts.onCancel = [model] { model->cancel(); };
+  parts.onOK = [model, commit = std::move(commit)] {
+    commit();
+    model->ok();
+  };
+}
+
 // The frame filling `host` edge to edge.
 void fillWithVectorDialogFrame(QWidget* host, const WexoVectorDialogParts& parts);
 
@@ -63,5 +76,12 @@ QWidget* makeVectorPlainRow(std::initializer_list<QWidget*> items, int spacing =
 // `fieldWidth` wide, the unit in the secondary colour, space after.
 QWidget* makeVectorValueRow(const std::string& label, double labelWidth, QLineEdit* field, double fieldWidth,
                             const std::string& unit);
+// The same label, field and unit added to `layout`.
+void addVectorValue(QHBoxLayout* layout, const std::string& label, double labelWidth, QLineEdit* field,
+                    double fieldWidth, const std::string& unit);
+// A count row: its field, made here and named `name`, goes to `commit` when
+// editing ends; the stepper after it commits first, then hears +1 or −1.
+QWidget* makeVectorCountRow(QWidget* owner, const std::string& label, QLineEdit*& field, const char* name,
+                            const std::function<void()>& commit, const std::function<void(int)>& step);
 
 }  // namespace brenlow

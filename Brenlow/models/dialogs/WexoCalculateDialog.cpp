@@ -62,12 +62,6 @@ void WexoCalculateDialog::chooseChannel(Slot s, std::int64_t channel) {
   notify();
 }
 
-void WexoCalculateDialog::setOptionHeld(bool held) {
-  if (optionHeld_ == held) return;
-  optionHeld_ = held;
-  notify();
-}
-
 void WexoCalculateDialog::ok() {
   WexoCalculateRequest request{kind_,       source(Slot::source1), source(Slot::source2), source(Slot::fore),
                                source(Slot::mask), source(Slot::back)};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoAltResetDialog.h"
 #include "Brenlow/models/dialogs/WexoCalculateKind.h"
 
 namespace brenlow {
@@ -37,7 +38,7 @@ struct WexoCalculateRequest {
   bool operator==(const WexoCalculateRequest&) const = default;
 };
 
-class WexoCalculateDialog {
+class WexoCalculateDialog : public WexoAltResetDialog {
  public:
   enum class Slot { source1, source2, fore, mask, back };
 
@@ -63,28 +64,18 @@ class WexoCalculateDialog {
 
   std::string scaleText = "1000", offsetText = "0", percentText = "50", levelText = "0";
   bool invert = false;
-  bool optionHeld() const { return optionHeld_; }
-  void setOptionHeld(bool held);
-  const std::optional<std::string>& validationMessage() const { return validationMessage_; }
 
   void ok();
   void cancelOrReset();
 
-  std::function<void()> changed;
-
  private:
   WexoCalculateSource& slot(Slot s);
-  void notify() {
-    if (changed) changed();
-  }
 
   WexoCalculateKind kind_;
   std::vector<WexoCalculateDoc> docs_;
   WexoCalculateSource sources_[5];
   std::function<void(const WexoCalculateRequest&)> onApply_;
   std::function<void()> onCancel_;
-  bool optionHeld_ = false;
-  std::optional<std::string> validationMessage_;
 };
 
 }  // namespace brenlow

@@ -35,19 +35,15 @@ WexoCanvasSizeDialog::WexoCanvasSizeDialog(std::int64_t rows, std::int64_t cols,
       width_text_(std::to_string(cols)),
       height_text_(std::to_string(rows)) {}
 
-void WexoCanvasSizeDialog::notify() {
-  if (changed) changed();
-}
-
 void WexoCanvasSizeDialog::setWidthText(const std::string& text) {
   width_text_ = text;
-  validation_message_.reset();
+  validationMessage_.reset();
   notify();
 }
 
 void WexoCanvasSizeDialog::setHeightText(const std::string& text) {
   height_text_ = text;
-  validation_message_.reset();
+  validationMessage_.reset();
   notify();
 }
 
@@ -74,12 +70,6 @@ void WexoCanvasSizeDialog::setExtensionChoice(int choice) {
 void WexoCanvasSizeDialog::setOtherColor(const std::array<double, 3>& rgb) {
   other_color_ = rgb;
   extension_choice_ = 3;
-  notify();
-}
-
-void WexoCanvasSizeDialog::setOptionHeld(bool held) {
-  if (held == option_held_) return;
-  option_held_ = held;
   notify();
 }
 
@@ -140,7 +130,7 @@ std::string WexoCanvasSizeDialog::newSizeLine() const {
 void WexoCanvasSizeDialog::ok() {
   const auto size = newSize();
   if (!size) {
-    validation_message_ = kTooLarge;
+    validationMessage_ = kTooLarge;
     notify();
     return;
   }
@@ -148,7 +138,7 @@ void WexoCanvasSizeDialog::ok() {
 }
 
 void WexoCanvasSizeDialog::cancelOrReset() {
-  if (!option_held_) {
+  if (!optionHeld_) {
     if (callbacks_.onCancel) callbacks_.onCancel();
     return;
   }
@@ -158,7 +148,7 @@ void WexoCanvasSizeDialog::cancelOrReset() {
   relative_ = false;
   anchor_ = 4;
   extension_choice_ = 0;
-  validation_message_.reset();
+  validationMessage_.reset();
   notify();
 }
 

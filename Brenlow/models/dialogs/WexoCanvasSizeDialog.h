@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "Brenlow/models/dialogs/WexoAltResetDialog.h"
+
 namespace brenlow {
 
 struct WexoCanvasSizeValues {
@@ -23,7 +25,7 @@ struct WexoCanvasSizeValues {
   bool operator==(const WexoCanvasSizeValues&) const = default;
 };
 
-class WexoCanvasSizeDialog {
+class WexoCanvasSizeDialog : public WexoAltResetDialog {
  public:
   using SizeInfo = std::function<std::pair<std::uint64_t, std::uint64_t>(std::int64_t rows, std::int64_t cols,
                                                                        double dpi)>;
@@ -48,8 +50,6 @@ class WexoCanvasSizeDialog {
   int extensionChoice() const { return extension_choice_; }
   // sRGB components from 0 to 1.
   const std::array<double, 3>& otherColor() const { return other_color_; }
-  bool optionHeld() const { return option_held_; }
-  const std::optional<std::string>& validationMessage() const { return validation_message_; }
 
   void setWidthText(const std::string& text);
   void setHeightText(const std::string& text);
@@ -59,7 +59,6 @@ class WexoCanvasSizeDialog {
   void setExtensionChoice(int choice);
   // The well's colour changed: it becomes the "Other" choice.
   void setOtherColor(const std::array<double, 3>& rgb);
-  void setOptionHeld(bool held);
 
   // The new (rows, cols); empty when an entry has no size (a pixel value
   // that is not finite or does not fit 64 bits) or exceeds the canvas
@@ -76,10 +75,7 @@ class WexoCanvasSizeDialog {
   void ok();
   void cancelOrReset();
 
-  std::function<void()> changed;
-
  private:
-  void notify();
   std::optional<std::int64_t> dimension(const std::string& text, std::int64_t current) const;
 
   std::int64_t rows_, cols_;
@@ -92,8 +88,6 @@ class WexoCanvasSizeDialog {
   std::int64_t anchor_ = 4;
   int extension_choice_ = 0;
   std::array<double, 3> other_color_{1, 1, 1};
-  bool option_held_ = false;
-  std::optional<std::string> validation_message_;
 };
 
 }  // namespace brenlow

@@ -46,7 +46,7 @@ WexoCurvesDialog::WexoCurvesDialog(WexoCurvesConfiguration configuration, Closur
       closures_(std::move(closures)),
       bands_(configuration_.bands),
       bandRows_(levelsBands(configuration_.channelTitles)),
-      canvasPicker_(std::move(canvasPicker)) {
+      eyedroppers_(std::move(canvasPicker)) {
   if (!bandRows_.empty()) selectedBand_ = bandRows_.front();
 }
 
@@ -336,31 +336,21 @@ void WexoCurvesDialog::cancelOrReset() {
   if (!isIdentityCurves(bands_)) preview();
 }
 
-void WexoCurvesDialog::disappear() {
-  armedEyedropper_.reset();
-  if (canvasPicker_ && canvasPicker_->arm) canvasPicker_->arm(nullptr);
-}
+void WexoCurvesDialog::disappear() { eyedroppers_.disarm(); }
 
 void WexoCurvesDialog::selectEyedropper(LevelsEyedropper e) {
-  if (!canvasPicker_) return;
-  if (armedEyedropper_ == e) return disappear();
-  armedEyedropper_ = e;
   std::weak_ptr<WexoCurvesDialog*> weak = self_;
-  if (canvasPicker_->arm)
-    canvasPicker_->arm([weak, e](std::int64_t x, std::int64_t y) {
-      if (auto self = weak.lock()) (*self)->pick(e, x, y);
-    });
+  eyedroppers_.select(e, [weak](LevelsEyedropper armed, std::int64_t x, std::int64_t y) {
+    if (auto self = weak.lock()) (*self)->pick(armed, x, y);
+  });
 }
 
 bool WexoCurvesDialog::pick(LevelsEyedropper e, std::int64_t x, std::int64_t y) {
-  const auto refuse = [this] {
-    if (canvasPicker_ && canvasPicker_->beep) canvasPicker_->beep();
-    return false;
-  };
-  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_ ? canvasPicker_->validSample(x, y) : std::nullopt;
+  const auto refuse = [this] { return eyedroppers_.refuse(); };
+  const std::optional<skiabridge::WexoDivuzSample> s = eyedroppers_.sample(x, y);
   if (!s) return refuse();
   const std::size_t count = static_cast<std::size_t>(std::clamp(s->channelCount, 0, 8));
-  const bool master = canvasPicker_->hasMasterRow && bands_.size() > 1;
+  const bool master = eyedroppers_.picker().hasMasterRow && bands_.size() > 1;
   using Pair = LevelsSampledBand;
   const std::vector<Pair> pairs = levelsSampledBands(bandRows_, master, count, bands_.size());
   if (pairs.empty()) return refuse();

@@ -107,8 +107,8 @@ class WexoCurvesDialog {
   // band (each band but a composite) a knot from the pixel's value in that
   // band's channel to 0 (black), 255 (white) or the mean of those values
   // (gray), as one undoable edit.
-  bool hasCanvasPicker() const { return canvasPicker_.has_value(); }
-  const std::optional<LevelsEyedropper>& armedEyedropper() const { return armedEyedropper_; }
+  bool hasCanvasPicker() const { return eyedroppers_.hasPicker(); }
+  const std::optional<LevelsEyedropper>& armedEyedropper() const { return eyedroppers_.armed(); }
   // Arms `e`, or disarms it when it is the armed one; nothing without a picker.
   void selectEyedropper(LevelsEyedropper e);
   // False, with the alert sound, where nothing could be read.
@@ -137,8 +137,7 @@ class WexoCurvesDialog {
   std::optional<std::string> validationMessage_;
   std::vector<WexoCurvesEditSnapshot> undoStack_;
   std::vector<WexoCurvesEditSnapshot> redoStack_;
-  std::optional<WexoLevelsCanvasPicker> canvasPicker_;
-  std::optional<LevelsEyedropper> armedEyedropper_;
+  WexoLevelsEyedroppers eyedroppers_;
   std::function<void()> pickObserver_;
   // The handler the picker holds; it checks the dialog is still there.
   std::shared_ptr<WexoCurvesDialog*> self_ = std::make_shared<WexoCurvesDialog*>(this);

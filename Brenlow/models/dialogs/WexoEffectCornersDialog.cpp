@@ -40,10 +40,6 @@ void WexoEffectCornersDialog::resetTexts() {
   ys_ = {edge_text(top), edge_text(top), edge_text(bottom), edge_text(bottom)};
 }
 
-void WexoEffectCornersDialog::notify() {
-  if (changed) changed();
-}
-
 std::optional<WexoEffectCornersValues> WexoEffectCornersDialog::parsedCorners(bool report) {
   WexoEffectCornersValues values;
   for (int i = 0; i < 4; ++i) {
@@ -51,13 +47,13 @@ std::optional<WexoEffectCornersValues> WexoEffectCornersDialog::parsedCorners(bo
     const std::optional<double> y = x ? read_finite_number(trimmed_blanks(ys_[static_cast<std::size_t>(i)]))
                                       : std::nullopt;
     if (!x || !y) {
-      if (report) validation_message_ = kNotNumbers;
+      if (report) validationMessage_ = kNotNumbers;
       return std::nullopt;
     }
     values.corners.push_back(*y);
     values.corners.push_back(*x);
   }
-  if (report) validation_message_.reset();
+  if (report) validationMessage_.reset();
   return values;
 }
 
@@ -76,7 +72,7 @@ void WexoEffectCornersDialog::schedulePreview() {
 }
 
 void WexoEffectCornersDialog::edited() {
-  validation_message_.reset();
+  validationMessage_.reset();
   schedulePreview();
   notify();
 }
@@ -108,12 +104,6 @@ void WexoEffectCornersDialog::setPreviewEnabled(bool on) {
   notify();
 }
 
-void WexoEffectCornersDialog::setOptionHeld(bool held) {
-  if (held == option_held_) return;
-  option_held_ = held;
-  notify();
-}
-
 void WexoEffectCornersDialog::ok() {
   const std::optional<WexoEffectCornersValues> values = parsedCorners(true);
   if (!values) {
@@ -127,7 +117,7 @@ void WexoEffectCornersDialog::ok() {
 
 void WexoEffectCornersDialog::cancelOrReset() {
   preview_work_.cancel();
-  if (!option_held_) {
+  if (!optionHeld_) {
     if (callbacks_.onCancel) callbacks_.onCancel();
     return;
   }
@@ -136,7 +126,7 @@ void WexoEffectCornersDialog::cancelOrReset() {
     if (callbacks_.onResetPreview) callbacks_.onResetPreview();
   }
   resetTexts();
-  validation_message_.reset();
+  validationMessage_.reset();
   notify();
 }
 

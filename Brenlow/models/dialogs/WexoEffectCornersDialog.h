@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Brenlow/models/dialogs/WexoAdjustDialogFlow.h"
+#include "Brenlow/models/dialogs/WexoAltResetDialog.h"
 #include "platform/timer.h"
 
 namespace brenlow {
@@ -25,7 +26,8 @@ struct WexoEffectCornersValues {
   bool operator==(const WexoEffectCornersValues&) const = default;
 };
 
-class WexoEffectCornersDialog : public std::enable_shared_from_this<WexoEffectCornersDialog> {
+class WexoEffectCornersDialog : public std::enable_shared_from_this<WexoEffectCornersDialog>,
+                                public WexoAltResetDialog {
  public:
   using Callbacks = WexoAdjustDialogClosures<WexoEffectCornersValues>;
   // {x, y, width, height} in document pixels.
@@ -44,8 +46,6 @@ class WexoEffectCornersDialog : public std::enable_shared_from_this<WexoEffectCo
   const std::array<std::string, 4>& ys() const { return ys_; }
   bool previewEnabled() const { return preview_enabled_; }
   bool previewPending() const { return preview_work_.active(); }
-  bool optionHeld() const { return option_held_; }
-  const std::optional<std::string>& validationMessage() const { return validation_message_; }
 
   // The eight numbers, or nothing when a field is not a finite number; with
   // `report` the message is set or cleared.
@@ -54,18 +54,14 @@ class WexoEffectCornersDialog : public std::enable_shared_from_this<WexoEffectCo
   void setX(int corner, const std::string& text);
   void setY(int corner, const std::string& text);
   void setPreviewEnabled(bool on);
-  void setOptionHeld(bool held);
   void ok();
   void cancelOrReset();
-
-  std::function<void()> changed;
 
  private:
   WexoEffectCornersDialog(std::string title, const SourceRect& sourceRect, Callbacks callbacks);
   void resetTexts();
   void schedulePreview();
   void edited();
-  void notify();
 
   std::string title_;
   SourceRect source_;
@@ -73,8 +69,6 @@ class WexoEffectCornersDialog : public std::enable_shared_from_this<WexoEffectCo
   std::array<std::string, 4> xs_;
   std::array<std::string, 4> ys_;
   bool preview_enabled_ = false;
-  bool option_held_ = false;
-  std::optional<std::string> validation_message_;
   platform::Timer preview_work_;
 };
 

@@ -61,7 +61,7 @@ void WexoHalftoneScreenDialog::storeShape(platform::UserDefaults& defaults, std:
 }
 
 WexoHalftoneScreenDialog::WexoHalftoneScreenDialog(platform::UserDefaults& defaults, std::function<void()> onDone)
-    : defaults_(defaults), on_done_(std::move(onDone)) {
+    : WexoDefaultsDialog(defaults, std::move(onDone)) {
   use_printer_ = defaults_.contains(kDefaultKey) ? defaults_.get_bool_reading(kDefaultKey, true) : true;
   loadChannel();
 }
@@ -70,10 +70,6 @@ void WexoHalftoneScreenDialog::loadChannel() {
   freq_text_ = formatNumber2(storedFrequency(defaults_, channel_));
   angle_text_ = formatNumber2(storedAngle(defaults_, channel_));
   shape_ = storedShape(defaults_, channel_);
-}
-
-void WexoHalftoneScreenDialog::notify() {
-  if (changed) changed();
 }
 
 void WexoHalftoneScreenDialog::setUsePrinter(bool on) {
@@ -108,10 +104,6 @@ void WexoHalftoneScreenDialog::commit() {
   validation_.reset();
   defaults_.set(kDefaultKey, use_printer_);
   notify();
-  if (on_done_) on_done_();
-}
-
-void WexoHalftoneScreenDialog::cancel() {
   if (on_done_) on_done_();
 }
 

@@ -12,13 +12,15 @@
 #include <optional>
 #include <string>
 
+#include "Brenlow/models/dialogs/WexoDefaultsDialog.h"
+
 namespace platform {
 class UserDefaults;
 }
 
 namespace brenlow {
 
-class WexoHalftoneScreenDialog {
+class WexoHalftoneScreenDialog : public WexoDefaultsDialog {
  public:
   static const std::array<const char*, 4>& inkNames();
   static const std::array<const char*, 5>& shapeNames();
@@ -38,7 +40,6 @@ class WexoHalftoneScreenDialog {
   const std::string& freqText() const { return freq_text_; }
   const std::string& angleText() const { return angle_text_; }
   std::int64_t shape() const { return shape_; }
-  const std::optional<std::string>& validation() const { return validation_; }
 
   void setUsePrinter(bool on);
   // Shows another ink; what was typed for the old one is dropped.
@@ -48,21 +49,14 @@ class WexoHalftoneScreenDialog {
   void setShape(std::int64_t shape);
 
   void commit();
-  void cancel();
-
-  std::function<void()> changed;
 
  private:
   void loadChannel();
-  void notify();
 
-  platform::UserDefaults& defaults_;
-  std::function<void()> on_done_;
   bool use_printer_ = true;
   std::int64_t channel_ = 3;
   std::string freq_text_, angle_text_;
   std::int64_t shape_ = 0;
-  std::optional<std::string> validation_;
 };
 
 }  // namespace brenlow

@@ -40,10 +40,6 @@ WexoImageSizeDialog::WexoImageSizeDialog(std::int64_t rows, std::int64_t cols, d
       cols_text_(std::to_string(cols)),
       dpi_text_(formatNumber3(dpi)) {}
 
-void WexoImageSizeDialog::notify() {
-  if (changed) changed();
-}
-
 bool WexoImageSizeDialog::acceptSide(std::int64_t value, bool height) {
   // Sizes the document cannot take are refused like sizes below one pixel.
   if (value < 1 || value > limit_of(height)) return false;
@@ -68,7 +64,7 @@ bool WexoImageSizeDialog::acceptSide(std::int64_t value, bool height) {
       rows_text_ = std::to_string(other);
     }
   }
-  validation_message_.reset();
+  validationMessage_.reset();
   return true;
 }
 
@@ -91,7 +87,7 @@ void WexoImageSizeDialog::editResolution(const std::string& text) {
   const std::optional<double> value = read_finite_number(trimmed_blanks(text, true));
   if (value && *value > 0) {
     new_dpi_ = *value;
-    validation_message_.reset();
+    validationMessage_.reset();
   }
   notify();
 }
@@ -122,12 +118,6 @@ void WexoImageSizeDialog::setUnit(int unit) {
   notify();
 }
 
-void WexoImageSizeDialog::setOptionHeld(bool held) {
-  if (held == option_held_) return;
-  option_held_ = held;
-  notify();
-}
-
 void WexoImageSizeDialog::setShowAuto(bool shown) {
   show_auto_ = shown;
   notify();
@@ -155,12 +145,12 @@ void WexoImageSizeDialog::ok() {
     if (callbacks_.onApply) callbacks_.onApply({new_rows_, new_cols_, new_dpi_, resample_, interp_raw_});
     return;
   }
-  validation_message_ = kNotPositive;
+  validationMessage_ = kNotPositive;
   notify();
 }
 
 void WexoImageSizeDialog::cancelOrReset() {
-  if (!option_held_) {
+  if (!optionHeld_) {
     if (callbacks_.onCancel) callbacks_.onCancel();
     return;
   }
@@ -173,7 +163,7 @@ void WexoImageSizeDialog::cancelOrReset() {
   constrain_ = true;
   resample_ = true;
   interp_raw_ = 3;
-  validation_message_.reset();
+  validationMessage_.reset();
   notify();
 }
 

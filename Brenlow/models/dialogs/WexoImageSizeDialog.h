@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "Brenlow/models/dialogs/WexoAltResetDialog.h"
+
 namespace brenlow {
 
 struct WexoImageSizeValues {
@@ -25,7 +27,7 @@ struct WexoImageSizeValues {
   bool operator==(const WexoImageSizeValues&) const = default;
 };
 
-class WexoImageSizeDialog {
+class WexoImageSizeDialog : public WexoAltResetDialog {
  public:
   // (flattened bytes, bytes with layers) for a proposed size.
   using SizeInfo = std::function<std::pair<std::uint64_t, std::uint64_t>(std::int64_t rows, std::int64_t cols,
@@ -62,11 +64,9 @@ class WexoImageSizeDialog {
   bool resample() const { return resample_; }
   std::int64_t interpRaw() const { return interp_raw_; }
   int unit() const { return unit_; }
-  bool optionHeld() const { return option_held_; }
   bool showAuto() const { return show_auto_; }
   const std::string& autoLPIText() const { return auto_lpi_text_; }
   std::int64_t autoQuality() const { return auto_quality_; }
-  const std::optional<std::string>& validationMessage() const { return validation_message_; }
 
   // Typing: each runs its edit rule on the new text.
   void editWidth(const std::string& text);
@@ -76,7 +76,6 @@ class WexoImageSizeDialog {
   void setResample(bool on);
   void setInterpRaw(std::int64_t code);
   void setUnit(int unit);
-  void setOptionHeld(bool held);
   void setShowAuto(bool shown);
   void setAutoLPIText(const std::string& text);
   void setAutoQuality(std::int64_t quality);
@@ -92,11 +91,7 @@ class WexoImageSizeDialog {
   // "10 × 6.67" in the chosen unit.
   std::string printSizeText() const;
 
-  // Runs after every change of state.
-  std::function<void()> changed;
-
  private:
-  void notify();
   std::string sizeLine(const char* prefix, std::int64_t rows, std::int64_t cols, double dpi) const;
   // false: the value or its proportional partner is out of range.
   bool acceptSide(std::int64_t value, bool height);
@@ -111,11 +106,9 @@ class WexoImageSizeDialog {
   bool resample_ = true;
   std::int64_t interp_raw_ = 3;
   int unit_ = 1;
-  bool option_held_ = false;
   bool show_auto_ = false;
   std::string auto_lpi_text_ = "133";
   std::int64_t auto_quality_ = 1;
-  std::optional<std::string> validation_message_;
 };
 
 }  // namespace brenlow

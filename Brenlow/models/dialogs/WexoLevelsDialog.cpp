@@ -62,7 +62,7 @@ WexoLevelsDialog::WexoLevelsDialog(WexoLevelsConfiguration configuration, WexoAd
       closures_(std::move(closures)),
       bands_(configuration_.bands),
       bandRows_(levelsBands(configuration_.channelTitles)),
-      canvasPicker_(std::move(canvasPicker)) {
+      eyedroppers_(std::move(canvasPicker)) {
   if (!bandRows_.empty()) {
     const std::int64_t last = static_cast<std::int64_t>(bandRows_.size()) - 1;
     selectedBand_ = bandRows_[static_cast<std::size_t>(std::clamp<std::int64_t>(configuration_.selectedBand, 0, last))];
@@ -121,37 +121,36 @@ void WexoLevelsDialog::appear(const platform::UserDefaults& defaults) {
   if (auto stored = loadPresetValues(kPresetControl, kDefaultPresetName, defaults)) applyPreset(*stored);
 }
 
-void WexoLevelsDialog::disappear() {
-  armedEyedropper_.reset();
-  if (canvasPicker_ && canvasPicker_->arm) canvasPicker_->arm(nullptr);
+void WexoLevelsEyedroppers::disarm() {
+  armed_.reset();
+  if (picker_ && picker_->arm) picker_->arm(nullptr);
 }
 
+void WexoLevelsEyedroppers::select(LevelsEyedropper e,
+                                   const std::function<void(LevelsEyedropper, std::int64_t, std::int64_t)>& pick) {
+  if (!picker_) return;
+  if (armed_ == e) return disarm();
+  armed_ = e;
+  if (picker_->arm) picker_->arm([pick, e](std::int64_t x, std::int64_t y) { pick(e, x, y); });
+}
+
+void WexoLevelsDialog::disappear() { eyedroppers_.disarm(); }
+
 void WexoLevelsDialog::selectEyedropper(LevelsEyedropper e) {
-  if (!canvasPicker_) return;
-  if (armedEyedropper_ == e) {
-    armedEyedropper_.reset();
-    if (canvasPicker_->arm) canvasPicker_->arm(nullptr);
-    return;
-  }
-  armedEyedropper_ = e;
   std::weak_ptr<WexoLevelsDialog*> weak = self_;
-  if (canvasPicker_->arm)
-    canvasPicker_->arm([weak, e](std::int64_t x, std::int64_t y) {
-      if (auto self = weak.lock()) (*self)->pick(e, x, y);
-    });
+  eyedroppers_.select(e, [weak](LevelsEyedropper armed, std::int64_t x, std::int64_t y) {
+    if (auto self = weak.lock()) (*self)->pick(armed, x, y);
+  });
 }
 
 bool WexoLevelsDialog::pick(LevelsEyedropper e, std::int64_t x, std::int64_t y) {
-  const auto refuse = [this] {
-    if (canvasPicker_ && canvasPicker_->beep) canvasPicker_->beep();
-    return false;
-  };
-  const std::optional<skiabridge::WexoDivuzSample> s = canvasPicker_ ? canvasPicker_->validSample(x, y) : std::nullopt;
+  const auto refuse = [this] { return eyedroppers_.refuse(); };
+  const std::optional<skiabridge::WexoDivuzSample> s = eyedroppers_.sample(x, y);
   if (!s) return refuse();
   const std::size_t count = static_cast<std::size_t>(std::clamp(s->channelCount, 0, 8));
   if (count == 0) return refuse();
-  const bool master = canvasPicker_->hasMasterRow;
-  const bool lab = canvasPicker_->isLab;
+  const bool master = eyedroppers_.picker().hasMasterRow;
+  const bool lab = eyedroppers_.picker().isLab;
   using Pair = LevelsSampledBand;
   const std::vector<Pair> pairs = levelsSampledBands(bandRows_, master, count, bands_.size());
   std::vector<WexoAdjLevelsBandValue> bands = bands_;

@@ -61,6 +61,34 @@ struct WexoLevelsCanvasPicker {
   }
 };
 
+// The eyedroppers over the host's picker: the one armed, and the sample of
+// a canvas click. Choosing the armed one again disarms it.
+class WexoLevelsEyedroppers {
+ public:
+  explicit WexoLevelsEyedroppers(std::optional<WexoLevelsCanvasPicker> picker) : picker_(std::move(picker)) {}
+
+  bool hasPicker() const { return picker_.has_value(); }
+  const WexoLevelsCanvasPicker& picker() const { return *picker_; }
+  const std::optional<LevelsEyedropper>& armed() const { return armed_; }
+  // `pick` hears the eyedropper and the column and row of each canvas click
+  // while it stays armed.
+  void select(LevelsEyedropper e, const std::function<void(LevelsEyedropper, std::int64_t, std::int64_t)>& pick);
+  void disarm();
+  // The clicked pixel's valid sample; none without a picker.
+  std::optional<skiabridge::WexoDivuzSample> sample(std::int64_t x, std::int64_t y) const {
+    return picker_ ? picker_->validSample(x, y) : std::nullopt;
+  }
+  // A refused pick: the alert sound, and false.
+  bool refuse() const {
+    if (picker_ && picker_->beep) picker_->beep();
+    return false;
+  }
+
+ private:
+  std::optional<WexoLevelsCanvasPicker> picker_;
+  std::optional<LevelsEyedropper> armed_;
+};
+
 // A band an eyedropper's sample sets, and the sample channel that sets it.
 struct LevelsSampledBand {
   std::size_t band, component;
@@ -100,8 +128,8 @@ class WexoLevelsDialog {
   // When the dialog goes away: an armed eyedropper is disarmed.
   void disappear();
 
-  bool hasCanvasPicker() const { return canvasPicker_.has_value(); }
-  const std::optional<LevelsEyedropper>& armedEyedropper() const { return armedEyedropper_; }
+  bool hasCanvasPicker() const { return eyedroppers_.hasPicker(); }
+  const std::optional<LevelsEyedropper>& armedEyedropper() const { return eyedroppers_.armed(); }
   // Arms `e`, or disarms it when it is the armed one; nothing without a picker.
   void selectEyedropper(LevelsEyedropper e);
   // One click of `e` at a document pixel: black and white points take the
@@ -159,8 +187,7 @@ class WexoLevelsDialog {
   bool optionHeld_ = false;
   std::optional<std::string> validationMessage_;
   std::int64_t externalEdit_ = 0;
-  std::optional<WexoLevelsCanvasPicker> canvasPicker_;
-  std::optional<LevelsEyedropper> armedEyedropper_;
+  WexoLevelsEyedroppers eyedroppers_;
   std::function<void()> pickObserver_;
   // The handler the picker holds; it checks the dialog is still there.
   std::shared_ptr<WexoLevelsDialog*> self_ = std::make_shared<WexoLevelsDialog*>(this);

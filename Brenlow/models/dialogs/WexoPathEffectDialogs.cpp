@@ -25,7 +25,7 @@ std::uint32_t path_effect_seed(double typed) {
 }
 
 WexoRoughenDialog::WexoRoughenDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
-    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)), units(units) {}
 
 std::optional<std::string> WexoRoughenDialog::ok() {
   const double factor = points_per_unit(units);
@@ -37,13 +37,9 @@ std::optional<std::string> WexoRoughenDialog::ok() {
   return std::nullopt;
 }
 
-void WexoRoughenDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
-}
-
 WexoOneValueEffectDialog::WexoOneValueEffectDialog(Range range, std::function<void()> onCancel,
                                                    std::function<void(double)> onOK)
-    : value(range.initial), range(range), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)), value(range.initial), range(range) {}
 
 void WexoOneValueEffectDialog::ok() const {
   double v = value;
@@ -52,12 +48,8 @@ void WexoOneValueEffectDialog::ok() const {
   if (on_ok_) on_ok_(v);
 }
 
-void WexoOneValueEffectDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
-}
-
 WexoZigZagDialog::WexoZigZagDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
-    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)), units(units) {}
 
 void WexoZigZagDialog::ok() const {
   const double points = points_per_unit(units) * (size < 0 ? 0 : size);
@@ -67,12 +59,8 @@ void WexoZigZagDialog::ok() const {
   if (on_ok_) on_ok_(points, static_cast<std::int64_t>(std::trunc(count)), smooth);
 }
 
-void WexoZigZagDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
-}
-
 WexoTweakDialog::WexoTweakDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
-    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)), units(units) {}
 
 void WexoTweakDialog::ok() const {
   const double factor = points_per_unit(units);
@@ -81,13 +69,9 @@ void WexoTweakDialog::ok() const {
   if (on_ok_) on_ok_(h, v, anchors, inCtrl, outCtrl, path_effect_seed(seed));
 }
 
-void WexoTweakDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
-}
-
 WexoFreeDistortDialog::WexoFreeDistortDialog(std::function<void()> onCancel,
                                              std::function<void(std::vector<double>)> onOK)
-    : on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)) {}
 
 void WexoFreeDistortDialog::ok() const {
   std::vector<double> fractions;
@@ -96,20 +80,12 @@ void WexoFreeDistortDialog::ok() const {
   if (on_ok_) on_ok_(std::move(fractions));
 }
 
-void WexoFreeDistortDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
-}
-
 WexoTrimPathDialog::WexoTrimPathDialog(std::function<void()> onCancel, OK onOK)
-    : on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)) {}
 
 void WexoTrimPathDialog::ok() const {
   const auto fraction = [](double percent) { return percent > 0 ? std::min(percent, 100.0) / 100 : 0.0; };
   if (on_ok_) on_ok_(fraction(start), fraction(end), keepOutside);
-}
-
-void WexoTrimPathDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
 }
 
 namespace {
@@ -124,7 +100,7 @@ bool too_small(double points, double smallest) { return !(points >= smallest) ||
 }  // namespace
 
 WexoHatchFillDialog::WexoHatchFillDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
-    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)), units(units) {}
 
 std::optional<std::string> WexoHatchFillDialog::ok() {
   const double gap = points_of(spacing, units);
@@ -135,13 +111,9 @@ std::optional<std::string> WexoHatchFillDialog::ok() {
   return std::nullopt;
 }
 
-void WexoHatchFillDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
-}
-
 WexoPatternAlongPathDialog::WexoPatternAlongPathDialog(std::function<void()> onCancel, OK onOK,
                                                        utilities::WexoSetupUnits units)
-    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)), units(units) {}
 
 std::optional<std::string> WexoPatternAlongPathDialog::ok() {
   const double shape = points_of(size, units);
@@ -150,10 +122,6 @@ std::optional<std::string> WexoPatternAlongPathDialog::ok() {
     return "Pattern Along Path: Size and Spacing must be at least 0.01 pt.";
   if (on_ok_) on_ok_(stamp, shape, gap, points_of(phase, units), style);
   return std::nullopt;
-}
-
-void WexoPatternAlongPathDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
 }
 
 }  // namespace brenlow

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/dialogs/WexoEffectDialogClosures.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
 
 namespace brenlow {
@@ -24,9 +25,9 @@ double path_effect_random_seed();
 // or not a number 0, the fraction dropped.
 std::uint32_t path_effect_seed(double typed);
 
-class WexoRoughenDialog {
+class WexoRoughenDialog
+    : public WexoEffectDialogClosures<void(double segLength, double deviation, std::uint32_t seed)> {
  public:
-  using OK = std::function<void(double segLength, double deviation, std::uint32_t seed)>;
   // Lengths below this many points (or not finite) make no roughening.
   static constexpr double kSmallestLength = 0.01;
 
@@ -41,16 +42,11 @@ class WexoRoughenDialog {
   void randomize() { seed = path_effect_random_seed(); }
   // None after calling `onOK`; else the sentence the dialog shows, open.
   std::optional<std::string> ok();
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
 // Punk & Bloat (`amount`, percent, -200…200) and Twirl (`angle`, degrees,
 // -3600…3600): one value clamped on OK.
-class WexoOneValueEffectDialog {
+class WexoOneValueEffectDialog : public WexoEffectDialogClosures<void(double)> {
  public:
   struct Range {
     double initial, lowest, highest;
@@ -64,16 +60,10 @@ class WexoOneValueEffectDialog {
   const Range range;
 
   void ok() const;
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  std::function<void(double)> on_ok_;
 };
 
-class WexoZigZagDialog {
+class WexoZigZagDialog : public WexoEffectDialogClosures<void(double size, std::int64_t ridges, bool smooth)> {
  public:
-  using OK = std::function<void(double size, std::int64_t ridges, bool smooth)>;
   WexoZigZagDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
 
   double size = 5;  // in the dialog's unit
@@ -82,16 +72,12 @@ class WexoZigZagDialog {
   const utilities::WexoSetupUnits units;
 
   void ok() const;
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
-class WexoTweakDialog {
+class WexoTweakDialog
+    : public WexoEffectDialogClosures<void(double h, double v, bool anchors, bool inCtrl, bool outCtrl,
+                                           std::uint32_t seed)> {
  public:
-  using OK = std::function<void(double h, double v, bool anchors, bool inCtrl, bool outCtrl, std::uint32_t seed)>;
   WexoTweakDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
 
   double horizontal = 5, vertical = 5;  // in the dialog's unit
@@ -101,14 +87,9 @@ class WexoTweakDialog {
 
   void randomize() { seed = path_effect_random_seed(); }
   void ok() const;
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
-class WexoFreeDistortDialog {
+class WexoFreeDistortDialog : public WexoEffectDialogClosures<void(std::vector<double>)> {
  public:
   // Percent of the box: top-left x, y, top-right, bottom-right, bottom-left.
   using Offsets = std::array<double, 8>;
@@ -119,18 +100,12 @@ class WexoFreeDistortDialog {
   void reset() { offsets.fill(0); }
   // Hands on fractions of the box, -2…2.
   void ok() const;
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  std::function<void(std::vector<double>)> on_ok_;
 };
 
 // Trim Path: the kept stretch in percent of the outline; OK clamps each to
 // 0…100 and hands on fractions, in the order typed.
-class WexoTrimPathDialog {
+class WexoTrimPathDialog : public WexoEffectDialogClosures<void(double start, double end, bool keepOutside)> {
  public:
-  using OK = std::function<void(double start, double end, bool keepOutside)>;
   WexoTrimPathDialog(std::function<void()> onCancel, OK onOK);
 
   double start = 0;
@@ -138,18 +113,12 @@ class WexoTrimPathDialog {
   bool keepOutside = false;
 
   void ok() const;
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
 // Hatch Fill: the angle in degrees, spacing and line width in the dialog's
 // unit; OK hands on points, refusing a length below 0.01 pt in place.
-class WexoHatchFillDialog {
+class WexoHatchFillDialog : public WexoEffectDialogClosures<void(double angle, double spacing, double lineWidth)> {
  public:
-  using OK = std::function<void(double angle, double spacing, double lineWidth)>;
   static constexpr double kSmallestLength = 0.01;
   WexoHatchFillDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
 
@@ -159,20 +128,15 @@ class WexoHatchFillDialog {
   const utilities::WexoSetupUnits units;
 
   std::optional<std::string> ok();
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
 // Pattern Along Path: the stamp (0 Dot, 1 Square, 2 Triangle, 3 Dash), its
 // size, the spacing and offset along the outline in the dialog's unit, and
 // the orientation (0 Keep upright, 1 Follow tangent, 2 Bend to path). OK
 // hands on points, refusing a size or spacing below 0.01 pt in place.
-class WexoPatternAlongPathDialog {
+class WexoPatternAlongPathDialog
+    : public WexoEffectDialogClosures<void(int stamp, double size, double spacing, double phase, int style)> {
  public:
-  using OK = std::function<void(int stamp, double size, double spacing, double phase, int style)>;
   static constexpr double kSmallestLength = 0.01;
   WexoPatternAlongPathDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
 
@@ -184,11 +148,6 @@ class WexoPatternAlongPathDialog {
   const utilities::WexoSetupUnits units;
 
   std::optional<std::string> ok();
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
 }  // namespace brenlow

@@ -15,10 +15,6 @@ constexpr const char* kZero = "An angle of 0° would not rotate anything.";
 
 WexoRotateDialog::WexoRotateDialog(Callbacks callbacks) : callbacks_(std::move(callbacks)) {}
 
-void WexoRotateDialog::notify() {
-  if (changed) changed();
-}
-
 double WexoRotateDialog::parsedAngle() const {
   return read_finite_number(trimmed_blanks(angle_text_)).value_or(0);
 }
@@ -26,14 +22,14 @@ double WexoRotateDialog::parsedAngle() const {
 std::optional<double> WexoRotateDialog::validatedAngle() {
   const double angle = parsedAngle();
   if (std::abs(angle) >= 360) {
-    validation_message_ = kOutOfRange;
+    validationMessage_ = kOutOfRange;
     return std::nullopt;
   }
   if (angle == 0) {
-    validation_message_ = kZero;
+    validationMessage_ = kZero;
     return std::nullopt;
   }
-  validation_message_.reset();
+  validationMessage_.reset();
   return angle;
 }
 
@@ -70,12 +66,6 @@ void WexoRotateDialog::setPreviewEnabled(bool on) {
   notify();
 }
 
-void WexoRotateDialog::setOptionHeld(bool held) {
-  if (held == option_held_) return;
-  option_held_ = held;
-  notify();
-}
-
 void WexoRotateDialog::ok() {
   const std::optional<double> angle = validatedAngle();
   if (!angle) {
@@ -87,7 +77,7 @@ void WexoRotateDialog::ok() {
 }
 
 void WexoRotateDialog::cancelOrReset() {
-  if (!option_held_) {
+  if (!optionHeld_) {
     if (callbacks_.onCancel) callbacks_.onCancel();
     return;
   }
@@ -96,7 +86,7 @@ void WexoRotateDialog::cancelOrReset() {
     preview_enabled_ = false;
     if (callbacks_.onResetPreview) callbacks_.onResetPreview();
   }
-  validation_message_.reset();
+  validationMessage_.reset();
   notify();
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "Brenlow/models/dialogs/WexoAltResetDialog.h"
+
 namespace brenlow {
 
 struct WexoRotateValues {
@@ -18,7 +20,7 @@ struct WexoRotateValues {
   bool operator==(const WexoRotateValues&) const = default;
 };
 
-class WexoRotateDialog {
+class WexoRotateDialog : public WexoAltResetDialog {
  public:
   struct Callbacks {
     // (rows, cols) of the canvas after turning by the angle, or nothing.
@@ -33,8 +35,6 @@ class WexoRotateDialog {
 
   const std::string& angleText() const { return angle_text_; }
   bool previewEnabled() const { return preview_enabled_; }
-  bool optionHeld() const { return option_held_; }
-  const std::optional<std::string>& validationMessage() const { return validation_message_; }
 
   // The angle text read as a finite number; 0 when it is none.
   double parsedAngle() const;
@@ -46,20 +46,14 @@ class WexoRotateDialog {
 
   void setAngleText(const std::string& text);
   void setPreviewEnabled(bool on);
-  void setOptionHeld(bool held);
   void ok();
   void cancelOrReset();
 
-  std::function<void()> changed;
-
  private:
-  void notify();
 
   Callbacks callbacks_;
   std::string angle_text_ = "0";
   bool preview_enabled_ = false;
-  bool option_held_ = false;
-  std::optional<std::string> validation_message_;
 };
 
 }  // namespace brenlow

@@ -9,7 +9,7 @@
 namespace brenlow {
 
 WexoSeparationSetupDialog::WexoSeparationSetupDialog(platform::UserDefaults& defaults, std::function<void()> onDone)
-    : defaults_(defaults), on_done_(std::move(onDone)) {
+    : WexoDefaultsDialog(defaults, std::move(onDone)) {
   fill(storedSeparationValues(defaults_));
 }
 
@@ -18,10 +18,6 @@ void WexoSeparationSetupDialog::fill(const SeparationValues& values) {
   ink_max_text_ = std::to_string(values.inkMaximum);
   uca_text_ = std::to_string(values.ucaPercent);
   for (std::size_t i = 0; i < ink_texts_.size(); ++i) ink_texts_[i] = std::to_string(values.inkPercent[i]);
-}
-
-void WexoSeparationSetupDialog::notify() {
-  if (changed) changed();
 }
 
 void WexoSeparationSetupDialog::setInkText(std::size_t ink, const std::string& text) {
@@ -70,10 +66,6 @@ void WexoSeparationSetupDialog::resetToDefaults() {
   fill(SeparationValues{});
   validation_.reset();
   notify();
-}
-
-void WexoSeparationSetupDialog::cancel() {
-  if (on_done_) on_done_();
 }
 
 }  // namespace brenlow

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "Brenlow/models/dialogs/WexoDefaultsDialog.h"
+
 namespace platform {
 class UserDefaults;
 }
@@ -21,7 +23,7 @@ namespace brenlow {
 
 struct SeparationValues;
 
-class WexoSeparationSetupDialog {
+class WexoSeparationSetupDialog : public WexoDefaultsDialog {
  public:
   WexoSeparationSetupDialog(platform::UserDefaults& defaults, std::function<void()> onDone);
 
@@ -29,7 +31,6 @@ class WexoSeparationSetupDialog {
   const std::string& inkMaxText() const { return ink_max_text_; }
   const std::string& ucaText() const { return uca_text_; }
   const std::array<std::string, 7>& inkTexts() const { return ink_texts_; }
-  const std::optional<std::string>& validation() const { return validation_; }
 
   void setGammaText(const std::string& text) { gamma_text_ = text; }
   void setInkMaxText(const std::string& text) { ink_max_text_ = text; }
@@ -40,19 +41,12 @@ class WexoSeparationSetupDialog {
   // nothing is stored.
   void commit();
   void resetToDefaults();
-  void cancel();
-
-  std::function<void()> changed;
 
  private:
   void fill(const SeparationValues& values);
-  void notify();
 
-  platform::UserDefaults& defaults_;
-  std::function<void()> on_done_;
   std::string gamma_text_, ink_max_text_, uca_text_;
   std::array<std::string, 7> ink_texts_;
-  std::optional<std::string> validation_;
   bool reset_pending_ = false;
 };
 

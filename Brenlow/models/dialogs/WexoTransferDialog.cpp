@@ -52,17 +52,13 @@ void WexoTransferDialog::storePoints(platform::UserDefaults& defaults, std::int6
 }
 
 WexoTransferDialog::WexoTransferDialog(platform::UserDefaults& defaults, std::function<void()> onDone)
-    : defaults_(defaults), on_done_(std::move(onDone)) {
+    : WexoDefaultsDialog(defaults, std::move(onDone)) {
   loadChannel();
 }
 
 void WexoTransferDialog::loadChannel() {
   const Curve curve = storedPoints(defaults_, channel_);
   for (std::size_t i = 0; i < 5; ++i) point_text_[i] = curve[i] < 0 ? std::string() : std::to_string(curve[i]);
-}
-
-void WexoTransferDialog::notify() {
-  if (changed) changed();
 }
 
 void WexoTransferDialog::setChannel(std::int64_t channel) {
@@ -96,10 +92,6 @@ void WexoTransferDialog::commit() {
   validation_.reset();
   storePoints(defaults_, channel_, curve);
   notify();
-  if (on_done_) on_done_();
-}
-
-void WexoTransferDialog::cancel() {
   if (on_done_) on_done_();
 }
 

@@ -13,13 +13,15 @@
 #include <optional>
 #include <string>
 
+#include "Brenlow/models/dialogs/WexoDefaultsDialog.h"
+
 namespace platform {
 class UserDefaults;
 }
 
 namespace brenlow {
 
-class WexoTransferDialog {
+class WexoTransferDialog : public WexoDefaultsDialog {
  public:
   // -1 is a blank level.
   using Curve = std::array<std::int64_t, 5>;
@@ -35,26 +37,18 @@ class WexoTransferDialog {
 
   std::int64_t channel() const { return channel_; }
   const std::array<std::string, 5>& pointText() const { return point_text_; }
-  const std::optional<std::string>& validation() const { return validation_; }
 
   // Shows another channel; what was typed for the old one is dropped.
   void setChannel(std::int64_t channel);
   void setPointText(std::size_t level, const std::string& text);
 
   void commit();
-  void cancel();
-
-  std::function<void()> changed;
 
  private:
   void loadChannel();
-  void notify();
 
-  platform::UserDefaults& defaults_;
-  std::function<void()> on_done_;
   std::int64_t channel_ = 0;
   std::array<std::string, 5> point_text_;
-  std::optional<std::string> validation_;
 };
 
 }  // namespace brenlow

@@ -8,12 +8,6 @@ namespace brenlow {
 WexoTrapDialog::WexoTrapDialog(std::function<void(const WexoTrapValues&)> onApply, std::function<void()> onCancel)
     : onApply_(std::move(onApply)), onCancel_(std::move(onCancel)) {}
 
-void WexoTrapDialog::setOptionHeld(bool held) {
-  if (optionHeld_ == held) return;
-  optionHeld_ = held;
-  if (changed) changed();
-}
-
 void WexoTrapDialog::ok() {
   const std::optional<std::int64_t> width = readWholeNumber(widthText_);
   if (!width || *width < 1 || *width > 10) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "Brenlow/models/dialogs/WexoAltResetDialog.h"
+
 namespace brenlow {
 
 struct WexoTrapValues {
@@ -16,29 +18,22 @@ struct WexoTrapValues {
   bool operator==(const WexoTrapValues&) const = default;
 };
 
-class WexoTrapDialog {
+class WexoTrapDialog : public WexoAltResetDialog {
  public:
   WexoTrapDialog(std::function<void(const WexoTrapValues&)> onApply, std::function<void()> onCancel);
 
   const std::string& widthText() const { return widthText_; }
   void setWidthText(const std::string& text) { widthText_ = text; }
-  bool optionHeld() const { return optionHeld_; }
-  void setOptionHeld(bool held);
-  // Stays until Reset clears it; typing does not.
-  const std::optional<std::string>& validationMessage() const { return validationMessage_; }
+  // The validation message stays until Reset clears it; typing does not.
 
   void ok();
   // Cancel, or Reset while Alt is held.
   void cancelOrReset();
 
-  std::function<void()> changed;
-
  private:
   std::function<void(const WexoTrapValues&)> onApply_;
   std::function<void()> onCancel_;
   std::string widthText_ = "1";
-  bool optionHeld_ = false;
-  std::optional<std::string> validationMessage_;
 };
 
 }  // namespace brenlow

@@ -5,14 +5,10 @@
 namespace brenlow {
 
 WexoOffsetPathDialog::WexoOffsetPathDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units)
-    : units(units), on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)), units(units) {}
 
 void WexoOffsetPathDialog::ok() const {
   if (on_ok_) on_ok_(offset * utilities::wexo_setup_unit(units).points_per_unit, join);
-}
-
-void WexoOffsetPathDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
 }
 
 const std::array<WexoDialogOption, 3>& offset_path_joins() {
@@ -22,7 +18,7 @@ const std::array<WexoDialogOption, 3>& offset_path_joins() {
 }
 
 WexoArrowheadsDialog::WexoArrowheadsDialog(std::function<void()> onCancel, OK onOK)
-    : on_cancel_(std::move(onCancel)), on_ok_(std::move(onOK)) {}
+    : WexoEffectDialogClosures(std::move(onCancel), std::move(onOK)) {}
 
 const std::array<WexoDialogOption, 3>& WexoArrowheadsDialog::options() {
   static constexpr std::array<WexoDialogOption, 3> kOptions{
@@ -32,10 +28,6 @@ const std::array<WexoDialogOption, 3>& WexoArrowheadsDialog::options() {
 
 void WexoArrowheadsDialog::ok() const {
   if (on_ok_) on_ok_(start, end);
-}
-
-void WexoArrowheadsDialog::cancel() const {
-  if (on_cancel_) on_cancel_();
 }
 
 WexoAdjustColorsDialog::WexoAdjustColorsDialog(bool saturateOnly, std::function<void()> onCancel, Triple onOK,

@@ -10,15 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "Brenlow/models/dialogs/WexoEffectDialogClosures.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
 
 namespace brenlow {
 
 // Offset Path: a distance in the dialog's unit (positive expands, negative
 // insets; not checked) and a corner join.
-class WexoOffsetPathDialog {
+class WexoOffsetPathDialog : public WexoEffectDialogClosures<void(double points, const std::string& join)> {
  public:
-  using OK = std::function<void(double points, const std::string& join)>;
   WexoOffsetPathDialog(std::function<void()> onCancel, OK onOK, utilities::WexoSetupUnits units);
 
   double offset = 10;
@@ -28,11 +28,6 @@ class WexoOffsetPathDialog {
 
   // The offset × the unit's factor and the join.
   void ok() const;
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
 struct WexoDialogOption {
@@ -44,9 +39,8 @@ struct WexoDialogOption {
 const std::array<WexoDialogOption, 3>& offset_path_joins();
 
 // Add Arrowheads: the marker at the start and at the end of each path.
-class WexoArrowheadsDialog {
+class WexoArrowheadsDialog : public WexoEffectDialogClosures<void(const std::string& start, const std::string& end)> {
  public:
-  using OK = std::function<void(const std::string& start, const std::string& end)>;
   WexoArrowheadsDialog(std::function<void()> onCancel, OK onOK);
 
   // The markers, in picker order; titles are English keys.
@@ -56,11 +50,6 @@ class WexoArrowheadsDialog {
   std::string end = "arrow";
 
   void ok() const;
-  void cancel() const;
-
- private:
-  std::function<void()> on_cancel_;
-  OK on_ok_;
 };
 
 // Adjust Colors: hue in degrees (-180…180 on its slider), saturation and

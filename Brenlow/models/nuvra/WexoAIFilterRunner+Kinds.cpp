@@ -65,6 +65,19 @@ WexoNvrJSONValue text(const std::string& v) { return WexoNvrJSONValue{v}; }
 
 }  // namespace
 
+std::optional<std::string> WexoAIFilterRunner::candidateMask(WexoNuvraTask& task, const WexoNvrMaskCandidate& candidate,
+                                                         std::size_t index) {
+  std::optional<std::string> bytes = inlineMask(candidate);
+  if (!bytes && candidate.url) {
+    try {
+      bytes = download(task, *candidate.url, "mask " + std::to_string(index + 1));
+    } catch (const WexoNuvraError& e) {
+      if (e.kind() == WexoNuvraError::Kind::cancelled) throw;
+    }
+  }
+  return bytes;
+}
+
 // ---- Select Subject ----
 
 void WexoAIFilterRunner::runSelectSubject(WexoNuvraTask& task, const std::string& assetId) {
@@ -105,14 +118,7 @@ void WexoAIFilterRunner::runSelectSubject(WexoNuvraTask& task, const std::string
   for (std::size_t i = 0; i < reply.candidates.size(); ++i) {
     const WexoNvrMaskCandidate& candidate = reply.candidates[i];
     const std::string n = std::to_string(i + 1);
-    std::optional<std::string> bytes = inlineMask(candidate);
-    if (!bytes && candidate.url) {
-      try {
-        bytes = download(task, *candidate.url, "mask " + n);
-      } catch (const WexoNuvraError& e) {
-        if (e.kind() == WexoNuvraError::Kind::cancelled) throw;
-      }
-    }
+    std::optional<std::string> bytes = candidateMask(task, candidate, i);
     if (!bytes || bytes->empty()) continue;
     const std::string key = candidate.id();
     if (key.empty()) continue;
@@ -291,14 +297,7 @@ void WexoAIFilterRunner::runIsolateBackground(WexoNuvraTask& task, const std::st
     const WexoNvrMaskCandidate& candidate = candidates[i];
     const std::string key = candidate.id();
     if (key.empty()) continue;
-    std::optional<std::string> bytes = inlineMask(candidate);
-    if (!bytes && candidate.url) {
-      try {
-        bytes = download(task, *candidate.url, "mask " + std::to_string(i + 1));
-      } catch (const WexoNuvraError& e) {
-        if (e.kind() == WexoNuvraError::Kind::cancelled) throw;
-      }
-    }
+    std::optional<std::string> bytes = candidateMask(task, candidate, i);
     if (!bytes || bytes->empty()) continue;
     const std::optional<std::string> plane = maskPlaneFromPNG(*bytes, w, h, limit);
     if (!plane) continue;
@@ -412,14 +411,7 @@ std::optional<WexoNvrMaskCandidate> WexoAIFilterRunner::bestIsolateCandidate(
     const WexoNvrMaskCandidate& candidate = candidates[i];
     double rank = candidate.score.value_or(0);
     if (preferSelection) {
-      std::optional<std::string> bytes = inlineMask(candidate);
-      if (!bytes && candidate.url) {
-        try {
-          bytes = download(task, *candidate.url, "mask " + std::to_string(i + 1));
-        } catch (const WexoNuvraError& e) {
-          if (e.kind() == WexoNuvraError::Kind::cancelled) throw;
-        }
-      }
+      std::optional<std::string> bytes = candidateMask(task, candidate, i);
       if (bytes)
         if (const std::optional<std::string> plane = maskPlaneFromPNG(*bytes, w, h, maskPixelLimit()))
           rank *= onMain([&] { return model_->isolateMasks().selectionOverlap(*plane, w, h); }) + 0.25;

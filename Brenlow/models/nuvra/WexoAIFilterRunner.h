@@ -139,6 +139,10 @@ class WexoAIFilterRunner : public std::enable_shared_from_this<WexoAIFilterRunne
   std::string idempotencyKey() const;
   WexoNvrJob follow(WexoNuvraTask& task, WexoNvrJobRequest request, const std::string& phase);
   std::string download(WexoNuvraTask& task, const std::string& url, const std::string& label);
+  // Candidate `index`'s mask bytes, inline or downloaded; none when it has
+  // neither or its download failed (a cancel still stops the run).
+  std::optional<std::string> candidateMask(WexoNuvraTask& task, const WexoNvrMaskCandidate& candidate,
+                                           std::size_t index);
   std::uint64_t place(const std::string& bytes, const std::optional<WexoNvrRect>& box, const std::string& name,
                       int feather);
 

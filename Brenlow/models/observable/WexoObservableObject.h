@@ -53,6 +53,12 @@ class WexoPublished {
   T value_;
 };
 
+// Sets `field` only to a different value, so its observers hear real changes alone.
+template <class T>
+void publish_changed(WexoPublished<T>& field, const T& value) {
+  if (field.get() != value) field.set(value);
+}
+
 // A stream of values that also keeps the last one sent; it never fails.
 template <class T>
 class WexoValueSubject {

@@ -239,23 +239,33 @@ void WexoLayerMenuCommands::applyLabel(skiabridge::RasterSession& model, std::ui
 void WexoLayerMenuCommands::showNewLayerDialog() {
   auto m = model();
   if (!m || !hooks_.presentLayerProperties) return;
+  presentNewLayerDialog("New Layer", std::nullopt, m->layers().uniqueLayerName("Layer"), "New Layer",
+                        [](skiabridge::RasterSession& model, const std::string& name, const std::string& blendKey,
+                           std::int64_t opacity, std::string* error) {
+                          return model.layers().newLayer(name, blendKey, opacity, error);
+                        });
+}
+
+void WexoLayerMenuCommands::presentNewLayerDialog(const char* title, std::optional<std::string> note, std::string name,
+                                                  const char* logTitle, LayerMaker make) {
   std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
   auto close = dialogCloser();
   auto dialog = std::make_shared<WexoLayerPropertiesDialog>(
-      "New Layer", false, std::nullopt,
-      [weak, close](const std::string& name, const std::string& blendKey, std::int64_t opacity,
-                    const std::string& label) {
+      title, false, std::move(note),
+      [weak, close, title, logTitle, make = std::move(make)](const std::string& name, const std::string& blendKey,
+                                                              std::int64_t opacity, const std::string& label) {
         auto self = weak.lock();
         auto model = self ? self->model() : nullptr;
         if (model) {
           std::string error;
-          const std::uint64_t id = model->layers().newLayer(name, blendKey, opacityByteFromPercent(opacity), &error);
-          self->landNewLayer(*model, id, label, "New Layer", error,
-                             "New Layer \u2014 " + name + " " + blendKey + " " + std::to_string(opacity) + "%");
+          const std::uint64_t id = make(*model, name, blendKey, opacityByteFromPercent(opacity), &error);
+          self->landNewLayer(*model, id, label, title, error,
+                             std::string(logTitle) + " \u2014 " + name + " " + blendKey + " " +
+                                 std::to_string(opacity) + "%");
         }
         close();
       },
-      close, m->layers().uniqueLayerName("Layer"), "normal", 100, "None");
+      close, std::move(name), "normal", 100, "None");
   hooks_.presentLayerProperties(std::move(dialog));
 }
 
@@ -269,27 +279,13 @@ void WexoLayerMenuCommands::showNewPatternFillLayer() {
                     hooks_.frame.reportError);
     return;
   }
-  std::weak_ptr<WexoLayerMenuCommands> weak = weak_from_this();
-  auto close = dialogCloser();
   const std::string pattern = skiabridge::SelectionJob::patternName();
-  auto dialog = std::make_shared<WexoLayerPropertiesDialog>(
-      "New Fill Layer", false, "Pattern: " + (pattern.empty() ? std::string("Pattern") : pattern),
-      [weak, close](const std::string& name, const std::string& blendKey, std::int64_t opacity,
-                    const std::string& label) {
-        auto self = weak.lock();
-        auto model = self ? self->model() : nullptr;
-        if (model) {
-          std::string error;
-          const std::uint64_t id =
-              model->fillStroke().newPatternFillLayer(name, blendKey, opacityByteFromPercent(opacity), &error);
-          self->landNewLayer(*model, id, label, "New Fill Layer", error,
-                             "New Fill Layer (Pattern) \u2014 " + name + " " + blendKey + " " +
-                                 std::to_string(opacity) + "%");
-        }
-        close();
-      },
-      close, m->layers().uniqueLayerName("Pattern Fill"), "normal", 100, "None");
-  hooks_.presentLayerProperties(std::move(dialog));
+  presentNewLayerDialog("New Fill Layer", "Pattern: " + (pattern.empty() ? std::string("Pattern") : pattern),
+                        m->layers().uniqueLayerName("Pattern Fill"), "New Fill Layer (Pattern)",
+                        [](skiabridge::RasterSession& model, const std::string& name, const std::string& blendKey,
+                           std::int64_t opacity, std::string* error) {
+                          return model.fillStroke().newPatternFillLayer(name, blendKey, opacity, error);
+                        });
 }
 
 void WexoLayerMenuCommands::showLayerProperties(std::uint64_t layerId) {

@@ -122,6 +122,14 @@ class WexoLayerMenuCommands : public std::enable_shared_from_this<WexoLayerMenuC
   void landNewLayer(skiabridge::RasterSession& model, std::uint64_t id, const std::string& label, const char* title,
                     const std::string& error, const std::string& logLine);
   void applyLabel(skiabridge::RasterSession& model, std::uint64_t layerId, const std::string& label);
+  // Makes a layer from its name, blend key and opacity byte.
+  using LayerMaker = std::function<std::uint64_t(skiabridge::RasterSession&, const std::string& name,
+                                                 const std::string& blendKey, std::int64_t opacity,
+                                                 std::string* error)>;
+  // The dialog `title` that names a new layer, `name` at first; OK lands
+  // what `make` made and logs it under `logTitle`.
+  void presentNewLayerDialog(const char* title, std::optional<std::string> note, std::string name, const char* logTitle,
+                             LayerMaker make);
 
   Hooks hooks_;
   WexoRasterCommand frame_;

@@ -89,6 +89,16 @@ void openSwatchMenu(Shared& shared, const std::string& id, const QPoint& at) {
 }
 
 // Where a press may become a drag or, released in place, a click.
+// A tooltip event answered with `text`; an empty one hides the tip.
+bool answer_tooltip(QWidget* widget, const QHelpEvent* help, const std::string& text) {
+  if (text.empty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(help->globalPos(), QString::fromStdString(text), widget);
+  }
+  return true;
+}
+
 struct SecondListPress {
   bool down = false;
   QPointF at;
@@ -146,14 +156,9 @@ class NameRow : public QWidget {
   bool event(QEvent* event) override {
     if (event->type() == QEvent::ToolTip) {
       auto* help = static_cast<QHelpEvent*>(event);
-      const std::string text = count_.contains(help->pos()) ? WexoSwatchesSecondList::usageTooltip(item_.usage)
-                                                            : item_.tooltip.value_or("");
-      if (text.empty()) {
-        QToolTip::hideText();
-      } else {
-        QToolTip::showText(help->globalPos(), QString::fromStdString(text), this);
-      }
-      return true;
+      return answer_tooltip(this, help,
+                            count_.contains(help->pos()) ? WexoSwatchesSecondList::usageTooltip(item_.usage)
+                                                         : item_.tooltip.value_or(""));
     }
     return QWidget::event(event);
   }
@@ -286,12 +291,7 @@ class ChipGrid : public QWidget {
         const WexoSwatchRowItem& cell = cells_[static_cast<std::size_t>(at)];
         text = cell.isNone ? std::string(kNoneTip) : cell.gridTooltip.value_or(cell.label);
       }
-      if (text.empty()) {
-        QToolTip::hideText();
-      } else {
-        QToolTip::showText(help->globalPos(), QString::fromStdString(text), this);
-      }
-      return true;
+      return answer_tooltip(this, help, text);
     }
     return QWidget::event(event);
   }
