@@ -216,7 +216,7 @@ bool WexoSkiaView::divuzSetPointPickHandler(
 }
 
 void WexoSkiaView::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (divuz_ == nullptr || viewOptions_.guides_hidden || divuz_->guides.empty()) return;
+  if (divuz_ == nullptr || options_.values().guides_hidden || divuz_->guides.empty()) return;
   const double b = backingScale();
   double x0 = 0, y0 = 0, x1 = divuz_->width, y1 = divuz_->height;
   cairo_matrix_transform_point(&camera, &x0, &y0);

@@ -104,7 +104,7 @@ void paint_surface(cairo_t* cr, cairo_surface_t* surface, double dx, double dy) 
 
 void WexoSkiaView::invalidateDocPicture() {
   docPictureValid_ = false;
-  textHits_.cage.drop();
+  textMeasures_.caches().cage.drop();
   docRaster_.drop();
   outlineRaster_.drop();
   selEdgeValid_ = false;
@@ -124,7 +124,7 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     docPictureValid_ = true;
     ++docPictureEpoch_;
   }
-  if (viewOptions_.pixel_preview) {
+  if (options_.values().pixel_preview) {
     // One pixel per world unit, stretched without smoothing.
     const int w = std::max(static_cast<int>(std::ceil(ww_)), 1);
     const int h = std::max(static_cast<int>(std::ceil(wh_)), 1);
@@ -157,7 +157,7 @@ void WexoSkiaView::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, 
     cairo_restore(cr);
     return;
   }
-  if (viewOptions_.wireframe) {
+  if (options_.values().wireframe) {
     const double ow = backingScale() / (camera.xx != 0 ? camera.xx : 1);
     if (outlineRasterWidth_ != ow) outlineRaster_.drop();
     outlineRasterWidth_ = ow;
@@ -257,19 +257,14 @@ void WexoSkiaView::ensureMovePreviewPictures() {
 // ---- Guides ----
 
 void WexoSkiaView::drawSceneGuides(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (!scene_ || viewOptions_.guides_hidden) return;
+  if (!scene_ || options_.values().guides_hidden) return;
   const svgscene::Node* layer = guides_layer_of(scene_->root);
   if (!layer || guides_layer_hidden(*layer)) return;
-  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(*scene_, layer->id), guideOverride_);
-}
-
-void WexoSkiaView::setGuideOverride(const GuideOverride& dragged) {
-  guideOverride_ = dragged;
-  setNeedsRender();
+  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(*scene_, layer->id), options_.guideOverride());
 }
 
 bool WexoSkiaView::guideHitAtView(WexoPoint view, std::string* id, std::string* kind, double* coord) const {
-  if (!scene_ || guidesLocked_) return false;
+  if (!scene_ || options_.guidesLocked()) return false;
   const svgscene::Node* layer = guides_layer_of(scene_->root);
   if (!layer || guides_layer_hidden(*layer)) return false;
   const svgscene::Mat3 t = svgscene::world_transform(*scene_, layer->id);
@@ -320,7 +315,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   // The previewed scene's own box would stretch strokes that keep their width.
   SelectTool* select = toolAs<SelectTool>();
   const bool liveResize = select != nullptr && select->resize().resizing() && select->resize().dragIsLive();
-  if (!viewOptions_.bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
+  if (!options_.values().bounding_box_hidden && !toolIsCreation() && !toolIsDirectSelect() && activeTool_ != "scissor" &&
       !selection_.empty() && !liveMove) {
     svgscene::Rect box = liveResize ? select->resize().inkBox() : selectionCageBoxWorld();
     if (drag.moved && !box.empty()) {
@@ -363,7 +358,7 @@ void WexoSkiaView::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
 }
 
 void WexoSkiaView::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || hasDocument() || viewOptions_.selection_edges_hidden || toolIsCreation() ||
+  if (!scene_ || hasDocument() || options_.values().selection_edges_hidden || toolIsCreation() ||
       tool_->selectionDrag().moved) {
     return;
   }
@@ -430,7 +425,7 @@ void collect_chunks(const svgscene::Node& node, std::vector<BaselineChunk>& chun
 }  // namespace
 
 void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!scene_ || selection_.empty() || viewOptions_.selection_edges_hidden || tool_->selectionDrag().moved) return;
+  if (!scene_ || selection_.empty() || options_.values().selection_edges_hidden || tool_->selectionDrag().moved) return;
   const double b = backingScale();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -449,8 +444,8 @@ void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
     }
     if (!done.insert(node->id).second) continue;
     // Made when text is first selected: it loads the fonts.
-    if (!textMeasureEngine_) textMeasureEngine_ = std::make_unique<svgscene::TextEngine>();
-    if (!textMeasureEngine_->ready()) break;
+    svgscene::TextEngine* engine = textMeasures_.engine();
+    if (!engine) break;
     const bool area = node->find_attr("data-wexo-area") != nullptr;
     // The style as the renderer resolves it down the tree.
     svgscene::ComputedStyle style;
@@ -464,7 +459,7 @@ void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
     bool drew = false;
     for (const BaselineChunk& chunk : chunks) {
       if (chunk.text.empty()) continue;
-      const double width = textMeasureEngine_->advance(chunk.text, font);
+      const double width = engine->advance(chunk.text, font);
       if (!(width > 0)) continue;
       const double start = style.text_anchor == 1 ? chunk.x - width / 2 : style.text_anchor == 2 ? chunk.x - width : chunk.x;
       const svgscene::Point a = to_device(m, world.apply({start, chunk.y}));
@@ -487,7 +482,7 @@ void WexoSkiaView::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
 svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
   if (!scene_ || selection_.empty()) return {};
   // The cage holds what is drawn, strokes included, so its grips sit on the ink.
-  return textHits_.cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionHost_.selectionInkBox(); });
+  return textMeasures_.caches().cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionHost_.selectionInkBox(); });
 }
 
 svgscene::Rect WexoSkiaView::selectionWorldBBox() const {

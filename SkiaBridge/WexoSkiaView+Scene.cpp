@@ -61,7 +61,7 @@ void WexoSkiaView::releaseGoneMaster() {
 
 void WexoSkiaView::makeSceneServices(svgscene::Scene& scene, bool master) {
   renderer_ = std::make_unique<svgscene::SceneRenderer>(scene);
-  renderer_->quality = viewOptions_.display_quality;
+  renderer_->quality = options_.values().display_quality;
   // Read once per process: a change takes effect at the next launch.
   static const bool gpu_mesh = platform::UserDefaults::shared().get_bool("WexoGPUMeshRendering", false);
   renderer_->gpu_mesh = gpu_mesh;
@@ -107,7 +107,7 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
     return;
   }
   lastSVG_ = std::string(svg);
-  guideOverride_ = {};
+  options_.clearGuideOverride();
   if (svg.empty()) {
     unbindScene(true);
     localScene_.reset();

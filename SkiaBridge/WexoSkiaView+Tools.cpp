@@ -115,7 +115,7 @@ void WexoSkiaView::switchTool(const std::string& name) {
 
 std::string WexoSkiaView::toolCursor() const {
   if (const std::string_view hand = spaceHand_.cursor(); !hand.empty()) return std::string(hand);
-  if (divuz_ != nullptr && !divuzPlacementActive()) {
+  if (divuz_ != nullptr && !placement_.active()) {
     std::string raster = raster_.tools().cursor();
     if (!raster.empty()) return raster;
   }
@@ -130,7 +130,7 @@ std::string WexoSkiaView::toolCursorAt(const ToolPointer& pointer) const {
   return vector_tool_cursor(activeTool_, {pointer.shift, pointer.alt, pointer.ctrl}, tool_->cursorAt(pointer));
 }
 
-WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const { return grid_snap(snapConfig_, world); }
+WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const { return grid_snap(options_.snapConfig(), world); }
 
 double WexoSkiaView::viewPointsPerUnit() const {
   double zoom = 0;
@@ -262,19 +262,13 @@ void WexoSkiaView::reportToolFailure(const std::string& operation, const std::st
 
 
 void WexoSkiaView::showGuideAt(const std::string& id, const std::string& kind, double coord) {
-  setGuideOverride({!id.empty(), id, kind, coord});
+  options_.setGuideOverride({!id.empty(), id, kind, coord});
 }
 
 bool WexoSkiaView::moveGuide(const std::string& id, double coord) {
   if (!masterModel_ || !masterModel_->masterMoveGuideId(id, coord)) return false;
   fireMasterCommit();
   return true;
-}
-
-// ---- What the tools ask of the scene ----
-
-void WexoSkiaView::setSnapConfigEnabled(bool enabled, double step, double origin) {
-  snapConfig_ = {enabled, step, origin};
 }
 
 }  // namespace skiabridge

@@ -169,21 +169,6 @@ void WexoSkiaView::canvasMayBeStale() {
 
 // ---- Frame loop ----
 
-void WexoSkiaView::setViewOptions(const WexoCanvasViewOptions& options) {
-  WexoCanvasViewOptions next = clamped_view_options(options);
-  if (next == viewOptions_) return;
-  const WexoCanvasViewOptions before = viewOptions_;
-  viewOptions_ = next;
-  // What the document raster or its stand-ins were drawn with.
-  if (next.display_quality != before.display_quality && renderer_) {
-    renderer_->quality = next.display_quality;
-    invalidateDocPicture();
-  }
-  if (!next.wireframe) outlineRaster_.drop();
-  if (!next.pixel_preview) ppImage_.reset();
-  setNeedsRender();
-}
-
 void WexoSkiaView::setNeedsRender() {
   if (renderScheduled_) return;
   renderScheduled_ = true;
@@ -268,7 +253,7 @@ void WexoSkiaView::renderDOM() {
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
   }
-  if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
+  if (debugDumps_.armed()) debugDumps_.writeFrame(surface);
   presentFrameSurface(surface);
   renderFramePresented();
 }
@@ -306,11 +291,11 @@ void WexoSkiaView::renderSceneIncremental() {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   double docStart = 0, docEnd = 0;
   const FurnitureFrame frame = furnitureFrame(camera);
-  if (viewOptions_.transparency_visible) drawTransparencyChecker(cr, frame);
+  if (options_.values().transparency_visible) drawTransparencyChecker(cr, frame);
   if (haveCamera) {
-    if (!viewOptions_.artboard_hidden) drawPageShadow(cr, frame);
+    if (!options_.values().artboard_hidden) drawPageShadow(cr, frame);
     // A vector frame is cleared white already.
-    if (!viewOptions_.transparency_visible && raster) {
+    if (!options_.values().transparency_visible && raster) {
       cairo_save(cr);
       cairo_transform(cr, &camera);
       cairo_rectangle(cr, wx_, wy_, ww_, wh_);
@@ -318,7 +303,7 @@ void WexoSkiaView::renderSceneIncremental() {
       cairo_fill(cr);
       cairo_restore(cr);
     }
-    if (!raster && viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
+    if (!raster && options_.values().grid_visible) drawGrid(cr, frame, options_.values().grid);
     docStart = perf ? platform::now_ms() : 0;
     if (raster) {
       drawFrameContent(cr, camera);
@@ -331,23 +316,23 @@ void WexoSkiaView::renderSceneIncremental() {
       drawVectorContent(cr, camera, width, height);
     }
     docEnd = perf ? platform::now_ms() : 0;
-    if (!viewOptions_.artboard_hidden) drawPageBorder(cr, frame);
-    if (!raster && !viewOptions_.page_tiling_hidden) drawPageMargin(cr, frame, viewOptions_.page_margin);
+    if (!options_.values().artboard_hidden) drawPageBorder(cr, frame);
+    if (!raster && !options_.values().page_tiling_hidden) drawPageMargin(cr, frame, options_.values().page_margin);
   }
   if (raster) {
     drawPixelGrid(cr, frame);
-    if (viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
+    if (options_.values().grid_visible) drawGrid(cr, frame, options_.values().grid);
     drawDivuzGuides(cr, camera);
     drawDivuzSelectionAnts(cr, camera);
     // The placement handles, and the caret and selection of text typed here.
-    if (divuzPlacementActive() || toolAs<TextTool>() != nullptr) tool_->drawOverlay(cr, camera);
+    if (placement_.active() || toolAs<TextTool>() != nullptr) tool_->drawOverlay(cr, camera);
     raster_.tools().drawOverlay(cr, camera, backingScale(), antsPhaseForCycle(8));
   }
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);
   if (raster) rasterPaths_.divuzDrawPathsOverlay(cr);
   context.reset();
-  if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
+  if (debugDumps_.armed()) debugDumps_.writeFrame(surface);
 
   double beforePresent = perf ? platform::now_ms() : 0;
   presentFrameSurface(surface);

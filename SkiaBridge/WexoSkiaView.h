@@ -20,14 +20,18 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_debug_dumps.h"
 #include "SkiaBridge/canvas_drop_target.h"
+#include "SkiaBridge/canvas_edit_commands.h"
 #include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_path_host.h"
 #include "SkiaBridge/canvas_picking.h"
+#include "SkiaBridge/canvas_placement.h"
 #include "SkiaBridge/canvas_raster_host.h"
 #include "SkiaBridge/canvas_raster_paths.h"
 #include "SkiaBridge/canvas_text_host.h"
+#include "SkiaBridge/canvas_text_measures.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -46,8 +50,10 @@
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
+#include "SkiaBridge/canvas_select_commands.h"
 #include "SkiaBridge/canvas_selection_host.h"
 #include "SkiaBridge/canvas_vector_commands.h"
+#include "SkiaBridge/canvas_view_options.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/master_model_ref.h"
 #include "SkiaBridge/page_furniture.h"
@@ -187,18 +193,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void notifyCameraChanged();
   void setPageRect(double x, double y, double width, double height);
 
-  // View options, clamped to what the canvas accepts; a change redraws, the
-  // same values again do not.
-  void setViewOptions(const WexoCanvasViewOptions& options);
-  const WexoCanvasViewOptions& viewOptions() const { return viewOptions_; }
-  void setSnapConfig(const WexoSnapConfig& config) { snapConfig_ = config; }
-  const WexoSnapConfig& snapConfig() const override { return snapConfig_; }
-  void setGuidesLocked(bool locked) { guidesLocked_ = locked; }
-  bool guidesLocked() const { return guidesLocked_; }
-  // The Text Pencil's fill ("#" and hexadecimal digits), or none.
-  void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
-  const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
-  TextPencilSettings* textPencilSettings() { return &textPencil_; }
+  // View options, snapping, guides and the Text Pencil's settings.
+  CanvasViewOptions& options() { return options_; }
+  const CanvasViewOptions& options() const { return options_; }
+  const WexoSnapConfig& snapConfig() const override { return options_.snapConfig(); }
 
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
@@ -209,14 +207,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void bindDivuzDocument(photodoc::DivuzDocument* document) override;
   void unbindDivuzDocument() override;
   void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) override { divuzModel_ = std::move(model); }
-  // A pending smart-object placement of the bound model is outlined and
-  // waits for a click or Return (confirm) or Escape (cancel); false when
-  // the layer is not the model's pending placement. `report` receives the
-  // sentence of a confirmation that failed.
-  bool divuzBeginPlacement(std::uint64_t layerId, std::function<void(const std::string&)> report = {});
-  bool divuzPlacementActive() const;
-  // Confirms or cancels the placement under way; false when none is.
-  bool divuzEndPlacement(bool confirm);
+  // A pending smart-object placement of the bound model.
+  CanvasPlacement& placement() { return placement_; }
+  const CanvasPlacement& placement() const { return placement_; }
   std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
   // The raster model's paths scene (not owned; null to let go), bound as
   // the scene the canvas shows, hit-tests and edits.
@@ -274,12 +267,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool divuzSetPointPickHandler(
       std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) override;
 
-  // Debug frame dumps: the next drawn frame, in full, goes to the path as a
-  // PNG; one arming writes one frame.
-  void divuzDebugDumpNextFrameTo(const std::string& path);
-  // Called with each drawn frame before it is presented.
-  void divuzDebugWriteFrame(cairo_surface_t* surface);
-  const std::string& divuzDebugFramePath() const { return divuzDebugFramePath_; }
+  // Debug frame dumps of the drawn frames.
+  CanvasDebugDumps& debugDumps() { return debugDumps_; }
+  const CanvasDebugDumps& debugDumps() const { return debugDumps_; }
 
 
   // ---- Scene binding ----
@@ -334,22 +324,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::vector<std::uint64_t>& selection() const { return selection_; }
   void emitSelectionChanged() override;
   void applySelectionNids(const std::vector<std::string>& nids) override;
-  // The window controller's selection, by nids, drawn at once and not
-  // reported back; only in scene mode with a scene bound.
-  void setSelectionByNids(const std::vector<std::string>& nids);
-  void selectAllInLayer();
-  void menuSelectAll();
-  void deselectAllSelection();
-  std::int64_t sceneSelectionCount() const;
-  std::int64_t sceneObjectCount() const;
-  // The count of selected objects, or -1 when the criterion was not run.
-  std::int64_t selectByCriterion(std::string_view criterion);
-  bool selectionHasOwnTransform() const;
-  bool selectionHasGroup() const;
-  // One undo step setting the attribute on every selected element.
-  void applyNativeSetAttr(std::string_view name, std::string_view domValue, std::string_view jsValue);
-  // Selects a node a command just made, without reporting it.
-  void selectCreatedNid(std::string_view nid);
+  // The Select menu's commands and questions.
+  CanvasSelectCommands& selectCommands() { return selectCommands_; }
+  const CanvasSelectCommands& selectCommands() const { return selectCommands_; }
   const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
   void forceNextSelectionReport() { selReportDue_ = true; }
   // The selection's world box (geometry, transforms applied), or empty.
@@ -387,23 +364,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool spaceKey(bool down, bool autoRepeat);
   void cancelSpaceHand();
 
-  // ---- View options the window sets one by one ----
-  void setDisplayQuality(int quality);
-  void setWireframe(bool on);
-  void setPixelPreview(bool on);
-  void setGridVisible(bool on);
-  void setGridConfig(const WexoGridConfig& grid);
-  void setGuidesHidden(bool hidden);
-  void setBoundingBoxHidden(bool hidden);
-  void setSelectionEdgesHidden(bool hidden);
-  void setArtboardHidden(bool hidden);
-  void setTransparencyVisible(bool on);
-  void setPageMargin(double margin);
   // The guide under a view point (within 5 view points); false when guides
   // are locked, hidden or absent.
   bool guideHitAtView(WexoPoint view, std::string* id, std::string* kind, double* coord) const;
-  // A guide being dragged is drawn at `coord` until the drag ends.
-  void setGuideOverride(const GuideOverride& dragged);
 
   // ---- Frames ----
   void presentFromCache() override;
@@ -471,7 +434,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // "pen-close", "duplicate", "ring-12", …; vector_cursor.h), or a system
   // one ("arrow", "crosshair", "closedhand", "openhand", …).
   const std::string& canvasCursor() const { return cursor_; }
-  void setSnapConfigEnabled(bool enabled, double step, double origin);
 
   // What the tools ask of the canvas (their roles, tool_roles.h); picking
   // is the canvas's picker's.
@@ -490,13 +452,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void brushWidthChanged();
   void selectTool(std::string_view tool) override;
   void reportToolFailure(const std::string& operation, const std::string& sentence) override;
-  // The topmost shown text within 3 of its own units of a world point, or 0.
-  std::uint64_t textHitAtWorld(WexoPoint world);
-  // A text's box as laid out, in its own user space and in the world.
-  bool textLocalBoxFor(std::uint64_t id, svgscene::Rect* box);
-  bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
-  // The view's measuring engine, made on first use; null when it cannot shape.
-  svgscene::TextEngine* textEngine() override;
+  // The texts' hits and boxes and the view's measuring engine.
+  CanvasTextMeasures& textMeasures() { return textMeasures_; }
+  svgscene::TextEngine* textEngine() override { return textMeasures_.engine(); }
   // The frame drawn again inside a typing burst (WexoSkiaView+Text.cpp).
   void sceneEdited() override;
   void requestSelectTool() override;
@@ -513,29 +471,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void panBy(WexoPoint viewDelta) override { panByViewDelta(viewDelta); }
 
   // ---- Edit menu: undo, redo, the clipboard and their menu rows ----
-  // An open pen path takes undo back anchor by anchor and refuses redo;
-  // otherwise the window's history steps.
-  void undo();
-  void redo();
-  bool penConsumeUndo();
-  // Undo or redo on the shown scene itself; nothing without a step.
-  void doUndo();
-  void doRedo();
-  // "copy", "cut", "paste" or "delete": a bound raster document's command,
-  // else the window's editor action.
-  void editCommand(const std::string& action);
-  bool divuzEditAction(const std::string& action);
-  bool divuzEditValidate(const std::string& action) const;
-  bool wexoPasteboardHasSVG() const;
-  // SVG, a picture or a PDF.
-  bool wexoPasteboardHasPasteable() const;
-  struct EditMenuItemState {
-    bool enabled = true;
-    std::optional<std::string> title;  // none: the row keeps its title
-  };
-  // The title and enabled state of a menu row by its action ("undo:",
-  // "redo:", "cut:", "copy:", "paste:", "delete:", the zoom actions).
-  EditMenuItemState validateMenuItem(std::string_view action) const;
+  CanvasEditCommands& editCommands() { return editCommands_; }
+  const CanvasEditCommands& editCommands() const { return editCommands_; }
 
   // ---- Live move preview ----
   // The runs of paint order drawn as separate rasters while the current
@@ -634,6 +571,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   friend class CanvasSelectionHost;
   friend class CanvasRasterPaths;
   friend class CanvasVectorCommands;
+  friend class CanvasEditCommands;
+  friend class CanvasPlacement;
+  friend class CanvasSelectCommands;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -678,8 +618,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void* divuzPaths_ = nullptr;
   RasterViewAnts divuzAnts_;
 
-  // Empty unless a frame dump is armed.
-  std::string divuzDebugFramePath_;
+  CanvasDebugDumps debugDumps_{*this};
 
   bool sceneMode_ = false;
   std::string activeTool_ = "select";
@@ -717,22 +656,24 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // Selection-edge cache: device paths keyed by epoch, selection and camera.
   GhostLines selEdgePaths_{1};
-  mutable TextHitCaches textHits_;
   std::uint64_t selEdgeEpoch_ = 0;
   std::vector<std::uint64_t> selEdgeSel_;
   double selEdgeCamA_ = 0, selEdgeCamE_ = 0, selEdgeCamF_ = 0;
   bool selEdgeValid_ = false;
-  // Measures the baselines of selected text; made on first use.
-  std::unique_ptr<svgscene::TextEngine> textMeasureEngine_;
+  CanvasTextMeasures textMeasures_{scene_};
 
+  CanvasViewOptions options_{*this, *this, renderer_, ppImage_, outlineRaster_};
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
-  CanvasDrawingHost drawing_{*this, activeTool_, textPencil_};
+  CanvasDrawingHost drawing_{*this, activeTool_, *options_.textPencilSettings()};
   CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
   CanvasSelectionHost selectionHost_{*this};
   CanvasRasterHost raster_{*this};
   CanvasRasterPaths rasterPaths_{*this};
   CanvasVectorCommands vectorCommands_{*this};
+  CanvasEditCommands editCommands_{*this};
+  CanvasPlacement placement_{*this};
+  CanvasSelectCommands selectCommands_{*this};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
@@ -740,7 +681,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // Marching ants; the timer runs while they show.
   platform::Timer antsTimer_;
-  GuideOverride guideOverride_;
 
   // Tools. Dispatch holds its own reference: a tool may be replaced while
   // one of its handlers runs.
@@ -756,11 +696,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::vector<svgscene::cairo::Surface> moveRestRasters_;
   std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
-  WexoCanvasViewOptions viewOptions_;
   CanvasDropTarget drops_{*this};
-  WexoSnapConfig snapConfig_;
-  bool guidesLocked_ = false;
-  TextPencilSettings textPencil_;
 };
 
 }  // namespace skiabridge

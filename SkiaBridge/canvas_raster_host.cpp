@@ -58,7 +58,7 @@ void CanvasRasterHost::rasterRenderNow() { view_.renderNow(); }
 
 void CanvasRasterHost::rasterUpdateAnts() { view_.updateAntsTimer(); }
 
-bool CanvasRasterHost::rasterEndPlacement(bool confirm) { return view_.divuzEndPlacement(confirm); }
+bool CanvasRasterHost::rasterEndPlacement(bool confirm) { return view_.placement().end(confirm); }
 
 bool CanvasRasterHost::rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) {
   return view_.rasterPaths_.divuzDirectSelectPressClaimedByPathsAtView(view, world);
@@ -179,7 +179,7 @@ WexoPoint CanvasRasterHost::rasterSnap(WexoPoint doc, std::uint64_t flags) const
       *slot = target;
     }
   };
-  if (!view_.viewOptions_.guides_hidden) {
+  if (!view_.options_.values().guides_hidden) {
     for (const photodoc::Guide& guide : view_.divuz_->guides) {
       if (guide.vertical) pull(doc.x, guide.pos, &bestX, &out.x);
       else pull(doc.y, guide.pos, &bestY, &out.y);
@@ -240,7 +240,7 @@ std::uint64_t CanvasRasterHost::rasterClockMs() const {
 bool CanvasRasterHost::divuzBeginFreeTransform() {
   if (view_.divuz_ == nullptr || !view_.divuzModel()) return false;
   if (tools_->freeTransform().active()) return true;
-  if (view_.divuzPlacementActive()) {
+  if (view_.placement().active()) {
     rasterBeep();
     return false;
   }
@@ -261,8 +261,8 @@ std::uint64_t CanvasRasterHost::rasterPlacementLayer() const {
 
 bool CanvasRasterHost::rasterSealTransformOnReturn() {
   if (view_.divuz_ == nullptr) return false;
-  if (!tools_->freeTransform().active() && view_.divuzPlacementActive()) {
-    view_.divuzEndPlacement(true);
+  if (!tools_->freeTransform().active() && view_.placement().active()) {
+    view_.placement().end(true);
     tools_->scaleCage().seal();
     view_.renderNow();
     return true;

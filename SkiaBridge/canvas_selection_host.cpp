@@ -94,7 +94,7 @@ void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscen
 }  // namespace
 
 int CanvasSelectionHost::cageGripAt(WexoPoint view, std::string* dir) const {
-  if (!view_.sceneShown() || view_.selection_.empty() || view_.viewOptions_.bounding_box_hidden || view_.toolIsCreation() ||
+  if (!view_.sceneShown() || view_.selection_.empty() || view_.options_.values().bounding_box_hidden || view_.toolIsCreation() ||
       view_.toolIsDirectSelect() || view_.activeTool_ == "scissor") {
     return 0;
   }
@@ -313,7 +313,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
   MoveSnapCandidates c;
   if (!view_.sceneShown()) return c;
   const std::unordered_set<std::uint64_t> selected(view_.selection_.begin(), view_.selection_.end());
-  if (view_.viewOptions_.smart_guides) {
+  if (view_.options_.values().smart_guides) {
     if (view_.ww_ > 0 && view_.wh_ > 0) add_box(c, {view_.wx_, view_.wy_, view_.wx_ + view_.ww_, view_.wy_ + view_.wh_});
     if (view_.masterModel_) {
       // Select All's objects of the current layer, by node id: no nid
@@ -342,7 +342,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
         for (const Node& child : view_.scene_->root.children) walk(child, Mat3{});
       }
     }
-    const Node* guides = view_.viewOptions_.guides_hidden ? nullptr : guides_layer_of(view_.scene_->root);
+    const Node* guides = view_.options_.values().guides_hidden ? nullptr : guides_layer_of(view_.scene_->root);
     if (guides && !guides_layer_hidden(*guides)) {
       const Mat3 m = svgscene::world_transform(*view_.scene_, guides->id);
       for (const Node& guide : guides->children) {
@@ -357,7 +357,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
       }
     }
   }
-  if (view_.viewOptions_.snap_to_point) {
+  if (view_.options_.values().snap_to_point) {
     std::vector<WexoPoint> moved;
     std::function<void(const Node&, const Mat3&, bool)> walk = [&](const Node& node, const Mat3& parent,
                                                                    bool inSelection) {
@@ -399,7 +399,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
 }
 
 bool CanvasSelectionHost::beginTextEditAt(WexoPoint world) {
-  if (view_.hasDocument() || !view_.editScene() || view_.textHitAtWorld(world) == 0) return false;
+  if (view_.hasDocument() || !view_.editScene() || view_.textMeasures().textHitAtWorld(world) == 0) return false;
   view_.switchTool("text");
   if (view_.onSelectTool) view_.onSelectTool("text");
   TextTool* text = view_.toolAs<TextTool>();
@@ -410,7 +410,7 @@ bool CanvasSelectionHost::areaTypeOptionsAt(WexoPoint world) {
   if (!view_.scene_ || view_.hasDocument()) return false;
   const TextTool* text = view_.toolAs<TextTool>();
   if (text != nullptr && text->readsKeyboard()) return false;
-  const std::uint64_t hit = view_.textHitAtWorld(world);
+  const std::uint64_t hit = view_.textMeasures().textHitAtWorld(world);
   const svgscene::Node* node = hit != 0 ? view_.scene_->find(hit) : nullptr;
   if (node == nullptr || node->kind != svgscene::ElementKind::text || node->attr("data-wexo-area").empty())
     return false;

@@ -32,7 +32,7 @@ void push_text_pencil_options(WexoWindowSession& window, bool reset_cursor, cons
   skiabridge::WexoSkiaView* view = window.canvas();
   if (view == nullptr) return;
   WexoTextPencilPrefs::load(defaults ? *defaults : platform::UserDefaults::shared())
-      .push_to(*view->textPencilSettings(), reset_cursor);
+      .push_to(*view->options().textPencilSettings(), reset_cursor);
   window.sync_text_pencil_fill();
 }
 

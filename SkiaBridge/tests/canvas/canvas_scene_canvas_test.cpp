@@ -106,14 +106,14 @@ TEST(SceneCanvas, selection_reports_only_real_changes_and_select_same_matches_pa
   f.canvas->applySelectionNids({"1"});
   ASSERT_EQ(f.reports.size(), 1u);
   EXPECT_EQ(f.reports[0], std::vector<std::string>{"1"});
-  EXPECT_EQ(f.canvas->selectByCriterion("fill"), 2) << "blanks and case do not count";
+  EXPECT_EQ(f.canvas->selectCommands().selectByCriterion("fill"), 2) << "blanks and case do not count";
   EXPECT_EQ(f.reports.back(), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(f.canvas->selectByCriterion(""), -1);
-  EXPECT_EQ(f.canvas->selectByCriterion("Fill"), -1);
-  f.canvas->menuSelectAll();
-  EXPECT_EQ(f.canvas->sceneSelectionCount(), 3);
-  EXPECT_EQ(f.canvas->sceneObjectCount(), 1);
-  f.canvas->deselectAllSelection();
+  EXPECT_EQ(f.canvas->selectCommands().selectByCriterion(""), -1);
+  EXPECT_EQ(f.canvas->selectCommands().selectByCriterion("Fill"), -1);
+  f.canvas->selectCommands().menuSelectAll();
+  EXPECT_EQ(f.canvas->selectCommands().sceneSelectionCount(), 3);
+  EXPECT_EQ(f.canvas->selectCommands().sceneObjectCount(), 1);
+  f.canvas->selectCommands().deselectAllSelection();
   EXPECT_TRUE(f.reports.back().empty());
   f.canvas->applySelectionNids({"nope"});
   EXPECT_EQ(f.reports.size(), 4u) << "an empty selection after an empty report is not repeated";
@@ -123,9 +123,9 @@ TEST(SceneCanvas, an_attribute_edit_of_three_objects_is_one_undo_step) {
   Fixture f;
   int commits = 0;
   f.canvas->onMasterCommit = [&] { ++commits; };
-  f.canvas->menuSelectAll();
+  f.canvas->selectCommands().menuSelectAll();
   const std::size_t depth = f.model.masterScene()->position;
-  f.canvas->applyNativeSetAttr("opacity", "0.5", "0.5");
+  f.canvas->selectCommands().applyNativeSetAttr("opacity", "0.5", "0.5");
   EXPECT_EQ(f.model.masterScene()->position, depth + 1);
   EXPECT_EQ(commits, 1);
   EXPECT_TRUE(f.model.canUndo());
@@ -245,11 +245,11 @@ TEST(SceneCanvas, pixel_preview_stretches_unit_pixels_and_is_made_again_after_it
     return flat;
   };
   EXPECT_FALSE(blocky()) << "the normal view draws the edge at the zoom";
-  c.setPixelPreview(true);
+  c.options().setPixelPreview(true);
   EXPECT_TRUE(blocky());
-  c.setPixelPreview(false);
+  c.options().setPixelPreview(false);
   EXPECT_FALSE(blocky());
-  c.setPixelPreview(true);
+  c.options().setPixelPreview(true);
   EXPECT_TRUE(blocky());
 }
 

@@ -297,7 +297,7 @@ TEST(CanvasTools, guide_hits_prefer_the_later_guide_within_five_points) {
   ASSERT_TRUE(v.guideHitAtView({150, 50}, &id, &kind, &coord));
   EXPECT_EQ(kind, "vertical");
   EXPECT_DOUBLE_EQ(coord, 7) << "a kind other than v reads y1";
-  v.setGuidesLocked(true);
+  v.options().setGuidesLocked(true);
   EXPECT_FALSE(v.guideHitAtView({100, 50}, nullptr, nullptr, nullptr));
 }
 
@@ -346,12 +346,12 @@ TEST(CanvasTools, more_than_400_selected_elements_show_boxes) {
   for (int count : {400, 401}) {
     Canvas c(page_of(count));
     WexoSkiaView& v = *c.view;
-    v.setBoundingBoxHidden(true);
-    v.menuSelectAll();
+    v.options().setBoundingBoxHidden(true);
+    v.selectCommands().menuSelectAll();
     v.renderNow();
     // The first circle's box edge at y = 30 lies outside the circle.
     const bool edge = pixel(v.presentedFrame(), 40, 29) != 0xFFFFFFFFu || pixel(v.presentedFrame(), 40, 30) != 0xFFFFFFFFu;
-    EXPECT_EQ(v.sceneSelectionCount(), count);
+    EXPECT_EQ(v.selectCommands().sceneSelectionCount(), count);
     EXPECT_EQ(edge, count == 401) << count;
   }
 }
@@ -370,7 +370,7 @@ TEST(CanvasTools, selected_text_shows_its_baseline_ending_at_an_end_anchor) {
   EXPECT_TRUE(accent_near(151, 62)) << "the anchor square";
   EXPECT_FALSE(accent_near(155, 60)) << "nothing beyond the end";
   EXPECT_FALSE(accent_near(40, 60)) << "the baseline is the text's width";
-  v.setBoundingBoxHidden(true);
+  v.options().setBoundingBoxHidden(true);
   v.renderNow();
   frame = v.presentedFrame();
   EXPECT_FALSE(accent_near(140, 60));
@@ -379,7 +379,7 @@ TEST(CanvasTools, selected_text_shows_its_baseline_ending_at_an_end_anchor) {
 TEST(CanvasTools, outline_view_records_again_on_zoom_but_not_on_pan) {
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
-  v.setWireframe(true);
+  v.options().setWireframe(true);
   v.renderNow();
   EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
   v.panByViewDelta({4, 0});
@@ -388,7 +388,7 @@ TEST(CanvasTools, outline_view_records_again_on_zoom_but_not_on_pan) {
   v.setZoom(2, v.pan());
   v.renderNow();
   EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
-  v.setWireframe(false);
+  v.options().setWireframe(false);
   EXPECT_FALSE(v.outlineRaster().valid());
 }
 
