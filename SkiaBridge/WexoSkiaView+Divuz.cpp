@@ -109,30 +109,12 @@ void WexoSkiaView::divuzSelectionOnlyDidChange() {
   divuzAnts_.invalidate();
   divuzInvalidateDocPicture();
   setNeedsRender();
-  updateAntsTimer();
+  painter_.updateAntsTimer();
 }
 
 void WexoSkiaView::divuzSelectionDisplayDidChange() {
   setNeedsRender();
-  updateAntsTimer();
-}
-
-bool WexoSkiaView::divuzAntsShown() const {
-  return divuz_ && !divuz_->selection.bounds.empty() && !divuz_->selection.hidden;
-}
-
-void WexoSkiaView::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera) {
-  // A new marquee, lasso or polygon drawn without Shift or Option replaces
-  // the selection: its ants give way while the gesture runs.
-  if (!divuzAntsShown() || raster_.tools().replacesSelection()) return;
-  const double start = platform::now_ms();
-  divuzAnts_.draw(cr, divuz_->selection, camera, backingScale(), antsPhaseForCycle(8));
-  const double elapsed = platform::now_ms() - start;
-  if (elapsed > 1 && platform::perf_log_enabled()) {
-    platform::perf_log("  ANTS frame " + platform::format_fixed(elapsed, 2) + " ms (" +
-                       std::to_string(divuzAnts_.edgeRect().width()) + " x " +
-                       std::to_string(divuzAnts_.edgeRect().height()) + " px)");
-  }
+  painter_.updateAntsTimer();
 }
 
 void WexoSkiaView::divuzLayerPropsDidChange() {
@@ -182,7 +164,7 @@ void WexoSkiaView::divuzApplyPageRect() {
 void WexoSkiaView::divuzInvalidateDocPicture() {
   cacheDirtyFull_ = true;
   invalidateDocPicture();
-  updateAntsTimer();
+  painter_.updateAntsTimer();
   // Observers tell their own canvas by the address of its raster side.
   if (divuz_)
     platform::NotificationCenter::shared().post(
@@ -190,54 +172,10 @@ void WexoSkiaView::divuzInvalidateDocPicture() {
         {{"view", static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(static_cast<skiabridge::WexoDivuzCanvas*>(this)))}});
 }
 
-bool WexoSkiaView::divuzCameraIsMagnified() const {
-  cairo_matrix_t m = cameraMatrix();
-  return std::hypot(m.xx, m.yx) >= kMagnifiedScale;
-}
-
-double WexoSkiaView::nonScalingStrokeUnit() const {
-  cairo_matrix_t m = cameraMatrix();
-  double length = std::hypot(m.xx, m.yx);
-  if (length == 0) length = 1;
-  double unit = backingScale() / length;
-  return std::isfinite(unit) && unit > 0 ? unit : 1.0;
-}
-
-void WexoSkiaView::drawDivuzCheckerboard(cairo_t* cr) const {
-  if (!cr || !divuz_) return;
-  photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, divuz_->height, divuz_->width},
-                              nonScalingStrokeUnit() * kCheckerCellPoints);
-}
-
 bool WexoSkiaView::divuzSetPointPickHandler(
     std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) {
   raster_.tools().setPointPickHandler(std::move(handler));
   return true;
-}
-
-void WexoSkiaView::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (divuz_ == nullptr || options_.values().guides_hidden || divuz_->guides.empty()) return;
-  const double b = backingScale();
-  double x0 = 0, y0 = 0, x1 = divuz_->width, y1 = divuz_->height;
-  cairo_matrix_transform_point(&camera, &x0, &y0);
-  cairo_matrix_transform_point(&camera, &x1, &y1);
-  cairo_save(cr);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(cr, b);
-  cairo_set_source_rgb(cr, 0x00 / 255.0, 0xC8 / 255.0, 0xE0 / 255.0);
-  for (const photodoc::Guide& guide : divuz_->guides) {
-    double gx = guide.pos, gy = guide.pos;
-    cairo_matrix_transform_point(&camera, &gx, &gy);
-    if (guide.vertical) {
-      cairo_move_to(cr, std::floor(gx) + 0.5 * b, y0);
-      cairo_line_to(cr, std::floor(gx) + 0.5 * b, y1);
-    } else {
-      cairo_move_to(cr, x0, std::floor(gy) + 0.5 * b);
-      cairo_line_to(cr, x1, std::floor(gy) + 0.5 * b);
-    }
-  }
-  cairo_stroke(cr);
-  cairo_restore(cr);
 }
 
 void WexoSkiaView::divuzSetPathsScene(void* paths) {

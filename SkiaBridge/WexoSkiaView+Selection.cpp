@@ -60,4 +60,15 @@ void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
   renderNow();
 }
 
+svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
+  if (!scene_ || selection_.empty()) return {};
+  // The cage holds what is drawn, strokes included, so its grips sit on the ink.
+  return textMeasures_.caches().cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionHost_.selectionInkBox(); });
+}
+
+svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
+  if (!scene_) return {};
+  return wexo_selection_world_bounds(scene_->root, selection_, WorldBounds::geometry);
+}
+
 }  // namespace skiabridge

@@ -1,6 +1,7 @@
 #include "SkiaBridge/WexoSkiaView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/log.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 256;
 constexpr double kFitPageZoom = 0.9;
-constexpr double kFirstRetryDelay = 0.033;
-constexpr double kMaxRetryDelay = 0.5;
-constexpr int kMaxRetries = 40;
-constexpr double kSlowFrameMs = 20;
 
 double clamp_zoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
 
@@ -49,7 +46,7 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
     if (std::shared_ptr<WexoSkiaView> previous = host->shownCanvas_.lock()) previous->detachHost();
     host->shownCanvas_ = view;
   }
-  view->setupRenderBackend();
+  view->frameLoop_.setupRenderBackend();
   return view;
 }
 
@@ -57,7 +54,7 @@ WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
     : host_(host), tool_(make_canvas_tool(activeTool_, toolRoles())) {}
 
 WexoSkiaView::~WexoSkiaView() {
-  antsTimer_.cancel();
+  painter_.cancelAntsTimer();
   releaseGoneMaster();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
@@ -79,15 +76,6 @@ void WexoSkiaView::detachHost() {
 bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
 
 // ---- Render backend ----
-
-void WexoSkiaView::setupRenderBackend() {
-  // No GPU context exists on this platform: the CPU raster canvas is the road.
-  setupCPURaster();
-  updateDrawableSize();
-  platform::log(platform::LogLevel::Info, "SkiaProto", "Skia raster backend now: " + renderBackendName());
-}
-
-void WexoSkiaView::setupCPURaster() { cpuLayer_ = host_ != nullptr; }
 
 std::string WexoSkiaView::renderBackendName() const { return "CPU (raster)"; }
 
@@ -183,222 +171,32 @@ void WexoSkiaView::setNeedsRender() {
 void WexoSkiaView::renderNow() {
   // The window hears of a new text selection before the frame that shows it.
   if (TextTool* text = toolAs<TextTool>()) text->session().reportSelectionIfChanged();
-  if (!canPresentFrame()) return;
+  if (!frameLoop_.canPresentFrame()) return;
   if (!hasDocument()) ensureBoundToActiveScene();
   if (sceneMode_ || hasDocument() || scene_) {
-    renderSceneIncremental();
+    frameLoop_.renderSceneIncremental();
   } else {
-    renderDOM();
+    frameLoop_.renderDOM();
   }
 }
 
-bool WexoSkiaView::canPresentFrame() const { return cpuLayer_ && host_ != nullptr; }
+void WexoSkiaView::presentFromCache() { frameLoop_.renderSceneIncremental(); }
 
-svgscene::cairo::Surface WexoSkiaView::acquireFrameSurface(int width, int height) {
-  if (!cpuSurface_ || cpuW_ != width || cpuH_ != height) {
-    cpuSurface_.reset();
-    cpuW_ = 0;
-    cpuH_ = 0;
-    cpuSurface_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
-    if (!cpuSurface_) return nullptr;
-    cpuW_ = width;
-    cpuH_ = height;
-  }
-  return svgscene::cairo::Surface(cairo_surface_reference(cpuSurface_.get()));
+void WexoSkiaView::invalidateDocPicture() {
+  docPictureValid_ = false;
+  textMeasures_.caches().cage.drop();
+  docRaster_.drop();
+  outlineRaster_.drop();
+  painter_.dropSelectionEdges();
 }
 
-void WexoSkiaView::presentFrameSurface(cairo_surface_t* surface) { presentCPUFrame(surface); }
+void WexoSkiaView::clearMovePreviewPictures() { painter_.clearMovePreview(); }
 
-void WexoSkiaView::presentCPUFrame(cairo_surface_t* surface) {
-  if (!surface || !canPresentFrame()) return;
-  cairo_surface_flush(surface);
-  // The host blits these very bytes; nothing is copied.
-  if (presented_.get() != surface) presented_.reset(cairo_surface_reference(surface));
-  host_->hostShowFrame();
-}
-
-void WexoSkiaView::renderFrameDropped() {
-  if (renderRetryTimer_.active()) return;
-  if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
-  int tries = renderRetryCount_;
-  renderRetryCount_ = tries + 1;
-  if (tries >= kMaxRetries) return;
-  renderRetryDelay_ = renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * renderRetryDelay_, kMaxRetryDelay);
-  std::weak_ptr<WexoSkiaView> weak = weak_from_this();
-  renderRetryTimer_ = platform::Timer::once(
-      std::chrono::milliseconds(static_cast<long long>(std::lround(renderRetryDelay_ * 1000))), [weak] {
-        std::shared_ptr<WexoSkiaView> self = weak.lock();
-        if (!self) return;
-        self->setNeedsRender();
-      });
-}
-
-void WexoSkiaView::renderFramePresented() {
-  renderRetryDelay_ = 0;
-  renderRetryCount_ = 0;
-}
-
-void WexoSkiaView::renderDOM() {
-  int width = static_cast<int>(drawablePxW_);
-  int height = static_cast<int>(drawablePxH_);
-  if (width < 1 || height < 1) return;
-  const svgscene::cairo::Surface frame = acquireFrameSurface(width, height);
-  if (!frame) {
-    renderFrameDropped();
-    return;
-  }
-  cairo_surface_t* surface = frame.get();
-  {
-    const svgscene::cairo::Context cr(cairo_create(surface));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-  }
-  if (debugDumps_.armed()) debugDumps_.writeFrame(surface);
-  presentFrameSurface(surface);
-  renderFramePresented();
-}
-
-void WexoSkiaView::renderSceneIncremental() {
-  if (!canPresentFrame()) return;
-  int width = static_cast<int>(drawablePxW_);
-  int height = static_cast<int>(drawablePxH_);
-  if (width < 1 || height < 1) return;
-  updateAntsTimer();
-  bool raster = hasDocument();
-  bool haveCamera = raster || (scene_ && renderer_);
-  cairo_matrix_t camera;
-  cairo_matrix_init_identity(&camera);
-  if (haveCamera) camera = cameraMatrix();
-
-  bool perf = platform::perf_log_enabled();
-  double start = perf ? platform::now_ms() : 0;
-  const svgscene::cairo::Surface target = acquireFrameSurface(width, height);
-  double acquired = perf ? platform::now_ms() : 0;
-  if (!target) {
-    renderFrameDropped();
-    return;
-  }
-  cairo_surface_t* surface = target.get();
-  svgscene::cairo::Context context(cairo_create(surface));
-  cairo_t* cr = context.get();
-  if (raster) {
-    cairo_set_source_rgb(cr, 0x28 / 255.0, 0x28 / 255.0, 0x28 / 255.0);
-  } else {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-  }
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  double docStart = 0, docEnd = 0;
-  const FurnitureFrame frame = furnitureFrame(camera);
-  if (options_.values().transparency_visible) drawTransparencyChecker(cr, frame);
-  if (haveCamera) {
-    if (!options_.values().artboard_hidden) drawPageShadow(cr, frame);
-    // A vector frame is cleared white already.
-    if (!options_.values().transparency_visible && raster) {
-      cairo_save(cr);
-      cairo_transform(cr, &camera);
-      cairo_rectangle(cr, wx_, wy_, ww_, wh_);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_fill(cr);
-      cairo_restore(cr);
-    }
-    if (!raster && options_.values().grid_visible) drawGrid(cr, frame, options_.values().grid);
-    docStart = perf ? platform::now_ms() : 0;
-    if (raster) {
-      drawFrameContent(cr, camera);
-      cairo_save(cr);
-      cairo_transform(cr, &camera);
-      rasterPaths_.divuzDrawArtOverlay(cr);
-      rasterPaths_.divuzDrawTextOverlay(cr);
-      cairo_restore(cr);
-    } else {
-      drawVectorContent(cr, camera, width, height);
-    }
-    docEnd = perf ? platform::now_ms() : 0;
-    if (!options_.values().artboard_hidden) drawPageBorder(cr, frame);
-    if (!raster && !options_.values().page_tiling_hidden) drawPageMargin(cr, frame, options_.values().page_margin);
-  }
-  if (raster) {
-    drawPixelGrid(cr, frame);
-    if (options_.values().grid_visible) drawGrid(cr, frame, options_.values().grid);
-    drawDivuzGuides(cr, camera);
-    drawDivuzSelectionAnts(cr, camera);
-    // The placement handles, and the caret and selection of text typed here.
-    if (placement_.active() || toolAs<TextTool>() != nullptr) tool_->drawOverlay(cr, camera);
-    raster_.tools().drawOverlay(cr, camera, backingScale(), antsPhaseForCycle(8));
-  }
-  if (haveCamera) drawSceneGuides(cr, camera);
-  drawChrome(cr, camera);
-  if (raster) rasterPaths_.divuzDrawPathsOverlay(cr);
-  context.reset();
-  if (debugDumps_.armed()) debugDumps_.writeFrame(surface);
-
-  double beforePresent = perf ? platform::now_ms() : 0;
-  presentFrameSurface(surface);
-  double afterPresent = perf ? platform::now_ms() : 0;
-  renderFramePresented();
-  cacheDirtyFull_ = false;
-
-  if (perf) {
-    double total = afterPresent - start;
-    if (total > kSlowFrameMs || platform::perf_frames_enabled()) {
-      double acquire = acquired - start;
-      double doc = docEnd - docStart;
-      double chrome = beforePresent - start - acquire - doc;
-      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
-                          "  " + std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
-                          platform::format_fixed(zoom_, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
-                          "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
-                          "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
-    }
-  }
-}
-
-void WexoSkiaView::presentFromCache() { renderSceneIncremental(); }
-
-FurnitureFrame WexoSkiaView::furnitureFrame(const cairo_matrix_t& camera) const {
-  FurnitureFrame f;
-  f.m = camera;
-  f.backing = backingScale();
-  f.width = drawablePxW_;
-  f.height = drawablePxH_;
-  f.wx = wx_;
-  f.wy = wy_;
-  f.ww = ww_;
-  f.wh = wh_;
-  return f;
-}
-
-void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
-  // The composite is kept as a raster at this camera: pans and chrome-only
-  // frames blit it; any change of the document drops it.
-  if (!docPictureValid_) {
-    docPictureValid_ = true;
-    ++docPictureEpoch_;
-  }
-  const bool nearest = divuzCameraIsMagnified();
-  auto draw = [this, nearest](cairo_t* c, const svgscene::Rect&) {
-    drawDivuzCheckerboard(c);
-    if (divuzCompositor_) {
-      photodoc::CompositeOptions options;
-      options.nearest_sampling = nearest;
-      options.quick_mask_overlay = true;  // draws only while Quick Mask is on
-      divuzCompositor_->draw(c, *divuz_, options);
-    }
-  };
-  int x = 0, y = 0;
-  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(drawablePxW_),
-                                              static_cast<int>(drawablePxH_), draw, &x, &y);
-  cairo_save(cr);
-  if (raster) {
-    cairo_set_source_surface(cr, raster, x, y);
-    cairo_paint(cr);
-  } else {
-    cairo_transform(cr, &camera);
-    draw(cr, svgscene::Rect{});
-  }
-  cairo_restore(cr);
+float WexoSkiaView::antsPhaseForCycle(double cycle) const {
+  using namespace std::chrono;
+  const double seconds = duration<double>(steady_clock::now().time_since_epoch()).count();
+  const double twice = 2 * seconds;
+  return static_cast<float>(backingScale() * cycle * (twice - std::floor(twice)));
 }
 
 // ---- Camera ----

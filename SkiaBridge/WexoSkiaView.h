@@ -23,6 +23,8 @@
 #include "SkiaBridge/canvas_debug_dumps.h"
 #include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_edit_commands.h"
+#include "SkiaBridge/canvas_frame_loop.h"
+#include "SkiaBridge/canvas_frame_painter.h"
 #include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_path_host.h"
@@ -153,18 +155,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Frame loop.
   void setNeedsRender() override;
   void renderNow() override;
-  bool canPresentFrame() const;
-  // A frame surface of width x height device pixels, reused while the size
-  // holds: a reference of the caller's own; null when none can be made.
-  svgscene::cairo::Surface acquireFrameSurface(int width, int height);
-  void presentFrameSurface(cairo_surface_t* surface);
-  void renderFrameDropped();
-  void renderFramePresented();
-  void renderDOM();
-  void renderSceneIncremental();
-  bool renderScheduled() const { return renderScheduled_; }
-  int renderRetryCount() const { return renderRetryCount_; }
-  double renderRetryDelay() const { return renderRetryDelay_; }
+  // Frames drawn, presented and retried.
+  CanvasFrameLoop& frameLoop() { return frameLoop_; }
 
   // Camera. World units are document pixels of a raster document.
   cairo_matrix_t cameraMatrix() const;
@@ -249,15 +241,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   }
   void divuzApplyPageRect();
   void divuzInvalidateDocPicture();
-  bool divuzCameraIsMagnified() const;
-  // Document length of one view point at the current camera.
-  double nonScalingStrokeUnit() const;
-  void drawDivuzCheckerboard(cairo_t* cr) const;
-  // The raster selection's marching ants, unless the outline is hidden.
-  bool divuzAntsShown() const;
-  void drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera);
-  // The document's ruler guides across the page, unless guides are hidden.
-  void drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera);
 
   // ---- Raster tools ----
   // The raster tools' host: their pointer, keys and transform edits, and
@@ -364,14 +347,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   bool spaceKey(bool down, bool autoRepeat);
   void cancelSpaceHand();
 
-  // The guide under a view point (within 5 view points); false when guides
-  // are locked, hidden or absent.
-  bool guideHitAtView(WexoPoint view, std::string* id, std::string* kind, double* coord) const;
-
   // ---- Frames ----
   void presentFromCache() override;
   void markFullRedraw() override { cacheDirtyFull_ = true; }
-  void overlayAnimationChanged() override { updateAntsTimer(); }
+  void overlayAnimationChanged() override { painter_.updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
   void invalidateDocPicture() override;
@@ -381,10 +360,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::int64_t unsupportedElementCount() const { return unsupportedCount_; }
 
   // ---- Marching ants ----
-  bool antsActive() const;
   float antsPhaseForCycle(double cycle) const override;
-  void updateAntsTimer();
-  bool antsTimerRunning() const { return antsTimer_.active(); }
 
   // ---- Tools ----
   // Chooses the current tool by name (none reads as "select"); the tool
@@ -461,9 +437,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
-  bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override {
-    return guideHitAtView(view, id, kind, coord);
-  }
+  // The guide under a view point (within 5 view points); false when guides
+  // are locked, hidden or absent.
+  bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override;
   void showGuideAt(const std::string& id, const std::string& kind, double coord) override;
   bool moveGuide(const std::string& id, double coord) override;
   void zoomToBox(const svgscene::Rect& box) override { zoomToWorldRect(box); }
@@ -474,13 +450,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasEditCommands& editCommands() { return editCommands_; }
   const CanvasEditCommands& editCommands() const { return editCommands_; }
 
-  // ---- Live move preview ----
-  // The runs of paint order drawn as separate rasters while the current
-  // tool drags the selection live.
-  std::size_t moveSelPictureCount() const { return moveSelRasters_.size(); }
-  std::size_t moveRestPictureCount() const { return moveRestRasters_.size(); }
+  // ---- Frames: the document, the chrome, the live move preview, the ants ----
+  CanvasFramePainter& painter() { return painter_; }
+  const CanvasFramePainter& painter() const { return painter_; }
   void clearMovePreviewPictures() override;
-  void ensureMovePreviewPictures();
 
   // Callback blocks installed by the window controller; a block that is not
   // set is skipped.
@@ -534,18 +507,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
  private:
   explicit WexoSkiaView(WexoSkiaViewHost* host);
-  void setupRenderBackend();
-  void setupCPURaster();
-  void presentCPUFrame(cairo_surface_t* surface);
-  void drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera);
-  void drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, int width, int height);
-  void drawWholeScene(cairo_t* cr, const svgscene::Rect& clip);
-  FurnitureFrame furnitureFrame(const cairo_matrix_t& camera) const;
-  void drawChrome(cairo_t* cr, const cairo_matrix_t& camera);
-  void drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& camera);
-  // Baselines of selected point text and its anchor square.
-  void drawTextBaselines(cairo_t* cr, const cairo_matrix_t& camera);
-  void drawSceneGuides(cairo_t* cr, const cairo_matrix_t& camera);
   void buildSceneFrom(const std::string& svg, bool displayOnly);
   void computePageRectFromRoot();
   void makeSceneServices(svgscene::Scene& scene, bool master);
@@ -574,6 +535,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   friend class CanvasEditCommands;
   friend class CanvasPlacement;
   friend class CanvasSelectCommands;
+  friend class CanvasFramePainter;
+  friend class CanvasFrameLoop;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -654,12 +617,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   svgscene::cairo::Surface ppImage_;
   std::uint64_t ppImageEpoch_ = 0;
 
-  // Selection-edge cache: device paths keyed by epoch, selection and camera.
-  GhostLines selEdgePaths_{1};
-  std::uint64_t selEdgeEpoch_ = 0;
-  std::vector<std::uint64_t> selEdgeSel_;
-  double selEdgeCamA_ = 0, selEdgeCamE_ = 0, selEdgeCamF_ = 0;
-  bool selEdgeValid_ = false;
   CanvasTextMeasures textMeasures_{scene_};
 
   CanvasViewOptions options_{*this, *this, renderer_, ppImage_, outlineRaster_};
@@ -674,13 +631,13 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasEditCommands editCommands_{*this};
   CanvasPlacement placement_{*this};
   CanvasSelectCommands selectCommands_{*this};
+  CanvasFramePainter painter_{*this};
+  CanvasFrameLoop frameLoop_{*this};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
   bool leftMouseDown_ = false;
 
-  // Marching ants; the timer runs while they show.
-  platform::Timer antsTimer_;
 
   // Tools. Dispatch holds its own reference: a tool may be replaced while
   // one of its handlers runs.
@@ -690,11 +647,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string cursor_ = "arrow";
   LiveInfoBox liveInfo_{&onLiveMetrics};
 
-  // Live move preview.
-  bool movePreviewRecorded_ = false;
-  cairo_matrix_t movePreviewCamera_{};
-  std::vector<svgscene::cairo::Surface> moveRestRasters_;
-  std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
   CanvasDropTarget drops_{*this};
 };

@@ -56,7 +56,7 @@ void CanvasRasterHost::rasterPresentFromCache() { view_.presentFromCache(); }
 
 void CanvasRasterHost::rasterRenderNow() { view_.renderNow(); }
 
-void CanvasRasterHost::rasterUpdateAnts() { view_.updateAntsTimer(); }
+void CanvasRasterHost::rasterUpdateAnts() { view_.painter().updateAntsTimer(); }
 
 bool CanvasRasterHost::rasterEndPlacement(bool confirm) { return view_.placement().end(confirm); }
 

@@ -211,11 +211,11 @@ TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrom
   ASSERT_TRUE(move.holdArmed());
   move.setDragMoved(true, {0, 40});
   c.renderNow();
-  EXPECT_EQ(c.moveSelPictureCount(), 1u);
-  EXPECT_EQ(c.moveRestPictureCount(), 2u);
+  EXPECT_EQ(c.painter().moveSelPictureCount(), 1u);
+  EXPECT_EQ(c.painter().moveRestPictureCount(), 2u);
   EXPECT_EQ(pixel(c.presentedFrame(), 30, 60), 0xFFFF0000u);
   c.pointerUp({30, 60});
-  EXPECT_EQ(c.moveSelPictureCount(), 0u);
+  EXPECT_EQ(c.painter().moveSelPictureCount(), 0u);
 }
 
 }  // namespace skiabridge
