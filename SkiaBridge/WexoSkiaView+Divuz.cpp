@@ -43,7 +43,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
           if (divuzCompositor_) divuzCompositor_->release_caches();
         });
   }
-  colourProof_.push(*divuzCompositor_, document);
+  colourProof_.proof().push(*divuzCompositor_, document);
   divuzCompositor_->structure_changed();
   divuzEpoch_ = 0;
   divuzApplyPageRect();
@@ -85,22 +85,6 @@ void WexoSkiaView::divuzDocumentDidChange(double x, double y, double width, doub
   divuz_->layers.for_each([&](const photodoc::Layer& layer) { compositor->mark_layer_dirty(layer.id, rect); });
   divuzInvalidateDocPicture();
   setNeedsRender();
-}
-
-bool WexoSkiaView::setLUTPreviewPath(const std::string& path, bool enabled, std::string* error) {
-  const bool showing = colourProof_.lutPreviewOn();
-  const bool ok = colourProof_.setLUTPreviewPath(path, enabled, error);
-  if (showing || colourProof_.lutPreviewOn()) divuzPushDisplaySpaceAndLook();
-  return ok;
-}
-
-void WexoSkiaView::setDisplayProfileOverride(const std::vector<std::uint8_t>& profile) {
-  if (colourProof_.setDisplayProfileOverride(profile)) divuzPushDisplaySpaceAndLook();
-}
-
-void WexoSkiaView::divuzPushDisplaySpaceAndLook() {
-  if (!divuzCompositor_) return;
-  if (colourProof_.push(*divuzCompositor_, divuz_) && divuz_) divuzSelectionOnlyDidChange();
 }
 
 void WexoSkiaView::divuzSelectionOnlyDidChange() {

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "SkiaBridge/WexoCanvasColourProof.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_colour_proof.h"
 #include "SkiaBridge/canvas_debug_dumps.h"
 #include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_edit_commands.h"
@@ -201,7 +201,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) override { divuzModel_ = std::move(model); }
   // A pending smart-object placement of the bound model.
   CanvasPlacement& placement() { return placement_; }
-  const CanvasPlacement& placement() const { return placement_; }
   std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
   // The raster model's paths scene (not owned; null to let go), bound as
   // the scene the canvas shows, hit-tests and edits.
@@ -216,14 +215,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void divuzLayerBoundsDidChange() override;
   void divuzDocumentDidChangeStructure() override;
   photodoc::RasterCompositor* divuzPreviewCompositor() override { return divuzCompositor_.get(); }
-  // Color Proof (see WexoCanvasColourProof): a look drawn over the raster
-  // document, or a profile standing in for its own; kept across binds.
-  bool setLUTPreviewPath(const std::string& path, bool enabled, std::string* error);
-  void setDisplayProfileOverride(const std::vector<std::uint8_t>& profile);
-  const WexoCanvasColourProof& colourProof() const { return colourProof_; }
-  // Hands the proof and the display space to the compositor, redrawing
-  // when they changed; also after the document's profile changed.
-  void divuzPushDisplaySpaceAndLook();
+  // Color Proof: a look drawn over the raster document, or a profile
+  // standing in for its own; kept across binds.
+  CanvasColourProof& colourProof() { return colourProof_; }
   void divuzSetNeedsRender() override { setNeedsRender(); }
   bool divuzVisibleDocumentRect(double* rect4) const override {
     svgscene::Rect page, visible;
@@ -246,13 +240,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The raster tools' host: their pointer, keys and transform edits, and
   // what they ask of the canvas.
   CanvasRasterHost& rasterHost() { return raster_; }
-  const CanvasRasterHost& rasterHost() const { return raster_; }
   bool divuzSetPointPickHandler(
       std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) override;
 
   // Debug frame dumps of the drawn frames.
   CanvasDebugDumps& debugDumps() { return debugDumps_; }
-  const CanvasDebugDumps& debugDumps() const { return debugDumps_; }
 
 
   // ---- Scene binding ----
@@ -287,7 +279,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   svgscene::Scene* scene() const { return scene_; }
   // Files and swatches dragged onto the canvas.
   CanvasDropTarget& drops() { return drops_; }
-  const CanvasDropTarget& drops() const { return drops_; }
   svgscene::SceneRenderer* sceneRenderer() const { return renderer_.get(); }
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
@@ -309,7 +300,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void applySelectionNids(const std::vector<std::string>& nids) override;
   // The Select menu's commands and questions.
   CanvasSelectCommands& selectCommands() { return selectCommands_; }
-  const CanvasSelectCommands& selectCommands() const { return selectCommands_; }
   const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
   void forceNextSelectionReport() { selReportDue_ = true; }
   // The selection's world box (geometry, transforms applied), or empty.
@@ -400,7 +390,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void pointerUp(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
   // The keys and the right-click menu of a shown vector scene.
   CanvasVectorCommands& vectorCommands() { return vectorCommands_; }
-  const CanvasVectorCommands& vectorCommands() const { return vectorCommands_; }
   // The pointer moved over the canvas (no button): hover feedback.
   // `shift`, `alt` and `ctrl` are the keys held: the cursor says what a
   // press with them would do. The widget calls it again when they change.
@@ -417,7 +406,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   ToolRoles toolRoles() { return {*this, selectionHost_, picking_, drawing_, text_, paths_}; }
   // The selection and transform tools' side of the canvas.
   CanvasSelectionHost& selectionHost() { return selectionHost_; }
-  const CanvasSelectionHost& selectionHost() const { return selectionHost_; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
@@ -448,11 +436,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Edit menu: undo, redo, the clipboard and their menu rows ----
   CanvasEditCommands& editCommands() { return editCommands_; }
-  const CanvasEditCommands& editCommands() const { return editCommands_; }
 
   // ---- Frames: the document, the chrome, the live move preview, the ants ----
   CanvasFramePainter& painter() { return painter_; }
-  const CanvasFramePainter& painter() const { return painter_; }
   void clearMovePreviewPictures() override;
 
   // Callback blocks installed by the window controller; a block that is not
@@ -472,7 +458,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void divuzEnsureBoundToPathsScene();
   // The raster face's paths drawn, hit-tested and made.
   CanvasRasterPaths& rasterPaths() { return rasterPaths_; }
-  const CanvasRasterPaths& rasterPaths() const { return rasterPaths_; }
 
   std::function<void(const std::vector<std::string>& nids, const std::string& name, const std::string& value)>
       onNativeSetAttr;
@@ -573,7 +558,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> divuzCompositor_;
-  WexoCanvasColourProof colourProof_;
+  CanvasColourProof colourProof_{divuzCompositor_, divuz_, *this};
   // Frees the compositor's caches when memory runs short.
   platform::ObserverToken memoryPressureToken_;
   std::uint64_t divuzEpoch_ = 0;
