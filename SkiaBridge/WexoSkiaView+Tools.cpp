@@ -315,4 +315,12 @@ bool WexoSkiaView::moveGuide(const std::string& id, double coord) {
   return true;
 }
 
+void WexoSkiaView::requestSelectTool() {
+  if (onNativeRequestSelectTool) {
+    onNativeRequestSelectTool();
+  } else {
+    selectTool("select");
+  }
+}
+
 }  // namespace skiabridge
