@@ -12,11 +12,6 @@
 
 #include "SkiaBridge/WexoCanvasColourProof.h"
 
-namespace photodoc {
-class RasterCompositor;
-struct DivuzDocument;
-}  // namespace photodoc
-
 namespace skiabridge {
 
 class WexoDivuzCanvas;

@@ -10,11 +10,6 @@
 #include "SkiaBridge/values/WexoPoint.h"
 #include "vector-engine/geometry/mat3.h"
 
-namespace svgscene {
-class Scene;
-class TextEngine;
-}  // namespace svgscene
-
 namespace skiabridge {
 
 class CanvasTextMeasures {
