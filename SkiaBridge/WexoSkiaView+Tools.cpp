@@ -116,7 +116,7 @@ void WexoSkiaView::switchTool(const std::string& name) {
 
 std::string WexoSkiaView::toolCursor() const {
   if (const std::string_view hand = spaceHand_.cursor(); !hand.empty()) return std::string(hand);
-  if (divuz_ != nullptr && !placement_.active()) {
+  if (divuz_ != nullptr && !raster_.placementActive()) {
     std::string raster = raster_.tools().cursor();
     if (!raster.empty()) return raster;
   }

@@ -29,7 +29,6 @@
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_path_host.h"
 #include "SkiaBridge/canvas_picking.h"
-#include "SkiaBridge/canvas_placement.h"
 #include "SkiaBridge/canvas_raster_host.h"
 #include "SkiaBridge/canvas_raster_paths.h"
 #include "SkiaBridge/canvas_text_host.h"
@@ -199,8 +198,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void bindDivuzDocument(photodoc::DivuzDocument* document) override;
   void unbindDivuzDocument() override;
   void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) override { divuzModel_ = std::move(model); }
-  // A pending smart-object placement of the bound model.
-  CanvasPlacement& placement() { return placement_; }
   std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
   // The raster model's paths scene (not owned; null to let go), bound as
   // the scene the canvas shows, hit-tests and edits.
@@ -518,7 +515,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   friend class CanvasRasterPaths;
   friend class CanvasVectorCommands;
   friend class CanvasEditCommands;
-  friend class CanvasPlacement;
   friend class CanvasSelectCommands;
   friend class CanvasFramePainter;
   friend class CanvasFrameLoop;
@@ -614,7 +610,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasRasterPaths rasterPaths_{*this};
   CanvasVectorCommands vectorCommands_{*this};
   CanvasEditCommands editCommands_{*this};
-  CanvasPlacement placement_{*this};
   CanvasSelectCommands selectCommands_{*this};
   CanvasFramePainter painter_{*this};
   CanvasFrameLoop frameLoop_{*this};

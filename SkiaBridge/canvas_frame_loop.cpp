@@ -169,7 +169,7 @@ void CanvasFrameLoop::renderSceneIncremental() {
     view_.painter_.drawDivuzGuides(cr, camera);
     view_.painter_.drawDivuzSelectionAnts(cr, camera);
     // The placement handles, and the caret and selection of text typed here.
-    if (view_.placement_.active() || view_.toolAs<TextTool>() != nullptr) view_.tool_->drawOverlay(cr, camera);
+    if (view_.raster_.placementActive() || view_.toolAs<TextTool>() != nullptr) view_.tool_->drawOverlay(cr, camera);
     view_.raster_.tools().drawOverlay(cr, camera, view_.backingScale(), view_.antsPhaseForCycle(8));
   }
   if (haveCamera) view_.painter_.drawSceneGuides(cr, camera);
