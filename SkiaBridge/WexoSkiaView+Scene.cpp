@@ -341,7 +341,8 @@ void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
 svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
   if (!scene_ || selection_.empty()) return {};
   // The cage holds what is drawn, strokes included, so its grips sit on the ink.
-  return textMeasures_.caches().cage.get(docPictureValid_, docPictureEpoch_, selection_, [this] { return selectionHost_.selectionInkBox(); });
+  return textMeasures_.caches().cage.get(docPictureValid_, docPictureEpoch_, selection_,
+                                         [this] { return selectionHost_.selectionInkBox(); });
 }
 
 svgscene::Rect WexoSkiaView::selectionWorldBBox() const {

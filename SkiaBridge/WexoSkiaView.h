@@ -416,7 +416,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The texts' hits and boxes and the view's measuring engine.
   CanvasTextMeasures& textMeasures() { return textMeasures_; }
   svgscene::TextEngine* textEngine() override { return textMeasures_.engine(); }
-  // The frame drawn again inside a typing burst (WexoSkiaView+Text.cpp).
+  // The frame drawn again inside a typing burst.
   void sceneEdited() override;
   void requestSelectTool() override;
   svgscene::Rect pageBox() const override {

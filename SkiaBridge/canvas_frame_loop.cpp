@@ -67,7 +67,8 @@ void CanvasFrameLoop::renderFrameDropped() {
   int tries = view_.renderRetryCount_;
   view_.renderRetryCount_ = tries + 1;
   if (tries >= kMaxRetries) return;
-  view_.renderRetryDelay_ = view_.renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * view_.renderRetryDelay_, kMaxRetryDelay);
+  view_.renderRetryDelay_ =
+      view_.renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * view_.renderRetryDelay_, kMaxRetryDelay);
   std::weak_ptr<WexoSkiaView> weak = view_.weak_from_this();
   view_.renderRetryTimer_ = platform::Timer::once(
       std::chrono::milliseconds(static_cast<long long>(std::lround(view_.renderRetryDelay_ * 1000))), [weak] {
@@ -161,7 +162,8 @@ void CanvasFrameLoop::renderSceneIncremental() {
     }
     docEnd = perf ? platform::now_ms() : 0;
     if (!view_.options_.values().artboard_hidden) drawPageBorder(cr, frame);
-    if (!raster && !view_.options_.values().page_tiling_hidden) drawPageMargin(cr, frame, view_.options_.values().page_margin);
+    if (!raster && !view_.options_.values().page_tiling_hidden)
+      drawPageMargin(cr, frame, view_.options_.values().page_margin);
   }
   if (raster) {
     drawPixelGrid(cr, frame);

@@ -169,8 +169,9 @@ void CanvasFramePainter::drawFrameContent(cairo_t* cr, const cairo_matrix_t& cam
     }
   };
   int x = 0, y = 0;
-  cairo_surface_t* raster = view_.docRaster_.ensure(view_.docPictureEpoch_, camera, static_cast<int>(view_.drawablePxW_),
-                                              static_cast<int>(view_.drawablePxH_), draw, &x, &y);
+  cairo_surface_t* raster =
+      view_.docRaster_.ensure(view_.docPictureEpoch_, camera, static_cast<int>(view_.drawablePxW_),
+                              static_cast<int>(view_.drawablePxH_), draw, &x, &y);
   cairo_save(cr);
   if (raster) {
     cairo_set_source_surface(cr, raster, x, y);
@@ -200,7 +201,8 @@ void CanvasFramePainter::drawVectorContent(cairo_t* cr, const cairo_matrix_t& ca
     // One pixel per world unit, stretched without smoothing.
     const int w = std::max(static_cast<int>(std::ceil(view_.ww_)), 1);
     const int h = std::max(static_cast<int>(std::ceil(view_.wh_)), 1);
-    if (!view_.ppImage_ || view_.ppImageEpoch_ != view_.docPictureEpoch_ || cairo_image_surface_get_width(view_.ppImage_.get()) != w ||
+    if (!view_.ppImage_ || view_.ppImageEpoch_ != view_.docPictureEpoch_ ||
+        cairo_image_surface_get_width(view_.ppImage_.get()) != w ||
         cairo_image_surface_get_height(view_.ppImage_.get()) != h) {
       view_.ppImage_.reset();
       if (static_cast<double>(w) * h <= 16384.0 * 16384.0) {
@@ -322,7 +324,8 @@ void CanvasFramePainter::drawSceneGuides(cairo_t* cr, const cairo_matrix_t& came
   if (!view_.scene_ || view_.options_.values().guides_hidden) return;
   const svgscene::Node* layer = guides_layer_of(view_.scene_->root);
   if (!layer || guides_layer_hidden(*layer)) return;
-  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(*view_.scene_, layer->id), view_.options_.guideOverride());
+  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(*view_.scene_, layer->id),
+             view_.options_.guideOverride());
 }
 
 void CanvasFramePainter::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
@@ -336,8 +339,8 @@ void CanvasFramePainter::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   // The previewed scene's own box would stretch strokes that keep their width.
   SelectTool* select = view_.toolAs<SelectTool>();
   const bool liveResize = select != nullptr && select->resize().resizing() && select->resize().dragIsLive();
-  if (!view_.options_.values().bounding_box_hidden && !view_.toolIsCreation() && !view_.toolIsDirectSelect() && view_.activeTool_ != "scissor" &&
-      !view_.selection_.empty() && !liveMove) {
+  if (!view_.options_.values().bounding_box_hidden && !view_.toolIsCreation() && !view_.toolIsDirectSelect() &&
+      view_.activeTool_ != "scissor" && !view_.selection_.empty() && !liveMove) {
     svgscene::Rect box = liveResize ? select->resize().inkBox() : view_.selectionCageBoxWorld();
     if (drag.moved && !box.empty()) {
       box.x0 += drag.offset.x;
@@ -388,7 +391,8 @@ void CanvasFramePainter::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m
   cairo_set_line_width(cr, view_.backingScale());
   set_argb(cr, kAccent);
   const bool hit = selEdgeValid_ && view_.docPictureValid_ && selEdgeEpoch_ == view_.docPictureEpoch_ &&
-                   selEdgeSel_ == view_.selection_ && selEdgeCamA_ == m.xx && selEdgeCamE_ == m.x0 && selEdgeCamF_ == m.y0;
+                   selEdgeSel_ == view_.selection_ && selEdgeCamA_ == m.xx && selEdgeCamE_ == m.x0 &&
+                   selEdgeCamF_ == m.y0;
   if (!hit) {
     const double tol = m.xx > 1e-6 ? 0.5 / m.xx : 0.5;
     int elements = 0;
@@ -421,7 +425,9 @@ void CanvasFramePainter::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m
 }
 
 void CanvasFramePainter::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!view_.scene_ || view_.selection_.empty() || view_.options_.values().selection_edges_hidden || view_.tool_->selectionDrag().moved) return;
+  if (!view_.scene_ || view_.selection_.empty() || view_.options_.values().selection_edges_hidden ||
+      view_.tool_->selectionDrag().moved)
+    return;
   const double b = view_.backingScale();
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -538,7 +544,8 @@ void CanvasFramePainter::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& came
 }
 
 bool CanvasFramePainter::antsActive() const {
-  return view_.tool_->overlayAnimates() || divuzAntsShown() || (view_.divuz_ != nullptr && view_.raster_.tools().overlayAnimates());
+  return view_.tool_->overlayAnimates() || divuzAntsShown() ||
+         (view_.divuz_ != nullptr && view_.raster_.tools().overlayAnimates());
 }
 
 void CanvasFramePainter::updateAntsTimer() {

@@ -123,14 +123,16 @@ bool CanvasSelectCommands::selectionHasGroup() const {
   return false;
 }
 
-void CanvasSelectCommands::applyNativeSetAttr(std::string_view name, std::string_view domValue, std::string_view jsValue) {
+void CanvasSelectCommands::applyNativeSetAttr(std::string_view name, std::string_view domValue,
+                                              std::string_view jsValue) {
   if (!view_.sceneShown() || view_.selection_.empty()) return;
   svgscene::Transaction tx = view_.scene_->begin(svgscene::attr_undo_label(name));
   for (std::uint64_t id : view_.selection_) tx.set_attr(id, name, domValue);
   tx.set_selection(view_.selection_);
   view_.scene_->commit(tx);
   view_.invalidateDocPicture();
-  const std::string label = view_.scene_->position > 0 ? view_.scene_->history[view_.scene_->position - 1].label : std::string();
+  const std::string label =
+      view_.scene_->position > 0 ? view_.scene_->history[view_.scene_->position - 1].label : std::string();
   wexo_skiaproto_log("[SkiaProto] commit '" + label + "' (" + std::string(name) + "=" + std::string(domValue) +
                      ", undo depth now " + std::to_string(view_.scene_->position) + ")");
   if (view_.isSkiaMaster()) {
