@@ -53,7 +53,7 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
     if (std::shared_ptr<WexoSkiaView> previous = host->shownCanvas_.lock()) previous->detachHost();
     host->shownCanvas_ = view;
   }
-  view->frameLoop_.setupRenderBackend();
+  view->painter_.setupRenderBackend();
   return view;
 }
 
@@ -348,16 +348,16 @@ void WexoSkiaView::setNeedsRender() {
 void WexoSkiaView::renderNow() {
   // The window hears of a new text selection before the frame that shows it.
   if (TextTool* text = toolAs<TextTool>()) text->session().reportSelectionIfChanged();
-  if (!frameLoop_.canPresentFrame()) return;
+  if (!painter_.canPresentFrame()) return;
   if (!hasDocument()) ensureBoundToActiveScene();
   if (sceneMode_ || hasDocument() || scene_) {
-    frameLoop_.renderSceneIncremental();
+    painter_.renderSceneIncremental();
   } else {
-    frameLoop_.renderDOM();
+    painter_.renderDOM();
   }
 }
 
-void WexoSkiaView::presentFromCache() { frameLoop_.renderSceneIncremental(); }
+void WexoSkiaView::presentFromCache() { painter_.renderSceneIncremental(); }
 
 void WexoSkiaView::invalidateDocPicture() {
   docPictureValid_ = false;

@@ -23,7 +23,6 @@
 #include "SkiaBridge/canvas_debug_dumps.h"
 #include "SkiaBridge/canvas_drop_target.h"
 #include "SkiaBridge/canvas_edit_commands.h"
-#include "SkiaBridge/canvas_frame_loop.h"
 #include "SkiaBridge/canvas_frame_painter.h"
 #include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
@@ -51,7 +50,6 @@
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
-#include "SkiaBridge/canvas_select_commands.h"
 #include "SkiaBridge/canvas_selection_host.h"
 #include "SkiaBridge/canvas_vector_commands.h"
 #include "SkiaBridge/canvas_view_options.h"
@@ -154,8 +152,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Frame loop.
   void setNeedsRender() override;
   void renderNow() override;
-  // Frames drawn, presented and retried.
-  CanvasFrameLoop& frameLoop() { return frameLoop_; }
 
   // Camera. World units are document pixels of a raster document.
   cairo_matrix_t cameraMatrix() const;
@@ -295,8 +291,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::vector<std::uint64_t>& selection() const { return selection_; }
   void emitSelectionChanged() override;
   void applySelectionNids(const std::vector<std::string>& nids) override;
-  // The Select menu's commands and questions.
-  CanvasSelectCommands& selectCommands() { return selectCommands_; }
   const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
   void forceNextSelectionReport() { selReportDue_ = true; }
   // The selection's world box (geometry, transforms applied), or empty.
@@ -401,7 +395,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // is the canvas's picker's.
   ToolPicking& picking() { return picking_; }
   ToolRoles toolRoles() { return {*this, selectionHost_, picking_, drawing_, text_, paths_}; }
-  // The selection and transform tools' side of the canvas.
+  // The selection and transform tools' side of the canvas, and the Select
+  // menu's.
   CanvasSelectionHost& selectionHost() { return selectionHost_; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
@@ -434,7 +429,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // ---- Edit menu: undo, redo, the clipboard and their menu rows ----
   CanvasEditCommands& editCommands() { return editCommands_; }
 
-  // ---- Frames: the document, the chrome, the live move preview, the ants ----
+  // ---- Frames: drawn, presented and retried; the document, the chrome, the
+  // live move preview, the ants ----
   CanvasFramePainter& painter() { return painter_; }
   void clearMovePreviewPictures() override;
 
@@ -515,9 +511,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   friend class CanvasRasterPaths;
   friend class CanvasVectorCommands;
   friend class CanvasEditCommands;
-  friend class CanvasSelectCommands;
   friend class CanvasFramePainter;
-  friend class CanvasFrameLoop;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -610,9 +604,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasRasterPaths rasterPaths_{*this};
   CanvasVectorCommands vectorCommands_{*this};
   CanvasEditCommands editCommands_{*this};
-  CanvasSelectCommands selectCommands_{*this};
   CanvasFramePainter painter_{*this};
-  CanvasFrameLoop frameLoop_{*this};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};

@@ -1,10 +1,12 @@
 #pragma once
 
-// What a frame of the canvas shows, drawn by Cairo at the frame's camera:
-// the document (the raster document through its compositor, or the vector
-// scene's raster, outline view, pixel preview and live-move runs), the page
-// furniture, the guides, the selection chrome and the marching ants, whose
-// timer runs while they show. Main thread only.
+// The canvas's frames on the CPU road: a frame is drawn by Cairo at the
+// frame's camera into a surface reused while the drawable's size holds,
+// presented to the host, and a dropped frame is retried at growing delays.
+// It shows the document (the raster document through its compositor, or the
+// vector scene's raster, outline view, pixel preview and live-move runs), the
+// page furniture, the guides, the selection chrome and the marching ants,
+// whose timer runs while they show. Main thread only.
 
 #include <cairo.h>
 
@@ -29,6 +31,29 @@ class CanvasFramePainter {
   explicit CanvasFramePainter(WexoSkiaView& view) : view_(view) {}
   CanvasFramePainter(const CanvasFramePainter&) = delete;
   CanvasFramePainter& operator=(const CanvasFramePainter&) = delete;
+
+  // ---- Frame loop (the render backend's state is the view's, which its own
+  // size and host changes also reset) ----
+  // The CPU raster canvas, sized to the drawable.
+  void setupRenderBackend();
+  void setupCPURaster();
+  bool canPresentFrame() const;
+  // A frame surface of width x height device pixels, reused while the size
+  // holds: a reference of the caller's own; null when none can be made.
+  svgscene::cairo::Surface acquireFrameSurface(int width, int height);
+  void presentFrameSurface(cairo_surface_t* surface);
+  void presentCPUFrame(cairo_surface_t* surface);
+  void renderFrameDropped();
+  void renderFramePresented();
+  // A white frame: no scene to show.
+  void renderDOM();
+  // The frame of a scene or a raster document: content, furniture, chrome.
+  void renderSceneIncremental();
+  bool renderScheduled() const;
+  int renderRetryCount() const;
+  double renderRetryDelay() const;
+
+  // ---- What a frame shows ----
 
   FurnitureFrame furnitureFrame(const cairo_matrix_t& camera) const;
   // The document at the camera: a raster document's composite, else the

@@ -131,7 +131,7 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
       return true;
     }
     case Kind::cancelOrDeselect:
-      view_.selectCommands().deselectAllSelection();
+      view_.selectionHost().deselectAllSelection();
       return true;
   }
   return false;
@@ -144,8 +144,8 @@ CanvasMenuState CanvasVectorCommands::contextMenuState() const {
   if (!state.sceneShown) return state;
   state.selected = view_.selection_.size();
   state.canPaste = view_.onCanPaste && view_.onCanPaste();
-  state.hasGroup = view_.selectCommands().selectionHasGroup();
-  state.hasOwnTransform = view_.selectCommands().selectionHasOwnTransform();
+  state.hasGroup = view_.selectionHost().selectionHasGroup();
+  state.hasOwnTransform = view_.selectionHost().selectionHasOwnTransform();
   return state;
 }
 

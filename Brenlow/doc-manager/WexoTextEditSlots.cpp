@@ -145,7 +145,7 @@ WexoMenuRowCommand text_edit_first(const char* command, WexoMenuRowCommand row) 
   row.perform = [editing, name, perform = std::move(row.perform)](WexoMenuBuilder& builder,
                                                                     const WexoMenuBarItem& item, QWidget* w) {
     if (skiabridge::WexoSkiaView* view = editing(w)) {
-      if (name == "selectall") view->selectCommands().menuSelectAll();
+      if (name == "selectall") view->selectionHost().menuSelectAll();
       else view->editCommands().editCommand(name);
     } else if (perform) {
       perform(builder, item, w);

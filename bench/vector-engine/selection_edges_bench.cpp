@@ -62,9 +62,9 @@ void BM_SelectionEdges(benchmark::State& state) {
   view->setFitZoom(1);
   platform::drain_main_queue();
   view->options().setBoundingBoxHidden(true);
-  view->selectCommands().menuSelectAll();
+  view->selectionHost().menuSelectAll();
   view->renderNow();
-  if (view->selectCommands().sceneSelectionCount() != count / 10) state.SkipWithError("the groups were not all selected");
+  if (view->selectionHost().sceneSelectionCount() != count / 10) state.SkipWithError("the groups were not all selected");
   korvi::testing::reset_peak_rss();
   constexpr int kFrames = 10;
   double shown = 0;

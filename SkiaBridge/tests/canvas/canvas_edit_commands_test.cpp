@@ -124,8 +124,8 @@ TEST(CanvasEditCommands, undo_and_redo_rows_carry_the_scene_steps_labels) {
   EditCanvas f;
   EXPECT_EQ(f.title("undo:"), "Undo") << "an empty history";
   EXPECT_EQ(f.title("redo:"), "Redo");
-  f.view->selectCommands().menuSelectAll();
-  f.view->selectCommands().applyNativeSetAttr("opacity", "0.5", "0.5");
+  f.view->selectionHost().menuSelectAll();
+  f.view->selectionHost().applyNativeSetAttr("opacity", "0.5", "0.5");
   const std::string label = f.model.undoLabel();
   ASSERT_FALSE(label.empty());
   EXPECT_EQ(f.title("undo:"), "Undo " + label);
@@ -169,7 +169,7 @@ TEST(CanvasEditCommands, undo_and_redo_on_the_scene_restore_its_selection_and_re
   v.editCommands().doRedo();
   EXPECT_EQ(scene.position, 0u) << "nothing to undo or redo does nothing";
   v.applySelectionNids({"1"});
-  v.selectCommands().applyNativeSetAttr("opacity", "0.5", "0.5");
+  v.selectionHost().applyNativeSetAttr("opacity", "0.5", "0.5");
   platform::drain_main_queue();
   const std::uint64_t rect = v.selection().at(0);
   v.applySelectionNids({"2"});

@@ -170,7 +170,7 @@ TEST_F(CanvasRasterTypeTest, the_text_typed_on_the_image_takes_the_edit_commands
   EXPECT_TRUE(canvas_->editCommands().validateMenuItem("cut:").enabled);
   canvas_->editCommands().editCommand("cut");
   EXPECT_EQ(tool()->session().content(), "H");
-  canvas_->selectCommands().menuSelectAll();
+  canvas_->selectionHost().menuSelectAll();
   EXPECT_EQ(tool()->session().selectedString(), "H");
   EXPECT_TRUE(imageActions.empty()) << "the image's own Cut waits for the edit to end";
   escape();

@@ -165,14 +165,14 @@ TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
     c.open(v);
     ASSERT_TRUE(c.isOpen(*tool));
     platform::drain_main_queue();
-    ASSERT_FALSE(v.frameLoop().renderScheduled());
+    ASSERT_FALSE(v.painter().renderScheduled());
     v.setActiveTool(c.next);
     EXPECT_EQ(v.tool() == tool, c.carriesOver);
     EXPECT_EQ(c.isOpen(*tool), c.carriesOver);
     EXPECT_EQ(made, 0) << "nothing is made: a pen path of one anchor is no path";
     EXPECT_EQ(canvas.model.serializeMaster(), before);
     if (!c.carriesOver) {
-      EXPECT_TRUE(v.frameLoop().renderScheduled()) << "what the gesture showed is drawn away";
+      EXPECT_TRUE(v.painter().renderScheduled()) << "what the gesture showed is drawn away";
       ASSERT_EQ(measuring.empty(), !c.measures);
       if (c.measures) {
         EXPECT_FALSE(measuring.back()) << "the measurements end with the gesture";
@@ -223,7 +223,7 @@ TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_anoth
   v.setActiveTool("select");
   EXPECT_NE(v.tool(), tool);
   EXPECT_FALSE(eraser.ringShown());
-  EXPECT_TRUE(v.frameLoop().renderScheduled()) << "the ring's going redraws the whole frame";
+  EXPECT_TRUE(v.painter().renderScheduled()) << "the ring's going redraws the whole frame";
 }
 
 TEST(CanvasTools, the_line_tool_takes_two_clicks_and_centres_with_alt) {
@@ -310,7 +310,7 @@ TEST(CanvasTools, ants_run_only_while_a_marquee_is_dragged) {
   marquee.set(true, {10, 10}, {60, 40});
   EXPECT_TRUE(v.painter().antsTimerRunning());
   clock.advance(std::chrono::milliseconds(40));
-  EXPECT_TRUE(v.frameLoop().renderScheduled()) << "each tick redraws";
+  EXPECT_TRUE(v.painter().renderScheduled()) << "each tick redraws";
   v.renderNow();
   auto lower_edge = [&] {
     for (int x = 30; x < 35; ++x) {
@@ -347,11 +347,11 @@ TEST(CanvasTools, more_than_400_selected_elements_show_boxes) {
     Canvas c(page_of(count));
     WexoSkiaView& v = *c.view;
     v.options().setBoundingBoxHidden(true);
-    v.selectCommands().menuSelectAll();
+    v.selectionHost().menuSelectAll();
     v.renderNow();
     // The first circle's box edge at y = 30 lies outside the circle.
     const bool edge = pixel(v.presentedFrame(), 40, 29) != 0xFFFFFFFFu || pixel(v.presentedFrame(), 40, 30) != 0xFFFFFFFFu;
-    EXPECT_EQ(v.selectCommands().sceneSelectionCount(), count);
+    EXPECT_EQ(v.selectionHost().sceneSelectionCount(), count);
     EXPECT_EQ(edge, count == 401) << count;
   }
 }

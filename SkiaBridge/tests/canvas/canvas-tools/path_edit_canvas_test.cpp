@@ -386,12 +386,12 @@ TEST(PathEditCanvas, select_by_criterion_takes_the_edited_path_as_its_reference)
   c.gesture({{60, 10}});
   ASSERT_TRUE(v.pathEditState().active);
   ASSERT_TRUE(v.selection().empty());
-  EXPECT_EQ(v.selectCommands().selectByCriterion("stroke"), 2) << "both black strokes";
+  EXPECT_EQ(v.selectionHost().selectByCriterion("stroke"), 2) << "both black strokes";
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_EQ(v.selection().size(), 2u);
   // Outside point editing an empty selection is still no reference.
-  v.selectCommands().deselectAllSelection();
-  EXPECT_EQ(v.selectCommands().selectByCriterion("stroke"), -1);
+  v.selectionHost().deselectAllSelection();
+  EXPECT_EQ(v.selectionHost().selectByCriterion("stroke"), -1);
 }
 
 }  // namespace skiabridge

@@ -371,7 +371,7 @@ TEST(TextEditSession, the_edit_menu_acts_on_the_edited_text_and_enables_its_rows
   c.board->put_foreign({{"image/png", "\x89PNG"}});
   EXPECT_FALSE(enabled("paste:")) << "a picture does not either";
 
-  c.view->selectCommands().menuSelectAll();
+  c.view->selectionHost().menuSelectAll();
   EXPECT_EQ(c.session().selectedString(), "ab xy") << "Select All takes the text's characters";
   c.view->editCommands().editCommand("cut");
   EXPECT_EQ(c.session().content(), "");
