@@ -108,7 +108,7 @@ void WexoDivuzDebug::unbindFromView(const std::shared_ptr<WexoSkiaView>& view) {
 }
 
 void WexoDivuzDebug::dumpNextFrameOf(const std::shared_ptr<WexoSkiaView>& view, const std::string& pngPath) {
-  if (view && !pngPath.empty()) view->divuzDebugDumpNextFrameTo(pngPath);
+  if (view && !pngPath.empty()) view->debugDumps().dumpNextFrameTo(pngPath);
 }
 
 std::optional<std::string> WexoDivuzDebug::boundDocumentDescription() {

@@ -1,14 +1,19 @@
 // Scene loading and binding of the canvas: a standalone SVG text (display
 // only or as an editable scene of its own) or the master scene of the
-// window's vector model, shared without a copy.
+// window's vector model, shared without a copy; the scene an edit may change,
+// and the selection of the shown scene.
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "SkiaBridge/ViewRepaintObserver.h"
+#include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
+#include "SkiaBridge/master/master_nodes.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
@@ -61,7 +66,7 @@ void WexoSkiaView::releaseGoneMaster() {
 
 void WexoSkiaView::makeSceneServices(svgscene::Scene& scene, bool master) {
   renderer_ = std::make_unique<svgscene::SceneRenderer>(scene);
-  renderer_->quality = viewOptions_.display_quality;
+  renderer_->quality = options_.values().display_quality;
   // Read once per process: a change takes effect at the next launch.
   static const bool gpu_mesh = platform::UserDefaults::shared().get_bool("WexoGPUMeshRendering", false);
   renderer_->gpu_mesh = gpu_mesh;
@@ -107,7 +112,7 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
     return;
   }
   lastSVG_ = std::string(svg);
-  guideOverride_ = {};
+  options_.clearGuideOverride();
   if (svg.empty()) {
     unbindScene(true);
     localScene_.reset();
@@ -266,6 +271,83 @@ void WexoSkiaView::refreshAfterExternalPreviewPresentNow(bool now) {
   } else {
     setNeedsRender();
   }
+}
+
+// ---- The scene edits change ----
+
+svgscene::Scene* WexoSkiaView::editScene() {
+  // A raster image's live text is typed in its paths scene, while a Type
+  // tool holds it.
+  if (divuz_ != nullptr) {
+    return scene_ != nullptr && scene_ == divuzPaths_ && toolAs<TextTool>() != nullptr ? scene_ : nullptr;
+  }
+  return sceneShown() && isSkiaMaster() && !displayOnly_ ? scene_ : nullptr;
+}
+
+void WexoSkiaView::sceneEdited() {
+  invalidateDocPicture();
+  cacheDirtyFull_ = true;
+  renderNow();
+}
+
+// ---- Selection: node ids kept in step with the scene's own selection,
+// reported to the window as nids once per real change ----
+
+void WexoSkiaView::setSelection(std::vector<std::uint64_t> ids) {
+  selection_ = std::move(ids);
+  if (scene_) scene_->selection = selection_;
+  cacheDirtyFull_ = true;
+}
+
+std::vector<std::string> WexoSkiaView::selectionNids(bool* dropped) const {
+  std::vector<std::string> nids;
+  *dropped = false;
+  for (std::uint64_t id : selection_) {
+    const svgscene::Node* node = scene_ ? scene_->find(id) : nullptr;
+    if (!node) continue;
+    std::string nid = node->attr("data-wexo-nid");
+    if (nid.empty()) {
+      *dropped = true;
+    } else {
+      nids.push_back(std::move(nid));
+    }
+  }
+  return nids;
+}
+
+void WexoSkiaView::emitSelectionChanged() {
+  if (!onNativeSelectionChanged) return;
+  bool dropped = false;
+  std::vector<std::string> nids = sceneShown() ? selectionNids(&dropped) : std::vector<std::string>();
+  if (!dropped && !selReportDue_ && nids == lastEmittedSelNids_) return;
+  lastEmittedSelNids_ = nids;
+  selReportDue_ = dropped;
+  onNativeSelectionChanged(nids);
+}
+
+void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
+  if (!scene_ || displayOnly_) return;
+  NidIndex index(scene_->root);
+  std::vector<std::uint64_t> ids;
+  for (const std::string& nid : nids) {
+    if (nid.empty()) continue;
+    if (std::uint64_t id = index.find(nid)) ids.push_back(id);
+  }
+  setSelection(std::move(ids));
+  emitSelectionChanged();
+  renderNow();
+}
+
+svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
+  if (!scene_ || selection_.empty()) return {};
+  // The cage holds what is drawn, strokes included, so its grips sit on the ink.
+  return textMeasures_.caches().cage.get(docPictureValid_, docPictureEpoch_, selection_,
+                                         [this] { return selectionHost_.selectionInkBox(); });
+}
+
+svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
+  if (!scene_) return {};
+  return wexo_selection_world_bounds(scene_->root, selection_, WorldBounds::geometry);
 }
 
 }  // namespace skiabridge

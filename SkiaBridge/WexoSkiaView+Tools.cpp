@@ -18,6 +18,7 @@
 #include "SkiaBridge/canvas-tools/tool_points.h"
 #include "SkiaBridge/canvas-tools/vector_cursor.h"
 #include "platform/log.h"
+#include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/scene.h"
@@ -115,7 +116,7 @@ void WexoSkiaView::switchTool(const std::string& name) {
 
 std::string WexoSkiaView::toolCursor() const {
   if (const std::string_view hand = spaceHand_.cursor(); !hand.empty()) return std::string(hand);
-  if (divuz_ != nullptr && !divuzPlacementActive()) {
+  if (divuz_ != nullptr && !raster_.placementActive()) {
     std::string raster = raster_.tools().cursor();
     if (!raster.empty()) return raster;
   }
@@ -130,7 +131,7 @@ std::string WexoSkiaView::toolCursorAt(const ToolPointer& pointer) const {
   return vector_tool_cursor(activeTool_, {pointer.shift, pointer.alt, pointer.ctrl}, tool_->cursorAt(pointer));
 }
 
-WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const { return grid_snap(snapConfig_, world); }
+WexoPoint WexoSkiaView::gridSnap(WexoPoint world) const { return grid_snap(options_.snapConfig(), world); }
 
 double WexoSkiaView::viewPointsPerUnit() const {
   double zoom = 0;
@@ -261,8 +262,51 @@ void WexoSkiaView::reportToolFailure(const std::string& operation, const std::st
 
 
 
+bool WexoSkiaView::guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const {
+  if (!scene_ || options_.guidesLocked()) return false;
+  const svgscene::Node* layer = guides_layer_of(scene_->root);
+  if (!layer || guides_layer_hidden(*layer)) return false;
+  const svgscene::Mat3 t = svgscene::world_transform(*scene_, layer->id);
+  const cairo_matrix_t m = cameraMatrix();
+  const auto to_device = [&m](svgscene::Point p) {
+    cairo_matrix_transform_point(&m, &p.x, &p.y);
+    return p;
+  };
+  const double b = backingScale();
+  double best = 5;
+  bool found = false;
+  for (const svgscene::Node& guide : layer->children) {
+    if (guide.type != svgscene::NodeType::element) continue;
+    const std::string gk = guide.attr("data-wexo-guide");
+    const std::string gid = guide.attr("id");
+    if (gk.empty() || gid.empty()) continue;
+    const double x1 = guide.num_attr("x1", 0), y1 = guide.num_attr("y1", 0);
+    const double x2 = guide.num_attr("x2", 0), y2 = guide.num_attr("y2", 0);
+    svgscene::Point a = to_device(t.apply({x1, y1}));
+    svgscene::Point c = to_device(t.apply({x2, y2}));
+    a = {a.x / b, a.y / b};
+    c = {c.x / b, c.y / b};
+    const double vx = c.x - a.x, vy = c.y - a.y;
+    const double len2 = vx * vx + vy * vy;
+    svgscene::Point q = a;
+    if (len2 > 1e-12) {
+      const double t01 = std::clamp(((view.x - a.x) * vx + (view.y - a.y) * vy) / len2, 0.0, 1.0);
+      q = {a.x + vx * t01, a.y + vy * t01};
+    }
+    const double d = std::hypot(view.x - q.x, view.y - q.y);
+    if (d <= best) {
+      best = d;
+      found = true;
+      if (id) *id = gid;
+      if (kind) *kind = gk;
+      if (coord) *coord = gk == "v" ? x1 : y1;
+    }
+  }
+  return found;
+}
+
 void WexoSkiaView::showGuideAt(const std::string& id, const std::string& kind, double coord) {
-  setGuideOverride({!id.empty(), id, kind, coord});
+  options_.setGuideOverride({!id.empty(), id, kind, coord});
 }
 
 bool WexoSkiaView::moveGuide(const std::string& id, double coord) {
@@ -271,10 +315,12 @@ bool WexoSkiaView::moveGuide(const std::string& id, double coord) {
   return true;
 }
 
-// ---- What the tools ask of the scene ----
-
-void WexoSkiaView::setSnapConfigEnabled(bool enabled, double step, double origin) {
-  snapConfig_ = {enabled, step, origin};
+void WexoSkiaView::requestSelectTool() {
+  if (onNativeRequestSelectTool) {
+    onNativeRequestSelectTool();
+  } else {
+    selectTool("select");
+  }
 }
 
 }  // namespace skiabridge

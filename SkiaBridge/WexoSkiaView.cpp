@@ -1,7 +1,10 @@
 #include "SkiaBridge/WexoSkiaView.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "platform/log.h"
 #include "platform/main_queue.h"
@@ -20,6 +23,11 @@
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_engine.h"
+#include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
+#include "platform/memory_pressure.h"
+#include "platform/notification_center.h"
+#include "raster-engine/compositor/color_space.h"
+#include "raster-engine/document/divuz_document.h"
 
 namespace skiabridge {
 
@@ -28,10 +36,6 @@ namespace {
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 256;
 constexpr double kFitPageZoom = 0.9;
-constexpr double kFirstRetryDelay = 0.033;
-constexpr double kMaxRetryDelay = 0.5;
-constexpr int kMaxRetries = 40;
-constexpr double kSlowFrameMs = 20;
 
 double clamp_zoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
 
@@ -49,7 +53,7 @@ std::shared_ptr<WexoSkiaView> WexoSkiaView::create(WexoSkiaViewHost* host) {
     if (std::shared_ptr<WexoSkiaView> previous = host->shownCanvas_.lock()) previous->detachHost();
     host->shownCanvas_ = view;
   }
-  view->setupRenderBackend();
+  view->painter_.setupRenderBackend();
   return view;
 }
 
@@ -57,7 +61,7 @@ WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
     : host_(host), tool_(make_canvas_tool(activeTool_, toolRoles())) {}
 
 WexoSkiaView::~WexoSkiaView() {
-  antsTimer_.cancel();
+  painter_.cancelAntsTimer();
   releaseGoneMaster();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
@@ -78,16 +82,177 @@ void WexoSkiaView::detachHost() {
 
 bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
 
-// ---- Render backend ----
+// ---- Raster face: binding a raster document with the canvas's own
+// compositor and its paths scene as the canvas's scene, and the refreshes
+// that follow each change of it ----
 
-void WexoSkiaView::setupRenderBackend() {
-  // No GPU context exists on this platform: the CPU raster canvas is the road.
-  setupCPURaster();
-  updateDrawableSize();
-  platform::log(platform::LogLevel::Info, "SkiaProto", "Skia raster backend now: " + renderBackendName());
+void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
+  if (!document) {
+    unbindDivuzDocument();
+    return;
+  }
+  divuz_ = document;
+  raster_.documentBound();
+  // The CPU road has no GPU context to hand over; a compositor is kept across documents.
+  if (!divuzCompositor_) divuzCompositor_ = std::make_unique<photodoc::RasterCompositor>();
+  if (!memoryPressureToken_.active()) {
+    memoryPressureToken_ = platform::NotificationCenter::shared().add_observer(
+        platform::kMemoryPressureNotification, [this](const platform::Notification&) {
+          if (divuzCompositor_) divuzCompositor_->release_caches();
+        });
+  }
+  colourProof_.proof().push(*divuzCompositor_, document);
+  divuzCompositor_->structure_changed();
+  divuzEpoch_ = 0;
+  divuzApplyPageRect();
+  divuzInvalidateDocPicture();
+  fitPage();
+  platform::log(platform::LogLevel::Info, "Brenlow",
+                "[M1.3] bound photo document " + std::string(photodoc::mode_name(document->mode)) + " " +
+                    std::to_string(document->width) + "x" + std::to_string(document->height) + " px, " +
+                    std::to_string(document->layers.count()) + " layer(s)");
 }
 
-void WexoSkiaView::setupCPURaster() { cpuLayer_ = host_ != nullptr; }
+void WexoSkiaView::unbindDivuzDocument() {
+  if (!divuz_) return;
+  raster_.rasterCancelGesture();
+  divuzAnts_.invalidate();
+  divuz_ = nullptr;
+  // The paths scene stays with the raster model; the canvas stops observing it.
+  if (scene_ != nullptr && scene_ == divuzPaths_) {
+    unbindScene(true);
+    selection_.clear();
+  }
+  divuzPaths_ = nullptr;
+  std::unique_ptr<photodoc::RasterCompositor> compositor = std::move(divuzCompositor_);
+  compositor.reset();
+  divuzEpoch_ = 0;
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzDocumentDidChange(double x, double y, double width, double height) {
+  if (!divuz_ || !divuzCompositor_) return;
+  // Every pixel the rectangle touches; an empty one stands for the whole surface.
+  photodoc::IRect rect;
+  if (width > 0 && height > 0) {
+    rect = {static_cast<std::int32_t>(std::floor(y)), static_cast<std::int32_t>(std::floor(x)),
+            static_cast<std::int32_t>(std::ceil(y + height)), static_cast<std::int32_t>(std::ceil(x + width))};
+  }
+  photodoc::RasterCompositor* compositor = divuzCompositor_.get();
+  divuz_->layers.for_each([&](const photodoc::Layer& layer) { compositor->mark_layer_dirty(layer.id, rect); });
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzSelectionOnlyDidChange() {
+  if (!divuz_ || !divuzCompositor_) return;
+  divuzCompositor_->selection_changed();
+  divuzAnts_.invalidate();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+  painter_.updateAntsTimer();
+}
+
+void WexoSkiaView::divuzSelectionDisplayDidChange() {
+  setNeedsRender();
+  painter_.updateAntsTimer();
+}
+
+void WexoSkiaView::divuzLayerPropsDidChange() {
+  if (!divuz_ || !divuzCompositor_) return;
+  divuzCompositor_->layer_props_changed();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzLayerBoundsDidChange() {
+  if (!divuz_ || !divuzCompositor_) return;
+  double start = platform::now_ms();
+  divuzCompositor_->layer_props_changed();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+  platform::perf_log("move: bounds-only step (no tile re-upload) " + platform::perf_ms(platform::now_ms() - start) + " ms");
+}
+
+void WexoSkiaView::divuzDocumentDidChangeStructure() {
+  if (!divuz_ || !divuzCompositor_) return;
+  divuzCompositor_->structure_changed();
+  divuzCompositor_->prune_layer_surfaces(*divuz_);
+  divuzApplyPageRect();
+  divuzInvalidateDocPicture();
+  setNeedsRender();
+}
+
+void WexoSkiaView::divuzApplyPageRect() {
+  if (!divuz_) return;
+  const double width = divuz_->width > 1 ? divuz_->width : 1;
+  const double height = divuz_->height > 1 ? divuz_->height : 1;
+  if (wx_ == 0 && wy_ == 0 && ww_ == width && wh_ == height) return;
+  // The zoom is relative to the fit of the page: as when the window changes
+  // size, the picture keeps its scale on screen and a held fit stays fitted;
+  // either way the title and the rulers hear of the new camera.
+  const double before = fitPointsPerUnit();
+  setPageRect(0, 0, width, height);
+  const double after = fitPointsPerUnit();
+  if (!fitHeld() && before > 0 && after > 0) {
+    setZoom(before / after * zoom_, pan_);
+  } else {
+    if (after > 0) zoom_ = heldFitZoom();
+    notifyCameraChanged();
+  }
+}
+
+void WexoSkiaView::divuzInvalidateDocPicture() {
+  cacheDirtyFull_ = true;
+  invalidateDocPicture();
+  painter_.updateAntsTimer();
+  // Observers tell their own canvas by the address of its raster side.
+  if (divuz_)
+    platform::NotificationCenter::shared().post(
+        "WexoDivuzDisplayDidChangeNotification",
+        {{"view", static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(static_cast<skiabridge::WexoDivuzCanvas*>(this)))}});
+}
+
+bool WexoSkiaView::divuzSetPointPickHandler(
+    std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) {
+  raster_.tools().setPointPickHandler(std::move(handler));
+  return true;
+}
+
+void WexoSkiaView::divuzSetPathsScene(void* paths) {
+  // Path editing names nodes of the scene it began in.
+  if (paths != divuzPaths_) raster_.tools().shapeAnchors().leave();
+  // The scene being replaced may be destroyed right after: let go of it now,
+  // whether or not a document is bound.
+  if (scene_ != nullptr && scene_ == divuzPaths_ && paths != divuzPaths_) {
+    unbindScene(true);
+    selection_.clear();
+  }
+  divuzPaths_ = paths;
+  divuzEnsureBoundToPathsScene();
+}
+
+void WexoSkiaView::divuzEnsureBoundToPathsScene() {
+  if (!divuz_) return;
+  auto* paths = static_cast<svgscene::Scene*>(divuzPaths_);
+  if (scene_ == paths) return;
+  if (scene_) unbindScene(true);
+  localScene_.reset();
+  scene_ = paths;
+  selection_.clear();
+  if (!scene_) {
+    setNeedsRender();
+    return;
+  }
+  makeSceneServices(*scene_, true);
+  // The paths scene never uses the GPU mesh road.
+  renderer_->gpu_mesh = false;
+  cacheDirtyFull_ = true;
+  setNeedsRender();
+}
+
+// ---- Render backend ----
 
 std::string WexoSkiaView::renderBackendName() const { return "CPU (raster)"; }
 
@@ -169,21 +334,6 @@ void WexoSkiaView::canvasMayBeStale() {
 
 // ---- Frame loop ----
 
-void WexoSkiaView::setViewOptions(const WexoCanvasViewOptions& options) {
-  WexoCanvasViewOptions next = clamped_view_options(options);
-  if (next == viewOptions_) return;
-  const WexoCanvasViewOptions before = viewOptions_;
-  viewOptions_ = next;
-  // What the document raster or its stand-ins were drawn with.
-  if (next.display_quality != before.display_quality && renderer_) {
-    renderer_->quality = next.display_quality;
-    invalidateDocPicture();
-  }
-  if (!next.wireframe) outlineRaster_.drop();
-  if (!next.pixel_preview) ppImage_.reset();
-  setNeedsRender();
-}
-
 void WexoSkiaView::setNeedsRender() {
   if (renderScheduled_) return;
   renderScheduled_ = true;
@@ -198,222 +348,32 @@ void WexoSkiaView::setNeedsRender() {
 void WexoSkiaView::renderNow() {
   // The window hears of a new text selection before the frame that shows it.
   if (TextTool* text = toolAs<TextTool>()) text->session().reportSelectionIfChanged();
-  if (!canPresentFrame()) return;
+  if (!painter_.canPresentFrame()) return;
   if (!hasDocument()) ensureBoundToActiveScene();
   if (sceneMode_ || hasDocument() || scene_) {
-    renderSceneIncremental();
+    painter_.renderSceneIncremental();
   } else {
-    renderDOM();
+    painter_.renderDOM();
   }
 }
 
-bool WexoSkiaView::canPresentFrame() const { return cpuLayer_ && host_ != nullptr; }
+void WexoSkiaView::presentFromCache() { painter_.renderSceneIncremental(); }
 
-svgscene::cairo::Surface WexoSkiaView::acquireFrameSurface(int width, int height) {
-  if (!cpuSurface_ || cpuW_ != width || cpuH_ != height) {
-    cpuSurface_.reset();
-    cpuW_ = 0;
-    cpuH_ = 0;
-    cpuSurface_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
-    if (!cpuSurface_) return nullptr;
-    cpuW_ = width;
-    cpuH_ = height;
-  }
-  return svgscene::cairo::Surface(cairo_surface_reference(cpuSurface_.get()));
+void WexoSkiaView::invalidateDocPicture() {
+  docPictureValid_ = false;
+  textMeasures_.caches().cage.drop();
+  docRaster_.drop();
+  outlineRaster_.drop();
+  painter_.dropSelectionEdges();
 }
 
-void WexoSkiaView::presentFrameSurface(cairo_surface_t* surface) { presentCPUFrame(surface); }
+void WexoSkiaView::clearMovePreviewPictures() { painter_.clearMovePreview(); }
 
-void WexoSkiaView::presentCPUFrame(cairo_surface_t* surface) {
-  if (!surface || !canPresentFrame()) return;
-  cairo_surface_flush(surface);
-  // The host blits these very bytes; nothing is copied.
-  if (presented_.get() != surface) presented_.reset(cairo_surface_reference(surface));
-  host_->hostShowFrame();
-}
-
-void WexoSkiaView::renderFrameDropped() {
-  if (renderRetryTimer_.active()) return;
-  if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
-  int tries = renderRetryCount_;
-  renderRetryCount_ = tries + 1;
-  if (tries >= kMaxRetries) return;
-  renderRetryDelay_ = renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * renderRetryDelay_, kMaxRetryDelay);
-  std::weak_ptr<WexoSkiaView> weak = weak_from_this();
-  renderRetryTimer_ = platform::Timer::once(
-      std::chrono::milliseconds(static_cast<long long>(std::lround(renderRetryDelay_ * 1000))), [weak] {
-        std::shared_ptr<WexoSkiaView> self = weak.lock();
-        if (!self) return;
-        self->setNeedsRender();
-      });
-}
-
-void WexoSkiaView::renderFramePresented() {
-  renderRetryDelay_ = 0;
-  renderRetryCount_ = 0;
-}
-
-void WexoSkiaView::renderDOM() {
-  int width = static_cast<int>(drawablePxW_);
-  int height = static_cast<int>(drawablePxH_);
-  if (width < 1 || height < 1) return;
-  const svgscene::cairo::Surface frame = acquireFrameSurface(width, height);
-  if (!frame) {
-    renderFrameDropped();
-    return;
-  }
-  cairo_surface_t* surface = frame.get();
-  {
-    const svgscene::cairo::Context cr(cairo_create(surface));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-  }
-  if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
-  presentFrameSurface(surface);
-  renderFramePresented();
-}
-
-void WexoSkiaView::renderSceneIncremental() {
-  if (!canPresentFrame()) return;
-  int width = static_cast<int>(drawablePxW_);
-  int height = static_cast<int>(drawablePxH_);
-  if (width < 1 || height < 1) return;
-  updateAntsTimer();
-  bool raster = hasDocument();
-  bool haveCamera = raster || (scene_ && renderer_);
-  cairo_matrix_t camera;
-  cairo_matrix_init_identity(&camera);
-  if (haveCamera) camera = cameraMatrix();
-
-  bool perf = platform::perf_log_enabled();
-  double start = perf ? platform::now_ms() : 0;
-  const svgscene::cairo::Surface target = acquireFrameSurface(width, height);
-  double acquired = perf ? platform::now_ms() : 0;
-  if (!target) {
-    renderFrameDropped();
-    return;
-  }
-  cairo_surface_t* surface = target.get();
-  svgscene::cairo::Context context(cairo_create(surface));
-  cairo_t* cr = context.get();
-  if (raster) {
-    cairo_set_source_rgb(cr, 0x28 / 255.0, 0x28 / 255.0, 0x28 / 255.0);
-  } else {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-  }
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  double docStart = 0, docEnd = 0;
-  const FurnitureFrame frame = furnitureFrame(camera);
-  if (viewOptions_.transparency_visible) drawTransparencyChecker(cr, frame);
-  if (haveCamera) {
-    if (!viewOptions_.artboard_hidden) drawPageShadow(cr, frame);
-    // A vector frame is cleared white already.
-    if (!viewOptions_.transparency_visible && raster) {
-      cairo_save(cr);
-      cairo_transform(cr, &camera);
-      cairo_rectangle(cr, wx_, wy_, ww_, wh_);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_fill(cr);
-      cairo_restore(cr);
-    }
-    if (!raster && viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
-    docStart = perf ? platform::now_ms() : 0;
-    if (raster) {
-      drawFrameContent(cr, camera);
-      cairo_save(cr);
-      cairo_transform(cr, &camera);
-      rasterPaths_.divuzDrawArtOverlay(cr);
-      rasterPaths_.divuzDrawTextOverlay(cr);
-      cairo_restore(cr);
-    } else {
-      drawVectorContent(cr, camera, width, height);
-    }
-    docEnd = perf ? platform::now_ms() : 0;
-    if (!viewOptions_.artboard_hidden) drawPageBorder(cr, frame);
-    if (!raster && !viewOptions_.page_tiling_hidden) drawPageMargin(cr, frame, viewOptions_.page_margin);
-  }
-  if (raster) {
-    drawPixelGrid(cr, frame);
-    if (viewOptions_.grid_visible) drawGrid(cr, frame, viewOptions_.grid);
-    drawDivuzGuides(cr, camera);
-    drawDivuzSelectionAnts(cr, camera);
-    // The placement handles, and the caret and selection of text typed here.
-    if (divuzPlacementActive() || toolAs<TextTool>() != nullptr) tool_->drawOverlay(cr, camera);
-    raster_.tools().drawOverlay(cr, camera, backingScale(), antsPhaseForCycle(8));
-  }
-  if (haveCamera) drawSceneGuides(cr, camera);
-  drawChrome(cr, camera);
-  if (raster) rasterPaths_.divuzDrawPathsOverlay(cr);
-  context.reset();
-  if (!divuzDebugFramePath_.empty()) divuzDebugWriteFrame(surface);
-
-  double beforePresent = perf ? platform::now_ms() : 0;
-  presentFrameSurface(surface);
-  double afterPresent = perf ? platform::now_ms() : 0;
-  renderFramePresented();
-  cacheDirtyFull_ = false;
-
-  if (perf) {
-    double total = afterPresent - start;
-    if (total > kSlowFrameMs || platform::perf_frames_enabled()) {
-      double acquire = acquired - start;
-      double doc = docEnd - docStart;
-      double chrome = beforePresent - start - acquire - doc;
-      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
-                          "  " + std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
-                          platform::format_fixed(zoom_, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
-                          "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
-                          "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
-    }
-  }
-}
-
-void WexoSkiaView::presentFromCache() { renderSceneIncremental(); }
-
-FurnitureFrame WexoSkiaView::furnitureFrame(const cairo_matrix_t& camera) const {
-  FurnitureFrame f;
-  f.m = camera;
-  f.backing = backingScale();
-  f.width = drawablePxW_;
-  f.height = drawablePxH_;
-  f.wx = wx_;
-  f.wy = wy_;
-  f.ww = ww_;
-  f.wh = wh_;
-  return f;
-}
-
-void WexoSkiaView::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
-  // The composite is kept as a raster at this camera: pans and chrome-only
-  // frames blit it; any change of the document drops it.
-  if (!docPictureValid_) {
-    docPictureValid_ = true;
-    ++docPictureEpoch_;
-  }
-  const bool nearest = divuzCameraIsMagnified();
-  auto draw = [this, nearest](cairo_t* c, const svgscene::Rect&) {
-    drawDivuzCheckerboard(c);
-    if (divuzCompositor_) {
-      photodoc::CompositeOptions options;
-      options.nearest_sampling = nearest;
-      options.quick_mask_overlay = true;  // draws only while Quick Mask is on
-      divuzCompositor_->draw(c, *divuz_, options);
-    }
-  };
-  int x = 0, y = 0;
-  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(drawablePxW_),
-                                              static_cast<int>(drawablePxH_), draw, &x, &y);
-  cairo_save(cr);
-  if (raster) {
-    cairo_set_source_surface(cr, raster, x, y);
-    cairo_paint(cr);
-  } else {
-    cairo_transform(cr, &camera);
-    draw(cr, svgscene::Rect{});
-  }
-  cairo_restore(cr);
+float WexoSkiaView::antsPhaseForCycle(double cycle) const {
+  using namespace std::chrono;
+  const double seconds = duration<double>(steady_clock::now().time_since_epoch()).count();
+  const double twice = 2 * seconds;
+  return static_cast<float>(backingScale() * cycle * (twice - std::floor(twice)));
 }
 
 // ---- Camera ----

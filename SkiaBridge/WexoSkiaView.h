@@ -16,11 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "SkiaBridge/WexoCanvasColourProof.h"
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_colour_proof.h"
+#include "SkiaBridge/canvas_debug_dumps.h"
 #include "SkiaBridge/canvas_drop_target.h"
+#include "SkiaBridge/canvas_edit_commands.h"
+#include "SkiaBridge/canvas_frame_painter.h"
 #include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_navigation.h"
@@ -29,6 +32,7 @@
 #include "SkiaBridge/canvas_raster_host.h"
 #include "SkiaBridge/canvas_raster_paths.h"
 #include "SkiaBridge/canvas_text_host.h"
+#include "SkiaBridge/canvas_text_measures.h"
 #include "SkiaBridge/canvas-tools/live_info_box.h"
 #include "SkiaBridge/canvas-tools/raster_keys.h"
 #include "SkiaBridge/canvas-tools/raster_tool_canvas.h"
@@ -50,6 +54,7 @@
 #include "SkiaBridge/canvas_selection_host.h"
 #include "SkiaBridge/canvas_sinks.h"
 #include "SkiaBridge/canvas_vector_commands.h"
+#include "SkiaBridge/canvas_view_options.h"
 #include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/master_model_ref.h"
 #include "SkiaBridge/page_furniture.h"
@@ -147,18 +152,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Frame loop.
   void setNeedsRender() override;
   void renderNow() override;
-  bool canPresentFrame() const;
-  // A frame surface of width x height device pixels, reused while the size
-  // holds: a reference of the caller's own; null when none can be made.
-  svgscene::cairo::Surface acquireFrameSurface(int width, int height);
-  void presentFrameSurface(cairo_surface_t* surface);
-  void renderFrameDropped();
-  void renderFramePresented();
-  void renderDOM();
-  void renderSceneIncremental();
-  bool renderScheduled() const { return renderScheduled_; }
-  int renderRetryCount() const { return renderRetryCount_; }
-  double renderRetryDelay() const { return renderRetryDelay_; }
 
   // Camera. World units are document pixels of a raster document.
   cairo_matrix_t cameraMatrix() const;
@@ -183,18 +176,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void notifyCameraChanged();
   void setPageRect(double x, double y, double width, double height);
 
-  // View options, clamped to what the canvas accepts; a change redraws, the
-  // same values again do not.
-  void setViewOptions(const WexoCanvasViewOptions& options);
-  const WexoCanvasViewOptions& viewOptions() const { return viewOptions_; }
-  void setSnapConfig(const WexoSnapConfig& config) { snapConfig_ = config; }
-  const WexoSnapConfig& snapConfig() const override { return snapConfig_; }
-  void setGuidesLocked(bool locked) { guidesLocked_ = locked; }
-  bool guidesLocked() const { return guidesLocked_; }
-  // The Text Pencil's fill ("#" and hexadecimal digits), or none.
-  void setTextPencilFillHex(std::optional<std::string> hex) { textPencil_.fillHex = std::move(hex); }
-  const std::optional<std::string>& textPencilFillHex() const { return textPencil_.fillHex; }
-  TextPencilSettings* textPencilSettings() { return &textPencil_; }
+  // View options, snapping, guides and the Text Pencil's settings.
+  CanvasViewOptions& options() { return options_; }
+  const CanvasViewOptions& options() const { return options_; }
+  const WexoSnapConfig& snapConfig() const override { return options_.snapConfig(); }
 
   // Raster face: one bound raster document, drawn through the canvas's own
   // compositor. The document and its paths scene belong to the raster model.
@@ -205,14 +190,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void bindDivuzDocument(photodoc::DivuzDocument* document) override;
   void unbindDivuzDocument() override;
   void divuzSetModel(std::weak_ptr<WexoDivuzModel> model) override { divuzModel_ = std::move(model); }
-  // A pending smart-object placement of the bound model is outlined and
-  // waits for a click or Return (confirm) or Escape (cancel); false when
-  // the layer is not the model's pending placement. `report` receives the
-  // sentence of a confirmation that failed.
-  bool divuzBeginPlacement(std::uint64_t layerId, std::function<void(const std::string&)> report = {});
-  bool divuzPlacementActive() const;
-  // Confirms or cancels the placement under way; false when none is.
-  bool divuzEndPlacement(bool confirm);
   std::shared_ptr<WexoDivuzModel> divuzModel() const { return divuzModel_.lock(); }
   // The raster model's paths scene (not owned; null to let go), bound as
   // the scene the canvas shows, hit-tests and edits.
@@ -227,14 +204,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void divuzLayerBoundsDidChange() override;
   void divuzDocumentDidChangeStructure() override;
   photodoc::RasterCompositor* divuzPreviewCompositor() override { return divuzCompositor_.get(); }
-  // Color Proof (see WexoCanvasColourProof): a look drawn over the raster
-  // document, or a profile standing in for its own; kept across binds.
-  bool setLUTPreviewPath(const std::string& path, bool enabled, std::string* error);
-  void setDisplayProfileOverride(const std::vector<std::uint8_t>& profile);
-  const WexoCanvasColourProof& colourProof() const { return colourProof_; }
-  // Hands the proof and the display space to the compositor, redrawing
-  // when they changed; also after the document's profile changed.
-  void divuzPushDisplaySpaceAndLook();
+  // Color Proof: a look drawn over the raster document, or a profile
+  // standing in for its own; kept across binds.
+  CanvasColourProof& colourProof() { return colourProof_; }
   void divuzSetNeedsRender() override { setNeedsRender(); }
   bool divuzVisibleDocumentRect(double* rect4) const override { return navigation_.visibleDocumentRect(rect4); }
   void divuzPreviewDidChange() override {
@@ -243,30 +215,16 @@ class WexoSkiaView : public WexoDivuzCanvas,
   }
   void divuzApplyPageRect();
   void divuzInvalidateDocPicture();
-  bool divuzCameraIsMagnified() const;
-  // Document length of one view point at the current camera.
-  double nonScalingStrokeUnit() const;
-  void drawDivuzCheckerboard(cairo_t* cr) const;
-  // The raster selection's marching ants, unless the outline is hidden.
-  bool divuzAntsShown() const;
-  void drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera);
-  // The document's ruler guides across the page, unless guides are hidden.
-  void drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera);
 
   // ---- Raster tools ----
   // The raster tools' host: their pointer, keys and transform edits, and
   // what they ask of the canvas.
   CanvasRasterHost& rasterHost() { return raster_; }
-  const CanvasRasterHost& rasterHost() const { return raster_; }
   bool divuzSetPointPickHandler(
       std::function<void(std::int64_t x, std::int64_t y, std::uint64_t flags)> handler) override;
 
-  // Debug frame dumps: the next drawn frame, in full, goes to the path as a
-  // PNG; one arming writes one frame.
-  void divuzDebugDumpNextFrameTo(const std::string& path);
-  // Called with each drawn frame before it is presented.
-  void divuzDebugWriteFrame(cairo_surface_t* surface);
-  const std::string& divuzDebugFramePath() const { return divuzDebugFramePath_; }
+  // Debug frame dumps of the drawn frames.
+  CanvasDebugDumps& debugDumps() { return debugDumps_; }
 
 
   // ---- Scene binding ----
@@ -301,7 +259,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   svgscene::Scene* scene() const { return scene_; }
   // Files and swatches dragged onto the canvas.
   CanvasDropTarget& drops() { return drops_; }
-  const CanvasDropTarget& drops() const { return drops_; }
   svgscene::SceneRenderer* sceneRenderer() const { return renderer_.get(); }
   svgscene::HitIndex* hitIndex() const { return hit_.get(); }
   // An editable scene is shown: scene mode with a scene.
@@ -321,22 +278,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const std::vector<std::uint64_t>& selection() const { return selection_; }
   void emitSelectionChanged() override;
   void applySelectionNids(const std::vector<std::string>& nids) override;
-  // The window controller's selection, by nids, drawn at once and not
-  // reported back; only in scene mode with a scene bound.
-  void setSelectionByNids(const std::vector<std::string>& nids);
-  void selectAllInLayer();
-  void menuSelectAll();
-  void deselectAllSelection();
-  std::int64_t sceneSelectionCount() const;
-  std::int64_t sceneObjectCount() const;
-  // The count of selected objects, or -1 when the criterion was not run.
-  std::int64_t selectByCriterion(std::string_view criterion);
-  bool selectionHasOwnTransform() const;
-  bool selectionHasGroup() const;
-  // One undo step setting the attribute on every selected element.
-  void applyNativeSetAttr(std::string_view name, std::string_view domValue, std::string_view jsValue);
-  // Selects a node a command just made, without reporting it.
-  void selectCreatedNid(std::string_view nid);
   const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
   void forceNextSelectionReport() { selReportDue_ = true; }
   // The selection's world box (geometry, transforms applied), or empty.
@@ -350,28 +291,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
   const CanvasNavigation& navigation() const { return navigation_; }
   void setLeftMouseDown(bool down) { leftMouseDown_ = down; }
 
-  // ---- View options the window sets one by one ----
-  void setDisplayQuality(int quality);
-  void setWireframe(bool on);
-  void setPixelPreview(bool on);
-  void setGridVisible(bool on);
-  void setGridConfig(const WexoGridConfig& grid);
-  void setGuidesHidden(bool hidden);
-  void setBoundingBoxHidden(bool hidden);
-  void setSelectionEdgesHidden(bool hidden);
-  void setArtboardHidden(bool hidden);
-  void setTransparencyVisible(bool on);
-  void setPageMargin(double margin);
-  // The guide under a view point (within 5 view points); false when guides
-  // are locked, hidden or absent.
-  bool guideHitAtView(WexoPoint view, std::string* id, std::string* kind, double* coord) const;
-  // A guide being dragged is drawn at `coord` until the drag ends.
-  void setGuideOverride(const GuideOverride& dragged);
-
   // ---- Frames ----
   void presentFromCache() override;
   void markFullRedraw() override { cacheDirtyFull_ = true; }
-  void overlayAnimationChanged() override { updateAntsTimer(); }
+  void overlayAnimationChanged() override { painter_.updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
   std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
   void invalidateDocPicture() override;
@@ -381,10 +304,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::int64_t unsupportedElementCount() const { return unsupportedCount_; }
 
   // ---- Marching ants ----
-  bool antsActive() const;
   float antsPhaseForCycle(double cycle) const override;
-  void updateAntsTimer();
-  bool antsTimerRunning() const { return antsTimer_.active(); }
 
   // ---- Tools ----
   // Chooses the current tool by name (none reads as "select"); the tool
@@ -424,7 +344,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void pointerUp(WexoPoint view, bool shift = false, bool alt = false, bool ctrl = false);
   // The keys and the right-click menu of a shown vector scene.
   CanvasVectorCommands& vectorCommands() { return vectorCommands_; }
-  const CanvasVectorCommands& vectorCommands() const { return vectorCommands_; }
   // The pointer moved over the canvas (no button): hover feedback.
   // `shift`, `alt` and `ctrl` are the keys held: the cursor says what a
   // press with them would do. The widget calls it again when they change.
@@ -434,15 +353,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // "pen-close", "duplicate", "ring-12", …; vector_cursor.h), or a system
   // one ("arrow", "crosshair", "closedhand", "openhand", …).
   const std::string& canvasCursor() const { return cursor_; }
-  void setSnapConfigEnabled(bool enabled, double step, double origin);
 
   // What the tools ask of the canvas (their roles, tool_roles.h); picking
   // is the canvas's picker's.
   ToolPicking& picking() { return picking_; }
   ToolRoles toolRoles() { return {*this, selectionHost_, picking_, drawing_, text_, paths_}; }
-  // The selection and transform tools' side of the canvas.
+  // The selection and transform tools' side of the canvas, and the Select
+  // menu's.
   CanvasSelectionHost& selectionHost() { return selectionHost_; }
-  const CanvasSelectionHost& selectionHost() const { return selectionHost_; }
   WexoPoint gridSnap(WexoPoint world) const override;
   double viewPointsPerUnit() const override;
   bool leftButtonDown() const override { return leftMouseDown_; }
@@ -453,22 +371,18 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void brushWidthChanged();
   void selectTool(std::string_view tool) override;
   void reportToolFailure(const std::string& operation, const std::string& sentence) override;
-  // The topmost shown text within 3 of its own units of a world point, or 0.
-  std::uint64_t textHitAtWorld(WexoPoint world);
-  // A text's box as laid out, in its own user space and in the world.
-  bool textLocalBoxFor(std::uint64_t id, svgscene::Rect* box);
-  bool textWorldBBoxFor(std::uint64_t id, svgscene::Rect* box);
-  // The view's measuring engine, made on first use; null when it cannot shape.
-  svgscene::TextEngine* textEngine() override;
-  // The frame drawn again inside a typing burst (WexoSkiaView+Text.cpp).
+  // The texts' hits and boxes and the view's measuring engine.
+  CanvasTextMeasures& textMeasures() { return textMeasures_; }
+  svgscene::TextEngine* textEngine() override { return textMeasures_.engine(); }
+  // The frame drawn again inside a typing burst.
   void sceneEdited() override;
   void requestSelectTool() override;
   svgscene::Rect pageBox() const override {
     return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
   }
-  bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override {
-    return guideHitAtView(view, id, kind, coord);
-  }
+  // The guide under a view point (within 5 view points); false when guides
+  // are locked, hidden or absent.
+  bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override;
   void showGuideAt(const std::string& id, const std::string& kind, double coord) override;
   bool moveGuide(const std::string& id, double coord) override;
   void zoomToBox(const svgscene::Rect& box) override { navigation_.zoomToWorldRect(box); }
@@ -476,58 +390,20 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void panBy(WexoPoint viewDelta) override { navigation_.panByViewDelta(viewDelta); }
 
   // ---- Edit menu: undo, redo, the clipboard and their menu rows ----
-  // An open pen path takes undo back anchor by anchor and refuses redo;
-  // otherwise the window's history steps.
-  void undo();
-  void redo();
-  bool penConsumeUndo();
-  // Undo or redo on the shown scene itself; nothing without a step.
-  void doUndo();
-  void doRedo();
-  // "copy", "cut", "paste" or "delete": a bound raster document's command,
-  // else the window's editor action.
-  void editCommand(const std::string& action);
-  bool divuzEditAction(const std::string& action);
-  bool divuzEditValidate(const std::string& action) const;
-  bool wexoPasteboardHasSVG() const;
-  // SVG, a picture or a PDF.
-  bool wexoPasteboardHasPasteable() const;
-  struct EditMenuItemState {
-    bool enabled = true;
-    std::optional<std::string> title;  // none: the row keeps its title
-  };
-  // The title and enabled state of a menu row by its action ("undo:",
-  // "redo:", "cut:", "copy:", "paste:", "delete:", the zoom actions).
-  EditMenuItemState validateMenuItem(std::string_view action) const;
+  CanvasEditCommands& editCommands() { return editCommands_; }
 
-  // ---- Live move preview ----
-  // The runs of paint order drawn as separate rasters while the current
-  // tool drags the selection live.
-  std::size_t moveSelPictureCount() const { return moveSelRasters_.size(); }
-  std::size_t moveRestPictureCount() const { return moveRestRasters_.size(); }
+  // ---- Frames: drawn, presented and retried; the document, the chrome, the
+  // live move preview, the ants ----
+  CanvasFramePainter& painter() { return painter_; }
   void clearMovePreviewPictures() override;
-  void ensureMovePreviewPictures();
 
   // ---- Raster paths: overlay, hit tests and path creation ----
   void divuzEnsureBoundToPathsScene();
   // The raster face's paths drawn, hit-tested and made.
   CanvasRasterPaths& rasterPaths() { return rasterPaths_; }
-  const CanvasRasterPaths& rasterPaths() const { return rasterPaths_; }
 
  private:
   explicit WexoSkiaView(WexoSkiaViewHost* host);
-  void setupRenderBackend();
-  void setupCPURaster();
-  void presentCPUFrame(cairo_surface_t* surface);
-  void drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera);
-  void drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, int width, int height);
-  void drawWholeScene(cairo_t* cr, const svgscene::Rect& clip);
-  FurnitureFrame furnitureFrame(const cairo_matrix_t& camera) const;
-  void drawChrome(cairo_t* cr, const cairo_matrix_t& camera);
-  void drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& camera);
-  // Baselines of selected point text and its anchor square.
-  void drawTextBaselines(cairo_t* cr, const cairo_matrix_t& camera);
-  void drawSceneGuides(cairo_t* cr, const cairo_matrix_t& camera);
   void buildSceneFrom(const std::string& svg, bool displayOnly);
   void computePageRectFromRoot();
   void makeSceneServices(svgscene::Scene& scene, bool master);
@@ -554,6 +430,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   friend class CanvasRasterPaths;
   friend class CanvasVectorCommands;
   friend class CanvasNavigation;
+  friend class CanvasEditCommands;
+  friend class CanvasFramePainter;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -590,7 +468,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> divuzCompositor_;
-  WexoCanvasColourProof colourProof_;
+  CanvasColourProof colourProof_{divuzCompositor_, divuz_, *this};
   // Frees the compositor's caches when memory runs short.
   platform::ObserverToken memoryPressureToken_;
   std::uint64_t divuzEpoch_ = 0;
@@ -598,8 +476,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void* divuzPaths_ = nullptr;
   RasterViewAnts divuzAnts_;
 
-  // Empty unless a frame dump is armed.
-  std::string divuzDebugFramePath_;
+  CanvasDebugDumps debugDumps_{*this};
 
   bool sceneMode_ = false;
   std::string activeTool_ = "select";
@@ -635,33 +512,25 @@ class WexoSkiaView : public WexoDivuzCanvas,
   svgscene::cairo::Surface ppImage_;
   std::uint64_t ppImageEpoch_ = 0;
 
-  // Selection-edge cache: device paths keyed by epoch, selection and camera.
-  GhostLines selEdgePaths_{1};
-  mutable TextHitCaches textHits_;
-  std::uint64_t selEdgeEpoch_ = 0;
-  std::vector<std::uint64_t> selEdgeSel_;
-  double selEdgeCamA_ = 0, selEdgeCamE_ = 0, selEdgeCamF_ = 0;
-  bool selEdgeValid_ = false;
-  // Measures the baselines of selected text; made on first use.
-  std::unique_ptr<svgscene::TextEngine> textMeasureEngine_;
+  CanvasTextMeasures textMeasures_{scene_};
 
+  CanvasViewOptions options_{*this, *this, renderer_, ppImage_, outlineRaster_};
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
-  CanvasDrawingHost drawing_{*this, activeTool_, textPencil_};
+  CanvasDrawingHost drawing_{*this, activeTool_, *options_.textPencilSettings()};
   CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
   CanvasSelectionHost selectionHost_{*this};
   CanvasRasterHost raster_{*this};
   CanvasRasterPaths rasterPaths_{*this};
   CanvasVectorCommands vectorCommands_{*this};
+  CanvasEditCommands editCommands_{*this};
+  CanvasFramePainter painter_{*this};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};
   CanvasNavigation navigation_{*this};
   bool leftMouseDown_ = false;
 
-  // Marching ants; the timer runs while they show.
-  platform::Timer antsTimer_;
-  GuideOverride guideOverride_;
 
   // Tools. Dispatch holds its own reference: a tool may be replaced while
   // one of its handlers runs.
@@ -671,17 +540,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string cursor_ = "arrow";
   LiveInfoBox liveInfo_{&onLiveMetrics};
 
-  // Live move preview.
-  bool movePreviewRecorded_ = false;
-  cairo_matrix_t movePreviewCamera_{};
-  std::vector<svgscene::cairo::Surface> moveRestRasters_;
-  std::vector<svgscene::cairo::Surface> moveSelRasters_;
 
-  WexoCanvasViewOptions viewOptions_;
   CanvasDropTarget drops_{*this};
-  WexoSnapConfig snapConfig_;
-  bool guidesLocked_ = false;
-  TextPencilSettings textPencil_;
 };
 
 }  // namespace skiabridge

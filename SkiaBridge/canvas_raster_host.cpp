@@ -14,12 +14,14 @@
 #include "SkiaBridge/canvas-tools/placement_tool.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
 #include "SkiaBridge/canvas-tools/raster_scale_cage.h"
+#include "SkiaBridge/canvas-tools/tool_catalogue.h"
 #include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
+#include "SkiaBridge/raster-facade/smart_objects.h"
 #include "SkiaBridge/raster-facade/type_layers_job.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
@@ -56,9 +58,8 @@ void CanvasRasterHost::rasterPresentFromCache() { view_.presentFromCache(); }
 
 void CanvasRasterHost::rasterRenderNow() { view_.renderNow(); }
 
-void CanvasRasterHost::rasterUpdateAnts() { view_.updateAntsTimer(); }
+void CanvasRasterHost::rasterUpdateAnts() { view_.painter().updateAntsTimer(); }
 
-bool CanvasRasterHost::rasterEndPlacement(bool confirm) { return view_.divuzEndPlacement(confirm); }
 
 bool CanvasRasterHost::rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) {
   return view_.rasterPaths_.divuzDirectSelectPressClaimedByPathsAtView(view, world);
@@ -179,7 +180,7 @@ WexoPoint CanvasRasterHost::rasterSnap(WexoPoint doc, std::uint64_t flags) const
       *slot = target;
     }
   };
-  if (!view_.viewOptions_.guides_hidden) {
+  if (!view_.options_.values().guides_hidden) {
     for (const photodoc::Guide& guide : view_.divuz_->guides) {
       if (guide.vertical) pull(doc.x, guide.pos, &bestX, &out.x);
       else pull(doc.y, guide.pos, &bestY, &out.y);
@@ -240,7 +241,7 @@ std::uint64_t CanvasRasterHost::rasterClockMs() const {
 bool CanvasRasterHost::divuzBeginFreeTransform() {
   if (view_.divuz_ == nullptr || !view_.divuzModel()) return false;
   if (tools_->freeTransform().active()) return true;
-  if (view_.divuzPlacementActive()) {
+  if (placementActive()) {
     rasterBeep();
     return false;
   }
@@ -261,8 +262,8 @@ std::uint64_t CanvasRasterHost::rasterPlacementLayer() const {
 
 bool CanvasRasterHost::rasterSealTransformOnReturn() {
   if (view_.divuz_ == nullptr) return false;
-  if (!tools_->freeTransform().active() && view_.divuzPlacementActive()) {
-    view_.divuzEndPlacement(true);
+  if (!tools_->freeTransform().active() && placementActive()) {
+    rasterEndPlacement(true);
     tools_->scaleCage().seal();
     view_.renderNow();
     return true;
@@ -483,6 +484,42 @@ bool CanvasRasterHost::rasterKeyDown(RasterKey key, std::string_view text, std::
     case RasterLetterAction::Kind::none:
       break;
   }
+  return true;
+}
+
+// ---- Smart-object placement: the placement tool stands in for the current
+// tool until it is confirmed or cancelled ----
+
+bool CanvasRasterHost::beginPlacement(std::uint64_t layerId, std::function<void(const std::string&)> report) {
+  const std::shared_ptr<WexoDivuzModel> model = view_.divuzModel();
+  if (!model || !view_.hasDocument() || layerId == 0 || model->smartObjects().pendingPlacedSmartObject() != layerId)
+    return false;
+  if (placementActive()) return false;
+  const std::shared_ptr<CanvasTool> leaving = view_.tool_;
+  leaving->cancel();
+  // No raster gesture, crop box or sealed cage outlives the start.
+  tools_->cancel();
+  tools_->scaleCage().unseal();
+  // When the placement ends the current tool comes back as it was chosen.
+  view_.tool_ = std::make_shared<PlacementTool>(
+      view_.toolRoles(), model, layerId,
+      [&view = view_] { view.tool_ = make_canvas_tool(view.activeTool_, view.toolRoles()); }, std::move(report));
+  view_.applyCursor(view_.toolCursor());
+  view_.cacheDirtyFull_ = true;
+  view_.setNeedsRender();
+  rasterTransformChanged();
+  return true;
+}
+
+bool CanvasRasterHost::placementActive() const { return view_.toolAs<PlacementTool>() != nullptr; }
+
+bool CanvasRasterHost::rasterEndPlacement(bool confirm) {
+  const std::shared_ptr<CanvasTool> held = view_.tool_;
+  auto* placement = dynamic_cast<PlacementTool*>(held.get());
+  if (placement == nullptr) return false;
+  if (confirm) placement->confirm();
+  else placement->abandon();
+  view_.applyCursor(view_.toolCursor());
   return true;
 }
 

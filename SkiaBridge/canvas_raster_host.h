@@ -57,6 +57,13 @@ class CanvasRasterHost final : public RasterToolCanvas {
 
   RasterToolDispatch& tools() { return *tools_; }
   const RasterToolDispatch& tools() const { return *tools_; }
+  // A pending smart-object placement of the bound model is outlined and
+  // waits for a click or Return (confirm) or Escape (cancel); false when
+  // the layer is not the model's pending placement. `report` receives the
+  // sentence of a confirmation that failed. rasterEndPlacement confirms or
+  // cancels it.
+  bool beginPlacement(std::uint64_t layerId, std::function<void(const std::string&)> report = {});
+  bool placementActive() const;
 
   // The raster road of the pointer; false where the vector road goes on.
   bool rasterMouseDown(const RasterPointer& event);

@@ -16,6 +16,7 @@
 #include "SkiaBridge/canvas_selection_host.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/canvas-tools/canvas_debug_log.h"
+#include "SkiaBridge/canvas-tools/path_edit_gesture.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/canvas_hit_visitors.h"
 #include "SkiaBridge/canvas_scene_services.h"
@@ -32,6 +33,7 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/hit_index.h"
+#include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
@@ -94,7 +96,7 @@ void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscen
 }  // namespace
 
 int CanvasSelectionHost::cageGripAt(WexoPoint view, std::string* dir) const {
-  if (!view_.sceneShown() || view_.selection_.empty() || view_.viewOptions_.bounding_box_hidden || view_.toolIsCreation() ||
+  if (!view_.sceneShown() || view_.selection_.empty() || view_.options_.values().bounding_box_hidden || view_.toolIsCreation() ||
       view_.toolIsDirectSelect() || view_.activeTool_ == "scissor") {
     return 0;
   }
@@ -313,7 +315,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
   MoveSnapCandidates c;
   if (!view_.sceneShown()) return c;
   const std::unordered_set<std::uint64_t> selected(view_.selection_.begin(), view_.selection_.end());
-  if (view_.viewOptions_.smart_guides) {
+  if (view_.options_.values().smart_guides) {
     if (view_.ww_ > 0 && view_.wh_ > 0) add_box(c, {view_.wx_, view_.wy_, view_.wx_ + view_.ww_, view_.wy_ + view_.wh_});
     if (view_.masterModel_) {
       // Select All's objects of the current layer, by node id: no nid
@@ -342,7 +344,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
         for (const Node& child : view_.scene_->root.children) walk(child, Mat3{});
       }
     }
-    const Node* guides = view_.viewOptions_.guides_hidden ? nullptr : guides_layer_of(view_.scene_->root);
+    const Node* guides = view_.options_.values().guides_hidden ? nullptr : guides_layer_of(view_.scene_->root);
     if (guides && !guides_layer_hidden(*guides)) {
       const Mat3 m = svgscene::world_transform(*view_.scene_, guides->id);
       for (const Node& guide : guides->children) {
@@ -357,7 +359,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
       }
     }
   }
-  if (view_.viewOptions_.snap_to_point) {
+  if (view_.options_.values().snap_to_point) {
     std::vector<WexoPoint> moved;
     std::function<void(const Node&, const Mat3&, bool)> walk = [&](const Node& node, const Mat3& parent,
                                                                    bool inSelection) {
@@ -399,7 +401,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
 }
 
 bool CanvasSelectionHost::beginTextEditAt(WexoPoint world) {
-  if (view_.hasDocument() || !view_.editScene() || view_.textHitAtWorld(world) == 0) return false;
+  if (view_.hasDocument() || !view_.editScene() || view_.textMeasures().textHitAtWorld(world) == 0) return false;
   view_.switchTool("text");
   if (view_.onSelectTool) view_.onSelectTool("text");
   TextTool* text = view_.toolAs<TextTool>();
@@ -410,7 +412,7 @@ bool CanvasSelectionHost::areaTypeOptionsAt(WexoPoint world) {
   if (!view_.scene_ || view_.hasDocument()) return false;
   const TextTool* text = view_.toolAs<TextTool>();
   if (text != nullptr && text->readsKeyboard()) return false;
-  const std::uint64_t hit = view_.textHitAtWorld(world);
+  const std::uint64_t hit = view_.textMeasures().textHitAtWorld(world);
   const svgscene::Node* node = hit != 0 ? view_.scene_->find(hit) : nullptr;
   if (node == nullptr || node->kind != svgscene::ElementKind::text || node->attr("data-wexo-area").empty())
     return false;
@@ -441,6 +443,162 @@ bool CanvasSelectionHost::editOriginalAt(WexoPoint world) {
   wexo_skiaproto_log("[SkiaProto] edit-original: " + link);
   if (view_.onEditorAction) view_.onEditorAction("editoriginal:" + link);
   return true;
+}
+
+// ---- The Select menu ----
+
+void CanvasSelectionHost::setSelectionByNids(const std::vector<std::string>& nids) {
+  if (!view_.sceneMode_ || !view_.scene_) return;
+  std::vector<std::uint64_t> ids;
+  std::vector<std::string> found;
+  for (const std::string& nid : nids) {
+    if (nid.empty()) continue;
+    if (const svgscene::Node* node = find_by_nid(view_.scene_->root, nid)) {
+      ids.push_back(node->id);
+      found.push_back(nid);
+    }
+  }
+  if (ids == view_.selection_) return;
+  // The next selection report sees no change: the controller hears no echo.
+  view_.lastEmittedSelNids_ = std::move(found);
+  view_.setSelection(std::move(ids));
+  view_.renderNow();
+}
+
+void CanvasSelectionHost::selectAllInLayer() {
+  if (!view_.sceneShown() || !view_.masterModel_) return;
+  view_.applySelectionNids(view_.masterModel_->masterSelectAllNids(std::nullopt));
+}
+
+void CanvasSelectionHost::menuSelectAll() {
+  // The text being edited (a raster image's too) selects all its characters
+  // instead.
+  if (TextTool* text = view_.toolAs<TextTool>(); text && text->session().editCommand("selectall")) return;
+  if (!view_.sceneShown()) return;
+  selectAllInLayer();
+}
+
+void CanvasSelectionHost::deselectAllSelection() {
+  if (!view_.sceneShown() || view_.selection_.empty()) return;
+  view_.setSelection({});
+  view_.emitSelectionChanged();
+  view_.renderNow();
+}
+
+std::int64_t CanvasSelectionHost::sceneSelectionCount() const {
+  if (!view_.scene_) return 0;
+  return static_cast<std::int64_t>(view_.selection_.size());
+}
+
+std::int64_t CanvasSelectionHost::sceneObjectCount() const {
+  if (!view_.scene_) return 0;
+  std::int64_t count = 0;
+  for (const svgscene::Node& top : view_.scene_->root.children) {
+    if (top.type != svgscene::NodeType::element || svgscene::local_name(top.tag) != "svg") continue;
+    for (const svgscene::Node& child : top.children) {
+      if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) != "defs") ++count;
+    }
+  }
+  return count;
+}
+
+std::int64_t CanvasSelectionHost::selectByCriterion(std::string_view criterion) {
+  if (!view_.sceneShown() || !view_.masterModel_ || criterion.empty()) return -1;
+  view_.masterModel_->masterSeedUnmarkedNids();
+  // Path edit shows anchors, not objects: the edited path is the reference.
+  PathEditGesture* edit = view_.tool_ ? view_.tool_->pathEditing() : nullptr;
+  const bool editing = edit && edit->session().active();
+  std::vector<std::uint64_t> reference = view_.selection_;
+  if (reference.empty() && editing && edit->session().editedElement() != 0)
+    reference.push_back(edit->session().editedElement());
+  std::vector<std::string> current;
+  for (std::uint64_t id : reference) {
+    const svgscene::Node* node = view_.scene_->find(id);
+    current.push_back(node ? node->attr("data-wexo-nid") : std::string());
+  }
+  std::optional<std::vector<std::string>> found = view_.masterModel_->masterSelectAdvanced(criterion, current);
+  if (!found) return -1;
+  if (editing && !found->empty()) edit->leave(false);
+  view_.applySelectionNids(*found);
+  return static_cast<std::int64_t>(found->size());
+}
+
+bool CanvasSelectionHost::selectionHasOwnTransform() const {
+  if (!view_.sceneShown() || view_.selection_.empty()) return false;
+  std::unordered_set<std::uint64_t> tested;
+  auto own = [&](const svgscene::Node* node) {
+    if (!node || node->type != svgscene::NodeType::element || !tested.insert(node->id).second) return false;
+    return !node->attr("transform").empty() && !node->transform().is_identity();
+  };
+  for (std::uint64_t id : view_.selection_) {
+    const svgscene::Node* node = view_.scene_->find(id);
+    if (own(node)) return true;
+    // An area text's frame shape moves with it.
+    if (node && node->find_attr("data-wexo-area")) {
+      const std::string shape = node->attr("data-wexo-area-text");
+      if (!shape.empty() && own(find_by_id_attribute(view_.scene_->root, shape))) return true;
+    }
+  }
+  return false;
+}
+
+bool CanvasSelectionHost::selectionHasGroup() const {
+  if (!view_.sceneShown()) return false;
+  for (std::uint64_t id : view_.selection_) {
+    const svgscene::Node* node = view_.scene_->find(id);
+    if (!node) continue;
+    const std::string_view tag = svgscene::local_name(node->tag);
+    if (tag == "g" || tag == "a") return true;
+  }
+  return false;
+}
+
+void CanvasSelectionHost::applyNativeSetAttr(std::string_view name, std::string_view domValue,
+                                              std::string_view jsValue) {
+  if (!view_.sceneShown() || view_.selection_.empty()) return;
+  svgscene::Transaction tx = view_.scene_->begin(svgscene::attr_undo_label(name));
+  for (std::uint64_t id : view_.selection_) tx.set_attr(id, name, domValue);
+  tx.set_selection(view_.selection_);
+  view_.scene_->commit(tx);
+  view_.invalidateDocPicture();
+  const std::string label =
+      view_.scene_->position > 0 ? view_.scene_->history[view_.scene_->position - 1].label : std::string();
+  wexo_skiaproto_log("[SkiaProto] commit '" + label + "' (" + std::string(name) + "=" + std::string(domValue) +
+                     ", undo depth now " + std::to_string(view_.scene_->position) + ")");
+  if (view_.isSkiaMaster()) {
+    view_.fireMasterCommit();
+    view_.renderNow();
+    return;
+  }
+  // A standalone scene: hand the change to whoever owns the document.
+  std::vector<std::string> nids;
+  for (std::uint64_t id : view_.selection_) {
+    const svgscene::Node* node = view_.scene_->find(id);
+    std::string nid = node ? node->attr("data-wexo-nid") : std::string();
+    if (nid.empty()) {
+      wexo_skiaproto_log("[SkiaProto][write-back] node " + std::to_string(id) +
+                         " not seeded (no data-wexo-nid) — set_attr stays LOCAL");
+      continue;
+    }
+    nids.push_back(std::move(nid));
+  }
+  if (view_.onNativeSetAttr && !nids.empty()) {
+    wexo_skiaproto_log("[SkiaProto][write-back] set_attr -> JS: " + std::to_string(nids.size()) + " nid(s) " +
+                       std::string(name) + "=" + std::string(jsValue));
+    view_.onNativeSetAttr(nids, std::string(name), std::string(jsValue));
+  }
+  view_.renderNow();
+}
+
+void CanvasSelectionHost::selectCreatedNid(std::string_view nid) {
+  view_.pendingCreatedNid_ = std::string(nid);
+  if (!view_.sceneShown() || nid.empty()) return;
+  const svgscene::Node* node = find_by_nid(view_.scene_->root, nid);
+  if (!node) return;
+  view_.setSelection({node->id});
+  view_.lastEmittedSelNids_ = {std::string(nid)};
+  view_.pendingCreatedNid_.clear();
+  view_.renderNow();
 }
 
 }  // namespace skiabridge

@@ -4,13 +4,17 @@
 // the selected ids and boxes, a move or a transform gesture committed on
 // the master as one undo step and its live preview, the cage's grips under
 // the pointer, the ghost of the selection, what a move or a pivot snaps to,
-// and the doors into text and placed images from a double click. Main
-// thread only.
+// and the doors into text and placed images from a double click; and the
+// Select menu's side: select all, deselect, select by a criterion, the
+// window's selection by nids, the node a command just made, the counts and
+// questions the menus ask, and the attribute edit of the whole selection.
+// Main thread only.
 
 #include <cairo.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/tool_selection_host.h"
@@ -24,6 +28,26 @@ class CanvasSelectionHost final : public ToolSelectionHost {
   explicit CanvasSelectionHost(WexoSkiaView& view) : view_(view) {}
   CanvasSelectionHost(const CanvasSelectionHost&) = delete;
   CanvasSelectionHost& operator=(const CanvasSelectionHost&) = delete;
+
+  // ---- The Select menu ----
+  // The window controller's selection, by nids, drawn at once and not
+  // reported back; only in scene mode with a scene bound.
+  void setSelectionByNids(const std::vector<std::string>& nids);
+  void selectAllInLayer();
+  void menuSelectAll();
+  void deselectAllSelection();
+  std::int64_t sceneSelectionCount() const;
+  std::int64_t sceneObjectCount() const;
+  // The count of selected objects, or -1 when the criterion was not run.
+  std::int64_t selectByCriterion(std::string_view criterion);
+  bool selectionHasOwnTransform() const;
+  bool selectionHasGroup() const;
+  // One undo step setting the attribute on every selected element.
+  void applyNativeSetAttr(std::string_view name, std::string_view domValue, std::string_view jsValue);
+  // Selects a node a command just made, without reporting it.
+  void selectCreatedNid(std::string_view nid);
+
+  // ---- The selection and transform tools ----
 
   bool selectionIsAllImages() const override;
   bool selectionReflowsOnResize() const override;

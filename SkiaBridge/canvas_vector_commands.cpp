@@ -116,9 +116,9 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
     case Kind::undo:
     case Kind::redo:
       if (action.kind == Kind::redo) {
-        view_.redo();
+        view_.editCommands().redo();
       } else {
-        view_.undo();
+        view_.editCommands().undo();
       }
       return true;
     case Kind::spacePanStart:
@@ -131,7 +131,7 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
       return true;
     }
     case Kind::cancelOrDeselect:
-      view_.deselectAllSelection();
+      view_.selectionHost().deselectAllSelection();
       return true;
   }
   return false;
@@ -144,8 +144,8 @@ CanvasMenuState CanvasVectorCommands::contextMenuState() const {
   if (!state.sceneShown) return state;
   state.selected = view_.selection_.size();
   state.canPaste = view_.onCanPaste && view_.onCanPaste();
-  state.hasGroup = view_.selectionHasGroup();
-  state.hasOwnTransform = view_.selectionHasOwnTransform();
+  state.hasGroup = view_.selectionHost().selectionHasGroup();
+  state.hasOwnTransform = view_.selectionHost().selectionHasOwnTransform();
   return state;
 }
 

@@ -79,8 +79,8 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
   const WexoProofShow show =
       proof_show_for(manager_.proof_state(), hover, raster, manager_.settings(), manager_.look_folders);
   auto clear = [view] {
-    view->setDisplayProfileOverride({});
-    view->setLUTPreviewPath("", false, nullptr);
+    view->colourProof().setDisplayProfileOverride({});
+    view->colourProof().setLUTPreviewPath("", false, nullptr);
   };
   switch (show.kind) {
     case WexoProofShow::Kind::clear:
@@ -91,8 +91,8 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
       if (manager_.divuz_model->modes().iccProfilePreviewArmed()) return clear();
       std::vector<std::uint8_t> bytes;
       if (platform::read_file(show.path, &bytes, nullptr, kMaxProfileBytes) && !bytes.empty()) {
-        view->setDisplayProfileOverride(bytes);
-        view->setLUTPreviewPath("", false, nullptr);
+        view->colourProof().setDisplayProfileOverride(bytes);
+        view->colourProof().setLUTPreviewPath("", false, nullptr);
         return;
       }
       clear();
@@ -103,9 +103,9 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
       return;
     }
     case WexoProofShow::Kind::lut: {
-      view->setDisplayProfileOverride({});
+      view->colourProof().setDisplayProfileOverride({});
       std::string error;
-      if (view->setLUTPreviewPath(show.path, !show.path.empty(), &error) || show.hovering) return;
+      if (view->colourProof().setLUTPreviewPath(show.path, !show.path.empty(), &error) || show.hovering) return;
       switchOff();
       WexoErrorWindow::report(error.empty() ? std::string("The Color Proof LUT could not be loaded.") : error);
       return;

@@ -537,7 +537,7 @@ void WexoDocManager::refresh_menu_availability(const std::optional<SVGSelectedPa
 void WexoDocManager::sync_text_pencil_fill() {
   WexoSkiaView* view = canvas();
   if (!view) return;
-  view->setTextPencilFillHex(text_pencil_fill_hex(svg_info_panel_sui_vm->fillHex()));
+  view->options().setTextPencilFillHex(text_pencil_fill_hex(svg_info_panel_sui_vm->fillHex()));
 }
 
 void WexoDocManager::sync_text_edit_state() {
@@ -735,12 +735,12 @@ void WexoDocManager::apply_view_preferences() {
   // Raster windows have rulers too: their guides draw and a click opens the Guide dialog.
   if (ViewController* content = ViewController::of(current_vc); content && content->skia_container)
     content->skia_container->setRulersVisible(settings().view_rulers && (has_vector_document() || has_raster_document()));
-  view->setViewOptions(
+  view->options().setValues(
       read_view_preferences(platform::UserDefaults::shared(), settings(), is_wireframe, bounding_box_hidden));
 }
 
 void WexoDocManager::apply_snap_preferences() {
-  if (WexoSkiaView* view = canvas()) view->setSnapConfig(read_snap_preferences(platform::UserDefaults::shared()));
+  if (WexoSkiaView* view = canvas()) view->options().setSnapConfig(read_snap_preferences(platform::UserDefaults::shared()));
 }
 
 void WexoDocManager::refresh_title_and_view_preferences() {
@@ -845,7 +845,7 @@ void WexoDocManager::toggle_lock_guides() {
   if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
     for (Document* document : documents->documents()) {
       if (document == nullptr || !document->doc_gui) continue;
-      if (WexoSkiaView* view = document->doc_gui->canvas()) view->setGuidesLocked(locked);
+      if (WexoSkiaView* view = document->doc_gui->canvas()) view->options().setGuidesLocked(locked);
     }
   }
 }
@@ -853,7 +853,7 @@ void WexoDocManager::toggle_lock_guides() {
 void WexoDocManager::page_svg_string_saved(const std::string& text) {
   if (!editor_data_loaded) return;
   apply_snap_preferences();
-  if (WexoSkiaView* view = canvas()) view->setGuidesLocked(guides_locked_preference());
+  if (WexoSkiaView* view = canvas()) view->options().setGuidesLocked(guides_locked_preference());
   apply_view_preferences();
   post_task(shared_from_this(), [text](WexoDocManager& self) {
     if (self.xdoc && self.xdoc->svg_string != text) self.xdoc->svg_string = text;

@@ -152,7 +152,7 @@ void WexoDocumentSetupRoads::open() {
     auto apply_to = [&](WexoWindowSession& window) {
       window.apply_view_preferences();
       if (skiabridge::WexoSkiaView* canvas = window.canvas())
-        canvas->setSnapConfigEnabled(taken.snapToGrid, taken.snapStep, origin);
+        canvas->options().setSnapConfigEnabled(taken.snapToGrid, taken.snapStep, origin);
     };
     apply_to(*self);
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {

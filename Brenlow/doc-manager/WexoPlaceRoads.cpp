@@ -132,8 +132,8 @@ bool WexoPlaceRoads::beginOrCommit(skiabridge::RasterSession& model, std::uint64
                                    bool interactive) {
   skiabridge::WexoSkiaView* view = manager_.canvas();
   if (interactive && view != nullptr) {
-    view->divuzBeginPlacement(id, [](const std::string& text) { WexoErrorWindow::report(text); });
-    if (view->divuzPlacementActive()) {
+    view->rasterHost().beginPlacement(id, [](const std::string& text) { WexoErrorWindow::report(text); });
+    if (view->rasterHost().placementActive()) {
       manager_.focus_canvas();
       return true;
     }
@@ -223,7 +223,7 @@ void WexoPlaceRoads::placeFile(const std::filesystem::path& file, bool interacti
     }
     if (interactive) {
       if (skiabridge::WexoSkiaView* view = manager_.canvas()) {
-        view->divuzBeginPlacement(id, [](const std::string& text) { WexoErrorWindow::report(text); });
+        view->rasterHost().beginPlacement(id, [](const std::string& text) { WexoErrorWindow::report(text); });
         manager_.focus_canvas();
       }
       return;

@@ -33,7 +33,7 @@ bool WexoSelectCriteriaRoad::select(std::string_view criterion) {
   const std::string kind = criterion == "again" ? last_kind_.value_or("") : std::string(criterion);
   if (kind.empty()) return false;
   skiabridge::WexoSkiaView* view = manager_.canvas();
-  if (!view || view->selectByCriterion(kind) < 0) {
+  if (!view || view->selectionHost().selectByCriterion(kind) < 0) {
     platform::write_log(platform::LogLevel::Warn, "",
                         "Select \u25B8 " + kind + ": no reference element \u2014 criterion not run");
     return false;

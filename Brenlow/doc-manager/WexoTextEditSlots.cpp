@@ -145,14 +145,14 @@ WexoMenuRowCommand text_edit_first(const char* command, WexoMenuRowCommand row) 
   row.perform = [editing, name, perform = std::move(row.perform)](WexoMenuBuilder& builder,
                                                                     const WexoMenuBarItem& item, QWidget* w) {
     if (skiabridge::WexoSkiaView* view = editing(w)) {
-      if (name == "selectall") view->menuSelectAll();
-      else view->editCommand(name);
+      if (name == "selectall") view->selectionHost().menuSelectAll();
+      else view->editCommands().editCommand(name);
     } else if (perform) {
       perform(builder, item, w);
     }
   };
   row.validate = [editing, name, validate = std::move(row.validate)](const WexoMenuBarItem& item, QWidget* w) {
-    if (skiabridge::WexoSkiaView* view = editing(w)) return view->validateMenuItem(name + ":").enabled;
+    if (skiabridge::WexoSkiaView* view = editing(w)) return view->editCommands().validateMenuItem(name + ":").enabled;
     return !validate || validate(item, w);
   };
   return row;

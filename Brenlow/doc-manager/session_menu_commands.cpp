@@ -31,7 +31,7 @@ skiabridge::WexoSkiaView* vector_canvas(QWidget* window) {
 
 bool history_row_enabled(QWidget* window, bool redo) {
   if (skiabridge::WexoSkiaView* canvas = vector_canvas(window)) {
-    return canvas->validateMenuItem(redo ? "redo:" : "undo:").enabled;
+    return canvas->editCommands().validateMenuItem(redo ? "redo:" : "undo:").enabled;
   }
   WexoWindowSession* controller = document_controller(window);
   return controller && controller->history_can_step(redo);
@@ -81,7 +81,7 @@ WexoMenuRowCommands session_menu_commands() {
   t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                   WexoWindowSession* c = document_controller(w);
                   if (c && c->main_skia_view) {
-                    c->main_skia_view->canvas().undo();
+                    c->main_skia_view->canvas().editCommands().undo();
                   } else if (c) {
                     c->divuz_undo();
                   }
@@ -90,7 +90,7 @@ WexoMenuRowCommands session_menu_commands() {
   t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                   WexoWindowSession* c = document_controller(w);
                   if (c && c->main_skia_view) {
-                    c->main_skia_view->canvas().redo();
+                    c->main_skia_view->canvas().editCommands().redo();
                   } else if (c) {
                     c->divuz_redo();
                   }

@@ -75,11 +75,11 @@ bool route_key(WexoPalettePanel* panel, QKeyEvent* event) {
     // path is closed or taken back before the document steps.
     case WexoPaletteKeyRoute::undo_in_canvas:
       if (!canvas->canvas().onDocumentUndo) return false;
-      canvas->canvas().undo();
+      canvas->canvas().editCommands().undo();
       return true;
     case WexoPaletteKeyRoute::redo_in_canvas:
       if (!canvas->canvas().onDocumentRedo) return false;
-      canvas->canvas().redo();
+      canvas->canvas().editCommands().redo();
       return true;
     case WexoPaletteKeyRoute::forward_to_canvas: {
       QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/freehand_stroke.h"
 
 namespace skiabridge {
 
@@ -21,16 +22,12 @@ class PencilTool : public CanvasTool {
   bool cancel() override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
 
-  bool recording() const { return recording_; }
-  const std::vector<WexoPoint>& points() const { return points_; }
+  bool recording() const { return stroke_.recording(); }
+  const std::vector<WexoPoint>& points() const { return stroke_.points(); }
 
  private:
-  void record(WexoPoint world);
 
-  bool recording_ = false;
-  std::vector<WexoPoint> points_;
-  // Seconds on the canvas's monotonic clock, one per point.
-  std::vector<double> times_;
+  FreehandStroke stroke_;
 };
 
 }  // namespace skiabridge

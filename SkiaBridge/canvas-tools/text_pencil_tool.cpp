@@ -161,43 +161,21 @@ bool text_pencil_reading_order(std::vector<WexoPoint>& points, std::vector<doubl
 
 TextPencilTool::TextPencilTool(ToolRoles canvas) : CanvasTool(canvas) { canvas.drawing.textPencilChosen(); }
 
-void TextPencilTool::record(WexoPoint world) {
-  points_.push_back(world);
-  times_.push_back(canvas_.drawing.strokeSeconds());
-  canvas_.view.setNeedsRender();
-}
+bool TextPencilTool::pointerDown(const ToolPointer& pointer) { return stroke_.begin(canvas_, pointer.world); }
 
-bool TextPencilTool::pointerDown(const ToolPointer& pointer) {
-  if (!canvas_.view.sceneShown()) return false;
-  recording_ = true;
-  points_.clear();
-  times_.clear();
-  record(pointer.world);
-  return true;
-}
-
-void TextPencilTool::pointerDragged(const ToolPointer& pointer) {
-  if (recording_) record(pointer.world);
-}
+void TextPencilTool::pointerDragged(const ToolPointer& pointer) { stroke_.extend(canvas_, pointer.world); }
 
 void TextPencilTool::pointerUp(const ToolPointer&) {
-  if (!recording_) return;
-  recording_ = false;
+  if (!stroke_.recording()) return;
+  stroke_.stop();
   const double zoom = canvas_.view.viewPointsPerUnit();
   commit(zoom > 0 ? zoom : 1);
-  points_.clear();
-  times_.clear();
+  stroke_.clear();
   canvas_.view.markFullRedraw();
   canvas_.view.setNeedsRender();
 }
 
-bool TextPencilTool::cancel() {
-  const bool drew = recording_ && points_.size() >= 2;
-  recording_ = false;
-  points_.clear();
-  times_.clear();
-  return drew;
-}
+bool TextPencilTool::cancel() { return stroke_.cancel(); }
 
 bool TextPencilTool::ensureMetrics(const TextPencilSettings& settings) {
   if (settings.text.empty()) return false;
@@ -221,7 +199,7 @@ bool TextPencilTool::ensureMetrics(const TextPencilSettings& settings) {
 std::optional<svgscene::TextPencilSlice> TextPencilTool::sliceForLength(double length, double zoom) {
   TextPencilSettings* settings = canvas_.drawing.textPencilSettings();
   if (!(length > 0) || settings == nullptr || !ensureMetrics(*settings)) return std::nullopt;
-  const svgscene::TextPencilOptions options = text_pencil_speed_profile(*settings, points_, times_, zoom);
+  const svgscene::TextPencilOptions options = text_pencil_speed_profile(*settings, stroke_.points(), stroke_.times(), zoom);
   const std::uint64_t from = settings->autoAdvance ? settings->cursor : settings->startIndex();
   svgscene::TextPencilSlice slice =
       svgscene::text_pencil_slice(settings->text, advances_, boundaries_, from, options, length);
@@ -231,11 +209,11 @@ std::optional<svgscene::TextPencilSlice> TextPencilTool::sliceForLength(double l
 
 void TextPencilTool::commit(double zoom) {
   TextPencilSettings* settings = canvas_.drawing.textPencilSettings();
-  if (points_.size() < 2 || settings == nullptr) return;
-  text_pencil_reading_order(points_, times_);
+  if (stroke_.points().size() < 2 || settings == nullptr) return;
+  text_pencil_reading_order(stroke_.points(), stroke_.times());
   std::vector<svgscene::Point> fit;
-  fit.reserve(points_.size());
-  for (const WexoPoint& p : points_) fit.push_back({p.x, p.y});
+  fit.reserve(stroke_.points().size());
+  for (const WexoPoint& p : stroke_.points()) fit.push_back({p.x, p.y});
   TextPencilCommit made;
   made.pathData = svgscene::fit_stroke_path(fit, 2.5 / zoom);
   if (made.pathData.empty()) return;
@@ -259,14 +237,14 @@ void TextPencilTool::commit(double zoom) {
 }
 
 void TextPencilTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (!recording_ || points_.size() < 2) return;
+  if (!stroke_.recording() || stroke_.points().size() < 2) return;
   const double k = canvas_.view.backingScale() > 0 ? canvas_.view.backingScale() : 1;
   svgscene::PathData device;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_new_path(cr);
-  for (const WexoPoint& p : points_) {
+  for (const WexoPoint& p : stroke_.points()) {
     double x = p.x, y = p.y;
     cairo_matrix_transform_point(&camera, &x, &y);
     cairo_line_to(cr, x, y);
@@ -283,7 +261,7 @@ void TextPencilTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) {
   TextPencilSettings* settings = canvas_.drawing.textPencilSettings();
   const double zoom = camera.xx != 0 ? std::fabs(camera.xx) : 1;
   const std::optional<svgscene::TextPencilSlice> slice =
-      settings ? sliceForLength(polyline_length(points_), zoom) : std::nullopt;
+      settings ? sliceForLength(polyline_length(stroke_.points()), zoom) : std::nullopt;
   svgscene::TextEngine* engine = canvas_.view.textEngine();
   const svgscene::TextPathGeom geom = svgscene::build_text_path_geom(device, kPathTolerance);
   if (slice && engine != nullptr && geom.total > 0) {

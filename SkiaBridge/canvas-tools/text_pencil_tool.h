@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas-tools/freehand_stroke.h"
 #include "SkiaBridge/canvas-tools/text_pencil_settings.h"
 #include "vector-engine/text/text_pencil.h"
 
@@ -47,19 +48,16 @@ class TextPencilTool : public CanvasTool {
   bool cancel() override;
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) override;
 
-  bool recording() const { return recording_; }
+  bool recording() const { return stroke_.recording(); }
   // The slice a stroke of `length` world units drawn so far would take;
   // none without text, fonts or room for a letter.
   std::optional<svgscene::TextPencilSlice> sliceForLength(double length, double zoom);
 
  private:
-  void record(WexoPoint world);
   bool ensureMetrics(const TextPencilSettings& settings);
   void commit(double zoom);
 
-  bool recording_ = false;
-  std::vector<WexoPoint> points_;
-  std::vector<double> times_;  // seconds on the canvas's monotonic clock
+  FreehandStroke stroke_;
   // The measured text: its key (text, family, size), the advance of each
   // grapheme and the byte offsets of their boundaries.
   std::string metricsKey_;

@@ -345,8 +345,8 @@ void WexoSkiaViewWidget::leaveEvent(QEvent* event) {
 void WexoSkiaViewWidget::keyPressEvent(QKeyEvent* event) {
   // Return confirms a pending placement, Escape cancels it.
   const int key = event->key();
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && canvas_->divuzPlacementActive()) {
-    canvas_->divuzEndPlacement(key != Qt::Key_Escape);
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && canvas_->rasterHost().placementActive()) {
+    canvas_->rasterHost().rasterEndPlacement(key != Qt::Key_Escape);
     event->accept();
     return;
   }

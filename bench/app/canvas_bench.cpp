@@ -167,18 +167,18 @@ void BM_GridPreviewAt1pt(benchmark::State& state) {
   canvas.setMasterModel(&model);
   canvas.fitPage();
   if (state.range(0) > 0) canvas.navigation().setZoomPercent(static_cast<double>(state.range(0)));
-  skiabridge::WexoCanvasViewOptions options = canvas.viewOptions();
+  skiabridge::WexoCanvasViewOptions options = canvas.options().values();
   options.grid_visible = true;
-  canvas.setViewOptions(options);
+  canvas.options().setValues(options);
   canvas.renderNow();
-  skiabridge::WexoGridConfig grid = canvas.viewOptions().grid;
+  skiabridge::WexoGridConfig grid = canvas.options().values().grid;
   int turn = 0;
   for (auto _ : state) {
     grid.step = turn++ % 2 ? 1.0001 : 1;
-    canvas.setGridConfig(grid);
+    canvas.options().setGridConfig(grid);
     canvas.renderNow();
   }
-  state.counters["grid_step_pt"] = canvas.viewOptions().grid.step;
+  state.counters["grid_step_pt"] = canvas.options().values().grid.step;
   report_rss(state);
   canvas.setMasterModel(nullptr);
 }
@@ -211,10 +211,10 @@ void BM_CanvasLook(benchmark::State& state) {
   widget.show();
   skiabridge::WexoSkiaView& canvas = widget.canvas();
   canvas.setMasterModel(&model);
-  skiabridge::WexoCanvasViewOptions options = canvas.viewOptions();
+  skiabridge::WexoCanvasViewOptions options = canvas.options().values();
   options.grid_visible = true;
   options.grid.subdiv_x = options.grid.subdiv_y = 4;
-  canvas.setViewOptions(options);
+  canvas.options().setValues(options);
   canvas.applySelectionNids({"1", "2"});
   canvas.navigation().setZoomPercent(400);
   canvas.navigation().centerViewOnContentPoint({120, 70});

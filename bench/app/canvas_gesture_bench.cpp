@@ -164,7 +164,7 @@ void BM_TextHit5000Texts(benchmark::State& state) {
   std::uniform_real_distribution<double> x(20, 1900), y(15, 1060);
   std::uint64_t hits = 0;
   for (auto _ : state) {
-    if (v.textHitAtWorld({x(rng), y(rng)}) != 0) ++hits;
+    if (v.textMeasures().textHitAtWorld({x(rng), y(rng)}) != 0) ++hits;
   }
   if (hits == 0) state.SkipWithError("no text was hit");
   report_peak(state);

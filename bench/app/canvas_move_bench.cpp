@@ -68,7 +68,7 @@ void BM_ReleaseToIdleMovingPaths(benchmark::State& state) {
   skiabridge::WexoSkiaView& canvas = widget.canvas();
   canvas.setMasterModel(&model);
   canvas.setFitZoom(1);
-  canvas.menuSelectAll();
+  canvas.selectionHost().menuSelectAll();
   canvas.renderNow();
   state.counters["selected"] = static_cast<double>(canvas.selection().size());
   for (auto _ : state) {

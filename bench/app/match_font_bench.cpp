@@ -148,7 +148,7 @@ void BM_TextPencilPreviewPerDragEvent(benchmark::State& state) {
   view->setMasterModel(&model);
   view->setFitZoom(1);
   view->setActiveTool("textpencil");
-  skiabridge::TextPencilSettings& settings = *view->textPencilSettings();
+  skiabridge::TextPencilSettings& settings = *view->options().textPencilSettings();
   settings.text = kPhrase;
   settings.fontFamily = "DejaVu Sans";
   settings.fontSize = 24;

@@ -152,11 +152,11 @@ void BM_RasterAntsOfANoisyWandSelection(benchmark::State& state) {
   const bool moving = state.range(0) != 0;
   cairo_matrix_t moved = camera;
   moved.x0 += 1;
-  canvas.drawDivuzSelectionAnts(cr, camera);
+  canvas.painter().drawDivuzSelectionAnts(cr, camera);
   bool flip = false;
   for (auto _ : state) {
     flip = moving && !flip;
-    canvas.drawDivuzSelectionAnts(cr, flip ? moved : camera);
+    canvas.painter().drawDivuzSelectionAnts(cr, flip ? moved : camera);
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);

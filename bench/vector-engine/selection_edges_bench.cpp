@@ -61,18 +61,18 @@ void BM_SelectionEdges(benchmark::State& state) {
   view->setMasterModel(&model);
   view->setFitZoom(1);
   platform::drain_main_queue();
-  view->setBoundingBoxHidden(true);
-  view->menuSelectAll();
+  view->options().setBoundingBoxHidden(true);
+  view->selectionHost().menuSelectAll();
   view->renderNow();
-  if (view->sceneSelectionCount() != count / 10) state.SkipWithError("the groups were not all selected");
+  if (view->selectionHost().sceneSelectionCount() != count / 10) state.SkipWithError("the groups were not all selected");
   korvi::testing::reset_peak_rss();
   constexpr int kFrames = 10;
   double shown = 0;
   double hidden = 0;
   for (auto _ : state) {
-    view->setSelectionEdgesHidden(false);
+    view->options().setSelectionEdgesHidden(false);
     shown = frame_ms(state, *view, kFrames);
-    view->setSelectionEdgesHidden(true);
+    view->options().setSelectionEdgesHidden(true);
     hidden = frame_ms(state, *view, kFrames);
   }
   state.counters["frame_ms"] = shown;

@@ -374,8 +374,8 @@ TEST_F(GPUWindow, after_edits_in_both_windows_each_frame_draws_the_saved_file_as
   ASSERT_NE(lower_master().find("#0000ff"), std::string::npos);
 
   // No selection handles over the art.
-  first->setSelectionByNids({});
-  second.setSelectionByNids({});
+  first->selectionHost().setSelectionByNids({});
+  second.selectionHost().setSelectionByNids({});
   first->setFitZoom(1);
   first->renderNow();
   second.renderNow();

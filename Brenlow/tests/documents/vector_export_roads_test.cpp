@@ -238,7 +238,7 @@ TEST_F(VectorExport, lock_guides_locks_every_window_and_twice_returns_them) {
   Document* second = open("two.svg", kDocument);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  const auto locked = [](Document* d) { return d->doc_gui->canvas() && d->doc_gui->canvas()->guidesLocked(); };
+  const auto locked = [](Document* d) { return d->doc_gui->canvas() && d->doc_gui->canvas()->options().guidesLocked(); };
   ASSERT_FALSE(WexoDocManager::guides_locked_preference());
   ASSERT_FALSE(locked(first));
   WexoMenuBarItem row;

@@ -334,7 +334,7 @@ TEST_F(MenuValidation, a_switch_in_one_window_changes_the_canvas_of_every_window
     bool fresh;
   };
   const auto option = [](bool Options::*field) {
-    return [field](const skiabridge::WexoSkiaView& view) { return view.viewOptions().*field; };
+    return [field](const skiabridge::WexoSkiaView& view) { return view.options().values().*field; };
   };
   const Case cases[] = {
       {{"View", "Show Grid"}, {"View", "Hide Grid"}, option(&Options::grid_visible), false},
@@ -366,7 +366,7 @@ TEST_F(MenuValidation, a_switch_in_one_window_changes_the_canvas_of_every_window
     EXPECT_TRUE(canvas.onWindowAction("x_toggle_show_transparency"));
     EXPECT_EQ(platform::UserDefaults::shared().get_bool("wexo_show_transparency", !shown), shown);
     for (Document* document : {first, second})
-      EXPECT_EQ(document->doc_gui->canvas()->viewOptions().transparency_visible, shown);
+      EXPECT_EQ(document->doc_gui->canvas()->options().values().transparency_visible, shown);
   }
 }
 

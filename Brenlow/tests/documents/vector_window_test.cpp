@@ -309,7 +309,7 @@ TEST_F(VectorWindow, edit_menu_asks_the_canvas_whether_undo_and_redo_are_enabled
   ASSERT_EQ(controller.skia_model->undoCursor(), 0);
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   EXPECT_TRUE(enabled("undo:")) << "a vector document's Undo with nothing to undo";
-  EXPECT_EQ(canvas.validateMenuItem("undo:").title.value_or(""), "Undo");
+  EXPECT_EQ(canvas.editCommands().validateMenuItem("undo:").title.value_or(""), "Undo");
 
   canvas.setActiveTool("path");
   canvas.pointerDown({20, 60});

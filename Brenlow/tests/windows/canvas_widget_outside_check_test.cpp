@@ -101,10 +101,10 @@ TEST(CanvasWidgetOutsideCheck, inkscape_examples_fit_and_match_rsvg_at_the_same_
     widget.show();
     run_events_for(std::chrono::milliseconds(20));
     // The document part only: no page border or margin over the artwork.
-    skiabridge::WexoCanvasViewOptions options = canvas.viewOptions();
+    skiabridge::WexoCanvasViewOptions options = canvas.options().values();
     options.artboard_hidden = true;
     options.page_tiling_hidden = true;
-    canvas.setViewOptions(options);
+    canvas.options().setValues(options);
     canvas.setFitZoom(1);
     canvas.renderNow();
     EXPECT_NEAR(canvas.navigation().zoomPercent(), 100 * std::min(w / canvas.pageWidth(), h / canvas.pageHeight()),

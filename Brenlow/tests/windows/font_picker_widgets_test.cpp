@@ -433,10 +433,10 @@ TEST_F(FontPickerWidgets, a_committed_family_draws_like_hb_view_of_its_font_file
   widget.resize(480, 100);
   widget.show();
   run_events_for(20ms);
-  skiabridge::WexoCanvasViewOptions options = widget.canvas().viewOptions();
+  skiabridge::WexoCanvasViewOptions options = widget.canvas().options().values();
   options.artboard_hidden = true;
   options.page_tiling_hidden = true;
-  widget.canvas().setViewOptions(options);
+  widget.canvas().options().setValues(options);
   widget.canvas().setFitZoom(1);
   widget.canvas().renderNow();
   ASSERT_NEAR(widget.canvas().navigation().zoomPercent(), 100, 1e-6);

@@ -176,10 +176,10 @@ TEST_F(SwatchesPalette, the_shown_counts_follow_undo_redo_and_edits_made_elsewhe
     std::int64_t uses;
   };
   const std::vector<Step> steps = {
-      {"Edit > Undo", [&] { canvas.undo(); }, 0},
-      {"Edit > Redo", [&] { canvas.redo(); }, 2},
+      {"Edit > Undo", [&] { canvas.editCommands().undo(); }, 0},
+      {"Edit > Redo", [&] { canvas.editCommands().redo(); }, 2},
       {"a deletion", [&] { select({"box"}); engine.deleteSelection(); }, 1},
-      {"its undo", [&] { canvas.undo(); }, 2},
+      {"its undo", [&] { canvas.editCommands().undo(); }, 2},
   };
   for (const Step& step : steps) {
     step.run();

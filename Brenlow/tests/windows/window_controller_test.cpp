@@ -377,16 +377,16 @@ TEST_F(WindowController, view_preferences_reach_the_canvas) {
   controller_->is_wireframe = true;
   controller_->apply_view_preferences();
   controller_->apply_snap_preferences();
-  EXPECT_TRUE(canvas.canvas().viewOptions().grid_visible);
-  EXPECT_EQ(canvas.canvas().viewOptions().grid.subdiv_x, 100);
-  EXPECT_TRUE(canvas.canvas().viewOptions().wireframe);
+  EXPECT_TRUE(canvas.canvas().options().values().grid_visible);
+  EXPECT_EQ(canvas.canvas().options().values().grid.subdiv_x, 100);
+  EXPECT_TRUE(canvas.canvas().options().values().wireframe);
   EXPECT_TRUE(canvas.canvas().snapConfig().enabled);
   for (const char* key : {"wexo_show_grid", "wexo_grid_subdiv_x", "wexo_snap_grid"}) defaults.remove(key);
   controller_->page_svg_string_saved("<svg/>");
-  EXPECT_TRUE(canvas.canvas().viewOptions().grid_visible) << "before the editor has loaded, nothing changes";
+  EXPECT_TRUE(canvas.canvas().options().values().grid_visible) << "before the editor has loaded, nothing changes";
   controller_->editor_data_loaded = true;
   controller_->page_svg_string_saved("<svg/>");
-  EXPECT_FALSE(canvas.canvas().viewOptions().grid_visible);
+  EXPECT_FALSE(canvas.canvas().options().values().grid_visible);
   EXPECT_FALSE(canvas.canvas().snapConfig().enabled);
 }
 
@@ -417,12 +417,12 @@ TEST_F(WindowController, a_changed_settings_record_reaches_a_booted_windows_canv
   next.realtime_zoom = false;
   prefs.set_settings(next);
   platform::drain_main_queue();
-  EXPECT_EQ(canvas.canvas().viewOptions().pixel_preview, next.pixel_preview);
-  EXPECT_FALSE(canvas.canvas().viewOptions().realtime_zoom);
+  EXPECT_EQ(canvas.canvas().options().values().pixel_preview, next.pixel_preview);
+  EXPECT_FALSE(canvas.canvas().options().values().realtime_zoom);
   document.doc_gui->release_controller();
   prefs.set_settings(saved);
   platform::drain_main_queue();
-  EXPECT_FALSE(canvas.canvas().viewOptions().realtime_zoom) << "a released window no longer follows";
+  EXPECT_FALSE(canvas.canvas().options().values().realtime_zoom) << "a released window no longer follows";
 }
 
 TEST_F(WindowController, one_auxiliary_dialog_per_window_and_its_close_ends_the_processing_state) {

@@ -118,14 +118,14 @@ TEST_F(CanvasColourProof, the_frame_shows_the_document_through_the_look_and_the_
     return true;
   };
   ASSERT_TRUE(near(centre(), 0xC86432)) << std::hex << centre();
-  ASSERT_TRUE(canvas->setLUTPreviewPath(at("invert.CUBE"), true, &error)) << error;
+  ASSERT_TRUE(canvas->colourProof().setLUTPreviewPath(at("invert.CUBE"), true, &error)) << error;
   EXPECT_TRUE(near(centre(), 0x379BCD)) << std::hex << centre();
-  ASSERT_TRUE(canvas->setLUTPreviewPath(at("invert.CUBE"), false, &error));
+  ASSERT_TRUE(canvas->colourProof().setLUTPreviewPath(at("invert.CUBE"), false, &error));
   EXPECT_TRUE(near(centre(), 0xC86432)) << std::hex << centre();
 
   // The document's numbers shown as Display P3 ones: what Little CMS makes
   // of them on an sRGB screen.
-  canvas->setDisplayProfileOverride(p3_);
+  canvas->colourProof().setDisplayProfileOverride(p3_);
   photodoc::color::lcms::Profile p3 = photodoc::color::lcms::open_profile(p3_);
   photodoc::color::lcms::Profile srgb = photodoc::color::lcms::make_srgb_profile();
   cmsHTRANSFORM t = cmsCreateTransform(p3.get(), TYPE_RGB_8, srgb.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
@@ -134,7 +134,7 @@ TEST_F(CanvasColourProof, the_frame_shows_the_document_through_the_look_and_the_
   cmsDeleteTransform(t);
   const std::uint32_t expected = (std::uint32_t(out[0]) << 16) | (std::uint32_t(out[1]) << 8) | out[2];
   EXPECT_TRUE(near(centre(), expected)) << std::hex << centre() << " against " << expected;
-  canvas->setDisplayProfileOverride({});
+  canvas->colourProof().setDisplayProfileOverride({});
   EXPECT_TRUE(near(centre(), 0xC86432)) << std::hex << centre();
   model->unbindFromSkiaView();
   platform::drain_main_queue();

@@ -61,8 +61,8 @@ struct EditCanvas {
     view->setMasterModel(nullptr);
     SelectionJob::setGeneralPasteboard(savedBoard);
   }
-  bool enabled(std::string_view action) const { return view->validateMenuItem(action).enabled; }
-  std::string title(std::string_view action) const { return view->validateMenuItem(action).title.value_or("-"); }
+  bool enabled(std::string_view action) const { return view->editCommands().validateMenuItem(action).enabled; }
+  std::string title(std::string_view action) const { return view->editCommands().validateMenuItem(action).title.value_or("-"); }
 };
 
 }  // namespace
@@ -100,12 +100,12 @@ TEST(CanvasEditCommands, menu_rows_are_enabled_by_selection_pasteboard_and_scene
     EXPECT_EQ(f.enabled("cut:"), c.copyCutDelete);
     EXPECT_EQ(f.enabled("delete:"), c.copyCutDelete);
     EXPECT_EQ(f.enabled("paste:"), c.paste);
-    EXPECT_EQ(f.view->wexoPasteboardHasSVG(), c.svg);
+    EXPECT_EQ(f.view->editCommands().wexoPasteboardHasSVG(), c.svg);
     EXPECT_TRUE(f.enabled("undo:")) << "the window decides whether an undo happens";
     EXPECT_TRUE(f.enabled("redo:"));
     EXPECT_TRUE(f.enabled("x_zoom_fit"));
     EXPECT_TRUE(f.enabled("x_some_other_row"));
-    EXPECT_FALSE(f.view->validateMenuItem("copy:").title) << "clipboard rows keep their titles";
+    EXPECT_FALSE(f.view->editCommands().validateMenuItem("copy:").title) << "clipboard rows keep their titles";
   }
 }
 
@@ -114,23 +114,23 @@ TEST(CanvasEditCommands, without_a_scene_every_edit_row_but_others_is_disabled) 
   std::shared_ptr<WexoSkiaView> view = WexoSkiaView::create(&host);
   for (const char* action : {"undo:", "redo:", "cut:", "copy:", "paste:", "delete:", "x_zoom_in", "x_zoom_out",
                              "x_zoom_fit", "x_actual_size"}) {
-    EXPECT_FALSE(view->validateMenuItem(action).enabled) << action;
+    EXPECT_FALSE(view->editCommands().validateMenuItem(action).enabled) << action;
   }
-  EXPECT_TRUE(view->validateMenuItem("x_some_other_row").enabled);
-  EXPECT_EQ(view->validateMenuItem("undo:").title, "Undo");
+  EXPECT_TRUE(view->editCommands().validateMenuItem("x_some_other_row").enabled);
+  EXPECT_EQ(view->editCommands().validateMenuItem("undo:").title, "Undo");
 }
 
 TEST(CanvasEditCommands, undo_and_redo_rows_carry_the_scene_steps_labels) {
   EditCanvas f;
   EXPECT_EQ(f.title("undo:"), "Undo") << "an empty history";
   EXPECT_EQ(f.title("redo:"), "Redo");
-  f.view->menuSelectAll();
-  f.view->applyNativeSetAttr("opacity", "0.5", "0.5");
+  f.view->selectionHost().menuSelectAll();
+  f.view->selectionHost().applyNativeSetAttr("opacity", "0.5", "0.5");
   const std::string label = f.model.undoLabel();
   ASSERT_FALSE(label.empty());
   EXPECT_EQ(f.title("undo:"), "Undo " + label);
   EXPECT_EQ(f.title("redo:"), "Redo");
-  f.view->doUndo();
+  f.view->editCommands().doUndo();
   EXPECT_EQ(f.title("undo:"), "Undo");
   EXPECT_EQ(f.title("redo:"), "Redo " + label);
 }
@@ -146,17 +146,17 @@ TEST(CanvasEditCommands, undo_inside_an_open_pen_path_takes_anchors_back_before_
   v.pointerDown({60, 10});
   v.pointerUp({60, 10});
   ASSERT_EQ(pen.anchors().size(), 2u);
-  v.redo();
+  v.editCommands().redo();
   EXPECT_EQ(f.documentRedos, 0) << "redo is refused while anchors remain";
   EXPECT_EQ(pen.anchors().size(), 2u);
-  v.undo();
+  v.editCommands().undo();
   EXPECT_EQ(pen.anchors().size(), 1u);
   EXPECT_TRUE(pen.active());
-  v.undo();
+  v.editCommands().undo();
   EXPECT_FALSE(pen.active()) << "the last anchor ends the path";
   EXPECT_EQ(f.documentUndos, 0);
-  v.undo();
-  v.redo();
+  v.editCommands().undo();
+  v.editCommands().redo();
   EXPECT_EQ(f.documentUndos, 1) << "a third undo reaches the document";
   EXPECT_EQ(f.documentRedos, 1);
 }
@@ -165,25 +165,25 @@ TEST(CanvasEditCommands, undo_and_redo_on_the_scene_restore_its_selection_and_re
   EditCanvas f;
   WexoSkiaView& v = *f.view;
   svgscene::Scene& scene = *f.model.masterScene();
-  v.doUndo();
-  v.doRedo();
+  v.editCommands().doUndo();
+  v.editCommands().doRedo();
   EXPECT_EQ(scene.position, 0u) << "nothing to undo or redo does nothing";
   v.applySelectionNids({"1"});
-  v.applyNativeSetAttr("opacity", "0.5", "0.5");
+  v.selectionHost().applyNativeSetAttr("opacity", "0.5", "0.5");
   platform::drain_main_queue();
   const std::uint64_t rect = v.selection().at(0);
   v.applySelectionNids({"2"});
   f.reports.clear();
-  v.doUndo();
+  v.editCommands().doUndo();
   EXPECT_EQ(scene.position, 0u);
   EXPECT_EQ(scene.find(rect)->attr("opacity"), "");
   EXPECT_EQ(v.selection(), std::vector<std::uint64_t>{rect}) << "undo restores the step's selection";
   ASSERT_FALSE(f.reports.empty());
   EXPECT_EQ(f.reports.back(), std::vector<std::string>{"1"});
-  v.doRedo();
+  v.editCommands().doRedo();
   EXPECT_EQ(scene.position, 1u);
   EXPECT_EQ(scene.find(rect)->attr("opacity"), "0.5");
-  v.doRedo();
+  v.editCommands().doRedo();
   EXPECT_EQ(scene.position, 1u);
 }
 
@@ -191,10 +191,10 @@ TEST(CanvasEditCommands, clipboard_commands_go_to_the_window_without_a_raster_do
   EditCanvas f;
   int rasterCalls = 0;
   f.view->onDivuzEditAction = [&](const std::string&) { return ++rasterCalls > 0; };
-  for (const char* action : {"copy", "cut", "paste", "delete"}) f.view->editCommand(action);
+  for (const char* action : {"copy", "cut", "paste", "delete"}) f.view->editCommands().editCommand(action);
   EXPECT_EQ(f.editorActions, (std::vector<std::string>{"copy", "cut", "paste", "delete"}));
   EXPECT_EQ(rasterCalls, 0) << "no raster document is bound";
-  EXPECT_FALSE(f.view->divuzEditValidate("copy"));
+  EXPECT_FALSE(f.view->editCommands().divuzEditValidate("copy"));
 }
 
 TEST(CanvasEditCommands, a_raster_document_answers_its_own_edit_rows_and_history) {
@@ -208,8 +208,8 @@ TEST(CanvasEditCommands, a_raster_document_answers_its_own_edit_rows_and_history
   std::vector<std::string> editorActions;
   view->onEditorAction = [&](const std::string& action) { editorActions.push_back(action); };
 
-  EXPECT_FALSE(view->validateMenuItem("undo:").enabled) << "no history block: disabled";
-  EXPECT_EQ(view->validateMenuItem("undo:").title, "Undo");
+  EXPECT_FALSE(view->editCommands().validateMenuItem("undo:").enabled) << "no history block: disabled";
+  EXPECT_EQ(view->editCommands().validateMenuItem("undo:").title, "Undo");
   std::vector<std::string> ran;
   view->onDivuzEditAction = [&](const std::string& action) {
     ran.push_back(action);
@@ -219,16 +219,16 @@ TEST(CanvasEditCommands, a_raster_document_answers_its_own_edit_rows_and_history
   view->onDivuzHistoryValidate = [](bool redo) { return !redo; };
   view->onDivuzHistoryLabel = [](bool redo) { return redo ? std::string() : std::string("Brush"); };
 
-  EXPECT_TRUE(view->validateMenuItem("paste:").enabled);
-  EXPECT_FALSE(view->validateMenuItem("copy:").enabled);
-  EXPECT_FALSE(view->validateMenuItem("delete:").enabled);
-  EXPECT_TRUE(view->validateMenuItem("undo:").enabled);
-  EXPECT_EQ(view->validateMenuItem("undo:").title, "Undo Brush");
-  EXPECT_FALSE(view->validateMenuItem("redo:").enabled);
-  EXPECT_EQ(view->validateMenuItem("redo:").title, "Redo");
+  EXPECT_TRUE(view->editCommands().validateMenuItem("paste:").enabled);
+  EXPECT_FALSE(view->editCommands().validateMenuItem("copy:").enabled);
+  EXPECT_FALSE(view->editCommands().validateMenuItem("delete:").enabled);
+  EXPECT_TRUE(view->editCommands().validateMenuItem("undo:").enabled);
+  EXPECT_EQ(view->editCommands().validateMenuItem("undo:").title, "Undo Brush");
+  EXPECT_FALSE(view->editCommands().validateMenuItem("redo:").enabled);
+  EXPECT_EQ(view->editCommands().validateMenuItem("redo:").title, "Redo");
 
-  view->editCommand("copy");
-  view->editCommand("delete");
+  view->editCommands().editCommand("copy");
+  view->editCommands().editCommand("delete");
   EXPECT_EQ(ran, (std::vector<std::string>{"copy", "delete"}));
   EXPECT_EQ(editorActions, std::vector<std::string>{"delete"}) << "a raster action that did not run falls through";
   model->unbindFromSkiaView();

@@ -63,10 +63,10 @@ TEST(CanvasCore, render_requests_in_one_turn_draw_one_frame) {
   auto canvas = WexoSkiaView::create(&host);
   platform::drain_main_queue();
   for (int i = 0; i < 10; ++i) canvas->setNeedsRender();
-  EXPECT_TRUE(canvas->renderScheduled());
+  EXPECT_TRUE(canvas->painter().renderScheduled());
   platform::drain_main_queue();
   EXPECT_EQ(host.frames_shown, 1);
-  EXPECT_FALSE(canvas->renderScheduled());
+  EXPECT_FALSE(canvas->painter().renderScheduled());
   // A request after the frame ran draws another.
   canvas->setNeedsRender();
   platform::drain_main_queue();
@@ -101,7 +101,7 @@ TEST(CanvasCore, a_detached_canvas_draws_nothing) {
   canvas->detachHost();
   platform::drain_main_queue();
   EXPECT_EQ(host.frames_shown, 0);
-  EXPECT_FALSE(canvas->canPresentFrame());
+  EXPECT_FALSE(canvas->painter().canPresentFrame());
 }
 
 TEST(CanvasCore, a_host_that_goes_away_detaches_its_canvas_while_a_render_is_pending) {
@@ -114,7 +114,7 @@ TEST(CanvasCore, a_host_that_goes_away_detaches_its_canvas_while_a_render_is_pen
     if (drop_canvas_first) canvas.reset();
     host.reset();
     if (canvas) {
-      EXPECT_FALSE(canvas->canPresentFrame());
+      EXPECT_FALSE(canvas->painter().canPresentFrame());
       canvas->renderNow();
       canvas->canvasMayBeStale();
     }
@@ -128,14 +128,14 @@ TEST(CanvasCore, a_host_shows_one_canvas_and_detaches_the_one_before) {
   FakeHost host;
   auto first = WexoSkiaView::create(&host);
   auto second = WexoSkiaView::create(&host);
-  EXPECT_FALSE(first->canPresentFrame());
-  EXPECT_TRUE(second->canPresentFrame());
+  EXPECT_FALSE(first->painter().canPresentFrame());
+  EXPECT_TRUE(second->painter().canPresentFrame());
   first->renderNow();
   second->renderNow();
   EXPECT_EQ(host.frames_shown, 1);
   // Detaching by hand lets the host go without touching the canvas again.
   second->detachHost();
-  EXPECT_FALSE(second->canPresentFrame());
+  EXPECT_FALSE(second->painter().canPresentFrame());
 }
 
 TEST(CanvasCore, dropped_frames_retry_with_a_growing_delay_until_one_is_presented) {
@@ -145,18 +145,18 @@ TEST(CanvasCore, dropped_frames_retry_with_a_growing_delay_until_one_is_presente
   auto canvas = WexoSkiaView::create(&host);
   canvas->renderNow();
   EXPECT_EQ(host.frames_shown, 0);
-  EXPECT_EQ(canvas->renderRetryCount(), 1);
-  EXPECT_DOUBLE_EQ(canvas->renderRetryDelay(), 0.033);
+  EXPECT_EQ(canvas->painter().renderRetryCount(), 1);
+  EXPECT_DOUBLE_EQ(canvas->painter().renderRetryDelay(), 0.033);
   // The retry comes back through the main queue and drops again.
-  platform::run_main_queue_until([&] { return canvas->renderRetryCount() == 2; }, std::chrono::milliseconds(2000));
-  EXPECT_EQ(canvas->renderRetryCount(), 2);
-  EXPECT_DOUBLE_EQ(canvas->renderRetryDelay(), 0.066);
+  platform::run_main_queue_until([&] { return canvas->painter().renderRetryCount() == 2; }, std::chrono::milliseconds(2000));
+  EXPECT_EQ(canvas->painter().renderRetryCount(), 2);
+  EXPECT_DOUBLE_EQ(canvas->painter().renderRetryDelay(), 0.066);
   // A presented frame starts the count again.
   host.width = 50;
   canvas->updateDrawableSize();
   platform::run_main_queue_until([&] { return host.frames_shown > 0; }, std::chrono::milliseconds(2000));
-  EXPECT_EQ(canvas->renderRetryCount(), 0);
-  EXPECT_DOUBLE_EQ(canvas->renderRetryDelay(), 0);
+  EXPECT_EQ(canvas->painter().renderRetryCount(), 0);
+  EXPECT_DOUBLE_EQ(canvas->painter().renderRetryDelay(), 0);
 }
 
 TEST(CanvasCore, hidden_windows_get_no_retry) {
@@ -165,7 +165,7 @@ TEST(CanvasCore, hidden_windows_get_no_retry) {
   host.visible = false;
   auto canvas = WexoSkiaView::create(&host);
   canvas->renderNow();
-  EXPECT_EQ(canvas->renderRetryCount(), 0);
+  EXPECT_EQ(canvas->painter().renderRetryCount(), 0);
 }
 
 TEST(CanvasCore, camera_puts_the_page_centre_in_the_middle_of_the_drawable) {

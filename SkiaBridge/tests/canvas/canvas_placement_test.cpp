@@ -69,21 +69,21 @@ class CanvasPlacement : public ::testing::Test {
 
 TEST_F(CanvasPlacement, a_click_confirms_the_outlined_placement_and_gives_the_tool_back) {
   const std::string toolBefore = typeid(*canvas_->tool()).name();
-  EXPECT_FALSE(canvas_->divuzBeginPlacement(12345));
+  EXPECT_FALSE(canvas_->rasterHost().beginPlacement(12345));
   const std::uint64_t id = place();
   std::vector<std::string> reports;
-  ASSERT_TRUE(canvas_->divuzBeginPlacement(id, [&](const std::string& s) { reports.push_back(s); }));
-  EXPECT_TRUE(canvas_->divuzPlacementActive());
-  EXPECT_FALSE(canvas_->divuzBeginPlacement(id)) << "one placement at a time";
+  ASSERT_TRUE(canvas_->rasterHost().beginPlacement(id, [&](const std::string& s) { reports.push_back(s); }));
+  EXPECT_TRUE(canvas_->rasterHost().placementActive());
+  EXPECT_FALSE(canvas_->rasterHost().beginPlacement(id)) << "one placement at a time";
   canvas_->renderNow();
   ASSERT_NE(canvas_->presentedFrame(), nullptr);
   const RasterTransformBox placed = box(id);
   canvas_->pointerDown(view((placed.left + placed.right) / 2, (placed.top + placed.bottom) / 2));
   canvas_->pointerUp(view((placed.left + placed.right) / 2, (placed.top + placed.bottom) / 2));
-  EXPECT_TRUE(canvas_->divuzPlacementActive()) << "a click inside grabs the box";
+  EXPECT_TRUE(canvas_->rasterHost().placementActive()) << "a click inside grabs the box";
   EXPECT_TRUE(canvas_->pointerDown(view(placed.right + 20, placed.bottom + 20)));
   canvas_->pointerUp(view(placed.right + 20, placed.bottom + 20));
-  EXPECT_FALSE(canvas_->divuzPlacementActive());
+  EXPECT_FALSE(canvas_->rasterHost().placementActive());
   EXPECT_EQ(model_->smartObjects().pendingPlacedSmartObject(), 0u);
   EXPECT_EQ(model_->undoLabel(), "Place");
   EXPECT_TRUE(reports.empty());
@@ -92,29 +92,29 @@ TEST_F(CanvasPlacement, a_click_confirms_the_outlined_placement_and_gives_the_to
 
 TEST_F(CanvasPlacement, return_confirms_and_escape_cancels) {
   std::uint64_t id = place();
-  ASSERT_TRUE(canvas_->divuzBeginPlacement(id));
-  ASSERT_TRUE(canvas_->divuzEndPlacement(false));
+  ASSERT_TRUE(canvas_->rasterHost().beginPlacement(id));
+  ASSERT_TRUE(canvas_->rasterHost().rasterEndPlacement(false));
   EXPECT_EQ(model_->divuzDocument()->layers.find(id), nullptr);
   EXPECT_TRUE(model_->historyLabels().empty());
-  EXPECT_FALSE(canvas_->divuzEndPlacement(true));
+  EXPECT_FALSE(canvas_->rasterHost().rasterEndPlacement(true));
 
   id = place();
-  ASSERT_TRUE(canvas_->divuzBeginPlacement(id));
-  ASSERT_TRUE(canvas_->divuzEndPlacement(true));
+  ASSERT_TRUE(canvas_->rasterHost().beginPlacement(id));
+  ASSERT_TRUE(canvas_->rasterHost().rasterEndPlacement(true));
   EXPECT_NE(model_->divuzDocument()->layers.find(id), nullptr);
   EXPECT_EQ(model_->historyLabels().size(), 1u);
 
   // Choosing another tool meanwhile keeps what was placed.
   id = place();
-  ASSERT_TRUE(canvas_->divuzBeginPlacement(id));
+  ASSERT_TRUE(canvas_->rasterHost().beginPlacement(id));
   canvas_->setActiveTool("zoom");
-  EXPECT_FALSE(canvas_->divuzPlacementActive());
+  EXPECT_FALSE(canvas_->rasterHost().placementActive());
   EXPECT_EQ(model_->historyLabels().size(), 2u);
 }
 
 TEST_F(CanvasPlacement, handles_move_and_scale_corners_keep_proportions_unless_shift) {
   const std::uint64_t id = place();
-  ASSERT_TRUE(canvas_->divuzBeginPlacement(id));
+  ASSERT_TRUE(canvas_->rasterHost().beginPlacement(id));
   const RasterTransformBox b0 = box(id);
   ASSERT_NEAR(b0.right - b0.left, 40, 1e-6);
   ASSERT_NEAR(b0.bottom - b0.top, 20, 1e-6);
@@ -140,19 +140,19 @@ TEST_F(CanvasPlacement, handles_move_and_scale_corners_keep_proportions_unless_s
           {(before.left + before.right) / 2 + 7, (before.top + before.bottom) / 2 + 3});
   EXPECT_NEAR(box(id).left, before.left + 7, 1e-6);
   EXPECT_NEAR(box(id).top, before.top + 3, 1e-6);
-  EXPECT_TRUE(canvas_->divuzPlacementActive());
+  EXPECT_TRUE(canvas_->rasterHost().placementActive());
   EXPECT_TRUE(model_->historyLabels().empty()) << "no step before the confirmation";
   // A double click on the box confirms.
   const RasterTransformBox last = box(id);
   canvas_->pointerDown(view(last.left + 1, last.top + 1), false, false, false, 2);
   canvas_->pointerUp(view(last.left + 1, last.top + 1));
-  EXPECT_FALSE(canvas_->divuzPlacementActive());
+  EXPECT_FALSE(canvas_->rasterHost().placementActive());
   EXPECT_EQ(model_->undoLabel(), "Place");
 }
 
 TEST_F(CanvasPlacement, a_turned_placement_shows_its_bounds_and_keeps_its_turn_under_nudges_and_typed_values) {
   const std::uint64_t id = place();
-  ASSERT_TRUE(canvas_->divuzBeginPlacement(id));
+  ASSERT_TRUE(canvas_->rasterHost().beginPlacement(id));
   const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
   const std::array<double, 6> turned{c, s, -s, c, 60, 20};
   ASSERT_TRUE(model_->smartObjects().setSmartObjectPlacement(id, &turned));
@@ -183,7 +183,7 @@ TEST_F(CanvasPlacement, points_become_pixels_at_the_documents_resolution) {
   ASSERT_TRUE(model_->files().newDocumentWithWidth(400, 300, 144, 3, 1, 0xFFFFFF, &error)) << error;
   model_->bindToSkiaView(canvas_);
   const std::uint64_t id = place();
-  ASSERT_TRUE(canvas_->divuzBeginPlacement(id));
+  ASSERT_TRUE(canvas_->rasterHost().beginPlacement(id));
   const std::array<double, 6> origin{100.0 / 40, 0, 0, 50.0 / 20, 0, 0};  // 100 × 50 pt at the origin
   ASSERT_TRUE(model_->smartObjects().setSmartObjectPlacement(id, &origin));
   const RasterTransformBox b = box(id);

@@ -164,18 +164,18 @@ TEST_F(CanvasRasterTypeTest, the_text_typed_on_the_image_takes_the_edit_commands
   ASSERT_TRUE(tool() && tool()->session().active());
   type("Hello");
   tool()->session().setCaret(1, false);
-  EXPECT_FALSE(canvas_->validateMenuItem("copy:").enabled) << "no characters selected";
-  EXPECT_FALSE(canvas_->divuzEditValidate("copy"));
+  EXPECT_FALSE(canvas_->editCommands().validateMenuItem("copy:").enabled) << "no characters selected";
+  EXPECT_FALSE(canvas_->editCommands().divuzEditValidate("copy"));
   tool()->session().setCaret(5, true);
-  EXPECT_TRUE(canvas_->validateMenuItem("cut:").enabled);
-  canvas_->editCommand("cut");
+  EXPECT_TRUE(canvas_->editCommands().validateMenuItem("cut:").enabled);
+  canvas_->editCommands().editCommand("cut");
   EXPECT_EQ(tool()->session().content(), "H");
-  canvas_->menuSelectAll();
+  canvas_->selectionHost().menuSelectAll();
   EXPECT_EQ(tool()->session().selectedString(), "H");
   EXPECT_TRUE(imageActions.empty()) << "the image's own Cut waits for the edit to end";
   escape();
   canvas_->setActiveTool("movelayer");
-  canvas_->editCommand("copy");
+  canvas_->editCommands().editCommand("copy");
   EXPECT_EQ(imageActions, std::vector<std::string>{"copy"});
 }
 
@@ -216,7 +216,7 @@ TEST_F(CanvasRasterTypeTest, undo_while_typing_takes_back_the_typing_and_keeps_t
   const std::int64_t cursor = model_->undoCursor();
   const std::string label = model_->undoLabel();
   type("Hello");
-  canvas_->undo();
+  canvas_->editCommands().undo();
   platform::drain_main_queue();
   EXPECT_EQ(model_->undoCursor(), cursor) << "the typing was its own step and that step was undone";
   EXPECT_EQ(model_->undoLabel(), label);

@@ -106,14 +106,14 @@ TEST(SceneCanvas, selection_reports_only_real_changes_and_select_same_matches_pa
   f.canvas->applySelectionNids({"1"});
   ASSERT_EQ(f.reports.size(), 1u);
   EXPECT_EQ(f.reports[0], std::vector<std::string>{"1"});
-  EXPECT_EQ(f.canvas->selectByCriterion("fill"), 2) << "blanks and case do not count";
+  EXPECT_EQ(f.canvas->selectionHost().selectByCriterion("fill"), 2) << "blanks and case do not count";
   EXPECT_EQ(f.reports.back(), (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(f.canvas->selectByCriterion(""), -1);
-  EXPECT_EQ(f.canvas->selectByCriterion("Fill"), -1);
-  f.canvas->menuSelectAll();
-  EXPECT_EQ(f.canvas->sceneSelectionCount(), 3);
-  EXPECT_EQ(f.canvas->sceneObjectCount(), 1);
-  f.canvas->deselectAllSelection();
+  EXPECT_EQ(f.canvas->selectionHost().selectByCriterion(""), -1);
+  EXPECT_EQ(f.canvas->selectionHost().selectByCriterion("Fill"), -1);
+  f.canvas->selectionHost().menuSelectAll();
+  EXPECT_EQ(f.canvas->selectionHost().sceneSelectionCount(), 3);
+  EXPECT_EQ(f.canvas->selectionHost().sceneObjectCount(), 1);
+  f.canvas->selectionHost().deselectAllSelection();
   EXPECT_TRUE(f.reports.back().empty());
   f.canvas->applySelectionNids({"nope"});
   EXPECT_EQ(f.reports.size(), 4u) << "an empty selection after an empty report is not repeated";
@@ -123,9 +123,9 @@ TEST(SceneCanvas, an_attribute_edit_of_three_objects_is_one_undo_step) {
   Fixture f;
   int commits = 0;
   f.canvas->onMasterCommit = [&] { ++commits; };
-  f.canvas->menuSelectAll();
+  f.canvas->selectionHost().menuSelectAll();
   const std::size_t depth = f.model.masterScene()->position;
-  f.canvas->applyNativeSetAttr("opacity", "0.5", "0.5");
+  f.canvas->selectionHost().applyNativeSetAttr("opacity", "0.5", "0.5");
   EXPECT_EQ(f.model.masterScene()->position, depth + 1);
   EXPECT_EQ(commits, 1);
   EXPECT_TRUE(f.model.canUndo());
@@ -211,11 +211,11 @@ TEST(SceneCanvas, frames_show_page_document_chrome_and_reuse_the_raster_on_chrom
   ASSERT_TRUE(move.holdArmed());
   move.setDragMoved(true, {0, 40});
   c.renderNow();
-  EXPECT_EQ(c.moveSelPictureCount(), 1u);
-  EXPECT_EQ(c.moveRestPictureCount(), 2u);
+  EXPECT_EQ(c.painter().moveSelPictureCount(), 1u);
+  EXPECT_EQ(c.painter().moveRestPictureCount(), 2u);
   EXPECT_EQ(pixel(c.presentedFrame(), 30, 60), 0xFFFF0000u);
   c.pointerUp({30, 60});
-  EXPECT_EQ(c.moveSelPictureCount(), 0u);
+  EXPECT_EQ(c.painter().moveSelPictureCount(), 0u);
 }
 
 }  // namespace skiabridge
@@ -245,11 +245,11 @@ TEST(SceneCanvas, pixel_preview_stretches_unit_pixels_and_is_made_again_after_it
     return flat;
   };
   EXPECT_FALSE(blocky()) << "the normal view draws the edge at the zoom";
-  c.setPixelPreview(true);
+  c.options().setPixelPreview(true);
   EXPECT_TRUE(blocky());
-  c.setPixelPreview(false);
+  c.options().setPixelPreview(false);
   EXPECT_FALSE(blocky());
-  c.setPixelPreview(true);
+  c.options().setPixelPreview(true);
   EXPECT_TRUE(blocky());
 }
 

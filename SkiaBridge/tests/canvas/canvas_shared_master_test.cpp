@@ -65,7 +65,7 @@ TEST(SharedMaster, closing_the_document_with_renders_queued_on_both_canvases_rea
   TwoWindows w;
   w.main->setNeedsRender();
   w.gpu->setNeedsRender();
-  ASSERT_TRUE(w.gpu->renderScheduled());
+  ASSERT_TRUE(w.gpu->painter().renderScheduled());
   w.model.reset();  // the document closes; both renders are still queued
   settle();
   EXPECT_EQ(w.main->masterModel(), nullptr);

@@ -165,14 +165,14 @@ TEST(CanvasTools, each_tool_ends_its_open_gesture_when_another_is_chosen) {
     c.open(v);
     ASSERT_TRUE(c.isOpen(*tool));
     platform::drain_main_queue();
-    ASSERT_FALSE(v.renderScheduled());
+    ASSERT_FALSE(v.painter().renderScheduled());
     v.setActiveTool(c.next);
     EXPECT_EQ(v.tool() == tool, c.carriesOver);
     EXPECT_EQ(c.isOpen(*tool), c.carriesOver);
     EXPECT_EQ(made, 0) << "nothing is made: a pen path of one anchor is no path";
     EXPECT_EQ(canvas.model.serializeMaster(), before);
     if (!c.carriesOver) {
-      EXPECT_TRUE(v.renderScheduled()) << "what the gesture showed is drawn away";
+      EXPECT_TRUE(v.painter().renderScheduled()) << "what the gesture showed is drawn away";
       ASSERT_EQ(measuring.empty(), !c.measures);
       if (c.measures) {
         EXPECT_FALSE(measuring.back()) << "the measurements end with the gesture";
@@ -223,7 +223,7 @@ TEST(CanvasTools, the_eraser_ring_stays_from_eraser_to_spray_and_goes_with_anoth
   v.setActiveTool("select");
   EXPECT_NE(v.tool(), tool);
   EXPECT_FALSE(eraser.ringShown());
-  EXPECT_TRUE(v.renderScheduled()) << "the ring's going redraws the whole frame";
+  EXPECT_TRUE(v.painter().renderScheduled()) << "the ring's going redraws the whole frame";
 }
 
 TEST(CanvasTools, the_line_tool_takes_two_clicks_and_centres_with_alt) {
@@ -288,29 +288,29 @@ TEST(CanvasTools, guide_hits_prefer_the_later_guide_within_five_points) {
   WexoSkiaView& v = *c.view;
   std::string id, kind;
   double coord = 0;
-  ASSERT_TRUE(v.guideHitAtView({103, 50}, &id, &kind, &coord));
+  ASSERT_TRUE(v.guideAt({103, 50}, &id, &kind, &coord));
   EXPECT_EQ(id, "b") << "equally near: the later one";
   EXPECT_DOUBLE_EQ(coord, 106);
-  EXPECT_TRUE(v.guideHitAtView({95, 50}, &id, &kind, &coord));
+  EXPECT_TRUE(v.guideAt({95, 50}, &id, &kind, &coord));
   EXPECT_EQ(id, "a");
-  EXPECT_FALSE(v.guideHitAtView({94.99, 50}, nullptr, nullptr, nullptr));
-  ASSERT_TRUE(v.guideHitAtView({150, 50}, &id, &kind, &coord));
+  EXPECT_FALSE(v.guideAt({94.99, 50}, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(v.guideAt({150, 50}, &id, &kind, &coord));
   EXPECT_EQ(kind, "vertical");
   EXPECT_DOUBLE_EQ(coord, 7) << "a kind other than v reads y1";
-  v.setGuidesLocked(true);
-  EXPECT_FALSE(v.guideHitAtView({100, 50}, nullptr, nullptr, nullptr));
+  v.options().setGuidesLocked(true);
+  EXPECT_FALSE(v.guideAt({100, 50}, nullptr, nullptr, nullptr));
 }
 
 TEST(CanvasTools, ants_run_only_while_a_marquee_is_dragged) {
   platform::ManualTimerClock clock;
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
-  EXPECT_FALSE(v.antsTimerRunning());
+  EXPECT_FALSE(v.painter().antsTimerRunning());
   MarqueeTool& marquee = v.toolAs<SelectTool>()->marquee();
   marquee.set(true, {10, 10}, {60, 40});
-  EXPECT_TRUE(v.antsTimerRunning());
+  EXPECT_TRUE(v.painter().antsTimerRunning());
   clock.advance(std::chrono::milliseconds(40));
-  EXPECT_TRUE(v.renderScheduled()) << "each tick redraws";
+  EXPECT_TRUE(v.painter().renderScheduled()) << "each tick redraws";
   v.renderNow();
   auto lower_edge = [&] {
     for (int x = 30; x < 35; ++x) {
@@ -322,14 +322,14 @@ TEST(CanvasTools, ants_run_only_while_a_marquee_is_dragged) {
   EXPECT_EQ(pixel(v.presentedFrame(), 30, 30), 0xFFFFFFFFu) << "nothing inside";
   marquee.set(false, {}, {});
   clock.advance(std::chrono::milliseconds(40));
-  EXPECT_FALSE(v.antsTimerRunning());
+  EXPECT_FALSE(v.painter().antsTimerRunning());
   // The zoom tool's marquee goes with the tool.
   v.setActiveTool("zoom");
   v.toolAs<ZoomTool>()->marquee().set(true, {10, 10}, {60, 40});
-  EXPECT_TRUE(v.antsTimerRunning());
+  EXPECT_TRUE(v.painter().antsTimerRunning());
   v.setActiveTool("select");
   clock.advance(std::chrono::milliseconds(40));
-  EXPECT_FALSE(v.antsTimerRunning());
+  EXPECT_FALSE(v.painter().antsTimerRunning());
   v.renderNow();
   EXPECT_FALSE(lower_edge());
 }
@@ -346,12 +346,12 @@ TEST(CanvasTools, more_than_400_selected_elements_show_boxes) {
   for (int count : {400, 401}) {
     Canvas c(page_of(count));
     WexoSkiaView& v = *c.view;
-    v.setBoundingBoxHidden(true);
-    v.menuSelectAll();
+    v.options().setBoundingBoxHidden(true);
+    v.selectionHost().menuSelectAll();
     v.renderNow();
     // The first circle's box edge at y = 30 lies outside the circle.
     const bool edge = pixel(v.presentedFrame(), 40, 29) != 0xFFFFFFFFu || pixel(v.presentedFrame(), 40, 30) != 0xFFFFFFFFu;
-    EXPECT_EQ(v.sceneSelectionCount(), count);
+    EXPECT_EQ(v.selectionHost().sceneSelectionCount(), count);
     EXPECT_EQ(edge, count == 401) << count;
   }
 }
@@ -370,7 +370,7 @@ TEST(CanvasTools, selected_text_shows_its_baseline_ending_at_an_end_anchor) {
   EXPECT_TRUE(accent_near(151, 62)) << "the anchor square";
   EXPECT_FALSE(accent_near(155, 60)) << "nothing beyond the end";
   EXPECT_FALSE(accent_near(40, 60)) << "the baseline is the text's width";
-  v.setBoundingBoxHidden(true);
+  v.options().setBoundingBoxHidden(true);
   v.renderNow();
   frame = v.presentedFrame();
   EXPECT_FALSE(accent_near(140, 60));
@@ -379,7 +379,7 @@ TEST(CanvasTools, selected_text_shows_its_baseline_ending_at_an_end_anchor) {
 TEST(CanvasTools, outline_view_records_again_on_zoom_but_not_on_pan) {
   Canvas c(kPage);
   WexoSkiaView& v = *c.view;
-  v.setWireframe(true);
+  v.options().setWireframe(true);
   v.renderNow();
   EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
   v.navigation().panByViewDelta({4, 0});
@@ -388,7 +388,7 @@ TEST(CanvasTools, outline_view_records_again_on_zoom_but_not_on_pan) {
   v.setZoom(2, v.pan());
   v.renderNow();
   EXPECT_EQ(v.outlineRaster().lastUse(), DocumentRasterCache::LastUse::drawn);
-  v.setWireframe(false);
+  v.options().setWireframe(false);
   EXPECT_FALSE(v.outlineRaster().valid());
 }
 

@@ -217,7 +217,7 @@ TEST(CanvasTransformGesture, the_box_and_its_grips_sit_on_the_ink_of_a_thick_str
            "<rect data-wexo-nid='1' id='a' x='40' y='20' width='40' height='40' fill='#f00' stroke='#000' "
            "stroke-width='30'/></g></svg>");
   WexoSkiaView& v = *c.view;
-  v.setSelectionEdgesHidden(true);
+  v.options().setSelectionEdgesHidden(true);
   const double u = 1 / (v.cameraMatrix().xx / v.backingScale());
   ASSERT_GT(15, 8 * u) << "the stroke's reach must show beyond the grips' reach";
   const std::vector<std::uint32_t> bareInk = c.pixelsNear(95, 40);

@@ -90,21 +90,21 @@ TEST(SelectionByNids, sets_the_selection_without_a_report_and_skips_what_it_cann
   canvas->setMasterModel(model);
   platform::drain_main_queue();
   const int frames = host.frames;
-  canvas->setSelectionByNids({"2", "", "missing", "1"});
+  canvas->selectionHost().setSelectionByNids({"2", "", "missing", "1"});
   ASSERT_EQ(canvas->selection().size(), 2u);
   EXPECT_EQ(canvas->scene()->find(canvas->selection()[0])->attr("data-wexo-nid"), "2") << "in the given order";
   EXPECT_EQ(model->masterScene()->selection, canvas->selection()) << "the scene's own selection follows";
   EXPECT_EQ(host.frames, frames + 1) << "drawn at once";
-  canvas->setSelectionByNids({"2", "1"});
+  canvas->selectionHost().setSelectionByNids({"2", "1"});
   EXPECT_EQ(host.frames, frames + 1) << "the same selection does not draw";
-  canvas->setSelectionByNids({});
+  canvas->selectionHost().setSelectionByNids({});
   EXPECT_TRUE(canvas->selection().empty());
   platform::drain_main_queue();
   EXPECT_EQ(reports, 0) << "the controller hears no echo";
 
   auto display = WexoSkiaView::create(&host);
   display->loadSVGString(kDoc);
-  display->setSelectionByNids({"1"});
+  display->selectionHost().setSelectionByNids({"1"});
   EXPECT_TRUE(display->selection().empty()) << "outside scene mode nothing happens";
   canvas->setMasterModel(nullptr);
 }

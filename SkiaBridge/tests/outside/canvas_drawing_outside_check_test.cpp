@@ -128,10 +128,10 @@ TEST(CanvasDrawingOutsideCheck, drawn_and_moved_art_is_valid_and_lands_where_ink
   ASSERT_EQ(d.model.masterScene()->find(d.view->selection()[0])->attr("id"), "inner");
   const svgscene::Rect was = d.view->selectionWorldBBox();
   // Measured exactly: the snaps have their own tests.
-  WexoCanvasViewOptions options = d.view->viewOptions();
+  WexoCanvasViewOptions options = d.view->options().values();
   options.smart_guides = false;
   options.snap_to_point = false;
-  d.view->setViewOptions(options);
+  d.view->options().setValues(options);
   d.view->pointerDown({109, 24});
   d.view->pointerDragged({114, 27});
   d.view->pointerDragged({119, 29});

@@ -146,10 +146,10 @@ TEST_F(DivuzDebugTest, an_armed_dump_writes_the_next_frame_once) {
   platform::drain_main_queue();
   const std::filesystem::path out = dir_ / "frame.png";
   WexoDivuzDebug::dumpNextFrameOf(canvas_, out.string());
-  EXPECT_EQ(canvas_->divuzDebugFramePath(), out.string());
+  EXPECT_EQ(canvas_->debugDumps().framePath(), out.string());
   platform::drain_main_queue();
   ASSERT_TRUE(std::filesystem::exists(out));
-  EXPECT_TRUE(canvas_->divuzDebugFramePath().empty());
+  EXPECT_TRUE(canvas_->debugDumps().framePath().empty());
 
   std::string error;
   std::unique_ptr<photodoc::DivuzDocument> frame = photodoc::open_file(out.string(), &error);
@@ -167,7 +167,7 @@ TEST_F(DivuzDebugTest, an_armed_dump_writes_the_next_frame_once) {
 
 TEST_F(DivuzDebugTest, the_dump_unpremultiplies_partial_alpha_exactly) {
   const std::filesystem::path out = dir_ / "alpha.png";
-  canvas_->divuzDebugDumpNextFrameTo(out.string());
+  canvas_->debugDumps().dumpNextFrameTo(out.string());
   {
     const svgscene::cairo::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 1));
     auto* words = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
@@ -175,7 +175,7 @@ TEST_F(DivuzDebugTest, the_dump_unpremultiplies_partial_alpha_exactly) {
     words[1] = 0x00000000;
     words[2] = 0xff102030;
     cairo_surface_mark_dirty(surface.get());
-    canvas_->divuzDebugWriteFrame(surface.get());
+    canvas_->debugDumps().writeFrame(surface.get());
   }
 
   std::string error;
@@ -211,7 +211,7 @@ TEST_F(DivuzDebugTest, a_dump_into_a_missing_folder_logs_and_writes_nothing) {
 TEST_F(DivuzDebugTest, dump_without_canvas_or_path_arms_nothing) {
   WexoDivuzDebug::dumpNextFrameOf(canvas_, "");
   WexoDivuzDebug::dumpNextFrameOf(nullptr, (dir_ / "x.png").string());
-  EXPECT_TRUE(canvas_->divuzDebugFramePath().empty());
+  EXPECT_TRUE(canvas_->debugDumps().framePath().empty());
 }
 
 TEST_F(DivuzDebugTest, zoom_in_steps_climb_the_ladder) {

@@ -220,7 +220,7 @@ TEST(PathEditCanvas, the_session_follows_undo_and_redo) {
   v.onDocumentRedo = [&] { c.model.redo(); };
   c.gesture({{60, 10}, {65, 12}, {70, 20}});
   ASSERT_EQ(c.d("p"), "M10,10L70,20L60,60");
-  v.undo();
+  v.editCommands().undo();
   platform::drain_main_queue();
   ASSERT_TRUE(v.pathEditState().active);
   EXPECT_EQ(v.pathEditState().selectedCount, 1);
@@ -228,8 +228,8 @@ TEST(PathEditCanvas, the_session_follows_undo_and_redo) {
   right.code = VectorKeyCode::right;
   ASSERT_TRUE(v.vectorCommands().vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L61,10L60,60") << "the nudge starts from the path undo gave back";
-  v.undo();
-  v.redo();
+  v.editCommands().undo();
+  v.editCommands().redo();
   platform::drain_main_queue();
   ASSERT_TRUE(v.vectorCommands().vectorKeyDown(right));
   EXPECT_EQ(c.d("p"), "M10,10L62,10L60,60") << "and from the one redo gave back";
@@ -386,12 +386,12 @@ TEST(PathEditCanvas, select_by_criterion_takes_the_edited_path_as_its_reference)
   c.gesture({{60, 10}});
   ASSERT_TRUE(v.pathEditState().active);
   ASSERT_TRUE(v.selection().empty());
-  EXPECT_EQ(v.selectByCriterion("stroke"), 2) << "both black strokes";
+  EXPECT_EQ(v.selectionHost().selectByCriterion("stroke"), 2) << "both black strokes";
   EXPECT_FALSE(v.pathEditState().active);
   EXPECT_EQ(v.selection().size(), 2u);
   // Outside point editing an empty selection is still no reference.
-  v.deselectAllSelection();
-  EXPECT_EQ(v.selectByCriterion("stroke"), -1);
+  v.selectionHost().deselectAllSelection();
+  EXPECT_EQ(v.selectionHost().selectByCriterion("stroke"), -1);
 }
 
 }  // namespace skiabridge

@@ -55,9 +55,9 @@ struct DrawCanvas {
     view->setMasterModel(&model);
     view->setFitZoom(1);
     // Moves land where the pointer puts them unless a test snaps them.
-    WexoCanvasViewOptions options = view->viewOptions();
+    WexoCanvasViewOptions options = view->options().values();
     options.smart_guides = options.snap_to_point = false;
-    view->setViewOptions(options);
+    view->options().setValues(options);
     view->onNativeSelectionChanged = [this](const std::vector<std::string>& nids) { reports.push_back(nids); };
     platform::drain_main_queue();
   }
@@ -252,7 +252,7 @@ TEST(SelectTool, a_move_is_one_undo_step_and_snaps_with_ctrl_or_the_grid) {
     SCOPED_TRACE(c.what);
     DrawCanvas canvas;
     WexoSkiaView& v = *canvas.view;
-    v.setSnapConfig(c.grid);
+    v.options().setSnapConfig(c.grid);
     int commits = 0;
     v.onMasterCommit = [&] { ++commits; };
     std::vector<double> recorded;
@@ -383,10 +383,10 @@ TEST(SelectTool, moves_snap_to_smart_guides_then_to_anchors_with_their_tie_break
     DrawCanvas canvas(kLayeredArt);
     WexoSkiaView& v = *canvas.view;
     ASSERT_DOUBLE_EQ(v.viewPointsPerUnit(), 1);
-    WexoCanvasViewOptions options = v.viewOptions();
+    WexoCanvasViewOptions options = v.options().values();
     options.smart_guides = true;
     options.snap_to_point = c.points;
-    v.setViewOptions(options);
+    v.options().setValues(options);
     v.pointerDown({15, 15});
     v.pointerDragged({20, 15});
     v.pointerDragged(c.to);
@@ -429,9 +429,9 @@ TEST(SelectTool, snap_candidates_leave_out_the_selection_definitions_and_editor_
                     "<g id='wexo_guides_layer'><line data-wexo-guide='v' x1='100' y1='0' x2='100' y2='500'/>"
                     "<line data-wexo-guide='h' x1='0' y1='50' x2='500' y2='50'/></g></svg>");
   WexoSkiaView& v = *canvas.view;
-  WexoCanvasViewOptions options = v.viewOptions();
+  WexoCanvasViewOptions options = v.options().values();
   options.smart_guides = options.snap_to_point = true;
-  v.setViewOptions(options);
+  v.options().setValues(options);
   v.pointerDown({15, 15});
   v.pointerUp({15, 15});
   ASSERT_EQ(canvas.selected(), (std::vector<std::string>{"1"}));

@@ -346,7 +346,7 @@ TEST(TextEditSession, the_edit_menu_acts_on_the_edited_text_and_enables_its_rows
   std::vector<std::string> windowActions;
   c.view->onEditorAction = [&](const std::string& action) { windowActions.push_back(action); };
   c.editSample(2);
-  const auto enabled = [&](std::string_view row) { return c.view->validateMenuItem(row).enabled; };
+  const auto enabled = [&](std::string_view row) { return c.view->editCommands().validateMenuItem(row).enabled; };
   // A collapsed caret copies nothing, whatever objects are selected.
   c.view->selectionHost().setSelectedIds({c.idOf("p")}, false);
   for (const char* row : {"copy:", "cut:", "delete:"}) EXPECT_FALSE(enabled(row)) << row;
@@ -354,26 +354,26 @@ TEST(TextEditSession, the_edit_menu_acts_on_the_edited_text_and_enables_its_rows
   c.session().setCaret(5, true);
   for (const char* row : {"copy:", "cut:", "delete:"}) EXPECT_TRUE(enabled(row)) << row;
 
-  c.view->editCommand("copy");
+  c.view->editCommands().editCommand("copy");
   ASSERT_TRUE(c.board->item);
   EXPECT_EQ(c.board->item->encode("text/plain"), "cd");
-  c.view->editCommand("delete");
+  c.view->editCommands().editCommand("delete");
   EXPECT_EQ(c.session().content(), "ab ");
-  c.view->editCommand("delete");
+  c.view->editCommands().editCommand("delete");
   EXPECT_EQ(c.session().content(), "ab ") << "nothing selected: nothing deleted";
 
   c.board->put_foreign({{"text/plain", "xy"}});
   EXPECT_TRUE(enabled("paste:"));
-  c.view->editCommand("paste");
+  c.view->editCommands().editCommand("paste");
   EXPECT_EQ(c.session().content(), "ab xy");
   c.board->put_foreign({{kSvgElementsMime, "<rect/>"}, {"text/plain", "no"}});
   EXPECT_FALSE(enabled("paste:")) << "copied artwork does not paste into text";
   c.board->put_foreign({{"image/png", "\x89PNG"}});
   EXPECT_FALSE(enabled("paste:")) << "a picture does not either";
 
-  c.view->menuSelectAll();
+  c.view->selectionHost().menuSelectAll();
   EXPECT_EQ(c.session().selectedString(), "ab xy") << "Select All takes the text's characters";
-  c.view->editCommand("cut");
+  c.view->editCommands().editCommand("cut");
   EXPECT_EQ(c.session().content(), "");
   EXPECT_EQ(c.board->item->encode("text/plain"), "ab xy");
   EXPECT_TRUE(windowActions.empty()) << "no command reached the window's objects";
@@ -381,7 +381,7 @@ TEST(TextEditSession, the_edit_menu_acts_on_the_edited_text_and_enables_its_rows
 
   // Once the edit ends the rows and commands are the objects' again.
   c.session().end();
-  c.view->editCommand("copy");
+  c.view->editCommands().editCommand("copy");
   EXPECT_EQ(windowActions, std::vector<std::string>{"copy"});
 }
 
@@ -655,7 +655,7 @@ TEST(TextTool, undo_while_composing_takes_back_the_typing_with_its_composition) 
   c.type("ef");
   c.session().setMarkedText("gh", TextInputRange::kNotFound, 0);
   // What Edit > Undo runs.
-  c.view->undo();
+  c.view->editCommands().undo();
   platform::drain_main_queue();
   EXPECT_EQ(c.model.undoCursor(), cursor);
   EXPECT_FALSE(c.session().hasMarkedText());

@@ -1,6 +1,6 @@
-// The canvas's Edit commands as first responder: undo and redo past an open
-// pen path, the clipboard commands routed to the raster document or the
-// window, and the titles and enabled states of their menu rows.
+// The canvas's Edit commands and the states of their menu rows.
+
+#include "SkiaBridge/canvas_edit_commands.h"
 
 #include <algorithm>
 #include <memory>
@@ -49,72 +49,67 @@ std::string history_title(bool redo, const std::string& label) {
 
 }  // namespace
 
-bool WexoSkiaView::penConsumeUndo() {
+bool CanvasEditCommands::penConsumeUndo() {
   // Dispatch holds its own reference: the tool may be replaced meanwhile.
-  const std::shared_ptr<CanvasTool> tool = tool_;
+  const std::shared_ptr<CanvasTool> tool = view_.tool_;
   return tool && tool->consumeUndo(false);
 }
 
-void WexoSkiaView::undo() {
+void CanvasEditCommands::undo() {
   if (penConsumeUndo()) return;
-  if (onDocumentUndo) onDocumentUndo();
+  if (view_.onDocumentUndo) view_.onDocumentUndo();
 }
 
-void WexoSkiaView::redo() {
+void CanvasEditCommands::redo() {
   // An open pen path answers redo itself, so it never mixes with the history.
-  const std::shared_ptr<CanvasTool> tool = tool_;
+  const std::shared_ptr<CanvasTool> tool = view_.tool_;
   if (tool && tool->consumeUndo(true)) return;
-  if (onDocumentRedo) onDocumentRedo();
+  if (view_.onDocumentRedo) view_.onDocumentRedo();
 }
 
-void WexoSkiaView::doUndo() {
-  if (!sceneShown() || scene_->position == 0) return;
-  const std::string label = scene_->history[scene_->position - 1].label;
-  scene_->undo();
-  selection_ = scene_->selection;
-  markFullRedraw();
-  invalidateDocPicture();
-  wexo_skiaproto_log("[SkiaProto] undo '" + label + "' -> " + std::to_string(selection_.size()) + " selected");
-  emitSelectionChanged();
-  renderNow();
+void CanvasEditCommands::doUndo() { stepScene(false); }
+
+void CanvasEditCommands::doRedo() { stepScene(true); }
+
+void CanvasEditCommands::stepScene(bool redo) {
+  svgscene::Scene* scene = view_.scene_;
+  if (!view_.sceneShown() || (redo ? scene->position >= scene->history.size() : scene->position == 0)) return;
+  const std::string label = scene->history[redo ? scene->position : scene->position - 1].label;
+  if (redo) scene->redo();
+  else scene->undo();
+  view_.selection_ = scene->selection;
+  view_.markFullRedraw();
+  view_.invalidateDocPicture();
+  wexo_skiaproto_log(std::string("[SkiaProto] ") + (redo ? "redo" : "undo") + " '" + label + "' -> " +
+                     std::to_string(view_.selection_.size()) + " selected");
+  view_.emitSelectionChanged();
+  view_.renderNow();
 }
 
-void WexoSkiaView::doRedo() {
-  if (!sceneShown() || scene_->position >= scene_->history.size()) return;
-  const std::string label = scene_->history[scene_->position].label;
-  scene_->redo();
-  selection_ = scene_->selection;
-  markFullRedraw();
-  invalidateDocPicture();
-  wexo_skiaproto_log("[SkiaProto] redo '" + label + "' -> " + std::to_string(selection_.size()) + " selected");
-  emitSelectionChanged();
-  renderNow();
-}
-
-void WexoSkiaView::editCommand(const std::string& action) {
+void CanvasEditCommands::editCommand(const std::string& action) {
   if (divuzEditAction(action)) return;
-  if (TextEditSession* text = open_text_edit(*this); text && text->editCommand(action)) return;
-  if (onEditorAction) onEditorAction(action);
+  if (TextEditSession* text = open_text_edit(view_); text && text->editCommand(action)) return;
+  if (view_.onEditorAction) view_.onEditorAction(action);
 }
 
-bool WexoSkiaView::divuzEditAction(const std::string& action) {
-  if (divuz_ == nullptr || !onDivuzEditAction || open_text_edit(*this)) return false;
-  return onDivuzEditAction(action);
+bool CanvasEditCommands::divuzEditAction(const std::string& action) {
+  if (view_.divuz_ == nullptr || !view_.onDivuzEditAction || open_text_edit(view_)) return false;
+  return view_.onDivuzEditAction(action);
 }
 
-bool WexoSkiaView::divuzEditValidate(const std::string& action) const {
-  if (divuz_ == nullptr || !onDivuzEditValidate || open_text_edit(*this)) return false;
-  return onDivuzEditValidate(action);
+bool CanvasEditCommands::divuzEditValidate(const std::string& action) const {
+  if (view_.divuz_ == nullptr || !view_.onDivuzEditValidate || open_text_edit(view_)) return false;
+  return view_.onDivuzEditValidate(action);
 }
 
-bool WexoSkiaView::wexoPasteboardHasSVG() const {
+bool CanvasEditCommands::wexoPasteboardHasSVG() const {
   const std::shared_ptr<WexoPasteboard> board = SelectionJob::generalPasteboard();
   if (!board) return false;
   if (non_empty(board->data(kSvgElementsMime))) return true;
   return holds_svg(board_text(*board, "public.svg-image")) || holds_svg(board_text(*board, "public.plain-text"));
 }
 
-bool WexoSkiaView::wexoPasteboardHasPasteable() const {
+bool CanvasEditCommands::wexoPasteboardHasPasteable() const {
   if (wexoPasteboardHasSVG()) return true;
   const std::shared_ptr<WexoPasteboard> board = SelectionJob::generalPasteboard();
   if (!board) return false;
@@ -126,48 +121,48 @@ bool WexoSkiaView::wexoPasteboardHasPasteable() const {
   return false;
 }
 
-WexoSkiaView::EditMenuItemState WexoSkiaView::validateMenuItem(std::string_view action) const {
-  EditMenuItemState state;
+CanvasEditCommands::MenuItemState CanvasEditCommands::validateMenuItem(std::string_view action) const {
+  MenuItemState state;
   if (action == "undo:" || action == "redo:") {
     const bool redo = action == "redo:";
     std::string label;
-    if (divuz_ != nullptr) {
-      if (onDivuzHistoryLabel) label = onDivuzHistoryLabel(redo);
-      state.enabled = onDivuzHistoryValidate && onDivuzHistoryValidate(redo);
+    if (view_.divuz_ != nullptr) {
+      if (view_.onDivuzHistoryLabel) label = view_.onDivuzHistoryLabel(redo);
+      state.enabled = view_.onDivuzHistoryValidate && view_.onDivuzHistoryValidate(redo);
     } else {
-      if (sceneShown()) {
-        const std::size_t at = scene_->position;
-        if (!redo && at > 0 && at <= scene_->history.size()) label = scene_->history[at - 1].label;
-        if (redo && at < scene_->history.size()) label = scene_->history[at].label;
+      if (view_.sceneShown()) {
+        const std::size_t at = view_.scene_->position;
+        if (!redo && at > 0 && at <= view_.scene_->history.size()) label = view_.scene_->history[at - 1].label;
+        if (redo && at < view_.scene_->history.size()) label = view_.scene_->history[at].label;
       }
       // The window decides whether anything happens.
-      state.enabled = sceneShown();
+      state.enabled = view_.sceneShown();
     }
     state.title = history_title(redo, label);
     return state;
   }
   if (action == "x_zoom_in" || action == "x_zoom_out" || action == "x_zoom_fit" || action == "x_actual_size") {
-    state.enabled = sceneShown();
+    state.enabled = view_.sceneShown();
     return state;
   }
   const bool clipboard = action == "cut:" || action == "copy:" || action == "paste:" || action == "delete:";
   if (!clipboard) return state;
   const std::string name(action.substr(0, action.size() - 1));
-  const TextEditSession* text = open_text_edit(*this);
-  if (divuz_ != nullptr && onDivuzEditValidate && !text) {
-    state.enabled = onDivuzEditValidate(name);
+  const TextEditSession* text = open_text_edit(view_);
+  if (view_.divuz_ != nullptr && view_.onDivuzEditValidate && !text) {
+    state.enabled = view_.onDivuzEditValidate(name);
     return state;
   }
   // A raster image's text is edited in its paths scene, which is not shown
   // as a vector scene is.
   if (text) {
     state.enabled = text->editCommandEnabled(name);
-  } else if (!sceneShown()) {
+  } else if (!view_.sceneShown()) {
     state.enabled = false;
   } else if (name == "paste") {
     state.enabled = wexoPasteboardHasPasteable();
   } else {
-    state.enabled = !selection_.empty();
+    state.enabled = !view_.selection_.empty();
   }
   return state;
 }

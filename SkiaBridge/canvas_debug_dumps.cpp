@@ -1,10 +1,13 @@
 // Debug frame dumps of the canvas: the next drawn frame as a PNG file.
+
+#include "SkiaBridge/canvas_debug_dumps.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "SkiaBridge/WexoDivuzDebug.h"
-#include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/tool_view.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
 #include "raster-colour/premultiplied.h"
@@ -50,16 +53,16 @@ bool read_frame_rgba(cairo_surface_t* surface, std::vector<std::uint8_t>* rgba, 
 
 }  // namespace
 
-void WexoSkiaView::divuzDebugDumpNextFrameTo(const std::string& path) {
-  divuzDebugFramePath_ = path;
-  cacheDirtyFull_ = true;
-  setNeedsRender();
+void CanvasDebugDumps::dumpNextFrameTo(const std::string& path) {
+  framePath_ = path;
+  repaint_.markFullRedraw();
+  repaint_.setNeedsRender();
 }
 
-void WexoSkiaView::divuzDebugWriteFrame(cairo_surface_t* surface) {
+void CanvasDebugDumps::writeFrame(cairo_surface_t* surface) {
   // Taken at once: whatever happens below, this arming is used up.
   std::string path;
-  path.swap(divuzDebugFramePath_);
+  path.swap(framePath_);
   if (path.empty() || !surface) return;
   std::vector<std::uint8_t> rgba;
   int width = 0;
