@@ -1,21 +1,27 @@
 // A palette placed before it is first shown lands where it was placed under
 // a real window manager: Qt offsets a window's first mapping by the frame
 // the manager says it would draw, so a frameless palette restored from its
-// saved frame came up a title bar lower at every launch. The check runs in a
-// child of this program on an X server of its own with openbox, since the
-// offscreen platform of the other tests has no window manager.
+// saved frame came up a title bar lower at every launch. Tab and Tab again
+// bring every palette back where it was, as the X server has it and as Qt
+// believes it. The checks run in a child of this program on an X server of
+// its own with openbox, since the offscreen platform of the other tests has
+// no window manager to place a window that maps.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Brenlow/palettes/WexoPalettePanel.h"
+#include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
@@ -41,32 +47,36 @@ std::string absolute_origin(const QWidget& window) {
   return origin;
 }
 
-TEST(FirstPlacementOutsideCheck, a_palette_placed_before_showing_keeps_its_place_under_openbox) {
+// The window manager must be managing the screen before a window maps.
+bool window_manager_runs(std::string* answer) {
+  for (int i = 0; i < 100; ++i) {
+    korvi::testing::run_program_output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, answer);
+    if (answer->find("window id") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(FirstPlacementOutsideCheck, palettes_keep_their_places_under_openbox_when_first_shown_and_after_tab) {
   for (const char* program : {"xwininfo", "xprop", "openbox", "Xvfb"}) {
     if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
   }
   std::string output, error;
   const bool passed = korvi::testing::run_program_output(
-      {std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "bash", "-c",
+      {std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "-s", "-screen 0 1600x1000x24", "bash", "-c",
        "openbox >/dev/null 2>&1 & exec \"$@\"", "bash", "env", std::string(kChildSwitch) + "=1",
        "KORVI_TEST_ON_SCREEN=1", "QT_QPA_PLATFORM=xcb", std::filesystem::read_symlink("/proc/self/exe").string(),
-       "--gtest_filter=FirstPlacementOnX.*"},
+       "--gtest_filter=FirstPlacementOnX.*:TabRoundTripOnX.*"},
       &output, {}, &error);
   EXPECT_TRUE(passed) << error << output;
   // A check the child skipped would pass as well.
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 2 tests."), std::string::npos) << output;
 }
 
 TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_move_stays) {
   if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
-  // The window manager must be managing the screen before the palette maps.
   std::string wm;
-  for (int i = 0; i < 100; ++i) {
-    korvi::testing::run_program_output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &wm);
-    if (wm.find("window id") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(wm.find("window id"), std::string::npos) << "openbox did not start: " << wm;
+  ASSERT_TRUE(window_manager_runs(&wm)) << "openbox did not start: " << wm;
   ensure_qt_test_application();
   // As at launch: the document window is up, and the palette is attached to it before it shows.
   QWidget document;
@@ -88,6 +98,57 @@ TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_
   run_events_for(std::chrono::milliseconds(300));
   EXPECT_EQ(absolute_origin(palette), "40,260,");
   WexoChildWindows::shared().remove_child(&palette);
+}
+
+class TabRoundTripOnX : public PaletteFixture {
+ protected:
+  void SetUp() override {
+    if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+    std::string wm;
+    ASSERT_TRUE(window_manager_runs(&wm)) << "openbox did not start: " << wm;
+    PaletteFixture::SetUp();
+  }
+
+  bool press_tab(QWidget* window) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    return manager_->handleTabKey(&event, window);
+  }
+
+  // Each palette's origin, the X server's and Qt's, past the window manager's
+  // placement and the deferred placement passes.
+  std::map<std::string, std::string> origins(const std::vector<std::string>& names) {
+    run_events_for(std::chrono::milliseconds(1500));
+    std::map<std::string, std::string> at;
+    for (const std::string& name : names) {
+      const WexoPalettePanel* panel = manager_->panel(name);
+      if (!panel || !panel->isVisible()) {
+        at[name] = "hidden";
+        continue;
+      }
+      const QPoint qt = panel->frameGeometry().topLeft();
+      at[name] = absolute_origin(*panel) + " qt " + std::to_string(qt.x()) + "," + std::to_string(qt.y());
+    }
+    return at;
+  }
+};
+
+TEST_F(TabRoundTripOnX, every_palette_tab_brings_back_keeps_its_frame) {
+  // As the window shows at launch: the document window up, the palettes over it.
+  Document* doc = open_document(QRect(300, 120, 900, 700));
+  QWidget* window = doc->windowController();
+  ASSERT_TRUE(run_events_until([&] { return window->windowHandle() && window->windowHandle()->isExposed(); },
+                               std::chrono::seconds(5)));
+  const std::vector<std::string> names{"Tools", "Layers", "Swatches", "Info"};
+  for (const std::string& name : names) manager_->showPalette(name, window);
+  const std::map<std::string, std::string> before = origins(names);
+  make_key(window);
+
+  ASSERT_TRUE(press_tab(window));
+  run_events_for(std::chrono::milliseconds(300));
+  for (const std::string& name : names) EXPECT_FALSE(manager_->panel(name)->isVisible()) << name;
+  make_key(window);
+  ASSERT_TRUE(press_tab(window));
+  EXPECT_EQ(origins(names), before);
 }
 
 }  // namespace
