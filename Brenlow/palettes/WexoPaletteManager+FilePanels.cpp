@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Brenlow/doc-manager/WexoDocManager.h"
+#include "Brenlow/doc-manager/WexoWindowSession.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/palette_window_queries.h"
@@ -105,7 +105,7 @@ QWidget* WexoPaletteManager::sheetWindowForFilePanel() const {
   auto usable = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized() && !has_attached_sheet(w); };
   QWidget* main = wexo_main_window();
   if (document_window_of(main) && usable(main)) return main;
-  QWidget* front = window_of(frontDocumentManager(nullptr));
+  QWidget* front = window_of(window_session(frontDocumentManager(nullptr)));
   if (usable(front)) return front;
   return nullptr;
 }

@@ -27,11 +27,12 @@ inline std::filesystem::path camera_file(const char* name = "canon_eos_6d_lossy.
 }
 
 // A DNG shot from a photograph, made once per run; empty with the reason
-// when it cannot be made here.
-inline std::filesystem::path shot_dng(std::string* why) {
+// when it cannot be made, `absent` set when the photograph is not installed.
+inline std::filesystem::path shot_dng(std::string* why, bool* absent) {
   const std::filesystem::path photo = "/usr/lib/python3/dist-packages/skimage/data/coffee.png";
   if (!std::filesystem::exists(photo)) {
     *why = "the photographs of python3-skimage are not installed";
+    *absent = true;
     return {};
   }
   const std::filesystem::path folder = korvi::testing::shared_fixture_folder("camera_raw_window", "1");
@@ -46,5 +47,14 @@ inline std::filesystem::path shot_dng(std::string* why) {
       why);
   return ok ? file : std::filesystem::path();
 }
+
+// The shot as `var`: a skip when the photograph is not installed, a failure
+// when it is and the shot cannot be made.
+#define SHOT_DNG_OR_SKIP(var)                                       \
+  std::string why_##var;                                            \
+  bool absent_##var = false;                                        \
+  const std::filesystem::path var = shot_dng(&why_##var, &absent_##var); \
+  if (var.empty() && absent_##var) GTEST_SKIP() << why_##var;       \
+  if (var.empty()) FAIL() << why_##var
 
 }  // namespace brenlow

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +66,7 @@ bool sdk_installed() {
   return korvi::testing::program_on_path("node") && fs::exists(kPeers / "node_modules/@modelcontextprotocol/sdk");
 }
 
-// User and system CPU time in microseconds (/proc ticks are 1/100 s).
+// User and system CPU time in microseconds.
 double cpu_us(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -73,11 +74,12 @@ double cpu_us(pid_t pid) {
   if (end == std::string::npos) return 0;
   std::istringstream fields(text.substr(end + 2));
   std::string field;
-  double ticks = 0;
+  long long ticks = 0;
   for (int i = 0; i < 13 && fields >> field; ++i) {
-    if (i >= 11) ticks += std::atof(field.c_str());
+    long long value = 0;
+    if (i >= 11 && std::from_chars(field.data(), field.data() + field.size(), value).ec == std::errc()) ticks += value;
   }
-  return ticks * 10000;
+  return static_cast<double>(ticks) * 1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 long vm_hwm_kb(pid_t pid) {

@@ -184,9 +184,7 @@ TEST_F(DocumentOpeners, the_sniffed_kind_hands_each_file_to_its_one_opener) {
 }
 
 TEST_F(DocumentOpeners, a_camera_file_develops_once_and_opens_from_the_stash) {
-  std::string why;
-  const std::filesystem::path shot = shot_dng(&why);
-  if (shot.empty()) GTEST_SKIP() << why;
+  SHOT_DNG_OR_SKIP(shot);
   const bool window_was = CameraRawDocuments::cameraRawWindowAvailable();
   CameraRawDocuments::setCameraRawWindowAvailable(true);
   struct Restore {

@@ -624,9 +624,8 @@ std::pair<int, int> window_road_size(const std::filesystem::path& file) {
 TEST(CameraRawWindow, exiftool_sidecars_and_embedded_xmp_drive_both_roads_alike) {
   ensure_qt_test_application();
   if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  SHOT_DNG_OR_SKIP(shot);
   std::string why;
-  const std::filesystem::path shot = shot_dng(&why);
-  if (shot.empty()) GTEST_SKIP() << why;
   korvi::testing::TempDir dir;
   const std::pair<int, int> plain = decoder_road_size(shot);
   ASSERT_GT(plain.first, 0);
@@ -671,9 +670,8 @@ TEST(CameraRawWindow, exiftool_sidecars_and_embedded_xmp_drive_both_roads_alike)
 TEST(CameraRawWindow, an_xmp_crop_starts_the_crop_control_and_frames_the_develop_once) {
   ensure_qt_test_application();
   if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+  SHOT_DNG_OR_SKIP(shot);
   std::string why;
-  const std::filesystem::path shot = shot_dng(&why);
-  if (shot.empty()) GTEST_SKIP() << why;
   korvi::testing::TempDir dir;
   const std::pair<int, int> whole = window_road_size(shot);
   ASSERT_GT(whole.first, 0);
@@ -709,9 +707,7 @@ TEST(CameraRawWindow, an_xmp_crop_starts_the_crop_control_and_frames_the_develop
 
 TEST(CameraRawWindow, the_develop_view_drops_previews_a_newer_request_overtook) {
   ensure_qt_test_application();
-  std::string why;
-  const std::filesystem::path shot = shot_dng(&why);
-  if (shot.empty()) GTEST_SKIP() << why;
+  SHOT_DNG_OR_SKIP(shot);
   HeskZoriVedEditView view(shot);
   EXPECT_EQ(view.status(), "Opening…");
   int delivered = 0;
