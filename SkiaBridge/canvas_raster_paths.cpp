@@ -78,12 +78,7 @@ void CanvasRasterPaths::divuzDrawPathsOverlay(cairo_t* cr) {
     cairo_transform(cr, &m);
     svgscene::append_cairo_path(cr, path);
     cairo_restore(cr);
-    cairo_set_line_width(cr, 3 * s);
-    cairo_set_source_rgba(cr, 1, 1, 1, 190.0 / 255.0);
-    cairo_stroke_preserve(cr);
-    cairo_set_line_width(cr, 1.25 * s);
-    cairo_set_source_rgb(cr, 0x10 / 255.0, 0x10 / 255.0, 0x10 / 255.0);
-    cairo_stroke(cr);
+    stroke_shape_path_outline(cr, s);
   }
   cairo_restore(cr);
   // The grips of the shape-layer path being edited, over its outline.

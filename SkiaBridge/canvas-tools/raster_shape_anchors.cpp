@@ -73,15 +73,19 @@ void anchor_outline(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::M
   cairo_transform(cr, &local);
   svgscene::append_cairo_path(cr, path);
   cairo_restore(cr);
-  cairo_set_line_width(cr, 3 * b);
-  cairo_set_source_rgba(cr, 1, 1, 1, 190.0 / 255.0);
-  cairo_stroke_preserve(cr);
-  cairo_set_line_width(cr, 1.25 * b);
-  cairo_set_source_rgb(cr, 0x10 / 255.0, 0x10 / 255.0, 0x10 / 255.0);
-  cairo_stroke(cr);
+  stroke_shape_path_outline(cr, b);
 }
 
 }  // namespace
+
+void stroke_shape_path_outline(cairo_t* cr, double scale) {
+  cairo_set_line_width(cr, 3 * scale);
+  cairo_set_source_rgba(cr, 1, 1, 1, 190.0 / 255.0);
+  cairo_stroke_preserve(cr);
+  cairo_set_line_width(cr, 1.25 * scale);
+  cairo_set_source_rgb(cr, 0x10 / 255.0, 0x10 / 255.0, 0x10 / 255.0);
+  cairo_stroke(cr);
+}
 
 PEView RasterShapeAnchors::view() const { return {anchor_mat3(canvas_.rasterCamera()), canvas_.rasterBackingScale()}; }
 

@@ -25,6 +25,10 @@
 
 namespace skiabridge {
 
+// Strokes the current path as a shape-layer path's outline: a light halo
+// under a dark line, `scale` device pixels to a point. Uses up the path.
+void stroke_shape_path_outline(cairo_t* cr, double scale);
+
 class RasterShapeAnchors {
  public:
   explicit RasterShapeAnchors(RasterToolCanvas& canvas) : canvas_(canvas) {}
