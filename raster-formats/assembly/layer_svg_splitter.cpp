@@ -171,7 +171,11 @@ std::string set_attribute(std::string tag, std::string_view name, std::string_vi
   std::size_t insert = tag.rfind('>');
   if (insert == npos) return tag;
   if (insert > 0 && tag[insert - 1] == '/') --insert;
-  tag.insert(insert, " " + std::string(name) + "=\"" + std::string(value) + "\"");
+  // `value` is source text, maybe from a value in single quotes: a double
+  // quote in it would end the double-quoted value written here.
+  std::string text(value);
+  for (std::size_t at = text.find('"'); at != npos; at = text.find('"', at)) text.replace(at, 1, "&quot;");
+  tag.insert(insert, " " + std::string(name) + "=\"" + text + "\"");
   return tag;
 }
 

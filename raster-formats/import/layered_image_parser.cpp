@@ -21,6 +21,7 @@
 #include "raster-decode/image_source.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/psd/psd_composite.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace phototiff {
 namespace {
@@ -558,22 +559,6 @@ bool is_tiff(Bytes d) {
                            (d[0] == 'I' && d[1] == 'I' && d[2] == 42 && d[3] == 0));
 }
 
-std::string xml_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string attribute(std::string_view name, std::string_view value) {
   std::string out = " ";
   out += name;
@@ -663,7 +648,7 @@ std::string WexoLayeredImageParser::svgFromLayers(std::int32_t width, std::int32
       std::snprintf(text, sizeof text, "%.3f", std::clamp(layer.opacity, 0.0, 1.0));
       svg += attribute("opacity", text);
     }
-    svg += ">\n  <se:title>" + xml_escape(layer.name) + "</se:title>\n";
+    svg += ">\n  <se:title>" + svgscene::xml_attribute_escape(layer.name) + "</se:title>\n";
     if (layer.image && layer.width >= 1 && layer.height >= 1) {
       const ImportedImage& image = *layer.image;
       std::vector<std::uint8_t> png;

@@ -148,27 +148,6 @@ std::string format_decimal6(double x) {
   return text;
 }
 
-std::string escape_ora_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (const char ch : name) {
-    switch (ch) {
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&apos;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default:
-        if (static_cast<unsigned char>(ch) >= 32) out.push_back(ch);
-        break;
-    }
-  }
-  return out;
-}
-
 std::string decode_xml_references(std::string_view text) {
   std::string out;
   out.reserve(text.size());

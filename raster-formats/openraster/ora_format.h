@@ -44,11 +44,6 @@ std::uint8_t ora_opacity(std::string_view text);
 // 72 → "72", 1/3 → "0.333333", −0.0000001 → "0", NaN → "0".
 std::string format_decimal6(double x);
 
-// A layer name as an attribute value: tab, line feed and carriage return as
-// character references, the five markup characters as entities, other
-// control bytes dropped, every other byte (UTF-8 included) as it is.
-std::string escape_ora_name(std::string_view name);
-
 // The value of an attribute (by local name) with its entity and character
 // references decoded in one pass, as XML defines: a reference's result is
 // never decoded again. Empty when absent.

@@ -12,6 +12,7 @@
 #include "raster-formats/encode/png_encoder.h"
 #include "raster-formats/openraster/ora_format.h"
 #include "raster-formats/zip/zip_writer.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace photodoc {
 
@@ -68,7 +69,7 @@ void append_attribute(std::string& text, std::string_view name, std::string_view
 }
 
 void append_ora_attributes(std::string& text, const Layer& layer) {
-  append_attribute(text, "name", escape_ora_name(layer.name));
+  append_attribute(text, "name", svgscene::xml_attribute_escape(layer.name));
   append_attribute(text, "opacity", format_decimal6(layer.opacity / 255.0));
   append_attribute(text, "visibility", layer.visible ? "visible" : "hidden");
   append_attribute(text, "composite-op", ora_composite_op_name(static_cast<int>(layer.blend)));

@@ -13,6 +13,7 @@
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/number_text.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace svgscene {
 namespace {
@@ -191,11 +192,13 @@ std::string mesh_previews_markup(const Node& root, const MeshImageProvider& prov
       const Mat3 inverse = back.value_or(Mat3{});
       own_inverse = format_matrix_g(inverse);
     }
-    std::string markup = "<g data-wexo-mesh=\"1\" data-wexo-mesh-shape=\"" + shape_id +
+    // An id is the document's own text: quotes or '&' in it must not end the value.
+    const std::string id_text = xml_attribute_escape(shape_id);
+    std::string markup = "<g data-wexo-mesh=\"1\" data-wexo-mesh-shape=\"" + id_text +
                          "\" pointer-events=\"none\" transform=\"" +
                          format_matrix_g(world_transform(root, element->id)) + "\">";
     markup += "<clipPath id=\"" + clip_id + "\" clipPathUnits=\"userSpaceOnUse\" data-wexo-mesh=\"1\">";
-    markup += "<use xlink:href=\"#" + shape_id + "\"";
+    markup += "<use xlink:href=\"#" + id_text + "\"";
     if (!own_inverse.empty()) markup += " transform=\"" + own_inverse + "\"";
     markup += "/></clipPath>";
     markup += "<image width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" x=\"" +

@@ -11,6 +11,7 @@
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/node.h"
 #include "vector-engine/scene/style_declarations.h"
+#include "vector-engine/scene/svg_writer.h"
 
 namespace svgexport {
 
@@ -708,21 +709,6 @@ bool beats(const Winner& challenger, const Winner& holder) {
   return challenger.order >= holder.order;
 }
 
-std::string escape_attribute(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
@@ -796,12 +782,12 @@ void cascade(std::string_view text, const std::vector<StartTag>& tags, const std
         // An important sheet value beats a plain inline one: a later
         // declaration in the style attribute carries it.
         if (winner.important && !inl->second && style != nullptr && style->quoted) {
-          appended_style += ";" + name + ":" + escape_attribute(winner.value) + " !important";
+          appended_style += ";" + name + ":" + svgscene::xml_attribute_escape(winner.value) + " !important";
           ++applied;
         }
         continue;
       }
-      const std::string escaped = escape_attribute(winner.value);
+      const std::string escaped = svgscene::xml_attribute_escape(winner.value);
       if (style_only_property(name)) {
         if (style == nullptr) {
           new_style += (new_style.empty() ? "" : ";") + name + ":" + escaped;

@@ -7,6 +7,7 @@
 // never open markup. Node ids are not written.
 
 #include <string>
+#include <string_view>
 
 #include "vector-engine/scene/node.h"
 
@@ -21,6 +22,13 @@ std::string to_xml(const Node& node);
 // lead, name and, with a value, "=", quote, escaped value, quote (double quote
 // when unquoted).
 std::string attr_text(const Attr& attr);
+
+// A value as text for an attribute in either quote, for writers that put
+// markup together themselves: '&', '<', '>', '"' and '\'' as entity
+// references; tab, line feed and carriage return as character references, so
+// that a reader does not turn them into spaces; other bytes below 0x20, which
+// XML cannot hold, left out. Good as character data too.
+std::string xml_attribute_escape(std::string_view value);
 
 // The start tag of an element as read, stray bytes included; once edited, as
 // written.

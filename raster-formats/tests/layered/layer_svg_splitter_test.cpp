@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "raster-formats/assembly/layer_svg_splitter.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/scene/svg_reader.h"
 
 namespace {
 
@@ -133,6 +138,30 @@ TEST(LayerSvgSplitter, quoted_angle_brackets_and_invalid_utf8_do_not_break_piece
   ASSERT_TRUE(objects);
   ASSERT_EQ(objects->size(), 1u);
   EXPECT_EQ((*objects)[0].renderSVG, "<svg>\n\n<g data-x=\"a>b\" id='q'>\n<rect/>\n</g>\n</svg>");
+}
+
+// A style in single quotes may quote a font family in double quotes; the
+// style written back in double quotes keeps them inside its value.
+TEST(LayerSvgSplitter, a_single_quoted_style_with_double_quotes_stays_well_formed) {
+  const std::string svg = kRoot + "<g id=\"a\" style='font-family:\"DejaVu Sans\";opacity:0.5;fill:red'><rect/></g></svg>";
+  const auto pieces = WexoLayerSVGSplitter::splitByLayer(svg);
+  ASSERT_TRUE(pieces);
+  ASSERT_EQ(pieces->size(), 1u);
+  EXPECT_DOUBLE_EQ((*pieces)[0].opacity, 0.5);
+  const std::string& piece = (*pieces)[0].renderSVG;
+  const svgscene::Document back = svgscene::parse_svg(piece);
+  const svgscene::Node* g = nullptr;
+  for (const svgscene::Node& child : back.root.children.at(0).children)
+    if (child.type == svgscene::NodeType::element && child.tag == "g") g = &child;
+  ASSERT_NE(g, nullptr) << piece;
+  EXPECT_EQ(g->attr("style"), "font-family:\"DejaVu Sans\";fill:red") << piece;
+  EXPECT_EQ(g->attr("id"), "a") << piece;
+  if (!korvi::testing::program_on_path("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+  const korvi::testing::TempDir dir;
+  const std::filesystem::path path = dir / "piece.svg";
+  ASSERT_TRUE(platform::write_file_atomically(path, piece));
+  std::string error;
+  EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", path.string()}, {}, &error)) << error << "\n" << piece;
 }
 
 }  // namespace

@@ -97,6 +97,35 @@ TEST(SvgWriter, hostile_values_stay_values_for_another_xml_parser) {
   EXPECT_EQ(view.character_data, "</text><script>1</script>");
 }
 
+// The escaping of writers that put markup together themselves: names, ids,
+// font families and addresses come back the same in either quote.
+TEST(SvgWriter, attribute_escaping_reads_back_the_same_text_in_either_quote) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Layer \"one\"", "Layer &quot;one&quot;"},
+      {"it's", "it&apos;s"},
+      {"R&D <b>", "R&amp;D &lt;b&gt;"},
+      {"'DejaVu Sans', \"Noto\"", "&apos;DejaVu Sans&apos;, &quot;Noto&quot;"},
+      {"two\nlines\r\tend", "two&#10;lines&#13;&#9;end"},
+      {"http://a.example/?q=1&r='2'", "http://a.example/?q=1&amp;r=&apos;2&apos;"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+  };
+  for (const auto& [value, written] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(xml_attribute_escape(value), written);
+    for (const char quote : {'"', '\''}) {
+      const std::string xml = std::string("<a v=") + quote + xml_attribute_escape(value) + quote + ">" +
+                              xml_attribute_escape(value) + "</a>";
+      ExpatView view = read_with_expat(xml);
+      ASSERT_TRUE(view.well_formed) << xml;
+      EXPECT_EQ(view.attrs["a/v"], value);
+      EXPECT_EQ(view.character_data, value);
+      EXPECT_EQ(parse_svg(xml).root.children.at(0).attr("v"), value);
+    }
+  }
+  // Bytes XML cannot hold at all are left out rather than breaking the file.
+  EXPECT_EQ(xml_attribute_escape(std::string("a\x01" "b\x1F", 4)), "ab");
+}
+
 TEST(SvgWriter, an_empty_element_given_children_is_opened) {
   struct Case {
     const char* source;

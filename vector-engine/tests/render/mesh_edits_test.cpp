@@ -8,6 +8,7 @@
 
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
+#include "testing/temp_dir.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/render/mesh_gradients.h"
@@ -118,6 +119,36 @@ TEST(MeshEdits, previews_clip_the_mesh_image_by_the_shape) {
   EXPECT_EQ(mesh_previews_markup(Fixture("<rect width='3' height='3'/>").scene.root, embed_png_data_uri), "{}");
   const std::string real = mesh_previews_markup(f.scene.root, embed_png_data_uri);
   EXPECT_NE(real.find("data:image/png;base64,"), std::string::npos);
+}
+
+// A shape's id is the document's text: quotes, apostrophes and '&' in it stay
+// inside the preview's attributes, which read back to the same id.
+TEST(MeshEdits, previews_of_a_shape_whose_id_holds_quotes_are_well_formed) {
+  Fixture f(R"~(<defs><meshgradient id="m"><meshrow><meshpatch><stop path="l 1 0"/><stop path="l 0 1"/>)~"
+            R"~(<stop path="l -1 0"/><stop path="l 0 -1"/></meshpatch></meshrow></meshgradient></defs>)~"
+            R"~(<rect id="say &quot;hi&quot; &amp; it's" width="3" height="3" fill="url(#m)"/>)~");
+  const std::string id = "say \"hi\" & it's";
+  const std::string json = mesh_previews_markup(f.scene.root, [](const Node&, const Rect&) { return "data:a"; });
+  // The one entry's markup, the JSON string's escapes undone.
+  const std::size_t colon = json.find("\":\"");
+  ASSERT_NE(colon, std::string::npos) << json;
+  std::string markup;
+  for (std::size_t i = colon + 3; i + 2 < json.size(); ++i) {
+    if (json[i] == '\\') ++i;
+    markup += json[i];
+  }
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">" +
+                          markup + "</svg>";
+  const Document back = parse_svg(svg);
+  const Node& g = back.root.children.at(0).children.at(0);
+  EXPECT_EQ(g.attr("data-wexo-mesh-shape"), id) << markup;
+  EXPECT_EQ(g.children.at(0).children.at(0).href(), "#" + id) << markup;
+  if (!korvi::testing::program_on_path("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+  const korvi::testing::TempDir dir;
+  const std::filesystem::path path = dir / "preview.svg";
+  ASSERT_TRUE(platform::write_file_atomically(path, svg));
+  std::string error;
+  EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", path.string()}, {}, &error)) << error << "\n" << svg;
 }
 
 // Inkscape's own mesh example, as Debian ships it, draws its meshes as
