@@ -9,6 +9,12 @@
 
 namespace photodoc {
 
+// Whether a resolution a file gives (pixels per inch, after its unit) is taken
+// for the document: above 1 and below 100,000. Anything else, NaN included,
+// leaves the reader's default of 72, so that a damaged or near-zero value does
+// not make the document print miles wide.
+inline bool usable_resolution(double dpi) { return dpi > 1 && dpi < 100000; }
+
 struct FrameDelay {
   std::optional<double> unclamped;  // seconds, as stored
   std::optional<double> clamped;    // seconds, as players show it

@@ -8,6 +8,7 @@
 #include "platform/perf_log.h"
 #include "platform/worker_pool.h"
 #include "raster-decode/decode_limits.h"
+#include "raster-decode/image_properties.h"
 #include "raster-decode/image_drawing.h"
 #include "raster-formats/assembly/document_assembly.h"
 
@@ -147,7 +148,7 @@ void orient_rows(const Sample* src, std::size_t src_stride, Sample* dst, std::si
 
 double image_resolution(const ImageSource& source, int index) {
   ImageProperties p;
-  if (source.properties(index, &p) && p.dpi_width && *p.dpi_width > 0) return *p.dpi_width;
+  if (source.properties(index, &p) && p.dpi_width && usable_resolution(*p.dpi_width)) return *p.dpi_width;
   return 72.0;
 }
 
@@ -241,7 +242,7 @@ bool orient_document(DivuzDocument& doc, PixelLayer& layer, int orientation, std
   }
   if (swap) {
     std::swap(doc.width, doc.height);
-    if (dpi_height && *dpi_height > 0) doc.dpi = *dpi_height;
+    if (dpi_height && usable_resolution(*dpi_height)) doc.dpi = *dpi_height;
   }
   layer.bounds = {0, 0, doc.height, doc.width};
   layer.refresh_plane_cache();

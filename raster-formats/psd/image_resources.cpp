@@ -6,6 +6,7 @@
 
 #include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-decode/image_properties.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/bytes/text_conversion.h"
 
@@ -452,7 +453,7 @@ bool parse_image_resources(const std::uint8_t* data, std::uint64_t size, ImageRe
 }
 
 void apply_image_resources(const ImageResources& record, photodoc::DivuzDocument& document) {
-  if (record.has_resolution && record.h_res > 0) document.dpi = record.h_res;
+  if (record.has_resolution && photodoc::usable_resolution(record.h_res)) document.dpi = record.h_res;
   for (std::size_t i = 0; i < document.alpha_channels.size(); ++i) {
     photodoc::AlphaChannel& channel = document.alpha_channels[i];
     if (i < record.alpha_names.size() && !record.alpha_names[i].empty()) channel.name = record.alpha_names[i];

@@ -9,6 +9,7 @@
 
 #include "platform/numbers.h"
 #include "raster-decode/decode_limits.h"
+#include "raster-decode/image_properties.h"
 #include "raster-decode/image_source.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/export/source_svg_markers.h"
@@ -152,7 +153,7 @@ bool decode_placed_image(const std::vector<std::uint8_t>& bytes, std::string_vie
   if (!decoded || !sink.surface) return fail("the image could not be decoded");
   cairo_surface_mark_dirty(sink.surface.get());
   image = std::move(sink.surface);
-  dpi = properties.dpi_width && *properties.dpi_width > 1 && *properties.dpi_width < 100000
+  dpi = properties.dpi_width && usable_resolution(*properties.dpi_width)
             ? snapped_dpi(*properties.dpi_width)
             : 72;
   return true;

@@ -11,6 +11,7 @@
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/group_layer.h"
 #include "raster-engine/document/mode.h"
+#include "raster-decode/image_properties.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/tiff/layer_records.h"
 
@@ -325,7 +326,7 @@ bool apply_private_block_in_order(const std::uint8_t* data, std::uint64_t size, 
     for (const JsonValue& record : layers.items)
       if (!apply_layer_record(context, record)) return take_back(context.error);
 
-  if (const JsonValue& v = header.find("dpi"); v.is_number() && std::isfinite(v.number) && v.number > 0)
+  if (const JsonValue& v = header.find("dpi"); v.is_number() && photodoc::usable_resolution(v.number))
     document.dpi = v.number;
   apply_alphas(header.find("alphas"), document);
   apply_paths(header.find("paths"), document);

@@ -7,6 +7,7 @@
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-decode/decode_limits.h"
+#include "raster-decode/image_properties.h"
 #include "raster-decode/image_source.h"
 #include "raster-decode/tiff_file.h"
 #include "raster-formats/assembly/document_assembly.h"
@@ -228,7 +229,7 @@ std::unique_ptr<photodoc::DivuzDocument> make_tiff_document(Mode mode, std::int3
   doc->mode = mode;
   doc->height = rows;
   doc->width = cols;
-  doc->dpi = dpi > 0 ? dpi : 72;
+  doc->dpi = photodoc::usable_resolution(dpi) ? dpi : 72;
   photodoc::ColorTable::identity(&doc->color_table);
   auto fresh = std::make_unique<photodoc::PixelLayer>();
   fresh->name = with_transparency ? "Layer 1" : "Background";
@@ -244,7 +245,7 @@ std::unique_ptr<photodoc::DivuzDocument> make_tiff_document(Mode mode, std::int3
 
 bool apply_orientation(photodoc::DivuzDocument& document, photodoc::PixelLayer& layer, int orientation,
                        double x_resolution, double y_resolution) {
-  const std::optional<double> rotated_dpi = y_resolution > 0 ? y_resolution : x_resolution;
+  const std::optional<double> rotated_dpi = photodoc::usable_resolution(y_resolution) ? y_resolution : x_resolution;
   return photodoc::orient_document(document, layer, orientation, rotated_dpi);
 }
 

@@ -495,6 +495,36 @@ TEST(Resolution, comes_from_the_file_and_defaults_to_72) {
   EXPECT_EQ(doc->dpi, 72);
 }
 
+// A resolution about zero (or past any printer's) is no resolution: the
+// document keeps 72 rather than printing miles wide. Per-centimetre units
+// count 2.54 times.
+TEST(Resolution, one_about_zero_or_absurdly_high_keeps_72) {
+  korvi::testing::TempDir dir;
+  const auto src = fixtures::write_ppm(dir, "src.ppm");
+  struct Case {
+    const char* name;
+    const char* units;
+    const char* density;
+    double dpi;
+  };
+  const Case cases[] = {
+      {"tiny.png", "PixelsPerCentimeter", "0.01", 72},   // pHYs of 1 pixel per metre
+      {"tiny.tif", "PixelsPerInch", "0.0001", 72},
+      {"one.tif", "PixelsPerInch", "1", 72},
+      {"huge.tif", "PixelsPerInch", "2000000", 72},
+      {"huge.png", "PixelsPerCentimeter", "400000", 72},
+      {"cm.tif", "PixelsPerCentimeter", "118.11", 299.9994},
+      {"cm.png", "PixelsPerCentimeter", "118.11", 299.9994},
+  };
+  for (const Case& c : cases) {
+    const std::string out = (dir / c.name).string();
+    ASSERT_TRUE(korvi::testing::run_program({"convert", src.string(), "-units", c.units, "-density", c.density, out}));
+    auto doc = open(out);
+    ASSERT_TRUE(doc) << c.name;
+    EXPECT_NEAR(doc->dpi, c.dpi, 0.05) << c.name;
+  }
+}
+
 TEST(DeepSources, openexr_float_opens_at_16_bits_in_srgb) {
   korvi::testing::TempDir dir;
   const std::string path = (dir / "a.exr").string();

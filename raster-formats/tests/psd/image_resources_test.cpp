@@ -115,6 +115,38 @@ Bytes concat(std::initializer_list<Bytes> parts) {
   return o;
 }
 
+// The resolution block's 16.16 value is taken only when it is a usable
+// resolution: about zero, 1 or less keeps the document's 72.
+TEST(ImageResources, a_resolution_about_zero_leaves_the_document_at_72) {
+  const std::pair<std::uint32_t, double> cases[] = {
+      {1, 72},                   // 1/65536 ppi
+      {0x8000, 72},              // half a pixel per inch
+      {0x10000, 72},             // 1 ppi
+      {0, 72},
+      {300u << 16, 300},
+      {(72u << 16) | 0x8000, 72.5},
+      {0xFFFFFFFFu, 65535.0 + 65535.0 / 65536},
+  };
+  for (const auto& [fixed, dpi] : cases) {
+    SCOPED_TRACE(fixed);
+    Bytes data;
+    platform::append_be32(&data, fixed);
+    platform::append_be16(&data, 1);
+    platform::append_be16(&data, 1);
+    platform::append_be32(&data, fixed);
+    platform::append_be16(&data, 1);
+    platform::append_be16(&data, 1);
+    Bytes section;
+    phototiff::put_resource_block(section, 1005, "", data);
+    ImageResources record;
+    ASSERT_TRUE(phototiff::parse_image_resources(section.data(), section.size(), record, 10, 10));
+    auto doc = DivuzDocument::create(photodoc::Mode::RGB, 10, 10, false);
+    ASSERT_DOUBLE_EQ(doc->dpi, 72);
+    phototiff::apply_image_resources(record, *doc);
+    EXPECT_DOUBLE_EQ(doc->dpi, dpi);
+  }
+}
+
 TEST(ImageResources, alpha_names_and_display_read_from_the_photoshop_ids_and_from_earlier_korvi_files) {
   using Blocks = std::vector<std::pair<std::uint16_t, Bytes>>;
   struct Case {
