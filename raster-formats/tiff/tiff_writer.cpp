@@ -764,13 +764,12 @@ bool write_file(const photodoc::DivuzDocument& document, const std::string& path
 
 namespace {
 
-// One strip of a flat image as the file holds it: the samples kept, the
-// horizontal differences with the predictor, in the file's byte order; then
-// LZW-coded when asked.
+// One slot of a flat image's strips in flight: the samples kept, with the
+// horizontal differences of the predictor, in the file's byte order; with
+// LZW only their code, the samples staying in the coding thread's scratch.
 struct FlatStrip {
   Bytes packed;
-  Bytes coded;
-  std::uint64_t size = 0;
+  LzwOutput coded;
 };
 
 template <typename Sample>
@@ -801,7 +800,6 @@ bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& op
   const std::int32_t per_strip = std::clamp(options.rows_per_strip, 1, image.height);
   const std::int32_t strips = (image.height + per_strip - 1) / per_strip;
   const bool swap = image.bits == 16 && options.little_endian != (std::endian::native == std::endian::little);
-  const std::uint64_t strip_bytes = row_bytes * static_cast<std::uint64_t>(per_strip);
 
   LibtiffOutput output(sink);
   TIFF* tif = output.open(options.little_endian, error);
@@ -830,45 +828,47 @@ bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& op
     ok = TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(image.icc->size()), image.icc->data());
   if (!ok) return failed("the TIFF fields could not be set");
 
-  const std::int32_t batch = std::max(1, std::min(strips, 2 * platform::worker_count()));
-  std::vector<FlatStrip> slots(static_cast<std::size_t>(batch));
-  for (FlatStrip& slot : slots) {
-    slot.packed.resize(static_cast<std::size_t>(strip_bytes));
-    if (options.lzw) slot.coded.resize(static_cast<std::size_t>(lzw_encode_bound(strip_bytes)));
-  }
+  // As for a document's composite: up to 8 threads code LZW, each holding
+  // one strip of samples, and the slots hold the code alone, grown to its
+  // size. Plain strips are only packed; a few threads keep ahead of the file.
+  const std::int32_t threads = std::min(platform::worker_count(), options.lzw ? 8 : 3);
+  const std::int32_t slots = options.lzw ? threads + 2 : 4;
+  std::vector<FlatStrip> made(static_cast<std::size_t>(std::max(1, std::min(strips, slots))));
   const auto* samples = static_cast<const std::uint8_t*>(image.samples);
   const std::uint64_t source_row = image.row_bytes();
-  for (std::int32_t first = 0; first < strips; first += batch) {
-    const std::int32_t count = std::min(batch, strips - first);
-    platform::parallel_for(0, count, [&](int a, int b) {
-      for (int k = a; k < b; ++k) {
-        FlatStrip& slot = slots[static_cast<std::size_t>(k)];
-        const std::int32_t top = (first + k) * per_strip;
-        const std::int32_t rows = std::min(per_strip, image.height - top);
-        for (std::int32_t r = 0; r < rows; ++r) {
-          const std::uint8_t* in = samples + source_row * static_cast<std::uint64_t>(top + r);
-          std::uint8_t* out = slot.packed.data() + row_bytes * static_cast<std::uint64_t>(r);
-          if (image.bits == 8) {
-            pack_flat_row(in, image.width, image.channels, kept, predictor, false, out);
-          } else {
-            pack_flat_row(reinterpret_cast<const std::uint16_t*>(in), image.width, image.channels, kept, predictor,
-                          swap, reinterpret_cast<std::uint16_t*>(out));
-          }
-        }
-        const std::uint64_t length = row_bytes * static_cast<std::uint64_t>(rows);
-        slot.size = options.lzw ? lzw_encode(slot.packed.data(), length, slot.coded.data(), slot.coded.size()) : length;
+  const auto make = [&](std::int32_t k, std::int32_t slot, Bytes& scratch) {
+    FlatStrip& strip = made[static_cast<std::size_t>(slot)];
+    const std::int32_t top = k * per_strip;
+    const std::int32_t rows = std::min(per_strip, image.height - top);
+    Bytes& packed = options.lzw ? scratch : strip.packed;
+    packed.resize(static_cast<std::size_t>(row_bytes * static_cast<std::uint64_t>(rows)));
+    for (std::int32_t r = 0; r < rows; ++r) {
+      const std::uint8_t* in = samples + source_row * static_cast<std::uint64_t>(top + r);
+      std::uint8_t* out = packed.data() + row_bytes * static_cast<std::uint64_t>(r);
+      if (image.bits == 8) {
+        pack_flat_row(in, image.width, image.channels, kept, predictor, false, out);
+      } else {
+        pack_flat_row(reinterpret_cast<const std::uint16_t*>(in), image.width, image.channels, kept, predictor, swap,
+                      reinterpret_cast<std::uint16_t*>(out));
       }
-    });
-    for (std::int32_t k = 0; k < count; ++k) {
-      FlatStrip& slot = slots[static_cast<std::size_t>(k)];
-      const std::uint8_t* data = options.lzw ? slot.coded.data() : slot.packed.data();
-      if (slot.size == 0 || TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(first + k), const_cast<std::uint8_t*>(data),
-                                              static_cast<tmsize_t>(slot.size)) != static_cast<tmsize_t>(slot.size) ||
-          !output.good())
-        return failed("a strip could not be written");
     }
-    if (options.progress) options.progress(static_cast<float>(first + count) / static_cast<float>(strips));
-  }
+    return !options.lzw || lzw_encode(packed.data(), packed.size(), strip.coded);
+  };
+  // Progress after every so many strips and after the last.
+  const std::int32_t progress_step = std::max(1, std::min(strips, 2 * platform::worker_count()));
+  const auto hand = [&](std::int32_t k, std::int32_t slot) {
+    FlatStrip& strip = made[static_cast<std::size_t>(slot)];
+    const std::uint8_t* data = options.lzw ? strip.coded.data() : strip.packed.data();
+    const std::uint64_t size = options.lzw ? strip.coded.size : strip.packed.size();
+    if (size == 0 || TIFFWriteRawStrip(tif, static_cast<std::uint32_t>(k), const_cast<std::uint8_t*>(data),
+                                       static_cast<tmsize_t>(size)) != static_cast<tmsize_t>(size) ||
+        !output.good())
+      return false;
+    if (options.progress && ((k + 1) % progress_step == 0 || k + 1 == strips))
+      options.progress(static_cast<float>(k + 1) / static_cast<float>(strips));
+    return true;
+  };
+  if (!run_strip_pipeline(strips, slots, threads, make, hand)) return failed("a strip could not be written");
   if (!output.write_directory()) return failed("the TIFF directory could not be written");
   if (!output.close()) return failed("the TIFF could not be finished");
   return true;

@@ -1,6 +1,7 @@
 // Strips in flight while a TIFF is written: handed over in order, a few
 // ahead of the writer, stopped at the first failure, and the memory a long
-// 16-bit LZW image takes a few strips whatever its height.
+// 16-bit LZW image takes a few strips whatever its height, for documents
+// and for flat images alike.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/worker_pool.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-decode/tiff_file.h"
 #include "raster-formats/tests/allocation_meter.h"
 #include "raster-formats/tests/fixtures.h"
 #include "raster-formats/tiff/strip_pipeline.h"
@@ -158,6 +160,61 @@ TEST(TiffStripsInFlight, a_tall_sixteen_bit_lzw_image_holds_a_few_strips_sized_t
   ASSERT_TRUE(back);
   EXPECT_EQ(back->active_pixel_layer()->deep_planes[2].row(kRows - 1)[kCols - 1],
             doc->active_pixel_layer()->deep_planes[2].row(kRows - 1)[kCols - 1]);
+}
+
+// The flat writer (clipboard, SVG export, Camera Raw) on the same road: the
+// peak is the coding threads' strips and the code of the strips in flight,
+// not a batch of strips each with room for its worst-case code.
+TEST(TiffStripsInFlight, a_tall_flat_sixteen_bit_lzw_image_holds_a_few_strips_sized_to_their_code) {
+  if (!fixtures::AllocationMeter::available()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  constexpr std::int32_t kRows = 64 * 24, kCols = 1024, kPerStrip = 64;
+  std::vector<std::uint16_t> samples(std::size_t(kRows) * kCols * 4);
+  for (std::int32_t y = 0; y < kRows; ++y)
+    for (std::int32_t x = 0; x < kCols; ++x)
+      for (int c = 0; c < 4; ++c)
+        samples[(std::size_t(y) * kCols + x) * 4 + c] = static_cast<std::uint16_t>(x * 40 + y * 3 + c * 1000);
+  photodoc::FlatImage image;
+  image.width = kCols;
+  image.height = kRows;
+  image.channels = 4;
+  image.bits = 16;
+  image.samples = samples.data();
+  image.resolution = 300;
+  phototiff::FlatTiffOptions options;
+  options.lzw = true;
+  options.predictor = true;
+  options.rows_per_strip = kPerStrip;
+  korvi::testing::TempDir dir;
+  const std::string path = (dir / "flat.tif").string();
+  std::size_t peak = 0;
+  {
+    fixtures::AllocationMeter meter;
+    std::string error;
+    phototiff::FileSink sink;
+    ASSERT_TRUE(sink.open(path, &error)) << error;
+    ASSERT_TRUE(phototiff::write_flat_tiff(image, options, sink, &error)) << error;
+    ASSERT_TRUE(sink.commit(&error)) << error;
+    peak = meter.peak_bytes();
+  }
+  const std::size_t strip_bytes = std::size_t(kPerStrip) * kCols * 4 * 2;
+  const auto threads = static_cast<std::size_t>(std::min(platform::worker_count(), 8));
+  const std::size_t fixed = std::size_t(3) << 19;
+  EXPECT_LT(peak, (threads + 1) * strip_bytes + (threads + 2) * strip_bytes / 4 + fixed)
+      << "peak " << peak << " with strips of " << strip_bytes << " bytes on " << threads << " threads";
+  const phototiff::Bytes file = fixtures::read(path);
+  std::string error;
+  std::unique_ptr<photodoc::TiffFile> tiff = photodoc::TiffFile::open(file, &error);
+  ASSERT_TRUE(tiff) << error;
+  std::uint16_t last = 0;
+  ASSERT_TRUE(tiff->read_blocks(
+      [&](const photodoc::TiffBlock& b) {
+        if (b.top + b.rows != static_cast<std::uint32_t>(kRows)) return;
+        const auto* row = reinterpret_cast<const std::uint16_t*>(b.data + (b.rows - 1) * b.row_bytes);
+        last = row[(kCols - 1) * 4 + 2];
+      },
+      &error))
+      << error;
+  EXPECT_EQ(last, samples.back() - 1000);
 }
 
 }  // namespace
