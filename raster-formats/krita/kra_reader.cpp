@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/numbers.h"
+#include "raster-decode/image_properties.h"
 #include "raster-decode/system_formats.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/openraster/ora_format.h"
@@ -36,7 +37,7 @@ MaindocFacts maindoc_facts(const svgscene::Document& tree) {
     const svgscene::Node* image = xml_child_element(node, "IMAGE");
     if (!image) break;
     double resolution = 0;
-    if (ora_decimal_real(image->attr("x-res"), &resolution) && resolution > 0 && resolution < 10000) {
+    if (ora_decimal_real(image->attr("x-res"), &resolution) && usable_resolution(resolution) && resolution < 10000) {
       facts.resolution = resolution;
     }
     if (const svgscene::Node* layers = xml_child_element(*image, "layers")) facts.layers = count_layers(*layers);

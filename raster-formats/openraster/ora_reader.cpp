@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-decode/decode_limits.h"
+#include "raster-decode/image_properties.h"
 #include "raster-formats/assembly/document_assembly.h"
 #include "raster-formats/assembly/layer_tree_assembly.h"
 #include "raster-formats/openraster/ora_format.h"
@@ -215,7 +216,7 @@ std::unique_ptr<DivuzDocument> decode_ora(const std::uint8_t* bytes, std::uint64
     return nullptr;
   }
   double resolution = 72;
-  if (!ora_decimal_real(image->attr("xres"), &resolution) || !(resolution > 0 && resolution <= 10000)) {
+  if (!ora_decimal_real(image->attr("xres"), &resolution) || !(usable_resolution(resolution) && resolution <= 10000)) {
     resolution = 72;
   }
   const svgscene::Node* root = xml_child_element(*image, "stack");

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "raster-decode/image_properties.h"
 #include "raster-decode/system_formats.h"
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-formats/assembly/document_assembly.h"
@@ -115,7 +116,7 @@ bool read_xcf_properties(const XcfFile& file, std::uint64_t* position, XcfItemPr
         float horizontal = 0;
         const std::uint32_t bits = be32(p);
         std::memcpy(&horizontal, &bits, 4);
-        if (horizontal > 0 && horizontal < 10000) image->resolution = horizontal;
+        if (usable_resolution(horizontal) && horizontal < 10000) image->resolution = horizontal;
       }
     } else if (item) {
       switch (type) {

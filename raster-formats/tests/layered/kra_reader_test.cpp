@@ -60,6 +60,8 @@ TEST(KraReader, resolution_and_layer_name_follow_the_document) {
   const Case cases[] = {
       {"x_res_300", maindoc("300"), 3, 300, "Background"},
       {"x_res_10000_is_out", maindoc("10000"), 3, 72, "Background"},
+      {"x_res_about_zero", maindoc("0.0001"), 3, 72, "Background"},
+      {"x_res_one", maindoc("1"), 3, 72, "Background"},
       {"x_res_negative", maindoc("-5"), 3, 72, "Background"},
       {"x_res_no_digits", maindoc("abc"), 3, 72, "Background"},
       {"not_xml", "not xml at all", 4, 72, "Merged image"},

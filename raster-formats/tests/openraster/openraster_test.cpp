@@ -339,6 +339,25 @@ TEST(OpenRaster, hostile_archives_fail_with_a_sentence) {
   }
 }
 
+// xres counts above 1 and up to 10,000 pixels per inch; about zero, and
+// anything outside, leaves 72.
+TEST(OpenRaster, a_resolution_about_zero_or_out_of_range_leaves_72) {
+  const Bytes png = entry(encode(*layered_document()), "mergedimage.png");
+  const std::pair<const char*, double> cases[] = {{"300", 300}, {"10000", 10000}, {"0.0001", 72}, {"1", 72},
+                                                  {"10001", 72}, {"-5", 72}};
+  for (const auto& [xres, dpi] : cases) {
+    SCOPED_TRACE(xres);
+    const Bytes archive =
+        zip_of({{"mimetype", text(photodoc::kOraMimetype), false},
+                {"stack.xml", text(std::string("<image w=\"60\" h=\"40\" xres=\"") + xres + "\"><stack><layer src=\"a.png\"/></stack></image>"), true},
+                {"a.png", png, false}});
+    std::string error;
+    auto document = photodoc::decode_ora(archive.data(), archive.size(), photodoc::open_embedded_image, &error);
+    ASSERT_TRUE(document) << error;
+    EXPECT_DOUBLE_EQ(document->dpi, dpi);
+  }
+}
+
 // A picture of one colour, which deflates to almost nothing.
 Bytes flat_png(std::int32_t side, int channels) {
   const Bytes rows(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * static_cast<std::size_t>(channels), 200);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -209,7 +210,8 @@ TEST(XcfReader, blend_modes_of_both_generations_map_to_one_table) {
 // once their targets are placed.
 class CraftedXcf {
  public:
-  CraftedXcf(std::uint32_t width, std::uint32_t height) {
+  // A resolution above 0 is written as the image's resolution property.
+  CraftedXcf(std::uint32_t width, std::uint32_t height, float resolution = 0) {
     const char magic[] = "gimp xcf v011";
     bytes_.assign(magic, magic + sizeof magic);
     put32(width);
@@ -219,6 +221,14 @@ class CraftedXcf {
     put32(17);   // compression: none
     put32(1);
     bytes_.push_back(0);
+    if (resolution > 0) {
+      std::uint32_t bits = 0;
+      std::memcpy(&bits, &resolution, 4);
+      put32(19);
+      put32(8);
+      put32(bits);
+      put32(bits);
+    }
     put32(0);  // end of the image's properties
     put32(0);
   }
@@ -282,9 +292,9 @@ class CraftedXcf {
 // `count` layers of one size, listed `listed` times each, over one
 // hierarchy (shared) or each over its own.
 Bytes crafted_layers(std::uint32_t size, std::uint64_t tiles, int count, int listed, bool shared,
-                     std::uint32_t height = 0) {
+                     std::uint32_t height = 0, float resolution = 0) {
   if (height == 0) height = size;
-  CraftedXcf xcf(size, height);
+  CraftedXcf xcf(size, height, resolution);
   std::vector<std::uint64_t> list;
   for (int i = 0; i < count * listed; ++i) list.push_back(xcf.pointer());
   xcf.pointer();  // end of the layers
@@ -343,6 +353,21 @@ TEST(XcfReader, crafted_files_cost_memory_in_proportion_to_their_size) {
       EXPECT_EQ(document->layers.count(), 20000);
     }
     EXPECT_LT(peak, c.most) << c.bytes.size() << " bytes cost " << peak;
+  }
+}
+
+// The image's resolution counts above 1 and below 10,000 pixels per inch;
+// about zero, and anything outside, leaves 72.
+TEST(XcfReader, a_resolution_about_zero_or_out_of_range_leaves_72) {
+  const std::pair<float, double> cases[] = {{300, 300}, {9999, 9999}, {1.0f / 65536, 72}, {0.5f, 72}, {1, 72},
+                                            {10000, 72}};
+  for (const auto& [stored, dpi] : cases) {
+    SCOPED_TRACE(stored);
+    const Bytes bytes = crafted_layers(1, 1, 1, 1, false, 0, stored);
+    std::string error;
+    std::unique_ptr<DivuzDocument> document = photodoc::decode_xcf(bytes.data(), bytes.size(), &error);
+    ASSERT_TRUE(document) << error;
+    EXPECT_DOUBLE_EQ(document->dpi, dpi);
   }
 }
 
