@@ -134,6 +134,21 @@ bool run_program_output(const std::vector<std::string>& argv, std::string* outpu
   return spawn(argv, environment, output, error);
 }
 
+bool xmllint_accepts(std::string_view xml, std::string* error) {
+  std::string path = (std::filesystem::temp_directory_path() / "korvi-xmllint-XXXXXX").string();
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) {
+    platform::set_error(error, std::string("No file for xmllint to read: ") + std::strerror(errno) + ".");
+    return false;
+  }
+  const bool written = ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
+  ::close(fd);
+  const bool accepted = written && run_program({"xmllint", "--noout", path}, {}, error);
+  if (!written) platform::set_error(error, "The text for xmllint could not be written.");
+  std::filesystem::remove(path);
+  return accepted;
+}
+
 bool program_on_path(std::string_view name) {
   const char* path = std::getenv("PATH");
   const std::string dirs = path ? path : "/usr/bin:/bin";

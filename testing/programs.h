@@ -24,6 +24,10 @@ bool run_program_output(const std::vector<std::string>& argv, std::string* outpu
 // True when an executable `name` is found on PATH.
 bool program_on_path(std::string_view name);
 
+// True when xmllint (libxml2-utils) finds `xml` well-formed; otherwise
+// `error` receives its complaint. Callers skip when xmllint is not on PATH.
+bool xmllint_accepts(std::string_view xml, std::string* error = nullptr);
+
 // True when Debian's /usr/bin/python3 imports every one of `modules` (as
 // "PIL, numpy"): a peer that is installed and then fails on a fixture is a
 // failure, not a skip, so tests ask this apart from running their script.

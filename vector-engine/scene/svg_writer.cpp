@@ -6,31 +6,38 @@ namespace svgscene {
 
 namespace {
 
+// `quote` ('"' or '\'') is written as an entity and the other quote as it is;
+// with `quote` 0 (a value for either quote) both are entities, and so is '>',
+// and the control bytes XML cannot hold are left out.
 void append_escaped_value(std::string_view value, char quote, std::string& out) {
+  const bool either = quote == 0;
   for (char c : value) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
+      case '>': out += either ? "&gt;" : ">"; break;
       // Readers turn raw line breaks and tabs in a value into spaces: a
       // story with several lines would come back as one.
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
       case '\t': out += "&#9;"; break;
       case '"':
-        if (quote == '"') {
+        if (either || quote == '"') {
           out += "&quot;";
         } else {
           out += c;
         }
         break;
       case '\'':
-        if (quote == '\'') {
+        if (either || quote == '\'') {
           out += "&apos;";
         } else {
           out += c;
         }
         break;
-      default: out += c; break;
+      default:
+        if (!either || static_cast<unsigned char>(c) >= 0x20) out += c;
+        break;
     }
   }
 }
@@ -101,21 +108,7 @@ std::size_t written_size(const Node& node) {
 std::string xml_attribute_escape(std::string_view value) {
   std::string out;
   out.reserve(value.size());
-  for (const char c : value) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-        break;
-    }
-  }
+  append_escaped_value(value, 0, out);
   return out;
 }
 

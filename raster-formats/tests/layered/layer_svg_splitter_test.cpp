@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
 #include "raster-formats/assembly/layer_svg_splitter.h"
 #include "testing/programs.h"
-#include "testing/temp_dir.h"
 #include "vector-engine/scene/svg_reader.h"
 
 namespace {
@@ -157,11 +154,8 @@ TEST(LayerSvgSplitter, a_single_quoted_style_with_double_quotes_stays_well_forme
   EXPECT_EQ(g->attr("style"), "font-family:\"DejaVu Sans\";fill:red") << piece;
   EXPECT_EQ(g->attr("id"), "a") << piece;
   if (!korvi::testing::program_on_path("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
-  const korvi::testing::TempDir dir;
-  const std::filesystem::path path = dir / "piece.svg";
-  ASSERT_TRUE(platform::write_file_atomically(path, piece));
   std::string error;
-  EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", path.string()}, {}, &error)) << error << "\n" << piece;
+  EXPECT_TRUE(korvi::testing::xmllint_accepts(piece, &error)) << error << "\n" << piece;
 }
 
 }  // namespace

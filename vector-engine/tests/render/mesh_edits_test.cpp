@@ -8,7 +8,6 @@
 
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
-#include "testing/temp_dir.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/render/mesh_gradients.h"
@@ -144,11 +143,8 @@ TEST(MeshEdits, previews_of_a_shape_whose_id_holds_quotes_are_well_formed) {
   EXPECT_EQ(g.attr("data-wexo-mesh-shape"), id) << markup;
   EXPECT_EQ(g.children.at(0).children.at(0).href(), "#" + id) << markup;
   if (!korvi::testing::program_on_path("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
-  const korvi::testing::TempDir dir;
-  const std::filesystem::path path = dir / "preview.svg";
-  ASSERT_TRUE(platform::write_file_atomically(path, svg));
   std::string error;
-  EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", path.string()}, {}, &error)) << error << "\n" << svg;
+  EXPECT_TRUE(korvi::testing::xmllint_accepts(svg, &error)) << error << "\n" << svg;
 }
 
 // Inkscape's own mesh example, as Debian ships it, draws its meshes as
