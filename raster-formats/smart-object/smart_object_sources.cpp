@@ -41,7 +41,8 @@ DecodedCache& decoded_cache() {
   return cache;
 }
 
-bool positive_dpi(const std::optional<double>& dpi) { return dpi && std::isfinite(*dpi) && *dpi > 0; }
+// A resolution the file records that the document may take.
+bool recorded_dpi(const std::optional<double>& dpi) { return dpi && usable_resolution(*dpi); }
 
 // Formats that keep pixels per metre (PNG, WebP) give 143.9926 for 144 dpi;
 // a whole number that close is what the file meant, and it keeps a placed
@@ -101,8 +102,8 @@ bool decode_raster(const std::vector<std::uint8_t>& bytes, std::string_view name
   }
   DecodedImage decoded;
   decoded.key = key;
-  if (positive_dpi(properties.dpi_width)) decoded.dpi_x = snapped_dpi(*properties.dpi_width);
-  if (positive_dpi(properties.dpi_height)) decoded.dpi_y = snapped_dpi(*properties.dpi_height);
+  if (recorded_dpi(properties.dpi_width)) decoded.dpi_x = snapped_dpi(*properties.dpi_width);
+  if (recorded_dpi(properties.dpi_height)) decoded.dpi_y = snapped_dpi(*properties.dpi_height);
   svgscene::SurfaceRowSink sink;
   std::string why;
   const bool ok = source->decode_rows(0, sink, &why);
@@ -153,7 +154,7 @@ bool decode_placed_image(const std::vector<std::uint8_t>& bytes, std::string_vie
   if (!decoded || !sink.surface) return fail("the image could not be decoded");
   cairo_surface_mark_dirty(sink.surface.get());
   image = std::move(sink.surface);
-  dpi = properties.dpi_width && usable_resolution(*properties.dpi_width)
+  dpi = recorded_dpi(properties.dpi_width)
             ? snapped_dpi(*properties.dpi_width)
             : 72;
   return true;

@@ -92,6 +92,10 @@ TEST(SmartObjectPlace, reads_facts_of_each_kind_and_refuses_with_the_name) {
   EXPECT_DOUBLE_EQ(info.dpi_x, 144);
   ASSERT_TRUE(smart_object::place(smart_fixtures::make_png(100, 50, 0x00ff00ff), "b.png", info, &error));
   EXPECT_DOUBLE_EQ(info.width_pt, 100);
+  // One pixel per metre is no resolution: the picture is placed at 72.
+  ASSERT_TRUE(smart_object::place(smart_fixtures::make_png(100, 50, 0x00ff00ff, 0.0254), "c.png", info, &error));
+  EXPECT_DOUBLE_EQ(info.width_pt, 100);
+  EXPECT_DOUBLE_EQ(info.dpi_x, 72);
 
   const Bytes pdf = smart_fixtures::make_pdf({"0 0 m 1 1 l S", "", ""}, 0, 0, 300, 150, "Plan");
   ASSERT_TRUE(smart_object::place(pdf, "p.pdf", info, &error)) << error;
