@@ -14,6 +14,7 @@
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/align_symbol_icon.h"
+#include "Brenlow/windowing/painted_frame.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
@@ -36,19 +37,21 @@ class AlignCell : public QToolButton {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(isEnabled() ? 1.0 : 0.5);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setBrush(palette().color(QPalette::Button));
-    p.setPen(QPen(palette().color(QPalette::Mid), 1));
-    p.drawRoundedRect(box, 4, 4);
-    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-    icon_.paint(&p, QRect((kAlignCell - 15) / 2, (kAlignCell - 15) / 2, 15, 15), Qt::AlignCenter, mode);
+    frame_.paint(*this, {isEnabled() ? 1.0 : 0.0}, [this](QPainter& p) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setOpacity(isEnabled() ? 1.0 : 0.5);
+      const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+      p.setBrush(palette().color(QPalette::Button));
+      p.setPen(QPen(palette().color(QPalette::Mid), 1));
+      p.drawRoundedRect(box, 4, 4);
+      const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+      icon_.paint(&p, QRect((kAlignCell - 15) / 2, (kAlignCell - 15) / 2, 15, 15), Qt::AlignCenter, mode);
+    });
   }
 
  private:
   QIcon icon_;
+  WexoPaintedFrame frame_;
 };
 
 QLabel* align_section_header(const char* title, QWidget* parent) {

@@ -134,9 +134,13 @@ void show_toggle(QToolButton* button, const WexoCharacterToggleSpec& spec, WexoC
   const char* plate = state.mixed ? "rgba(128,128,128,0.22)" : state.on ? "rgba(48,120,255,0.25)" : "transparent";
   const char* ink = state.mixed ? "rgba(0,0,0,0.7)" : state.on ? "palette(highlight)" : "palette(mid)";
   const char* bar = state.mixed ? "border-bottom: 1.5px solid palette(mid);" : "";
-  button->setStyleSheet(QString("QToolButton { background: %1; color: %2; border-radius: 4px; border: none; %3 }")
-                            .arg(plate, ink, bar));
-  button->setToolTip(QString::fromUtf8(spec.title) + (state.mixed ? QString::fromUtf8(" \u2014 mixed") : QString()));
+  // A style sheet set again, even the same, repolishes and repaints the
+  // button: each show of the palette syncs, most often with nothing new.
+  const QString style =
+      QString("QToolButton { background: %1; color: %2; border-radius: 4px; border: none; %3 }").arg(plate, ink, bar);
+  if (button->styleSheet() != style) button->setStyleSheet(style);
+  const QString tip = QString::fromUtf8(spec.title) + (state.mixed ? QString::fromUtf8(" \u2014 mixed") : QString());
+  if (button->toolTip() != tip) button->setToolTip(tip);
   button->setProperty("wexoOn", state.on);
   button->setProperty("wexoMixed", state.mixed);
 }
@@ -496,7 +500,8 @@ void WexoCharacterPaletteView::sync_axes() {
     const double value = vm_->currentAxisValue(row->tag, row->fallback);
     const bool at_default = std::abs(value - row->fallback) < kAxisEpsilon;
     row->value->setText(QString::fromStdString(SVGFontCollection::formatAxisValue(value)));
-    row->value->setStyleSheet(at_default ? "color: palette(mid);" : "");
+    const QString style = at_default ? "color: palette(mid);" : "";
+    if (row->value->styleSheet() != style) row->value->setStyleSheet(style);
     row->reset->setEnabled(!at_default);
     row->slider->update();
   }
@@ -559,7 +564,7 @@ void WexoCharacterPaletteView::syncNow() {
   reconfigure_box(baseline_, vm.attrs.baselineMixed);
 
   if (leading_->text().toStdString() != vm.leadingText) leading_->setText(QString::fromStdString(vm.leadingText));
-  leading_->setToolTip(QString::fromStdString(vm.leadingTip()));
+  if (const QString tip = QString::fromStdString(vm.leadingTip()); leading_->toolTip() != tip) leading_->setToolTip(tip);
   {
     QSignalBlocker block(kerning_);
     kerning_->setCurrentIndex(vm.attrs.kerningAuto ? 0 : 1);

@@ -12,6 +12,7 @@
 
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
+#include "Brenlow/windowing/painted_frame.h"
 
 namespace brenlow {
 
@@ -30,7 +31,11 @@ class SwatchCell : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
+    frame_.paint(*this, {}, [this](QPainter& painter) { draw(painter); });
+  }
+
+ private:
+  void draw(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0.25, 0.25, kCell - 0.5, kCell - 0.5);
     QPainterPath shape;
@@ -53,8 +58,8 @@ class SwatchCell : public QAbstractButton {
     painter.drawPath(shape);
   }
 
- private:
   std::string swatch_;
+  WexoPaintedFrame frame_;
 };
 
 }  // namespace

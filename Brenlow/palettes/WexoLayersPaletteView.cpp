@@ -150,12 +150,20 @@ void WexoLayersPaletteView::rebuild() {
     for (QWidget* row : rows_->findChildren<WexoLayersPaletteRow*>(Qt::FindDirectChildrenOnly)) row->update();
     return;
   }
+  WexoLayersVM& vm = model();
+  // Each show refreshes the model, most often with nothing new: rows made
+  // again would be laid out and restyled for nothing.
+  RowsMadeFrom made{&vm, vm.layers(), vm.expanded(), vm.expanded_objects(), rowSize()};
+  if (rows_made_from_ == made) {
+    for (QWidget* row : rows_->findChildren<WexoLayersPaletteRow*>(Qt::FindDirectChildrenOnly)) row->update();
+    return;
+  }
+  rows_made_from_ = std::move(made);
   const int scrolled = scroll_->verticalScrollBar()->value();
   while (QLayoutItem* item = rows_layout_->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  WexoLayersVM& vm = model();
   for (const WexoLayer& layer : vm.layers()) {
     rows_layout_->addWidget(new WexoLayersPaletteRow(*this, layer, rows_));
     QFrame* line = layers_divider(rows_);

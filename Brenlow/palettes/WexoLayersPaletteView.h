@@ -12,8 +12,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "Brenlow/models/palettes/WexoLayer.h"
 #include "Brenlow/models/palettes/WexoLayersRowSize.h"
 #include "Brenlow/palettes/WexoDeferredRefresh.h"
 
@@ -75,6 +79,17 @@ class WexoLayersPaletteView : public QWidget {
   QToolButton* down_ = nullptr;
   QMenu* options_menu_ = nullptr;
   QMenu* option_rows_ = nullptr;
+  // What the rows were made from; they read the selection and the drop
+  // target when they paint.
+  struct RowsMadeFrom {
+    const WexoLayersVM* model = nullptr;
+    std::vector<WexoLayer> layers;
+    std::set<std::string> expanded;
+    std::set<std::string> expanded_objects;
+    WexoLayersRowSize size = WexoLayersRowSize::medium;
+    bool operator==(const RowsMadeFrom&) const = default;
+  };
+  std::optional<RowsMadeFrom> rows_made_from_;
   WexoDeferredRefresh rebuild_soon_{[this] { rebuild(); }};
   WexoDeferredRefresh bind_soon_{[this] { bind(); }};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

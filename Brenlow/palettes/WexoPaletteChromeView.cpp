@@ -14,6 +14,7 @@
 
 #include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/palettes/palette_frame_host.h"
+#include "Brenlow/windowing/painted_frame.h"
 #include "Brenlow/windowing/screen_geometry.h"
 
 namespace brenlow {
@@ -35,14 +36,17 @@ class GlyphButton : public QToolButton {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(underMouse() ? QColor(Qt::white) : secondary_label(), 1.4, Qt::SolidLine, Qt::RoundCap));
-    glyph_(p, QRectF(rect()));
+    const bool hot = underMouse();
+    frame_.paint(*this, {hot ? 1.0 : 0.0}, [this, hot](QPainter& p) {
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(QPen(hot ? QColor(Qt::white) : secondary_label(), 1.4, Qt::SolidLine, Qt::RoundCap));
+      glyph_(p, QRectF(rect()));
+    });
   }
 
  private:
   Glyph glyph_;
+  WexoPaintedFrame frame_;
 };
 
 void draw_cross(QPainter& p, const QRectF& bounds) {

@@ -652,6 +652,9 @@ void WexoPaletteManager::settleAfterShow(WexoPalettePanel* p, const std::string&
 
 void WexoPaletteManager::handKeyboardBackIfIdle(WexoPalettePanel* p) {
   if (!p) return;
+  // Another window took the keyboard since (a later palette shown, the
+  // document itself): it is no longer this palette's to give back.
+  if (p != wexo_key_window()) return;
   if (is_editing_text(p)) return;
   if (QWidget* focus = p->focusWidget(); focus && focus->property("wexo_ownsListKeyChords").toBool()) return;
   // A view that asked for the keyboard itself (the options bar on a focus request).

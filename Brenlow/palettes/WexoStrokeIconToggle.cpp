@@ -64,22 +64,23 @@ void WexoStrokeIconToggle::setSelected(bool selected) {
 }
 
 void WexoStrokeIconToggle::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QColor accent = palette().color(QPalette::Highlight);
-  QColor fill = accent;
-  fill.setAlphaF(0.3);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(selected_ ? fill : palette().color(QPalette::Button));
-  painter.drawRoundedRect(box, 3, 3);
-  painter.save();
-  painter.setClipRect(rect());
-  if (icon_) icon_(painter, QSizeF(size()), palette());
-  painter.restore();
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(selected_ ? accent : palette().color(QPalette::Mid), 1));
-  painter.drawRoundedRect(box, 3, 3);
+  frame_.paint(*this, {selected_ ? 1.0 : 0.0}, [this](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor accent = palette().color(QPalette::Highlight);
+    QColor fill = accent;
+    fill.setAlphaF(0.3);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(selected_ ? fill : palette().color(QPalette::Button));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.save();
+    painter.setClipRect(rect());
+    if (icon_) icon_(painter, QSizeF(size()), palette());
+    painter.restore();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(selected_ ? accent : palette().color(QPalette::Mid), 1));
+    painter.drawRoundedRect(box, 3, 3);
+  });
 }
 
 }  // namespace brenlow

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "Brenlow/windowing/painted_frame.h"
+
 class QPainter;
 
 namespace brenlow {
@@ -47,6 +49,7 @@ class WexoStrokeIconToggle : public QAbstractButton {
  private:
   bool selected_ = false;
   Icon icon_;
+  WexoPaintedFrame frame_;
 };
 
 }  // namespace brenlow

@@ -7,6 +7,10 @@
 //   budget 100 ms).
 // Each reports its peak resident memory. Offscreen unless QT_QPA_PLATFORM says
 // otherwise (xcb under an X server and window manager, for their round trips).
+// The offscreen platform shows a window again by repainting it whole and
+// making it active; on X the round trip is what a user has: the pair runs
+// again in a child of this program on an X server of its own with openbox,
+// and reports both round trips and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,9 +18,12 @@
 #include <QKeyEvent>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocManager.h"
@@ -28,8 +35,10 @@
 #include "Brenlow/windowing/screen_geometry.h"
 #include "Brenlow/windowing/window_order.h"
 #include "bench/app/bench_qt_app.h"
+#include "korvi_build_paths.h"
 #include "platform/user_defaults.h"
 #include "testing/peak_memory.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -145,6 +154,62 @@ void BM_TabRoundTrip12Palettes_BareWidgets(benchmark::State& state) {
   report_rss(state);
 }
 BENCHMARK(BM_TabRoundTrip12Palettes_BareWidgets)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The pair above under Xvfb and openbox, on the xcb platform: medians of
+// five runs each, from a child of this program.
+void BM_TabRoundTrip12Palettes_OnX(benchmark::State& state) {
+  app();
+  if (QGuiApplication::platformName() == "xcb") {
+    state.SkipWithError("already on X: the round trips above are the X figures");
+    return;
+  }
+  for (const char* program : {"Xvfb", "xdpyinfo", "xprop", "openbox", "bash"}) {
+    if (!korvi::testing::program_on_path(program)) {
+      state.SkipWithError((std::string(program) + " is not installed: no X figure").c_str());
+      return;
+    }
+  }
+  // The window manager must be managing the screen before a palette maps.
+  const std::string session =
+      "openbox >/dev/null 2>&1 & for i in $(seq 100); do "
+      "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done; "
+      "exec \"$@\"";
+  double korvi_ms = 0, bare_ms = 0, korvi_rss = 0;
+  for (auto _ : state) {
+    std::string output, error;
+    const bool ran = korvi::testing::run_program_output(
+        {std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "-s", "-screen 0 1600x1000x24", "bash", "-c", session,
+         "bash", "env", "QT_QPA_PLATFORM=xcb", std::filesystem::read_symlink("/proc/self/exe").string(),
+         "--benchmark_filter=^BM_TabRoundTrip12Palettes_(Korvi|BareWidgets)/", "--benchmark_repetitions=5",
+         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"},
+        &output, {}, &error);
+    const nlohmann::json report = nlohmann::json::parse(output, nullptr, false);
+    if (!ran || !report.is_object() || !report.contains("benchmarks")) {
+      state.SkipWithError(("the round trips on X did not run: " + error).c_str());
+      return;
+    }
+    for (const nlohmann::json& row : report["benchmarks"]) {
+      if (row.value("aggregate_name", "") != "median") continue;
+      const std::string name = row.value("run_name", "");
+      const double ms = row.value("real_time", 0.0);
+      if (name.find("_Korvi") != std::string::npos) {
+        korvi_ms = ms;
+        korvi_rss = row.value("peak_rss_MiB", 0.0);
+      } else if (name.find("_BareWidgets") != std::string::npos) {
+        bare_ms = ms;
+      }
+    }
+    if (korvi_ms <= 0 || bare_ms <= 0) {
+      state.SkipWithError(("the round trips on X reported no time: " + output).c_str());
+      return;
+    }
+    state.SetIterationTime(korvi_ms / 1000);
+  }
+  state.counters["bare_widgets_ms"] = bare_ms;
+  state.counters["bare_widgets_ratio"] = korvi_ms / bare_ms;
+  state.counters["peak_rss_MiB"] = korvi_rss;
+}
+BENCHMARK(BM_TabRoundTrip12Palettes_OnX)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // From the request to the frame the deferred fit and slot pass leave: turns
 // run until the palette is shown, no longer queued and its frame stored.

@@ -462,6 +462,57 @@ TEST_F(PaletteLayout, tab_brings_the_palettes_back_raising_each_for_its_own_show
   }
 }
 
+// A Tab round trip over palettes whose contents did not change while hidden
+// does no work of its own on them: Qt repaints a window it shows again, but
+// no palette sets its style sheets again (which repolishes and paints its
+// buttons a second time), no widget of the Character palette paints twice,
+// and the keyboard goes back to the document once per Tab, not once for
+// each palette that took it while shown.
+TEST_F(PaletteLayout, tab_brings_the_palettes_back_without_restyling_them_or_raising_the_document_for_each) {
+  Document* doc = open_document(QRect(100, 100, 700, 500));
+  QWidget* window = doc->windowController();
+  const std::vector<std::string> names{"Tools", "Swatches", "Layers",    "Channels", "Paths", "History",
+                                       "Info",  "Colors",   "Stroke",    "Navigator", "Align", "Character"};
+  for (const std::string& name : names) manager_->showPalette(name, window);
+  settle_placement();
+  make_key(window);
+
+  struct Counter : QObject {
+    QWidget* document = nullptr;
+    std::map<std::string, int> restyled;
+    std::map<QWidget*, int> paints;
+    int document_raises = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (!watched->isWidgetType()) return false;
+      auto* widget = static_cast<QWidget*>(watched);
+      auto* panel = dynamic_cast<WexoPalettePanel*>(widget->window());
+      if (event->type() == QEvent::ZOrderChange && widget == document) ++document_raises;
+      if (panel && event->type() == QEvent::StyleChange)
+        ++restyled[panel->title() + " " + widget->metaObject()->className() + " " + widget->objectName().toStdString()];
+      if (panel && event->type() == QEvent::Paint && panel->title() == "Character") ++paints[widget];
+      return false;
+    }
+  } counter;
+  counter.document = window;
+  qApp->installEventFilter(&counter);
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  settle();
+  ASSERT_TRUE(shown().empty());
+  make_key(window);
+  counter.document_raises = 0;  // the test's own activation
+  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
+  settle_placement();
+  qApp->removeEventFilter(&counter);
+
+  EXPECT_EQ(shown().size(), names.size());
+  EXPECT_TRUE(counter.restyled.empty()) << counter.restyled.begin()->first << " set its style sheets again";
+  EXPECT_FALSE(counter.paints.empty()) << "the Character palette was not shown again";
+  for (const auto& [widget, count] : counter.paints) {
+    EXPECT_EQ(count, 1) << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+  }
+  EXPECT_LE(counter.document_raises, 1);
+}
+
 TEST_F(PaletteLayout, tab_passes_while_a_palette_or_a_text_editor_has_the_keyboard) {
   Document* doc = open_document();
   QWidget* window = doc->windowController();
