@@ -96,7 +96,7 @@ struct Tensor {
   }
 };
 
-// The Kuwahara pass reads its samples from float copies of the source rows
+// The Kuwahara pass reads its samples from copies of the source rows
 // a block of pixels reaches, split by column phase so that the samples of a
 // row, p apart in the source, lie side by side. Sixteen samples make one
 // vector. A pixel's rows come in mirrored pairs (dy, -dy): a sample and its
@@ -127,29 +127,42 @@ constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
 // clones and the baseline.
 [[gnu::always_inline]] inline void load_lanes(Lanes& v, const float* p) { __builtin_memcpy(&v, p, sizeof v); }
 
-// n samples p apart from `in` as floats: interior pixels convert with 1/255
-// rounded from double (which v / 255 in float gives exactly), clamped ones
-// with the frame's single-precision rule.
-KORVI_OIL_CLONES
-void convert_samples(const std::uint8_t* in, std::int32_t p, std::int32_t n, bool interior, float* out) {
-  if (interior) {
-    for (std::int32_t e = 0; e < n; ++e) out[e] = static_cast<float>(in[e * p]) / 255.0f;
-  } else {
-    for (std::int32_t e = 0; e < n; ++e) out[e] = stylize_sample(in[e * p]);
-  }
+// The copies hold each byte's value as the upper half of its float, exact
+// for every value up to 256: half the cache that floats take, for the
+// dozens of rows an ellipse spans, and widened by a shift.
+typedef std::uint16_t LaneWords __attribute__((vector_size(32)));
+inline std::uint16_t sample_word(std::uint8_t v) {
+  const float f = v;
+  std::uint32_t bits;
+  __builtin_memcpy(&bits, &f, sizeof bits);
+  return static_cast<std::uint16_t>(bits >> 16);
+}
+inline float word_value(std::uint16_t w) {
+  const std::uint32_t bits = std::uint32_t{w} << 16;
+  float f;
+  __builtin_memcpy(&f, &bits, sizeof f);
+  return f;
+}
+[[gnu::always_inline]] inline void load_words(Lanes& v, const std::uint16_t* p) {
+  LaneWords h;
+  __builtin_memcpy(&h, p, sizeof h);
+  const LaneBits bits = __builtin_convertvector(h, LaneBits) << 16;
+  v = reinterpret_cast<Lanes>(bits);
 }
 
-// Float copies of the source rows and columns a block of pixels reads,
-// clamped into the planes: element e of phase f of row r is the sample at
-// source row top + r, column left + f + e * p.
+// Copies of the source rows and columns a block of pixels reads, clamped
+// into the planes: element e of phase f of row r is the byte at source row
+// top + r, column left + f + e * p, as sample_word gives it. The pass sums
+// the bytes' values and scales a pixel's means by the rule of its kind, so
+// interior and border pixels share the copies.
 struct SampleTile {
   std::int32_t top = 0, left = 0, rows = 0, elements = 0, p = 1, count = 0;
-  std::vector<float> values;
+  std::vector<std::uint16_t> values;
 
-  const float* line(std::int32_t k, std::int32_t r, std::int32_t phase) const {
+  const std::uint16_t* line(std::int32_t k, std::int32_t r, std::int32_t phase) const {
     return values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + phase) * elements;
   }
-  void fill(const View8* src, std::int32_t planes, bool interior, std::int32_t p_) {
+  void fill(const View8* src, std::int32_t planes, std::int32_t p_) {
     count = planes;
     p = p_;
     const std::int32_t height = src[0].rows, width = src[0].cols;
@@ -158,14 +171,15 @@ struct SampleTile {
       for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint8_t* in = src[k].row(std::clamp(top + r, 0, height - 1));
         for (std::int32_t f = 0; f < p; ++f) {
-          float* out = values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + f) * elements;
+          std::uint16_t* out = values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + f) * elements;
           // The elements whose columns lie in the plane, then the clamped ones.
           const std::int32_t start = left + f;
           const std::int32_t lo = std::clamp((p - 1 - start) / p, 0, elements);
           const std::int32_t hi = std::clamp(start < width ? (width - 1 - start) / p + 1 : 0, lo, elements);
-          if (hi > lo) convert_samples(in + start + lo * p, p, hi - lo, interior, out + lo);
-          for (std::int32_t e = 0; e < lo; ++e) convert_samples(in, p, 1, interior, out + e);
-          for (std::int32_t e = hi; e < elements; ++e) convert_samples(in + width - 1, p, 1, interior, out + e);
+          const std::uint8_t* from = in + start;
+          for (std::int32_t e = lo; e < hi; ++e) out[e] = sample_word(from[e * p]);
+          std::fill(out, out + lo, sample_word(in[0]));
+          std::fill(out + hi, out + elements, sample_word(in[width - 1]));
         }
       }
   }
@@ -331,7 +345,8 @@ struct SampleStream {
 // row's first sample) and, when `down` is given, their mirrors, read
 // backwards from the lower line's last sample.
 template <int N>
-[[gnu::always_inline]] inline void append_row(SampleStream& st, const float* const* up, const float* const* down,
+[[gnu::always_inline]] inline void append_row(SampleStream& st, const std::uint16_t* const* up,
+                                              const std::uint16_t* const* down,
                                               std::int32_t jlo, std::int32_t jhi, std::int32_t tx, std::int32_t p,
                                               float cdy, float sdy, float cx, float cy, float ia, float ib) {
   const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -343,8 +358,8 @@ template <int N>
   float* const to_w = st.w.data() + st.lanes;
   float* to_up[N];
   float* to_down[N];
-  const float* from_up[N];
-  const float* from_down[N];
+  const std::uint16_t* from_up[N];
+  const std::uint16_t* from_down[N];
 #pragma GCC unroll 8
   for (int k = 0; k < N; ++k) {
     to_up[k] = st.up.data() + k * st.stride + st.lanes;
@@ -361,10 +376,10 @@ template <int N>
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
       Lanes vu;
-      load_lanes(vu, from_up[k] + j);
+      load_words(vu, from_up[k] + j);
       if (down) {
         Lanes raw;
-        load_lanes(raw, from_down[k] - j);
+        load_words(raw, from_down[k] - j);
         const Lanes vd = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
         const Lanes sum = vu + vd, diff = vu - vd;
         __builtin_memcpy(to_up[k] + at, &sum, sizeof sum);
@@ -378,10 +393,11 @@ template <int N>
 }
 
 // The sector sums of one pixel over its ellipse. d2 along a row of samples
-// is a quadratic in dx; only the columns near its roots can fall inside the
-// ellipse, so the row is taken there alone, with a pixel's margin: within
-// it, rounding can move d2 by far less than it grows over a pixel. The
-// roots need no more precision than that, so they multiply by reciprocals.
+// is a quadratic in dx; only the columns between its roots fall inside the
+// ellipse, so the row is taken there alone, with a margin of 1/64 pixel:
+// the float d2 of a sample the margin leaves out can reach 1 by rounding
+// alone, where its weight (1 - d2)^2 is nothing. The roots need no more
+// precision than that, so they multiply by reciprocals.
 template <int N>
 [[gnu::always_inline]] inline void ellipse_sums_of(const SampleTile& tile, const Ellipse& e, SampleStream& st,
                                                    SectorTotals& out) {
@@ -413,7 +429,7 @@ template <int N>
     const double disc = qb * qb - qa * qc;
     const bool miss = (disc < 0) & (qa * qc - qb * qb > 1e-9 * qa);  // the row misses the ellipse
     const double root = std::sqrt(std::max(disc, 0.0));
-    const double lo = (-qb - root) * inv_qa - 1, hi = (-qb + root) * inv_qa + 1;
+    const double lo = (-qb - root) * inv_qa - 0.015625, hi = (-qb + root) * inv_qa + 0.015625;
     const std::int32_t jlo = std::max(0, static_cast<std::int32_t>(std::ceil((lo + tx) * inv_p)));
     const std::int32_t jhi = std::min(last, static_cast<std::int32_t>(std::floor((hi + tx) * inv_p)));
     span_lo[i] = miss ? 1 : jlo;
@@ -424,8 +440,8 @@ template <int N>
     const std::int32_t jlo = span_lo[i], jhi = span_hi[i];
     if (jlo > jhi) continue;
     const std::int32_t dy = -ty + i * p;
-    const float* up[N];
-    const float* down[N];
+    const std::uint16_t* up[N];
+    const std::uint16_t* down[N];
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
       up[k] = tile.line(k, e.y + dy - tile.top, phase) + first;
@@ -498,7 +514,7 @@ template <int N>
     const std::int32_t c = e.x - tile.left;
     out.weight[0] += 1;
     for (int k = 0; k < N; ++k) {
-      const double v = tile.line(k, e.y - tile.top, c % p)[c / p];
+      const double v = word_value(tile.line(k, e.y - tile.top, c % p)[c / p]);
       out.mean[k][0] += v;
       out.square[k][0] += v * v;
     }
@@ -519,8 +535,7 @@ void ellipse_sums(const SampleTile& tile, const Ellipse& e, SampleStream& stream
   }
 }
 
-// The copies of a block's rows: converted for interior pixels and for
-// border ones, each made when a pixel of its kind first needs it.
+// The copies of a block's rows, made when its first pixel needs them.
 class BlockSamples {
  public:
   BlockSamples(const View8* src, std::int32_t count, std::int32_t p, std::int32_t margin)
@@ -530,36 +545,33 @@ class BlockSamples {
 
   // The pixels of rows [top, bottom) and columns [left, right) come next.
   void place(std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right) {
-    for (SampleTile* t : {&interior_, &border_}) {
-      t->top = top - margin_;
-      t->rows = bottom - top + 2 * margin_;
-      // Room for a vector's run past either end of a row of samples.
-      t->left = left - margin_ - kLanes * p_;
-      t->elements = (right - left + 2 * (margin_ + kLanes * p_) + 2 * p_ + p_ - 1) / p_;
-    }
-    interior_ready_ = border_ready_ = false;
+    tile_.top = top - margin_;
+    tile_.rows = bottom - top + 2 * margin_;
+    // Room for a vector's run past either end of a row of samples.
+    tile_.left = left - margin_ - kLanes * p_;
+    tile_.elements = (right - left + 2 * (margin_ + kLanes * p_) + 2 * p_ + p_ - 1) / p_;
+    ready_ = false;
   }
-  const SampleTile& tile(bool interior) {
-    bool& ready = interior ? interior_ready_ : border_ready_;
-    SampleTile& t = interior ? interior_ : border_;
-    if (!ready) t.fill(src_, count_, interior, p_);
-    ready = true;
-    return t;
+  const SampleTile& tile() {
+    if (!ready_) tile_.fill(src_, count_, p_);
+    ready_ = true;
+    return tile_;
   }
 
  private:
   const View8* src_;
   std::int32_t count_, p_, margin_;
-  SampleTile interior_, border_;
-  bool interior_ready_ = false, border_ready_ = false;
+  SampleTile tile_;
+  bool ready_ = false;
 };
 
 // The sectors' weighted means: acc[k] the sum over the sectors of each
 // one's weight times its mean of plane k; returns the sum of the weights.
+// The sums are of byte values, which `unit` turns into samples.
 // The eight sectors are worked side by side, a sector without weight
 // counting nothing.
 KORVI_OIL_CLONES
-double combine_sectors(const SectorTotals& sums, std::int32_t count, const OilShape& s, double* acc) {
+double combine_sectors(const SectorTotals& sums, std::int32_t count, const OilShape& s, double unit, double* acc) {
   double per[8], variance[8], omega[8];
   for (int sc = 0; sc < 8; ++sc) {
     per[sc] = sums.weight[sc] > 1e-12 ? 1 / sums.weight[sc] : 0;
@@ -570,7 +582,8 @@ double combine_sectors(const SectorTotals& sums, std::int32_t count, const OilSh
       const double m = sums.mean[k][sc] * per[sc];
       variance[sc] += std::max(sums.square[k][sc] * per[sc] - m * m, 0.0);
     }
-  for (int sc = 0; sc < 8; ++sc) variance[sc] = variance[sc] * 65025 / 255;
+  const double to_variance = 65025 * unit * unit / 255;
+  for (int sc = 0; sc < 8; ++sc) variance[sc] = variance[sc] * to_variance;
   // v^(q/2); a whole q (the default Cleanliness gives 9) multiplies
   // instead of calling pow.
   double power[8];
@@ -592,7 +605,7 @@ double combine_sectors(const SectorTotals& sums, std::int32_t count, const OilSh
   for (std::int32_t k = 0; k < count; ++k) {
     double a = 0;
     for (int sc = 0; sc < 8; ++sc) a += omega[sc] * (sums.mean[k][sc] * per[sc]);
-    acc[k] = a;
+    acc[k] = a * unit;
   }
   return total;
 }
@@ -618,10 +631,13 @@ void kuwahara_pixel(const View8* src, std::int32_t count, const OilShape& s, con
   const bool interior = y >= ty && y + ty < rows && x >= tx && x + tx < cols;
 
   SectorTotals sums;
-  ellipse_sums(samples.tile(interior), {y, x, ty, tx, s.p, cx, cy, 1 / a, 1 / b}, stream, sums);
+  ellipse_sums(samples.tile(), {y, x, ty, tx, s.p, cx, cy, 1 / a, 1 / b}, stream, sums);
 
+  // Interior samples are bytes times the double 1/255, clamped ones the
+  // frame's single-precision samples.
+  const double unit = interior ? 1.0 / 255 : static_cast<double>(stylize_sample(1));
   double acc[kMaxJointPlanes];
-  const double total = combine_sectors(sums, count, s, acc);
+  const double total = combine_sectors(sums, count, s, unit, acc);
   for (std::int32_t k = 0; k < count; ++k)
     out[k] = total > 1e-12 ? acc[k] / total
                            : stylize_sample(src[k].row(std::clamp(y, 0, rows - 1))[std::clamp(x, 0, cols - 1)]);
