@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "Brenlow/models/placement/window_placement.h"
 
@@ -26,19 +27,33 @@ double primary_bottom() {
   return static_cast<double>(g.y()) + g.height();
 }
 
+QMargins decorations(const QWidget* window) {
+  const QRect inner = window->geometry();
+  const QRect outer = window->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
 // Before a window is first mapped, Qt asks the window manager for the frame
 // it would draw and offsets the mapping by it; a frameless palette is then
 // mapped a title bar's height lower than placed, and saved there. This puts
 // the window back once, on the window manager's first placement after it is
-// shown, and only when the two differ by that offset alone.
+// shown, and only when the two differ by that offset alone. A decorated
+// window is placed by its frame's corner and given the frame's size as its
+// client size, its decorations being unknown until it is mapped: the first
+// placement that shows them takes them off the client size.
 class FirstPlacementKeeper : public QObject {
  public:
-  FirstPlacementKeeper(QWidget* window, QPoint origin) : QObject(window), window_(window), origin_(origin) {
+  FirstPlacementKeeper(QWidget* window, QPoint origin, std::optional<QSize> frame_size)
+      : QObject(window), window_(window), origin_(origin), frame_size_(frame_size) {
     setObjectName(kName);
     window->installEventFilter(this);
   }
   static constexpr const char* kName = "wexoFirstPlacementKeeper";
-  void retarget(QPoint origin) { origin_ = origin; }
+  void retarget(QPoint origin, std::optional<QSize> frame_size) {
+    origin_ = origin;
+    frame_size_ = frame_size;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -46,12 +61,19 @@ class FirstPlacementKeeper : public QObject {
     if (event->type() == QEvent::Show) {
       // A placement that needs no mend sends no move: a later one is the user's.
       QTimer::singleShot(1000, this, [this] { finish(); });
-    } else if (event->type() == QEvent::Move) {
+    } else if (event->type() == QEvent::Move && !frame_size_) {
       QWidget* window = window_;
       const QPoint origin = origin_;
       finish();
       const QPoint at = window->frameGeometry().topLeft();
       if (at != origin && at.x() == origin.x() && std::abs(at.y() - origin.y()) <= 64) window->move(origin);
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && frame_size_) {
+      const QMargins m = decorations(window_);
+      if (m.isNull()) return false;
+      QWidget* window = window_;
+      const QSize client = frame_size_->shrunkBy(m);
+      finish();
+      if (window->size() != client && !client.isEmpty()) window->resize(client);
     }
     return false;
   }
@@ -63,14 +85,8 @@ class FirstPlacementKeeper : public QObject {
   }
   QWidget* window_;
   QPoint origin_;
+  std::optional<QSize> frame_size_;
 };
-
-QMargins decorations(const QWidget* window) {
-  const QRect inner = window->geometry();
-  const QRect outer = window->frameGeometry();
-  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-          outer.bottom() - inner.bottom()};
-}
 
 WexoScreen make_screen(QScreen* screen) {
   return {screen, design_rect_from_qt(screen->geometry()), design_rect_from_qt(screen->availableGeometry())};
@@ -141,11 +157,23 @@ void set_window_origin(QWidget* window, skiabridge::WexoPoint origin) {
 
 void set_window_frame(QWidget* window, const WexoRect& frame) {
   const QRect outer = qt_rect_from_design(frame);
-  window->setGeometry(outer.marginsRemoved(decorations(window)));
+  const QMargins known = decorations(window);
+  // Placing a window's client area where its frame belongs puts the frame a
+  // title bar higher, and its saved frame with it, at every launch.
+  const bool decorations_unknown = window->isWindow() && !window->isVisible() && known.isNull() &&
+                                   !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+  std::optional<QSize> frame_size;
+  if (decorations_unknown) {
+    window->move(outer.topLeft());
+    window->resize(outer.size());
+    frame_size = outer.size();
+  } else {
+    window->setGeometry(outer.marginsRemoved(known));
+  }
   if (window->isVisible() || !window->isWindow()) return;
   auto* keeper = window->findChild<FirstPlacementKeeper*>(FirstPlacementKeeper::kName, Qt::FindDirectChildrenOnly);
-  if (keeper) keeper->retarget(outer.topLeft());
-  else new FirstPlacementKeeper(window, outer.topLeft());
+  if (keeper) keeper->retarget(outer.topLeft(), frame_size);
+  else new FirstPlacementKeeper(window, outer.topLeft(), frame_size);
 }
 
 WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size) {
