@@ -430,4 +430,63 @@ TEST(SceneCanvas, a_live_resize_box_keeps_the_stroke_margins_when_strokes_keep_t
   c.pointerUp({110, 50});
 }
 
+// The live preview of a resize draws what the release leaves: strokes that
+// keep their width keep it during the drag too, and strokes that scale grow
+// by the factor the release gives them, not by the stretch.
+TEST(SceneCanvas, a_live_resize_preview_draws_the_strokes_the_release_leaves) {
+  struct KeepScaleStrokes {
+    bool was = svgscene::scale_strokes();
+    ~KeepScaleStrokes() { svgscene::set_scale_strokes(was); }
+  } keep;
+  // The runs of dark pixels along row y: the strokes crossed. The fill is
+  // left out, and a run goes on across the one-pixel lines of the overlay.
+  const auto dark_runs = [](cairo_surface_t* frame, int y) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < 200; ++x) {
+      const std::uint32_t p = pixel(frame, x, y);
+      const bool dark = ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+      if (!dark) continue;
+      if (!runs.empty() && x - runs.back().second <= 2) runs.back().second = x + 1;
+      else runs.push_back({x, x + 1});
+    }
+    return runs;
+  };
+  for (const bool scale_strokes : {false, true}) {
+    SCOPED_TRACE(scale_strokes ? "strokes scale" : "strokes keep their width");
+    svgscene::set_scale_strokes(scale_strokes);
+    Fixture f(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+        "<g id='layer1' data-wexo-layer='1'><title>Layer 1</title>"
+        "<rect data-wexo-nid='1' x='30' y='30' width='40' height='40' fill='#FF0000' stroke='#000000' "
+        "stroke-width='10'/></g></svg>");
+    WexoSkiaView& c = *f.canvas;
+    c.setFitZoom(1);
+    c.applySelectionNids({"1"});
+    c.renderNow();
+    // The right edge from 70 to 130: two and a half times as wide, held so the scene previews it.
+    ResizeTool& resize = c.toolAs<SelectTool>()->resize();
+    c.setLeftMouseDown(true);
+    resize.begin(c.toolPointer({70, 50}), "e");
+    resize.holdTimeUp({70, 50});
+    ASSERT_TRUE(resize.dragIsLive());
+    resize.pointerDragged(c.toolPointer({130, 50}));
+    ASSERT_DOUBLE_EQ(resize.current().sx, 2.5);
+    c.renderNow();
+    // Row 45 crosses the two side strokes clear of the grips and the pivot mark.
+    const std::vector<std::pair<int, int>> preview = dark_runs(c.presentedFrame(), 45);
+    c.pointerUp({130, 50});
+    c.setLeftMouseDown(false);
+    ASSERT_EQ(f.model.undoLabel(), "Scale");
+    c.renderNow();
+    const std::vector<std::pair<int, int>> released = dark_runs(c.presentedFrame(), 45);
+    ASSERT_EQ(released.size(), 2u) << "the left and right strokes";
+    ASSERT_EQ(preview.size(), released.size());
+    for (std::size_t i = 0; i < released.size(); ++i) {
+      EXPECT_NEAR(preview[i].first, released[i].first, 1) << "stroke " << i;
+      EXPECT_NEAR(preview[i].second, released[i].second, 1) << "stroke " << i;
+    }
+    if (!scale_strokes) EXPECT_NEAR(released[0].second - released[0].first, 10, 1);
+  }
+}
+
 }  // namespace skiabridge
