@@ -11,7 +11,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <functional>
+#include <utility>
 
 #include "Brenlow/models/placement/window_placement.h"
 
@@ -38,22 +39,15 @@ QMargins decorations(const QWidget* window) {
 // it would draw and offsets the mapping by it; a frameless palette is then
 // mapped a title bar's height lower than placed, and saved there. This puts
 // the window back once, on the window manager's first placement after it is
-// shown, and only when the two differ by that offset alone. A decorated
-// window is placed by its frame's corner and given the frame's size as its
-// client size, its decorations being unknown until it is mapped: the first
-// placement that shows them takes them off the client size.
+// shown, and only when the two differ by that offset alone.
 class FirstPlacementKeeper : public QObject {
  public:
-  FirstPlacementKeeper(QWidget* window, QPoint origin, std::optional<QSize> frame_size)
-      : QObject(window), window_(window), origin_(origin), frame_size_(frame_size) {
+  FirstPlacementKeeper(QWidget* window, QPoint origin) : QObject(window), window_(window), origin_(origin) {
     setObjectName(kName);
     window->installEventFilter(this);
   }
   static constexpr const char* kName = "wexoFirstPlacementKeeper";
-  void retarget(QPoint origin, std::optional<QSize> frame_size) {
-    origin_ = origin;
-    frame_size_ = frame_size;
-  }
+  void retarget(QPoint origin) { origin_ = origin; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -61,19 +55,12 @@ class FirstPlacementKeeper : public QObject {
     if (event->type() == QEvent::Show) {
       // A placement that needs no mend sends no move: a later one is the user's.
       QTimer::singleShot(1000, this, [this] { finish(); });
-    } else if (event->type() == QEvent::Move && !frame_size_) {
+    } else if (event->type() == QEvent::Move) {
       QWidget* window = window_;
       const QPoint origin = origin_;
       finish();
       const QPoint at = window->frameGeometry().topLeft();
       if (at != origin && at.x() == origin.x() && std::abs(at.y() - origin.y()) <= 64) window->move(origin);
-    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && frame_size_) {
-      const QMargins m = decorations(window_);
-      if (m.isNull()) return false;
-      QWidget* window = window_;
-      const QSize client = frame_size_->shrunkBy(m);
-      finish();
-      if (window->size() != client && !client.isEmpty()) window->resize(client);
     }
     return false;
   }
@@ -85,7 +72,40 @@ class FirstPlacementKeeper : public QObject {
   }
   QWidget* window_;
   QPoint origin_;
-  std::optional<QSize> frame_size_;
+};
+
+// Waits for the first placement after the window shows that tells its
+// decorations, for `on_decorations_shown`.
+class DecorationsWatcher : public QObject {
+ public:
+  explicit DecorationsWatcher(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(kName);
+    window->installEventFilter(this);
+  }
+  static constexpr const char* kName = "wexoDecorationsWatcher";
+  std::function<void(QMargins)> then;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || !window_->isVisible()) return false;
+    if (event->type() == QEvent::Show) {
+      QTimer::singleShot(1000, this, [this] { finish(); });
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+      const QMargins m = decorations(window_);
+      if (m.isNull()) return false;
+      std::function<void(QMargins)> run = std::move(then);
+      finish();
+      if (run) run(m);
+    }
+    return false;
+  }
+
+ private:
+  void finish() {
+    window_->removeEventFilter(this);
+    deleteLater();
+  }
+  QWidget* window_;
 };
 
 WexoScreen make_screen(QScreen* screen) {
@@ -157,23 +177,35 @@ void set_window_origin(QWidget* window, skiabridge::WexoPoint origin) {
 
 void set_window_frame(QWidget* window, const WexoRect& frame) {
   const QRect outer = qt_rect_from_design(frame);
-  const QMargins known = decorations(window);
-  // Placing a window's client area where its frame belongs puts the frame a
-  // title bar higher, and its saved frame with it, at every launch.
-  const bool decorations_unknown = window->isWindow() && !window->isVisible() && known.isNull() &&
-                                   !window->windowFlags().testFlag(Qt::FramelessWindowHint);
-  std::optional<QSize> frame_size;
-  if (decorations_unknown) {
+  if (window_decorations_unknown(window)) {
+    // Placing its client area where the frame belongs would put the frame a
+    // title bar higher, and the saved frame with it, at every launch: the
+    // frame's corner is placed, and the client takes the frame's size less
+    // the decorations once they are known.
     window->move(outer.topLeft());
     window->resize(outer.size());
-    frame_size = outer.size();
+    on_decorations_shown(window, [window, size = outer.size()](QMargins m) {
+      const QSize client = size.shrunkBy(m);
+      if (window->size() != client && !client.isEmpty()) window->resize(client);
+    });
   } else {
-    window->setGeometry(outer.marginsRemoved(known));
+    window->setGeometry(outer.marginsRemoved(decorations(window)));
   }
   if (window->isVisible() || !window->isWindow()) return;
   auto* keeper = window->findChild<FirstPlacementKeeper*>(FirstPlacementKeeper::kName, Qt::FindDirectChildrenOnly);
-  if (keeper) keeper->retarget(outer.topLeft(), frame_size);
-  else new FirstPlacementKeeper(window, outer.topLeft(), frame_size);
+  if (keeper) keeper->retarget(outer.topLeft());
+  else new FirstPlacementKeeper(window, outer.topLeft());
+}
+
+bool window_decorations_unknown(const QWidget* window) {
+  return window->isWindow() && !window->isVisible() && decorations(window).isNull() &&
+         !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+void on_decorations_shown(QWidget* window, std::function<void(QMargins)> then) {
+  auto* watcher = window->findChild<DecorationsWatcher*>(DecorationsWatcher::kName, Qt::FindDirectChildrenOnly);
+  if (!watcher) watcher = new DecorationsWatcher(window);
+  watcher->then = std::move(then);
 }
 
 WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -73,7 +75,7 @@ TEST(FirstPlacementOutsideCheck, palettes_keep_their_places_under_openbox_when_f
       &output, {}, &error);
   EXPECT_TRUE(passed) << error << output;
   // A check the child skipped would pass as well.
-  EXPECT_NE(output.find("[  PASSED  ] 3 tests."), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 4 tests."), std::string::npos) << output;
 }
 
 TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_move_stays) {
@@ -133,6 +135,35 @@ TEST(FirstPlacementOnX, a_decorated_window_comes_back_at_each_launch_where_it_wa
   }
   EXPECT_EQ(launches[1], launches[0]);
   EXPECT_EQ(launches[2], launches[0]);
+  platform::UserDefaults::shared().remove(window_frame_key(name));
+}
+
+// A resizable dialog that remembers its size restores it from its saved
+// frame before it shows, and opened again it is as large as it was.
+TEST(FirstPlacementOnX, a_dialog_that_remembers_its_size_opens_as_large_as_it_was) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+  std::string wm;
+  ASSERT_TRUE(window_manager_runs(&wm)) << "openbox did not start: " << wm;
+  ensure_qt_test_application();
+  const std::string name = WexoFloatingDialog::autosaveName("Remembered", true);
+  platform::UserDefaults::shared().set(window_frame_key(name), rect_string({5, 5, 300, 500}));
+  std::vector<int> heights;
+  for (int opening = 0; opening < 3; ++opening) {
+    WexoFloatingDialog::Options options;
+    options.title = "Remembered";
+    options.resizable = true;
+    options.remembersSize = true;
+    options.focusesFirstField = false;
+    auto dialog = WexoFloatingDialog::make(new QLabel("Radius"), options);
+    dialog->show();
+    run_events_for(std::chrono::milliseconds(1500));
+    const QWidget* window = dialog->window();
+    ASSERT_GT(window->geometry().top(), window->frameGeometry().top()) << "openbox draws a title bar";
+    heights.push_back(window->frameGeometry().height());
+    dialog->close();
+    run_events_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(heights, (std::vector<int>{500, 500, 500}));
   platform::UserDefaults::shared().remove(window_frame_key(name));
 }
 
