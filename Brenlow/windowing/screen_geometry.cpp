@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "Brenlow/models/placement/window_placement.h"
@@ -35,67 +36,32 @@ QMargins decorations(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
-// Before a window is first mapped, Qt asks the window manager for the frame
-// it would draw and offsets the mapping by it; a frameless palette is then
-// mapped a title bar's height lower than placed, and saved there. This puts
-// the window back once, on the window manager's first placement after it is
-// shown, and only when the two differ by that offset alone.
-class FirstPlacementKeeper : public QObject {
+// The window manager's first placements of a window after it is shown, for
+// a second at most: a placement that needs nothing sends no event, and a
+// later one is the user's.
+class FirstPlacementWatch : public QObject {
  public:
-  FirstPlacementKeeper(QWidget* window, QPoint origin) : QObject(window), window_(window), origin_(origin) {
-    setObjectName(kName);
+  FirstPlacementWatch(QWidget* window, const char* name) : QObject(window), window_(window) {
+    setObjectName(name);
     window->installEventFilter(this);
   }
-  static constexpr const char* kName = "wexoFirstPlacementKeeper";
-  void retarget(QPoint origin) { origin_ = origin; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != window_ || !window_->isVisible()) return false;
-    if (event->type() == QEvent::Show) {
-      // A placement that needs no mend sends no move: a later one is the user's.
-      QTimer::singleShot(1000, this, [this] { finish(); });
-    } else if (event->type() == QEvent::Move) {
-      QWidget* window = window_;
-      const QPoint origin = origin_;
-      finish();
-      const QPoint at = window->frameGeometry().topLeft();
-      if (at != origin && at.x() == origin.x() && std::abs(at.y() - origin.y()) <= 64) window->move(origin);
-    }
-    return false;
-  }
+  // A move or resize of the shown window: nothing while the watch goes on,
+  // else what to do once it has ended.
+  virtual std::optional<std::function<void()>> placed(QEvent::Type type) = 0;
+  QWidget* window() const { return window_; }
 
- private:
-  void finish() {
-    window_->removeEventFilter(this);
-    deleteLater();
-  }
-  QWidget* window_;
-  QPoint origin_;
-};
-
-// Waits for the first placement after the window shows that tells its
-// decorations, for `on_decorations_shown`.
-class DecorationsWatcher : public QObject {
- public:
-  explicit DecorationsWatcher(QWidget* window) : QObject(window), window_(window) {
-    setObjectName(kName);
-    window->installEventFilter(this);
-  }
-  static constexpr const char* kName = "wexoDecorationsWatcher";
-  std::function<void(QMargins)> then;
-
- protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != window_ || !window_->isVisible()) return false;
     if (event->type() == QEvent::Show) {
       QTimer::singleShot(1000, this, [this] { finish(); });
     } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-      const QMargins m = decorations(window_);
-      if (m.isNull()) return false;
-      std::function<void(QMargins)> run = std::move(then);
+      std::optional<std::function<void()>> then = placed(event->type());
+      if (!then) return false;
+      // Ended first: what follows moves or sizes the window again.
       finish();
-      if (run) run(m);
+      if (*then) (*then)();
     }
     return false;
   }
@@ -106,6 +72,49 @@ class DecorationsWatcher : public QObject {
     deleteLater();
   }
   QWidget* window_;
+};
+
+// Before a window is first mapped, Qt asks the window manager for the frame
+// it would draw and offsets the mapping by it; a frameless palette is then
+// mapped a title bar's height lower than placed, and saved there. This puts
+// the window back once, on the window manager's first placement after it is
+// shown, and only when the two differ by that offset alone.
+class FirstPlacementKeeper : public FirstPlacementWatch {
+ public:
+  FirstPlacementKeeper(QWidget* window, QPoint origin) : FirstPlacementWatch(window, kName), origin_(origin) {}
+  static constexpr const char* kName = "wexoFirstPlacementKeeper";
+  void retarget(QPoint origin) { origin_ = origin; }
+
+ protected:
+  std::optional<std::function<void()>> placed(QEvent::Type type) override {
+    if (type != QEvent::Move) return std::nullopt;
+    QWidget* w = window();
+    const QPoint origin = origin_;
+    const QPoint at = w->frameGeometry().topLeft();
+    if (at == origin || at.x() != origin.x() || std::abs(at.y() - origin.y()) > 64) return std::function<void()>();
+    return [w, origin] { w->move(origin); };
+  }
+
+ private:
+  QPoint origin_;
+};
+
+// The first placement that tells the window's decorations, for
+// `on_decorations_shown`.
+class DecorationsWatcher : public FirstPlacementWatch {
+ public:
+  explicit DecorationsWatcher(QWidget* window) : FirstPlacementWatch(window, kName) {}
+  static constexpr const char* kName = "wexoDecorationsWatcher";
+  std::function<void(QMargins)> then;
+
+ protected:
+  std::optional<std::function<void()>> placed(QEvent::Type) override {
+    const QMargins m = decorations(window());
+    if (m.isNull()) return std::nullopt;
+    return [run = std::move(then), m] {
+      if (run) run(m);
+    };
+  }
 };
 
 WexoScreen make_screen(QScreen* screen) {
