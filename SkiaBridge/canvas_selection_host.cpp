@@ -33,6 +33,7 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/render/hit_index.h"
+#include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/scene.h"
 
@@ -185,9 +186,9 @@ void CanvasSelectionHost::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& 
   lines.paint(cr, 0x4F / 255.0, 0x80 / 255.0, 1.0);
 }
 
-void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
-  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
-  bool dropped = false;
+namespace {
+
+VectorTransform::Gesture facade_gesture(const TransformCommit& c) {
   VectorTransform::Gesture gesture;
   gesture.world = c.world;
   gesture.scale = c.scale;
@@ -198,6 +199,15 @@ void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
   gesture.angle = c.angle;
   gesture.copy = c.copy;
   gesture.label = c.label;
+  return gesture;
+}
+
+}  // namespace
+
+void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
+  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
+  bool dropped = false;
+  const VectorTransform::Gesture gesture = facade_gesture(c);
   const svgscene::Rect box = selectionBox();
   const std::vector<std::string> made = view_.masterModel_->transforms().gestureCommit(view_.selectionNids(&dropped), gesture);
   view_.invalidateDocPicture();
@@ -214,10 +224,13 @@ void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
   view_.renderNow();
 }
 
-void CanvasSelectionHost::previewTransform(const svgscene::Mat3& world) {
+void CanvasSelectionHost::previewTransform(const TransformCommit& c) {
   if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
   bool dropped = false;
-  view_.masterModel_->transforms().gesturePreview(view_.selectionNids(&dropped), world);
+  VectorTransform& transforms = view_.masterModel_->transforms();
+  transforms.gesturePreview(view_.selectionNids(&dropped), facade_gesture(c));
+  // The preview rewrites geometry, and the outlines drawn before it are stale.
+  if (view_.renderer_) view_.renderer_->drop_outlines(transforms.previewNodeIds());
   view_.invalidateDocPicture();
   view_.cacheDirtyFull_ = true;
   view_.renderNow();

@@ -69,7 +69,7 @@ class CanvasSelectionHost final : public ToolSelectionHost {
   void drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& world,
                           GhostOutline& outline) override;
   void commitTransform(const TransformCommit& commit) override;
-  void previewTransform(const svgscene::Mat3& world) override;
+  void previewTransform(const TransformCommit& gesture) override;
   void dropTransformPreview() override;
   // The text under a world point opened with the Type tool (a double click
   // of the selection tools); false when there is none.

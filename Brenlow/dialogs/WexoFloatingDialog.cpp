@@ -159,7 +159,26 @@ void WexoFloatingDialog::fit_resizable() {
 void WexoFloatingDialog::restore_saved_size() {
   std::optional<WexoRect> saved = saved_window_frame(autosaveName(title_, resizable_));
   if (!saved) return;
-  WexoSize client = client_size_for_frame(window_, saved->size());
+  fit_client_to_frame(saved->size());
+  // The client took the whole saved frame: sized again once the decorations
+  // are known, or the dialog grows by them at every opening. The frame is
+  // the one read here: the window's first placements save frames of their own.
+  if (window_decorations_unknown(window_)) {
+    std::weak_ptr<WexoFloatingDialog> weak = weak_from_this();
+    on_decorations_shown(window_, [weak, frame = saved->size()](QMargins) {
+      // Out of the placement that told them, which may be the dialog's own.
+      platform::main_queue_post([weak, frame] {
+        auto dialog = weak.lock();
+        if (!dialog || !dialog->window_) return;
+        dialog->fit_client_to_frame(frame);
+        if (!dialog->placement_locked_) dialog->center_on_parent();
+      });
+    });
+  }
+}
+
+void WexoFloatingDialog::fit_client_to_frame(WexoSize frame) {
+  WexoSize client = client_size_for_frame(window_, frame);
   const QSize min = window_->minimumSize();
   const QSize max = window_->maximumSize();
   if (min.width() > 1 && min.height() > 1) {

@@ -89,6 +89,8 @@ class WexoFloatingDialog : public std::enable_shared_from_this<WexoFloatingDialo
   void fit_to_content();
   void fit_resizable();
   void restore_saved_size();
+  // The client size for an outer frame of `frame`, within the limits.
+  void fit_client_to_frame(WexoSize frame);
   void center_on_parent();
   void reveal();
   void attach_to_parent();

@@ -62,19 +62,9 @@ std::int64_t WexoCurvesSkiaPanelView::scrubValue(std::int64_t start, double trav
   return std::clamp<std::int64_t>(start + std::lround(travel * 0.5), 0, 255);
 }
 
-void WexoCurvesSkiaPanelView::setChannelStripHidden(bool hidden) {
-  if (hidden == stripHidden_) return;
-  stripHidden_ = hidden;
-  grid_->setGeometry(QRectF(graphRect().x, graphRect().y, graphRect().w, graphRect().h).toRect());
-  update();
-}
-
-void WexoCurvesSkiaPanelView::setCompact(bool compact) {
-  if (compact == compact_) return;
-  compact_ = compact;
-  tabs_.padX = metrics().padX;
-  grid_->setGeometry(QRectF(graphRect().x, graphRect().y, graphRect().w, graphRect().h).toRect());
-  update();
+void WexoCurvesSkiaPanelView::layoutChanged() {
+  const PanelRect g = graphRect();
+  grid_->setGeometry(QRectF(g.x, g.y, g.w, g.h).toRect());
 }
 
 void WexoCurvesSkiaPanelView::setReadoutInput(std::int64_t input, std::int64_t output, bool hasPoint) {
@@ -104,8 +94,7 @@ void WexoCurvesSkiaPanelView::beginEditingField(int field) {
 void WexoCurvesSkiaPanelView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   endEditing(true);
-  const PanelRect g = graphRect();
-  grid_->setGeometry(QRectF(g.x, g.y, g.w, g.h).toRect());
+  layoutChanged();
 }
 
 void WexoCurvesSkiaPanelView::pressAt(double x, double y) {

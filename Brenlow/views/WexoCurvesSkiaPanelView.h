@@ -29,8 +29,6 @@ class WexoCurvesSkiaPanelView : public AdjChannelPanelView {
   // The level a scrub commits: two points of travel a level, from `start`.
   static std::int64_t scrubValue(std::int64_t start, double travel);
 
-  void setChannelStripHidden(bool hidden);
-  void setCompact(bool compact);
   void setReadoutInput(std::int64_t input, std::int64_t output, bool hasPoint);
   void commitField(int field, std::int64_t value);
   void beginEditingField(int field);
@@ -46,6 +44,7 @@ class WexoCurvesSkiaPanelView : public AdjChannelPanelView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void layoutChanged() override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -154,18 +154,6 @@ std::string WexoLevelsSkiaPanelView::steppedGammaText(const std::string& text, i
   return out;
 }
 
-void WexoLevelsSkiaPanelView::setChannelStripHidden(bool hidden) {
-  if (hidden == stripHidden_) return;
-  stripHidden_ = hidden;
-  update();
-}
-
-void WexoLevelsSkiaPanelView::setCompact(bool compact) {
-  if (compact == compact_) return;
-  compact_ = compact;
-  update();
-}
-
 void WexoLevelsSkiaPanelView::setHistogram(const std::vector<std::uint32_t>& bins,
                                            const std::vector<std::vector<std::uint32_t>>& overlays,
                                            const std::vector<Argb>& overlayColours) {

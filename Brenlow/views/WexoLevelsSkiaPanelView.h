@@ -38,8 +38,6 @@ class WexoLevelsSkiaPanelView : public AdjChannelPanelView {
   // Gamma text stepped by an arrow: 0.01 (0.1 with Shift) within 0.10 … 99.99.
   static std::string steppedGammaText(const std::string& text, int direction, bool shift);
 
-  void setChannelStripHidden(bool hidden);
-  void setCompact(bool compact);
   void setHistogram(const std::vector<std::uint32_t>& bins, const std::vector<std::vector<std::uint32_t>>& overlays,
                     const std::vector<Argb>& overlayColours);
   void setBlack(std::int64_t black, std::int64_t gray, const std::string& gammaText, std::int64_t white, std::int64_t low,

@@ -25,6 +25,21 @@ void AdjChannelPanelView::setChannelTitles(const std::vector<std::string>& title
   update();
 }
 
+void AdjChannelPanelView::setCompact(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  tabs_.padX = metrics().padX;
+  layoutChanged();
+  update();
+}
+
+void AdjChannelPanelView::setChannelStripHidden(bool hidden) {
+  if (hidden == stripHidden_) return;
+  stripHidden_ = hidden;
+  layoutChanged();
+  update();
+}
+
 void AdjChannelPanelView::endEditing(bool commit) {
   if (!editor_->editing()) {
     editField_ = -1;

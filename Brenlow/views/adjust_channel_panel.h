@@ -23,6 +23,12 @@ class AdjChannelPanelView : public QWidget {
  public:
   const AdjPanelMetrics& metrics() const { return AdjPanelMetrics::forSize(compact_); }
   double tabBandHeight() const { return stripHidden_ ? 0 : metrics().tabBand; }
+  // The strip's padding follows the size at once, not only at the next draw.
+  void setCompact(bool compact);
+  void setChannelStripHidden(bool hidden);
+  const AdjChannelStrip& strip() const { return tabs_; }
+  // The tabs as last drawn.
+  const std::vector<PanelRect>& tabRects() const { return tabRects_; }
   void setChannelTitles(const std::vector<std::string>& titles, const std::vector<Argb>& tints, std::int64_t selected,
                         bool enabled);
   void endEditing(bool commit);
@@ -33,6 +39,8 @@ class AdjChannelPanelView : public QWidget {
 
  protected:
   explicit AdjChannelPanelView(QWidget* parent);
+  // A panel's own parts follow a change of size or of the strip.
+  virtual void layoutChanged() {}
 
   // The editor over the boxes; its end leaves no field edited.
   void makeEditor();

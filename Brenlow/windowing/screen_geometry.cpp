@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "Brenlow/models/placement/window_placement.h"
 
@@ -26,32 +29,39 @@ double primary_bottom() {
   return static_cast<double>(g.y()) + g.height();
 }
 
-// Before a window is first mapped, Qt asks the window manager for the frame
-// it would draw and offsets the mapping by it; a frameless palette is then
-// mapped a title bar's height lower than placed, and saved there. This puts
-// the window back once, on the window manager's first placement after it is
-// shown, and only when the two differ by that offset alone.
-class FirstPlacementKeeper : public QObject {
+QMargins decorations(const QWidget* window) {
+  const QRect inner = window->geometry();
+  const QRect outer = window->frameGeometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+// The window manager's first placements of a window after it is shown, for
+// a second at most: a placement that needs nothing sends no event, and a
+// later one is the user's.
+class FirstPlacementWatch : public QObject {
  public:
-  FirstPlacementKeeper(QWidget* window, QPoint origin) : QObject(window), window_(window), origin_(origin) {
-    setObjectName(kName);
+  FirstPlacementWatch(QWidget* window, const char* name) : QObject(window), window_(window) {
+    setObjectName(name);
     window->installEventFilter(this);
   }
-  static constexpr const char* kName = "wexoFirstPlacementKeeper";
-  void retarget(QPoint origin) { origin_ = origin; }
 
  protected:
+  // A move or resize of the shown window: nothing while the watch goes on,
+  // else what to do once it has ended.
+  virtual std::optional<std::function<void()>> placed(QEvent::Type type) = 0;
+  QWidget* window() const { return window_; }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != window_ || !window_->isVisible()) return false;
     if (event->type() == QEvent::Show) {
-      // A placement that needs no mend sends no move: a later one is the user's.
       QTimer::singleShot(1000, this, [this] { finish(); });
-    } else if (event->type() == QEvent::Move) {
-      QWidget* window = window_;
-      const QPoint origin = origin_;
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+      std::optional<std::function<void()>> then = placed(event->type());
+      if (!then) return false;
+      // Ended first: what follows moves or sizes the window again.
       finish();
-      const QPoint at = window->frameGeometry().topLeft();
-      if (at != origin && at.x() == origin.x() && std::abs(at.y() - origin.y()) <= 64) window->move(origin);
+      if (*then) (*then)();
     }
     return false;
   }
@@ -62,15 +72,50 @@ class FirstPlacementKeeper : public QObject {
     deleteLater();
   }
   QWidget* window_;
+};
+
+// Before a window is first mapped, Qt asks the window manager for the frame
+// it would draw and offsets the mapping by it; a frameless palette is then
+// mapped a title bar's height lower than placed, and saved there. This puts
+// the window back once, on the window manager's first placement after it is
+// shown, and only when the two differ by that offset alone.
+class FirstPlacementKeeper : public FirstPlacementWatch {
+ public:
+  FirstPlacementKeeper(QWidget* window, QPoint origin) : FirstPlacementWatch(window, kName), origin_(origin) {}
+  static constexpr const char* kName = "wexoFirstPlacementKeeper";
+  void retarget(QPoint origin) { origin_ = origin; }
+
+ protected:
+  std::optional<std::function<void()>> placed(QEvent::Type type) override {
+    if (type != QEvent::Move) return std::nullopt;
+    QWidget* w = window();
+    const QPoint origin = origin_;
+    const QPoint at = w->frameGeometry().topLeft();
+    if (at == origin || at.x() != origin.x() || std::abs(at.y() - origin.y()) > 64) return std::function<void()>();
+    return [w, origin] { w->move(origin); };
+  }
+
+ private:
   QPoint origin_;
 };
 
-QMargins decorations(const QWidget* window) {
-  const QRect inner = window->geometry();
-  const QRect outer = window->frameGeometry();
-  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-          outer.bottom() - inner.bottom()};
-}
+// The first placement that tells the window's decorations, for
+// `on_decorations_shown`.
+class DecorationsWatcher : public FirstPlacementWatch {
+ public:
+  explicit DecorationsWatcher(QWidget* window) : FirstPlacementWatch(window, kName) {}
+  static constexpr const char* kName = "wexoDecorationsWatcher";
+  std::function<void(QMargins)> then;
+
+ protected:
+  std::optional<std::function<void()>> placed(QEvent::Type) override {
+    const QMargins m = decorations(window());
+    if (m.isNull()) return std::nullopt;
+    return [run = std::move(then), m] {
+      if (run) run(m);
+    };
+  }
+};
 
 WexoScreen make_screen(QScreen* screen) {
   return {screen, design_rect_from_qt(screen->geometry()), design_rect_from_qt(screen->availableGeometry())};
@@ -141,11 +186,35 @@ void set_window_origin(QWidget* window, skiabridge::WexoPoint origin) {
 
 void set_window_frame(QWidget* window, const WexoRect& frame) {
   const QRect outer = qt_rect_from_design(frame);
-  window->setGeometry(outer.marginsRemoved(decorations(window)));
+  if (window_decorations_unknown(window)) {
+    // Placing its client area where the frame belongs would put the frame a
+    // title bar higher, and the saved frame with it, at every launch: the
+    // frame's corner is placed, and the client takes the frame's size less
+    // the decorations once they are known.
+    window->move(outer.topLeft());
+    window->resize(outer.size());
+    on_decorations_shown(window, [window, size = outer.size()](QMargins m) {
+      const QSize client = size.shrunkBy(m);
+      if (window->size() != client && !client.isEmpty()) window->resize(client);
+    });
+  } else {
+    window->setGeometry(outer.marginsRemoved(decorations(window)));
+  }
   if (window->isVisible() || !window->isWindow()) return;
   auto* keeper = window->findChild<FirstPlacementKeeper*>(FirstPlacementKeeper::kName, Qt::FindDirectChildrenOnly);
   if (keeper) keeper->retarget(outer.topLeft());
   else new FirstPlacementKeeper(window, outer.topLeft());
+}
+
+bool window_decorations_unknown(const QWidget* window) {
+  return window->isWindow() && !window->isVisible() && decorations(window).isNull() &&
+         !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+void on_decorations_shown(QWidget* window, std::function<void(QMargins)> then) {
+  auto* watcher = window->findChild<DecorationsWatcher*>(DecorationsWatcher::kName, Qt::FindDirectChildrenOnly);
+  if (!watcher) watcher = new DecorationsWatcher(window);
+  watcher->then = std::move(then);
 }
 
 WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size) {

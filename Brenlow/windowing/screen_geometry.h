@@ -5,8 +5,10 @@
 // y-down coordinates goes through these functions, which all use the one
 // flip of WexoRect.h. A window's frame includes its decorations.
 
+#include <QMargins>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,8 +46,15 @@ WexoRect window_frame(const QWidget* window);
 // Moves the window so that its outer frame's bottom-left corner is `origin`.
 void set_window_origin(QWidget* window, skiabridge::WexoPoint origin);
 // Gives the outer frame this place and size (the client area is the frame
-// less the decorations known so far).
+// less the decorations, once they are known).
 void set_window_frame(QWidget* window, const WexoRect& frame);
+// A decorated window not yet shown: Qt learns its decorations from the
+// window manager only when it is mapped, and sizes taken from a frame until
+// then are the client's.
+bool window_decorations_unknown(const QWidget* window);
+// Runs `then` once with the decorations, at the first placement after the
+// window shows that tells them; replaces an earlier wish for the window.
+void on_decorations_shown(QWidget* window, std::function<void(QMargins)> then);
 // The size the client area must have for an outer frame of `frame_size`.
 WexoSize client_size_for_frame(const QWidget* window, WexoSize frame_size);
 // The outer frame's size for a client area of `client_size`.

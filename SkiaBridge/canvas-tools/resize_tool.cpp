@@ -68,7 +68,7 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
     if (!previewing_ || now - lastPreview_ >= 1.0 / 60) {
       previewing_ = true;
       lastPreview_ = now;
-      canvas_.selection.previewTransform(matrix());
+      canvas_.selection.previewTransform(gesture());
     }
     return;
   }
@@ -77,6 +77,18 @@ void ResizeTool::pointerDragged(const ToolPointer& pointer) {
 
 svgscene::Mat3 ResizeTool::matrix() const {
   return about(svgscene::Mat3::scale(scale_.sx, scale_.sy), scale_.anchor);
+}
+
+TransformCommit ResizeTool::gesture() const {
+  TransformCommit commit;
+  commit.world = matrix();
+  commit.scale = true;
+  commit.sx = scale_.sx;
+  commit.sy = scale_.sy;
+  commit.anchor = scale_.anchor;
+  commit.label = "Scale";
+  commit.kind = "scale";
+  return commit;
 }
 
 svgscene::Rect ResizeTool::inkBox() const {
@@ -90,17 +102,7 @@ svgscene::Rect ResizeTool::inkBox() const {
 }
 
 void ResizeTool::pointerUp(const ToolPointer&) {
-  if (resizing_ && scale_.valid && !unscaled(scale_)) {
-    TransformCommit commit;
-    commit.world = matrix();
-    commit.scale = true;
-    commit.sx = scale_.sx;
-    commit.sy = scale_.sy;
-    commit.anchor = scale_.anchor;
-    commit.label = "Scale";
-    commit.kind = "scale";
-    canvas_.selection.commitTransform(commit);
-  }
+  if (resizing_ && scale_.valid && !unscaled(scale_)) canvas_.selection.commitTransform(gesture());
   end();
 }
 

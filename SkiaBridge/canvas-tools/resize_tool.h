@@ -41,6 +41,8 @@ class ResizeTool : public CanvasTool {
   const ScaleAbout& current() const { return scale_; }
   // The matrix the release would commit.
   svgscene::Mat3 matrix() const;
+  // The scale the release would commit, which the live preview shows.
+  TransformCommit gesture() const;
   // What the drag makes of the selection's ink: the outline's new box grown
   // by the strokes' margins at the press, scaled when strokes scale.
   svgscene::Rect inkBox() const;

@@ -80,9 +80,9 @@ class ToolSelectionHost {
   virtual void drawSelectionGhost(cairo_t* /*cr*/, const cairo_matrix_t& /*camera*/, const svgscene::Mat3& /*world*/,
                                   GhostOutline& /*outline*/) {}
   virtual void commitTransform(const TransformCommit& /*commit*/) {}
-  // The selection shown transformed in the scene itself (a live drag), and
-  // that preview dropped.
-  virtual void previewTransform(const svgscene::Mat3& /*world*/) {}
+  // The selection shown in the scene itself as the gesture's commit would
+  // leave it (a live drag), and that preview dropped.
+  virtual void previewTransform(const TransformCommit& /*gesture*/) {}
   virtual void dropTransformPreview() {}
   // An anchor of the selection, or a reference point of its box, near a
   // world point; false when none is within 8 view points.

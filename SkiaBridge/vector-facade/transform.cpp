@@ -109,6 +109,12 @@ bool VectorTransform::previewChangesAttributesOnly() const {
   return true;
 }
 
+svgscene::IdSet VectorTransform::previewNodeIds() const {
+  svgscene::IdSet ids;
+  if (previewTx_ && previewTx_->open) previewTx_->changes.collect(ids);
+  return ids;
+}
+
 void VectorTransform::removePreviewFrom(svgscene::Node& copy) {
   if (!previewChangesAttributesOnly()) return;
   svgscene::NodeLookup lookup(copy);

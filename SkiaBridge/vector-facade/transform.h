@@ -43,6 +43,8 @@ class VectorTransform {
   // Takes such a preview back out of `copy`, a copy of the master; the master
   // keeps it. Nothing otherwise.
   void removePreviewFrom(svgscene::Node& copy);
+  // The nodes the open preview changed; none when none is open.
+  svgscene::IdSet previewNodeIds() const;
   // The open preview's label; empty when none is open.
   std::string previewLabel() const { return previewTx_ ? previewTx_->changes.label : std::string(); }
   // Commits the open preview as an ordinary step labelled `label` (an empty
@@ -87,9 +89,11 @@ class VectorTransform {
   // reflows it instead: its frame takes the scaled box and the type keeps
   // its size, one "Text" step.
   std::vector<std::string> gestureCommit(const std::vector<std::string>& nids, const Gesture& gesture);
-  // The same matrix as the one preview, in each element's parent's space;
-  // for a lone area text under a scale, its reflowed frame.
-  bool gesturePreview(const std::vector<std::string>& nids, const svgscene::Mat3& world);
+  // The one preview of a gesture, as its commit will leave the elements: a
+  // scale rewrites geometry where it can, strokes and pattern tiles as the
+  // settings say; a lone area text reflows its frame; anything else takes
+  // the matrix in each element's parent's space.
+  bool gesturePreview(const std::vector<std::string>& nids, const Gesture& gesture);
   // The first element's leading rotation becomes `angle` degrees (clockwise
   // on screen) about its outline's centre, one "transform" step; texts,
   // groups and images have no outline and are refused. Answers the nids.

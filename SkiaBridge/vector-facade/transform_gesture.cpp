@@ -53,6 +53,29 @@ void prefix_in_parent_space(svgscene::Scene& scene, svgscene::Transaction& tx, s
   tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
 }
 
+// A scale of `targets`, shared by the commit and the live preview so that a
+// drag shows what its release leaves: geometry is rewritten where it can be,
+// what the rewrite does not reach takes the matrix, and stroke widths and
+// pattern tiles scale only as the settings say.
+void write_scale(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& targets,
+                 const VectorTransform::Gesture& g) {
+  std::vector<std::uint64_t> scaled;
+  const svgscene::ElementIdMap element_ids(scene.root);
+  for (const std::uint64_t id : targets) {
+    const svgscene::RewriteResult r =
+        svgscene::scale_nodes(scene, element_ids, tx, {id}, g.sx, g.sy, g.anchor.x, g.anchor.y);
+    scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
+    // Members of a group the rewrite could not reach take the matrix.
+    for (const std::uint64_t rest : r.needs_transform) prefix_in_parent_space(scene, tx, rest, g);
+  }
+  if (!scaled.empty() && svgscene::scale_strokes()) {
+    svgscene::scale_stroke_widths(scene.root, tx, scaled, std::sqrt(std::abs(g.sx * g.sy)));
+  }
+  if (!scaled.empty() && svgscene::transform_patterns()) {
+    svgscene::transform_pattern_fills(scene.root, tx, scaled, g.world);
+  }
+}
+
 // The frame a lone area text takes under `world`, normalised (never
 // mirrored): only for a "text" carrying "data-wexo-area" whose own and
 // inherited transforms are none, and for a world matrix without turn or
@@ -114,21 +137,7 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
   std::vector<std::uint64_t> result;
   if (!commitTargets(tx, ids, g.copy, &targets, &result)) return {};
   if (g.scale) {
-    std::vector<std::uint64_t> scaled;
-    const svgscene::ElementIdMap element_ids(master()->root);
-    for (const std::uint64_t id : targets) {
-      const svgscene::RewriteResult r =
-          svgscene::scale_nodes(*master(), element_ids, tx, {id}, g.sx, g.sy, g.anchor.x, g.anchor.y);
-      scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
-      // Members of a group the rewrite could not reach take the matrix.
-      for (const std::uint64_t rest : r.needs_transform) prefix_in_parent_space(*master(), tx, rest, g);
-    }
-    if (!scaled.empty() && svgscene::scale_strokes()) {
-      svgscene::scale_stroke_widths(master()->root, tx, scaled, std::sqrt(std::abs(g.sx * g.sy)));
-    }
-    if (!scaled.empty() && svgscene::transform_patterns()) {
-      svgscene::transform_pattern_fills(master()->root, tx, scaled, g.world);
-    }
+    write_scale(*master(), tx, targets, g);
   } else {
     for (const std::uint64_t id : targets) prefix_in_parent_space(*master(), tx, id, g);
   }
@@ -139,13 +148,13 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
   return session_.existingNids(result);
 }
 
-bool VectorTransform::gesturePreview(const std::vector<std::string>& nids, const Mat3& world) {
+bool VectorTransform::gesturePreview(const std::vector<std::string>& nids, const Gesture& g) {
   if (!master()) return false;
   closePreview();
   const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
   if (ids.empty()) return false;
   double fx = 0, fy = 0, fw = 0, fh = 0;
-  if (area_reflow_frame(*master(), ids, world, &fx, &fy, &fw, &fh)) {
+  if (g.scale && area_reflow_frame(*master(), ids, g.world, &fx, &fy, &fw, &fh)) {
     svgscene::TextEditor editor(*master(), ids.front());
     if (editor.is_area) {
       editor.area_measure = wexo_area_measure();
@@ -159,10 +168,13 @@ bool VectorTransform::gesturePreview(const std::vector<std::string>& nids, const
   }
   std::vector<std::uint64_t> targets = ids;
   wexo_add_area_partners(*master(), targets);
-  Gesture g;
-  g.world = world;
+  targets = wexo_top_level(*master(), targets);
   svgscene::Transaction tx = master()->begin("resize-preview", true);
-  for (const std::uint64_t id : wexo_top_level(*master(), targets)) prefix_in_parent_space(*master(), tx, id, g);
+  if (g.scale) {
+    write_scale(*master(), tx, targets, g);
+  } else {
+    for (const std::uint64_t id : targets) prefix_in_parent_space(*master(), tx, id, g);
+  }
   previewTx_.emplace(std::move(tx));
   return true;
 }

@@ -2,6 +2,8 @@
 // 10,000-path drawing, each beside Inkscape in the same run:
 // - one preview frame of the drag (the pointer move: the factors, the ghost
 //   of the 1,000 outlines and the frame it draws);
+// - one frame of a held (live) drag: the scene previews the scale of the
+//   1,000 paths as the release will leave them, and the frame is drawn;
 // - the release: the "Scale" step on the master, its refresh and the next
 //   frame, against Inkscape's --actions transform-scale of the same 1,000
 //   paths of the same file (its own process with its start-up, reading and
@@ -17,6 +19,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
@@ -120,6 +123,37 @@ void BM_ResizePreviewFrame1000of10000(benchmark::State& state) {
   report_peak(state);
 }
 BENCHMARK(BM_ResizePreviewFrame1000of10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResizeLivePreviewFrame1000of10000(benchmark::State& state) {
+  korvi::testing::reset_peak_rss();
+  ResizeCanvas c;
+  if (!c.ready) return state.SkipWithError("no resize grip under the press");
+  WexoSkiaView& v = *c.view;
+  ResizeTool& resize = v.toolAs<SelectTool>()->resize();
+  bool out = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Pressed and held: each drag's first move previews in the scene.
+    v.setLeftMouseDown(true);
+    v.pointerDown(c.grip);
+    resize.holdTimeUp(c.grip);
+    if (!resize.dragIsLive()) {
+      state.SkipWithError("the held drag is not live");
+      break;
+    }
+    out = !out;
+    state.ResumeTiming();
+    v.pointerDragged({c.grip.x + (out ? 30 : -30), c.grip.y + (out ? 15 : -15)});
+    state.PauseTiming();
+    resize.cancel();
+    v.setLeftMouseDown(false);
+    state.ResumeTiming();
+  }
+  if (!c.model.undoLabel().empty()) state.SkipWithError("the preview left an undo step");
+  state.counters["selected"] = static_cast<double>(v.selection().size());
+  report_peak(state);
+}
+BENCHMARK(BM_ResizeLivePreviewFrame1000of10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ResizeRelease1000of10000(benchmark::State& state) {
   korvi::testing::reset_peak_rss();

@@ -709,8 +709,10 @@ PaintOrderMap SceneRenderer::paint_order() const {
   return map;
 }
 
-void SceneRenderer::changed(const ChangeSet&, ChangeReason, const IdSet& ids) {
+void SceneRenderer::drop_outlines(const IdSet& ids) {
   for (std::uint64_t id : ids) path_cache.erase(id);
 }
+
+void SceneRenderer::changed(const ChangeSet&, ChangeReason, const IdSet& ids) { drop_outlines(ids); }
 
 }  // namespace svgscene

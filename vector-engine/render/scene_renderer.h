@@ -100,6 +100,10 @@ class SceneRenderer : public UndoObserver {
   // Drops the node's cached outline and picture (edits made outside a
   // transaction).
   void invalidate(std::uint64_t id);
+  // Drops the cached outlines of nodes whose geometry an open preview
+  // transaction changed (it tells no observer until it ends); their pictures
+  // stay, since a preview only moves and sizes them.
+  void drop_outlines(const IdSet& ids);
   // Empty set or function clears the preview.
   void set_recolor_preview(const std::unordered_set<std::uint64_t>& ids, RecolorFn fn);
   // Drops the pictures read from files, which may have changed; returns how

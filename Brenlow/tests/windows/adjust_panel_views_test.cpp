@@ -75,6 +75,34 @@ TEST(AdjustChannelStrip, the_view_asks_its_owner_and_never_selects_by_itself) {
   EXPECT_EQ(WexoAdjustChannelStripView::bandHeightCompact(true), 22);
 }
 
+// Both panels lay their tabs out by the one rule of their base: after a
+// change of size, before any draw, and drawn.
+TEST(AdjustChannelStrip, curves_and_levels_tabs_take_the_compact_padding_alike) {
+  ensure_qt_test_application();
+  WexoCurvesSkiaPanelView curves;
+  WexoLevelsSkiaPanelView levels;
+  std::vector<AdjChannelPanelView*> panels{&curves, &levels};
+  for (AdjChannelPanelView* panel : panels) {
+    panel->resize(320, 300);
+    panel->setChannelTitles({"RGB", "Red", "Green", "Blue"}, {}, 0, true);
+  }
+  for (const bool compact : {true, false, true}) {
+    curves.setCompact(compact);
+    levels.setCompact(compact);
+    for (AdjChannelPanelView* panel : panels) {
+      EXPECT_EQ(panel->strip().padX, AdjPanelMetrics::forSize(compact).padX) << "before the draw, compact " << compact;
+      panel->grab();
+    }
+    ASSERT_EQ(curves.tabRects().size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(levels.tabRects()[i].x, curves.tabRects()[i].x) << "tab " << i << ", compact " << compact;
+      EXPECT_EQ(levels.tabRects()[i].w, curves.tabRects()[i].w) << "tab " << i << ", compact " << compact;
+      EXPECT_EQ(levels.tabRects()[i].h, curves.tabRects()[i].h) << "tab " << i << ", compact " << compact;
+    }
+  }
+  EXPECT_LT(curves.tabRects()[3].right(), 200) << "the compact tabs are the narrow ones";
+}
+
 TEST(CurvesPanel, boxes_sit_where_the_metrics_put_them_and_scrub_two_points_a_level) {
   ensure_qt_test_application();
   EXPECT_EQ(WexoCurvesSkiaPanelView::boxRectForField(0, 300, AdjPanelMetrics::forSize(false)).x, 89);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,12 +21,16 @@
 #include <thread>
 #include <vector>
 
+#include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
+#include "Brenlow/windowing/window_frame_autosave.h"
+#include "Brenlow/windowing/window_levels.h"
 #include "korvi_build_paths.h"
+#include "platform/user_defaults.h"
 #include "testing/programs.h"
 
 namespace brenlow {
@@ -70,7 +75,7 @@ TEST(FirstPlacementOutsideCheck, palettes_keep_their_places_under_openbox_when_f
       &output, {}, &error);
   EXPECT_TRUE(passed) << error << output;
   // A check the child skipped would pass as well.
-  EXPECT_NE(output.find("[  PASSED  ] 2 tests."), std::string::npos) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 4 tests."), std::string::npos) << output;
 }
 
 TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_move_stays) {
@@ -98,6 +103,68 @@ TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_
   run_events_for(std::chrono::milliseconds(300));
   EXPECT_EQ(absolute_origin(palette), "40,260,");
   WexoChildWindows::shared().remove_child(&palette);
+}
+
+// The Errors window and the floating dialogs save their frames with the
+// decorations and restore them before they are first shown, when Qt does
+// not know the decorations yet.
+TEST(FirstPlacementOnX, a_decorated_window_comes_back_at_each_launch_where_it_was_saved) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+  std::string wm;
+  ASSERT_TRUE(window_manager_runs(&wm)) << "openbox did not start: " << wm;
+  ensure_qt_test_application();
+  const std::string name = "FirstPlacementOnX decorated";
+  platform::UserDefaults::shared().remove(window_frame_key(name));
+  std::vector<std::string> launches;
+  for (int launch = 0; launch < 3; ++launch) {
+    // Made as the Errors window is: a floating utility window named before it shows.
+    QWidget window(nullptr, Qt::Tool);
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    set_window_level(&window, wexo_level::floating);
+    window.resize(320, 180);
+    if (!set_frame_autosave_name(&window, name)) window.move(240, 300);
+    window.show();
+    ASSERT_TRUE(run_events_until([&] { return window.windowHandle() && window.windowHandle()->isExposed(); },
+                                 std::chrono::seconds(5)));
+    run_events_for(std::chrono::milliseconds(1500));
+    const QRect frame = window.frameGeometry();
+    ASSERT_GT(window.geometry().top(), frame.top()) << "openbox draws a title bar";
+    launches.push_back(absolute_origin(window) + " " + std::to_string(window.width()) + "x" +
+                       std::to_string(window.height()) + " frame " + std::to_string(frame.x()) + "," +
+                       std::to_string(frame.y()));
+  }
+  EXPECT_EQ(launches[1], launches[0]);
+  EXPECT_EQ(launches[2], launches[0]);
+  platform::UserDefaults::shared().remove(window_frame_key(name));
+}
+
+// A resizable dialog that remembers its size restores it from its saved
+// frame before it shows, and opened again it is as large as it was.
+TEST(FirstPlacementOnX, a_dialog_that_remembers_its_size_opens_as_large_as_it_was) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+  std::string wm;
+  ASSERT_TRUE(window_manager_runs(&wm)) << "openbox did not start: " << wm;
+  ensure_qt_test_application();
+  const std::string name = WexoFloatingDialog::autosaveName("Remembered", true);
+  platform::UserDefaults::shared().set(window_frame_key(name), rect_string({5, 5, 300, 500}));
+  std::vector<int> heights;
+  for (int opening = 0; opening < 3; ++opening) {
+    WexoFloatingDialog::Options options;
+    options.title = "Remembered";
+    options.resizable = true;
+    options.remembersSize = true;
+    options.focusesFirstField = false;
+    auto dialog = WexoFloatingDialog::make(new QLabel("Radius"), options);
+    dialog->show();
+    run_events_for(std::chrono::milliseconds(1500));
+    const QWidget* window = dialog->window();
+    ASSERT_GT(window->geometry().top(), window->frameGeometry().top()) << "openbox draws a title bar";
+    heights.push_back(window->frameGeometry().height());
+    dialog->close();
+    run_events_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(heights, (std::vector<int>{500, 500, 500}));
+  platform::UserDefaults::shared().remove(window_frame_key(name));
 }
 
 class TabRoundTripOnX : public PaletteFixture {

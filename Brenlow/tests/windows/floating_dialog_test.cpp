@@ -215,7 +215,7 @@ TEST_F(FloatingDialog, a_resizable_dialog_restores_only_its_size_and_refits_unti
   dialog->show();
   settle();
   WexoAuxDialogWindow* window = dialog->window();
-  EXPECT_EQ(window->height(), 500);
+  EXPECT_EQ(window->frameGeometry().height(), 500) << "the saved frame's, decorations included";
   EXPECT_EQ(window->minimumWidth(), window->maximumWidth());
   const WexoScreen screen = *wexo_screen_of(window->screen());
   EXPECT_EQ(window_frame(window).origin(), centered_origin(window_frame(window), screen.visible));

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SkiaBridge/ViewRepaintObserver.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -384,21 +387,49 @@ TEST(SceneCanvas, a_live_resize_keeps_the_box_and_drops_its_handles) {
 
 namespace skiabridge {
 
+namespace {
+
+// Puts the process-wide Scale Strokes & Effects setting back when it ends.
+struct KeepScaleStrokes {
+  bool was = svgscene::scale_strokes();
+  ~KeepScaleStrokes() { svgscene::set_scale_strokes(was); }
+};
+
+// A lone black-stroked red rect on a 200 × 100 page, nid 1.
+std::string stroked_rect(int x, int y, int side, int stroke) {
+  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
+         "<g id='layer1' data-wexo-layer='1'><title>Layer 1</title><rect data-wexo-nid='1' x='" +
+         std::to_string(x) + "' y='" + std::to_string(y) + "' width='" + std::to_string(side) + "' height='" +
+         std::to_string(side) + "' fill='#FF0000' stroke='#000000' stroke-width='" + std::to_string(stroke) +
+         "'/></g></svg>";
+}
+
+// The rect selected at one point a unit, its "e" grip pressed at (from, 50),
+// held until the drag is live and dragged to (to, 50).
+ResizeTool& held_east_resize(WexoSkiaView& c, double from, double to) {
+  c.setFitZoom(1);
+  c.applySelectionNids({"1"});
+  c.renderNow();
+  ResizeTool& resize = c.toolAs<SelectTool>()->resize();
+  c.setLeftMouseDown(true);
+  resize.begin(c.toolPointer({from, 50}), "e");
+  resize.holdTimeUp({from, 50});
+  EXPECT_TRUE(resize.dragIsLive());
+  resize.pointerDragged(c.toolPointer({to, 50}));
+  c.renderNow();
+  return resize;
+}
+
+}  // namespace
+
 // The box of a live resize is the gesture's: the new outline with the
 // strokes' margins as the commit will leave them. When strokes keep their
 // width, the scene's preview stretches them, and its box is not the one the
 // release gives.
 TEST(SceneCanvas, a_live_resize_box_keeps_the_stroke_margins_when_strokes_keep_their_width) {
-  struct KeepScaleStrokes {
-    bool was = svgscene::scale_strokes();
-    ~KeepScaleStrokes() { svgscene::set_scale_strokes(was); }
-  } keep;
+  KeepScaleStrokes keep;
   svgscene::set_scale_strokes(false);
-  Fixture f(
-      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
-      "<g id='layer1' data-wexo-layer='1'><title>Layer 1</title>"
-      "<rect data-wexo-nid='1' x='30' y='40' width='20' height='20' fill='#FF0000' stroke='#000000' "
-      "stroke-width='20'/></g></svg>");
+  Fixture f(stroked_rect(30, 40, 20, 20).c_str());
   WexoSkiaView& c = *f.canvas;
   c.setFitZoom(1);
   c.applySelectionNids({"1"});
@@ -413,14 +444,8 @@ TEST(SceneCanvas, a_live_resize_box_keeps_the_stroke_margins_when_strokes_keep_t
   ASSERT_FALSE(accent_rows(40, 28, 31).empty()) << "the ink box's top, half the stroke above the outline";
 
   // The right edge from 50 to 110: four times as wide, strokes as they were.
-  ResizeTool& resize = c.toolAs<SelectTool>()->resize();
-  c.setLeftMouseDown(true);
-  resize.begin(c.toolPointer({50, 50}), "e");
-  resize.holdTimeUp({50, 50});
-  ASSERT_TRUE(resize.dragIsLive());
-  resize.pointerDragged(c.toolPointer({110, 50}));
+  ResizeTool& resize = held_east_resize(c, 50, 110);
   ASSERT_DOUBLE_EQ(resize.current().sx, 4);
-  c.renderNow();
   EXPECT_FALSE(accent_rows(70, 28, 31).empty()) << "the top stays 10 above the outline";
   EXPECT_TRUE(accent_rows(70, 15, 25).empty()) << "not the stretched preview's reach";
   const auto accent_at = [&c](int x, int y) { return pixel(c.presentedFrame(), x, y) == 0xFF4F80FFu; };
@@ -428,6 +453,49 @@ TEST(SceneCanvas, a_live_resize_box_keeps_the_stroke_margins_when_strokes_keep_t
   EXPECT_FALSE(accent_at(129, 50) || accent_at(130, 50));
 
   c.pointerUp({110, 50});
+}
+
+// The live preview of a resize draws what the release leaves: strokes that
+// keep their width keep it during the drag too, and strokes that scale grow
+// by the factor the release gives them, not by the stretch.
+TEST(SceneCanvas, a_live_resize_preview_draws_the_strokes_the_release_leaves) {
+  KeepScaleStrokes keep;
+  // The runs of dark pixels along row y: the strokes crossed. The fill is
+  // left out, and a run goes on across the one-pixel lines of the overlay.
+  const auto dark_runs = [](cairo_surface_t* frame, int y) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < 200; ++x) {
+      const std::uint32_t p = pixel(frame, x, y);
+      const bool dark = ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+      if (!dark) continue;
+      if (!runs.empty() && x - runs.back().second <= 2) runs.back().second = x + 1;
+      else runs.push_back({x, x + 1});
+    }
+    return runs;
+  };
+  for (const bool scale_strokes : {false, true}) {
+    SCOPED_TRACE(scale_strokes ? "strokes scale" : "strokes keep their width");
+    svgscene::set_scale_strokes(scale_strokes);
+    Fixture f(stroked_rect(30, 30, 40, 10).c_str());
+    WexoSkiaView& c = *f.canvas;
+    // The right edge from 70 to 130: two and a half times as wide, held so the scene previews it.
+    const ResizeTool& resize = held_east_resize(c, 70, 130);
+    ASSERT_DOUBLE_EQ(resize.current().sx, 2.5);
+    // Row 45 crosses the two side strokes clear of the grips and the pivot mark.
+    const std::vector<std::pair<int, int>> preview = dark_runs(c.presentedFrame(), 45);
+    c.pointerUp({130, 50});
+    c.setLeftMouseDown(false);
+    ASSERT_EQ(f.model.undoLabel(), "Scale");
+    c.renderNow();
+    const std::vector<std::pair<int, int>> released = dark_runs(c.presentedFrame(), 45);
+    ASSERT_EQ(released.size(), 2u) << "the left and right strokes";
+    ASSERT_EQ(preview.size(), released.size());
+    for (std::size_t i = 0; i < released.size(); ++i) {
+      EXPECT_NEAR(preview[i].first, released[i].first, 1) << "stroke " << i;
+      EXPECT_NEAR(preview[i].second, released[i].second, 1) << "stroke " << i;
+    }
+    if (!scale_strokes) EXPECT_NEAR(released[0].second - released[0].first, 10, 1);
+  }
 }
 
 }  // namespace skiabridge

@@ -1,5 +1,5 @@
 // Rotation angle, Reset Transformation and the transform switches of the
-// vector facade's transforms job.
+// vector facade's transforms job, in a scale's commit and its live preview.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +59,51 @@ TEST(VectorTransformSwitches, reset_transform_takes_the_area_partner_along) {
   EXPECT_EQ(f.model.undoLabel(), "Reset Transformation");
   EXPECT_FALSE(f.has("frame", "transform"));
   EXPECT_FALSE(f.has("t", "transform"));
+}
+
+// A drag's live preview shows what its release leaves, whichever way the
+// two switches stand: the same geometry, stroke width and pattern tiles.
+TEST(VectorTransformSwitches, a_scale_preview_leaves_the_element_as_its_commit_does) {
+  const bool strokes = VectorTransform::scaleStrokes();
+  const bool tiles = VectorTransform::transformPatternTiles();
+  VectorTransform::Gesture g;
+  g.scale = true;
+  g.sx = 3;
+  g.sy = 1;
+  g.anchor = {10, 10};
+  g.world = svgscene::Mat3{3, 0, 0, 1, -20, 0};
+  g.label = "Scale";
+  for (const bool scale_strokes : {false, true}) {
+    for (const bool pattern_tiles : {false, true}) {
+      SCOPED_TRACE(std::string(scale_strokes ? "strokes scale" : "strokes stay") +
+                   (pattern_tiles ? ", tiles scale" : ", tiles stay"));
+      VectorTransform::setScaleStrokes(scale_strokes);
+      VectorTransform::setTransformPatternTiles(pattern_tiles);
+      ModelFixture f(in_layer(
+          "<defs><pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"8\" height=\"8\"><rect width=\"4\" "
+          "height=\"4\"/></pattern></defs><rect id=\"r\" data-wexo-nid=\"1\" x=\"10\" y=\"10\" width=\"20\" "
+          "height=\"20\" fill=\"url(#p)\" stroke=\"#000\" stroke-width=\"4\"/>"));
+      // What is drawn of the rect: its own attributes and the tiles its fill names.
+      const auto drawn = [&f] {
+        std::string text;
+        for (const char* name : {"x", "y", "width", "height", "transform", "stroke-width", "fill"})
+          text += std::string(name) + "=" + (f.has("r", name) ? f.attr("r", name) : "none") + " ";
+        const std::string fill = f.attr("r", "fill");
+        const std::string pattern = fill.size() > 6 ? fill.substr(5, fill.size() - 6) : std::string();
+        return text + "tiles=" + (f.has(pattern.c_str(), "patternTransform")
+                                      ? f.attr(pattern.c_str(), "patternTransform")
+                                      : "none");
+      };
+      ASSERT_TRUE(f.model.transforms().gesturePreview({"1"}, g));
+      const std::string preview = drawn();
+      f.model.transforms().closePreview();
+      ASSERT_EQ(f.model.transforms().gestureCommit({"1"}, g), std::vector<std::string>{"1"});
+      EXPECT_EQ(preview, drawn());
+      EXPECT_EQ(f.attr("r", "width"), "60");
+    }
+  }
+  VectorTransform::setScaleStrokes(strokes);
+  VectorTransform::setTransformPatternTiles(tiles);
 }
 
 TEST(VectorTransformSwitches, switches_are_process_wide) {

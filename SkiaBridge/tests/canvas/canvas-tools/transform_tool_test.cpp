@@ -24,7 +24,7 @@ class XformCanvas : public testing::FakeToolCanvas {
   bool selectionRotated() const override { return rotated; }
   bool scaleStrokes() const override { return strokes; }
   void commitTransform(const TransformCommit& c) override { commits.push_back(c); }
-  void previewTransform(const svgscene::Mat3&) override { ++previews; }
+  void previewTransform(const TransformCommit&) override { ++previews; }
   void dropTransformPreview() override { ++drops; }
   bool pivotSnap(WexoPoint world, WexoPoint* out) const override {
     for (WexoPoint a : anchors) {
