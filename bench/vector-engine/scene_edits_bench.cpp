@@ -6,7 +6,11 @@
 // - a colour set on every element and then set back in the same step, as a
 //   live colour preview that returns to where it started does;
 // - the palettes' record of the whole selection;
-// - undo and redo of the insertion step.
+// - undo and redo of the insertion step;
+// - one step of many single inserts, removals and moves in the middle of the
+//   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
+//   Mask, Bring to Front, Bring Forward and Paste in Back of every other
+//   element, each alone and with its undo and redo.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -18,19 +22,26 @@
 
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
+#include "vector-engine/commands/stacking_order.h"
+#include "vector-engine/objects/clipping_masks.h"
+#include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/grouping.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace {
 
-// One layer of `count` rects, alternately filled red and blue.
-std::string layer_text(int count) {
+// One layer of `count` rects, alternately filled red and blue; with
+// `grouped`, each pair of them in a group.
+std::string layer_text(int count, bool grouped = false) {
   std::string out = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="layer1">)";
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
+    if (grouped && i % 2 == 0) out += "<g id=\"g" + n + "\">";
     out += "<rect id=\"r" + n + "\" x=\"" + std::to_string(i % 100 * 20) + "\" y=\"" + std::to_string(i / 100 * 20) +
            "\" width=\"15\" height=\"15\" fill=\"" + (i % 2 ? "#c00000" : "#0000c0") + "\"/>";
+    if (grouped && i % 2 == 1) out += "</g>";
   }
   return out + "</g></svg>";
 }
@@ -40,7 +51,7 @@ struct Layer {
   std::uint64_t layer = 0;
   std::vector<std::uint64_t> elements;
 
-  explicit Layer(int count) : scene(svgscene::parse_svg(layer_text(count))) {
+  explicit Layer(int count, bool grouped = false) : scene(svgscene::parse_svg(layer_text(count, grouped))) {
     const svgscene::Node* svg = scene.svg_root();
     for (const svgscene::Node& child : svg->children) {
       if (child.type == svgscene::NodeType::element) layer = child.id;
@@ -131,7 +142,92 @@ void BM_SelectionReport(benchmark::State& state) {
   per_element(state, static_cast<std::size_t>(count));
 }
 
+// Every other element of the layer, as a selection spread over it.
+std::vector<std::uint64_t> every_other(const Layer& l) {
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < l.elements.size(); i += 2) ids.push_back(l.elements[i]);
+  return ids;
+}
+
+using Step = bool (*)(Layer&);
+
+bool delete_elements(Layer& l) {
+  svgscene::Transaction tx = l.scene.begin("Delete Elements");
+  tx.remove_each(every_other(l));
+  l.scene.commit(tx);
+  return l.scene.find(l.layer)->children.size() == l.elements.size() - every_other(l).size();
+}
+
+bool convert_to_path(Layer& l) {
+  return svgscene::convert_to_path(l.scene, every_other(l), nullptr).converted ==
+         static_cast<int>(every_other(l).size());
+}
+
+bool group_elements(Layer& l) { return svgscene::group(l.scene, every_other(l), l.layer, "g1").ok; }
+
+bool ungroup_elements(Layer& l) { return svgscene::ungroup(l.scene, l.elements).ok; }
+
+bool make_clipping_mask(Layer& l) { return svgscene::clip_make(l.scene, every_other(l), "g1", "c1").ok; }
+
+bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_other(l)); }
+
+bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
+
+// As Paste in Back does with copies of the selection: each put in at the
+// bottom of the layer, above the one before.
+bool paste_in_back(Layer& l) {
+  svgscene::Transaction tx = l.scene.begin("Paste elements");
+  std::vector<std::pair<std::size_t, svgscene::Node>> copies;
+  std::size_t index = 0;
+  for (std::uint64_t id : every_other(l)) {
+    svgscene::Node copy = *l.scene.find(id);
+    copy.id = 0;
+    copies.emplace_back(index++, std::move(copy));
+  }
+  tx.insert_each(l.layer, std::move(copies));
+  l.scene.commit(tx);
+  return l.scene.find(l.layer)->children.size() == l.elements.size() + every_other(l).size();
+}
+
+// The step alone (range 1: with its undo and redo) on a fresh layer each
+// time; range 2 makes the layer of grouped pairs.
+void BM_Step(benchmark::State& state, Step step) {
+  const int count = static_cast<int>(state.range(0));
+  const bool undo_redo = state.range(1) != 0;
+  const bool grouped = state.range(2) != 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Layer l(count, grouped);
+    state.ResumeTiming();
+    const bool done = step(l);
+    if (undo_redo) {
+      l.scene.undo();
+      l.scene.redo();
+    }
+    state.PauseTiming();
+    if (!done) state.SkipWithError("the step did not do its work");
+    state.ResumeTiming();
+  }
+  per_element(state, static_cast<std::size_t>(count));
+}
+
 }  // namespace
+
+#define SCENE_STEP(name, fn, grouped)                                                            \
+  BENCHMARK_CAPTURE(BM_Step, name, fn)                                                           \
+      ->ArgNames({"elements", "undo_redo", "grouped"})                                           \
+      ->Args({1000, 0, grouped})->Args({10000, 0, grouped})                                      \
+      ->Args({1000, 1, grouped})->Args({10000, 1, grouped})                                      \
+      ->Unit(benchmark::kMillisecond)
+SCENE_STEP(Delete, delete_elements, 0);
+SCENE_STEP(ConvertToPath, convert_to_path, 0);
+SCENE_STEP(Group, group_elements, 0);
+SCENE_STEP(Ungroup, ungroup_elements, 1);
+SCENE_STEP(MakeClippingMask, make_clipping_mask, 0);
+SCENE_STEP(BringToFront, bring_to_front, 0);
+SCENE_STEP(BringForward, bring_forward, 0);
+SCENE_STEP(PasteInBack, paste_in_back, 0);
 
 BENCHMARK(BM_InsertAfterEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

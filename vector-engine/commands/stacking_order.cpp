@@ -1,6 +1,7 @@
 #include "vector-engine/commands/stacking_order.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "vector-engine/effects/document_order.h"
@@ -37,10 +38,18 @@ bool is_fixed_child(const Node& node) {
 
 bool bring_to_front(Scene& scene, const std::vector<std::uint64_t>& ids) {
   Transaction tx = scene.begin("Move to top");
+  // Moves in one parent leave every other parent's children where they
+  // are, so each parent's are made as one batch.
+  std::vector<std::uint64_t> parents;
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> moving;
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     Place place;
-    if (locate(scene, *it, &place)) tx.move(*it, place.parent, place.parent_node->children.size());
+    if (!locate(scene, *it, &place)) continue;
+    std::vector<std::uint64_t>& list = moving[place.parent];
+    if (list.empty()) parents.push_back(place.parent);
+    list.push_back(*it);
   }
+  for (std::uint64_t parent : parents) tx.move_each(moving[parent], parent);
   return commit_changed(scene, tx);
 }
 
