@@ -9,8 +9,9 @@
 // - undo and redo of the insertion step;
 // - one step of many single inserts, removals and moves in the middle of the
 //   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
-//   Mask, Bring to Front, Bring Forward and Paste in Back of every other
-//   element, each alone and with its undo and redo.
+//   Mask, Bring to Front, Send to Back and Bring Forward of every other
+//   element, each alone and with its undo and redo; Delete, Duplicate and
+//   Paste in Back also through the vector facade, as the window asks them.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/clipboard.h"
+#include "SkiaBridge/vector-facade/edit.h"
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/stacking_order.h"
@@ -173,21 +177,7 @@ bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_o
 
 bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
 
-// As Paste in Back does with copies of the selection: each put in at the
-// bottom of the layer, above the one before.
-bool paste_in_back(Layer& l) {
-  svgscene::Transaction tx = l.scene.begin("Paste elements");
-  std::vector<std::pair<std::size_t, svgscene::Node>> copies;
-  std::size_t index = 0;
-  for (std::uint64_t id : every_other(l)) {
-    svgscene::Node copy = *l.scene.find(id);
-    copy.id = 0;
-    copies.emplace_back(index++, std::move(copy));
-  }
-  tx.insert_each(l.layer, std::move(copies));
-  l.scene.commit(tx);
-  return l.scene.find(l.layer)->children.size() == l.elements.size() + every_other(l).size();
-}
+bool send_to_back(Layer& l) { return svgscene::send_to_back(l.scene, every_other(l)); }
 
 // The step alone (range 1: with its undo and redo) on a fresh layer each
 // time; range 2 makes the layer of grouped pairs.
@@ -212,6 +202,57 @@ void BM_Step(benchmark::State& state, Step step) {
   per_element(state, static_cast<std::size_t>(count));
 }
 
+// The same layer with nids, in the facade; every other nid selected, and
+// a clipboard text of as many rects.
+struct FacadeLayer {
+  skiabridge::WexoSkiaModel model;
+  std::vector<std::string> selected;
+  std::string clipboard = R"(<svg xmlns="http://www.w3.org/2000/svg">)";
+
+  explicit FacadeLayer(int count) {
+    std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="layer1">)";
+    for (int i = 1; i <= count; ++i) {
+      const std::string n = std::to_string(i);
+      text += "<rect id=\"r" + n + "\" data-wexo-nid=\"" + n + "\" x=\"" + std::to_string(i % 100 * 20) + "\" y=\"" +
+              std::to_string(i / 100 * 20) + "\" width=\"15\" height=\"15\" fill=\"#c00000\"/>";
+      if (i % 2 == 1) {
+        selected.push_back(n);
+        clipboard += "<rect x=\"" + std::to_string(i % 100 * 20) + "\" width=\"15\" height=\"15\"/>";
+      }
+    }
+    model.loadMasterSVG(text + "</g></svg>");
+    clipboard += "</svg>";
+  }
+};
+
+using FacadeStep = bool (*)(FacadeLayer&);
+
+bool facade_delete(FacadeLayer& f) { return f.model.edits().deleteSelection(f.selected); }
+
+bool facade_duplicate(FacadeLayer& f) { return !f.model.edits().duplicateSelection(f.selected, 0, 0).empty(); }
+
+bool facade_paste_in_back(FacadeLayer& f) {
+  return f.model.clipboard().pasteSVG(f.clipboard, std::nullopt, "back", "1", std::nullopt, std::nullopt).size() ==
+         f.selected.size();
+}
+
+void BM_FacadeStep(benchmark::State& state, FacadeStep step) {
+  const int count = static_cast<int>(state.range(0));
+  const bool undo_redo = state.range(1) != 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    state.PauseTiming();
+    FacadeLayer f(count);
+    state.ResumeTiming();
+    bool done = step(f);
+    if (undo_redo) done = f.model.undo() && f.model.redo() && done;
+    state.PauseTiming();
+    if (!done) state.SkipWithError("the step did not do its work");
+    state.ResumeTiming();
+  }
+  per_element(state, static_cast<std::size_t>(count));
+}
+
 }  // namespace
 
 #define SCENE_STEP(name, fn, grouped)                                                            \
@@ -227,7 +268,16 @@ SCENE_STEP(Ungroup, ungroup_elements, 1);
 SCENE_STEP(MakeClippingMask, make_clipping_mask, 0);
 SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
-SCENE_STEP(PasteInBack, paste_in_back, 0);
+SCENE_STEP(SendToBack, send_to_back, 0);
+
+#define FACADE_STEP(name, fn)                                                                              \
+  BENCHMARK_CAPTURE(BM_FacadeStep, name, fn)                                                               \
+      ->ArgNames({"elements", "undo_redo"})                                                                \
+      ->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})                                 \
+      ->Unit(benchmark::kMillisecond)
+FACADE_STEP(Delete, facade_delete);
+FACADE_STEP(Duplicate, facade_duplicate);
+FACADE_STEP(PasteInBack, facade_paste_in_back);
 
 BENCHMARK(BM_InsertAfterEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -603,23 +603,32 @@ std::uint64_t Transaction::replace(std::uint64_t id, Node node) {
 std::size_t Transaction::move_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id) {
   std::vector<NodeMove> moves;
   moves.reserve(ids.size());
-  for (std::uint64_t id : ids) moves.push_back({id, new_parent_id, 0, true});
+  for (std::uint64_t id : ids) moves.push_back({id, Where::end, new_parent_id, 0, 0});
+  return move_batch(moves);
+}
+
+std::size_t Transaction::move_to_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id,
+                                      std::size_t index) {
+  std::vector<NodeMove> moves;
+  moves.reserve(ids.size());
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) moves.push_back({*it, Where::at, new_parent_id, index, 0});
   return move_batch(moves);
 }
 
 std::size_t Transaction::move_before_each(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& moves) {
   std::vector<NodeMove> list;
   list.reserve(moves.size());
-  for (const auto& [id, anchor] : moves) list.push_back({id, 0, anchor, false});
+  for (const auto& [id, anchor] : moves) list.push_back({id, Where::before, 0, 0, anchor});
   return move_batch(list);
 }
 
 std::size_t Transaction::move_one_by_one(const std::vector<NodeMove>& moves) {
   std::size_t done = 0;
   for (const NodeMove& m : moves) {
-    if (m.to_end) {
+    if (m.where != Where::before) {
       const Node* parent = scene->find(m.parent);
-      done += parent != nullptr && move(m.id, m.parent, parent->children.size()) ? 1 : 0;
+      if (parent == nullptr) continue;
+      done += move(m.id, m.parent, m.where == Where::end ? parent->children.size() : m.index) ? 1 : 0;
       continue;
     }
     std::uint64_t parent = 0;
@@ -650,7 +659,7 @@ std::size_t Transaction::move_batch(const std::vector<NodeMove>& moves) {
     std::uint64_t from_parent = 0;
     std::size_t from_index = 0;
     std::uint64_t to_parent = 0;
-    std::size_t anchor_index = static_cast<std::size_t>(-1);  // -1: at the end
+    std::size_t anchor_index = 0;  // the anchor's place, or the index to move to
   };
   std::vector<Resolved> list;
   list.reserve(moves.size());
@@ -659,9 +668,17 @@ std::size_t Transaction::move_batch(const std::vector<NodeMove>& moves) {
     Resolved r;
     r.id = m.id;
     if (!lookup.find_parent_index(m.id, &r.from_parent, &r.from_index)) continue;
-    if (m.to_end) {
-      if (lookup.find(m.parent) == nullptr) continue;
+    if (m.where != Where::before) {
+      const Node* parent = lookup.find(m.parent);
+      if (parent == nullptr) continue;
       r.to_parent = m.parent;
+      r.anchor_index = m.index;
+      // A node of the parent below the index, or an index past the children
+      // that stay, moves the place of the others.
+      if (m.where == Where::at && ((r.from_parent == m.parent && r.from_index < m.index) ||
+                                   m.index + moves.size() > parent->children.size())) {
+        return move_one_by_one(moves);
+      }
     } else {
       if (moving.count(m.anchor) != 0) return move_one_by_one(moves);
       if (!lookup.find_parent_index(m.anchor, &r.to_parent, &r.anchor_index)) continue;
@@ -694,31 +711,33 @@ std::size_t Transaction::move_batch(const std::vector<NodeMove>& moves) {
     left[parent] = side.places;
     change->from.push_back(std::move(side));
   }
-  // Each node arrives before its anchor among the children that stay, or
-  // after all of them, in the order of the moves.
+  // Each node arrives before its anchor among the children that stay, at
+  // the index, or after all of them; those at one place in the order of the
+  // moves, or the other way round for moves to an index.
+  const Where where = moves.front().where;
+  const std::size_t n = list.size();
   std::vector<std::pair<std::uint64_t, std::pair<std::size_t, std::size_t>>> arriving;
-  arriving.reserve(list.size());
-  for (std::size_t j = 0; j < list.size(); ++j) {
+  arriving.reserve(n);
+  const std::vector<std::size_t> none;
+  for (std::size_t j = 0; j < n; ++j) {
     const Resolved& r = list[j];
     const auto it = left.find(r.to_parent);
-    const std::vector<std::size_t> none;
     const std::vector<std::size_t>& gone = it != left.end() ? it->second : none;
-    std::size_t rank = 0;
-    if (r.anchor_index == static_cast<std::size_t>(-1)) {
+    std::size_t rank = r.anchor_index;
+    if (where == Where::end) {
       rank = lookup.find(r.to_parent)->children.size() - gone.size();
-    } else {
-      const auto before = std::lower_bound(gone.begin(), gone.end(), r.anchor_index) - gone.begin();
-      rank = r.anchor_index - static_cast<std::size_t>(before);
+    } else if (where == Where::before) {
+      rank -= static_cast<std::size_t>(std::lower_bound(gone.begin(), gone.end(), r.anchor_index) - gone.begin());
     }
-    arriving.push_back({r.to_parent, {rank, j}});
+    arriving.push_back({r.to_parent, {rank, where == Where::at ? n - 1 - j : j}});
   }
   // Each move alone puts its node back where it is only when all of them
   // do; then nothing is recorded, as for a single move.
   bool unchanged = true;
   for (const Resolved& r : list) {
-    const std::size_t stay = r.anchor_index == static_cast<std::size_t>(-1)
-                                 ? lookup.find(r.to_parent)->children.size() - 1
-                                 : r.anchor_index - 1;
+    std::size_t stay = r.anchor_index;
+    if (where == Where::end) stay = lookup.find(r.to_parent)->children.size() - 1;
+    if (where == Where::before) stay = r.anchor_index - 1;
     unchanged = unchanged && r.from_parent == r.to_parent && r.from_index == stay;
   }
   for (auto& [parent, group] : by_parent(arriving)) {
@@ -727,7 +746,7 @@ std::size_t Transaction::move_batch(const std::vector<NodeMove>& moves) {
     side.parent_id = parent;
     for (std::size_t k = 0; k < group.size(); ++k) {
       side.places.push_back(group[k].first + k);
-      side.order.push_back(group[k].second);
+      side.order.push_back(where == Where::at ? n - 1 - group[k].second : group[k].second);
     }
     change->to.push_back(std::move(side));
   }

@@ -102,6 +102,10 @@ class Transaction {
   // as one change that moves each sibling once. Returns how many nodes were
   // not refused.
   std::size_t move_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id);
+  // As move of each node in turn, from the last to the first, to `index` of
+  // `new_parent_id`: the nodes end there in order, as Send to Back puts
+  // them, as one change that moves each sibling once.
+  std::size_t move_to_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id, std::size_t index);
   // As move of each node in turn (the first of a pair) to just before its
   // anchor (the second), in the anchor's parent, as move_each does it.
   std::size_t move_before_each(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& moves);
@@ -117,13 +121,16 @@ class Transaction {
 
  private:
   bool record(std::unique_ptr<Change> change);
-  // One move of move_each (to the end of `parent`) or of move_before_each
+  // One move of move_each (to the end of `parent`), move_to_each (to
+  // `index` of `parent`, the list taken from its end) or move_before_each
   // (to just before `anchor`).
+  enum class Where { end, at, before };
   struct NodeMove {
     std::uint64_t id = 0;
+    Where where = Where::end;
     std::uint64_t parent = 0;
+    std::size_t index = 0;
     std::uint64_t anchor = 0;
-    bool to_end = false;
   };
   std::size_t move_batch(const std::vector<NodeMove>& moves);
   std::size_t move_one_by_one(const std::vector<NodeMove>& moves);

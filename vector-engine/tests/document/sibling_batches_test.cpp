@@ -147,6 +147,21 @@ TEST(SiblingBatches, batch_edits_match_the_single_edits_and_undo_exactly) {
        [](Scene& s, Transaction& tx) {
          for (std::string_view id : {"a", "g3", "i"}) move_to_end(s, tx, id, "g3");
        }},
+      {"move to an index, the list from its end",
+       [](Scene& s, Transaction& tx) { tx.move_to_each(nids(s, {"i", "e", "c", "q"}), nid(s, "layer"), 1); },
+       [](Scene& s, Transaction& tx) {
+         for (std::string_view id : {"q", "c", "e", "i"}) tx.move(nid(s, id), nid(s, "layer"), 1);
+       }},
+      {"move to an index past a node that moves",
+       [](Scene& s, Transaction& tx) { tx.move_to_each(nids(s, {"e", "a", "p"}), nid(s, "layer"), 4); },
+       [](Scene& s, Transaction& tx) {
+         for (std::string_view id : {"p", "a", "e"}) tx.move(nid(s, id), nid(s, "layer"), 4);
+       }},
+      {"move to an index past the children",
+       [](Scene& s, Transaction& tx) { tx.move_to_each(nids(s, {"a", "b"}), nid(s, "layer2"), 2); },
+       [](Scene& s, Transaction& tx) {
+         for (std::string_view id : {"b", "a"}) tx.move(nid(s, id), nid(s, "layer2"), 2);
+       }},
       {"move out before the groups",
        [](Scene& s, Transaction& tx) {
          tx.move_before_each({{nid(s, "b"), nid(s, "g1")}, {nid(s, "c"), nid(s, "g1")}, {nid(s, "f"), nid(s, "g2")},
@@ -213,6 +228,7 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       {"Ungroup", [](Scene& s) { return ungroup(s, nids(s, {"g3", "g1", "a", "g2"})).ok; }},
       {"Make Clipping Mask", [](Scene& s) { return clip_make(s, nids(s, {"a", "b", "e", "i"}), "gm", "cm").ok; }},
       {"Bring to Front", [](Scene& s) { return bring_to_front(s, nids(s, {"a", "f", "e", "h", "b"})); }},
+      {"Send to Back", [](Scene& s) { return send_to_back(s, nids(s, {"i", "f", "e", "c", "h", "g3"})); }},
   };
   // As the commands made their edits one at a time.
   const char* const expected[] = {
@@ -286,6 +302,15 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       "16<ellipse id=e cx=20 cy=20 rx=3 ry=2 stroke=black stroke-width=2 fill=none>,"
       "8<rect id=a x=1 y=1 width=5 height=5 fill=red>,),26<g id=layer2>(27<rect id=p width=1 height=1>,"
       "28<rect id=q x=2 width=1 height=1>,),),) selected:",
+      "1(2<svg xmlns=http://www.w3.org/2000/svg width=100 height=100>(4<defs id=d>,"
+      "6<g id=layer>(23<rect id=i x=50 width=3 height=3 stroke=blue>,"
+      "16<ellipse id=e cx=20 cy=20 rx=3 ry=2 stroke=black stroke-width=2 fill=none>,"
+      "8<rect id=a x=1 y=1 width=5 height=5 fill=red>,"
+      "10<g id=g1 transform=translate(10,0) opacity=0.5>(11<title>(),14<circle id=c cx=2 cy=2 r=2>,"
+      "13<rect id=b width=4 height=4>,),18<g id=g2>(19<rect id=f x=30 width=3 height=3>,"
+      "20<g id=g3 transform=scale(2)>(21<rect id=h x=40 width=2 height=2>,),),),"
+      "26<g id=layer2>(27<rect id=p width=1 height=1>,"
+      "28<rect id=q x=2 width=1 height=1>,),),) selected:",
   };
   for (std::size_t k = 0; k < std::size(commands); ++k) {
     const auto& [label, run] = commands[k];
@@ -345,6 +370,7 @@ TEST(SiblingBatches, steps_over_many_siblings_renumber_each_about_once) {
          return clip_make(s, sel, "gm", "cm").ok;
        }},
       {"Bring to Front", false, [](Scene& s, const std::vector<std::uint64_t>& sel) { return bring_to_front(s, sel); }},
+      {"Send to Back", false, [](Scene& s, const std::vector<std::uint64_t>& sel) { return send_to_back(s, sel); }},
       {"Ungroup", true, [](Scene& s, const std::vector<std::uint64_t>& sel) { return ungroup(s, sel).ok; }},
   };
   for (const auto& [label, grouped, run] : steps) {
