@@ -321,7 +321,7 @@ void InsertNodesChange::collect(IdSet& ids) const {
 }
 
 void ReplaceNodeChange::apply(NodeLookup& nodes) {
-  if (holder.size() == 1) nodes.swap_child(parent_id, index, old_id, holder.front());
+  if (holder.size() == 1) nodes.swap_child(parent_id, index, node_id, holder.front());
 }
 
 void ReplaceNodeChange::unapply(NodeLookup& nodes) {
@@ -329,8 +329,7 @@ void ReplaceNodeChange::unapply(NodeLookup& nodes) {
 }
 
 void ReplaceNodeChange::collect(IdSet& ids) const {
-  ids.insert(parent_id);
-  ids.insert(old_id);
+  NodeSlotChange::collect(ids);
   ids.insert(new_id);
 }
 

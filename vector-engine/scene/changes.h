@@ -222,14 +222,10 @@ class RemoveNodesChange : public InsertNodesChange {
 
 // One node put in another's place: the child at `index` of `parent_id` and
 // the node in `holder` trade places, so no sibling moves. Applied, the
-// child is `new_id`; unapplied, `old_id`.
-class ReplaceNodeChange : public Change {
+// child is `new_id`; unapplied, `node_id`.
+class ReplaceNodeChange : public NodeSlotChange {
  public:
-  std::uint64_t parent_id = 0;
-  std::size_t index = 0;
-  std::uint64_t old_id = 0;
   std::uint64_t new_id = 0;
-  std::vector<Node> holder;
 
   void apply(NodeLookup& nodes) override;
   void unapply(NodeLookup& nodes) override;

@@ -592,7 +592,7 @@ std::uint64_t Transaction::replace(std::uint64_t id, Node node) {
   auto change = std::make_unique<ReplaceNodeChange>();
   change->parent_id = parent_id;
   change->index = index;
-  change->old_id = id;
+  change->node_id = id;
   change->new_id = node.id;
   change->holder.push_back(std::move(node));
   const std::uint64_t new_id = change->new_id;
