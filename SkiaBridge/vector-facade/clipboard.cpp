@@ -249,7 +249,7 @@ std::optional<std::string> VectorClipboard::cutSelectionSVG(const std::vector<st
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return text;
     svgscene::Transaction tx = master()->begin("Cut Elements");
-    for (const std::uint64_t id : wexo_with_area_partners(*master(), ids)) tx.remove(id);
+    tx.remove_each(wexo_with_area_partners(*master(), ids));
     tx.set_selection({});
     if (tx.changes.changes.empty()) {
       tx.rollback();
@@ -300,14 +300,14 @@ std::vector<std::string> VectorClipboard::pasteSVG(std::string_view svg, std::op
       wexo_strip_nids(clone);
       clones.push_back(std::move(clone));
     }
-    std::vector<std::uint64_t> inserted;
+    // Put in as one batch: above one another from `index` on.
+    std::vector<std::pair<std::size_t, Node>> placed;
+    placed.reserve(clones.size());
     for (Node& clone : clones) {
       wexo_relink_clone_refs(clone, map);
-      const std::uint64_t id = tx.insert(parent, index, std::move(clone));
-      if (id == 0) continue;
-      ++index;
-      inserted.push_back(id);
+      placed.emplace_back(index++, std::move(clone));
     }
+    const std::vector<std::uint64_t> inserted = tx.insert_each(parent, std::move(placed));
 
     if (where == "top" && center && !inserted.empty()) {
       svgscene::Rect bounds;

@@ -82,7 +82,7 @@ bool VectorEdit::deleteSelection(const std::vector<std::string>& nids) {
   if (ids.empty()) return false;
   session_.transforms().closePreview();
   svgscene::Transaction tx = master()->begin("Delete Elements");
-  for (const std::uint64_t id : wexo_top_level(*master(), wexo_with_area_partners(*master(), ids))) tx.remove(id);
+  tx.remove_each(wexo_top_level(*master(), wexo_with_area_partners(*master(), ids)));
   tx.set_selection({});
   if (tx.changes.changes.empty()) return false;
   master()->commit(tx);

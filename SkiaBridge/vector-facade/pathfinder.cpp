@@ -263,13 +263,14 @@ std::vector<std::string> VectorPathfinder::pathfinder(const std::vector<std::str
       attrs.emplace_back("d", text);
       attrs.emplace_back("fill-rule", "evenodd");
       attrs.emplace_back("style", "pointer-events:inherit");
-      tx.remove(reference_id);
-      result = tx.insert(parent, index, svgscene::make_element("path", attrs));
+      result = tx.replace(reference_id, svgscene::make_element("path", attrs));
       if (result == 0) return {};
     }
+    std::vector<std::uint64_t> gone;
     for (const Operand& operand : operands) {
-      if (operand.id != reference_id) tx.remove(operand.id);
+      if (operand.id != reference_id) gone.push_back(operand.id);
     }
+    tx.remove_each(gone);
     tx.set_selection({result});
     if (tx.changes.changes.empty()) return {};
     master()->commit(tx);
@@ -394,7 +395,9 @@ std::vector<std::string> VectorPathfinder::pathfinderEx(const std::vector<std::s
       if (id != 0) inserted.push_back(id);
     }
     if (inserted.empty()) return {};
-    for (const Operand& operand : operands) tx.remove(operand.id);
+    std::vector<std::uint64_t> gone;
+    for (const Operand& operand : operands) gone.push_back(operand.id);
+    tx.remove_each(gone);
     tx.set_selection(inserted);
     master()->commit(tx);
     return nids_array(*master(), inserted);

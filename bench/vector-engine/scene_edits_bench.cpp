@@ -6,7 +6,12 @@
 // - a colour set on every element and then set back in the same step, as a
 //   live colour preview that returns to where it started does;
 // - the palettes' record of the whole selection;
-// - undo and redo of the insertion step.
+// - undo and redo of the insertion step;
+// - one step of many single inserts, removals and moves in the middle of the
+//   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
+//   Mask, Bring to Front, Send to Back and Bring Forward of every other
+//   element, each alone and with its undo and redo; Delete, Duplicate and
+//   Paste in Back also through the vector facade, as the window asks them.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -16,21 +21,31 @@
 #include <utility>
 #include <vector>
 
+#include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/clipboard.h"
+#include "SkiaBridge/vector-facade/edit.h"
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
+#include "vector-engine/commands/stacking_order.h"
+#include "vector-engine/objects/clipping_masks.h"
+#include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/grouping.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/transaction.h"
 
 namespace {
 
-// One layer of `count` rects, alternately filled red and blue.
-std::string layer_text(int count) {
+// One layer of `count` rects, alternately filled red and blue; with
+// `grouped`, each pair of them in a group.
+std::string layer_text(int count, bool grouped = false) {
   std::string out = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="layer1">)";
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
+    if (grouped && i % 2 == 0) out += "<g id=\"g" + n + "\">";
     out += "<rect id=\"r" + n + "\" x=\"" + std::to_string(i % 100 * 20) + "\" y=\"" + std::to_string(i / 100 * 20) +
            "\" width=\"15\" height=\"15\" fill=\"" + (i % 2 ? "#c00000" : "#0000c0") + "\"/>";
+    if (grouped && i % 2 == 1) out += "</g>";
   }
   return out + "</g></svg>";
 }
@@ -40,7 +55,7 @@ struct Layer {
   std::uint64_t layer = 0;
   std::vector<std::uint64_t> elements;
 
-  explicit Layer(int count) : scene(svgscene::parse_svg(layer_text(count))) {
+  explicit Layer(int count, bool grouped = false) : scene(svgscene::parse_svg(layer_text(count, grouped))) {
     const svgscene::Node* svg = scene.svg_root();
     for (const svgscene::Node& child : svg->children) {
       if (child.type == svgscene::NodeType::element) layer = child.id;
@@ -131,7 +146,138 @@ void BM_SelectionReport(benchmark::State& state) {
   per_element(state, static_cast<std::size_t>(count));
 }
 
+// Every other element of the layer, as a selection spread over it.
+std::vector<std::uint64_t> every_other(const Layer& l) {
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < l.elements.size(); i += 2) ids.push_back(l.elements[i]);
+  return ids;
+}
+
+using Step = bool (*)(Layer&);
+
+bool delete_elements(Layer& l) {
+  svgscene::Transaction tx = l.scene.begin("Delete Elements");
+  tx.remove_each(every_other(l));
+  l.scene.commit(tx);
+  return l.scene.find(l.layer)->children.size() == l.elements.size() - every_other(l).size();
+}
+
+bool convert_to_path(Layer& l) {
+  return svgscene::convert_to_path(l.scene, every_other(l), nullptr).converted ==
+         static_cast<int>(every_other(l).size());
+}
+
+bool group_elements(Layer& l) { return svgscene::group(l.scene, every_other(l), l.layer, "g1").ok; }
+
+bool ungroup_elements(Layer& l) { return svgscene::ungroup(l.scene, l.elements).ok; }
+
+bool make_clipping_mask(Layer& l) { return svgscene::clip_make(l.scene, every_other(l), "g1", "c1").ok; }
+
+bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_other(l)); }
+
+bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
+
+bool send_to_back(Layer& l) { return svgscene::send_to_back(l.scene, every_other(l)); }
+
+// The step alone (range 1: with its undo and redo) on a fresh layer each
+// time; range 2 makes the layer of grouped pairs.
+void BM_Step(benchmark::State& state, Step step) {
+  const int count = static_cast<int>(state.range(0));
+  const bool undo_redo = state.range(1) != 0;
+  const bool grouped = state.range(2) != 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Layer l(count, grouped);
+    state.ResumeTiming();
+    const bool done = step(l);
+    if (undo_redo) {
+      l.scene.undo();
+      l.scene.redo();
+    }
+    state.PauseTiming();
+    if (!done) state.SkipWithError("the step did not do its work");
+    state.ResumeTiming();
+  }
+  per_element(state, static_cast<std::size_t>(count));
+}
+
+// The same layer with nids, in the facade; every other nid selected, and
+// a clipboard text of as many rects.
+struct FacadeLayer {
+  skiabridge::WexoSkiaModel model;
+  std::vector<std::string> selected;
+  std::string clipboard = R"(<svg xmlns="http://www.w3.org/2000/svg">)";
+
+  explicit FacadeLayer(int count) {
+    std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="layer1">)";
+    for (int i = 1; i <= count; ++i) {
+      const std::string n = std::to_string(i);
+      text += "<rect id=\"r" + n + "\" data-wexo-nid=\"" + n + "\" x=\"" + std::to_string(i % 100 * 20) + "\" y=\"" +
+              std::to_string(i / 100 * 20) + "\" width=\"15\" height=\"15\" fill=\"#c00000\"/>";
+      if (i % 2 == 1) {
+        selected.push_back(n);
+        clipboard += "<rect x=\"" + std::to_string(i % 100 * 20) + "\" width=\"15\" height=\"15\"/>";
+      }
+    }
+    model.loadMasterSVG(text + "</g></svg>");
+    clipboard += "</svg>";
+  }
+};
+
+using FacadeStep = bool (*)(FacadeLayer&);
+
+bool facade_delete(FacadeLayer& f) { return f.model.edits().deleteSelection(f.selected); }
+
+bool facade_duplicate(FacadeLayer& f) { return !f.model.edits().duplicateSelection(f.selected, 0, 0).empty(); }
+
+bool facade_paste_in_back(FacadeLayer& f) {
+  return f.model.clipboard().pasteSVG(f.clipboard, std::nullopt, "back", "1", std::nullopt, std::nullopt).size() ==
+         f.selected.size();
+}
+
+void BM_FacadeStep(benchmark::State& state, FacadeStep step) {
+  const int count = static_cast<int>(state.range(0));
+  const bool undo_redo = state.range(1) != 0;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    state.PauseTiming();
+    FacadeLayer f(count);
+    state.ResumeTiming();
+    bool done = step(f);
+    if (undo_redo) done = f.model.undo() && f.model.redo() && done;
+    state.PauseTiming();
+    if (!done) state.SkipWithError("the step did not do its work");
+    state.ResumeTiming();
+  }
+  per_element(state, static_cast<std::size_t>(count));
+}
+
 }  // namespace
+
+#define SCENE_STEP(name, fn, grouped)                                                            \
+  BENCHMARK_CAPTURE(BM_Step, name, fn)                                                           \
+      ->ArgNames({"elements", "undo_redo", "grouped"})                                           \
+      ->Args({1000, 0, grouped})->Args({10000, 0, grouped})                                      \
+      ->Args({1000, 1, grouped})->Args({10000, 1, grouped})                                      \
+      ->Unit(benchmark::kMillisecond)
+SCENE_STEP(Delete, delete_elements, 0);
+SCENE_STEP(ConvertToPath, convert_to_path, 0);
+SCENE_STEP(Group, group_elements, 0);
+SCENE_STEP(Ungroup, ungroup_elements, 1);
+SCENE_STEP(MakeClippingMask, make_clipping_mask, 0);
+SCENE_STEP(BringToFront, bring_to_front, 0);
+SCENE_STEP(BringForward, bring_forward, 0);
+SCENE_STEP(SendToBack, send_to_back, 0);
+
+#define FACADE_STEP(name, fn)                                                                              \
+  BENCHMARK_CAPTURE(BM_FacadeStep, name, fn)                                                               \
+      ->ArgNames({"elements", "undo_redo"})                                                                \
+      ->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})                                 \
+      ->Unit(benchmark::kMillisecond)
+FACADE_STEP(Delete, facade_delete);
+FACADE_STEP(Duplicate, facade_duplicate);
+FACADE_STEP(PasteInBack, facade_paste_in_back);
 
 BENCHMARK(BM_InsertAfterEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -140,7 +140,7 @@ OutlineResult create_text_outlines(Scene& scene, const std::vector<std::uint64_t
     const std::vector<OutlinePiece> pieces = text_outline_pieces(scene.root, *text);
     std::uint64_t parent_id = 0;
     std::size_t index = 0;
-    if (pieces.empty() || !find_parent_index(scene.root, id, &parent_id, &index)) {
+    if (pieces.empty() || !scene.find_parent_index(id, &parent_id, &index)) {
       ++result.skipped;
       continue;
     }
@@ -149,8 +149,7 @@ OutlineResult create_text_outlines(Scene& scene, const std::vector<std::uint64_t
       if (!dropped(attr)) group.attrs.push_back(make_attr(attr.qname, attr.value));
     }
     for (const OutlinePiece& piece : pieces) group.children.push_back(outline_path(*text, piece, next_id));
-    const std::uint64_t group_id = txn.insert(parent_id, index, std::move(group));
-    txn.remove(id);
+    const std::uint64_t group_id = txn.replace(id, std::move(group));
     result.groups.push_back(group_id);
     ++result.converted;
   }

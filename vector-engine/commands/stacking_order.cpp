@@ -1,6 +1,7 @@
 #include "vector-engine/commands/stacking_order.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "vector-engine/effects/document_order.h"
@@ -37,21 +38,50 @@ bool is_fixed_child(const Node& node) {
 
 bool bring_to_front(Scene& scene, const std::vector<std::uint64_t>& ids) {
   Transaction tx = scene.begin("Move to top");
+  // Moves in one parent leave every other parent's children where they
+  // are, so each parent's are made as one batch.
+  std::vector<std::uint64_t> parents;
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> moving;
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     Place place;
-    if (locate(scene, *it, &place)) tx.move(*it, place.parent, place.parent_node->children.size());
+    if (!locate(scene, *it, &place)) continue;
+    std::vector<std::uint64_t>& list = moving[place.parent];
+    if (list.empty()) parents.push_back(place.parent);
+    list.push_back(*it);
   }
+  for (std::uint64_t parent : parents) tx.move_each(moving[parent], parent);
   return commit_changed(scene, tx);
 }
 
 bool send_to_back(Scene& scene, const std::vector<std::uint64_t>& ids) {
   Transaction tx = scene.begin("Send to Back");
-  for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+  // Each parent's nodes as one batch, as Bring to Front makes them; a fixed
+  // child among them changes the place of the others, so those parents'
+  // nodes go one by one.
+  std::vector<std::uint64_t> parents;
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> moving;
+  std::unordered_set<std::uint64_t> one_by_one;
+  for (std::uint64_t id : ids) {
     Place place;
-    if (!locate(scene, *it, &place)) continue;
-    const std::vector<Node>& siblings = place.parent_node->children;
-    const auto first = std::find_if(siblings.begin(), siblings.end(), [](const Node& n) { return !is_fixed_child(n); });
-    tx.move(*it, place.parent, static_cast<std::size_t>(first - siblings.begin()));
+    if (!locate(scene, id, &place)) continue;
+    std::vector<std::uint64_t>& list = moving[place.parent];
+    if (list.empty()) parents.push_back(place.parent);
+    list.push_back(id);
+    if (is_fixed_child(place.parent_node->children[place.index])) one_by_one.insert(place.parent);
+  }
+  for (std::uint64_t parent : parents) {
+    const std::vector<std::uint64_t>& list = moving[parent];
+    if (one_by_one.count(parent) == 0) {
+      const std::vector<Node>& siblings = scene.find(parent)->children;
+      const auto first = std::find_if(siblings.begin(), siblings.end(), [](const Node& n) { return !is_fixed_child(n); });
+      tx.move_to_each(list, parent, static_cast<std::size_t>(first - siblings.begin()));
+      continue;
+    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      const std::vector<Node>& siblings = scene.find(parent)->children;
+      const auto first = std::find_if(siblings.begin(), siblings.end(), [](const Node& n) { return !is_fixed_child(n); });
+      tx.move(*it, parent, static_cast<std::size_t>(first - siblings.begin()));
+    }
   }
   return commit_changed(scene, tx);
 }

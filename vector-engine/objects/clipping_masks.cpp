@@ -15,10 +15,10 @@ bool same_matrix(const Mat3& m, const Mat3& n) {
   return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.e == n.e && m.f == n.f;
 }
 
-// Moves the node to (parent, index) and gives it the transform that keeps it
-// where it was drawn, when its old and new parents map differently.
-void move_keeping_look(Scene& scene, Transaction& tx, std::uint64_t id, std::uint64_t new_parent, std::size_t index,
-                       const Mat3& new_parent_world) {
+// Gives the node the transform that keeps it where it was drawn once it is
+// under a parent that maps as `new_parent_world`, when its old one maps
+// differently.
+void keep_look(Scene& scene, Transaction& tx, std::uint64_t id, const Mat3& new_parent_world) {
   std::uint64_t old_parent = 0;
   std::size_t old_index = 0;
   if (scene.find_parent_index(id, &old_parent, &old_index)) {
@@ -29,6 +29,11 @@ void move_keeping_look(Scene& scene, Transaction& tx, std::uint64_t id, std::uin
       }
     }
   }
+}
+
+void move_keeping_look(Scene& scene, Transaction& tx, std::uint64_t id, std::uint64_t new_parent, std::size_t index,
+                       const Mat3& new_parent_world) {
+  keep_look(scene, tx, id, new_parent_world);
   tx.move(id, new_parent, index);
 }
 
@@ -64,9 +69,21 @@ MaskResult clip_make(Scene& scene, const std::vector<std::uint64_t>& ids, std::s
   // The group adds no transform: its children and the clip shape (which
   // userSpaceOnUse draws in the group's space) keep their look against it.
   const Mat3 group_world = world_transform(scene, group);
+  // The moves wait to be made together; a node inside one that waits reads
+  // its parent's look after it.
+  std::vector<std::uint64_t> held;
+  std::unordered_set<std::uint64_t> holding;
   for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
-    move_keeping_look(scene, tx, ordered[i], group, scene.find(group)->children.size(), group_world);
+    if (lies_within(scene, ordered[i], holding)) {
+      tx.move_each(held, group);
+      held.clear();
+      holding.clear();
+    }
+    keep_look(scene, tx, ordered[i], group_world);
+    held.push_back(ordered[i]);
+    holding.insert(ordered[i]);
   }
+  tx.move_each(held, group);
   std::uint64_t defs = 0;
   if (const std::optional<std::uint64_t> found = find_defs(scene)) {
     defs = *found;

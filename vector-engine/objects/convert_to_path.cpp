@@ -32,8 +32,7 @@ ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_
     erase_attr_in_place(copy, "data-wexo-nid");
     put_attr_in_place(copy, "d", d);
     if (node->attr("id").empty() && next_id) put_attr_in_place(copy, "id", next_id());
-    const std::uint64_t inserted = tx.insert(parent, index, std::move(copy));
-    tx.remove(id);
+    const std::uint64_t inserted = tx.replace(id, std::move(copy));
     result.ids.push_back(inserted);
     ++result.converted;
   }

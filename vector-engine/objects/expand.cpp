@@ -213,8 +213,7 @@ ExpandResult expand_selection(Scene& scene, const std::vector<std::uint64_t>& se
       if (!own_id.empty()) set_node_attr(replacement, "id", own_id);
       if (!opacity.empty()) set_node_attr(replacement, "opacity", opacity);
     }
-    const std::uint64_t inserted = tx.insert(parent, index, std::move(replacement));
-    tx.remove(id);
+    const std::uint64_t inserted = tx.replace(id, std::move(replacement));
     result.ids.push_back(inserted);
   }
   result.count = static_cast<std::int32_t>(result.ids.size());

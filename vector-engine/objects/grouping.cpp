@@ -126,6 +126,14 @@ bool painted_children_overlap(Scene& scene, const std::vector<std::uint64_t>& ch
 
 }  // namespace
 
+bool lies_within(Scene& scene, std::uint64_t id, const std::unordered_set<std::uint64_t>& nodes) {
+  if (nodes.empty()) return false;
+  for (std::uint64_t at = id;;) {
+    if (nodes.count(at) != 0) return true;
+    if (!scene.find_parent_index(at, &at, nullptr)) return false;
+  }
+}
+
 void push_transform_down(Transaction& tx, const Mat3& group, std::uint64_t id) {
   const Node* node = tx.scene->find(id);
   if (node == nullptr) return;
@@ -155,14 +163,25 @@ GroupResult group(Scene& scene, const std::vector<std::uint64_t>& ids, std::uint
       tx.insert(layer, scene.find(layer)->children.size(), make_container_element("g", {{"id", std::string(id_text)}}));
   const Mat3 group_world = world_transform(scene, group_id);
   const std::optional<Mat3> into_group = renderer::inverse_of(group_world);
+  // The moves wait to be made together; a node inside one that waits reads
+  // its parent's look after it.
+  std::vector<std::uint64_t> held;
+  std::unordered_set<std::uint64_t> holding;
   for (std::uint64_t id : ordered) {
+    if (lies_within(scene, id, holding)) {
+      tx.move_each(held, group_id);
+      held.clear();
+      holding.clear();
+    }
     std::uint64_t parent = 0;
     std::size_t index = 0;
     if (!scene.find_parent_index(id, &parent, &index)) continue;
     const Mat3 parent_world = world_transform(scene, parent);
     if (into_group && !same_matrix(parent_world, group_world)) push_transform_down(tx, *into_group * parent_world, id);
-    tx.move(id, group_id, scene.find(group_id)->children.size());
+    held.push_back(id);
+    holding.insert(id);
   }
+  tx.move_each(held, group_id);
   tx.set_selection({group_id});
   scene.commit(tx);
   result.ok = true;
@@ -180,7 +199,21 @@ UngroupResult ungroup(Scene& scene, const std::vector<std::uint64_t>& ids) {
   Transaction tx = scene.begin("Ungroup Elements");
   bool changed = false;
   bool left_whole = false;
+  // Children wait to move out before their groups, and the groups to go,
+  // so that each is made as one batch; a group inside one that waits is
+  // taken apart after them.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> held_moves;
+  std::vector<std::uint64_t> held_groups;
+  std::unordered_set<std::uint64_t> holding;
+  const auto flush = [&] {
+    tx.move_before_each(held_moves);
+    tx.remove_each(held_groups);
+    held_moves.clear();
+    held_groups.clear();
+    holding.clear();
+  };
   for (std::uint64_t id : sort_by_child_order(scene, kept)) {
+    if (lies_within(scene, id, holding)) flush();
     const Node* node = scene.find(id);
     if (node == nullptr) continue;
     if (!is_group(*node)) {
@@ -210,18 +243,17 @@ UngroupResult ungroup(Scene& scene, const std::vector<std::uint64_t>& ids) {
       target = tx.insert(parent, index, make_container_element("g", {{"opacity", format_number_g(opacity)}}));
       if (target == 0) target = parent;
     }
-    for (std::uint64_t child : children) {
-      if (target == parent) {
-        scene.find_parent_index(id, &parent, &index);
-        tx.move(child, parent, index);
-      } else {
-        tx.move(child, target, scene.find(target)->children.size());
-      }
-      result.ids.push_back(child);
+    if (target == parent) {
+      for (std::uint64_t child : children) held_moves.push_back({child, id});
+    } else {
+      tx.move_each(children, target);
     }
-    tx.remove(id);
+    result.ids.insert(result.ids.end(), children.begin(), children.end());
+    held_groups.push_back(id);
+    holding.insert(id);
     changed = true;
   }
+  flush();
   if (left_whole) {
     result.notice = "A group with a clipping path, mask or filter was left whole; release or remove it first.";
   }

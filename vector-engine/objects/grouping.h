@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "vector-engine/geometry/mat3.h"
@@ -50,6 +51,11 @@ UngroupResult ungroup(Scene& scene, const std::vector<std::uint64_t>& ids);
 // Two or more elements: make. One "g": release when it has a "clip-path",
 // else make when it holds more than one element besides titles.
 ClipCaps clip_caps(Scene& scene, const std::vector<std::uint64_t>& ids);
+
+// Whether `id` is one of `nodes` or lies inside one. Commands that hold back
+// their moves to make them as one batch ask it before they read a place or
+// a look that a held move would change.
+bool lies_within(Scene& scene, std::uint64_t id, const std::unordered_set<std::uint64_t>& nodes);
 
 // Sets the node's "transform" to `group` × its own transform.
 void push_transform_down(Transaction& tx, const Mat3& group, std::uint64_t id);

@@ -88,16 +88,15 @@ OutlineStrokeResult outline_stroke(Scene& scene, const std::vector<std::uint64_t
     if (!fill_path) {
       if (!own_id.empty()) stroke_path.find_attr("id")->value = own_id;
       if (!opacity.empty()) stroke_path.attrs.push_back(make_attr("opacity", opacity));
-      inserted = tx.insert(parent, index, std::move(stroke_path));
+      inserted = tx.replace(id, std::move(stroke_path));
     } else {
       Pairs group_pairs{{"id", next_id()}};
       add_if(group_pairs, "opacity", opacity);
       Node group = make_container_element("g", group_pairs);
       group.children.push_back(std::move(*fill_path));
       group.children.push_back(std::move(stroke_path));
-      inserted = tx.insert(parent, index, std::move(group));
+      inserted = tx.replace(id, std::move(group));
     }
-    tx.remove(id);
     result.ids.push_back(inserted);
     ++result.outlined;
   }

@@ -119,12 +119,11 @@ ResetBBoxResult reset_bounding_box(Scene& scene, const std::vector<std::uint64_t
     put_attr_in_place(copy, "d", d);
     if (width) put_attr_in_place(copy, "stroke-width", *width);
     if (node->attr("id").empty() && next_id) put_attr_in_place(copy, "id", next_id());
-    const std::uint64_t inserted = tx.insert(parent, index, std::move(copy));
+    const std::uint64_t inserted = tx.replace(id, std::move(copy));
     if (inserted == 0) {
       keep(id);
       continue;
     }
-    tx.remove(id);
     listed.push_back(inserted);
     ++result.reset;
   }

@@ -37,8 +37,7 @@ ScissorResult scissor_begin(Scene& scene, std::uint64_t id, int segment, const I
   if (is_path) {
     tx.set_attr(id, "d", cut.first);
   } else {
-    kept = tx.insert(parent, index, fresh_piece(cut.first));
-    tx.remove(id);
+    kept = tx.replace(id, fresh_piece(cut.first));
   }
   if (!cut.second.empty()) {
     Node piece = fresh_piece(cut.second);

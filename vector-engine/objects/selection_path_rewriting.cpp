@@ -116,8 +116,7 @@ DistortResult rewrite_selection_paths(Scene& scene, const std::vector<std::uint6
       continue;
     }
     Node path = replacement_path(*node, job.d);
-    const std::uint64_t inserted = tx.insert(parent, index, std::move(path));
-    tx.remove(id);
+    const std::uint64_t inserted = tx.replace(id, std::move(path));
     selection.push_back(inserted);
     ++result.changed;
   }

@@ -68,12 +68,11 @@ SubdivideResult subdivide_paths(Scene& scene, const std::vector<std::uint64_t>& 
     }
     if (!has_id && next_id) path.attrs.push_back(make_attr("id", next_id()));
     path.attrs.push_back(make_attr("d", split));
-    const std::uint64_t inserted = tx.insert(parent, index, std::move(path));
+    const std::uint64_t inserted = tx.replace(id, std::move(path));
     if (inserted == 0) {
       listed.push_back(id);
       continue;
     }
-    tx.remove(id);
     listed.push_back(inserted);
     ++result.changed;
   }

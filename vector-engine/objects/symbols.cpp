@@ -369,8 +369,7 @@ BreakLinkResult break_link_to_symbol(Scene& scene, const std::vector<std::uint64
     std::uint64_t parent = 0;
     std::size_t index = 0;
     if (!scene.find_parent_index(r.instance, &parent, &index)) continue;
-    tx.remove(r.instance);
-    result.ids.push_back(tx.insert(parent, index, std::move(r.group)));
+    result.ids.push_back(tx.replace(r.instance, std::move(r.group)));
     ++result.count;
   }
   if (result.ids.empty()) {

@@ -320,6 +320,48 @@ void InsertNodesChange::collect(IdSet& ids) const {
   ids.insert(node_ids.begin(), node_ids.end());
 }
 
+void ReplaceNodeChange::apply(NodeLookup& nodes) {
+  if (holder.size() == 1) nodes.swap_child(parent_id, index, node_id, holder.front());
+}
+
+void ReplaceNodeChange::unapply(NodeLookup& nodes) {
+  if (holder.size() == 1) nodes.swap_child(parent_id, index, new_id, holder.front());
+}
+
+void ReplaceNodeChange::collect(IdSet& ids) const {
+  NodeSlotChange::collect(ids);
+  ids.insert(new_id);
+}
+
+void MoveNodesChange::shift(NodeLookup& nodes, const std::vector<Side>& out, const std::vector<Side>& in) const {
+  for (const Side& side : out) {
+    const Node* parent = nodes.find(side.parent_id);
+    if (parent == nullptr || side.places.empty() || side.places.back() >= parent->children.size()) return;
+  }
+  for (const Side& side : in) {
+    if (nodes.find(side.parent_id) == nullptr) return;
+  }
+  std::vector<Node> moving(node_ids.size());
+  std::vector<Node> taken;
+  for (const Side& side : out) {
+    if (!nodes.take_children(side.parent_id, side.places, &taken)) continue;
+    for (std::size_t j = 0; j < taken.size(); ++j) moving[side.order[j]] = std::move(taken[j]);
+  }
+  std::vector<Node> arriving;
+  for (const Side& side : in) {
+    arriving.clear();
+    arriving.reserve(side.order.size());
+    for (std::size_t k : side.order) arriving.push_back(std::move(moving[k]));
+    nodes.insert_children(side.parent_id, side.places, arriving);
+  }
+}
+
+void MoveNodesChange::collect(IdSet& ids) const {
+  for (const Side& side : from) ids.insert(side.parent_id);
+  for (const Side& side : to) ids.insert(side.parent_id);
+  ids.insert(node_ids.begin(), node_ids.end());
+}
+
 void ReorderNodeChange::apply(NodeLookup& nodes) { move_child(nodes, from, to); }
 
 void ReorderNodeChange::unapply(NodeLookup& nodes) { move_child(nodes, to, from); }

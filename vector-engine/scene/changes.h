@@ -30,6 +30,9 @@ enum class ChangeKind : std::int32_t {
   change_set = 5,
   set_attr_run = 6,
   insert_nodes = 7,
+  remove_nodes = 8,
+  replace_node = 9,
+  move_nodes = 10,
 };
 
 class Change {
@@ -206,6 +209,54 @@ class InsertNodesChange : public Change {
   void unapply(NodeLookup& nodes) override;
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::insert_nodes; }
+};
+
+// Nodes removed together from one parent, at rising child places counted
+// with all of them in: InsertNodesChange the other way round.
+class RemoveNodesChange : public InsertNodesChange {
+ public:
+  void apply(NodeLookup& nodes) override { InsertNodesChange::unapply(nodes); }
+  void unapply(NodeLookup& nodes) override { InsertNodesChange::apply(nodes); }
+  ChangeKind kind() const override { return ChangeKind::remove_nodes; }
+};
+
+// One node put in another's place: the child at `index` of `parent_id` and
+// the node in `holder` trade places, so no sibling moves. Applied, the
+// child is `new_id`; unapplied, `node_id`.
+class ReplaceNodeChange : public NodeSlotChange {
+ public:
+  std::uint64_t new_id = 0;
+
+  void apply(NodeLookup& nodes) override;
+  void unapply(NodeLookup& nodes) override;
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::replace_node; }
+};
+
+// Nodes that leave their parents and arrive at others (or the same) in one
+// pass per parent. Each side lists, per parent, the rising child places the
+// nodes hold there (counted with all of them in) and, for each place, the
+// node's position in `node_ids`.
+class MoveNodesChange : public Change {
+ public:
+  struct Side {
+    std::uint64_t parent_id = 0;
+    std::vector<std::size_t> places;
+    std::vector<std::size_t> order;
+  };
+  std::vector<Side> from;
+  std::vector<Side> to;
+  std::vector<std::uint64_t> node_ids;
+
+  void apply(NodeLookup& nodes) override { shift(nodes, from, to); }
+  void unapply(NodeLookup& nodes) override { shift(nodes, to, from); }
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::move_nodes; }
+
+ private:
+  // Takes the nodes out at `out` and puts them in at `in`; nothing when a
+  // parent is missing or a place is past its children.
+  void shift(NodeLookup& nodes, const std::vector<Side>& out, const std::vector<Side>& in) const;
 };
 
 struct NodePlace {

@@ -91,7 +91,9 @@ void NodeLookup::drop_subtree(const Node& node) {
 }
 
 void NodeLookup::renumber_children(const Node& parent, std::size_t from, std::size_t end) {
-  for (std::size_t i = from; i < std::min(end, parent.children.size()); ++i) {
+  const std::size_t last = std::min(end, parent.children.size());
+  if (from < last) renumbered_ += last - from;
+  for (std::size_t i = from; i < last; ++i) {
     if (Slot* slot = slots_.find(parent.children[i].id)) slot->index = i;
   }
 }
@@ -217,18 +219,22 @@ bool NodeLookup::insert_children(std::uint64_t parent_id, const std::vector<std:
   const std::size_t total = children.size() + nodes.size();
   if (!rising_below(at, total)) return false;
   if (nodes.empty()) return true;
-  std::vector<Node> merged;
-  merged.reserve(total);
-  std::size_t next = 0;
-  std::size_t old = 0;
-  for (std::size_t place = 0; place < total; ++place) {
-    if (next < at.size() && at[next] == place) {
-      merged.push_back(std::move(nodes[next++]));
+  // Merged from the back within the list's own storage, grown as the
+  // inserts one by one would grow it: the children before the first place
+  // stay where they would have stayed.
+  std::size_t capacity = children.capacity();
+  while (capacity < total) capacity = capacity == 0 ? 1 : 2 * capacity;
+  children.reserve(capacity);
+  std::size_t old = children.size();
+  children.resize(total);
+  std::size_t next = at.size();
+  for (std::size_t place = total; place-- > at.front();) {
+    if (next > 0 && at[next - 1] == place) {
+      children[place] = std::move(nodes[--next]);
     } else {
-      merged.push_back(std::move(children[old++]));
+      children[place] = std::move(children[--old]);
     }
   }
-  children = std::move(merged);
   nodes.clear();
   if (!ambiguous_) {
     renumber_children(*parent, at.front());
@@ -265,6 +271,19 @@ bool NodeLookup::take_children(std::uint64_t parent_id, const std::vector<std::s
     if (parent == root_) remember_root_children();
   }
   *out = std::move(taken);
+  return true;
+}
+
+bool NodeLookup::swap_child(std::uint64_t parent_id, std::size_t index, std::uint64_t id, Node& node) {
+  Node* parent = find(parent_id);
+  if (parent == nullptr || index >= parent->children.size() || parent->children[index].id != id) return false;
+  std::swap(parent->children[index], node);
+  if (ambiguous_) {
+    invalidate();
+  } else {
+    drop_subtree(node);
+    add_subtree(parent->children[index], parent->id, index);
+  }
   return true;
 }
 

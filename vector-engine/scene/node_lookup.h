@@ -57,6 +57,10 @@ class NodeLookup {
   // `out`, in order, in one pass. False, with the tree left, when the parent
   // is missing or the places do not rise within its children.
   bool take_children(std::uint64_t parent_id, const std::vector<std::size_t>& at, std::vector<Node>* out);
+  // Swaps `node` with the child at `index` of `parent_id`, which must have
+  // the id `id`; no sibling moves. False, with `node` left, when there is
+  // no such child.
+  bool swap_child(std::uint64_t parent_id, std::size_t index, std::uint64_t id, Node& node);
   // Moves the child at `from` of `parent_id` to `to` (counted after it has
   // left, clamped to the last place), shifting only the siblings between.
   // False when the parent is missing or has no child at `from`.
@@ -66,6 +70,9 @@ class NodeLookup {
   void invalidate() { built_ = false; }
   // How often the index was built, for tests that check edits keep it.
   std::size_t builds() const { return builds_; }
+  // How many sibling places the edits have renumbered, for tests that check
+  // an edit of many nodes moves each sibling once.
+  std::size_t renumbered() const { return renumbered_; }
 
  private:
   struct Slot {
@@ -109,6 +116,7 @@ class NodeLookup {
   Slots slots_;  // every node but the root
   bool built_ = false;
   std::size_t builds_ = 0;
+  std::size_t renumbered_ = 0;
   bool ambiguous_ = false;  // some id occurs twice: answer by walking
   // The root as indexed, to notice a root replaced by assignment.
   std::uint64_t root_id_ = 0;

@@ -53,6 +53,7 @@ class Scene {
   Node* find(std::uint64_t id) { return lookup_.find(id); }
   const Node* find(std::uint64_t id) const { return lookup_.find(id); }
   void structure_changed() { lookup_.invalidate(); }
+  const NodeLookup& lookup() const { return lookup_; }
   // As root.find_parent_index, through the index: the parent's id and the
   // node's place among its children; false for the root and unknown ids.
   bool find_parent_index(std::uint64_t id, std::uint64_t* parent_id, std::size_t* index) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/worker_pool.h"
@@ -500,6 +502,256 @@ bool Transaction::remove(std::uint64_t id) {
   change->index = index;
   change->node_id = id;
   return record(std::move(change));
+}
+
+namespace {
+
+// Whether a node lies in (or is) one of a set of marked nodes, remembering
+// the paths found clear, so that many nodes under one parent walk it once.
+class MarkedAncestry {
+ public:
+  MarkedAncestry(NodeLookup& lookup, const std::unordered_set<std::uint64_t>& marked)
+      : lookup_(lookup), marked_(marked) {}
+
+  bool within(std::uint64_t id) {
+    path_.clear();
+    for (std::uint64_t at = id;;) {
+      if (clear_.count(at) != 0) break;
+      if (marked_.count(at) != 0) return true;
+      path_.push_back(at);
+      std::uint64_t up = 0;
+      if (!lookup_.find_parent_index(at, &up, nullptr)) break;
+      at = up;
+    }
+    clear_.insert(path_.begin(), path_.end());
+    return false;
+  }
+
+ private:
+  NodeLookup& lookup_;
+  const std::unordered_set<std::uint64_t>& marked_;
+  std::unordered_set<std::uint64_t> clear_;
+  std::vector<std::uint64_t> path_;
+};
+
+// Items grouped by parent in order of first appearance.
+template <typename Item>
+std::vector<std::pair<std::uint64_t, std::vector<Item>>> by_parent(const std::vector<std::pair<std::uint64_t, Item>>& items) {
+  std::vector<std::pair<std::uint64_t, std::vector<Item>>> groups;
+  std::unordered_map<std::uint64_t, std::size_t> slot;
+  for (const auto& [parent, item] : items) {
+    auto [it, fresh] = slot.try_emplace(parent, groups.size());
+    if (fresh) groups.emplace_back(parent, std::vector<Item>{});
+    groups[it->second].second.push_back(item);
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::size_t Transaction::remove_each(const std::vector<std::uint64_t>& ids) {
+  if (!open) return 0;
+  NodeLookup& lookup = scene->lookup_;
+  const std::unordered_set<std::uint64_t> listed(ids.begin(), ids.end());
+  MarkedAncestry ancestry(lookup, listed);
+  std::unordered_set<std::uint64_t> seen;
+  // (index, id) by parent; a node inside another listed one leaves with it.
+  std::vector<std::pair<std::uint64_t, std::pair<std::size_t, std::uint64_t>>> places;
+  for (std::uint64_t id : ids) {
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    if (!seen.insert(id).second || !lookup.find_parent_index(id, &parent, &index)) continue;
+    if (!ancestry.within(parent)) places.push_back({parent, {index, id}});
+  }
+  std::size_t removed = 0;
+  for (auto& [parent, group] : by_parent(places)) {
+    if (group.size() == 1) {
+      removed += remove(group.front().second) ? 1 : 0;
+      continue;
+    }
+    std::sort(group.begin(), group.end());
+    auto change = std::make_unique<RemoveNodesChange>();
+    change->parent_id = parent;
+    for (const auto& [index, id] : group) {
+      change->places.push_back(index);
+      change->node_ids.push_back(id);
+    }
+    removed += group.size();
+    record(std::move(change));
+  }
+  return removed;
+}
+
+std::uint64_t Transaction::replace(std::uint64_t id, Node node) {
+  if (!open) return 0;
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+  if (!scene->lookup_.find_parent_index(id, &parent_id, &index)) return 0;
+  assign_fresh_ids(node, scene->next_id);
+  scene->next_id = std::max(scene->next_id, max_node_id(node) + 1);
+  auto change = std::make_unique<ReplaceNodeChange>();
+  change->parent_id = parent_id;
+  change->index = index;
+  change->node_id = id;
+  change->new_id = node.id;
+  change->holder.push_back(std::move(node));
+  const std::uint64_t new_id = change->new_id;
+  record(std::move(change));
+  return new_id;
+}
+
+std::size_t Transaction::move_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id) {
+  std::vector<NodeMove> moves;
+  moves.reserve(ids.size());
+  for (std::uint64_t id : ids) moves.push_back({id, Where::end, new_parent_id, 0, 0});
+  return move_batch(moves);
+}
+
+std::size_t Transaction::move_to_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id,
+                                      std::size_t index) {
+  std::vector<NodeMove> moves;
+  moves.reserve(ids.size());
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) moves.push_back({*it, Where::at, new_parent_id, index, 0});
+  return move_batch(moves);
+}
+
+std::size_t Transaction::move_before_each(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& moves) {
+  std::vector<NodeMove> list;
+  list.reserve(moves.size());
+  for (const auto& [id, anchor] : moves) list.push_back({id, Where::before, 0, 0, anchor});
+  return move_batch(list);
+}
+
+std::size_t Transaction::move_one_by_one(const std::vector<NodeMove>& moves) {
+  std::size_t done = 0;
+  for (const NodeMove& m : moves) {
+    if (m.where != Where::before) {
+      const Node* parent = scene->find(m.parent);
+      if (parent == nullptr) continue;
+      done += move(m.id, m.parent, m.where == Where::end ? parent->children.size() : m.index) ? 1 : 0;
+      continue;
+    }
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    std::uint64_t from_parent = 0;
+    std::size_t from_index = 0;
+    if (!scene->lookup_.find_parent_index(m.anchor, &parent, &index) ||
+        !scene->lookup_.find_parent_index(m.id, &from_parent, &from_index)) {
+      continue;
+    }
+    // The place is counted after the node has left its own.
+    if (from_parent == parent && from_index < index) --index;
+    done += move(m.id, parent, index) ? 1 : 0;
+  }
+  return done;
+}
+
+std::size_t Transaction::move_batch(const std::vector<NodeMove>& moves) {
+  if (!open) return 0;
+  if (moves.size() < 2) return move_one_by_one(moves);
+  NodeLookup& lookup = scene->lookup_;
+  std::unordered_set<std::uint64_t> moving;
+  for (const NodeMove& m : moves) {
+    if (!moving.insert(m.id).second) return move_one_by_one(moves);
+  }
+  struct Resolved {
+    std::uint64_t id = 0;
+    std::uint64_t from_parent = 0;
+    std::size_t from_index = 0;
+    std::uint64_t to_parent = 0;
+    std::size_t anchor_index = 0;  // the anchor's place, or the index to move to
+  };
+  std::vector<Resolved> list;
+  list.reserve(moves.size());
+  MarkedAncestry ancestry(lookup, moving);
+  for (const NodeMove& m : moves) {
+    Resolved r;
+    r.id = m.id;
+    if (!lookup.find_parent_index(m.id, &r.from_parent, &r.from_index)) continue;
+    if (m.where != Where::before) {
+      const Node* parent = lookup.find(m.parent);
+      if (parent == nullptr) continue;
+      r.to_parent = m.parent;
+      r.anchor_index = m.index;
+      // A node of the parent below the index, or an index past the children
+      // that stay, moves the place of the others.
+      if (m.where == Where::at && ((r.from_parent == m.parent && r.from_index < m.index) ||
+                                   m.index + moves.size() > parent->children.size())) {
+        return move_one_by_one(moves);
+      }
+    } else {
+      if (moving.count(m.anchor) != 0) return move_one_by_one(moves);
+      if (!lookup.find_parent_index(m.anchor, &r.to_parent, &r.anchor_index)) continue;
+    }
+    // Where a moved node holds a parent that others leave or reach, or is
+    // refused, the order of the moves matters.
+    if (ancestry.within(r.from_parent) || ancestry.within(r.to_parent)) return move_one_by_one(moves);
+    list.push_back(r);
+  }
+  if (list.size() < 2) return move_one_by_one(moves);
+
+  auto change = std::make_unique<MoveNodesChange>();
+  std::vector<std::pair<std::uint64_t, std::pair<std::size_t, std::size_t>>> leaving;
+  leaving.reserve(list.size());
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    leaving.push_back({list[j].from_parent, {list[j].from_index, j}});
+    change->node_ids.push_back(list[j].id);
+  }
+  // Places the nodes leave, sorted, by parent: a target's remaining children
+  // are counted from them.
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> left;
+  for (auto& [parent, group] : by_parent(leaving)) {
+    std::sort(group.begin(), group.end());
+    MoveNodesChange::Side side;
+    side.parent_id = parent;
+    for (const auto& [index, j] : group) {
+      side.places.push_back(index);
+      side.order.push_back(j);
+    }
+    left[parent] = side.places;
+    change->from.push_back(std::move(side));
+  }
+  // Each node arrives before its anchor among the children that stay, at
+  // the index, or after all of them; those at one place in the order of the
+  // moves, or the other way round for moves to an index.
+  const Where where = moves.front().where;
+  const std::size_t n = list.size();
+  std::vector<std::pair<std::uint64_t, std::pair<std::size_t, std::size_t>>> arriving;
+  arriving.reserve(n);
+  const std::vector<std::size_t> none;
+  for (std::size_t j = 0; j < n; ++j) {
+    const Resolved& r = list[j];
+    const auto it = left.find(r.to_parent);
+    const std::vector<std::size_t>& gone = it != left.end() ? it->second : none;
+    std::size_t rank = r.anchor_index;
+    if (where == Where::end) {
+      rank = lookup.find(r.to_parent)->children.size() - gone.size();
+    } else if (where == Where::before) {
+      rank -= static_cast<std::size_t>(std::lower_bound(gone.begin(), gone.end(), r.anchor_index) - gone.begin());
+    }
+    arriving.push_back({r.to_parent, {rank, where == Where::at ? n - 1 - j : j}});
+  }
+  // Each move alone puts its node back where it is only when all of them
+  // do; then nothing is recorded, as for a single move.
+  bool unchanged = true;
+  for (const Resolved& r : list) {
+    std::size_t stay = r.anchor_index;
+    if (where == Where::end) stay = lookup.find(r.to_parent)->children.size() - 1;
+    if (where == Where::before) stay = r.anchor_index - 1;
+    unchanged = unchanged && r.from_parent == r.to_parent && r.from_index == stay;
+  }
+  for (auto& [parent, group] : by_parent(arriving)) {
+    std::sort(group.begin(), group.end());
+    MoveNodesChange::Side side;
+    side.parent_id = parent;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      side.places.push_back(group[k].first + k);
+      side.order.push_back(where == Where::at ? n - 1 - group[k].second : group[k].second);
+    }
+    change->to.push_back(std::move(side));
+  }
+  if (!unchanged) record(std::move(change));
+  return list.size();
 }
 
 bool Transaction::move(std::uint64_t id, std::uint64_t new_parent_id, std::size_t index) {

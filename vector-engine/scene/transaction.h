@@ -87,10 +87,28 @@ class Transaction {
   // is the root.
   std::vector<std::uint64_t> insert_after_each(std::vector<std::pair<std::uint64_t, Node>> nodes);
   bool remove(std::uint64_t id);
+  // As remove of each node in turn, the nodes of each parent in one change
+  // that moves each sibling once. Returns how many subtrees left the tree.
+  std::size_t remove_each(const std::vector<std::uint64_t>& ids);
+  // As insert at the node's place followed by remove of the node, as one
+  // change in which no sibling moves. Returns the new node's id, or 0 when
+  // the node is missing or is the root.
+  std::uint64_t replace(std::uint64_t id, Node node);
   // `index` counts in the new parent's children after the node has left its old
   // place. Refused when the node or the new parent is missing, or the new
   // parent lies inside the node. A move to the node's own place records nothing.
   bool move(std::uint64_t id, std::uint64_t new_parent_id, std::size_t index);
+  // As move of each node in turn to the end of `new_parent_id`'s children,
+  // as one change that moves each sibling once. Returns how many nodes were
+  // not refused.
+  std::size_t move_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id);
+  // As move of each node in turn, from the last to the first, to `index` of
+  // `new_parent_id`: the nodes end there in order, as Send to Back puts
+  // them, as one change that moves each sibling once.
+  std::size_t move_to_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id, std::size_t index);
+  // As move of each node in turn (the first of a pair) to just before its
+  // anchor (the second), in the anchor's parent, as move_each does it.
+  std::size_t move_before_each(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& moves);
   // The selection shown after commit and redo.
   void set_selection(std::vector<std::uint64_t> ids);
   // Unapplies everything recorded and restores the selection of begin. The
@@ -103,6 +121,19 @@ class Transaction {
 
  private:
   bool record(std::unique_ptr<Change> change);
+  // One move of move_each (to the end of `parent`), move_to_each (to
+  // `index` of `parent`, the list taken from its end) or move_before_each
+  // (to just before `anchor`).
+  enum class Where { end, at, before };
+  struct NodeMove {
+    std::uint64_t id = 0;
+    Where where = Where::end;
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    std::uint64_t anchor = 0;
+  };
+  std::size_t move_batch(const std::vector<NodeMove>& moves);
+  std::size_t move_one_by_one(const std::vector<NodeMove>& moves);
   // Takes out a change that its attribute's set back made void.
   void drop_set_back(SetAttrChange* change);
 

@@ -1,6 +1,7 @@
 // The edit job of the vector facade, driven through its own interface:
 // nudge, delete and duplicate, and the copy step it lends the transform
-// commits.
+// commits; with the clipboard's cut and paste, the steps that remove or put
+// in many elements at once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "SkiaBridge/tests/skia_model_support.h"
+#include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/edit.h"
 #include "SkiaBridge/vector-facade/transform.h"
 
@@ -74,6 +76,55 @@ TEST(VectorEdit, the_copy_step_adds_to_the_callers_transaction_and_names_the_lis
   EXPECT_NE(top.attr("id"), "b");
   EXPECT_EQ(top.attr("data-wexo-nid"), "") << "copies get their nids from the facade, not from the source";
   EXPECT_EQ(f.model.undoStackLabels(), std::vector<std::string>{"Copies"});
+}
+
+// Every other one of 2,000 elements deleted, cut, or pasted below the first:
+// one by one each would renumber the siblings after it, a million places;
+// the step, its undo and its redo renumber the layer about once each, and
+// undo gives the document back.
+TEST(VectorEdit, steps_of_many_elements_renumber_each_sibling_about_once) {
+  constexpr int kCount = 2000;
+  std::string body;
+  std::string pasted = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+  std::vector<std::string> every_other;
+  for (int i = 1; i <= kCount; ++i) {
+    const std::string n = std::to_string(i);
+    body += "<rect id=\"r" + n + "\" data-wexo-nid=\"" + n + "\" x=\"" + n + "\" width=\"1\" height=\"1\"/>";
+    if (i % 2 == 1) {
+      every_other.push_back(n);
+      pasted += "<rect x=\"" + n + "\" width=\"2\" height=\"2\"/>";
+    }
+  }
+  pasted += "</svg>";
+  const std::string layer = in_layer(body);
+  struct Case {
+    const char* label;
+    std::function<bool(WexoSkiaModel&)> run;
+    std::size_t children_after;  // title included
+  } cases[] = {
+      {"Delete Elements", [&](WexoSkiaModel& m) { return m.edits().deleteSelection(every_other); }, 1 + kCount / 2},
+      {"Cut Elements", [&](WexoSkiaModel& m) { return m.clipboard().cutSelectionSVG(every_other).has_value(); },
+       1 + kCount / 2},
+      {"Paste elements",
+       [&](WexoSkiaModel& m) {
+         return !m.clipboard().pasteSVG(pasted, std::nullopt, "back", "1", std::nullopt, std::nullopt).empty();
+       },
+       1 + kCount + kCount / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ModelFixture f(layer);
+    const std::string before = *f.model.serializeMaster();
+    const std::size_t start = f.scene().lookup().renumbered();
+    ASSERT_TRUE(c.run(f.model));
+    EXPECT_EQ(f.node("L1")->children.size(), c.children_after);
+    const std::string after = *f.model.serializeMaster();
+    ASSERT_TRUE(f.model.undo());
+    EXPECT_EQ(*f.model.serializeMaster(), before);
+    ASSERT_TRUE(f.model.redo());
+    EXPECT_EQ(*f.model.serializeMaster(), after);
+    EXPECT_LT(f.scene().lookup().renumbered() - start, 12u * kCount);
+  }
 }
 
 }  // namespace
