@@ -66,14 +66,19 @@ class FolderArrivals {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // The request of the call just answered, held until the answer has gone on.
-  void keep_answered(int held) {
+  // The request and the reply of the call just answered, held until the
+  // answer has gone on: closing them frees both files, work the answer
+  // need not wait for.
+  void keep_answered(int held, int reply) {
     let_go();
     answered_ = held;
+    answered_reply_ = reply;
   }
   void let_go() {
-    if (answered_ >= 0) ::close(answered_);
-    answered_ = -1;
+    for (int* fd : {&answered_, &answered_reply_}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
   }
   FolderArrivals(const FolderArrivals&) = delete;
   FolderArrivals& operator=(const FolderArrivals&) = delete;
@@ -129,6 +134,7 @@ class FolderArrivals {
 
   int fd_ = -1;
   int answered_ = -1;
+  int answered_reply_ = -1;
   std::filesystem::path folder_;
 };
 
@@ -222,9 +228,11 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
                                                     : timing.replyPoll;
   while (Clock::now() < give_up) {
     std::string reply;
-    if (readBridgeFile(reply_file, &reply)) {
+    int reply_fd = -1;
+    if (readBridgeFile(reply_file, &reply, &reply_fd)) {
+      // Removed while still open, so the removal only takes the name.
       ::unlink(reply_file.c_str());
-      arrivals.keep_answered(std::exchange(release.fd, -1));
+      arrivals.keep_answered(std::exchange(release.fd, -1), reply_fd);
       return reply;
     }
     if (callerGone && callerGone()) {

@@ -28,6 +28,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How many descriptors of this process hold a removed file whose name
+// ended in `suffix`.
+int open_removed_files(const std::string& suffix) {
+  int held = 0;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(fd.path(), ec).string();
+    if (!ec && target.ends_with(suffix + " (deleted)")) ++held;
+  }
+  return held;
+}
+
 class BridgeFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -224,8 +236,12 @@ TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has
   ASSERT_GE(taken_fd, 0);
   EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty()) << "the reply is removed as it is read";
   EXPECT_TRUE(bridgeFileLockHeld(taken_fd)) << "the request was let go of before the answer went on";
+  // The removed reply stays open too: closing its last descriptor is what
+  // frees the file, and that waits for the answer as well.
+  EXPECT_EQ(open_removed_files(".res"), 1) << "the reply was freed before the answer went on";
   WexoMCPBridgeClient::letGoOfAnsweredRequest();
   EXPECT_FALSE(bridgeFileLockHeld(taken_fd));
+  EXPECT_EQ(open_removed_files(".res"), 0);
   ::close(taken_fd);
   // Only the temporaries were written and closed: letting go of the request
   // wakes no watcher of the folder's writes (the application among them).
