@@ -139,6 +139,7 @@ void BridgeSpareFile::drop() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
+  size_ = 0;
   ::unlink(file_.c_str());
   file_.clear();
 }
@@ -163,7 +164,10 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
   // never what gets linked.
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   const std::filesystem::path temporary = target.string() + ".tmp";
-  bool linked = (!locked || ::flock(fd_, LOCK_EX | LOCK_NB) == 0) && ::ftruncate(fd_, off_t(text.size())) == 0;
+  // Only a shorter text needs the file cut; a longer one grows it.
+  bool linked = (!locked || ::flock(fd_, LOCK_EX | LOCK_NB) == 0) &&
+                (text.size() >= size_ || ::ftruncate(fd_, off_t(text.size())) == 0);
+  size_ = text.size();
   for (std::size_t done = 0; linked && done < text.size();) {
     const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done, off_t(done));
     if (n < 0 && errno == EINTR) continue;

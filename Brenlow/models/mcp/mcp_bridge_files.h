@@ -87,6 +87,8 @@ class BridgeSpareFile {
  private:
   int fd_ = -1;
   std::filesystem::path file_;
+  // The length of the text last written.
+  std::size_t size_ = 0;
   std::size_t made_ = 0;
 };
 
