@@ -149,6 +149,7 @@ void BridgeSpareFile::unlock() {
 }
 
 bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path& target, bool locked) {
+  if (unlinkable_) return false;
   const std::filesystem::path folder = target.parent_path();
   if (fd_ >= 0 && (file_.parent_path() != folder || !reusable())) drop();
   if (fd_ < 0) {
@@ -181,6 +182,10 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
       ::unlink(temporary.c_str());
       linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
     }
+    // Without /proc, or without links in this folder, no spare can ever
+    // carry a message (one whose own name went meanwhile is another
+    // matter): each one is then left to a fresh file.
+    if (!linked && errno != EEXIST && reusable()) unlinkable_ = true;
   }
   if (!linked || ::rename(temporary.c_str(), target.c_str()) != 0) {
     if (linked) ::unlink(temporary.c_str());

@@ -89,6 +89,8 @@ class BridgeSpareFile {
   std::filesystem::path file_;
   // The length of the text last written.
   std::size_t size_ = 0;
+  // Linking failed for good: every message is left to a fresh file.
+  bool unlinkable_ = false;
   std::size_t made_ = 0;
 };
 
