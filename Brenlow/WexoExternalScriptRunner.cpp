@@ -33,10 +33,13 @@ void deliver(std::function<void(const std::string&)> completion, std::string tex
 }  // namespace
 
 Document* frontDocument() {
-  for (QWidget* window : wexo_windows_front_to_back()) {
+  // Every call from outside asks: the window in front is found without
+  // listing every menu and palette of the application.
+  QWidget* front = wexo_front_window_where([](QWidget* window) {
     auto* controller = dynamic_cast<WexoDocWindowController*>(window);
-    if (controller && controller->document()) return controller->document();
-  }
+    return controller && controller->document();
+  });
+  if (front) return dynamic_cast<WexoDocWindowController*>(front)->document();
   WexoNewDocumentController* documents = WexoNewDocumentController::shared();
   if (documents && !documents->documents().empty()) return documents->documents().front();
   return nullptr;

@@ -60,7 +60,11 @@ struct InFlight {
     if (call->settled) return;
     call->settled = true;
     call->release();
-    if (reply) writeFileAtomically(*reply, call->reply_file);
+    // Replies go on the host's spare, made afresh only while its last reply
+    // is still there to be read.
+    if (reply && !WexoMCPBridgeHost::shared().replySpare().publish(*reply, call->reply_file)) {
+      writeFileAtomically(*reply, call->reply_file);
+    }
     platform::main_queue_post(std::move(call->next));
   }
   void release() {
@@ -169,6 +173,7 @@ void WexoMCPBridgeHost::stop() {
   if (lock_wait_fd_ >= 0) ::close(lock_wait_fd_);
   lock_wait_fd_ = -1;
   running_ = false;
+  reply_spare_.drop();
   delete watch_.data();
   if (watch_fd_ >= 0) ::close(watch_fd_);
   watch_fd_ = -1;

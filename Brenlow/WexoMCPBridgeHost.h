@@ -20,6 +20,7 @@
 
 #include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
 #include "Brenlow/models/mcp/WexoMCPLockWatch.h"
+#include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "platform/timer.h"
 
 class QSocketNotifier;
@@ -57,6 +58,8 @@ class WexoMCPBridgeHost {
 
   // A request file name the host takes: an upper-case UUID and ".req".
   static bool isRequestName(const std::string& name);
+  // The file the replies are written on, one after another.
+  BridgeSpareFile& replySpare() { return reply_spare_; }
 
  private:
   WexoMCPBridgeHost() = default;
@@ -74,6 +77,7 @@ class WexoMCPBridgeHost {
   // The lock file while another process holds its lock, and the wait on it.
   int lock_wait_fd_ = -1;
   WexoMCPLockWatch lock_wait_;
+  BridgeSpareFile reply_spare_;
   bool busy_ = false;
   // A scan came while busy: list the folder after the batch.
   bool missed_ = false;

@@ -15,6 +15,7 @@ struct Tracker {
   std::vector<QPointer<QWidget>> recent;  // most recent first
   QPointer<QWidget> main;
   bool installed = false;
+  std::size_t listings = 0;
 };
 
 Tracker& tracker() {
@@ -69,10 +70,26 @@ std::vector<QWidget*> wexo_windows_front_to_back() {
   for (const QPointer<QWidget>& w : tracker().recent) {
     if (w && w->isVisible()) order.push_back(w);
   }
+  ++tracker().listings;
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (top->isVisible() && std::find(order.begin(), order.end(), top) == order.end()) order.push_back(top);
   }
   return order;
 }
+
+QWidget* wexo_front_window_where(const std::function<bool(QWidget*)>& wanted) {
+  install();
+  for (const QPointer<QWidget>& w : tracker().recent) {
+    if (w && w->isVisible() && wanted(w)) return w;
+  }
+  // A visible window brought to the front would have been found above.
+  ++tracker().listings;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && wanted(top)) return top;
+  }
+  return nullptr;
+}
+
+std::size_t wexo_window_listings() { return tracker().listings; }
 
 }  // namespace brenlow

@@ -53,6 +53,9 @@ class FolderArrivals {
   static FolderArrivals& of(const std::filesystem::path& folder) {
     FolderArrivals& arrivals = mine();
     arrivals.let_go();
+    // A spare that cannot carry the next request goes first: one removed
+    // with its folder would keep the folder, and so its watch, alive.
+    if (!arrivals.spare_.reusable()) arrivals.spare_.drop();
     arrivals.drain();
     if (arrivals.folder_ != folder) arrivals.watch(folder);
     return arrivals;
@@ -66,15 +69,26 @@ class FolderArrivals {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // The request of the call just answered, held until the answer has gone on.
-  void keep_answered(int held) {
+  // The request and the reply of the call just answered, held until the
+  // answer has gone on: closing them frees both files (a request written
+  // on the spare is unlocked instead), work the answer need not wait for.
+  void keep_answered(int held, int reply) {
     let_go();
     answered_ = held;
+    answered_reply_ = reply;
   }
   void let_go() {
-    if (answered_ >= 0) ::close(answered_);
-    answered_ = -1;
+    if (answered_ == spare_.fd() && answered_ >= 0) {
+      spare_.unlock();
+      answered_ = -1;
+    }
+    for (int* fd : {&answered_, &answered_reply_}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
   }
+  // The file this thread's requests are written on, one after another.
+  BridgeSpareFile& spare() { return spare_; }
   FolderArrivals(const FolderArrivals&) = delete;
   FolderArrivals& operator=(const FolderArrivals&) = delete;
 
@@ -129,6 +143,8 @@ class FolderArrivals {
 
   int fd_ = -1;
   int answered_ = -1;
+  int answered_reply_ = -1;
+  BridgeSpareFile spare_;
   std::filesystem::path folder_;
 };
 
@@ -200,19 +216,28 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   const std::filesystem::path request_file = *folder / (id + ".req");
   const std::filesystem::path reply_file = *folder / (id + ".res");
   FolderArrivals& arrivals = FolderArrivals::of(*folder);
-  const int held = writeHeldFileAtomically(request, request_file);
+  // The request goes on the thread's spare, held by its lock, when it can.
+  const bool on_spare = arrivals.spare().publish(request, request_file, true);
+  const int held = on_spare ? arrivals.spare().fd() : writeHeldFileAtomically(request, request_file);
   if (held < 0) {
     return WexoMCPBridgeError{WexoMCPBridgeError::Case::failed, 0,
                               "could not write the request into " + folder->string() + "."};
   }
   // Letting go of the lock, however the wait ends, tells the application
-  // that nobody waits for this request any more.
+  // that nobody waits for this request any more. A request on the spare
+  // that was not answered may still be read: the spare goes with it.
   struct Release {
     int fd;
+    BridgeSpareFile* spare;
     ~Release() {
-      if (fd >= 0) ::close(fd);
+      if (fd < 0) return;
+      if (spare) {
+        spare->drop();
+      } else {
+        ::close(fd);
+      }
     }
-  } release{held};
+  } release{held, on_spare ? &arrivals.spare() : nullptr};
   // The request's own landing is no news to the wait.
   arrivals.drain();
   const Clock::time_point give_up = Clock::now() + timing.reply;
@@ -222,9 +247,11 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
                                                     : timing.replyPoll;
   while (Clock::now() < give_up) {
     std::string reply;
-    if (readBridgeFile(reply_file, &reply)) {
+    int reply_fd = -1;
+    if (readBridgeFile(reply_file, &reply, &reply_fd)) {
+      // Removed while still open, so the removal only takes the name.
       ::unlink(reply_file.c_str());
-      arrivals.keep_answered(std::exchange(release.fd, -1));
+      arrivals.keep_answered(std::exchange(release.fd, -1), reply_fd);
       return reply;
     }
     if (callerGone && callerGone()) {

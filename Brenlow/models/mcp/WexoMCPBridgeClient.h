@@ -48,9 +48,10 @@ class WexoMCPBridgeClient {
   static std::variant<std::string, WexoMCPBridgeError> send(const std::string& request, const Timing& timing,
                                                             const std::function<bool()>& callerGone = {});
   static std::variant<std::string, WexoMCPBridgeError> send(const std::string& request) { return send(request, {}); }
-  // An answered call keeps its (unlinked) request open until this, the
-  // thread's next call or the thread's end: letting go of it wakes the
-  // application and frees the file, work that need not delay the answer.
+  // An answered call keeps its (unlinked) request and reply open until
+  // this, the thread's next call or the thread's end: letting go of them
+  // wakes the application and frees the files, work that need not delay
+  // the answer.
   static void letGoOfAnsweredRequest();
 
   // Replaces the launch (tests); empty restores it.

@@ -55,6 +55,54 @@ const json* find_member(const json& object, const char* key) {
 
 std::string error_text(const std::string& message) { return compact({{"ok", false}, {"error", message}}); }
 
+// Whether a reply is one JSON object and whether its own "ok" member (the
+// last, should it come twice) is false, read without building a tree: the
+// text goes on as it came, and a tree of it would cost many times its size.
+class ReplyVerdict {
+ public:
+  bool object() const { return object_; }
+  bool failed() const { return failed_; }
+
+  bool null() { return value(false); }
+  bool boolean(bool v) { return value(!v); }
+  bool number_integer(json::number_integer_t) { return value(false); }
+  bool number_unsigned(json::number_unsigned_t) { return value(false); }
+  bool number_float(json::number_float_t, const json::string_t&) { return value(false); }
+  bool string(json::string_t&) { return value(false); }
+  bool binary(json::binary_t&) { return value(false); }
+  bool start_object(std::size_t) {
+    if (depth_ == 0) object_ = true;
+    value(false);
+    ++depth_;
+    return true;
+  }
+  bool key(json::string_t& name) {
+    ok_next_ = depth_ == 1 && name == "ok";
+    return true;
+  }
+  bool end_object() { return --depth_, true; }
+  bool start_array(std::size_t) {
+    value(false);
+    ++depth_;
+    return true;
+  }
+  bool end_array() { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  // One value read: when it is the top object's "ok", whether it says false.
+  bool value(bool is_false) {
+    if (ok_next_) failed_ = is_false;
+    ok_next_ = false;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  bool object_ = false;
+  bool ok_next_ = false;
+  bool failed_ = false;
+};
+
 std::string version_text() {
   const auto value = [](const char* key) {
     std::optional<std::string_view> text = utilities::build_info_value(key);
@@ -107,16 +155,16 @@ void WexoMCPStdioServer::log(const std::string& text) {
   writeAllBytes(2, line);
 }
 
-json WexoMCPStdioServer::resultReply(const json& id, const json& result) {
-  return {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}};
+json WexoMCPStdioServer::resultReply(const json& id, json result) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
 }
 
 json WexoMCPStdioServer::errorReply(const json& id, int code, const std::string& message) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
-std::string WexoMCPStdioServer::resultLine(const json& id, const json& result) {
-  return compact(resultReply(id, result));
+std::string WexoMCPStdioServer::resultLine(const json& id, json result) {
+  return compact(resultReply(id, std::move(result)));
 }
 
 std::string WexoMCPStdioServer::errorLine(const json& id, int code, const std::string& message) {
@@ -195,7 +243,7 @@ std::optional<json> WexoMCPStdioServer::handleMessage(const json& message, bool 
     if (inBatch) return errorReply(*id, kInvalidRequest, kInvalidRequestText);
     json result = initializeResult(params);
     protocolVersion_ = result["protocolVersion"].get<std::string>();
-    return resultReply(*id, result);
+    return resultReply(*id, std::move(result));
   }
   if (name == "ping") return resultReply(*id, json::object());
   if (name == "tools/list") return resultReply(*id, {{"tools", WexoMCPTool::listEntries(tools_)}});
@@ -206,8 +254,8 @@ std::optional<json> WexoMCPStdioServer::handleMessage(const json& message, bool 
   return errorReply(*id, -32601, "Method not found: " + name);
 }
 
-json WexoMCPStdioServer::toolResult(const std::string& text, bool isError) {
-  return {{"content", json::array({{{"type", "text"}, {"text", text}}})}, {"isError", isError}};
+json WexoMCPStdioServer::toolResult(std::string text, bool isError) {
+  return {{"content", json::array({{{"type", "text"}, {"text", std::move(text)}}})}, {"isError", isError}};
 }
 
 json WexoMCPStdioServer::callTool(const json& params) {
@@ -240,10 +288,13 @@ json WexoMCPStdioServer::callTool(const json& params) {
       tool->kind == WexoMCPTool::Kind::rawJS ? arguments["code"].get_ref<const std::string&>() : wrapped;
   std::variant<std::string, WexoMCPBridgeError> reply = send_(request);
   if (auto* failure = std::get_if<WexoMCPBridgeError>(&reply)) return toolResult(error_text(failure->text()), true);
-  const std::string& text = std::get<std::string>(reply);
-  if (tool->kind == WexoMCPTool::Kind::rawJS) return toolResult(text, text.rfind("ERROR:", 0) == 0);
-  auto [result, isError] = normalizeToolReply(text);
-  return toolResult(result, isError);
+  std::string& text = std::get<std::string>(reply);
+  if (tool->kind == WexoMCPTool::Kind::rawJS) {
+    const bool failed = text.rfind("ERROR:", 0) == 0;
+    return toolResult(std::move(text), failed);
+  }
+  auto [result, isError] = normalizeToolReply(std::move(text));
+  return toolResult(std::move(result), isError);
 }
 
 std::string WexoMCPStdioServer::wrapToolScript(const std::string& body, const json& arguments) {
@@ -258,16 +309,13 @@ std::string WexoMCPStdioServer::rasterRequestText(const std::string& tool, const
   return std::string(kMCPRasterMarker) + " " + compact({{"tool", tool}, {"args", arguments}});
 }
 
-std::pair<std::string, bool> WexoMCPStdioServer::normalizeToolReply(const std::string& reply) {
+std::pair<std::string, bool> WexoMCPStdioServer::normalizeToolReply(std::string reply) {
   if (reply.rfind("ERROR:", 0) == 0) {
     return {compact({{"error", utilities::trimmed(std::string_view(reply).substr(6))}}), true};
   }
-  const json parsed = json::parse(reply, nullptr, false);
-  if (parsed.is_object()) {
-    const bool failed = parsed.contains("ok") && parsed["ok"].is_boolean() && !parsed["ok"].get<bool>();
-    return {reply, failed};
-  }
-  return {compact({{"value", reply}}), false};
+  ReplyVerdict verdict;
+  if (json::sax_parse(reply, &verdict) && verdict.object()) return {std::move(reply), verdict.failed()};
+  return {compact({{"value", std::move(reply)}}), false};
 }
 
 bool WexoMCPStdioServer::clientGone(int replyFd) {
@@ -368,7 +416,8 @@ void WexoMCPStdioServer::run() {
       reply = server.handleLine(trimmed);
     }
     // With its reader gone nothing more can be answered.
-    if (reply && !writeAllBytes(reply_fd, *reply + "\n") && errno == EPIPE) break;
+    if (reply) reply->push_back('\n');
+    if (reply && !writeAllBytes(reply_fd, *reply) && errno == EPIPE) break;
     WexoMCPBridgeClient::letGoOfAnsweredRequest();
   }
   std::exit(0);

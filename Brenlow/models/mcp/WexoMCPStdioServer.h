@@ -48,15 +48,15 @@ class WexoMCPStdioServer {
 
   static nlohmann::json initializeResult(const nlohmann::json& params);
   nlohmann::json callTool(const nlohmann::json& params);
-  static nlohmann::json toolResult(const std::string& text, bool isError);
+  static nlohmann::json toolResult(std::string text, bool isError);
   static std::string wrapToolScript(const std::string& body, const nlohmann::json& arguments);
   static std::string rasterRequestText(const std::string& tool, const nlohmann::json& arguments);
   // The tool result text and its isError flag for a script tool's reply.
-  static std::pair<std::string, bool> normalizeToolReply(const std::string& reply);
+  static std::pair<std::string, bool> normalizeToolReply(std::string reply);
 
-  static nlohmann::json resultReply(const nlohmann::json& id, const nlohmann::json& result);
+  static nlohmann::json resultReply(const nlohmann::json& id, nlohmann::json result);
   static nlohmann::json errorReply(const nlohmann::json& id, int code, const std::string& message);
-  static std::string resultLine(const nlohmann::json& id, const nlohmann::json& result);
+  static std::string resultLine(const nlohmann::json& id, nlohmann::json result);
   static std::string errorLine(const nlohmann::json& id, int code, const std::string& message);
   // True once nobody can read what is written to `replyFd` any more (the
   // client that reads the replies ended): its call need not be waited for.

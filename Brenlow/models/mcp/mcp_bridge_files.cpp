@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/paths.h"
+#include "platform/uuid.h"
 
 namespace brenlow {
 
@@ -127,6 +128,71 @@ bool writeFileAtomically(const std::string& text, const std::filesystem::path& t
 int writeHeldFileAtomically(const std::string& text, const std::filesystem::path& target) {
   int held = -1;
   return write_atomically(text, target, &held) ? held : -1;
+}
+
+bool BridgeSpareFile::reusable() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 1;
+}
+
+void BridgeSpareFile::drop() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  ::unlink(file_.c_str());
+  file_.clear();
+}
+
+void BridgeSpareFile::unlock() {
+  if (fd_ >= 0) ::flock(fd_, LOCK_UN);
+}
+
+bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path& target, bool locked) {
+  if (unlinkable_) return false;
+  const std::filesystem::path folder = target.parent_path();
+  if (fd_ >= 0 && (file_.parent_path() != folder || !reusable())) drop();
+  if (fd_ < 0) {
+    file_ = folder / (platform::random_uuid_text() + ".spare.tmp");
+    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      file_.clear();
+      return false;
+    }
+    ++made_;
+  }
+  // The file itself, by its descriptor: a name planted in its place is
+  // never what gets linked.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const std::filesystem::path temporary = target.string() + ".tmp";
+  // Only a shorter text needs the file cut; a longer one grows it.
+  bool linked = (!locked || ::flock(fd_, LOCK_EX | LOCK_NB) == 0) &&
+                (text.size() >= size_ || ::ftruncate(fd_, off_t(text.size())) == 0);
+  size_ = text.size();
+  for (std::size_t done = 0; linked && done < text.size();) {
+    const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    linked = n > 0;
+    if (linked) done += std::size_t(n);
+  }
+  if (linked) {
+    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linked && errno == EEXIST) {
+      // A temporary a killed writer left (or anything else by that name).
+      ::unlink(temporary.c_str());
+      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    // Without /proc, or without links in this folder, no spare can ever
+    // carry a message (one whose own name went meanwhile is another
+    // matter): each one is then left to a fresh file.
+    if (!linked && errno != EEXIST && reusable()) unlinkable_ = true;
+  }
+  if (!linked || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (linked) ::unlink(temporary.c_str());
+    drop();
+    return false;
+  }
+  return true;
 }
 
 bool bridgeFileLockHeld(int fd) {

@@ -49,6 +49,51 @@ bool writeFileAtomically(const std::string& text, const std::filesystem::path& t
 // closing it, or the writer's end, tells the reader nobody waits any more.
 int writeHeldFileAtomically(const std::string& text, const std::filesystem::path& target);
 
+// One file of the folder kept open to carry one message after another: each
+// text is written into the same file, which then appears whole under the
+// message's name through a link to "<target>.tmp" and its rename, so a
+// message makes no new file. (Without a journal, ext4 looks past every
+// inode removed in the last half minute before it hands out a new one, so
+// a new file per message costs more the more messages went before.) Its
+// own name is "<random UUID>.spare.tmp", a temporary the start-up sweep
+// removes once it is stale. Not for a message that another reader may
+// still be reading: see `reusable`.
+class BridgeSpareFile {
+ public:
+  BridgeSpareFile() = default;
+  ~BridgeSpareFile() { drop(); }
+  BridgeSpareFile(const BridgeSpareFile&) = delete;
+  BridgeSpareFile& operator=(const BridgeSpareFile&) = delete;
+
+  // Writes `text` into the spare (made in the target's folder when there is
+  // none there, or when the last message is still there to be read) and
+  // makes it appear at `target`; false when that fails, the spare then
+  // dropped and `target` untouched. With `locked`, the spare is locked
+  // (an exclusive flock) before its text appears, as a held request is,
+  // until `unlock` or `drop`.
+  bool publish(std::string_view text, const std::filesystem::path& target, bool locked = false);
+  void unlock();
+  // True while the spare is open and no name but its own is left on it:
+  // whoever read the last message has removed it.
+  bool reusable() const;
+  // Closes the spare and removes its name; the message last published, if
+  // its name is still there, stays whole.
+  void drop();
+  // The open spare, -1 when there is none.
+  int fd() const { return fd_; }
+  // How many spare files this one has made.
+  std::size_t made() const { return made_; }
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path file_;
+  // The length of the text last written.
+  std::size_t size_ = 0;
+  // Linking failed for good: every message is left to a fresh file.
+  bool unlinkable_ = false;
+  std::size_t made_ = 0;
+};
+
 // Reads a bridge file: a regular file of this user, not through a link, at
 // most kMCPMaxFileBytes. False for anything else. With `kept`, the file
 // stays open and `kept` gets its descriptor (the caller closes it).

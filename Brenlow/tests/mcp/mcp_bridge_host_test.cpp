@@ -117,7 +117,8 @@ TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
 // After a batch the folder is listed again only when a request arrived
 // meanwhile; a caller letting go of its answered request asks for none.
 // Only the request and its reply are renamed into the folder: each rename
-// there wakes every waiting caller.
+// there wakes every waiting caller. The replies, read one after another,
+// all go on one file: the host makes no file per reply.
 TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_and_reply) {
   ensure_qt_test_application();
   korvi::testing::TempDir home;
@@ -128,6 +129,7 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   host.start();
   ASSERT_TRUE(host.running());
   const std::size_t listed = host.listings();
+  const std::size_t spares = host.replySpare().made();
   const int landings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(landings, 0);
   ASSERT_GE(::inotify_add_watch(landings, (home / "Korvi" / kMCPBridgeFolderName).c_str(), IN_MOVED_TO), 0);
@@ -147,6 +149,8 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   EXPECT_TRUE(run_events_until([&] { return answered == kCalls; }, std::chrono::milliseconds(2500)));
   caller.join();
   const std::size_t listed_after = host.listings();
+  // Each reply was read and removed before the next: all went on one file.
+  const std::size_t spares_made = host.replySpare().made() - spares;
   host.stop();
   if (saved) {
     ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
@@ -155,6 +159,7 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   }
   for (const std::string& reply : replies) EXPECT_NE(reply.find("\"ok\":false"), std::string::npos) << reply;
   EXPECT_LE(listed_after - listed, std::size_t(kCalls));
+  EXPECT_EQ(spares_made, 1u) << "the replies were not written on one file";
   std::vector<std::string> landed;
   readFolderEvents(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
   ::close(landings);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,18 @@ namespace brenlow {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How many descriptors of this process hold a removed file whose name
+// ended in `suffix`.
+int open_removed_files(const std::string& suffix) {
+  int held = 0;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(fd.path(), ec).string();
+    if (!ec && target.ends_with(suffix + " (deleted)")) ++held;
+  }
+  return held;
+}
 
 class BridgeFolder : public ::testing::Test {
  protected:
@@ -224,16 +237,64 @@ TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has
   ASSERT_GE(taken_fd, 0);
   EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty()) << "the reply is removed as it is read";
   EXPECT_TRUE(bridgeFileLockHeld(taken_fd)) << "the request was let go of before the answer went on";
+  // The removed reply stays open too: closing its last descriptor is what
+  // frees the file, and that waits for the answer as well.
+  EXPECT_EQ(open_removed_files(".res"), 1) << "the reply was freed before the answer went on";
   WexoMCPBridgeClient::letGoOfAnsweredRequest();
   EXPECT_FALSE(bridgeFileLockHeld(taken_fd));
+  EXPECT_EQ(open_removed_files(".res"), 0);
   ::close(taken_fd);
-  // Only the temporaries were written and closed: letting go of the request
+  // Only the stand-in's reply temporary was written and closed: the request
+  // went on the caller's spare, which stays open, and letting go of it
   // wakes no watcher of the folder's writes (the application among them).
   std::vector<std::string> written;
   readFolderEvents(writes, [&](std::uint32_t, std::string_view name) { written.emplace_back(name); });
   ::close(writes);
-  EXPECT_EQ(written.size(), 2u);
+  EXPECT_EQ(written.size(), 1u);
   for (const std::string& name : written) EXPECT_TRUE(name.ends_with(".tmp")) << name << " was closed written";
+}
+
+// Each call writes its request on the thread's spare file, once the last
+// request on it was taken: a call makes no new file in the folder.
+TEST_F(BridgeFolder, calls_write_their_requests_on_one_file_that_stays_between_calls) {
+  with_fresh_heartbeat();
+  WexoMCPBridgeClient::Timing quick;
+  quick.reply = std::chrono::milliseconds(5'000);
+  // The stand-in keeps every request it took open, so no file of one is
+  // freed and made again under the same number.
+  std::vector<int> taken;
+  std::set<std::pair<dev_t, ino_t>> files;
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    while (!stop) {
+      for (const std::string& name : bridgeFileNames(folder_, ".req")) {
+        std::string text;
+        int fd = -1;
+        if (!readBridgeFile(folder_ / name, &text, &fd)) continue;
+        fs::remove(folder_ / name);
+        struct stat st {};
+        if (::fstat(fd, &st) == 0) files.insert({st.st_dev, st.st_ino});
+        taken.push_back(fd);
+        writeFileAtomically(text + " answered", folder_ / (name.substr(0, name.size() - 4) + ".res"));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    const std::string request = "call " + std::to_string(i) + std::string(std::size_t(5 - i) * 100, '.');
+    auto reply = WexoMCPBridgeClient::send(request, quick);
+    const std::string* text = std::get_if<std::string>(&reply);
+    EXPECT_EQ(text ? *text : "no answer", request + " answered") << "a shorter request kept a longer one's tail";
+    WexoMCPBridgeClient::letGoOfAnsweredRequest();
+  }
+  stop = true;
+  host.join();
+  EXPECT_EQ(taken.size(), 5u);
+  EXPECT_EQ(files.size(), 1u) << "calls made a file each";
+  for (int fd : taken) ::close(fd);
+  EXPECT_EQ(bridgeFileNames(folder_, ".spare.tmp").size(), 1u);
+  EXPECT_TRUE(bridgeFileNames(folder_, ".req").empty());
+  EXPECT_TRUE(bridgeFileNames(folder_, ".req.tmp").empty());
 }
 
 TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {

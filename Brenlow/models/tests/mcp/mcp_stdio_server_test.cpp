@@ -257,6 +257,22 @@ TEST_F(StdioServer, a_line_of_two_million_keys_costs_less_than_its_own_size) {
                                              << line.size() / (1 << 20) << " MB";
 }
 
+// A reply is passed on as its text: telling whether it failed builds no
+// tree of it.
+TEST_F(StdioServer, a_reply_of_two_million_keys_is_judged_without_a_tree) {
+  std::string big = "{" + members(2'000'000) + R"(,"ok":false})";
+  const std::size_t size = big.size();
+  korvi::testing::reset_peak_rss();
+  const long before = korvi::testing::peak_rss_kb();
+  auto [text, failed] = WexoMCPStdioServer::normalizeToolReply(std::move(big));
+  const long grown = korvi::testing::peak_rss_kb() - before;
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(text.size(), size);
+  ASSERT_GT(before, 0) << "peak memory cannot be read here";
+  EXPECT_LT(grown * 1024, long(size)) << "a tree of the reply was built: " << grown / 1024 << " MB for a reply of "
+                                      << size / (1 << 20) << " MB";
+}
+
 TEST(MCPClientGone, only_a_reply_side_nobody_reads_counts_as_the_client_gone) {
   struct Case {
     const char* what;
@@ -350,6 +366,11 @@ TEST_F(StdioServer, replies_become_results) {
       {"both", "ERROR:  bad thing \n", R"({"error":"bad thing"})", true},
       {"both", R"({"ok":false,"error":"x"})", R"({"ok":false,"error":"x"})", true},
       {"both", R"({"ok":"no"})", R"({"ok":"no"})", false},
+      // Only the top object's own "ok" tells, the last one when it comes twice.
+      {"both", R"({"ok":true, "ok":false})", R"({"ok":true, "ok":false})", true},
+      {"both", R"({"ok":false, "ok":null})", R"({"ok":false, "ok":null})", false},
+      {"both", R"({"a":{"ok":false},"b":[{"ok":false}],"ok":[false]})", R"({"a":{"ok":false},"b":[{"ok":false}],"ok":[false]})", false},
+      {"both", R"({"ok":false} x)", R"({"value":"{\"ok\":false} x"})", false},
       {"both", "[1]", R"({"value":"[1]"})", false},
       {"run_script", "ERROR: boom", "ERROR: boom", true},
       {"run_script", "42", "42", false},
