@@ -9,7 +9,7 @@
 // - undo and redo of the insertion step;
 // - one step of many single inserts, removals and moves in the middle of the
 //   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
-//   Mask, Bring to Front, Send to Back and Bring Forward of every other
+//   Mask (and its release), Bring to Front, Send to Back and Bring Forward of every other
 //   element, each alone and with its undo and redo; Delete, Duplicate and
 //   Paste in Back also through the vector facade, as the window asks them.
 // Each reports the peak resident memory of its own loop.
@@ -173,6 +173,13 @@ bool ungroup_elements(Layer& l) { return svgscene::ungroup(l.scene, l.elements).
 
 bool make_clipping_mask(Layer& l) { return svgscene::clip_make(l.scene, every_other(l), "g1", "c1").ok; }
 
+// The mask is made in the same step; its release moves every other element
+// back out of the group.
+bool release_clipping_mask(Layer& l) {
+  const svgscene::MaskResult made = svgscene::clip_make(l.scene, every_other(l), "g1", "c1");
+  return made.ok && svgscene::clip_release(l.scene, made.group_node_id).ok;
+}
+
 bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_other(l)); }
 
 bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
@@ -266,6 +273,7 @@ SCENE_STEP(ConvertToPath, convert_to_path, 0);
 SCENE_STEP(Group, group_elements, 0);
 SCENE_STEP(Ungroup, ungroup_elements, 1);
 SCENE_STEP(MakeClippingMask, make_clipping_mask, 0);
+SCENE_STEP(ReleaseClippingMask, release_clipping_mask, 0);
 SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
 SCENE_STEP(SendToBack, send_to_back, 0);

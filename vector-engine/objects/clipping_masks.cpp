@@ -140,17 +140,23 @@ ReleaseResult clip_release(Scene& scene, std::uint64_t group) {
   }
   const std::uint64_t clip_id = clip != nullptr ? clip->id : 0;
   Transaction tx = scene.begin("Release mask");
-  auto release = [&](std::uint64_t id) {
-    scene.find_parent_index(group, &parent, &index);
-    tx.move(id, parent, index);
-    if (!transform.is_identity()) push_transform_down(tx, transform, id);
-    result.node_ids.push_back(id);
+  // Each list goes out before the group at once, so the group's and its
+  // parent's siblings move once, not once per node.
+  auto release = [&](const std::vector<std::uint64_t>& ids) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> moves;
+    moves.reserve(ids.size());
+    for (std::uint64_t id : ids) moves.emplace_back(id, group);
+    tx.move_before_each(moves);
+    for (std::uint64_t id : ids) {
+      if (!transform.is_identity()) push_transform_down(tx, transform, id);
+      result.node_ids.push_back(id);
+    }
   };
-  for (std::uint64_t id : clip_children) release(id);
+  release(clip_children);
   if (clip_id != 0) tx.remove(clip_id);
   tx.set_attr(group, "clip-path", std::nullopt);
   tx.set_attr(group, "data-wexo-mask", std::nullopt);
-  for (std::uint64_t id : children) release(id);
+  release(children);
   tx.remove(group);
   tx.set_selection(result.node_ids);
   scene.commit(tx);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,6 +220,16 @@ TEST(SiblingBatches, batch_edits_match_the_single_edits_and_undo_exactly) {
 // The commands over a small scene, against what their single edits gave.
 TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
   using Run = std::function<bool(Scene&)>;
+  // Steps made before a command, out of the undo checked.
+  const std::map<std::string, std::function<void(Scene&)>> prepared = {
+      {"Release Clipping Mask", [](Scene& s) {
+         clip_make(s, nids(s, {"a", "g1", "e", "i"}), "gm", "cm");
+         Transaction tx = s.begin("Move");
+         tx.set_attr(nid(s, "gm"), "transform", "translate(3,4)");
+         s.commit(tx);
+         s.reset_undo();
+       }},
+  };
   auto ids = [](Scene& s) { return id_source(make_id_allocator(s)); };
   const std::pair<const char*, Run> commands[] = {
       {"Convert to Path", [&](Scene& s) { return convert_to_path(s, nids(s, {"a", "e", "i", "h"}), ids(s)).ok; }},
@@ -229,6 +240,7 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       {"Make Clipping Mask", [](Scene& s) { return clip_make(s, nids(s, {"a", "b", "e", "i"}), "gm", "cm").ok; }},
       {"Bring to Front", [](Scene& s) { return bring_to_front(s, nids(s, {"a", "f", "e", "h", "b"})); }},
       {"Send to Back", [](Scene& s) { return send_to_back(s, nids(s, {"i", "f", "e", "c", "h", "g3"})); }},
+      {"Release Clipping Mask", [](Scene& s) { return clip_release(s, nid(s, "gm")).ok; }},
   };
   // As the commands made their edits one at a time.
   const char* const expected[] = {
@@ -311,11 +323,21 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       "20<g id=g3 transform=scale(2)>(21<rect id=h x=40 width=2 height=2>,),),),"
       "26<g id=layer2>(27<rect id=p width=1 height=1>,"
       "28<rect id=q x=2 width=1 height=1>,),),) selected:",
+      "1(2<svg xmlns=http://www.w3.org/2000/svg width=100 height=100>(4<defs id=d>,"
+      "6<g id=layer>(23<rect id=i x=50 width=3 height=3 stroke=blue transform=matrix(1,0,0,1,3,4)>,"
+      "8<rect id=a x=1 y=1 width=5 height=5 fill=red transform=matrix(1,0,0,1,3,4)>,"
+      "10<g id=g1 transform=matrix(1,0,0,1,13,4) opacity=0.5>(11<title>(),13<rect id=b width=4 height=4>,"
+      "14<circle id=c cx=2 cy=2 r=2>,),"
+      "16<ellipse id=e cx=20 cy=20 rx=3 ry=2 stroke=black stroke-width=2 fill=none transform=matrix(1,0,0,1,3,4)>,"
+      "18<g id=g2>(19<rect id=f x=30 width=3 height=3>,20<g id=g3 transform=scale(2)>(21<rect id=h x=40 width=2 height=2>,),),),"
+      "26<g id=layer2>(27<rect id=p width=1 height=1>,"
+      "28<rect id=q x=2 width=1 height=1>,),),) selected: 23 8 10 16",
   };
   for (std::size_t k = 0; k < std::size(commands); ++k) {
     const auto& [label, run] = commands[k];
     SCOPED_TRACE(label);
     Scene scene(parse_svg(kScene));
+    if (const auto prep = prepared.find(label); prep != prepared.end()) prep->second(scene);
     const std::string before = state(scene);
     ASSERT_TRUE(run(scene));
     ASSERT_EQ(scene.history.size(), 1u);
@@ -372,6 +394,10 @@ TEST(SiblingBatches, steps_over_many_siblings_renumber_each_about_once) {
       {"Bring to Front", false, [](Scene& s, const std::vector<std::uint64_t>& sel) { return bring_to_front(s, sel); }},
       {"Send to Back", false, [](Scene& s, const std::vector<std::uint64_t>& sel) { return send_to_back(s, sel); }},
       {"Ungroup", true, [](Scene& s, const std::vector<std::uint64_t>& sel) { return ungroup(s, sel).ok; }},
+      {"Release Clipping Mask", false, [](Scene& s, const std::vector<std::uint64_t>& sel) {
+         const MaskResult made = clip_make(s, sel, "gm", "cm");
+         return made.ok && clip_release(s, made.group_node_id).ok;
+       }},
   };
   for (const auto& [label, grouped, run] : steps) {
     SCOPED_TRACE(label);
