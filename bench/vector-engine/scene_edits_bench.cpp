@@ -9,9 +9,10 @@
 // - undo and redo of the insertion step;
 // - one step of many single inserts, removals and moves in the middle of the
 //   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
-//   Mask (and its release), Bring to Front, Send to Back and Bring Forward of every other
-//   element, each alone and with its undo and redo; Delete, Duplicate and
-//   Paste in Back also through the vector facade, as the window asks them.
+//   Mask (and its release), Expand Appearance, Bring to Front, Send to Back
+//   and Bring Forward of every other element, each alone and with its undo
+//   and redo; Delete, Duplicate and Paste in Back also through the vector
+//   facade, as the window asks them.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,7 @@
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/objects/clipping_masks.h"
 #include "vector-engine/objects/convert_to_path.h"
+#include "vector-engine/objects/expand_appearance.h"
 #include "vector-engine/objects/grouping.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
@@ -180,6 +182,18 @@ bool release_clipping_mask(Layer& l) {
   return made.ok && svgscene::clip_release(l.scene, made.group_node_id).ok;
 }
 
+// Every other element given one drop shadow first, in a step of its own.
+bool expand_appearance(Layer& l) {
+  const std::vector<std::uint64_t> shadowed = every_other(l);
+  svgscene::Node filter = svgscene::make_element("filter", {{"id", "shadow"}});
+  filter.children.push_back(svgscene::make_element("feDropShadow", {{"dx", "2"}, {"dy", "2"}, {"stdDeviation", "1"}}));
+  svgscene::Transaction tx = l.scene.begin("Shadows");
+  tx.insert(l.scene.svg_root()->id, 0, std::move(filter));
+  for (std::uint64_t id : shadowed) tx.set_attr(id, "filter", "url(#shadow)");
+  l.scene.commit(tx);
+  return svgscene::expand_appearance(l.scene, shadowed, nullptr).expanded == static_cast<int>(shadowed.size());
+}
+
 bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_other(l)); }
 
 bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
@@ -274,6 +288,7 @@ SCENE_STEP(Group, group_elements, 0);
 SCENE_STEP(Ungroup, ungroup_elements, 1);
 SCENE_STEP(MakeClippingMask, make_clipping_mask, 0);
 SCENE_STEP(ReleaseClippingMask, release_clipping_mask, 0);
+SCENE_STEP(ExpandAppearance, expand_appearance, 0);
 SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
 SCENE_STEP(SendToBack, send_to_back, 0);

@@ -4,8 +4,11 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "vector-engine/effects/definition_builders.h"
 #include "vector-engine/effects/document_order.h"
@@ -33,15 +36,15 @@ void erase_by_local_name(Node& node, std::string_view local) {
   std::erase_if(node.attrs, [&](const Attr& a) { return local_name(a.qname) == local; });
 }
 
-// Whether any element still names the filter through its "filter" attribute.
-bool filter_in_use(const Node& node, std::string_view filter_id) {
+// The filters that elements name through their "filter" attribute.
+void collect_filter_refs(const Node& node, std::unordered_set<std::string>& out) {
   if (node.type == NodeType::element) {
-    if (const Attr* f = node.find_attr("filter"); f != nullptr && url_ref_id(f->value) == filter_id) return true;
+    if (const Attr* f = node.find_attr("filter"); f != nullptr) {
+      const std::string ref = url_ref_id(f->value);
+      if (!ref.empty()) out.insert(ref);
+    }
   }
-  for (const Node& child : node.children) {
-    if (filter_in_use(child, filter_id)) return true;
-  }
-  return false;
+  for (const Node& child : node.children) collect_filter_refs(child, out);
 }
 
 }  // namespace
@@ -115,6 +118,8 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
   const IdSource ids_from = next_id ? next_id : id_source(make_id_allocator(scene));
 
   Transaction tx = scene.begin("Expand Appearance");
+  std::unordered_set<std::uint64_t> seen_filters;
+  std::vector<std::pair<std::uint64_t, std::string>> shadow_filters;  // node, element id
   for (std::uint64_t id : targets) {
     const Node* node = scene.find(id);
     DropShadowSpec spec;
@@ -138,10 +143,15 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
     }
     set_style_or_attr(copy, "opacity", format_attr_number(opacity * spec.flood_opacity), opacity_in_style);
 
-    const std::uint64_t group = tx.insert(parent, index, make_container_element("g", {{"id", ids_from()}}));
-    const std::uint64_t shadow = tx.insert(group, 0, std::move(copy));
-    tx.move(id, group, 1);
-    tx.set_attr(id, "filter", std::nullopt);
+    // The group takes the element's place, the element (without its filter)
+    // inside it, so no sibling moves.
+    Node group_node = make_container_element("g", {{"id", ids_from()}});
+    group_node.children.push_back(std::move(copy));
+    group_node.children.push_back(*node);
+    erase_by_local_name(group_node.children.back(), "filter");
+    const std::uint64_t group = tx.replace(id, std::move(group_node));
+    if (group == 0) continue;
+    const std::uint64_t shadow = scene.find(group)->children.front().id;
 
     if (spec.std_deviation > 0) {
       const std::string blur_id = ids_from();
@@ -155,10 +165,19 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
         tx.set_attr(shadow, "filter", "url(#" + blur_id + ")");
       }
     }
-    if (!filter_in_use(scene.root, spec.filter_id)) tx.remove(spec.filter_node);
+    if (seen_filters.insert(spec.filter_node).second) shadow_filters.emplace_back(spec.filter_node, spec.filter_id);
     result.groups.push_back(group);
     ++result.expanded;
   }
+  // The shadow filters that nothing names any more go, after one walk of the
+  // tree rather than one per element.
+  std::unordered_set<std::string> named;
+  collect_filter_refs(scene.root, named);
+  std::vector<std::uint64_t> unused;
+  for (const auto& [filter_node, filter_id] : shadow_filters) {
+    if (named.count(filter_id) == 0) unused.push_back(filter_node);
+  }
+  tx.remove_each(unused);
   if (result.expanded == 0) {
     tx.rollback();
     return result;

@@ -16,6 +16,7 @@
 #include "vector-engine/objects/clipping_masks.h"
 #include "vector-engine/objects/convert_to_path.h"
 #include "vector-engine/objects/expand.h"
+#include "vector-engine/objects/expand_appearance.h"
 #include "vector-engine/objects/grouping.h"
 #include "vector-engine/objects/outline_stroke.h"
 #include "vector-engine/scene/scene.h"
@@ -229,6 +230,21 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
          s.commit(tx);
          s.reset_undo();
        }},
+      {"Expand Appearance", [](Scene& s) {
+         // One shadow that an unselected element keeps using, one that goes.
+         Node kept = element("filter", {{"id", "sh"}});
+         kept.children.push_back(element("feDropShadow", {{"dx", "1"}, {"dy", "2"}, {"stdDeviation", "1"},
+                                                          {"flood-color", "#333"}, {"flood-opacity", "0.5"}}));
+         Node gone = element("filter", {{"id", "sh2"}});
+         gone.children.push_back(element("feDropShadow", {{"dx", "0"}, {"dy", "0"}, {"stdDeviation", "0"}}));
+         Transaction tx = s.begin("Shadows");
+         tx.insert(nid(s, "d"), 0, std::move(kept));
+         tx.insert(nid(s, "d"), 1, std::move(gone));
+         for (std::string_view id : {"a", "g1", "i", "p"}) tx.set_attr(nid(s, id), "filter", "url(#sh)");
+         tx.set_attr(nid(s, "e"), "filter", "url(#sh2)");
+         s.commit(tx);
+         s.reset_undo();
+       }},
   };
   auto ids = [](Scene& s) { return id_source(make_id_allocator(s)); };
   const std::pair<const char*, Run> commands[] = {
@@ -241,6 +257,7 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       {"Bring to Front", [](Scene& s) { return bring_to_front(s, nids(s, {"a", "f", "e", "h", "b"})); }},
       {"Send to Back", [](Scene& s) { return send_to_back(s, nids(s, {"i", "f", "e", "c", "h", "g3"})); }},
       {"Release Clipping Mask", [](Scene& s) { return clip_release(s, nid(s, "gm")).ok; }},
+      {"Expand Appearance", [&](Scene& s) { return expand_appearance(s, nids(s, {"i", "a", "e", "g1"}), ids(s)).ok; }},
   };
   // As the commands made their edits one at a time.
   const char* const expected[] = {
@@ -332,6 +349,24 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       "18<g id=g2>(19<rect id=f x=30 width=3 height=3>,20<g id=g3 transform=scale(2)>(21<rect id=h x=40 width=2 height=2>,),),),"
       "26<g id=layer2>(27<rect id=p width=1 height=1>,"
       "28<rect id=q x=2 width=1 height=1>,),),) selected: 23 8 10 16",
+      "1(2<svg xmlns=http://www.w3.org/2000/svg width=100 height=100>(4<defs id=d>(30<filter id=sh>("
+      "31<feDropShadow dx=1 dy=2 stdDeviation=1 flood-color=#333 flood-opacity=0.5>,),"
+      "36<filter id=svg_3 x=-50% y=-50% width=200% height=200%>(37<feGaussianBlur in=SourceGraphic stdDeviation=1>,),"
+      "44<filter id=svg_8 x=-50% y=-50% width=200% height=200%>(45<feGaussianBlur in=SourceGraphic stdDeviation=1>,),"
+      "50<filter id=svg_13 x=-50% y=-50% width=200% height=200%>(51<feGaussianBlur in=SourceGraphic stdDeviation=1>,),),"
+      "6<g id=layer>(34<g id=svg_2>(35<rect id=svg_1 x=1 y=1 width=5 height=5 fill=#333 transform=translate(1,2) "
+      "opacity=0.5 filter=url(#svg_3)>,8<rect id=a x=1 y=1 width=5 height=5 fill=red>,),"
+      "38<g id=svg_7>(39<g id=svg_4 transform=translate(10,0) translate(1,2) opacity=0.25 filter=url(#svg_8)>("
+      "40<title>(),42<rect id=svg_5 width=4 height=4 fill=#333>,43<circle id=svg_6 cx=2 cy=2 r=2 fill=#333>,),"
+      "10<g id=g1 transform=translate(10,0) opacity=0.5>(11<title>(),13<rect id=b width=4 height=4>,"
+      "14<circle id=c cx=2 cy=2 r=2>,),),"
+      "46<g id=svg_10>(47<ellipse id=svg_9 cx=20 cy=20 rx=3 ry=2 stroke=#000000 stroke-width=2 fill=none opacity=1>,"
+      "16<ellipse id=e cx=20 cy=20 rx=3 ry=2 stroke=black stroke-width=2 fill=none>,),"
+      "18<g id=g2>(19<rect id=f x=30 width=3 height=3>,20<g id=g3 transform=scale(2)>(21<rect id=h x=40 width=2 height=2>,),),"
+      "48<g id=svg_12>(49<rect id=svg_11 x=50 width=3 height=3 stroke=#333 fill=#333 transform=translate(1,2) "
+      "opacity=0.5 filter=url(#svg_13)>,23<rect id=i x=50 width=3 height=3 stroke=blue>,),),"
+      "26<g id=layer2>(27<rect id=p width=1 height=1 filter=url(#sh)>,28<rect id=q x=2 width=1 height=1>,),),) "
+      "selected: 34 38 46 48",
   };
   for (std::size_t k = 0; k < std::size(commands); ++k) {
     const auto& [label, run] = commands[k];
@@ -394,6 +429,15 @@ TEST(SiblingBatches, steps_over_many_siblings_renumber_each_about_once) {
       {"Bring to Front", false, [](Scene& s, const std::vector<std::uint64_t>& sel) { return bring_to_front(s, sel); }},
       {"Send to Back", false, [](Scene& s, const std::vector<std::uint64_t>& sel) { return send_to_back(s, sel); }},
       {"Ungroup", true, [](Scene& s, const std::vector<std::uint64_t>& sel) { return ungroup(s, sel).ok; }},
+      {"Expand Appearance", false, [&](Scene& s, const std::vector<std::uint64_t>& sel) {
+         Node shadow = element("filter", {{"id", "sh"}});
+         shadow.children.push_back(element("feDropShadow", {{"dx", "1"}, {"dy", "1"}, {"stdDeviation", "0"}}));
+         Transaction tx = s.begin("Shadows");
+         tx.insert(s.svg_root()->id, 0, std::move(shadow));
+         for (std::uint64_t id : sel) tx.set_attr(id, "filter", "url(#sh)");
+         s.commit(tx);
+         return expand_appearance(s, sel, ids(s)).expanded == static_cast<int>(sel.size());
+       }},
       {"Release Clipping Mask", false, [](Scene& s, const std::vector<std::uint64_t>& sel) {
          const MaskResult made = clip_make(s, sel, "gm", "cm");
          return made.ok && clip_release(s, made.group_node_id).ok;
