@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -112,8 +114,18 @@ void recolor_subtree(Node& node, const std::string& colour) {
 
 ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::uint64_t>& ids, const IdSource& next_id) {
   ExpandAppearanceResult result;
+  // Each shadow filter is looked up once: the walk to it grows with the
+  // blur filters the step adds in front of it.
+  std::unordered_map<std::string, std::optional<DropShadowSpec>> shadows;  // by filter id
+  auto shadow_of = [&](std::uint64_t id) -> const DropShadowSpec* {
+    const Node* node = scene.find(id);
+    if (node == nullptr || node->type != NodeType::element) return nullptr;
+    auto [it, fresh] = shadows.try_emplace(url_ref_id(node->attr("filter")));
+    if (DropShadowSpec spec; fresh && read_drop_shadow(scene, *node, &spec)) it->second = spec;
+    return it->second ? &*it->second : nullptr;
+  };
   std::vector<std::uint64_t> targets = sort_by_child_order(scene, ids);
-  std::erase_if(targets, [&](std::uint64_t id) { return !has_drop_shadow(scene, id); });
+  std::erase_if(targets, [&](std::uint64_t id) { return shadow_of(id) == nullptr; });
   if (targets.empty()) return result;
   const IdSource ids_from = next_id ? next_id : id_source(make_id_allocator(scene));
 
@@ -121,11 +133,12 @@ ExpandAppearanceResult expand_appearance(Scene& scene, const std::vector<std::ui
   std::unordered_set<std::uint64_t> seen_filters;
   std::vector<std::pair<std::uint64_t, std::string>> shadow_filters;  // node, element id
   for (std::uint64_t id : targets) {
-    const Node* node = scene.find(id);
-    DropShadowSpec spec;
+    const DropShadowSpec* found = shadow_of(id);
     std::uint64_t parent = 0;
     std::size_t index = 0;
-    if (node == nullptr || !read_drop_shadow(scene, *node, &spec) || !scene.find_parent_index(id, &parent, &index)) continue;
+    if (found == nullptr || !scene.find_parent_index(id, &parent, &index)) continue;
+    const Node* node = scene.find(id);
+    const DropShadowSpec spec = *found;
 
     Node copy = *node;
     renew_ids(copy, ids_from);
