@@ -9,10 +9,10 @@
 // - undo and redo of the insertion step;
 // - one step of many single inserts, removals and moves in the middle of the
 //   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
-//   Mask (and its release), Expand Appearance, Bring to Front, Send to Back
-//   and Bring Forward of every other element, each alone and with its undo
-//   and redo; Delete, Duplicate and Paste in Back also through the vector
-//   facade, as the window asks them.
+//   Mask (and its release), Expand Appearance, Release Blend, Bring to
+//   Front, Send to Back and Bring Forward of every other element, each
+//   alone and with its undo and redo; Delete, Duplicate and Paste in Back
+//   also through the vector facade, as the window asks them.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -28,6 +28,7 @@
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/stacking_order.h"
+#include "vector-engine/objects/blends.h"
 #include "vector-engine/objects/clipping_masks.h"
 #include "vector-engine/objects/convert_to_path.h"
 #include "vector-engine/objects/expand_appearance.h"
@@ -194,6 +195,19 @@ bool expand_appearance(Layer& l) {
   return svgscene::expand_appearance(l.scene, shadowed, nullptr).expanded == static_cast<int>(shadowed.size());
 }
 
+// Every other pair of the grouped layer made a blend of one key and one
+// step first, in a step of its own.
+bool release_blend(Layer& l) {
+  const std::vector<std::uint64_t> blends = every_other(l);
+  svgscene::Transaction tx = l.scene.begin("Blends");
+  for (std::uint64_t id : blends) {
+    tx.set_attr(id, "data-wexo-blendobj", "1");
+    tx.set_attr(l.scene.find(id)->children.back().id, "data-wexo-blendobj-step", "1");
+  }
+  l.scene.commit(tx);
+  return svgscene::blend_release(l.scene, blends).count == static_cast<int>(blends.size());
+}
+
 bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_other(l)); }
 
 bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
@@ -289,6 +303,7 @@ SCENE_STEP(Ungroup, ungroup_elements, 1);
 SCENE_STEP(MakeClippingMask, make_clipping_mask, 0);
 SCENE_STEP(ReleaseClippingMask, release_clipping_mask, 0);
 SCENE_STEP(ExpandAppearance, expand_appearance, 0);
+SCENE_STEP(ReleaseBlend, release_blend, 1);
 SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
 SCENE_STEP(SendToBack, send_to_back, 0);

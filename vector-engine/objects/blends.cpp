@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "vector-engine/effects/document_order.h"
 #include "vector-engine/geometry/box_mapping.h"
@@ -13,6 +16,7 @@
 #include "vector-engine/geometry/shape_path_text.h"
 #include "vector-engine/objects/blend_interpolation.h"
 #include "vector-engine/objects/element_frames.h"
+#include "vector-engine/objects/grouping.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/number_text.h"
 
@@ -207,28 +211,37 @@ std::uint64_t blend_caps_b(const Scene& scene, const std::vector<std::uint64_t>&
   return 0;
 }
 
-void reparent_keep_appearance(Scene& scene, Transaction& tx, std::uint64_t id, std::uint64_t new_parent,
-                              std::size_t index) {
-  const Node* node = scene.find(id);
-  if (node == nullptr) return;
-  const Mat3 world = world_transform(scene, id);
+namespace {
+
+// Whether the node needs a new transform under `new_parent` to draw where it
+// draws now; `value` is then that transform, or absent for none.
+bool transform_under(Scene& scene, const Node& node, std::uint64_t new_parent, std::optional<std::string>* value) {
+  const Mat3 world = world_transform(scene, node.id);
   const Mat3 parent = world_transform(scene, new_parent);
   const double det = parent.a * parent.d - parent.b * parent.c;
   const std::optional<Mat3> inverse = std::fabs(det) < 1e-12 ? std::nullopt : renderer::inverse_of(parent);
-  const Mat3 own = node->transform();
-  tx.move(id, new_parent, index);
-  if (!inverse) return;
+  if (!inverse) return false;
+  const Mat3 own = node.transform();
   const Mat3 local = *inverse * world;
   auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-9; };
   if (near(local.a, own.a) && near(local.b, own.b) && near(local.c, own.c) && near(local.d, own.d) &&
       near(local.e, own.e) && near(local.f, own.f)) {
-    return;
+    return false;
   }
-  if (local.is_identity()) {
-    tx.set_attr(id, "transform", std::nullopt);
-  } else {
-    tx.set_attr(id, "transform", format_matrix(local));
-  }
+  *value = local.is_identity() ? std::nullopt : std::optional<std::string>(format_matrix(local));
+  return true;
+}
+
+}  // namespace
+
+void reparent_keep_appearance(Scene& scene, Transaction& tx, std::uint64_t id, std::uint64_t new_parent,
+                              std::size_t index) {
+  const Node* node = scene.find(id);
+  if (node == nullptr) return;
+  std::optional<std::string> value;
+  const bool rewrite = transform_under(scene, *node, new_parent, &value);
+  tx.move(id, new_parent, index);
+  if (rewrite) tx.set_attr(id, "transform", value);
 }
 
 int rebuild_blend_steps(Scene& scene, Transaction& tx, std::uint64_t blend, int steps, const IdSource& next_id) {
@@ -310,31 +323,69 @@ BlendResult blend_set_steps(Scene& scene, const std::vector<std::uint64_t>& sele
 BlendResult blend_release(Scene& scene, const std::vector<std::uint64_t>& selection) {
   BlendResult result;
   std::vector<std::uint64_t> blends;
+  std::unordered_set<std::uint64_t> blend_set;
   for (std::uint64_t id : sort_by_child_order(scene, selection)) {
     const Node* node = scene.find(id);
-    if (node != nullptr && is_blend_object(*node) && std::find(blends.begin(), blends.end(), id) == blends.end()) {
-      blends.push_back(id);
-    }
+    if (node != nullptr && is_blend_object(*node) && blend_set.insert(id).second) blends.push_back(id);
   }
   if (blends.empty()) return result;
   Transaction tx = scene.begin("Release Blend");
+  // A blend inside another one reads its place and look after the outer
+  // one's keys have moved, so those are released one blend at a time.
+  bool nested = false;
   for (std::uint64_t blend : blends) {
     std::uint64_t parent = 0;
     std::size_t index = 0;
-    if (scene.find(blend) == nullptr || !scene.find_parent_index(blend, &parent, &index)) continue;
+    if (scene.find_parent_index(blend, &parent, &index) && lies_within(scene, parent, blend_set)) nested = true;
+  }
+  if (nested) {
+    for (std::uint64_t blend : blends) {
+      std::uint64_t parent = 0;
+      std::size_t index = 0;
+      if (scene.find(blend) == nullptr || !scene.find_parent_index(blend, &parent, &index)) continue;
+      std::vector<std::uint64_t> steps;
+      std::vector<std::uint64_t> keys;
+      for (const Node& child : scene.find(blend)->children) {
+        if (child.type != NodeType::element) continue;
+        (is_step(child) ? steps : keys).push_back(child.id);
+      }
+      tx.remove_each(steps);
+      for (std::uint64_t key : keys) {
+        scene.find_parent_index(blend, &parent, &index);
+        reparent_keep_appearance(scene, tx, key, parent, index);
+        result.ids.push_back(key);
+      }
+      tx.remove(blend);
+    }
+  } else {
+    // The steps go, the keys move out before their blends and the blends go,
+    // each as one batch, so no sibling list is walked once per node.
     std::vector<std::uint64_t> steps;
-    std::vector<std::uint64_t> keys;
-    for (const Node& child : scene.find(blend)->children) {
-      if (child.type != NodeType::element) continue;
-      (is_step(child) ? steps : keys).push_back(child.id);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> moves;
+    std::vector<std::pair<std::uint64_t, std::optional<std::string>>> rewrites;
+    std::vector<std::uint64_t> released;
+    for (std::uint64_t blend : blends) {
+      std::uint64_t parent = 0;
+      std::size_t index = 0;
+      const Node* object = scene.find(blend);
+      if (object == nullptr || !scene.find_parent_index(blend, &parent, &index)) continue;
+      for (const Node& child : object->children) {
+        if (child.type != NodeType::element) continue;
+        if (is_step(child)) {
+          steps.push_back(child.id);
+          continue;
+        }
+        std::optional<std::string> value;
+        if (transform_under(scene, child, parent, &value)) rewrites.emplace_back(child.id, std::move(value));
+        moves.emplace_back(child.id, blend);
+        result.ids.push_back(child.id);
+      }
+      released.push_back(blend);
     }
-    for (std::uint64_t step : steps) tx.remove(step);
-    for (std::uint64_t key : keys) {
-      scene.find_parent_index(blend, &parent, &index);
-      reparent_keep_appearance(scene, tx, key, parent, index);
-      result.ids.push_back(key);
-    }
-    tx.remove(blend);
+    tx.remove_each(steps);
+    tx.move_before_each(moves);
+    for (const auto& [id, value] : rewrites) tx.set_attr(id, "transform", value);
+    tx.remove_each(released);
   }
   result.count = static_cast<std::int32_t>(result.ids.size());
   result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vector-engine/commands/stacking_order.h"
+#include "vector-engine/objects/blends.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/objects/clipping_masks.h"
 #include "vector-engine/objects/convert_to_path.h"
@@ -245,6 +246,16 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
          s.commit(tx);
          s.reset_undo();
        }},
+      {"Release Blend", [](Scene& s) {
+         auto ids = id_source(make_id_allocator(s));
+         const std::uint64_t moved = blend_make(s, nids(s, {"a", "e"}), ids, 2).blend;
+         blend_make(s, nids(s, {"p", "q"}), ids, 1);
+         Transaction tx = s.begin("Move");
+         tx.set_attr(moved, "transform", "translate(3,4)");
+         tx.set_attr(moved, "id", "b1");
+         s.commit(tx);
+         s.reset_undo();
+       }},
   };
   auto ids = [](Scene& s) { return id_source(make_id_allocator(s)); };
   const std::pair<const char*, Run> commands[] = {
@@ -258,6 +269,9 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       {"Send to Back", [](Scene& s) { return send_to_back(s, nids(s, {"i", "f", "e", "c", "h", "g3"})); }},
       {"Release Clipping Mask", [](Scene& s) { return clip_release(s, nid(s, "gm")).ok; }},
       {"Expand Appearance", [&](Scene& s) { return expand_appearance(s, nids(s, {"i", "a", "e", "g1"}), ids(s)).ok; }},
+      {"Release Blend", [](Scene& s) {
+         return blend_release(s, {nid(s, "layer2"), nid(s, "b1"), s.find(nid(s, "layer2"))->children[0].id}).ok;
+       }},
   };
   // As the commands made their edits one at a time.
   const char* const expected[] = {
@@ -367,6 +381,14 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       "opacity=0.5 filter=url(#svg_13)>,23<rect id=i x=50 width=3 height=3 stroke=blue>,),),"
       "26<g id=layer2>(27<rect id=p width=1 height=1 filter=url(#sh)>,28<rect id=q x=2 width=1 height=1>,),),) "
       "selected: 34 38 46 48",
+      "1(2<svg xmlns=http://www.w3.org/2000/svg width=100 height=100>(4<defs id=d>,"
+      "6<g id=layer>(8<rect id=a x=1 y=1 width=5 height=5 fill=red transform=matrix(1,0,0,1,3,4)>,"
+      "16<ellipse id=e cx=20 cy=20 rx=3 ry=2 stroke=black stroke-width=2 fill=none transform=matrix(1,0,0,1,3,4)>,"
+      "10<g id=g1 transform=translate(10,0) opacity=0.5>(11<title>(),13<rect id=b width=4 height=4>,"
+      "14<circle id=c cx=2 cy=2 r=2>,),"
+      "18<g id=g2>(19<rect id=f x=30 width=3 height=3>,20<g id=g3 transform=scale(2)>(21<rect id=h x=40 width=2 height=2>,),),"
+      "23<rect id=i x=50 width=3 height=3 stroke=blue>,),"
+      "26<g id=layer2>(27<rect id=p width=1 height=1>,28<rect id=q x=2 width=1 height=1>,),),) selected: 8 16 27 28",
   };
   for (std::size_t k = 0; k < std::size(commands); ++k) {
     const auto& [label, run] = commands[k];
@@ -437,6 +459,16 @@ TEST(SiblingBatches, steps_over_many_siblings_renumber_each_about_once) {
          for (std::uint64_t id : sel) tx.set_attr(id, "filter", "url(#sh)");
          s.commit(tx);
          return expand_appearance(s, sel, ids(s)).expanded == static_cast<int>(sel.size());
+       }},
+      {"Release Blend", true, [](Scene& s, const std::vector<std::uint64_t>& sel) {
+         // Each selected pair made a blend of one key and one step.
+         Transaction tx = s.begin("Blends");
+         for (std::uint64_t id : sel) {
+           tx.set_attr(id, "data-wexo-blendobj", "1");
+           tx.set_attr(s.find(id)->children.back().id, "data-wexo-blendobj-step", "1");
+         }
+         s.commit(tx);
+         return blend_release(s, sel).count == static_cast<int>(sel.size());
        }},
       {"Release Clipping Mask", false, [](Scene& s, const std::vector<std::uint64_t>& sel) {
          const MaskResult made = clip_make(s, sel, "gm", "cm");
