@@ -433,27 +433,44 @@ Node wexo_clone_reid(const Node& node, svgscene::IdAllocator& ids, CopiedIds* ma
   return copy;
 }
 
-void wexo_clone_external_clip_defs(svgscene::Transaction& tx, Node& copy, svgscene::IdAllocator& ids, const Node& root,
-                                   const CopiedIds& map) {
-  // Definitions are found in the tree as it was when the copy was made; the
-  // inserts below go to places outside the copy and do not disturb the walk.
+std::uint64_t ElementsById::find(const std::string& id) {
+  if (!built_) {
+    built_ = true;
+    walk_tree(scene_.root, [&](Node& node) {
+      if (is_element(node)) {
+        if (const svgscene::Attr* attr = node.find_attr("id"); attr != nullptr && !attr->value.empty()) {
+          ids_.try_emplace(attr->value, node.id);
+        }
+      }
+      return true;
+    });
+  }
+  const auto it = ids_.find(id);
+  return it != ids_.end() ? it->second : 0;
+}
+
+void wexo_clone_external_clip_defs(svgscene::Transaction& tx, Node& copy, svgscene::IdAllocator& ids,
+                                   ElementsById& definitions, const CopiedIds& map) {
+  svgscene::Scene& scene = *tx.scene;
+  // The inserts below go to places outside the copy and do not disturb the walk.
   walk_tree(copy, [&](Node& element) {
     if (!is_element(element)) return true;
     for (std::string_view attribute : {"clip-path", "mask"}) {
       const std::string old_id = url_reference_id(element.attr(attribute));
       if (old_id.empty() || map.count(old_id) != 0) continue;
-      const Node* definition = svgscene::find_element_by_id(root, old_id);
+      const std::uint64_t definition_id = definitions.find(old_id);
+      const Node* definition = definition_id != 0 ? scene.find(definition_id) : nullptr;
       if (definition == nullptr) continue;
       const std::string_view tag = svgscene::local_name(definition->tag);
       if (tag != "mask" && tag != "clipPath") continue;
-      const Node* parent = svgscene::find_parent(root, definition->id);
-      if (parent == nullptr) continue;
+      std::uint64_t parent_id = 0;
+      std::size_t index = 0;
+      if (!scene.find_parent_index(definition_id, &parent_id, &index)) continue;
       Node definition_copy = wexo_clone_reid(*definition, ids, nullptr);
       wexo_strip_nids(definition_copy);
       const std::string new_id = definition_copy.attr("id");
       if (new_id.empty()) continue;
-      const std::uint64_t parent_id = parent->id;
-      const std::size_t end = parent->children.size();
+      const std::size_t end = scene.find(parent_id)->children.size();
       if (tx.insert(parent_id, end, std::move(definition_copy)) == 0) continue;
       set_in_place(element, attribute, "url(#" + new_id + ")");
       if (element.attr("data-wexo-mask") == old_id) set_in_place(element, "data-wexo-mask", new_id);

@@ -112,11 +112,28 @@ std::vector<std::uint64_t> wexo_top_level(svgscene::Scene& scene, const std::vec
 // A deep copy with node ids 0 and a fresh "id" for every element that had one;
 // each old id is recorded with its new one in `map` when given.
 svgscene::Node wexo_clone_reid(const svgscene::Node& node, svgscene::IdAllocator& ids, CopiedIds* map);
+// The elements of a scene by their "id" (the first of each in document
+// order), found in one walk made when first asked, so that many copies that
+// name clip paths cost one walk, not one each.
+class ElementsById {
+ public:
+  explicit ElementsById(svgscene::Scene& scene) : scene_(scene) {}
+  // The node id of the element, 0 when none has that id.
+  std::uint64_t find(const std::string& id);
+  // Whether the tree was walked, for tests that check the walk is made once.
+  bool built() const { return built_; }
+
+ private:
+  svgscene::Scene& scene_;
+  std::unordered_map<std::string, std::uint64_t> ids_;
+  bool built_ = false;
+};
 // Gives the copy its own copies of the clip paths and masks it names outside
 // itself: each inserted through `tx` as the last child of the definition's
-// parent, the copy pointed at it.
+// parent, the copy pointed at it. The definitions are those of the scene
+// before the copies went in.
 void wexo_clone_external_clip_defs(svgscene::Transaction& tx, svgscene::Node& copy, svgscene::IdAllocator& ids,
-                                   const svgscene::Node& root, const CopiedIds& map);
+                                   ElementsById& definitions, const CopiedIds& map);
 // Points the area-text and thread links of a copy at the copies of their
 // targets, dropping links to elements that were not copied, and points every
 // "url(#id)" and "#id" reference to a copied element at its copy.

@@ -43,8 +43,9 @@ std::vector<std::uint64_t> VectorEdit::copySelection(svgscene::Transaction& tx,
     records.push_back({parent, std::move(copy), named.count(id) != 0});
   }
   std::vector<std::uint64_t> inserted;
+  ElementsById definitions(*master());
   for (CopyRecord& record : records) {
-    wexo_clone_external_clip_defs(tx, record.copy, allocator, master()->root, map);
+    wexo_clone_external_clip_defs(tx, record.copy, allocator, definitions, map);
     wexo_relink_clone_refs(record.copy, map);
     const Node* parent = master()->find(record.parent);
     if (parent == nullptr) continue;

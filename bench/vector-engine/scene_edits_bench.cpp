@@ -12,7 +12,8 @@
 //   Mask (and its release), Expand Appearance, Release Blend, Bring to
 //   Front, Send to Back and Bring Forward of every other element, each
 //   alone and with its undo and redo; Delete, Duplicate and Paste in Back
-//   also through the vector facade, as the window asks them.
+//   also through the vector facade, as the window asks them, and Duplicate
+//   of elements that each name their own clip path.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -244,18 +245,26 @@ struct FacadeLayer {
   std::vector<std::string> selected;
   std::string clipboard = R"(<svg xmlns="http://www.w3.org/2000/svg">)";
 
-  explicit FacadeLayer(int count) {
-    std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="layer1">)";
+  // With `clipped`, each selected rect names a clip path of its own, all
+  // of them in a defs before the layer.
+  explicit FacadeLayer(int count, bool clipped = false) {
+    std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000">)";
+    std::string layer = R"(<g id="layer1">)";
+    if (clipped) text += "<defs>";
     for (int i = 1; i <= count; ++i) {
       const std::string n = std::to_string(i);
-      text += "<rect id=\"r" + n + "\" data-wexo-nid=\"" + n + "\" x=\"" + std::to_string(i % 100 * 20) + "\" y=\"" +
-              std::to_string(i / 100 * 20) + "\" width=\"15\" height=\"15\" fill=\"#c00000\"/>";
+      const bool clip = clipped && i % 2 == 1;
+      if (clip) text += "<clipPath id=\"c" + n + "\"><rect width=\"8\" height=\"8\"/></clipPath>";
+      layer += "<rect id=\"r" + n + "\" data-wexo-nid=\"" + n + "\" x=\"" + std::to_string(i % 100 * 20) + "\" y=\"" +
+               std::to_string(i / 100 * 20) + "\" width=\"15\" height=\"15\" fill=\"#c00000\"" +
+               (clip ? " clip-path=\"url(#c" + n + ")\"/>" : "/>");
       if (i % 2 == 1) {
         selected.push_back(n);
         clipboard += "<rect x=\"" + std::to_string(i % 100 * 20) + "\" width=\"15\" height=\"15\"/>";
       }
     }
-    model.loadMasterSVG(text + "</g></svg>");
+    if (clipped) text += "</defs>";
+    model.loadMasterSVG(text + layer + "</g></svg>");
     clipboard += "</svg>";
   }
 };
@@ -271,13 +280,13 @@ bool facade_paste_in_back(FacadeLayer& f) {
          f.selected.size();
 }
 
-void BM_FacadeStep(benchmark::State& state, FacadeStep step) {
+void run_facade_step(benchmark::State& state, FacadeStep step, bool clipped) {
   const int count = static_cast<int>(state.range(0));
   const bool undo_redo = state.range(1) != 0;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
-    FacadeLayer f(count);
+    FacadeLayer f(count, clipped);
     state.ResumeTiming();
     bool done = step(f);
     if (undo_redo) done = f.model.undo() && f.model.redo() && done;
@@ -287,6 +296,10 @@ void BM_FacadeStep(benchmark::State& state, FacadeStep step) {
   }
   per_element(state, static_cast<std::size_t>(count));
 }
+
+void BM_FacadeStep(benchmark::State& state, FacadeStep step) { run_facade_step(state, step, false); }
+
+void BM_ClippedFacadeStep(benchmark::State& state, FacadeStep step) { run_facade_step(state, step, true); }
 
 }  // namespace
 
@@ -308,14 +321,15 @@ SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
 SCENE_STEP(SendToBack, send_to_back, 0);
 
-#define FACADE_STEP(name, fn)                                                                              \
-  BENCHMARK_CAPTURE(BM_FacadeStep, name, fn)                                                               \
+#define FACADE_STEP(bench, name, fn)                                                                       \
+  BENCHMARK_CAPTURE(bench, name, fn)                                                                       \
       ->ArgNames({"elements", "undo_redo"})                                                                \
       ->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})                                 \
       ->Unit(benchmark::kMillisecond)
-FACADE_STEP(Delete, facade_delete);
-FACADE_STEP(Duplicate, facade_duplicate);
-FACADE_STEP(PasteInBack, facade_paste_in_back);
+FACADE_STEP(BM_FacadeStep, Delete, facade_delete);
+FACADE_STEP(BM_FacadeStep, Duplicate, facade_duplicate);
+FACADE_STEP(BM_ClippedFacadeStep, Duplicate, facade_duplicate);
+FACADE_STEP(BM_FacadeStep, PasteInBack, facade_paste_in_back);
 
 BENCHMARK(BM_InsertAfterEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/worker_pool.h"
+#include "vector-engine/effects/definition_builders.h"
 #include "vector-engine/geometry/element_references.h"
+#include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_writer.h"
 
@@ -201,6 +203,58 @@ TEST(MasterNodes, copies_take_fresh_ids_and_record_them) {
   EXPECT_EQ(copy.attr("id"), map["g"]);
   EXPECT_EQ(copy.children[0].attr("id"), map["r"]);
   EXPECT_FALSE(copy.children[1].find_attr("id"));
+}
+
+// Copies of many clipped and masked elements, each given its own copy of
+// the definition it names outside itself, from one walk of the tree.
+TEST(MasterNodes, copies_get_their_own_clip_and_mask_definitions_from_one_walk) {
+  constexpr int kCount = 300;
+  std::string defs = "<defs id=\"d\"><mask id=\"m\"><rect width=\"1\" height=\"1\"/></mask>";
+  std::string body;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string n = std::to_string(i);
+    defs += "<clipPath id=\"c" + n + "\"><rect width=\"" + n + "\" height=\"1\"/></clipPath>";
+    body += "<rect id=\"r" + n + "\" clip-path=\"url(#c" + n + ")\" width=\"1\" height=\"1\"/>";
+  }
+  body += "<g id=\"g\" mask=\"url(#m)\" data-wexo-mask=\"m\"><rect id=\"in\" clip-path=\"url(#own)\"/>"
+          "<clipPath id=\"own\"><rect/></clipPath></g><rect id=\"lost\" clip-path=\"url(#none)\"/>";
+  Doc d(defs + "</defs>" + body);
+  svgscene::IdAllocator allocator(d.scene);
+  ElementsById definitions(d.scene);
+  svgscene::Transaction tx = d.scene.begin("Copies");
+  std::vector<svgscene::Node> copies;
+  for (const svgscene::Node& child : d.scene.svg_root()->children) {
+    if (child.type != svgscene::NodeType::element || child.tag == "defs") continue;
+    CopiedIds map;
+    svgscene::Node copy = wexo_clone_reid(child, allocator, &map);
+    wexo_clone_external_clip_defs(tx, copy, allocator, definitions, map);
+    wexo_relink_clone_refs(copy, map);
+    copies.push_back(std::move(copy));
+  }
+  EXPECT_TRUE(definitions.built());
+  ASSERT_EQ(copies.size(), static_cast<std::size_t>(kCount + 2));
+  // Each clipped copy names a new clip path holding a copy of its source's shape.
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    const std::string ref = svgscene::url_ref_id(copies[i].attr("clip-path"));
+    ASSERT_NE(ref, "c" + std::to_string(i));
+    const svgscene::Node* clip = svgscene::find_element_by_id(d.scene.root, ref);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->tag, "clipPath");
+    EXPECT_EQ(clip->children.front().attr("width"), std::to_string(i));
+  }
+  // The mask is copied and its mark follows; a clip inside the copy is the
+  // copy's own; a reference to nothing stays.
+  const svgscene::Node& group = copies[kCount];
+  const std::string mask = svgscene::url_ref_id(group.attr("mask"));
+  EXPECT_NE(mask, "m");
+  EXPECT_EQ(group.attr("data-wexo-mask"), mask);
+  ASSERT_NE(svgscene::find_element_by_id(d.scene.root, mask), nullptr);
+  EXPECT_EQ(svgscene::url_ref_id(group.children[0].attr("clip-path")), group.children[1].attr("id"));
+  EXPECT_EQ(copies[kCount + 1].attr("clip-path"), "url(#none)");
+  EXPECT_EQ(d.node("d").children.size(), static_cast<std::size_t>(2 * kCount + 2));
+  tx.rollback();
+  EXPECT_EQ(d.node("d").children.size(), static_cast<std::size_t>(kCount + 1));
 }
 
 }  // namespace
