@@ -9,9 +9,9 @@
 // - undo and redo of the insertion step;
 // - one step of many single inserts, removals and moves in the middle of the
 //   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
-//   Mask (and its release), Expand Appearance, Release Blend, Bring to
-//   Front, Send to Back and Bring Forward of every other element, each
-//   alone and with its undo and redo; Delete, Duplicate and Paste in Back
+//   Mask (and its release), Expand Appearance, Release Blend, Remove
+//   Hatch, Bring to Front, Send to Back and Bring Forward of every other
+//   element, each alone and with its undo and redo; Delete, Duplicate and Paste in Back
 //   also through the vector facade, as the window asks them, and Duplicate
 //   of elements that each name their own clip path.
 // Each reports the peak resident memory of its own loop.
@@ -29,6 +29,7 @@
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/stacking_order.h"
+#include "vector-engine/effects/hatch_fills.h"
 #include "vector-engine/objects/blends.h"
 #include "vector-engine/objects/clipping_masks.h"
 #include "vector-engine/objects/convert_to_path.h"
@@ -209,6 +210,15 @@ bool release_blend(Layer& l) {
   return svgscene::blend_release(l.scene, blends).count == static_cast<int>(blends.size());
 }
 
+// Every other element marked as a hatch group first, in a step of its own.
+bool remove_hatch(Layer& l) {
+  const std::vector<std::uint64_t> groups = every_other(l);
+  svgscene::Transaction tx = l.scene.begin("Hatch");
+  for (std::uint64_t id : groups) tx.set_attr(id, "data-wexo-hatch-src", "1");
+  l.scene.commit(tx);
+  return svgscene::remove_hatch(l.scene, groups).removed == static_cast<int>(groups.size());
+}
+
 bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_other(l)); }
 
 bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
@@ -317,6 +327,7 @@ SCENE_STEP(MakeClippingMask, make_clipping_mask, 0);
 SCENE_STEP(ReleaseClippingMask, release_clipping_mask, 0);
 SCENE_STEP(ExpandAppearance, expand_appearance, 0);
 SCENE_STEP(ReleaseBlend, release_blend, 1);
+SCENE_STEP(RemoveHatch, remove_hatch, 0);
 SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
 SCENE_STEP(SendToBack, send_to_back, 0);

@@ -1,7 +1,9 @@
 #include "vector-engine/effects/hatch_fills.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "vector-engine/scene/transaction.h"
 
@@ -134,13 +136,13 @@ HatchRemoveResult remove_hatch(Scene& scene, const std::vector<std::uint64_t>& i
   HatchRemoveResult result;
   result.label = label.empty() ? "Remove Hatch" : label;
   std::vector<std::uint64_t> kept;
+  std::unordered_set<std::uint64_t> kept_set;
   for (const std::uint64_t id : ids) {
     const Node* node = scene.find(id);
-    if (node != nullptr && is_hatch_group(*node) && std::find(kept.begin(), kept.end(), id) == kept.end()) {
-      kept.push_back(id);
-    }
+    if (node != nullptr && is_hatch_group(*node) && kept_set.insert(id).second) kept.push_back(id);
   }
   if (kept.empty()) return result;
+  std::unordered_set<std::uint64_t> sources;
   for (const std::uint64_t id : kept) {
     std::uint64_t parent = 0;
     std::size_t index = 0;
@@ -148,16 +150,12 @@ HatchRemoveResult remove_hatch(Scene& scene, const std::vector<std::uint64_t>& i
     const Node* parent_node = scene.find(parent);
     if (parent_node == nullptr || index >= parent_node->children.size()) continue;
     const std::uint64_t below = parent_node->children[index - 1].id;
-    if (below == 0 || std::find(kept.begin(), kept.end(), below) != kept.end() ||
-        std::find(result.ids.begin(), result.ids.end(), below) != result.ids.end()) {
-      continue;
-    }
+    if (below == 0 || kept_set.count(below) != 0 || !sources.insert(below).second) continue;
     result.ids.push_back(below);
   }
   Transaction tx = scene.begin(result.label);
-  for (const std::uint64_t id : kept) {
-    if (tx.remove(id)) ++result.removed;
-  }
+  // One batch, so each sibling list is renumbered once, not once per group.
+  result.removed = static_cast<std::int32_t>(tx.remove_each(kept));
   if (result.removed == 0) result.ids.clear();
   result.ok = scene.commit_selecting(tx, result.removed > 0, result.ids);
   return result;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vector-engine/commands/stacking_order.h"
+#include "vector-engine/effects/hatch_fills.h"
 #include "vector-engine/objects/blends.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/objects/clipping_masks.h"
@@ -246,6 +247,12 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
          s.commit(tx);
          s.reset_undo();
        }},
+      {"Remove Hatch", [](Scene& s) {
+         Transaction tx = s.begin("Hatch");
+         for (std::string_view id : {"g1", "g3", "e"}) tx.set_attr(nid(s, id), "data-wexo-hatch-src", "1");
+         s.commit(tx);
+         s.reset_undo();
+       }},
       {"Release Blend", [](Scene& s) {
          auto ids = id_source(make_id_allocator(s));
          const std::uint64_t moved = blend_make(s, nids(s, {"a", "e"}), ids, 2).blend;
@@ -272,6 +279,7 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       {"Release Blend", [](Scene& s) {
          return blend_release(s, {nid(s, "layer2"), nid(s, "b1"), s.find(nid(s, "layer2"))->children[0].id}).ok;
        }},
+      {"Remove Hatch", [](Scene& s) { return remove_hatch(s, nids(s, {"g3", "e", "g1", "e", "a"})).ok; }},
   };
   // As the commands made their edits one at a time.
   const char* const expected[] = {
@@ -389,6 +397,10 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       "18<g id=g2>(19<rect id=f x=30 width=3 height=3>,20<g id=g3 transform=scale(2)>(21<rect id=h x=40 width=2 height=2>,),),"
       "23<rect id=i x=50 width=3 height=3 stroke=blue>,),"
       "26<g id=layer2>(27<rect id=p width=1 height=1>,28<rect id=q x=2 width=1 height=1>,),),) selected: 8 16 27 28",
+      "1(2<svg xmlns=http://www.w3.org/2000/svg width=100 height=100>(4<defs id=d>,"
+      "6<g id=layer>(8<rect id=a x=1 y=1 width=5 height=5 fill=red>,18<g id=g2>(19<rect id=f x=30 width=3 height=3>,),"
+      "23<rect id=i x=50 width=3 height=3 stroke=blue>,),"
+      "26<g id=layer2>(27<rect id=p width=1 height=1>,28<rect id=q x=2 width=1 height=1>,),),) selected: 19 15 9",
   };
   for (std::size_t k = 0; k < std::size(commands); ++k) {
     const auto& [label, run] = commands[k];
@@ -469,6 +481,12 @@ TEST(SiblingBatches, steps_over_many_siblings_renumber_each_about_once) {
          }
          s.commit(tx);
          return blend_release(s, sel).count == static_cast<int>(sel.size());
+       }},
+      {"Remove Hatch", false, [](Scene& s, const std::vector<std::uint64_t>& sel) {
+         Transaction tx = s.begin("Hatch");
+         for (std::uint64_t id : sel) tx.set_attr(id, "data-wexo-hatch-src", "1");
+         s.commit(tx);
+         return remove_hatch(s, sel).removed == static_cast<int>(sel.size());
        }},
       {"Release Clipping Mask", false, [](Scene& s, const std::vector<std::uint64_t>& sel) {
          const MaskResult made = clip_make(s, sel, "gm", "cm");
