@@ -10,10 +10,11 @@
 // - one step of many single inserts, removals and moves in the middle of the
 //   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
 //   Mask (and its release), Expand Appearance, Release Blend, Remove
-//   Hatch, Bring to Front, Send to Back and Bring Forward of every other
-//   element, each alone and with its undo and redo; Delete, Duplicate and Paste in Back
-//   also through the vector facade, as the window asks them, and Duplicate
-//   of elements that each name their own clip path.
+//   Hatch, Remove Brush, Bring to Front, Send to Back and Bring Forward of
+//   every other element, each alone and with its undo and redo; Delete,
+//   Duplicate and Paste in Back also through the vector facade, as the
+//   window asks them, and Duplicate of elements that each name their own
+//   clip path.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@
 #include "SkiaBridge/vector-facade/edit.h"
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
+#include "vector-engine/commands/brush_strokes.h"
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/effects/hatch_fills.h"
 #include "vector-engine/objects/blends.h"
@@ -219,6 +221,13 @@ bool remove_hatch(Layer& l) {
   return svgscene::remove_hatch(l.scene, groups).removed == static_cast<int>(groups.size());
 }
 
+// Every other element given back as a path along one spine.
+bool remove_brush(Layer& l) {
+  std::vector<svgscene::RemoveBrushItem> items;
+  for (std::uint64_t id : every_other(l)) items.push_back({id, {"M0 0L10 5", "b", "", ""}, {}});
+  return svgscene::remove_brushes(l.scene, items, {}, nullptr, true, {}).nodes.size() == items.size();
+}
+
 bool bring_to_front(Layer& l) { return svgscene::bring_to_front(l.scene, every_other(l)); }
 
 bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_other(l)); }
@@ -328,6 +337,7 @@ SCENE_STEP(ReleaseClippingMask, release_clipping_mask, 0);
 SCENE_STEP(ExpandAppearance, expand_appearance, 0);
 SCENE_STEP(ReleaseBlend, release_blend, 1);
 SCENE_STEP(RemoveHatch, remove_hatch, 0);
+SCENE_STEP(RemoveBrush, remove_brush, 0);
 SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
 SCENE_STEP(SendToBack, send_to_back, 0);

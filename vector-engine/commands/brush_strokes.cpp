@@ -43,9 +43,9 @@ RemoveBrushResult remove_brushes(Scene& scene, const std::vector<RemoveBrushItem
     std::string id = !item.info.id.empty() ? item.info.id : (next_id ? next_id() : std::string());
     Node path = stroke_path_element(std::move(id), item.info.spine, resolved);
     apply_attr_pairs(path, item.extra);
-    const std::uint64_t node = tx.insert(parent, index, std::move(path));
+    // The path takes the group's place without moving its siblings.
+    const std::uint64_t node = tx.replace(item.group, std::move(path));
     if (node == 0) continue;
-    tx.remove(item.group);
     result.nodes.push_back(node);
     result.spines.push_back(item.info.spine);
   }

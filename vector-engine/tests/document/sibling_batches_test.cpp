@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "vector-engine/commands/brush_strokes.h"
 #include "vector-engine/commands/stacking_order.h"
 #include "vector-engine/effects/hatch_fills.h"
 #include "vector-engine/objects/blends.h"
@@ -220,6 +221,13 @@ TEST(SiblingBatches, batch_edits_match_the_single_edits_and_undo_exactly) {
   }
 }
 
+// Each group given back as a path along one spine.
+std::vector<RemoveBrushItem> brush_items(const std::vector<std::uint64_t>& groups) {
+  std::vector<RemoveBrushItem> items;
+  for (std::uint64_t id : groups) items.push_back({id, {"M0 0L10 5", "b", "", ""}, {{"data-x", "1"}}});
+  return items;
+}
+
 // The commands over a small scene, against what their single edits gave.
 TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
   using Run = std::function<bool(Scene&)>;
@@ -280,6 +288,7 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
          return blend_release(s, {nid(s, "layer2"), nid(s, "b1"), s.find(nid(s, "layer2"))->children[0].id}).ok;
        }},
       {"Remove Hatch", [](Scene& s) { return remove_hatch(s, nids(s, {"g3", "e", "g1", "e", "a"})).ok; }},
+      {"Remove Brush", [&](Scene& s) { return remove_brushes(s, brush_items(nids(s, {"g2", "a", "g1"})), {}, ids(s), true, {}).ok; }},
   };
   // As the commands made their edits one at a time.
   const char* const expected[] = {
@@ -401,6 +410,16 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
       "6<g id=layer>(8<rect id=a x=1 y=1 width=5 height=5 fill=red>,18<g id=g2>(19<rect id=f x=30 width=3 height=3>,),"
       "23<rect id=i x=50 width=3 height=3 stroke=blue>,),"
       "26<g id=layer2>(27<rect id=p width=1 height=1>,28<rect id=q x=2 width=1 height=1>,),),) selected: 19 15 9",
+      "1(2<svg xmlns=http://www.w3.org/2000/svg width=100 height=100>(4<defs id=d>,"
+      "6<g id=layer>(31<path id=svg_2 d=M0 0L10 5 fill=none stroke=#000000 stroke-width=1 stroke-opacity=1 stroke-linecap=round stroke-linejoin=round opacity=1 "
+      "style=pointer-events:inherit data-x=1>,"
+      "32<path id=svg_3 d=M0 0L10 5 fill=none stroke=#000000 stroke-width=1 stroke-opacity=1 stroke-linecap=round stroke-linejoin=round opacity=1 "
+      "style=pointer-events:inherit data-x=1>,"
+      "16<ellipse id=e cx=20 cy=20 rx=3 ry=2 stroke=black stroke-width=2 fill=none>,"
+      "30<path id=svg_1 d=M0 0L10 5 fill=none stroke=#000000 stroke-width=1 stroke-opacity=1 stroke-linecap=round stroke-linejoin=round opacity=1 "
+      "style=pointer-events:inherit data-x=1>,"
+      "23<rect id=i x=50 width=3 height=3 stroke=blue>,),"
+      "26<g id=layer2>(27<rect id=p width=1 height=1>,28<rect id=q x=2 width=1 height=1>,),),) selected: 30 31 32",
   };
   for (std::size_t k = 0; k < std::size(commands); ++k) {
     const auto& [label, run] = commands[k];
@@ -487,6 +506,9 @@ TEST(SiblingBatches, steps_over_many_siblings_renumber_each_about_once) {
          for (std::uint64_t id : sel) tx.set_attr(id, "data-wexo-hatch-src", "1");
          s.commit(tx);
          return remove_hatch(s, sel).removed == static_cast<int>(sel.size());
+       }},
+      {"Remove Brush", false, [&](Scene& s, const std::vector<std::uint64_t>& sel) {
+         return remove_brushes(s, brush_items(sel), {}, ids(s), true, {}).nodes.size() == sel.size();
        }},
       {"Release Clipping Mask", false, [](Scene& s, const std::vector<std::uint64_t>& sel) {
          const MaskResult made = clip_make(s, sel, "gm", "cm");
