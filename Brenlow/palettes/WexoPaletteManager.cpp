@@ -334,18 +334,22 @@ void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
     keepOnScreen(panel, window);
   }
   if (QLayout* layout = panel->layout()) layout->activate();
-  if (panel->isVisible()) {
-    panel->order_front();
+  // One raise a show: showing a hidden window raises it, and attaching
+  // raises it among the document's palettes, so neither is done twice.
+  const bool attaching = attaches(panel, reference);
+  const bool was_hidden = !panel->isVisible();
+  if (!was_hidden) {
+    panel->order_front(!attaching);
   } else {
     const double target = panel->windowOpacity() > 0 ? panel->windowOpacity() : 1.0;
     panel->setWindowOpacity(0);
-    panel->order_front();
+    panel->order_front(false);
     QPointer<WexoPalettePanel> weak(panel);
     platform::main_queue_post([weak, target] {
       if (weak) weak->setWindowOpacity(target);
     });
   }
-  attach(panel, reference);
+  attach(panel, reference, was_hidden);
   QPointer<WexoPalettePanel> weak(panel);
   QPointer<QWidget> weak_reference(reference);
   platform::main_queue_post([this, weak, name, weak_reference] {
@@ -505,13 +509,14 @@ std::shared_ptr<WexoDocManager> WexoPaletteManager::frontDocumentManager(const W
     std::shared_ptr<WexoDocManager> doc = main->document()->doc_gui;
     if (doc.get() != excluding) return doc;
   }
-  for (QWidget* window : wexo_windows_front_to_back()) {
+  // Found among the windows brought to the front: every menu and palette
+  // is a window too, and listing them all cost each call.
+  QWidget* front = wexo_front_window_where([excluding](QWidget* window) {
     WexoDocWindowController* controller = document_window_of(window);
-    if (!controller || !controller->isVisible() || controller->isMinimized()) continue;
-    std::shared_ptr<WexoDocManager> doc = controller->document()->doc_gui;
-    if (doc.get() != excluding) return doc;
-  }
-  return nullptr;
+    return controller && controller->isVisible() && !controller->isMinimized() &&
+           controller->document()->doc_gui.get() != excluding;
+  });
+  return front ? document_window_of(front)->document()->doc_gui : nullptr;
 }
 
 bool WexoPaletteManager::isAnyFilePanelVisible() {
@@ -602,12 +607,14 @@ bool WexoPaletteManager::palettesAttachToWindow() const {
   return !value.is_boolean() || value.get<bool>();
 }
 
-void WexoPaletteManager::attach(QWidget* palette, QWidget* documentWindow) {
-  if (!palettesAttachToWindow() || !documentWindow || !palette || palette == documentWindow || !palette->isVisible()) {
-    return;
-  }
-  if (WexoChildWindows::shared().parent_of(palette) == documentWindow) return;
-  WexoChildWindows::shared().add_child(documentWindow, palette);
+bool WexoPaletteManager::attaches(QWidget* palette, QWidget* documentWindow) const {
+  return palettesAttachToWindow() && documentWindow && palette && palette != documentWindow &&
+         WexoChildWindows::shared().parent_of(palette) != documentWindow;
+}
+
+void WexoPaletteManager::attach(QWidget* palette, QWidget* documentWindow, bool just_shown) {
+  if (!palette || !palette->isVisible() || !attaches(palette, documentWindow)) return;
+  WexoChildWindows::shared().add_child(documentWindow, palette, just_shown);
   set_window_level(palette, wexo_level::floating);
 }
 

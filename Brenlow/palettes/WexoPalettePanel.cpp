@@ -184,14 +184,14 @@ void WexoPalettePanel::set_content(QWidget* content) {
   layout()->addWidget(content_);
 }
 
-void WexoPalettePanel::order_front() {
+void WexoPalettePanel::order_front(bool raised) {
   QPointer<WexoPalettePanel> weak(this);
   auto again = [weak] {
     if (weak) weak->order_front();
   };
   if (!WexoAppFrontmostGate::allowOrderFront(this, again)) return;
   show();
-  raise();
+  if (raised) raise();
 }
 
 void WexoPalettePanel::order_out() {
