@@ -91,6 +91,15 @@ class PaletteLayout : public PaletteFixture {
     return names;
   }
 
+  // How many times each watched window was raised.
+  struct RaiseCounter : QObject {
+    std::map<QObject*, int> raises;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::ZOrderChange) ++raises[watched];
+      return false;
+    }
+  };
+
   // A key press delivered as the window system would, to the window's focus.
   bool press_tab(QWidget* window, Qt::KeyboardModifiers modifiers) {
     const int key = modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
@@ -438,13 +447,7 @@ TEST_F(PaletteLayout, tab_brings_the_palettes_back_raising_each_for_its_own_show
   settle_placement();
   make_key(window);
 
-  struct RaiseCounter : QObject {
-    std::map<QObject*, int> raises;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::ZOrderChange) ++raises[watched];
-      return false;
-    }
-  } counter;
+  RaiseCounter counter;
   for (const std::string& name : names) manager_->panel(name)->installEventFilter(&counter);
   ASSERT_TRUE(press_tab(window, Qt::NoModifier));
   ASSERT_TRUE(shown().empty());
@@ -476,13 +479,7 @@ TEST_F(PaletteLayout, tab_raises_each_palette_it_brings_back_once) {
   ASSERT_TRUE(press_tab(window, Qt::NoModifier));
   ASSERT_TRUE(shown().empty());
 
-  struct RaiseCounter : QObject {
-    std::map<QObject*, int> raises;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::ZOrderChange) ++raises[watched];
-      return false;
-    }
-  } counter;
+  RaiseCounter counter;
   for (const std::string& name : names) manager_->panel(name)->installEventFilter(&counter);
   ASSERT_TRUE(press_tab(window, Qt::NoModifier));
   settle_placement();
