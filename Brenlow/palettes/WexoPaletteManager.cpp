@@ -334,22 +334,18 @@ void WexoPaletteManager::showPalette(const std::string& name, QWidget* window) {
     keepOnScreen(panel, window);
   }
   if (QLayout* layout = panel->layout()) layout->activate();
-  // One raise a show: showing a hidden window raises it, and attaching
-  // raises it among the document's palettes, so neither is done twice.
-  const bool attaching = attaches(panel, reference);
-  const bool was_hidden = !panel->isVisible();
-  if (!was_hidden) {
-    panel->order_front(!attaching);
+  if (panel->isVisible()) {
+    panel->order_front();
   } else {
     const double target = panel->windowOpacity() > 0 ? panel->windowOpacity() : 1.0;
     panel->setWindowOpacity(0);
-    panel->order_front(false);
+    panel->order_front();
     QPointer<WexoPalettePanel> weak(panel);
     platform::main_queue_post([weak, target] {
       if (weak) weak->setWindowOpacity(target);
     });
   }
-  attach(panel, reference, was_hidden);
+  attach(panel, reference);
   QPointer<WexoPalettePanel> weak(panel);
   QPointer<QWidget> weak_reference(reference);
   platform::main_queue_post([this, weak, name, weak_reference] {
@@ -607,14 +603,12 @@ bool WexoPaletteManager::palettesAttachToWindow() const {
   return !value.is_boolean() || value.get<bool>();
 }
 
-bool WexoPaletteManager::attaches(QWidget* palette, QWidget* documentWindow) const {
-  return palettesAttachToWindow() && documentWindow && palette && palette != documentWindow &&
-         WexoChildWindows::shared().parent_of(palette) != documentWindow;
-}
-
-void WexoPaletteManager::attach(QWidget* palette, QWidget* documentWindow, bool just_shown) {
-  if (!palette || !palette->isVisible() || !attaches(palette, documentWindow)) return;
-  WexoChildWindows::shared().add_child(documentWindow, palette, just_shown);
+void WexoPaletteManager::attach(QWidget* palette, QWidget* documentWindow) {
+  if (!palettesAttachToWindow() || !documentWindow || !palette || palette == documentWindow || !palette->isVisible()) {
+    return;
+  }
+  if (WexoChildWindows::shared().parent_of(palette) == documentWindow) return;
+  WexoChildWindows::shared().add_child(documentWindow, palette);
   set_window_level(palette, wexo_level::floating);
 }
 

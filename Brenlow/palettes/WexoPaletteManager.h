@@ -128,10 +128,7 @@ class WexoPaletteManager : public QObject,
   std::vector<WexoRect> visiblePaletteFrames(const QWidget* excluding) const;
   // "WexoPalettesAttachToWindow", on unless stored as false.
   bool palettesAttachToWindow() const;
-  // `just_shown`: the palette was hidden until now, and so is in front.
-  void attach(QWidget* palette, QWidget* documentWindow, bool just_shown = false);
-  // Whether `attach` makes `palette` a child of `documentWindow` (once shown).
-  bool attaches(QWidget* palette, QWidget* documentWindow) const;
+  void attach(QWidget* palette, QWidget* documentWindow);
 
   // ---- Document windows ----
   std::shared_ptr<WexoDocManager> activeDoc() const override { return active_doc_.lock(); }

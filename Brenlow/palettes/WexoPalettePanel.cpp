@@ -184,14 +184,14 @@ void WexoPalettePanel::set_content(QWidget* content) {
   layout()->addWidget(content_);
 }
 
-void WexoPalettePanel::order_front(bool raised) {
+void WexoPalettePanel::order_front() {
   QPointer<WexoPalettePanel> weak(this);
   auto again = [weak] {
     if (weak) weak->order_front();
   };
   if (!WexoAppFrontmostGate::allowOrderFront(this, again)) return;
   show();
-  if (raised) raise();
+  raise();
 }
 
 void WexoPalettePanel::order_out() {

@@ -37,9 +37,8 @@ class WexoPalettePanel : public QWidget, public WexoPaletteWindow {
   void set_content(QWidget* content);
   QWidget* content() const { return content_; }
 
-  // Ordering through the gate: held back while Korvi is inactive. Unraised,
-  // it is only shown, for a caller that raises it among its siblings next.
-  void order_front(bool raised = true);
+  // Ordering through the gate: held back while Korvi is inactive.
+  void order_front();
   // Ends text editing, cancels a held-back order-front and the deactivation
   // mark, then hides.
   void order_out();

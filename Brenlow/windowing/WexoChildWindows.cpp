@@ -59,8 +59,8 @@ namespace {
 // Puts `child` in front of its level among `siblings`: the others keep
 // their places (raising them all made each show cost one raise per sibling),
 // and those of a higher level come back above it.
-void raise_in_front_of_level(QWidget* child, const std::vector<QWidget*>& siblings, bool in_front) {
-  if (!in_front) child->raise();
+void raise_in_front_of_level(QWidget* child, const std::vector<QWidget*>& siblings) {
+  child->raise();
   std::vector<QWidget*> above;
   for (QWidget* sibling : siblings) {
     if (sibling != child && sibling->isVisible() && window_level(sibling) > window_level(child)) above.push_back(sibling);
@@ -76,7 +76,7 @@ WexoChildWindows& WexoChildWindows::shared() {
   return *windows;
 }
 
-void WexoChildWindows::add_child(QWidget* parent, QWidget* child, bool just_shown) {
+void WexoChildWindows::add_child(QWidget* parent, QWidget* child) {
   if (!parent || !child || parent == child) return;
   remove_child(child);
   auto [it, made] = by_parent_.try_emplace(parent);
@@ -88,7 +88,7 @@ void WexoChildWindows::add_child(QWidget* parent, QWidget* child, bool just_show
   }
   it->second.children.emplace_back(child);
   set_transient_parent(child, parent);
-  if (child->isVisible()) raise_in_front_of_level(child, children_of(parent), just_shown);
+  if (child->isVisible()) raise_in_front_of_level(child, children_of(parent));
 }
 
 void WexoChildWindows::remove_child(QWidget* child) {

@@ -18,9 +18,8 @@ class WexoChildWindows : public QObject {
   static WexoChildWindows& shared();
 
   // Attaches `child` above `parent`, last among its level; moves it from its
-  // previous parent. A child `just_shown` is in front already (showing a
-  // window raises it): only the siblings of a higher level go back above it.
-  void add_child(QWidget* parent, QWidget* child, bool just_shown = false);
+  // previous parent.
+  void add_child(QWidget* parent, QWidget* child);
   void remove_child(QWidget* child);
   QWidget* parent_of(const QWidget* child) const;
   // Back to front.

@@ -91,15 +91,6 @@ class PaletteLayout : public PaletteFixture {
     return names;
   }
 
-  // How many times each watched window was raised.
-  struct RaiseCounter : QObject {
-    std::map<QObject*, int> raises;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::ZOrderChange) ++raises[watched];
-      return false;
-    }
-  };
-
   // A key press delivered as the window system would, to the window's focus.
   bool press_tab(QWidget* window, Qt::KeyboardModifiers modifiers) {
     const int key = modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
@@ -447,7 +438,13 @@ TEST_F(PaletteLayout, tab_brings_the_palettes_back_raising_each_for_its_own_show
   settle_placement();
   make_key(window);
 
-  RaiseCounter counter;
+  struct RaiseCounter : QObject {
+    std::map<QObject*, int> raises;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::ZOrderChange) ++raises[watched];
+      return false;
+    }
+  } counter;
   for (const std::string& name : names) manager_->panel(name)->installEventFilter(&counter);
   ASSERT_TRUE(press_tab(window, Qt::NoModifier));
   ASSERT_TRUE(shown().empty());
@@ -461,33 +458,6 @@ TEST_F(PaletteLayout, tab_brings_the_palettes_back_raising_each_for_its_own_show
     WexoPalettePanel* panel = manager_->panel(names[i]);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(counter.raises[panel], last);
-    EXPECT_EQ(WexoChildWindows::shared().parent_of(panel), window);
-  }
-}
-
-// Each palette Tab brings back over its document window is raised once: the
-// attachment to the window raises it among its siblings, and its showing
-// does not raise it first.
-TEST_F(PaletteLayout, tab_raises_each_palette_it_brings_back_once) {
-  Document* doc = open_document(QRect(100, 100, 700, 500));
-  QWidget* window = doc->windowController();
-  const std::vector<std::string> names{"Tools", "Swatches", "Layers",    "Channels", "Paths", "History",
-                                       "Info",  "Colors",   "Stroke",    "Navigator", "Align", "Character"};
-  for (const std::string& name : names) manager_->showPalette(name, window);
-  settle_placement();
-  make_key(window);
-  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
-  ASSERT_TRUE(shown().empty());
-
-  RaiseCounter counter;
-  for (const std::string& name : names) manager_->panel(name)->installEventFilter(&counter);
-  ASSERT_TRUE(press_tab(window, Qt::NoModifier));
-  settle_placement();
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    WexoPalettePanel* panel = manager_->panel(name);
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(counter.raises[panel], 1);
     EXPECT_EQ(WexoChildWindows::shared().parent_of(panel), window);
   }
 }
