@@ -174,6 +174,7 @@ void WexoMCPBridgeHost::stop() {
   lock_wait_fd_ = -1;
   running_ = false;
   reply_spare_.drop();
+  requests_.close();
   delete watch_.data();
   if (watch_fd_ >= 0) ::close(watch_fd_);
   watch_fd_ = -1;
@@ -200,7 +201,7 @@ void WexoMCPBridgeHost::scan() {
   missed_ = false;
   ++listings_;
   std::vector<std::string> names;
-  for (std::string& name : bridgeFileNames(*dir_, ".req")) {
+  for (std::string& name : requests_.names(*dir_, ".req")) {
     if (isRequestName(name)) names.push_back(std::move(name));
   }
   if (names.empty()) return;

@@ -48,6 +48,8 @@ class WexoMCPBridgeHost {
   // How many times the folder was listed for requests since the process
   // started.
   std::size_t listings() const { return listings_; }
+  // The listing of the folder for requests, kept open while running.
+  const BridgeFolderListing& requestListing() const { return requests_; }
   // The tool name and arguments of a raster request ("//!BQ1 {...}"). None
   // too when its JSON holds more than the reader takes; `refusal` then
   // gets the sentence that names the limit.
@@ -78,6 +80,7 @@ class WexoMCPBridgeHost {
   int lock_wait_fd_ = -1;
   WexoMCPLockWatch lock_wait_;
   BridgeSpareFile reply_spare_;
+  BridgeFolderListing requests_;
   bool busy_ = false;
   // A scan came while busy: list the folder after the batch.
   bool missed_ = false;

@@ -505,13 +505,14 @@ std::shared_ptr<WexoDocManager> WexoPaletteManager::frontDocumentManager(const W
     std::shared_ptr<WexoDocManager> doc = main->document()->doc_gui;
     if (doc.get() != excluding) return doc;
   }
-  for (QWidget* window : wexo_windows_front_to_back()) {
+  // Found among the windows brought to the front: every menu and palette
+  // is a window too, and listing them all cost each call.
+  QWidget* front = wexo_front_window_where([excluding](QWidget* window) {
     WexoDocWindowController* controller = document_window_of(window);
-    if (!controller || !controller->isVisible() || controller->isMinimized()) continue;
-    std::shared_ptr<WexoDocManager> doc = controller->document()->doc_gui;
-    if (doc.get() != excluding) return doc;
-  }
-  return nullptr;
+    return controller && controller->isVisible() && !controller->isMinimized() &&
+           controller->document()->doc_gui.get() != excluding;
+  });
+  return front ? document_window_of(front)->document()->doc_gui : nullptr;
 }
 
 bool WexoPaletteManager::isAnyFilePanelVisible() {

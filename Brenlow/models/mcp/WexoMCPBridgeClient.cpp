@@ -18,6 +18,11 @@ namespace brenlow {
 
 namespace {
 
+std::size_t& reply_looks() {
+  thread_local std::size_t looks = 0;
+  return looks;
+}
+
 std::function<void()>& launcher() {
   static std::function<void()> replacement;
   return replacement;
@@ -55,7 +60,7 @@ class FolderArrivals {
     arrivals.let_go();
     // A spare that cannot carry the next request goes first: one removed
     // with its folder would keep the folder, and so its watch, alive.
-    if (!arrivals.spare_.reusable()) arrivals.spare_.drop();
+    arrivals.spare_.dropUnlessReusable();
     arrivals.drain();
     if (arrivals.folder_ != folder) arrivals.watch(folder);
     return arrivals;
@@ -93,13 +98,15 @@ class FolderArrivals {
   FolderArrivals& operator=(const FolderArrivals&) = delete;
 
   // Drops what arrived; a watch the folder's removal ended is made afresh.
-  // A reply that landed meanwhile is still found: the wait reads the reply
-  // file before it sleeps.
-  void drain() {
-    if (fd_ < 0) return;
-    readFolderEvents(fd_, [this](std::uint32_t mask, std::string_view) {
+  // True when that may have been `name` landing (or when nothing tells).
+  bool drain(std::string_view name = {}) {
+    if (fd_ < 0) return true;
+    bool landed = false;
+    readFolderEvents(fd_, [&](std::uint32_t mask, std::string_view file) {
       if (mask & IN_IGNORED) folder_.clear();
+      if ((mask & (IN_Q_OVERFLOW | IN_IGNORED)) || (!name.empty() && file == name)) landed = true;
     });
+    return landed;
   }
 
   // Returns once a file called `name` is renamed into the folder, or after
@@ -168,6 +175,8 @@ std::string WexoMCPBridgeError::text() const {
 }
 
 void WexoMCPBridgeClient::letGoOfAnsweredRequest() { FolderArrivals::mine().let_go(); }
+
+std::size_t WexoMCPBridgeClient::replyLooks() { return reply_looks(); }
 
 void WexoMCPBridgeClient::setLauncher(std::function<void()> replacement) { launcher() = std::move(replacement); }
 
@@ -238,29 +247,37 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
       }
     }
   } release{held, on_spare ? &arrivals.spare() : nullptr};
-  // The request's own landing is no news to the wait.
-  arrivals.drain();
+  // The request's own landing is no news to the wait; the reply's, should
+  // it be that quick, is.
+  const std::string reply_name = reply_file.filename().string();
+  bool landed = arrivals.drain(reply_name);
   const Clock::time_point give_up = Clock::now() + timing.reply;
   // A caller that went away is not waited for even while the reply wait
   // itself sleeps on a long look.
   const std::chrono::milliseconds look = callerGone ? std::min(timing.replyPoll, std::chrono::milliseconds(50))
                                                     : timing.replyPoll;
   while (Clock::now() < give_up) {
+    // The reply is looked for once it may be there: a look before the
+    // first wait could only fail.
+    if (!landed) {
+      if (callerGone && callerGone()) {
+        ::unlink(request_file.c_str());
+        return WexoMCPBridgeError{WexoMCPBridgeError::Case::callerGone, 0, {}};
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()) +
+                        std::chrono::milliseconds(1);
+      arrivals.wait_for(reply_name, std::min(look, left));
+    }
+    landed = false;
     std::string reply;
     int reply_fd = -1;
+    ++reply_looks();
     if (readBridgeFile(reply_file, &reply, &reply_fd)) {
       // Removed while still open, so the removal only takes the name.
       ::unlink(reply_file.c_str());
       arrivals.keep_answered(std::exchange(release.fd, -1), reply_fd);
       return reply;
     }
-    if (callerGone && callerGone()) {
-      ::unlink(request_file.c_str());
-      return WexoMCPBridgeError{WexoMCPBridgeError::Case::callerGone, 0, {}};
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()) +
-                      std::chrono::milliseconds(1);
-    arrivals.wait_for(reply_file.filename().string(), std::min(look, left));
   }
   ::unlink(request_file.c_str());
   return WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut,

@@ -7,6 +7,7 @@
 // keeps nothing between calls but each thread's watch of the folder.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,6 +54,8 @@ class WexoMCPBridgeClient {
   // wakes the application and frees the files, work that need not delay
   // the answer.
   static void letGoOfAnsweredRequest();
+  // How many times this thread's calls looked for their reply file.
+  static std::size_t replyLooks();
 
   // Replaces the launch (tests); empty restores it.
   static void setLauncher(std::function<void()> launcher);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/uuid.h"
@@ -33,10 +34,16 @@ std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
     return std::nullopt;
   }
   const std::filesystem::path folder = support / kMCPBridgeFolderName;
+  // One look at the folder a call: it is made (and looked at again) only
+  // when missing.
   std::string made;
-  platform::ensure_private_dir(folder, &made);
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) {
+  bool found = ::lstat(folder.c_str(), &st) == 0;
+  if (!found && errno == ENOENT) {
+    platform::ensure_private_dir(folder, &made);
+    found = ::lstat(folder.c_str(), &st) == 0;
+  }
+  if (!found) {
     set_bridge_error(error, made.empty() ? "the MCP bridge folder " + folder.string() + " cannot be made." : made);
     return std::nullopt;
   }
@@ -131,11 +138,19 @@ int writeHeldFileAtomically(const std::string& text, const std::filesystem::path
 }
 
 bool BridgeSpareFile::reusable() const {
+  if (fd_ < 0) return false;
+  ++looks_;
   struct stat st {};
-  return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_nlink == 1;
+  return ::fstat(fd_, &st) == 0 && st.st_nlink == 1;
+}
+
+void BridgeSpareFile::dropUnlessReusable() {
+  known_reusable_ = reusable();
+  if (!known_reusable_) drop();
 }
 
 void BridgeSpareFile::drop() {
+  known_reusable_ = false;
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
@@ -151,7 +166,8 @@ void BridgeSpareFile::unlock() {
 bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path& target, bool locked) {
   if (unlinkable_) return false;
   const std::filesystem::path folder = target.parent_path();
-  if (fd_ >= 0 && (file_.parent_path() != folder || !reusable())) drop();
+  const bool known = std::exchange(known_reusable_, false);
+  if (fd_ >= 0 && (file_.parent_path() != folder || !(known || reusable()))) drop();
   if (fd_ < 0) {
     file_ = folder / (platform::random_uuid_text() + ".spare.tmp");
     fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -246,19 +262,62 @@ std::optional<double> bridgeFileModified(const std::filesystem::path& file) {
   return double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
 }
 
-std::vector<std::string> bridgeFileNames(const std::filesystem::path& folder, const std::string& suffix) {
+namespace {
+
+std::vector<std::string> names_ending_in(DIR* dir, const std::string& suffix) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      names.push_back(name);
-    }
+    const std::string_view name = entry->d_name;
+    if (name.size() > suffix.size() && name.ends_with(suffix)) names.emplace_back(name);
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> bridgeFileNames(const std::filesystem::path& folder, const std::string& suffix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::vector<std::string> names = names_ending_in(dir, suffix);
+  ::closedir(dir);
+  return names;
+}
+
+bool BridgeFolderListing::open(const std::filesystem::path& folder) {
+  close();
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  dir_ = ::fdopendir(fd);
+  if (!dir_) {
+    ::close(fd);
+    return false;
+  }
+  folder_ = folder;
+  ++opened_;
+  return true;
+}
+
+void BridgeFolderListing::close() {
+  if (dir_) ::closedir(dir_);
+  dir_ = nullptr;
+  folder_.clear();
+}
+
+std::vector<std::string> BridgeFolderListing::names(const std::filesystem::path& folder, const std::string& suffix) {
+  const bool kept = dir_ && folder_ == folder;
+  if (kept) {
+    ::rewinddir(dir_);
+  } else if (!open(folder)) {
+    return {};
+  }
+  std::vector<std::string> names = names_ending_in(dir_, suffix);
+  if (!names.empty() || !kept) return names;
+  // A removed folder lists nothing: one made again by that name is opened.
+  struct stat st {};
+  if (::fstat(::dirfd(dir_), &st) == 0 && st.st_nlink > 0) return names;
+  if (!open(folder)) return {};
+  return names_ending_in(dir_, suffix);
 }
 
 bool writeAllBytes(int fd, std::string_view bytes) {

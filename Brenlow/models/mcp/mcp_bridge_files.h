@@ -6,6 +6,8 @@
 // files are taken only when they are regular files of this user, opened
 // without following links, and written through exclusive temporaries.
 
+#include <dirent.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -76,6 +78,9 @@ class BridgeSpareFile {
   // True while the spare is open and no name but its own is left on it:
   // whoever read the last message has removed it.
   bool reusable() const;
+  // Drops the spare unless it is reusable; the next publish takes that
+  // answer instead of looking again.
+  void dropUnlessReusable();
   // Closes the spare and removes its name; the message last published, if
   // its name is still there, stays whole.
   void drop();
@@ -83,6 +88,8 @@ class BridgeSpareFile {
   int fd() const { return fd_; }
   // How many spare files this one has made.
   std::size_t made() const { return made_; }
+  // How many times the spare's links were counted.
+  std::size_t looks() const { return looks_; }
 
  private:
   int fd_ = -1;
@@ -92,6 +99,9 @@ class BridgeSpareFile {
   // Linking failed for good: every message is left to a fresh file.
   bool unlinkable_ = false;
   std::size_t made_ = 0;
+  mutable std::size_t looks_ = 0;
+  // Found reusable since the last publish.
+  bool known_reusable_ = false;
 };
 
 // Reads a bridge file: a regular file of this user, not through a link, at
@@ -113,6 +123,31 @@ std::optional<double> bridgeFileModified(const std::filesystem::path& file);
 
 // The names in the folder that end in `suffix`, in ascending order.
 std::vector<std::string> bridgeFileNames(const std::filesystem::path& folder, const std::string& suffix);
+
+// The same listing of one folder again and again, on a handle kept open
+// from one to the next (opened without following a link, and afresh once
+// the folder it holds was removed): opening the folder for each listing
+// cost each call.
+class BridgeFolderListing {
+ public:
+  BridgeFolderListing() = default;
+  ~BridgeFolderListing() { close(); }
+  BridgeFolderListing(const BridgeFolderListing&) = delete;
+  BridgeFolderListing& operator=(const BridgeFolderListing&) = delete;
+
+  // As bridgeFileNames.
+  std::vector<std::string> names(const std::filesystem::path& folder, const std::string& suffix);
+  void close();
+  // How many times a folder was opened for listing.
+  std::size_t opened() const { return opened_; }
+
+ private:
+  bool open(const std::filesystem::path& folder);
+
+  DIR* dir_ = nullptr;
+  std::filesystem::path folder_;
+  std::size_t opened_ = 0;
+};
 
 // Writes every byte to a descriptor, through short writes and signals.
 bool writeAllBytes(int fd, std::string_view bytes);

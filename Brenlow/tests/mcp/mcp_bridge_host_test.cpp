@@ -118,7 +118,8 @@ TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
 // meanwhile; a caller letting go of its answered request asks for none.
 // Only the request and its reply are renamed into the folder: each rename
 // there wakes every waiting caller. The replies, read one after another,
-// all go on one file: the host makes no file per reply.
+// all go on one file: the host makes no file per reply. The folder stays
+// open from listing to listing, and each caller looks for its reply once.
 TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_and_reply) {
   ensure_qt_test_application();
   korvi::testing::TempDir home;
@@ -129,6 +130,7 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   host.start();
   ASSERT_TRUE(host.running());
   const std::size_t listed = host.listings();
+  const std::size_t opened = host.requestListing().opened();
   const std::size_t spares = host.replySpare().made();
   const int landings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(landings, 0);
@@ -136,19 +138,23 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   constexpr int kCalls = 5;
   std::atomic<int> answered{0};
   std::vector<std::string> replies(kCalls);
+  std::size_t looks = 0;
   std::thread caller([&] {
     WexoMCPBridgeClient::Timing timing;
     timing.reply = std::chrono::seconds(20);
+    const std::size_t looked = WexoMCPBridgeClient::replyLooks();
     for (int i = 0; i < kCalls; ++i) {
       auto reply = WexoMCPBridgeClient::send(R"(//!BQ1 {"tool":"bq_get_document_info","args":{}})", timing);
       if (auto* text = std::get_if<std::string>(&reply)) replies[i] = *text;
       ++answered;
     }
+    looks = WexoMCPBridgeClient::replyLooks() - looked;
   });
   // Well inside the 3 s rescan, so only the watch has asked for listings.
   EXPECT_TRUE(run_events_until([&] { return answered == kCalls; }, std::chrono::milliseconds(2500)));
   caller.join();
   const std::size_t listed_after = host.listings();
+  const std::size_t opened_after = host.requestListing().opened();
   // Each reply was read and removed before the next: all went on one file.
   const std::size_t spares_made = host.replySpare().made() - spares;
   host.stop();
@@ -159,6 +165,8 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   }
   for (const std::string& reply : replies) EXPECT_NE(reply.find("\"ok\":false"), std::string::npos) << reply;
   EXPECT_LE(listed_after - listed, std::size_t(kCalls));
+  EXPECT_EQ(opened_after, opened) << "the folder was opened for each listing";
+  EXPECT_EQ(looks, std::size_t(kCalls)) << "a call looked for its reply before it could be there";
   EXPECT_EQ(spares_made, 1u) << "the replies were not written on one file";
   std::vector<std::string> landed;
   readFolderEvents(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });

@@ -65,6 +65,21 @@ TEST_F(PaletteManager, show_hide_and_toggle_by_name_keep_the_visibility_keys) {
   EXPECT_EQ(manager_->panel("Layers"), layers);
 }
 
+// The front document other than the one passed over is found among the
+// windows brought to the front, without listing every window of the
+// application (each menu and palette is one).
+TEST_F(PaletteManager, the_front_document_is_found_without_listing_the_applications_windows) {
+  Document* back = open_document();
+  Document* front = open_document(QRect(200, 150, 500, 400));
+  manager_->showPalette("Layers", front->windowController());
+  settle();
+  make_key(front->windowController());
+  const std::size_t listed = wexo_window_listings();
+  EXPECT_EQ(manager_->frontDocumentManager(nullptr), front->doc_gui);
+  EXPECT_EQ(manager_->frontDocumentManager(front->doc_gui.get()), back->doc_gui);
+  EXPECT_EQ(wexo_window_listings(), listed) << "every window of the application was listed";
+}
+
 TEST_F(PaletteManager, a_palette_left_at_zero_opacity_shows_at_full_opacity) {
   WexoPalettePanel* panel = manager_->ensurePanel("Align");
   panel->setWindowOpacity(0);

@@ -297,6 +297,66 @@ TEST_F(BridgeFolder, calls_write_their_requests_on_one_file_that_stays_between_c
   EXPECT_TRUE(bridgeFileNames(folder_, ".req.tmp").empty());
 }
 
+// A spare found reusable before a message is not looked at again to carry
+// it; one whose last message is still there to be read is never reused.
+TEST_F(BridgeFolder, a_spare_is_looked_at_once_a_message_and_reused_only_once_read) {
+  ASSERT_TRUE(bridgeFolderURL());
+  BridgeSpareFile spare;
+  ASSERT_TRUE(spare.publish("first", folder_ / "a.msg"));
+  ASSERT_EQ(::unlink((folder_ / "a.msg").c_str()), 0);
+  for (const char* name : {"b.msg", "c.msg"}) {
+    const std::size_t looks = spare.looks();
+    spare.dropUnlessReusable();
+    ASSERT_TRUE(spare.publish(name, folder_ / name));
+    EXPECT_EQ(spare.looks() - looks, 1u) << name;
+    EXPECT_EQ(spare.made(), 1u) << name;
+    std::string text;
+    ASSERT_TRUE(readBridgeFile(folder_ / name, &text));
+    EXPECT_EQ(text, name);
+    ASSERT_EQ(::unlink((folder_ / name).c_str()), 0);
+  }
+  // "d.msg" is not read (its name stays): the next message needs a new spare.
+  ASSERT_TRUE(spare.publish("d", folder_ / "d.msg"));
+  spare.dropUnlessReusable();
+  EXPECT_EQ(spare.fd(), -1);
+  ASSERT_TRUE(spare.publish("e", folder_ / "e.msg"));
+  EXPECT_EQ(spare.made(), 2u);
+  std::string text;
+  ASSERT_TRUE(readBridgeFile(folder_ / "d.msg", &text));
+  EXPECT_EQ(text, "d");
+}
+
+// Listing the folder again keeps its handle open, and still sees what came
+// and went; a folder removed and made again is opened afresh, and a link in
+// the folder's place is never listed.
+TEST_F(BridgeFolder, a_kept_listing_opens_the_folder_once_and_follows_it_being_made_again) {
+  ASSERT_TRUE(bridgeFolderURL());
+  BridgeFolderListing listing;
+  EXPECT_TRUE(listing.names(folder_, ".req").empty());
+  ASSERT_TRUE(writeFileAtomically("x", folder_ / "B.req"));
+  ASSERT_TRUE(writeFileAtomically("x", folder_ / "A.req"));
+  ASSERT_TRUE(writeFileAtomically("x", folder_ / "C.res"));
+  EXPECT_EQ(listing.names(folder_, ".req"), (std::vector<std::string>{"A.req", "B.req"}));
+  fs::remove(folder_ / "A.req");
+  EXPECT_EQ(listing.names(folder_, ".req"), (std::vector<std::string>{"B.req"}));
+  EXPECT_EQ(listing.opened(), 1u) << "the folder was opened for each listing";
+
+  fs::remove_all(folder_);
+  ASSERT_TRUE(bridgeFolderURL());
+  ASSERT_TRUE(writeFileAtomically("x", folder_ / "D.req"));
+  EXPECT_EQ(listing.names(folder_, ".req"), (std::vector<std::string>{"D.req"}));
+  EXPECT_EQ(listing.opened(), 2u);
+
+  const fs::path elsewhere = home_.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(writeFileAtomically("x", elsewhere / "E.req"));
+  fs::remove_all(folder_);
+  fs::create_directory_symlink(elsewhere, folder_);
+  EXPECT_TRUE(listing.names(folder_, ".req").empty()) << "a link was listed";
+  listing.close();
+  EXPECT_TRUE(listing.names(folder_, ".req").empty()) << "a link was listed";
+}
+
 TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
   ASSERT_TRUE(bridgeFolderURL());
   ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
@@ -326,9 +386,12 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
       ASSERT_TRUE(bridgeFolderURL());
       ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
     }
+    const std::size_t looks = WexoMCPBridgeClient::replyLooks();
     auto reply = WexoMCPBridgeClient::send(request, woken);
     ASSERT_TRUE(std::holds_alternative<std::string>(reply)) << request;
     EXPECT_EQ(std::get<std::string>(reply), std::string(request) + " answered");
+    // Looked for once it landed, not before the first wait too.
+    EXPECT_EQ(WexoMCPBridgeClient::replyLooks() - looks, 1u) << request;
   }
   stop = true;
   host.join();
