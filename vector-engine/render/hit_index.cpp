@@ -10,6 +10,7 @@
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/computed_style.h"
+#include "vector-engine/render/draw_routines.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/node_state.h"
@@ -167,6 +168,10 @@ bool fill_entry(HitEntry& e, const Node& c, const Mat3& world, const Paint& pain
   return true;
 }
 
+// What the renderer leaves out is never hit either: besides the attributes,
+// a "display:none" in the style, which is how other editors hide a layer.
+bool hidden_here(const Node& node) { return is_hidden(node) || renderer::hidden_by_display(node); }
+
 struct Visitor {
   std::vector<HitEntry>& entries;
   const HitIdMap& ids;
@@ -177,7 +182,7 @@ struct Visitor {
     for (const Node& c : parent.children) {
       if (c.type != NodeType::element || is_non_rendering(c)) continue;
       const Mat3 w = world * c.transform();
-      const bool h = hidden || is_hidden(c);
+      const bool h = hidden || hidden_here(c);
       const bool l = locked || is_locked_at(c, top_level);
       const Paint p = paint_of(c, paint);
       std::uint64_t reported = 0;
@@ -307,7 +312,7 @@ void HitIndex::build() {
   HitIdMap ids;
   collect_ids(scene->root, ids);
   Visitor visitor{entries, ids};
-  visitor.visit(*svg, world_transform(scene->root, svg->id), is_hidden(*svg), false, paint_of(*svg, Paint{}), 0, true);
+  visitor.visit(*svg, world_transform(scene->root, svg->id), hidden_here(*svg), false, paint_of(*svg, Paint{}), 0, true);
   entry_of_id.max_load_factor(1.0f);
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
     entry_of_id[entries[i].id] = i;
@@ -394,7 +399,7 @@ void HitIndex::refresh() {
     Mat3 world;
     Paint paint;
     for (const Node* n : chain) {
-      if (is_hidden(*n) || is_locked(*n)) usable = false;
+      if (hidden_here(*n) || is_locked(*n)) usable = false;
       world = world * n->transform();
       paint = paint_of(*n, paint);
     }

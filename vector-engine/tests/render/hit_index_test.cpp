@@ -83,6 +83,28 @@ TEST(HitIndex, hidden_and_locked_content_is_never_hit) {
   EXPECT_EQ(index.hit_test({82, 5}, options()).id, 0u);
 }
 
+// Other editors hide a layer or an object with a style declaration; what is
+// not drawn must not be picked through the art above it.
+TEST(HitIndex, content_hidden_by_style_is_never_hit) {
+  SceneFixture f(
+      "<g id='shown'><rect id='under' width='100' height='100'/></g>"
+      "<g id='layer' style='display:none'><rect id='cover' width='100' height='100' fill='red'/></g>"
+      "<g><rect id='object' x='200' width='10' height='10' style='fill:blue; display: none'/></g>");
+  HitIndex index(f.scene);
+  f.scene.observers.push_back(&index);
+  EXPECT_EQ(index.hit_test({50, 50}, options()).id, f.id("under"));
+  EXPECT_EQ(index.hits_at({50, 50}, options()).size(), 1u);
+  EXPECT_EQ(index.hit_test({205, 5}, options()).id, 0u);
+  EXPECT_EQ(index.query_rect({-10, -10, 300, 300}, 1, options()), (std::vector<std::uint64_t>{f.id("under")}));
+
+  // An edit inside the hidden layer keeps its content out of reach.
+  Transaction move = f.scene.begin("move");
+  move.set_attr(f.id("cover"), "x", std::string_view("10"));
+  f.scene.commit(move);
+  EXPECT_EQ(index.hit_test({50, 50}, options()).id, f.id("under"));
+  f.scene.observers.clear();
+}
+
 TEST(HitIndex, stroke_reach) {
   SceneFixture f(
       "<path id='zero' d='M0 0 L100 0' stroke='black' stroke-width='0'/>"
