@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "platform/numbers.h"
 #include "vector-engine/geometry/path_ops.h"
@@ -10,6 +11,7 @@
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
+#include "vector-engine/render/hit_index.h"
 
 namespace skiabridge {
 
@@ -112,51 +114,88 @@ bool wexo_shape_bounds(const Node& element, Rect* out) {
   return true;
 }
 
-void wexo_subtree_world_bounds(const Node& node, const Mat3& world, Rect& box, const Node* root, WorldBounds what) {
-  if (node.type != NodeType::element || is_guides_layer(node)) return;
-  svgscene::PathData path = svgscene::shape_path(node);
-  Rect local;
-  if (!path.segments.empty()) local = svgscene::path_bounds(path);
-  const bool shape = !local.empty();
-  if (!shape && root != nullptr) svgscene::text_ink_bounds(*root, node, &local);
-  if (!local.empty()) {
-    Rect mapped;
-    mapped.add(world.apply({local.x0, local.y0}));
-    mapped.add(world.apply({local.x1, local.y0}));
-    mapped.add(world.apply({local.x1, local.y1}));
-    mapped.add(world.apply({local.x0, local.y1}));
-    if (what == WorldBounds::ink && shape) {
-      // A stroke reaches as far beyond the outline as the shape is scaled.
-      const double det = std::fabs(world.a * world.d - world.b * world.c);
-      const double reach = svgscene::stroke_extent(node, det == 0 ? 1 : std::sqrt(det));
-      if (std::isfinite(reach) && reach != 0) {
-        mapped.add({mapped.x0 - reach, mapped.y0 - reach});
-        mapped.add({mapped.x1 + reach, mapped.y1 + reach});
-      }
+namespace {
+
+// One measuring pass: the id map a use element's target is found by is made
+// once, on the first use met, and only when the tree's root is known.
+struct SubtreeBoundsWalk {
+  const Node* root = nullptr;
+  WorldBounds what = WorldBounds::geometry;
+  std::optional<svgscene::HitIdMap> ids;
+
+  // The element's own box in its coordinates; `stroked` when it is a shape.
+  Rect own_box(const Node& node, bool* stroked) {
+    *stroked = false;
+    Rect local;
+    if (node.kind == svgscene::ElementKind::use) {
+      // A clone measures as the content it shows, at its x and y.
+      if (root == nullptr) return local;
+      if (!ids) ids = svgscene::hit_id_map(*root);
+      return svgscene::use_bounds(node, *ids, 0);
     }
-    box.unite(mapped);
+    svgscene::PathData path = svgscene::shape_path(node);
+    if (!path.segments.empty()) local = svgscene::path_bounds(path);
+    *stroked = !local.empty();
+    if (!*stroked && root != nullptr) svgscene::text_ink_bounds(*root, node, &local);
+    return local;
   }
-  for (const Node& child : node.children) {
-    if (child.type == NodeType::element) wexo_subtree_world_bounds(child, world * child.transform(), box, root, what);
+
+  void subtree(const Node& node, const Mat3& world, Rect& box) {
+    if (node.type != NodeType::element || is_guides_layer(node)) return;
+    bool shape = false;
+    const Rect local = own_box(node, &shape);
+    if (!local.empty()) {
+      Rect mapped;
+      mapped.add(world.apply({local.x0, local.y0}));
+      mapped.add(world.apply({local.x1, local.y0}));
+      mapped.add(world.apply({local.x1, local.y1}));
+      mapped.add(world.apply({local.x0, local.y1}));
+      if (what == WorldBounds::ink && shape) {
+        // A stroke reaches as far beyond the outline as the shape is scaled.
+        const double det = std::fabs(world.a * world.d - world.b * world.c);
+        const double reach = svgscene::stroke_extent(node, det == 0 ? 1 : std::sqrt(det));
+        if (std::isfinite(reach) && reach != 0) {
+          mapped.add({mapped.x0 - reach, mapped.y0 - reach});
+          mapped.add({mapped.x1 + reach, mapped.y1 + reach});
+        }
+      }
+      box.unite(mapped);
+    }
+    for (const Node& child : node.children) {
+      if (child.type == NodeType::element) subtree(child, world * child.transform(), box);
+    }
   }
+
+  void selected(const Node& node, const Mat3& parent, const std::unordered_set<std::uint64_t>& set, Rect& box) {
+    if (node.type != NodeType::element || is_guides_layer(node)) return;
+    const Mat3 m = parent * node.transform();
+    if (node.id != 0 && set.count(node.id)) {
+      subtree(node, m, box);
+      return;
+    }
+    for (const Node& child : node.children) selected(child, m, set, box);
+  }
+};
+
+}  // namespace
+
+void wexo_subtree_world_bounds(const Node& node, const Mat3& world, Rect& box, const Node* root, WorldBounds what) {
+  SubtreeBoundsWalk walk{root, what, std::nullopt};
+  walk.subtree(node, world, box);
 }
 
 void wexo_ids_world_bounds(const Node& node, const Mat3& parent, const std::unordered_set<std::uint64_t>& ids,
                            Rect& box, const Node* root, WorldBounds what) {
-  if (node.type != NodeType::element || is_guides_layer(node)) return;
-  const Mat3 m = parent * node.transform();
-  if (node.id != 0 && ids.count(node.id)) {
-    wexo_subtree_world_bounds(node, m, box, root, what);
-    return;
-  }
-  for (const Node& child : node.children) wexo_ids_world_bounds(child, m, ids, box, root, what);
+  SubtreeBoundsWalk walk{root, what, std::nullopt};
+  walk.selected(node, parent, ids, box);
 }
 
 Rect wexo_selection_world_bounds(const Node& root, const std::vector<std::uint64_t>& selection, WorldBounds what) {
   Rect box;
   if (selection.empty()) return box;
   const std::unordered_set<std::uint64_t> ids(selection.begin(), selection.end());
-  for (const Node& child : root.children) wexo_ids_world_bounds(child, Mat3{}, ids, box, &root, what);
+  SubtreeBoundsWalk walk{&root, what, std::nullopt};
+  for (const Node& child : root.children) walk.selected(child, Mat3{}, ids, box);
   return box;
 }
 

@@ -34,8 +34,8 @@ enum class WorldBounds { geometry, ink };
 
 // Grows `box` by the geometry of the subtree of `node`, whose own coordinates
 // map to the world by `world` (its transform included). A text adds its
-// glyphs' box only with `root`, the tree's root its measure needs; the
-// guides layer is skipped.
+// glyphs' box and a use element the box of the content it shows only with
+// `root`, the tree's root their measures need; the guides layer is skipped.
 void wexo_subtree_world_bounds(const svgscene::Node& node, const svgscene::Mat3& world, svgscene::Rect& box,
                                const svgscene::Node* root = nullptr, WorldBounds what = WorldBounds::geometry);
 // Grows `box` by the subtrees of the nodes of `ids` found below `node`

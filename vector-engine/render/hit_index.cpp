@@ -286,6 +286,12 @@ struct BoundsWalk {
 
 }  // namespace
 
+HitIdMap hit_id_map(const Node& root) {
+  HitIdMap ids;
+  collect_ids(root, ids);
+  return ids;
+}
+
 Rect use_bounds(const Node& use, const HitIdMap& ids, int depth) {
   BoundsWalk walk{ids, {}};
   return walk.use_bounds(use, depth);

@@ -69,6 +69,8 @@ struct Hit {
 
 // Element "id" attributes to elements, the first in document order winning.
 using HitIdMap = std::unordered_map<std::string_view, const Node*>;
+// The map of the elements below `root`.
+HitIdMap hit_id_map(const Node& root);
 
 // The box of a use element's content in its own coordinates (x and y
 // included, its transform not); empty beyond depth 32, without a target, or

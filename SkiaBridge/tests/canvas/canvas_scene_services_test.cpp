@@ -152,6 +152,41 @@ TEST(SceneQueries, the_guides_layer_is_the_first_marked_group_at_any_depth) {
   }
 }
 
+// Other editors' clones are use elements: a selected clone has the box of
+// what it shows, where it shows it, or it gets no handles to scale it by.
+TEST(SceneBounds, a_clone_measures_as_the_content_it_shows) {
+  svgscene::Scene scene = scene_of(
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+      "<defs><g id='motif'><rect x='1' y='2' width='10' height='4' stroke='black' stroke-width='2'/></g></defs>"
+      "<rect id='src' width='5' height='5'/>"
+      "<g transform='translate(100,0)'><use id='clone' xlink:href='#motif' x='10' y='20' transform='scale(2)'/>"
+      "<use id='twice' xlink:href='#clone'/><use id='lost' xlink:href='#nothing'/></g></svg>");
+  const svgscene::Node* clone = find_by_id_attribute(scene.root, "clone");
+  const svgscene::Node* twice = find_by_id_attribute(scene.root, "twice");
+  const svgscene::Node* lost = find_by_id_attribute(scene.root, "lost");
+  ASSERT_TRUE(clone && twice && lost);
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> ids;
+    svgscene::Rect box;  // empty: nothing measured
+  };
+  const Case cases[] = {
+      {"a clone under its own and its layer's transforms", {clone->id}, {122, 44, 142, 52}},
+      {"a clone of a clone", {twice->id}, {122, 44, 142, 52}},
+      {"a clone of nothing", {lost->id}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const svgscene::Rect box = wexo_selection_world_bounds(scene.root, c.ids, WorldBounds::geometry);
+    EXPECT_EQ(box.empty(), c.box.empty());
+    if (box.empty() || c.box.empty()) continue;
+    EXPECT_DOUBLE_EQ(box.x0, c.box.x0);
+    EXPECT_DOUBLE_EQ(box.y0, c.box.y0);
+    EXPECT_DOUBLE_EQ(box.x1, c.box.x1);
+    EXPECT_DOUBLE_EQ(box.y1, c.box.y1);
+  }
+}
+
 TEST(SceneBounds, a_placed_image_selects_the_box_its_pixels_land_in) {
   // A picture placed as the placing command writes it, stretched, under
   // layers with transforms of their own.
