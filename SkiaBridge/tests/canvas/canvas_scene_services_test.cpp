@@ -158,26 +158,23 @@ TEST(SceneBounds, a_clone_measures_as_the_content_it_shows) {
   svgscene::Scene scene = scene_of(
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
       "<defs><g id='motif'><rect x='1' y='2' width='10' height='4' stroke='black' stroke-width='2'/></g></defs>"
-      "<rect id='src' width='5' height='5'/>"
       "<g transform='translate(100,0)'><use id='clone' xlink:href='#motif' x='10' y='20' transform='scale(2)'/>"
       "<use id='twice' xlink:href='#clone'/><use id='lost' xlink:href='#nothing'/></g></svg>");
-  const svgscene::Node* clone = find_by_id_attribute(scene.root, "clone");
-  const svgscene::Node* twice = find_by_id_attribute(scene.root, "twice");
-  const svgscene::Node* lost = find_by_id_attribute(scene.root, "lost");
-  ASSERT_TRUE(clone && twice && lost);
   struct Case {
     const char* what;
-    std::vector<std::uint64_t> ids;
+    const char* id;
     svgscene::Rect box;  // empty: nothing measured
   };
   const Case cases[] = {
-      {"a clone under its own and its layer's transforms", {clone->id}, {122, 44, 142, 52}},
-      {"a clone of a clone", {twice->id}, {122, 44, 142, 52}},
-      {"a clone of nothing", {lost->id}, {}},
+      {"a clone under its own and its layer's transforms", "clone", {122, 44, 142, 52}},
+      {"a clone of a clone", "twice", {122, 44, 142, 52}},
+      {"a clone of nothing", "lost", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const svgscene::Rect box = wexo_selection_world_bounds(scene.root, c.ids, WorldBounds::geometry);
+    const svgscene::Node* node = find_by_id_attribute(scene.root, c.id);
+    ASSERT_NE(node, nullptr);
+    const svgscene::Rect box = wexo_selection_world_bounds(scene.root, {node->id}, WorldBounds::geometry);
     EXPECT_EQ(box.empty(), c.box.empty());
     if (box.empty() || c.box.empty()) continue;
     EXPECT_DOUBLE_EQ(box.x0, c.box.x0);
