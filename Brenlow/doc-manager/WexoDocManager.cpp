@@ -261,6 +261,10 @@ void WexoDocManager::mark_document_edited() {
   if (xdoc) xdoc->mark_edited_unless_booting();
 }
 
+void WexoDocManager::mark_document_clean() {
+  if (xdoc) xdoc->mark_clean_unless_booting();
+}
+
 void WexoDocManager::note_canvas_size(double width, double height) {
   svg_bottom_panel_sui_vm->svg_canvas_size.set(WexoSize{width, height});
 }

@@ -187,6 +187,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // What the vector engine's commit tail asks of the window.
   bool editor_is_ready() const override { return editor_ready; }
   void mark_document_edited() override;
+  void mark_document_clean() override;
   void note_canvas_size(double width, double height) override;
   // What a script run reads of the window (WexoDocManager+Scripts.cpp).
   skiabridge::RasterSession* script_raster_model() override;
