@@ -221,8 +221,9 @@ TEST_F(EditedMark, a_vector_move_and_its_undo_leave_the_document_clean_and_a_sav
   EXPECT_TRUE(edited(*document)) << "redo away from it";
 
   // Saved after the move: its undo leaves the saved state, redo comes back.
-  master.markClean();
-  document->updateChangeCount(WexoChangeKind::cleared);
+  document->saveDocument();
+  run_events_until([&] { return !document->isDocumentEdited(); }, 5s);
+  ASSERT_FALSE(edited(*document)) << "saved";
   step(false);
   EXPECT_TRUE(edited(*document)) << "undo past the save";
   step(true);
