@@ -233,6 +233,18 @@ TEST_F(EditedMark, a_vector_move_and_its_undo_leave_the_document_clean_and_a_sav
   move();
   step(false);
   EXPECT_TRUE(edited(*document)) << "the saved step is gone";
+
+  // A change no step takes back (the colour mode) keeps it edited through
+  // the undo of a later move, until it is saved.
+  document->saveDocument();
+  run_events_until([&] { return !document->isDocumentEdited(); }, 5s);
+  ASSERT_FALSE(edited(*document));
+  window.native_engine().js_set_color_mode_a("cmyk");
+  run_events_for(100ms);
+  EXPECT_TRUE(edited(*document)) << "the colour mode changed";
+  move();
+  step(false);
+  EXPECT_TRUE(edited(*document)) << "the colour mode is still changed";
 }
 
 }  // namespace
