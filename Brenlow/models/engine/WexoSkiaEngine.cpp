@@ -296,11 +296,7 @@ void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
     controller->refresh_shown_palettes();
     // A step back to the saved position leaves the document as it was saved.
     const bool back_to_saved = (step == "undo" || step == "redo") && !native_model->isDirty();
-    if (controller->editor_is_ready() && back_to_saved) {
-      controller->mark_document_clean();
-    } else if (controller->editor_is_ready()) {
-      controller->mark_document_edited();
-    }
+    if (controller->editor_is_ready()) controller->set_document_edited(!back_to_saved);
   }
   selectedPanel(selection, named.ids);
 }

@@ -145,8 +145,7 @@ class WexoDocManagerProtocol {
   // The window has finished booting its editor.
   virtual bool editor_is_ready() const { return false; }
   // Marks the document edited, or clean, unless it is still booting.
-  virtual void mark_document_edited() {}
-  virtual void mark_document_clean() {}
+  virtual void set_document_edited(bool /*edited*/) {}
   virtual void note_canvas_size(double /*width*/, double /*height*/) {}
   // What a script run needs of the window: its raster model when it shows a
   // raster document (null otherwise), the folder of its document, the name
