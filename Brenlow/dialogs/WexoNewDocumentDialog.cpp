@@ -22,6 +22,7 @@
 #include <span>
 
 #include "Brenlow/dialogs/WexoModalDialogSession.h"
+#include "raster-decode/image_properties.h"
 #include "raster-decode/image_source.h"
 
 namespace brenlow {
@@ -80,9 +81,9 @@ std::optional<WexoClipboardImageSize> imageSize(const std::string& bytes, const 
   if (!source || source->image_count() < 1 || !source->properties(0, &properties)) return std::nullopt;
   if (properties.pixel_width < 1 || properties.pixel_height < 1) return std::nullopt;
   WexoClipboardImageSize size{properties.pixel_width, properties.pixel_height, std::nullopt};
-  if (properties.dpi_width && *properties.dpi_width > 1) {
+  if (properties.dpi_width && photodoc::usable_resolution(*properties.dpi_width)) {
     size.ppi = properties.dpi_width;
-  } else if (properties.dpi_height && *properties.dpi_height > 1) {
+  } else if (properties.dpi_height && photodoc::usable_resolution(*properties.dpi_height)) {
     size.ppi = properties.dpi_height;
   }
   // PNG keeps whole pixels per metre: 144 dpi reads back as 143.99.
@@ -115,7 +116,7 @@ std::optional<WexoClipboardImageSize> clipboardImageSize() {
     if (image.width() >= 1 && image.height() >= 1) {
       WexoClipboardImageSize size{image.width(), image.height(), std::nullopt};
       const double ppi = image.dotsPerMeterX() * 0.0254;
-      if (ppi > 1) size.ppi = ppi;
+      if (photodoc::usable_resolution(ppi)) size.ppi = ppi;
       return size;
     }
   }

@@ -257,8 +257,13 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
   return *skia_engine;
 }
 
-void WexoDocManager::mark_document_edited() {
-  if (xdoc) xdoc->mark_edited_unless_booting();
+void WexoDocManager::set_document_edited(bool edited) {
+  if (!xdoc) return;
+  if (edited) {
+    xdoc->mark_edited_unless_booting();
+  } else {
+    xdoc->mark_clean_unless_booting();
+  }
 }
 
 void WexoDocManager::note_canvas_size(double width, double height) {
@@ -280,13 +285,7 @@ void WexoDocManager::divuz_document_did_change() {
   if (const WexoSize s = svg_bottom_panel_sui_vm->svg_canvas_size();
       has_raster_document() && (s.width != divuz_model->cols() || s.height != divuz_model->rows()))
     sync_canvas_size();
-  if (xdoc) {
-    if (divuz_model->isDirty()) {
-      xdoc->mark_edited_unless_booting();
-    } else {
-      xdoc->mark_clean_unless_booting();
-    }
-  }
+  set_document_edited(divuz_model->isDirty());
   note_undo_stack_pointer(divuz_model->undoCursor());
   divuz_status_text();
   sync_window_titles();

@@ -186,7 +186,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   void links_document_changed() override;
   // What the vector engine's commit tail asks of the window.
   bool editor_is_ready() const override { return editor_ready; }
-  void mark_document_edited() override;
+  void set_document_edited(bool edited) override;
   void note_canvas_size(double width, double height) override;
   // What a script run reads of the window (WexoDocManager+Scripts.cpp).
   skiabridge::RasterSession* script_raster_model() override;

@@ -7,9 +7,24 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "Brenlow/WexoMainQueueDriver.h"
+#include "platform/main_queue.h"
 
 namespace brenlow {
+
+namespace {
+
+// What a test left queued runs before the next test starts, also when the
+// test ended early at a failed assertion past its own settling.
+class DrainAtTestEnd : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (QCoreApplication::instance()) drain_events_until_quiet();
+  }
+};
+
+}  // namespace
 
 void ensure_qt_test_application() {
   if (QApplication::instance()) return;
@@ -24,6 +39,18 @@ void ensure_qt_test_application() {
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
   install_qt_main_queue_driver();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new DrainAtTestEnd);
+}
+
+void drain_events_until_quiet() {
+  QElapsedTimer clock;
+  clock.start();
+  // Bounded: a repeating timer keeps posting; two quiet rounds are enough.
+  for (int quiet = 0; quiet < 2 && clock.elapsed() < 1000;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    quiet = platform::drain_main_queue() == 0 ? quiet + 1 : 0;
+  }
 }
 
 bool run_events_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -1,6 +1,7 @@
 #include "raster-formats/tiff/tiff_layout.h"
 
 #include "platform/atomic_file.h"
+#include "raster-decode/image_properties.h"
 #include "raster-formats/tiff/tiff_tags.h"
 
 namespace phototiff {
@@ -89,7 +90,7 @@ TiffProbe probe_tiff_bytes(const std::uint8_t* data, std::uint64_t size) {
   probe.compression = d.compression;
   probe.photometric = d.photometric;
   probe.planar = d.planar;
-  probe.dpi = layout.x_resolution;
+  probe.dpi = photodoc::usable_resolution(layout.x_resolution) ? layout.x_resolution : 72;
   probe.natively_readable = layout.conversion.empty();
   probe.refusal = layout.conversion;
   return probe;

@@ -408,7 +408,7 @@ std::map<std::string, std::string> WexoSkiaEngine::js_mesh_previews_a() {
 
 void WexoSkiaEngine::noteUntrackedChange() {
   std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex();
-  if (controller && controller->editor_is_ready()) controller->mark_document_edited();
+  if (controller && controller->editor_is_ready()) controller->set_document_edited(true);
 }
 
 std::string WexoSkiaEngine::js_swatch_get_library_a() {

@@ -294,7 +294,9 @@ void WexoSkiaEngine::noteMasterCommit(std::string_view step) {
   if (std::shared_ptr<WexoDocManagerProtocol> controller = gui_delegatex()) {
     controller->note_undo_stack_pointer(cursor);
     controller->refresh_shown_palettes();
-    if (controller->editor_is_ready()) controller->mark_document_edited();
+    // A step back to the saved position leaves the document as it was saved.
+    const bool back_to_saved = (step == "undo" || step == "redo") && !native_model->isDirty();
+    if (controller->editor_is_ready()) controller->set_document_edited(!back_to_saved);
   }
   selectedPanel(selection, named.ids);
 }

@@ -144,8 +144,8 @@ class WexoDocManagerProtocol {
   virtual void update_links_palette(const nlohmann::json& /*records*/) {}
   // The window has finished booting its editor.
   virtual bool editor_is_ready() const { return false; }
-  // Marks the document edited unless it is still booting.
-  virtual void mark_document_edited() {}
+  // Marks the document edited, or clean, unless it is still booting.
+  virtual void set_document_edited(bool /*edited*/) {}
   virtual void note_canvas_size(double /*width*/, double /*height*/) {}
   // What a script run needs of the window: its raster model when it shows a
   // raster document (null otherwise), the folder of its document, the name

@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 
@@ -243,8 +246,10 @@ TEST_F(NewDivuzDocument, a_clipboard_picture_presets_its_size_and_resolution) {
   struct Case {
     int dots_per_metre;
     std::optional<double> ppi;
+    bool refused = false;  // out of the usable range: no resolution
   };
-  for (const Case& c : {Case{5669, 144.0}, Case{11811, 300.0}, Case{3000, 3000 * 0.0254}, Case{0, std::nullopt}}) {
+  for (const Case& c : {Case{5669, 144.0}, Case{11811, 300.0}, Case{3000, 3000 * 0.0254}, Case{0, std::nullopt},
+                        Case{2147483647, std::nullopt, true}}) {
     QImage picture(1200, 800, QImage::Format_RGB32);
     picture.fill(Qt::red);
     picture.setDotsPerMeterX(c.dots_per_metre);
@@ -261,6 +266,18 @@ TEST_F(NewDivuzDocument, a_clipboard_picture_presets_its_size_and_resolution) {
       ASSERT_TRUE(size->ppi) << c.dots_per_metre;
       EXPECT_NEAR(*size->ppi, *c.ppi, 1e-9);
     }
+    if (c.refused) EXPECT_FALSE(size->ppi) << c.dots_per_metre;
+
+    // A picture the clipboard holds as an image, not as file bytes.
+    auto* data = new QMimeData();
+    data->setImageData(picture);
+    QGuiApplication::clipboard()->setMimeData(data);
+    const std::optional<WexoClipboardImageSize> held = clipboardImageSize();
+    ASSERT_TRUE(held) << c.dots_per_metre;
+    EXPECT_EQ(held->width, 1200);
+    if (c.ppi) EXPECT_NEAR(held->ppi.value_or(0), *c.ppi, 0.01) << c.dots_per_metre;
+    if (c.refused) EXPECT_FALSE(held->ppi) << c.dots_per_metre;
+    QGuiApplication::clipboard()->clear();
   }
   EXPECT_FALSE(imageSize("not a picture", "image/png"));
 }

@@ -52,6 +52,15 @@ std::string absolute_origin(const QWidget& window) {
   return origin;
 }
 
+// Whether the window manager manages the window now: it sets WM_STATE to
+// Normal once it has framed a mapped window, and takes it away once it has
+// let an unmapped one go.
+bool managed(const QWidget& window) {
+  std::string output;
+  korvi::testing::run_program_output({"xprop", "-id", std::to_string(window.winId()), "WM_STATE"}, &output);
+  return output.find("window state: Normal") != std::string::npos;
+}
+
 // The window manager must be managing the screen before a window maps.
 bool window_manager_runs(std::string* answer) {
   for (int i = 0; i < 100; ++i) {
@@ -182,9 +191,40 @@ class TabRoundTripOnX : public PaletteFixture {
   }
 
   // Each palette's origin, the X server's and Qt's, past the window manager's
-  // placement and the deferred placement passes.
+  // placement and the deferred placement passes. A loaded machine can hold
+  // the manager's placement past the app's own bound: the origins are read
+  // once every shown palette is framed and they hold still (ten seconds at
+  // most), not after a fixed time.
   std::map<std::string, std::string> origins(const std::vector<std::string>& names) {
     run_events_for(std::chrono::milliseconds(1500));
+    std::map<std::string, std::string> at = read_origins(names);
+    for (int i = 0; i < 40; ++i) {
+      const std::map<std::string, std::string> before = at;
+      run_events_for(std::chrono::milliseconds(250));
+      at = read_origins(names);
+      if (at == before && all_settled(names)) break;
+    }
+    return at;
+  }
+
+  // Every palette as the window manager has it: a shown one framed and
+  // exposed, a hidden one let go.
+  bool all_settled(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      const WexoPalettePanel* panel = manager_->panel(name);
+      if (!panel) continue;
+      const bool shown = panel->isVisible();
+      if (shown && !(panel->windowHandle() && panel->windowHandle()->isExposed())) return false;
+      if (managed(*panel) != shown) return false;
+    }
+    return true;
+  }
+
+  bool wait_settled(const std::vector<std::string>& names) {
+    return run_events_until([&] { return all_settled(names); }, std::chrono::seconds(10));
+  }
+
+  std::map<std::string, std::string> read_origins(const std::vector<std::string>& names) {
     std::map<std::string, std::string> at;
     for (const std::string& name : names) {
       const WexoPalettePanel* panel = manager_->panel(name);
@@ -211,8 +251,10 @@ TEST_F(TabRoundTripOnX, every_palette_tab_brings_back_keeps_its_frame) {
   make_key(window);
 
   ASSERT_TRUE(press_tab(window));
-  run_events_for(std::chrono::milliseconds(300));
   for (const std::string& name : names) EXPECT_FALSE(manager_->panel(name)->isVisible()) << name;
+  // Shown again before the window manager has let them go, they would be
+  // framed anew wherever it is then.
+  EXPECT_TRUE(wait_settled(names)) << "the window manager still holds a hidden palette";
   make_key(window);
   ASSERT_TRUE(press_tab(window));
   EXPECT_EQ(origins(names), before);

@@ -115,4 +115,24 @@ TEST(TiffLayout, bits_resolution_and_defaults_come_from_the_tags) {
   EXPECT_EQ(lab.extra_samples, (std::vector<std::uint16_t>{2, 0}));
 }
 
+// The probe's resolution is for telling, not for sizing: one a damaged file
+// gives far out of range reads as 72, as the reader takes it.
+TEST(TiffLayout, the_probe_tells_a_usable_resolution_and_72_for_any_other) {
+  struct Case {
+    std::uint32_t numerator, denominator;
+    double dpi;
+  };
+  for (const Case& c : {Case{300, 1, 300}, Case{1000000000, 1, 72}, Case{1, 2, 72}, Case{99999, 1, 99999}}) {
+    TiffMaker t(true);
+    const std::uint32_t strip = t.data(Bytes(12, 0));
+    t.entry(256, 4, {2}), t.entry(257, 4, {2}), t.entry(258, 3, {8, 8, 8}), t.entry(262, 3, {2});
+    t.entry(273, 4, {strip}), t.entry(277, 3, {3}), t.entry(279, 4, {12}), t.entry(296, 3, {2});
+    t.rational(282, c.numerator, c.denominator);
+    const Bytes file = t.finish();
+    const phototiff::TiffProbe probe = phototiff::probe_tiff_bytes(file.data(), file.size());
+    ASSERT_TRUE(probe.ok) << probe.error;
+    EXPECT_DOUBLE_EQ(probe.dpi, c.dpi) << c.numerator << "/" << c.denominator;
+  }
+}
+
 }  // namespace

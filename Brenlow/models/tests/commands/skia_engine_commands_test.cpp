@@ -52,7 +52,7 @@ struct RecordingController : WexoDocManagerProtocol {
   void refresh_workarea_scroll() override {}
   void note_undo_stack_pointer(std::optional<std::int64_t> pointer) override { pointers.push_back(pointer.value_or(-1)); }
   bool editor_is_ready() const override { return true; }
-  void mark_document_edited() override { ++edited_marks; }
+  void set_document_edited(bool edited) override { edited_marks += edited ? 1 : 0; }
   std::vector<std::int64_t> pointers;
   int edited_marks = 0;
 };

@@ -59,7 +59,7 @@ struct RecordingController : WexoDocManagerProtocol {
     paints.emplace_back(fill.value_or("-"), stroke.value_or("-"));
   }
   bool editor_is_ready() const override { return true; }
-  void mark_document_edited() override { ++edited_marks; }
+  void set_document_edited(bool edited) override { edited_marks += edited ? 1 : 0; }
 
   std::vector<std::pair<std::string, std::string>> paints;
   int edited_marks = 0;

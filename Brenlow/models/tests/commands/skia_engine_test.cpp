@@ -44,7 +44,7 @@ struct RecordingController : WexoDocManagerProtocol {
   }
   void refresh_shown_palettes() override { ++palette_refreshes; }
   bool editor_is_ready() const override { return ready; }
-  void mark_document_edited() override { ++edited_marks; }
+  void set_document_edited(bool edited) override { edited_marks += edited ? 1 : 0; }
 
   std::vector<std::int64_t> pointers;
   std::vector<std::optional<SVGSelectedPanel>> panels;

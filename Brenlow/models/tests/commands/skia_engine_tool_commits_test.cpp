@@ -68,7 +68,7 @@ struct CommitsController : WexoDocManagerProtocol {
     paints.emplace_back(fill.value_or("-"), stroke.value_or("-"));
   }
   bool editor_is_ready() const override { return true; }
-  void mark_document_edited() override { ++edited_marks; }
+  void set_document_edited(bool edited) override { edited_marks += edited ? 1 : 0; }
   void note_canvas_size(double width, double height) override { sizes.emplace_back(width, height); }
   void update_links_palette(const json& records) override { links.push_back(records); }
 

@@ -48,7 +48,7 @@ void settle() {
 struct QuietController : WexoDocManagerProtocol {
   void refresh_workarea_scroll() override {}
   bool editor_is_ready() const override { return true; }
-  void mark_document_edited() override { ++marked_edited; }
+  void set_document_edited(bool edited) override { marked_edited += edited ? 1 : 0; }
   bool shows_raster_document() const override { return raster; }
   void set_raster_colour(bool background, const std::string& hex) override {
     raster_colours.emplace_back(background, hex);
