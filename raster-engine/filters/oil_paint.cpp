@@ -492,8 +492,16 @@ template <int N, bool Wide>
   // A few vectors' weights at a time serve every plane in turn, whose sums
   // stay in registers over them.
   constexpr std::size_t kChunks = 8;
-  WeightLanes weights = {};
-  PlaneLanes planes[N] = {};
+  // Cleared vector by vector: as one block the clearing would be a string
+  // store, whose start costs more than these.
+  WeightLanes weights;
+  PlaneLanes planes[N];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) weights.pair[i] = weights.single[i] = weights.sign[i] = Lanes{};
+#pragma GCC unroll 8
+  for (int k = 0; k < N; ++k)
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) planes[k].v[i] = Lanes{};
   ChunkWeights cw[kChunks];
   for (std::size_t from = 0; from < end; from += kChunks * kLanes) {
     const std::size_t n = std::min(kChunks, (end - from) / kLanes);
