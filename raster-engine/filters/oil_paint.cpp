@@ -391,9 +391,9 @@ struct StreamAt {
 
 // Appends samples jlo..jhi of the row at offset dy (up: plane 0's line, from
 // the row's first sample; planes `plane_words` apart) and, when `down` is
-// given, their mirrors, read backwards from the lower line's last sample.
+// Mirrored, their mirrors, read backwards from the lower line's last sample.
 // Returns the number of samples.
-template <int N, bool Wide>
+template <int N, bool Wide, bool Mirrored>
 [[gnu::always_inline]] inline std::int32_t append_row(const StreamAt& to, const std::uint16_t* up,
                                                       const std::uint16_t* down, std::size_t plane_words,
                                                       std::int32_t jlo, std::int32_t jhi, float dx0, float fp,
@@ -402,7 +402,7 @@ template <int N, bool Wide>
   const Lanes vcdy = Lanes{} + cdy, vsdy = Lanes{} + sdy;
   const Lanes lane_dx = step * fp;
   up += jlo;
-  if (down) down -= jlo + (kLanes - 1);
+  if (Mirrored) down -= jlo + (kLanes - 1);
   const std::int32_t count = jhi - jlo + 1;
   for (std::int32_t at = 0; at < count; at += kLanes) {
     const Lanes dx = (dx0 + static_cast<float>(at) * fp) + lane_dx;
@@ -413,7 +413,7 @@ template <int N, bool Wide>
     for (int k = 0; k < N; ++k) {
       Lanes vu;
       load_words_forward<Wide>(vu, up + k * plane_words + at);
-      if (down) {
+      if (Mirrored) {
         Lanes vd;
         load_words_reversed<Wide>(vd, down + k * plane_words - at);
         const Lanes sum = vu + vd, diff = vu - vd;
@@ -472,19 +472,24 @@ template <int N, bool Wide>
     span_lo[i] = miss ? 1 : jlo;
     span_hi[i] = miss ? 0 : jhi;
   }
+  // Rows of the copies lie `row_words` apart.
+  const std::uint16_t* const centre = tile.line(0, e.y - tile.top, phase) + first;
+  const std::ptrdiff_t row_words = tile.line(0, 1, 0) - tile.line(0, 0, 0);
   for (std::int32_t i = 0; i < made; ++i) {
     if (i == paired) split = st.close();
     const std::int32_t jlo = span_lo[i], jhi = span_hi[i];
     if (jlo > jhi) continue;
     const std::int32_t dy = -ty + i * p;
-    const std::uint16_t* up = tile.line(0, e.y + dy - tile.top, phase) + first;
-    const std::uint16_t* down = i < paired ? tile.line(0, e.y - dy - tile.top, phase) + first + last : nullptr;
+    const std::uint16_t* up = centre + dy * row_words;
     const auto fdy = static_cast<float>(dy);
     const StreamAt to{st.u.data() + st.lanes, st.w.data() + st.lanes, st.up.data() + st.lanes,
                       st.down.data() + st.lanes, st.stride};
-    st.lanes += static_cast<std::size_t>(append_row<N, Wide>(to, up, down, plane_words, jlo, jhi,
-                                                             static_cast<float>(-tx + jlo * p), fp, fcx * fdy,
-                                                             fcy * fdy, fcx, fcy, ia, ib));
+    const auto dx0 = static_cast<float>(-tx + jlo * p);
+    st.lanes += static_cast<std::size_t>(
+        i < paired ? append_row<N, Wide, true>(to, up, centre - dy * row_words + last, plane_words, jlo, jhi, dx0,
+                                               fp, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib)
+                   : append_row<N, Wide, false>(to, up, nullptr, plane_words, jlo, jhi, dx0, fp, fcx * fdy,
+                                                fcy * fdy, fcx, fcy, ia, ib));
   }
   if (nrows - paired == paired) split = st.close();
   const std::size_t end = st.close();
