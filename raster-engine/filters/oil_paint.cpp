@@ -22,10 +22,10 @@ constexpr double kSqrtHalf = 0.70710678118654752440;
 
 // The Kuwahara pass's loops, built for AVX-512, AVX2 and the baseline. The
 // first two fuse the sums' multiply-adds, which the baseline cannot, so its
-// sums may differ from theirs in the last bits.
-// The sums' loop has an AVX-512 build of its own, which widens the copies'
-// words by one permute, and clones for AVX2 and the baseline, where the
-// permute would be taken word by word.
+// sums may differ from theirs in the last bits. The sums' loop has an
+// AVX-512 build of its own, which widens the copies' words by one permute,
+// beside clones for AVX2 and the baseline, where that permute would be
+// taken word by word.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define KORVI_OIL_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
 #define KORVI_OIL_NARROW [[gnu::target_clones("arch=x86-64-v3", "default")]]
@@ -158,35 +158,28 @@ inline float word_value(std::uint16_t w) {
 }
 // With Wide, a vector's run of words is read with the sixteen after it and
 // placed in the lanes' upper halves by one permute, which for the mirrored
-// rows reverses the lanes too; the copies hold the sixteen more.
+// rows reverses the lanes too.
 typedef std::uint16_t LaneHalves __attribute__((vector_size(64)));
 #if defined(__clang__)
 #define KORVI_HALVES_OF(h, ...) __builtin_shufflevector(LaneHalves{}, h, __VA_ARGS__)
 #else
 #define KORVI_HALVES_OF(h, ...) __builtin_shuffle(LaneHalves{}, h, LaneHalves{__VA_ARGS__})
 #endif
-template <bool Wide>
-[[gnu::always_inline]] inline void load_words_forward(Lanes& v, const std::uint16_t* p) {
+// The words of sixteen lanes from p on, with Reversed the last first.
+template <bool Wide, bool Reversed>
+[[gnu::always_inline]] inline void load_lane_words(Lanes& v, const std::uint16_t* p) {
   if constexpr (Wide) {
     LaneHalves h;
     __builtin_memcpy(&h, p, sizeof h);
-    v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 32, 0, 33, 0, 34, 0, 35, 0, 36, 0, 37, 0, 38, 0, 39, 0, 40, 0,
-                                                41, 0, 42, 0, 43, 0, 44, 0, 45, 0, 46, 0, 47));
+    if constexpr (Reversed)
+      v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 47, 0, 46, 0, 45, 0, 44, 0, 43, 0, 42, 0, 41, 0, 40, 0, 39,
+                                                  0, 38, 0, 37, 0, 36, 0, 35, 0, 34, 0, 33, 0, 32));
+    else
+      v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 32, 0, 33, 0, 34, 0, 35, 0, 36, 0, 37, 0, 38, 0, 39, 0, 40,
+                                                  0, 41, 0, 42, 0, 43, 0, 44, 0, 45, 0, 46, 0, 47));
   } else {
     load_words(v, p);
-  }
-}
-template <bool Wide>
-[[gnu::always_inline]] inline void load_words_reversed(Lanes& v, const std::uint16_t* p) {
-  if constexpr (Wide) {
-    LaneHalves h;
-    __builtin_memcpy(&h, p, sizeof h);
-    v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 47, 0, 46, 0, 45, 0, 44, 0, 43, 0, 42, 0, 41, 0, 40, 0, 39, 0,
-                                                38, 0, 37, 0, 36, 0, 35, 0, 34, 0, 33, 0, 32));
-  } else {
-    Lanes raw;
-    load_words(raw, p);
-    v = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    if constexpr (Reversed) v = KORVI_SHUFFLE(v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   }
 }
 
@@ -390,8 +383,8 @@ struct StreamAt {
 };
 
 // Appends samples jlo..jhi of the row at offset dy (up: plane 0's line, from
-// the row's first sample; planes `plane_words` apart) and, when `down` is
-// Mirrored, their mirrors, read backwards from the lower line's last sample.
+// the row's first sample; planes `plane_words` apart) and, when Mirrored,
+// their mirrors, read backwards from `down`, the lower line's last sample.
 // Returns the number of samples.
 template <int N, bool Wide, bool Mirrored>
 [[gnu::always_inline]] inline std::int32_t append_row(const StreamAt& to, const std::uint16_t* up,
@@ -412,10 +405,10 @@ template <int N, bool Wide, bool Mirrored>
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
       Lanes vu;
-      load_words_forward<Wide>(vu, up + k * plane_words + at);
+      load_lane_words<Wide, false>(vu, up + k * plane_words + at);
       if (Mirrored) {
         Lanes vd;
-        load_words_reversed<Wide>(vd, down + k * plane_words - at);
+        load_lane_words<Wide, true>(vd, down + k * plane_words - at);
         const Lanes sum = vu + vd, diff = vu - vd;
         __builtin_memcpy(to.up + k * to.stride + at, &sum, sizeof sum);
         __builtin_memcpy(to.down + k * to.stride + at, &diff, sizeof diff);
@@ -616,7 +609,8 @@ class BlockSamples {
   void place(std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right) {
     tile_.top = top - margin_;
     tile_.rows = bottom - top + 2 * margin_;
-    // Room for a vector's run past either end of a row of samples.
+    // Room for a vector's run past either end of a row of samples, and for
+    // the sixteen words more that the AVX-512 loads read.
     tile_.left = left - margin_ - kLanes * p_;
     tile_.elements = (right - left + 2 * (margin_ + kLanes * p_) + 2 * p_ + p_ - 1) / p_ + kLanes;
     ready_ = false;
