@@ -22,11 +22,18 @@ constexpr double kSqrtHalf = 0.70710678118654752440;
 
 // The Kuwahara pass's loops, built for AVX-512, AVX2 and the baseline. The
 // first two fuse the sums' multiply-adds, which the baseline cannot, so its
-// sums may differ from theirs in the last bits.
+// sums may differ from theirs in the last bits. The sums' loop has an
+// AVX-512 build of its own, which widens the copies' words by one permute,
+// beside clones for AVX2 and the baseline, where that permute would be
+// taken word by word.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define KORVI_OIL_CLONES [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]]
+#define KORVI_OIL_NARROW [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#define KORVI_OIL_WIDE 1
 #else
 #define KORVI_OIL_CLONES
+#define KORVI_OIL_NARROW
+#define KORVI_OIL_WIDE 0
 #endif
 
 // The options turned into the quantities the passes use.
@@ -149,6 +156,32 @@ inline float word_value(std::uint16_t w) {
   const LaneBits bits = __builtin_convertvector(h, LaneBits) << 16;
   v = reinterpret_cast<Lanes>(bits);
 }
+// With Wide, a vector's run of words is read with the sixteen after it and
+// placed in the lanes' upper halves by one permute, which for the mirrored
+// rows reverses the lanes too.
+typedef std::uint16_t LaneHalves __attribute__((vector_size(64)));
+#if defined(__clang__)
+#define KORVI_HALVES_OF(h, ...) __builtin_shufflevector(LaneHalves{}, h, __VA_ARGS__)
+#else
+#define KORVI_HALVES_OF(h, ...) __builtin_shuffle(LaneHalves{}, h, LaneHalves{__VA_ARGS__})
+#endif
+// The words of sixteen lanes from p on, with Reversed the last first.
+template <bool Wide, bool Reversed>
+[[gnu::always_inline]] inline void load_lane_words(Lanes& v, const std::uint16_t* p) {
+  if constexpr (Wide) {
+    LaneHalves h;
+    __builtin_memcpy(&h, p, sizeof h);
+    if constexpr (Reversed)
+      v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 47, 0, 46, 0, 45, 0, 44, 0, 43, 0, 42, 0, 41, 0, 40, 0, 39,
+                                                  0, 38, 0, 37, 0, 36, 0, 35, 0, 34, 0, 33, 0, 32));
+    else
+      v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 32, 0, 33, 0, 34, 0, 35, 0, 36, 0, 37, 0, 38, 0, 39, 0, 40,
+                                                  0, 41, 0, 42, 0, 43, 0, 44, 0, 45, 0, 46, 0, 47));
+  } else {
+    load_words(v, p);
+    if constexpr (Reversed) v = KORVI_SHUFFLE(v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  }
+}
 
 // Copies of the source rows and columns a block of pixels reads, clamped
 // into the planes: element e of phase f of row r is the byte at source row
@@ -159,6 +192,7 @@ struct SampleTile {
   std::int32_t top = 0, left = 0, rows = 0, elements = 0, p = 1, count = 0;
   std::vector<std::uint16_t> values;
 
+  std::size_t plane_words() const { return static_cast<std::size_t>(rows) * p * elements; }
   const std::uint16_t* line(std::int32_t k, std::int32_t r, std::int32_t phase) const {
     return values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + phase) * elements;
   }
@@ -341,55 +375,49 @@ struct SampleStream {
   }
 };
 
-// Appends samples jlo..jhi of the row at offset dy (up: its line, from the
-// row's first sample) and, when `down` is given, their mirrors, read
-// backwards from the lower line's last sample.
-template <int N>
-[[gnu::always_inline]] inline void append_row(SampleStream& st, const std::uint16_t* const* up,
-                                              const std::uint16_t* const* down,
-                                              std::int32_t jlo, std::int32_t jhi, std::int32_t tx, std::int32_t p,
-                                              float cdy, float sdy, float cx, float cy, float ia, float ib) {
+// Where a row's samples go in the stream: its lanes for u and w, and plane
+// 0's sums and differences, the other planes `stride` lanes on.
+struct StreamAt {
+  float *u, *w, *up, *down;
+  std::size_t stride;
+};
+
+// Appends samples jlo..jhi of the row at offset dy (up: plane 0's line, from
+// the row's first sample; planes `plane_words` apart) and, when Mirrored,
+// their mirrors, read backwards from `down`, the lower line's last sample.
+// Returns the number of samples.
+template <int N, bool Wide, bool Mirrored>
+[[gnu::always_inline]] inline std::int32_t append_row(const StreamAt& to, const std::uint16_t* up,
+                                                      const std::uint16_t* down, std::size_t plane_words,
+                                                      std::int32_t jlo, std::int32_t jhi, float dx0, float fp,
+                                                      float cdy, float sdy, float cx, float cy, float ia, float ib) {
   const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   const Lanes vcdy = Lanes{} + cdy, vsdy = Lanes{} + sdy;
-  const auto fp = static_cast<float>(p);
-  // The stores below could alias the stream's own fields, so its pointers
-  // are taken once rather than reloaded after every store.
-  float* const to_u = st.u.data() + st.lanes;
-  float* const to_w = st.w.data() + st.lanes;
-  float* to_up[N];
-  float* to_down[N];
-  const std::uint16_t* from_up[N];
-  const std::uint16_t* from_down[N];
-#pragma GCC unroll 8
-  for (int k = 0; k < N; ++k) {
-    to_up[k] = st.up.data() + k * st.stride + st.lanes;
-    to_down[k] = st.down.data() + k * st.stride + st.lanes;
-    from_up[k] = up[k];
-    from_down[k] = down ? down[k] - (kLanes - 1) : nullptr;
-  }
-  for (std::int32_t j = jlo; j <= jhi; j += kLanes) {
-    const Lanes dx = static_cast<float>(-tx + j * p) + step * fp;
-    const std::int32_t at = j - jlo;
+  const Lanes lane_dx = step * fp;
+  up += jlo;
+  if (Mirrored) down -= jlo + (kLanes - 1);
+  const std::int32_t count = jhi - jlo + 1;
+  for (std::int32_t at = 0; at < count; at += kLanes) {
+    const Lanes dx = (dx0 + static_cast<float>(at) * fp) + lane_dx;
     const Lanes u = (vcdy - cy * dx) * ia, w = (cx * dx + vsdy) * ib;
-    __builtin_memcpy(to_u + at, &u, sizeof u);
-    __builtin_memcpy(to_w + at, &w, sizeof w);
+    __builtin_memcpy(to.u + at, &u, sizeof u);
+    __builtin_memcpy(to.w + at, &w, sizeof w);
 #pragma GCC unroll 8
     for (int k = 0; k < N; ++k) {
       Lanes vu;
-      load_words(vu, from_up[k] + j);
-      if (down) {
-        Lanes raw;
-        load_words(raw, from_down[k] - j);
-        const Lanes vd = KORVI_SHUFFLE(raw, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+      load_lane_words<Wide, false>(vu, up + k * plane_words + at);
+      if (Mirrored) {
+        Lanes vd;
+        load_lane_words<Wide, true>(vd, down + k * plane_words - at);
         const Lanes sum = vu + vd, diff = vu - vd;
-        __builtin_memcpy(to_up[k] + at, &sum, sizeof sum);
-        __builtin_memcpy(to_down[k] + at, &diff, sizeof diff);
+        __builtin_memcpy(to.up + k * to.stride + at, &sum, sizeof sum);
+        __builtin_memcpy(to.down + k * to.stride + at, &diff, sizeof diff);
       } else {
-        __builtin_memcpy(to_up[k] + at, &vu, sizeof vu);
+        __builtin_memcpy(to.up + k * to.stride + at, &vu, sizeof vu);
       }
     }
   }
-  st.lanes += static_cast<std::size_t>(jhi - jlo + 1);
+  return count;
 }
 
 // The sector sums of one pixel over its ellipse. d2 along a row of samples
@@ -398,7 +426,7 @@ template <int N>
 // the float d2 of a sample the margin leaves out can reach 1 by rounding
 // alone, where its weight (1 - d2)^2 is nothing. The roots need no more
 // precision than that, so they multiply by reciprocals.
-template <int N>
+template <int N, bool Wide>
 [[gnu::always_inline]] inline void ellipse_sums_of(const SampleTile& tile, const Ellipse& e, SampleStream& st,
                                                    SectorTotals& out) {
   const std::int32_t p = e.p, ty = e.ty, tx = e.tx;
@@ -414,6 +442,8 @@ template <int N>
   const std::int32_t phase = column % p, first = column / p;
   const auto fcx = static_cast<float>(e.cx), fcy = static_cast<float>(e.cy);
   const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
+  const auto fp = static_cast<float>(p);
+  const std::size_t plane_words = tile.plane_words();
   st.reserve(static_cast<std::size_t>(nrows - paired) * static_cast<std::size_t>(last + 1), N);
   st.lanes = 0;
   std::size_t split = 0;
@@ -435,20 +465,24 @@ template <int N>
     span_lo[i] = miss ? 1 : jlo;
     span_hi[i] = miss ? 0 : jhi;
   }
+  // Rows of the copies lie `row_words` apart.
+  const std::uint16_t* const centre = tile.line(0, e.y - tile.top, phase) + first;
+  const std::ptrdiff_t row_words = tile.line(0, 1, 0) - tile.line(0, 0, 0);
   for (std::int32_t i = 0; i < made; ++i) {
     if (i == paired) split = st.close();
     const std::int32_t jlo = span_lo[i], jhi = span_hi[i];
     if (jlo > jhi) continue;
     const std::int32_t dy = -ty + i * p;
-    const std::uint16_t* up[N];
-    const std::uint16_t* down[N];
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) {
-      up[k] = tile.line(k, e.y + dy - tile.top, phase) + first;
-      down[k] = tile.line(k, e.y - dy - tile.top, phase) + first + last;
-    }
+    const std::uint16_t* up = centre + dy * row_words;
     const auto fdy = static_cast<float>(dy);
-    append_row<N>(st, up, i < paired ? down : nullptr, jlo, jhi, tx, p, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib);
+    const StreamAt to{st.u.data() + st.lanes, st.w.data() + st.lanes, st.up.data() + st.lanes,
+                      st.down.data() + st.lanes, st.stride};
+    const auto dx0 = static_cast<float>(-tx + jlo * p);
+    st.lanes += static_cast<std::size_t>(
+        i < paired ? append_row<N, Wide, true>(to, up, centre - dy * row_words + last, plane_words, jlo, jhi, dx0,
+                                               fp, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib)
+                   : append_row<N, Wide, false>(to, up, nullptr, plane_words, jlo, jhi, dx0, fp, fcx * fdy,
+                                                fcy * fdy, fcx, fcy, ia, ib));
   }
   if (nrows - paired == paired) split = st.close();
   const std::size_t end = st.close();
@@ -456,8 +490,16 @@ template <int N>
   // A few vectors' weights at a time serve every plane in turn, whose sums
   // stay in registers over them.
   constexpr std::size_t kChunks = 8;
-  WeightLanes weights = {};
-  PlaneLanes planes[N] = {};
+  // Cleared vector by vector: as one block the clearing would be a string
+  // store, whose start costs more than these.
+  WeightLanes weights;
+  PlaneLanes planes[N];
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) weights.pair[i] = weights.single[i] = weights.sign[i] = Lanes{};
+#pragma GCC unroll 8
+  for (int k = 0; k < N; ++k)
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) planes[k].v[i] = Lanes{};
   ChunkWeights cw[kChunks];
   for (std::size_t from = 0; from < end; from += kChunks * kLanes) {
     const std::size_t n = std::min(kChunks, (end - from) / kLanes);
@@ -521,18 +563,38 @@ template <int N>
   }
 }
 
-KORVI_OIL_CLONES
-void ellipse_sums(const SampleTile& tile, const Ellipse& e, SampleStream& stream, SectorTotals& out) {
-  switch (tile.count) {
-#define KORVI_OIL_SUMS(n) \
-  case n:                 \
-    return ellipse_sums_of<n>(tile, e, stream, out);
-    KORVI_OIL_SUMS(1) KORVI_OIL_SUMS(2) KORVI_OIL_SUMS(3) KORVI_OIL_SUMS(4)
-    KORVI_OIL_SUMS(5) KORVI_OIL_SUMS(6) KORVI_OIL_SUMS(7) KORVI_OIL_SUMS(8)
-#undef KORVI_OIL_SUMS
-    default:
-      return;
+#define KORVI_OIL_SUMS(wide)                                                                           \
+  switch (tile.count) {                                                                                  \
+    case 1: return ellipse_sums_of<1, wide>(tile, e, stream, out);                                       \
+    case 2: return ellipse_sums_of<2, wide>(tile, e, stream, out);                                       \
+    case 3: return ellipse_sums_of<3, wide>(tile, e, stream, out);                                       \
+    case 4: return ellipse_sums_of<4, wide>(tile, e, stream, out);                                       \
+    case 5: return ellipse_sums_of<5, wide>(tile, e, stream, out);                                       \
+    case 6: return ellipse_sums_of<6, wide>(tile, e, stream, out);                                       \
+    case 7: return ellipse_sums_of<7, wide>(tile, e, stream, out);                                       \
+    case 8: return ellipse_sums_of<8, wide>(tile, e, stream, out);                                       \
+    default: return;                                                                                     \
   }
+
+KORVI_OIL_NARROW
+void ellipse_sums_narrow(const SampleTile& tile, const Ellipse& e, SampleStream& stream, SectorTotals& out) {
+  KORVI_OIL_SUMS(false)
+}
+
+#if KORVI_OIL_WIDE
+[[gnu::target("arch=x86-64-v4")]] void ellipse_sums_wide(const SampleTile& tile, const Ellipse& e,
+                                                           SampleStream& stream, SectorTotals& out) {
+  KORVI_OIL_SUMS(true)
+}
+#endif
+#undef KORVI_OIL_SUMS
+
+void ellipse_sums(const SampleTile& tile, const Ellipse& e, SampleStream& stream, SectorTotals& out) {
+#if KORVI_OIL_WIDE
+  static const bool wide = __builtin_cpu_supports("x86-64-v4");
+  if (wide) return ellipse_sums_wide(tile, e, stream, out);
+#endif
+  ellipse_sums_narrow(tile, e, stream, out);
 }
 
 // The copies of a block's rows, made when its first pixel needs them.
@@ -547,9 +609,10 @@ class BlockSamples {
   void place(std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right) {
     tile_.top = top - margin_;
     tile_.rows = bottom - top + 2 * margin_;
-    // Room for a vector's run past either end of a row of samples.
+    // Room for a vector's run past either end of a row of samples, and for
+    // the sixteen words more that the AVX-512 loads read.
     tile_.left = left - margin_ - kLanes * p_;
-    tile_.elements = (right - left + 2 * (margin_ + kLanes * p_) + 2 * p_ + p_ - 1) / p_;
+    tile_.elements = (right - left + 2 * (margin_ + kLanes * p_) + 2 * p_ + p_ - 1) / p_ + kLanes;
     ready_ = false;
   }
   const SampleTile& tile() {
