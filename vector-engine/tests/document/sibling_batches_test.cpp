@@ -29,7 +29,8 @@
 namespace svgscene {
 namespace {
 
-using testing::by_element_id;
+using testing::nid;
+using testing::nids;
 
 constexpr const char* kScene = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
 <defs id="d"/>
@@ -43,43 +44,7 @@ constexpr const char* kScene = R"~(<svg xmlns="http://www.w3.org/2000/svg" width
 <g id="layer2"><rect id="p" width="1" height="1"/><rect id="q" x="2" width="1" height="1"/></g>
 </svg>)~";
 
-std::uint64_t nid(const Scene& scene, std::string_view element_id) {
-  const Node* node = by_element_id(scene.root, element_id);
-  return node ? node->id : 0;
-}
-
-std::vector<std::uint64_t> nids(const Scene& scene, const std::vector<std::string_view>& element_ids) {
-  std::vector<std::uint64_t> out;
-  for (std::string_view id : element_ids) out.push_back(nid(scene, id));
-  return out;
-}
-
-// The tree with every node's id, and the selection: what undo and redo
-// must give back exactly.
-void dump(const Node& node, std::string& out) {
-  out += std::to_string(node.id);
-  if (node.type == NodeType::element) {
-    out += "<" + node.tag;
-    for (const Attr& a : node.attrs) out += " " + a.qname + "=" + a.value;
-    out += ">";
-  }
-  if (node.children.empty()) return;
-  out += "(";
-  for (const Node& child : node.children) {
-    if (child.type == NodeType::text) continue;
-    dump(child, out);
-    out += ",";
-  }
-  out += ")";
-}
-
-std::string state(const Scene& scene) {
-  std::string out;
-  dump(scene.root, out);
-  out += " selected:";
-  for (std::uint64_t id : scene.selection) out += " " + std::to_string(id);
-  return out;
-}
+std::string state(const Scene& scene) { return testing::tree_state(scene); }
 
 Node element(const char* tag, std::vector<std::pair<std::string, std::string>> attrs) {
   return make_element(tag, std::move(attrs));
