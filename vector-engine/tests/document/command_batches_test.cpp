@@ -31,7 +31,6 @@ namespace {
 using testing::counting_ids;
 using testing::nid;
 using testing::nids;
-using testing::tree_state;
 
 constexpr const char* kScene = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
 <defs id="d"><symbol id="sy" viewBox="0 0 1 1"><rect width="1" height="1"/></symbol></defs>
@@ -419,17 +418,7 @@ TEST(CommandBatches, commands_give_their_single_edits_result_and_undo_exactly) {
     SCOPED_TRACE(label);
     Scene scene(parse_svg(kScene));
     prepare(label, scene);
-    const std::string before = tree_state(scene, true);
-    ASSERT_TRUE(run(scene));
-    ASSERT_EQ(scene.history.size(), 1u);
-    const std::string after = tree_state(scene, true);
-    EXPECT_EQ(after, expected[k]);
-    for (int round = 0; round < 2; ++round) {
-      scene.undo();
-      EXPECT_EQ(tree_state(scene, true), before);
-      scene.redo();
-      EXPECT_EQ(tree_state(scene, true), after);
-    }
+    testing::expect_one_exact_step(scene, run, expected[k], true);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "vector-engine/objects/outline_stroke.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
+#include "vector-engine/tests/scene_fixture.h"
 #include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
@@ -391,17 +392,7 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
     SCOPED_TRACE(label);
     Scene scene(parse_svg(kScene));
     if (const auto prep = prepared.find(label); prep != prepared.end()) prep->second(scene);
-    const std::string before = state(scene);
-    ASSERT_TRUE(run(scene));
-    ASSERT_EQ(scene.history.size(), 1u);
-    const std::string after = state(scene);
-    EXPECT_EQ(after, expected[k]);
-    for (int round = 0; round < 2; ++round) {
-      scene.undo();
-      EXPECT_EQ(state(scene), before);
-      scene.redo();
-      EXPECT_EQ(state(scene), after);
-    }
+    testing::expect_one_exact_step(scene, run, expected[k]);
   }
 }
 
