@@ -17,10 +17,9 @@
 //   Merge Layer, Merge all Layers, Move Elements to Layer, Reverse Layer
 //   Order, Identify Layers, Expand of a brush stroke of many stamps and a
 //   text rewrite's emptying of its lines, each alone and with its undo and
-//   redo; Delete,
-//   Duplicate and Paste in Back also through the vector facade, as the
-//   window asks them, and Duplicate of elements that each name their own
-//   clip path.
+//   redo; Delete, Duplicate, Paste in Back, Apply Brush, Rasterize and the
+//   eraser also through the vector facade, as the window asks them, and
+//   Duplicate of elements that each name their own clip path.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -31,8 +30,11 @@
 #include <vector>
 
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/strokes.h"
+#include "SkiaBridge/vector-facade/structure.h"
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/brush_strokes.h"
@@ -424,6 +426,19 @@ bool facade_delete(FacadeLayer& f) { return f.model.edits().deleteSelection(f.se
 
 bool facade_duplicate(FacadeLayer& f) { return !f.model.edits().duplicateSelection(f.selected, 0, 0).empty(); }
 
+bool facade_apply_brush(FacadeLayer& f) {
+  const auto made = f.model.brushes().applyBrushToSelection(
+      f.selected, R"~({"id":"dot","markup":"<circle cx='5' cy='5' r='5'/>","spacing":20})~");
+  return made && made->size() == f.selected.size();
+}
+
+bool facade_rasterize(FacadeLayer& f) {
+  return f.model.structure().replaceWithImage(f.selected, "data:image/png;base64,AAAA", 0, 0, 2000, 2000).size() == 1;
+}
+
+// A stroke wide enough to erase every rect.
+bool facade_erase(FacadeLayer& f) { return f.model.strokes().eraseStroke({{-500, 1000}, {2500, 1000}}, 5000); }
+
 bool facade_paste_in_back(FacadeLayer& f) {
   return f.model.clipboard().pasteSVG(f.clipboard, std::nullopt, "back", "1", std::nullopt, std::nullopt).size() ==
          f.selected.size();
@@ -498,6 +513,9 @@ FACADE_STEP(BM_FacadeStep, Delete, facade_delete);
 FACADE_STEP(BM_FacadeStep, Duplicate, facade_duplicate);
 FACADE_STEP(BM_ClippedFacadeStep, Duplicate, facade_duplicate);
 FACADE_STEP(BM_FacadeStep, PasteInBack, facade_paste_in_back);
+FACADE_STEP(BM_FacadeStep, ApplyBrush, facade_apply_brush);
+FACADE_STEP(BM_FacadeStep, Rasterize, facade_rasterize);
+FACADE_STEP(BM_FacadeStep, Erase, facade_erase);
 
 BENCHMARK(BM_InsertAfterEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
