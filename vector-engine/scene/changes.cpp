@@ -364,7 +364,6 @@ void MoveNodesChange::shift(NodeLookup& nodes, const std::vector<Side>& out, con
   std::vector<Node>().swap(taken);
   for (std::size_t s = 0; s < in.size(); ++s) {
     nodes.insert_children(in[s].parent_id, in[s].places, arriving[s]);
-    std::vector<Node>().swap(arriving[s]);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "vector-engine/objects/compound_paths.h"
 #include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/objects/symbols.h"
+#include "vector-engine/scene/changes.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
 #include "vector-engine/tests/scene_fixture.h"
@@ -537,6 +538,38 @@ TEST(CommandBatches, steps_over_many_siblings_renumber_each_about_once) {
     scene.redo();
     EXPECT_LT(scene.lookup().renumbered() - start, 12u * kCount);
   }
+}
+
+// A batch of inserts keeps its nodes only while they are out of the tree:
+// once they are in (the step made, or redone, or a batch removal undone)
+// the step's holder keeps no storage for them either.
+TEST(CommandBatches, batch_steps_keep_no_storage_for_nodes_in_the_tree) {
+  Scene scene(parse_svg(many_items(200, small_rect)));
+  const std::uint64_t layer = nid(scene, "layer");
+  const auto holder = [&]() -> const std::vector<Node>& {
+    return static_cast<const InsertNodesChange&>(*scene.history.back().changes.back()).holder;
+  };
+  {
+    Transaction tx = scene.begin("Duplicate");
+    std::vector<std::pair<std::size_t, Node>> copies;
+    for (std::size_t i = 0; i < 100; ++i) copies.emplace_back(2 * i + 1, make_element("rect", {}));
+    tx.insert_each(layer, std::move(copies));
+    scene.commit(tx);
+  }
+  EXPECT_EQ(holder().capacity(), 0u);
+  scene.undo();
+  EXPECT_EQ(holder().size(), 100u);
+  scene.redo();
+  EXPECT_EQ(holder().capacity(), 0u);
+
+  std::vector<std::uint64_t> doomed;
+  for (int i = 0; i < 200; i += 2) doomed.push_back(nid(scene, "r" + std::to_string(i)));
+  Transaction tx = scene.begin("Delete");
+  tx.remove_each(doomed);
+  scene.commit(tx);
+  EXPECT_EQ(holder().size(), 100u);
+  scene.undo();
+  EXPECT_EQ(holder().capacity(), 0u);
 }
 
 // Identify Layers gathers the top-level shapes of a document opened without
