@@ -183,13 +183,15 @@ bool PathEditSession::deleteAcrossPaths(svgscene::Scene& scene, bool breakClosed
       peSetEditedD(d, tx);
     }
   }
+  std::vector<std::uint64_t> emptied;
   for (const Kept& k : kept) {
     if (k.emptied) {
-      tx.remove(k.node);
+      emptied.push_back(k.node);
     } else if (!k.d.empty()) {
       tx.set_attr(k.node, "d", k.d);
     }
   }
+  tx.remove_each(emptied);
   if (tx.changes.changes.empty()) {
     tx.rollback();
     return true;

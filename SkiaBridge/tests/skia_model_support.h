@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,21 @@ struct ModelFixture {
     return n != nullptr && n->find_attr(name) != nullptr;
   }
   std::string nid(const char* element_id) { return attr(element_id, "data-wexo-nid"); }
+  // Runs a step that must succeed, checks that undo gives back the document
+  // before it and redo the one it made, and answers how many sibling places
+  // the three renumbered.
+  template <typename Step>
+  std::size_t renumbered_by_step(Step&& step) {
+    const std::string before = *model.serializeMaster();
+    const std::size_t start = scene().lookup().renumbered();
+    EXPECT_TRUE(step(model));
+    const std::string after = *model.serializeMaster();
+    EXPECT_TRUE(model.undo());
+    EXPECT_EQ(*model.serializeMaster(), before);
+    EXPECT_TRUE(model.redo());
+    EXPECT_EQ(*model.serializeMaster(), after);
+    return scene().lookup().renumbered() - start;
+  }
   // The element that carries the nid, or null.
   const svgscene::Node* by_nid(const std::string& value) {
     std::vector<const svgscene::Node*> stack{&scene().root};

@@ -378,13 +378,9 @@ std::optional<std::vector<std::string>> VectorBrushes::applyBrushToSelection(con
     svgscene::Transaction tx = master()->begin("Apply Brush");
     std::vector<std::uint64_t> made;
     for (Built& b : built) {
-      std::uint64_t parent = 0;
-      std::size_t index = 0;
-      if (!master()->find_parent_index(b.old, &parent, &index)) continue;
-      const std::uint64_t node = tx.insert(parent, index, std::move(b.group));
-      if (node == 0) continue;
-      tx.remove(b.old);
-      made.push_back(node);
+      // In the path's place, so that no sibling moves.
+      const std::uint64_t node = tx.replace(b.old, std::move(b.group));
+      if (node != 0) made.push_back(node);
     }
     if (made.empty()) {
       tx.rollback();

@@ -386,7 +386,7 @@ std::vector<std::string> VectorClipboard::replaceDocumentWithSVG(std::string_vie
     }
     tx.set_attrs(root_id, std::move(attrs));
     tx.bind_editor_prefix();
-    for (const std::uint64_t id : old) tx.remove(id);
+    tx.remove_each(old);
 
     std::vector<std::uint64_t> inserted;
     for (Node& layer : layers) {

@@ -195,6 +195,8 @@ bool VectorStrokes::eraseStroke(const std::vector<Point>& points, double width) 
 
     svgscene::Transaction tx = master()->begin("Erase");
     std::vector<std::uint64_t> replaced;
+    // The shapes erased whole leave together at the end, so that none moves its siblings.
+    std::vector<std::uint64_t> erased;
     for (const std::uint64_t id : candidates) {
       const Node* node = master()->find(id);
       if (node == nullptr) continue;
@@ -219,7 +221,7 @@ bool VectorStrokes::eraseStroke(const std::vector<Point>& points, double width) 
       const std::string d =
           cut.kind == svgscene::EraseOutcome::changed ? svgscene::write_path_data(cut.rest) : std::string();
       if (d.empty()) {
-        tx.remove(id);
+        erased.push_back(id);
         continue;
       }
       if (svgscene::local_name(node->tag) == "path") {
@@ -236,6 +238,7 @@ bool VectorStrokes::eraseStroke(const std::vector<Point>& points, double width) 
       svgscene::remove_style_property(tx, path, "fill-rule");
       replaced.push_back(path);
     }
+    tx.remove_each(erased);
     tx.set_selection({});
     if (tx.changes.changes.empty()) {
       tx.rollback();

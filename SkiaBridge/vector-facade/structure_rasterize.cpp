@@ -163,7 +163,7 @@ std::vector<std::string> VectorStructure::replaceWithImage(const std::vector<std
     }
     const std::uint64_t image = tx.insert(parent, index + 1, std::move(element));
     if (image == 0) return {};
-    for (const std::uint64_t id : doomed) tx.remove(id);
+    tx.remove_each(doomed);
     tx.set_selection({image});
     scene.commit(tx);
     return answer({image});

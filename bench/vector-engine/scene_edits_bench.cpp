@@ -11,10 +11,15 @@
 //   layer's children: Delete, Convert to Path, Group, Ungroup, Make Clipping
 //   Mask (and its release), Expand Appearance, Release Blend, Remove
 //   Hatch, Remove Brush, Bring to Front, Send to Back and Bring Forward of
-//   every other element, each alone and with its undo and redo; Delete,
-//   Duplicate and Paste in Back also through the vector facade, as the
-//   window asks them, and Duplicate of elements that each name their own
-//   clip path.
+//   every other element, and the eraser over all of them, Trim Path, Apply
+//   Hatch, Make Blend (and Blend Options), Create Symbol (and Delete Symbol
+//   of its instances), Make Compound Path, Make Guides (and Clear Guides),
+//   Merge Layer, Merge all Layers, Move Elements to Layer, Reverse Layer
+//   Order, Identify Layers, Expand of a brush stroke of many stamps and a
+//   text rewrite's emptying of its lines, each alone and with its undo and
+//   redo; Delete, Duplicate, Paste in Back, Apply Brush, Rasterize and the
+//   eraser also through the vector facade, as the window asks them, and
+//   Duplicate of elements that each name their own clip path.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -25,50 +30,81 @@
 #include <vector>
 
 #include "SkiaBridge/WexoSkiaModel.h"
+#include "SkiaBridge/vector-facade/brushes.h"
 #include "SkiaBridge/vector-facade/clipboard.h"
 #include "SkiaBridge/vector-facade/edit.h"
+#include "SkiaBridge/vector-facade/strokes.h"
+#include "SkiaBridge/vector-facade/structure.h"
 #include "testing/peak_memory.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/commands/brush_strokes.h"
+#include "vector-engine/commands/guides.h"
+#include "vector-engine/commands/layers.h"
+#include "vector-engine/commands/path_effect_commands.h"
 #include "vector-engine/commands/stacking_order.h"
+#include "vector-engine/commands/vector_eraser.h"
 #include "vector-engine/effects/hatch_fills.h"
 #include "vector-engine/objects/blends.h"
 #include "vector-engine/objects/clipping_masks.h"
+#include "vector-engine/objects/compound_paths.h"
 #include "vector-engine/objects/convert_to_path.h"
 #include "vector-engine/objects/expand_appearance.h"
+#include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/objects/grouping.h"
+#include "vector-engine/objects/symbols.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/transaction.h"
+#include "vector-engine/text/text_element_edits.h"
 
 namespace {
 
-// One layer of `count` rects, alternately filled red and blue; with
-// `grouped`, each pair of them in a group.
-std::string layer_text(int count, bool grouped = false) {
-  std::string out = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><g id="layer1">)";
+// How the rects of a test document stand.
+enum Layout : int {
+  flat = 0,     // one layer of rects
+  grouped = 1,  // each pair of them in a group
+  uses = 2,     // every other one a use of one symbol
+  layers = 3,   // a titled layer of them above a titled base layer
+  top = 4,      // each pair in a group at the top level, no layer around
+};
+
+// `count` rects, alternately filled red and blue, in the layout.
+std::string layer_text(int count, int layout = flat) {
+  std::string out = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000">)";
+  if (layout == uses) out += R"(<defs><symbol id="sym" viewBox="0 0 1 1"><rect width="1" height="1"/></symbol></defs>)";
+  if (layout == layers) out += R"(<g id="base"><title>Base</title></g>)";
+  if (layout != top) out += R"(<g id="layer1">)";
+  if (layout == layers) out += "<title>Layer 1</title>";
+  const bool pairs = layout == grouped || layout == top;
   for (int i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
-    if (grouped && i % 2 == 0) out += "<g id=\"g" + n + "\">";
+    if (pairs && i % 2 == 0) out += "<g id=\"g" + n + "\">";
+    if (layout == uses && i % 2 == 0) {
+      out += "<use id=\"r" + n + "\" href=\"#sym\" x=\"" + std::to_string(i % 100 * 20) + "\"/>";
+      continue;
+    }
     out += "<rect id=\"r" + n + "\" x=\"" + std::to_string(i % 100 * 20) + "\" y=\"" + std::to_string(i / 100 * 20) +
            "\" width=\"15\" height=\"15\" fill=\"" + (i % 2 ? "#c00000" : "#0000c0") + "\"/>";
-    if (grouped && i % 2 == 1) out += "</g>";
+    if (pairs && i % 2 == 1) out += "</g>";
   }
-  return out + "</g></svg>";
+  return out + (layout != top ? "</g></svg>" : "</svg>");
 }
 
 struct Layer {
   svgscene::Scene scene;
-  std::uint64_t layer = 0;
+  std::uint64_t layer = 0;  // the last layer, or the svg element at the top level
   std::vector<std::uint64_t> elements;
 
-  explicit Layer(int count, bool grouped = false) : scene(svgscene::parse_svg(layer_text(count, grouped))) {
+  explicit Layer(int count, int layout = flat) : scene(svgscene::parse_svg(layer_text(count, layout))) {
     const svgscene::Node* svg = scene.svg_root();
-    for (const svgscene::Node& child : svg->children) {
-      if (child.type == svgscene::NodeType::element) layer = child.id;
+    layer = svg->id;
+    if (layout != top) {
+      for (const svgscene::Node& child : svg->children) {
+        if (child.type == svgscene::NodeType::element) layer = child.id;
+      }
     }
     for (const svgscene::Node& child : scene.find(layer)->children) {
-      if (child.type == svgscene::NodeType::element) elements.push_back(child.id);
+      if (child.type == svgscene::NodeType::element && child.tag != "title") elements.push_back(child.id);
     }
   }
 };
@@ -234,16 +270,112 @@ bool bring_forward(Layer& l) { return svgscene::bring_forward(l.scene, every_oth
 
 bool send_to_back(Layer& l) { return svgscene::send_to_back(l.scene, every_other(l)); }
 
+// A wide stroke over the whole grid erases every element.
+bool erase_all(Layer& l) {
+  std::vector<svgscene::Point> stroke;
+  for (int x = -500; x <= 2500; x += 100) stroke.push_back({static_cast<double>(x), 1000});
+  return svgscene::erase_stroke(l.scene, stroke, 5000).erased == static_cast<int>(l.elements.size());
+}
+
+bool trim_path(Layer& l) {
+  return svgscene::trim_selection(l.scene, every_other(l), {}, 0, 0.5, false).changed ==
+         static_cast<int>(every_other(l).size());
+}
+
+// A hatch of four cells over every other element.
+bool apply_hatch(Layer& l) {
+  std::vector<svgscene::HatchTarget> targets;
+  for (std::uint64_t id : every_other(l)) {
+    svgscene::HatchTarget t;
+    t.node = id;
+    t.outline = "M0 0L15 0L15 15L0 15Z";
+    t.box = {0, 0, 15, 15};
+    t.attrs = {t.outline, "", "def", false, "", ""};
+    targets.push_back(std::move(t));
+  }
+  svgscene::HatchSpec spec;
+  spec.markup = R"(<rect width="1" height="1"/>)";
+  spec.spacing = 10;
+  int n = 0;
+  const auto ids = [&n] { return "h" + std::to_string(++n); };
+  return svgscene::apply_hatch(l.scene, targets, {0, 0, 1, 1}, spec, ids).ids.size() == targets.size();
+}
+
+svgscene::IdSource counted_ids() {
+  return [n = 0]() mutable { return "n" + std::to_string(++n); };
+}
+
+bool make_blend(Layer& l) { return svgscene::blend_make(l.scene, every_other(l), counted_ids(), 1).ok; }
+
+// The blend is made in the same step; its options then give it two steps
+// between each pair of keys.
+bool blend_options(Layer& l) {
+  const svgscene::BlendResult made = svgscene::blend_make(l.scene, every_other(l), counted_ids(), 1);
+  return made.ok && svgscene::blend_set_steps(l.scene, {made.blend}, counted_ids(), 2).ok;
+}
+
+bool create_symbol(Layer& l) { return svgscene::symbol_create(l.scene, every_other(l), "s1", "i1", "").ok; }
+
+// Every other element of the layer is an instance of the symbol.
+bool delete_symbol(Layer& l) {
+  const svgscene::Node* defs = &l.scene.svg_root()->children.front();
+  return svgscene::symbol_delete(l.scene, defs->children.front().id);
+}
+
+bool compound_path(Layer& l) { return svgscene::compound_make(l.scene, every_other(l), "cp").ok; }
+
+bool make_guides(Layer& l) {
+  return svgscene::make_guides_from_selection(l.scene, every_other(l), counted_ids(), 2000, 2000) ==
+         every_other(l).size();
+}
+
+// The guides are made from every other element in the same step.
+bool clear_guides(Layer& l) {
+  return svgscene::make_guides_from_selection(l.scene, every_other(l), counted_ids(), 2000, 2000) != 0 &&
+         svgscene::guide_clear(l.scene);
+}
+
+bool merge_layer(Layer& l) { return svgscene::layer_merge_down(l.scene, l.layer); }
+
+bool merge_all_layers(Layer& l) { return svgscene::layer_merge_all(l.scene); }
+
+bool move_to_layer(Layer& l) {
+  return svgscene::layer_move_elements(l.scene, every_other(l), l.scene.svg_root()->children.front().id);
+}
+
+bool reverse_layers(Layer& l) { return svgscene::layers_reverse(l.scene); }
+
+// The step is kept out of the history, as on opening a file; its undo and
+// redo undo and redo nothing.
+bool identify_layers(Layer& l) { return svgscene::identify_layers(l.scene, nullptr); }
+
+// The layer made a brush stroke of its instances first, in the same step.
+bool expand_brush_stroke(Layer& l) {
+  svgscene::Transaction tx = l.scene.begin("Brush");
+  tx.set_attr(l.layer, "class", "wexo-brush-stroke");
+  tx.set_attr(l.layer, "data-wexo-brush-spine", "M0 0H10");
+  l.scene.commit(tx);
+  return svgscene::expand_brush_strokes(l.scene, {l.layer}, "").ok;
+}
+
+// A rewrite of a text empties its lines first; here the lines are the
+// layer's children.
+bool text_rewrite(Layer& l) {
+  svgscene::Transaction tx = l.scene.begin("Text");
+  svgscene::remove_children(l.scene, tx, l.layer);
+  return l.scene.commit_selecting(tx, true, {}) && l.scene.find(l.layer)->children.empty();
+}
+
 // The step alone (range 1: with its undo and redo) on a fresh layer each
-// time; range 2 makes the layer of grouped pairs.
+// time; range 2 is the layout of the document.
 void BM_Step(benchmark::State& state, Step step) {
   const int count = static_cast<int>(state.range(0));
   const bool undo_redo = state.range(1) != 0;
-  const bool grouped = state.range(2) != 0;
+  const int layout = static_cast<int>(state.range(2));
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
-    Layer l(count, grouped);
+    Layer l(count, layout);
     state.ResumeTiming();
     const bool done = step(l);
     if (undo_redo) {
@@ -294,6 +426,19 @@ bool facade_delete(FacadeLayer& f) { return f.model.edits().deleteSelection(f.se
 
 bool facade_duplicate(FacadeLayer& f) { return !f.model.edits().duplicateSelection(f.selected, 0, 0).empty(); }
 
+bool facade_apply_brush(FacadeLayer& f) {
+  const auto made = f.model.brushes().applyBrushToSelection(
+      f.selected, R"~({"id":"dot","markup":"<circle cx='5' cy='5' r='5'/>","spacing":20})~");
+  return made && made->size() == f.selected.size();
+}
+
+bool facade_rasterize(FacadeLayer& f) {
+  return f.model.structure().replaceWithImage(f.selected, "data:image/png;base64,AAAA", 0, 0, 2000, 2000).size() == 1;
+}
+
+// A stroke wide enough to erase every rect.
+bool facade_erase(FacadeLayer& f) { return f.model.strokes().eraseStroke({{-500, 1000}, {2500, 1000}}, 5000); }
+
 bool facade_paste_in_back(FacadeLayer& f) {
   return f.model.clipboard().pasteSVG(f.clipboard, std::nullopt, "back", "1", std::nullopt, std::nullopt).size() ==
          f.selected.size();
@@ -322,11 +467,11 @@ void BM_ClippedFacadeStep(benchmark::State& state, FacadeStep step) { run_facade
 
 }  // namespace
 
-#define SCENE_STEP(name, fn, grouped)                                                            \
+#define SCENE_STEP(name, fn, layout)                                                             \
   BENCHMARK_CAPTURE(BM_Step, name, fn)                                                           \
-      ->ArgNames({"elements", "undo_redo", "grouped"})                                           \
-      ->Args({1000, 0, grouped})->Args({10000, 0, grouped})                                      \
-      ->Args({1000, 1, grouped})->Args({10000, 1, grouped})                                      \
+      ->ArgNames({"elements", "undo_redo", "layout"})                                            \
+      ->Args({1000, 0, layout})->Args({10000, 0, layout})                                        \
+      ->Args({1000, 1, layout})->Args({10000, 1, layout})                                        \
       ->Unit(benchmark::kMillisecond)
 SCENE_STEP(Delete, delete_elements, 0);
 SCENE_STEP(ConvertToPath, convert_to_path, 0);
@@ -341,6 +486,23 @@ SCENE_STEP(RemoveBrush, remove_brush, 0);
 SCENE_STEP(BringToFront, bring_to_front, 0);
 SCENE_STEP(BringForward, bring_forward, 0);
 SCENE_STEP(SendToBack, send_to_back, 0);
+SCENE_STEP(Erase, erase_all, 0);
+SCENE_STEP(TrimPath, trim_path, 0);
+SCENE_STEP(ApplyHatch, apply_hatch, 0);
+SCENE_STEP(MakeBlend, make_blend, 0);
+SCENE_STEP(BlendOptions, blend_options, 0);
+SCENE_STEP(CreateSymbol, create_symbol, 0);
+SCENE_STEP(DeleteSymbol, delete_symbol, 2);
+SCENE_STEP(MakeCompoundPath, compound_path, 0);
+SCENE_STEP(MakeGuides, make_guides, 0);
+SCENE_STEP(ClearGuides, clear_guides, 0);
+SCENE_STEP(MergeLayer, merge_layer, 3);
+SCENE_STEP(MergeAllLayers, merge_all_layers, 3);
+SCENE_STEP(MoveToLayer, move_to_layer, 3);
+SCENE_STEP(ReverseLayerOrder, reverse_layers, 4);
+SCENE_STEP(IdentifyLayers, identify_layers, 4);
+SCENE_STEP(ExpandBrushStroke, expand_brush_stroke, 2);
+SCENE_STEP(TextRewrite, text_rewrite, 0);
 
 #define FACADE_STEP(bench, name, fn)                                                                       \
   BENCHMARK_CAPTURE(bench, name, fn)                                                                       \
@@ -351,6 +513,9 @@ FACADE_STEP(BM_FacadeStep, Delete, facade_delete);
 FACADE_STEP(BM_FacadeStep, Duplicate, facade_duplicate);
 FACADE_STEP(BM_ClippedFacadeStep, Duplicate, facade_duplicate);
 FACADE_STEP(BM_FacadeStep, PasteInBack, facade_paste_in_back);
+FACADE_STEP(BM_FacadeStep, ApplyBrush, facade_apply_brush);
+FACADE_STEP(BM_FacadeStep, Rasterize, facade_rasterize);
+FACADE_STEP(BM_FacadeStep, Erase, facade_erase);
 
 BENCHMARK(BM_InsertAfterEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

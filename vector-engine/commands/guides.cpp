@@ -208,7 +208,10 @@ std::size_t make_guides_from_selection(Scene& scene, const std::vector<std::uint
   Transaction tx = scene.begin("Make Guides");
   const std::uint64_t layer = ensure_guides_layer(scene, tx);
   if (layer == 0) return 0;
-  std::size_t count = 0;
+  // The guides go to the end of their layer, and the elements leave after
+  // them as one batch, which gives the order of one after another.
+  std::vector<std::uint64_t> sources;
+  sources.reserve(plan.size());
   for (const auto& [id, guides] : plan) {
     for (const PlannedGuide& g : guides) {
       if (!append_guide(scene, tx, layer, make_guide_element(g.orientation, make_id ? make_id() : std::string(),
@@ -216,9 +219,10 @@ std::size_t make_guides_from_selection(Scene& scene, const std::vector<std::uint
         return 0;
       }
     }
-    tx.remove(id);
-    ++count;
+    sources.push_back(id);
   }
+  tx.remove_each(sources);
+  const std::size_t count = sources.size();
   tx.set_selection({});
   if (tx.changes.changes.empty()) return 0;
   scene.commit(tx);
@@ -236,7 +240,7 @@ bool guide_clear(Scene& scene) {
   }
   if (guides.empty()) return false;
   Transaction tx = scene.begin("Clear Guides");
-  for (std::uint64_t id : guides) tx.remove(id);
+  tx.remove_each(guides);
   if (tx.changes.changes.empty()) return false;
   scene.commit(tx);
   return true;

@@ -111,13 +111,6 @@ std::vector<std::uint64_t> content_ids(const Node& layer) {
   return ids;
 }
 
-void append_children(Transaction& tx, Scene& scene, const std::vector<std::uint64_t>& ids, std::uint64_t target) {
-  for (std::uint64_t id : ids) {
-    const Node* parent = scene.find(target);
-    if (parent == nullptr) return;
-    tx.move(id, target, parent->children.size());
-  }
-}
 
 }  // namespace
 
@@ -190,7 +183,8 @@ bool identify_layers(Scene& scene, const IdSource& make_id) {
     for (const auto& [id, label] : labelled) tx.insert(id, 0, title_element(label));
     if (new_layer) {
       const std::uint64_t layer = tx.insert(svg_id, scene.find(svg_id)->children.size(), layer_element(unused_layer_name(names)));
-      for (std::size_t i = 0; i < orphans.size(); ++i) tx.move(orphans[i], layer, i + 1);
+      // After its title, in their order, as one batch.
+      tx.move_each(orphans, layer);
     }
     changed = !tx.changes.changes.empty();
     scene.commit_untracked(tx);
@@ -313,12 +307,12 @@ bool layer_move_elements(Scene& scene, const std::vector<std::uint64_t>& ids, st
   const LayerInfo* target = find_layer(layers, layer);
   if (target == nullptr || !is_artwork_layer(scene, *target)) return false;
   Transaction tx = scene.begin("Move Elements to Layer");
+  std::vector<std::uint64_t> moved;
   for (std::uint64_t id : ids) {
     const Node* node = scene.find(id);
-    const Node* parent = scene.find(layer);
-    if (node == nullptr || parent == nullptr || is_guides_layer(*node)) continue;
-    tx.move(id, layer, parent->children.size());
+    if (node != nullptr && !is_guides_layer(*node)) moved.push_back(id);
   }
+  tx.move_each(moved, layer);
   return commit_changed(scene, tx);
 }
 
@@ -417,7 +411,7 @@ bool layer_merge_down(Scene& scene, std::uint64_t layer) {
   if (target == 0) return false;
   const std::vector<std::uint64_t> moved = content_ids(*node);
   Transaction tx = scene.begin("Merge Layer");
-  append_children(tx, scene, moved, target);
+  tx.move_each(moved, target);
   tx.remove(layer);
   return commit_changed(scene, tx);
 }
@@ -428,12 +422,19 @@ bool layer_merge_all(Scene& scene) {
   if (layers.size() < 2) return false;
   Transaction tx = scene.begin("Merge all Layers");
   const std::uint64_t target = layers.front().id;
+  // The content of every other layer moves to the end of the first, layer
+  // by layer, and the emptied layers go, each as one batch.
+  std::vector<std::uint64_t> moved;
+  std::vector<std::uint64_t> emptied;
   for (std::size_t k = 1; k < layers.size(); ++k) {
     const Node* node = scene.find(layers[k].id);
     if (node == nullptr) continue;
-    append_children(tx, scene, content_ids(*node), target);
-    tx.remove(layers[k].id);
+    const std::vector<std::uint64_t> content = content_ids(*node);
+    moved.insert(moved.end(), content.begin(), content.end());
+    emptied.push_back(layers[k].id);
   }
+  tx.move_each(moved, target);
+  tx.remove_each(emptied);
   return commit_changed(scene, tx);
 }
 
@@ -447,7 +448,7 @@ bool layers_reverse(Scene& scene) {
   }
   if (groups.size() < 2) return false;
   Transaction tx = scene.begin("Reverse Layer Order");
-  for (auto it = groups.rbegin(); it != groups.rend(); ++it) tx.move(*it, svg_id, scene.find(svg_id)->children.size());
+  tx.move_each(std::vector<std::uint64_t>(groups.rbegin(), groups.rend()), svg_id);
   return commit_changed(scene, tx);
 }
 

@@ -136,14 +136,9 @@ std::vector<GeometryJob> geometry_jobs(Scene& scene, const std::vector<std::uint
   return jobs;
 }
 
-std::uint64_t replace_with_path(Scene& scene, Transaction& tx, const Node& element, const std::string& d) {
-  std::uint64_t parent = 0;
-  std::size_t index = 0;
-  if (!scene.find_parent_index(element.id, &parent, &index)) return 0;
-  const std::uint64_t old_id = element.id;
-  Node path = make_element("path", path_attrs_of(element, d));
-  tx.remove(old_id);
-  return tx.insert(parent, index, std::move(path));
+std::uint64_t replace_with_path(Scene&, Transaction& tx, const Node& element, const std::string& d) {
+  // In the element's place, so that no sibling moves.
+  return tx.replace(element.id, make_element("path", path_attrs_of(element, d)));
 }
 
 PathEditResult replace_path_geometry(Scene& scene, const std::vector<std::uint64_t>& ids, const std::string& label,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <queue>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/worker_pool.h"
@@ -238,8 +239,6 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
     if (element == nullptr) continue;
     if (cut.kind == EraseOutcome::erased) {
       erased.push_back(job.id);
-      tx.remove(job.id);
-      ++result.erased;
       continue;
     }
     if (cut.kind != EraseOutcome::changed) continue;
@@ -256,15 +255,19 @@ EraseStrokeResult erase_stroke(Scene& scene, const std::vector<Point>& points, d
     remove_style_property(tx, id, "fill-rule");
     result.changed.push_back(id);
   }
+  // The erased shapes leave together, so that none moves its siblings.
+  tx.remove_each(erased);
+  result.erased = static_cast<int>(erased.size());
   if (result.changed.empty() && erased.empty()) {
     tx.rollback();
     return result;
   }
   // The selection keeps what is still there, rewritten shapes by their new ids.
+  const std::unordered_map<std::uint64_t, std::uint64_t> renamed(renames.begin(), renames.end());
   std::vector<std::uint64_t> selection;
   for (std::uint64_t id : tx.initial_selection) {
-    const auto renamed = std::find_if(renames.begin(), renames.end(), [&](const auto& r) { return r.first == id; });
-    const std::uint64_t now = renamed != renames.end() ? renamed->second : id;
+    const auto it = renamed.find(id);
+    const std::uint64_t now = it != renamed.end() ? it->second : id;
     if (scene.find(now) != nullptr) selection.push_back(now);
   }
   tx.set_selection(selection);

@@ -83,9 +83,12 @@ bool rebuild_in_place(Transaction& tx, Scene& scene, std::uint64_t id, HatchGrou
       tx.set_attrs(cells[i], {make_attr("transform", plan.transforms[i])});
     }
   }
-  // Surplus cells leave from the end, so the indexes the others hold stay.
-  for (std::size_t i = old_cells; i > kept; --i) tx.remove(cells[i - 1]);
-  for (std::size_t i = kept; i < plan.transforms.size(); ++i) tx.insert(id, i + 1, hatch_cell(plan, plan.transforms[i]));
+  // Surplus cells leave and new ones arrive at the end, each as one batch.
+  tx.remove_each(std::vector<std::uint64_t>(cells.begin() + static_cast<std::ptrdiff_t>(kept), cells.end()));
+  std::vector<std::pair<std::size_t, Node>> added;
+  added.reserve(plan.transforms.size() - kept);
+  for (std::size_t i = kept; i < plan.transforms.size(); ++i) added.emplace_back(i + 1, hatch_cell(plan, plan.transforms[i]));
+  tx.insert_each(id, std::move(added));
   return true;
 }
 
@@ -97,6 +100,10 @@ HatchApplyResult apply_hatch(Scene& scene, const std::vector<HatchTarget>& targe
   result.label = label.empty() ? "Apply Hatch" : label;
   if (targets.empty() || !next_id) return result;
   Transaction tx = scene.begin(result.label);
+  // New groups go in after their sources as one batch at the end, numbered
+  // on the way as one insert after another would number them.
+  std::vector<std::pair<std::uint64_t, Node>> above;
+  std::unordered_set<std::uint64_t> sources;
   for (std::size_t t = 0; t < targets.size(); ++t) {
     const HatchTarget& target = targets[t];
     std::uint64_t parent = 0;
@@ -111,6 +118,11 @@ HatchApplyResult apply_hatch(Scene& scene, const std::vector<HatchTarget>& targe
       ++result.skipped;
       continue;
     }
+    // A group that goes away must first get the ones made over it.
+    if (target.existing && sources.count(target.node) != 0) {
+      tx.insert_after_each(std::exchange(above, {}));
+      sources.clear();
+    }
     if (target.existing && rebuild_in_place(tx, scene, target.node, plan)) {
       result.ids.push_back(target.node);
       result.targets.push_back(t);
@@ -118,16 +130,24 @@ HatchApplyResult apply_hatch(Scene& scene, const std::vector<HatchTarget>& targe
       continue;
     }
     HatchGroupBuild build = assemble_hatch_group(std::move(plan));
-    const std::uint64_t inserted = tx.insert(parent, target.existing ? index : index + 1, std::move(build.group));
-    if (inserted == 0) {
-      ++result.skipped;
-      continue;
+    std::uint64_t made = 0;
+    if (target.existing) {
+      made = tx.replace(target.node, std::move(build.group));
+      if (made == 0) {
+        ++result.skipped;
+        continue;
+      }
+    } else {
+      tx.assign_ids(build.group);
+      made = build.group.id;
+      sources.insert(target.node);
+      above.emplace_back(target.node, std::move(build.group));
     }
-    if (target.existing) tx.remove(target.node);
-    result.ids.push_back(inserted);
+    result.ids.push_back(made);
     result.targets.push_back(t);
     result.cells += build.cells;
   }
+  tx.insert_after_each(std::move(above));
   result.ok = scene.commit_selecting(tx, !result.ids.empty(), result.ids);
   return result;
 }

@@ -184,15 +184,17 @@ namespace {
 // would change place and size, since its lengths measure against another.
 std::vector<std::uint64_t> blend_keys(Scene& scene, const std::vector<std::uint64_t>& selection) {
   std::vector<std::uint64_t> keys;
+  std::unordered_set<std::uint64_t> taken;
   std::uint64_t viewport = 0;
   for (std::uint64_t id : sort_by_child_order(scene, selection)) {
     const Node* node = scene.find(id);
-    if (node == nullptr || !is_blendable_shape(scene, *node) || std::find(keys.begin(), keys.end(), id) != keys.end()) {
-      continue;
-    }
+    if (node == nullptr || !is_blendable_shape(scene, *node) || taken.count(id) != 0) continue;
     const std::uint64_t own = nearest_viewport(scene, id);
     if (keys.empty()) viewport = own;
-    if (own == viewport) keys.push_back(id);
+    if (own == viewport) {
+      keys.push_back(id);
+      taken.insert(id);
+    }
   }
   return keys;
 }
@@ -251,19 +253,34 @@ int rebuild_blend_steps(Scene& scene, Transaction& tx, std::uint64_t blend, int 
   for (const Node& child : object->children) {
     if (child.type == NodeType::element && is_step(child)) old_steps.push_back(child.id);
   }
-  for (std::uint64_t id : old_steps) tx.remove(id);
+  tx.remove_each(old_steps);
   object = scene.find(blend);
   std::vector<BlendKey> keys;
-  for (const Node& child : object->children) {
-    if (child.type == NodeType::element) keys.push_back(read_key(scene, child));
+  std::vector<std::size_t> places;  // of the keys among the blend's children
+  for (std::size_t i = 0; i < object->children.size(); ++i) {
+    const Node& child = object->children[i];
+    if (child.type != NodeType::element) continue;
+    keys.push_back(read_key(scene, child));
+    places.push_back(i);
   }
   if (keys.size() < 2) return 0;
   steps = clamp_steps(steps);
-  int built = 0;
+  // Each step goes k places after its first key, counted with the steps
+  // before it in: where every pair's steps are 1 to some k, those of the
+  // earlier pairs all lie before the key, so the places are known without
+  // looking and go in as one batch.
+  struct Made {
+    std::size_t pair;
+    int k;
+    Node step;
+  };
+  std::vector<Made> made;
+  bool gapless = true;
   for (std::size_t pair = 0; pair + 1 < keys.size(); ++pair) {
     const BlendKey& a = keys[pair];
     const BlendKey& b = keys[pair + 1];
     if (a.path.segments.empty() || b.path.segments.empty()) continue;
+    int last = 0;
     for (int k = 1; k <= steps; ++k) {
       const double t = static_cast<double>(k) / (steps + 1);
       std::string id = next_id ? next_id() : std::string();
@@ -271,12 +288,27 @@ int rebuild_blend_steps(Scene& scene, Transaction& tx, std::uint64_t blend, int 
       if (geometry.segments.empty()) continue;
       std::string d = path_data_text(geometry);
       if (d.empty()) continue;
-      const std::size_t at = child_index(*scene.find(blend), a.id) + static_cast<std::size_t>(k);
-      tx.insert(blend, at, step_element(a, b, t, std::move(d), std::move(id)));
-      ++built;
+      gapless = gapless && k == last + 1;
+      last = k;
+      made.push_back({pair, k, step_element(a, b, t, std::move(d), std::move(id))});
     }
   }
-  return built;
+  if (!gapless) {
+    for (Made& m : made) {
+      const std::size_t at = child_index(*scene.find(blend), keys[m.pair].id) + static_cast<std::size_t>(m.k);
+      tx.insert(blend, at, std::move(m.step));
+    }
+    return static_cast<int>(made.size());
+  }
+  std::vector<std::pair<std::size_t, Node>> batch;
+  batch.reserve(made.size());
+  std::size_t before = 0;  // steps of the earlier pairs
+  for (std::size_t j = 0; j < made.size(); ++j) {
+    if (j > 0 && made[j].pair != made[j - 1].pair) before = j;
+    batch.emplace_back(places[made[j].pair] + before + static_cast<std::size_t>(made[j].k), std::move(made[j].step));
+  }
+  tx.insert_each(blend, std::move(batch));
+  return static_cast<int>(made.size());
 }
 
 BlendResult blend_make(Scene& scene, const std::vector<std::uint64_t>& selection, const IdSource& next_id, int steps) {
@@ -293,7 +325,24 @@ BlendResult blend_make(Scene& scene, const std::vector<std::uint64_t>& selection
   Node object = make_container_element(
       "g", {{"id", id}, {"data-wexo-blendobj", "1"}, {"data-wexo-blendobj-steps", std::to_string(steps)}});
   const std::uint64_t blend = tx.insert(parent, index, std::move(object));
-  for (std::uint64_t key : keys) reparent_keep_appearance(scene, tx, key, blend, scene.find(blend)->children.size());
+  // The keys move in as one batch; each new transform is read first, which
+  // no other key's move changes while no key lies inside another.
+  const std::unordered_set<std::uint64_t> key_set(keys.begin(), keys.end());
+  const bool nested = std::any_of(keys.begin(), keys.end(), [&](std::uint64_t key) {
+    std::uint64_t up = 0;
+    return scene.find_parent_index(key, &up, nullptr) && lies_within(scene, up, key_set);
+  });
+  if (nested) {
+    for (std::uint64_t key : keys) reparent_keep_appearance(scene, tx, key, blend, scene.find(blend)->children.size());
+  } else {
+    std::vector<std::pair<std::uint64_t, std::optional<std::string>>> rewrites;
+    for (std::uint64_t key : keys) {
+      std::optional<std::string> value;
+      if (transform_under(scene, *scene.find(key), blend, &value)) rewrites.emplace_back(key, std::move(value));
+    }
+    tx.move_each(keys, blend);
+    for (const auto& [key, value] : rewrites) tx.set_attr(key, "transform", value);
+  }
   const int built = rebuild_blend_steps(scene, tx, blend, steps, next_id);
   if (built == 0) {
     tx.rollback();

@@ -128,8 +128,10 @@ CompoundResult compound_make(Scene& scene, const std::vector<std::uint64_t>& ids
     if (std::string value = own_presentation_value(bottom, name); !value.empty()) attrs.emplace_back(name, value);
   }
   Transaction tx = scene.begin("Make compound path");
-  const std::uint64_t made = tx.insert(parent, index, make_container_element("path", attrs));
-  for (std::uint64_t id : contributors) tx.remove(id);
+  // The path takes the bottom element's place and the others leave as one
+  // batch, so that no sibling moves once per contributor.
+  const std::uint64_t made = tx.replace(contributors.front(), make_container_element("path", attrs));
+  tx.remove_each(std::vector<std::uint64_t>(contributors.begin() + 1, contributors.end()));
   tx.set_selection({made});
   scene.commit(tx);
   result.ok = true;

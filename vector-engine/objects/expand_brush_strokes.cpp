@@ -247,11 +247,8 @@ ExpandBrushResult expand_stroke_groups(const Node& root, Transaction& tx, const 
         }
         continue;
       }
-      std::uint64_t parent = 0;
-      std::size_t index = 0;
-      if (!scene.find_parent_index(use_id, &parent, &index)) continue;
-      if (tx.insert(parent, index, std::move(expanded)) == 0) continue;
-      tx.remove(use_id);
+      // In the use's place, so that the stamps after it do not move.
+      if (tx.replace(use_id, std::move(expanded)) == 0) continue;
       result.uses += counter;
     }
     result.groups.push_back(id);

@@ -191,7 +191,7 @@ SymbolCreateResult symbol_create(Scene& scene, const std::vector<std::uint64_t>&
   result.symbol = tx.insert(defs, scene.find(defs)->children.size(), std::move(definition));
   // New definitions may stand in front of the first element now.
   scene.find_parent_index(kept.front(), &parent, &index);
-  for (std::uint64_t id : kept) tx.remove(id);
+  tx.remove_each(kept);
   Node instance = make_element("use", {{"id", std::string(instance_id)},
                                        {"xlink:href", "#" + std::string(symbol_id)},
                                        {"href", "#" + std::string(symbol_id)},
@@ -219,7 +219,8 @@ bool symbol_delete(Scene& scene, std::uint64_t symbol) {
   };
   collect(collect, scene.root);
   Transaction tx = scene.begin("Delete Symbol");
-  for (std::uint64_t id : instances) tx.remove(id);
+  // As one batch: the instances may be most of a long layer.
+  tx.remove_each(instances);
   tx.remove(symbol);
   tx.set_selection({});
   scene.commit(tx);

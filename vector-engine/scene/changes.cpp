@@ -341,18 +341,29 @@ void MoveNodesChange::shift(NodeLookup& nodes, const std::vector<Side>& out, con
   for (const Side& side : in) {
     if (nodes.find(side.parent_id) == nullptr) return;
   }
-  std::vector<Node> moving(node_ids.size());
+  // Each node goes straight from its old place into its slot in the list of
+  // its new parent, so that the nodes are held once on the way.
+  struct Slot {
+    std::size_t side = 0;
+    std::size_t at = 0;
+  };
+  std::vector<Slot> slot_of(node_ids.size());
+  std::vector<std::vector<Node>> arriving(in.size());
+  for (std::size_t s = 0; s < in.size(); ++s) {
+    arriving[s].resize(in[s].order.size());
+    for (std::size_t k = 0; k < in[s].order.size(); ++k) slot_of[in[s].order[k]] = {s, k};
+  }
   std::vector<Node> taken;
   for (const Side& side : out) {
     if (!nodes.take_children(side.parent_id, side.places, &taken)) continue;
-    for (std::size_t j = 0; j < taken.size(); ++j) moving[side.order[j]] = std::move(taken[j]);
+    for (std::size_t j = 0; j < taken.size(); ++j) {
+      const Slot& slot = slot_of[side.order[j]];
+      arriving[slot.side][slot.at] = std::move(taken[j]);
+    }
   }
-  std::vector<Node> arriving;
-  for (const Side& side : in) {
-    arriving.clear();
-    arriving.reserve(side.order.size());
-    for (std::size_t k : side.order) arriving.push_back(std::move(moving[k]));
-    nodes.insert_children(side.parent_id, side.places, arriving);
+  std::vector<Node>().swap(taken);
+  for (std::size_t s = 0; s < in.size(); ++s) {
+    nodes.insert_children(in[s].parent_id, in[s].places, arriving[s]);
   }
 }
 

@@ -235,7 +235,9 @@ bool NodeLookup::insert_children(std::uint64_t parent_id, const std::vector<std:
       children[place] = std::move(children[--old]);
     }
   }
-  nodes.clear();
+  // The emptied list gives its storage back, which a step holding it would
+  // otherwise keep for as long as the history keeps the step.
+  std::vector<Node>().swap(nodes);
   if (!ambiguous_) {
     renumber_children(*parent, at.front());
     for (std::size_t place : at) add_subtree(children[place], parent->id, place);

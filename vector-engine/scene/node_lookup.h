@@ -50,7 +50,7 @@ class NodeLookup {
   // Puts nodes[j] at place at[j] among the children of `parent_id`, the
   // places rising and counted with all of the nodes in, moving each child
   // once: many inserts into one parent cost its size once, not once each.
-  // False, with `nodes` left as they were, when the parent is missing, the
+  // `nodes` is left empty, without storage. False, with `nodes` left as they were, when the parent is missing, the
   // counts differ or the places do not rise within the new child count.
   bool insert_children(std::uint64_t parent_id, const std::vector<std::size_t>& at, std::vector<Node>& nodes);
   // Moves the children at the rising places `at` of `parent_id` out into

@@ -492,6 +492,11 @@ std::vector<std::uint64_t> Transaction::insert_after_each(std::vector<std::pair<
   return ids;
 }
 
+void Transaction::assign_ids(Node& node) {
+  assign_fresh_ids(node, scene->next_id);
+  scene->next_id = std::max(scene->next_id, max_node_id(node) + 1);
+}
+
 bool Transaction::remove(std::uint64_t id) {
   if (!open) return false;
   std::uint64_t parent_id = 0;

@@ -86,6 +86,10 @@ class Transaction {
   // one. Returns the nodes' ids in order, 0 where the source is missing or
   // is the root.
   std::vector<std::uint64_t> insert_after_each(std::vector<std::pair<std::uint64_t, Node>> nodes);
+  // Gives the nodes of the subtree with id 0 the fresh ids an insert would
+  // give them now, so that nodes gathered for one batch insert later keep
+  // the ids of inserts made one by one on the way.
+  void assign_ids(Node& node);
   bool remove(std::uint64_t id);
   // As remove of each node in turn, the nodes of each parent in one change
   // that moves each sibling once. Returns how many subtrees left the tree.

@@ -49,4 +49,22 @@ inline void expect_undo_redo_exact(Scene& scene, const std::string& before) {
   EXPECT_EQ(scene.to_xml(), after);
 }
 
+// Runs a command that must make one undo step giving the tree, ids and
+// selection of `expected` (tree_state, with text when asked), and checks
+// that two rounds of undo and redo give back the state before it and after.
+template <typename Command>
+void expect_one_exact_step(Scene& scene, Command&& command, const std::string& expected, bool with_text = false) {
+  const std::string before = tree_state(scene, with_text);
+  ASSERT_TRUE(command(scene));
+  ASSERT_EQ(scene.history.size(), 1u);
+  const std::string after = tree_state(scene, with_text);
+  EXPECT_EQ(after, expected);
+  for (int round = 0; round < 2; ++round) {
+    scene.undo();
+    EXPECT_EQ(tree_state(scene, with_text), before);
+    scene.redo();
+    EXPECT_EQ(tree_state(scene, with_text), after);
+  }
+}
+
 }  // namespace svgscene::testing

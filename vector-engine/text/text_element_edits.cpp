@@ -57,7 +57,8 @@ void remove_children(Scene& scene, Transaction& tx, std::uint64_t id) {
   std::vector<std::uint64_t> children;
   children.reserve(node->children.size());
   for (const Node& child : node->children) children.push_back(child.id);
-  for (std::uint64_t child : children) tx.remove(child);
+  // Together, so that a text of many lines does not move the later ones once a line.
+  tx.remove_each(children);
 }
 
 void replace_children_with_text(Scene& scene, Transaction& tx, std::uint64_t id, const std::string& text) {

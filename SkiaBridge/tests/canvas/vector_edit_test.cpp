@@ -114,16 +114,8 @@ TEST(VectorEdit, steps_of_many_elements_renumber_each_sibling_about_once) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ModelFixture f(layer);
-    const std::string before = *f.model.serializeMaster();
-    const std::size_t start = f.scene().lookup().renumbered();
-    ASSERT_TRUE(c.run(f.model));
+    EXPECT_LT(f.renumbered_by_step(c.run), 12u * kCount);
     EXPECT_EQ(f.node("L1")->children.size(), c.children_after);
-    const std::string after = *f.model.serializeMaster();
-    ASSERT_TRUE(f.model.undo());
-    EXPECT_EQ(*f.model.serializeMaster(), before);
-    ASSERT_TRUE(f.model.redo());
-    EXPECT_EQ(*f.model.serializeMaster(), after);
-    EXPECT_LT(f.scene().lookup().renumbered() - start, 12u * kCount);
   }
 }
 

@@ -24,12 +24,14 @@
 #include "vector-engine/objects/outline_stroke.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/transaction.h"
+#include "vector-engine/tests/scene_fixture.h"
 #include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
 namespace {
 
-using testing::by_element_id;
+using testing::nid;
+using testing::nids;
 
 constexpr const char* kScene = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
 <defs id="d"/>
@@ -43,43 +45,7 @@ constexpr const char* kScene = R"~(<svg xmlns="http://www.w3.org/2000/svg" width
 <g id="layer2"><rect id="p" width="1" height="1"/><rect id="q" x="2" width="1" height="1"/></g>
 </svg>)~";
 
-std::uint64_t nid(const Scene& scene, std::string_view element_id) {
-  const Node* node = by_element_id(scene.root, element_id);
-  return node ? node->id : 0;
-}
-
-std::vector<std::uint64_t> nids(const Scene& scene, const std::vector<std::string_view>& element_ids) {
-  std::vector<std::uint64_t> out;
-  for (std::string_view id : element_ids) out.push_back(nid(scene, id));
-  return out;
-}
-
-// The tree with every node's id, and the selection: what undo and redo
-// must give back exactly.
-void dump(const Node& node, std::string& out) {
-  out += std::to_string(node.id);
-  if (node.type == NodeType::element) {
-    out += "<" + node.tag;
-    for (const Attr& a : node.attrs) out += " " + a.qname + "=" + a.value;
-    out += ">";
-  }
-  if (node.children.empty()) return;
-  out += "(";
-  for (const Node& child : node.children) {
-    if (child.type == NodeType::text) continue;
-    dump(child, out);
-    out += ",";
-  }
-  out += ")";
-}
-
-std::string state(const Scene& scene) {
-  std::string out;
-  dump(scene.root, out);
-  out += " selected:";
-  for (std::uint64_t id : scene.selection) out += " " + std::to_string(id);
-  return out;
-}
+std::string state(const Scene& scene) { return testing::tree_state(scene); }
 
 Node element(const char* tag, std::vector<std::pair<std::string, std::string>> attrs) {
   return make_element(tag, std::move(attrs));
@@ -426,17 +392,7 @@ TEST(SiblingBatches, commands_give_the_single_edits_result_and_undo_exactly) {
     SCOPED_TRACE(label);
     Scene scene(parse_svg(kScene));
     if (const auto prep = prepared.find(label); prep != prepared.end()) prep->second(scene);
-    const std::string before = state(scene);
-    ASSERT_TRUE(run(scene));
-    ASSERT_EQ(scene.history.size(), 1u);
-    const std::string after = state(scene);
-    EXPECT_EQ(after, expected[k]);
-    for (int round = 0; round < 2; ++round) {
-      scene.undo();
-      EXPECT_EQ(state(scene), before);
-      scene.redo();
-      EXPECT_EQ(state(scene), after);
-    }
+    testing::expect_one_exact_step(scene, run, expected[k]);
   }
 }
 

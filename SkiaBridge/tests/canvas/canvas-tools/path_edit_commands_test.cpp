@@ -157,4 +157,32 @@ TEST(PathEditCommands, deleting_every_anchor_removes_the_element_and_ends_the_se
   EXPECT_EQ(doc.d("p"), "M 0 0 L 10 0");
 }
 
+// Every anchor of a thousand companions among 2,000 paths deleted: the
+// emptied paths leave as one batch, so the step, its undo and its redo
+// renumber the layer about once each instead of once per path.
+TEST(PathEditCommands, deleting_many_emptied_companions_renumbers_each_sibling_about_once) {
+  constexpr int kCount = 2000;
+  std::string body = "<g id='layer'>";
+  for (int i = 0; i < kCount; ++i) body += "<path d='M " + std::to_string(i) + " 0 L " + std::to_string(i) + " 1'/>";
+  Doc doc(body + "</g>");
+  std::vector<std::uint64_t> paths;
+  for (const svgscene::Node& child : doc.scene.find(doc.id("layer"))->children) paths.push_back(child.id);
+  PathEditSession s;
+  ASSERT_TRUE(s.enterPathEditNode(doc.scene, paths[1]));
+  for (int i = 2; i < kCount; i += 2) ASSERT_TRUE(s.peAddCompanionNode(doc.scene, paths[i]));
+  s.peSelected.clear();
+  for (PECompanion& c : s.peCo) c.selected = {0, 1};
+  const std::string before = doc.scene.to_xml();
+  const std::size_t start = doc.scene.lookup().renumbered();
+  bool removed = false;
+  ASSERT_TRUE(s.pathEditDeleteSelectedNodes(doc.scene, {}, &removed));
+  EXPECT_EQ(doc.scene.find(doc.id("layer"))->children.size(), kCount / 2 + 1u);
+  const std::string after = doc.scene.to_xml();
+  doc.scene.undo();
+  EXPECT_EQ(doc.scene.to_xml(), before);
+  doc.scene.redo();
+  EXPECT_EQ(doc.scene.to_xml(), after);
+  EXPECT_LT(doc.scene.lookup().renumbered() - start, 12u * kCount);
+}
+
 }  // namespace skiabridge
