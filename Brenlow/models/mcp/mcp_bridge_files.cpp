@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <utility>
 
@@ -23,7 +24,14 @@ void set_bridge_error(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-bool ours_and_regular(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+// Asked once: every look at a bridge file checks its owner, and the
+// process never changes who it runs as.
+uid_t own_uid() {
+  static const uid_t uid = ::geteuid();
+  return uid;
+}
+
+bool ours_and_regular(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == own_uid(); }
 
 }  // namespace
 
@@ -47,7 +55,7 @@ std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
     set_bridge_error(error, made.empty() ? "the MCP bridge folder " + folder.string() + " cannot be made." : made);
     return std::nullopt;
   }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+  if (!S_ISDIR(st.st_mode) || st.st_uid != own_uid() || (st.st_mode & 077) != 0) {
     set_bridge_error(error, "the MCP bridge folder " + folder.string() +
                    " is not private to this user (it must be a folder of yours that only you may enter, mode 0700), "
                    "so it is not used.");
@@ -220,13 +228,20 @@ bool bridgeFileLockHeld(int fd) {
 
 void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit) {
   alignas(inotify_event) char events[4096];
-  ssize_t n;
-  while ((n = ::read(fd, events, sizeof events)) > 0) {
+  // A read that left room for one more event of any name took all there
+  // was: asking again would only answer that nothing is left. What lands
+  // later keeps the descriptor readable for the next look.
+  constexpr ssize_t kRoomForOneMore = ssize_t(sizeof events - sizeof(inotify_event) - NAME_MAX - 1);
+  for (;;) {
+    const ssize_t n = ::read(fd, events, sizeof events);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       visit(event->mask, event->len > 0 ? std::string_view(event->name) : std::string_view());
     }
+    if (n <= kRoomForOneMore) return;
   }
 }
 
