@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -171,6 +172,29 @@ void BridgeSpareFile::unlock() {
   if (fd_ >= 0) ::flock(fd_, LOCK_UN);
 }
 
+namespace {
+
+// Set once the kernel refused to link a descriptor by itself (before Linux
+// 6.10 only CAP_DAC_READ_SEARCH may): /proc is used from then on.
+std::atomic<bool> g_descriptor_links_refused{false};
+
+}  // namespace
+
+bool BridgeSpareFile::link_at(const char* name) {
+  // By the descriptor itself where the kernel allows it: the way through
+  // /proc walks a path of its own on every message.
+  if (!g_descriptor_links_refused.load(std::memory_order_relaxed)) {
+    if (::linkat(fd_, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  ++proc_links_;
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return false;
+  // The same link was refused by descriptor: that way is closed to this process.
+  g_descriptor_links_refused.store(true, std::memory_order_relaxed);
+  return true;
+}
+
 bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path& target, bool locked) {
   if (unlinkable_) return false;
   const std::filesystem::path folder = target.parent_path();
@@ -185,9 +209,6 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
     }
     ++made_;
   }
-  // The file itself, by its descriptor: a name planted in its place is
-  // never what gets linked.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   const std::filesystem::path temporary = target.string() + ".tmp";
   // Only a shorter text needs the file cut; a longer one grows it.
   bool linked = (!locked || ::flock(fd_, LOCK_EX | LOCK_NB) == 0) &&
@@ -200,11 +221,13 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
     if (linked) done += std::size_t(n);
   }
   if (linked) {
-    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    // The file itself, by its descriptor: a name planted in its place is
+    // never what gets linked.
+    linked = link_at(temporary.c_str());
     if (!linked && errno == EEXIST) {
       // A temporary a killed writer left (or anything else by that name).
       ::unlink(temporary.c_str());
-      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      linked = link_at(temporary.c_str());
     }
     // Without /proc, or without links in this folder, no spare can ever
     // carry a message (one whose own name went meanwhile is another

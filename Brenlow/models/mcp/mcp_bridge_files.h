@@ -90,8 +90,13 @@ class BridgeSpareFile {
   std::size_t made() const { return made_; }
   // How many times the spare's links were counted.
   std::size_t looks() const { return looks_; }
+  // How many of its links went through /proc rather than by its descriptor.
+  std::size_t procLinks() const { return proc_links_; }
 
  private:
+  // Links the open spare at `name`; errno tells why not.
+  bool link_at(const char* name);
+
   int fd_ = -1;
   std::filesystem::path file_;
   // The length of the text last written.
@@ -100,6 +105,7 @@ class BridgeSpareFile {
   bool unlinkable_ = false;
   std::size_t made_ = 0;
   mutable std::size_t looks_ = 0;
+  std::size_t proc_links_ = 0;
   // Found reusable since the last publish.
   bool known_reusable_ = false;
 };

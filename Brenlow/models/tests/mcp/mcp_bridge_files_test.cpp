@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,6 +325,28 @@ TEST_F(BridgeFolder, a_spare_is_looked_at_once_a_message_and_reused_only_once_re
   std::string text;
   ASSERT_TRUE(readBridgeFile(folder_ / "d.msg", &text));
   EXPECT_EQ(text, "d");
+}
+
+// Where the kernel lets this process link a descriptor by itself, a spare's
+// messages appear without a path walked through /proc for each.
+TEST_F(BridgeFolder, a_spare_links_its_file_by_its_descriptor_where_the_kernel_allows_it) {
+  ASSERT_TRUE(bridgeFolderURL());
+  const int probe = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  ASSERT_GE(probe, 0);
+  const bool allowed = ::linkat(probe, "", AT_FDCWD, (folder_ / "probe").c_str(), AT_EMPTY_PATH) == 0;
+  ::close(probe);
+  ::unlink((folder_ / "probe").c_str());
+  if (!allowed) GTEST_SKIP() << "this kernel links descriptors only for CAP_DAC_READ_SEARCH";
+  BridgeSpareFile spare;
+  for (const char* name : {"a.msg", "b.msg", "c.msg"}) {
+    ASSERT_TRUE(spare.publish(name, folder_ / name));
+    std::string text;
+    ASSERT_TRUE(readBridgeFile(folder_ / name, &text));
+    EXPECT_EQ(text, name);
+    ASSERT_EQ(::unlink((folder_ / name).c_str()), 0);
+  }
+  EXPECT_EQ(spare.made(), 1u);
+  EXPECT_EQ(spare.procLinks(), 0u) << "the spare was linked through /proc";
 }
 
 // Listing the folder again keeps its handle open, and still sees what came
