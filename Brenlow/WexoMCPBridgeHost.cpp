@@ -46,9 +46,9 @@ std::string compact_reply(const json& value) {
 }
 
 // One request handed on: the descriptor of its file, the watch on its
-// caller, and the step to the next request. Exactly one of the reply and
-// the caller's leaving settles it (main thread only); the next request
-// starts in a turn of its own.
+// caller, and the step to the next request (none after the batch's last).
+// Exactly one of the reply and the caller's leaving settles it (main thread
+// only); the next request starts in a turn of its own.
 struct InFlight {
   InFlight(int fd, std::filesystem::path reply_file, std::function<void()> next)
       : fd(fd), reply_file(std::move(reply_file)), next(std::move(next)) {}
@@ -59,13 +59,12 @@ struct InFlight {
   static void settle(const std::shared_ptr<InFlight>& call, const std::string* reply) {
     if (call->settled) return;
     call->settled = true;
+    WexoMCPBridgeHost& host = WexoMCPBridgeHost::shared();
+    // The reply goes out first: letting go of the request (its file and
+    // the watch on its caller) need not keep the caller waiting.
+    if (reply) host.writeReply(call->reply_file, *reply);
     call->release();
-    // Replies go on the host's spare, made afresh only while its last reply
-    // is still there to be read.
-    if (reply && !WexoMCPBridgeHost::shared().replySpare().publish(*reply, call->reply_file)) {
-      writeFileAtomically(*reply, call->reply_file);
-    }
-    platform::main_queue_post(std::move(call->next));
+    host.requestDone(std::move(call->next));
   }
   void release() {
     watch.stop();
@@ -145,8 +144,10 @@ void WexoMCPBridgeHost::start() {
   if (watch_fd_ >= 0 &&
       ::inotify_add_watch(watch_fd_, dir_->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) >= 0) {
     watch_ = new QSocketNotifier(watch_fd_, QSocketNotifier::Read);
-    QObject::connect(watch_, &QSocketNotifier::activated, watch_, [fd = watch_fd_, folder = *dir_] {
-      if (requestArrived(fd, folder)) WexoMCPBridgeHost::shared().scan();
+    QObject::connect(watch_, &QSocketNotifier::activated, watch_, [] {
+      WexoMCPBridgeHost& host = WexoMCPBridgeHost::shared();
+      ++host.watch_wakes_;
+      host.take_arrivals();
     });
   } else {
     if (watch_fd_ >= 0) ::close(watch_fd_);
@@ -209,6 +210,31 @@ void WexoMCPBridgeHost::scan() {
   process_next(std::move(names), 0);
 }
 
+void WexoMCPBridgeHost::take_arrivals() {
+  if (watch_fd_ >= 0 && dir_ && requestArrived(watch_fd_, *dir_)) scan();
+}
+
+void WexoMCPBridgeHost::writeReply(const std::filesystem::path& reply_file, const std::string& reply) {
+  // Replies go on the host's spare, made afresh only while its last reply
+  // is still there to be read.
+  if (!reply_spare_.publish(reply, reply_file)) writeFileAtomically(reply, reply_file);
+  // The reply's own landing is read at once, so it wakes nobody here; a
+  // request that landed meanwhile is noted for after the batch.
+  take_arrivals();
+}
+
+void WexoMCPBridgeHost::requestDone(std::function<void()> next) {
+  if (next) {
+    platform::main_queue_post(std::move(next));
+  } else if (missed_ || watch_fd_ < 0) {
+    platform::main_queue_post([this] { finish_batch(); });
+  } else {
+    // The batch's last request, and nothing came meanwhile: the batch
+    // ends here, with no turn of its own.
+    busy_ = false;
+  }
+}
+
 void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t index) {
   if (index >= names.size() || !dir_) {
     finish_batch();
@@ -227,10 +253,16 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   int open_fd = -1;
   const bool read = readBridgeFile(request, &text, &open_fd);
   const bool taken = ::unlink(request.c_str()) == 0;
-  auto next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
+  const bool last = index + 1 >= names.size();
+  std::function<void()> next;
+  if (!last) next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
   if (!read || !taken || text.empty()) {
     if (open_fd >= 0) ::close(open_fd);
-    next();
+    if (next) {
+      next();
+    } else {
+      finish_batch();
+    }
     return;
   }
   WexoSplashWindow::dismiss("MCP request " + name);

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,11 +63,20 @@ class WexoMCPBridgeHost {
   static bool isRequestName(const std::string& name);
   // The file the replies are written on, one after another.
   BridgeSpareFile& replySpare() { return reply_spare_; }
+  // Writes the reply of a request taken.
+  void writeReply(const std::filesystem::path& reply_file, const std::string& reply);
+  // A request taken is settled: `next` takes the next request of its batch
+  // in a turn of its own; none ends the batch.
+  void requestDone(std::function<void()> next);
+  // How many times the folder watch woke the host since the process started.
+  std::size_t watchWakes() const { return watch_wakes_; }
 
  private:
   WexoMCPBridgeHost() = default;
   void process_next(std::vector<std::string> names, std::size_t index);
   void finish_batch();
+  // Reads what the folder watch saw and scans when a request may have landed.
+  void take_arrivals();
   // The lock waited for is this process's now.
   void lock_freed();
 
@@ -85,6 +95,7 @@ class WexoMCPBridgeHost {
   // A scan came while busy: list the folder after the batch.
   bool missed_ = false;
   std::size_t listings_ = 0;
+  std::size_t watch_wakes_ = 0;
   bool running_ = false;
 };
 

@@ -260,10 +260,6 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
     // The reply is looked for once it may be there: a look before the
     // first wait could only fail.
     if (!landed) {
-      if (callerGone && callerGone()) {
-        ::unlink(request_file.c_str());
-        return WexoMCPBridgeError{WexoMCPBridgeError::Case::callerGone, 0, {}};
-      }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()) +
                         std::chrono::milliseconds(1);
       arrivals.wait_for(reply_name, std::min(look, left));
@@ -277,6 +273,12 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
       ::unlink(reply_file.c_str());
       arrivals.keep_answered(std::exchange(release.fd, -1), reply_fd);
       return reply;
+    }
+    // Asked only of a wait that brought no reply: a call answered within
+    // its first wait spends nothing on it.
+    if (callerGone && callerGone()) {
+      ::unlink(request_file.c_str());
+      return WexoMCPBridgeError{WexoMCPBridgeError::Case::callerGone, 0, {}};
     }
   }
   ::unlink(request_file.c_str());

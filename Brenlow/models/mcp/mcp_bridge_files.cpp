@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <utility>
 
@@ -23,7 +25,14 @@ void set_bridge_error(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-bool ours_and_regular(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+// Asked once: every look at a bridge file checks its owner, and the
+// process never changes who it runs as.
+uid_t own_uid() {
+  static const uid_t uid = ::geteuid();
+  return uid;
+}
+
+bool ours_and_regular(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == own_uid(); }
 
 }  // namespace
 
@@ -47,7 +56,7 @@ std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
     set_bridge_error(error, made.empty() ? "the MCP bridge folder " + folder.string() + " cannot be made." : made);
     return std::nullopt;
   }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+  if (!S_ISDIR(st.st_mode) || st.st_uid != own_uid() || (st.st_mode & 077) != 0) {
     set_bridge_error(error, "the MCP bridge folder " + folder.string() +
                    " is not private to this user (it must be a folder of yours that only you may enter, mode 0700), "
                    "so it is not used.");
@@ -163,6 +172,29 @@ void BridgeSpareFile::unlock() {
   if (fd_ >= 0) ::flock(fd_, LOCK_UN);
 }
 
+namespace {
+
+// Set once the kernel refused to link a descriptor by itself (before Linux
+// 6.10 only CAP_DAC_READ_SEARCH may): /proc is used from then on.
+std::atomic<bool> g_descriptor_links_refused{false};
+
+}  // namespace
+
+bool BridgeSpareFile::link_at(const char* name) {
+  // By the descriptor itself where the kernel allows it: the way through
+  // /proc walks a path of its own on every message.
+  if (!g_descriptor_links_refused.load(std::memory_order_relaxed)) {
+    if (::linkat(fd_, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  ++proc_links_;
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return false;
+  // The same link was refused by descriptor: that way is closed to this process.
+  g_descriptor_links_refused.store(true, std::memory_order_relaxed);
+  return true;
+}
+
 bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path& target, bool locked) {
   if (unlinkable_) return false;
   const std::filesystem::path folder = target.parent_path();
@@ -177,9 +209,6 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
     }
     ++made_;
   }
-  // The file itself, by its descriptor: a name planted in its place is
-  // never what gets linked.
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   const std::filesystem::path temporary = target.string() + ".tmp";
   // Only a shorter text needs the file cut; a longer one grows it.
   bool linked = (!locked || ::flock(fd_, LOCK_EX | LOCK_NB) == 0) &&
@@ -192,11 +221,13 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
     if (linked) done += std::size_t(n);
   }
   if (linked) {
-    linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    // The file itself, by its descriptor: a name planted in its place is
+    // never what gets linked.
+    linked = link_at(temporary.c_str());
     if (!linked && errno == EEXIST) {
       // A temporary a killed writer left (or anything else by that name).
       ::unlink(temporary.c_str());
-      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      linked = link_at(temporary.c_str());
     }
     // Without /proc, or without links in this folder, no spare can ever
     // carry a message (one whose own name went meanwhile is another
@@ -220,13 +251,20 @@ bool bridgeFileLockHeld(int fd) {
 
 void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit) {
   alignas(inotify_event) char events[4096];
-  ssize_t n;
-  while ((n = ::read(fd, events, sizeof events)) > 0) {
+  // A read that left room for one more event of any name took all there
+  // was: asking again would only answer that nothing is left. What lands
+  // later keeps the descriptor readable for the next look.
+  constexpr ssize_t kRoomForOneMore = ssize_t(sizeof events - sizeof(inotify_event) - NAME_MAX - 1);
+  for (;;) {
+    const ssize_t n = ::read(fd, events, sizeof events);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       visit(event->mask, event->len > 0 ? std::string_view(event->name) : std::string_view());
     }
+    if (n <= kRoomForOneMore) return;
   }
 }
 

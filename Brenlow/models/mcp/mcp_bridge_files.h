@@ -90,8 +90,13 @@ class BridgeSpareFile {
   std::size_t made() const { return made_; }
   // How many times the spare's links were counted.
   std::size_t looks() const { return looks_; }
+  // How many of its links went through /proc rather than by its descriptor.
+  std::size_t procLinks() const { return proc_links_; }
 
  private:
+  // Links the open spare at `name`; errno tells why not.
+  bool link_at(const char* name);
+
   int fd_ = -1;
   std::filesystem::path file_;
   // The length of the text last written.
@@ -100,6 +105,7 @@ class BridgeSpareFile {
   bool unlinkable_ = false;
   std::size_t made_ = 0;
   mutable std::size_t looks_ = 0;
+  std::size_t proc_links_ = 0;
   // Found reusable since the last publish.
   bool known_reusable_ = false;
 };
@@ -114,7 +120,8 @@ bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* k
 bool bridgeFileLockHeld(int fd);
 
 // Reads every event waiting on the non-blocking inotify descriptor `fd` and
-// hands each one's mask and file name (empty for the folder itself) to `visit`.
+// hands each one's mask and file name (empty for the folder itself) to `visit`;
+// reads once when that takes them all, so a few events cost one call.
 void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit);
 
 // The modification time of a regular file of this user (not a link), in

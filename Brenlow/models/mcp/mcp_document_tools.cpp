@@ -32,23 +32,26 @@ std::string lowered(std::string text) {
 json mcp_layer_records(const skiabridge::RasterSession& model) {
   json layers = json::array();
   for (const skiabridge::WexoDivuzLayerInfo& info : model.layers().layerTree()) {
-    layers.push_back({{"id", info.layerId},
-                      {"parent_id", info.parentId},
-                      {"index", info.index},
-                      {"depth", info.depth},
-                      {"name", info.name},
-                      {"kind", mcp_layer_kind_key(info.kind)},
-                      {"visible", info.visible},
-                      {"effectively_visible", info.effectivelyVisible},
-                      {"locked", info.locked},
-                      {"opacity", info.opacity},
-                      {"blend", info.blendKey},
-                      {"clip_to_below", info.clipToBelow},
-                      {"has_mask", info.hasMask},
-                      {"mask_enabled", info.maskEnabled},
-                      {"is_background", info.isBackground},
-                      {"active", info.isActive},
-                      {"bounds", mcp_rect_result(info.x, info.y, info.width, info.height)}});
+    // Member by member: a braced list builds every pair as a temporary
+    // array before the object, each one more allocation an answer waits on.
+    json& record = layers.emplace_back(json::object());
+    record["id"] = info.layerId;
+    record["parent_id"] = info.parentId;
+    record["index"] = info.index;
+    record["depth"] = info.depth;
+    record["name"] = info.name;
+    record["kind"] = mcp_layer_kind_key(info.kind);
+    record["visible"] = info.visible;
+    record["effectively_visible"] = info.effectivelyVisible;
+    record["locked"] = info.locked;
+    record["opacity"] = info.opacity;
+    record["blend"] = info.blendKey;
+    record["clip_to_below"] = info.clipToBelow;
+    record["has_mask"] = info.hasMask;
+    record["mask_enabled"] = info.maskEnabled;
+    record["is_background"] = info.isBackground;
+    record["active"] = info.isActive;
+    record["bounds"] = mcp_rect_result(info.x, info.y, info.width, info.height);
   }
   return layers;
 }
@@ -56,13 +59,14 @@ json mcp_layer_records(const skiabridge::RasterSession& model) {
 json mcp_channel_records(const skiabridge::RasterSession& model) {
   json channels = json::array();
   for (const skiabridge::WexoDivuzChannelInfo& info : model.channelsAndMasks().channels()) {
-    channels.push_back({{"row", info.row},
-                        {"name", info.name},
-                        {"composite", info.isComposite},
-                        {"alpha", info.isAlpha},
-                        {"plane_index", info.planeIndex},
-                        {"visible", info.visible},
-                        {"active", info.isActive}});
+    json& record = channels.emplace_back(json::object());
+    record["row"] = info.row;
+    record["name"] = info.name;
+    record["composite"] = info.isComposite;
+    record["alpha"] = info.isAlpha;
+    record["plane_index"] = info.planeIndex;
+    record["visible"] = info.visible;
+    record["active"] = info.isActive;
   }
   return channels;
 }
@@ -79,21 +83,22 @@ json history_with(const skiabridge::RasterSession& model, const json& added) {
 
 json mcp_describe_document(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
                            const json& args) {
-  json reply = {{"ok", true},
-                {"name", facts.name.empty() ? std::string("Untitled") : facts.name},
-                {"path", facts.path},
-                {"mode", mcp_mode_key(model.mode())},
-                {"mode_name", model.modeName()},
-                {"mode_depth", model.modeDepthLabel()},
-                {"rows", model.rows()},
-                {"cols", model.cols()},
-                {"width", model.cols()},
-                {"height", model.rows()},
-                {"dpi", model.dpi()},
-                {"summary", model.summary()},
-                {"layer_count", model.layerCount()},
-                {"visible_layer_count", model.visibleLayerCount()},
-                {"active_layer_id", model.layers().activeLayerId()}};
+  json reply = json::object();
+  reply["ok"] = true;
+  reply["name"] = facts.name.empty() ? std::string("Untitled") : facts.name;
+  reply["path"] = facts.path;
+  reply["mode"] = mcp_mode_key(model.mode());
+  reply["mode_name"] = model.modeName();
+  reply["mode_depth"] = model.modeDepthLabel();
+  reply["rows"] = model.rows();
+  reply["cols"] = model.cols();
+  reply["width"] = model.cols();
+  reply["height"] = model.rows();
+  reply["dpi"] = model.dpi();
+  reply["summary"] = model.summary();
+  reply["layer_count"] = model.layerCount();
+  reply["visible_layer_count"] = model.visibleLayerCount();
+  reply["active_layer_id"] = model.layers().activeLayerId();
   const std::optional<skiabridge::WexoDivuzLayerInfo> active =
       model.layers().activeLayerId() != 0 ? model.layers().layerInfo(model.layers().activeLayerId()) : std::nullopt;
   reply["active_layer_name"] = active ? model.activeLayerName() : std::string();

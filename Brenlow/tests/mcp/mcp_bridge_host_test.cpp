@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "platform/main_queue.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -30,6 +32,29 @@ namespace {
 
 using json = nlohmann::json;
 namespace fs = std::filesystem;
+
+// A private XDG_DATA_HOME for the host's folder, the caller's put back after.
+class PrivateDataHome {
+ public:
+  PrivateDataHome() {
+    if (const char* saved = std::getenv("XDG_DATA_HOME")) saved_ = saved;
+    ::setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
+  }
+  ~PrivateDataHome() {
+    if (saved_) {
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+  }
+  PrivateDataHome(const PrivateDataHome&) = delete;
+  PrivateDataHome& operator=(const PrivateDataHome&) = delete;
+  fs::path path() const { return dir_.path(); }
+
+ private:
+  korvi::testing::TempDir dir_;
+  std::optional<std::string> saved_;
+};
 
 TEST(MCPBridgeHost, raster_requests_need_the_marker_and_a_tool_else_they_are_scripts) {
   struct Case {
@@ -122,19 +147,17 @@ TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
 // open from listing to listing, and each caller looks for its reply once.
 TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_and_reply) {
   ensure_qt_test_application();
-  korvi::testing::TempDir home;
-  const char* saved = std::getenv("XDG_DATA_HOME");
-  const std::string kept = saved ? saved : "";
-  ::setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+  const PrivateDataHome home;
   WexoMCPBridgeHost& host = WexoMCPBridgeHost::shared();
   host.start();
   ASSERT_TRUE(host.running());
   const std::size_t listed = host.listings();
   const std::size_t opened = host.requestListing().opened();
   const std::size_t spares = host.replySpare().made();
+  const std::size_t wakes = host.watchWakes();
   const int landings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(landings, 0);
-  ASSERT_GE(::inotify_add_watch(landings, (home / "Korvi" / kMCPBridgeFolderName).c_str(), IN_MOVED_TO), 0);
+  ASSERT_GE(::inotify_add_watch(landings, (home.path() / "Korvi" / kMCPBridgeFolderName).c_str(), IN_MOVED_TO), 0);
   constexpr int kCalls = 5;
   std::atomic<int> answered{0};
   std::vector<std::string> replies(kCalls);
@@ -157,17 +180,16 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   const std::size_t opened_after = host.requestListing().opened();
   // Each reply was read and removed before the next: all went on one file.
   const std::size_t spares_made = host.replySpare().made() - spares;
+  const std::size_t woken = host.watchWakes() - wakes;
   host.stop();
-  if (saved) {
-    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
-  }
   for (const std::string& reply : replies) EXPECT_NE(reply.find("\"ok\":false"), std::string::npos) << reply;
   EXPECT_LE(listed_after - listed, std::size_t(kCalls));
   EXPECT_EQ(opened_after, opened) << "the folder was opened for each listing";
   EXPECT_EQ(looks, std::size_t(kCalls)) << "a call looked for its reply before it could be there";
   EXPECT_EQ(spares_made, 1u) << "the replies were not written on one file";
+  // Only the requests' landings wake the host: it reads its replies' own as
+  // it writes them.
+  EXPECT_LE(woken, std::size_t(kCalls)) << "the host woke for its own replies";
   std::vector<std::string> landed;
   readFolderEvents(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
   ::close(landings);
@@ -175,6 +197,30 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   for (const std::string& name : landed) {
     EXPECT_TRUE(name.ends_with(".req") || name.ends_with(".res")) << name << " was renamed into the folder";
   }
+}
+
+// A request answered at once is the whole of its batch: the batch ends with
+// the reply, with no turn of the main queue left to end it. Each request
+// waits before the host starts, so the start's own scan takes it.
+TEST(MCPBridgeHost, a_lone_request_answered_at_once_ends_its_batch_without_another_turn) {
+  ensure_qt_test_application();
+  const PrivateDataHome home;
+  WexoMCPBridgeHost& host = WexoMCPBridgeHost::shared();
+  const std::optional<fs::path> folder = bridgeFolderURL();
+  ASSERT_TRUE(folder);
+  platform::drain_main_queue();
+  std::vector<int> left_queued;
+  std::vector<bool> answered;
+  for (const char* id : {"0A1B2C3D-0000-4000-8000-000000000001", "0A1B2C3D-0000-4000-8000-000000000002"}) {
+    ASSERT_TRUE(writeFileAtomically(R"(//!BQ1 {"tool":"bq_get_document_info","args":{}})",
+                                    *folder / (std::string(id) + ".req")));
+    host.start();
+    answered.push_back(fs::exists(*folder / (std::string(id) + ".res")));
+    left_queued.push_back(platform::drain_main_queue());
+    host.stop();
+  }
+  EXPECT_EQ(answered, (std::vector<bool>{true, true}));
+  EXPECT_EQ(left_queued, (std::vector<int>{0, 0})) << "the batch was ended in a turn of its own";
 }
 
 }  // namespace

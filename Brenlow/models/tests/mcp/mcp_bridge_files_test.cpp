@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -326,6 +327,28 @@ TEST_F(BridgeFolder, a_spare_is_looked_at_once_a_message_and_reused_only_once_re
   EXPECT_EQ(text, "d");
 }
 
+// Where the kernel lets this process link a descriptor by itself, a spare's
+// messages appear without a path walked through /proc for each.
+TEST_F(BridgeFolder, a_spare_links_its_file_by_its_descriptor_where_the_kernel_allows_it) {
+  ASSERT_TRUE(bridgeFolderURL());
+  const int probe = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  ASSERT_GE(probe, 0);
+  const bool allowed = ::linkat(probe, "", AT_FDCWD, (folder_ / "probe").c_str(), AT_EMPTY_PATH) == 0;
+  ::close(probe);
+  ::unlink((folder_ / "probe").c_str());
+  if (!allowed) GTEST_SKIP() << "this kernel links descriptors only for CAP_DAC_READ_SEARCH";
+  BridgeSpareFile spare;
+  for (const char* name : {"a.msg", "b.msg", "c.msg"}) {
+    ASSERT_TRUE(spare.publish(name, folder_ / name));
+    std::string text;
+    ASSERT_TRUE(readBridgeFile(folder_ / name, &text));
+    EXPECT_EQ(text, name);
+    ASSERT_EQ(::unlink((folder_ / name).c_str()), 0);
+  }
+  EXPECT_EQ(spare.made(), 1u);
+  EXPECT_EQ(spare.procLinks(), 0u) << "the spare was linked through /proc";
+}
+
 // Listing the folder again keeps its handle open, and still sees what came
 // and went; a folder removed and made again is opened afresh, and a link in
 // the folder's place is never listed.
@@ -396,6 +419,72 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
   stop = true;
   host.join();
   EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty());
+}
+
+// A call answered within its first wait never asks whether its caller went
+// away (each ask is a system call on the way to the answer); one whose wait
+// brings nothing does, and is withdrawn.
+TEST_F(BridgeFolder, a_call_asks_after_its_caller_only_once_a_wait_brought_no_reply) {
+  with_fresh_heartbeat();
+  WexoMCPBridgeClient::Timing patient;
+  patient.reply = std::chrono::milliseconds(10'000);
+  patient.replyPoll = std::chrono::milliseconds(5'000);
+  std::atomic<int> taken_fd{-1};
+  std::atomic<bool> done{false};
+  std::thread host = take_one_request(taken_fd, done, [&](const std::string& name, const std::string& text, int) {
+    writeFileAtomically(text + " answered", folder_ / (name.substr(0, name.size() - 4) + ".res"));
+  });
+  int asked = 0;
+  auto reply = WexoMCPBridgeClient::send("quick", patient, [&] { return ++asked, false; });
+  host.join();
+  WexoMCPBridgeClient::letGoOfAnsweredRequest();
+  if (taken_fd >= 0) ::close(taken_fd);
+  ASSERT_TRUE(std::holds_alternative<std::string>(reply));
+  EXPECT_EQ(std::get<std::string>(reply), "quick answered");
+  EXPECT_EQ(asked, 0) << "the call asked after its caller before its reply could be there";
+
+  // Nobody takes this one: the first wait ends with no reply, the ask
+  // follows, and the request is withdrawn.
+  WexoMCPBridgeClient::Timing brief;
+  brief.reply = std::chrono::milliseconds(10'000);
+  brief.replyPoll = std::chrono::milliseconds(20);
+  asked = 0;
+  auto left = WexoMCPBridgeClient::send("slow", brief, [&] { return ++asked, true; });
+  ASSERT_TRUE(std::holds_alternative<WexoMCPBridgeError>(left));
+  EXPECT_EQ(std::get<WexoMCPBridgeError>(left).kind, WexoMCPBridgeError::Case::callerGone);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(bridgeFileNames(folder_, ".req").empty());
+}
+
+// A few waiting events are taken in one read; a queue longer than one read
+// is still taken whole.
+TEST_F(BridgeFolder, folder_events_are_read_in_one_call_unless_more_wait_than_one_read_takes) {
+  ASSERT_TRUE(bridgeFolderURL());
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder_.c_str(), IN_MOVED_TO), 0);
+  const auto land = [&](int count, const std::string& stem) {
+    for (int i = 0; i < count; ++i) writeFileAtomically("x", folder_ / (stem + std::to_string(i) + ".res"));
+  };
+  struct Case {
+    int waiting;
+    int landing_while_read;  // written as the first event is visited
+    std::size_t visited;
+  };
+  // 80 events of these names are about 5 KB, more than one read takes.
+  for (const Case& c : {Case{3, 2, 3}, Case{80, 0, 80}}) {
+    land(c.waiting, "0123456789ABCDEF0123456789ABCDEF-early-");
+    std::size_t visited = 0;
+    readFolderEvents(watch, [&](std::uint32_t, std::string_view) {
+      if (visited++ == 0) land(c.landing_while_read, "late-");
+    });
+    EXPECT_EQ(visited, c.visited) << c.waiting << " waiting";
+    // What landed meanwhile is left for the next read.
+    std::size_t later = 0;
+    readFolderEvents(watch, [&](std::uint32_t, std::string_view) { ++later; });
+    EXPECT_EQ(later, std::size_t(c.landing_while_read)) << c.waiting << " waiting";
+  }
+  ::close(watch);
 }
 
 TEST_F(BridgeFolder, a_call_holds_its_request_while_it_waits_and_lets_go_when_its_caller_leaves) {

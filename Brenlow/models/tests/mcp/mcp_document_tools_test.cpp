@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 #include "Brenlow/models/mcp/mcp_bq_step.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -12,10 +15,29 @@
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 
+extern "C" {
+// AddressSanitizer's allocator interface; absent (null) in other builds.
+[[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                             void (*free_hook)(const volatile void*));
+}
+
 namespace brenlow {
 namespace {
 
 using json = nlohmann::json;
+
+// Heap allocations made on the counting thread while it counts.
+thread_local bool t_counting = false;
+thread_local std::size_t t_allocations = 0;
+void count_allocation(const volatile void*, std::size_t) {
+  if (t_counting) ++t_allocations;
+}
+void ignore_free(const volatile void*) {}
+bool allocation_counter() {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
+                                __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_free) != 0;
+  return installed;
+}
 
 class DocumentTools : public ::testing::Test {
  protected:
@@ -81,6 +103,26 @@ TEST_F(DocumentTools, description_holds_every_fact_and_history_unless_left_out) 
     EXPECT_EQ(brief["path"], "");
   }
   EXPECT_TRUE(mcp_describe_document(*model, {}, {{"include_history", "false"}}).contains("history"));
+}
+
+// Each layer's record costs the allocations of its members and no more: a
+// record built from a braced list made each member a temporary array first.
+TEST_F(DocumentTools, a_description_allocates_only_what_each_layers_record_holds) {
+  if (!allocation_counter()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  const auto allocations = [&] {
+    t_allocations = 0;
+    t_counting = true;
+    const json info = mcp_describe_document(*model, {}, {{"include_history", false}});
+    t_counting = false;
+    return t_allocations;
+  };
+  const std::size_t one = allocations();
+  std::string error;
+  for (int i = 0; i < 10; ++i) ASSERT_NE(model->layers().newLayer("Layer " + std::to_string(i), "normal", 200, &error), 0u);
+  const std::size_t per_layer = (allocations() - one) / 10;
+  // Its 17 members and its bounds, the texts among them and the layer's own
+  // snapshot come to about 45; built from braced lists they came to 111.
+  EXPECT_LE(per_layer, 60u);
 }
 
 TEST_F(DocumentTools, undo_and_redo_clamp_their_count_and_stop_at_the_end) {
