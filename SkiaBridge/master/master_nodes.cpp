@@ -311,11 +311,16 @@ std::uint64_t wexo_target_layer(const Scene& scene, std::string_view preferred, 
       if (layer_display_name(layer.name) == wanted) return layer.id;
     }
   }
+  // Without a named layer: the top-most one that shows what is drawn into it
+  // and takes edits, else the top-most at all.
+  std::uint64_t fallback = 0;
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     const Node* group = scene.find(it->id);
-    if (group != nullptr && group->attr("id") != svgscene::kGuidesLayerId) return it->id;
+    if (group == nullptr || group->attr("id") == svgscene::kGuidesLayerId) continue;
+    if (it->visible && !it->locked) return it->id;
+    if (fallback == 0) fallback = it->id;
   }
-  return 0;
+  return fallback;
 }
 
 std::string style_value(const Node& element, std::string_view property) {

@@ -90,7 +90,8 @@ std::string layer_display_name(const std::string& stored_name);
 // The bottom-most layer named `name` exactly; 0 when none.
 std::uint64_t wexo_layer_id_by_name(const svgscene::Scene& scene, std::string_view name);
 // Where new objects go: the preferred layer, else the current one, else the
-// top-most layer that is not the guides layer; 0 when there is none.
+// top-most visible, unlocked layer that is not the guides layer (the top-most
+// such layer at all when every one is hidden or locked); 0 when there is none.
 std::uint64_t wexo_target_layer(const svgscene::Scene& scene, std::string_view preferred, std::string_view current);
 
 // The attribute when its value is not empty, else the declaration of that

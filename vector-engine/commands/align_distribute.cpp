@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/geometry/element_rewrite.h"
@@ -49,6 +50,47 @@ void move_unit(Scene& scene, const ElementIdMap& ids, Transaction& tx, const Ali
   for (std::uint64_t id : unit.ids) translate_in_tx(scene, ids, tx, id, dx, dy);
 }
 
+bool holds_clone(const Node& node) {
+  if (node.kind == ElementKind::use) return true;
+  for (const Node& child : node.children) {
+    if (child.type == NodeType::element && holds_clone(child)) return true;
+  }
+  return false;
+}
+
+bool unit_holds_clone(Scene& scene, const AlignGroup& unit) {
+  for (std::uint64_t id : unit.ids) {
+    if (const Node* node = scene.find(id); node != nullptr && holds_clone(*node)) return true;
+  }
+  return false;
+}
+
+// Moves each unit by its offset, in one transaction. A clone follows its
+// original: units that hold one move last, by what their offset leaves once
+// the moves before them have carried them along.
+void move_units(Scene& scene, Transaction& tx, const std::vector<AlignGroup>& units,
+                const std::vector<std::pair<double, double>>& offsets) {
+  const ElementIdMap ids(scene.root);
+  std::vector<std::size_t> later;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (unit_holds_clone(scene, units[i])) {
+      later.push_back(i);
+    } else {
+      move_unit(scene, ids, tx, units[i], offsets[i].first, offsets[i].second);
+    }
+  }
+  for (std::size_t i : later) {
+    AlignGroup now = units[i];
+    double dx = offsets[i].first;
+    double dy = offsets[i].second;
+    if (measure(scene, now)) {
+      dx -= now.x0 - units[i].x0;
+      dy -= now.y0 - units[i].y0;
+    }
+    move_unit(scene, ids, tx, units[i], dx, dy);
+  }
+}
+
 bool commit_changed(Scene& scene, Transaction& tx) {
   const bool changed = !tx.changes.changes.empty();
   scene.commit(tx);
@@ -87,8 +129,8 @@ bool align(Scene& scene, std::vector<AlignGroup> units, int type, int reference,
       if (reference == kAlignToSmallest ? size(u) < size(ref) : size(u) > size(ref)) ref = u;
     }
   }
-  const ElementIdMap ids(scene.root);
-  Transaction tx = scene.begin("position");
+  std::vector<std::pair<double, double>> offsets;
+  offsets.reserve(units.size());
   for (const AlignGroup& u : units) {
     double dx = 0;
     double dy = 0;
@@ -101,8 +143,10 @@ bool align(Scene& scene, std::vector<AlignGroup> units, int type, int reference,
       case kAlignBottom: dy = ref.y1 - (u.y0 + height(u)); break;
       default: break;
     }
-    move_unit(scene, ids, tx, u, dx, dy);
+    offsets.emplace_back(dx, dy);
   }
+  Transaction tx = scene.begin("position");
+  move_units(scene, tx, units, offsets);
   return commit_changed(scene, tx);
 }
 
@@ -136,11 +180,11 @@ bool distribute(Scene& scene, std::vector<AlignGroup> units, int type) {
       offsets[i] = a + (b - a) / static_cast<double>(n - 1) * static_cast<double>(i) - anchor(units[i], type);
     }
   }
-  const ElementIdMap ids(scene.root);
+  std::vector<std::pair<double, double>> moves;
+  moves.reserve(n);
+  for (double offset : offsets) moves.emplace_back(horizontal ? offset : 0, horizontal ? 0 : offset);
   Transaction tx = scene.begin("position");
-  for (std::size_t i = 0; i < n; ++i) {
-    if (offsets[i] != 0) move_unit(scene, ids, tx, units[i], horizontal ? offsets[i] : 0, horizontal ? 0 : offsets[i]);
-  }
+  move_units(scene, tx, units, moves);
   return commit_changed(scene, tx);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/numbers.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/inline_style.h"
+#include "vector-engine/scene/style_declarations.h"
 #include "vector-engine/text/text_codecs.h"
 
 namespace svgscene {
@@ -25,6 +27,21 @@ bool is_element(const Node& node) { return node.type == NodeType::element; }
 bool is_drawable(const Node& node) {
   return is_element(node) && std::find(kDrawableNames.begin(), kDrawableNames.end(), local_name(node.tag)) !=
                                   kDrawableNames.end();
+}
+
+// A style's display wins over the attribute, as in drawing; other editors
+// hide a layer that way.
+bool layer_visible(const Node& layer) {
+  const std::string declared = style_declaration_value(layer, "display");
+  if (!declared.empty()) return ascii_lower(declared) != "none";
+  return layer.attr("display") != "none";
+}
+
+// The attribute alone says it from now on, so that a layer hidden by its
+// style can be shown.
+void write_display(Transaction& tx, std::uint64_t layer, bool visible) {
+  remove_style_property(tx, layer, "display");
+  tx.set_attr(layer, "display", visible ? "inline" : "none");
 }
 
 bool is_layer_node(const Node& node) {
@@ -142,7 +159,7 @@ std::vector<LayerInfo> list_layers(const Scene& scene) {
   for (const Node& child : svg->children) {
     if (!is_layer_node(child)) continue;
     const std::string locked = child.attr("data-wexo-locked");
-    out.push_back({child.id, title_text(*find_title(child)), child.attr("display") != "none",
+    out.push_back({child.id, title_text(*find_title(child)), layer_visible(child),
                    locked == "true" || child.attr("data-locked") == "true"});
   }
   return out;
@@ -259,7 +276,7 @@ bool layer_rename(Scene& scene, std::uint64_t layer, std::string_view name) {
 bool layer_set_visible(Scene& scene, std::uint64_t layer, bool visible) {
   if (find_layer(list_layers(scene), layer) == nullptr) return false;
   Transaction tx = scene.begin("Layer Visibility");
-  tx.set_attr(layer, "display", visible ? "inline" : "none");
+  write_display(tx, layer, visible);
   scene.commit(tx);
   return true;
 }
@@ -338,7 +355,7 @@ bool layer_set_options(Scene& scene, std::uint64_t layer, std::string_view name,
   const std::uint64_t title_id = title->id;
   Transaction tx = scene.begin("Layer Options");
   if (!colour.empty()) tx.set_attr(layer, "data-wexo-color", colour);
-  tx.set_attr(layer, "display", visible ? "inline" : "none");
+  write_display(tx, layer, visible);
   if (locked) apply_lock(tx, layer, *locked);
   if (!name.empty() && name != target->name && !clash) write_title(tx, *scene.find(title_id), name);
   return commit_changed(scene, tx);

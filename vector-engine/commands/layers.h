@@ -3,7 +3,8 @@
 // The layer model of a vector document and the commands on layers. A layer
 // is a "g" directly below the root svg element with a "title" child element
 // holding its name; layers in child order bottom first. Hidden is "display"
-// "none"; locked is "data-wexo-locked" or "data-locked" "true"; the colour is
+// "none", a declaration in its style winning over the attribute; locked is
+// "data-wexo-locked" or "data-locked" "true"; the colour is
 // "data-wexo-color". Each changing command is one undo step and opens no
 // transaction when it refuses. The guides layer counts as a layer but never
 // as artwork: it is not merged, not counted as a layer that keeps the

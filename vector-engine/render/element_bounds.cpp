@@ -1,11 +1,14 @@
 #include "vector-engine/render/element_bounds.h"
 
+#include <optional>
+
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/geometry/shape_paths.h"
 #include "vector-engine/geometry/stroke_extent.h"
 #include "vector-engine/geometry/text_bounds.h"
+#include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/node_state.h"
 
 namespace svgscene {
@@ -15,30 +18,49 @@ namespace {
 // Definitions, paint servers, filters, and what is never drawn in place.
 bool measures_nothing(const Node& node) { return node.type != NodeType::element || is_non_rendering(node); }
 
-Rect own_box(const Node& root, const Node& node, const Mat3& world) {
-  PathData path = shape_path(node);
-  if (!path.segments.empty()) {
-    path.transform(world);
-    return path_bounds(path);
+// One measure: the id map a clone's original is found by is made on the
+// first use element met, once.
+struct VisualWalk {
+  const Node& root;
+  std::optional<HitIdMap> ids;
+
+  // The element's own box in world units, its stroke included.
+  Rect own_box(const Node& node, const Mat3& world) {
+    if (node.kind == ElementKind::use) {
+      // A clone measures as the content it shows, that content's strokes and text included.
+      if (!ids) ids = hit_id_map(root);
+      return renderer::mapRect(use_visual_bounds(node, *ids, root), world);
+    }
+    Rect box;
+    PathData path = shape_path(node);
+    if (!path.segments.empty()) {
+      path.transform(world);
+      box = path_bounds(path);
+    } else if (text_ink_bounds(root, node, &box)) {
+      box = renderer::mapRect(box, world);
+    }
+    if (!box.empty()) {
+      const double h = stroke_extent(node, length_scale(world));
+      if (h != 0) box = {box.x0 - h, box.y0 - h, box.x1 + h, box.y1 + h};
+    }
+    return box;
   }
-  Rect ink;
-  if (text_ink_bounds(root, node, &ink)) return renderer::mapRect(ink, world);
-  return {};
-}
+
+  Rect subtree(const Node& node, const Mat3& world) {
+    if (measures_nothing(node)) return {};
+    Rect box = own_box(node, world);
+    for (const Node& child : node.children) {
+      if (!measures_nothing(child)) box.unite(subtree(child, world * child.transform()));
+    }
+    return box;
+  }
+};
 
 }  // namespace
 
 Rect visual_bounds(const Node& root, const Node& node, const Mat3& world) {
-  if (measures_nothing(node)) return {};
-  Rect box = own_box(root, node, world);
-  if (!box.empty()) {
-    const double h = stroke_extent(node, length_scale(world));
-    if (h != 0) box = {box.x0 - h, box.y0 - h, box.x1 + h, box.y1 + h};
-  }
-  for (const Node& child : node.children) {
-    if (!measures_nothing(child)) box.unite(visual_bounds(root, child, world * child.transform()));
-  }
-  return box;
+  VisualWalk walk{root, std::nullopt};
+  return walk.subtree(node, world);
 }
 
 Rect visual_bounds(Scene& scene, const Node& node) {

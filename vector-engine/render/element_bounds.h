@@ -2,7 +2,8 @@
 
 // World-space boxes of elements, in the root's coordinates. The visual box
 // is what Align and Distribute line up: the shape's exact outline or the
-// text's ink box, widened by the stroke, united with the descendants' boxes.
+// text's ink box, widened by the stroke, united with the descendants' boxes;
+// a use element (a clone) measures as the content it shows.
 // Definitions, paint servers, clip paths, filters and what is never drawn in
 // place (symbols, masks, markers, metadata) measure nothing; hidden elements
 // measure like visible ones.

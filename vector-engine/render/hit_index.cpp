@@ -7,6 +7,8 @@
 
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/shape_paths.h"
+#include "vector-engine/geometry/stroke_extent.h"
+#include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/render/aspect_ratio.h"
 #include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/computed_style.h"
@@ -228,6 +230,20 @@ namespace {
 struct BoundsWalk {
   const HitIdMap& ids;
   std::unordered_set<const Node*> active;
+  // Set for the visual box: strokes widen shapes and text counts by its ink.
+  const Node* visual_root = nullptr;
+
+  Rect own_box(const Node& node) const {
+    Rect local = path_bounds(shape_path(node));
+    if (visual_root == nullptr) return local;
+    if (local.empty()) {
+      text_ink_bounds(*visual_root, node, &local);
+      return local;
+    }
+    const double h = stroke_extent(node, 1);
+    if (std::isfinite(h) && h != 0) local = {local.x0 - h, local.y0 - h, local.x1 + h, local.y1 + h};
+    return local;
+  }
 
   Rect use_bounds(const Node& use, int depth) {
     if (depth > kMaxUseDepth) return Rect{};
@@ -273,7 +289,7 @@ struct BoundsWalk {
       acc.unite(mapRect(use_bounds(node, depth + 1), m));
       return;
     } else {
-      acc.unite(mapRect(path_bounds(shape_path(node)), m));
+      acc.unite(mapRect(own_box(node), m));
     }
     if (node.children.empty()) return;
     const bool entered = active.insert(&node).second;
@@ -295,6 +311,11 @@ HitIdMap hit_id_map(const Node& root) {
 Rect use_bounds(const Node& use, const HitIdMap& ids, int depth) {
   BoundsWalk walk{ids, {}};
   return walk.use_bounds(use, depth);
+}
+
+Rect use_visual_bounds(const Node& use, const HitIdMap& ids, const Node& root) {
+  BoundsWalk walk{ids, {}, &root};
+  return walk.use_bounds(use, 0);
 }
 
 void add_subtree_bounds(const Node& node, const Mat3& m, const HitIdMap& ids, int depth, Rect& acc) {

@@ -76,6 +76,9 @@ HitIdMap hit_id_map(const Node& root);
 // included, its transform not); empty beyond depth 32, without a target, or
 // when the target holds the use (a circular reference).
 Rect use_bounds(const Node& use, const HitIdMap& ids, int depth);
+// The same box as Align measures it: each shape of the content widened by its
+// stroke, text by its ink (`root` is the tree's root).
+Rect use_visual_bounds(const Node& use, const HitIdMap& ids, const Node& root);
 // Unites into `acc` the geometry boxes of the subtree under `m`.
 void add_subtree_bounds(const Node& node, const Mat3& m, const HitIdMap& ids, int depth, Rect& acc);
 

@@ -422,8 +422,10 @@ cairo_pattern_t* patternShader(Ctx& ctx, const Node& element, const Rect& box, d
     sx *= shrink;
     sy *= shrink;
   }
-  const int pw = std::clamp(static_cast<int>(std::ceil(tw * sx - 1e-9)), 1, kMaxTileSide);
-  const int ph = std::clamp(static_cast<int>(std::ceil(th * sy - 1e-9)), 1, kMaxTileSide);
+  // Whole pixels, rounded down as other SVG renderers round a tile: rounded
+  // up, every square of a tiled fill landed a fraction of a pixel off theirs.
+  const int pw = std::clamp(static_cast<int>(std::floor(tw * sx + 1e-9)), 1, kMaxTileSide);
+  const int ph = std::clamp(static_cast<int>(std::floor(th * sy + 1e-9)), 1, kMaxTileSide);
   const Mat3 tile_to_pixels = Mat3::scale(pw / tw, ph / th) * Mat3::translate(-tile.x0, -tile.y0);
 
   // On a vector target the tile stays vector: recorded, it becomes a tiling

@@ -192,6 +192,27 @@ TEST(MasterNodes, the_target_layer_skips_the_guides_layer) {
   EXPECT_EQ(wexo_layer_id_by_name(d.scene, "Guides"), d.id("wexo_guides_layer"));
 }
 
+// A document from another editor whose top layer is hidden (by its style) or
+// locked: without a current layer, new objects go where they show.
+TEST(MasterNodes, the_target_layer_without_a_name_is_the_top_most_one_that_shows) {
+  struct Case {
+    const char* layers;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"<g id=\"a\"><title>A</title></g><g id=\"b\" style=\"fill:red;display:none\"><title>B</title></g>", "a"},
+      {"<g id=\"a\"><title>A</title></g><g id=\"b\" display=\"none\"><title>B</title></g>", "a"},
+      {"<g id=\"a\"><title>A</title></g><g id=\"b\" data-wexo-locked=\"true\"><title>B</title></g>", "a"},
+      {"<g id=\"a\" style=\"display:none\"><title>A</title></g><g id=\"b\" data-locked=\"true\"><title>B</title></g>", "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layers);
+    Doc d(c.layers);
+    EXPECT_EQ(wexo_target_layer(d.scene, "", ""), d.id(c.want));
+    EXPECT_EQ(wexo_target_layer(d.scene, "", "B"), d.id("b"));  // a named layer is taken as it is
+  }
+}
+
 TEST(MasterNodes, copies_take_fresh_ids_and_record_them) {
   Doc d("<g id=\"g\" data-wexo-nid=\"4\"><rect id=\"r\"/><rect/></g>");
   svgscene::IdAllocator ids(d.scene);

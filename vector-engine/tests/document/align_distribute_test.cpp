@@ -64,6 +64,32 @@ TEST(Align, skips_units_that_measure_nothing_and_refuses_when_none_do) {
   EXPECT_EQ(f.scene.history.size(), 1u);
 }
 
+// An editor's clone (a use element) lines up by the content it shows.
+TEST(Align, a_clone_lines_up_by_what_it_shows) {
+  Fixture f(R"~(<rect id="orig" x="40" y="0" width="10" height="10"/><use id="clone" href="#orig" x="30" y="20"/>)~"
+            R"~(<rect id="r" x="20" y="50" width="5" height="5"/>)~");
+  EXPECT_TRUE(align_ids(f.scene, {f.id("clone"), f.id("r")}, kAlignLeft, kAlignToSelection, 0, 0, 0, 0));
+  EXPECT_EQ(f.attr("r", "x"), "20");
+  EXPECT_DOUBLE_EQ(left(f, "clone"), 20);
+  EXPECT_EQ(f.attr("orig", "x"), "40");
+
+  // With its original in the selection the clone is carried along by it and
+  // moves only by what is left.
+  Fixture both(R"~(<rect id="orig" x="40" y="0" width="10" height="10"/><use id="clone" href="#orig" x="30" y="20"/>)~"
+               R"~(<rect id="r" x="20" y="50" width="5" height="5"/>)~"
+               R"~(<rect id="t" x="90" y="-30" width="5" height="5"/><rect id="s" x="90" y="90" width="5" height="5"/>)~");
+  EXPECT_TRUE(align_ids(both.scene, {both.id("clone"), both.id("orig"), both.id("r")}, kAlignLeft, kAlignToSelection,
+                        0, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(left(both, "orig"), 20);
+  EXPECT_DOUBLE_EQ(left(both, "clone"), 20);
+  EXPECT_EQ(both.scene.history.size(), 1u);
+  // Tops at -30, 0, 20 and 90 go to -30, 10, 50 and 90.
+  EXPECT_TRUE(distribute_ids(both.scene, {both.id("t"), both.id("clone"), both.id("orig"), both.id("s")},
+                             kDistributeTop));
+  EXPECT_DOUBLE_EQ(top(both, "orig"), 10);
+  EXPECT_DOUBLE_EQ(top(both, "clone"), 50);
+}
+
 TEST(Align, units_move_together_and_groups_move_whole) {
   Fixture f(R"~(<rect id="a" x="0" y="0" width="10" height="10"/>)~"
             R"~(<g id="g"><rect id="in" x="30" y="0" width="10" height="10"/><a id="link"><rect id="linked" x="40" width="5" height="5"/></a></g>)~"

@@ -215,6 +215,27 @@ TEST(LayerProperties, visibility_lock_and_colour_are_attributes) {
   EXPECT_FALSE(layer_set_color(f.scene, f.id("r"), "red"));
 }
 
+// Other editors hide a layer in its style, which wins over the attribute:
+// the layer reads as hidden, and showing it takes the declaration out.
+TEST(LayerProperties, a_layer_hidden_by_its_style_reads_hidden_and_can_be_shown) {
+  Fixture f(R"~(<g id="a" style="display:none;opacity:0.5" display="inline"><title>A</title></g>)~"
+            R"~(<g id="b" style="display : None"><title>B</title></g><g id="c" style="display:inline" display="none"><title>C</title></g>)~");
+  std::vector<bool> visible;
+  for (const LayerInfo& l : list_layers(f.scene)) visible.push_back(l.visible);
+  EXPECT_EQ(visible, (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(layer_set_visible(f.scene, f.id("a"), true));
+  EXPECT_EQ(f.attr("a", "style"), "opacity: 0.5;");
+  EXPECT_EQ(f.attr("a", "display"), "inline");
+  EXPECT_TRUE(list_layers(f.scene).at(0).visible);
+  EXPECT_TRUE(layer_set_options(f.scene, f.id("b"), "", "", true, std::nullopt));
+  EXPECT_FALSE(f.has("b", "style"));
+  EXPECT_TRUE(list_layers(f.scene).at(1).visible);
+  EXPECT_TRUE(layer_set_visible(f.scene, f.id("c"), false));
+  EXPECT_FALSE(list_layers(f.scene).at(2).visible);
+  f.scene.undo();
+  EXPECT_EQ(f.attr("c", "style"), "display:inline");
+}
+
 TEST(LayerMove, lands_beside_the_layer_at_the_target_and_leaves_other_children) {
   struct Case {
     const char* layer;

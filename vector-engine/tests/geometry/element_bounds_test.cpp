@@ -34,6 +34,33 @@ TEST(VisualBounds, world_boxes_with_stroke_and_descendants) {
   EXPECT_TRUE(visual_bounds_of(f.scene, 123456).empty());
 }
 
+// A clone shows its original at its x and y under its own transform: it
+// measures as that, strokes, nested clones and symbol viewports included.
+TEST(VisualBounds, a_clone_measures_as_the_content_it_shows) {
+  Fixture f(R"~(<defs><symbol id="sym" viewBox="0 0 10 10"><rect width="10" height="10"/></symbol></defs>)~"
+            R"~(<rect id="orig" x="10" y="20" width="30" height="10" stroke="#000" stroke-width="2"/>)~"
+            R"~(<g id="pair"><rect width="4" height="4"/><use href="#orig" x="100"/></g>)~"
+            R"~(<use id="moved" href="#orig" x="5" y="-20" transform="scale(2)"/>)~"
+            R"~(<use id="nested" href="#pair" transform="translate(0,100)"/>)~"
+            R"~(<use id="instance" href="#sym" x="50" y="50" width="20" height="20"/>)~"
+            R"~(<use id="self" href="#self"/><use id="lost" href="#nowhere"/>)~");
+  struct Case {
+    const char* id;
+    double x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {"moved", 28, -2, 92, 22},
+      {"nested", 0, 100, 141, 131},
+      {"instance", 50, 50, 70, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    expect_box(visual_bounds_of(f.scene, f.id(c.id)), c.x0, c.y0, c.x1, c.y1);
+  }
+  EXPECT_TRUE(visual_bounds_of(f.scene, f.id("self")).empty());
+  EXPECT_TRUE(visual_bounds_of(f.scene, f.id("lost")).empty());
+}
+
 TEST(VisualBounds, content_never_drawn_in_place_measures_nothing) {
   Fixture f(R"~(<g id="g"><rect width="10" height="10"/><symbol><rect width="500" height="500"/></symbol>)~"
             R"~(<mask><rect width="400" height="400"/></mask><marker><path d="M0 0L300 300"/></marker></g>)~");

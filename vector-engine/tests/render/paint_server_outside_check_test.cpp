@@ -15,6 +15,7 @@
 #include "vector-engine/effects/gradient_tool.h"
 #include "vector-engine/effects/pattern_fills.h"
 #include "vector-engine/tests/png_diff.h"
+#include "vector-engine/tests/render_support.h"
 #include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
@@ -95,6 +96,29 @@ TEST(PaintServerOutsideCheck, gradients_and_patterns_render_alike_in_rsvg_and_in
   const svgscene::testing::PixelDiff diff = svgscene::testing::compare_png(by_rsvg, by_inkscape, 2, 6);
   ASSERT_GE(diff.max_channel, 0) << "the renderings differ in size or could not be read";
   EXPECT_LE(diff.max_channel, 12);
+  EXPECT_LT(diff.over_noise, diff.compared / 200) << diff.over_noise << " of " << diff.compared;
+}
+
+// A tile that spans a fractional number of pixels is drawn at whole pixels
+// as rsvg-convert draws it, so the squares of a tiled fill sit where its
+// squares sit.
+TEST(PaintServerOutsideCheck, a_tile_of_fractional_pixels_repeats_as_in_rsvg) {
+  if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
+  const std::string svg =
+      R"~(<svg xmlns="http://www.w3.org/2000/svg" width="80" height="80" viewBox="0 0 80 80">)~"
+      R"~(<pattern id="p" patternUnits="userSpaceOnUse" width="10.3" height="10.3">)~"
+      R"~(<rect width="10.3" height="10.3" fill="#3060c0"/><rect width="5" height="5" fill="#fc0"/></pattern>)~"
+      R"~(<rect x="4" y="4" width="72" height="72" fill="url(#p)"/></svg>)~";
+  korvi::testing::TempDir dir;
+  const auto ours = dir / "ours.png";
+  const auto by_rsvg = dir / "rsvg.png";
+  Scene scene(parse_svg(svg));
+  const testing::Rendered drawn = testing::render_scene(scene, 200, 200, {}, 2.5);
+  ASSERT_EQ(cairo_surface_write_to_png(drawn.surface.get(), ours.c_str()), CAIRO_STATUS_SUCCESS);
+  ASSERT_TRUE(platform::write_file_atomically(dir / "tiles.svg", svg));
+  ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-z", "2.5", "-o", by_rsvg.string(), (dir / "tiles.svg").string()}));
+  const testing::PixelDiff diff = testing::compare_png(ours, by_rsvg, 1, 24);
+  ASSERT_GE(diff.max_channel, 0) << "the renderings differ in size or could not be read";
   EXPECT_LT(diff.over_noise, diff.compared / 200) << diff.over_noise << " of " << diff.compared;
 }
 
