@@ -1,5 +1,6 @@
 #include "raster-formats/import/layered_import.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <span>
@@ -34,7 +35,10 @@ std::unique_ptr<photodoc::DivuzDocument> open_layered_import(const std::uint8_t*
   }
   const std::optional<LayeredImport> imported =
       WexoLayeredImageParser::parse(std::span<const std::uint8_t>(data, size), extension);
-  if (!imported) {
+  // Layers whose pixels were all cut off or undecodable would open as a
+  // blank canvas that claims to be the file.
+  const auto drawn = [](const WexoImportedLayer& layer) { return layer.image.has_value(); };
+  if (!imported || std::none_of(imported->layers.begin(), imported->layers.end(), drawn)) {
     platform::set_error(message, "no layers could be read");
     return nullptr;
   }

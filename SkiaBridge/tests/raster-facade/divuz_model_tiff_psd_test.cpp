@@ -314,6 +314,37 @@ TEST_F(DivuzModelFilesTest, a_psd_without_its_merged_image_opens_from_its_drawn_
   EXPECT_FALSE(error.empty());
 }
 
+
+// A file cut inside its layers is refused or opens with what could be read;
+// never as a blank canvas that says it opened.
+TEST_F(DivuzModelFilesTest, a_psd_cut_inside_its_layers_never_opens_blank) {
+  open_layered();
+  DivuzDocument& doc = *model_->divuzDocument();
+  photodoc::PixelLayer* spot = doc.active_pixel_layer();
+  ASSERT_NE(spot, nullptr);
+  ASSERT_TRUE(spot->allocate_planes({1, 1, 4, 4}, 3, true, 240, 255));
+  const std::filesystem::path path = dir_ / "layers.psd";
+  std::string error;
+  ASSERT_TRUE(model_->files().writePSDToURL(path, false, &error)) << error;
+  const std::string whole = read_all(path);
+  const std::size_t layers_end = end_of_layer_section(whole);
+  int refused = 0;
+  for (std::size_t cut = 40; cut < layers_end; cut += 5) {
+    auto reader = WexoDivuzModel::create();
+    error.clear();
+    if (!reader->files().openPSDData(whole.substr(0, cut), &error)) {
+      EXPECT_FALSE(error.empty()) << cut;
+      ++refused;
+      continue;
+    }
+    const photodoc::RgbaBitmap opened = photodoc::export_planes_rgba(*reader->divuzDocument());
+    bool drawn = false;
+    for (std::size_t i = 3; i < opened.pixels.size() && !drawn; i += 4) drawn = opened.pixels[i] != 0;
+    EXPECT_TRUE(drawn) << "cut at " << cut << " of " << layers_end << " opened blank: " << reader->files().openNote();
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace
 
 }  // namespace skiabridge
