@@ -75,7 +75,7 @@ std::unique_ptr<photodoc::DivuzDocument> open_psd_or_layers(const std::uint8_t* 
     platform::set_error(message, note);
     return nullptr;
   }
-  doc->open_note = "opened from its layers, flattened (" + note + ")";
+  doc->open_note = "Its merged picture could not be read (" + note + "), so it was drawn from its layers as one flattened layer.";
   platform::set_error(message, doc->open_note);
   return doc;
 }
@@ -84,7 +84,7 @@ std::unique_ptr<photodoc::DivuzDocument> open_refused_tiff(const std::uint8_t* d
                                                            const std::string& refusal) {
   std::string why;
   std::unique_ptr<photodoc::DivuzDocument> doc = open_layered_import(data, size, "tif", &why);
-  if (doc) doc->open_note = "opened from its layers, flattened (" + refusal + ")";
+  if (doc) doc->open_note = "Its merged picture could not be read (" + refusal + "), so it was drawn from its layers as one flattened layer.";
   return doc;
 }
 

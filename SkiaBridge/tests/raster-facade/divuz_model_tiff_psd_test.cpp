@@ -307,7 +307,7 @@ TEST_F(DivuzModelFilesTest, a_psd_without_its_merged_image_opens_from_its_drawn_
   auto reader = WexoDivuzModel::create();
   ASSERT_TRUE(reader->files().openPSDData(cut, &error)) << error;
   EXPECT_EQ(reader->layerCount(), 1);
-  EXPECT_NE(reader->files().openNote().find("opened from its layers, flattened ("), std::string::npos) << reader->files().openNote();
+  EXPECT_NE(reader->files().openNote().find("so it was drawn from its layers as one flattened layer."), std::string::npos) << reader->files().openNote();
   const photodoc::RgbaBitmap opened = photodoc::export_planes_rgba(*reader->divuzDocument());
   ASSERT_EQ(opened.width, saved.width);
   ASSERT_EQ(opened.height, saved.height);
