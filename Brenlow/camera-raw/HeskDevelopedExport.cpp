@@ -60,12 +60,15 @@ namespace {
 
 // Writes through `write` (given the hidden file's descriptor, which it
 // closes) and renames the hidden file onto `target` only while `target` is
-// still the empty file that holds the name.
+// still the empty file that holds the name. The hidden file is made owner
+// only; the published one gets what the umask allows, as other saves do.
 bool publish(const std::filesystem::path& target, const std::function<bool(int fd, const std::string& path)>& write) {
   std::string hidden = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(hidden.data());
   if (fd < 0) return false;
-  bool ok = write(fd, hidden);
+  const mode_t mode = mode_t(platform::kUserFileMode & ~platform::current_umask());
+  bool ok = ::fchmod(fd, mode) == 0;
+  ok = write(fd, hidden) && ok;
   struct stat held;
   ok = ok && ::lstat(target.c_str(), &held) == 0 && S_ISREG(held.st_mode) && held.st_size == 0;
   ok = ok && ::rename(hidden.c_str(), target.c_str()) == 0;

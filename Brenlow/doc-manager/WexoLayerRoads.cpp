@@ -34,7 +34,6 @@
 #include "Brenlow/windowing/desktop_handlers.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaExport.h"
-#include "SkiaBridge/canvas_navigation.h"
 #include "platform/main_queue.h"
 #include "vector-engine/commands/guides.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -193,11 +192,7 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
   hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
   hooks.visibleImageRect = [weak] {
     skiabridge::WexoDivuzRect target;
-    double rect[4] = {};
-    auto self = weak.lock();
-    const skiabridge::CanvasNavigation* navigation = self ? self->canvas_navigation() : nullptr;
-    if (navigation && navigation->visibleDocumentRect(rect) && rect[2] >= 1 && rect[3] >= 1)
-      target = {rect[0], rect[1], rect[2], rect[3]};
+    if (const auto rect = visible_image_rect_of(weak)) target = {(*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]};
     return target;
   };
   hooks.placeClipboardArtwork = [weak](skiabridge::RasterSession& model, int mode) {

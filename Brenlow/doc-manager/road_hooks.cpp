@@ -1,5 +1,6 @@
 #include "Brenlow/doc-manager/road_hooks.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
@@ -30,9 +31,15 @@ std::uint32_t background_rgb_of(const std::weak_ptr<WexoWindowSession>& weak) {
 std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
   const skiabridge::CanvasNavigation* navigation = self ? self->canvas_navigation() : nullptr;
-  std::array<double, 4> rect{};
-  if (!navigation || !navigation->visibleDocumentRect(rect.data())) return std::nullopt;
-  return rect;
+  svgscene::Rect page, visible;
+  double points_per_unit = 0;
+  if (!navigation || !navigation->navigatorPageRect(&page, &visible, &points_per_unit)) return std::nullopt;
+  // The grey around the page is not the picture: what is pasted or
+  // previewed "in view" centres on the part of the image shown.
+  const double x0 = std::max(page.x0, visible.x0), y0 = std::max(page.y0, visible.y0);
+  const double x1 = std::min(page.x1, visible.x1), y1 = std::min(page.y1, visible.y1);
+  if (!(x1 - x0 >= 1) || !(y1 - y0 >= 1)) return std::nullopt;
+  return std::array<double, 4>{x0, y0, x1 - x0, y1 - y0};
 }
 
 void note_processing(const std::weak_ptr<WexoWindowSession>& weak, bool processing) {

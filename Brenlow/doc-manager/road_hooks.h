@@ -29,8 +29,8 @@ std::shared_ptr<skiabridge::RasterSession> divuz_model_of(const std::weak_ptr<We
 std::uint32_t foreground_rgb_of(const std::weak_ptr<WexoWindowSession>& weak);
 std::uint32_t background_rgb_of(const std::weak_ptr<WexoWindowSession>& weak);
 
-// The part of the document the canvas shows, {x, y, width, height} in
-// document pixels; nothing without a canvas.
+// The part of the image the canvas shows, {x, y, width, height} in image
+// pixels; nothing without a canvas or when less than a pixel of it shows.
 std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<WexoWindowSession>& weak);
 
 // A command began or ended its work on the document: the manager marks it

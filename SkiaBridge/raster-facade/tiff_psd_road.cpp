@@ -247,6 +247,15 @@ bool FileRoad::writePSDToURL(const std::filesystem::path& url, bool large, std::
   phototiff::PsdWriteOptions options;
   options.layer_raster = layer_raster_provider(*doc);
   options.large = large;
+  // A 16-bit document the normal stack draws exactly keeps its precision in
+  // the merged image, as its TIFF does.
+  std::vector<photodoc::Plane16> deep;
+  std::optional<photodoc::Plane16> deep_alpha;
+  if (doc->depth == 16 && doc->mode != photodoc::Mode::Multichannel &&
+      phototiff::flatten_stack_to_deep_planes(*doc, static_cast<std::int32_t>(planes.size()), deep, deep_alpha)) {
+    for (const photodoc::Plane16& p : deep) options.deep_planes.push_back(&p);
+    if (deep_alpha) options.deep_alpha = &*deep_alpha;
+  }
   std::string message;
   if (!phototiff::write_psd_file(*doc, url.string(), composite, alpha ? &*alpha : nullptr, options, &message)) {
     platform::set_error(error,

@@ -1,5 +1,6 @@
 #include "raster-formats/import/layered_import.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <span>
@@ -34,7 +35,10 @@ std::unique_ptr<photodoc::DivuzDocument> open_layered_import(const std::uint8_t*
   }
   const std::optional<LayeredImport> imported =
       WexoLayeredImageParser::parse(std::span<const std::uint8_t>(data, size), extension);
-  if (!imported) {
+  // Layers whose pixels were all cut off or undecodable would open as a
+  // blank canvas that claims to be the file.
+  const auto drawn = [](const WexoImportedLayer& layer) { return layer.image.has_value(); };
+  if (!imported || std::none_of(imported->layers.begin(), imported->layers.end(), drawn)) {
     platform::set_error(message, "no layers could be read");
     return nullptr;
   }
@@ -71,7 +75,7 @@ std::unique_ptr<photodoc::DivuzDocument> open_psd_or_layers(const std::uint8_t* 
     platform::set_error(message, note);
     return nullptr;
   }
-  doc->open_note = "opened from its layers, flattened (" + note + ")";
+  doc->open_note = "Its merged picture could not be read (" + note + "), so it was drawn from its layers as one flattened layer.";
   platform::set_error(message, doc->open_note);
   return doc;
 }
@@ -80,7 +84,7 @@ std::unique_ptr<photodoc::DivuzDocument> open_refused_tiff(const std::uint8_t* d
                                                            const std::string& refusal) {
   std::string why;
   std::unique_ptr<photodoc::DivuzDocument> doc = open_layered_import(data, size, "tif", &why);
-  if (doc) doc->open_note = "opened from its layers, flattened (" + refusal + ")";
+  if (doc) doc->open_note = "Its merged picture could not be read (" + refusal + "), so it was drawn from its layers as one flattened layer.";
   return doc;
 }
 

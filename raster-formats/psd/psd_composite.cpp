@@ -278,7 +278,7 @@ std::unique_ptr<photodoc::DivuzDocument> open_psd(const std::uint8_t* data, std:
     platform::set_error(message, note);
     return nullptr;
   }
-  doc->open_note = "opened as its merged image (" + note + ")";
+  doc->open_note = "Its layers could not be read (" + note + "), so only its merged picture was opened.";
   platform::set_error(message, doc->open_note);
   return doc;
 }

@@ -224,18 +224,38 @@ bool write_psd(const photodoc::DivuzDocument& document, ByteSink& sink, const st
   }
 
   if (deep) {
-    // The composite is the 8-bit planes' values doubled, uncompressed.
+    // The composite uncompressed: the caller's 16-bit planes where it drew
+    // them, else the 8-bit planes' values doubled.
+    const auto deep_sized = [&](const photodoc::Plane16* p) {
+      return p && p->has_data() && p->rows == height && p->cols == width;
+    };
+    std::vector<const photodoc::Plane16*> wide(merged.size(), nullptr);
+    if (options.deep_planes.size() == planes.size() &&
+        std::all_of(options.deep_planes.begin(), options.deep_planes.end(), deep_sized)) {
+      std::copy(options.deep_planes.begin(), options.deep_planes.end(), wide.begin());
+      if (use_alpha && deep_sized(options.deep_alpha)) wide[planes.size()] = options.deep_alpha;
+    }
     const std::uint8_t raw[2] = {0, 0};
     if (!sink.write(raw, 2)) return false;
-    for (const Plane8* p : merged) {
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+      const Plane8* p = merged[k];
+      const photodoc::Plane16* q = wide[k];
       ChannelRows rows;
       rows.rows = height;
       rows.row_bytes = row_bytes;
       rows.raw = true;
-      rows.row = [p, width](std::int32_t y, std::vector<std::uint8_t>& row) {
+      rows.row = [p, q, width](std::int32_t y, std::vector<std::uint8_t>& row) {
         row.resize(static_cast<std::size_t>(width) * 2);
-        const std::uint8_t* in = p->row(y);
-        for (std::int32_t x = 0; x < width; ++x) row[2 * static_cast<std::size_t>(x)] = row[2 * static_cast<std::size_t>(x) + 1] = in[x];
+        if (q) {
+          const std::uint16_t* in = q->row(y);
+          for (std::int32_t x = 0; x < width; ++x) {
+            row[2 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(in[x] >> 8);
+            row[2 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(in[x]);
+          }
+        } else {
+          const std::uint8_t* in = p->row(y);
+          for (std::int32_t x = 0; x < width; ++x) row[2 * static_cast<std::size_t>(x)] = row[2 * static_cast<std::size_t>(x) + 1] = in[x];
+        }
         return std::span<const std::uint8_t>(row);
       };
       if (!write_channel_rows(sink, rows)) return false;

@@ -19,6 +19,11 @@ struct PsdWriteOptions {
   RasterProvider layer_raster;  // handed to the layer writer
   Bytes image_resources;        // a ready section body; built from the document when empty
   bool large = false;           // PSB
+  // The composite's colour planes and transparency at 16 bits, when the
+  // caller could draw them so: a 16-bit file's merged image then keeps its
+  // precision instead of the 8-bit planes widened.
+  std::vector<const photodoc::Plane16*> deep_planes;
+  const photodoc::Plane16* deep_alpha = nullptr;
 };
 
 // The whole file into `out` (emptied first). `planes` are the composite's

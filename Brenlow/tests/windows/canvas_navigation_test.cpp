@@ -379,5 +379,38 @@ TEST_F(CanvasNavigation, after_image_size_and_canvas_size_the_field_readout_and_
   }
 }
 
+// Pixels copied in another document land centred on the part of the picture
+// the canvas shows, not on the grey around the page: a whole canvas pasted
+// into a page panned off the view's centre covers it exactly.
+TEST_F(CanvasNavigation, a_paste_from_another_document_centres_on_the_visible_picture) {
+  auto source = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(source->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0x00FF00, &error)) << error;
+  ASSERT_TRUE(source->selection().selectRect({0, 0, 120, 80}, 0, 0, false, &error)) << error;
+  ASSERT_TRUE(source->selection().copyToPasteboard(false, &error)) << error;
+  struct Case {
+    const char* name;
+    skiabridge::WexoPoint pan;
+  };
+  const Case cases[] = {{"page centred", {0, 0}}, {"page panned left and up", {-150, -90}}, {"page panned right", {170, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller().set_zoom_percent(100);
+    canvas().navigation().panByViewDelta(c.pan);
+    settle();
+    const auto page = page_on_drawable(canvas(), 120, 80);
+    ASSERT_GE(page[0], 0);
+    ASSERT_LE(page[2], canvas().drawableWidth()) << "the whole page stays in view";
+    const std::int64_t layers = model().layerCount();
+    QAction* paste = menu_item({"Edit", "Paste"});
+    ASSERT_TRUE(paste);
+    paste->trigger();
+    ASSERT_TRUE(run_events_until([&] { return model().layerCount() == layers + 1; }, 3000ms));
+    const auto* pasted = static_cast<const photodoc::PixelLayer*>(model().activeLayer());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->bounds, (photodoc::IRect{0, 0, 80, 120}));
+  }
+}
+
 }  // namespace
 }  // namespace brenlow

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <lcms2.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <chrono>
@@ -444,6 +445,33 @@ TEST(DevelopedExport, a_name_someone_else_filled_is_never_replaced) {
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone's file");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"IMG_1_dev.tif"});  // no hidden file left
+}
+
+// A developed file is the user's like any other save: readable by what the
+// umask allows, not only by its owner as the hidden file it was written as.
+TEST(DevelopedExport, developed_files_get_the_mode_the_umask_allows) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path rawFile = dir / "IMG_1.CR3";
+  touch(rawFile);
+  const mode_t before = ::umask(027);
+  const raw::HeskAdjustValues rest;
+  const raw::HeskImageRef image = ramp(16, 8);
+  struct Case {
+    int mode;
+    const char* status;
+    const char* file;
+  };
+  const Case cases[] = {
+      {1, "Saved: IMG_1_dev.tif", "IMG_1_dev.tif"},
+      {raw::kHeskDevelopedPQ, "Saved HDR: IMG_1_dev_hdr.heic", "IMG_1_dev_hdr.heic"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(HeskSaveDeveloped(image, rest, false, {}, c.mode, rawFile, nullptr), c.status);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / c.file).c_str(), &info), 0) << c.file;
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << c.file;
+  }
+  ::umask(before);
 }
 
 // The save footer's two rows of three buttons, and the full-width one under

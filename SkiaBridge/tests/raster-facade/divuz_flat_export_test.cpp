@@ -133,6 +133,49 @@ TEST(DivuzFlatExport, a_layered_sixteen_bit_document_saves_its_sixteen_bit_compo
   }
 }
 
+// The merged image of a 16-bit PSD is what viewers without a layer reader
+// show: the composite at 16 bits, not its 8-bit values doubled.
+TEST(DivuzFlatExport, a_sixteen_bit_psd_keeps_its_sixteen_bit_merged_image) {
+  struct Case {
+    photodoc::Mode mode;
+    int blend;
+    std::uint16_t expected;  // the 8-bit composite doubled is further off
+  };
+  const Case cases[] = {
+      {photodoc::Mode::RGB, photodoc::kBlendNormal, 20576},
+      {photodoc::Mode::Grayscale, photodoc::kBlendNormal, 20576},
+      {photodoc::Mode::RGB, photodoc::kBlendMultiply, 804},
+  };
+  korvi::testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(photodoc::mode_name(c.mode)) + ", blend " + std::to_string(c.blend));
+    auto model = layered_deep_model(c.mode, c.blend);
+    const auto path = dir / ("deep-" + std::string(photodoc::mode_name(c.mode)) + std::to_string(c.blend) + ".psd");
+    std::string error;
+    ASSERT_TRUE(model->files().writePSDToURL(path, false, &error)) << error;
+    std::string bytes;
+    ASSERT_TRUE(platform::read_file(path, &bytes, &error)) << error;
+    const auto u16 = [&](std::size_t at) {
+      return static_cast<std::uint16_t>(std::uint8_t(bytes[at]) << 8 | std::uint8_t(bytes[at + 1]));
+    };
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) << 16 | u16(at + 2); };
+    ASSERT_EQ(u16(22), 16);  // depth
+    std::size_t at = 26;
+    for (int section = 0; section < 3; ++section) at += 4 + u32(at);  // mode data, resources, layers
+    const std::size_t width = u32(18), height = u32(14);
+    ASSERT_LE(at + 2 + width * height * 2, bytes.size());
+    EXPECT_EQ(u16(at), 0);  // raw
+    EXPECT_EQ(u16(at + 2 + 2 * (width + 1)), c.expected) << "the first channel at 1, 1";
+    if (korvi::testing::program_on_path("convert")) {
+      std::string out;
+      ASSERT_TRUE(korvi::testing::run_program_output(
+          {"convert", path.string() + "[0]", "-format", "%[fx:int(p{1,1}.r*65535+0.5)]", "info:"}, &out, {}, &error))
+          << error;
+      EXPECT_EQ(trimmed(out), std::to_string(c.expected)) << "ImageMagick reads the merged image";
+    }
+  }
+}
+
 // A document of one opaque layer goes to the encoder band by band from the
 // layer's planes; a twin whose layer carries an all-opaque alpha plane takes
 // the flattening road. Both must write the same file.

@@ -46,6 +46,20 @@ class DivuzModelFilesTest : public testing::Test {
     ASSERT_TRUE(photodoc::add_empty_pixel_layer(doc, "Spot", {1, 1, 4, 4}, 0));
   }
 
+  // The layered document with a light spot of the given opacity, written as
+  // a PSD; its bytes.
+  std::string spotted_psd(std::uint8_t opacity) {
+    open_layered();
+    photodoc::PixelLayer* spot = model_->divuzDocument()->active_pixel_layer();
+    EXPECT_NE(spot, nullptr);
+    if (!spot || !spot->allocate_planes({1, 1, 4, 4}, 3, true, 240, 255)) return {};
+    spot->opacity = opacity;
+    const std::filesystem::path path = dir_ / "layers.psd";
+    std::string error;
+    EXPECT_TRUE(model_->files().writePSDToURL(path, false, &error)) << error;
+    return read_all(path);
+  }
+
   korvi::testing::TempDir dir_;
   std::shared_ptr<WexoDivuzModel> model_;
 };
@@ -283,24 +297,17 @@ std::size_t end_of_layer_section(const std::string& psd) {
 }
 
 TEST_F(DivuzModelFilesTest, a_psd_without_its_merged_image_opens_from_its_drawn_layers) {
-  open_layered();
-  DivuzDocument& doc = *model_->divuzDocument();
-  photodoc::PixelLayer* spot = doc.active_pixel_layer();
-  ASSERT_NE(spot, nullptr);
-  ASSERT_TRUE(spot->allocate_planes({1, 1, 4, 4}, 3, true, 240, 255));
-  spot->opacity = 128;
-  const std::filesystem::path path = dir_ / "layers.psd";
-  std::string error;
-  ASSERT_TRUE(model_->files().writePSDToURL(path, false, &error)) << error;
+  const std::string whole = spotted_psd(128);
+  ASSERT_FALSE(whole.empty());
   const photodoc::RgbaBitmap saved = photodoc::export_planes_rgba(*model_->divuzDocument());
-  const std::string whole = read_all(path);
+  std::string error;
   // Cut where the merged image begins: neither the layered reader nor the
   // merged image reads what is left, the layers are still whole.
   const std::string cut = whole.substr(0, end_of_layer_section(whole));
   auto reader = WexoDivuzModel::create();
   ASSERT_TRUE(reader->files().openPSDData(cut, &error)) << error;
   EXPECT_EQ(reader->layerCount(), 1);
-  EXPECT_NE(reader->files().openNote().find("opened from its layers, flattened ("), std::string::npos) << reader->files().openNote();
+  EXPECT_NE(reader->files().openNote().find("so it was drawn from its layers as one flattened layer."), std::string::npos) << reader->files().openNote();
   const photodoc::RgbaBitmap opened = photodoc::export_planes_rgba(*reader->divuzDocument());
   ASSERT_EQ(opened.width, saved.width);
   ASSERT_EQ(opened.height, saved.height);
@@ -312,6 +319,31 @@ TEST_F(DivuzModelFilesTest, a_psd_without_its_merged_image_opens_from_its_drawn_
   // Nothing readable at all: the layered reader's sentence stands.
   EXPECT_FALSE(reader->files().openPSDData(whole.substr(0, 40), &error));
   EXPECT_FALSE(error.empty());
+}
+
+
+// A file cut inside its layers is refused or opens with what could be read;
+// never as a blank canvas that says it opened.
+TEST_F(DivuzModelFilesTest, a_psd_cut_inside_its_layers_never_opens_blank) {
+  const std::string whole = spotted_psd(255);
+  ASSERT_FALSE(whole.empty());
+  std::string error;
+  const std::size_t layers_end = end_of_layer_section(whole);
+  int refused = 0;
+  for (std::size_t cut = 40; cut < layers_end; cut += 5) {
+    auto reader = WexoDivuzModel::create();
+    error.clear();
+    if (!reader->files().openPSDData(whole.substr(0, cut), &error)) {
+      EXPECT_FALSE(error.empty()) << cut;
+      ++refused;
+      continue;
+    }
+    const photodoc::RgbaBitmap opened = photodoc::export_planes_rgba(*reader->divuzDocument());
+    bool drawn = false;
+    for (std::size_t i = 3; i < opened.pixels.size() && !drawn; i += 4) drawn = opened.pixels[i] != 0;
+    EXPECT_TRUE(drawn) << "cut at " << cut << " of " << layers_end << " opened blank: " << reader->files().openNote();
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST(PsdComposite, refused_files_open_as_their_merged_image) {
     std::string note;
     auto doc = phototiff::open_psd(file.data(), file.size(), &note);
     ASSERT_TRUE(doc) << note;
-    EXPECT_EQ(note.rfind("opened as its merged image (unsupported PSD feature: ", 0), 0u) << note;
+    EXPECT_EQ(note.rfind("Its layers could not be read (unsupported PSD feature: ", 0), 0u) << note;
     EXPECT_EQ(doc->open_note, note);
     EXPECT_EQ(doc->mode, c.mode);
     ASSERT_EQ(doc->layers.roots.size(), 1u);
