@@ -131,6 +131,8 @@ constexpr std::int32_t kLanes = 16;
 constexpr std::int32_t kBlockColumns = 64;
 // The first sector of each pair of opposite sectors; the other is 4 on.
 constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
+// The totals take the pairs in this order to come out by sector.
+static_assert(kFirstSector[kFirstSector[1]] == 1 && kFirstSector[kFirstSector[2]] == 2);
 
 // Vectors pass by reference: by value their ABI would differ between the
 // clones and the baseline.
