@@ -1,7 +1,9 @@
 #include "raster-engine/filters/oil_paint.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <new>
 #include <thread>
@@ -129,6 +131,8 @@ constexpr std::int32_t kLanes = 16;
 constexpr std::int32_t kBlockColumns = 64;
 // The first sector of each pair of opposite sectors; the other is 4 on.
 constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
+// The totals take the pairs in this order to come out by sector.
+static_assert(kFirstSector[kFirstSector[1]] == 1 && kFirstSector[kFirstSector[2]] == 2);
 
 // Vectors pass by reference: by value their ABI would differ between the
 // clones and the baseline.
@@ -138,12 +142,14 @@ constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
 // for every value up to 256: half the cache that floats take, for the
 // dozens of rows an ellipse spans, and widened by a shift.
 typedef std::uint16_t LaneWords __attribute__((vector_size(32)));
-inline std::uint16_t sample_word(std::uint8_t v) {
-  const float f = v;
-  std::uint32_t bits;
-  __builtin_memcpy(&bits, &f, sizeof bits);
-  return static_cast<std::uint16_t>(bits >> 16);
-}
+// Looked up: the copies convert every byte a block's ellipses reach.
+constexpr std::array<std::uint16_t, 256> kSampleWords = [] {
+  std::array<std::uint16_t, 256> words{};
+  for (int v = 0; v < 256; ++v)
+    words[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(static_cast<float>(v)) >> 16);
+  return words;
+}();
+inline std::uint16_t sample_word(std::uint8_t v) { return kSampleWords[v]; }
 inline float word_value(std::uint16_t w) {
   const std::uint32_t bits = std::uint32_t{w} << 16;
   float f;
@@ -255,10 +261,12 @@ struct ChunkWeights {
   // picks the axis pair, the axis's own sign the sector.
   const Lanes c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
   const Lanes wa = rho * (c0 * c0), wb = rho * (c1 * c1);
+  // Each axis's weight goes to one pair of the two, the rest to the other
+  // (exactly: wa - wa is 0, wa - 0 is wa).
   out.w[0] = c0 > zero ? wa : zero;
-  out.w[1] = c0 < zero ? wa : zero;
+  out.w[1] = wa - out.w[0];
   out.w[2] = c1 > zero ? wb : zero;
-  out.w[3] = c1 < zero ? wb : zero;
+  out.w[3] = wb - out.w[2];
   // Where a pair has weight its axis is not zero, so its sign bit decides.
   const Lanes axis[4] = {u, w, u + w, w - u};
 #pragma GCC unroll 4
@@ -316,6 +324,16 @@ template <bool Paired>
   }
 }
 
+// Four sectors' totals in double.
+typedef double Quad __attribute__((vector_size(32)));
+typedef float QuadF __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline void load_quad(Quad& q, const float* p) {
+  QuadF f;
+  __builtin_memcpy(&f, p, sizeof f);
+  q = __builtin_convertvector(f, Quad);
+}
+[[gnu::always_inline]] inline void store_quad(double* p, const Quad& q) { __builtin_memcpy(p, &q, sizeof q); }
+
 // The lane sums of sixteen vectors at once: each step adds the halves of
 // two vectors side by side.
 [[gnu::always_inline]] inline void lane_totals(const Lanes* v, float* out) {
@@ -355,7 +373,6 @@ struct SampleStream {
   std::vector<float> up, down;      // per plane, `stride` lanes apart: sums and differences with the mirror
   std::vector<std::int32_t> span;   // per row: its first and last sample
   std::size_t stride = 0;
-  std::size_t lanes = 0;
 
   void reserve(std::size_t most, std::int32_t count) {
     const std::size_t need = most + 4 * kLanes;  // two pads and a vector's run past the end
@@ -365,13 +382,12 @@ struct SampleStream {
     up.assign(need * count, 0);
     down.assign(need * count, 0);
   }
-  // Ends a part: pads its last vector and returns the part's end.
-  std::size_t close() {
+  // Ends a part at `at`: pads its last vector and returns the part's end.
+  std::size_t close(std::size_t at) {
     const Lanes far = Lanes{} + 1e6f, zero = {};
-    __builtin_memcpy(&u[lanes], &far, sizeof far);
-    __builtin_memcpy(&w[lanes], &zero, sizeof zero);
-    lanes = (lanes + kLanes - 1) / kLanes * kLanes;
-    return lanes;
+    __builtin_memcpy(&u[at], &far, sizeof far);
+    __builtin_memcpy(&w[at], &zero, sizeof zero);
+    return (at + kLanes - 1) / kLanes * kLanes;
   }
 };
 
@@ -445,8 +461,14 @@ template <int N, bool Wide>
   const auto fp = static_cast<float>(p);
   const std::size_t plane_words = tile.plane_words();
   st.reserve(static_cast<std::size_t>(nrows - paired) * static_cast<std::size_t>(last + 1), N);
-  st.lanes = 0;
-  std::size_t split = 0;
+  // The stream's buffers as locals: the stores through them could reach
+  // the vectors' own pointers, which would otherwise be read again per row.
+  float* const su = st.u.data();
+  float* const sw = st.w.data();
+  float* const sup = st.up.data();
+  float* const sdown = st.down.data();
+  const std::size_t stride = st.stride;
+  std::size_t lanes = 0, split = 0;
   const std::int32_t made = nrows - paired;
   if (st.span.size() < static_cast<std::size_t>(2 * made)) st.span.resize(static_cast<std::size_t>(2 * made));
   // Firsts, then lasts: the loop over the rows goes in vectors.
@@ -469,27 +491,28 @@ template <int N, bool Wide>
   const std::uint16_t* const centre = tile.line(0, e.y - tile.top, phase) + first;
   const std::ptrdiff_t row_words = tile.line(0, 1, 0) - tile.line(0, 0, 0);
   for (std::int32_t i = 0; i < made; ++i) {
-    if (i == paired) split = st.close();
+    if (i == paired) lanes = split = st.close(lanes);
     const std::int32_t jlo = span_lo[i], jhi = span_hi[i];
     if (jlo > jhi) continue;
     const std::int32_t dy = -ty + i * p;
     const std::uint16_t* up = centre + dy * row_words;
     const auto fdy = static_cast<float>(dy);
-    const StreamAt to{st.u.data() + st.lanes, st.w.data() + st.lanes, st.up.data() + st.lanes,
-                      st.down.data() + st.lanes, st.stride};
+    const StreamAt to{su + lanes, sw + lanes, sup + lanes, sdown + lanes, stride};
     const auto dx0 = static_cast<float>(-tx + jlo * p);
-    st.lanes += static_cast<std::size_t>(
+    lanes += static_cast<std::size_t>(
         i < paired ? append_row<N, Wide, true>(to, up, centre - dy * row_words + last, plane_words, jlo, jhi, dx0,
                                                fp, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib)
                    : append_row<N, Wide, false>(to, up, nullptr, plane_words, jlo, jhi, dx0, fp, fcx * fdy,
                                                 fcy * fdy, fcx, fcy, ia, ib));
   }
-  if (nrows - paired == paired) split = st.close();
-  const std::size_t end = st.close();
+  if (nrows - paired == paired) lanes = split = st.close(lanes);
+  const std::size_t end = st.close(lanes);
 
-  // A few vectors' weights at a time serve every plane in turn, whose sums
-  // stay in registers over them.
-  constexpr std::size_t kChunks = 8;
+  // The weights of many vectors at a time serve every plane in turn, whose
+  // sums stay in registers over them: each turn loads and stores a plane's
+  // sixteen sums, so the turns are few, while the weights (16 KB) still
+  // fit the first-level cache.
+  constexpr std::size_t kChunks = 32;
   // Cleared vector by vector: as one block the clearing would be a string
   // store, whose start costs more than these.
   WeightLanes weights;
@@ -506,8 +529,8 @@ template <int N, bool Wide>
     for (std::size_t c = 0; c < n; ++c) {
       const std::size_t at = from + c * kLanes;
       Lanes u, w;
-      load_lanes(u, &st.u[at]);
-      load_lanes(w, &st.w[at]);
+      load_lanes(u, su + at);
+      load_lanes(w, sw + at);
       chunk_weights(u, w, cw[c]);
       if (at < split)
         add_weights<true>(cw[c], weights);
@@ -517,8 +540,8 @@ template <int N, bool Wide>
 #pragma GCC unroll 1
     for (int k = 0; k < N; ++k) {
       PlaneLanes sums = planes[k];
-      const float* up = &st.up[k * st.stride + from];
-      const float* down = &st.down[k * st.stride + from];
+      const float* up = sup + k * stride + from;
+      const float* down = sdown + k * stride + from;
       for (std::size_t c = 0; c < n; ++c) {
         if (from + c * kLanes < split)
           add_values<true>(up + c * kLanes, down + c * kLanes, cw[c], sums);
@@ -528,28 +551,38 @@ template <int N, bool Wide>
       planes[k] = sums;
     }
   }
-  // Totals in the order of the structs' vectors.
-  const Lanes wlanes[16] = {weights.pair[0],   weights.pair[1],   weights.pair[2],   weights.pair[3],
-                            weights.single[0], weights.single[1], weights.single[2], weights.single[3],
-                            weights.sign[0],   weights.sign[1],   weights.sign[2],   weights.sign[3]};
+  // The totals come out in sector order: each struct's pairs are taken
+  // in the order of their first sectors (kFirstSector is its own inverse),
+  // so the first sectors' values and their opposites' are worked four at
+  // a time.
+  const Lanes wlanes[16] = {weights.pair[0],   weights.pair[2],   weights.pair[1],   weights.pair[3],
+                            weights.single[0], weights.single[2], weights.single[1], weights.single[3],
+                            weights.sign[0],   weights.sign[2],   weights.sign[1],   weights.sign[3],
+                            Lanes{},           Lanes{},           Lanes{},           Lanes{}};
   float wt[16], pt[kLanes];
   lane_totals(wlanes, wt);
-  for (int i = 0; i < 4; ++i) {
-    const std::int32_t a = kFirstSector[i], b = a + 4;
-    const double ws = 2 * static_cast<double>(wt[i]) + wt[4 + i], wd = wt[8 + i];
-    out.weight[a] = (ws + wd) / 2;
-    out.weight[b] = (ws - wd) / 2;
-  }
+  Quad ws, wo, wd;
+  load_quad(ws, wt);
+  load_quad(wo, wt + 4);
+  load_quad(wd, wt + 8);
+  ws = 2 * ws + wo;
+  store_quad(out.weight, (ws + wd) / 2);
+  store_quad(out.weight + 4, (ws - wd) / 2);
   for (int k = 0; k < N; ++k) {
-    lane_totals(planes[k].v, pt);
-    for (int i = 0; i < 4; ++i) {
-      const std::int32_t a = kFirstSector[i], b = a + 4;
-      const double vs = pt[i], vd = pt[4 + i], qs = 0.5 * pt[8 + i], qd = pt[12 + i];
-      out.mean[k][a] = (vs + vd) / 2;
-      out.mean[k][b] = (vs - vd) / 2;
-      out.square[k][a] = (qs + qd) / 2;
-      out.square[k][b] = (qs - qd) / 2;
-    }
+    const Lanes* v = planes[k].v;
+    const Lanes ordered[16] = {v[0], v[2], v[1], v[3], v[4],  v[6],  v[5],  v[7],
+                               v[8], v[10], v[9], v[11], v[12], v[14], v[13], v[15]};
+    lane_totals(ordered, pt);
+    Quad vs, vd, qs, qd;
+    load_quad(vs, pt);
+    load_quad(vd, pt + 4);
+    load_quad(qs, pt + 8);
+    load_quad(qd, pt + 12);
+    qs = 0.5 * qs;
+    store_quad(out.mean[k], (vs + vd) / 2);
+    store_quad(out.mean[k] + 4, (vs - vd) / 2);
+    store_quad(out.square[k], (qs + qd) / 2);
+    store_quad(out.square[k] + 4, (qs - qd) / 2);
   }
   // The centre sample goes to sector 0 alone, with the radial weight 1.
   if (ty % p == 0 && tx % p == 0) {
