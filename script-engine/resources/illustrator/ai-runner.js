@@ -6,7 +6,7 @@
 function scriptLine(e, text) {
   if (!e || typeof e !== "object") return "";
   if (e.line && !e.sourceURL) return " (line " + e.line + ")";
-  var line = e instanceof SyntaxError ? __Wexo_syntax_line(text) : 0;
+  var line = e instanceof SyntaxError && typeof __Wexo_syntax_line === "function" ? __Wexo_syntax_line(text) : 0;
   return line > 0 ? " (line " + line + ")" : "";
 }
 function AI_runJsx(src) {
