@@ -73,12 +73,28 @@ JSValueRef file_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, c
                     "this script was not run in a window that writes files");
 }
 
+// The line of the first syntax error in a script's text, 0 when it reads.
+// The engine places an error that eval raised while reading at the call of
+// eval, not in the text, so the runner asks here.
+JSValueRef syntax_line(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                       JSValueRef*) {
+  if (count == 0 || !JSValueIsString(ctx, args[0])) return JSValueMakeNumber(ctx, 0);
+  JSStringRef text = JSValueToStringCopy(ctx, args[0], nullptr);
+  JSValueRef error = nullptr;
+  const bool reads = text && JSCheckScriptSyntax(ctx, text, nullptr, 1, &error);
+  if (text) JSStringRelease(text);
+  JSObjectRef record = !reads && error ? JSValueToObject(ctx, error, nullptr) : nullptr;
+  JSValueRef line = record ? js_get(ctx, record, "line") : nullptr;
+  return JSValueMakeNumber(ctx, line && JSValueIsNumber(ctx, line) ? js_number(ctx, line) : 0);
+}
+
 }  // namespace
 
 void attach_host_objects(JSContextRef ctx, JSObjectRef global, const RunCtx& run) {
   JSObjectRef logger = JSObjectMake(ctx, nullptr, nullptr);
   js_add_function(ctx, logger, "log", logger_log);
   js_set(ctx, global, "ace_wk_logger", logger);
+  js_add_function(ctx, global, "__Wexo_syntax_line", syntax_line);
   if (run.dialog_host) {
     JSObjectRef host = JSObjectMake(ctx, nullptr, nullptr);
     js_add_function(ctx, host, "alert", host_alert);

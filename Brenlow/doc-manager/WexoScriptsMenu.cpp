@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
+
+#include <atomic>
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
@@ -25,6 +28,7 @@
 #include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/WexoSkiaScripting.h"
+#include "script-engine/run_jsx.h"
 
 namespace brenlow {
 
@@ -34,18 +38,34 @@ WexoWindowSession* controller_of(QMainWindow* window);
 
 QString menu_title(const std::string& text) { return QString::fromStdString(text).replace("&", "&&"); }
 
+// A run asked for from outside ends once its caller has gone; nobody is
+// left to answer the dialog it waits in, so the dialog closes unanswered
+// and lets the run end.
+void close_once_the_caller_is_gone(QDialog& dialog) {
+  const std::atomic<bool>* gone = svgscene::RunStopScope::current();
+  if (!gone) return;
+  auto* watch = new QTimer(&dialog);
+  QObject::connect(watch, &QTimer::timeout, &dialog, [gone, &dialog] {
+    if (gone->load()) dialog.reject();
+  });
+  watch->start(50);
+}
+
 svgscene::DialogResponse present_script_dialog(const svgscene::DialogRequest& request) {
   svgscene::DialogResponse response;
   QWidget* parent = QApplication::activeWindow();
   const QString message = QString::fromStdString(request.message);
   if (request.kind == 2) {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent, "Korvi", message, QLineEdit::Normal,
-                                         QString::fromStdString(request.default_text), &ok);
-    if (ok) {
+    QInputDialog input(parent);
+    input.setWindowTitle("Korvi");
+    input.setLabelText(message);
+    input.setTextEchoMode(QLineEdit::Normal);
+    input.setTextValue(QString::fromStdString(request.default_text));
+    close_once_the_caller_is_gone(input);
+    if (input.exec() == QDialog::Accepted) {
       response.accepted = true;
       response.has_text = true;
-      response.text = text.toStdString();
+      response.text = input.textValue().toStdString();
     }
     return response;
   }
@@ -58,6 +78,7 @@ svgscene::DialogResponse present_script_dialog(const svgscene::DialogRequest& re
   QPushButton* ok = box.addButton("OK", QMessageBox::AcceptRole);
   if (request.kind == 1) box.addButton("Cancel", QMessageBox::RejectRole);
   box.setDefaultButton(ok);
+  close_once_the_caller_is_gone(box);
   box.exec();
   response.accepted = request.kind == 0 || box.clickedButton() == ok;
   return response;

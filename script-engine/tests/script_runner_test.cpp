@@ -230,6 +230,28 @@ TEST_F(ScriptRunner, HostileScriptsEndWithASentenceAndLeaveTheDocumentAsItWas) {
   EXPECT_TRUE(doc.scene->history.empty());
 }
 
+// The user is told the line of the script that failed, whether it threw
+// while running or could not be read at all.
+TEST_F(ScriptRunner, AnErrorNamesTheScriptsLine) {
+  ScriptScene doc(kLayeredDocument);
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"var a = 1;\nvar b = 2;\nnull.x;", "TypeError: null is not an object (evaluating 'null.x') (line 3)"},
+      {"var a = 1;\nvar b = ;\nvar c = 2;", "SyntaxError: Unexpected token ';' (line 2)"},
+      {"#target illustrator\nvar a = 1;\nvar b = (;", "SyntaxError: Unexpected token ';' (line 3)"},
+      {"var a = 1;\nvar b = 1 +", "SyntaxError: Unexpected end of script (line 2)"},
+      {"JSON.parse('{');", "SyntaxError: JSON Parse error: Expected '}' (line 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    JsxResult r = doc.run(c.script);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
 TEST_F(ScriptRunner, NothingBeyondTheSceneAndTheHostsIsReachable) {
   ScriptScene doc(kLayeredDocument);
   JsxResult r = doc.run(

@@ -115,7 +115,12 @@ TEST_F(MCPCallerGone, a_client_killed_mid_call_has_its_script_stopped_and_the_ne
   struct Case {
     const char* how;
     bool kill_server;  // the stdio process itself is killed, else only the client's ends close
-  } cases[] = {{"the client's pipes close", false}, {"the stdio process is killed", true}};
+    const char* code;
+  } cases[] = {{"the client's pipes close", false, "while (true) {}"},
+               {"the stdio process is killed", true, "while (true) {}"},
+               // Nobody is left to answer the dialog either.
+               {"the client's pipes close during a dialog", false, "alert('Nobody reads this.'); while (true) {}"},
+               {"the stdio process is killed during a dialog", true, "confirm('Nobody answers this.')"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     StdioClient doomed(home_);
@@ -123,7 +128,7 @@ TEST_F(MCPCallerGone, a_client_killed_mid_call_has_its_script_stopped_and_the_ne
     doomed.write_raw(json{{"jsonrpc", "2.0"},
                           {"id", 1},
                           {"method", "tools/call"},
-                          {"params", {{"name", "run_script"}, {"arguments", {{"code", "while (true) {}"}}}}}}
+                          {"params", {{"name", "run_script"}, {"arguments", {{"code", c.code}}}}}}
                          .dump() +
                      "\n");
     ASSERT_TRUE(wait_for_a_request_taken(watch_, 30s)) << "the endless script never started";

@@ -1,9 +1,13 @@
 // Runs one script text: reads the values of the parameters line into
 // Wexo_PARAMS, evaluates the text and answers {ok, output, value, error}.
 // The script's line of an error the script itself threw; an object
-// model's refusal carries the model file's line, which is no help.
-function scriptLine(e) {
-  return e && typeof e === "object" && e.line && !e.sourceURL ? " (line " + e.line + ")" : "";
+// model's refusal carries the model file's line, which is no help, and a
+// script eval could not read carries the line of the eval here.
+function scriptLine(e, text) {
+  if (!e || typeof e !== "object") return "";
+  if (e.line && !e.sourceURL) return " (line " + e.line + ")";
+  var line = e instanceof SyntaxError && typeof __Wexo_syntax_line === "function" ? __Wexo_syntax_line(text) : 0;
+  return line > 0 ? " (line " + line + ")" : "";
 }
 function AI_runJsx(src) {
   var ARGS = "//__Wexo_JSX_ARGS__:";
@@ -33,7 +37,7 @@ function AI_runJsx(src) {
   } catch (e) {
     answer.ok = false;
     answer.error = String(e && e.message !== undefined ? (e.name || "Error") + ": " + e.message : e) +
-      scriptLine(e);
+      scriptLine(e, text);
   }
   answer.output = __wexo_out.join("\n");
   return answer;
