@@ -12,9 +12,11 @@
 #include <new>
 
 #include "platform/atomic_file.h"
+#include "platform/mapped_file.h"
 #include "raster-colour/rgb_profile_view.h"
 #include "raster-formats/encode/flat_encoders.h"
 #include "raster-formats/encode/flat_image.h"
+#include "raster-formats/encode/flat_metadata.h"
 #include "raster-formats/tiff/tiff_writer.h"
 #include "raw/develop/developed_render.h"
 
@@ -136,10 +138,12 @@ photodoc::FlatImage developed_image(const std::uint16_t* rgba, int width, int he
 }  // namespace
 
 bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
-                              const std::vector<std::uint8_t>& icc, const std::function<void(float)>& progress) {
+                              const std::vector<std::uint8_t>& icc, const std::function<void(float)>& progress,
+                              const photodoc::FlatMetadata* metadata) {
   if (!rgba || width < 1 || height < 1) return false;
   photodoc::FlatImage image = developed_image(rgba, width, height);
   image.icc = &icc;
+  if (metadata && !metadata->empty()) image.metadata = metadata;
   phototiff::FlatTiffOptions options;
   options.lzw = true;
   options.predictor = true;
@@ -183,6 +187,18 @@ std::vector<std::uint8_t> HeskDevelopedTIFFProfile(const std::vector<std::uint8_
   return photodoc::color::rgb_profile_or_srgb(profileICC);
 }
 
+photodoc::FlatMetadata HeskDevelopedMetadata(const std::filesystem::path& raw, int width, int height) {
+  platform::MappedFile file;
+  if (!file.open(raw.string())) return {};
+  photodoc::FlatMetadata metadata = photodoc::read_flat_metadata({file.data(), file.size()});
+  // The develop settings are in the pixels now; a reader would take them as
+  // still owed.
+  metadata.xmp.clear();
+  metadata.xmp_extension.clear();
+  if (!metadata.exif.empty()) photodoc::refresh_exif(metadata.exif, width, height);
+  return metadata;
+}
+
 std::string HeskSaveDeveloped(const raw::HeskImageRef& image, const raw::HeskAdjustValues& values,
                               bool preserveHighlights, const std::vector<std::uint8_t>& profileICC, int mode,
                               const std::filesystem::path& url, const std::function<void(float)>& progress) {
@@ -219,7 +235,8 @@ std::string HeskSaveDeveloped(const raw::HeskImageRef& image, const raw::HeskAdj
     const std::vector<std::uint8_t> icc = mode == raw::kHeskDevelopedInProfile
                                               ? photodoc::color::rgb_profile_or_srgb({})
                                               : HeskDevelopedTIFFProfile(profileICC);
-    written = HeskWriteDevelopedTIFF16(target, rows.data(), int(w), int(h), icc, writing);
+    const photodoc::FlatMetadata metadata = HeskDevelopedMetadata(url, int(w), int(h));
+    written = HeskWriteDevelopedTIFF16(target, rows.data(), int(w), int(h), icc, writing, &metadata);
   }
   if (!written) {
     release_held_name(target);

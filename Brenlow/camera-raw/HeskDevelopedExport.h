@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "raster-formats/encode/flat_metadata.h"
 #include "raw/raw_engine.h"
 
 namespace brenlow {
@@ -30,11 +31,19 @@ std::filesystem::path HeskReserveDevelopedURL(const std::filesystem::path& url, 
 // in the target's folder and renamed onto `target` only when `target` is
 // still the empty file that holds the name. The TIFF writer packs and
 // compresses the strips on the worker pool straight from `rgba`, a few at a
-// time, and `progress` hears the fraction written after each batch. False, with
-// nothing left behind but the held name, on failure.
+// time, and `progress` hears the fraction written after each batch. The
+// metadata, when given, goes in as a TIFF save of a document writes it. False,
+// with nothing left behind but the held name, on failure.
 bool HeskWriteDevelopedTIFF16(const std::filesystem::path& target, const std::uint16_t* rgba, int width, int height,
                               const std::vector<std::uint8_t>& icc,
-                              const std::function<void(float)>& progress = {});
+                              const std::function<void(float)>& progress = {},
+                              const photodoc::FlatMetadata* metadata = nullptr);
+
+// What the developed TIFF keeps of the raw file's own metadata, as a save of
+// the opened raw keeps it: its EXIF (camera, lens, exposure) made true of a
+// width × height upright picture, and its IPTC; not its XMP, whose develop
+// settings the pixels already carry. Empty when the file holds none.
+photodoc::FlatMetadata HeskDevelopedMetadata(const std::filesystem::path& raw, int width, int height);
 
 // 10-bit HEVC of 16-bit RGB samples already in Rec. 2100 PQ (nclx BT.2020,
 // PQ, BT.2020 matrix), quality 0.9, published as the TIFF is. `rgba` is
@@ -53,7 +62,8 @@ std::vector<std::uint8_t> HeskDevelopedTIFFProfile(const std::vector<std::uint8_
 // profile); any other mode "<base>_dev.tif" with the values left in the
 // output profile and tagged with it (HeskDevelopedTIFFProfile). `image` is
 // the picture already framed (orientation, lens, straighten and crop
-// applied), null when none could be had. The result is the status text
+// applied), null when none could be had. A TIFF keeps the raw's metadata
+// (HeskDevelopedMetadata). The result is the status text
 // ("Saved: " or "Saved HDR: " and the file name, or what failed); a failed
 // save leaves no file under any name.
 std::string HeskSaveDeveloped(const korvi::raw::HeskImageRef& image, const korvi::raw::HeskAdjustValues& values,

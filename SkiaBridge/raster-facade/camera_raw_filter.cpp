@@ -195,35 +195,52 @@ bool CameraRawFilterJob::applyCameraRawFilterPixels(const std::vector<std::uint8
   if (planes != 1 && planes != 3) return platform::refuse(error, "Camera Raw needs a Grayscale or RGB layer.");
 
   session_.tonal().clearPreview();
+  const bool deep = layer->has_deep_planes() && layer->deep_planes_consistent();
+  const std::int32_t c0 = rect_.left - layer->bounds.left;
+  // The values plane k takes in row y: the samples as they are, or their
+  // mean on a gray layer. Little-endian samples R, G, B, A.
+  std::vector<std::uint16_t> values(static_cast<std::size_t>(width));
+  const auto developed_row = [&](std::int64_t y, std::size_t k) {
+    const std::uint8_t* src = pixels.data() + std::size_t(y * rowBytes);
+    const auto sample = [src](std::int64_t x, std::size_t c) {
+      const std::uint8_t* at = src + x * 8 + c * 2;
+      return std::uint32_t(at[0] | (at[1] << 8));
+    };
+    for (std::int64_t x = 0; x < width; ++x)
+      values[std::size_t(x)] = planes == 3 ? std::uint16_t(sample(x, k))
+                                           : std::uint16_t((sample(x, 0) + sample(x, 1) + sample(x, 2) + 1) / 3);
+  };
+  // A develop that gives the layer back as it is (OK with every control at
+  // rest) leaves no step and no edited mark.
+  bool changes = false;
+  for (std::int64_t y = 0; y < height && !changes; ++y) {
+    const std::int32_t r = rect_.top + std::int32_t(y) - layer->bounds.top;
+    for (std::size_t k = 0; k < planes && !changes; ++k) {
+      developed_row(y, k);
+      const std::uint8_t* in8 = layer->planes[k].row(r) + c0;
+      const std::uint16_t* in16 = deep ? layer->deep_planes[k].row(r) + c0 : nullptr;
+      for (std::int64_t x = 0; x < width && !changes; ++x) {
+        const std::uint16_t v = values[std::size_t(x)];
+        changes = in16 ? in16[x] != v : in8[x] != std::uint8_t(v >> 8);
+      }
+    }
+  }
+  if (!changes) {
+    clearRun();
+    return true;
+  }
   photodoc::PixelTx tx(history, doc, "Camera Raw", error);
   if (!tx.is_open()) return false;
   for (std::size_t k = 0; k < planes; ++k)
     tx.touch_plane_rect(layer_, photodoc::make_edit_target(photodoc::kColourPlaneTarget, std::int32_t(k)), rect_);
-  const bool deep = layer->has_deep_planes() && layer->deep_planes_consistent();
-  const std::int32_t c0 = rect_.left - layer->bounds.left;
   for (std::int64_t y = 0; y < height; ++y) {
-    // Little-endian samples R, G, B, A.
-    const std::uint8_t* src = pixels.data() + std::size_t(y * rowBytes);
     const std::int32_t r = rect_.top + std::int32_t(y) - layer->bounds.top;
-    const auto sample = [src](std::int64_t x, int k) {
-      const std::uint8_t* at = src + x * 8 + k * 2;
-      return std::uint16_t(at[0] | (at[1] << 8));
-    };
-    if (planes == 3) {
-      for (int k = 0; k < 3; ++k) {
-        std::uint8_t* out8 = layer->planes[std::size_t(k)].row(r) + c0;
-        std::uint16_t* out16 = deep ? layer->deep_planes[std::size_t(k)].row(r) + c0 : nullptr;
-        for (std::int64_t x = 0; x < width; ++x) {
-          const std::uint16_t v = sample(x, k);
-          out8[x] = std::uint8_t(v >> 8);
-          if (out16) out16[x] = v;
-        }
-      }
-    } else {
-      std::uint8_t* out8 = layer->planes[0].row(r) + c0;
-      std::uint16_t* out16 = deep ? layer->deep_planes[0].row(r) + c0 : nullptr;
+    for (std::size_t k = 0; k < planes; ++k) {
+      developed_row(y, k);
+      std::uint8_t* out8 = layer->planes[k].row(r) + c0;
+      std::uint16_t* out16 = deep ? layer->deep_planes[k].row(r) + c0 : nullptr;
       for (std::int64_t x = 0; x < width; ++x) {
-        const std::uint16_t v = std::uint16_t((std::uint32_t(sample(x, 0)) + sample(x, 1) + sample(x, 2) + 1) / 3);
+        const std::uint16_t v = values[std::size_t(x)];
         out8[x] = std::uint8_t(v >> 8);
         if (out16) out16[x] = v;
       }

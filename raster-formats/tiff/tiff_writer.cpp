@@ -574,6 +574,39 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
   return true;
 }
 
+// The picture's metadata as both writers keep it: the EXIF texts a TIFF
+// holds in its own directory, the XMP packet, the IPTC records, and the
+// entry of the EXIF directory, which append_exif_directory fills once
+// libtiff is done and its offsets are known. `exif` says whether it will.
+bool set_metadata_fields(TIFF* tif, const photodoc::FlatMetadata* metadata, bool little_endian, bool* exif) {
+  *exif = false;
+  if (!metadata) return true;
+  bool ok = true;
+  for (const auto& [tag, text] : photodoc::exif_picture_texts(metadata->exif)) {
+    if (ok) ok = TIFFSetField(tif, tag, text.c_str());
+  }
+  if (ok && !metadata->xmp.empty())
+    ok = TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata->xmp.size()), metadata->xmp.data());
+  if (ok) {
+    const std::vector<std::uint8_t> records = photodoc::iptc_records(metadata->iptc);
+    if (!records.empty())
+      ok = TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(records.size()), records.data());
+  }
+  *exif = !photodoc::exif_directory_for_tiff(metadata->exif, little_endian, 0).empty();
+  if (ok && *exif) ok = TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});
+  return ok;
+}
+
+bool append_exif_directory(LibtiffOutput& output, const photodoc::FlatMetadata& metadata, bool little_endian) {
+  std::vector<std::uint8_t> directory;
+  const auto put = [&](ByteSink& to) {
+    directory = photodoc::exif_directory_for_tiff(metadata.exif, little_endian, to.size());
+    return to.write(directory.data(), directory.size());
+  };
+  const std::uint64_t size = photodoc::exif_directory_for_tiff(metadata.exif, little_endian, 0).size();
+  return output.append_entry_value(TIFFTAG_EXIFIFD, 1, size, put);
+}
+
 // The whole file into `sink`.
 bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const TiffWriteOptions& options,
                 std::string* error) {
@@ -673,21 +706,8 @@ bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const T
                       extras.private_block.data());
   }
   const photodoc::FlatMetadata* metadata = options.metadata;
-  if (metadata) {
-    for (const auto& [tag, text] : photodoc::exif_picture_texts(metadata->exif)) {
-      if (ok) ok = TIFFSetField(tif, tag, text.c_str());
-    }
-  }
-  if (ok && metadata && !metadata->xmp.empty())
-    ok = TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(metadata->xmp.size()), metadata->xmp.data());
-  if (ok && metadata) {
-    const std::vector<std::uint8_t> records = photodoc::iptc_records(metadata->iptc);
-    if (!records.empty())
-      ok = TIFFSetField(tif, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(records.size()), records.data());
-  }
-  // The EXIF directory goes after libtiff is done too, where its offsets are known.
-  const bool exif = metadata && !photodoc::exif_directory_for_tiff(metadata->exif, options.little_endian, 0).empty();
-  if (ok && exif) ok = TIFFSetField(tif, TIFFTAG_EXIFIFD, std::uint64_t{0});
+  bool exif = false;
+  if (ok) ok = set_metadata_fields(tif, metadata, options.little_endian, &exif);
   // The layer block is streamed after libtiff is done; its entry holds a
   // stand-in until then.
   const std::uint8_t stand_in[4] = {0, 0, 0, 0};
@@ -720,15 +740,7 @@ bool build_tiff(const photodoc::DivuzDocument& document, ByteSink& sink, const T
     previous = std::move(level);
   }
   if (!output.close()) return failed("the TIFF could not be finished");
-  if (exif) {
-    std::vector<std::uint8_t> directory;
-    const auto put = [&](ByteSink& to) {
-      directory = photodoc::exif_directory_for_tiff(metadata->exif, options.little_endian, to.size());
-      return to.write(directory.data(), directory.size());
-    };
-    const std::uint64_t size = photodoc::exif_directory_for_tiff(metadata->exif, options.little_endian, 0).size();
-    if (!output.append_entry_value(TIFFTAG_EXIFIFD, 1, size, put)) return failed(kTooLarge);
-  }
+  if (exif && !append_exif_directory(output, *metadata, options.little_endian)) return failed(kTooLarge);
   if (extras.write_layer_block &&
       !output.append_entry_value(kTagPhotoshopLayers, static_cast<std::uint32_t>(extras.layer_block_size),
                                  extras.layer_block_size, extras.write_layer_block))
@@ -826,6 +838,8 @@ bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& op
   if (ok && kept == 4) ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t{1}, &unassociated);
   if (ok && image.icc != nullptr && !image.icc->empty())
     ok = TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(image.icc->size()), image.icc->data());
+  bool exif = false;
+  if (ok) ok = set_metadata_fields(tif, image.metadata, options.little_endian, &exif);
   if (!ok) return failed("the TIFF fields could not be set");
 
   // As for a document's composite: up to 8 threads code LZW, each holding
@@ -871,6 +885,7 @@ bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& op
   if (!run_strip_pipeline(strips, slots, threads, make, hand)) return failed("a strip could not be written");
   if (!output.write_directory()) return failed("the TIFF directory could not be written");
   if (!output.close()) return failed("the TIFF could not be finished");
+  if (exif && !append_exif_directory(output, *image.metadata, options.little_endian)) return failed(kTooLarge);
   return true;
 }
 

@@ -66,7 +66,8 @@ bool write_file(const photodoc::DivuzDocument& document, const std::string& path
 
 // A flat image made from pixels alone (the clipboard's, the SVG export's,
 // Camera Raw's) as a baseline RGB TIFF: interleaved strips, the alpha as an
-// unassociated extra sample, the resolution and the ICC profile when given.
+// unassociated extra sample, the resolution, the ICC profile and the
+// picture's metadata (image.metadata) when given.
 // The strips are filled and LZW-coded on the worker pool a few ahead of
 // libtiff, which writes the file (run_strip_pipeline): the memory in flight is
 // a few strips whatever the image's height.

@@ -186,6 +186,30 @@ TEST_F(CameraRawFilterCommand, the_source_lives_in_a_private_folder_under_a_new_
   EXPECT_TRUE(alerts_.empty());
 }
 
+TEST_F(CameraRawFilterCommand, ok_with_the_develop_at_rest_closes_the_window_with_no_step) {
+  make_document(3);
+  model().markClean();
+  const std::int64_t before = model().undoCursor();
+  open(false);
+  // The layer's own values, as a develop with every control at rest gives them.
+  HeskDevelopedPixels same = grey_develop(kWidth, kHeight);
+  for (int r = 0; r < kHeight; ++r)
+    for (int c = 0; c < kWidth; ++c)
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint16_t v = std::uint16_t(sample(k, r, c) * 257);
+        std::uint8_t* at = same.pixels->data() + std::size_t(r * same.rowBytes + c * 8) + k * 2;
+        at[0] = std::uint8_t(v);
+        at[1] = std::uint8_t(v >> 8);
+      }
+  confirm_with(same);
+  ASSERT_TRUE(run_events_until([&] { return !window_; }, 5s));
+  EXPECT_TRUE(alerts_.empty());
+  EXPECT_TRUE(layer_untouched());
+  EXPECT_EQ(model().undoCursor(), before);
+  EXPECT_FALSE(model().isDirty());
+  EXPECT_TRUE(command().sourceFile().empty());
+}
+
 TEST_F(CameraRawFilterCommand, a_develop_of_another_size_is_refused_with_the_window_kept_and_the_right_one_lands) {
   make_document(3);
   const std::int64_t before = model().undoCursor();

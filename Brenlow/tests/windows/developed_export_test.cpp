@@ -336,6 +336,77 @@ TEST(DevelopedExport, a_tiff_in_the_output_profile_carries_it_and_converts_to_th
   }
 }
 
+// A camera file as far as its metadata goes: a little-endian TIFF whose
+// first directory names the camera and points at an EXIF directory with the
+// exposure (1/250 s at f/2.8).
+std::vector<std::uint8_t> camera_tiff() {
+  std::vector<std::uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&b](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    put(tag, 2), put(type, 2), put(count, 4), put(value, 4);
+  };
+  put(11, 2);
+  entry(256, 3, 1, 1);
+  entry(257, 3, 1, 1);
+  entry(258, 3, 1, 8);
+  entry(262, 3, 1, 1);
+  entry(271, 2, 6, 146);   // Make
+  entry(272, 2, 13, 152);  // Model
+  entry(273, 4, 1, 166);
+  entry(277, 3, 1, 1);
+  entry(278, 4, 1, 1);
+  entry(279, 4, 1, 1);
+  entry(34665, 4, 1, 168);  // the EXIF directory
+  put(0, 4);
+  for (const char* text : {"Canon", "Canon EOS 6D"}) b.insert(b.end(), text, text + std::strlen(text) + 1);
+  b.push_back(0);            // pad to 166
+  b.insert(b.end(), {0x80, 0});  // the pixel, padded
+  put(2, 2);
+  entry(33434, 5, 1, 198);  // ExposureTime
+  entry(33437, 5, 1, 206);  // FNumber
+  put(0, 4);
+  put(1, 4), put(250, 4), put(28, 4), put(10, 4);
+  return b;
+}
+
+TEST(DevelopedExport, the_tiff_keeps_the_raw_file_s_camera_and_exposure) {
+  korvi::testing::TempDir dir;
+  const std::filesystem::path rawFile = dir / "IMG_7.DNG";
+  const std::vector<std::uint8_t> bytes = camera_tiff();
+  std::ofstream(rawFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_EQ(HeskSaveDeveloped(ramp(9, 5), raw::HeskAdjustValues(), false, {}, 1, rawFile, nullptr),
+            "Saved: IMG_7_dev.tif");
+  const std::filesystem::path developed = dir / "IMG_7_dev.tif";
+  ReadBack got;
+  ASSERT_TRUE(read_tiff(developed, &got));
+  EXPECT_EQ(got.width, 9u);
+
+  TIFF* tif = TIFFOpen(developed.c_str(), "r");
+  ASSERT_TRUE(tif);
+  const char* make = nullptr;
+  const char* model = nullptr;
+  EXPECT_TRUE(TIFFGetField(tif, TIFFTAG_MAKE, &make) && make && std::string(make) == "Canon");
+  EXPECT_TRUE(TIFFGetField(tif, TIFFTAG_MODEL, &model) && model && std::string(model) == "Canon EOS 6D");
+  toff_t exif = 0;
+  ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_EXIFIFD, &exif) && exif != 0);
+  ASSERT_TRUE(TIFFReadEXIFDirectory(tif, exif));
+  float exposure = 0, aperture = 0;  // libtiff hands EXIF rationals back as floats
+  EXPECT_TRUE(TIFFGetField(tif, EXIFTAG_EXPOSURETIME, &exposure));
+  EXPECT_TRUE(TIFFGetField(tif, EXIFTAG_FNUMBER, &aperture));
+  EXPECT_NEAR(exposure, 1.0 / 250, 1e-6);
+  EXPECT_NEAR(aperture, 2.8, 1e-5);
+  TIFFClose(tif);
+
+  if (korvi::testing::program_on_path("exiftool")) {
+    std::string info;
+    ASSERT_TRUE(korvi::testing::run_program_output(
+        {"exiftool", "-s3", "-Make", "-Model", "-ExposureTime", "-FNumber", developed.string()}, &info));
+    EXPECT_EQ(info, "Canon\nCanon EOS 6D\n1/250\n2.8\n");
+  }
+}
+
 // The writer's strips, packed and compressed apart on the worker pool: many
 // strips, a row longer than a strip, one pixel; noise that fills the
 // compressor's table and smooth runs that reach its longest codes. libtiff

@@ -186,6 +186,43 @@ TEST_F(CameraRawFilterTest, gray_and_16_bit_layers_take_the_develop_at_their_own
   }
 }
 
+TEST_F(CameraRawFilterTest, a_develop_that_gives_the_layer_back_unchanged_leaves_no_step) {
+  struct Case {
+    const char* name;
+    int mode, depth;
+  };
+  for (const Case& c : {Case{"RGB", 3, 8}, Case{"Grayscale", 1, 8}, Case{"16-bit RGB", 3, 16}}) {
+    const photodoc::PixelLayer* layer = open(c.mode, c.depth);
+    std::string error;
+    ASSERT_TRUE(job().writeCameraRawFilterSourceToURL(dir_ / "source.tif", &error)) << c.name << ": " << error;
+    // The develop at rest: the source's own values, a gray layer's on all
+    // three samples.
+    std::vector<std::uint8_t> pixels(12 * 8 * 8, 0xFF);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 12; ++x)
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::size_t plane = layer->planes.size() == 1 ? 0 : k;
+          const std::uint16_t v = c.depth == 16 ? layer->deep_planes[plane].row(y)[x]
+                                                : std::uint16_t(layer->planes[plane].row(y)[x] * 257);
+          pixels[std::size_t(y * 96 + x * 8) + k * 2] = std::uint8_t(v);
+          pixels[std::size_t(y * 96 + x * 8) + k * 2 + 1] = std::uint8_t(v >> 8);
+        }
+    model_->markClean();
+    const std::int64_t before = model_->undoCursor();
+    ASSERT_TRUE(job().applyCameraRawFilterPixels(pixels, 12, 8, 96, &error)) << c.name << ": " << error;
+    EXPECT_EQ(model_->undoCursor(), before) << c.name;
+    EXPECT_FALSE(model_->isDirty()) << c.name;
+    EXPECT_FALSE(job().runInProgress()) << c.name;
+
+    // One sample off is a change, and a step.
+    ASSERT_TRUE(job().writeCameraRawFilterSourceToURL(dir_ / "source.tif", &error)) << c.name << ": " << error;
+    pixels[5 * 96 + 7 * 8 + 3] ^= 0x40;
+    ASSERT_TRUE(job().applyCameraRawFilterPixels(pixels, 12, 8, 96, &error)) << c.name << ": " << error;
+    EXPECT_EQ(model_->undoCursor(), before + 1) << c.name;
+    EXPECT_EQ(model_->undoLabel(), "Camera Raw") << c.name;
+  }
+}
+
 TEST_F(CameraRawFilterTest, other_modes_and_empty_selections_are_refused_before_a_file_is_written) {
   std::string error;
   EXPECT_FALSE(job().canWriteSource(&error));
