@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTest>
+#include <QWidget>
 
 #include <cstdlib>
 #include <string>
@@ -16,11 +18,24 @@ namespace brenlow {
 
 namespace {
 
+// A key press a test sends leaves Qt believing its modifiers held until a
+// key is released: the offscreen platform has no keyboard to ask, so a click
+// in the next test would read Ctrl or Shift as held. Released as a keyboard
+// releases them.
+void release_held_modifiers() {
+  if (QGuiApplication::keyboardModifiers() == Qt::NoModifier) return;
+  QWidget sink;
+  QTest::keyRelease(&sink, Qt::Key_Control, Qt::NoModifier);
+}
+
 // What a test left queued runs before the next test starts, also when the
-// test ended early at a failed assertion past its own settling.
+// test ended early at a failed assertion past its own settling; no key it
+// pressed stays held.
 class DrainAtTestEnd : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
-    if (QCoreApplication::instance()) drain_events_until_quiet();
+    if (!QCoreApplication::instance()) return;
+    drain_events_until_quiet();
+    release_held_modifiers();
   }
 };
 

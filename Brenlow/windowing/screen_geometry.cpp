@@ -6,8 +6,11 @@
 #include <QTimer>
 #include <QScreen>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <QMargins>
+
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -36,9 +39,31 @@ QMargins decorations(const QWidget* window) {
           outer.bottom() - inner.bottom()};
 }
 
-// The window manager's first placements of a window after it is shown, for
-// a second at most: a placement that needs nothing sends no event, and a
-// later one is the user's.
+// Whether a window manager takes the windows this process maps: it alone
+// selects the redirection of the root's children. Without one (a bare X
+// server, or a platform with no X) nobody places a shown window again.
+bool window_manager_places_windows() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return false;
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, screen->root), nullptr);
+  if (!reply) return false;
+  const bool redirected = (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+  std::free(reply);
+  return redirected;
+}
+
+// A window manager that never answers a shown window: the watch ends then,
+// so that a much later move, the user's, is left alone.
+constexpr int kPlacementSafetyBoundMs = 5000;
+
+// The window manager's first placements of a window after it is shown. The
+// watch ends on the placement it waits for, however late a busy window
+// manager sends it; at once when no window manager runs; at the safety bound
+// when one never answers (a placement that needs nothing sends no event).
 class FirstPlacementWatch : public QObject {
  public:
   FirstPlacementWatch(QWidget* window, const char* name) : QObject(window), window_(window) {
@@ -55,7 +80,8 @@ class FirstPlacementWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != window_ || !window_->isVisible()) return false;
     if (event->type() == QEvent::Show) {
-      QTimer::singleShot(1000, this, [this] { finish(); });
+      // Queued: the filter is removed outside the event it is filtering.
+      QTimer::singleShot(window_manager_places_windows() ? kPlacementSafetyBoundMs : 0, this, [this] { finish(); });
     } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
       std::optional<std::function<void()>> then = placed(event->type());
       if (!then) return false;

@@ -71,20 +71,76 @@ bool window_manager_runs(std::string* answer) {
   return false;
 }
 
+// Runs the checks `filter` names in a child of this program on an X server
+// of its own, with openbox managing it or none, and expects `passed` in
+// what the child wrote.
+void expect_child_passes(bool openbox, const std::string& filter, const std::string& passed) {
+  std::vector<std::string> argv{std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "-s", "-screen 0 1600x1000x24"};
+  if (openbox) argv.insert(argv.end(), {"bash", "-c", "openbox >/dev/null 2>&1 & exec \"$@\"", "bash"});
+  argv.insert(argv.end(), {"env", std::string(kChildSwitch) + "=1", "KORVI_TEST_ON_SCREEN=1", "QT_QPA_PLATFORM=xcb",
+                           std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + filter});
+  std::string output, error;
+  EXPECT_TRUE(korvi::testing::run_program_output(argv, &output, {}, &error)) << error << output;
+  EXPECT_NE(output.find(passed), std::string::npos) << output;
+}
+
 TEST(FirstPlacementOutsideCheck, palettes_keep_their_places_under_openbox_when_first_shown_and_after_tab) {
   for (const char* program : {"xwininfo", "xprop", "openbox", "Xvfb"}) {
     if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
   }
-  std::string output, error;
-  const bool passed = korvi::testing::run_program_output(
-      {std::string(KORVI_SOURCE_DIR) + "/testing/xvfb-exec", "-s", "-screen 0 1600x1000x24", "bash", "-c",
-       "openbox >/dev/null 2>&1 & exec \"$@\"", "bash", "env", std::string(kChildSwitch) + "=1",
-       "KORVI_TEST_ON_SCREEN=1", "QT_QPA_PLATFORM=xcb", std::filesystem::read_symlink("/proc/self/exe").string(),
-       "--gtest_filter=FirstPlacementOnX.*:TabRoundTripOnX.*"},
-      &output, {}, &error);
-  EXPECT_TRUE(passed) << error << output;
   // A check the child skipped would pass as well.
-  EXPECT_NE(output.find("[  PASSED  ] 4 tests."), std::string::npos) << output;
+  expect_child_passes(true, "FirstPlacementOnX.*:TabRoundTripOnX.*", "[  PASSED  ] 5 tests.");
+}
+
+// On a loaded machine the window manager's answer to a shown window can
+// come well past a second after the show: here the process is held up for
+// 1.5 s right after it, and reads the answer only then. The frame restored
+// is still the frame saved, decorations included.
+TEST(FirstPlacementOnX, a_decorated_window_whose_placement_comes_late_still_takes_its_saved_frame) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+  std::string wm;
+  ASSERT_TRUE(window_manager_runs(&wm)) << "openbox did not start: " << wm;
+  ensure_qt_test_application();
+  const std::string name = "FirstPlacementOnX late";
+  platform::UserDefaults::shared().set(window_frame_key(name), rect_string({240, 300, 320, 180}));
+  QWidget window(nullptr, Qt::Tool);
+  window.setAttribute(Qt::WA_ShowWithoutActivating);
+  set_window_level(&window, wexo_level::floating);
+  ASSERT_TRUE(set_frame_autosave_name(&window, name));
+  window.show();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_TRUE(run_events_until([&] { return managed(window) && window.windowHandle()->isExposed(); },
+                               std::chrono::seconds(10)));
+  run_events_for(std::chrono::milliseconds(500));
+  ASSERT_GT(window.geometry().top(), window.frameGeometry().top()) << "openbox draws a title bar";
+  EXPECT_EQ(window.frameGeometry().size(), QSize(320, 180));
+  platform::UserDefaults::shared().remove(window_frame_key(name));
+}
+
+// On an X server with no window manager nobody places a shown window
+// again: the app's own move right after the show is not taken for the
+// manager's placement and undone.
+TEST(FirstPlacementOutsideCheck, windows_keep_their_places_without_a_window_manager) {
+  for (const char* program : {"xwininfo", "Xvfb"}) {
+    if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  expect_child_passes(false, "NoWindowManagerOnX.*", "[  PASSED  ] 1 test.");
+}
+
+TEST(NoWindowManagerOnX, a_palette_moved_right_after_it_shows_stays_where_it_was_moved) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+  ensure_qt_test_application();
+  WexoPalettePanel palette("Tools");
+  set_window_frame(&palette, design_rect_from_qt(QRect(16, 200, 67, 300)));
+  palette.show();
+  ASSERT_TRUE(run_events_until([&] { return palette.windowHandle() && palette.windowHandle()->isExposed(); },
+                               std::chrono::seconds(5)));
+  EXPECT_EQ(absolute_origin(palette), "16,200,");
+  // As a parent window's move carries its attached palettes along.
+  palette.move(16, 230);
+  run_events_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(absolute_origin(palette), "16,230,");
+  EXPECT_EQ(palette.frameGeometry().topLeft(), QPoint(16, 230));
 }
 
 TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_move_stays) {
@@ -104,7 +160,7 @@ TEST(FirstPlacementOnX, a_restored_frame_is_where_the_palette_shows_and_a_later_
   palette.show();
   ASSERT_TRUE(run_events_until([&] { return palette.windowHandle() && palette.windowHandle()->isExposed(); },
                                std::chrono::seconds(5)));
-  // Past the window manager's placement and the mend's own bound.
+  // Past the window manager's placement.
   run_events_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(absolute_origin(palette), "16,200,");
   EXPECT_EQ(palette.frameGeometry().topLeft(), QPoint(16, 200));

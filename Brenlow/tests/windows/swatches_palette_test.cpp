@@ -90,7 +90,9 @@ TEST_F(SwatchesPalette, an_opened_document_loads_its_library_unedited_and_a_clic
   QApplication::sendEvent(&list, &release);
   settle();
   EXPECT_EQ(view->palette().selectedID, redId);
-  EXPECT_EQ(controller().skia_engine->undoStackLabels().back(), "Fill Color");
+  const std::vector<std::string> steps = controller().skia_engine->undoStackLabels();
+  ASSERT_FALSE(steps.empty()) << "the click painted nothing";
+  EXPECT_EQ(steps.back(), "Fill Color");
   const svgscene::Scene& scene = *master().masterScene();
   const std::vector<std::string> nids = master().visibility().nidsForElementIds({"box"});
   EXPECT_EQ(scene.find(master().masterNodeIdsForNids(nids).at(0))->attr("fill"), redHex);
@@ -119,6 +121,8 @@ TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_st
   WexoSkiaEngine& engine = *controller().skia_engine;
   view->runCommand("sort-name");
   settle();
+  // The steps below only add to the stack.
+  ASSERT_FALSE(engine.undoStackLabels().empty()) << "sorting recorded no step";
   EXPECT_EQ(engine.undoStackLabels().back(), "Sort by Name");
   view->runCommand("view-2");
   EXPECT_EQ(view->viewMode(), 2);
