@@ -10,6 +10,8 @@
 
 #include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/commands/layers.h"
+#include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/inline_style.h"
 #include "vector-engine/scene/style_declarations.h"
 
 namespace skiabridge {
@@ -84,6 +86,17 @@ bool has_mask(const Node& node) {
   return kind == "clipping" || kind.rfind("vectorMask", 0) == 0;
 }
 
+// A declaration in the style wins over the attribute, as in drawing: other
+// editors hide an object with "display:none" in its style.
+bool hidden_here(const Node& node) {
+  bool in_style = false;
+  std::string display = svgscene::style_or_attr(node, "display", &in_style);
+  if (in_style) display = svgscene::ascii_lower(display);
+  std::string visibility = svgscene::style_or_attr(node, "visibility", &in_style);
+  if (in_style) visibility = svgscene::ascii_lower(visibility);
+  return display == "none" || visibility == "hidden" || visibility == "collapse";
+}
+
 }  // namespace
 
 bool wexo_is_selectable(const Node& node) {
@@ -94,8 +107,7 @@ bool wexo_is_selectable(const Node& node) {
   if (node.attr("locked") == "1" || node.attr("data-wexo-locked") == "true" || node.attr("data-locked") == "true") {
     return false;
   }
-  const std::string visibility = node.attr("visibility");
-  return visibility != "hidden" && visibility != "collapse" && node.attr("display") != "none";
+  return !hidden_here(node);
 }
 
 bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion, const std::vector<std::uint64_t>& current,

@@ -11,6 +11,7 @@
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/style_declarations.h"
 
 namespace skiabridge {
 
@@ -76,6 +77,14 @@ void show_element(svgscene::Transaction& tx, const Node& node, bool any_visibili
   }
 }
 
+// A style's "visibility" wins over the attribute (older editors write
+// "visibility:visible" into every style), so it goes before the attribute
+// hides the element.
+void hide_element(svgscene::Transaction& tx, std::uint64_t id) {
+  svgscene::remove_style_property(tx, id, "visibility");
+  tx.set_attr(id, "visibility", "hidden");
+}
+
 bool commit_if_changed(svgscene::Scene& scene, svgscene::Transaction& tx) {
   if (tx.changes.changes.empty()) {
     tx.rollback();
@@ -123,7 +132,7 @@ bool VectorVisibility::hideSelection(const std::vector<std::string>& nids) {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return false;
     svgscene::Transaction tx = master()->begin("Hide");
-    for (const std::uint64_t id : ids) tx.set_attr(id, "visibility", "hidden");
+    for (const std::uint64_t id : ids) hide_element(tx, id);
     tx.set_selection({});
     return commit_if_changed(*master(), tx);
   });
@@ -150,7 +159,7 @@ bool VectorVisibility::setElementsVisible(const std::vector<std::string>& elemen
     svgscene::Transaction tx = master()->begin(visible ? "Show" : "Hide");
     for (const std::uint64_t id : ids) {
       if (!visible) {
-        tx.set_attr(id, "visibility", "hidden");
+        hide_element(tx, id);
       } else if (const Node* node = master()->find(id)) {
         show_element(tx, *node, true);
       }
