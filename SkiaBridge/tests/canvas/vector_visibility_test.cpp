@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/master/master_node_rules.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/visibility.h"
 
