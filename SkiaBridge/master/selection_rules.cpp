@@ -10,8 +10,6 @@
 
 #include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/commands/layers.h"
-#include "vector-engine/scene/ascii_text.h"
-#include "vector-engine/scene/inline_style.h"
 #include "vector-engine/scene/style_declarations.h"
 
 namespace skiabridge {
@@ -86,17 +84,6 @@ bool has_mask(const Node& node) {
   return kind == "clipping" || kind.rfind("vectorMask", 0) == 0;
 }
 
-// A declaration in the style wins over the attribute, as in drawing: other
-// editors hide an object with "display:none" in its style.
-bool hidden_here(const Node& node) {
-  bool in_style = false;
-  std::string display = svgscene::style_or_attr(node, "display", &in_style);
-  if (in_style) display = svgscene::ascii_lower(display);
-  std::string visibility = svgscene::style_or_attr(node, "visibility", &in_style);
-  if (in_style) visibility = svgscene::ascii_lower(visibility);
-  return display == "none" || visibility == "hidden" || visibility == "collapse";
-}
-
 }  // namespace
 
 bool wexo_is_selectable(const Node& node) {
@@ -107,7 +94,8 @@ bool wexo_is_selectable(const Node& node) {
   if (node.attr("locked") == "1" || node.attr("data-wexo-locked") == "true" || node.attr("data-locked") == "true") {
     return false;
   }
-  return !hidden_here(node);
+  const std::string visibility = node.attr("visibility");
+  return visibility != "hidden" && visibility != "collapse" && node.attr("display") != "none";
 }
 
 bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion, const std::vector<std::uint64_t>& current,
