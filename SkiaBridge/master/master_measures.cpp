@@ -63,12 +63,13 @@ bool draws_nothing(const Node& node) {
 
 Rect wexo_subtree_bounds(svgscene::Scene& scene, const Node& element) {
   Rect box;
+  svgscene::VisualMeasure measure(scene);
   std::vector<const Node*> stack{&element};
   while (!stack.empty()) {
     const Node* node = stack.back();
     stack.pop_back();
     if (!is_element(*node) || draws_nothing(*node)) continue;
-    box.unite(svgscene::visual_bounds(scene, *node));
+    box.unite(measure(*node));
     for (const Node& child : node->children) stack.push_back(&child);
   }
   return box;
@@ -184,12 +185,13 @@ Rect inkless_text_bounds(svgscene::Scene& scene, const Node& text) {
 
 Rect wexo_raster_bounds(svgscene::Scene& scene, const Node& element) {
   Rect total;
+  svgscene::VisualMeasure measure(scene);
   std::vector<const Node*> stack{&element};
   while (!stack.empty()) {
     const Node* node = stack.back();
     stack.pop_back();
     if (!is_element(*node) || draws_nothing(*node)) continue;
-    Rect box = svgscene::visual_bounds(scene, *node);
+    Rect box = measure(*node);
     if (box.empty() && svgscene::local_name(node->tag) == "text") box = inkless_text_bounds(scene, *node);
     add_filter_extent(scene, *node, box);
     total.unite(box);

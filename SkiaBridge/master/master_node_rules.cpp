@@ -1,6 +1,7 @@
 #include "SkiaBridge/master/master_node_rules.h"
 
 #include <utility>
+#include <vector>
 
 #include "vector-engine/scene/ascii_text.h"
 
@@ -25,21 +26,41 @@ void walk(const Node& root, const Visit& visit) {
   }
 }
 
+bool style_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view style_trimmed(std::string_view text) {
+  while (!text.empty() && style_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && style_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
-std::string wexo_strip_visibility_style(std::string_view style) {
+std::string wexo_style_without_hiding(std::string_view style) {
+  std::vector<std::string_view> kept;
+  bool dropped = false;
+  std::string_view rest = style;
+  while (true) {
+    const std::size_t semi = rest.find(';');
+    const std::string_view piece = style_trimmed(rest.substr(0, semi));
+    if (!piece.empty()) {
+      const std::size_t colon = piece.find(':');
+      const std::string name =
+          colon == std::string_view::npos ? std::string() : svgscene::ascii_lower(style_trimmed(piece.substr(0, colon)));
+      if (name == "display" || name == "visibility") {
+        dropped = true;
+      } else {
+        kept.push_back(piece);
+      }
+    }
+    if (semi == std::string_view::npos) break;
+    rest.remove_prefix(semi + 1);
+  }
+  if (!dropped) return std::string(style);
   std::string out;
-  std::size_t start = 0;
-  while (start <= style.size()) {
-    std::size_t end = style.find(';', start);
-    if (end == std::string_view::npos) end = style.size();
-    const std::string declaration = svgscene::trim(style.substr(start, end - start));
-    start = end + 1;
-    if (declaration.empty()) continue;
-    const std::string property = svgscene::trim_lower(std::string_view(declaration).substr(0, declaration.find(':')));
-    if (property == "display" || property == "visibility") continue;
+  for (const std::string_view piece : kept) {
     if (!out.empty()) out += "; ";
-    out += declaration;
+    out += piece;
   }
   return out;
 }
@@ -55,7 +76,7 @@ std::vector<ShowAllRecord> collect_show_all(const Node& root, const std::unorder
     record.hidden_by_display = node.attr("display") == "none";
     const std::string style = node.attr("style");
     if (!style.empty()) {
-      std::string stripped = wexo_strip_visibility_style(style);
+      std::string stripped = wexo_style_without_hiding(style);
       if (stripped != style) record.new_style = std::move(stripped);
     }
     if (record.hidden_by_visibility || record.hidden_by_display || record.new_style)

@@ -34,9 +34,9 @@ struct UnlockAllLists {
   std::vector<std::uint64_t> data_locked;
 };
 
-// The style text without "display" and "visibility" declarations, the rest
-// joined with "; ".
-std::string wexo_strip_visibility_style(std::string_view style);
+// The style without its "display" and "visibility" declarations, the kept
+// ones trimmed and joined with "; "; the text unchanged when it had none.
+std::string wexo_style_without_hiding(std::string_view style);
 
 // Every element below `root` but the layers that is hidden or whose style
 // hides it, in document order.

@@ -7,6 +7,7 @@
 
 #include "platform/worker_pool.h"
 #include "vector-engine/geometry/number_format.h"
+#include "vector-engine/commands/clone_following.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/element_references.h"
@@ -568,13 +569,16 @@ std::string wexo_number_or_default(std::optional<double> value, std::string_view
 void wexo_move_elements(Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, double dx,
                         double dy, svgscene::RewriteResult& moved) {
   const svgscene::ElementIdMap references(scene.root);
-  for (const std::uint64_t id : ids) {
-    const svgscene::RewriteResult result = svgscene::translate_nodes(scene, references, tx, {id}, dx, dy);
+  svgscene::change_clones_last(scene, ids, [&](std::size_t i, double carried_x, double carried_y) {
+    const double x = dx - carried_x;
+    const double y = dy - carried_y;
+    if (x == 0 && y == 0) return;
+    const svgscene::RewriteResult result = svgscene::translate_nodes(scene, references, tx, {ids[i]}, x, y);
     moved.rewritten.insert(moved.rewritten.end(), result.rewritten.begin(), result.rewritten.end());
     if (result.rewritten.empty() && !result.needs_transform.empty()) {
-      svgscene::translate_by_transform(scene, tx, id, dx, dy);
+      svgscene::translate_by_transform(scene, tx, ids[i], x, y);
     }
-  }
+  });
 }
 
 }  // namespace skiabridge

@@ -154,7 +154,8 @@ std::string wexo_number_or_default(std::optional<double> value, std::string_view
 // Moves each element by (dx, dy) in world units: through its geometry where
 // it can, else by a translation in front of its transform, taken into its
 // parent's coordinates. The ids whose geometry was rewritten are appended to
-// `moved`, for the paint servers that follow them.
+// `moved`, for the paint servers that follow them. A clone moved with its
+// original moves once.
 void wexo_move_elements(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
                         double dx, double dy, svgscene::RewriteResult& moved);
 

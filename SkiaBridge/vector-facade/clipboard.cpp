@@ -11,6 +11,7 @@
 #include "SkiaBridge/vector-facade/command_guard.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
+#include "vector-engine/commands/clone_following.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/effects/copied_definitions.h"
 #include "vector-engine/export/css_flattening.h"
@@ -319,15 +320,18 @@ std::vector<std::string> VectorClipboard::pasteSVG(std::string_view svg, std::op
         const double dy = center->y - (bounds.y0 + bounds.y1) / 2;
         if (dx != 0 || dy != 0) {
           svgscene::RewriteResult moved;
-          for (const std::uint64_t id : inserted) {
-            const Node* node = master()->find(id);
-            if (node == nullptr) continue;
+          // A pasted clone of a pasted original moves once, with it.
+          svgscene::change_clones_last(*master(), inserted, [&](std::size_t i, double carried_x, double carried_y) {
+            const double x = dx - carried_x;
+            const double y = dy - carried_y;
+            const Node* node = master()->find(inserted[i]);
+            if (node == nullptr || (x == 0 && y == 0)) return;
             if (svgscene::local_name(node->tag) == "g") {
-              svgscene::translate_by_transform(*master(), tx, id, dx, dy);
+              svgscene::translate_by_transform(*master(), tx, inserted[i], x, y);
             } else {
-              wexo_move_elements(*master(), tx, {id}, dx, dy, moved);
+              wexo_move_elements(*master(), tx, {inserted[i]}, x, y, moved);
             }
-          }
+          });
           svgscene::translate_paint_servers(master()->root, tx, moved, dx, dy);
         }
       }

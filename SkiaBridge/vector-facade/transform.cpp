@@ -11,10 +11,12 @@
 #include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/edit.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
+#include "vector-engine/commands/clone_following.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
+#include "vector-engine/render/element_bounds.h"
 #include "vector-engine/scene/changes.h"
 #include "vector-engine/scene/node_lookup.h"
 
@@ -183,8 +185,15 @@ bool VectorTransform::movePreview(const std::vector<std::string>& nids, double d
   if (ids.empty()) return false;
   std::vector<std::uint64_t> targets = ids;
   wexo_add_area_partners(*master(), targets);
-  return openMatrixPreview("move-preview", wexo_top_level(*master(), targets),
-                           svgscene::format_matrix(Mat3::translate(dx, dy)));
+  targets = wexo_top_level(*master(), targets);
+  // As the move itself: a clone dragged with its original moves once.
+  svgscene::Transaction tx = master()->begin("move-preview", true);
+  svgscene::change_clones_last(*master(), targets, [&](std::size_t i, double carried_x, double carried_y) {
+    if (dx == carried_x && dy == carried_y) return;
+    prepend_transform(*master(), tx, {targets[i]}, svgscene::format_matrix(Mat3::translate(dx - carried_x, dy - carried_y)));
+  });
+  previewTx_.emplace(std::move(tx));
+  return true;
 }
 
 std::vector<std::string> VectorTransform::transformCommit(const std::vector<std::string>& nids,
@@ -299,14 +308,17 @@ std::vector<std::string> VectorTransform::transformEach(const std::vector<std::s
   }
 
   std::mt19937 generator(random_seed());
+  // Each target's matrix comes from its box before the step changes anything.
   // An area-text pair is one object: a member transformed with its partner
   // is not transformed again on its own.
   std::unordered_set<std::uint64_t> done;
-  std::size_t counted = 0;
+  std::vector<std::vector<std::uint64_t>> units;
+  std::vector<Mat3> matrices;
+  svgscene::VisualMeasure measure(*master());
   for (const std::uint64_t id : targets) {
     const Node* node = master()->find(id);
     if (node == nullptr || done.count(id) != 0) continue;
-    const Rect box = wexo_visual_bounds(*master(), *node);
+    const Rect box = measure(*node);
     if (box.empty() || (box.x1 - box.x0 == 0 && box.y1 - box.y0 == 0)) continue;
     double mx = move_h;
     double my = move_v;
@@ -325,15 +337,21 @@ std::vector<std::string> VectorTransform::transformEach(const std::vector<std::s
     const Mat3 m = Mat3::translate(mx, my) * Mat3::translate(cx, cy) * Mat3::rotate(-a) * Mat3::scale(fx, fy) *
                    Mat3::translate(-cx, -cy);
     if (m.is_identity()) continue;
-    const std::string matrix = svgscene::format_matrix(m);
     std::vector<std::uint64_t> pair{id};
     if (const Node* partner = area_text_partner(*master(), *node); partner != nullptr && done.count(partner->id) == 0) {
       pair.push_back(partner->id);
     }
-    prepend_transform(*master(), tx, pair, matrix);
     done.insert(pair.begin(), pair.end());
-    ++counted;
+    units.push_back(std::move(pair));
+    matrices.push_back(m);
   }
+  const std::size_t counted = units.size();
+  // A clone transformed with its original is first put back where its
+  // original carried it from.
+  svgscene::change_clones_last(*master(), units, [&](std::size_t i, double carried_x, double carried_y) {
+    const Mat3 m = matrices[i] * Mat3::translate(-carried_x, -carried_y);
+    if (!m.is_identity()) prepend_transform(*master(), tx, units[i], svgscene::format_matrix(m));
+  });
   if (counted == 0) return {};
   tx.set_selection(targets);
   if (tx.changes.changes.empty()) return {};

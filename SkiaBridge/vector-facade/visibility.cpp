@@ -2,8 +2,10 @@
 
 #include "SkiaBridge/vector-facade/visibility.h"
 
+#include <optional>
 #include <unordered_set>
 
+#include "SkiaBridge/master/master_node_rules.h"
 #include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/master/selection_rules.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
@@ -11,6 +13,7 @@
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/style_declarations.h"
 
 namespace skiabridge {
 
@@ -18,22 +21,6 @@ using svgscene::Node;
 using svgscene::NodeType;
 
 namespace {
-
-bool style_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view style_trimmed(std::string_view text) {
-  while (!text.empty() && style_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && style_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string lower_name(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Every element below the root in pre-order, parents first.
 std::vector<const Node*> all_elements(const svgscene::Scene& scene) {
@@ -57,13 +44,10 @@ std::vector<std::uint64_t> ids_for_element_ids(const svgscene::Scene& scene, con
   return out;
 }
 
-// Shows one element: "visibility" (always, or only when it hides),
-// "display" "none", and hiding declarations of "style".
-void show_element(svgscene::Transaction& tx, const Node& node, bool any_visibility) {
-  const std::string visibility = node.attr("visibility");
-  if (any_visibility ? node.find_attr("visibility") != nullptr : (visibility == "hidden" || visibility == "collapse")) {
-    tx.set_attr(node.id, "visibility", std::nullopt);
-  }
+// Shows one element: "visibility" whatever it holds, "display" "none", and
+// hiding declarations of "style".
+void show_element(svgscene::Transaction& tx, const Node& node) {
+  if (node.find_attr("visibility") != nullptr) tx.set_attr(node.id, "visibility", std::nullopt);
   if (node.attr("display") == "none") tx.set_attr(node.id, "display", std::nullopt);
   const std::string style = node.attr("style");
   if (style.empty()) return;
@@ -74,6 +58,14 @@ void show_element(svgscene::Transaction& tx, const Node& node, bool any_visibili
   } else {
     tx.set_attr(node.id, "style", cleaned);
   }
+}
+
+// A style's "visibility" wins over the attribute (older editors write
+// "visibility:visible" into every style), so it goes before the attribute
+// hides the element.
+void hide_element(svgscene::Transaction& tx, std::uint64_t id) {
+  svgscene::remove_style_property(tx, id, "visibility");
+  tx.set_attr(id, "visibility", "hidden");
 }
 
 bool commit_if_changed(svgscene::Scene& scene, svgscene::Transaction& tx) {
@@ -87,34 +79,6 @@ bool commit_if_changed(svgscene::Scene& scene, svgscene::Transaction& tx) {
 
 }  // namespace
 
-std::string wexo_style_without_hiding(std::string_view style) {
-  std::vector<std::string_view> kept;
-  bool dropped = false;
-  std::string_view rest = style;
-  while (true) {
-    const std::size_t semi = rest.find(';');
-    const std::string_view piece = style_trimmed(rest.substr(0, semi));
-    if (!piece.empty()) {
-      const std::size_t colon = piece.find(':');
-      const std::string name = colon == std::string_view::npos ? std::string() : lower_name(style_trimmed(piece.substr(0, colon)));
-      if (name == "display" || name == "visibility") {
-        dropped = true;
-      } else {
-        kept.push_back(piece);
-      }
-    }
-    if (semi == std::string_view::npos) break;
-    rest.remove_prefix(semi + 1);
-  }
-  if (!dropped) return std::string(style);
-  std::string out;
-  for (const std::string_view piece : kept) {
-    if (!out.empty()) out += "; ";
-    out += piece;
-  }
-  return out;
-}
-
 svgscene::Scene* VectorVisibility::master() const { return session_.masterScene(); }
 
 bool VectorVisibility::hideSelection(const std::vector<std::string>& nids) {
@@ -123,7 +87,7 @@ bool VectorVisibility::hideSelection(const std::vector<std::string>& nids) {
     const std::vector<std::uint64_t> ids = wexo_node_ids_for_nids(*master(), nids);
     if (ids.empty()) return false;
     svgscene::Transaction tx = master()->begin("Hide");
-    for (const std::uint64_t id : ids) tx.set_attr(id, "visibility", "hidden");
+    for (const std::uint64_t id : ids) hide_element(tx, id);
     tx.set_selection({});
     return commit_if_changed(*master(), tx);
   });
@@ -134,9 +98,15 @@ bool VectorVisibility::showAll() {
   return wexo_guarded(false, [&] {
     std::unordered_set<std::uint64_t> layers;
     for (const svgscene::LayerInfo& layer : svgscene::list_layers(*master())) layers.insert(layer.id);
+    const std::vector<ShowAllRecord> records = collect_show_all(master()->root, layers);
+    if (records.empty()) return false;
     svgscene::Transaction tx = master()->begin("Show All");
-    for (const Node* node : all_elements(*master())) {
-      if (!layers.count(node->id)) show_element(tx, *node, false);
+    for (const ShowAllRecord& record : records) {
+      if (record.hidden_by_visibility) tx.set_attr(record.id, "visibility", std::nullopt);
+      if (record.hidden_by_display) tx.set_attr(record.id, "display", std::nullopt);
+      if (record.new_style) {
+        tx.set_attr(record.id, "style", record.new_style->empty() ? std::nullopt : std::optional(*record.new_style));
+      }
     }
     return commit_if_changed(*master(), tx);
   });
@@ -150,9 +120,9 @@ bool VectorVisibility::setElementsVisible(const std::vector<std::string>& elemen
     svgscene::Transaction tx = master()->begin(visible ? "Show" : "Hide");
     for (const std::uint64_t id : ids) {
       if (!visible) {
-        tx.set_attr(id, "visibility", "hidden");
+        hide_element(tx, id);
       } else if (const Node* node = master()->find(id)) {
-        show_element(tx, *node, true);
+        show_element(tx, *node);
       }
     }
     return commit_if_changed(*master(), tx);

@@ -18,10 +18,6 @@ namespace skiabridge {
 
 class VectorSession;
 
-// The style without its "display" and "visibility" declarations, the kept
-// ones trimmed and joined with "; "; the text unchanged when it had none.
-std::string wexo_style_without_hiding(std::string_view style);
-
 class VectorVisibility {
  public:
   explicit VectorVisibility(VectorSession& session) : session_(session) {}

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "vector-engine/commands/clone_following.h"
 #include "vector-engine/render/element_bounds.h"
 #include "vector-engine/geometry/element_rewrite.h"
 
@@ -15,10 +16,10 @@ double width(const AlignGroup& u) { return std::max(u.x1 - u.x0, 0.0); }
 double height(const AlignGroup& u) { return std::max(u.y1 - u.y0, 0.0); }
 
 // The union of the members' visual boxes; false when none measures.
-bool measure(Scene& scene, AlignGroup& unit) {
+bool measure(Scene& scene, VisualMeasure& visual, AlignGroup& unit) {
   Rect box;
   for (std::uint64_t id : unit.ids) {
-    if (const Node* node = scene.find(id)) box.unite(visual_bounds(scene, *node));
+    if (const Node* node = scene.find(id)) box.unite(visual(*node));
   }
   if (box.empty()) return false;
   unit.x0 = box.x0;
@@ -50,45 +51,17 @@ void move_unit(Scene& scene, const ElementIdMap& ids, Transaction& tx, const Ali
   for (std::uint64_t id : unit.ids) translate_in_tx(scene, ids, tx, id, dx, dy);
 }
 
-bool holds_clone(const Node& node) {
-  if (node.kind == ElementKind::use) return true;
-  for (const Node& child : node.children) {
-    if (child.type == NodeType::element && holds_clone(child)) return true;
-  }
-  return false;
-}
-
-bool unit_holds_clone(Scene& scene, const AlignGroup& unit) {
-  for (std::uint64_t id : unit.ids) {
-    if (const Node* node = scene.find(id); node != nullptr && holds_clone(*node)) return true;
-  }
-  return false;
-}
-
-// Moves each unit by its offset, in one transaction. A clone follows its
-// original: units that hold one move last, by what their offset leaves once
-// the moves before them have carried them along.
+// Moves each unit by its offset, in one transaction; a clone chosen with its
+// original moves only by what its original has not already carried it.
 void move_units(Scene& scene, Transaction& tx, const std::vector<AlignGroup>& units,
                 const std::vector<std::pair<double, double>>& offsets) {
   const ElementIdMap ids(scene.root);
-  std::vector<std::size_t> later;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (unit_holds_clone(scene, units[i])) {
-      later.push_back(i);
-    } else {
-      move_unit(scene, ids, tx, units[i], offsets[i].first, offsets[i].second);
-    }
-  }
-  for (std::size_t i : later) {
-    AlignGroup now = units[i];
-    double dx = offsets[i].first;
-    double dy = offsets[i].second;
-    if (measure(scene, now)) {
-      dx -= now.x0 - units[i].x0;
-      dy -= now.y0 - units[i].y0;
-    }
-    move_unit(scene, ids, tx, units[i], dx, dy);
-  }
+  std::vector<std::vector<std::uint64_t>> members;
+  members.reserve(units.size());
+  for (const AlignGroup& unit : units) members.push_back(unit.ids);
+  change_clones_last(scene, members, [&](std::size_t i, double carried_x, double carried_y) {
+    move_unit(scene, ids, tx, units[i], offsets[i].first - carried_x, offsets[i].second - carried_y);
+  });
 }
 
 bool commit_changed(Scene& scene, Transaction& tx) {
@@ -108,7 +81,8 @@ std::vector<AlignGroup> singleton_groups(const std::vector<std::uint64_t>& ids) 
 
 bool align(Scene& scene, std::vector<AlignGroup> units, int type, int reference, double x0, double y0, double x1,
            double y1) {
-  std::erase_if(units, [&](AlignGroup& u) { return !measure(scene, u); });
+  VisualMeasure visual(scene);
+  std::erase_if(units, [&](AlignGroup& u) { return !measure(scene, visual, u); });
   if (units.empty()) return false;
   AlignGroup ref;
   if (reference == kAlignToRectangle) {
@@ -151,8 +125,9 @@ bool align(Scene& scene, std::vector<AlignGroup> units, int type, int reference,
 }
 
 bool distribute(Scene& scene, std::vector<AlignGroup> units, int type) {
+  VisualMeasure visual(scene);
   for (AlignGroup& u : units) {
-    if (u.ids.empty() || !measure(scene, u)) return false;
+    if (u.ids.empty() || !measure(scene, visual, u)) return false;
   }
   if (units.size() < 3) return false;
   std::stable_sort(units.begin(), units.end(),

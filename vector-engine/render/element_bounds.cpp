@@ -18,11 +18,11 @@ namespace {
 // Definitions, paint servers, filters, and what is never drawn in place.
 bool measures_nothing(const Node& node) { return node.type != NodeType::element || is_non_rendering(node); }
 
-// One measure: the id map a clone's original is found by is made on the
-// first use element met, once.
+// The id map a clone's original is found by is made on the first use
+// element met, once for as long as the map lives.
 struct VisualWalk {
   const Node& root;
-  std::optional<HitIdMap> ids;
+  std::optional<HitIdMap>& ids;
 
   // The element's own box in world units, its stroke included.
   Rect own_box(const Node& node, const Mat3& world) {
@@ -59,12 +59,16 @@ struct VisualWalk {
 }  // namespace
 
 Rect visual_bounds(const Node& root, const Node& node, const Mat3& world) {
-  VisualWalk walk{root, std::nullopt};
+  std::optional<HitIdMap> ids;
+  VisualWalk walk{root, ids};
   return walk.subtree(node, world);
 }
 
-Rect visual_bounds(Scene& scene, const Node& node) {
-  return visual_bounds(scene.root, node, world_transform(scene, node.id));
+Rect visual_bounds(Scene& scene, const Node& node) { return VisualMeasure(scene)(node); }
+
+Rect VisualMeasure::operator()(const Node& node) {
+  VisualWalk walk{scene_.root, ids_};
+  return walk.subtree(node, world_transform(scene_, node.id));
 }
 
 Rect visual_bounds_of(Scene& scene, std::uint64_t id) {

@@ -9,8 +9,10 @@
 // measure like visible ones.
 
 #include <cstdint>
+#include <optional>
 
 #include "vector-engine/geometry/mat3.h"
+#include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/node.h"
 #include "vector-engine/scene/scene.h"
 
@@ -23,6 +25,20 @@ Rect visual_bounds(const Node& root, const Node& node, const Mat3& world);
 Rect visual_bounds(Scene& scene, const Node& node);
 // Empty when the id names no node.
 Rect visual_bounds_of(Scene& scene, std::uint64_t id);
+
+// Visual boxes of many nodes of one scene with one id map for the clones
+// among them, made at the first clone met: a command over many clones walks
+// the document for their originals once, not once per clone. Made again
+// after the tree changes (its ids live in the nodes' attributes).
+class VisualMeasure {
+ public:
+  explicit VisualMeasure(Scene& scene) : scene_(scene) {}
+  Rect operator()(const Node& node);
+
+ private:
+  Scene& scene_;
+  std::optional<HitIdMap> ids_;
+};
 
 // The node's own shape outline in world space: no stroke, text or
 // descendants; empty when it has no shape or is missing.

@@ -35,6 +35,16 @@ TEST(MasterNodeRules, show_all_records_hidden_elements_but_not_layers) {
   EXPECT_FALSE(records[2].new_style.has_value());
 }
 
+// A style that hides nothing stays as written, spacing included, so Show All
+// leaves it out instead of rewriting it.
+TEST(MasterNodeRules, show_all_leaves_a_style_that_hides_nothing_alone) {
+  Doc d("<rect id=\"a\" style=\"fill:red ;stroke:blue;\"/><rect id=\"b\" style=\" Display : none \"/>");
+  const std::vector<ShowAllRecord> records = collect_show_all(d.scene.root, {});
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].id, d.id("b"));
+  EXPECT_EQ(records[0].new_style, "");
+}
+
 TEST(MasterNodeRules, unlock_all_collects_the_editor_and_data_locks) {
   Doc d("<rect id=\"a\" se:locked=\"1\"/><rect id=\"b\" se:locked=\"true\"/>"
         "<rect id=\"c\" data-wexo-locked=\"false\" data-locked=\"true\"/><rect id=\"e\" se:locked=\"1\" "

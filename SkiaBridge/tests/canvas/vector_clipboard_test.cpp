@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SkiaBridge/tests/skia_model_support.h"
+#include "vector-engine/render/element_bounds.h"
 #include "SkiaBridge/vector-facade/clipboard.h"
 
 namespace skiabridge {
@@ -186,6 +187,24 @@ TEST(VectorClipboard, paste_places_by_the_anchor_and_centres_on_a_point) {
     // (5, 0) under the layer's scale.
     EXPECT_EQ(f.by_nid(moved[0])->attr("transform").rfind("translate(5", 0), 0u) << f.by_nid(moved[0])->attr("transform");
   }
+}
+
+// Pasted round a point, a clone pasted with its original keeps its place
+// beside it.
+TEST(VectorClipboard, a_clone_pasted_with_its_original_round_a_point_moves_once) {
+  ModelFixture f(in_layer(""));
+  const std::string pair =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+      "<rect id=\"o\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/><use xlink:href=\"#o\" x=\"20\"/></svg>";
+  const std::vector<std::string> nids =
+      f.model.clipboard().pasteSVG(pair, "Layer 1", "top", std::nullopt, svgscene::Point{100, 50}, std::nullopt);
+  ASSERT_EQ(nids.size(), 2u);
+  const svgscene::Rect original = svgscene::visual_bounds(f.scene(), *f.by_nid(nids[0]));
+  const svgscene::Rect clone = svgscene::visual_bounds(f.scene(), *f.by_nid(nids[1]));
+  EXPECT_DOUBLE_EQ(original.x0, 85);
+  EXPECT_DOUBLE_EQ(original.y0, 45);
+  EXPECT_DOUBLE_EQ(clone.x0, 105);
+  EXPECT_DOUBLE_EQ(clone.y0, 45);
 }
 
 TEST(VectorClipboard, pasted_markup_runs_nothing_and_bad_text_pastes_nothing) {

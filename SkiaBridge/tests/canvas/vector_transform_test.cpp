@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "SkiaBridge/tests/skia_model_support.h"
+#include "SkiaBridge/vector-facade/edit.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "vector-engine/render/element_bounds.h"
 
 namespace skiabridge {
 
@@ -120,6 +122,44 @@ TEST(VectorTransform, moves_transforms_and_copies_keep_an_area_frame_where_they_
     EXPECT_EQ(f.attr("f", "width"), "199") << c.what;
     EXPECT_EQ(f.attr("f", "x"), c.frame_x) << c.what << ": the frame goes with its text";
     EXPECT_EQ(f.model.undoStackLabels().size(), 1u) << c.what;
+  }
+}
+
+// A clone moved together with its original moves once, as its original
+// does, whichever of the two the selection lists first.
+TEST(VectorTransform, a_clone_moved_with_its_original_moves_once) {
+  const std::string doc = in_layer(
+      "<rect id=\"o\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+      "<use id=\"c\" data-wexo-nid=\"2\" href=\"#o\" x=\"50\"/>"
+      "<g id=\"g\" data-wexo-nid=\"3\"><use id=\"gc\" href=\"#o\" y=\"50\"/></g>");
+  struct Case {
+    const char* what;
+    std::vector<std::string> nids;
+    std::function<void(ModelFixture&, const std::vector<std::string>&)> move;
+  } cases[] = {
+      {"Move", {"1", "2", "3"},
+       [](ModelFixture& f, const std::vector<std::string>& n) { f.model.transforms().moveSelection(n, 10, 5, false, "Move"); }},
+      {"a drag, clone first", {"3", "2", "1"},
+       [](ModelFixture& f, const std::vector<std::string>& n) { f.model.transforms().moveSelection(n, 10, 5, false, "Move"); }},
+      {"the drag's preview", {"2", "1", "3"},
+       [](ModelFixture& f, const std::vector<std::string>& n) { f.model.transforms().movePreview(n, 10, 5); }},
+      {"a nudge", {"1", "2", "3"},
+       [](ModelFixture& f, const std::vector<std::string>& n) { f.model.edits().nudgeSelection(n, 10, 5); }},
+      {"Transform Each", {"2", "1", "3"},
+       [](ModelFixture& f, const std::vector<std::string>& n) {
+         f.model.transforms().transformEach(n, 100, 100, 10, 5, 0, false, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    ModelFixture f(doc);
+    c.move(f, c.nids);
+    const auto box = [&f](const char* id) { return svgscene::visual_bounds(f.scene(), *f.node(id)); };
+    EXPECT_DOUBLE_EQ(box("o").x0, 10) << c.what;
+    EXPECT_DOUBLE_EQ(box("o").y0, 5) << c.what;
+    EXPECT_DOUBLE_EQ(box("c").x0, 60) << c.what;
+    EXPECT_DOUBLE_EQ(box("c").y0, 5) << c.what;
+    EXPECT_DOUBLE_EQ(box("gc").x0, 10) << c.what;
+    EXPECT_DOUBLE_EQ(box("gc").y0, 55) << c.what;
   }
 }
 

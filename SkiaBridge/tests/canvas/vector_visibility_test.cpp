@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/master/master_node_rules.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/visibility.h"
 
@@ -93,6 +94,22 @@ TEST(VectorVisibility, element_ids_to_nids) {
   EXPECT_EQ(nids[0], "3");
   EXPECT_EQ(nids[1], f.nid("d"));  // given one on the spot
   EXPECT_FALSE(f.model.canUndo());
+}
+
+// Older editors write "visibility:visible" into a style, which wins over the
+// attribute that hides.
+TEST(VectorVisibility, hiding_takes_a_style_visibility_declaration_away) {
+  const std::string doc =
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<rect id=\"v\" data-wexo-nid=\"1\" width=\"1\" height=\"1\" style=\"fill:red;visibility:visible\"/>"
+      "<rect id=\"w\" data-wexo-nid=\"2\" width=\"1\" height=\"1\" style=\"Visibility : visible\"/></g>";
+  ModelFixture f(doc);
+  ASSERT_TRUE(f.model.visibility().hideSelection({"1"}));
+  EXPECT_EQ(f.attr("v", "style"), "fill: red;");
+  EXPECT_EQ(f.attr("v", "visibility"), "hidden");
+  ASSERT_TRUE(f.model.visibility().setElementsVisible({"w"}, false));
+  EXPECT_FALSE(f.has("w", "style"));
+  EXPECT_EQ(f.attr("w", "visibility"), "hidden");
 }
 
 }  // namespace
