@@ -19,6 +19,7 @@
 #include "Brenlow/mcp_bq_entry.h"
 #include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/mcp_json_out.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -35,14 +36,6 @@ constexpr double kStaleSeconds = 300;
 
 bool ends_with(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string compact_reply(const json& value) {
-  try {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-  } catch (...) {
-    return "{}";
-  }
 }
 
 // One request handed on: the descriptor of its file, the watch on its
@@ -319,16 +312,15 @@ void WexoMCPBridgeHost::handle(const std::string& text, std::function<void(const
   std::optional<std::pair<std::string, json>> raster = parseRasterRequest(text, &refusal);
   // A raster request past the reader's limits is answered, never run as a script.
   if (!refusal.empty()) {
-    reply(compact_reply({{"ok", false}, {"error", refusal}}));
+    reply(mcp_compact_json({{"ok", false}, {"error", refusal}}));
     return;
   }
   if (raster) {
     if (!utilities::mcpExternalControlEnabled()) {
-      reply(compact_reply({{"ok", false}, {"error", "external control is disabled in Settings \u25b8 MCP Server."}}));
+      reply(mcp_compact_json({{"ok", false}, {"error", "external control is disabled in Settings \u25b8 MCP Server."}}));
       return;
     }
-    mcp_bq_dispatch_async(raster->first, raster->second,
-                          [reply = std::move(reply)](const json& result) { reply(compact_reply(result)); });
+    mcp_bq_dispatch_text_async(raster->first, raster->second, std::move(reply));
     return;
   }
   WexoExternalScriptRunner::run(text, std::move(reply));
