@@ -1,5 +1,7 @@
 #include "Brenlow/models/mcp/mcp_json_out.h"
 
+#include "platform/utf8.h"
+
 namespace brenlow {
 
 using json = nlohmann::json;
@@ -49,25 +51,26 @@ void WexoMCPJsonText::key(std::string_view name) {
 }
 
 void WexoMCPJsonText::string(std::string_view text) {
-  // Printable ASCII stands as it is, a quote or a backslash behind a
-  // backslash; anything else (controls, UTF-8 to check) is spelt by the
-  // tree's writer.
+  // Well-formed UTF-8 without controls stands as it is, a quote or a
+  // backslash behind a backslash; anything else (controls, malformed bytes
+  // to replace) is spelt by the tree's writer.
+  bool wide = false;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x80) {
-      dump(json(text));
-      return;
-    }
+    if (byte < 0x20) return dump(json(text));
+    wide |= byte >= 0x80;
   }
+  if (wide && !platform::is_valid_utf8(text)) return dump(json(text));
   out_ += '"';
-  for (std::size_t from = 0;;) {
-    const std::size_t at = text.find_first_of("\"\\", from);
-    out_.append(text.substr(from, at - from));
-    if (at == std::string_view::npos) break;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"' && text[i] != '\\') continue;
+    out_.append(text, run, i - run);
     out_ += '\\';
-    out_ += text[at];
-    from = at + 1;
+    out_ += text[i];
+    run = i + 1;
   }
+  out_.append(text, run);
   out_ += '"';
 }
 

@@ -394,7 +394,8 @@ TEST_F(StdioServer, a_tool_calls_line_is_the_line_of_its_tree) {
   long_reply += "\"ok\":true}";
   const std::string replies[] = {
       "42", "", R"({"ok":false,"error":"a \"quote\" and a \\ backslash"})", "tab\tnew\nline\x01\x1f del\x7f",
-      "caf\u00e9 \U0001F3A8", "broken \xC3\x28 \xFF", "\\\\\"\"", long_reply,
+      "caf\u00e9 \U0001F3A8 \"\u00d7\"", "broken \xC3\x28 \xFF", "overlong \xC0\xAF", "surrogate \xED\xA0\x80",
+      "past the last \xF4\x90\x80\x80", "cut \xE2\x96", "\\\\\"\"", long_reply,
   };
   const json ids[] = {1, -7, 2.5, "req-1", "quote \" caf\u00e9", std::string("bad \xFF id")};
   for (const std::string& text : replies) {
