@@ -76,12 +76,16 @@ struct InFlight {
 // Reads the folder's pending events: true when one may be a request. The
 // host's own replies and temporary files wake it too, and need no scan; nor
 // does a caller closing the request it is done with (its name is gone).
-bool requestArrived(int fd, const std::filesystem::path& folder) {
+// Names are looked up from `folder_fd`, the folder's open handle, or by
+// the folder's path without one.
+bool requestArrived(int fd, const std::filesystem::path& folder, int folder_fd) {
   bool request = false;
   readFolderEvents(fd, [&](std::uint32_t mask, std::string_view name) {
     if (request || !((mask & IN_Q_OVERFLOW) || name.ends_with(".req"))) return;
     struct stat st {};
-    request = !(mask & IN_CLOSE_WRITE) || ::fstatat(AT_FDCWD, (folder / name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    request = !(mask & IN_CLOSE_WRITE) ||
+              (folder_fd >= 0 ? ::fstatat(folder_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                              : ::fstatat(AT_FDCWD, (folder / name).c_str(), &st, AT_SYMLINK_NOFOLLOW)) == 0;
   });
   return request;
 }
@@ -204,7 +208,7 @@ void WexoMCPBridgeHost::scan() {
 }
 
 void WexoMCPBridgeHost::take_arrivals() {
-  if (watch_fd_ >= 0 && dir_ && requestArrived(watch_fd_, *dir_)) scan();
+  if (watch_fd_ >= 0 && dir_ && requestArrived(watch_fd_, *dir_, requests_.fd())) scan();
 }
 
 void WexoMCPBridgeHost::writeReply(const std::filesystem::path& reply_file, const std::string& reply) {
@@ -242,10 +246,12 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   // link goes too. No name is renamed into the folder, so the take wakes no
   // caller that waits for its reply. The file stays open: its writer's lock
   // on it tells whether anybody still waits for the reply.
-  const std::filesystem::path request = folder / name;
+  // The names came from the listing's folder handle, and are found from it.
+  const int folder_fd = requests_.fd();
+  const std::filesystem::path request = folder_fd >= 0 ? std::filesystem::path(name) : folder / name;
   int open_fd = -1;
-  const bool read = readBridgeFile(request, &text, &open_fd);
-  const bool taken = ::unlink(request.c_str()) == 0;
+  const bool read = readBridgeFile(request, &text, &open_fd, folder_fd >= 0 ? folder_fd : AT_FDCWD);
+  const bool taken = ::unlinkat(folder_fd >= 0 ? folder_fd : AT_FDCWD, request.c_str(), 0) == 0;
   const bool last = index + 1 >= names.size();
   std::function<void()> next;
   if (!last) next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
