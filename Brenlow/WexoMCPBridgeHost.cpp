@@ -19,6 +19,7 @@
 #include "Brenlow/mcp_bq_entry.h"
 #include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/mcp_json_out.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
@@ -35,14 +36,6 @@ constexpr double kStaleSeconds = 300;
 
 bool ends_with(const std::string& text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string compact_reply(const json& value) {
-  try {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-  } catch (...) {
-    return "{}";
-  }
 }
 
 // One request handed on: the descriptor of its file, the watch on its
@@ -83,12 +76,16 @@ struct InFlight {
 // Reads the folder's pending events: true when one may be a request. The
 // host's own replies and temporary files wake it too, and need no scan; nor
 // does a caller closing the request it is done with (its name is gone).
-bool requestArrived(int fd, const std::filesystem::path& folder) {
+// Names are looked up from `folder_fd`, the folder's open handle, or by
+// the folder's path without one.
+bool requestArrived(int fd, const std::filesystem::path& folder, int folder_fd) {
   bool request = false;
   readFolderEvents(fd, [&](std::uint32_t mask, std::string_view name) {
     if (request || !((mask & IN_Q_OVERFLOW) || name.ends_with(".req"))) return;
     struct stat st {};
-    request = !(mask & IN_CLOSE_WRITE) || ::fstatat(AT_FDCWD, (folder / name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    request = !(mask & IN_CLOSE_WRITE) ||
+              (folder_fd >= 0 ? ::fstatat(folder_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                              : ::fstatat(AT_FDCWD, (folder / name).c_str(), &st, AT_SYMLINK_NOFOLLOW)) == 0;
   });
   return request;
 }
@@ -211,7 +208,7 @@ void WexoMCPBridgeHost::scan() {
 }
 
 void WexoMCPBridgeHost::take_arrivals() {
-  if (watch_fd_ >= 0 && dir_ && requestArrived(watch_fd_, *dir_)) scan();
+  if (watch_fd_ >= 0 && dir_ && requestArrived(watch_fd_, *dir_, requests_.fd())) scan();
 }
 
 void WexoMCPBridgeHost::writeReply(const std::filesystem::path& reply_file, const std::string& reply) {
@@ -249,10 +246,12 @@ void WexoMCPBridgeHost::process_next(std::vector<std::string> names, std::size_t
   // link goes too. No name is renamed into the folder, so the take wakes no
   // caller that waits for its reply. The file stays open: its writer's lock
   // on it tells whether anybody still waits for the reply.
-  const std::filesystem::path request = folder / name;
+  // The names came from the listing's folder handle, and are found from it.
+  const int folder_fd = requests_.fd();
+  const std::filesystem::path request = folder_fd >= 0 ? std::filesystem::path(name) : folder / name;
   int open_fd = -1;
-  const bool read = readBridgeFile(request, &text, &open_fd);
-  const bool taken = ::unlink(request.c_str()) == 0;
+  const bool read = readBridgeFile(request, &text, &open_fd, folder_fd >= 0 ? folder_fd : AT_FDCWD);
+  const bool taken = ::unlinkat(folder_fd >= 0 ? folder_fd : AT_FDCWD, request.c_str(), 0) == 0;
   const bool last = index + 1 >= names.size();
   std::function<void()> next;
   if (!last) next = [this, names = std::move(names), index]() mutable { process_next(std::move(names), index + 1); };
@@ -319,16 +318,15 @@ void WexoMCPBridgeHost::handle(const std::string& text, std::function<void(const
   std::optional<std::pair<std::string, json>> raster = parseRasterRequest(text, &refusal);
   // A raster request past the reader's limits is answered, never run as a script.
   if (!refusal.empty()) {
-    reply(compact_reply({{"ok", false}, {"error", refusal}}));
+    reply(mcp_compact_json({{"ok", false}, {"error", refusal}}));
     return;
   }
   if (raster) {
     if (!utilities::mcpExternalControlEnabled()) {
-      reply(compact_reply({{"ok", false}, {"error", "external control is disabled in Settings \u25b8 MCP Server."}}));
+      reply(mcp_compact_json({{"ok", false}, {"error", "external control is disabled in Settings \u25b8 MCP Server."}}));
       return;
     }
-    mcp_bq_dispatch_async(raster->first, raster->second,
-                          [reply = std::move(reply)](const json& result) { reply(compact_reply(result)); });
+    mcp_bq_dispatch_text_async(raster->first, raster->second, std::move(reply));
     return;
   }
   WexoExternalScriptRunner::run(text, std::move(reply));

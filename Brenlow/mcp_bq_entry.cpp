@@ -21,6 +21,7 @@
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoSplashWindow.h"
 #include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/models/mcp/mcp_json_out.h"
 #include "Brenlow/windowing/window_order.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include "SkiaBridge/WexoDivuzModel.h"
@@ -176,6 +177,19 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
     return;
   }
   document->session()->mcp_tool_roads().bq_dispatch_async(tool, args, [reply](const json& answer) { reply(answer); });
+}
+
+void mcp_bq_dispatch_text_async(const std::string& tool, const json& args,
+                                std::function<void(const std::string& text)> reply) {
+  if (tool == "bq_get_document_info") {
+    Document* document = frontDocument();
+    if (has_raster(document)) {
+      WexoSplashWindow::dismiss("MCP " + tool);
+      reply(document->session()->mcp_tool_roads().describeDocumentText(args));
+      return;
+    }
+  }
+  mcp_bq_dispatch_async(tool, args, [reply = std::move(reply)](const json& result) { reply(mcp_compact_json(result)); });
 }
 
 void mcp_bq_new_document(const json& args, WexoMCPReply reply) {

@@ -15,6 +15,10 @@ namespace brenlow {
 using WexoMCPReply = std::function<void(const nlohmann::json& result)>;
 
 void mcp_bq_dispatch_async(const std::string& tool, const nlohmann::json& args, WexoMCPReply reply);
+// The same, with the answer as its compact JSON text: the front raster
+// document's description is written as text straight away.
+void mcp_bq_dispatch_text_async(const std::string& tool, const nlohmann::json& args,
+                                std::function<void(const std::string& text)> reply);
 
 // The document tools the entry runs itself.
 void mcp_bq_new_document(const nlohmann::json& args, WexoMCPReply reply);

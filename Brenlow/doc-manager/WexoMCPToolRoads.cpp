@@ -32,6 +32,7 @@
 #include "Brenlow/models/mcp/mcp_brushes_tool.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
 #include "Brenlow/models/mcp/mcp_export_tool.h"
+#include "Brenlow/models/mcp/mcp_json_out.h"
 #include "Brenlow/models/mcp/mcp_adjust_tools.h"
 #include "Brenlow/models/mcp/mcp_adjustment_layer_tool.h"
 #include "Brenlow/models/mcp/mcp_channel_source_tools.h"
@@ -443,13 +444,24 @@ void WexoMCPToolRoads::bq_dispatch_async(const std::string& tool, const json& ar
   reply(dispatch(tool, args));
 }
 
-json WexoMCPToolRoads::describeDocument(const json& args) {
+WexoMCPDocumentFacts WexoMCPToolRoads::documentFacts() const {
   WexoMCPDocumentFacts facts;
   if (Document* document = manager_.xdoc) {
     facts.name = document->displayName().empty() ? std::string("Untitled") : document->displayName();
     facts.path = document->fileURL().empty() ? std::string() : document->fileURL().string();
   }
-  return mcp_describe_document(*manager_.divuz_model, facts, args);
+  return facts;
+}
+
+json WexoMCPToolRoads::describeDocument(const json& args) {
+  return mcp_describe_document(*manager_.divuz_model, documentFacts(), args);
+}
+
+std::string WexoMCPToolRoads::describeDocumentText(const json& args) {
+  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) {
+    return mcp_compact_json(refusal("this window holds no raster document."));
+  }
+  return mcp_describe_document_text(*manager_.divuz_model, documentFacts(), args);
 }
 
 json WexoMCPToolRoads::saveTIFF(const json& args) {

@@ -13,6 +13,7 @@
 namespace brenlow {
 
 class WexoWindowSession;
+struct WexoMCPDocumentFacts;
 
 class WexoMCPToolRoads {
  public:
@@ -29,6 +30,8 @@ class WexoMCPToolRoads {
                          std::function<void(const nlohmann::json&)> reply);
 
   nlohmann::json describeDocument(const nlohmann::json& args);
+  // The same as its compact JSON text, for an answer that goes out as text.
+  std::string describeDocumentText(const nlohmann::json& args);
   nlohmann::json saveTIFF(const nlohmann::json& args);
   nlohmann::json closeDocument(const nlohmann::json& args);
   nlohmann::json printDocument(const nlohmann::json& args);
@@ -36,6 +39,8 @@ class WexoMCPToolRoads {
   static nlohmann::json printSettingsRecord();
 
  private:
+  WexoMCPDocumentFacts documentFacts() const;
+
   WexoWindowSession& manager_;
 };
 

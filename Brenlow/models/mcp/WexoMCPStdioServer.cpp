@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "Brenlow/models/mcp/mcp_json_out.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "packages/utilities/foundation/build_info.h"
 #include "packages/utilities/foundation/extensions.h"
@@ -37,14 +38,6 @@ constexpr const char* kInstructions =
     "drawing is non-trivial.";
 constexpr const char* kControlOff = "external control is disabled in Korvi \u25b8 Settings \u25b8 MCP Server.";
 
-std::string compact(const json& value) {
-  try {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-  } catch (...) {
-    return "{}";
-  }
-}
-
 // What a request's id may be; anything else is answered with a null id.
 bool valid_id(const json& id) { return id.is_string() || id.is_number(); }
 
@@ -53,7 +46,7 @@ const json* find_member(const json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-std::string error_text(const std::string& message) { return compact({{"ok", false}, {"error", message}}); }
+std::string error_text(const std::string& message) { return mcp_compact_json({{"ok", false}, {"error", message}}); }
 
 // Whether a reply is one JSON object and whether its own "ok" member (the
 // last, should it come twice) is false, read without building a tree: the
@@ -164,11 +157,11 @@ json WexoMCPStdioServer::errorReply(const json& id, int code, const std::string&
 }
 
 std::string WexoMCPStdioServer::resultLine(const json& id, json result) {
-  return compact(resultReply(id, std::move(result)));
+  return mcp_compact_json(resultReply(id, std::move(result)));
 }
 
 std::string WexoMCPStdioServer::errorLine(const json& id, int code, const std::string& message) {
-  return compact(errorReply(id, code, message));
+  return mcp_compact_json(errorReply(id, code, message));
 }
 
 std::string WexoMCPStdioServer::overlongLineReply() {
@@ -203,25 +196,55 @@ std::optional<std::string> WexoMCPStdioServer::handleLine(std::string_view line)
   }
   if (read->value.is_array() && protocolVersion_ == kBatchVersion) return handleBatch(read->value, read->tooDeep);
   if (!read->value.is_object()) return errorLine(nullptr, -32700, "Parse error");
-  const std::optional<json> reply = handleMessage(read->value, read->tooDeep, false);
+  std::optional<Reply> reply = handleMessage(read->value, read->tooDeep, false);
   if (!reply) return std::nullopt;
-  return compact(*reply);
+  return std::move(*reply).line();
+}
+
+json WexoMCPStdioServer::Reply::toTree() && {
+  if (!tool) return std::move(tree);
+  return resultReply(tree, toolResult(std::move(tool->first), tool->second));
+}
+
+std::string WexoMCPStdioServer::Reply::line() && {
+  if (!tool) return mcp_compact_json(tree);
+  // The line of resultReply(id, toolResult(text, isError)), members in the
+  // tree's order.
+  WexoMCPJsonText out;
+  // The envelope and a few escapes fit beside the text; more grows the line.
+  out.reserve(tool->first.size() + tool->first.size() / 16 + 128);
+  out.object();
+  out.member("id", tree);
+  out.member("jsonrpc", "2.0");
+  out.key("result");
+  out.object();
+  out.key("content");
+  out.array();
+  out.object();
+  out.member("text", tool->first);
+  out.member("type", "text");
+  out.end();
+  out.end();
+  out.member("isError", tool->second);
+  out.end();
+  out.end();
+  return out.take();
 }
 
 std::optional<std::string> WexoMCPStdioServer::handleBatch(const json& batch, bool tooDeep) {
   if (batch.empty() || batch.size() > kMaxBatchMessages) return errorLine(nullptr, kInvalidRequest, kInvalidRequestText);
   json replies = json::array();
   for (const json& message : batch) {
-    std::optional<json> reply = message.is_object() ? handleMessage(message, tooDeep, true)
-                                                    : errorReply(nullptr, kInvalidRequest, kInvalidRequestText);
-    if (reply) replies.push_back(std::move(*reply));
+    std::optional<Reply> reply = message.is_object() ? handleMessage(message, tooDeep, true)
+                                                     : Reply(errorReply(nullptr, kInvalidRequest, kInvalidRequestText));
+    if (reply) replies.push_back(std::move(*reply).toTree());
   }
   // A batch of notifications and responses only is answered with nothing.
   if (replies.empty()) return std::nullopt;
-  return compact(replies);
+  return mcp_compact_json(replies);
 }
 
-std::optional<json> WexoMCPStdioServer::handleMessage(const json& message, bool tooDeep, bool inBatch) {
+std::optional<WexoMCPStdioServer::Reply> WexoMCPStdioServer::handleMessage(const json& message, bool tooDeep, bool inBatch) {
   const json* id = find_member(message, "id");
   const json replyId = id && valid_id(*id) ? *id : json(nullptr);
   const json* method = find_member(message, "method");
@@ -247,7 +270,7 @@ std::optional<json> WexoMCPStdioServer::handleMessage(const json& message, bool 
   }
   if (name == "ping") return resultReply(*id, json::object());
   if (name == "tools/list") return resultReply(*id, {{"tools", WexoMCPTool::listEntries(tools_)}});
-  if (name == "tools/call") return resultReply(*id, callTool(params));
+  if (name == "tools/call") return Reply(*id, callTool(params));
   if (name == "resources/list") return resultReply(*id, {{"resources", json::array()}});
   if (name == "resources/templates/list") return resultReply(*id, {{"resourceTemplates", json::array()}});
   if (name == "prompts/list") return resultReply(*id, {{"prompts", json::array()}});
@@ -258,27 +281,27 @@ json WexoMCPStdioServer::toolResult(std::string text, bool isError) {
   return {{"content", json::array({{{"type", "text"}, {"text", std::move(text)}}})}, {"isError", isError}};
 }
 
-json WexoMCPStdioServer::callTool(const json& params) {
+std::pair<std::string, bool> WexoMCPStdioServer::callTool(const json& params) {
   const std::string name = params.contains("name") && params["name"].is_string() ? params["name"].get<std::string>() : "";
   static const json no_arguments = json::object();
   const json& arguments =
       params.contains("arguments") && params["arguments"].is_object() ? params["arguments"] : no_arguments;
   const WexoMCPTool* tool = WexoMCPTool::named(tools_, name);
-  if (!tool) return toolResult(error_text("unknown tool: " + name), true);
+  if (!tool) return {error_text("unknown tool: " + name), true};
   if (tool->kind == WexoMCPTool::Kind::guideText) {
     const std::string topic = arguments.contains("topic") && arguments["topic"].is_string()
                                   ? arguments["topic"].get<std::string>()
                                   : tool->defaultTopic;
     auto it = tool->guides.find(topic);
     if (it == tool->guides.end()) it = tool->guides.find(tool->defaultTopic);
-    return toolResult(it == tool->guides.end() ? std::string() : it->second, false);
+    return {it == tool->guides.end() ? std::string() : it->second, false};
   }
-  if (!externalControl_()) return toolResult(error_text(kControlOff), true);
+  if (!externalControl_()) return {error_text(kControlOff), true};
   std::string wrapped;
   if (tool->kind == WexoMCPTool::Kind::rawJS) {
     if (!arguments.contains("code") || !arguments["code"].is_string() ||
         arguments["code"].get_ref<const std::string&>().empty()) {
-      return toolResult(error_text("code is required"), true);
+      return {error_text("code is required"), true};
     }
   } else {
     wrapped = wrapToolScript(tool->body, arguments);
@@ -287,35 +310,34 @@ json WexoMCPStdioServer::callTool(const json& params) {
   const std::string& request =
       tool->kind == WexoMCPTool::Kind::rawJS ? arguments["code"].get_ref<const std::string&>() : wrapped;
   std::variant<std::string, WexoMCPBridgeError> reply = send_(request);
-  if (auto* failure = std::get_if<WexoMCPBridgeError>(&reply)) return toolResult(error_text(failure->text()), true);
+  if (auto* failure = std::get_if<WexoMCPBridgeError>(&reply)) return {error_text(failure->text()), true};
   std::string& text = std::get<std::string>(reply);
   if (tool->kind == WexoMCPTool::Kind::rawJS) {
     const bool failed = text.rfind("ERROR:", 0) == 0;
-    return toolResult(std::move(text), failed);
+    return {std::move(text), failed};
   }
-  auto [result, isError] = normalizeToolReply(std::move(text));
-  return toolResult(std::move(result), isError);
+  return normalizeToolReply(std::move(text));
 }
 
 std::string WexoMCPStdioServer::wrapToolScript(const std::string& body, const json& arguments) {
   if (body.rfind(kMCPRasterMarker, 0) == 0) {
     return rasterRequestText(utilities::trimmed(std::string_view(body).substr(6)), arguments);
   }
-  const std::string encoded = platform::base64_encode(compact(arguments));
+  const std::string encoded = platform::base64_encode(mcp_compact_json(arguments));
   return std::string(kWrapperHead) + encoded + kWrapperMiddle + body + kWrapperTail;
 }
 
 std::string WexoMCPStdioServer::rasterRequestText(const std::string& tool, const json& arguments) {
-  return std::string(kMCPRasterMarker) + " " + compact({{"tool", tool}, {"args", arguments}});
+  return std::string(kMCPRasterMarker) + " " + mcp_compact_json({{"tool", tool}, {"args", arguments}});
 }
 
 std::pair<std::string, bool> WexoMCPStdioServer::normalizeToolReply(std::string reply) {
   if (reply.rfind("ERROR:", 0) == 0) {
-    return {compact({{"error", utilities::trimmed(std::string_view(reply).substr(6))}}), true};
+    return {mcp_compact_json({{"error", utilities::trimmed(std::string_view(reply).substr(6))}}), true};
   }
   ReplyVerdict verdict;
   if (json::sax_parse(reply, &verdict) && verdict.object()) return {std::move(reply), verdict.failed()};
-  return {compact({{"value", std::move(reply)}}), false};
+  return {mcp_compact_json({{"value", std::move(reply)}}), false};
 }
 
 bool WexoMCPStdioServer::clientGone(int replyFd) {

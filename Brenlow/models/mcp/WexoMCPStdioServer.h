@@ -47,7 +47,8 @@ class WexoMCPStdioServer {
   static std::string overlongLineReply();
 
   static nlohmann::json initializeResult(const nlohmann::json& params);
-  nlohmann::json callTool(const nlohmann::json& params);
+  // A "tools/call": the tool result's text and its isError flag.
+  std::pair<std::string, bool> callTool(const nlohmann::json& params);
   static nlohmann::json toolResult(std::string text, bool isError);
   static std::string wrapToolScript(const std::string& body, const nlohmann::json& arguments);
   static std::string rasterRequestText(const std::string& tool, const nlohmann::json& arguments);
@@ -65,9 +66,20 @@ class WexoMCPStdioServer {
   static void log(const std::string& text);
 
  private:
+  // One message's reply: its tree, or a tool call's id and answer, whose
+  // text goes into the reply line as it stands instead of into a tree.
+  struct Reply {
+    Reply(nlohmann::json tree) : tree(std::move(tree)) {}
+    Reply(nlohmann::json id, std::pair<std::string, bool> answer) : tree(std::move(id)), tool(std::move(answer)) {}
+    nlohmann::json toTree() &&;
+    std::string line() &&;
+
+    nlohmann::json tree;
+    std::optional<std::pair<std::string, bool>> tool;
+  };
   // The reply to one message of a line or of a batch; none for
   // notifications and client responses.
-  std::optional<nlohmann::json> handleMessage(const nlohmann::json& message, bool tooDeep, bool inBatch);
+  std::optional<Reply> handleMessage(const nlohmann::json& message, bool tooDeep, bool inBatch);
   std::optional<std::string> handleBatch(const nlohmann::json& batch, bool tooDeep);
 
   const std::vector<WexoMCPTool>& tools_;

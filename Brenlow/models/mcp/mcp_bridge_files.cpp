@@ -268,8 +268,8 @@ void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::
   }
 }
 
-bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* kept) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* kept, int at) {
+  const int fd = ::openat(at, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && ours_and_regular(st) && std::size_t(st.st_size) <= kMCPMaxFileBytes;

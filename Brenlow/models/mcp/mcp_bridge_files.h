@@ -7,6 +7,7 @@
 // without following links, and written through exclusive temporaries.
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -112,8 +113,9 @@ class BridgeSpareFile {
 
 // Reads a bridge file: a regular file of this user, not through a link, at
 // most kMCPMaxFileBytes. False for anything else. With `kept`, the file
-// stays open and `kept` gets its descriptor (the caller closes it).
-bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* kept = nullptr);
+// stays open and `kept` gets its descriptor (the caller closes it). A
+// relative `file` is found from the folder descriptor `at`.
+bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* kept = nullptr, int at = AT_FDCWD);
 
 // True when another open description holds a flock on the file of `fd`
 // (its writer still waits); false once none does, when this one takes it.
@@ -145,6 +147,9 @@ class BridgeFolderListing {
   // As bridgeFileNames.
   std::vector<std::string> names(const std::filesystem::path& folder, const std::string& suffix);
   void close();
+  // The descriptor of the folder last listed, -1 when none is open: its
+  // names are found from it without walking the folder's path again.
+  int fd() const { return dir_ ? ::dirfd(dir_) : -1; }
   // How many times a folder was opened for listing.
   std::size_t opened() const { return opened_; }
 

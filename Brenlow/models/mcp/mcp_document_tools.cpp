@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/models/mcp/mcp_json_out.h"
 #include "Brenlow/models/mcp/mcp_tool_common.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
@@ -27,48 +28,145 @@ std::string lowered(std::string text) {
   return text;
 }
 
+template <class Out>
+void write_strings(Out& out, const std::vector<std::string>& texts) {
+  out.array();
+  for (const std::string& text : texts) out.value(text);
+  out.end();
+}
+
+template <class Out>
+void write_rect(Out& out, double x, double y, double width, double height) {
+  out.object();
+  out.member("height", height);
+  out.member("width", width);
+  out.member("x", x);
+  out.member("y", y);
+  out.end();
+}
+
+// Members in the order of their keys: the text end writes them as they come.
+template <class Out>
+void write_layer_records(Out& out, const skiabridge::RasterSession& model) {
+  out.array();
+  for (const skiabridge::WexoDivuzLayerInfo& info : model.layers().layerTree()) {
+    out.object();
+    out.member("active", info.isActive);
+    out.member("blend", info.blendKey);
+    out.key("bounds");
+    write_rect(out, info.x, info.y, info.width, info.height);
+    out.member("clip_to_below", info.clipToBelow);
+    out.member("depth", info.depth);
+    out.member("effectively_visible", info.effectivelyVisible);
+    out.member("has_mask", info.hasMask);
+    out.member("id", info.layerId);
+    out.member("index", info.index);
+    out.member("is_background", info.isBackground);
+    out.member("kind", mcp_layer_kind_key(info.kind));
+    out.member("locked", info.locked);
+    out.member("mask_enabled", info.maskEnabled);
+    out.member("name", info.name);
+    out.member("opacity", info.opacity);
+    out.member("parent_id", info.parentId);
+    out.member("visible", info.visible);
+    out.end();
+  }
+  out.end();
+}
+
+template <class Out>
+void write_channel_records(Out& out, const skiabridge::RasterSession& model) {
+  out.array();
+  for (const skiabridge::WexoDivuzChannelInfo& info : model.channelsAndMasks().channels()) {
+    out.object();
+    out.member("active", info.isActive);
+    out.member("alpha", info.isAlpha);
+    out.member("composite", info.isComposite);
+    out.member("name", info.name);
+    out.member("plane_index", info.planeIndex);
+    out.member("row", info.row);
+    out.member("visible", info.visible);
+    out.end();
+  }
+  out.end();
+}
+
+template <class Out>
+void write_description(Out& out, const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
+                       const json& args) {
+  const std::uint64_t active_id = model.layers().activeLayerId();
+  const std::optional<skiabridge::WexoDivuzLayerInfo> active =
+      active_id != 0 ? model.layers().layerInfo(active_id) : std::nullopt;
+  const bool selected = model.selection().hasSelection();
+  out.object();
+  out.member("active_channel", model.channelsAndMasks().activeChannel());
+  out.member("active_layer_id", active_id);
+  out.member("active_layer_kind", active ? mcp_layer_kind_key(active->kind) : std::string("none"));
+  out.member("active_layer_name", active ? model.activeLayerName() : std::string());
+  out.member("alpha_channel_count", model.alphaChannelCount());
+  out.key("blend_keys");
+  write_strings(out, skiabridge::LayerCommands::blendKeys());
+  out.member("can_redo", model.canRedo());
+  out.member("can_undo", model.canUndo());
+  out.member("channel_count", model.channelCount());
+  out.key("channels");
+  write_channel_records(out, model);
+  out.member("cols", model.cols());
+  out.member("dirty", model.isDirty());
+  out.member("dpi", model.dpi());
+  out.member("has_paths", model.pathsJob().hasPaths());
+  out.member("has_selection", selected);
+  out.member("height", model.rows());
+  if (mcp_arg_bool(args, "include_history").value_or(true)) {
+    out.key("history");
+    write_strings(out, model.historyLabels());
+  }
+  out.member("last_filter", model.filters().lastFilterId());
+  out.member("layer_count", model.layerCount());
+  out.key("layers");
+  write_layer_records(out, model);
+  out.member("mode", mcp_mode_key(model.mode()));
+  out.member("mode_depth", model.modeDepthLabel());
+  out.member("mode_name", model.modeName());
+  out.member("name", facts.name.empty() ? std::string("Untitled") : facts.name);
+  out.member("ok", true);
+  out.member("path", facts.path);
+  out.member("quick_mask", model.quickMaskActive());
+  out.member("redo_label", model.redoLabel());
+  out.member("rows", model.rows());
+  out.key("selection_bounds");
+  if (selected) {
+    const skiabridge::WexoDivuzRect bounds = model.selection().selectionBounds();
+    write_rect(out, bounds.x, bounds.y, bounds.width, bounds.height);
+  } else {
+    out.value(nullptr);
+  }
+  out.member("selection_is_rect", model.selection().isRectSelection());
+  out.member("selection_is_whole_image", model.selection().isWholeImageSelection());
+  out.member("summary", model.summary());
+  out.member("undo_cursor", model.undoCursor());
+  out.member("undo_label", model.undoLabel());
+  out.member("visible_layer_count", model.visibleLayerCount());
+  out.member("width", model.cols());
+  out.end();
+}
+
+template <class Write>
+json as_tree(const Write& write) {
+  json tree;
+  WexoMCPJsonTree out(tree);
+  write(out);
+  return tree;
+}
+
 }  // namespace
 
 json mcp_layer_records(const skiabridge::RasterSession& model) {
-  json layers = json::array();
-  for (const skiabridge::WexoDivuzLayerInfo& info : model.layers().layerTree()) {
-    // Member by member: a braced list builds every pair as a temporary
-    // array before the object, each one more allocation an answer waits on.
-    json& record = layers.emplace_back(json::object());
-    record["id"] = info.layerId;
-    record["parent_id"] = info.parentId;
-    record["index"] = info.index;
-    record["depth"] = info.depth;
-    record["name"] = info.name;
-    record["kind"] = mcp_layer_kind_key(info.kind);
-    record["visible"] = info.visible;
-    record["effectively_visible"] = info.effectivelyVisible;
-    record["locked"] = info.locked;
-    record["opacity"] = info.opacity;
-    record["blend"] = info.blendKey;
-    record["clip_to_below"] = info.clipToBelow;
-    record["has_mask"] = info.hasMask;
-    record["mask_enabled"] = info.maskEnabled;
-    record["is_background"] = info.isBackground;
-    record["active"] = info.isActive;
-    record["bounds"] = mcp_rect_result(info.x, info.y, info.width, info.height);
-  }
-  return layers;
+  return as_tree([&](WexoMCPJsonTree& out) { write_layer_records(out, model); });
 }
 
 json mcp_channel_records(const skiabridge::RasterSession& model) {
-  json channels = json::array();
-  for (const skiabridge::WexoDivuzChannelInfo& info : model.channelsAndMasks().channels()) {
-    json& record = channels.emplace_back(json::object());
-    record["row"] = info.row;
-    record["name"] = info.name;
-    record["composite"] = info.isComposite;
-    record["alpha"] = info.isAlpha;
-    record["plane_index"] = info.planeIndex;
-    record["visible"] = info.visible;
-    record["active"] = info.isActive;
-  }
-  return channels;
+  return as_tree([&](WexoMCPJsonTree& out) { write_channel_records(out, model); });
 }
 
 namespace {
@@ -83,52 +181,14 @@ json history_with(const skiabridge::RasterSession& model, const json& added) {
 
 json mcp_describe_document(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
                            const json& args) {
-  json reply = json::object();
-  reply["ok"] = true;
-  reply["name"] = facts.name.empty() ? std::string("Untitled") : facts.name;
-  reply["path"] = facts.path;
-  reply["mode"] = mcp_mode_key(model.mode());
-  reply["mode_name"] = model.modeName();
-  reply["mode_depth"] = model.modeDepthLabel();
-  reply["rows"] = model.rows();
-  reply["cols"] = model.cols();
-  reply["width"] = model.cols();
-  reply["height"] = model.rows();
-  reply["dpi"] = model.dpi();
-  reply["summary"] = model.summary();
-  reply["layer_count"] = model.layerCount();
-  reply["visible_layer_count"] = model.visibleLayerCount();
-  reply["active_layer_id"] = model.layers().activeLayerId();
-  const std::optional<skiabridge::WexoDivuzLayerInfo> active =
-      model.layers().activeLayerId() != 0 ? model.layers().layerInfo(model.layers().activeLayerId()) : std::nullopt;
-  reply["active_layer_name"] = active ? model.activeLayerName() : std::string();
-  reply["active_layer_kind"] = active ? mcp_layer_kind_key(active->kind) : std::string("none");
-  reply["layers"] = mcp_layer_records(model);
-  reply["channel_count"] = model.channelCount();
-  reply["alpha_channel_count"] = model.alphaChannelCount();
-  reply["channels"] = mcp_channel_records(model);
-  reply["active_channel"] = model.channelsAndMasks().activeChannel();
-  reply["quick_mask"] = model.quickMaskActive();
-  reply["has_selection"] = model.selection().hasSelection();
-  reply["selection_is_rect"] = model.selection().isRectSelection();
-  reply["selection_is_whole_image"] = model.selection().isWholeImageSelection();
-  if (model.selection().hasSelection()) {
-    const skiabridge::WexoDivuzRect bounds = model.selection().selectionBounds();
-    reply["selection_bounds"] = mcp_rect_result(bounds.x, bounds.y, bounds.width, bounds.height);
-  } else {
-    reply["selection_bounds"] = nullptr;
-  }
-  reply["has_paths"] = model.pathsJob().hasPaths();
-  reply["can_undo"] = model.canUndo();
-  reply["can_redo"] = model.canRedo();
-  reply["undo_label"] = model.undoLabel();
-  reply["redo_label"] = model.redoLabel();
-  reply["undo_cursor"] = model.undoCursor();
-  reply["dirty"] = model.isDirty();
-  reply["last_filter"] = model.filters().lastFilterId();
-  reply["blend_keys"] = skiabridge::LayerCommands::blendKeys();
-  if (mcp_arg_bool(args, "include_history").value_or(true)) reply["history"] = model.historyLabels();
-  return reply;
+  return as_tree([&](WexoMCPJsonTree& out) { write_description(out, model, facts, args); });
+}
+
+std::string mcp_describe_document_text(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
+                                       const json& args) {
+  WexoMCPJsonText out;
+  write_description(out, model, facts, args);
+  return out.take();
 }
 
 json mcp_history_description(const skiabridge::RasterSession& model) {

@@ -26,6 +26,9 @@ struct WexoMCPDocumentFacts {
 // "include_history" is false.
 nlohmann::json mcp_describe_document(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
                                      const nlohmann::json& args);
+// The same description as its compact JSON text, written without a tree.
+std::string mcp_describe_document_text(const skiabridge::RasterSession& model, const WexoMCPDocumentFacts& facts,
+                                       const nlohmann::json& args);
 
 // The layer records of the description, top first, each group followed by
 // its contents; and the channel records, the rows of the Channels palette.

@@ -363,12 +363,21 @@ TEST_F(BridgeFolder, a_kept_listing_opens_the_folder_once_and_follows_it_being_m
   fs::remove(folder_ / "A.req");
   EXPECT_EQ(listing.names(folder_, ".req"), (std::vector<std::string>{"B.req"}));
   EXPECT_EQ(listing.opened(), 1u) << "the folder was opened for each listing";
+  // A listed name is read from the listing's own handle, a link refused there too.
+  std::string text;
+  ASSERT_GE(listing.fd(), 0);
+  EXPECT_TRUE(readBridgeFile("B.req", &text, nullptr, listing.fd()));
+  EXPECT_EQ(text, "x");
+  fs::create_symlink(folder_ / "B.req", folder_ / "L.req");
+  EXPECT_FALSE(readBridgeFile("L.req", &text, nullptr, listing.fd()));
+  fs::remove(folder_ / "L.req");
 
   fs::remove_all(folder_);
   ASSERT_TRUE(bridgeFolderURL());
   ASSERT_TRUE(writeFileAtomically("x", folder_ / "D.req"));
   EXPECT_EQ(listing.names(folder_, ".req"), (std::vector<std::string>{"D.req"}));
   EXPECT_EQ(listing.opened(), 2u);
+  EXPECT_TRUE(readBridgeFile("D.req", &text, nullptr, listing.fd())) << "the handle is of the folder made again";
 
   const fs::path elsewhere = home_.path() / "elsewhere";
   fs::create_directories(elsewhere);
@@ -378,6 +387,7 @@ TEST_F(BridgeFolder, a_kept_listing_opens_the_folder_once_and_follows_it_being_m
   EXPECT_TRUE(listing.names(folder_, ".req").empty()) << "a link was listed";
   listing.close();
   EXPECT_TRUE(listing.names(folder_, ".req").empty()) << "a link was listed";
+  EXPECT_EQ(listing.fd(), -1);
 }
 
 TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {

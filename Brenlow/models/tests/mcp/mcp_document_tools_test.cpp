@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "Brenlow/models/mcp/mcp_bq_step.h"
 #include "Brenlow/models/mcp/mcp_document_tools.h"
+#include "Brenlow/models/tests/mcp/mcp_allocation_count.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -15,29 +17,13 @@
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
 
-extern "C" {
-// AddressSanitizer's allocator interface; absent (null) in other builds.
-[[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                             void (*free_hook)(const volatile void*));
-}
-
 namespace brenlow {
 namespace {
 
 using json = nlohmann::json;
 
-// Heap allocations made on the counting thread while it counts.
-thread_local bool t_counting = false;
-thread_local std::size_t t_allocations = 0;
-void count_allocation(const volatile void*, std::size_t) {
-  if (t_counting) ++t_allocations;
-}
-void ignore_free(const volatile void*) {}
-bool allocation_counter() {
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks &&
-                                __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_free) != 0;
-  return installed;
-}
+using mcp_testing::allocation_counter;
+using mcp_testing::allocations_of;
 
 class DocumentTools : public ::testing::Test {
  protected:
@@ -110,11 +96,7 @@ TEST_F(DocumentTools, description_holds_every_fact_and_history_unless_left_out) 
 TEST_F(DocumentTools, a_description_allocates_only_what_each_layers_record_holds) {
   if (!allocation_counter()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
   const auto allocations = [&] {
-    t_allocations = 0;
-    t_counting = true;
-    const json info = mcp_describe_document(*model, {}, {{"include_history", false}});
-    t_counting = false;
-    return t_allocations;
+    return allocations_of([&] { const json info = mcp_describe_document(*model, {}, {{"include_history", false}}); });
   };
   const std::size_t one = allocations();
   std::string error;
@@ -123,6 +105,56 @@ TEST_F(DocumentTools, a_description_allocates_only_what_each_layers_record_holds
   // Its 17 members and its bounds, the texts among them and the layer's own
   // snapshot come to about 45; built from braced lists they came to 111.
   EXPECT_LE(per_layer, 60u);
+}
+
+// The text the bridge sends is the tree's compact dump, byte for byte,
+// whatever the names hold and whichever members are there.
+TEST_F(DocumentTools, description_text_is_the_trees_compact_dump) {
+  std::string error;
+  const auto add_layer = [&](const std::string& name) {
+    ASSERT_NE(model->layers().newLayer(name, "multiply", 128, &error), 0u) << error;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    WexoMCPDocumentFacts facts;
+    json args;
+  };
+  const Case cases[] = {
+      {"a new document", [] {}, {}, json::object()},
+      {"steps and a selection", [&] { make_steps(); }, {"Poster", "/tmp/p.tif"}, json::object()},
+      {"names to escape", [&] { add_layer("quote \" back \\ tab \t bell \x07 caf\u00e9 \xF0\x9F\x8E\xA8"); },
+       {"na\u00efve \"one\"", "/tmp/a b/\u00e4.tif"}, json::object()},
+      {"a broken UTF-8 name", [&] { add_layer("bad \xC3\x28 end"); }, {"\xFF", ""}, {{"include_history", false}}},
+      {"many layers, no history", [&] { for (int i = 0; i < 5; ++i) add_layer("Layer " + std::to_string(i)); },
+       {}, {{"include_history", 0}}},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    const json tree = mcp_describe_document(*model, c.facts, c.args);
+    const std::string text = mcp_describe_document_text(*model, c.facts, c.args);
+    // Broken UTF-8 is replaced as the dump replaces it, so the text still reads.
+    EXPECT_EQ(text, tree.dump(-1, ' ', false, json::error_handler_t::replace)) << c.what;
+    EXPECT_TRUE(json::accept(text)) << c.what;
+  }
+}
+
+// Written as text, a layer's record costs only the snapshot of the layer it
+// reads: no member becomes a node of a tree first.
+TEST_F(DocumentTools, description_text_allocates_no_tree) {
+  if (!allocation_counter()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  const auto allocations = [&] {
+    return allocations_of([&] { const std::string text = mcp_describe_document_text(*model, {}, {{"include_history", false}}); });
+  };
+  const std::size_t one = allocations();
+  std::string error;
+  for (int i = 0; i < 10; ++i) ASSERT_NE(model->layers().newLayer("Layer " + std::to_string(i), "normal", 200, &error), 0u);
+  const std::size_t per_layer = (allocations() - one) / 10;
+  // The snapshot's own few and the text's growth; the tree's records made
+  // about 45 each.
+  EXPECT_LE(per_layer, 6u);
+  // The whole of a one-layer description: its texts, not its ~120 nodes.
+  EXPECT_LE(one, 60u);
 }
 
 TEST_F(DocumentTools, undo_and_redo_clamp_their_count_and_stop_at_the_end) {

@@ -11,6 +11,7 @@
 
 #include "Brenlow/models/mcp/WexoMCPStdioServer.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
+#include "Brenlow/models/tests/mcp/mcp_allocation_count.h"
 #include "platform/base64.h"
 #include "testing/peak_memory.h"
 
@@ -383,6 +384,43 @@ TEST_F(StdioServer, replies_become_results) {
   }
   failure = WexoMCPBridgeError{WexoMCPBridgeError::Case::timedOut, 90, {}};
   EXPECT_EQ(json::parse(text_of(call({{"name", "both"}})))["error"], "the editor did not answer within 90s.");
+}
+
+// A tool call's line is written around its result text, byte for byte the
+// line of the reply's tree, whatever the text and the id hold.
+TEST_F(StdioServer, a_tool_calls_line_is_the_line_of_its_tree) {
+  std::string long_reply = "{";
+  for (int i = 0; i < 200; ++i) long_reply += "\"key " + std::to_string(i) + "\":\"a \\\"quoted\\\" value\",";
+  long_reply += "\"ok\":true}";
+  const std::string replies[] = {
+      "42", "", R"({"ok":false,"error":"a \"quote\" and a \\ backslash"})", "tab\tnew\nline\x01\x1f del\x7f",
+      "caf\u00e9 \U0001F3A8 \"\u00d7\"", "broken \xC3\x28 \xFF", "overlong \xC0\xAF", "surrogate \xED\xA0\x80",
+      "past the last \xF4\x90\x80\x80", "cut \xE2\x96", "\\\\\"\"", long_reply,
+  };
+  const json ids[] = {1, -7, 2.5, "req-1", "quote \" caf\u00e9", std::string("bad \xFF id")};
+  for (const std::string& text : replies) {
+    for (const json& id : ids) {
+      reply = text;
+      const json request = {{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"},
+                            {"params", {{"name", "run_script"}, {"arguments", {{"code", "1"}}}}}};
+      const std::optional<std::string> line = server.handleLine(request.dump(-1, ' ', false, json::error_handler_t::replace));
+      const json read_id = json::parse(request.dump(-1, ' ', false, json::error_handler_t::replace))["id"];
+      EXPECT_EQ(line, WexoMCPStdioServer::resultLine(read_id, WexoMCPStdioServer::toolResult(text, false)))
+          << text.substr(0, 60) << " / " << read_id.dump();
+    }
+  }
+}
+
+// The reply line is written once around the result text: no tree of the
+// reply is built and dumped, and the line does not grow piece by piece.
+TEST_F(StdioServer, a_tool_calls_line_builds_no_tree_of_its_reply) {
+  if (!mcp_testing::allocation_counter()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  reply = std::string(4096, 'x');
+  const std::string request = R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"run_script","arguments":{"code":"1"}}})";
+  const std::size_t made = mcp_testing::allocations_of([&] { EXPECT_TRUE(server.handleLine(request)); });
+  // Reading the request takes about 50; the reply's tree and its dump,
+  // grown piece by piece, came to about 45 more.
+  EXPECT_LE(made, 65u);
 }
 
 TEST_F(StdioServer, raster_bodies_send_the_marker_and_script_bodies_the_wrapper) {
