@@ -55,10 +55,8 @@ json open_after_run(const std::string& tool, const json& args, const std::string
     if (!path) return refused("app.open needs a File");
     std::string reason;
     const std::optional<std::filesystem::path> target =
-        mcp_checked_output_path(path->get<std::string>(), mcp_output_roots(document_folder), true, &reason);
+        mcp_checked_input_path(path->get<std::string>(), mcp_output_roots(document_folder), &reason);
     if (!target) return refused("app.open: " + reason);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*target, ec)) return refused("app.open: no file at " + target->string());
     request = {{"path", target->string()}};
   } else {
     const std::int64_t most = skiabridge::WexoDivuzModel::maxColumns();

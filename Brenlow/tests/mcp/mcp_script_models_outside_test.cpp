@@ -55,7 +55,10 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
             "40 75 " + std::to_string(seen["after"].value("undo_cursor", 0) + 3) + " Convert to Profile")
       << seen["fill"].dump();
   // app.open and documents.add: the guard refuses /etc, and each document is the front one after the run.
-  EXPECT_NE(seen["open"].dump().find("app.open: "), std::string::npos) << seen["open"].dump();
+  // Opening is a read, and the refusal says so.
+  EXPECT_NE(seen["open"].dump().find("app.open: '/etc/hostname' is outside the folders files may be read from ("),
+            std::string::npos)
+      << seen["open"].dump();
   EXPECT_EQ(seen["opened"].value("name", ""), "three.png") << seen["opened"].dump();
   EXPECT_EQ(seen["opened"].value("width", 0), 60);
   EXPECT_EQ(seen["added"].value("name", ""), "Fresh") << seen["added"].dump();
