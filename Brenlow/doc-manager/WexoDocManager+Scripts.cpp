@@ -8,6 +8,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
+#include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/doc-manager/WexoScriptOpenRoad.h"
 #include "Brenlow/models/mcp/mcp_output_paths.h"
@@ -55,10 +56,8 @@ json open_after_run(const std::string& tool, const json& args, const std::string
     if (!path) return refused("app.open needs a File");
     std::string reason;
     const std::optional<std::filesystem::path> target =
-        mcp_checked_output_path(path->get<std::string>(), mcp_output_roots(document_folder), true, &reason);
+        mcp_checked_input_path(path->get<std::string>(), mcp_output_roots(document_folder), &reason);
     if (!target) return refused("app.open: " + reason);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*target, ec)) return refused("app.open: no file at " + target->string());
     request = {{"path", target->string()}};
   } else {
     const std::int64_t most = skiabridge::WexoDivuzModel::maxColumns();
@@ -102,6 +101,19 @@ json window_after_run(QPointer<Document> xdoc, const json& request) {
     if (close && document && !document->isClosed()) document->performClose();
   });
   return {{"ok", true}, {"after_run", true}};
+}
+
+// A script's app.documents: the names of the open documents other than
+// `self`, in the order the application holds them; the run's own document
+// comes first in the list the script sees.
+json other_documents(const Document* self) {
+  json names = json::array();
+  if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
+    for (Document* other : documents->documents()) {
+      if (other && other != self && !other->isClosed()) names.push_back(other->displayName());
+    }
+  }
+  return {{"ok", true}, {"others", std::move(names)}};
 }
 
 // A layer's fill opacity, 0 to 100 (its pixels, not its style's effects),
@@ -154,6 +166,7 @@ nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohma
   if (tool == "bq_open" || tool == "bq_new_document") {
     return open_after_run(tool, args, document_folder(), flag(args, "check"));
   }
+  if (tool == "bq_documents") return other_documents(xdoc);
   if (tool == "bq_layer_fill") {
     if (!script_raster_model()) return refused("this window holds no raster document.");
     return layer_fill(*script_raster_model(), args);
@@ -177,6 +190,7 @@ std::string WexoDocManager::script_file_request(const std::string& request) {
   if (request.size() < 256) {
     const json r = json::parse(request, nullptr, false);
     if (r.is_object() && r.contains("after_run")) return window_after_run(xdoc, r).dump();
+    if (r.is_object() && r.contains("documents")) return other_documents(xdoc).dump();
   }
   return mcp_script_file_reply(document_folder(), request);
 }

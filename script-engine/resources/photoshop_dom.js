@@ -761,8 +761,14 @@
     if (isRaster() && info().name === String(name)) return document;
     throw new Error("No open document is named \u201c" + name + "\u201d.");
   };
-  Object.defineProperty(documents, "length", { get: function () { return isRaster() ? 1 : 0; } });
-  Object.defineProperty(documents, "0", { get: function () { return isRaster() ? document : undefined; } });
+  // This document first, then the other open windows' documents.
+  function documentList() {
+    var here = isRaster(), reply = here ? call("bq_documents", {}) : null;
+    var list = __wexo_document_list(here ? document : null, reply && reply.ok !== false ? reply.others : []);
+    list.typename = "Documents";
+    list.add = documents.add;
+    return list;
+  }
 
   function foreground(background) {
     var r = call("bq_color", { action: "get" });
@@ -812,7 +818,7 @@
     var app = global.app;
     // A window without a raster document keeps the vector model.
     Object.defineProperty(app, "activeDocument", { get: function () { return isRaster() ? document : vector; }, configurable: true });
-    Object.defineProperty(app, "documents", { get: function () { return isRaster() || documentsChanged ? documents : [vector]; }, configurable: true });
+    Object.defineProperty(app, "documents", { get: function () { return isRaster() || documentsChanged ? documentList() : [vector]; }, configurable: true });
     app.preferences = preferences;
     app.open = function (file) { return openAfterRun("app.open", "bq_open", { path: pathOf(file, "app.open") }); };
     Object.defineProperty(app, "foregroundColor", {

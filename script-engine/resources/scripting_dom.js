@@ -36,3 +36,23 @@ function prompt(message, answer) {
   if (typeof __Wexo_host === "undefined") return null;
   return __Wexo_host.prompt(message === undefined ? "" : String(message), answer === undefined ? "" : String(answer));
 }
+// The open documents as a script lists them: `here` (the document the run
+// works in) first, then one stand-in per other document, named as the
+// window names it; a stand-in refuses everything else, since a run works
+// only in its own document. `names` is what the window answered.
+function __wexo_document_list(here, names) {
+  var list = here ? [here] : [];
+  (names || []).forEach(function (name) {
+    list.push(new Proxy({}, { get: function (t, key) {
+      if (key === "typename") return "Document";
+      if (key === "name") return String(name);
+      if (typeof key !== "string" || key === "toJSON") return undefined;
+      __wexo_refuse("Document", key, "a script works in the document it was run on");
+    } }));
+  });
+  list.getByName = function (name) {
+    for (var i = 0; i < list.length; i++) if (list[i].name === String(name)) return list[i];
+    throw new Error("No open document is named \u201c" + name + "\u201d.");
+  };
+  return list;
+}

@@ -19,6 +19,7 @@ using json = nlohmann::json;
 // A document of layers and a History: every changing request is one step,
 // kept as the state before it, so that undo and goto restore it exactly.
 struct RasterStandIn {
+  std::vector<std::string> others;  // the other open windows' documents
   json doc = {{"ok", true},        {"name", "Photo"}, {"path", "/photos/photo.tif"}, {"mode", "rgb"},
               {"mode_depth", "8 bits/channel"}, {"width", 600}, {"height", 400},     {"dpi", 300},
               {"active_layer_id", 1}, {"has_selection", false}, {"selection_bounds", nullptr},
@@ -56,6 +57,7 @@ struct RasterStandIn {
     requests.push_back({{"tool", tool}, {"args", a}});
     const std::uint64_t id =
         a.contains("id") && a["id"].is_number() ? a["id"].get<std::uint64_t>() : doc["active_layer_id"].get<std::uint64_t>();
+    if (tool == "bq_documents") return {{"ok", true}, {"others", others}};
     if (tool == "bq_get_document_info") {
       json d = doc;
       d["undo_cursor"] = cursor;
@@ -479,6 +481,24 @@ TEST_F(RasterModel, ColoursConvertBetweenTheirModels) {
           "[c.rgb.hexValue, c.hsb.hue, k.rgb.hexValue].join(' ')");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value, "3D85CC 210 00FFFF");
+}
+
+TEST_F(RasterModel, DocumentsListsEveryOpenWindowWithTheRunsOwnFirst) {
+  host.others = {"Scan.png", "Card"};
+  JsxResult r = run("var l = app.documents; [l.length, l[0] === app.activeDocument, l[1].name, l[2].typename,"
+                    " l.getByName('Card').name, l.getByName('Photo') === app.activeDocument].join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "3 true Scan.png Document Card true");
+  r = run("app.documents[1].resizeImage(10, 10)");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("TypeError: Document.resizeImage is not available in Korvi: a script works in the document it "
+                         "was run on"),
+            std::string::npos)
+      << r.error;
+  host.others.clear();
+  r = run("app.documents.length");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "1");
 }
 
 TEST_F(RasterModel, AWindowWithoutARasterDocumentKeepsTheVectorModel) {

@@ -361,6 +361,31 @@ TEST_F(VectorModel, TheDocumentsNameIsTheOneItsWindowShows) {
   }
 }
 
+TEST_F(VectorModel, DocumentsListsEveryOpenWindowWithTheRunsOwnFirst) {
+  set_file_host([](const std::string& request) {
+    return nlohmann::json::parse(request).contains("documents") ? std::string(R"({"ok":true,"others":["Scan.png","Card"]})")
+                                                                 : std::string(R"({"ok":false,"error":"unexpected"})");
+  });
+  ScriptScene doc(kLayeredDocument);
+  doc.place.name = "Poster.svg";
+  JsxResult r = doc.run(
+      "var l = app.documents; [l.length, l[0] === app.activeDocument, l[1].name, l[2].typename,"
+      " l.getByName('Card').name, l.getByName('Poster.svg') === app.activeDocument].join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "3 true Scan.png Document Card true");
+  r = doc.run("app.documents[2].pathItems.length");
+  set_file_host({});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("TypeError: Document.pathItems is not available in Korvi: a script works in the document it "
+                         "was run on"),
+            std::string::npos)
+      << r.error;
+  // A run without a window lists its own document alone.
+  r = doc.run("app.documents.length");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "1");
+}
+
 TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
   std::vector<nlohmann::json> asked;
   set_file_host([&](const std::string& request) {

@@ -27,11 +27,42 @@ bool inside(const fs::path& folder, const fs::path& root) {
   return true;
 }
 
-std::string listed(const std::vector<fs::path>& roots) {
-  if (roots.empty()) return "no folder is open to writes (set WexoMCPOutputFolder, or save the document first)";
+std::string listed(const std::vector<fs::path>& roots, const char* kind) {
+  if (roots.empty()) return std::string("no folder is open to ") + kind + " (set WexoMCPOutputFolder, or save the document first)";
   std::string text;
   for (const fs::path& root : roots) text += (text.empty() ? "" : ", ") + root.string();
   return text;
+}
+
+// The file `path` names, after "~" expansion, in its resolved folder when
+// that folder lies in one of the roots; `where` names the folders in the
+// refusal ("writes may go to").
+std::optional<fs::path> inside_roots(const std::string& path, const std::vector<fs::path>& roots, const char* where,
+                                     const char* kind, std::string* reason) {
+  const fs::path file(mcp_expand_tilde(path));
+  if (!file.is_absolute() || !file.has_filename()) {
+    *reason = "`path` must be an absolute file path.";
+    return std::nullopt;
+  }
+  for (const fs::path& part : file.relative_path()) {
+    if (!part.empty() && part.string().front() == '.') {
+      *reason = "'" + path + "' holds a name beginning with a dot or '..', which is refused.";
+      return std::nullopt;
+    }
+  }
+  std::error_code ec;
+  const fs::path folder = fs::canonical(file.parent_path(), ec);
+  if (ec || !fs::is_directory(folder, ec)) {
+    *reason = "the folder of '" + path + "' does not exist.";
+    return std::nullopt;
+  }
+  bool allowed = false;
+  for (const fs::path& root : roots) allowed = allowed || inside(folder, root);
+  if (!allowed) {
+    *reason = "'" + path + "' is outside the folders " + where + " (" + listed(roots, kind) + ").";
+    return std::nullopt;
+  }
+  return folder / file.filename();
 }
 
 }  // namespace
@@ -53,30 +84,9 @@ std::vector<fs::path> mcp_output_roots(const fs::path& document_folder) {
 
 std::optional<fs::path> mcp_checked_output_path(const std::string& path, const std::vector<fs::path>& roots,
                                                 bool overwrite, std::string* reason) {
-  const fs::path file(mcp_expand_tilde(path));
-  if (!file.is_absolute() || !file.has_filename()) {
-    *reason = "`path` must be an absolute file path.";
-    return std::nullopt;
-  }
-  for (const fs::path& part : file.relative_path()) {
-    if (!part.empty() && part.string().front() == '.') {
-      *reason = "'" + path + "' holds a name beginning with a dot or '..', which is refused.";
-      return std::nullopt;
-    }
-  }
-  std::error_code ec;
-  const fs::path folder = fs::canonical(file.parent_path(), ec);
-  if (ec || !fs::is_directory(folder, ec)) {
-    *reason = "the folder of '" + path + "' does not exist.";
-    return std::nullopt;
-  }
-  bool allowed = false;
-  for (const fs::path& root : roots) allowed = allowed || inside(folder, root);
-  if (!allowed) {
-    *reason = "'" + path + "' is outside the folders writes may go to (" + listed(roots) + ").";
-    return std::nullopt;
-  }
-  const fs::path target = folder / file.filename();
+  const std::optional<fs::path> found = inside_roots(path, roots, "writes may go to", "writes", reason);
+  if (!found) return std::nullopt;
+  const fs::path& target = *found;
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode)) {
@@ -89,6 +99,22 @@ std::optional<fs::path> mcp_checked_output_path(const std::string& path, const s
     }
   }
   return target;
+}
+
+std::optional<fs::path> mcp_checked_input_path(const std::string& path, const std::vector<fs::path>& roots,
+                                               std::string* reason) {
+  const std::optional<fs::path> found = inside_roots(path, roots, "files may be read from", "reads", reason);
+  if (!found) return std::nullopt;
+  struct stat st {};
+  if (::lstat(found->c_str(), &st) != 0) {
+    *reason = "no file at " + found->string();
+    return std::nullopt;
+  }
+  if (S_ISLNK(st.st_mode) || !S_ISREG(st.st_mode)) {
+    *reason = "'" + path + "' is a link or not a regular file, which is never read.";
+    return std::nullopt;
+  }
+  return found;
 }
 
 }  // namespace brenlow

@@ -5,7 +5,8 @@
 // folder the user chose for MCP output (the setting "WexoMCPOutputFolder")
 // and the private temporary folder; names beginning with a dot, "..", and
 // links that lead out are refused, and an existing file is replaced only
-// when the request says "overwrite": true.
+// when the request says "overwrite": true. A script's app.open reads from
+// the same folders.
 
 #include <filesystem>
 #include <optional>
@@ -26,5 +27,11 @@ std::vector<std::filesystem::path> mcp_output_roots(const std::filesystem::path&
 std::optional<std::filesystem::path> mcp_checked_output_path(const std::string& path,
                                                              const std::vector<std::filesystem::path>& roots,
                                                              bool overwrite, std::string* reason);
+
+// The same folders for reading: the regular file (no link) to read after "~"
+// expansion, with its folder resolved; none with a reason otherwise.
+std::optional<std::filesystem::path> mcp_checked_input_path(const std::string& path,
+                                                            const std::vector<std::filesystem::path>& roots,
+                                                            std::string* reason);
 
 }  // namespace brenlow

@@ -11,6 +11,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoDivuzFillOptions.h"
+#include "vector-engine/geometry/path_text.h"
 
 namespace brenlow {
 
@@ -21,6 +22,17 @@ using skiabridge::RasterSession;
 
 // Path data longer than this is no path a client drew by hand or by tool.
 constexpr std::size_t kMaxPathData = std::size_t(8) << 20;
+
+// Every point and arc radius the data resolves to (relative steps added up);
+// the model decides what a malformed remainder means.
+bool path_data_in_bounds(const std::string& data) {
+  const svgscene::PathData path = svgscene::parse_path_data(data);
+  return std::all_of(path.segments.begin(), path.segments.end(), [](const svgscene::PathSegment& s) {
+    return mcp_coordinate_in_bounds(s.p0.x) && mcp_coordinate_in_bounds(s.p0.y) && mcp_coordinate_in_bounds(s.p1.x) &&
+           mcp_coordinate_in_bounds(s.p1.y) && mcp_coordinate_in_bounds(s.p2.x) && mcp_coordinate_in_bounds(s.p2.y) &&
+           mcp_coordinate_in_bounds(s.rx) && mcp_coordinate_in_bounds(s.ry);
+  });
+}
 
 bool path_exists(const RasterSession& model, const std::string& id) {
   const std::vector<skiabridge::WexoDivuzPathInfo> paths = model.pathsJob().list();
@@ -137,6 +149,9 @@ json mcp_paths_tool(RasterSession& model, const json& args, const WexoMCPWindow&
       return mcp_refusal("bq_paths create: `kind` must be 'work' (the single Work Path) or 'saved'.");
     }
     if (data->size() > kMaxPathData) return mcp_refusal("bq_paths create: `d` is longer than 8 MB.");
+    if (!path_data_in_bounds(*data)) {
+      return mcp_refusal("bq_paths create: `d` holds a number beyond \u00b132767 document pixels.");
+    }
     const std::string made = paths.createPathWithData(*data, kind, name.value_or(""), "Make Path");
     if (made.empty()) {
       return mcp_refusal("bq_paths create: the path could not be created (bad `d`, or the document has no paths "

@@ -150,6 +150,9 @@ json mcp_guides_tool(skiabridge::RasterSession& model, const json& args) {
   const std::optional<double> coord = mcp_arg_double(args, "coord");
   // A guide off any finite position would never show.
   if (!coord || !std::isfinite(*coord)) return mcp_refusal("bq_guides add: `coord` (document pixels) is required.");
+  if (!mcp_coordinate_in_bounds(*coord)) {
+    return mcp_refusal("bq_guides add: `coord` must lie within \u00b132767 document pixels.");
+  }
   const std::string orientation = kind[0] == 'v' ? "v" : "h";
   if (!model.pathsJob().createRulerGuide(orientation, *coord)) {
     return mcp_refusal("bq_guides add: the guide could not be created (no document, or no paths overlay).");

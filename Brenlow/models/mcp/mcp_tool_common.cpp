@@ -102,6 +102,11 @@ std::optional<std::string> mcp_size_refusal(const skiabridge::RasterSession& mod
   return std::nullopt;
 }
 
+bool mcp_coordinate_in_bounds(double value) {
+  static_assert(kMCPMaxCoordinate >= photodoc::kMaxDocumentHeight && kMCPMaxCoordinate >= photodoc::kMaxDocumentWidth);
+  return std::isfinite(value) && std::fabs(value) <= kMCPMaxCoordinate;
+}
+
 std::string mcp_layer_kind_key(int kind) {
   switch (kind) {
     case 1:

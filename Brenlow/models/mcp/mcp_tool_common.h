@@ -107,6 +107,12 @@ std::uint64_t mcp_memory_budget();
 // limits; none when it fits.
 std::optional<std::string> mcp_size_refusal(const skiabridge::RasterSession& model, double rows, double cols);
 
+// Whether a coordinate of an outside request, in document pixels, is finite
+// and within a side of the largest document either way: a guide or path
+// point at 1e300 is nobody's intent and breaks the arithmetic after it.
+inline constexpr double kMCPMaxCoordinate = 32767;
+bool mcp_coordinate_in_bounds(double value);
+
 // One facade call `call(model, &reason)` as the History step `label`
 // through the step runner.
 template <typename Call>

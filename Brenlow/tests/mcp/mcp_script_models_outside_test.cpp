@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -55,12 +57,19 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
             "40 75 " + std::to_string(seen["after"].value("undo_cursor", 0) + 3) + " Convert to Profile")
       << seen["fill"].dump();
   // app.open and documents.add: the guard refuses /etc, and each document is the front one after the run.
-  EXPECT_NE(seen["open"].dump().find("app.open: "), std::string::npos) << seen["open"].dump();
+  // Opening is a read, and the refusal says so.
+  EXPECT_NE(seen["open"].dump().find("app.open: '/etc/hostname' is outside the folders files may be read from ("),
+            std::string::npos)
+      << seen["open"].dump();
   EXPECT_EQ(seen["opened"].value("name", ""), "three.png") << seen["opened"].dump();
   EXPECT_EQ(seen["opened"].value("width", 0), 60);
   EXPECT_EQ(seen["added"].value("name", ""), "Fresh") << seen["added"].dump();
   EXPECT_EQ(seen["added"].value("width", 0), 30);
   EXPECT_EQ(seen["added"].value("height", 0), 20);
+  // Every window's document is listed, the run's own first.
+  const std::string listed = seen["listed"].value("result", "");
+  EXPECT_EQ(listed.rfind("Fresh Document ", 0), 0u) << seen["listed"].dump();
+  EXPECT_GE(std::atoi(listed.substr(listed.rfind(' ') + 1).c_str()), 3) << listed;
   // On it: a corner grown by 3 pixels and filled red, flipped, inverted to cyan on black.
   EXPECT_EQ(seen["marked"].value("result", ""), "Invert") << seen["marked"].dump();
   EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "27", "2"}), "0 255 255 \n");

@@ -944,11 +944,15 @@
   global.app = {
     name: "Korvi",
     activeDocument: document,
-    documents: (function () {
-      var list = [document];
+    get documents() {
+      var reply = null;
+      if (typeof __Wexo_files !== "undefined") {
+        try { reply = JSON.parse(__Wexo_files.call(JSON.stringify({ documents: true }))); } catch (e) { reply = null; }
+      }
+      var list = __wexo_document_list(document, reply && reply.ok ? reply.others : []);
       list.add = function () { refuse("documents", "add", "a script works in the document it was run on"); };
       return list;
-    })(),
+    },
     get fonts() { return S.fontList(); },
     get textFonts() {
       var list = S.fontList().map(function (f) {

@@ -64,5 +64,40 @@ TEST(MCPOutputPaths, writes_stay_in_the_document_folder_the_chosen_folder_or_a_p
   }
 }
 
+TEST(MCPOutputPaths, reads_keep_to_the_same_folders_and_say_they_are_reads) {
+  korvi::testing::TempDir dir;
+  const fs::path document = dir / "doc";
+  const fs::path other = dir / "other";
+  for (const fs::path& folder : {document / "sub", other}) fs::create_directories(folder);
+  std::ofstream(document / "a.png") << "x";
+  std::ofstream(other / "b.png") << "x";
+  fs::create_symlink(other / "b.png", document / "link.png");
+  const std::vector<fs::path> roots = {fs::canonical(document)};
+  const std::string inside = (fs::canonical(document) / "a.png").string();
+  struct Case {
+    fs::path path;
+    std::string reason;  // empty: allowed
+  };
+  const Case cases[] = {
+      {document / "a.png", ""},
+      {other / "b.png", "'" + (other / "b.png").string() + "' is outside the folders files may be read from (" +
+                            roots[0].string() + ")."},
+      {document / "link.png", "'" + (document / "link.png").string() + "' is a link or not a regular file, which is never read."},
+      {document / "missing.png", "no file at " + (roots[0] / "missing.png").string()},
+      {document / "sub", "'" + (document / "sub").string() + "' is a link or not a regular file, which is never read."},
+  };
+  for (const Case& c : cases) {
+    std::string reason;
+    const std::optional<fs::path> target = mcp_checked_input_path(c.path.string(), roots, &reason);
+    EXPECT_EQ(reason, c.reason) << c.path;
+    EXPECT_EQ(target.has_value(), c.reason.empty()) << c.path;
+  }
+  std::string reason;
+  EXPECT_EQ(mcp_checked_input_path(inside, roots, &reason), fs::path(inside));
+  EXPECT_FALSE(mcp_checked_input_path(inside, {}, &reason));
+  EXPECT_EQ(reason, "'" + inside + "' is outside the folders files may be read from (no folder is open to reads (set "
+                    "WexoMCPOutputFolder, or save the document first)).");
+}
+
 }  // namespace
 }  // namespace brenlow

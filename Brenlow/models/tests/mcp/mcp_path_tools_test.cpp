@@ -91,6 +91,13 @@ TEST_F(PathsTool, refusals_come_in_their_order) {
       {{{"action", "create"}, {"kind", "odd"}}, "bq_paths create: `d` (SVG path data in document pixels) is required."},
       {{{"action", "create"}, {"d", "M 0 0 L 1 1"}, {"kind", "odd"}},
        "bq_paths create: `kind` must be 'work' (the single Work Path) or 'saved'."},
+      {{{"action", "create"}, {"d", "M 0 0 L 1e308 1"}},
+       "bq_paths create: `d` holds a number beyond \u00b132767 document pixels."},
+      // Relative steps add up past the bound.
+      {{{"action", "create"}, {"d", "M 30000 0 l 3000 0"}, {"kind", "work"}},
+       "bq_paths create: `d` holds a number beyond \u00b132767 document pixels."},
+      {{{"action", "create"}, {"d", "M 0 0 A 1e300 5 0 0 1 10 10"}},
+       "bq_paths create: `d` holds a number beyond \u00b132767 document pixels."},
       {{{"action", "select"}}, "bq_paths select: unknown path id ''."},
       {{{"action", "rename"}, {"id", "nope"}}, "bq_paths rename: `name` is required."},
       {{{"action", "delete"}, {"id", "nope"}}, "bq_paths delete: unknown path id 'nope'."},

@@ -144,6 +144,8 @@ TEST_F(ProbeTools, a_guide_is_one_history_step_and_the_rest_is_refused) {
   EXPECT_EQ(guide["coord"], 120.0);
   EXPECT_TRUE(logged("bq_guides add \u2014 v at 120.0"));
   one_step("Create Guide", [&] { return mcp_guides_tool(*model, {{"action", "ADD"}, {"kind", "h"}, {"coord", 7.25}}); });
+  // Off the canvas but within the largest document's side is a guide still.
+  one_step("Create Guide", [&] { return mcp_guides_tool(*model, {{"kind", "v"}, {"coord", -32767}}); });
   EXPECT_TRUE(logged("bq_guides add \u2014 h at 7.25"));
 
   const std::pair<json, std::string> refusals[] = {
@@ -154,6 +156,8 @@ TEST_F(ProbeTools, a_guide_is_one_history_step_and_the_rest_is_refused) {
       {{{"kind", "diagonal"}, {"coord", 1}},
        "bq_guides add: `kind` must be 'v' (vertical, at x = coord) or 'h' (horizontal, at y = coord)."},
       {{{"kind", "h"}, {"coord", "5"}}, "bq_guides add: `coord` (document pixels) is required."},
+      {{{"kind", "v"}, {"coord", 1e300}}, "bq_guides add: `coord` must lie within \u00b132767 document pixels."},
+      {{{"kind", "h"}, {"coord", -40000}}, "bq_guides add: `coord` must lie within \u00b132767 document pixels."},
   };
   for (const auto& c : refusals) refused(c.second, [&] { return mcp_guides_tool(*model, c.first); });
   refused(mcp_brush_stroke_tool()["error"], [&] { return mcp_brush_stroke_tool(); });

@@ -106,6 +106,8 @@ d.saveAs(new File('DIR/three.jpg'), new JPEGSaveOptions());
     out["opened"] = front_named("three.png")
     out["add"] = call("bq_run_script", {"source": "app.documents.add(30, 20, 72, 'Fresh').typename"})
     out["added"] = front_named("Fresh")
+    out["listed"] = call("bq_run_script", {"source": "var l = app.documents;"
+                                                      " [l[0].name, l.getByName('three.png').typename, l.length].join(' ')"})
     # Select > Modify, a flip by Direction and an action-manager event on it.
     marked = """
 var d = app.activeDocument, red = new SolidColor(); red.rgb.hexValue = 'FF0000';
