@@ -328,7 +328,8 @@ TEST_F(BridgeFolder, a_spare_is_looked_at_once_a_message_and_reused_only_once_re
 }
 
 // Where the kernel lets this process link a descriptor by itself, a spare's
-// messages appear without a path walked through /proc for each.
+// messages appear without a path walked through /proc for each; where it
+// does not, they still appear, linked through /proc.
 TEST_F(BridgeFolder, a_spare_links_its_file_by_its_descriptor_where_the_kernel_allows_it) {
   ASSERT_TRUE(bridgeFolderURL());
   const int probe = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -336,7 +337,6 @@ TEST_F(BridgeFolder, a_spare_links_its_file_by_its_descriptor_where_the_kernel_a
   const bool allowed = ::linkat(probe, "", AT_FDCWD, (folder_ / "probe").c_str(), AT_EMPTY_PATH) == 0;
   ::close(probe);
   ::unlink((folder_ / "probe").c_str());
-  if (!allowed) GTEST_SKIP() << "this kernel links descriptors only for CAP_DAC_READ_SEARCH";
   BridgeSpareFile spare;
   for (const char* name : {"a.msg", "b.msg", "c.msg"}) {
     ASSERT_TRUE(spare.publish(name, folder_ / name));
@@ -346,7 +346,11 @@ TEST_F(BridgeFolder, a_spare_links_its_file_by_its_descriptor_where_the_kernel_a
     ASSERT_EQ(::unlink((folder_ / name).c_str()), 0);
   }
   EXPECT_EQ(spare.made(), 1u);
-  EXPECT_EQ(spare.procLinks(), 0u) << "the spare was linked through /proc";
+  if (allowed) {
+    EXPECT_EQ(spare.procLinks(), 0u) << "the spare was linked through /proc";
+  } else {
+    EXPECT_GE(spare.procLinks(), 1u) << "this kernel links descriptors only for CAP_DAC_READ_SEARCH";
+  }
 }
 
 // Listing the folder again keeps its handle open, and still sees what came
