@@ -13,6 +13,7 @@
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/clone_following.h"
 #include "vector-engine/geometry/element_references.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/geometry/element_rewrite.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/geometry/paint_adjustments.h"
@@ -40,15 +41,15 @@ std::optional<Mat3> kind_matrix(std::string_view kind, std::string_view axis, do
   return std::nullopt;
 }
 
-// The transform about the pivot as attribute text; empty for the identity
-// and for unknown kinds.
-std::string transform_matrix_text(std::string_view kind, std::string_view axis, double sx, double sy, double angle,
-                                  svgscene::Point pivot) {
+// The transform about the pivot; none for the identity and for unknown
+// kinds.
+std::optional<Mat3> transform_matrix(std::string_view kind, std::string_view axis, double sx, double sy, double angle,
+                                     svgscene::Point pivot) {
   const std::optional<Mat3> k = kind_matrix(kind, axis, sx, sy, angle);
-  if (!k) return {};
+  if (!k) return std::nullopt;
   const Mat3 m = Mat3::translate(pivot.x, pivot.y) * *k * Mat3::translate(-pivot.x, -pivot.y);
-  if (m.is_identity()) return {};
-  return svgscene::format_matrix(m);
+  if (m.is_identity()) return std::nullopt;
+  return m;
 }
 
 void prepend_transform(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
@@ -59,6 +60,14 @@ void prepend_transform(svgscene::Scene& scene, svgscene::Transaction& tx, const 
     const std::string old = node->attr("transform");
     tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
   }
+}
+
+// What `m`, put in front of the node's transform, does in the world: it is
+// read in the node's parent's coordinates.
+Mat3 world_of_prefix(svgscene::Scene& scene, std::uint64_t id, const Mat3& m) {
+  const Mat3 parent = svgscene::parent_world(scene, id);
+  const std::optional<Mat3> inverse = svgscene::renderer::inverse_of(parent);
+  return inverse ? parent * m * *inverse : m;
 }
 
 // The anchor point of the elements' united bounds; none when they are empty.
@@ -134,17 +143,19 @@ int VectorTransform::commitPreview(std::string label) {
   return empty ? 2 : 1;
 }
 
-bool VectorTransform::openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids,
-                                        const std::string& matrix) {
+bool VectorTransform::openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids, const Mat3& matrix) {
   svgscene::Transaction tx = master()->begin(std::move(label), true);
-  for (const std::uint64_t id : ids) {
-    const Node* node = master()->find(id);
-    if (node == nullptr) continue;
-    const std::string old = node->attr("transform");
-    tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
-  }
+  prependOnce(tx, ids, matrix);
   previewTx_.emplace(std::move(tx));
   return true;
+}
+
+void VectorTransform::prependOnce(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, const Mat3& matrix) {
+  svgscene::Scene& scene = *master();
+  const std::string text = svgscene::format_matrix(matrix);
+  svgscene::change_clones_once(
+      scene, tx, ids, [&](std::size_t i) { return world_of_prefix(scene, ids[i], matrix); },
+      [&] { prepend_transform(scene, tx, ids, text); });
 }
 
 bool VectorTransform::commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
@@ -170,11 +181,11 @@ bool VectorTransform::transformPreview(const std::vector<std::string>& nids, std
   if (ids.empty()) return false;
   const std::optional<svgscene::Point> pivot = anchor_point(*master(), ids, anchor);
   if (!pivot) return false;
-  const std::string matrix = transform_matrix_text(*kind, axis.value_or(""), sx, sy, angle, *pivot);
-  if (matrix.empty()) return false;
+  const std::optional<Mat3> matrix = transform_matrix(*kind, axis.value_or(""), sx, sy, angle, *pivot);
+  if (!matrix) return false;
   std::vector<std::uint64_t> targets = ids;
   wexo_add_area_partners(*master(), targets);
-  return openMatrixPreview("transform-preview", wexo_top_level(*master(), targets), matrix);
+  return openMatrixPreview("transform-preview", wexo_top_level(*master(), targets), *matrix);
 }
 
 bool VectorTransform::movePreview(const std::vector<std::string>& nids, double dx, double dy) {
@@ -223,34 +234,42 @@ std::vector<std::string> VectorTransform::transformCommit(const std::vector<std:
   if (!commitTargets(tx, ids, copy, &targets, &result)) return {};
 
   if (*kind == "scale") {
-    const std::string fallback = transform_matrix_text("scale", "", sx, sy, 0, *pivot);
+    const std::optional<Mat3> fallback = transform_matrix("scale", "", sx, sy, 0, *pivot);
+    const std::string fallback_text = fallback ? svgscene::format_matrix(*fallback) : std::string();
     const double fx = sx / 100;
     const double fy = sy / 100;
-    std::vector<std::uint64_t> scaled;
-    // One lookup for every target: a scan of the tree per target made a
-    // large selection quadratic.
-    const svgscene::ElementIdMap element_ids(master()->root);
-    for (const std::uint64_t id : targets) {
-      const svgscene::RewriteResult r =
-          svgscene::scale_nodes(*master(), element_ids, tx, {id}, fx, fy, pivot->x, pivot->y);
-      if (r.rewritten.empty() && !r.needs_transform.empty()) {
-        if (!fallback.empty()) prepend_transform(*master(), tx, {id}, fallback);
-      } else {
+    svgscene::Scene& scene = *master();
+    // A rewrite happens only where nothing above is transformed, so the
+    // world sees the fallback as it is.
+    const auto world = [&](std::size_t i) { return fallback ? world_of_prefix(scene, targets[i], *fallback) : Mat3{}; };
+    svgscene::change_clones_once(scene, tx, targets, world, [&] {
+      std::vector<std::uint64_t> scaled;
+      // One lookup for every target: a scan of the tree per target made a
+      // large selection quadratic.
+      const svgscene::ElementIdMap element_ids(scene.root);
+      for (const std::uint64_t id : targets) {
+        const svgscene::RewriteResult r = svgscene::scale_nodes(scene, element_ids, tx, {id}, fx, fy, pivot->x, pivot->y);
         scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
+        // What the rewrite could not reach (the target, or members of a
+        // group beside rewritten ones) takes the matrix, each once.
+        if (fallback_text.empty()) continue;
+        for (const std::uint64_t rest : wexo_top_level(scene, r.needs_transform)) {
+          prepend_transform(scene, tx, {rest}, fallback_text);
+        }
       }
-    }
-    if (!scaled.empty() && svgscene::scale_strokes()) {
-      svgscene::scale_stroke_widths(master()->root, tx, scaled, std::sqrt(std::abs(fx * fy)));
-    }
-    if (!scaled.empty() && svgscene::transform_patterns()) {
-      svgscene::transform_pattern_fills(
-          master()->root, tx, scaled,
-          Mat3::translate(pivot->x, pivot->y) * Mat3::scale(fx, fy) * Mat3::translate(-pivot->x, -pivot->y));
-    }
+      if (!scaled.empty() && svgscene::scale_strokes()) {
+        svgscene::scale_stroke_widths(scene.root, tx, scaled, std::sqrt(std::abs(fx * fy)));
+      }
+      if (!scaled.empty() && svgscene::transform_patterns()) {
+        svgscene::transform_pattern_fills(
+            scene.root, tx, scaled,
+            Mat3::translate(pivot->x, pivot->y) * Mat3::scale(fx, fy) * Mat3::translate(-pivot->x, -pivot->y));
+      }
+    });
   } else {
-    const std::string matrix = transform_matrix_text(*kind, axis.value_or(""), sx, sy, angle, *pivot);
-    if (!matrix.empty()) {
-      prepend_transform(*master(), tx, targets, matrix);
+    const std::optional<Mat3> matrix = transform_matrix(*kind, axis.value_or(""), sx, sy, angle, *pivot);
+    if (matrix) {
+      prependOnce(tx, targets, *matrix);
     } else if (!copy) {
       return {};
     }
@@ -345,14 +364,17 @@ std::vector<std::string> VectorTransform::transformEach(const std::vector<std::s
     units.push_back(std::move(pair));
     matrices.push_back(m);
   }
-  const std::size_t counted = units.size();
-  // A clone transformed with its original is first put back where its
-  // original carried it from.
-  svgscene::change_clones_last(*master(), units, [&](std::size_t i, double carried_x, double carried_y) {
-    const Mat3 m = matrices[i] * Mat3::translate(-carried_x, -carried_y);
-    if (!m.is_identity()) prepend_transform(*master(), tx, units[i], svgscene::format_matrix(m));
-  });
-  if (counted == 0) return {};
+  if (units.empty()) return {};
+  // A clone transformed with its original turns about its own centre, not
+  // about its original's.
+  svgscene::Scene& scene = *master();
+  svgscene::change_clones_once(
+      scene, tx, units, [&](std::size_t i) { return world_of_prefix(scene, units[i].front(), matrices[i]); },
+      [&] {
+        for (std::size_t i = 0; i < units.size(); ++i) {
+          prepend_transform(scene, tx, units[i], svgscene::format_matrix(matrices[i]));
+        }
+      });
   tx.set_selection(targets);
   if (tx.changes.changes.empty()) return {};
   master()->commit(tx);

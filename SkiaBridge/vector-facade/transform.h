@@ -113,7 +113,10 @@ class VectorTransform {
 
  private:
   // Opens a preview transaction that prepends `matrix` to each listed element.
-  bool openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids, const std::string& matrix);
+  bool openMatrixPreview(std::string label, const std::vector<std::uint64_t>& ids, const svgscene::Mat3& matrix);
+  // Prepends `matrix` to each listed element inside `tx`; a clone listed
+  // with its original changes once.
+  void prependOnce(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, const svgscene::Mat3& matrix);
   // The copy or move targets of a transform or move commit and the elements
   // it answers with: the copies when `copy` (false when none was made),
   // else the elements with their area partners, each once.

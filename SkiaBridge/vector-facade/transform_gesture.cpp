@@ -9,6 +9,7 @@
 #include "SkiaBridge/vector-facade/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
+#include "vector-engine/commands/clone_following.h"
 #include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/element_rewrite.h"
@@ -65,8 +66,9 @@ void write_scale(svgscene::Scene& scene, svgscene::Transaction& tx, const std::v
     const svgscene::RewriteResult r =
         svgscene::scale_nodes(scene, element_ids, tx, {id}, g.sx, g.sy, g.anchor.x, g.anchor.y);
     scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
-    // Members of a group the rewrite could not reach take the matrix.
-    for (const std::uint64_t rest : r.needs_transform) prefix_in_parent_space(scene, tx, rest, g);
+    // Members of a group the rewrite could not reach take the matrix, each
+    // once: not again below a member that takes it.
+    for (const std::uint64_t rest : wexo_top_level(scene, r.needs_transform)) prefix_in_parent_space(scene, tx, rest, g);
   }
   if (!scaled.empty() && svgscene::scale_strokes()) {
     svgscene::scale_stroke_widths(scene.root, tx, scaled, std::sqrt(std::abs(g.sx * g.sy)));
@@ -106,6 +108,18 @@ bool area_reflow_frame(const svgscene::Scene& scene, const std::vector<std::uint
   return std::isfinite(*x) && std::isfinite(*y) && std::isfinite(*w) && std::isfinite(*h);
 }
 
+// The gesture on `targets`: a clone changed with its original changes once.
+void write_gesture(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& targets,
+                   const VectorTransform::Gesture& g) {
+  svgscene::change_clones_once(scene, tx, targets, [&g](std::size_t) { return g.world; }, [&] {
+    if (g.scale) {
+      write_scale(scene, tx, targets, g);
+    } else {
+      for (const std::uint64_t id : targets) prefix_in_parent_space(scene, tx, id, g);
+    }
+  });
+}
+
 }  // namespace
 
 bool wexo_area_reflow_applies(const svgscene::Scene& scene, std::uint64_t id) {
@@ -136,11 +150,7 @@ std::vector<std::string> VectorTransform::gestureCommit(const std::vector<std::s
   std::vector<std::uint64_t> targets;
   std::vector<std::uint64_t> result;
   if (!commitTargets(tx, ids, g.copy, &targets, &result)) return {};
-  if (g.scale) {
-    write_scale(*master(), tx, targets, g);
-  } else {
-    for (const std::uint64_t id : targets) prefix_in_parent_space(*master(), tx, id, g);
-  }
+  write_gesture(*master(), tx, targets, g);
   tx.set_selection(result);
   if (tx.changes.changes.empty()) return {};
   master()->commit(tx);
@@ -170,11 +180,7 @@ bool VectorTransform::gesturePreview(const std::vector<std::string>& nids, const
   wexo_add_area_partners(*master(), targets);
   targets = wexo_top_level(*master(), targets);
   svgscene::Transaction tx = master()->begin("resize-preview", true);
-  if (g.scale) {
-    write_scale(*master(), tx, targets, g);
-  } else {
-    for (const std::uint64_t id : targets) prefix_in_parent_space(*master(), tx, id, g);
-  }
+  write_gesture(*master(), tx, targets, g);
   previewTx_.emplace(std::move(tx));
   return true;
 }

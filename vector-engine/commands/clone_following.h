@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include "vector-engine/geometry/mat3.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/transaction.h"
 
 namespace svgscene {
 
@@ -24,5 +26,22 @@ void change_clones_last(Scene& scene, const std::vector<std::vector<std::uint64_
 
 // The same for units of one node each.
 void change_clones_last(Scene& scene, const std::vector<std::uint64_t>& ids, const UnitChange& change);
+
+// The matrix form, for steps that turn, scale, mirror or slant: an offset
+// cannot undo what a turned original carries. `change()` makes the whole
+// step inside `tx`; `world_change(unit)` is the matrix the unit is drawn
+// through afterwards, in the root's coordinates. Then every clone inside a
+// unit whose original the step changed too (the original inside a unit)
+// takes, in front of its own transform, the inverse of what its original
+// carried into it, so it ends as if transformed alone.
+using UnitWorldChange = std::function<Mat3(std::size_t unit)>;
+void change_clones_once(Scene& scene, Transaction& tx, const std::vector<std::vector<std::uint64_t>>& units,
+                        const UnitWorldChange& world_change, const std::function<void()>& change);
+void change_clones_once(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& ids,
+                        const UnitWorldChange& world_change, const std::function<void()>& change);
+
+// The world matrix of the node's parent (identity at the top): what a
+// matrix put in front of the node's own transform is read through.
+Mat3 parent_world(Scene& scene, std::uint64_t id);
 
 }  // namespace svgscene

@@ -10,6 +10,7 @@
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/edit.h"
 #include "SkiaBridge/vector-facade/transform.h"
+#include "vector-engine/geometry/box_mapping.h"
 #include "vector-engine/render/element_bounds.h"
 
 namespace skiabridge {
@@ -160,6 +161,192 @@ TEST(VectorTransform, a_clone_moved_with_its_original_moves_once) {
     EXPECT_DOUBLE_EQ(box("c").y0, 5) << c.what;
     EXPECT_DOUBLE_EQ(box("gc").x0, 10) << c.what;
     EXPECT_DOUBLE_EQ(box("gc").y0, 55) << c.what;
+  }
+}
+
+// A clone turned, scaled, mirrored or slanted together with its original
+// changes once: it lands where the step would put it alone about the same
+// centre, beside its original or inside a group with another member,
+// whichever the selection lists first; undo gives everything back.
+TEST(VectorTransform, a_clone_transformed_with_its_original_changes_once) {
+  using svgscene::Mat3;
+  const std::string doc = in_layer(
+      "<rect id=\"o\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/>"
+      "<use id=\"c\" data-wexo-nid=\"2\" href=\"#o\" x=\"50\" y=\"5\"/>"
+      "<g id=\"g\" data-wexo-nid=\"3\"><rect id=\"r\" x=\"0\" y=\"60\" width=\"10\" height=\"10\"/>"
+      "<use id=\"gc\" href=\"#o\" x=\"30\" y=\"70\"/></g>");
+  struct Kind {
+    const char* kind;
+    double sx, sy, angle;
+    const char* axis;
+    Mat3 core;  // the step's matrix about the origin
+  } kinds[] = {
+      {"rotate", 100, 100, 90, "", Mat3::rotate(-90)},
+      {"scale", 200, 200, 0, "", Mat3::scale(2, 2)},
+      {"reflect", 100, 100, 0, "vertical", Mat3::scale(-1, 1)},
+      {"shear", 100, 100, 30, "horizontal", Mat3::skew_x(30)},
+  };
+  const auto about = [](const Mat3& m, svgscene::Point p) {
+    return Mat3::translate(p.x, p.y) * m * Mat3::translate(-p.x, -p.y);
+  };
+  const auto gesture = [&about](const Kind& k, svgscene::Point p) {
+    VectorTransform::Gesture g;
+    g.world = about(k.core, p);
+    g.scale = std::string_view(k.kind) == "scale";
+    g.sx = k.sx / 100;
+    g.sy = k.sy / 100;
+    g.anchor = p;
+    g.rotate = std::string_view(k.kind) == "rotate";
+    g.angle = -k.angle;
+    g.label = k.kind;
+    return g;
+  };
+  using Road = std::function<bool(ModelFixture&, const std::vector<std::string>&, const Kind&, svgscene::Point)>;
+  struct Way {
+    const char* what;
+    Road run;
+    bool step;  // a commit, undone at the end
+  } ways[] = {
+      {"the dialog",
+       [](ModelFixture& f, const std::vector<std::string>& n, const Kind& k, svgscene::Point) {
+         return !f.model.transforms()
+                     .transformCommit(n, k.kind, k.sx, k.sy, k.angle, k.axis, 4, 0, 0, false, false, k.kind)
+                     .empty();
+       },
+       true},
+      {"the dialog's preview",
+       [](ModelFixture& f, const std::vector<std::string>& n, const Kind& k, svgscene::Point) {
+         return f.model.transforms().transformPreview(n, k.kind, k.sx, k.sy, k.angle, k.axis, 4);
+       },
+       false},
+      {"a tool",
+       [&gesture](ModelFixture& f, const std::vector<std::string>& n, const Kind& k, svgscene::Point p) {
+         return !f.model.transforms().gestureCommit(n, gesture(k, p)).empty();
+       },
+       true},
+      {"a tool's preview",
+       [&gesture](ModelFixture& f, const std::vector<std::string>& n, const Kind& k, svgscene::Point p) {
+         return f.model.transforms().gesturePreview(n, gesture(k, p));
+       },
+       false},
+  };
+  const char* const drawn[] = {"o", "c", "r", "gc"};
+  for (const std::vector<std::string>& nids : {std::vector<std::string>{"1", "2", "3"}, {"3", "2", "1"}}) {
+    for (const Way& way : ways) {
+      for (const Kind& k : kinds) {
+        ModelFixture f(doc);
+        const auto box = [&f](const char* id) { return svgscene::visual_bounds(f.scene(), *f.node(id)); };
+        svgscene::Rect all;
+        for (const char* id : {"o", "c", "g"}) all.unite(box(id));
+        const svgscene::Point pivot{(all.x0 + all.x1) / 2, (all.y0 + all.y1) / 2};
+        std::vector<svgscene::Rect> before;
+        std::vector<svgscene::Rect> alone;
+        for (const char* id : drawn) {
+          before.push_back(box(id));
+          alone.push_back(svgscene::renderer::mapRect(before.back(), about(k.core, pivot)));
+        }
+        const std::string what = std::string(way.what) + ", " + k.kind + ", " + nids.front() + " first: ";
+        ASSERT_TRUE(way.run(f, nids, k, pivot)) << what;
+        const auto expect_boxes = [&](const std::vector<svgscene::Rect>& want, const std::string& when) {
+          for (std::size_t i = 0; i < std::size(drawn); ++i) {
+            const svgscene::Rect now = box(drawn[i]);
+            EXPECT_NEAR(now.x0, want[i].x0, 1e-6) << when << drawn[i];
+            EXPECT_NEAR(now.y0, want[i].y0, 1e-6) << when << drawn[i];
+            EXPECT_NEAR(now.x1, want[i].x1, 1e-6) << when << drawn[i];
+            EXPECT_NEAR(now.y1, want[i].y1, 1e-6) << when << drawn[i];
+          }
+        };
+        expect_boxes(alone, what);
+        if (way.step) {
+          EXPECT_EQ(f.model.undoStackLabels().size(), 1u) << what;
+          ASSERT_TRUE(f.model.undo()) << what;
+        } else {
+          f.model.transforms().closePreview();
+        }
+        expect_boxes(before, what + "undone: ");
+        for (const char* id : {"o", "c", "g", "r", "gc"}) EXPECT_FALSE(f.has(id, "transform")) << what << id;
+      }
+    }
+  }
+}
+
+// Transform Each turns and scales a clone about its own centre, also when
+// its original is turned with it about another.
+TEST(VectorTransform, transform_each_turns_a_clone_about_its_own_centre_beside_its_original) {
+  using svgscene::Mat3;
+  const std::string doc = in_layer(
+      "<rect id=\"o\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/>"
+      "<use id=\"c\" data-wexo-nid=\"2\" href=\"#o\" x=\"50\" y=\"5\"/>");
+  struct Case {
+    const char* what;
+    double scale, angle;
+    Mat3 core;
+  } cases[] = {{"rotate", 100, 90, Mat3::rotate(-90)}, {"scale", 200, 0, Mat3::scale(2, 2)}};
+  for (const Case& c : cases) {
+    ModelFixture f(doc);
+    const auto box = [&f](const char* id) { return svgscene::visual_bounds(f.scene(), *f.node(id)); };
+    std::vector<svgscene::Rect> alone;
+    for (const char* id : {"o", "c"}) {
+      const svgscene::Rect b = box(id);
+      const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+      alone.push_back(svgscene::renderer::mapRect(b, Mat3::translate(cx, cy) * c.core * Mat3::translate(-cx, -cy)));
+    }
+    ASSERT_FALSE(f.model.transforms().transformEach({"2", "1"}, c.scale, c.scale, 0, 0, c.angle, false, false).empty());
+    for (int i = 0; i < 2; ++i) {
+      const svgscene::Rect now = box(i == 0 ? "o" : "c");
+      EXPECT_NEAR(now.x0, alone[i].x0, 1e-6) << c.what << i;
+      EXPECT_NEAR(now.y0, alone[i].y0, 1e-6) << c.what << i;
+      EXPECT_NEAR(now.x1, alone[i].x1, 1e-6) << c.what << i;
+      EXPECT_NEAR(now.y1, alone[i].y1, 1e-6) << c.what << i;
+    }
+  }
+}
+
+// A scale reaches every member of a group exactly once: a clone beside a
+// rewritten shape takes the matrix, and a transformed group takes it alone,
+// not again on its members.
+TEST(VectorTransform, a_scale_changes_each_member_of_a_group_once) {
+  using svgscene::Mat3;
+  const std::string doc = in_layer(
+      "<rect id=\"o\" x=\"100\" y=\"100\" width=\"10\" height=\"10\"/>"
+      "<g id=\"g1\" data-wexo-nid=\"1\"><rect id=\"r1\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+      "<use id=\"u1\" href=\"#o\" x=\"-80\" y=\"-100\"/></g>"
+      "<g id=\"g2\" data-wexo-nid=\"2\" transform=\"translate(5,40)\"><rect id=\"r2\" width=\"10\" height=\"10\"/>"
+      "<g id=\"g3\"><rect id=\"r3\" x=\"20\" width=\"10\" height=\"10\"/></g></g>");
+  struct Case {
+    const char* what;
+    std::function<bool(VectorTransform&)> scale;
+  } cases[] = {
+      {"the dialog",
+       [](VectorTransform& t) {
+         return !t.transformCommit({"1", "2"}, "scale", 200, 200, 0, std::nullopt, 9, 0, 0, true, false, "Scale")
+                     .empty();
+       }},
+      {"a tool",
+       [](VectorTransform& t) {
+         VectorTransform::Gesture g;
+         g.world = Mat3::scale(2, 2);
+         g.scale = true;
+         g.sx = g.sy = 2;
+         return !t.gestureCommit({"1", "2"}, g).empty();
+       }},
+  };
+  for (const Case& c : cases) {
+    ModelFixture f(doc);
+    const auto box = [&f](const char* id) { return svgscene::visual_bounds(f.scene(), *f.node(id)); };
+    const char* const drawn[] = {"o", "r1", "u1", "r2", "r3"};
+    std::vector<svgscene::Rect> want;
+    for (const char* id : drawn) {
+      want.push_back(std::string_view(id) == "o" ? box(id) : svgscene::renderer::mapRect(box(id), Mat3::scale(2, 2)));
+    }
+    ASSERT_TRUE(c.scale(f.model.transforms())) << c.what;
+    for (std::size_t i = 0; i < std::size(drawn); ++i) {
+      const svgscene::Rect now = box(drawn[i]);
+      EXPECT_NEAR(now.x0, want[i].x0, 1e-6) << c.what << " " << drawn[i];
+      EXPECT_NEAR(now.y0, want[i].y0, 1e-6) << c.what << " " << drawn[i];
+      EXPECT_NEAR(now.x1, want[i].x1, 1e-6) << c.what << " " << drawn[i];
+      EXPECT_NEAR(now.y1, want[i].y1, 1e-6) << c.what << " " << drawn[i];
+    }
   }
 }
 
