@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "vector-engine/render/display_rules.h"
 #include "vector-engine/render/style_values.h"
 #include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/scene/ascii_text.h"
@@ -657,12 +658,7 @@ ComputedStyle resolve_style(const ComputedStyle& parent, const Node& element) {
       case kDasharray:
         s.stroke_dasharray = read_dashes(v, s.font_size, &s.stroke_dash_percent);
         break;
-      case kVisibility: {
-        const std::string t = trim_lower(v);
-        if (t == "hidden" || t == "collapse") s.visible = false;
-        if (t == "visible") s.visible = true;
-        break;
-      }
+      case kVisibility: s.visible = renderer::visibility_from(v, s.visible); break;
       case kMarker: {
         const std::string ref = parsePaint(v).ref;
         s.marker_start = s.marker_mid = s.marker_end = ref;

@@ -13,6 +13,7 @@
 #include "vector-engine/geometry/mat3.h"
 #include "vector-engine/geometry/svg_lengths.h"
 #include "vector-engine/render/computed_style.h"
+#include "vector-engine/render/display_rules.h"
 #include "vector-engine/render/render_context.h"
 #include "vector-engine/scene/node.h"
 
@@ -117,8 +118,6 @@ std::vector<const Node*> ancestors_of(Ctx& ctx, const Node& node);
 // (a gradient stop, a filter primitive) inherits.
 ComputedStyle style_in_place(Ctx& ctx, const Node& node);
 
-// "display: none", from the style declaration or the attribute.
-bool hidden_by_display(const Node& node);
 // A systemLanguage list matches when one of its tags equals the reader's
 // language, or one begins with the other followed by '-'; an empty list
 // matches none.

@@ -170,21 +170,21 @@ bool fill_entry(HitEntry& e, const Node& c, const Mat3& world, const Paint& pain
   return true;
 }
 
-// What the renderer leaves out is never hit either: besides the attributes,
-// a "display:none" in the style, which is how other editors hide a layer.
-bool hidden_here(const Node& node) { return is_hidden(node) || renderer::hidden_by_display(node); }
-
+// What the renderer leaves out is never hit either, read as it reads it:
+// "display" hides the whole subtree, "visibility" is inherited and a child
+// may show itself again inside a hidden group.
 struct Visitor {
   std::vector<HitEntry>& entries;
   const HitIdMap& ids;
   std::int32_t ordinal = 0;
 
-  void visit(const Node& parent, const Mat3& world, bool hidden, bool locked, const Paint& paint,
+  void visit(const Node& parent, const Mat3& world, bool visible, bool locked, const Paint& paint,
              std::uint64_t target, bool top_level) {
     for (const Node& c : parent.children) {
       if (c.type != NodeType::element || is_non_rendering(c)) continue;
+      if (renderer::hidden_by_display(c)) continue;
       const Mat3 w = world * c.transform();
-      const bool h = hidden || hidden_here(c);
+      const bool v = renderer::visible_by_visibility(c, visible);
       const bool l = locked || is_locked_at(c, top_level);
       const Paint p = paint_of(c, paint);
       std::uint64_t reported = 0;
@@ -196,14 +196,14 @@ struct Visitor {
         reported = c.id;
       }
       if (is_shape_kind(c.kind) || c.kind == ElementKind::image || c.kind == ElementKind::use) {
-        if (h || l) continue;
+        if (!v || l) continue;
         HitEntry e;
         e.ordinal = ordinal++;
         e.id = c.id;
         e.target = reported != 0 ? reported : c.id;
         if (fill_entry(e, c, w, p, ids)) entries.push_back(std::move(e));
       } else {
-        visit(c, w, h, l, p, reported, c.kind == ElementKind::svg);
+        visit(c, w, v, l, p, reported, c.kind == ElementKind::svg);
       }
     }
   }
@@ -339,7 +339,9 @@ void HitIndex::build() {
   HitIdMap ids;
   collect_ids(scene->root, ids);
   Visitor visitor{entries, ids};
-  visitor.visit(*svg, world_transform(scene->root, svg->id), hidden_here(*svg), false, paint_of(*svg, Paint{}), 0, true);
+  if (renderer::hidden_by_display(*svg)) return;
+  visitor.visit(*svg, world_transform(scene->root, svg->id), renderer::visible_by_visibility(*svg, true), false,
+                paint_of(*svg, Paint{}), 0, true);
   entry_of_id.max_load_factor(1.0f);
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
     entry_of_id[entries[i].id] = i;
@@ -425,11 +427,14 @@ void HitIndex::refresh() {
     bool usable = it != entry_of_id.end() && !chain.empty();
     Mat3 world;
     Paint paint;
+    bool visible = true;
     for (const Node* n : chain) {
-      if (hidden_here(*n) || is_locked(*n)) usable = false;
+      if (renderer::hidden_by_display(*n) || is_locked(*n)) usable = false;
+      visible = renderer::visible_by_visibility(*n, visible);
       world = world * n->transform();
       paint = paint_of(*n, paint);
     }
+    usable = usable && visible;
     if (!usable) {
       dirty = true;
       break;

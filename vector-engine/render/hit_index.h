@@ -5,7 +5,8 @@
 // matrix, box and flattened outline, under a tree of boxes. The index
 // observes its scene: edits of indexed elements refresh their records before
 // the next query; any other edit rebuilds the index then. Text is not
-// indexed.
+// indexed, nor what is not drawn: hidden by "display" or "visibility" as
+// the renderer reads them, locked, or never drawn in place.
 
 #include <cstdint>
 #include <set>

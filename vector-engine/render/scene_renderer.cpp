@@ -207,15 +207,6 @@ void collect_foreign(const Node& node, std::vector<std::pair<std::string_view, s
 
 }  // namespace
 
-bool hidden_by_display(const Node& node) {
-  if (style_mentions(node, "display")) {
-    const StyleDecls decls = element_decls(node);
-    if (auto it = decls.find("display"); it != decls.end()) return ascii_lower(it->second) == "none";
-  }
-  const Attr* display = node.find_attr("display");
-  return display != nullptr && display->has_value && display->value == "none";
-}
-
 // A language list matches when one of its tags equals the reader's
 // language, or begins with it followed by '-'; an empty list matches none.
 bool language_matches(std::string_view list, std::string_view language) {

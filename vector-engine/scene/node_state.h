@@ -1,7 +1,9 @@
 #pragma once
 
-// Which elements the hit index may offer: hidden, locked and never-drawn
-// content. They read only the element's own attributes, exactly as stored.
+// Which elements the hit index may offer: locked and never-drawn content,
+// and hidden content as the attributes alone say it (the index itself reads
+// hiding as drawing does, render/display_rules.h). They read only the
+// element's own attributes, exactly as stored.
 
 #include "vector-engine/scene/node.h"
 

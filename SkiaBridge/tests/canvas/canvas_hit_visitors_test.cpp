@@ -158,6 +158,41 @@ TEST(MarqueeTexts, hidden_ancestors_hide_their_texts_and_ids_are_appended_once) 
   EXPECT_EQ(ids, std::vector<std::uint64_t>{id_of(s, "t5")});
 }
 
+// A text is taken by a click or a marquee only where it is drawn: its
+// visibility read as drawing reads it, the style before the attribute,
+// inherited, and shown again by a text inside a hidden group.
+TEST(MarqueeTexts, texts_hidden_by_visibility_are_neither_clicked_nor_marqueed) {
+  struct Case {
+    const char* what;
+    const char* markup;  // the text "t" at (10, 10)
+    bool taken;
+  } cases[] = {
+      {"shown", "<text id='t' x='10' y='10'>a</text>", true},
+      {"a style that hides", "<text id='t' x='10' y='10' style='visibility:hidden'>a</text>", false},
+      {"a group's style", "<g style='fill:red;visibility: hidden'><text id='t' x='10' y='10'>a</text></g>", false},
+      {"a group's style, not displayed", "<g style='display:none'><text id='t' x='10' y='10'>a</text></g>", false},
+      {"shown again inside a hidden group",
+       "<g style='visibility:hidden'><text id='t' x='10' y='10' visibility='visible'>a</text></g>", true},
+      {"a style that shows over the attribute",
+       "<text id='t' x='10' y='10' visibility='hidden' style='visibility:visible'>a</text>", true},
+  };
+  const TextWorldBox box = [](const svgscene::Node& text, const svgscene::Mat3& world, svgscene::Rect* out) {
+    const svgscene::Point p = world.apply({text.num_attr("x", 0), text.num_attr("y", 0)});
+    *out = {p.x, p.y - 10, p.x + 10, p.y};
+    return true;
+  };
+  for (const Case& c : cases) {
+    svgscene::Scene s = scene_of(page(std::string("<g id='layer'>") + c.markup + "</g>"));
+    const std::uint64_t t = id_of(s, "t");
+    std::vector<std::uint64_t> ids;
+    wexo_append_texts_in_world_rect(s.root, {0, 0, 50, 50}, box, ids);
+    EXPECT_EQ(ids, c.taken ? std::vector<std::uint64_t>{t} : std::vector<std::uint64_t>{}) << c.what;
+    const std::vector<TextHit> hits = wexo_texts_at(s.root, {15, 5}, box, {});
+    EXPECT_EQ(hits.size(), c.taken ? 1u : 0u) << c.what;
+    if (!hits.empty()) EXPECT_EQ(hits.front().text, t) << c.what;
+  }
+}
+
 TEST(TextOnPath, finds_the_first_text_along_the_host_path) {
   svgscene::Scene s = scene_of(page("<path id='p' d='M0 0 L100 0'/>"
                                     "<text id='flat'>x</text>"

@@ -105,6 +105,54 @@ TEST(HitIndex, content_hidden_by_style_is_never_hit) {
   f.scene.observers.clear();
 }
 
+// Visibility as drawing reads it: the style before the attribute, inherited,
+// and a child that shows itself inside a hidden group is drawn, so hit.
+TEST(HitIndex, visibility_hides_from_clicks_and_marquees_as_it_hides_from_drawing) {
+  struct Case {
+    const char* what;
+    const char* markup;  // the rect "r" at 0..10
+    bool hit;
+  } cases[] = {
+      {"a style that hides", "<rect id='r' width='10' height='10' style='visibility:hidden'/>", false},
+      {"a style that collapses", "<rect id='r' width='10' height='10' style='fill:red; Visibility: Collapse'/>", false},
+      {"the attribute", "<rect id='r' width='10' height='10' visibility='hidden'/>", false},
+      {"inherited from a group's style",
+       "<g style='visibility:hidden'><g><rect id='r' width='10' height='10'/></g></g>", false},
+      {"shown again inside a hidden group",
+       "<g visibility='hidden'><rect id='r' width='10' height='10' visibility='visible'/></g>", true},
+      {"shown again by style inside a group hidden by style",
+       "<g style='visibility:hidden'><rect id='r' width='10' height='10' style='visibility:visible'/></g>", true},
+      {"a style that shows over the attribute",
+       "<rect id='r' width='10' height='10' visibility='hidden' style='visibility:visible'/>", true},
+      {"inherit keeps the group's", "<g visibility='hidden'><rect id='r' width='10' height='10' visibility='inherit'/></g>",
+       false},
+      {"a style that displays over the attribute",
+       "<rect id='r' width='10' height='10' display='none' style='display:inline'/>", true},
+      {"a shown child of a group not displayed",
+       "<g style='display:none'><rect id='r' width='10' height='10' visibility='visible'/></g>", false},
+  };
+  for (const Case& c : cases) {
+    SceneFixture f(c.markup);
+    HitIndex index(f.scene);
+    const std::uint64_t want = c.hit ? f.id("r") : 0;
+    EXPECT_EQ(index.hit_test({5, 5}, options()).id, want) << c.what;
+    EXPECT_EQ(index.query_rect({-10, -10, 20, 20}, 1, options()),
+              c.hit ? std::vector<std::uint64_t>{want} : std::vector<std::uint64_t>{})
+        << c.what;
+  }
+
+  // An edit that hides an indexed element takes it out of reach.
+  SceneFixture f("<g><rect id='r' width='10' height='10'/></g>");
+  HitIndex index(f.scene);
+  f.scene.observers.push_back(&index);
+  EXPECT_EQ(index.hit_test({5, 5}, options()).id, f.id("r"));
+  Transaction hide = f.scene.begin("hide");
+  hide.set_attr(f.id("r"), "style", std::string_view("visibility:hidden"));
+  f.scene.commit(hide);
+  EXPECT_EQ(index.hit_test({5, 5}, options()).id, 0u);
+  f.scene.observers.clear();
+}
+
 TEST(HitIndex, stroke_reach) {
   SceneFixture f(
       "<path id='zero' d='M0 0 L100 0' stroke='black' stroke-width='0'/>"
