@@ -150,7 +150,8 @@ bool VectorTransform::openMatrixPreview(std::string label, const std::vector<std
   return true;
 }
 
-void VectorTransform::prependOnce(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, const Mat3& matrix) {
+void VectorTransform::prependOnce(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
+                                  const Mat3& matrix) {
   svgscene::Scene& scene = *master();
   const std::string text = svgscene::format_matrix(matrix);
   svgscene::change_clones_once(
@@ -248,7 +249,8 @@ std::vector<std::string> VectorTransform::transformCommit(const std::vector<std:
       // large selection quadratic.
       const svgscene::ElementIdMap element_ids(scene.root);
       for (const std::uint64_t id : targets) {
-        const svgscene::RewriteResult r = svgscene::scale_nodes(scene, element_ids, tx, {id}, fx, fy, pivot->x, pivot->y);
+        const svgscene::RewriteResult r =
+            svgscene::scale_nodes(scene, element_ids, tx, {id}, fx, fy, pivot->x, pivot->y);
         scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
         // What the rewrite could not reach (the target, or members of a
         // group beside rewritten ones) takes the matrix, each once.

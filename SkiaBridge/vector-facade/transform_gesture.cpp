@@ -68,7 +68,9 @@ void write_scale(svgscene::Scene& scene, svgscene::Transaction& tx, const std::v
     scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
     // Members of a group the rewrite could not reach take the matrix, each
     // once: not again below a member that takes it.
-    for (const std::uint64_t rest : wexo_top_level(scene, r.needs_transform)) prefix_in_parent_space(scene, tx, rest, g);
+    for (const std::uint64_t rest : wexo_top_level(scene, r.needs_transform)) {
+      prefix_in_parent_space(scene, tx, rest, g);
+    }
   }
   if (!scaled.empty() && svgscene::scale_strokes()) {
     svgscene::scale_stroke_widths(scene.root, tx, scaled, std::sqrt(std::abs(g.sx * g.sy)));

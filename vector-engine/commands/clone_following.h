@@ -29,11 +29,11 @@ void change_clones_last(Scene& scene, const std::vector<std::uint64_t>& ids, con
 
 // The matrix form, for steps that turn, scale, mirror or slant: an offset
 // cannot undo what a turned original carries. `change()` makes the whole
-// step inside `tx`; `world_change(unit)` is the matrix the unit is drawn
-// through afterwards, in the root's coordinates. Then every clone inside a
-// unit whose original the step changed too (the original inside a unit)
-// takes, in front of its own transform, the inverse of what its original
-// carried into it, so it ends as if transformed alone.
+// step inside `tx`; `world_change(unit)` is what the step does to the
+// unit's drawing, a matrix of the root's coordinates. Then every clone
+// inside a unit whose original the step changed too (the original inside a
+// unit) takes, in front of its own transform, the inverse of what its
+// original carried into it, so it ends as if transformed alone.
 using UnitWorldChange = std::function<Mat3(std::size_t unit)>;
 void change_clones_once(Scene& scene, Transaction& tx, const std::vector<std::vector<std::uint64_t>>& units,
                         const UnitWorldChange& world_change, const std::function<void()>& change);
