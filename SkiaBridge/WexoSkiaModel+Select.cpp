@@ -15,7 +15,7 @@ std::vector<std::string> WexoSkiaModel::masterSelectAllNids(std::optional<std::s
   if (!node) return {};
   std::vector<std::uint64_t> ids;
   for (const Node& child : node->children) {
-    if (wexo_select_all_takes(child)) ids.push_back(child.id);
+    if (wexo_is_selectable(child)) ids.push_back(child.id);
   }
   return nids_array(*master_, ids);
 }

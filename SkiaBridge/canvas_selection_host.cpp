@@ -337,7 +337,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
       const std::uint64_t layerId = wexo_target_layer(*view_.scene_, {}, view_.masterModel_->currentLayer());
       if (const Node* holder = layerId ? view_.scene_->find(layerId) : view_.scene_->svg_root()) {
         for (const Node& child : holder->children) {
-          if (wexo_select_all_takes(child) && !selected.count(child.id)) layer.insert(child.id);
+          if (wexo_is_selectable(child) && !selected.count(child.id)) layer.insert(child.id);
         }
       }
       // One walk with the matrices on the way down, each object's box in

@@ -10,7 +10,6 @@
 
 #include "SkiaBridge/master/master_nodes.h"
 #include "vector-engine/commands/layers.h"
-#include "vector-engine/render/display_rules.h"
 #include "vector-engine/scene/style_declarations.h"
 
 namespace skiabridge {
@@ -99,11 +98,6 @@ bool wexo_is_selectable(const Node& node) {
   return visibility != "hidden" && visibility != "collapse" && node.attr("display") != "none";
 }
 
-bool wexo_select_all_takes(const Node& node) {
-  return wexo_is_selectable(node) && !svgscene::renderer::hidden_by_display(node) &&
-         svgscene::renderer::visible_by_visibility(node, true);
-}
-
 bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion, const std::vector<std::uint64_t>& current,
                           std::vector<std::uint64_t>* out) {
   if (criterion == "paint") criterion = "fillstroke";
@@ -112,13 +106,13 @@ bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion, co
     const Node* node = scene.find(layer.id);
     if (!node || node->attr("id") == "wexo_guides_layer" || !layer.visible || layer.locked) continue;
     for (const Node& child : node->children) {
-      if (wexo_select_all_takes(child)) candidates.push_back(&child);
+      if (wexo_is_selectable(child)) candidates.push_back(&child);
     }
   }
   if (candidates.empty()) {
     if (const Node* root = scene.svg_root()) {
       for (const Node& child : root->children) {
-        if (wexo_select_all_takes(child)) candidates.push_back(&child);
+        if (wexo_is_selectable(child)) candidates.push_back(&child);
       }
     }
   }

@@ -14,12 +14,6 @@ namespace skiabridge {
 // Objects Select All and Select Same may take: no guides, hidden or locked
 // objects, nor document furniture (title, defs, metadata, script, style).
 bool wexo_is_selectable(const svgscene::Node& node);
-// What Select All, Select Inverse and the Select Same family take: a
-// selectable object the renderer draws by its own "display" and
-// "visibility", read as drawing reads them (a style declaration before the
-// attribute). The Layers palette's rows still reach style-hidden objects
-// through `wexo_is_selectable`.
-bool wexo_select_all_takes(const svgscene::Node& node);
 // The matching candidates (top-level objects of the visible, unlocked
 // layers) in document order; false when the criterion cannot run.
 bool wexo_select_advanced(svgscene::Scene& scene, std::string_view criterion,

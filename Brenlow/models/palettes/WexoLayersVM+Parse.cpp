@@ -11,7 +11,6 @@
 #include "platform/numbers.h"
 #include "platform/utf8.h"
 #include "vector-engine/commands/layers.h"
-#include "vector-engine/render/display_rules.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/svg_writer.h"
@@ -88,10 +87,19 @@ std::optional<std::pair<std::string, std::string>> declaration(const std::string
   return std::make_pair(trimmed(name, false), trimmed(value, false));
 }
 
-// As drawing reads it: a style declaration wins over the attribute, so a
-// row is hidden exactly when its object is not drawn for its own sake.
 bool element_is_hidden(const Node& node) {
-  return svgscene::renderer::hidden_by_display(node) || !svgscene::renderer::visible_by_visibility(node, true);
+  if (trimmed(attribute(node, "display")) == "none") return true;
+  const std::string visibility = trimmed(attribute(node, "visibility"));
+  if (visibility == "hidden" || visibility == "collapse") return true;
+  const std::string style = trimmed(attribute(node, "style"));
+  if (style.empty()) return false;
+  for (const std::string& piece : split_nonempty(style, ';')) {
+    const auto decl = declaration(piece);
+    if (!decl) continue;
+    if (decl->first == "display" && decl->second == "none") return true;
+    if (decl->first == "visibility" && (decl->second == "hidden" || decl->second == "collapse")) return true;
+  }
+  return false;
 }
 
 bool element_is_locked(const Node& node) {

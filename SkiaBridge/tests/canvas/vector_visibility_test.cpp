@@ -112,26 +112,6 @@ TEST(VectorVisibility, hiding_takes_a_style_visibility_declaration_away) {
   EXPECT_EQ(f.attr("w", "visibility"), "hidden");
 }
 
-// Select All, Select Inverse and Select Same leave out what a style hides,
-// as drawing does; the Layers palette still reaches such an object by its id.
-TEST(VectorVisibility, select_all_and_select_same_leave_out_what_a_style_hides) {
-  const std::string doc =
-      "<g id=\"L1\"><title>Layer 1</title>"
-      "<rect id=\"a\" data-wexo-nid=\"1\" width=\"1\" height=\"1\" fill=\"red\"/>"
-      "<rect id=\"s\" data-wexo-nid=\"2\" width=\"1\" height=\"1\" style=\"fill:red; Display : none\"/>"
-      "<rect id=\"v\" data-wexo-nid=\"3\" width=\"1\" height=\"1\" fill=\"red\" style=\"visibility:hidden\"/>"
-      "<g id=\"q\" data-wexo-nid=\"4\" style=\"visibility: Collapse\"><rect fill=\"red\" width=\"1\" height=\"1\"/></g>"
-      "<rect id=\"b\" data-wexo-nid=\"5\" width=\"1\" height=\"1\" fill=\"red\"/></g>";
-  ModelFixture f(doc);
-  const std::vector<std::string> drawn{"1", "5"};
-  EXPECT_EQ(f.model.masterSelectAllNids(std::nullopt), drawn) << "Select All";
-  EXPECT_EQ(f.model.masterSelectAdvanced("inverse", {"5"}), std::vector<std::string>{"1"}) << "Select Inverse";
-  EXPECT_EQ(f.model.masterSelectAdvanced("fill", {"1"}), drawn) << "Select Same Fill";
-  EXPECT_EQ(f.model.masterSelectAdvanced("stray", {"1"}), std::vector<std::string>{}) << "nothing else found";
-  EXPECT_EQ(f.model.visibility().nidsForElementIds({"s", "v", "q"}), (std::vector<std::string>{"2", "3", "4"}))
-      << "the Layers palette's rows";
-}
-
 }  // namespace
 
 }  // namespace skiabridge
