@@ -122,13 +122,11 @@ bool wexo_pivot_snap(const Node& root, const std::vector<std::uint64_t>& selecte
 
 void wexo_append_texts_in_world_rect(const Node& root, const svgscene::Rect& rect, const TextWorldBox& box,
                                      std::vector<std::uint64_t>& ids) {
-  // Drawn as the renderer draws: "display" hides a subtree, "visibility"
-  // is inherited and a child may show itself again.
-  auto visit = [&](auto& self, const Node& node, const Mat3& parent, bool visible, int depth) -> void {
-    if (depth > kMaxDepth || svgscene::renderer::hidden_by_display(node)) return;
+  auto visit = [&](auto& self, const Node& node, const Mat3& parent, bool hidden, int depth) -> void {
+    if (depth > kMaxDepth) return;
     const Mat3 world = parent * node.transform();
-    const bool shown = svgscene::renderer::visible_by_visibility(node, visible);
-    if (shown && svgscene::local_name(node.tag) == "text") {
+    const bool flag = hidden || svgscene::renderer::hidden_from_hits(node);
+    if (!flag && svgscene::local_name(node.tag) == "text") {
       svgscene::Rect b;
       if (box(node, world, &b) && !b.empty() && b.x1 >= rect.x0 && b.x0 <= rect.x1 && b.y1 >= rect.y0 &&
           b.y0 <= rect.y1 && std::find(ids.begin(), ids.end(), node.id) == ids.end()) {
@@ -136,11 +134,11 @@ void wexo_append_texts_in_world_rect(const Node& root, const svgscene::Rect& rec
       }
     }
     for (const Node& child : node.children) {
-      if (child.type == NodeType::element) self(self, child, world, shown, depth + 1);
+      if (child.type == NodeType::element) self(self, child, world, flag, depth + 1);
     }
   };
   for (const Node& child : root.children) {
-    if (child.type == NodeType::element) visit(visit, child, Mat3{}, true, 0);
+    if (child.type == NodeType::element) visit(visit, child, Mat3{}, false, 0);
   }
 }
 
@@ -148,36 +146,34 @@ std::vector<TextHit> wexo_texts_at(const Node& root, Point world, const TextWorl
                                    const std::vector<std::uint64_t>& painted) {
   std::vector<TextHit> found;
   const Node* svg = svgscene::find_svg_root(root);
-  if (svg == nullptr || svgscene::renderer::hidden_by_display(*svg)) return found;
+  if (svg == nullptr || svgscene::renderer::hidden_from_hits(*svg)) return found;
   const std::unordered_set<std::uint64_t> others(painted.begin(), painted.end());
   std::size_t passed = 0;
   // Reported ids follow the hit index: a layer's own id never, an object's
   // for everything inside it.
   auto visit = [&](auto& self, const Node& parent, const Mat3& parentWorld, std::uint64_t target, bool layerLevel,
-                   bool visible, int depth) -> void {
+                   int depth) -> void {
     if (depth > kMaxDepth) return;
     for (const Node& c : parent.children) {
       if (c.type != NodeType::element || svgscene::is_non_rendering(c)) continue;
       // The index offers nothing from these either, so no painted element is inside.
-      if (svgscene::renderer::hidden_by_display(c) || svgscene::is_locked_at(c, layerLevel)) continue;
-      const bool shown = svgscene::renderer::visible_by_visibility(c, visible);
+      if (svgscene::renderer::hidden_from_hits(c) || svgscene::is_locked_at(c, layerLevel)) continue;
       if (others.count(c.id) != 0) ++passed;
       const Mat3 w = parentWorld * c.transform();
       std::uint64_t reported = target;
       if (reported == 0 && !(c.kind == ElementKind::g && layerLevel) && c.kind != ElementKind::svg) reported = c.id;
       if (svgscene::local_name(c.tag) == "text") {
         svgscene::Rect b;
-        if (shown && box(c, w, &b) && !b.empty() && world.x >= b.x0 && world.x <= b.x1 && world.y >= b.y0 &&
+        if (box(c, w, &b) && !b.empty() && world.x >= b.x0 && world.x <= b.x1 && world.y >= b.y0 &&
             world.y <= b.y1) {
           found.push_back({c.id, reported != 0 ? reported : c.id, passed});
         }
         continue;
       }
-      self(self, c, w, reported, c.kind == ElementKind::svg, shown, depth + 1);
+      self(self, c, w, reported, c.kind == ElementKind::svg, depth + 1);
     }
   };
-  visit(visit, *svg, svgscene::world_transform(root, svg->id), 0, true,
-        svgscene::renderer::visible_by_visibility(*svg, true), 0);
+  visit(visit, *svg, svgscene::world_transform(root, svg->id), 0, true, 0);
   return found;
 }
 

@@ -65,9 +65,9 @@ bool wexo_pivot_snap(const svgscene::Node& root, const std::vector<std::uint64_t
 using TextWorldBox = std::function<bool(const svgscene::Node& text, const svgscene::Mat3& world, svgscene::Rect* box)>;
 
 // Appends the ids of visible texts whose world box meets `rect` (touching
-// counts) unless `ids` already holds them. Visible as drawn: "display"
-// "none" on an ancestor hides its texts whatever they say, a hidden
-// "visibility" unless the text shows itself again.
+// counts) unless `ids` already holds them; a hidden ancestor ("display"
+// "none", "visibility" "hidden" or "collapse", as attribute or in its
+// style) hides its texts whatever they say.
 void wexo_append_texts_in_world_rect(const svgscene::Node& root, const svgscene::Rect& rect, const TextWorldBox& box,
                                      std::vector<std::uint64_t>& ids);
 

@@ -2,6 +2,7 @@
 
 #include "vector-engine/render/computed_style.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/node_state.h"
 
 namespace svgscene::renderer {
 
@@ -24,6 +25,10 @@ bool visibility_from(std::string_view value, bool inherited) {
 bool visible_by_visibility(const Node& node, bool inherited) {
   const std::optional<std::string> value = property_of(node, "visibility");
   return value ? visibility_from(*value, inherited) : inherited;
+}
+
+bool hidden_from_hits(const Node& node) {
+  return is_hidden(node) || hidden_by_display(node) || !visible_by_visibility(node, true);
 }
 
 }  // namespace svgscene::renderer

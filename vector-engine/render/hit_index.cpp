@@ -170,21 +170,20 @@ bool fill_entry(HitEntry& e, const Node& c, const Mat3& world, const Paint& pain
   return true;
 }
 
-// What the renderer leaves out is never hit either, read as it reads it:
-// "display" hides the whole subtree, "visibility" is inherited and a child
-// may show itself again inside a hidden group.
+// What the renderer leaves out is never hit either: besides the attributes,
+// a "display:none" or "visibility:hidden" in the style, which is how other
+// editors hide a layer.
 struct Visitor {
   std::vector<HitEntry>& entries;
   const HitIdMap& ids;
   std::int32_t ordinal = 0;
 
-  void visit(const Node& parent, const Mat3& world, bool visible, bool locked, const Paint& paint,
+  void visit(const Node& parent, const Mat3& world, bool hidden, bool locked, const Paint& paint,
              std::uint64_t target, bool top_level) {
     for (const Node& c : parent.children) {
       if (c.type != NodeType::element || is_non_rendering(c)) continue;
-      if (renderer::hidden_by_display(c)) continue;
       const Mat3 w = world * c.transform();
-      const bool v = renderer::visible_by_visibility(c, visible);
+      const bool h = hidden || renderer::hidden_from_hits(c);
       const bool l = locked || is_locked_at(c, top_level);
       const Paint p = paint_of(c, paint);
       std::uint64_t reported = 0;
@@ -196,14 +195,14 @@ struct Visitor {
         reported = c.id;
       }
       if (is_shape_kind(c.kind) || c.kind == ElementKind::image || c.kind == ElementKind::use) {
-        if (!v || l) continue;
+        if (h || l) continue;
         HitEntry e;
         e.ordinal = ordinal++;
         e.id = c.id;
         e.target = reported != 0 ? reported : c.id;
         if (fill_entry(e, c, w, p, ids)) entries.push_back(std::move(e));
       } else {
-        visit(c, w, v, l, p, reported, c.kind == ElementKind::svg);
+        visit(c, w, h, l, p, reported, c.kind == ElementKind::svg);
       }
     }
   }
@@ -339,8 +338,7 @@ void HitIndex::build() {
   HitIdMap ids;
   collect_ids(scene->root, ids);
   Visitor visitor{entries, ids};
-  if (renderer::hidden_by_display(*svg)) return;
-  visitor.visit(*svg, world_transform(scene->root, svg->id), renderer::visible_by_visibility(*svg, true), false,
+  visitor.visit(*svg, world_transform(scene->root, svg->id), renderer::hidden_from_hits(*svg), false,
                 paint_of(*svg, Paint{}), 0, true);
   entry_of_id.max_load_factor(1.0f);
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
@@ -427,14 +425,11 @@ void HitIndex::refresh() {
     bool usable = it != entry_of_id.end() && !chain.empty();
     Mat3 world;
     Paint paint;
-    bool visible = true;
     for (const Node* n : chain) {
-      if (renderer::hidden_by_display(*n) || is_locked(*n)) usable = false;
-      visible = renderer::visible_by_visibility(*n, visible);
+      if (renderer::hidden_from_hits(*n) || is_locked(*n)) usable = false;
       world = world * n->transform();
       paint = paint_of(*n, paint);
     }
-    usable = usable && visible;
     if (!usable) {
       dirty = true;
       break;

@@ -105,9 +105,10 @@ TEST(HitIndex, content_hidden_by_style_is_never_hit) {
   f.scene.observers.clear();
 }
 
-// Visibility as drawing reads it: the style before the attribute, inherited,
-// and a child that shows itself inside a hidden group is drawn, so hit.
-TEST(HitIndex, visibility_hides_from_clicks_and_marquees_as_it_hides_from_drawing) {
+// What the style hides is out of reach as what the attributes hide, and
+// either is inherited: a child that shows itself inside a hidden group, or
+// a style that shows over a hiding attribute, stays out of reach.
+TEST(HitIndex, visibility_in_the_style_hides_from_clicks_and_marquees_as_the_attribute_does) {
   struct Case {
     const char* what;
     const char* markup;  // the rect "r" at 0..10
@@ -119,15 +120,15 @@ TEST(HitIndex, visibility_hides_from_clicks_and_marquees_as_it_hides_from_drawin
       {"inherited from a group's style",
        "<g style='visibility:hidden'><g><rect id='r' width='10' height='10'/></g></g>", false},
       {"shown again inside a hidden group",
-       "<g visibility='hidden'><rect id='r' width='10' height='10' visibility='visible'/></g>", true},
+       "<g visibility='hidden'><rect id='r' width='10' height='10' visibility='visible'/></g>", false},
       {"shown again by style inside a group hidden by style",
-       "<g style='visibility:hidden'><rect id='r' width='10' height='10' style='visibility:visible'/></g>", true},
+       "<g style='visibility:hidden'><rect id='r' width='10' height='10' style='visibility:visible'/></g>", false},
       {"a style that shows over the attribute",
-       "<rect id='r' width='10' height='10' visibility='hidden' style='visibility:visible'/>", true},
+       "<rect id='r' width='10' height='10' visibility='hidden' style='visibility:visible'/>", false},
       {"inherit keeps the group's",
        "<g visibility='hidden'><rect id='r' width='10' height='10' visibility='inherit'/></g>", false},
-      {"a style that displays over the attribute",
-       "<rect id='r' width='10' height='10' display='none' style='display:inline'/>", true},
+      {"a style that would display over the attribute",
+       "<rect id='r' width='10' height='10' display='none' style='display:inline'/>", false},
       {"a shown child of a group not displayed",
        "<g style='display:none'><rect id='r' width='10' height='10' visibility='visible'/></g>", false},
   };
