@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -62,6 +63,19 @@ TEST(TestMain, a_program_with_death_tests_leaves_no_folders_behind) {
         << error;
   }
   for (const auto& left : std::filesystem::directory_iterator(temp.path())) ADD_FAILURE() << left.path() << " was left";
+}
+
+// Run by the test below in a program of its own: a library's abort().
+TEST(TestMain, DISABLED_an_abort_in_a_test) { std::abort(); }
+
+TEST(TestMain, an_abort_says_which_test_and_where_and_still_ends_the_program) {
+  std::string error;
+  EXPECT_FALSE(run_program(
+      {"/proc/self/exe", "--gtest_also_run_disabled_tests", "--gtest_filter=TestMain.DISABLED_an_abort_in_a_test"}, {},
+      &error));
+  EXPECT_NE(error.find("was ended by signal " + std::to_string(SIGABRT)), std::string::npos) << error;
+  EXPECT_NE(error.find("*** SIGABRT in test TestMain.DISABLED_an_abort_in_a_test, from:"), std::string::npos) << error;
+  EXPECT_NE(error.find("TestBody"), std::string::npos) << "no stack: " << error;
 }
 
 // Run by the test below in a program of its own, with nothing in its
