@@ -57,8 +57,8 @@ void put_square(photodoc::Plane8& plane, int x, int y, std::uint8_t value) {
 // Background; a copy of it whose mask hides the red mark, another whose
 // vector mask is the outline; the outline as the work path; an alpha channel and
 // the selection over the red mark, the Quick Mask over the green one; a
-// ruler guide through the red mark each way, in the document and in its
-// paths scene.
+// ruler guide each way through the red mark in the document and through the
+// green one in its paths scene.
 std::shared_ptr<WexoDivuzModel> marked_document() {
   auto model = WexoDivuzModel::create();
   std::string error;
@@ -96,9 +96,12 @@ std::shared_ptr<WexoDivuzModel> marked_document() {
   doc.alpha_channels.push_back(std::move(quick));
 
   doc.selection.bounds = {kRedY - 1, kRedX - 1, kRedY + 2, kRedX + 2};
-  EXPECT_TRUE(model->pathsJob().createRulerGuide("v", kRedX + 0.5));
-  EXPECT_TRUE(model->pathsJob().createRulerGuide("h", kRedY + 0.5));
+  // Its outline hidden: the steps keep it so.
+  doc.selection.hidden = true;
+  // The guides a file brought and those made in the program.
   doc.guides = {{true, kRedX + 0.5}, {false, kRedY + 0.5}};
+  EXPECT_TRUE(model->pathsJob().createRulerGuide("v", kGreenX + 0.5));
+  EXPECT_TRUE(model->pathsJob().createRulerGuide("h", kGreenY + 0.5));
   return model;
 }
 
@@ -350,6 +353,7 @@ TEST_F(ImageGeometryPartsTest, every_part_follows_each_whole_image_step_and_undo
     const std::string before = whole(doc);
     const std::size_t labels = model->historyLabels().size();
     const std::vector<photodoc::Guide> guidesBefore = doc.guides;
+    const std::vector<photodoc::Guide> sceneGuidesBefore = scene_guides(*model);
     const std::int32_t rowsBefore = doc.height, colsBefore = doc.width;
     ASSERT_TRUE(step.run(*model, &error)) << error;
     EXPECT_EQ(model->historyLabels().size(), labels + 1);
@@ -364,6 +368,7 @@ TEST_F(ImageGeometryPartsTest, every_part_follows_each_whole_image_step_and_undo
       EXPECT_AT(inked(doc, 0), red, step.slack + 0.5, "alpha channel");
       EXPECT_AT(inked(doc, 1), green, step.slack + 0.5, "Quick Mask");
       EXPECT_AT(selected(doc), red, step.slack + 0.5, "selection");
+      EXPECT_TRUE(doc.selection.hidden);
       const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc.paths_svg);
       ASSERT_EQ(records.size(), 2u);
       for (const photodoc::PathRecord& record : records) {
@@ -372,29 +377,29 @@ TEST_F(ImageGeometryPartsTest, every_part_follows_each_whole_image_step_and_undo
         EXPECT_AT(knots[0], red, step.slack + 0.5, record.kind);
         EXPECT_AT(knots[1], green, step.slack + 0.5, record.kind);
       }
-      ASSERT_EQ(doc.guides.size(), 2u);
-      if (step.guides == Guides::Follow) {
-        for (const photodoc::Guide& g : doc.guides)
-          EXPECT_NEAR(g.pos, g.vertical ? red.x : red.y, step.slack + 0.5) << (g.vertical ? "v" : "h");
-        EXPECT_NE(doc.guides[0].vertical, doc.guides[1].vertical);
-      } else {
-        for (std::size_t i = 0; i < doc.guides.size(); ++i) {
-          const double growth = guidesBefore[i].vertical ? doc.width - colsBefore : doc.height - rowsBefore;
-          EXPECT_EQ(doc.guides[i].vertical, guidesBefore[i].vertical);
+      // The document's guides went through the red mark, the scene's, which
+      // the program makes, through the green one.
+      const auto check_guides = [&](const std::vector<photodoc::Guide>& now, const std::vector<photodoc::Guide>& was,
+                                    Point mark, const char* which) {
+        ASSERT_EQ(now.size(), 2u) << which;
+        if (step.guides == Guides::Follow) {
+          for (const photodoc::Guide& g : now)
+            EXPECT_NEAR(g.pos, g.vertical ? mark.x : mark.y, step.slack + 0.5) << which << (g.vertical ? " v" : " h");
+          EXPECT_NE(now[0].vertical, now[1].vertical) << which;
+          return;
+        }
+        for (std::size_t i = 0; i < now.size(); ++i) {
+          const double growth = was[i].vertical ? doc.width - colsBefore : doc.height - rowsBefore;
+          EXPECT_EQ(now[i].vertical, was[i].vertical) << which;
           // A crop after the turn moves them on by its offset, which the
           // centre's move already holds.
           if (step.name.rfind("Rotate", 0) == 0) {
-            EXPECT_NEAR(doc.guides[i].pos, guidesBefore[i].pos + growth / 2, 1e-9);
+            EXPECT_NEAR(now[i].pos, was[i].pos + growth / 2, 1e-6) << which;
           }
         }
-      }
-    }
-    // The scene's guides, which the canvas draws, stay with the document's.
-    const std::vector<photodoc::Guide> shown = scene_guides(*model);
-    ASSERT_EQ(shown.size(), doc.guides.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      EXPECT_EQ(shown[i].vertical, doc.guides[i].vertical) << "guide " << i;
-      EXPECT_NEAR(shown[i].pos, doc.guides[i].pos, 1e-6) << "guide " << i;
+      };
+      check_guides(doc.guides, guidesBefore, red, "document");
+      check_guides(scene_guides(*model), sceneGuidesBefore, green, "scene");
     }
     EXPECT_EQ(doc.dpi, step.dpi);
     EXPECT_TRUE(doc.validate(&error)) << error;
@@ -407,6 +412,33 @@ TEST_F(ImageGeometryPartsTest, every_part_follows_each_whole_image_step_and_undo
     ASSERT_TRUE(model->undo());
     EXPECT_EQ(whole(*model->divuzDocument()), before);
   }
+}
+
+TEST_F(ImageGeometryPartsTest, a_run_of_steps_undoes_to_the_start_and_redoes_to_its_end) {
+  auto model = marked_document();
+  const std::string start = whole(*model->divuzDocument());
+  const char* run[] = {"Rotate 30°", "16 bits", "Crop", "CMYK", "Image Size with a resolution", "Flip Vertical",
+                       "Canvas Size anchor 2"};
+  std::vector<std::string> states = {start};
+  for (const char* name : run) {
+    for (const Step& step : steps()) {
+      if (step.name != name) continue;
+      std::string error;
+      ASSERT_TRUE(step.run(*model, &error)) << name << ": " << error;
+      states.push_back(whole(*model->divuzDocument()));
+    }
+  }
+  ASSERT_EQ(states.size(), std::size(run) + 1);
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(model->undo());
+    EXPECT_EQ(whole(*model->divuzDocument()), states[i - 1]) << "undo of " << run[i - 1];
+  }
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(model->redo());
+    EXPECT_EQ(whole(*model->divuzDocument()), states[i]) << "redo of " << run[i - 1];
+  }
+  std::string why;
+  EXPECT_TRUE(model->divuzDocument()->validate(&why)) << why;
 }
 
 TEST_F(ImageGeometryPartsTest, a_step_in_one_document_leaves_another_open_document_alone) {
@@ -469,11 +501,19 @@ TEST_F(ImageGeometryPartsTest, a_saved_psd_or_tiff_keeps_the_parts_where_the_ste
       EXPECT_AT(selected(back), red, 1e-9, "selection");
       EXPECT_EQ(photodoc::quick_mask_channel_index(back), 1);
     }
-    ASSERT_EQ(back.guides.size(), doc.guides.size());
+    // A PSD holds every guide in its guides block; the TIFF keeps the
+    // scene's in the paths text beside it.
+    std::vector<photodoc::Guide> guides = doc.guides;
+    std::vector<photodoc::Guide> made = scene_guides(*model);
+    if (!f.ownBlock) guides.insert(guides.end(), made.begin(), made.end());
+    ASSERT_EQ(back.guides.size(), guides.size());
     for (std::size_t i = 0; i < back.guides.size(); ++i) {
-      EXPECT_EQ(back.guides[i].vertical, doc.guides[i].vertical);
-      EXPECT_NEAR(back.guides[i].pos, doc.guides[i].pos, 1.0 / 32);
+      EXPECT_EQ(back.guides[i].vertical, guides[i].vertical);
+      EXPECT_NEAR(back.guides[i].pos, guides[i].pos, 1.0 / 32);
     }
+    const std::vector<photodoc::Guide> shown = scene_guides(*reader);
+    ASSERT_EQ(shown.size(), f.ownBlock ? made.size() : 0u);
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i].pos, made[i].pos, 1e-6);
     const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(back.paths_svg);
     ASSERT_FALSE(records.empty());
     for (const photodoc::PathRecord& record : records) {
