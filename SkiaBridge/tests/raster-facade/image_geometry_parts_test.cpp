@@ -19,16 +19,13 @@
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/tests/raster-facade/paths_scene_reading.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "raster-engine/document/smart_object_layer.h"
-#include "raster-engine/paths/path_geometry.h"
 #include "raster-engine/paths/path_records.h"
 #include "testing/temp_dir.h"
-#include "vector-engine/commands/guides.h"
-#include "vector-engine/scene/scene.h"
 
 namespace skiabridge {
 namespace {
@@ -121,27 +118,20 @@ Point centre_of(const photodoc::DivuzDocument& doc, const std::function<double(i
   return sw > 0 ? Point{sx / sw, sy / sw} : Point{};
 }
 
-Point red_on_background(const photodoc::DivuzDocument& doc) {
+// Where the red (`red`) or the green mark lies on the Background now.
+Point mark_on_background(const photodoc::DivuzDocument& doc, bool red) {
   const auto& background = *const_cast<photodoc::DivuzDocument&>(doc).background_layer();
   const photodoc::IRect b = background.bounds;
   return centre_of(doc, [&](int y, int x) {
     if (y < b.top || y >= b.bottom || x < b.left || x >= b.right) return 0.0;
     const int r = background.planes[0].row(y - b.top)[x - b.left];
     const int g = background.planes[1].row(y - b.top)[x - b.left];
-    return static_cast<double>(r - g);
+    return static_cast<double>(red ? r - g : g - r);
   });
 }
 
-Point green_on_background(const photodoc::DivuzDocument& doc) {
-  const auto& background = *const_cast<photodoc::DivuzDocument&>(doc).background_layer();
-  const photodoc::IRect b = background.bounds;
-  return centre_of(doc, [&](int y, int x) {
-    if (y < b.top || y >= b.bottom || x < b.left || x >= b.right) return 0.0;
-    const int r = background.planes[0].row(y - b.top)[x - b.left];
-    const int g = background.planes[1].row(y - b.top)[x - b.left];
-    return static_cast<double>(g - r);
-  });
-}
+Point red_on_background(const photodoc::DivuzDocument& doc) { return mark_on_background(doc, true); }
+Point green_on_background(const photodoc::DivuzDocument& doc) { return mark_on_background(doc, false); }
 
 const photodoc::Layer* masked_layer(const photodoc::DivuzDocument& doc) {
   const photodoc::Layer* found = nullptr;
@@ -221,26 +211,6 @@ std::string whole(const photodoc::DivuzDocument& doc) {
       out.append(reinterpret_cast<const char*>(twin.data), twin.sample_count() * 2);
     out += "\n";
   });
-  return out;
-}
-
-std::vector<Point> anchors(const std::string& data) {
-  std::vector<Point> out;
-  for (const photodoc::Subpath& subpath : photodoc::parse_path_geometry(data))
-    for (const photodoc::PathKnot& knot : subpath.knots) out.push_back({knot.anchor_x, knot.anchor_y});
-  return out;
-}
-
-std::vector<photodoc::Guide> scene_guides(WexoDivuzModel& model) {
-  std::vector<photodoc::Guide> out;
-  const svgscene::Node* layer = svgscene::find_guides_layer(*model.pathsJob().scene());
-  if (layer == nullptr) return out;
-  for (const svgscene::Node& guide : layer->children) {
-    const std::string orientation = guide.attr("data-wexo-guide");
-    if (orientation.empty()) continue;
-    const bool vertical = orientation == "v";
-    out.push_back({vertical, guide.num_attr(vertical ? "x1" : "y1", 0)});
-  }
   return out;
 }
 
@@ -372,7 +342,7 @@ TEST_F(ImageGeometryPartsTest, every_part_follows_each_whole_image_step_and_undo
       const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(doc.paths_svg);
       ASSERT_EQ(records.size(), 2u);
       for (const photodoc::PathRecord& record : records) {
-        const std::vector<Point> knots = anchors(record.data);
+        const std::vector<svgscene::Point> knots = path_anchors(record.data);
         ASSERT_EQ(knots.size(), 3u) << record.data;
         EXPECT_AT(knots[0], red, step.slack + 0.5, record.kind);
         EXPECT_AT(knots[1], green, step.slack + 0.5, record.kind);
@@ -517,7 +487,7 @@ TEST_F(ImageGeometryPartsTest, a_saved_psd_or_tiff_keeps_the_parts_where_the_ste
     const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(back.paths_svg);
     ASSERT_FALSE(records.empty());
     for (const photodoc::PathRecord& record : records) {
-      const std::vector<Point> knots = anchors(record.data);
+      const std::vector<svgscene::Point> knots = path_anchors(record.data);
       ASSERT_EQ(knots.size(), 3u) << record.data;
       EXPECT_AT(knots[0], red, 1e-3, record.kind);
     }
