@@ -1,8 +1,10 @@
 #include "raster-engine/paths/path_records.h"
 
 #include <charconv>
+#include <cmath>
 #include <unordered_set>
 
+#include "vector-engine/commands/guides.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/text/text_codecs.h"
 
@@ -86,6 +88,29 @@ std::vector<PathRecord> parse_paths_scene(std::string_view text) {
     break;
   }
   return records;
+}
+
+std::vector<Guide> paths_scene_guides(std::string_view text) {
+  std::vector<Guide> guides;
+  if (text.find("data-wexo-guide") == std::string_view::npos) return guides;
+  const svgscene::Document document = svgscene::parse_svg(text);
+  for (const svgscene::Node& top : document.root.children) {
+    if (top.type != svgscene::NodeType::element || top.kind != svgscene::ElementKind::svg) continue;
+    for (const svgscene::Node& layer : top.children) {
+      if (layer.type != svgscene::NodeType::element || !svgscene::is_guides_layer(layer)) continue;
+      for (const svgscene::Node& guide : layer.children) {
+        if (guide.type != svgscene::NodeType::element) continue;
+        const std::string orientation = guide.attr("data-wexo-guide");
+        if (orientation != "v" && orientation != "h") continue;
+        const bool vertical = orientation == "v";
+        const double position = guide.num_attr(vertical ? "x1" : "y1", 0);
+        if (std::isfinite(position)) guides.push_back({vertical, position});
+      }
+      break;
+    }
+    break;
+  }
+  return guides;
 }
 
 std::string xml_escape(std::string_view text) {

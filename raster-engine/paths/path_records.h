@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "raster-engine/document/divuz_document.h"
+
 namespace photodoc {
 
 // Kind texts: "work", "saved", "clipping" (also saved) and "vectorMask:"
@@ -43,6 +45,10 @@ std::string path_element_markup(const PathRecord& record);
 // One record per direct `path` child of the first svg element, in order;
 // an empty or absent kind reads as "saved". Values are decoded once.
 std::vector<PathRecord> parse_paths_scene(std::string_view text);
+// The ruler guides the paths text holds in the guides layer of its first
+// svg element, in order: those made in the program, which files whose
+// guides have no room for the paths text write beside the document's own.
+std::vector<Guide> paths_scene_guides(std::string_view text);
 
 // &, <, > and " as entities; every other byte unchanged.
 std::string xml_escape(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "platform/byte_order.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/paths/path_records.h"
 #include "raster-decode/image_properties.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/bytes/text_conversion.h"
@@ -321,6 +322,9 @@ ImageResources collect_image_resources(const photodoc::DivuzDocument& document) 
     record.alpha_display.push_back({channel.overlayRGBA, channel.overlayOpacity, 1});
   }
   record.guides = document.guides;
+  // The guides made in the program live in the paths text, which these
+  // blocks do not hold.
+  for (const photodoc::Guide& guide : photodoc::paths_scene_guides(document.paths_svg)) record.guides.push_back(guide);
   record.clipping_path_name = document.clipping_path;
   if (g_export_hook && !document.paths_svg.empty()) record.paths = g_export_hook(document.paths_svg);
   if (document.mode == photodoc::Mode::Indexed) {

@@ -43,6 +43,7 @@ struct DocumentFields {
   std::vector<std::string> alpha_names;
   std::vector<std::uint32_t> alpha_overlays;
   std::vector<std::uint8_t> alpha_opacities;
+  std::vector<bool> alpha_quick_masks;
   std::string paths_svg;
   std::string clipping_path;
   double clipping_flatness;
@@ -66,6 +67,7 @@ struct DocumentFields {
       alpha_names.push_back(a.name);
       alpha_overlays.push_back(a.overlayRGBA);
       alpha_opacities.push_back(a.overlayOpacity);
+      alpha_quick_masks.push_back(a.quick_mask);
     }
   }
 
@@ -77,6 +79,7 @@ struct DocumentFields {
       d.alpha_channels[i].name = alpha_names[i];
       d.alpha_channels[i].overlayRGBA = alpha_overlays[i];
       d.alpha_channels[i].overlayOpacity = alpha_opacities[i];
+      d.alpha_channels[i].quick_mask = alpha_quick_masks[i];
     }
     d.paths_svg = paths_svg;
     d.clipping_path = clipping_path;
@@ -98,6 +101,8 @@ void apply_alphas(const JsonValue& alphas, photodoc::DivuzDocument& d) {
       channel.overlayRGBA = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v.int_or(0)));
     if (const JsonValue& v = a.find("overlayOpacity"); v.is_real())
       channel.overlayOpacity = static_cast<std::uint8_t>(static_cast<std::uint64_t>(v.int_or(0)));
+    // Saved in Quick Mask mode, the document opens in it again.
+    if (const JsonValue& v = a.find("quickMask"); v.is_bool()) channel.quick_mask = v.boolean;
   }
 }
 
@@ -187,6 +192,7 @@ Bytes encode_private_block(const photodoc::DivuzDocument& document, const std::v
     record.set("name", JsonValue::of(a.name));
     record.set("overlayRGBA", block_number(a.overlayRGBA));
     record.set("overlayOpacity", block_number(a.overlayOpacity));
+    if (a.quick_mask) record.set("quickMask", JsonValue::of(true));
     alphas.push(std::move(record));
   }
   header.set("alphas", std::move(alphas));

@@ -16,6 +16,7 @@
 #include "SkiaBridge/raster-facade/image_geometry.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/paths_job.h"
+#include "SkiaBridge/tests/raster-facade/paths_scene_reading.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
@@ -40,11 +41,6 @@ constexpr Mark kMarks[] = {{8, 6, 255, 0, 0}, {30, 20, 0, 255, 0}, {8, 22, 0, 0,
 
 struct Point {
   double x, y;
-};
-
-struct Guide {
-  bool vertical;
-  double position;
 };
 
 // A white 40 × 30 RGB document with the three marks on its Background, the
@@ -100,27 +96,6 @@ std::vector<Point> mark_centres(const photodoc::DivuzDocument& doc) {
       }
     }
     out.push_back(sw > 0 ? Point{sx / sw, sy / sw} : Point{-1, -1});
-  }
-  return out;
-}
-
-std::vector<Point> anchors(const std::string& data) {
-  std::vector<Point> out;
-  for (const photodoc::Subpath& subpath : photodoc::parse_path_geometry(data)) {
-    for (const photodoc::PathKnot& knot : subpath.knots) out.push_back({knot.anchor_x, knot.anchor_y});
-  }
-  return out;
-}
-
-std::vector<Guide> scene_guides(WexoDivuzModel& model) {
-  std::vector<Guide> out;
-  const svgscene::Node* layer = svgscene::find_guides_layer(*model.pathsJob().scene());
-  if (layer == nullptr) return out;
-  for (const svgscene::Node& guide : layer->children) {
-    const std::string orientation = guide.attr("data-wexo-guide");
-    if (orientation.empty()) continue;
-    const bool vertical = orientation == "v";
-    out.push_back({vertical, guide.num_attr(vertical ? "x1" : "y1", 0)});
   }
   return out;
 }
@@ -189,7 +164,7 @@ TEST_F(ImageGeometryPathsTest, every_path_and_guide_lands_where_the_pixels_went_
     ASSERT_EQ(records.size(), 3u);
     for (const photodoc::PathRecord& record : records) {
       SCOPED_TRACE(record.kind);
-      const std::vector<Point> knots = anchors(record.data);
+      const std::vector<svgscene::Point> knots = path_anchors(record.data);
       ASSERT_EQ(knots.size(), 3u) << record.data;
       for (std::size_t i = 0; i < knots.size(); ++i) {
         // A mark's weight centre falls on half pixels only where the
@@ -205,11 +180,11 @@ TEST_F(ImageGeometryPathsTest, every_path_and_guide_lands_where_the_pixels_went_
       ASSERT_NE(record, nullptr);
       EXPECT_EQ(info.pathData, record->data);
     }
-    const std::vector<Guide> guides = scene_guides(*model);
+    const std::vector<photodoc::Guide> guides = scene_guides(*model);
     ASSERT_EQ(guides.size(), doc.guides.size());
     for (std::size_t i = 0; i < guides.size(); ++i) {
       EXPECT_EQ(guides[i].vertical, doc.guides[i].vertical) << "guide " << i;
-      EXPECT_NEAR(guides[i].position, doc.guides[i].pos, 1e-6) << "guide " << i;
+      EXPECT_NEAR(guides[i].pos, doc.guides[i].pos, 1e-6) << "guide " << i;
     }
 
     const std::string after = state(*model);
@@ -290,7 +265,7 @@ TEST_F(ImageGeometryPathsTest, a_saved_tiff_or_psd_keeps_the_moved_paths) {
     const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(reader->divuzDocument()->paths_svg);
     ASSERT_FALSE(records.empty());
     for (const photodoc::PathRecord& record : records) {
-      const std::vector<Point> knots = anchors(record.data);
+      const std::vector<svgscene::Point> knots = path_anchors(record.data);
       ASSERT_EQ(knots.size(), 3u) << record.data;
       EXPECT_NEAR(knots[0].x, 40 - 8.5, 1e-3) << record.data;
       EXPECT_NEAR(knots[0].y, 6.5, 1e-3) << record.data;

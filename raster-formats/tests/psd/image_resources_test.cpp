@@ -82,6 +82,32 @@ TEST(ImageResources, a_document_round_trips_through_the_blocks) {
   EXPECT_TRUE(back->raw_resources.empty());
 }
 
+// The guides made in the program live in the paths text; the guides block
+// holds them after the document's own, and only those of its guides layer.
+TEST(ImageResources, the_guides_block_holds_the_guides_of_the_paths_text_too) {
+  auto doc = document();
+  doc->paths_svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"300\">"
+      "<path id=\"path-1\" data-bq-kind=\"work\" d=\"M0,0L5,5\"/>"
+      "<g id=\"wexo_guides_layer\"><line data-wexo-guide=\"h\" x1=\"0\" y1=\"64.25\" x2=\"300\" y2=\"64.25\"/>"
+      "<line data-wexo-guide=\"v\" x1=\"7\" y1=\"0\" x2=\"7\" y2=\"300\"/><line x1=\"1\" y1=\"1\"/></g>"
+      "<line data-wexo-guide=\"v\" x1=\"9\" y1=\"0\" x2=\"9\" y2=\"300\"/></svg>";
+  const Bytes section = phototiff::encode_image_resources(phototiff::collect_image_resources(*doc), 300, 300);
+  auto back = DivuzDocument::create(photodoc::Mode::RGB, 300, 300, false);
+  ImageResources record;
+  ASSERT_TRUE(phototiff::parse_image_resources(section.data(), section.size(), record, 300, 300));
+  phototiff::apply_image_resources(record, *back);
+  ASSERT_EQ(back->guides.size(), 4u);
+  const std::pair<bool, double> want[] = {{true, 100.5}, {false, 20}, {false, 64.25}, {true, 7}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(back->guides[i].vertical, want[i].first) << i;
+    EXPECT_DOUBLE_EQ(back->guides[i].pos, want[i].second) << i;
+  }
+  // Without a guides layer the block holds the document's guides alone.
+  doc->paths_svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+  EXPECT_EQ(phototiff::collect_image_resources(*doc).guides.size(), 2u);
+}
+
 Bytes unicode_strings(const std::vector<std::u16string>& names) {
   Bytes o;
   for (const std::u16string& name : names) {

@@ -112,6 +112,13 @@ std::unique_ptr<DivuzDocument> rich_document(Mode mode, int depth) {
   spot.overlayRGBA = 0xFF8000C0u;
   spot.overlayOpacity = 128;
   doc->alpha_channels.push_back(std::move(spot));
+  // Saved in Quick Mask mode.
+  photodoc::AlphaChannel quick;
+  quick.name = "Quick Mask";
+  quick.plane = Plane8::allocate(24, 32, 255);
+  quick.overlayRGBA = 0xFF000080u;
+  quick.quick_mask = true;
+  doc->alpha_channels.push_back(std::move(quick));
   doc->paths_svg = "<svg><path id=\"p1\" d=\"M0 0L5 5\"/></svg>";
   doc->clipping_path = "p1";
   doc->clipping_flatness = 0.5;
@@ -163,7 +170,7 @@ std::string describe(const DivuzDocument& d) {
   o << photodoc::mode_name(d.mode) << ' ' << d.height << 'x' << d.width << " d" << d.depth << " dpi" << d.dpi
     << " active" << d.active_layer << '\n';
   for (const auto& l : d.layers.roots) o << describe(*l) << '\n';
-  for (const auto& a : d.alpha_channels) o << "alpha " << a.name << ' ' << a.overlayRGBA << ' ' << int(a.overlayOpacity) << '\n';
+  for (const auto& a : d.alpha_channels) o << "alpha " << a.name << ' ' << a.overlayRGBA << ' ' << int(a.overlayOpacity) << (a.quick_mask ? " quick" : "") << '\n';
   o << d.paths_svg << '|' << d.clipping_path << '|' << d.clipping_flatness << '\n';
   for (const auto& g : d.guides) o << "guide " << g.vertical << ' ' << g.pos << '\n';
   o << "proof " << d.proof_preset << '|' << d.proof_profile_path << '|' << d.proof_enabled << '\n';
@@ -705,8 +712,9 @@ TEST(PrivateBlockOutsideCheck, vips_tifffile_and_gimp_read_a_layered_file_with_t
           &report))
           << depth;
       const Bytes block = block_in(file);
-      // The colours and the alpha channel "Spot" as an extra sample.
-      const std::string want = std::string("(24, 32, 4) ") + (depth == 16 ? "uint16" : "uint8") + " BQPR " +
+      // The colours and the alpha channels "Spot" and "Quick Mask" as extra
+      // samples.
+      const std::string want = std::string("(24, 32, 5) ") + (depth == 16 ? "uint16" : "uint8") + " BQPR " +
                                std::to_string(block.size()) + "\n";
       EXPECT_EQ(report, want);
     }
