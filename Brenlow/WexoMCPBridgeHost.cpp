@@ -214,7 +214,9 @@ void WexoMCPBridgeHost::take_arrivals() {
 void WexoMCPBridgeHost::writeReply(const std::filesystem::path& reply_file, const std::string& reply) {
   // Replies go on the host's spare, made afresh only while its last reply
   // is still there to be read.
-  if (!reply_spare_.publish(reply, reply_file)) writeFileAtomically(reply, reply_file);
+  // The folder's names are found from the listing's handle, as the
+  // request's were.
+  if (!reply_spare_.publish(reply, reply_file, false, requests_.fd())) writeFileAtomically(reply, reply_file);
   // The reply's own landing is read at once, so it wakes nobody here; a
   // request that landed meanwhile is noted for after the batch.
   take_arrivals();
