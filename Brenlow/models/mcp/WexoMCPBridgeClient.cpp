@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,9 @@ class FolderArrivals {
     const Clock::time_point until = started + longest;
     for (const Clock::time_point spun = started + std::min<Clock::duration>(spin, longest); Clock::now() < spun;) {
       if (drain(name)) return;
+      // Whatever else waits for this processor (the application among
+      // them) goes first.
+      ::sched_yield();
     }
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
