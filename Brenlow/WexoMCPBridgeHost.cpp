@@ -24,6 +24,7 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/settings/preference_accessors.h"
+#include "platform/folder_events.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -80,7 +81,7 @@ struct InFlight {
 // the folder's path without one.
 bool requestArrived(int fd, const std::filesystem::path& folder, int folder_fd) {
   bool request = false;
-  readFolderEvents(fd, [&](std::uint32_t mask, std::string_view name) {
+  platform::read_folder_events(fd, [&](std::uint32_t mask, std::string_view name) {
     if (request || !((mask & IN_Q_OVERFLOW) || name.ends_with(".req"))) return;
     struct stat st {};
     request = !(mask & IN_CLOSE_WRITE) ||

@@ -11,11 +11,11 @@
 #include <cctype>
 #include <cmath>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/folder_events.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/numbers.h"
@@ -198,20 +198,10 @@ bool UserDefaults::may_have_changed_locked() const {
   const std::string name = file_.filename().string();
   bool changed = false;
   bool lost = false;
-  alignas(inotify_event) char events[4096];
-  for (;;) {
-    const ssize_t n = ::read(watch_fd_, events, sizeof events);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) lost = true;
-      if (event->len > 0 && name == event->name) changed = true;
-    }
-    // A read with room for one more event took all there was.
-    if (n <= ssize_t(sizeof events - sizeof(inotify_event) - NAME_MAX - 1)) break;
-  }
+  read_folder_events(watch_fd_, [&](std::uint32_t mask, std::string_view file) {
+    if (mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) lost = true;
+    if (!file.empty() && file == name) changed = true;
+  });
   if (lost) {
     // The folder went, or events were dropped: watched afresh at the next read.
     unwatch_locked();

@@ -20,24 +20,24 @@ constexpr std::size_t kPooledIds = 16;
 // empties every pool.
 std::atomic<unsigned> g_fork_generation{0};
 
-struct Pool {
+struct IdPool {
   std::uint8_t bytes[16 * kPooledIds];
   std::size_t next = kPooledIds;
   unsigned generation = 0;
   std::size_t draws = 0;
 };
 
-Pool& pool() {
+IdPool& id_pool() {
   static const bool registered = [] {
     ::pthread_atfork(nullptr, nullptr, [] { g_fork_generation.fetch_add(1, std::memory_order_relaxed); });
     return true;
   }();
   (void)registered;
-  thread_local Pool mine;
+  thread_local IdPool mine;
   return mine;
 }
 
-void refill(Pool& p) {
+void refill_ids(IdPool& p) {
   ++p.draws;
   std::size_t got = 0;
   while (got < sizeof p.bytes) {
@@ -55,13 +55,13 @@ void refill(Pool& p) {
 }  // namespace
 
 std::string random_uuid_text() {
-  Pool& p = pool();
+  IdPool& p = id_pool();
   const unsigned generation = g_fork_generation.load(std::memory_order_relaxed);
   if (p.generation != generation) {
     p.generation = generation;
     p.next = kPooledIds;
   }
-  if (p.next >= kPooledIds) refill(p);
+  if (p.next >= kPooledIds) refill_ids(p);
   std::uint8_t b[16];
   std::memcpy(b, p.bytes + 16 * p.next, sizeof b);
   // Handed out once: what is left in the pool is only ids still to come.
@@ -80,6 +80,6 @@ std::string random_uuid_text() {
   return out;
 }
 
-std::size_t random_uuid_draws() { return pool().draws; }
+std::size_t random_uuid_draws() { return id_pool().draws; }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "platform/folder_events.h"
 #include "platform/uuid.h"
 
 namespace brenlow {
@@ -108,7 +109,7 @@ class FolderArrivals {
   bool drain(std::string_view name = {}) {
     if (fd_ < 0) return true;
     bool landed = false;
-    readFolderEvents(fd_, [&](std::uint32_t mask, std::string_view file) {
+    platform::read_folder_events(fd_, [&](std::uint32_t mask, std::string_view file) {
       if (mask & IN_IGNORED) folder_.clear();
       if ((mask & (IN_Q_OVERFLOW | IN_IGNORED)) || (!name.empty() && file == name)) landed = true;
     });

@@ -127,11 +127,6 @@ bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* k
 // (its writer still waits); false once none does, when this one takes it.
 bool bridgeFileLockHeld(int fd);
 
-// Reads every event waiting on the non-blocking inotify descriptor `fd` and
-// hands each one's mask and file name (empty for the folder itself) to `visit`;
-// reads once when that takes them all, so a few events cost one call.
-void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit);
-
 // The modification time of a regular file of this user (not a link), in
 // seconds since 1970; none otherwise.
 std::optional<double> bridgeFileModified(const std::filesystem::path& file);

@@ -24,6 +24,7 @@
 #include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "platform/folder_events.h"
 #include "platform/main_queue.h"
 #include "testing/temp_dir.h"
 
@@ -195,7 +196,7 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   // it writes them.
   EXPECT_LE(woken, std::size_t(kCalls)) << "the host woke for its own replies";
   std::vector<std::string> landed;
-  readFolderEvents(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
+  platform::read_folder_events(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
   ::close(landings);
   EXPECT_EQ(landed.size(), std::size_t(2 * kCalls));
   for (const std::string& name : landed) {

@@ -23,6 +23,7 @@
 #include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
 #include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "platform/folder_events.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -249,7 +250,7 @@ TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has
   // went on the caller's spare, which stays open, and letting go of it
   // wakes no watcher of the folder's writes (the application among them).
   std::vector<std::string> written;
-  readFolderEvents(writes, [&](std::uint32_t, std::string_view name) { written.emplace_back(name); });
+  platform::read_folder_events(writes, [&](std::uint32_t, std::string_view name) { written.emplace_back(name); });
   ::close(writes);
   EXPECT_EQ(written.size(), 1u);
   for (const std::string& name : written) EXPECT_TRUE(name.ends_with(".tmp")) << name << " was closed written";
@@ -554,13 +555,13 @@ TEST_F(BridgeFolder, folder_events_are_read_in_one_call_unless_more_wait_than_on
   for (const Case& c : {Case{3, 2, 3}, Case{80, 0, 80}}) {
     land(c.waiting, "0123456789ABCDEF0123456789ABCDEF-early-");
     std::size_t visited = 0;
-    readFolderEvents(watch, [&](std::uint32_t, std::string_view) {
+    platform::read_folder_events(watch, [&](std::uint32_t, std::string_view) {
       if (visited++ == 0) land(c.landing_while_read, "late-");
     });
     EXPECT_EQ(visited, c.visited) << c.waiting << " waiting";
     // What landed meanwhile is left for the next read.
     std::size_t later = 0;
-    readFolderEvents(watch, [&](std::uint32_t, std::string_view) { ++later; });
+    platform::read_folder_events(watch, [&](std::uint32_t, std::string_view) { ++later; });
     EXPECT_EQ(later, std::size_t(c.landing_while_read)) << c.waiting << " waiting";
   }
   ::close(watch);
