@@ -24,6 +24,7 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/settings/preference_accessors.h"
+#include "platform/folder_events.h"
 #include "platform/main_queue.h"
 
 namespace brenlow {
@@ -80,7 +81,7 @@ struct InFlight {
 // the folder's path without one.
 bool requestArrived(int fd, const std::filesystem::path& folder, int folder_fd) {
   bool request = false;
-  readFolderEvents(fd, [&](std::uint32_t mask, std::string_view name) {
+  platform::read_folder_events(fd, [&](std::uint32_t mask, std::string_view name) {
     if (request || !((mask & IN_Q_OVERFLOW) || name.ends_with(".req"))) return;
     struct stat st {};
     request = !(mask & IN_CLOSE_WRITE) ||
@@ -214,7 +215,9 @@ void WexoMCPBridgeHost::take_arrivals() {
 void WexoMCPBridgeHost::writeReply(const std::filesystem::path& reply_file, const std::string& reply) {
   // Replies go on the host's spare, made afresh only while its last reply
   // is still there to be read.
-  if (!reply_spare_.publish(reply, reply_file)) writeFileAtomically(reply, reply_file);
+  // The folder's names are found from the listing's handle, as the
+  // request's were.
+  if (!reply_spare_.publish(reply, reply_file, false, requests_.fd())) writeFileAtomically(reply, reply_file);
   // The reply's own landing is read at once, so it wakes nobody here; a
   // request that landed meanwhile is noted for after the batch.
   take_arrivals();

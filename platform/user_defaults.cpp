@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/folder_events.h"
 #include "platform/log.h"
 #include "platform/notification_center.h"
 #include "platform/numbers.h"
@@ -168,6 +170,52 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
 UserDefaults::~UserDefaults() {
   flush_timer_.cancel();
   flush();
+  unwatch_locked();
+}
+
+void UserDefaults::unwatch_locked() const {
+  if (watch_fd_ >= 0) ::close(watch_fd_);
+  watch_fd_ = -1;
+}
+
+bool UserDefaults::may_have_changed_locked() const {
+  if (watch_fd_ < 0) {
+    if (watch_refused_) return true;
+    // Made before the look that follows, so no change can slip between them.
+    // A file that is a link may change where the folder's watch cannot see.
+    struct stat st {};
+    const bool link = ::lstat(file_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    watch_fd_ = link ? -1 : ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_fd_ >= 0 &&
+        ::inotify_add_watch(watch_fd_, file_.parent_path().c_str(),
+                            IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
+                                IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+      unwatch_locked();
+    }
+    watch_refused_ = watch_fd_ < 0;
+    return true;
+  }
+  const std::string name = file_.filename().string();
+  bool changed = false;
+  bool lost = false;
+  read_folder_events(watch_fd_, [&](std::uint32_t mask, std::string_view file) {
+    if (mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) lost = true;
+    if (!file.empty() && file == name) changed = true;
+  });
+  if (lost) {
+    // The folder went, or events were dropped: watched afresh at the next read.
+    unwatch_locked();
+    return true;
+  }
+  if (changed) {
+    // Whatever now has the name may be a link: looked at again.
+    struct stat st {};
+    if (::lstat(file_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      unwatch_locked();
+      watch_refused_ = true;
+    }
+  }
+  return changed;
 }
 
 UserDefaults::Stamp UserDefaults::stamp_now() const {
@@ -238,14 +286,23 @@ bool UserDefaults::readable_locked(std::string* err) const {
   // Readable again: take it in under our changes.
   unreadable_.reset();
   stamp_ = Stamp{};
+  must_look_ = true;
   refresh_locked();
   return true;
 }
 
 void UserDefaults::refresh_locked() const {
+  if (!may_have_changed_locked() && !must_look_) return;
+  must_look_ = false;
+  ++file_looks_;
   Stamp now = stamp_now();
   if (now == stamp_) return;
   stamp_ = now;
+  // A watch refused while the file was missing or a link may be had now.
+  if (watch_fd_ < 0) {
+    struct stat st {};
+    watch_refused_ = ::lstat(file_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
   if (!now.exists) return;
   // A file another process left damaged is not taken in; our values stay.
   nlohmann::json parsed;
@@ -388,6 +445,11 @@ bool UserDefaults::has_unwritten_changes() const {
 std::uint64_t UserDefaults::file_writes() const {
   std::lock_guard lock(mutex_);
   return file_writes_;
+}
+
+std::uint64_t UserDefaults::file_looks() const {
+  std::lock_guard lock(mutex_);
+  return file_looks_;
 }
 
 void UserDefaults::set(std::string_view key, nlohmann::json value) {

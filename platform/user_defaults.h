@@ -100,6 +100,10 @@ class UserDefaults {
   bool has_unwritten_changes() const;
   // How many times the file has been written by this store.
   std::uint64_t file_writes() const;
+  // How many times a read looked at the file for another process's change.
+  // A watch on its folder tells when one may have come, so reads in between
+  // look at nothing; without a watch every read looks.
+  std::uint64_t file_looks() const;
 
   std::vector<std::string> keys_with_prefix(std::string_view prefix) const;
 
@@ -123,6 +127,9 @@ class UserDefaults {
   // Takes in the file when another process changed it, with our unwritten
   // changes laid over it. Holds mutex_.
   void refresh_locked() const;
+  // False only when the folder's watch tells the file is as last looked at.
+  bool may_have_changed_locked() const;
+  void unwatch_locked() const;
   bool write_locked(std::string* err) const;
   // False with a sentence while the file exists but cannot be read; takes it
   // in once it reads again. Holds mutex_.
@@ -141,6 +148,13 @@ class UserDefaults {
   mutable nlohmann::json values_ = nlohmann::json::object();
   mutable Stamp stamp_;
   mutable std::uint64_t file_writes_ = 0;
+  mutable std::uint64_t file_looks_ = 0;
+  // The inotify watch on the file's folder; -1 without one.
+  mutable int watch_fd_ = -1;
+  // No watch can be had (or the file is a link) until the file changes.
+  mutable bool watch_refused_ = false;
+  // The next read looks at the file whatever the watch says.
+  mutable bool must_look_ = true;
   // Why the file could not be read at load; none once it reads.
   mutable std::optional<std::string> unreadable_;
   mutable bool unreadable_reported_ = false;

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -650,6 +652,66 @@ TEST(UserDefaults, a_write_hold_writes_the_changes_of_its_pass_once_when_the_las
   { platform::UserDefaults::WriteHold hold(d); d.set("WexoHeld", true); }
   EXPECT_EQ(d.file_writes(), 2u);
   EXPECT_TRUE(d.has_unwritten_changes());
+}
+
+}  // namespace
+
+namespace {
+
+// Reads look at the file only once its folder's watch says it may have
+// changed; every change another process makes is still read at once.
+TEST(UserDefaults, reads_look_at_the_file_only_after_a_change_and_see_every_change_at_once) {
+  korvi::testing::TempDir dir;
+  const fs::path folder = dir / "Korvi";
+  const fs::path file = folder / "defaults.json";
+  fs::create_directories(folder);
+  platform::UserDefaults reader(file);
+  const auto value = [&] { return reader.get_int("WexoSetting", -1); };
+  EXPECT_EQ(value(), -1);
+  const std::uint64_t first_looks = reader.file_looks();
+  for (int i = 0; i < 50; ++i) value();
+  EXPECT_EQ(reader.file_looks(), first_looks) << "reads with nothing changed looked at the file";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::int64_t reads;
+  };
+  const Change changes[] = {
+      {"another process's store", [&] { platform::UserDefaults(file).set("WexoSetting", 1); }, 1},
+      {"a hand edit in place", [&] { std::ofstream(file) << R"({"WexoSetting": 2})"; }, 2},
+      {"a file renamed over it", [&] {
+         std::ofstream(folder / "new.json") << R"({"WexoSetting": 3})";
+         fs::rename(folder / "new.json", file);
+       }, 3},
+      // A removed file leaves the values read before it.
+      {"its removal", [&] { fs::remove(file); }, 3},
+      {"the folder made again", [&] {
+         fs::remove_all(folder);
+         fs::create_directories(folder);
+         std::ofstream(file) << R"({"WexoSetting": 5})";
+       }, 5},
+      {"a change after that", [&] { platform::UserDefaults(file).set("WexoSetting", 6); }, 6},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    EXPECT_EQ(value(), change.reads) << change.what;
+  }
+  // Watched again after the folder came back: quiet reads look at nothing.
+  value();
+  const std::uint64_t looks = reader.file_looks();
+  for (int i = 0; i < 50; ++i) value();
+  EXPECT_EQ(reader.file_looks(), looks);
+
+  // A file that is a link may change where no watch on its folder sees:
+  // every read looks.
+  const fs::path target = dir / "elsewhere.json";
+  std::ofstream(target) << R"({"WexoSetting": 7})";
+  fs::remove(file);
+  fs::create_symlink(target, file);
+  EXPECT_EQ(value(), 7);
+  std::ofstream(target) << R"({"WexoSetting": 8, "WexoLonger": true})";
+  EXPECT_EQ(value(), 8);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "platform/folder_events.h"
 #include "platform/uuid.h"
 
 namespace brenlow {
@@ -21,6 +23,11 @@ namespace {
 std::size_t& reply_looks() {
   thread_local std::size_t looks = 0;
   return looks;
+}
+
+std::size_t& reply_sleeps() {
+  thread_local std::size_t sleeps = 0;
+  return sleeps;
 }
 
 std::function<void()>& launcher() {
@@ -102,7 +109,7 @@ class FolderArrivals {
   bool drain(std::string_view name = {}) {
     if (fd_ < 0) return true;
     bool landed = false;
-    readFolderEvents(fd_, [&](std::uint32_t mask, std::string_view file) {
+    platform::read_folder_events(fd_, [&](std::uint32_t mask, std::string_view file) {
       if (mask & IN_IGNORED) folder_.clear();
       if ((mask & (IN_Q_OVERFLOW | IN_IGNORED)) || (!name.empty() && file == name)) landed = true;
     });
@@ -110,25 +117,30 @@ class FolderArrivals {
   }
 
   // Returns once a file called `name` is renamed into the folder, or after
-  // `longest`, whichever comes first.
-  void wait_for(const std::string& name, std::chrono::milliseconds longest) {
+  // `longest`, whichever comes first; looks without sleeping for the first
+  // `spin` of it.
+  void wait_for(const std::string& name, std::chrono::milliseconds longest, std::chrono::microseconds spin) {
     if (fd_ < 0) {
+      ++reply_sleeps();
       std::this_thread::sleep_for(longest);
       return;
     }
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point until = Clock::now() + longest;
+    const Clock::time_point started = Clock::now();
+    const Clock::time_point until = started + longest;
+    for (const Clock::time_point spun = started + std::min<Clock::duration>(spin, longest); Clock::now() < spun;) {
+      if (drain(name)) return;
+      // Whatever else waits for this processor (the application among
+      // them) goes first.
+      ::sched_yield();
+    }
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
       pollfd entry{fd_, POLLIN, 0};
-      if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0) return;
-      bool arrived = false;
-      readFolderEvents(fd_, [&](std::uint32_t mask, std::string_view file) {
-        // A lost or ended watch: look at the folder, and watch afresh next time.
-        if (mask & IN_IGNORED) folder_.clear();
-        if ((mask & (IN_Q_OVERFLOW | IN_IGNORED)) || file == name) arrived = true;
-      });
-      if (arrived) return;
+      if (left <= 0) return;
+      ++reply_sleeps();
+      if (::poll(&entry, 1, static_cast<int>(left)) <= 0) return;
+      if (drain(name)) return;
     }
   }
 
@@ -177,6 +189,8 @@ std::string WexoMCPBridgeError::text() const {
 void WexoMCPBridgeClient::letGoOfAnsweredRequest() { FolderArrivals::mine().let_go(); }
 
 std::size_t WexoMCPBridgeClient::replyLooks() { return reply_looks(); }
+
+std::size_t WexoMCPBridgeClient::replySleeps() { return reply_sleeps(); }
 
 void WexoMCPBridgeClient::setLauncher(std::function<void()> replacement) { launcher() = std::move(replacement); }
 
@@ -256,13 +270,14 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   // itself sleeps on a long look.
   const std::chrono::milliseconds look = callerGone ? std::min(timing.replyPoll, std::chrono::milliseconds(50))
                                                     : timing.replyPoll;
+  std::chrono::microseconds spin = timing.replySpin;
   while (Clock::now() < give_up) {
     // The reply is looked for once it may be there: a look before the
     // first wait could only fail.
     if (!landed) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()) +
                         std::chrono::milliseconds(1);
-      arrivals.wait_for(reply_name, std::min(look, left));
+      arrivals.wait_for(reply_name, std::min(look, left), std::exchange(spin, std::chrono::microseconds(0)));
     }
     landed = false;
     std::string reply;

@@ -31,6 +31,11 @@ class WexoMCPBridgeClient {
     // The longest wait between looks for the reply; the whole wait when
     // the folder cannot be watched.
     std::chrono::milliseconds replyPoll{15};
+    // How long the first wait for the reply looks without sleeping: most
+    // replies land within it, and a processor that never went idle takes
+    // them without a wake (which costs the waker too). Spent only while a
+    // call waits.
+    std::chrono::microseconds replySpin{200};
     std::chrono::milliseconds heartbeat{8'000};
     std::chrono::milliseconds heartbeatPoll{100};
   };
@@ -56,6 +61,8 @@ class WexoMCPBridgeClient {
   static void letGoOfAnsweredRequest();
   // How many times this thread's calls looked for their reply file.
   static std::size_t replyLooks();
+  // How many times this thread's calls slept waiting for their reply.
+  static std::size_t replySleeps();
 
   // Replaces the launch (tests); empty restores it.
   static void setLauncher(std::function<void()> launcher);

@@ -160,7 +160,14 @@ int mcp_resample_from_name(const std::optional<std::string>& name) {
 }
 
 json mcp_rect_result(double x, double y, double width, double height) {
-  return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+  // Member by member: a braced list builds each member as a pair array
+  // first and copies it into the object.
+  json rect = json::object();
+  rect.emplace("height", height);
+  rect.emplace("width", width);
+  rect.emplace("x", x);
+  rect.emplace("y", y);
+  return rect;
 }
 
 std::string mcp_expand_tilde(const std::string& path) {

@@ -180,22 +180,23 @@ std::atomic<bool> g_descriptor_links_refused{false};
 
 }  // namespace
 
-bool BridgeSpareFile::link_at(const char* name) {
+bool BridgeSpareFile::link_at(int at, const char* name) {
   // By the descriptor itself where the kernel allows it: the way through
   // /proc walks a path of its own on every message.
   if (!g_descriptor_links_refused.load(std::memory_order_relaxed)) {
-    if (::linkat(fd_, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+    if (::linkat(fd_, "", at, name, AT_EMPTY_PATH) == 0) return true;
     if (errno != ENOENT && errno != EPERM) return false;
   }
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   ++proc_links_;
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return false;
+  if (::linkat(AT_FDCWD, self.c_str(), at, name, AT_SYMLINK_FOLLOW) != 0) return false;
   // The same link was refused by descriptor: that way is closed to this process.
   g_descriptor_links_refused.store(true, std::memory_order_relaxed);
   return true;
 }
 
-bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path& target, bool locked) {
+bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path& target, bool locked,
+                              int folder_fd) {
   if (unlinkable_) return false;
   const std::filesystem::path folder = target.parent_path();
   const bool known = std::exchange(known_reusable_, false);
@@ -209,7 +210,12 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
     }
     ++made_;
   }
-  const std::filesystem::path temporary = target.string() + ".tmp";
+  // The names the link and the rename take: found from the folder's
+  // handle when there is one, else by their whole paths.
+  const int at = folder_fd >= 0 ? folder_fd : AT_FDCWD;
+  const std::string name = folder_fd >= 0 ? target.filename().string() : target.string();
+  const std::string temporary = name + ".tmp";
+  if (folder_fd < 0) ++path_walks_;
   // Only a shorter text needs the file cut; a longer one grows it.
   bool linked = (!locked || ::flock(fd_, LOCK_EX | LOCK_NB) == 0) &&
                 (text.size() >= size_ || ::ftruncate(fd_, off_t(text.size())) == 0);
@@ -223,19 +229,21 @@ bool BridgeSpareFile::publish(std::string_view text, const std::filesystem::path
   if (linked) {
     // The file itself, by its descriptor: a name planted in its place is
     // never what gets linked.
-    linked = link_at(temporary.c_str());
+    linked = link_at(at, temporary.c_str());
     if (!linked && errno == EEXIST) {
       // A temporary a killed writer left (or anything else by that name).
-      ::unlink(temporary.c_str());
-      linked = link_at(temporary.c_str());
+      ::unlinkat(at, temporary.c_str(), 0);
+      linked = link_at(at, temporary.c_str());
     }
     // Without /proc, or without links in this folder, no spare can ever
     // carry a message (one whose own name went meanwhile is another
     // matter): each one is then left to a fresh file.
-    if (!linked && errno != EEXIST && reusable()) unlinkable_ = true;
+    // A handle of a folder removed since takes no links, which says nothing
+    // of the folder by that name now.
+    if (!linked && errno != EEXIST && folder_fd < 0 && reusable()) unlinkable_ = true;
   }
-  if (!linked || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    if (linked) ::unlink(temporary.c_str());
+  if (!linked || ::renameat(at, temporary.c_str(), at, name.c_str()) != 0) {
+    if (linked) ::unlinkat(at, temporary.c_str(), 0);
     drop();
     return false;
   }
@@ -247,25 +255,6 @@ bool bridgeFileLockHeld(int fd) {
   while ((taken = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   return taken != 0 && errno == EWOULDBLOCK;
-}
-
-void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit) {
-  alignas(inotify_event) char events[4096];
-  // A read that left room for one more event of any name took all there
-  // was: asking again would only answer that nothing is left. What lands
-  // later keeps the descriptor readable for the next look.
-  constexpr ssize_t kRoomForOneMore = ssize_t(sizeof events - sizeof(inotify_event) - NAME_MAX - 1);
-  for (;;) {
-    const ssize_t n = ::read(fd, events, sizeof events);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      visit(event->mask, event->len > 0 ? std::string_view(event->name) : std::string_view());
-    }
-    if (n <= kRoomForOneMore) return;
-  }
 }
 
 bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* kept, int at) {

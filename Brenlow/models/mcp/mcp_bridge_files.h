@@ -73,8 +73,10 @@ class BridgeSpareFile {
   // makes it appear at `target`; false when that fails, the spare then
   // dropped and `target` untouched. With `locked`, the spare is locked
   // (an exclusive flock) before its text appears, as a held request is,
-  // until `unlock` or `drop`.
-  bool publish(std::string_view text, const std::filesystem::path& target, bool locked = false);
+  // until `unlock` or `drop`. With `folder_fd`, the open handle of the
+  // target's folder, the link and the rename find their names from it
+  // rather than walking the folder's path.
+  bool publish(std::string_view text, const std::filesystem::path& target, bool locked = false, int folder_fd = -1);
   void unlock();
   // True while the spare is open and no name but its own is left on it:
   // whoever read the last message has removed it.
@@ -93,10 +95,13 @@ class BridgeSpareFile {
   std::size_t looks() const { return looks_; }
   // How many of its links went through /proc rather than by its descriptor.
   std::size_t procLinks() const { return proc_links_; }
+  // How many of its links and renames walked the whole path of the folder.
+  std::size_t pathWalks() const { return path_walks_; }
 
  private:
-  // Links the open spare at `name`; errno tells why not.
-  bool link_at(const char* name);
+  // Links the open spare at `name` (found from the folder `at`); errno
+  // tells why not.
+  bool link_at(int at, const char* name);
 
   int fd_ = -1;
   std::filesystem::path file_;
@@ -107,6 +112,7 @@ class BridgeSpareFile {
   std::size_t made_ = 0;
   mutable std::size_t looks_ = 0;
   std::size_t proc_links_ = 0;
+  std::size_t path_walks_ = 0;
   // Found reusable since the last publish.
   bool known_reusable_ = false;
 };
@@ -120,11 +126,6 @@ bool readBridgeFile(const std::filesystem::path& file, std::string* text, int* k
 // True when another open description holds a flock on the file of `fd`
 // (its writer still waits); false once none does, when this one takes it.
 bool bridgeFileLockHeld(int fd);
-
-// Reads every event waiting on the non-blocking inotify descriptor `fd` and
-// hands each one's mask and file name (empty for the folder itself) to `visit`;
-// reads once when that takes them all, so a few events cost one call.
-void readFolderEvents(int fd, const std::function<void(std::uint32_t mask, std::string_view name)>& visit);
 
 // The modification time of a regular file of this user (not a link), in
 // seconds since 1970; none otherwise.

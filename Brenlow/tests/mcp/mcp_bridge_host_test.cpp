@@ -24,6 +24,7 @@
 #include "Brenlow/models/mcp/WexoMCPBridgeClient.h"
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "platform/folder_events.h"
 #include "platform/main_queue.h"
 #include "testing/temp_dir.h"
 
@@ -144,7 +145,8 @@ TEST(MCPBridgeHost, the_start_up_sweep_removes_only_old_bridge_files) {
 // Only the request and its reply are renamed into the folder: each rename
 // there wakes every waiting caller. The replies, read one after another,
 // all go on one file: the host makes no file per reply. The folder stays
-// open from listing to listing, and each caller looks for its reply once.
+// open from listing to listing, the replies land through its handle, and
+// each caller looks for its reply once.
 TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_and_reply) {
   ensure_qt_test_application();
   const PrivateDataHome home;
@@ -154,6 +156,7 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   const std::size_t listed = host.listings();
   const std::size_t opened = host.requestListing().opened();
   const std::size_t spares = host.replySpare().made();
+  const std::size_t walks = host.replySpare().pathWalks();
   const std::size_t wakes = host.watchWakes();
   const int landings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(landings, 0);
@@ -180,6 +183,7 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   const std::size_t opened_after = host.requestListing().opened();
   // Each reply was read and removed before the next: all went on one file.
   const std::size_t spares_made = host.replySpare().made() - spares;
+  const std::size_t walked = host.replySpare().pathWalks() - walks;
   const std::size_t woken = host.watchWakes() - wakes;
   host.stop();
   for (const std::string& reply : replies) EXPECT_NE(reply.find("\"ok\":false"), std::string::npos) << reply;
@@ -187,11 +191,12 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   EXPECT_EQ(opened_after, opened) << "the folder was opened for each listing";
   EXPECT_EQ(looks, std::size_t(kCalls)) << "a call looked for its reply before it could be there";
   EXPECT_EQ(spares_made, 1u) << "the replies were not written on one file";
+  EXPECT_EQ(walked, 0u) << "a reply's link or rename walked the folder's path instead of its open handle";
   // Only the requests' landings wake the host: it reads its replies' own as
   // it writes them.
   EXPECT_LE(woken, std::size_t(kCalls)) << "the host woke for its own replies";
   std::vector<std::string> landed;
-  readFolderEvents(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
+  platform::read_folder_events(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
   ::close(landings);
   EXPECT_EQ(landed.size(), std::size_t(2 * kCalls));
   for (const std::string& name : landed) {

@@ -16,6 +16,7 @@
 
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
 #include "Brenlow/tests/mcp_stdio_client.h"
+#include "platform/folder_events.h"
 #include "platform/uuid.h"
 #include "testing/programs.h"
 
@@ -64,7 +65,7 @@ bool wait_for_a_request_taken(int watch, std::chrono::seconds limit) {
     pollfd entry{watch, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0) return false;
     bool taken = false;
-    readFolderEvents(watch, [&](std::uint32_t mask, std::string_view name) {
+    platform::read_folder_events(watch, [&](std::uint32_t mask, std::string_view name) {
       if ((mask & IN_DELETE) && name.ends_with(".req")) taken = true;
     });
     if (taken) return true;
@@ -93,7 +94,7 @@ class MCPCallerGone : public ::testing::Test {
 
   // Forgets what the folder did so far.
   void drain() {
-    readFolderEvents(watch_, [](std::uint32_t, std::string_view) {});
+    platform::read_folder_events(watch_, [](std::uint32_t, std::string_view) {});
   }
   // After a caller that started an endless script went away: the next
   // caller is answered long before the script's time limit.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Brenlow/models/mcp/mcp_arguments.h"
+#include "Brenlow/models/tests/mcp/mcp_allocation_count.h"
 
 namespace brenlow {
 namespace {
@@ -112,6 +113,16 @@ TEST(MCPArguments, tilde_expands_only_as_the_home_folder) {
   EXPECT_EQ(mcp_expand_tilde("~bob/a.tif"), "~bob/a.tif");
   EXPECT_EQ(mcp_expand_tilde("/x/~/a"), "/x/~/a");
   EXPECT_EQ(mcp_rect_result(1, 2, 3, 4), (json{{"x", 1.0}, {"y", 2.0}, {"width", 3.0}, {"height", 4.0}}));
+}
+
+// A rectangle costs its object and its four members, with no pair arrays
+// built and copied on the way.
+TEST(MCPArguments, a_rectangle_result_allocates_only_its_object_and_members) {
+  if (!mcp_testing::allocation_counter()) GTEST_SKIP() << "allocations are counted under AddressSanitizer only";
+  json rect;
+  const std::size_t made = mcp_testing::allocations_of([&] { rect = mcp_rect_result(1, 2, 3, 4); });
+  EXPECT_EQ(rect, (json{{"x", 1.0}, {"y", 2.0}, {"width", 3.0}, {"height", 4.0}}));
+  EXPECT_LE(made, 5u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "Brenlow/models/mcp/WexoMCPHeartbeat.h"
 #include "Brenlow/models/mcp/WexoMCPLockWatch.h"
 #include "Brenlow/models/mcp/mcp_bridge_files.h"
+#include "platform/folder_events.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -249,7 +250,7 @@ TEST_F(BridgeFolder, an_answered_call_lets_go_of_its_request_once_the_answer_has
   // went on the caller's spare, which stays open, and letting go of it
   // wakes no watcher of the folder's writes (the application among them).
   std::vector<std::string> written;
-  readFolderEvents(writes, [&](std::uint32_t, std::string_view name) { written.emplace_back(name); });
+  platform::read_folder_events(writes, [&](std::uint32_t, std::string_view name) { written.emplace_back(name); });
   ::close(writes);
   EXPECT_EQ(written.size(), 1u);
   for (const std::string& name : written) EXPECT_TRUE(name.ends_with(".tmp")) << name << " was closed written";
@@ -353,6 +354,39 @@ TEST_F(BridgeFolder, a_spare_links_its_file_by_its_descriptor_where_the_kernel_a
   }
 }
 
+// Given the folder's open handle, a spare's link and rename find their
+// names from it; a handle of a folder removed since lands nothing there,
+// and the folder made again by that name still takes spares.
+TEST_F(BridgeFolder, a_spare_lands_its_message_through_the_folders_handle) {
+  ASSERT_TRUE(bridgeFolderURL());
+  int handle = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  BridgeSpareFile spare;
+  for (const char* name : {"a.msg", "b.msg"}) {
+    ASSERT_TRUE(spare.publish(name, folder_ / name, false, handle));
+    std::string text;
+    ASSERT_TRUE(readBridgeFile(folder_ / name, &text));
+    EXPECT_EQ(text, name);
+    ASSERT_EQ(::unlink((folder_ / name).c_str()), 0);
+  }
+  EXPECT_EQ(spare.pathWalks(), 0u);
+  EXPECT_FALSE(fs::exists(folder_ / "a.msg.tmp"));
+
+  spare.drop();
+  fs::remove_all(folder_);
+  ASSERT_TRUE(bridgeFolderURL());
+  EXPECT_FALSE(spare.publish("lost", folder_ / "c.msg", false, handle)) << "landed through a removed folder's handle";
+  EXPECT_FALSE(fs::exists(folder_ / "c.msg"));
+  ::close(handle);
+  handle = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  EXPECT_TRUE(spare.publish("found", folder_ / "c.msg", false, handle)) << "the spare gave up on links for good";
+  std::string text;
+  EXPECT_TRUE(readBridgeFile(folder_ / "c.msg", &text));
+  EXPECT_EQ(text, "found");
+  ::close(handle);
+}
+
 // Listing the folder again keeps its handle open, and still sees what came
 // and went; a folder removed and made again is opened afresh, and a link in
 // the folder's place is never listed.
@@ -435,6 +469,38 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
   EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty());
 }
 
+// The first wait for a reply looks without sleeping for as long as its
+// spin lasts: a reply landing within it is taken with no sleep, one after
+// it (or with no spin) after a sleep.
+TEST_F(BridgeFolder, a_reply_landing_within_the_spin_is_taken_without_a_sleep) {
+  with_fresh_heartbeat();
+  struct Case {
+    std::chrono::microseconds spin;
+    bool sleeps;
+  };
+  for (const Case& c : {Case{std::chrono::seconds(5), false}, Case{std::chrono::microseconds(0), true}}) {
+    WexoMCPBridgeClient::Timing timing;
+    timing.reply = std::chrono::milliseconds(10'000);
+    timing.replyPoll = std::chrono::milliseconds(10'000);
+    timing.replySpin = c.spin;
+    std::atomic<int> taken_fd{-1};
+    std::atomic<bool> done{false};
+    std::thread host = take_one_request(taken_fd, done, [&](const std::string& name, const std::string& text, int) {
+      // Later than the call's own look before its first wait.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      writeFileAtomically(text + " answered", folder_ / (name.substr(0, name.size() - 4) + ".res"));
+    });
+    const std::size_t sleeps = WexoMCPBridgeClient::replySleeps();
+    auto reply = WexoMCPBridgeClient::send("spun", timing);
+    host.join();
+    WexoMCPBridgeClient::letGoOfAnsweredRequest();
+    if (taken_fd >= 0) ::close(taken_fd);
+    ASSERT_TRUE(std::holds_alternative<std::string>(reply)) << c.spin.count();
+    EXPECT_EQ(std::get<std::string>(reply), "spun answered");
+    EXPECT_EQ(WexoMCPBridgeClient::replySleeps() > sleeps, c.sleeps) << c.spin.count() << " µs of spin";
+  }
+}
+
 // A call answered within its first wait never asks whether its caller went
 // away (each ask is a system call on the way to the answer); one whose wait
 // brings nothing does, and is withdrawn.
@@ -489,13 +555,13 @@ TEST_F(BridgeFolder, folder_events_are_read_in_one_call_unless_more_wait_than_on
   for (const Case& c : {Case{3, 2, 3}, Case{80, 0, 80}}) {
     land(c.waiting, "0123456789ABCDEF0123456789ABCDEF-early-");
     std::size_t visited = 0;
-    readFolderEvents(watch, [&](std::uint32_t, std::string_view) {
+    platform::read_folder_events(watch, [&](std::uint32_t, std::string_view) {
       if (visited++ == 0) land(c.landing_while_read, "late-");
     });
     EXPECT_EQ(visited, c.visited) << c.waiting << " waiting";
     // What landed meanwhile is left for the next read.
     std::size_t later = 0;
-    readFolderEvents(watch, [&](std::uint32_t, std::string_view) { ++later; });
+    platform::read_folder_events(watch, [&](std::uint32_t, std::string_view) { ++later; });
     EXPECT_EQ(later, std::size_t(c.landing_while_read)) << c.waiting << " waiting";
   }
   ::close(watch);
