@@ -116,9 +116,9 @@ struct Tensor {
 // both rows. Opposite sectors are kept as the sum and the difference of
 // their sums: whichever of the two a sample feeds, it costs the pair one
 // product per quantity. Each sample feeds two of the four pairs, and which
-// two is fixed between the lines u = 0, w = 0, u = w and u = -w, so the
-// mirrored rows' samples are laid out by class and each class's vectors
-// are summed into its two pairs alone.
+// two is fixed between the lines u = 0, w = 0, u = w and u = -w, so but on
+// the AVX-512 build the mirrored rows' samples are laid out by class and
+// each class's vectors are summed into its two pairs alone.
 using oil::kLanes;
 using oil::LaneBits;
 using oil::Lanes;
