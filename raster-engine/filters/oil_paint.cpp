@@ -7,10 +7,12 @@
 #include <cmath>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/worker_pool.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/filters/oil_paint_stream.h"
 #include "raster-engine/filters/oil_paint_tensor.h"
 #include "raster-engine/filters/work_planes.h"
 #include "raster-engine/kernels/kernel_bands.h"
@@ -113,117 +115,24 @@ struct Tensor {
 // with each sector swapped for its opposite, so one set of weights serves
 // both rows. Opposite sectors are kept as the sum and the difference of
 // their sums: whichever of the two a sample feeds, it costs the pair one
-// product per quantity.
+// product per quantity. Each sample feeds two of the four pairs, and which
+// two is fixed between the lines u = 0, w = 0, u = w and u = -w, so but on
+// the AVX-512 build the mirrored rows' samples are laid out by class and
+// each class's vectors are summed into its two pairs alone.
+using oil::kLanes;
+using oil::LaneBits;
+using oil::Lanes;
+using oil::load_lanes;
+using oil::SampleStream;
+using oil::SampleTile;
+using oil::word_value;
 
-typedef float Lanes __attribute__((vector_size(64)));
-typedef std::int32_t LaneBits __attribute__((vector_size(64)));
-// GCC shuffles by an index vector, clang by literal indices.
-#if defined(__clang__)
-#define KORVI_SHUFFLE(a, ...) __builtin_shufflevector(a, a, __VA_ARGS__)
-#define KORVI_SHUFFLE2(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
-#else
-#define KORVI_SHUFFLE(a, ...) __builtin_shuffle(a, LaneBits{__VA_ARGS__})
-#define KORVI_SHUFFLE2(a, b, ...) __builtin_shuffle(a, b, LaneBits{__VA_ARGS__})
-#endif
-
-constexpr std::int32_t kLanes = 16;
 // Columns of pixels that share one copy of their rows.
 constexpr std::int32_t kBlockColumns = 64;
 // The first sector of each pair of opposite sectors; the other is 4 on.
 constexpr std::int32_t kFirstSector[4] = {0, 2, 1, 3};
 // The totals take the pairs in this order to come out by sector.
 static_assert(kFirstSector[kFirstSector[1]] == 1 && kFirstSector[kFirstSector[2]] == 2);
-
-// Vectors pass by reference: by value their ABI would differ between the
-// clones and the baseline.
-[[gnu::always_inline]] inline void load_lanes(Lanes& v, const float* p) { __builtin_memcpy(&v, p, sizeof v); }
-
-// The copies hold each byte's value as the upper half of its float, exact
-// for every value up to 256: half the cache that floats take, for the
-// dozens of rows an ellipse spans, and widened by a shift.
-typedef std::uint16_t LaneWords __attribute__((vector_size(32)));
-// Looked up: the copies convert every byte a block's ellipses reach.
-constexpr std::array<std::uint16_t, 256> kSampleWords = [] {
-  std::array<std::uint16_t, 256> words{};
-  for (int v = 0; v < 256; ++v)
-    words[static_cast<std::size_t>(v)] = static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(static_cast<float>(v)) >> 16);
-  return words;
-}();
-inline std::uint16_t sample_word(std::uint8_t v) { return kSampleWords[v]; }
-inline float word_value(std::uint16_t w) {
-  const std::uint32_t bits = std::uint32_t{w} << 16;
-  float f;
-  __builtin_memcpy(&f, &bits, sizeof f);
-  return f;
-}
-[[gnu::always_inline]] inline void load_words(Lanes& v, const std::uint16_t* p) {
-  LaneWords h;
-  __builtin_memcpy(&h, p, sizeof h);
-  const LaneBits bits = __builtin_convertvector(h, LaneBits) << 16;
-  v = reinterpret_cast<Lanes>(bits);
-}
-// With Wide, a vector's run of words is read with the sixteen after it and
-// placed in the lanes' upper halves by one permute, which for the mirrored
-// rows reverses the lanes too.
-typedef std::uint16_t LaneHalves __attribute__((vector_size(64)));
-#if defined(__clang__)
-#define KORVI_HALVES_OF(h, ...) __builtin_shufflevector(LaneHalves{}, h, __VA_ARGS__)
-#else
-#define KORVI_HALVES_OF(h, ...) __builtin_shuffle(LaneHalves{}, h, LaneHalves{__VA_ARGS__})
-#endif
-// The words of sixteen lanes from p on, with Reversed the last first.
-template <bool Wide, bool Reversed>
-[[gnu::always_inline]] inline void load_lane_words(Lanes& v, const std::uint16_t* p) {
-  if constexpr (Wide) {
-    LaneHalves h;
-    __builtin_memcpy(&h, p, sizeof h);
-    if constexpr (Reversed)
-      v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 47, 0, 46, 0, 45, 0, 44, 0, 43, 0, 42, 0, 41, 0, 40, 0, 39,
-                                                  0, 38, 0, 37, 0, 36, 0, 35, 0, 34, 0, 33, 0, 32));
-    else
-      v = reinterpret_cast<Lanes>(KORVI_HALVES_OF(h, 0, 32, 0, 33, 0, 34, 0, 35, 0, 36, 0, 37, 0, 38, 0, 39, 0, 40,
-                                                  0, 41, 0, 42, 0, 43, 0, 44, 0, 45, 0, 46, 0, 47));
-  } else {
-    load_words(v, p);
-    if constexpr (Reversed) v = KORVI_SHUFFLE(v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  }
-}
-
-// Copies of the source rows and columns a block of pixels reads, clamped
-// into the planes: element e of phase f of row r is the byte at source row
-// top + r, column left + f + e * p, as sample_word gives it. The pass sums
-// the bytes' values and scales a pixel's means by the rule of its kind, so
-// interior and border pixels share the copies.
-struct SampleTile {
-  std::int32_t top = 0, left = 0, rows = 0, elements = 0, p = 1, count = 0;
-  std::vector<std::uint16_t> values;
-
-  std::size_t plane_words() const { return static_cast<std::size_t>(rows) * p * elements; }
-  const std::uint16_t* line(std::int32_t k, std::int32_t r, std::int32_t phase) const {
-    return values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + phase) * elements;
-  }
-  void fill(const View8* src, std::int32_t planes, std::int32_t p_) {
-    count = planes;
-    p = p_;
-    const std::int32_t height = src[0].rows, width = src[0].cols;
-    values.resize(static_cast<std::size_t>(count) * rows * p * elements);
-    for (std::int32_t k = 0; k < count; ++k)
-      for (std::int32_t r = 0; r < rows; ++r) {
-        const std::uint8_t* in = src[k].row(std::clamp(top + r, 0, height - 1));
-        for (std::int32_t f = 0; f < p; ++f) {
-          std::uint16_t* out = values.data() + ((static_cast<std::size_t>(k) * rows + r) * p + f) * elements;
-          // The elements whose columns lie in the plane, then the clamped ones.
-          const std::int32_t start = left + f;
-          const std::int32_t lo = std::clamp((p - 1 - start) / p, 0, elements);
-          const std::int32_t hi = std::clamp(start < width ? (width - 1 - start) / p + 1 : 0, lo, elements);
-          const std::uint8_t* from = in + start;
-          for (std::int32_t e = lo; e < hi; ++e) out[e] = sample_word(from[e * p]);
-          std::fill(out, out + lo, sample_word(in[0]));
-          std::fill(out + hi, out + elements, sample_word(in[width - 1]));
-        }
-      }
-  }
-};
 
 // One pixel's ellipse: its centre, half extents, gradient direction and
 // reciprocal semi-axes.
@@ -240,38 +149,72 @@ struct SectorTotals {
   double square[kMaxJointPlanes][8];
 };
 
-// The weights of sixteen samples at ellipse coordinates (u, w), by pair of
-// opposite sectors (0/4, 2/6, 1/5, 3/7): `w` what a sample gives the pair,
-// `s` the same signed + when it goes to the pair's first sector, - to the
-// other. Nothing outside the ellipse, and nothing at the centre, which the
-// caller adds.
-struct ChunkWeights {
-  Lanes w[4], s[4];
+// The weights of sixteen samples at ellipse coordinates (u, w): `wa` what
+// a sample gives the pair of the first axis or the second (sectors 0/4 or
+// 2/6), `wb` that of the diagonals (1/5 or 3/7), `c0` and `c1` whose signs
+// pick the pair of each. Nothing outside the ellipse, and nothing at the
+// centre, which the caller adds.
+struct AxisWeights {
+  Lanes wa, wb, c0, c1;
 };
 
-[[gnu::always_inline]] inline void chunk_weights(const Lanes& u, const Lanes& w, ChunkWeights& out) {
+[[gnu::always_inline]] inline void axis_weights(const Lanes& u, const Lanes& w, AxisWeights& out) {
   const Lanes zero = {}, one = zero + 1, tiny = zero + 1e-12f;
-  const LaneBits sign = LaneBits{} + static_cast<std::int32_t>(0x80000000u);
   const Lanes uu = u * u, ww = w * w;
   const Lanes d2 = uu + ww;
   const Lanes fall = one - d2;
   const Lanes rho = d2 <= one ? fall * fall : zero;
   const Lanes inv = one / (d2 < tiny ? one : d2);
-  // cos 2phi against the first axis and against the diagonal: the sign
-  // picks the axis pair, the axis's own sign the sector.
-  const Lanes c0 = (uu - ww) * inv, c1 = (u + u) * w * inv;
-  const Lanes wa = rho * (c0 * c0), wb = rho * (c1 * c1);
+  // cos 2phi against the first axis and against the diagonal.
+  out.c0 = (uu - ww) * inv;
+  out.c1 = (u + u) * w * inv;
+  out.wa = rho * (out.c0 * out.c0);
+  out.wb = rho * (out.c1 * out.c1);
+}
+
+// `weight` signed + when the sample goes to its pair's first sector, - to
+// the other: where a pair has weight its axis is not zero, so the axis's
+// sign bit decides.
+[[gnu::always_inline]] inline void signed_by(Lanes& out, const Lanes& weight, const Lanes& axis) {
+  const LaneBits sign = LaneBits{} + static_cast<std::int32_t>(0x80000000u);
+  out = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(weight) | (reinterpret_cast<LaneBits>(axis) & sign));
+}
+
+// A class's sixteen samples and their mirrors feed two pairs (see
+// class_of): `w` what each gives them, `s` the same signed.
+struct ClassWeights {
+  Lanes w[2], s[2];
+};
+
+template <int Class>
+[[gnu::always_inline]] inline void class_weights(const Lanes& u, const Lanes& w, ClassWeights& out) {
+  AxisWeights a;
+  axis_weights(u, w, a);
+  out.w[0] = a.wa;
+  out.w[1] = a.wb;
+  signed_by(out.s[0], a.wa, Class & 1 ? w : u);
+  signed_by(out.s[1], a.wb, Class & 2 ? w - u : u + w);
+}
+
+// The weights of sixteen samples of the row without a mirror, by pair of
+// opposite sectors (0/4, 2/6, 1/5, 3/7), as ClassWeights.
+struct ChunkWeights {
+  Lanes w[4], s[4];
+};
+
+[[gnu::always_inline]] inline void chunk_weights(const Lanes& u, const Lanes& w, ChunkWeights& out) {
+  const Lanes zero = {};
+  AxisWeights a;
+  axis_weights(u, w, a);
   // Each axis's weight goes to one pair of the two, the rest to the other
   // (exactly: wa - wa is 0, wa - 0 is wa).
-  out.w[0] = c0 > zero ? wa : zero;
-  out.w[1] = wa - out.w[0];
-  out.w[2] = c1 > zero ? wb : zero;
-  out.w[3] = wb - out.w[2];
-  // Where a pair has weight its axis is not zero, so its sign bit decides.
+  out.w[0] = a.c0 > zero ? a.wa : zero;
+  out.w[1] = a.wa - out.w[0];
+  out.w[2] = a.c1 > zero ? a.wb : zero;
+  out.w[3] = a.wb - out.w[2];
   const Lanes axis[4] = {u, w, u + w, w - u};
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i)
-    out.s[i] = reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(out.w[i]) | (reinterpret_cast<LaneBits>(axis[i]) & sign));
+  for (int i = 0; i < 4; ++i) signed_by(out.s[i], out.w[i], axis[i]);
 }
 
 // The lane sums of a pixel's weights.
@@ -287,40 +230,123 @@ struct PlaneLanes {
   Lanes v[16];
 };
 
+// The sums of sixteen samples: with Paired, the sums of samples and their
+// mirrors in `sums` and their differences in `diffs`, else the samples
+// alone in `sums`. The squares' sums come doubled: (s^2 + d^2) is twice the
+// sum of the two squares, and a sample alone counts as its own mirror
+// there; s d is the difference of the squares.
+struct ValueLanes {
+  Lanes sum, diff, square, square_diff;
+};
 template <bool Paired>
-[[gnu::always_inline]] inline void add_weights(const ChunkWeights& cw, WeightLanes& acc) {
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    if (Paired) {
-      acc.pair[i] += cw.w[i];
-    } else {
-      acc.single[i] += cw.w[i];
-      acc.sign[i] += cw.s[i];
-    }
-  }
+[[gnu::always_inline]] inline void value_lanes(const float* sums, const float* diffs, ValueLanes& out) {
+  load_lanes(out.sum, sums);
+  if (Paired)
+    load_lanes(out.diff, diffs);
+  else
+    out.diff = out.sum;
+  out.square = out.sum * out.sum + out.diff * out.diff;
+  out.square_diff = out.sum * out.diff;
 }
 
-// Adds sixteen samples: with Paired, the sums of samples and their mirrors
-// in `sums` and their differences in `diffs`, else the samples alone in
-// `sums`. The squares' sums come doubled: (s^2 + d^2) is twice the sum of
-// the two squares, and a sample alone counts as its own mirror there; s d
-// is the difference of the squares.
-template <bool Paired>
-[[gnu::always_inline]] inline void add_values(const float* sums, const float* diffs, const ChunkWeights& cw,
-                                              PlaneLanes& acc) {
-  Lanes sum, diff;
-  load_lanes(sum, sums);
-  if (Paired)
-    load_lanes(diff, diffs);
-  else
-    diff = sum;
-  const Lanes square = sum * sum + diff * diff, square_diff = sum * diff;
+// Adds one pair's part of sixteen samples to its four sums.
+[[gnu::always_inline]] inline void add_pair(const ValueLanes& x, const Lanes& w, const Lanes& s, Lanes& sum,
+                                            Lanes& diff, Lanes& square, Lanes& square_diff) {
+  sum += w * x.sum;
+  diff += s * x.diff;
+  square += w * x.square;
+  square_diff += s * x.square_diff;
+}
+
+// The stream's lanes, as ellipse_sums_of holds them.
+struct StreamLanes {
+  const float *u, *w, *up, *down;
+  std::size_t stride;
+};
+
+// The parts add_part takes besides the four classes': the row without a
+// mirror, and mirrored rows whole, each sample feeding all four pairs,
+// followed by that row from the next vector on.
+constexpr int kLonePart = -1, kWholeRows = -2;
+
+// Adds the stream's vectors [from, end) of a class's part, or of another
+// part; with kWholeRows, the lone row's from `lone_from` on. The weights
+// of many vectors at a time serve every plane in turn, whose sums stay in
+// registers over them: each turn loads and stores a plane's sums, so the
+// turns are few, while the weights (16 KB) still fit the first-level cache.
+union PartWeights {
+  ChunkWeights all[32];
+  ClassWeights two[64];
+};
+
+template <int N, int Part>
+[[gnu::always_inline]] inline void add_part(const StreamLanes& st, std::size_t from, std::size_t end,
+                                            PartWeights& scratch, WeightLanes& weights, PlaneLanes* planes,
+                                            std::size_t lone_from = 0) {
+  constexpr bool all_pairs = Part < 0;
+  if (Part == kLonePart) lone_from = from;
+  typedef std::conditional_t<all_pairs, ChunkWeights, ClassWeights> Weights;
+  constexpr std::size_t kChunks = sizeof(PartWeights) / sizeof(Weights);
+  // A class's pairs, and their sums' places in PlaneLanes.
+  constexpr int a = Part & 1, b = 2 + ((Part >> 1) & 1);
+  constexpr int at[8] = {a, 4 + a, 8 + a, 12 + a, b, 4 + b, 8 + b, 12 + b};
+  Weights* const cw = all_pairs ? reinterpret_cast<Weights*>(scratch.all) : reinterpret_cast<Weights*>(scratch.two);
+  for (; from < end; from += kChunks * kLanes) {
+    const std::size_t n = std::min(kChunks, (end - from) / kLanes);
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::size_t at = from + c * kLanes;
+      Lanes u, w;
+      load_lanes(u, st.u + at);
+      load_lanes(w, st.w + at);
+      if constexpr (all_pairs) {
+        const bool paired = at < lone_from;
+        chunk_weights(u, w, cw[c]);
 #pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    acc.v[i] += cw.w[i] * sum;
-    acc.v[4 + i] += cw.s[i] * diff;
-    acc.v[8 + i] += cw.w[i] * square;
-    acc.v[12 + i] += cw.s[i] * square_diff;
+        for (int i = 0; i < 4; ++i) {
+          if (paired) {
+            weights.pair[i] += cw[c].w[i];
+          } else {
+            weights.single[i] += cw[c].w[i];
+            weights.sign[i] += cw[c].s[i];
+          }
+        }
+      } else {
+        class_weights<Part>(u, w, cw[c]);
+        weights.pair[a] += cw[c].w[0];
+        weights.pair[b] += cw[c].w[1];
+      }
+    }
+#pragma GCC unroll 1
+    for (int k = 0; k < N; ++k) {
+      const float* up = st.up + k * st.stride + from;
+      const float* down = st.down + k * st.stride + from;
+      if constexpr (all_pairs) {
+        PlaneLanes sums = planes[k];
+        for (std::size_t c = 0; c < n; ++c) {
+          ValueLanes x;
+          if (from + c * kLanes < lone_from)
+            value_lanes<true>(up + c * kLanes, down + c * kLanes, x);
+          else
+            value_lanes<false>(up + c * kLanes, nullptr, x);
+#pragma GCC unroll 4
+          for (int i = 0; i < 4; ++i)
+            add_pair(x, cw[c].w[i], cw[c].s[i], sums.v[i], sums.v[4 + i], sums.v[8 + i], sums.v[12 + i]);
+        }
+        planes[k] = sums;
+      } else {
+        Lanes sums[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) sums[i] = planes[k].v[at[i]];
+        for (std::size_t c = 0; c < n; ++c) {
+          ValueLanes x;
+          value_lanes<true>(up + c * kLanes, down + c * kLanes, x);
+          add_pair(x, cw[c].w[0], cw[c].s[0], sums[0], sums[1], sums[2], sums[3]);
+          add_pair(x, cw[c].w[1], cw[c].s[1], sums[4], sums[5], sums[6], sums[7]);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) planes[k].v[at[i]] = sums[i];
+      }
+    }
   }
 }
 
@@ -363,79 +389,6 @@ typedef float QuadF __attribute__((vector_size(16)));
 #undef KORVI_H4
 }
 
-// One pixel's samples laid end to end, sixteen to a vector, so that no
-// vector is cut short at the end of a row: first the rows of the upper half
-// with, lane for lane, their mirrors, then the row without a mirror. Lanes
-// past a row's end are overwritten by the next row; the last vector of each
-// part is padded with samples far outside the ellipse.
-struct SampleStream {
-  std::vector<float> u, w;          // per lane: the sample's ellipse coordinates
-  std::vector<float> up, down;      // per plane, `stride` lanes apart: sums and differences with the mirror
-  std::vector<std::int32_t> span;   // per row: its first and last sample
-  std::size_t stride = 0;
-
-  void reserve(std::size_t most, std::int32_t count) {
-    const std::size_t need = most + 4 * kLanes;  // two pads and a vector's run past the end
-    if (need <= stride) return;
-    stride = need;
-    for (std::vector<float>* v : {&u, &w}) v->assign(need, 0);
-    up.assign(need * count, 0);
-    down.assign(need * count, 0);
-  }
-  // Ends a part at `at`: pads its last vector and returns the part's end.
-  std::size_t close(std::size_t at) {
-    const Lanes far = Lanes{} + 1e6f, zero = {};
-    __builtin_memcpy(&u[at], &far, sizeof far);
-    __builtin_memcpy(&w[at], &zero, sizeof zero);
-    return (at + kLanes - 1) / kLanes * kLanes;
-  }
-};
-
-// Where a row's samples go in the stream: its lanes for u and w, and plane
-// 0's sums and differences, the other planes `stride` lanes on.
-struct StreamAt {
-  float *u, *w, *up, *down;
-  std::size_t stride;
-};
-
-// Appends samples jlo..jhi of the row at offset dy (up: plane 0's line, from
-// the row's first sample; planes `plane_words` apart) and, when Mirrored,
-// their mirrors, read backwards from `down`, the lower line's last sample.
-// Returns the number of samples.
-template <int N, bool Wide, bool Mirrored>
-[[gnu::always_inline]] inline std::int32_t append_row(const StreamAt& to, const std::uint16_t* up,
-                                                      const std::uint16_t* down, std::size_t plane_words,
-                                                      std::int32_t jlo, std::int32_t jhi, float dx0, float fp,
-                                                      float cdy, float sdy, float cx, float cy, float ia, float ib) {
-  const Lanes step = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  const Lanes vcdy = Lanes{} + cdy, vsdy = Lanes{} + sdy;
-  const Lanes lane_dx = step * fp;
-  up += jlo;
-  if (Mirrored) down -= jlo + (kLanes - 1);
-  const std::int32_t count = jhi - jlo + 1;
-  for (std::int32_t at = 0; at < count; at += kLanes) {
-    const Lanes dx = (dx0 + static_cast<float>(at) * fp) + lane_dx;
-    const Lanes u = (vcdy - cy * dx) * ia, w = (cx * dx + vsdy) * ib;
-    __builtin_memcpy(to.u + at, &u, sizeof u);
-    __builtin_memcpy(to.w + at, &w, sizeof w);
-#pragma GCC unroll 8
-    for (int k = 0; k < N; ++k) {
-      Lanes vu;
-      load_lane_words<Wide, false>(vu, up + k * plane_words + at);
-      if (Mirrored) {
-        Lanes vd;
-        load_lane_words<Wide, true>(vd, down + k * plane_words - at);
-        const Lanes sum = vu + vd, diff = vu - vd;
-        __builtin_memcpy(to.up + k * to.stride + at, &sum, sizeof sum);
-        __builtin_memcpy(to.down + k * to.stride + at, &diff, sizeof diff);
-      } else {
-        __builtin_memcpy(to.up + k * to.stride + at, &vu, sizeof vu);
-      }
-    }
-  }
-  return count;
-}
-
 // The sector sums of one pixel over its ellipse. d2 along a row of samples
 // is a quadratic in dx; only the columns between its roots fall inside the
 // ellipse, so the row is taken there alone, with a margin of 1/64 pixel:
@@ -460,16 +413,22 @@ template <int N, bool Wide>
   const auto ia = static_cast<float>(e.inv_a), ib = static_cast<float>(e.inv_b);
   const auto fp = static_cast<float>(p);
   const std::size_t plane_words = tile.plane_words();
-  st.reserve(static_cast<std::size_t>(nrows - paired) * static_cast<std::size_t>(last + 1), N);
+  const std::int32_t made = nrows - paired;
+  // Each class's part fills from its start, the lone rows' after them.
+  // The AVX-512 build takes the mirrored rows whole into one part: there a
+  // vector's product is one instruction, and cutting the rows into runs
+  // costs it more than the half of the products it saves.
+  constexpr bool by_class = !Wide;
+  constexpr int parts = by_class ? oil::kClasses : 1;
+  st.reserve(static_cast<std::size_t>(paired) * static_cast<std::size_t>(last + 1),
+             static_cast<std::size_t>(made - paired) * static_cast<std::size_t>(last + 1), parts, N);
   // The stream's buffers as locals: the stores through them could reach
   // the vectors' own pointers, which would otherwise be read again per row.
   float* const su = st.u.data();
   float* const sw = st.w.data();
   float* const sup = st.up.data();
   float* const sdown = st.down.data();
-  const std::size_t stride = st.stride;
-  std::size_t lanes = 0, split = 0;
-  const std::int32_t made = nrows - paired;
+  const std::size_t stride = st.stride, part = st.part;
   if (st.span.size() < static_cast<std::size_t>(2 * made)) st.span.resize(static_cast<std::size_t>(2 * made));
   // Firsts, then lasts: the loop over the rows goes in vectors.
   std::int32_t* const span_lo = st.span.data();
@@ -490,29 +449,42 @@ template <int N, bool Wide>
   // Rows of the copies lie `row_words` apart.
   const std::uint16_t* const centre = tile.line(0, e.y - tile.top, phase) + first;
   const std::ptrdiff_t row_words = tile.line(0, 1, 0) - tile.line(0, 0, 0);
+  std::size_t fill[oil::kClasses + 1];
+  for (int c = 0; c < parts; ++c) fill[c] = c * part;
+  std::size_t& lone = fill[oil::kClasses];
+  lone = parts * part;
+  std::size_t lone_start = lone;
+  oil::RowCuts cuts;
+  if (by_class) cuts.prepare(e.cx, e.cy, e.inv_a, e.inv_b);
   for (std::int32_t i = 0; i < made; ++i) {
-    if (i == paired) lanes = split = st.close(lanes);
+    // Whole rows: the lone row follows the mirrored ones from a new vector.
+    if (!by_class && i == paired) lone = lone_start = st.close(fill[0]);
     const std::int32_t jlo = span_lo[i], jhi = span_hi[i];
     if (jlo > jhi) continue;
     const std::int32_t dy = -ty + i * p;
     const std::uint16_t* up = centre + dy * row_words;
     const auto fdy = static_cast<float>(dy);
-    const StreamAt to{su + lanes, sw + lanes, sup + lanes, sdown + lanes, stride};
-    const auto dx0 = static_cast<float>(-tx + jlo * p);
-    lanes += static_cast<std::size_t>(
-        i < paired ? append_row<N, Wide, true>(to, up, centre - dy * row_words + last, plane_words, jlo, jhi, dx0,
-                                               fp, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib)
-                   : append_row<N, Wide, false>(to, up, nullptr, plane_words, jlo, jhi, dx0, fp, fcx * fdy,
-                                                fcy * fdy, fcx, fcy, ia, ib));
+    auto to = [&](int c) { return oil::StreamAt{su + fill[c], sw + fill[c], sup + fill[c], sdown + fill[c], stride}; };
+    auto terms = [&](std::int32_t j) {
+      return oil::RowTerms{static_cast<float>(-tx + j * p), fp, fcx * fdy, fcy * fdy, fcx, fcy, ia, ib};
+    };
+    if (i >= paired) {
+      oil::append_run<N, Wide, false>(to(oil::kClasses), up + jlo, nullptr, plane_words, jhi - jlo + 1, terms(jlo));
+      lone += static_cast<std::size_t>(jhi - jlo + 1);
+      continue;
+    }
+    // The mirror of sample j lies at last - j on the lower row.
+    const std::uint16_t* down = centre - dy * row_words + last;
+    std::int32_t bounds[6] = {jlo, jhi + 1};
+    int classes[5] = {0};
+    const int runs = by_class ? cuts.runs(dy, jlo, jhi, tx, inv_p, bounds, classes) : 1;
+    for (int r = 0; r < runs; ++r) {
+      const std::int32_t j = bounds[r], count = bounds[r + 1] - j;
+      oil::append_run<N, Wide, true>(to(classes[r]), up + j, down - j, plane_words, count, terms(j));
+      fill[classes[r]] += static_cast<std::size_t>(count);
+    }
   }
-  if (nrows - paired == paired) lanes = split = st.close(lanes);
-  const std::size_t end = st.close(lanes);
 
-  // The weights of many vectors at a time serve every plane in turn, whose
-  // sums stay in registers over them: each turn loads and stores a plane's
-  // sixteen sums, so the turns are few, while the weights (16 KB) still
-  // fit the first-level cache.
-  constexpr std::size_t kChunks = 32;
   // Cleared vector by vector: as one block the clearing would be a string
   // store, whose start costs more than these.
   WeightLanes weights;
@@ -523,33 +495,17 @@ template <int N, bool Wide>
   for (int k = 0; k < N; ++k)
 #pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) planes[k].v[i] = Lanes{};
-  ChunkWeights cw[kChunks];
-  for (std::size_t from = 0; from < end; from += kChunks * kLanes) {
-    const std::size_t n = std::min(kChunks, (end - from) / kLanes);
-    for (std::size_t c = 0; c < n; ++c) {
-      const std::size_t at = from + c * kLanes;
-      Lanes u, w;
-      load_lanes(u, su + at);
-      load_lanes(w, sw + at);
-      chunk_weights(u, w, cw[c]);
-      if (at < split)
-        add_weights<true>(cw[c], weights);
-      else
-        add_weights<false>(cw[c], weights);
-    }
-#pragma GCC unroll 1
-    for (int k = 0; k < N; ++k) {
-      PlaneLanes sums = planes[k];
-      const float* up = sup + k * stride + from;
-      const float* down = sdown + k * stride + from;
-      for (std::size_t c = 0; c < n; ++c) {
-        if (from + c * kLanes < split)
-          add_values<true>(up + c * kLanes, down + c * kLanes, cw[c], sums);
-        else
-          add_values<false>(up + c * kLanes, down + c * kLanes, cw[c], sums);
-      }
-      planes[k] = sums;
-    }
+  const StreamLanes lanes{su, sw, sup, sdown, stride};
+  PartWeights scratch;
+  if constexpr (by_class) {
+    add_part<N, 0>(lanes, 0, st.close(fill[0]), scratch, weights, planes);
+    add_part<N, 1>(lanes, part, st.close(fill[1]), scratch, weights, planes);
+    add_part<N, 2>(lanes, 2 * part, st.close(fill[2]), scratch, weights, planes);
+    add_part<N, 3>(lanes, 3 * part, st.close(fill[3]), scratch, weights, planes);
+    add_part<N, kLonePart>(lanes, parts * part, st.close(lone), scratch, weights, planes);
+  } else {
+    if (paired == made) lone = lone_start = st.close(fill[0]);
+    add_part<N, kWholeRows>(lanes, 0, st.close(lone), scratch, weights, planes, lone_start);
   }
   // The totals come out in sector order: each struct's pairs are taken
   // in the order of their first sectors (kFirstSector is its own inverse),

@@ -1,4 +1,5 @@
 #include "raster-engine/filters/oil_paint.h"
+#include "raster-engine/filters/oil_paint_stream.h"
 #include "raster-engine/filters/oil_paint_tensor.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +415,54 @@ TEST(OilPaint, stripes_of_a_tall_picture_match_the_sample_by_sample_sums) {
       }
     EXPECT_LE(worst, 1) << k;
     EXPECT_LE(differing, rect.width() * rect.height() / 100) << k;
+  }
+}
+
+// The mirrored rows' runs between the lines u = 0, w = 0, u = w and u = -w
+// cover each row once, in order, and give every sample its own class, but
+// for samples so near a line that the weight the class decides is nothing:
+// across directions, anisotropies and strides, and directions along the
+// rows and columns, where lines run along the rows or meet at the centre.
+TEST(OilPaint, row_runs_give_each_mirrored_sample_its_class) {
+  struct Case {
+    double degrees, a, b;
+    int p;
+  } cases[] = {{0, 32, 32, 2},   {90, 40, 25.6, 2}, {30, 40, 25.6, 2}, {-65, 12, 9, 1},
+               {45, 20, 20, 1}, {135, 33, 31, 2},  {180, 9, 7, 1},     {200, 36, 28, 2}};
+  for (const Case& c : cases) {
+    const double cx = std::cos(c.degrees * M_PI / 180), cy = std::sin(c.degrees * M_PI / 180);
+    const double ia = 1 / c.a, ib = 1 / c.b;
+    const int ty = static_cast<int>(std::ceil(std::sqrt(c.a * c.a * cx * cx + c.b * c.b * cy * cy)));
+    const int tx = static_cast<int>(std::ceil(std::sqrt(c.a * c.a * cy * cy + c.b * c.b * cx * cx)));
+    const int last = 2 * tx / c.p;
+    oil::RowCuts cuts;
+    cuts.prepare(cx, cy, ia, ib);
+    int wrong = 0, samples = 0;
+    for (int dy = -ty; dy < 0; dy += c.p) {
+      std::int32_t bounds[6];
+      int classes[5];
+      const int runs = cuts.runs(dy, 0, last, tx, 1.0 / c.p, bounds, classes);
+      ASSERT_GE(runs, 1);
+      EXPECT_EQ(bounds[0], 0);
+      EXPECT_EQ(bounds[runs], last + 1);
+      for (int r = 0; r < runs; ++r) {
+        EXPECT_LT(bounds[r], bounds[r + 1]) << c.degrees << " dy " << dy;
+        if (r > 0) {
+          EXPECT_NE(classes[r], classes[r - 1]);
+        }
+        for (int j = bounds[r]; j < bounds[r + 1]; ++j) {
+          const double dx = -tx + j * c.p;
+          const double u = (cx * dy - cy * dx) * ia, w = (cx * dx + cy * dy) * ib, d2 = u * u + w * w;
+          const int own = (u * u - w * w > 0 ? 0 : 1) | (u * w > 0 ? 0 : 2);
+          const int differ = own ^ classes[r];
+          // The weights' factors, cos 2phi against each axis pair.
+          const double c0 = (u * u - w * w) / d2, c1 = 2 * u * w / d2;
+          wrong += ((differ & 1) && std::fabs(c0) > 1e-9) || ((differ & 2) && std::fabs(c1) > 1e-9);
+          ++samples;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.degrees << " degrees, " << samples << " samples";
   }
 }
 
