@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +70,7 @@ class FolderArrivals {
     // with its folder would keep the folder, and so its watch, alive.
     arrivals.spare_.dropUnlessReusable();
     arrivals.drain();
-    if (arrivals.folder_ != folder) arrivals.watch(folder);
+    if (arrivals.folder_ != folder || !arrivals.still_watching(folder)) arrivals.watch(folder);
     return arrivals;
   }
   static FolderArrivals& mine() {
@@ -147,9 +148,24 @@ class FolderArrivals {
  private:
   FolderArrivals() = default;
 
+  // A folder removed while another process still holds it open (the
+  // application keeps its handle) ends the watch only once that handle
+  // goes: until then a folder made again at the same place would be deaf
+  // to the watch, so the folder there must still be the one watched.
+  bool still_watching(const std::filesystem::path& folder) const {
+    struct stat now {};
+    return ::stat(folder.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
+  }
+
   void watch(const std::filesystem::path& folder) {
     if (fd_ >= 0) ::close(fd_);
     folder_.clear();
+    // Taken before the watch: a folder replaced in between reads as not
+    // watched at the next call, which only makes the watch again.
+    struct stat before {};
+    if (::stat(folder.c_str(), &before) != 0) before = {};
+    device_ = before.st_dev;
+    inode_ = before.st_ino;
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     // Replies land by rename only: the writes of temporaries and requests
     // (ours, the host's, other clients') need not wake the wait.
@@ -161,6 +177,8 @@ class FolderArrivals {
   }
 
   int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   int answered_ = -1;
   int answered_reply_ = -1;
   BridgeSpareFile spare_;

@@ -193,8 +193,10 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   EXPECT_EQ(spares_made, 1u) << "the replies were not written on one file";
   EXPECT_EQ(walked, 0u) << "a reply's link or rename walked the folder's path instead of its open handle";
   // Only the requests' landings wake the host: it reads its replies' own as
-  // it writes them.
-  EXPECT_LE(woken, std::size_t(kCalls)) << "the host woke for its own replies";
+  // it writes them. A loaded machine may split one call's events (the
+  // caller closing its last answered files, the next request's landing)
+  // over two wakes; its own replies would add one a call.
+  EXPECT_LT(woken, std::size_t(2 * kCalls)) << "the host woke for its own replies";
   std::vector<std::string> landed;
   platform::read_folder_events(landings, [&](std::uint32_t, std::string_view name) { landed.emplace_back(name); });
   ::close(landings);

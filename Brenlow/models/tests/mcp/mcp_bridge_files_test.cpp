@@ -450,15 +450,27 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
     }
   });
   // The watch outlives a call: it must not wake for the call's own request,
-  // nor go deaf when the folder is removed and made again between calls.
-  for (const char* request : {"first", "second", "in a folder made again"}) {
-    if (std::string(request) == "in a folder made again") {
+  // nor go deaf when the folder is removed and made again between calls,
+  // also while another process still holds the old folder open (as the
+  // application holds its handle), which keeps the old watch alive.
+  int old_folder = -1;
+  for (const char* request : {"first", "second", "in a folder made again", "in one made again while held"}) {
+    if (std::string(request).find("made again") != std::string::npos) {
+      if (std::string(request).find("held") != std::string::npos) {
+        old_folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(old_folder, 0);
+      }
       fs::remove_all(folder_);
       ASSERT_TRUE(bridgeFolderURL());
       ASSERT_TRUE(writeFileAtomically("1", folder_ / kMCPHeartbeatName));
     }
     const std::size_t looks = WexoMCPBridgeClient::replyLooks();
+    const auto sent = std::chrono::steady_clock::now();
     auto reply = WexoMCPBridgeClient::send(request, woken);
+    // The reply lands about 50 ms on; a deaf watch meets it only at the
+    // window's end, with its last look.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2'000))
+        << request << ": the watch slept through the reply's landing";
     ASSERT_TRUE(std::holds_alternative<std::string>(reply)) << request;
     EXPECT_EQ(std::get<std::string>(reply), std::string(request) + " answered");
     // Looked for once it landed, not before the first wait too.
@@ -466,6 +478,7 @@ TEST_F(BridgeFolder, a_reply_is_taken_as_it_lands_not_at_the_next_look) {
   }
   stop = true;
   host.join();
+  if (old_folder >= 0) ::close(old_folder);
   EXPECT_TRUE(bridgeFileNames(folder_, ".res").empty());
 }
 
