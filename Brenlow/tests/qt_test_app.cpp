@@ -89,5 +89,10 @@ void run_events_for(std::chrono::milliseconds duration) { run_events_until(nullp
 // not Korvi's.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libglib-2.0.so\nleak:libdbus-1.so\n"
-         "leak:libjavascriptcoregtk-4.1.so\nleak:opj_image_create\nleak:libx265.so\n";
+         "leak:libjavascriptcoregtk-4.1.so\nleak:opj_image_create\nleak:libx265.so\n"
+         // A plug-in scan still running on its queue's thread at exit holds
+         // its scope stack in that thread's storage, which the exit check
+         // now and then does not see: the stack and glibc's record of its
+         // destructor read as leaks.
+         "leak:wexoofx::PluginScope::PluginScope\nleak:__cxa_thread_atexit_impl\n";
 }

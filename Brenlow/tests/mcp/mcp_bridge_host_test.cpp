@@ -168,6 +168,9 @@ TEST(MCPBridgeHost, each_request_costs_one_listing_and_lands_only_its_request_an
   std::thread caller([&] {
     WexoMCPBridgeClient::Timing timing;
     timing.reply = std::chrono::seconds(20);
+    // Only the landings end a wait: a loaded machine's slow answer would
+    // otherwise meet the periodic look, which is no fault.
+    timing.replyPoll = std::chrono::seconds(20);
     const std::size_t looked = WexoMCPBridgeClient::replyLooks();
     for (int i = 0; i < kCalls; ++i) {
       auto reply = WexoMCPBridgeClient::send(R"(//!BQ1 {"tool":"bq_get_document_info","args":{}})", timing);
