@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,14 +62,18 @@ class FolderArrivals {
   // The calling thread's watch on `folder`, with what arrived before the
   // call dropped; set up before the request is written, so that no reply
   // can slip past.
-  static FolderArrivals& of(const std::filesystem::path& folder) {
+  static FolderArrivals& of(const std::filesystem::path& folder, const BridgeFolderId& id) {
     FolderArrivals& arrivals = mine();
     arrivals.let_go();
     // A spare that cannot carry the next request goes first: one removed
     // with its folder would keep the folder, and so its watch, alive.
     arrivals.spare_.dropUnlessReusable();
     arrivals.drain();
-    if (arrivals.folder_ != folder || !arrivals.still_watching(folder)) arrivals.watch(folder);
+    // A folder removed while another process still holds it open (the
+    // application keeps its handle) ends the watch only once that handle
+    // goes: until then a folder made again at the same place would be
+    // deaf to the watch.
+    if (arrivals.folder_ != folder || arrivals.id_ != id) arrivals.watch(folder, id);
     return arrivals;
   }
   static FolderArrivals& mine() {
@@ -148,24 +151,12 @@ class FolderArrivals {
  private:
   FolderArrivals() = default;
 
-  // A folder removed while another process still holds it open (the
-  // application keeps its handle) ends the watch only once that handle
-  // goes: until then a folder made again at the same place would be deaf
-  // to the watch, so the folder there must still be the one watched.
-  bool still_watching(const std::filesystem::path& folder) const {
-    struct stat now {};
-    return ::stat(folder.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_;
-  }
-
-  void watch(const std::filesystem::path& folder) {
+  // `id` was taken before the watch: a folder replaced in between reads as
+  // not watched at the next call, which only makes the watch again.
+  void watch(const std::filesystem::path& folder, const BridgeFolderId& id) {
     if (fd_ >= 0) ::close(fd_);
     folder_.clear();
-    // Taken before the watch: a folder replaced in between reads as not
-    // watched at the next call, which only makes the watch again.
-    struct stat before {};
-    if (::stat(folder.c_str(), &before) != 0) before = {};
-    device_ = before.st_dev;
-    inode_ = before.st_ino;
+    id_ = id;
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     // Replies land by rename only: the writes of temporaries and requests
     // (ours, the host's, other clients') need not wake the wait.
@@ -177,8 +168,7 @@ class FolderArrivals {
   }
 
   int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  BridgeFolderId id_;
   int answered_ = -1;
   int answered_reply_ = -1;
   BridgeSpareFile spare_;
@@ -244,7 +234,8 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
                                                                         const std::function<bool()>& callerGone) {
   using Clock = std::chrono::steady_clock;
   std::string folder_error;
-  const std::optional<std::filesystem::path> folder = bridgeFolderURL(&folder_error);
+  BridgeFolderId folder_id;
+  const std::optional<std::filesystem::path> folder = bridgeFolderURL(&folder_error, &folder_id);
   if (!folder) return WexoMCPBridgeError{WexoMCPBridgeError::Case::containerUnreachable, 0, folder_error};
   // The folder just resolved is the one the heartbeat lies in.
   if (!heartbeat_fresh(*folder)) {
@@ -256,7 +247,7 @@ std::variant<std::string, WexoMCPBridgeError> WexoMCPBridgeClient::send(const st
   const std::string id = platform::random_uuid_text();
   const std::filesystem::path request_file = *folder / (id + ".req");
   const std::filesystem::path reply_file = *folder / (id + ".res");
-  FolderArrivals& arrivals = FolderArrivals::of(*folder);
+  FolderArrivals& arrivals = FolderArrivals::of(*folder, folder_id);
   // The request goes on the thread's spare, held by its lock, when it can.
   const bool on_spare = arrivals.spare().publish(request, request_file, true);
   const int held = on_spare ? arrivals.spare().fd() : writeHeldFileAtomically(request, request_file);

@@ -36,7 +36,7 @@ bool ours_and_regular(const struct stat& st) { return S_ISREG(st.st_mode) && st.
 
 }  // namespace
 
-std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
+std::optional<std::filesystem::path> bridgeFolderURL(std::string* error, BridgeFolderId* id) {
   const std::filesystem::path support = platform::application_support_dir();
   if (support.empty()) {
     set_bridge_error(error, "the app container is not reachable, so the MCP bridge cannot be opened.");
@@ -62,6 +62,7 @@ std::optional<std::filesystem::path> bridgeFolderURL(std::string* error) {
                    "so it is not used.");
     return std::nullopt;
   }
+  if (id) *id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return folder;
 }
 

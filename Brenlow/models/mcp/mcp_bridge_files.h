@@ -26,10 +26,18 @@ inline constexpr const char* kMCPRasterMarker = "//!BQ1";
 // A request or reply larger than this is not one of ours.
 inline constexpr std::size_t kMCPMaxFileBytes = std::size_t(96) << 20;
 
+// Which folder the one look of `bridgeFolderURL` found at its place: a
+// folder made again there is another.
+struct BridgeFolderId {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const BridgeFolderId&) const = default;
+};
+
 // "WexoMCPBridge" in Application Support, made (0700, with its parents) when
 // missing. None, with a sentence, when it cannot be made, is not a folder
-// (a link included), is not this user's, or others may enter it.
-std::optional<std::filesystem::path> bridgeFolderURL(std::string* error = nullptr);
+// (a link included), is not this user's, or others may enter it; `id`
+// names the folder found.
+std::optional<std::filesystem::path> bridgeFolderURL(std::string* error = nullptr, BridgeFolderId* id = nullptr);
 
 // Takes the folder's host lock (an exclusive flock on "host.lock", a regular
 // file of this user opened without following a link): the descriptor that
