@@ -317,7 +317,9 @@ void add_items(QMenu* menu, const std::vector<WexoMenuBarItem>& items, QMainWind
       });
     }
     if (!item.tip.empty()) action->setToolTip(QString::fromStdString(item.tip));
-    if (!item.row_id.empty()) {
+    // The Mode menu's rows show their tick where an icon would stand: the
+    // style draws a ticked row's icon framed, which reads as no tick.
+    if (!item.row_id.empty() && !item.checkable) {
       const QIcon& icon = row_icon(item.row_id);
       if (!icon.isNull()) {
         action->setIcon(icon);

@@ -119,10 +119,7 @@ WexoMenuRowCommands app_menu_commands() {
                            always};
   t["x_ofx_store"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoOFXStoreWindow::shared().show_store(); },
                       always};
-  t["x_show_errors"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {
-                          WexoErrorWindow::shared().show();
-                          WexoErrorWindow::shared().raise();
-                        },
+  t["x_show_errors"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoErrorWindow::shared().toggle_shown(); },
                         always};
   // Shows the Feedback palette, never hides it; works with no document.
   t["x_show_feedback_palette:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) {

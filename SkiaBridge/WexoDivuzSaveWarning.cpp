@@ -69,8 +69,8 @@ WexoDivuzSaveWarning divuz_save_losses(const RasterSession& model, const WexoDiv
   } else if (applies_layer_masks(row)) {
     if (f.layerMaskCount > 0) losses.emplace_back("Layer masks will be applied and discarded.");
   } else if (keeps_only_photoshop_layers(row)) {
-    if (f.vectorMaskCount > 0) {
-      losses.push_back(with_number("The ", f.vectorMaskCount,
+    if (f.drawnVectorMaskCount > 0) {
+      losses.push_back(with_number("The ", f.drawnVectorMaskCount,
                                    " vector masks will be written as layer masks, and shape layers as pixels."));
     }
     if (f.styledLayerCount > 0) {

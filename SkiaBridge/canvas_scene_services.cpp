@@ -136,7 +136,9 @@ struct SubtreeBoundsWalk {
     svgscene::PathData path = svgscene::shape_path(node);
     if (!path.segments.empty()) local = svgscene::path_bounds(path);
     *stroked = !local.empty();
-    if (!*stroked && root != nullptr) svgscene::text_ink_bounds(*root, node, &local);
+    // A text measures as laid out (advances, ascent and descent), the box
+    // its hits and its edit frame use, not its glyphs' ink.
+    if (!*stroked && root != nullptr) svgscene::text_layout_bounds(*root, node, &local);
     return local;
   }
 

@@ -34,7 +34,7 @@ enum class WorldBounds { geometry, ink };
 
 // Grows `box` by the geometry of the subtree of `node`, whose own coordinates
 // map to the world by `world` (its transform included). A text adds its
-// glyphs' box and a use element the box of the content it shows only with
+// laid-out box and a use element the box of the content it shows only with
 // `root`, the tree's root their measures need; the guides layer is skipped.
 void wexo_subtree_world_bounds(const svgscene::Node& node, const svgscene::Mat3& world, svgscene::Rect& box,
                                const svgscene::Node* root = nullptr, WorldBounds what = WorldBounds::geometry);

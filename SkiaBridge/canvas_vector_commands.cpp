@@ -40,8 +40,11 @@ bool CanvasVectorCommands::vectorKeyEquivalent(const VectorKeyEvent& event) {
 }
 
 bool CanvasVectorCommands::vectorKeyDown(const VectorKeyEvent& event) {
-  if (view_.divuz_ != nullptr) return !view_.leftMouseDown_ && vectorKeyTaken(event) && view_.tool_->keyDown(event);
-  if (!view_.sceneShown() || view_.leftMouseDown_) return false;
+  // While the button is down only the tool reads keys, and only those it
+  // takes (the Type tool's, typed before its text is made on the release).
+  if (view_.divuz_ != nullptr) return vectorKeyTaken(event) && view_.tool_->keyDown(event);
+  if (!view_.sceneShown()) return false;
+  if (view_.leftMouseDown_) return view_.tool_->takesKey(event) && view_.tool_->keyDown(event);
   // A text being edited reads its keys before the canvas's rules.
   if (view_.tool_->keyDown(event)) return true;
   return runVectorKey(vector_key_down(event, vectorKeyContext()));

@@ -313,32 +313,6 @@ bool check_cineon_header(const InputBytes& input, FallbackInput*, std::string* e
   return true;
 }
 
-// Only the plain decoder reads icons this way (tab thumbnails, placed
-// pictures); opening one is the own icon reader's.
-bool check_ico_header(const InputBytes& input, FallbackInput*, std::string* err) {
-  std::uint8_t h[6] = {};
-  if (!input.read(0, h, sizeof h)) return platform::refuse(err, cut_short_sentence("ICO"));
-  const std::uint16_t count = platform::load_u16(h + 4, true);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    std::uint8_t entry[16] = {};
-    if (!input.read(6 + 16 * std::uint64_t(i), entry, sizeof entry)) return platform::refuse(err, cut_short_sentence("ICO"));
-    const std::uint32_t size = platform::load_u32(entry + 8, true), at = platform::load_u32(entry + 12, true);
-    if (!holds(input, at, size)) return platform::refuse(err, cut_short_sentence("ICO"));
-    // Each image is a PNG or a bitmap without its file header (twice as
-    // tall, for its mask): what it declares is checked as any image's.
-    std::uint8_t image[24] = {};
-    if (size < sizeof image || !input.read(at, image, sizeof image)) continue;
-    const bool png = std::memcmp(image, "\x89PNG", 4) == 0;
-    const std::int64_t width =
-        png ? platform::load_u32(image + 16, false) : static_cast<std::int32_t>(platform::load_u32(image + 4, true));
-    std::int64_t height =
-        png ? platform::load_u32(image + 20, false) : static_cast<std::int32_t>(platform::load_u32(image + 8, true));
-    if (!png) height = (height < 0 ? -height : height) / 2;
-    if (width > 0 && height > 0 && !check_import_pixels(width, height, 1, input.length(), err)) return false;
-  }
-  return true;
-}
-
 namespace {
 
 // The fields of a Netpbm header, read from its text.

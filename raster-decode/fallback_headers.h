@@ -57,7 +57,6 @@ using FallbackCheck = bool (*)(const InputBytes& input, FallbackInput* out, std:
 bool check_psd_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_dpx_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_cineon_header(const InputBytes& input, FallbackInput* out, std::string* err);
-bool check_ico_header(const InputBytes& input, FallbackInput* out, std::string* err);
 bool check_pnm_header(const InputBytes& input, FallbackInput* out, std::string* err);
 // The whole data set is walked and bounded (raster-decode/dicom_structure.h):
 // OpenImageIO's DICOM parser recurses into sequences without a bound.

@@ -69,6 +69,7 @@ std::unique_ptr<ImageCodec> open_tiff_codec(const EncodedInput&, const SystemFor
 std::unique_ptr<ImageCodec> open_heif_codec(const EncodedInput&, const SystemFormat&, std::string*);
 std::unique_ptr<ImageCodec> open_jxl_codec(const EncodedInput&, const SystemFormat&, std::string*);
 std::unique_ptr<ImageCodec> open_bmp_codec(const EncodedInput&, const SystemFormat&, std::string*);
+std::unique_ptr<ImageCodec> open_ico_codec(const EncodedInput&, const SystemFormat&, std::string*);
 std::unique_ptr<ImageCodec> open_oiio_codec(const EncodedInput&, const SystemFormat&, std::string*);
 
 }  // namespace photodoc

@@ -20,12 +20,21 @@
 #include <vector>
 
 #include "platform/reference_scope.h"
+#include "script-engine/model_globals.h"
 #include "script-engine/run_limits.h"
 #include "script-engine/script_context.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/commands/layers.h"
 #include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/transaction.h"
+
+// Exported by JavaScriptCore but declared only in its private headers: the
+// function it calls, once the jobs have run, for each rejected promise of
+// the context that nothing handled.
+extern "C" {
+JS_EXPORT void JSGlobalContextSetUnhandledRejectionCallback(JSGlobalContextRef ctx, JSObjectRef function,
+                                                             JSValueRef* exception);
+}
 
 namespace svgscene {
 
@@ -49,6 +58,8 @@ ScriptConfig& config() {
 
 thread_local RunCtx* tls_run = nullptr;
 thread_local ToolRunScope* tls_tool_scope = nullptr;
+// The first rejection of the run in progress that no handler took, as text.
+thread_local std::string* tls_unhandled = nullptr;
 
 // Every run gets a global object of its own, so nothing one script defines
 // is seen by the next; the virtual machine beneath them lives for the
@@ -62,6 +73,38 @@ std::string exception_text(JSContextRef ctx, JSValueRef exception) {
     if (stack && !JSValueIsUndefined(ctx, stack)) text += " | " + js_text(ctx, stack);
   }
   return text;
+}
+
+// A rejection's reason as the runner words a thrown error: the error's name
+// and message, and the script's line when the script raised it.
+std::string rejection_text(JSContextRef ctx, JSValueRef reason) {
+  std::string text;
+  JSObjectRef error = JSValueIsObject(ctx, reason) ? JSValueToObject(ctx, reason, nullptr) : nullptr;
+  JSValueRef message = error ? js_get(ctx, error, "message") : nullptr;
+  if (message && !JSValueIsUndefined(ctx, message)) {
+    JSValueRef name = js_get(ctx, error, "name");
+    text = (name && !JSValueIsUndefined(ctx, name) ? js_text(ctx, name) : std::string("Error")) + ": " +
+           js_text(ctx, message);
+    JSValueRef line = js_get(ctx, error, "line");
+    JSValueRef url = js_get(ctx, error, "sourceURL");
+    if (line && JSValueIsNumber(ctx, line) && (!url || JSValueIsUndefined(ctx, url))) {
+      text += " (line " + std::to_string(static_cast<long long>(js_number(ctx, line))) + ")";
+    }
+  } else {
+    text = js_text(ctx, reason);
+  }
+  return "Unhandled promise rejection: " + text;
+}
+
+// Called by the engine once the jobs have run, for each rejected promise
+// that still has no handler: (promise, reason).
+JSValueRef note_unhandled(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
+                          JSValueRef*) {
+  RunLimits::engine_entry();
+  if (tls_unhandled && tls_unhandled->empty()) {
+    *tls_unhandled = rejection_text(ctx, count > 1 ? args[1] : JSValueMakeUndefined(ctx));
+  }
+  return JSValueMakeUndefined(ctx);
 }
 
 // The layer a run draws in. The guides layer is never one: it is locked,
@@ -281,6 +324,14 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       if (exception_message.empty()) exception_message = exception_text(ctx, exception);
     };
     JSObjectRef global = JSContextGetGlobalObject(ctx);
+    std::string unhandled;
+    tls_unhandled = &unhandled;
+    {
+      JSStringRef name = JSStringCreateWithUTF8CString("unhandledRejection");
+      JSObjectRef callback = JSObjectMakeFunctionWithCallback(ctx, name, note_unhandled);
+      JSStringRelease(name);
+      JSGlobalContextSetUnhandledRejectionCallback(ctx, callback, nullptr);
+    }
 
     {
       // A tool run works in SVG user units, y down (see ai-dom.js).
@@ -298,23 +349,37 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     attach_host_objects(ctx, global, run);
 
     std::string load_error;
-    const bool required = load_script_file(ctx, cfg.shim_path, load_error, sink) &&
-                          load_script_file(ctx, cfg.asset_root + "ai-paint.js", load_error, sink) &&
-                          load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink) &&
-                          load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink);
+    std::vector<std::string> model_files = {cfg.asset_root + "ai-paint.js", cfg.asset_root + "ai-dom.js"};
+    if (photo && !cfg.photoshop_dom_path.empty()) {
+      model_files.push_back(cfg.photoshop_dom_path);
+      model_files.push_back(cfg.photoshop_dom_path.substr(0, cfg.photoshop_dom_path.rfind('/') + 1) +
+                            "photoshop_actions.js");
+    }
+    // A photo run without its model's path set loads what it can, and reports that.
+    const std::string models_key =
+        photo && cfg.photoshop_dom_path.empty() ? std::string() : svgscene::models_key(model_files);
+    const bool models = needs_models(source, models_key);
+    bool required = load_script_file(ctx, cfg.shim_path, load_error, sink);
+    ModelProbe probe;
+    if (required && models && exception_message.empty() && !models_known(models_key)) probe.begin(ctx);
+    required = required &&
+               (!models || (load_script_file(ctx, cfg.asset_root + "ai-paint.js", load_error, sink) &&
+                            load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink))) &&
+               load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink);
     if (required && !limits.stopped()) {
       if (exception_message.empty()) {
         std::string ignored;
         load_script_file(ctx, cfg.asset_root + "test-hooks.js", ignored, sink);
         exception_message.clear();
       }
-      if (exception_message.empty() && photo) {
+      if (exception_message.empty() && photo && models) {
         std::string ps_error;
         if (cfg.photoshop_dom_path.empty()) {
           ps_error = "photoshop_dom.js path not set";
         } else {
           const std::string folder = cfg.photoshop_dom_path.substr(0, cfg.photoshop_dom_path.rfind('/') + 1);
-          if (load_script_file(ctx, cfg.photoshop_dom_path, ps_error, sink)) {
+          if (load_script_file(ctx, cfg.photoshop_dom_path, ps_error, sink) &&
+              load_script_file(ctx, folder + "photoshop_type.js", ps_error, sink)) {
             load_script_file(ctx, folder + "photoshop_actions.js", ps_error, sink);
           }
         }
@@ -322,6 +387,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
           exception_message = "Scripting DOM failed to load: " + ps_error;
         }
       }
+      if (exception_message.empty() && !limits.stopped()) probe.settle(models_key);
       if (!exception_message.empty()) {
         result.error = exception_message;
       } else if (!limits.stopped()) {
@@ -362,17 +428,36 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       result.error = exception_message.empty() ? "load failed" : exception_message;
     }
     limits.settle(ctx);
+    tls_unhandled = nullptr;
     stopped = limits.stopped();
     if (stopped) stop_sentence = limits.sentence();
+    // A promise that failed with nothing to handle it fails the run, as a
+    // throw does; the script's own error, when it had one, stays.
+    if (!stopped && !unhandled.empty() && result.ok) {
+      result.ok = false;
+      result.error = unhandled;
+    }
+    // A failed run's raster steps go, those its jobs made after the model
+    // took its own back among them.
+    if ((stopped || !result.ok) && take_back_host_steps(run)) {
+      constexpr std::string_view kTakenBack = " (the run's steps were taken back)";
+      std::string& said = stopped ? stop_sentence : result.error;
+      if (said.find(kTakenBack) == std::string::npos) said += kTakenBack;
+    }
     if (tool) {
       std::optional<std::vector<std::uint64_t>> chosen;
       // A failed run's selection may name nodes its rollback removes.
       if (run.selection_set && !stopped && result.ok) chosen = run.selection;
       tool->finish_run(limits.stop() == RunLimits::Stop::time, std::move(chosen));
     }
+    probe.abandon();
     JSGlobalContextRelease(ctx);
   }
   tls_run = nullptr;
+
+  // The window's part comes after the run: only when the run, its jobs
+  // too, succeeded.
+  if (!stopped && result.ok) send_after_run(run);
 
   tx.compact();
   result.changes = static_cast<std::int32_t>(tx.changes.changes.size());

@@ -3,11 +3,12 @@
 // Runs one script against one vector scene on JavaScriptCore. Every run gets
 // a fresh context holding the native scene object "__scene", a logger and,
 // while the application has installed them, a dialog bridge and a photo
-// bridge; the object-model scripts are loaded into it, and everything the
+// bridge; the object-model scripts are loaded into it when the script may
+// use them (model_globals.h), and everything the
 // script changes is one undo step of the scene (or nothing, when it changed
-// nothing). A run that fails (the script threw, or its object models did) is
-// rolled back whole, and so is one stopped past its time limit or its memory
-// budget. Promise jobs a script leaves run after it within the same
+// nothing). A run that fails (the script threw, or its object models did, or
+// a promise it made was rejected with nothing to handle it) is rolled back
+// whole, and so is one stopped past its time limit or its memory budget. Promise jobs a script leaves run after it within the same
 // limits, for a bounded number of rounds; jobs still running after them
 // stop the run too. The engine offers no WebAssembly (its loops cannot be
 // stopped).
@@ -53,7 +54,9 @@ using ScriptDialogHost = std::function<DialogResponse(const DialogRequest&)>;
 using ScriptPhotoHost = std::function<std::string(const std::string&)>;
 // Writes the files a vector script exports or saves: the request is JSON
 // with "path", "format" ("png", "svg" or "pdf"), "svg" (the document's
-// text) and "scale"; the reply JSON with "ok" and, on refusal, "error".
+// text, its references already confined to what the run may read: each one
+// a data URL, or gone) and "scale"; the reply JSON with "ok" and, on
+// refusal, "error".
 using ScriptFileHost = std::function<std::string(const std::string&)>;
 
 // What a caller knows beyond the scene: the document's folder, in which
@@ -126,8 +129,8 @@ class RunStopScope {
 // run keeps the hosts installed when it started until it ends: a run asked
 // for during one of its dialogs may set or clear them without reaching it.
 void set_script_asset_root(const std::string& illustrator_dir, const std::string& shim_path);
-// The raster model's file; its actions file ("photoshop_actions.js") lies
-// beside it.
+// The raster model's file; its type layers' file ("photoshop_type.js") and
+// its actions file ("photoshop_actions.js") lie beside it.
 void set_photoshop_dom_path(const std::string& path);
 void set_dialog_host(ScriptDialogHost host);
 void set_divuz_host(ScriptPhotoHost host);

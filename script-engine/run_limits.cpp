@@ -266,7 +266,18 @@ void RunLimits::arm(double seconds) {
   JSContextGroupSetExecutionTimeLimit(group_, seconds, should_terminate, this);
 }
 
+void RunLimits::engine_entry() {
+  if (tls_limits) ++tls_limits->engine_entries_;
+}
+
 bool RunLimits::watched() {
+  if (last_round_ && engine_entries_ > 0) {
+    // Asked again soon: what the report reads of the script's reason (a
+    // getter of its own) is bounded as a job is.
+    --engine_entries_;
+    arm(kPollSeconds);
+    return false;
+  }
   if (last_round_) {
     // Any entry after the last round is a job the script left running.
     if (stop_ == Stop::none) stop_ = Stop::jobs;

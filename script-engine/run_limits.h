@@ -54,6 +54,11 @@ class RunLimits {
   // The sentence a stopped run ends with.
   std::string sentence() const;
 
+  // The engine itself enters the run's context once the jobs have run, to
+  // report a rejection no handler took: that entry is no job of the
+  // script's, and the next question of the watchdog is let pass.
+  static void engine_entry();
+
   // Rounds of left jobs a run allows.
   static constexpr int kJobRounds = 64;
 
@@ -86,6 +91,7 @@ class RunLimits {
   bool last_round_ = false;
   bool cleared_ = false;
   int rounds_ = 0;
+  int engine_entries_ = 0;
   double memory_read_at_ = -1;
   JSGlobalContextRef rounds_context_ = nullptr;
 };

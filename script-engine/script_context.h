@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/reference_scope.h"
 #include "script-engine/run_jsx.h"
 #include "vector-engine/geometry/id_allocator.h"
 #include "vector-engine/geometry/mat3.h"
@@ -63,6 +64,16 @@ struct RunCtx {
   ScriptDialogHost dialog_host;
   ScriptPhotoHost photo_host;
   ScriptFileHost file_host;
+  // The raster History's cursor before the run's first step, as the raster
+  // model told it; -1 while it made none (or no longer works there).
+  std::int64_t host_start_cursor = -1;
+  // What the script asks of its window once the run has succeeded (save,
+  // close, open): each request with the host it goes to.
+  struct AfterRun {
+    bool photo = false;  // else the file host
+    std::string request;
+  };
+  std::vector<AfterRun> after_run;
 };
 
 // What a handle names: a scene node, an unplaced pending node, or nothing.
@@ -115,6 +126,17 @@ JSValueRef js_arg(JSContextRef ctx, std::size_t count, const JSValueRef argument
 JSObjectRef make_scene_object(JSContextRef ctx);
 // The bridges of the run's hosts that are installed.
 void attach_host_objects(JSContextRef ctx, JSObjectRef global, const RunCtx& run);
+
+// The files a run may read: inside the document's folder, and the links
+// the user placed before the run wherever they lead. The scope refers to
+// the run's own list of those links.
+platform::ReferenceScope run_scope(const RunCtx& run);
+
+// A run that failed after its synchronous part: the raster steps it made
+// through the photo host are taken back to where it began. True when they were.
+bool take_back_host_steps(RunCtx& run);
+// A run that succeeded, its jobs too: what it asked of its window is sent.
+void send_after_run(RunCtx& run);
 
 // Members defined beside their own topics.
 JSValueRef scene_bbox(JSContextRef, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);

@@ -44,15 +44,6 @@ std::mutex cache_lock;
 std::list<CachedRaster> cache;  // most recently used first
 constexpr std::size_t kRasterCacheSize = 6;
 
-// The files a run may read: inside the document's folder, and the links
-// the user placed wherever they lead.
-platform::ReferenceScope run_scope(const RunCtx& run) {
-  platform::ReferenceScope scope = platform::ReferenceScope::document(run.base_dir);
-  scope.bound = run.base_dir;
-  scope.placed = &run.linked_files;
-  return scope;
-}
-
 std::shared_ptr<const ScriptRaster> decode_raster(const RunCtx& run, const std::string& href) {
   std::string bytes;
   if (!renderer::load_image_bytes(href, run_scope(run), &bytes) || renderer::looks_like_svg(bytes)) return nullptr;
@@ -150,6 +141,13 @@ JSValueRef pixel_value(JSContextRef ctx, const ScriptRaster& raster, std::int32_
 }
 
 }  // namespace
+
+platform::ReferenceScope run_scope(const RunCtx& run) {
+  platform::ReferenceScope scope = platform::ReferenceScope::document(run.base_dir);
+  scope.bound = run.base_dir;
+  scope.placed = &run.linked_files;
+  return scope;
+}
 
 JSValueRef scene_raster_size(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t count, const JSValueRef args[],
                              JSValueRef*) {

@@ -13,12 +13,14 @@ namespace {
 
 using Role = ai::WexoAIConsoleLine::Role;
 
-QString role_colour(Role role) {
+// Every role reads at 4.5:1 on the dark palettes' window and field; notes
+// are secondary text (the frame colour they had all but vanished).
+QString role_colour(Role role, const QPalette& palette) {
   switch (role) {
     case Role::user: return "palette(text)";
-    case Role::assistant: return "#28a745";
-    case Role::error: return "#ff3b30";
-    case Role::info: return "palette(mid)";
+    case Role::assistant: return "#34c759";
+    case Role::error: return "#ff6961";
+    case Role::info: return palette.color(QPalette::PlaceholderText).name();
   }
   return "palette(text)";
 }
@@ -72,7 +74,7 @@ void WexoTranscriptView::show(const std::vector<ai::WexoAIConsoleLine>& lines, c
     int at = 0;
     for (const auto& line : lines) {
       const QString text = QString::fromUtf8(ai::ai_line_prefix(line.role)) + QString::fromStdString(line.text);
-      const QString style = "color: " + role_colour(line.role);
+      const QString style = "color: " + role_colour(line.role, palette());
       if (long_box_height_ > 0 && ai::ai_line_is_long(line)) {
         auto* box = new QPlainTextEdit();
         box->setObjectName("longLine");

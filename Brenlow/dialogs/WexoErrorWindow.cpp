@@ -1,5 +1,7 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -12,7 +14,10 @@
 
 #include "Brenlow/windowing/WexoAppFrontmostGate.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
+#include "Brenlow/models/placement/window_placement.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
+#include "Brenlow/windowing/palette_host.h"
+#include "Brenlow/windowing/screen_geometry.h"
 #include "Brenlow/windowing/window_frame_autosave.h"
 #include "Brenlow/windowing/window_levels.h"
 #include "Brenlow/windowing/window_order.h"
@@ -35,6 +40,9 @@ WexoErrorWindow& WexoErrorWindow::shared() {
   return *window;
 }
 
+// Under a window manager that focuses the transients of the focused window
+// (openbox), showing without activating is not enough to keep the keyboard
+// where it was: the window says it takes no input focus.
 WexoErrorWindow::WexoErrorWindow() : QWidget(nullptr, Qt::Tool) {
   setWindowTitle("Errors");
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -76,7 +84,7 @@ WexoErrorWindow::WexoErrorWindow() : QWidget(nullptr, Qt::Tool) {
   layout->addWidget(text_view_, 1);
 
   log_.add_observer([this](const WexoErrorLog::Change& change) { log_changed(change); });
-  set_frame_autosave_name(this, "WexoErrorWindow");
+  placed_ = set_frame_autosave_name(this, "WexoErrorWindow");
 }
 
 void WexoErrorWindow::report(const std::string& message) {
@@ -124,13 +132,48 @@ QWidget* concerned_window(const QWidget* errors) {
 
 }  // namespace
 
+void WexoErrorWindow::place_free(const QWidget* concerned) {
+  std::vector<WexoRect> palettes;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top != this && top->isVisible() && dynamic_cast<WexoPaletteWindow*>(top)) palettes.push_back(window_frame(top));
+  }
+  const WexoSize size = frame_size_for_client(this, WexoSize{static_cast<double>(width()), static_cast<double>(height())});
+  const WexoRect own{window_frame(this).x, window_frame(this).y, size.width, size.height};
+  const auto covers = [&](const WexoRect& palette) {
+    const WexoRect common = palette.intersection(own);
+    return common.width > 0 && common.height > 0;
+  };
+  if (placed_ && std::none_of(palettes.begin(), palettes.end(), covers)) return;
+  const bool first = !placed_ && concerned;
+  const WexoRect around = first ? window_frame(concerned) : own;
+  std::optional<WexoRect> area = wexo_visible_frame_for(around, const_cast<QWidget*>(concerned));
+  if (!area) return;
+  placed_ = true;
+  // First over the concerned window's lower right, off the middle of its
+  // canvas where the next click goes.
+  const skiabridge::WexoPoint near =
+      first ? skiabridge::WexoPoint{around.maxX() - size.width / 2 - 32, around.minY() + size.height / 2 + 48}
+            : skiabridge::WexoPoint{own.midX(), own.midY()};
+  set_window_origin(this, free_place_origin(size, *area, near, palettes));
+}
+
+void WexoErrorWindow::toggle_shown() {
+  if (isVisible()) {
+    hide();
+    return;
+  }
+  show_window();
+}
+
 void WexoErrorWindow::show_window() {
   // Shown without taking the focus, a parentless window goes behind the
   // focused one under some window managers: it comes up attached to the
   // window it concerns, which keeps it in front.
   auto order_front = [this] {
-    if (QWidget* concerned = concerned_window(this); concerned && WexoChildWindows::shared().parent_of(this) != concerned)
+    QWidget* concerned = concerned_window(this);
+    if (concerned && WexoChildWindows::shared().parent_of(this) != concerned)
       WexoChildWindows::shared().add_child(concerned, this);
+    if (!isVisible()) place_free(concerned);
     show();
     raise();
   };

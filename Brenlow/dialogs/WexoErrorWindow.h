@@ -3,8 +3,9 @@
 // The application-wide Errors window: failures that need no decision from
 // the user are listed here, time-stamped, instead of in alerts. It is a small
 // floating utility window with Copy and Clear; closing it only hides it, and
-// the next report shows it again with every earlier entry. `report` may be
-// called from any thread.
+// the next report shows it again with every earlier entry. It never takes
+// the keyboard: keys stay with the canvas the user works in, and its text
+// is selected with the mouse. `report` may be called from any thread.
 
 #include <QWidget>
 
@@ -27,6 +28,9 @@ class WexoErrorWindow : public QWidget {
 
   void copy_all();
   void clear_all();
+  // The Window menu's row: hides the window when it is shown, else brings
+  // it up as a report does.
+  void toggle_shown();
 
   const WexoErrorLog& log() const { return log_; }
   QPlainTextEdit* text_view() const { return text_view_; }
@@ -38,11 +42,16 @@ class WexoErrorWindow : public QWidget {
   void append(const std::string& message);
   void log_changed(WexoErrorLog::Change change);
   void show_window();
+  // Coming up, the window covers no palette: the first time (without a
+  // saved frame) it goes over the window the failure concerns, later it
+  // moves from where it stood only as far as a free place.
+  void place_free(const QWidget* concerned);
 
   WexoErrorLog log_;
   QPlainTextEdit* text_view_ = nullptr;
   QPushButton* copy_button_ = nullptr;
   QPushButton* clear_button_ = nullptr;
+  bool placed_ = false;
 };
 
 }  // namespace brenlow

@@ -49,9 +49,12 @@ WexoSaveChangesDialogView::WexoSaveChangesDialogView(const std::string& document
 
   auto* row = new QHBoxLayout();
   dont_save_ = new QPushButton(QStringLiteral("Don't Save"), this);
-  // Red text on the style's own button, which a style sheet would replace.
+  // Red text on the style's own button, which a style sheet would replace:
+  // a light red on a dark button, a deep one on a light button, each
+  // reading at 4.5:1.
   QPalette destructive = dont_save_->palette();
-  destructive.setColor(QPalette::ButtonText, QColor(0xd7, 0x00, 0x15));
+  const bool dark = destructive.color(QPalette::Button).lightnessF() < 0.5;
+  destructive.setColor(QPalette::ButtonText, dark ? QColor(0xff, 0x8a, 0x80) : QColor(0xc4, 0x00, 0x14));
   dont_save_->setPalette(destructive);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   save_ = new QPushButton(QStringLiteral("Save"), this);

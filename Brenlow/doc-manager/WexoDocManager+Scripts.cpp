@@ -13,6 +13,7 @@
 #include "Brenlow/doc-manager/WexoScriptOpenRoad.h"
 #include "Brenlow/models/mcp/mcp_output_paths.h"
 #include "Brenlow/models/mcp/mcp_script_files.h"
+#include "Brenlow/models/mcp/mcp_text_tool.h"
 #include "Brenlow/models/window-controller/WexoProfileCommands.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
@@ -170,6 +171,11 @@ nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohma
   if (tool == "bq_layer_fill") {
     if (!script_raster_model()) return refused("this window holds no raster document.");
     return layer_fill(*script_raster_model(), args);
+  }
+  // A text item's reading; its changes go through bq_text.
+  if (tool == "bq_text_item") {
+    if (!script_raster_model()) return refused("this window holds no raster document.");
+    return mcp_type_layer_text(*script_raster_model(), args);
   }
   if (tool == "bq_convert_profile") {
     const bool named = args.contains("profile") && args["profile"].is_string();

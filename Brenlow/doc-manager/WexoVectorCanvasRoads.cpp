@@ -182,9 +182,20 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, 
     auto self = vector_window(weak);
     return self && self->vector_edit_roads().canPaste();
   };
+  // The palette chords the canvas reads before the menus (Ctrl+Alt+1,
+  // Ctrl+2) are the Window menu's rows.
   canvas.onWindowAction = [weak](const std::string& action) {
     auto self = vector_window(weak);
-    return self && run_window_action(self->native_engine(), action);
+    if (!self) return false;
+    if (run_window_action(self->native_engine(), action)) return true;
+    for (const WexoMenuBarItem& row : palette_menu_items()) {
+      if (row.action != action) continue;
+      if (WexoMenuHost* menus = WexoMenuHost::current(); menus && self->current_vc) {
+        menus->performIfEnabled(row, self->current_vc);
+      }
+      return true;
+    }
+    return false;
   };
 }
 

@@ -53,13 +53,15 @@ QPalette wexo_dark_palette() {
   const QColor base(30, 30, 32);
   const QColor text(230, 230, 230);
   const QColor disabled(128, 128, 128);
+  // Secondary labels and hints: 4.5:1 on the window and the fields.
+  const QColor secondary(155, 155, 158);
   p.setColor(QPalette::Window, window);
   p.setColor(QPalette::WindowText, text);
   p.setColor(QPalette::Base, base);
   p.setColor(QPalette::AlternateBase, window);
   p.setColor(QPalette::ToolTipBase, base);
   p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::PlaceholderText, disabled);
+  p.setColor(QPalette::PlaceholderText, secondary);
   p.setColor(QPalette::Text, text);
   p.setColor(QPalette::Button, window);
   p.setColor(QPalette::ButtonText, text);

@@ -33,10 +33,12 @@ bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
   if (!model || document == nullptr) return false;
   const std::uint64_t id = document->active_layer;
   photodoc::Layer* layer = document->layers.find(id);
-  if (layer == nullptr || raster_layer_hidden(*document, id)) {
+  if (layer == nullptr) {
     canvas_.rasterBeep();
     return false;
   }
+  // A refused press says why, as the other tools' refusals do.
+  if (raster_layer_hidden(*document, id)) return refuse("The layer is hidden.");
   const bool option = (flags & kRasterOption) != 0;
   const bool hasSelection = model->selection().hasSelection();
   const bool shapeOnly = model->transforms().layerIsVectorShapeOnly(id);
@@ -71,16 +73,22 @@ bool RasterMoveGesture::begin(WexoPoint doc, std::uint64_t flags) {
       kind_ = Kind::selectedPixels;
       return true;
     }
-    if (layer->locked || pixels == document->background_layer()) {
-      canvas_.rasterBeep();
-      return false;
+    if (layer->locked) return refuse("The layer is locked.");
+    if (pixels == document->background_layer()) {
+      return refuse("The Background cannot be moved; convert it to a layer first.");
     }
-  } else if (layer->kind() != photodoc::kSmartObjectLayer || layer->locked) {
-    canvas_.rasterBeep();
-    return false;
+  } else if (layer->kind() != photodoc::kSmartObjectLayer) {
+    return refuse("Only a pixel layer or a smart object can be moved.");
+  } else if (layer->locked) {
+    return refuse("The layer is locked.");
   }
   kind_ = option ? Kind::duplicate : Kind::layer;
   return true;
+}
+
+bool RasterMoveGesture::refuse(const std::string& sentence) {
+  canvas_.rasterReportFailure("Move", sentence);
+  return false;
 }
 
 void RasterMoveGesture::dragBy(double dx, double dy, std::uint64_t flags) {

@@ -23,8 +23,8 @@ class RasterMoveGesture {
   RasterMoveGesture(const RasterMoveGesture&) = delete;
   RasterMoveGesture& operator=(const RasterMoveGesture&) = delete;
 
-  // Chooses the kind of move for a press at `doc`; false (after a beep)
-  // when the active layer cannot be moved.
+  // Chooses the kind of move for a press at `doc`; false when the active
+  // layer cannot be moved, after the reason was reported.
   bool begin(WexoPoint doc, std::uint64_t flags);
   // The press-to-pointer vector in document pixels.
   void dragBy(double dx, double dy, std::uint64_t flags);
@@ -41,6 +41,7 @@ class RasterMoveGesture {
   void drawOverlay(cairo_t* cr, const cairo_matrix_t& camera) const;
 
  private:
+  bool refuse(const std::string& sentence);
   void preview();
   void endPreview();
 

@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "vector-engine/commands/path_edit_drivers.h"
 #include "vector-engine/scene/ascii_text.h"
+#include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/font_values.h"
 #include "vector-engine/text/text_attributes.h"
@@ -258,6 +259,26 @@ bool te_same_run_font(const TextFont& a, const TextFont& b) {
          a.variations == b.variations && a.scale_x == b.scale_x && a.scale_y == b.scale_y && a.kerning == b.kerning;
 }
 
+namespace {
+
+// The first value of a "dx" or "dy" list as a length in user units: a plain
+// number or pixels, ems and exes of the font; 0 for anything else.
+double first_offset(const svgscene::Node& node, const char* name, const TextFont& font) {
+  const svgscene::Attr* a = node.find_attr(name);
+  if (a == nullptr) return 0;
+  double v = 0;
+  std::size_t used = 0;
+  if (!svgscene::parse_leading_number(a->value, &v, &used) || !std::isfinite(v)) return 0;
+  const std::string_view unit = svgscene::trim_blanks(std::string_view(a->value).substr(used));
+  const std::string_view first = unit.substr(0, unit.find_first_of(" ,"));
+  if (first.empty() || first == "px") return v;
+  if (first == "em") return v * font.size;
+  if (first == "ex") return v * font.size / 2;
+  return 0;
+}
+
+}  // namespace
+
 bool te_collect_styled_runs(const svgscene::Node& node, const TextFont& font, std::int32_t anchor,
                             std::vector<TextRunChunk>& chunks, std::size_t& current, double& x, double& y) {
   const bool has_x = node.find_attr("x") != nullptr;
@@ -265,6 +286,10 @@ bool te_collect_styled_runs(const svgscene::Node& node, const TextFont& font, st
   if (has_x) x = node.num_attr("x", x);
   if (has_y) y = node.num_attr("y", y);
   if (has_x || has_y || chunks.empty()) {
+    // A line placed by its offset from the one before ("x" and "dy")
+    // starts where SVG puts it.
+    x += first_offset(node, "dx", font);
+    y += first_offset(node, "dy", font);
     chunks.push_back({x, y, anchor, {}});
     current = chunks.size() - 1;
   }

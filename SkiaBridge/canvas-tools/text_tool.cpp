@@ -43,22 +43,35 @@ bool TextTool::carriesOverTo(std::string_view tool) const { return text_tool_nam
 void TextTool::carriedOverTo(std::string_view tool) {
   name_ = std::string(tool);
   armed_ = moved_ = selecting_ = false;
+  earlyKeys_.clear();
 }
 
 bool TextTool::cancel() {
   session_.followScene();
   const bool had = session_.active() || armed_;
   armed_ = moved_ = selecting_ = false;
+  earlyKeys_.clear();
   session_.end();
   return had;
 }
 
 bool TextTool::keyDown(const VectorKeyEvent& event) {
   session_.followScene();
+  if (holdsEarlyKey(event)) {
+    earlyKeys_.push_back(event);
+    return true;
+  }
   return session_.keyDown(event);
 }
 
-bool TextTool::takesKey(const VectorKeyEvent& event) const { return session_.takesKey(event); }
+bool TextTool::takesKey(const VectorKeyEvent& event) const { return holdsEarlyKey(event) || session_.takesKey(event); }
+
+void TextTool::typeEarlyKeys() {
+  std::vector<VectorKeyEvent> keys = std::move(earlyKeys_);
+  earlyKeys_.clear();
+  if (!session_.active()) return;
+  for (const VectorKeyEvent& key : keys) session_.keyDown(key);
+}
 
 bool TextTool::consumeUndo(bool) {
   session_.followScene();
@@ -111,6 +124,7 @@ bool TextTool::pointerDown(const ToolPointer& p) {
   }
   // A press beside the edited text ends the edit before anything else.
   if (session_.active()) session_.end();
+  earlyKeys_.clear();
   if (name_ == "textpath") {
     typeOnPathClick(p.world);
     return true;
@@ -150,6 +164,7 @@ void TextTool::pointerUp(const ToolPointer& p) {
   } else {
     createPoint(start_);
   }
+  typeEarlyKeys();
 }
 
 void TextTool::createPoint(WexoPoint world) {

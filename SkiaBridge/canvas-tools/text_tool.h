@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "SkiaBridge/canvas-tools/area_thread_ports.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
@@ -58,6 +59,10 @@ class TextTool : public CanvasTool {
   void typeOnPathClick(WexoPoint world);
   void createPoint(WexoPoint world);
   void createArea(WexoPoint from, WexoPoint to);
+  // Keys typed while a press waits for its release to make the text: the
+  // text is theirs once it is made.
+  bool holdsEarlyKey(const VectorKeyEvent& event) const { return armed_ && !event.command && !event.control; }
+  void typeEarlyKeys();
 
   std::string name_;
   TextEditSession session_;
@@ -70,6 +75,7 @@ class TextTool : public CanvasTool {
   WexoPoint current_;
   // A press inside the edited text drags a selection.
   bool selecting_ = false;
+  std::vector<VectorKeyEvent> earlyKeys_;
 };
 
 }  // namespace skiabridge

@@ -65,7 +65,8 @@ bool is_stray_point(const Node& node) {
   if (svgscene::local_name(node.tag) != "path") return false;
   int moves = 0;
   for (char c : node.attr("d")) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+    // An exponent's "e" belongs to its number ("1e-5"), not a command.
+    if (!std::isalpha(static_cast<unsigned char>(c)) || c == 'e' || c == 'E') continue;
     if (c == 'M' || c == 'm') {
       ++moves;
     } else if (c != 'Z' && c != 'z') {

@@ -250,10 +250,7 @@ photodoc::ColorFilterRef color_wheels_filter(const json& block) {
     if (!(*it)[i].is_number()) return nullptr;
     values[i] = (*it)[i].get<double>();
   }
-  const auto params = color_wheels_params(values);
-  return photodoc::byte_row_filter([params](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
-    photodoc::pixel_ops::color_wheels_row_fn(params, r, g, b, n);
-  });
+  return photodoc::byte_row_filter(photodoc::pixel_ops::color_wheels_byte_fn(color_wheels_params(values)));
 }
 
 // The block's kind when it names one, else the layer's.

@@ -436,19 +436,16 @@ bool AdjustmentsJob::previewColorWheels(const double* values) {
   std::uint64_t layer = session_.activePixelLayerIdOrError(nullptr);
   photodoc::RasterCompositor* compositor = session_.tonal().boundCompositor();
   if (layer == 0 || !compositor) return false;
-  compositor->sync_color_transform(*doc);
-  if (compositor->document_space() != nullptr) {
-    // Under a display transform the grade runs on the document's bytes.
-    double visible[4] = {};
-    if (auto view = session_.boundView()) view->divuzVisibleDocumentRect(visible);
-    auto shared = std::make_shared<const photodoc::pixel_ops::ColorWheelsParams>(params);
-    auto map = [shared](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) {
-      photodoc::pixel_ops::color_wheels_row_fn(*shared, r, g, b, n);
-    };
-    if (tonal.armSurrogatePreviewFor(layer, map, visible[0], visible[1], visible[2], visible[3],
-                                     photodoc::pixel_ops::color_wheels_grade_is_identity(params)))
-      return true;
-  }
+  // The grade is too dear for the frame: it runs off the main thread on a
+  // copy of the visible part at the view's size, and the canvas keeps the
+  // last graded frame until the next one lands (a newer drag step drops an
+  // older one still running). Apply grades the whole layer.
+  double visible[4] = {};
+  if (auto view = session_.boundView()) view->divuzVisibleDocumentRect(visible);
+  if (tonal.armSurrogatePreviewFor(layer, photodoc::pixel_ops::color_wheels_byte_fn(params), visible[0], visible[1],
+                                   visible[2], visible[3], photodoc::pixel_ops::color_wheels_grade_is_identity(params)))
+    return true;
+  // Without a copy to grade, the frame grades the layer as it draws.
   float chroma[9];
   photodoc::pixel_ops::color_wheels_chroma_matrix(params, chroma);
   return installLayerFilter(

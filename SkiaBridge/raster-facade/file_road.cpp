@@ -731,6 +731,8 @@ WexoDivuzDocumentFeatures FileRoad::documentFeatures() const {
   doc->layers.for_each([&](const photodoc::Layer& layer) {
     if (layer.mask) ++features.layerMaskCount;
     if (layer.vectorMaskPathId) ++features.vectorMaskCount;
+    if (layer.vectorMaskPathId && (layer.shapeFill || !(layer.mask && layer.mask->plane.has_data())))
+      ++features.drawnVectorMaskCount;
     if (photodoc::has_layer_effects(layer)) ++features.styledLayerCount;
   });
   features.alphaChannelCount = static_cast<std::int64_t>(doc->alpha_channels.size());

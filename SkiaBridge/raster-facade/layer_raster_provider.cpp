@@ -3,15 +3,59 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "SkiaBridge/raster-facade/type_layers_job.h"
 #include "raster-colour/colour_arithmetic.h"
 #include "raster-colour/premultiplied.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/compositor/raster_compositor.h"
+#include "vector-engine/scene/colour_text.h"
+#include "vector-engine/scene/number_text.h"
 
 namespace skiabridge {
 
 using photodoc::Mode;
 using photodoc::Plane8;
+
+namespace {
+
+// A type layer's text in the words of the files' type blocks.
+std::optional<phototiff::PsdTypeText> type_text_of(const photodoc::SmartObjectLayer& layer, double dpi) {
+  const std::optional<WexoTypeLayerText> read = wexo_type_layer_text(layer, dpi);
+  if (!read) return std::nullopt;
+  phototiff::PsdTypeText out;
+  out.text = read->text;
+  out.x = read->x;
+  out.y = read->y;
+  out.size = 24;
+  double spacing = 0;
+  for (const auto& [name, value] : read->attributes) {
+    if (name == "font-size") out.size = svgscene::leading_number(value);
+    if (name == "font-family") out.font = value;
+    if (name == "letter-spacing") spacing = svgscene::leading_number(value);
+    if (name == "font-style") out.italic = value == "italic" || value == "oblique";
+    if (name == "font-weight") out.bold = value == "bold" || value == "bolder" || svgscene::leading_number(value) >= 600;
+    if (name == "text-anchor") {
+      out.justification = value == "middle" ? phototiff::PsdTypeText::Justification::center
+                          : value == "end"  ? phototiff::PsdTypeText::Justification::right
+                                            : phototiff::PsdTypeText::Justification::left;
+    }
+    if (name == "fill") {
+      if (const std::optional<svgscene::RGB> c = svgscene::parse_color(value)) {
+        const auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+        out.rgb = channel(c->red) << 16 | channel(c->green) << 8 | channel(c->blue);
+      }
+    }
+  }
+  if (!(out.size > 0)) out.size = 24;
+  out.tracking = spacing / out.size * 1000;
+  return out;
+}
+
+}  // namespace
 
 phototiff::RasterProvider layer_raster_provider(const photodoc::DivuzDocument& document) {
   const double dpi = document.dpi;
@@ -66,6 +110,7 @@ phototiff::RasterProvider layer_raster_provider(const photodoc::DivuzDocument& d
     raster.alpha = &raster.owned[static_cast<std::size_t>(colours)];
     raster.deep_planes.clear();
     raster.deep_alpha = nullptr;
+    raster.type_text = type_text_of(static_cast<const photodoc::SmartObjectLayer&>(layer), dpi);
     return true;
   };
 }

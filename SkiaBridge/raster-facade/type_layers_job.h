@@ -10,12 +10,17 @@
 // and the paths scene only through the session. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "raster-engine/document/irect.h"
 #include "vector-engine/geometry/mat3.h"
+
+namespace photodoc {
+class SmartObjectLayer;
+}
 
 namespace svgscene {
 struct Node;
@@ -41,6 +46,20 @@ bool wexo_text_ink_box(const svgscene::Node& root, const svgscene::Node& text, s
 
 // Caller-given attributes, applied in this order.
 using WexoTypeAttributes = std::vector<std::pair<std::string, std::string>>;
+
+// What a type layer reads as, in document pixels: its characters
+// (references decoded; a line of area type after the first begins with
+// '\r'), where its first baseline starts (the text's anchor on it), and the
+// one-call attributes its element sets, in the order they are listed.
+struct WexoTypeLayerText {
+  std::string text;
+  double x = 0, y = 0;
+  WexoTypeAttributes attributes;
+  bool area = false;
+};
+// The text of a smart-object layer that is a type layer, in a document of
+// `dpi`; none for any other layer.
+std::optional<WexoTypeLayerText> wexo_type_layer_text(const photodoc::SmartObjectLayer& layer, double dpi);
 
 class TypeLayersJob {
  public:
@@ -79,6 +98,9 @@ class TypeLayersJob {
   // sentence.
   std::uint64_t editTypeLayer(std::uint64_t layerId, const std::string& text, const WexoTypeAttributes& attributes,
                               std::string* error);
+
+  // The type layer's text as it is now; none for another layer.
+  std::optional<WexoTypeLayerText> typeLayerText(std::uint64_t layerId) const;
 
   // The attribute names the one-call commands accept.
   static bool isTypeAttribute(const std::string& name);

@@ -25,6 +25,7 @@
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/svg_writer.h"
+#include "vector-engine/text/text_preparation.h"
 
 namespace skiabridge {
 
@@ -92,7 +93,44 @@ bool measure_alone(const Node& element, svgscene::Rect* ink) {
   return text != nullptr && typeform::freeze_box(scratch.root, *text, ink);
 }
 
+// Character data below `node`; a tspan that places itself on a line of its
+// own starts a new line.
+void read_characters(const Node& node, std::string& out) {
+  for (const Node& child : node.children) {
+    if (child.type == svgscene::NodeType::text) {
+      out += svgscene::decode_char_refs(child.text);
+    } else if (child.type == svgscene::NodeType::element) {
+      if (child.kind == svgscene::ElementKind::tspan && !child.attr("y").empty() && !out.empty()) out += '\r';
+      read_characters(child, out);
+    }
+  }
+}
+
 }  // namespace
+
+std::optional<WexoTypeLayerText> wexo_type_layer_text(const photodoc::SmartObjectLayer& layer, double dpi) {
+  if (!wexo_is_type_layer_svg(layer.source_bytes)) return std::nullopt;
+  const std::optional<Node> element = typeform::reopened_element(layer, dpi);
+  if (!element) return std::nullopt;
+  WexoTypeLayerText out;
+  read_characters(*element, out.text);
+  const svgscene::Point start = element->transform().apply({element->num_attr("x", 0), element->num_attr("y", 0)});
+  out.x = start.x;
+  out.y = start.y;
+  for (const std::string_view name : kTypeAttributes) {
+    const std::string value(element->attr(name));
+    if (!value.empty()) out.attributes.emplace_back(std::string(name), value);
+  }
+  out.area = !element->attr("data-wexo-area").empty();
+  return out;
+}
+
+std::optional<WexoTypeLayerText> TypeLayersJob::typeLayerText(std::uint64_t layerId) const {
+  const photodoc::DivuzDocument* doc = session_.document();
+  const photodoc::Layer* found = doc != nullptr ? doc->layers.find(layerId) : nullptr;
+  if (found == nullptr || found->kind() != photodoc::kSmartObjectLayer) return std::nullopt;
+  return wexo_type_layer_text(static_cast<const photodoc::SmartObjectLayer&>(*found), doc->dpi);
+}
 
 bool TypeLayersJob::isTypeAttribute(const std::string& name) {
   return std::find(std::begin(kTypeAttributes), std::end(kTypeAttributes), name) != std::end(kTypeAttributes);

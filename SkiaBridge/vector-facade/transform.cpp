@@ -52,22 +52,23 @@ std::optional<Mat3> transform_matrix(std::string_view kind, std::string_view axi
   return m;
 }
 
-void prepend_transform(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
-                       const std::string& matrix) {
+// `world`, a change of the root's coordinates, put in front of each node's
+// own transform: that place reads it in the node's parent's coordinates, so
+// it goes there through the parent's matrix, and a node inside a turned or
+// scaled group turns about the same world point as one on the page.
+void prepend_world(svgscene::Scene& scene, svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
+                   const Mat3& world) {
   for (const std::uint64_t id : ids) {
     const Node* node = scene.find(id);
     if (node == nullptr) continue;
+    const Mat3 parent = svgscene::parent_world(scene, id);
+    const std::optional<Mat3> inverse = svgscene::renderer::inverse_of(parent);
+    const Mat3 local = inverse ? *inverse * world * parent : world;
+    if (local.is_identity()) continue;
+    const std::string matrix = svgscene::format_matrix(local);
     const std::string old = node->attr("transform");
     tx.set_attr(id, "transform", old.empty() ? matrix : matrix + " " + old);
   }
-}
-
-// What `m`, put in front of the node's transform, does in the world: it is
-// read in the node's parent's coordinates.
-Mat3 world_of_prefix(svgscene::Scene& scene, std::uint64_t id, const Mat3& m) {
-  const Mat3 parent = svgscene::parent_world(scene, id);
-  const std::optional<Mat3> inverse = svgscene::renderer::inverse_of(parent);
-  return inverse ? parent * m * *inverse : m;
 }
 
 // The anchor point of the elements' united bounds; none when they are empty.
@@ -153,10 +154,8 @@ bool VectorTransform::openMatrixPreview(std::string label, const std::vector<std
 void VectorTransform::prependOnce(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids,
                                   const Mat3& matrix) {
   svgscene::Scene& scene = *master();
-  const std::string text = svgscene::format_matrix(matrix);
   svgscene::change_clones_once(
-      scene, tx, ids, [&](std::size_t i) { return world_of_prefix(scene, ids[i], matrix); },
-      [&] { prepend_transform(scene, tx, ids, text); });
+      scene, tx, ids, [&](std::size_t) { return matrix; }, [&] { prepend_world(scene, tx, ids, matrix); });
 }
 
 bool VectorTransform::commitTargets(svgscene::Transaction& tx, const std::vector<std::uint64_t>& ids, bool copy,
@@ -202,7 +201,7 @@ bool VectorTransform::movePreview(const std::vector<std::string>& nids, double d
   svgscene::Transaction tx = master()->begin("move-preview", true);
   svgscene::change_clones_last(*master(), targets, [&](std::size_t i, double carried_x, double carried_y) {
     if (dx == carried_x && dy == carried_y) return;
-    prepend_transform(*master(), tx, {targets[i]}, svgscene::format_matrix(Mat3::translate(dx - carried_x, dy - carried_y)));
+    prepend_world(*master(), tx, {targets[i]}, Mat3::translate(dx - carried_x, dy - carried_y));
   });
   previewTx_.emplace(std::move(tx));
   return true;
@@ -236,13 +235,12 @@ std::vector<std::string> VectorTransform::transformCommit(const std::vector<std:
 
   if (*kind == "scale") {
     const std::optional<Mat3> fallback = transform_matrix("scale", "", sx, sy, 0, *pivot);
-    const std::string fallback_text = fallback ? svgscene::format_matrix(*fallback) : std::string();
     const double fx = sx / 100;
     const double fy = sy / 100;
     svgscene::Scene& scene = *master();
-    // A rewrite happens only where nothing above is transformed, so the
-    // world sees the fallback as it is.
-    const auto world = [&](std::size_t i) { return fallback ? world_of_prefix(scene, targets[i], *fallback) : Mat3{}; };
+    // A rewrite happens only where nothing above is transformed, and the
+    // matrix goes in through each parent: the world sees the fallback as it is.
+    const auto world = [&](std::size_t) { return fallback ? *fallback : Mat3{}; };
     svgscene::change_clones_once(scene, tx, targets, world, [&] {
       std::vector<std::uint64_t> scaled;
       // One lookup for every target: a scan of the tree per target made a
@@ -254,10 +252,8 @@ std::vector<std::string> VectorTransform::transformCommit(const std::vector<std:
         scaled.insert(scaled.end(), r.rewritten.begin(), r.rewritten.end());
         // What the rewrite could not reach (the target, or members of a
         // group beside rewritten ones) takes the matrix, each once.
-        if (fallback_text.empty()) continue;
-        for (const std::uint64_t rest : wexo_top_level(scene, r.needs_transform)) {
-          prepend_transform(scene, tx, {rest}, fallback_text);
-        }
+        if (!fallback) continue;
+        prepend_world(scene, tx, wexo_top_level(scene, r.needs_transform), *fallback);
       }
       if (!scaled.empty() && svgscene::scale_strokes()) {
         svgscene::scale_stroke_widths(scene.root, tx, scaled, std::sqrt(std::abs(fx * fy)));
@@ -371,11 +367,9 @@ std::vector<std::string> VectorTransform::transformEach(const std::vector<std::s
   // about its original's.
   svgscene::Scene& scene = *master();
   svgscene::change_clones_once(
-      scene, tx, units, [&](std::size_t i) { return world_of_prefix(scene, units[i].front(), matrices[i]); },
+      scene, tx, units, [&](std::size_t i) { return matrices[i]; },
       [&] {
-        for (std::size_t i = 0; i < units.size(); ++i) {
-          prepend_transform(scene, tx, units[i], svgscene::format_matrix(matrices[i]));
-        }
+        for (std::size_t i = 0; i < units.size(); ++i) prepend_world(scene, tx, units[i], matrices[i]);
       });
   tx.set_selection(targets);
   if (tx.changes.changes.empty()) return {};

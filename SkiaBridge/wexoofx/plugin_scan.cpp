@@ -14,6 +14,7 @@
 #include "SkiaBridge/wexoofx/message_store.h"
 #include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/registry.h"
+#include "SkiaBridge/wexoofx/render_stage.h"
 #include "SkiaBridge/wexoofx/section_mix.h"
 #include "SkiaBridge/wexoofx/suite_table.h"
 #include "SkiaBridge/wexoofx/trace.h"
@@ -232,6 +233,7 @@ void describe_plugin(ScanState& state, OfxPlugin* plugin, const std::string& bun
   if (plugin->setHost) plugin->setHost(&host_structure);
   int status = call_action(plugin, kOfxActionLoad, nullptr, nullptr, nullptr);
   if (!ok(status)) return failed(failure_text("Load failed", status, id, 0), "\n\n");
+  enter_render_stage(RenderStage::describe);
   auto unload = [&] { call_action(plugin, kOfxActionUnload, nullptr, nullptr, nullptr); };
 
   auto descriptor = std::make_unique<Effect>();
@@ -517,6 +519,7 @@ const FoundPlugin* describe_for_render(const fs::path& bundle, const std::string
     platform::set_error(error, why);
     return nullptr;
   }
+  enter_render_stage(RenderStage::load);
   void* library = dlopen(executable.c_str(), RTLD_LAZY | RTLD_LOCAL);
   const char* refused = library ? nullptr : dlerror();
   auto count_of = library ? reinterpret_cast<GetNumberOfPlugins>(dlsym(library, "OfxGetNumberOfPlugins")) : nullptr;

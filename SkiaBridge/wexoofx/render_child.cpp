@@ -21,6 +21,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "SkiaBridge/wexoofx/effect.h"
 #include "SkiaBridge/wexoofx/message_store.h"
 #include "SkiaBridge/wexoofx/plugin_scan.h"
+#include "SkiaBridge/wexoofx/render_stage.h"
 #include "SkiaBridge/wexoofx/trace.h"
 #include "platform/numbers.h"
 
@@ -55,6 +57,8 @@ struct Header {
   std::atomic<std::uint32_t> finished;
   // The parent's cancel flag, which the child's abortRender answers from.
   std::atomic<bool> cancelled;
+  // The RenderStage the child has reached.
+  std::atomic<std::uint32_t> stage;
   std::uint64_t text_capacity;
   // The request's bytes, then the report's.
   std::uint64_t text_size;
@@ -88,17 +92,22 @@ class SharedBlock {
       fd_ = moved;
     }
     if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(bytes_)) != 0 || !map()) return false;
-    new (base_) Header{kBlockMagic, {0}, {0}, {false}, text_capacity, 0, floats};
+    new (base_) Header{kBlockMagic, {0}, {0}, {false}, {0}, text_capacity, 0, floats};
     return true;
   }
 
   // The child's side: the block its parent made, checked before it is read.
+  // Only the mapping is kept: what a plug-in writes to its descriptors
+  // never reaches the block.
   bool adopt(int fd) {
     fd_ = fd;
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || st.st_size < static_cast<off_t>(kTextOffset)) return false;
     bytes_ = static_cast<std::size_t>(st.st_size);
-    if (!map()) return false;
+    const bool mapped = map();
+    ::close(fd_);
+    fd_ = -1;
+    if (!mapped) return false;
     const Header& h = header();
     if (h.magic != kBlockMagic || h.text_capacity > bytes_ || h.text_size > h.text_capacity) return false;
     const std::size_t pixels_at = pixel_offset(h.text_capacity);
@@ -186,6 +195,7 @@ void write_report(SharedBlock& block, const std::string& error, const RenderOutc
   SharedBlock block;
   if (!block.adopt(fd)) ::_exit(3);
   block.header().started.store(1, std::memory_order_release);
+  publish_render_stages(&block.header().stage);
   const nlohmann::json request = nlohmann::json::parse(block.text_view(), nullptr, false);
   if (!request.is_object()) ::_exit(3);
   const std::string plugin_id = request.value("identifier", std::string());
@@ -263,26 +273,45 @@ long long cpu_ticks(pid_t pid) {
   return utime + stime;
 }
 
+// After a cancel, how long a plug-in has to stop by itself before its
+// render is ended.
+constexpr int kCancelGraceMs = 500;
+
+enum class Wait { ended, stalled, cancelled };
+
+// Ends the child and everything it started.
+void end_group(pid_t pid) { ::kill(-pid, SIGKILL); }
+
 // Waits for the child, passing the cancel flag on: the plug-in decides, as
-// it would in this process, whether it stops. True when the child stalled
-// and was ended.
-bool wait_for(pid_t pid, int* status, Header& header) {
+// it would in this process, whether it stops, and one that has not stopped
+// soon after is ended, as is a child that stalled.
+Wait wait_for(pid_t pid, int* status, Header& header) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   long long last_ticks = -1;
   auto last_progress = std::chrono::steady_clock::now();
-  bool stalled = false;
+  std::optional<std::chrono::steady_clock::time_point> cancelled_at;
+  Wait how = Wait::ended;
   for (;;) {
-    const pid_t done = ::waitpid(pid, status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (render_cancelled()) header.cancelled.store(true);
-    const long long ticks = cpu_ticks(pid);
+    // Seen ended but not yet reaped, the child keeps its group's id taken.
+    siginfo_t ended{};
+    const int seen = ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT);
+    if ((seen == 0 && ended.si_pid == pid) || (seen < 0 && errno != EINTR)) break;
     const auto now = std::chrono::steady_clock::now();
+    if (render_cancelled() && !cancelled_at) {
+      header.cancelled.store(true);
+      cancelled_at = now;
+    }
+    const long long ticks = cpu_ticks(pid);
     if (ticks != last_ticks) {
       last_ticks = ticks;
       last_progress = now;
-    } else if (!stalled && now - last_progress > std::chrono::milliseconds(kStalledMs)) {
-      stalled = true;
-      ::kill(pid, SIGKILL);
+    } else if (how == Wait::ended && now - last_progress > std::chrono::milliseconds(kStalledMs)) {
+      how = Wait::stalled;
+      end_group(pid);
+    }
+    if (how == Wait::ended && cancelled_at && now - *cancelled_at > std::chrono::milliseconds(kCancelGraceMs)) {
+      how = Wait::cancelled;
+      end_group(pid);
     }
     if (pidfd >= 0) {
       pollfd watch{pidfd, POLLIN, 0};
@@ -292,12 +321,18 @@ bool wait_for(pid_t pid, int* status, Header& header) {
     }
   }
   if (pidfd >= 0) ::close(pidfd);
-  return stalled;
+  // Whatever the plug-in started in the child's group ends with it.
+  end_group(pid);
+  while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+  return how;
 }
 
 // Starts this program as the render child of `block`: its standard input
 // empty, its standard output on standard error (a parent's standard output
-// may be a protocol), no other descriptor of ours, default signal handling.
+// may be a protocol), no other descriptor of ours, default signal handling,
+// in a process group of its own, so that a plug-in signalling its group
+// reaches no one but itself.
 pid_t start_child(const SharedBlock& block, std::string* failure) {
   char self[4096];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
@@ -323,7 +358,8 @@ pid_t start_child(const SharedBlock& block, std::string* failure) {
   for (int signal_number : {SIGABRT, SIGSEGV, SIGILL, SIGBUS, SIGFPE, SIGTRAP}) sigaddset(&fatal, signal_number);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &fatal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
   // The running program itself, even when its file was replaced since.
   const int result = ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
@@ -368,31 +404,35 @@ std::string render_apart(const FoundPlugin& found, float* pixels, int width, int
   std::memcpy(block.pixels(), pixels, floats * sizeof(float));
   Header& header = block.header();
   header.cancelled.store(render_cancelled());
-  std::string failure;
-  const pid_t pid = start_child(block, &failure);
-  if (pid < 0) return "The plug-in's render could not be started (" + failure + ").";
-  int status = 0;
-  if (wait_for(pid, &status, header)) {
-    const std::string sentence =
-        "The plug-in \u201C" + plugin_label + "\u201D stopped responding while it rendered; the picture is unchanged.";
+  const std::string named = "The plug-in \u201C" + plugin_label + "\u201D";
+  const auto failed = [&](const std::string& sentence) {
     host_log("render " + plugin_id + ": " + sentence);
     return sentence;
-  }
+  };
+  std::string failure;
+  const pid_t pid = start_child(block, &failure);
+  if (pid < 0) return failed(named + " could not be rendered: its render program could not be started (" + failure + ").");
+  int status = 0;
+  const Wait how = wait_for(pid, &status, header);
+  if (how == Wait::cancelled) return "The plug-in's render was cancelled.";
   if (header.started.load(std::memory_order_acquire) != 1)
-    return "The plug-in's render could not be started (its child program ended before it began).";
+    return failed(named + " could not be rendered: its render program ended before it began.");
+  const std::string stage = render_stage_words(render_stage_from(header.stage.load(std::memory_order_acquire)));
+  if (how == Wait::stalled)
+    return failed(named + " stopped responding while " + stage + "; the picture is unchanged.");
   const bool finished = header.finished.load(std::memory_order_acquire) == 1 && WIFEXITED(status) &&
                         WEXITSTATUS(status) == 0;
   if (!finished) {
-    // A sanitizer or the plug-in itself may end the child instead of a signal.
-    const std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      return failed(named + " ended its program while " + stage + ", before the render was done; the picture is "
+                    "unchanged.");
+    // A sanitizer may end the child with an exit status instead of a signal.
+    const std::string why = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                 : "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    const std::string sentence =
-        "The plug-in \u201C" + plugin_label + "\u201D crashed while it rendered (" + how + "); the picture is unchanged.";
-    host_log("render " + plugin_id + ": " + sentence);
-    return sentence;
+    return failed(named + " crashed while " + stage + " (" + why + "); the picture is unchanged.");
   }
   const nlohmann::json said = nlohmann::json::parse(block.text_view(), nullptr, false);
-  if (!said.is_object()) return "The plug-in's render sent back no report; the picture is unchanged.";
+  if (!said.is_object()) return failed(named + " sent back no report of its render; the picture is unchanged.");
   if (auto log = said.find("log"); log != said.end() && log->is_array())
     for (const auto& line : *log)
       if (line.is_string()) host_log(line.get<std::string>());

@@ -14,6 +14,7 @@
 #include "SkiaBridge/wexoofx/message_store.h"
 #include "SkiaBridge/wexoofx/param_records.h"
 #include "SkiaBridge/wexoofx/render_child.h"
+#include "SkiaBridge/wexoofx/render_stage.h"
 #include "SkiaBridge/wexoofx/parameter_session.h"
 #include "SkiaBridge/wexoofx/suite_table.h"
 #include "SkiaBridge/wexoofx/trace.h"
@@ -286,6 +287,7 @@ std::string render_in_process(const FoundPlugin& found, float* pixels, int width
   std::unique_ptr<Effect> fresh;
   std::optional<HandleAttribution> attribution;
   Effect* instance = nullptr;
+  enter_render_stage(RenderStage::instance);
   if (on_session) {
     host_log("render " + id + ": on the dialog's session instance");
     instance = session_instance.get();
@@ -363,6 +365,7 @@ std::string render_in_process(const FoundPlugin& found, float* pixels, int width
     instance = nullptr;
     return failure_text("the plug-in refused CreateInstance", status, id, serial_before);
   }
+  enter_render_stage(RenderStage::render);
   // From here the fresh instance gets DestroyInstance on every way out.
   struct Destroyer {
     const OfxPlugin* plugin;

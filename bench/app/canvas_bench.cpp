@@ -7,8 +7,9 @@
 // - Document Setup's grid preview at a 1 pt step over a Letter page, fitted
 //   and at 400 %: milliseconds per redraw, aim 16 ms.
 // Each reports its peak resident memory (rsvg-convert: its own).
-// KORVI_CANVAS_LOOK=<file.png> also writes a picture of a small drawing with
-// a selection, grid and guides at 400 %, panned, for a person to look at.
+// CanvasLook writes a picture of a small drawing with a selection, grid and
+// guides at 400 %, panned, for a person to look at: canvas_look.png beside
+// the program, or the file KORVI_CANVAS_LOOK names; its label names it.
 #include <benchmark/benchmark.h>
 
 #include <QPixmap>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -192,11 +194,10 @@ BENCHMARK(BM_GridPreviewAt1pt)
 
 // Not timed: the picture for a person to look at.
 void BM_CanvasLook(benchmark::State& state) {
-  const char* path = std::getenv("KORVI_CANVAS_LOOK");
-  if (!path) {
-    state.SkipWithError("set KORVI_CANVAS_LOOK to a PNG path to write the picture");
-    return;
-  }
+  const char* named = std::getenv("KORVI_CANVAS_LOOK");
+  const std::string path =
+      named && *named ? std::string(named)
+                      : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "canvas_look.png").string();
   app();
   skiabridge::WexoSkiaModel model;
   model.loadMasterSVG(
@@ -224,8 +225,11 @@ void BM_CanvasLook(benchmark::State& state) {
     canvas.renderNow();
     widget.repaint();
   }
-  widget.grab().save(path);
+  const bool saved = widget.grab().save(QString::fromStdString(path));
   canvas.setMasterModel(nullptr);
+  if (!saved) return state.SkipWithError(("the picture could not be written to " + path).c_str());
+  state.SetLabel(path);
+  report_rss(state);
 }
 BENCHMARK(BM_CanvasLook)->Iterations(1);
 

@@ -2,10 +2,11 @@
 // budgets in the same run:
 // - a Color Wheels preview on a 6000 × 4000 RGB layer seen through a
 //   2560 × 1440 view (global saturation, hue and temperature, so the colour
-//   path runs): from the new values to the preview handed to the canvas's
-//   compositor and the canvas's next frame of the view, against
+//   path runs): the main thread's time a drag step (the request, the landing
+//   of the graded copy and the canvas's next frame of the view; aim within
+//   one 16 ms frame) and the time until the step is shown, against
 //   `vips recomb` of the view's crop with a 3 × 3 matrix (start-up
-//   included); aim within 1.5×;
+//   included; it runs first); aim within 1.5×;
 // - the Global wheel's vectorscope on a 24 MP document of 20 layers: the
 //   composite at 1024 pixels and the compact 220-point scope at scale 2,
 //   against `vipsthumbnail --size 1024` plus `ffmpeg -vf vectorscope` of the
@@ -15,12 +16,14 @@
 // Each reports its peak resident memory (the peers: their own).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Brenlow/models/actions/WexoActionsPlayer.h"
 #include "Brenlow/views/WexoScopeSkiaRenderer.h"
@@ -96,38 +99,9 @@ std::array<double, 29> wheels_step(int i) {
   return v;
 }
 
-void BM_ColorWheelsPreview24MP(benchmark::State& state) {
-  Document doc(1, true);
-  svgscene::cairo::Surface frame(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight));
-  const auto draw_view = [&] {
-    cairo_t* cr = cairo_create(frame.get());
-    cairo_translate(cr, -kViewX, -kViewY);
-    doc.canvas->compositor.draw(cr, *doc.model->divuzDocument(), photodoc::CompositeOptions{});
-    cairo_destroy(cr);
-  };
-  // The canvas has drawn the view once before the drag.
-  draw_view();
-  korvi::testing::reset_peak_rss();
-  int i = 0;
-  for (auto _ : state) {
-    const int before = doc.canvas->previewChanges;
-    const std::array<double, 29> values = wheels_step(++i);
-    const auto start = std::chrono::steady_clock::now();
-    if (!doc.model->adjustments().previewColorWheels(values.data())) {
-      state.SkipWithError("the preview was refused");
-      break;
-    }
-    while (doc.canvas->previewChanges == before) {
-      if (platform::drain_main_queue() == 0) std::this_thread::yield();
-    }
-    // The frame the canvas then draws of its visible part.
-    draw_view();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  report_rss(state);
-  doc.model->tonal().clearPreview();
-}
-BENCHMARK(BM_ColorWheelsPreview24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// The peer's whole-process milliseconds in this run, for the ratio of the
+// preview after it; negative until it ran.
+double g_recomb_ms = -1;
 
 void BM_VipsRecombOfTheViewCrop(benchmark::State& state) {
   if (!korvi::testing::program_on_path("vips")) {
@@ -147,8 +121,78 @@ void BM_VipsRecombOfTheViewCrop(benchmark::State& state) {
   }
   korvi::bench::time_process(state, {"vips", "recomb", (dir / "crop.v").string(), (dir / "out.v").string(),
                                      (dir / "matrix.mat").string()});
+  if (!state.error_occurred()) g_recomb_ms = state.counters["process_ms"].value / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_VipsRecombOfTheViewCrop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ColorWheelsPreview24MP(benchmark::State& state) {
+  Document doc(1, true);
+  svgscene::cairo::Surface frame(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight));
+  const auto draw_view = [&] {
+    cairo_t* cr = cairo_create(frame.get());
+    cairo_translate(cr, -kViewX, -kViewY);
+    doc.canvas->compositor.draw(cr, *doc.model->divuzDocument(), photodoc::CompositeOptions{});
+    cairo_destroy(cr);
+  };
+  using clock = std::chrono::steady_clock;
+  const auto ms_since = [](clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock::now() - start).count();
+  };
+  // The canvas has drawn the view once before the drag.
+  draw_view();
+  korvi::testing::reset_peak_rss();
+  int i = 0;
+  std::vector<double> main_ms, shown_ms, request_ms, landing_ms, frame_ms;
+  for (auto _ : state) {
+    const int before = doc.canvas->previewChanges;
+    const std::array<double, 29> values = wheels_step(++i);
+    const auto start = clock::now();
+    if (!doc.model->adjustments().previewColorWheels(values.data())) {
+      state.SkipWithError("the preview was refused");
+      break;
+    }
+    // The main thread's share: the request, the landing of its result and
+    // the frame; the time between is the main thread's to spend on events.
+    const double request = ms_since(start);
+    double landing = 0;
+    while (doc.canvas->previewChanges == before) {
+      const auto turn = clock::now();
+      if (platform::drain_main_queue() == 0) {
+        std::this_thread::yield();
+      } else {
+        landing += ms_since(turn);
+      }
+    }
+    const auto drawn = clock::now();
+    draw_view();
+    const double frame = ms_since(drawn);
+    request_ms.push_back(request);
+    landing_ms.push_back(landing);
+    frame_ms.push_back(frame);
+    main_ms.push_back(request + landing + frame);
+    shown_ms.push_back(ms_since(start));
+    state.SetIterationTime((request + landing + frame) / 1000);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  if (!main_ms.empty()) {
+    state.counters["main_thread_ms"] = median(main_ms);
+    state.counters["main_thread_min_ms"] = *std::min_element(main_ms.begin(), main_ms.end());
+    state.counters["main_thread_max_ms"] = *std::max_element(main_ms.begin(), main_ms.end());
+    state.counters["request_ms"] = median(request_ms);
+    state.counters["landing_ms"] = median(landing_ms);
+    state.counters["frame_ms"] = median(frame_ms);
+    state.counters["until_shown_ms"] = median(shown_ms);
+    state.counters["frame_budget_ms"] = 16;
+    if (g_recomb_ms > 0) state.counters["until_shown_over_recomb"] = median(shown_ms) / g_recomb_ms;
+    else state.SkipWithError("the vips recomb peer did not run before this row");
+  }
+  report_rss(state);
+  doc.model->tonal().clearPreview();
+}
+BENCHMARK(BM_ColorWheelsPreview24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ColorWheelsVectorscope24MP20Layers(benchmark::State& state) {
   Document doc(20, false);

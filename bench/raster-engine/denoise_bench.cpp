@@ -8,15 +8,19 @@
 // left out), gegl runs as a whole process. Every run reports its peak
 // resident memory; Oil Paint and its peer also the processor time their
 // computation took over all threads (cpu_s), which a loaded machine
-// disturbs less than the time on the clock.
+// disturbs less than the time on the clock. Oil Paint at 16 bits is also
+// timed against its own 8-bit road in turns, with the ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +162,55 @@ void BM_Gegl_DenoiseDct(benchmark::State& state) {
 
 void BM_Korvi_OilPaintScale10_8(benchmark::State& s) { korvi_step(s, 8, "oil_paint", args_of({{"scale", 10}}), true); }
 void BM_Korvi_OilPaintScale10_16(benchmark::State& s) { korvi_step(s, 16, "oil_paint", args_of({{"scale", 10}}), true); }
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Oil Paint at scale 10 of the 16-bit picture against its own 8-bit road,
+// the two steps taking turns: the 8-bit kernel runs on the 16-bit
+// document's proxies, so "ratio" (the 16-bit median over the 8-bit one,
+// target at most 1.05) is what the 16-bit road adds: saving the twins'
+// tiles and rewriting the twins where the bytes changed. "cpu_ratio" the
+// same for the processor time of all threads; "add8_MB" and "add16_MB" what
+// each step's peak adds to what was resident as it started.
+void BM_Korvi_OilPaintScale10_16Against8(benchmark::State& state) {
+  std::unique_ptr<photodoc::DivuzDocument> docs[2] = {make_picture_document(8), make_picture_document(16)};
+  if (!docs[0] || !docs[1]) {
+    state.SkipWithError("the documents could not be made");
+    return;
+  }
+  const photodoc::filters::FilterArgs args = args_of({{"scale", 10}});
+  std::vector<double> seconds[2], cpu[2];
+  double added[2] = {0, 0};
+  for (auto _ : state) {
+    for (int d = 0; d < 2; ++d) {
+      photodoc::History history;
+      korvi::bench::configure_history(history);
+      photodoc::DivuzDocument& doc = *docs[d];
+      korvi::testing::reset_peak_rss();
+      const long start_kb = korvi::testing::resident_kb();
+      const double cpu_before = process_cpu_seconds();
+      const auto start = std::chrono::steady_clock::now();
+      if (!photodoc::filters::apply_filter(doc, history, doc.active_layer, "oil_paint", args, nullptr)) {
+        state.SkipWithError("Oil Paint failed");
+        return;
+      }
+      seconds[d].push_back(korvi::bench::seconds_since(start));
+      cpu[d].push_back(process_cpu_seconds() - cpu_before);
+      added[d] = std::max(added[d], static_cast<double>(korvi::testing::peak_rss_kb() - start_kb) / 1024.0);
+      history.undo(doc);
+    }
+    state.SetIterationTime(seconds[1].back());
+  }
+  state.counters["ms8"] = median_of(seconds[0]) * 1e3;
+  state.counters["ms16"] = median_of(seconds[1]) * 1e3;
+  state.counters["ratio"] = median_of(seconds[1]) / median_of(seconds[0]);
+  state.counters["cpu_ratio"] = median_of(cpu[1]) / median_of(cpu[0]);
+  state.counters["add8_MB"] = added[0];
+  state.counters["add16_MB"] = added[1];
+}
+
 // Korvi's neighbourhood at scale 10 has a radius of 32 pixels.
 void BM_OpenCV_OilPainting(benchmark::State& state) {
   python_peer(state, "cv2",
@@ -181,4 +234,5 @@ BENCHMARK(BM_Korvi_ReduceJpegArtifacts16)->Unit(benchmark::kMillisecond)->UseMan
 BENCHMARK(BM_Gegl_DenoiseDct)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Korvi_OilPaintScale10_8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Korvi_OilPaintScale10_16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Korvi_OilPaintScale10_16Against8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OpenCV_OilPainting)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -8,12 +8,17 @@
 // (writing its result included, start-up left out); "process_ms" is its
 // whole process ("vips --version" alone). The CPU preview of a
 // 2560 x 1440 view must stay within the 0.08 s preview throttle. Every
-// benchmark reports its peak resident memory.
+// benchmark reports its peak resident memory. And the blur of radius 10 at
+// 8 bits, the step and libvips' gaussblur into memory taking turns, with the
+// ratios of their times and peaks.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +106,92 @@ void BM_Vips_Sharpen16(benchmark::State& s) {
 }
 void BM_Vips_Startup(benchmark::State& s) { vips(s, {"vips", "--version"}); }
 
+// libvips' own evaluation of gaussblur written to memory
+// (vips_image_write_to_memory), called through python3's ctypes: prints its
+// seconds and its peak resident memory. The input is the .v file libvips
+// maps as it reads it.
+constexpr const char* kVipsToMemory =
+    "import ctypes, sys, time\n"
+    "v = ctypes.CDLL('libvips.so.42')\n"
+    "if v.vips_init(b'peer') != 0: sys.exit('vips_init failed')\n"
+    "v.vips_image_new_from_file.restype = ctypes.c_void_p\n"
+    "v.vips_image_write_to_memory.restype = ctypes.c_void_p\n"
+    "image = ctypes.c_void_p(v.vips_image_new_from_file(sys.argv[1].encode(), None))\n"
+    "if not image: sys.exit('the picture could not be read')\n"
+    "out = ctypes.c_void_p()\n"
+    "size = ctypes.c_size_t()\n"
+    "t = time.perf_counter()\n"
+    "if v.vips_gaussblur(image, ctypes.byref(out), ctypes.c_double(float(sys.argv[2])), None) != 0: "
+    "sys.exit('gaussblur failed')\n"
+    "if not v.vips_image_write_to_memory(out, ctypes.byref(size)): sys.exit('write_to_memory failed')\n"
+    "print('seconds', time.perf_counter() - t)\n"
+    "print('peak_kb', [l.split()[1] for l in open('/proc/self/status') if l.startswith('VmHWM')][0])\n";
+
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Gaussian Blur of the 8-bit picture as a History step and libvips'
+// gaussblur into memory, taking turns: the time is Korvi's step, "ratio"
+// the medians' (target at most 0.9), "peak_ratio" the peaks' (target at
+// most 2); each peak counts the picture held (Korvi's document, the pages
+// of the .v file libvips reads) and the result.
+void BM_GaussianBlur8_StepAgainstVipsInMemory(benchmark::State& state) {
+  const double radius = static_cast<double>(state.range(0));
+  if (!files().vips) {
+    state.SkipWithError("the peer's input files could not be made");
+    return;
+  }
+  auto doc = make_picture_document(8);
+  const std::uint64_t id = doc->active_layer;
+  std::vector<double> korvi, vips;
+  double korvi_peak = 0, vips_peak = 0;
+  for (auto _ : state) {
+    {
+      photodoc::History history;
+      korvi::bench::configure_history(history);
+      korvi::testing::reset_peak_rss();
+      const auto start = std::chrono::steady_clock::now();
+      if (!photodoc::filters::apply_filter(*doc, history, id, "gaussian_blur", args_of({{"radius", radius}}), nullptr)) {
+        state.SkipWithError("the blur failed");
+        return;
+      }
+      const double seconds = korvi::bench::seconds_since(start);
+      korvi_peak = std::max(korvi_peak, static_cast<double>(korvi::testing::peak_rss_kb()) / 1024.0);
+      state.SetIterationTime(seconds);
+      korvi.push_back(seconds * 1e3);
+      history.undo(*doc);
+    }
+    std::string output, error;
+    if (!korvi::testing::run_program_output({"/usr/bin/python3", "-c", kVipsToMemory, files().v8.string(), number(radius)},
+                                            &output, {}, &error)) {
+      state.SkipWithError(("libvips through python3 failed: " + error).c_str());
+      return;
+    }
+    std::istringstream lines(output);
+    std::string name, value;
+    double seconds = -1;
+    while (lines >> name >> value) {
+      double v = 0;
+      std::from_chars(value.data(), value.data() + value.size(), v);
+      if (name == "seconds") seconds = v;
+      if (name == "peak_kb") vips_peak = std::max(vips_peak, v / 1024.0);
+    }
+    if (seconds < 0) {
+      state.SkipWithError("libvips reported no time");
+      return;
+    }
+    vips.push_back(seconds * 1e3);
+  }
+  state.counters["korvi_ms"] = median_of(korvi);
+  state.counters["vips_ms"] = median_of(vips);
+  state.counters["ratio"] = median_of(korvi) / median_of(vips);
+  state.counters["peak_rss_MB"] = korvi_peak;
+  state.counters["vips_peak_MB"] = vips_peak;
+  state.counters["peak_ratio"] = korvi_peak / vips_peak;
+}
+
 // A dialog's live preview of the visible 2560 x 1440 part of the layer.
 void preview(benchmark::State& state, int depth, const char* filter, const photodoc::filters::FilterArgs& args) {
   auto doc = make_picture_document(depth);
@@ -135,6 +226,7 @@ BENCHMARK(BM_Korvi_UnsharpMask8)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_Vips_Sharpen8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Korvi_UnsharpMask16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Vips_Sharpen16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_GaussianBlur8_StepAgainstVipsInMemory)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_Vips_Startup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Korvi_PreviewGaussian8)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Korvi_PreviewGaussian16)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -2,13 +2,17 @@
 // (begin, touch, paint, commit, undo), against copying the whole document's
 // planes, which is what an edit without tile capture would cost. And a jump
 // across 100 steps of a 2048 x 1536 RGB document (each inverting it), most
-// of them spilled, there and back, against `cp -r` of the spill folder, with
-// peak resident memory beside (target within 1.5x of cp).
+// of them spilled, there and back, against `cp -r` of the spill folder in
+// turns, with the ratio and peak resident memory beside (target within 1.5x
+// of cp).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/divuz_document.h"
@@ -94,6 +98,15 @@ SpilledHistory& spilled_history() {
   return h;
 }
 
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The jump and `cp -r` of the spill folder take turns, each iteration one
+// of each; the time is the jump's, "ratio" the medians' (target at most
+// 1.5), "peak_rss_MiB" the jumping process's peak (the document and the
+// history's resident steps included) and "cp_peak_MiB" cp's.
 void BM_History_Jump100SpilledSteps(benchmark::State& state) {
   SpilledHistory& h = spilled_history();
   const std::uint64_t spilled = h.history.spilled_bytes();
@@ -101,34 +114,37 @@ void BM_History_Jump100SpilledSteps(benchmark::State& state) {
     state.SkipWithError("the history did not spill");
     return;
   }
+  const std::filesystem::path spill = h.folder.path();
+  std::vector<double> jumps, copies;
+  long cp_peak_kb = 0;
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     const std::uint64_t target = h.history.position == 0 ? 100 : 0;
+    auto start = std::chrono::steady_clock::now();
     if (!h.history.jump_to(*h.doc, target)) {
       state.SkipWithError("the jump stopped short");
       return;
     }
-  }
-  state.counters["spilled_MiB"] = static_cast<double>(spilled) / (1 << 20);
-  state.counters["peak_rss_MiB"] = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024;
-}
-BENCHMARK(BM_History_Jump100SpilledSteps)->Unit(benchmark::kMillisecond);
-
-void BM_History_Jump100SpilledSteps_CpPeer(benchmark::State& state) {
-  SpilledHistory& h = spilled_history();
-  const std::filesystem::path spill = h.folder.path();
-  for (auto _ : state) {
-    korvi::testing::TempDir target;
-    if (!korvi::testing::run_program({"cp", "-r", spill.string(), (target.path() / "copy").string()})) {
+    const double jump = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(jump);
+    jumps.push_back(jump * 1e3);
+    korvi::testing::TempDir copy;
+    long kb = 0;
+    start = std::chrono::steady_clock::now();
+    if (!korvi::testing::run_program_with_peak({"cp", "-r", spill.string(), (copy.path() / "copy").string()}, &kb)) {
       state.SkipWithError("cp failed");
       return;
     }
+    copies.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+    cp_peak_kb = std::max(cp_peak_kb, kb);
   }
-  long peak_kb = 0;
-  korvi::testing::TempDir target;
-  korvi::testing::run_program_with_peak({"cp", "-r", spill.string(), (target.path() / "copy").string()}, &peak_kb);
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak_kb) / 1024;
+  state.counters["spilled_MiB"] = static_cast<double>(spilled) / (1 << 20);
+  state.counters["jump_ms"] = median_of(jumps);
+  state.counters["cp_ms"] = median_of(copies);
+  state.counters["ratio"] = median_of(jumps) / median_of(copies);
+  state.counters["peak_rss_MiB"] = static_cast<double>(korvi::testing::peak_rss_kb()) / 1024;
+  state.counters["cp_peak_MiB"] = static_cast<double>(cp_peak_kb) / 1024;
 }
-BENCHMARK(BM_History_Jump100SpilledSteps_CpPeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_History_Jump100SpilledSteps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace

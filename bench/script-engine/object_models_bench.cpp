@@ -5,6 +5,9 @@
 //   raster model, against the same "bq_layers" requests sent raw through the
 //   photo host. The host is an in-process stand-in answering as the window's
 //   dispatcher does, so the figures are the model's own cost.
+// - a trivial script ("1+1") run on a vector scene and with the photo host,
+//   as an MCP run_script call runs it: the cost of a run's own context with
+//   its object models (the MCP benchmark holds its peer, the echo server).
 // Each reports its peak resident memory beside its time.
 #include <benchmark/benchmark.h>
 
@@ -116,5 +119,11 @@ void BM_RawRequests_500Layers(benchmark::State& state) {
              " photoshop.host('bq_layers', {action: 'set', id: id, opacity: 50}); }");
 }
 BENCHMARK(BM_RawRequests_500Layers)->Unit(benchmark::kMillisecond);
+
+void BM_TrivialScript_Vector(benchmark::State& state) { run_vector(state, "1+1"); }
+BENCHMARK(BM_TrivialScript_Vector)->Unit(benchmark::kMicrosecond);
+
+void BM_TrivialScript_Raster(benchmark::State& state) { run_raster(state, "1+1"); }
+BENCHMARK(BM_TrivialScript_Raster)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

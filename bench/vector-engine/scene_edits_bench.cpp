@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,12 +136,13 @@ void BM_InsertAfterEach(benchmark::State& state) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
-    Layer l(count);
+    auto l = std::make_unique<Layer>(count);
     state.ResumeTiming();
-    insert_after_each(l);
-    benchmark::DoNotOptimize(l.scene.root.children.data());
+    insert_after_each(*l);
+    benchmark::DoNotOptimize(l->scene.root.children.data());
     state.PauseTiming();
-    if (l.scene.find(l.layer)->children.size() != 2 * l.elements.size()) state.SkipWithError("copies missing");
+    if (l->scene.find(l->layer)->children.size() != 2 * l->elements.size()) state.SkipWithError("copies missing");
+    l.reset();
     state.ResumeTiming();
   }
   per_element(state, static_cast<std::size_t>(count));
@@ -375,15 +377,18 @@ void BM_Step(benchmark::State& state, Step step) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
-    Layer l(count, layout);
+    // Made and dropped outside the timing: the step is timed, not the
+    // document's teardown.
+    auto l = std::make_unique<Layer>(count, layout);
     state.ResumeTiming();
-    const bool done = step(l);
+    const bool done = step(*l);
     if (undo_redo) {
-      l.scene.undo();
-      l.scene.redo();
+      l->scene.undo();
+      l->scene.redo();
     }
     state.PauseTiming();
     if (!done) state.SkipWithError("the step did not do its work");
+    l.reset();
     state.ResumeTiming();
   }
   per_element(state, static_cast<std::size_t>(count));
@@ -450,12 +455,13 @@ void run_facade_step(benchmark::State& state, FacadeStep step, bool clipped) {
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
-    FacadeLayer f(count, clipped);
+    auto f = std::make_unique<FacadeLayer>(count, clipped);
     state.ResumeTiming();
-    bool done = step(f);
-    if (undo_redo) done = f.model.undo() && f.model.redo() && done;
+    bool done = step(*f);
+    if (undo_redo) done = f->model.undo() && f->model.redo() && done;
     state.PauseTiming();
     if (!done) state.SkipWithError("the step did not do its work");
+    f.reset();
     state.ResumeTiming();
   }
   per_element(state, static_cast<std::size_t>(count));

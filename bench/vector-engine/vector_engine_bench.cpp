@@ -4,10 +4,16 @@
 // all 10,000 elements in a document carrying 20 MB of embedded images
 // against Inkscape's object-set-attribute on a select-all (a change must not
 // write the document out, so the images cost nothing), the commit tail of
-// such a change alone, and a 500-step jump through the history and back.
+// such a change alone, and a 500-step jump through the history and back;
+// Delete and Convert to Path of every other element as the window asks
+// them, with their undo, at 1,000 and 10,000 elements, to show that they
+// grow linearly.
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -52,12 +58,12 @@ struct TailSink : brenlow::WexoDocManagerProtocol {
   std::int64_t reports = 0;
 };
 
-std::string document_text() {
+std::string document_text(int elements = kElements) {
   std::string out =
       R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )"
       R"(width="2000" height="2000"><g id="layer1" inkscape:groupmode="layer" inkscape:label="Layer 1">)"
       R"(<title>Layer 1</title>)";
-  for (int i = 0; i < kElements; ++i) {
+  for (int i = 0; i < elements; ++i) {
     const std::string n = std::to_string(i + 1);
     const std::string x = std::to_string(i % 200 * 10);
     const std::string y = std::to_string(i / 200 * 10);
@@ -248,6 +254,105 @@ void BM_HistoryJump500(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+// A document of `count` elements with every other one (the rects) selected,
+// as the window holds it.
+struct HalfSelected {
+  explicit HalfSelected(int count) : engine(brenlow::WexoSkiaEngine::create()) {
+    engine->set_gui_delegatex(sink);
+    engine->bootMaster(document_text(count));
+    std::vector<std::string> nids;
+    for (int i = 0; i < count; i += 2) nids.push_back(std::to_string(i + 1));
+    skiabridge::WexoSkiaModel& master = *engine->native_model;
+    master.masterScene()->selection = master.masterNodeIdsForNids(nids);
+  }
+  std::shared_ptr<TailSink> sink = std::make_shared<TailSink>();
+  std::shared_ptr<brenlow::WexoSkiaEngine> engine;
+};
+
+using WindowCommand = void (*)(brenlow::WexoSkiaEngine&);
+
+struct Timed {
+  double step_ms = 0;
+  double undo_ms = 0;
+  bool intact = false;  // the step changed the document and its undo gave it back
+};
+
+// The calling thread's processor time in milliseconds: on a shared machine
+// a longer step is preempted more often, which wall time would count as
+// growth of the step.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The command once on a fresh document, and its undo; the document is made
+// and dropped outside the timing.
+Timed time_command(int count, WindowCommand command) {
+  Timed t;
+  auto document = std::make_unique<HalfSelected>(count);
+  skiabridge::WexoSkiaModel& master = *document->engine->native_model;
+  const std::string before = *master.serializeMaster();
+  double start = thread_cpu_ms();
+  command(*document->engine);
+  t.step_ms = thread_cpu_ms() - start;
+  const bool changed = *master.serializeMaster() != before;
+  start = thread_cpu_ms();
+  const bool undone = master.undo();
+  t.undo_ms = thread_cpu_ms() - start;
+  t.intact = changed && undone && *master.serializeMaster() == before;
+  return t;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Both sizes interleaved, kRounds each, in the main thread's processor time
+// (the step's band loops are short). Counters: the medians at 1,000 and
+// 10,000 elements with their ranges, the undo's, and 10,000's over 1,000's
+// (a linear step: about 10, aim at most 12).
+void run_sizes(benchmark::State& state, WindowCommand command) {
+  constexpr int kRounds = 9;
+  std::vector<double> small, large, small_undo, large_undo;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      for (const int count : {1000, 10000}) {
+        const Timed t = time_command(count, command);
+        if (!t.intact) {
+          state.SkipWithError("the step did not change the document, or its undo did not give it back");
+          return;
+        }
+        (count == 1000 ? small : large).push_back(t.step_ms);
+        (count == 1000 ? small_undo : large_undo).push_back(t.undo_ms);
+      }
+    }
+    state.SetIterationTime(median(large) / 1000);
+  }
+  const auto range = [&](const char* name, const std::vector<double>& v) {
+    state.counters[std::string(name) + "_ms"] = median(v);
+    state.counters[std::string(name) + "_min_ms"] = *std::min_element(v.begin(), v.end());
+    state.counters[std::string(name) + "_max_ms"] = *std::max_element(v.begin(), v.end());
+  };
+  range("at1000", small);
+  range("at10000", large);
+  state.counters["undo_at1000_ms"] = median(small_undo);
+  state.counters["undo_at10000_ms"] = median(large_undo);
+  state.counters["x10_growth"] = median(large) / median(small);
+  state.counters["undo_x10_growth"] = median(large_undo) / median(small_undo);
+  state.counters["peak_rss_MiB"] = korvi::testing::peak_rss_kb() / 1024.0;
+}
+
+void BM_DeleteHalf_1000And10000(benchmark::State& state) {
+  run_sizes(state, [](brenlow::WexoSkiaEngine& engine) { engine.deleteSelection(); });
+}
+
+void BM_ConvertToPathHalf_1000And10000(benchmark::State& state) {
+  run_sizes(state, [](brenlow::WexoSkiaEngine& engine) { engine.js_convert_to_path_a(); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_Nudge1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -255,3 +360,5 @@ BENCHMARK(BM_Move1000Of10000_VsInkscape)->Unit(benchmark::kMillisecond)->UseManu
 BENCHMARK(BM_Fill10000With20MBImages_VsInkscape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_CommitTailAfterFill10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryJump500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteHalf_1000And10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ConvertToPathHalf_1000And10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -165,6 +165,11 @@ void color_wheels_row_fn(const ColorWheelsParams& params, std::uint8_t* r, std::
   ByteGrade(params).run(r, g, b, n);
 }
 
+fast::ByteRowFn color_wheels_byte_fn(const ColorWheelsParams& params) {
+  auto grade = std::make_shared<const ByteGrade>(params);
+  return [grade](std::uint8_t* r, std::uint8_t* g, std::uint8_t* b, std::size_t n) { grade->run(r, g, b, n); };
+}
+
 fast::ColorRowFn color_wheels_float(const ColorWheelsParams& params) {
   // Red, green and blue curves at every 16-bit level, shared by the copies.
   auto lut = std::make_shared<std::vector<float>>(3 * 65536);

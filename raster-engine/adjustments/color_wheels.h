@@ -60,6 +60,9 @@ bool color_wheels_grade_is_identity(const ColorWheelsParams& params);
 // The whole grade on n pixels of three 8-bit rows in place.
 void color_wheels_row_fn(const ColorWheelsParams& params, std::uint8_t* r, std::uint8_t* g, std::uint8_t* b,
                          std::size_t n);
+// color_wheels_row_fn with its tables and factors made once here, for
+// calls over many rows (copies share them).
+fast::ByteRowFn color_wheels_byte_fn(const ColorWheelsParams& params);
 // The whole grade on floats 0..1, through 16-bit tone tables built here.
 fast::ColorRowFn color_wheels_float(const ColorWheelsParams& params);
 

@@ -366,9 +366,13 @@ bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const Filte
                tx,   snapshot};
   run.whole = !grew && replaces_whole_planes(doc, *layer, spec, request, target, mask, deep);
   if (!run.whole) {
+    // The results are blended by the selection: where it selects nothing
+    // the planes keep every sample, so those tiles are not saved.
+    const Selection* coverage = selected ? &doc.selection : nullptr;
     for (std::size_t k = 0; k < layer->planes.size(); ++k)
-      tx.touch_plane_rect(layer->id, make_edit_target(kColourPlaneTarget, static_cast<std::int32_t>(k)), snapshot);
-    if (has_alpha) tx.touch_plane_rect(layer->id, make_edit_target(kAlphaPlaneTarget), snapshot);
+      tx.touch_plane_rect(layer->id, make_edit_target(kColourPlaneTarget, static_cast<std::int32_t>(k)), snapshot,
+                          coverage);
+    if (has_alpha) tx.touch_plane_rect(layer->id, make_edit_target(kAlphaPlaneTarget), snapshot, coverage);
   }
   if (deep) {
     if (!run.road16()) return false;

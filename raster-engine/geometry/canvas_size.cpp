@@ -116,6 +116,13 @@ bool shift_content(DivuzDocument& document, std::int32_t dy, std::int32_t dx, co
     document.width = canvas.width();
     set_selection_plane(document, std::move(coverage), at);
   }
+  // The remembered selection only moves: Reselect cuts it to the canvas, and
+  // refuses it when the new canvas left none of it.
+  const bool followed = follow_remembered_selection(document, extra, [&] {
+    document.selection.bounds = moved(document.selection.bounds, dy, dx);
+    return true;
+  });
+  if (!followed) return false;
   for (Guide& guide : document.guides) guide.pos += guide.vertical ? dx : dy;
   document.height = canvas.height();
   document.width = canvas.width();

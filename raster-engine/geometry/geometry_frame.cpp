@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
@@ -13,6 +14,7 @@
 #include "raster-engine/history/document_geometry_change.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/history/raster_history.h"
+#include "raster-engine/history/remembered_selection_change.h"
 
 namespace photodoc::geometry_ops {
 
@@ -52,6 +54,21 @@ IRect dirty_extent(std::int32_t old_rows, std::int32_t old_cols, std::int32_t ne
 }
 
 }  // namespace
+
+bool follow_remembered_selection(DivuzDocument& document, ExtraChanges& extra,
+                                 const std::function<bool()>& move_selection) {
+  if (document.last_selection.bounds.empty()) return true;
+  Selection live = std::move(document.selection);
+  document.selection = document.last_selection.clone();
+  const bool moved = move_selection();
+  Selection remembered = std::move(document.selection);
+  document.selection = std::move(live);
+  if (!moved) return false;
+  auto record = std::make_unique<RememberedSelectionChange>(std::move(remembered));
+  record->apply(document);
+  extra.push_back(std::move(record));
+  return true;
+}
 
 const char* interp_name(Interp interp) {
   const auto value = static_cast<std::size_t>(interp);

@@ -77,6 +77,14 @@ bool run_scoped_geometry_step(DivuzDocument& document, History& history, const c
                               const GeometryScope& scope, const GeometryMutation& mutate, std::string* error,
                               ExtraChanges* extra = nullptr, const FollowStep& follow = {});
 
+// Runs `move_selection`, which moves the document's selection as the step
+// moves the picture, once more with the selection remembered for Reselect
+// standing in for the live one, and lists the record of that move in
+// `extra`. True, nothing done, without a remembered selection; on failure
+// the remembered selection is as it was.
+bool follow_remembered_selection(DivuzDocument& document, ExtraChanges& extra,
+                                 const std::function<bool()>& move_selection);
+
 // Mutates a document whose planes were taken into `before`
 // (DocumentGeometryChange::take_before), writing every plane anew.
 using TakingMutation = std::function<bool(const DocumentGeometryChange& before, std::string& message)>;

@@ -67,6 +67,26 @@ void finish_size(DivuzDocument& document, std::int32_t rows, std::int32_t cols, 
   if (dpi > 0) document.dpi = dpi;
 }
 
+// The document's selection resampled in place to where `mapper` puts it.
+bool size_selection(DivuzDocument& document, const RectMapper& mapper, Interp interp, std::string& message) {
+  Selection& selection = document.selection;
+  if (selection.bounds.empty()) return true;
+  const IRect bounds = mapper(selection.bounds);
+  if (selection.mask && selection.mask->has_data() &&
+      !resample_plane8_by_mode(*selection.mask, bounds.height(), bounds.width(), document.mode, interp, &message)) {
+    return false;
+  }
+  selection.bounds = bounds;
+  return true;
+}
+
+// The selection remembered for Reselect sized as the live one is.
+bool follow_remembered_of(DivuzDocument& document, const RectMapper& mapper, Interp interp, ExtraChanges& extra,
+                          std::string& message) {
+  const auto size = [&] { return size_selection(document, mapper, interp, message); };
+  return follow_remembered_selection(document, extra, size);
+}
+
 bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
                          ExtraChanges& extra, std::string& message) {
   const RectMapper mapper = size_mapper(document, rows, cols);
@@ -91,15 +111,8 @@ bool image_size_mutation(DivuzDocument& document, std::int32_t rows, std::int32_
         sampling_kinds_for(document.mode, interp, channel.plane.rows, channel.plane.cols, rows, cols);
     if (!resample_plane8(channel.plane, rows, cols, kinds, &message)) return false;
   }
-  Selection& selection = document.selection;
-  if (!selection.bounds.empty()) {
-    const IRect bounds = mapper(selection.bounds);
-    if (selection.mask && selection.mask->has_data() &&
-        !resample_plane8_by_mode(*selection.mask, bounds.height(), bounds.width(), document.mode, interp, &message)) {
-      return false;
-    }
-    selection.bounds = bounds;
-  }
+  if (!size_selection(document, mapper, interp, message)) return false;
+  if (!follow_remembered_of(document, mapper, interp, extra, message)) return false;
   finish_size(document, rows, cols, dpi);
   return true;
 }
@@ -181,6 +194,7 @@ bool image_size_from(const DocumentGeometryChange& before, DivuzDocument& docume
     }
     selection.bounds = bounds;
   }
+  if (!follow_remembered_of(document, mapper, interp, extra, message)) return false;
   finish_size(document, rows, cols, dpi);
   return true;
 }

@@ -124,11 +124,16 @@ bool flip_mutation(DivuzDocument& document, bool horizontal, ExtraChanges& extra
   for (PixelLayer* layer : pixel_layers_of(document)) layer->bounds = mapper(layer->bounds);
   for (Layer* layer : document.layers.flatten_order())
     if (layer->mask) layer->mask->bounds = mapper(layer->mask->bounds);
-  Selection& selection = document.selection;
-  if (!selection.bounds.empty()) {
-    if (selection.mask && selection.mask->has_data()) flip_plane8(*selection.mask, horizontal);
-    selection.bounds = mapper(selection.bounds);
-  }
+  const auto flip_selection = [&] {
+    Selection& selection = document.selection;
+    if (!selection.bounds.empty()) {
+      if (selection.mask && selection.mask->has_data()) flip_plane8(*selection.mask, horizontal);
+      selection.bounds = mapper(selection.bounds);
+    }
+    return true;
+  };
+  flip_selection();
+  if (!follow_remembered_selection(document, extra, flip_selection)) return false;
   for (Guide& guide : document.guides) {
     if (horizontal && guide.vertical) guide.pos = cols - guide.pos;
     if (!horizontal && !guide.vertical) guide.pos = rows - guide.pos;
@@ -167,11 +172,14 @@ bool quarter_mutation(DivuzDocument& document, std::int32_t tenths, ExtraChanges
   }
   for (Layer* layer : document.layers.flatten_order())
     if (layer->mask) layer->mask->bounds = mapper(layer->mask->bounds);
-  Selection& selection = document.selection;
-  if (!selection.bounds.empty()) {
+  const auto turn_selection = [&] {
+    Selection& selection = document.selection;
+    if (selection.bounds.empty()) return true;
     if (selection.mask && selection.mask->has_data() && !turn_plane8(*selection.mask, tenths, &message)) return false;
     selection.bounds = mapper(selection.bounds);
-  }
+    return true;
+  };
+  if (!turn_selection() || !follow_remembered_selection(document, extra, turn_selection)) return false;
   for (Guide& guide : document.guides) {
     if (tenths == 900) {
       guide.pos = guide.vertical ? guide.pos : rows - guide.pos;
@@ -383,8 +391,9 @@ bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int samplin
       channel.plane = std::move(framed);
     }
   }
-  Selection& selection = document.selection;
-  if (!selection.bounds.empty()) {
+  const auto rotate_selection = [&] {
+    Selection& selection = document.selection;
+    if (selection.bounds.empty()) return true;
     Plane8 coverage = selection.mask && selection.mask->has_data()
                           ? selection.mask->clone()
                           : Plane8::allocate(selection.bounds.height(), selection.bounds.width(), 255);
@@ -394,7 +403,9 @@ bool rotation_mutation(DivuzDocument& document, std::int32_t tenths, int samplin
     document.height = new_rows;
     document.width = new_cols;
     set_selection_plane(document, std::move(coverage), at);
-  }
+    return true;
+  };
+  if (!rotate_selection() || !follow_remembered_selection(document, extra, rotate_selection)) return false;
   for (Guide& guide : document.guides) {
     guide.pos += guide.vertical ? (new_cols - frame.cols) / 2.0 : (new_rows - frame.rows) / 2.0;
   }
@@ -577,14 +588,12 @@ bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, 
   const IRect rect{edge(cy - half_height, new_rows), edge(cx - half_width, new_cols), edge(cy + half_height, new_rows),
                    edge(cx + half_width, new_cols)};
   if (rect.empty()) return refuse(error, "crop: the box lies outside the image");
-  if (tenths == 0) return crop(document, history, rect, fill, error, follow);
-  const int sampling = rotation_sampling(document, interp);
-  const bool cropped = rect != IRect{0, 0, new_rows, new_cols};
-  const Mat3 turn = rotation_map(document.height, document.width, tenths, new_rows, new_cols);
-  const Mat3 map = cropped ? Mat3::translate(-rect.left, -rect.top) * turn : turn;
-  const IRect* crop_to = cropped ? &rect : nullptr;
-  return turn_and_crop(document, history, "Crop", {tenths, sampling, new_rows, new_cols}, fill, crop_to, error,
-                       following(follow, map));
+  if (tenths != 0) {
+    if (!rotate_arbitrary(document, history, degrees, interp, fill, error, "Rotate", follow)) return false;
+    if (document.height != new_rows || document.width != new_cols) return refuse(error, "crop: the turn changed the size");
+  }
+  if (rect == IRect{0, 0, new_rows, new_cols}) return true;
+  return crop(document, history, rect, fill, error, follow);
 }
 
 }  // namespace photodoc::geometry_ops

@@ -39,12 +39,13 @@ bool rotate_arbitrary(DivuzDocument& document, History& history, double degrees,
 bool straighten(DivuzDocument& document, History& history, double degrees, Interp interp,
                 const std::vector<std::uint8_t>& fill, std::string* error, const StepFollower& follow = {});
 
-// The crop tool's turned crop as one step "Crop": the document turned by
-// `degrees`, then cropped to the box of half sizes (half_width,
-// half_height) whose centre (cx, cy), in document pixels before the turn,
-// turns with the image; the box is rounded to whole pixels and clamped to
-// the turned canvas. An angle that rounds to 0 crops only. On any failure
-// the document stays as it was, unturned.
+// The crop tool's turned crop: the document turned by `degrees` as its own
+// step "Rotate", then cropped as a step "Crop" to the box of half sizes
+// (half_width, half_height) whose centre (cx, cy), in document pixels before
+// the turn, turns with the image; the box is rounded to whole pixels and
+// clamped to the turned canvas. An angle that rounds to 0 crops only. A box
+// off the image is refused before the turn; a crop that fails after it
+// leaves the turned document and its step.
 bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
                      const std::vector<std::uint8_t>& fill, double cx, double cy, double half_width,
                      double half_height, std::string* error, const StepFollower& follow = {});

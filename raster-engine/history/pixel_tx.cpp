@@ -1,7 +1,10 @@
 #include "raster-engine/history/pixel_tx.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/document/twin_conversion.h"
 
@@ -70,7 +73,8 @@ std::uint64_t PixelTx::touch_layer(std::uint64_t layer_id, const IRect& rect) {
 }
 
 // A 16-bit sample is rewritten only where the command changed its byte, so
-// pixels it never touched keep their low bytes.
+// pixels it never touched keep their low bytes. Tiles captured under one
+// frame origin never overlap, so they are refreshed on the worker pool.
 void PixelTx::refresh_twins_where_changed(const TileSwapChange& capture) {
   const EditPlane proxy = resolve_edit_target(document_, capture.layer_id, capture.target);
   const EditPlane16 twin = resolve_edit_target16(document_, capture.layer_id, capture.target);
@@ -78,23 +82,23 @@ void PixelTx::refresh_twins_where_changed(const TileSwapChange& capture) {
   const Plane8& bytes = *proxy.plane;
   Plane16& deep = *twin.plane;
   const IRect& frame = twin.frame;
-  std::vector<std::uint8_t> made;  // the bytes before, for a tile that shares them with its twin samples
-  for (const SwapTile& tile : capture.tiles) {
+  auto refresh = [&](const SwapTile& tile, std::vector<std::uint8_t>& made) {
     IRect area{std::max(tile.rect.top, capture.capture_bounds.top), std::max(tile.rect.left, capture.capture_bounds.left),
                std::min(tile.rect.bottom, capture.capture_bounds.bottom),
                std::min(tile.rect.right, capture.capture_bounds.right)};
     area = {area.top - frame.top, area.left - frame.left, area.bottom - frame.top, area.right - frame.left};
     area = clip_to(clip_to(area, bytes.rows, bytes.cols), deep.rows, deep.cols);
     const std::size_t n = static_cast<std::size_t>(tile.rect.height()) * tile.rect.width();
-    if (area.empty()) continue;
+    if (area.empty()) return;
+    // The bytes before, made from the twin samples of a tile that shares them.
     const std::uint8_t* held = tile.samples.data();
     if (tile.shared_bytes) {
-      if (tile.deep_samples.size() != n) continue;
+      if (tile.deep_samples.size() != n) return;
       made.resize(n);
       narrow_row(tile.deep_samples.data(), made.data(), n);
       held = made.data();
     } else if (tile.samples.size() != n) {
-      continue;
+      return;
     }
     const std::int32_t tile_top = tile.rect.top - frame.top;
     const std::int32_t tile_left = tile.rect.left - frame.left;
@@ -104,7 +108,21 @@ void PixelTx::refresh_twins_where_changed(const TileSwapChange& capture) {
       widen_changed_row(bytes.row(y) + area.left, before, deep.row(y) + area.left,
                         static_cast<std::size_t>(area.width()));
     }
+  };
+  const auto& keys = capture.captured;
+  const bool one_frame = std::all_of(keys.begin(), keys.end(), [&](const TileKey& k) {
+    return k.frame_top == keys.begin()->frame_top && k.frame_left == keys.begin()->frame_left;
+  });
+  // Below a few tiles' worth, waking the pool costs more than the work.
+  if (!one_frame || capture.tiles.size() < 2 || capture.payload_bytes() < (std::uint64_t{2} << 20)) {
+    std::vector<std::uint8_t> made;
+    for (const SwapTile& tile : capture.tiles) refresh(tile, made);
+    return;
   }
+  platform::parallel_for(0, static_cast<int>(capture.tiles.size()), [&](int first, int last) {
+    std::vector<std::uint8_t> made;
+    for (int i = first; i < last; ++i) refresh(capture.tiles[static_cast<std::size_t>(i)], made);
+  });
 }
 
 void PixelTx::commit() {

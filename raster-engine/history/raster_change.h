@@ -4,6 +4,8 @@
 // through which records move their saved data to spill files and back.
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,15 @@ class SpillSource {
   virtual bool begin_record(std::uint64_t* length) = 0;
   virtual bool read(void* data, std::uint64_t length) = 0;
   virtual bool end_record() = 0;
+  // A block of `length` bytes, not initialised, for a record to read its
+  // samples into and hold; null when it cannot be had. A reader may hand
+  // out blocks that records spilled before let go of.
+  virtual std::shared_ptr<std::uint8_t> buffer(std::uint64_t length) {
+    if (length == 0) return {};
+    std::uint8_t* block = new (std::nothrow) std::uint8_t[length];
+    if (block == nullptr) return {};
+    return std::shared_ptr<std::uint8_t>(block, std::default_delete<std::uint8_t[]>());
+  }
 };
 
 // One recorded change. apply and unapply alternate any number of times;

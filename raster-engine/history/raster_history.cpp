@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 #include <future>
 #include <optional>
 #include <unordered_map>
@@ -175,91 +176,139 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
   // for the policy afterwards. A crossed step's file is kept while it is
   // resident and written again in place when the step goes back.
   std::unordered_map<const Step*, std::string> kept;
-  // A crossed step goes back to its file on a thread of its own while the
-  // next step is read, so the two files' copies overlap; the write is
-  // awaited before anything else looks at the steps' sizes or drops steps.
-  struct Behind {
-    std::future<bool> lost;
+  // Three steps are in flight: the one crossed, the next one read on a
+  // thread of its own meanwhile, and the last one written back on another.
+  // The blocks the written step lets go of take the reads after it.
+  struct Aside {
+    std::future<bool> result;  // read: the step is resident; write: its data was lost
     std::vector<std::string> warnings;
-    std::uint64_t index = 0;
+    Step* step = nullptr;
+    std::string file;         // the read step's kept file
+    std::uint64_t cost = 0;   // the read step's cost once resident
   };
-  std::unique_ptr<Behind> behind;
+  std::unique_ptr<Aside> ahead, behind;
+  // The pool holds one written step's blocks until the next read takes them.
+  std::uint64_t largest = 0;
+  for (std::uint64_t i = std::min(position, target); i < std::max(position, target); ++i)
+    largest = std::max(largest, steps[i]->spilled_bytes);
+  spill_pool_.set_capacity(largest);
+
+  auto run_aside = [](Aside& aside, std::function<bool(Aside&)> work) {
+    aside.result = std::async(std::launch::async, [&aside, work = std::move(work)] {
+      held_warnings = &aside.warnings;
+      const bool result = work(aside);
+      held_warnings = nullptr;
+      return result;
+    });
+  };
+  // Waits for the work and passes its warnings on from this thread.
+  auto finish = [this](Aside& aside) {
+    const bool result = aside.result.get();
+    for (const std::string& message : aside.warnings) warn(message);
+    return result;
+  };
+  auto index_of = [this](const Step* wanted) -> std::optional<std::uint64_t> {
+    for (std::uint64_t i = 0; i < steps.size(); ++i)
+      if (steps[i].get() == wanted) return i;
+    return std::nullopt;
+  };
   auto await_behind = [&] {
     if (!behind) return;
-    const bool lost = behind->lost.get();
-    for (const std::string& message : behind->warnings) warn(message);
-    const std::uint64_t index = behind->index;
+    const bool lost = finish(*behind);
+    const Step* step = behind->step;
     behind.reset();
-    if (!lost) return;
+    const std::optional<std::uint64_t> index = lost ? index_of(step) : std::nullopt;
+    if (!index) return;
     // Its data went to a file that is gone: it can never be crossed again.
-    const bool undo_side = index < position;
-    drop_unreachable(index);
-    if (undo_side) target -= index + 1;
+    const bool undo_side = *index < position;
+    drop_unreachable(*index);
+    if (undo_side) target -= *index + 1;
   };
-  auto spill_behind = [&](std::uint64_t index) {
-    if (spill_dir.empty() || resident_budget == 0 || (index + 2 >= target && index <= target + 1)) return;
-    Step& step = *steps[index];
-    if (!step.spill_path.empty() || step.byte_size() < spill_limit || resident_cost() <= resident_budget) return;
-    std::string reuse;
-    if (const auto file = kept.find(&step); file != kept.end()) {
-      reuse = std::move(file->second);
+  // Reads `step` back, or takes the read ahead of it; false, with it and
+  // what lies beyond it dropped, when it could not be read.
+  auto load = [&](Step* step) {
+    bool ok = false;
+    std::string file;
+    if (ahead && ahead->step == step) {
+      ok = finish(*ahead);
+      file = std::move(ahead->file);
+      ahead.reset();
+    } else {
+      ok = unspill_step(*step, &file);
+    }
+    if (ok && !file.empty()) kept[step] = std::move(file);
+    if (ok) return true;
+    // A failed read drops steps, so the write ends first.
+    await_behind();
+    if (const std::optional<std::uint64_t> index = index_of(step)) drop_unreachable(*index);
+    return false;
+  };
+  auto read_ahead = [&](Step* step) {
+    if (step->spill_path.empty()) return;
+    ahead = std::make_unique<Aside>();
+    ahead->step = step;
+    ahead->cost = step->byte_size() + step->spilled_bytes;
+    run_aside(*ahead, [this](Aside& aside) { return unspill_step(*aside.step, &aside.file); });
+  };
+  auto write_behind = [&](Step* step) {
+    const std::optional<std::uint64_t> index = index_of(step);
+    if (!index || spill_dir.empty() || resident_budget == 0 || (*index + 2 >= target && *index <= target + 1)) return;
+    if (!step->spill_path.empty() || step->byte_size() < spill_limit) return;
+    // The step read ahead counts as read: its records are not to be looked at meanwhile.
+    std::uint64_t cost = 0;
+    for (const auto& other : steps)
+      cost += ahead && other.get() == ahead->step ? ahead->cost : other->byte_size();
+    if (cost <= resident_budget) return;
+    behind = std::make_unique<Aside>();
+    behind->step = step;
+    if (const auto file = kept.find(step); file != kept.end()) {
+      behind->file = std::move(file->second);
       kept.erase(file);
     }
-    behind = std::make_unique<Behind>();
-    behind->index = index;
-    behind->lost = std::async(std::launch::async, [this, &step, reuse = std::move(reuse), out = &behind->warnings] {
-      held_warnings = out;
+    run_aside(*behind, [this](Aside& aside) {
       bool lost = false;
-      spill_step(step, &lost, reuse);
-      held_warnings = nullptr;
+      spill_step(*aside.step, &lost, aside.file);
       return lost;
     });
   };
-  // Reading the next step overlaps the last one's write; a failed read
-  // drops steps, so the write ends first.
-  auto load_next = [&](std::uint64_t index) {
-    const Step* wanted = index < steps.size() ? steps[index].get() : nullptr;
-    std::string file;
-    const bool ok = wanted != nullptr && unspill_step(*steps[index], &file);
-    if (ok && !file.empty()) kept[wanted] = std::move(file);
+
+  while (reached && position != target) {
+    const bool undoing = position > target;
+    const std::uint64_t index = undoing ? position - 1 : position;
+    Step* step = steps[index].get();
+    if (!load(step)) {
+      reached = false;
+      break;
+    }
+    if (undoing ? index > target : index + 1 < target) read_ahead(steps[undoing ? index - 1 : index + 1].get());
+    step->collect_dirty(dirty);
+    if (undoing)
+      step->unapply(document);
+    else
+      step->apply(document);
+    step->collect_dirty(dirty);
+    step->touched_layers(touched);
+    moved = true;
+    position = undoing ? index : index + 1;
     await_behind();
-    // The write's loss may have dropped older steps: find the step again.
-    std::optional<std::uint64_t> found;
-    for (std::uint64_t i = 0; wanted != nullptr && i < steps.size() && !found; ++i)
-      if (steps[i].get() == wanted) found = i;
-    if (!ok && found) drop_unreachable(*found);
-    return ok ? found : std::nullopt;
-  };
-  while (reached && position > target) {
-    if (load_next(position - 1) != position - 1) {
-      reached = false;
-      break;
-    }
-    Step* step = steps[--position].get();
-    step->collect_dirty(dirty);
-    step->unapply(document);
-    step->collect_dirty(dirty);
-    step->touched_layers(touched);
-    moved = true;
-    spill_behind(position);
+    write_behind(step);
   }
-  while (reached && position < target) {
-    if (load_next(position) != position) {
-      reached = false;
-      break;
+  if (ahead) {
+    // Read ahead of a step the jump did not reach.
+    Step* step = ahead->step;
+    const bool ok = finish(*ahead);
+    if (ok && !ahead->file.empty()) kept[step] = std::move(ahead->file);
+    ahead.reset();
+    if (!ok) {
+      await_behind();
+      if (const std::optional<std::uint64_t> index = index_of(step)) drop_unreachable(*index);
     }
-    Step* step = steps[position++].get();
-    step->collect_dirty(dirty);
-    step->apply(document);
-    step->collect_dirty(dirty);
-    step->touched_layers(touched);
-    moved = true;
-    spill_behind(position - 1);
   }
   await_behind();
   // The steps that stay resident, and those a failed load dropped, need
   // their files no more.
   for (const auto& [step, file] : kept) ::unlink(file.c_str());
+  spill_pool_.set_capacity(0);
   apply_spill_policy();
   if (moved) {
     summary = Summary{true, false, std::move(touched), false};

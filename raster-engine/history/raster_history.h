@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster-engine/history/raster_change.h"
+#include "raster-engine/history/spill_block_pool.h"
 
 namespace photodoc {
 
@@ -148,6 +149,9 @@ class History {
   void trim_to_max_bytes();
   void apply_spill_policy();
   std::uint64_t resident_cost() const;
+
+  // Holds the blocks of crossed steps while a jump runs, empty otherwise.
+  SpillBlockPool spill_pool_;
 };
 
 }  // namespace photodoc

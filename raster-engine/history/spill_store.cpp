@@ -120,7 +120,7 @@ class FileSink : public SpillSink {
 // before anyone allocates for it.
 class FileSource : public SpillSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {
+  FileSource(int fd, SpillBlockPool& pool) : fd_(fd), pool_(pool) {
     struct stat st {};
     if (::fstat(fd, &st) == 0) file_size_ = static_cast<std::uint64_t>(st.st_size);
   }
@@ -156,6 +156,8 @@ class FileSource : public SpillSource {
     return true;
   }
 
+  std::shared_ptr<std::uint8_t> buffer(std::uint64_t length) override { return pool_.take(length); }
+
  private:
   bool read_full(void* data, std::uint64_t length) {
     auto* bytes = static_cast<std::uint8_t*>(data);
@@ -176,6 +178,7 @@ class FileSource : public SpillSource {
   }
 
   int fd_;
+  SpillBlockPool& pool_;
   bool failed_ = false;
   bool in_record_ = false;
   std::uint64_t size_ = 0;
@@ -187,8 +190,8 @@ class FileSource : public SpillSource {
 int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); }
 
 // Offers every spilled record of `step`, in order, its data from `fd`.
-bool read_back(History::Step& step, int fd) {
-  FileSource source(fd);
+bool read_back(History::Step& step, int fd, SpillBlockPool& pool) {
+  FileSource source(fd, pool);
   if (!source.read_header()) return false;
   for (auto& record : step.records)
     if (record->is_spilled() && !record->unspill(source)) return false;
@@ -256,7 +259,7 @@ bool History::spill_step(Step& step, bool* lost, const std::string& reuse) {
   if (spilled_records > 0) {
     // Records that already gave up their data take it back from the file.
     const int in = open_for_reading(path);
-    const bool reloaded = in >= 0 && read_back(step, in);
+    const bool reloaded = in >= 0 && read_back(step, in, spill_pool_);
     if (in >= 0) ::close(in);
     if (!reloaded) {
       warn("spill: " + path + ": write failed AND the partial payload could not be reloaded — the step '" +
@@ -286,7 +289,7 @@ bool History::unspill_step(Step& step, std::string* kept) {
     warn("unspill: cannot open " + step.spill_path + ": " + system_text(errno));
     return false;
   }
-  const bool ok = read_back(step, fd);
+  const bool ok = read_back(step, fd, spill_pool_);
   ::close(fd);
   if (!ok) {
     warn("unspill: " + step.spill_path + " is truncated or corrupt (step '" + step.label + "')");

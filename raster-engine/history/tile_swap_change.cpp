@@ -139,6 +139,21 @@ bool nothing_selected(const Selection& coverage, const IRect& area) {
   return true;
 }
 
+// Reads `length` bytes of samples into a block the source hands out, which
+// the samples then hold.
+template <class T>
+bool read_samples(SpillSource& source, std::uint64_t length, TileSamples<T>& out) {
+  if (length == 0) {
+    out.clear();
+    return source.read(nullptr, 0);
+  }
+  std::shared_ptr<std::uint8_t> block = source.buffer(length);
+  if (!block || !source.read(block.get(), length)) return false;
+  T* first = reinterpret_cast<T*>(block.get());
+  out = TileSamples<T>(std::shared_ptr<T>(std::move(block), first), static_cast<std::size_t>(length / sizeof(T)));
+  return true;
+}
+
 }  // namespace
 
 template <class T>
@@ -388,14 +403,12 @@ bool TileSwapChange::unspill(SpillSource& source) {
     // with the twin block, which then holds exactly the tile's 16-bit samples.
     std::uint64_t length = 0;
     if (!source.begin_record(&length) || length != (tiles[i].shared_bytes ? 0 : n)) return false;
-    samples[i] = TileSamples<std::uint8_t>::uninitialised(static_cast<std::size_t>(length));
-    if (!source.read(samples[i].data(), length) || !source.end_record()) return false;
+    if (!read_samples(source, length, samples[i]) || !source.end_record()) return false;
     std::uint64_t deep_length = 0;
     if (!source.begin_record(&deep_length) || (deep_length != 0 && deep_length != 2 * n) ||
         (tiles[i].shared_bytes && deep_length == 0))
       return false;
-    deep[i] = TileSamples<std::uint16_t>::uninitialised(static_cast<std::size_t>(deep_length / 2));
-    if (!source.read(deep[i].data(), deep_length) || !source.end_record()) return false;
+    if (!read_samples(source, deep_length, deep[i]) || !source.end_record()) return false;
     restored += length + deep_length;
   }
   for (std::size_t i = 0; i < tiles.size(); ++i) {

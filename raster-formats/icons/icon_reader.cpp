@@ -10,6 +10,7 @@
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-decode/decode_limits.h"
 #include "raster-decode/decode_sentences.h"
+#include "raster-decode/icon_directory.h"
 
 namespace photodoc {
 
@@ -21,8 +22,6 @@ std::unique_ptr<DivuzDocument> refused(std::string* error, std::string sentence)
   set_error(error, std::move(sentence));
   return nullptr;
 }
-
-bool holds(std::uint64_t length, std::uint64_t at, std::uint64_t size) { return at <= length && size <= length - at; }
 
 bool is_png(const std::uint8_t* p, std::uint64_t n) { return n >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0; }
 bool is_jpeg2000(const std::uint8_t* p, std::uint64_t n) {
@@ -43,89 +42,15 @@ std::unique_ptr<DivuzDocument> with_alpha(std::unique_ptr<DivuzDocument> doc, Pl
   return out;
 }
 
-// ---- Windows icons and cursors ----------------------------------------
-
-struct IcoEntry {
-  std::uint64_t at = 0, size = 0;
-  std::int64_t width = 0, height = 0;
-  bool png = false;
-};
-
-// A bitmap image of an icon: the BMP file it stands for, and where its
-// one-bit transparency mask lies (rows bottom first, 1 = transparent).
-struct IcoBitmap {
-  std::vector<std::uint8_t> bmp;
-  std::uint64_t mask_at = 0;
-  std::uint64_t mask_stride = 0;
-  int bits = 0;
-};
-
-bool bitmap_of(const std::uint8_t* image, const IcoEntry& e, IcoBitmap* out) {
-  if (e.size < 40) return false;
-  const std::uint32_t header = platform::load_u32(image, true);
-  if (header < 40 || header > e.size) return false;
-  const int bits = platform::load_u16(image + 14, true);
-  const std::uint32_t compression = platform::load_u32(image + 16, true);
-  if (compression != 0 && compression != 3) return false;
-  std::uint64_t colours = 0;
-  if (bits <= 8) {
-    colours = platform::load_u32(image + 32, true);
-    if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
-  }
-  const std::uint64_t masks = compression == 3 && header == 40 ? 12 : 0;
-  const std::uint64_t pixels_at = header + masks + 4 * colours;
-  const std::uint64_t stride = (static_cast<std::uint64_t>(e.width) * bits + 31) / 32 * 4;
-  const std::uint64_t mask_stride = (static_cast<std::uint64_t>(e.width) + 31) / 32 * 4;
-  const std::uint64_t xor_size = stride * static_cast<std::uint64_t>(e.height);
-  if (!holds(e.size, pixels_at, xor_size)) return false;
-  out->bits = bits;
-  out->mask_at = pixels_at + xor_size;
-  out->mask_stride = mask_stride;
-  // The bitmap as a file of its own: a file header, and the stored height
-  // (image and mask) halved.
-  std::vector<std::uint8_t>& bmp = out->bmp;
-  bmp.assign(14, 0);
-  bmp[0] = 'B';
-  bmp[1] = 'M';
-  platform::store_uint(bmp.data() + 2, static_cast<std::uint32_t>(14 + pixels_at + xor_size), 4, true);
-  platform::store_uint(bmp.data() + 10, static_cast<std::uint32_t>(14 + pixels_at), 4, true);
-  bmp.insert(bmp.end(), image, image + pixels_at + xor_size);
-  platform::store_uint(bmp.data() + 14 + 8, static_cast<std::uint32_t>(e.height), 4, true);
-  platform::store_uint(bmp.data() + 14 + 20, static_cast<std::uint32_t>(xor_size), 4, true);
-  return true;
-}
-
 }  // namespace
+
+// ---- Windows icons and cursors ----------------------------------------
 
 std::unique_ptr<DivuzDocument> decode_ico(const std::uint8_t* bytes, std::uint64_t length,
                                           EmbeddedImageOpener open_image, std::string* error) {
-  const char* name = length >= 4 && bytes[2] == 2 ? "CUR" : "ICO";
-  if (!bytes || length < 6) return refused(error, cut_short_sentence(name));
-  const std::uint16_t count = platform::load_u16(bytes + 4, true);
-  if (count == 0) return refused(error, damaged_sentence(name, "it holds no image"));
-  if (!holds(length, 6, 16 * std::uint64_t(count))) return refused(error, cut_short_sentence(name));
-  std::optional<IcoEntry> best;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const std::uint8_t* d = bytes + 6 + 16 * std::uint64_t(i);
-    IcoEntry e;
-    e.size = platform::load_u32(d + 8, true);
-    e.at = platform::load_u32(d + 12, true);
-    if (!holds(length, e.at, e.size)) return refused(error, cut_short_sentence(name));
-    const std::uint8_t* image = bytes + e.at;
-    e.png = is_png(image, e.size);
-    // The image's own header tells its size; the directory's byte says 0 for 256.
-    if (e.png) {
-      e.width = platform::load_u32(image + 16, false);
-      e.height = platform::load_u32(image + 20, false);
-    } else if (e.size >= 40) {
-      e.width = static_cast<std::int32_t>(platform::load_u32(image + 4, true));
-      const std::int64_t stored = static_cast<std::int32_t>(platform::load_u32(image + 8, true));
-      e.height = (stored < 0 ? -stored : stored) / 2;
-    }
-    if (e.width < 1 || e.height < 1) return refused(error, damaged_sentence(name, "an image has no size"));
-    if (!check_import_pixels(e.width, e.height, 1, length, error)) return nullptr;
-    if (!best || e.width * e.height > best->width * best->height) best = e;
-  }
+  const char* name = icon_file_kind(bytes, length);
+  const std::optional<IconEntry> best = largest_icon_image(bytes, length, error);
+  if (!best) return nullptr;
   const std::uint8_t* image = bytes + best->at;
   std::string why;
   if (best->png) {
@@ -133,8 +58,8 @@ std::unique_ptr<DivuzDocument> decode_ico(const std::uint8_t* bytes, std::uint64
     if (!doc) return refused(error, why);
     return doc;
   }
-  IcoBitmap bitmap;
-  if (!bitmap_of(image, *best, &bitmap)) return refused(error, damaged_sentence(name, "an image is not a bitmap"));
+  IconBitmap bitmap;
+  if (!icon_bitmap_file(image, *best, &bitmap)) return refused(error, damaged_sentence(name, "an image is not a bitmap"));
   std::unique_ptr<DivuzDocument> doc = open_image(bitmap.bmp.data(), bitmap.bmp.size(), "icon.bmp", &why);
   if (!doc) return refused(error, why);
   PixelLayer* layer = doc->active_pixel_layer();
@@ -144,18 +69,14 @@ std::unique_ptr<DivuzDocument> decode_ico(const std::uint8_t* bytes, std::uint64
   // A 32-bit image carries its own alpha; the mask stands in only when it
   // left every alpha byte 0.
   if (bitmap.bits == 32 && layer->alpha) return doc;
-  if (!holds(best->size, bitmap.mask_at, bitmap.mask_stride * static_cast<std::uint64_t>(best->height))) {
-    return doc;  // an image without its mask is opaque
-  }
-  const std::uint8_t* mask = image + bitmap.mask_at;
+  if (!bitmap.has_mask(*best)) return doc;  // an image without its mask is opaque
   const std::int32_t width = doc->width, height = doc->height;
   bool transparent = false;
   Plane8 alpha = Plane8::allocate(height, width, 255);
   if (!alpha.has_data()) return refused(error, "There is not enough memory to open the icon.");
   for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = mask + bitmap.mask_stride * static_cast<std::uint64_t>(height - 1 - y);
     for (std::int32_t x = 0; x < width; ++x) {
-      if (row[x / 8] & (0x80 >> (x % 8))) {
+      if (bitmap.transparent(image, *best, x, y)) {
         alpha.row(y)[x] = 0;
         transparent = true;
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "platform/byte_order.h"
@@ -10,6 +11,7 @@
 #include "raster-engine/compositor/look_tables.h"
 #include "raster-formats/bytes/json_value.h"
 #include "raster-formats/bytes/text_conversion.h"
+#include "raster-formats/psd/descriptor_keys.h"
 #include "raster-formats/psd/layer_info_writer.h"
 
 namespace phototiff {
@@ -152,27 +154,6 @@ Bytes brightness_contrast_block(const JsonValue& p, bool little) {
   return data;
 }
 
-// A descriptor key: four characters as a type code (reversed with
-// `little`), longer ones with their length.
-void put_descriptor_key(Bytes& out, std::string_view key, bool little) {
-  if (key.size() == 4) {
-    put_long(out, 0, little);
-  } else {
-    put_long(out, static_cast<std::uint32_t>(key.size()), little);
-    out.insert(out.end(), key.begin(), key.end());
-    return;
-  }
-  const std::size_t at = out.size();
-  out.insert(out.end(), key.begin(), key.end());
-  if (little) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(at), out.end());
-}
-
-void put_type(Bytes& out, std::string_view type, bool little) {
-  const std::size_t at = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  if (little) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(at), out.end());
-}
-
 // The same values as the descriptor later versions read, marked legacy:
 // Korvi's Brightness/Contrast shifts and stretches levels as the legacy
 // one does.
@@ -185,13 +166,13 @@ Bytes brightness_contrast_descriptor(const JsonValue& p, bool little) {
   put_long(data, 7, little);
   const auto whole = [&](std::string_view key, std::int64_t v) {
     put_descriptor_key(data, key, little);
-    put_type(data, "long", little);
+    put_descriptor_type(data, "long", little);
     put_long(data, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX))),
              little);
   };
   const auto flag = [&](std::string_view key, bool v) {
     put_descriptor_key(data, key, little);
-    put_type(data, "bool", little);
+    put_descriptor_type(data, "bool", little);
     data.push_back(v ? 1 : 0);
   };
   whole("Vrsn", 1);
@@ -243,13 +224,13 @@ Bytes color_lookup_block(const Bytes& params, bool little) {
   put_long(data, table ? 5 : 3, little);
   const auto enumerated = [&](std::string_view key, std::string_view type, std::string_view value) {
     put_descriptor_key(data, key, little);
-    put_type(data, "enum", little);
+    put_descriptor_type(data, "enum", little);
     put_descriptor_key(data, type, little);
     put_descriptor_key(data, value, little);
   };
   const auto text = [&](std::string_view key, const std::string& value) {
     put_descriptor_key(data, key, little);
-    put_type(data, "TEXT", little);
+    put_descriptor_type(data, "TEXT", little);
     const std::vector<std::uint16_t> units = utf8_to_utf16(value);
     put_long(data, static_cast<std::uint32_t>(units.size() + 1), little);
     for (const std::uint16_t u : units) platform::append_uint(&data, u, 2, little);
@@ -258,13 +239,13 @@ Bytes color_lookup_block(const Bytes& params, bool little) {
   enumerated("lookupType", "colorLookupType", "3DLUT");
   text("Nm  ", name);
   put_descriptor_key(data, "Dthr", little);
-  put_type(data, "bool", little);
+  put_descriptor_type(data, "bool", little);
   data.push_back(0);
   if (table) {
     enumerated("LUTFormat", "LUTFormatType", "LUTFormatCUBE");
     const std::string cube = cube_text(lut);
     put_descriptor_key(data, "LUT3DFileData", little);
-    put_type(data, "tdta", little);
+    put_descriptor_type(data, "tdta", little);
     put_long(data, static_cast<std::uint32_t>(cube.size()), little);
     data.insert(data.end(), cube.begin(), cube.end());
   }
@@ -430,9 +411,85 @@ std::optional<ReadAdjustment> read_selective_color(ByteReader& r, photodoc::Mode
   return ReadAdjustment{"selective-color", text_bytes(json_to_string(all)), false};
 }
 
+// A descriptor's key or class id: a length, then that many bytes, or 0 and
+// a four-character code.
+std::string read_descriptor_key(ByteReader& r) {
+  const std::uint32_t length = r.read_u32();
+  if (length == 0) {
+    const std::uint32_t code = r.read_fourcc();
+    return std::string{char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+  }
+  if (length > r.remaining()) {
+    r.skip(r.remaining() + 1);
+    return {};
+  }
+  const std::uint8_t* at = r.take_span(length);
+  return at ? std::string(reinterpret_cast<const char*>(at), length) : std::string();
+}
+
+// The "clrL" block as another program writes it: a flat descriptor whose
+// "LUT3DFileData" holds the table as the text of its file (.cube, or .3dl
+// when "LUTFormat" says so). A block whose table cannot be read is still a
+// Color Lookup layer, which then changes nothing.
+std::optional<ReadAdjustment> read_color_lookup(ByteReader& r) {
+  if (r.read_u16() != 1 || r.read_u32() != 16) return std::nullopt;
+  const std::uint32_t name_units = r.read_u32();
+  if (name_units > r.remaining() / 2 || !r.skip(std::uint64_t{name_units} * 2)) return std::nullopt;
+  read_descriptor_key(r);
+  const std::uint32_t items = r.read_u32();
+  if (r.failed()) return std::nullopt;
+  std::string name, format;
+  const std::uint8_t* table = nullptr;
+  std::uint32_t table_size = 0;
+  for (std::uint32_t i = 0; i < items && !r.failed(); ++i) {
+    const std::string key = read_descriptor_key(r);
+    const std::uint32_t type = r.read_fourcc();
+    if (type == fourcc("long")) {
+      r.skip(4);
+    } else if (type == fourcc("doub")) {
+      r.skip(8);
+    } else if (type == fourcc("UntF")) {
+      r.skip(12);
+    } else if (type == fourcc("bool")) {
+      r.skip(1);
+    } else if (type == fourcc("enum")) {
+      read_descriptor_key(r);
+      const std::string value = read_descriptor_key(r);
+      if (key == "LUTFormat") format = value;
+    } else if (type == fourcc("TEXT")) {
+      const std::uint32_t units = r.read_u32();
+      if (units > r.remaining() / 2) return std::nullopt;
+      std::vector<std::uint16_t> text;
+      for (std::uint32_t u = 0; u < units; ++u) text.push_back(r.read_u16());
+      while (!text.empty() && text.back() == 0) text.pop_back();
+      if (key == "Nm  " || (key == "LUT3DFileName" && name.empty())) name = utf16_to_utf8(text);
+    } else if (type == fourcc("tdta")) {
+      const std::uint32_t size = r.read_u32();
+      const std::uint8_t* data = r.take_span(size);
+      if (key == "LUT3DFileData" && data) table = data, table_size = size;
+    } else {
+      // A value of a type this flat block never holds ends the reading.
+      break;
+    }
+  }
+  Bytes params;
+  photodoc::Lut3D lut;
+  if (table && photodoc::parse_lut_file(reinterpret_cast<const char*>(table), table_size,
+                                        format == "LUTFormat3DL" ? "3dl" : "cube", &lut)) {
+    if (lut.title.empty()) {
+      lut.title = name;
+      for (const char* extension : {".cube", ".CUBE", ".3dl", ".3DL"})
+        if (lut.title.size() > std::strlen(extension) && lut.title.ends_with(extension))
+          lut.title.resize(lut.title.size() - std::strlen(extension));
+    }
+    params = photodoc::color_lookup_params_from_lut(lut);
+  }
+  return ReadAdjustment{"color-lookup", std::move(params), false};
+}
+
 bool standard_key(std::uint32_t key) {
   for (std::uint32_t k : {fourcc("nvrt"), fourcc("hue2"), fourcc("blnc"), fourcc("levl"), fourcc("curv"), fourcc("selc"),
-                          fourcc("brit")})
+                          fourcc("brit"), fourcc("clrL")})
     if (key == k) return true;
   return false;
 }
@@ -506,6 +563,8 @@ bool read_adjustment_block(std::uint32_t key, ByteReader& r, std::uint64_t lengt
     read = read_selective_color(r, mode);
   } else if (key == fourcc("brit") && length >= 6) {
     read = read_brightness_contrast(r, mode);
+  } else if (key == fourcc("clrL") && length >= 6) {
+    read = read_color_lookup(r);
   }
   if (!read) return false;
   out = std::move(read);

@@ -70,59 +70,11 @@ std::int32_t fixed_8_24(double value, std::int32_t side) {
 
 void put_be32_signed(Bytes& out, std::int32_t v) { platform::append_be32(&out, static_cast<std::uint32_t>(v)); }
 
-Bytes encode_path(const ResourcePath& path, std::int32_t height, std::int32_t width) {
-  Bytes data;
-  put_path_record(data, 6, {});
-  put_path_record(data, 8, Bytes{0, static_cast<std::uint8_t>(path.fill_flag ? 1 : 0)});
-  for (const ResourceSubpath& sub : path.subpaths) {
-    const std::size_t count = std::min<std::size_t>(sub.knots.size(), 65535);
-    put_path_record(data, sub.closed ? 0 : 3,
-                    Bytes{static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)});
-    for (std::size_t k = 0; k < count; ++k) {
-      const ResourceKnot& knot = sub.knots[k];
-      Bytes point;
-      put_be32_signed(point, fixed_8_24(knot.in_y, height));
-      put_be32_signed(point, fixed_8_24(knot.in_x, width));
-      put_be32_signed(point, fixed_8_24(knot.anchor_y, height));
-      put_be32_signed(point, fixed_8_24(knot.anchor_x, width));
-      put_be32_signed(point, fixed_8_24(knot.out_y, height));
-      put_be32_signed(point, fixed_8_24(knot.out_x, width));
-      const std::uint8_t selector = sub.closed ? (knot.smooth ? 1 : 2) : (knot.smooth ? 4 : 5);
-      put_path_record(data, selector, point);
-    }
-  }
-  return data;
-}
-
 void parse_path(ByteReader& r, std::uint16_t id, const std::string& name, std::int32_t height, std::int32_t width,
                 ImageResources& record) {
-  ResourcePath path;
+  ResourcePath path = read_path_records(r, height, width);
   path.resource_id = id;
   path.name = name;
-  const auto coordinate = [](ByteReader& in, std::int32_t side) {
-    return static_cast<double>(static_cast<std::int32_t>(in.read_u32())) / 16777216.0 * side;
-  };
-  while (r.remaining() >= 26) {
-    const std::uint8_t* p = r.take_span(26);
-    ByteReader rec(p, 26);
-    const std::uint16_t selector = rec.read_u16();
-    if (selector == 0 || selector == 3) {
-      path.subpaths.push_back({selector == 0, {}});
-    } else if (selector == 1 || selector == 2 || selector == 4 || selector == 5) {
-      if (path.subpaths.empty()) path.subpaths.push_back({selector <= 2, {}});
-      ResourceKnot knot;
-      knot.in_y = coordinate(rec, height);
-      knot.in_x = coordinate(rec, width);
-      knot.anchor_y = coordinate(rec, height);
-      knot.anchor_x = coordinate(rec, width);
-      knot.out_y = coordinate(rec, height);
-      knot.out_x = coordinate(rec, width);
-      knot.smooth = selector == 1 || selector == 4;
-      path.subpaths.back().knots.push_back(knot);
-    } else if (selector == 8) {
-      path.fill_flag = rec.read_u16() != 0;
-    }
-  }
   record.paths.push_back(std::move(path));
 }
 
@@ -411,7 +363,7 @@ Bytes encode_image_resources(const ImageResources& record, std::int32_t height, 
   for (const ResourcePath& path : record.paths) {
     const std::uint32_t id = path.resource_id >= kFirstPath && path.resource_id <= kLastPath ? path.resource_id : running;
     if (id > kLastPath) break;
-    put_resource_block(out, static_cast<std::uint16_t>(id), path.name, encode_path(path, height, width));
+    put_resource_block(out, static_cast<std::uint16_t>(id), path.name, encode_path_records(path, height, width));
     running = std::max(running, id + 1);
   }
   if (!record.clipping_path_name.empty()) {
@@ -476,6 +428,59 @@ void apply_image_resources(const ImageResources& record, photodoc::DivuzDocument
     document.icc_name.clear();
   }
   document.raw_resources = record.kept_blocks;
+}
+
+Bytes encode_path_records(const ResourcePath& path, std::int32_t height, std::int32_t width) {
+  Bytes data;
+  put_path_record(data, 6, {});
+  put_path_record(data, 8, Bytes{0, static_cast<std::uint8_t>(path.fill_flag ? 1 : 0)});
+  for (const ResourceSubpath& sub : path.subpaths) {
+    const std::size_t count = std::min<std::size_t>(sub.knots.size(), 65535);
+    put_path_record(data, sub.closed ? 0 : 3,
+                    Bytes{static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count)});
+    for (std::size_t k = 0; k < count; ++k) {
+      const ResourceKnot& knot = sub.knots[k];
+      Bytes point;
+      put_be32_signed(point, fixed_8_24(knot.in_y, height));
+      put_be32_signed(point, fixed_8_24(knot.in_x, width));
+      put_be32_signed(point, fixed_8_24(knot.anchor_y, height));
+      put_be32_signed(point, fixed_8_24(knot.anchor_x, width));
+      put_be32_signed(point, fixed_8_24(knot.out_y, height));
+      put_be32_signed(point, fixed_8_24(knot.out_x, width));
+      const std::uint8_t selector = sub.closed ? (knot.smooth ? 1 : 2) : (knot.smooth ? 4 : 5);
+      put_path_record(data, selector, point);
+    }
+  }
+  return data;
+}
+
+ResourcePath read_path_records(ByteReader& r, std::int32_t height, std::int32_t width) {
+  ResourcePath path;
+  const auto coordinate = [](ByteReader& in, std::int32_t side) {
+    return static_cast<double>(static_cast<std::int32_t>(in.read_u32())) / 16777216.0 * side;
+  };
+  while (r.remaining() >= 26) {
+    const std::uint8_t* p = r.take_span(26);
+    ByteReader rec(p, 26);
+    const std::uint16_t selector = rec.read_u16();
+    if (selector == 0 || selector == 3) {
+      path.subpaths.push_back({selector == 0, {}});
+    } else if (selector == 1 || selector == 2 || selector == 4 || selector == 5) {
+      if (path.subpaths.empty()) path.subpaths.push_back({selector <= 2, {}});
+      ResourceKnot knot;
+      knot.in_y = coordinate(rec, height);
+      knot.in_x = coordinate(rec, width);
+      knot.anchor_y = coordinate(rec, height);
+      knot.anchor_x = coordinate(rec, width);
+      knot.out_y = coordinate(rec, height);
+      knot.out_x = coordinate(rec, width);
+      knot.smooth = selector == 1 || selector == 4;
+      path.subpaths.back().knots.push_back(knot);
+    } else if (selector == 8) {
+      path.fill_flag = rec.read_u16() != 0;
+    }
+  }
+  return path;
 }
 
 }  // namespace phototiff

@@ -14,6 +14,7 @@
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/paths/path_geometry.h"
+#include "raster-formats/bytes/byte_reader.h"
 #include "raster-formats/bytes/byte_writing.h"
 
 namespace phototiff {
@@ -74,6 +75,13 @@ void apply_image_resources(const ImageResources& record, photodoc::DivuzDocument
 void put_resource_block(Bytes& out, std::uint16_t id, const std::string& name, const Bytes& data);
 // One 26-byte path record: 0, the selector, 24 data bytes (zero-padded).
 void put_path_record(Bytes& out, std::uint8_t selector, const Bytes& data);
+// One path as its records, big-endian, coordinates as fractions of the
+// document's sides: the data of a path resource and, after its head, of a
+// layer's vector mask block.
+Bytes encode_path_records(const ResourcePath& path, std::int32_t height, std::int32_t width);
+// The records from the reader's position to its end; the name and the
+// resource id are left empty.
+ResourcePath read_path_records(ByteReader& r, std::int32_t height, std::int32_t width);
 
 // The id of a resource block that starts at `block`; 0 when it is no block.
 std::uint16_t resource_block_id(const Bytes& block);

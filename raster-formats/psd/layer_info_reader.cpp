@@ -15,6 +15,7 @@
 #include "raster-formats/compression/row_inflater.h"
 #include "raster-decode/decode_limits.h"
 #include "raster-formats/psd/adjustment_blocks.h"
+#include "raster-formats/psd/type_layer_blocks.h"
 #include "raster-formats/psd/layer_channels.h"
 #include "raster-formats/psd/layer_info_writer.h"
 
@@ -56,6 +57,8 @@ struct ReadLayerRecord {
   std::uint8_t fill = 255;
   std::optional<std::uint32_t> label;
   std::optional<ReadAdjustment> adjustment;
+  std::optional<ReadTypeLayer> type_layer;
+  Bytes vector_mask;
 
   std::vector<Plane8> planes;
   std::optional<Plane8> alpha;
@@ -146,7 +149,9 @@ void read_blocks(ByteReader& r, std::uint64_t extra_end, ReadLayerRecord& record
       record.fill = r.read_u8();
     } else if (key == fourcc("lclr") && length >= 2) {
       record.label = psd_label_colour(r.read_u16());
-    } else {
+    } else if ((key == fourcc("vmsk") || key == fourcc("vsms")) && length >= 8) {
+      if (const std::uint8_t* data = r.take_span(length)) record.vector_mask.assign(data, data + length);
+    } else if (!read_type_layer_block(key, r, length, record.type_layer)) {
       read_adjustment_block(key, r, length, mode, record.adjustment);
     }
     r.seek(std::min(next, extra_end));
@@ -551,6 +556,15 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
       adjustment->adjustment_kind = std::move(record.adjustment->kind);
       adjustment->params = std::move(record.adjustment->params);
       built.layer = std::move(adjustment);
+    } else if (record.type_layer) {
+      // A type layer is drawn from its own source again; the pixels the
+      // record carries are for other readers.
+      auto smart = std::make_unique<photodoc::SmartObjectLayer>();
+      smart->source_bytes = std::move(record.type_layer->source);
+      smart->source_name = std::move(record.type_layer->source_name);
+      smart->placement_matrix = record.type_layer->placement;
+      smart->placement_bounds = record.type_layer->bounds;
+      built.layer = std::move(smart);
     } else {
       auto pixel = std::make_unique<photodoc::PixelLayer>();
       const bool has_rect = !record.rect.empty();
@@ -657,8 +671,10 @@ bool read_layer_info(const std::uint8_t* data, std::uint64_t size, photodoc::Div
   }
   if (cross_ref) {
     cross_ref->ids.assign(records.size(), 0);
+    cross_ref->vector_masks.assign(records.size(), Bytes());
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (by_record[i]) cross_ref->ids[i] = by_record[i]->id;
+      cross_ref->vector_masks[i] = std::move(records[i].vector_mask);
     }
   }
   return true;

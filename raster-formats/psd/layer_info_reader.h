@@ -15,12 +15,16 @@
 
 #include "raster-engine/document/divuz_document.h"
 #include "raster-formats/bytes/byte_reader.h"
+#include "raster-formats/bytes/byte_writing.h"
 
 namespace phototiff {
 
 // The layer id each record became, by record index; 0 for dividers.
 struct LayrCrossRef {
   std::vector<std::uint64_t> ids;
+  // Per record, the data of its vector mask block ("vmsk" or "vsms") when it
+  // has one, for the caller to attach once the document's paths are read.
+  std::vector<Bytes> vector_masks;
 };
 
 // `data` starts at the layer count. On success the document's layer tree

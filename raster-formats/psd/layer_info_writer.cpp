@@ -45,6 +45,10 @@ struct LayerRecord {
   std::uint8_t fill = 255;
   std::optional<std::uint32_t> label;
   const photodoc::AdjustmentLayer* adjustment = nullptr;
+  const photodoc::SmartObjectLayer* type_layer = nullptr;
+  std::optional<PsdTypeText> type_text;
+  // The "vmsk" block's data; empty for none.
+  Bytes vector_mask;
 };
 
 struct LayerInfoWriter {
@@ -220,7 +224,14 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
     layer_raster_of(layer, raster);
   }
   if (raster.skip) return true;
-  if (!bake_vector_mask(w.document, layer, raster)) {
+  // A vector mask beside a layer mask of its own is written as itself, so
+  // that both come back; alone, it is drawn into the layer mask, which every
+  // reader applies (some leave a vector mask unread).
+  Bytes vector_mask;
+  const bool has_own_mask = layer.mask && layer.mask->plane.has_data();
+  if (!w.coding.little_endian && !layer.shapeFill && has_own_mask)
+    if (std::optional<Bytes> block = vector_mask_block(w.document, layer)) vector_mask = std::move(*block);
+  if (vector_mask.empty() && !bake_vector_mask(w.document, layer, raster)) {
     w.error = "the vector mask of '" + layer.name + "' could not be written: out of memory";
     return false;
   }
@@ -254,7 +265,12 @@ bool append_layer(LayerInfoWriter& w, const Layer& layer, bool bottom_of_roots) 
 
   LayerRecord record;
   copy_properties(record, layer);
+  record.vector_mask = std::move(vector_mask);
   record.rect = empty ? IRect{} : raster.rect;
+  if (raster.type_text && layer.kind() == photodoc::kSmartObjectLayer) {
+    record.type_layer = static_cast<const photodoc::SmartObjectLayer*>(&layer);
+    record.type_text = std::move(raster.type_text);
+  }
   const auto mode = static_cast<int>(layer.blend);
   record.blend_key = mode == photodoc::kBlendPassThrough ? std::string_view("norm") : key_of(mode);
   record.flags = kFlagAlwaysSet | (layer.visible ? 0 : kFlagHidden) | (empty ? kFlagNoPixels : 0);
@@ -400,6 +416,8 @@ void serialise_record(const LayerInfoWriter& w, const LayerRecord& r, Bytes& out
     put_info_block(extra, "iOpa", data, le);
   }
   if (r.adjustment) put_adjustment_blocks(extra, *r.adjustment, w.document.mode, le);
+  if (!r.vector_mask.empty()) put_info_block(extra, "vmsk", r.vector_mask, le);
+  if (r.type_layer) put_type_layer_blocks(extra, *r.type_text, *r.type_layer, r.rect, w.document.dpi, le);
   put32(out, static_cast<std::uint32_t>(extra.size()), le);
   out.insert(out.end(), extra.begin(), extra.end());
 }

@@ -16,6 +16,7 @@
 #include "raster-engine/document/layer_mask.h"
 #include "raster-engine/document/plane16.h"
 #include "raster-engine/document/plane8.h"
+#include "raster-formats/psd/type_layer_blocks.h"
 
 namespace phototiff {
 
@@ -32,6 +33,8 @@ struct LayerRaster {
   std::string refusal;
   // The mask to write in place of the layer's own.
   std::optional<photodoc::LayerMask> mask;
+  // A type layer's text, for its record's type blocks.
+  std::optional<PsdTypeText> type_text;
 };
 
 // Fills the raster of a layer; false refuses the layer and fails the write.

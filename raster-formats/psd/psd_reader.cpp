@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/atomic_file.h"
+#include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -12,7 +13,9 @@
 #include "raster-formats/compression/packbits.h"
 #include "raster-formats/compression/row_inflater.h"
 #include "raster-decode/decode_limits.h"
+#include "raster-decode/image_properties.h"
 #include "raster-formats/psd/image_resources.h"
+#include "raster-formats/psd/written_vector_mask.h"
 
 namespace phototiff {
 
@@ -144,6 +147,7 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
   bool layers_read = false;
   std::int16_t layer_count = 0;
   std::string note;
+  LayrCrossRef vector_masks;
   if (section >= length_size && !flat_mode(mode)) {
     const std::uint64_t info = psb ? r.read_u64() : r.read_u32();
     if (info > section_end - r.position()) return fail(message, "layer info truncated");
@@ -152,6 +156,7 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
       layer_count = static_cast<std::int16_t>(info_bytes[0] << 8 | info_bytes[1]);
       LayrCrossRef cross_ref;
       layers_read = read_layer_info(info_bytes, info, *doc, &note, &cross_ref, true, depth == 16 ? 16 : 8, psb);
+      if (layers_read) vector_masks = cross_ref;
       if (layers_read && capture) capture->cross_ref = std::move(cross_ref);
       if (layers_read) note.clear();
     }
@@ -358,6 +363,17 @@ std::unique_ptr<photodoc::DivuzDocument> read_psd(const std::uint8_t* data, std:
     resources.alpha_display.erase(resources.alpha_display.begin());
   }
   apply_image_resources(resources, *doc);
+  // After the saved paths, which take the paths text only while it is empty.
+  attach_vector_masks(*doc, vector_masks);
+  // A resolution no picture is made at (a fraction of a pixel per inch)
+  // would print at a size no one means; 0, which writers that know none
+  // write, says nothing and reads as 72 without a word.
+  if (resources.has_resolution && resources.h_res != 0 && !photodoc::usable_resolution(resources.h_res)) {
+    doc->dpi = 72;
+    if (!note.empty()) note += " ";
+    note += "Its resolution of " + platform::format_trimmed(resources.h_res, 2) +
+            " pixels per inch cannot be meant, so it was read as 72 pixels per inch.";
+  }
   if (!doc->validate(&why)) return fail(message, "decoded PSD is inconsistent: " + why);
   if (!note.empty()) set_error(message, note);
   return doc;

@@ -61,7 +61,10 @@ std::uint64_t layer_estimate(const photodoc::LayerList& layers, std::uint64_t n,
     photodoc::IRect bounds;
     if (layer->is_pixel()) bounds = static_cast<const photodoc::PixelLayer&>(*layer).bounds;
     if (layer->kind() == photodoc::kSmartObjectLayer) {
-      bounds = static_cast<const photodoc::SmartObjectLayer&>(*layer).placement_bounds;
+      const auto& smart = static_cast<const photodoc::SmartObjectLayer&>(*layer);
+      bounds = smart.placement_bounds;
+      // A type layer's blocks: its source, and its text twice as UTF-16.
+      total += 5 * smart.source_bytes.size() + 4096;
     }
     const std::uint64_t data = bounds.empty() ? 2 * n
                                               : n * (std::uint64_t(bounds.height()) *

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "platform/worker_pool.h"
 #include "raster-colour/colour_arithmetic.h"
+#include "raster-engine/paths/path_geometry.h"
 #include "raster-engine/paths/path_records.h"
 #include "raster-engine/selection/path_coverage.h"
+#include "raster-formats/psd/image_resources.h"
 
 namespace phototiff {
 
@@ -72,7 +75,66 @@ bool fill_under_content(const IRect& canvas, const std::vector<std::uint8_t>& fi
   return true;
 }
 
+// The block's head: its version, then its flags.
+constexpr std::uint32_t kVectorMaskVersion = 3;
+constexpr std::uint32_t kVectorMaskDisabled = 4;
+
 }  // namespace
+
+std::optional<Bytes> vector_mask_block(const photodoc::DivuzDocument& document, const photodoc::Layer& layer) {
+  if (!layer.vectorMaskPathId || layer.vectorMaskPathId->empty()) return std::nullopt;
+  const std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(document.paths_svg);
+  const photodoc::PathRecord* record = photodoc::find_path_record(records, *layer.vectorMaskPathId);
+  if (record == nullptr) return std::nullopt;
+  photodoc::PathResource path;
+  path.subpaths = photodoc::parse_path_geometry(record->data);
+  if (path.subpaths.empty()) return std::nullopt;
+  Bytes data;
+  platform::append_be32(&data, kVectorMaskVersion);
+  platform::append_be32(&data, layer.vectorMaskEnabled ? 0 : kVectorMaskDisabled);
+  const Bytes records_data = encode_path_records(path, document.height, document.width);
+  data.insert(data.end(), records_data.begin(), records_data.end());
+  return data;
+}
+
+void attach_vector_masks(photodoc::DivuzDocument& document, const LayrCrossRef& cross_ref) {
+  std::vector<photodoc::PathRecord> records = photodoc::parse_paths_scene(document.paths_svg);
+  std::string added;
+  for (std::size_t i = 0; i < cross_ref.vector_masks.size() && i < cross_ref.ids.size(); ++i) {
+    const Bytes& block = cross_ref.vector_masks[i];
+    photodoc::Layer* layer = block.size() >= 8 ? document.layers.find(cross_ref.ids[i]) : nullptr;
+    if (layer == nullptr) continue;
+    ByteReader r(block.data(), block.size());
+    if (r.read_u32() != kVectorMaskVersion) continue;
+    const std::uint32_t flags = r.read_u32();
+    const std::string data =
+        photodoc::path_geometry_data(read_path_records(r, document.height, document.width).subpaths);
+    if (data.empty()) continue;
+    layer->vectorMaskEnabled = (flags & kVectorMaskDisabled) == 0;
+    // This program writes the path a mask names among the saved paths too:
+    // the mask names that path again, so the paths stay as they were.
+    const auto same = std::find_if(records.begin(), records.end(),
+                                   [&](const photodoc::PathRecord& saved) { return saved.data == data; });
+    if (same != records.end()) {
+      layer->vectorMaskPathId = same->id;
+      continue;
+    }
+    photodoc::PathRecord record{photodoc::next_path_id(records), layer->name + " Vector Mask",
+                                photodoc::vector_mask_kind(layer->id), data};
+    layer->vectorMaskPathId = record.id;
+    added += photodoc::path_element_markup(record);
+    records.push_back(std::move(record));
+  }
+  if (added.empty()) return;
+  // Into the first svg element, beside what the paths text holds already.
+  if (document.paths_svg.empty()) document.paths_svg = photodoc::empty_paths_scene();
+  const std::size_t end = document.paths_svg.rfind("</svg>");
+  if (end == std::string::npos) {
+    document.paths_svg = photodoc::paths_scene_markup(records);
+  } else {
+    document.paths_svg.insert(end, added);
+  }
+}
 
 bool bake_vector_mask(const photodoc::DivuzDocument& document, const photodoc::Layer& layer, LayerRaster& raster) {
   if (!layer.vectorMaskPathId || layer.vectorMaskPathId->empty() || !layer.vectorMaskEnabled) return true;

@@ -56,10 +56,12 @@
   function nameOf(id) { return typeIDToStringID(id) || typeIDToCharID(id); }
 
   function names(list) { var o = {}; list.forEach(function (n) { o[n] = n; }); return o; }
-  var DescValueType = names(["INTEGERTYPE", "DOUBLETYPE", "UNITDOUBLE", "BOOLEANTYPE", "STRINGTYPE", "ENUMERATEDTYPE",
-    "REFERENCETYPE", "OBJECTTYPE", "LISTTYPE", "CLASSTYPE", "ALIASTYPE", "RAWTYPE", "LARGEINTEGERTYPE"]);
-  var ReferenceFormType = names(["CLASSTYPE", "ENUMERATED", "IDENTIFIER", "INDEX", "NAME", "OFFSET", "PROPERTY"]);
-  var DialogModes = names(["ALL", "ERROR", "NO"]);
+  // Enumerations as scripts see them, compared here by their members.
+  var DescValueType = __wexo_enum("DescValueType", names(["INTEGERTYPE", "DOUBLETYPE", "UNITDOUBLE", "BOOLEANTYPE", "STRINGTYPE", "ENUMERATEDTYPE",
+    "REFERENCETYPE", "OBJECTTYPE", "LISTTYPE", "CLASSTYPE", "ALIASTYPE", "RAWTYPE", "LARGEINTEGERTYPE"]));
+  var ReferenceFormType = __wexo_enum("ReferenceFormType", names(["CLASSTYPE", "ENUMERATED", "IDENTIFIER", "INDEX", "NAME",
+    "OFFSET", "PROPERTY"]));
+  var DialogModes = __wexo_enum("DialogModes", names(["ALL", "ERROR", "NO"]));
 
   function typeId(v, what) {
     var n = Number(v);
@@ -389,9 +391,13 @@
   Object.defineProperty(app, "displayDialogs", {
     get: function () { return displayDialogs; },
     set: function (v) {
-      if (!DialogModes[v]) throw new TypeError("displayDialogs needs a DialogModes value, not " + String(v));
-      displayDialogs = v;
+      var m = __wexo_member_of(DialogModes, __wexo_plain(v));
+      if (!m || !m.__owner) throw new TypeError("displayDialogs needs a DialogModes value, not " + String(v));
+      displayDialogs = m;
     },
     configurable: true
   });
+  __wexo_members("ActionDescriptor", ActionDescriptor.prototype, Object.keys(new ActionDescriptor()));
+  __wexo_members("ActionList", ActionList.prototype, Object.keys(new ActionList()));
+  __wexo_members("ActionReference", ActionReference.prototype, ["typename", "_parts"]);
 })(this);

@@ -35,6 +35,8 @@
   function step(tool, args) {
     if (startCursor === null && !documentsChanged) {
       try { startCursor = info().undo_cursor; } catch (e) { startCursor = null; }
+      // The runner takes the steps back itself when the run fails later.
+      if (startCursor !== null && __PS_host.began) __PS_host.began(startCursor);
     }
     cached = null;
     return ask(tool, args);
@@ -51,6 +53,11 @@
   };
 
   // ---- enumerations ----
+  // Each table here holds the plain values the tools take; scripts see
+  // each as an enumeration (E, made at the end) whose members name
+  // themselves. `plain` is the tool's value for a member, a name or a value.
+  var E = {};
+  function plain(v, table) { v = __wexo_plain(v); return Object.prototype.hasOwnProperty.call(table, v) ? table[v] : v; }
   function names(list) { var o = {}; list.forEach(function (n) { o[n] = n; }); return o; }
   var Units = names(["PIXELS", "INCHES", "CM", "MM", "POINTS", "PICAS", "PERCENT"]);
   var UNIT_TEXT = { PIXELS: "px", INCHES: "in", CM: "cm", MM: "mm", POINTS: "pt", PICAS: "pc", PERCENT: "%" };
@@ -90,18 +97,23 @@
   var TypeUnits = names(["PIXELS", "POINTS", "MM"]);
   var TIFFEncoding = names(["NONE", "TIFFLZW", "TIFFZIP", "JPEG"]);
   var TIFF_COMPRESSION = { NONE: "none", TIFFLZW: "lzw", TIFFZIP: "zip", JPEG: "jpeg" };
+  // IBM PC order is little-endian, Macintosh order big-endian.
+  var ByteOrder = names(["IBM", "MACOS"]);
+  var LayerCompression = names(["RLE", "ZIP"]);
 
-  // Type sizes are points in Korvi's raster text; the unit is kept for
-  // scripts that set it and read it back.
+  // The unit of text items' sizes; a point is 1/72 inch at the document's
+  // resolution.
   var rulerUnits = Units.PIXELS, typeUnits = TypeUnits.POINTS;
   var preferences = {
-    get rulerUnits() { return rulerUnits; },
+    get rulerUnits() { return E.Units[rulerUnits]; },
     set rulerUnits(u) {
+      u = __wexo_plain(u);
       if (!UNIT_TEXT[u]) throw new TypeError("rulerUnits needs a Units value, not " + String(u));
       rulerUnits = u;
     },
-    get typeUnits() { return typeUnits; },
+    get typeUnits() { return E.TypeUnits[typeUnits]; },
     set typeUnits(u) {
+      u = __wexo_plain(u);
       if (!TypeUnits[u]) throw new TypeError("typeUnits needs a TypeUnits value, not " + String(u));
       typeUnits = u;
     }
@@ -110,15 +122,16 @@
   // ---- units ----
   function UnitValue(value, unit) {
     if (!(this instanceof UnitValue)) return new UnitValue(value, unit);
-    if (typeof value === "string" && unit === undefined) {
+    if (typeof value === "string" && unit == null) {
       var m = /^\s*(-?[0-9.]+(?:e[-+]?\d+)?)\s*([a-z%]*)\s*$/i.exec(value);
       if (!m) throw new TypeError("UnitValue cannot read \u201c" + value + "\u201d");
       value = m[1]; unit = m[2] || "px";
     }
     this.value = finite(value, "UnitValue");
-    this.type = unitText(unit === undefined ? "px" : unit);
+    this.type = unitText(unit == null ? "px" : unit);
   }
   function unitText(u) {
+    u = __wexo_plain(u);
     if (UNIT_TEXT[u]) return UNIT_TEXT[u];
     var t = String(u).toLowerCase();
     if (t === "pixels") t = "px";
@@ -180,13 +193,14 @@
             now[i] = finite(v, what + "." + key);
             apply(now);
             held = { name: name, v: now };
-          }, enumerable: true
+          }, enumerable: true, configurable: true
         });
       });
-      return out;
+      return __wexo_members(what.toUpperCase() === "LAB" ? "LabColor" : what.toUpperCase() + "Color", out);
     }
     this.typename = "SolidColor";
-    this.rgb = {
+    this.rgb = __wexo_members("RGBColor", {
+      typename: "RGBColor",
       get red() { return Math.round(r); }, set red(v) { r = clamp(v, 0, 255); },
       get green() { return Math.round(g); }, set green(v) { g = clamp(v, 0, 255); },
       get blue() { return Math.round(b); }, set blue(v) { b = clamp(v, 0, 255); },
@@ -196,7 +210,7 @@
         if (!m) throw new TypeError("hexValue needs six hex digits, not " + String(v));
         set(parseInt(m[1].substr(0, 2), 16), parseInt(m[1].substr(2, 2), 16), parseInt(m[1].substr(4, 2), 16));
       }
-    };
+    });
     // Device CMYK without a profile, and HSB, from the RGB held.
     function cmyk() {
       var k = 1 - Math.max(r, g, b) / 255;
@@ -237,10 +251,10 @@
       set(gam(3.2406 * X - 1.5372 * Y - 0.4986 * Z), gam(-0.9689 * X + 1.8758 * Y + 0.0415 * Z), gam(0.0557 * X - 0.204 * Y + 1.057 * Z));
     }
     this.lab = model("lab", lab, setLab, ["l", "a", "b"], "lab");
-    this.gray = {
+    this.gray = __wexo_members("GrayColor", {
       get gray() { return Math.round((1 - (0.299 * r + 0.587 * g + 0.114 * b) / 255) * 100); },
       set gray(v) { var n = 255 * (1 - clamp(v, 0, 100) / 100); set(n, n, n); }
-    };
+    });
     this.model = "RGB";
     this.isEqual = function (o) { return !!o && o.rgb && o.rgb.hexValue === c.rgb.hexValue; };
   }
@@ -281,7 +295,7 @@
       return layer;
     };
     list.removeAll = function () { list.slice().forEach(function (l) { l.remove(); }); };
-    return list;
+    return __wexo_list("layers", list);
   }
   function isGroup(l) { return l.kind === "group"; }
   function isArt(l) { return l.kind !== "group"; }
@@ -313,10 +327,11 @@
     },
     get blendMode() {
       var key = record(this.id).blend;
-      for (var k in BLEND) if (BLEND[k] === key) return k;
+      for (var k in BLEND) if (BLEND[k] === key) return E.BlendMode[k];
       return key;
     },
     set blendMode(m) {
+      m = __wexo_plain(m);
       if (!BLEND[m]) throw new TypeError("blendMode needs a BlendMode, not " + String(m));
       step("bq_layers", { action: "set", id: this.id, blend: BLEND[m] });
     },
@@ -335,6 +350,7 @@
     move: function (relative, placement) {
       if (!relative || relative.id === undefined) throw new TypeError("move needs a layer or layer set to move to");
       var rel = record(relative.id), me = record(this.id), parent, index;
+      placement = __wexo_member_of(ElementPlacement, __wexo_plain(placement));
       if (placement === ElementPlacement.PLACEBEFORE) { parent = rel.parent_id || 0; index = rel.index + 1; }
       else if (placement === ElementPlacement.PLACEAFTER) { parent = rel.parent_id || 0; index = rel.index; }
       else if (placement === ElementPlacement.INSIDE || placement === ElementPlacement.PLACEATBEGINNING) {
@@ -345,7 +361,7 @@
       step("bq_layers", { action: "reorder", id: this.id, parent_id: parent, index: index });
     },
     translate: function (dx, dy) {
-      var x = Math.round(px(dx === undefined ? 0 : dx)), y = Math.round(px(dy === undefined ? 0 : dy));
+      var x = Math.round(px(dx == null ? 0 : dx)), y = Math.round(px(dy == null ? 0 : dy));
       if (x || y) step("bq_transform", { action: "move", id: this.id, dx: x, dy: y });
     },
     // Clockwise degrees about the layer's centre.
@@ -356,31 +372,36 @@
     // Percentages about an anchor (the centre unless given).
     resize: function (horizontal, vertical, anchor) {
       var b = record(this.id).bounds;
-      var sx = horizontal === undefined ? 1 : finite(horizontal, "resize") / 100;
-      var sy = vertical === undefined ? sx : finite(vertical, "resize") / 100;
+      var sx = horizontal == null ? 1 : finite(horizontal, "resize") / 100;
+      var sy = vertical == null ? sx : finite(vertical, "resize") / 100;
       if (sx <= 0 || sy <= 0) throw new RangeError("resize takes percentages above 0");
-      var a = anchor === undefined ? 4 : anchor, ax = (a % 3) / 2, ay = Math.floor(a / 3) / 2;
+      var a = anchor == null ? 4 : __wexo_plain(anchor), ax = (a % 3) / 2, ay = Math.floor(a / 3) / 2;
       var w = b.width * sx, h = b.height * sy;
       step("bq_transform", { action: "scale", id: this.id,
         to: { x: b.x + (b.width - w) * ax, y: b.y + (b.height - h) * ay, width: w, height: h } });
     }
   };
 
+  // A type layer is a smart object the window made from text; photoshop_type.js
+  // fills `type` in with what reads, makes and edits one.
+  var type = {};
   function ArtLayer(id) { Layer.call(this, id); }
   ArtLayer.prototype = Object.create(Layer.prototype);
-  Object.defineProperties(ArtLayer.prototype, {
+  Object.defineProperties(ArtLayer.prototype, __wexo_props({
     typename: { value: "ArtLayer" },
     kind: { get: function () {
       var k = record(this.id).kind;
-      return k === "smart_object" ? LayerKind.SMARTOBJECT : k === "adjustment" ? LayerKind.ADJUSTMENT : k === "text" ? LayerKind.TEXT : LayerKind.NORMAL;
-    }, set: function () { refuse("ArtLayer", "kind", "a layer's kind is made by the command that makes it"); } },
+      if (k === "smart_object") return E.LayerKind[type.layer(this) ? "TEXT" : "SMARTOBJECT"];
+      return E.LayerKind[k === "adjustment" ? "ADJUSTMENT" : "NORMAL"];
+    }, set: function (k) { type.make(this, k); } },
+    textItem: { get: function () { return type.item(this); } },
     isBackgroundLayer: {
       get: function () { return !!record(this.id).is_background; },
       set: function (v) { step("bq_layers", { action: v ? "to_background" : "from_background", id: this.id }); }
     },
     merge: { value: function () { step("bq_layers", { action: "merge_down", id: this.id }); return document.activeLayer; } },
     clear: { value: function () { activate(this.id); step("bq_clear", {}); } }
-  });
+  }));
   function filter(id, args) {
     return function () {
       activate(this.id);
@@ -394,7 +415,7 @@
       return { amount: finite(amount, "amount"), radius: finite(radius, "radius"), threshold: finite(threshold || 0, "threshold") };
     }),
     applyAddNoise: filter("add_noise", function (amount, distribution, monochromatic) {
-      return { amount: finite(amount, "amount"), distribution: distribution === NoiseDistribution.GAUSSIAN ? 1 : 0, monochromatic: !!monochromatic };
+      return { amount: finite(amount, "amount"), distribution: __wexo_plain(distribution) === NoiseDistribution.GAUSSIAN ? 1 : 0, monochromatic: !!monochromatic };
     }),
     applyMedianNoise: filter("median", number("radius")),
     applyMotionBlur: filter("motion_blur", function (angle, distance) {
@@ -483,12 +504,12 @@
 
   function LayerSet(id) { Layer.call(this, id); }
   LayerSet.prototype = Object.create(Layer.prototype);
-  Object.defineProperties(LayerSet.prototype, {
+  Object.defineProperties(LayerSet.prototype, __wexo_props({
     typename: { value: "LayerSet" },
     artLayers: { get: function () { return layerList(this.id, isArt, this.id); } },
     layerSets: { get: function () { return layerList(this.id, isGroup, this.id); } },
     merge: { value: function () { refuse("LayerSet", "merge", "use Layer > Merge Group"); } }
-  });
+  }));
 
   // ---- the selection ----
   var selection = {
@@ -514,7 +535,7 @@
         if (!region[i] || region[i].length < 2) throw new TypeError("select needs [x, y] points, not " + String(region[i]));
         pts.push({ x: px(region[i][0]), y: px(region[i][1]) });
       }
-      var combine = type === undefined ? "replace" : SelectionType[type] || type;
+      var combine = type == null ? "replace" : plain(type, SelectionType);
       var args = { combine: combine, radius: feather ? px(feather) : 0, anti_alias: antiAlias !== false };
       var xs = pts.map(function (p) { return p.x; }), ys = pts.map(function (p) { return p.y; });
       var l = Math.min.apply(null, xs), r = Math.max.apply(null, xs), t = Math.min.apply(null, ys), b = Math.max.apply(null, ys);
@@ -524,16 +545,16 @@
       step("bq_select", args);
     },
     fill: function (color, mode, opacity, preserveTransparency) {
-      var args = { color: hexOf(color, "fill"), opacity: opacity === undefined ? 100 : finite(opacity, "opacity") };
-      if (mode !== undefined) args.mode = ColorBlendMode[mode] || mode;
+      var args = { color: hexOf(color, "fill"), opacity: opacity == null ? 100 : finite(opacity, "opacity") };
+      if (mode != null) args.mode = plain(mode, ColorBlendMode);
       if (preserveTransparency) args.preserve_transparency = true;
       step("bq_fill", args);
     },
     stroke: function (color, width, location, mode, opacity) {
       var args = { color: hexOf(color, "stroke"), width: Math.round(px(width)),
-        location: location === undefined ? "center" : StrokeLocation[location] || location,
-        opacity: opacity === undefined ? 100 : finite(opacity, "opacity") };
-      if (mode !== undefined) args.mode = ColorBlendMode[mode] || mode;
+        location: location == null ? "center" : plain(location, StrokeLocation),
+        opacity: opacity == null ? 100 : finite(opacity, "opacity") };
+      if (mode != null) args.mode = plain(mode, ColorBlendMode);
       step("bq_stroke", args);
     },
     copy: function (merged) { ask("bq_clipboard", { action: merged ? "copy_merged" : "copy" }); },
@@ -543,33 +564,63 @@
 
   // ---- saving ----
   function options(type, fields) {
-    var make = function () { this.typename = type; for (var k in fields) this[k] = fields[k]; };
+    // A default given as a function is the member of an enumeration, made
+    // when the options are.
+    var make = function () {
+      this.typename = type;
+      for (var k in fields) this[k] = typeof fields[k] === "function" ? fields[k]() : fields[k];
+    };
+    make.typename = type;
+    make.fields = ["typename"].concat(Object.keys(fields));
     return make;
   }
   var JPEGSaveOptions = options("JPEGSaveOptions", { quality: 8, embedColorProfile: true });
   var PNGSaveOptions = options("PNGSaveOptions", { compression: 6, interlaced: false });
-  var TiffSaveOptions = options("TiffSaveOptions", { layers: true, imageCompression: TIFFEncoding.NONE });
+  function named(owner, name) { return function () { return E[owner][name]; }; }
+  var TiffSaveOptions = options("TiffSaveOptions", { layers: true, imageCompression: named("TIFFEncoding", "NONE"),
+    byteOrder: named("ByteOrder", "MACOS"), layerCompression: named("LayerCompression", "RLE"), jpegQuality: 10, interleaveChannels: true,
+    saveImagePyramid: false, transparency: true });
+  // Every option of the TIFF writer, checked as the dialog checks it.
+  function tiffArgs(o) {
+    var a = {}, compression = TIFF_COMPRESSION[__wexo_plain(o.imageCompression)];
+    if (!compression) throw new TypeError("imageCompression needs a TIFFEncoding, not " + String(o.imageCompression));
+    var order = __wexo_plain(o.byteOrder), layers = __wexo_plain(o.layerCompression);
+    if (!ByteOrder[order]) throw new TypeError("byteOrder needs a ByteOrder, not " + String(o.byteOrder));
+    if (!LayerCompression[layers]) throw new TypeError("layerCompression needs a LayerCompression, not " + String(o.layerCompression));
+    var quality = Math.round(finite(o.jpegQuality, "jpegQuality"));
+    if (quality < 0 || quality > 12) throw new RangeError("jpegQuality takes 0 to 12, not " + quality);
+    a.compression = compression;
+    a.byte_order = order === ByteOrder.IBM ? "ibm" : "macos";
+    a.layer_compression = layers.toLowerCase();
+    a.jpeg_quality = quality;
+    a.layers = !!o.layers;
+    a.interleave = !!o.interleaveChannels;
+    a.pyramid = !!o.saveImagePyramid;
+    a.transparency = !!o.transparency;
+    return a;
+  }
   var PhotoshopSaveOptions = options("PhotoshopSaveOptions", { layers: true });
   var BMPSaveOptions = options("BMPSaveOptions", {});
-  var ExportOptionsSaveForWeb = options("ExportOptionsSaveForWeb", { format: SaveDocumentType.JPEG, quality: 60 });
+  var ExportOptionsSaveForWeb = options("ExportOptionsSaveForWeb", { format: named("SaveDocumentType", "JPEG"), quality: 60 });
   var FORMAT = { JPEGSaveOptions: "jpg", PNGSaveOptions: "png", TiffSaveOptions: "tif", PhotoshopSaveOptions: "psd", BMPSaveOptions: "bmp" };
   function pathOf(file, what) {
     var p = file && (file.fsName !== undefined ? file.fsName : file);
     if (!p || typeof p !== "string") throw new TypeError(what + " needs a File");
     return p;
   }
-  function exportTo(path, format, quality, compression) {
+  function exportTo(path, format, quality, tiff) {
     var args = { path: path, overwrite: true };
     if (format) args.format = format;
     if (quality !== undefined) args.quality = Math.round(clamp(quality, 0, 100));
-    if (compression !== undefined) args.compression = compression;
+    for (var k in tiff || {}) args[k] = tiff[k];
     ask("bq_export", args);
   }
   // The file's name with the format's extension in the case asked for (a
   // name without it gets it); Extension.NONE and no case keep the name.
   var EXTENSIONS = { jpg: ["jpg", "jpeg", "jpe"], png: ["png"], tif: ["tif", "tiff"], psd: ["psd"], bmp: ["bmp"] };
   function withExtension(path, format, how) {
-    if (how === undefined || how === Extension.NONE) return path;
+    how = __wexo_plain(how);
+    if (how == null || how === Extension.NONE) return path;
     if (!Extension[how]) throw new TypeError("saveAs needs an Extension, not " + String(how));
     var upper = how === Extension.UPPERCASE;
     var m = /^(.*\/)?([^\/]*?)(?:\.([^.\/]*))?$/.exec(path);
@@ -580,6 +631,9 @@
     if (!format) return path;
     return path + "." + (upper ? format.toUpperCase() : format);
   }
+
+  function HistoryState(name, index) { this.name = name; this.index = index; }
+  HistoryState.prototype = { typename: "HistoryState" };
 
   // ---- the document ----
   var sizeOf = function () { var i = info(); return [i.width, i.height]; };
@@ -593,12 +647,13 @@
     get height() { return fromPx(sizeOf()[1]); },
     get resolution() { return info().dpi; },
     set resolution(v) { this.resizeImage(undefined, undefined, v, ResampleMethod.NONE); },
-    get mode() { return MODES[info().mode] || info().mode; },
+    get mode() { var m = MODES[info().mode]; return m ? E.DocumentMode[m] : info().mode; },
     get bitsPerChannel() {
       var m = /(\d+)/.exec(String(info().mode_depth || "8"));
-      return m ? Number(m[1]) : 8;
+      return __wexo_member_of(E.BitsPerChannelType, m ? Number(m[1]) : 8);
     },
     set bitsPerChannel(v) {
+      v = __wexo_plain(v);
       if (v !== 8 && v !== 16) throw new TypeError("bitsPerChannel takes BitsPerChannelType.EIGHT or SIXTEEN in Korvi, not " + String(v));
       step("bq_mode", { bits_per_channel: v });
     },
@@ -614,13 +669,13 @@
     get selection() { return selection; },
     get historyStates() {
       var h = ask("bq_history", { action: "get" });
-      var list = [{ typename: "HistoryState", name: "Open", index: 0 }];
-      (h.steps || []).forEach(function (name, i) { list.push({ typename: "HistoryState", name: String(name), index: i + 1 }); });
+      var list = [new HistoryState("Open", 0)];
+      (h.steps || []).forEach(function (name, i) { list.push(new HistoryState(String(name), i + 1)); });
       list.getByName = function (name) {
         for (var i = list.length - 1; i >= 0; i--) if (list[i].name === String(name)) return list[i];
         throw new Error("No History state is named \u201c" + name + "\u201d.");
       };
-      return list;
+      return __wexo_list("historyStates", list);
     },
     get activeHistoryState() { var h = ask("bq_history", { action: "get" }); return this.historyStates[h.cursor]; },
     set activeHistoryState(s) {
@@ -629,25 +684,26 @@
     },
     resizeImage: function (width, height, res, method) {
       var size = sizeOf(), args = {};
-      if (method === ResampleMethod.NONE || (width === undefined && height === undefined)) {
-        if (res === undefined) throw new TypeError("resizeImage needs a width, a height or a resolution");
+      method = __wexo_plain(method);
+      if (method === ResampleMethod.NONE || (width == null && height == null)) {
+        if (res == null) throw new TypeError("resizeImage needs a width, a height or a resolution");
         step("bq_image_size", { resample: false, dpi: finite(res, "resolution") });
         return;
       }
-      var w = width === undefined ? undefined : px(width, size[0]);
-      var h = height === undefined ? undefined : px(height, size[1]);
+      var w = width == null ? undefined : px(width, size[0]);
+      var h = height == null ? undefined : px(height, size[1]);
       if (w === undefined) w = size[0] * h / size[1];
       if (h === undefined) h = size[1] * w / size[0];
       args.width = Math.max(1, Math.round(w));
       args.height = Math.max(1, Math.round(h));
-      if (res !== undefined) args.dpi = finite(res, "resolution");
-      if (method !== undefined) args.interp = method;
+      if (res != null) args.dpi = finite(res, "resolution");
+      if (method != null) args.interp = method;
       step("bq_image_size", args);
     },
     resizeCanvas: function (width, height, anchor) {
       var size = sizeOf();
-      step("bq_canvas_size", { width: Math.round(px(width === undefined ? size[0] : width, size[0])),
-        height: Math.round(px(height === undefined ? size[1] : height, size[1])), anchor: anchor === undefined ? 4 : anchor });
+      step("bq_canvas_size", { width: Math.round(px(width == null ? size[0] : width, size[0])),
+        height: Math.round(px(height == null ? size[1] : height, size[1])), anchor: anchor == null ? 4 : __wexo_plain(anchor) });
     },
     crop: function (bounds, angle) {
       if (angle) refuse("Document", "crop", "a crop at an angle");
@@ -663,12 +719,14 @@
       step("bq_rotate_flip", action === "rotate_arbitrary" ? { action: action, degrees: finite(angle, "rotateCanvas") } : { action: action });
     },
     flipCanvas: function (direction) {
+      direction = __wexo_plain(direction);
       if (!FLIP[direction]) throw new TypeError("flipCanvas needs a Direction, not " + String(direction));
       step("bq_rotate_flip", { action: FLIP[direction] });
     },
     flatten: function () { step("bq_layers", { action: "flatten" }); },
     mergeVisibleLayers: function () { step("bq_layers", { action: "merge_visible" }); },
     changeMode: function (mode) {
+      mode = __wexo_plain(mode);
       var key = null;
       for (var k in MODES) if (MODES[k] === mode) key = k;
       if (!key) throw new TypeError("changeMode needs a ChangeMode, not " + String(mode));
@@ -681,7 +739,7 @@
     // dither are the conversion's own.
     convertProfile: function (destinationProfile, intent) {
       if (typeof destinationProfile !== "string" || !destinationProfile) throw new TypeError("convertProfile needs the name of a profile");
-      var n = intent === undefined ? Intent.RELATIVECOLORIMETRIC : intent;
+      var n = intent == null ? Intent.RELATIVECOLORIMETRIC : __wexo_plain(intent);
       if (n !== 0 && n !== 1 && n !== 2 && n !== 3) throw new TypeError("convertProfile needs an Intent, not " + String(intent));
       step("bq_convert_profile", { profile: destinationProfile, intent: n });
     },
@@ -691,17 +749,12 @@
       if (opts && !format) throw new TypeError("saveAs takes JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions or BMPSaveOptions");
       var path = withExtension(pathOf(file, "saveAs"), format, extensionType);
       var quality = opts && opts.typename === "JPEGSaveOptions" ? clamp(opts.quality, 0, 12) * 100 / 12 : undefined;
-      var compression;
-      if (format === "tif" && opts.imageCompression !== undefined) {
-        compression = TIFF_COMPRESSION[opts.imageCompression];
-        if (!compression) throw new TypeError("imageCompression needs a TIFFEncoding, not " + String(opts.imageCompression));
-      }
-      exportTo(path, format, quality, compression);
+      exportTo(path, format, quality, format === "tif" ? tiffArgs(opts) : undefined);
     },
     exportDocument: function (file, type, opts) {
-      if (type !== undefined && type !== ExportType.SAVEFORWEB) refuse("Document", "exportDocument", "only ExportType.SAVEFORWEB");
-      var o = opts || new ExportOptionsSaveForWeb();
-      exportTo(pathOf(file, "exportDocument"), o.format || "jpg", o.format === "jpg" || !o.format ? o.quality : undefined);
+      if (type != null && __wexo_plain(type) !== "SAVEFORWEB") refuse("Document", "exportDocument", "only ExportType.SAVEFORWEB");
+      var o = opts || new ExportOptionsSaveForWeb(), format = __wexo_plain(o.format);
+      exportTo(pathOf(file, "exportDocument"), format || "jpg", format === "jpg" || !format ? o.quality : undefined);
     },
     save: function () {
       var p = info().path;
@@ -709,9 +762,11 @@
       ask("bq_save_tiff", {});
     },
     close: function (how) {
+      how = __wexo_member_of(SaveOptions, __wexo_plain(how));
       if (how === SaveOptions.SAVECHANGES) this.save();
       if (how === SaveOptions.PROMPTTOSAVECHANGES) refuse("Document", "close", "a script cannot ask to save");
       documentsChanged = true;
+      if (__PS_host.began) __PS_host.began(-1);
       ask("bq_close", { discard: how === SaveOptions.DONOTSAVECHANGES });
       cached = null; noRaster = false;
     },
@@ -739,7 +794,10 @@
     args.check = true;
     var r = call(tool, args);
     if (!r || r.ok === false) throw new Error(r && r.error ? r.error : member + " was refused.");
-    __wexo_after_run.push(function () { args.check = false; call(tool, args); });
+    __wexo_after_run.push(function () {
+      args.check = false;
+      __Wexo_after_run("photo", JSON.stringify({ tool: tool, args: args || {} }));
+    });
     opening = member;
     // The new document is not the window's until the run has ended.
     return new Proxy({}, { get: function (t, key) {
@@ -749,12 +807,13 @@
     } });
   }
   documents.add = function (width, height, res, name, mode, fill) {
-    var dpi = res === undefined ? 72 : finite(res, "resolution");
-    var args = { width: Math.round(px(width === undefined ? 504 : width, undefined, dpi)),
-      height: Math.round(px(height === undefined ? 360 : height, undefined, dpi)), dpi: dpi };
-    if (name !== undefined) args.name = String(name);
-    if (mode !== undefined) args.mode = String(mode).toLowerCase();
-    if (fill !== undefined) args.contents = fill === DocumentFill.BACKGROUNDCOLOR ? "background" : String(fill).toLowerCase();
+    var dpi = res == null ? 72 : finite(res, "resolution");
+    var args = { width: Math.round(px(width == null ? 504 : width, undefined, dpi)),
+      height: Math.round(px(height == null ? 360 : height, undefined, dpi)), dpi: dpi };
+    mode = __wexo_plain(mode); fill = __wexo_plain(fill);
+    if (name != null) args.name = String(name);
+    if (mode != null) args.mode = String(mode).toLowerCase();
+    if (fill != null) args.contents = fill === DocumentFill.BACKGROUNDCOLOR ? "background" : String(fill).toLowerCase();
     return openAfterRun("documents.add", "bq_new_document", args);
   };
   documents.getByName = function (name) {
@@ -767,7 +826,7 @@
     var list = __wexo_document_list(here ? document : null, reply && reply.ok !== false ? reply.others : []);
     list.typename = "Documents";
     list.add = documents.add;
-    return list;
+    return __wexo_list("documents", list);
   }
 
   function foreground(background) {
@@ -783,29 +842,25 @@
   global.SolidColor = SolidColor;
   global.photoshop = ps;
   global.UnitValue = UnitValue;
-  global.Units = Units;
-  global.BlendMode = BlendMode;
-  global.DocumentMode = DocumentMode;
-  global.ChangeMode = ChangeMode;
-  global.NewDocumentMode = NewDocumentMode;
-  global.DocumentFill = DocumentFill;
-  global.BitsPerChannelType = BitsPerChannelType;
-  global.LayerKind = LayerKind;
-  global.AnchorPosition = AnchorPosition;
-  global.ResampleMethod = ResampleMethod;
-  global.SelectionType = SelectionType;
-  global.ColorBlendMode = ColorBlendMode;
-  global.StrokeLocation = StrokeLocation;
-  global.NoiseDistribution = NoiseDistribution;
-  global.Direction = Direction;
-  global.Extension = Extension;
-  global.TypeUnits = TypeUnits;
-  global.TIFFEncoding = TIFFEncoding;
-  global.Intent = Intent;
-  global.SaveOptions = SaveOptions;
-  global.ExportType = global.ExportType || {};
-  global.ExportType.SAVEFORWEB = ExportType.SAVEFORWEB;
-  global.SaveDocumentType = SaveDocumentType;
+  // The enumerations scripts see, over the tables above.
+  [["Units", Units], ["BlendMode", BlendMode], ["DocumentMode", DocumentMode], ["ChangeMode", ChangeMode],
+   ["NewDocumentMode", NewDocumentMode], ["DocumentFill", DocumentFill], ["BitsPerChannelType", BitsPerChannelType],
+   ["LayerKind", LayerKind], ["AnchorPosition", AnchorPosition], ["ResampleMethod", ResampleMethod],
+   ["SelectionType", SelectionType], ["ColorBlendMode", ColorBlendMode], ["StrokeLocation", StrokeLocation],
+   ["NoiseDistribution", NoiseDistribution], ["Direction", Direction], ["Extension", Extension], ["TypeUnits", TypeUnits],
+   ["TIFFEncoding", TIFFEncoding], ["ByteOrder", ByteOrder], ["LayerCompression", LayerCompression], ["Intent", Intent],
+   ["SaveDocumentType", SaveDocumentType]].forEach(function (row) {
+    E[row[0]] = global[row[0]] = __wexo_enum(row[0], row[1]);
+  });
+  // SaveOptions, ElementPlacement and ExportType join the vector model's.
+  if (!global.SaveOptions) global.SaveOptions = __wexo_enum("SaveOptions", SaveOptions);
+  if (!global.ElementPlacement) global.ElementPlacement = __wexo_enum("ElementPlacement", ElementPlacement);
+  SaveOptions = global.SaveOptions;
+  ElementPlacement = global.ElementPlacement;
+  var exportTypes = {};
+  Object.keys(global.ExportType || {}).forEach(function (k) { exportTypes[k] = __wexo_plain(global.ExportType[k]); });
+  for (var t in ExportType) exportTypes[t] = ExportType[t];
+  global.ExportType = __wexo_enum("ExportType", exportTypes);
   global.JPEGSaveOptions = JPEGSaveOptions;
   global.PNGSaveOptions = PNGSaveOptions;
   global.TiffSaveOptions = TiffSaveOptions;
@@ -819,15 +874,39 @@
     // A window without a raster document keeps the vector model.
     Object.defineProperty(app, "activeDocument", { get: function () { return isRaster() ? document : vector; }, configurable: true });
     Object.defineProperty(app, "documents", { get: function () { return isRaster() || documentsChanged ? documentList() : [vector]; }, configurable: true });
-    app.preferences = preferences;
-    app.open = function (file) { return openAfterRun("app.open", "bq_open", { path: pathOf(file, "app.open") }); };
+    Object.defineProperty(app, "preferences", { get: function () { return preferences; }, configurable: true });
+    Object.defineProperty(app, "open", { value: function (file) {
+      return openAfterRun("app.open", "bq_open", { path: pathOf(file, "app.open") });
+    }, configurable: true });
     Object.defineProperty(app, "foregroundColor", {
       get: function () { return foreground(false); },
-      set: function (c) { ask("bq_color", { action: "set_foreground", color: hexOf(c, "foregroundColor") }); }
+      set: function (c) { ask("bq_color", { action: "set_foreground", color: hexOf(c, "foregroundColor") }); },
+      configurable: true
     });
     Object.defineProperty(app, "backgroundColor", {
       get: function () { return foreground(true); },
-      set: function (c) { ask("bq_color", { action: "set_background", color: hexOf(c, "backgroundColor") }); }
+      set: function (c) { ask("bq_color", { action: "set_background", color: hexOf(c, "backgroundColor") }); },
+      configurable: true
     });
+    __wexo_members("Application", app);
   }
+
+  // The members each class offers: a write to any other throws.
+  __wexo_members("Layer", Layer.prototype, ["id"]);
+  __wexo_members("ArtLayer", ArtLayer.prototype);
+  __wexo_members("LayerSet", LayerSet.prototype);
+  __wexo_members("Document", document);
+  __wexo_members("Selection", selection);
+  __wexo_members("Preferences", preferences);
+  __wexo_members("Documents", documents);
+  __wexo_members("Photoshop", ps);
+  __wexo_members("UnitValue", UnitValue.prototype, ["value", "type"]);
+  __wexo_members("SolidColor", SolidColor.prototype, ["typename", "rgb", "cmyk", "hsb", "lab", "gray", "model", "isEqual"]);
+  __wexo_members("HistoryState", HistoryState.prototype, ["name", "index"]);
+  [JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions, BMPSaveOptions, ExportOptionsSaveForWeb].forEach(function (make) {
+    __wexo_members(make.typename, make.prototype, make.fields);
+  });
+  // What photoshop_type.js, loaded next, builds the type layers on.
+  global.__PS_type = { type: type, E: E, preferences: preferences, ask: ask, step: step, record: record, activate: activate,
+    resolution: resolution, px: px, fromPx: fromPx, colour: colour, hexOf: hexOf };
 })(this);

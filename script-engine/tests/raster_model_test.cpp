@@ -134,6 +134,13 @@ struct RasterStandIn {
       if (a.contains("dpi")) doc["dpi"] = a["dpi"];
       return r;
     }
+    if (tool == "bq_transform" && a.value("action", "") == "move" && layer(id).contains("type")) {
+      json r = change("Move");
+      json& type = layer(id)["type"];
+      type["x"] = type["x"].get<double>() + a["dx"].get<double>();
+      type["y"] = type["y"].get<double>() + a["dy"].get<double>();
+      return r;
+    }
     if (tool == "bq_filter" || tool == "bq_adjust" || tool == "bq_fill" || tool == "bq_stroke" || tool == "bq_transform" ||
         tool == "bq_mode" || tool == "bq_rotate_flip") {
       if (tool == "bq_filter" && a.value("id", "") == "gaussian_blur" && a["args"].value("radius", 0.0) > 1000) {
@@ -172,6 +179,41 @@ struct RasterStandIn {
       json r = change("Blending Options");
       layer(id)["fill"] = a["fill"];
       return r;
+    }
+    // A type layer is a smart object whose "type" holds what bq_text set;
+    // an edit makes it again under a new id, as the window does.
+    if (tool == "bq_text") {
+      const bool create = a.value("action", "create") == "create";
+      if (!create && (layer(id).is_null() || !layer(id).contains("type"))) {
+        return {{"ok", false}, {"error", "bq_text edit: this layer is not an editable type layer (or it is locked)."}};
+      }
+      json type = create ? json{{"x", a["x"]}, {"y", a["y"]}, {"size", 24}} : layer(id)["type"];
+      for (const char* key : {"text", "font_family", "size", "color", "bold", "italic", "anchor", "letter_spacing"})
+        if (a.contains(key)) type[key] = a[key];
+      json r = change(create ? "Type" : "Edit Type");
+      if (create) {
+        doc["layers"].push_back({{"kind", "smart_object"}, {"visible", true}, {"opacity", 255}, {"blend", "normal"},
+                                 {"is_background", false}, {"parent_id", 0}, {"index", doc["layers"].size()},
+                                 {"bounds", {{"x", 0}, {"y", 0}, {"width", 40}, {"height", 20}}}, {"id", 0}});
+      }
+      json& made = create ? doc["layers"].back() : layer(id);
+      if (!create && doc["active_layer_id"] == id) doc["active_layer_id"] = next_id;
+      if (create) doc["active_layer_id"] = next_id;
+      made["id"] = next_id;
+      made["name"] = type["text"];
+      made["type"] = type;
+      r["layer_id"] = next_id++;
+      return r;
+    }
+    if (tool == "bq_text_item") {
+      if (layer(id).is_null()) return {{"ok", false}, {"error", "textItem: no layer has the id"}};
+      if (!layer(id).contains("type")) {
+        return {{"ok", true}, {"type_layer", false}, {"empty", layer(id)["bounds"]["width"] == 0}};
+      }
+      json out = layer(id)["type"];
+      out["ok"] = true;
+      out["type_layer"] = true;
+      return out;
     }
     if (tool == "bq_color" || tool == "bq_export" || tool == "bq_clipboard") {
       return {{"ok", true}, {"foreground", "#102030"}, {"background", "#ffffff"}};
@@ -232,13 +274,13 @@ TEST_F(RasterModel, ScriptsReachTheRasterToolsAndEachCallIsOneStep) {
   } cases[] = {
       {"the document's size, resolution, mode and depth", "var d = app.activeDocument;"
        "[d.width.value, d.height.as('px'), d.resolution, d.mode, d.bitsPerChannel, d.name, d.layers.length].join(' ')",
-       "600 400 300 RGB 8 Photo 1", 0, "/width", "600"},
+       "600 400 300 DocumentMode.RGB BitsPerChannelType.EIGHT Photo 1", 0, "/width", "600"},
       {"lengths in the ruler's units", "app.preferences.rulerUnits = Units.INCHES; var d = app.activeDocument;"
        "d.width + ' ' + UnitValue(1, 'in').as('px') + ' ' + new UnitValue('2.54 cm').as('px')", "2 300 300", 0, "/dpi", "300"},
       {"art layers made, named, shown and blended", "var d = app.activeDocument; var l = d.artLayers.add();"
        "l.name = 'Shade'; l.opacity = 50; l.blendMode = BlendMode.MULTIPLY; l.visible = false;"
        "[d.layers.length, d.layers[0].name, l.opacity, l.blendMode, l.visible, d.activeLayer.name].join(' ')",
-       "2 Shade 50 MULTIPLY false Shade", 5, "/layers/1/blend", "\"multiply\""},
+       "2 Shade 50 BlendMode.MULTIPLY false Shade", 5, "/layers/1/blend", "\"multiply\""},
       {"a layer's fill opacity apart from its opacity", "var l = app.activeDocument.layers[0]; l.fillOpacity = 40;"
        "l.fillOpacity + ' ' + l.opacity", "40 100", 1, "/layers/0/fill", "40"},
       {"a conversion to the working profile with an intent", "app.activeDocument.convertProfile('Working RGB', Intent.PERCEPTUAL);"
@@ -315,7 +357,7 @@ TEST_F(RasterModel, FlipsSavesUnitsAndSelectionWidthsReachTheirTools) {
       "d.selection.select([[10, 10], [60, 10], [60, 40], [10, 40]]); d.selection.expand(new UnitValue(3, 'px'));"
       "d.selection.contract(2); app.preferences.typeUnits = TypeUnits.MM; app.preferences.typeUnits");
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value, "MM");
+  EXPECT_EQ(r.value, "TypeUnits.MM");
   const std::vector<json> flips = asked("bq_rotate_flip");
   ASSERT_EQ(flips.size(), 2u);
   EXPECT_EQ(flips[0], (json{{"action", "flip_horizontal"}}));
@@ -323,7 +365,8 @@ TEST_F(RasterModel, FlipsSavesUnitsAndSelectionWidthsReachTheirTools) {
   const std::vector<json> exports = asked("bq_export");
   ASSERT_EQ(exports.size(), 3u);
   EXPECT_EQ(exports[0]["path"], "/photos/out.JPG");
-  EXPECT_EQ(exports[1], (json{{"path", "/photos/scan.tiff"}, {"format", "tif"}, {"overwrite", true}, {"compression", "lzw"}}));
+  EXPECT_EQ(exports[1]["path"], "/photos/scan.tiff");
+  EXPECT_EQ(exports[1]["compression"], "lzw");
   EXPECT_EQ(exports[2]["compression"], "none");
   EXPECT_EQ(exports[2]["path"], "/photos/plain.tif");
   const std::vector<json> selects = asked("bq_select");
@@ -343,6 +386,111 @@ TEST_F(RasterModel, FlipsSavesUnitsAndSelectionWidthsReachTheirTools) {
       {"app.activeDocument.flipCanvas('sideways')", "TypeError: flipCanvas needs a Direction, not sideways"},
   };
   expect_refusals(refusals);
+}
+
+// Every option of TiffSaveOptions reaches the TIFF writer's request, each
+// enumeration the save options use among them.
+TEST_F(RasterModel, EachTiffOptionReachesTheWriter) {
+  JsxResult r = run(
+      "var t = new TiffSaveOptions(); t.byteOrder = ByteOrder.IBM; t.imageCompression = TIFFEncoding.JPEG;"
+      "t.jpegQuality = 7; t.layers = false; t.layerCompression = LayerCompression.ZIP; t.interleaveChannels = false;"
+      "t.saveImagePyramid = true; t.transparency = false;"
+      "app.activeDocument.saveAs(new File('/photos/a.tif'), t, true);"
+      "app.activeDocument.saveAs(new File('/photos/b.tif'), new TiffSaveOptions(), true); String(t.byteOrder)");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "ByteOrder.IBM");
+  const std::vector<json> exports = asked("bq_export");
+  ASSERT_EQ(exports.size(), 2u);
+  EXPECT_EQ(exports[0], (json{{"path", "/photos/a.tif"}, {"format", "tif"}, {"overwrite", true}, {"compression", "jpeg"},
+                              {"byte_order", "ibm"}, {"jpeg_quality", 7}, {"layers", false}, {"layer_compression", "zip"},
+                              {"interleave", false}, {"pyramid", true}, {"transparency", false}}));
+  EXPECT_EQ(exports[1], (json{{"path", "/photos/b.tif"}, {"format", "tif"}, {"overwrite", true}, {"compression", "none"},
+                              {"byte_order", "macos"}, {"jpeg_quality", 10}, {"layers", true}, {"layer_compression", "rle"},
+                              {"interleave", true}, {"pyramid", false}, {"transparency", true}}));
+  const Refusal refusals[] = {
+      {"var t = new TiffSaveOptions(); t.byteOrder = 'MIDDLE'; app.activeDocument.saveAs(new File('/photos/x.tif'), t)",
+       "TypeError: byteOrder needs a ByteOrder, not MIDDLE"},
+      {"var t = new TiffSaveOptions(); t.jpegQuality = 13; app.activeDocument.saveAs(new File('/photos/x.tif'), t)",
+       "RangeError: jpegQuality takes 0 to 12, not 13"},
+  };
+  expect_refusals(refusals);
+}
+
+// As the model's users write it: null for a side keeps it in proportion,
+// enumerations print by their names and still compare with ==, objects
+// print their class, and a write to a member not offered throws.
+TEST_F(RasterModel, NullSidesNamedEnumerationsAndWritesToMembersNotOffered) {
+  const struct {
+    const char* script;
+    json image_size;   // the bq_image_size request; null: none
+    json canvas_size;  // the bq_canvas_size request; null: none
+  } sides[] = {
+      {"app.activeDocument.resizeImage(UnitValue(800, 'px'), null, null, ResampleMethod.BICUBIC)",
+       {{"width", 800}, {"height", 533}, {"interp", "bicubic"}}, nullptr},
+      {"app.activeDocument.resizeImage(undefined, 200)", {{"width", 300}, {"height", 200}}, nullptr},
+      {"app.activeDocument.resizeImage(null, null, 144)", {{"resample", false}, {"dpi", 144}}, nullptr},
+      {"app.activeDocument.resizeCanvas(null, 500, null)", nullptr, {{"width", 600}, {"height", 500}, {"anchor", 4}}},
+      {"app.activeDocument.resizeCanvas(700, undefined, AnchorPosition.TOPLEFT)", nullptr,
+       {{"width", 700}, {"height", 400}, {"anchor", 0}}},
+  };
+  for (const auto& c : sides) {
+    SCOPED_TRACE(c.script);
+    host = RasterStandIn();
+    JsxResult r = run(c.script);
+    ASSERT_TRUE(r.ok) << r.error;
+    if (!c.image_size.is_null()) EXPECT_EQ(asked("bq_image_size").at(0), c.image_size);
+    if (!c.canvas_size.is_null()) EXPECT_EQ(asked("bq_canvas_size").at(0), c.canvas_size);
+  }
+
+  host = RasterStandIn();
+  JsxResult r = run(
+      "var d = app.activeDocument, l = d.layers[0];"
+      "[String(BitsPerChannelType.EIGHT), String(d.bitsPerChannel), d.bitsPerChannel == BitsPerChannelType.EIGHT,"
+      " Number(d.bitsPerChannel) == 8, d.bitsPerChannel === BitsPerChannelType.EIGHT, 'Bits: ' + d.bitsPerChannel, String(d.mode), d.mode == DocumentMode.RGB,"
+      " String(l.blendMode), l.blendMode == BlendMode.NORMAL, String(l.kind), String(app.preferences.rulerUnits),"
+      " String(l), l.typename, String(d.historyStates[0]), JSON.stringify({ m: d.mode })].join(' | ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value,
+            "BitsPerChannelType.EIGHT | BitsPerChannelType.EIGHT | true | true | true | Bits: BitsPerChannelType.EIGHT | "
+            "DocumentMode.RGB | true | "
+            "BlendMode.NORMAL | true | LayerKind.NORMAL | Units.PIXELS | [ArtLayer Background] | ArtLayer | "
+            "[HistoryState Open] | {\"m\":\"DocumentMode.RGB\"}");
+  // The names and values scripts wrote before still set them.
+  r = run("var l = app.activeDocument.layers[0]; l.blendMode = 'MULTIPLY'; app.preferences.rulerUnits = 'INCHES';"
+          " l.blendMode + ' ' + app.preferences.rulerUnits");
+  EXPECT_EQ(r.value, "BlendMode.MULTIPLY Units.INCHES") << r.error;
+  r = run("var l = app.activeDocument.artLayers.add(); l.kind = LayerKind.TEXT; l.textItem.justification = 'CENTER';"
+          " [String(l.textItem.justification), l.textItem.justification == Justification.CENTER, String(l.kind),"
+          " String(l.textItem.kind), String(l.textItem)].join(' | ')");
+  EXPECT_EQ(r.value, "Justification.CENTER | true | LayerKind.TEXT | TextType.POINTTEXT | [TextItem]") << r.error;
+
+  const Refusal writes[] = {
+      {"app.activeDocument.rulerOrigin = [0, 0]", "TypeError: Document.rulerOrigin is not a member Korvi offers"},
+      {"app.activeDocument.layers[0].blendingMode = 1", "TypeError: ArtLayer.blendingMode is not a member Korvi offers"},
+      {"app.activeDocument.layerSets.add().blendingMode = 1", "TypeError: LayerSet.blendingMode is not a member Korvi offers"},
+      {"app.activeDocument.width = 5", "TypeError: Document.width is read-only"},
+      {"app.activeDocument.layers[0].merge = 3", "TypeError: ArtLayer.merge is a method, not a value one sets"},
+      {"app.activeDocument.selection.area = 1", "TypeError: Selection.area is not a member Korvi offers"},
+      {"app.activeDocument.layers.active = 1", "TypeError: layers.active is not a member Korvi offers"},
+      {"app.activeDocument.historyStates[0].name = 'x'; app.activeDocument.historyStates[0].snapshot = true",
+       "TypeError: HistoryState.snapshot is not a member Korvi offers"},
+      {"app.preferences.rulerOrigin = 1", "TypeError: Preferences.rulerOrigin is not a member Korvi offers"},
+      {"app.activeDocument = null", "TypeError: Application.activeDocument is read-only"},
+      {"app.version = '1'", "TypeError: Application.version is not a member Korvi offers"},
+      {"new SolidColor().rgb.alpha = 1", "TypeError: RGBColor.alpha is not a member Korvi offers"},
+      {"new SolidColor().hsb.hue2 = 1", "TypeError: HSBColor.hue2 is not a member Korvi offers"},
+      {"new UnitValue(1, 'px').unit = 'cm'", "TypeError: UnitValue.unit is not a member Korvi offers"},
+      {"new JPEGSaveOptions().scans = 3", "TypeError: JPEGSaveOptions.scans is not a member Korvi offers"},
+      {"new ActionDescriptor().length = 3", "TypeError: ActionDescriptor.length is not a member Korvi offers"},
+      {"BlendMode.NORMAL = 3", "TypeError: BlendMode.NORMAL is read-only"},
+      {"BlendMode.SHINY = 3", "TypeError: BlendMode.SHINY is not a member Korvi offers"},
+      {"app.documents[0].magic = 3", "TypeError: Document.magic is not a member Korvi offers"},
+      {"var l = app.activeDocument.artLayers.add(); l.kind = LayerKind.TEXT; l.textItem.leading = 3",
+       "TypeError: TextItem.leading is not a member Korvi offers"},
+      {"var l = app.activeDocument.artLayers.add(); l.kind = LayerKind.TEXT; l.textItem.parent = null",
+       "TypeError: TextItem.parent is read-only"},
+  };
+  expect_refusals(writes);
 }
 
 // Action Manager code as scripts record it: char and string ids name the
@@ -366,7 +514,7 @@ TEST_F(RasterModel, ExecuteActionRunsTheEventsKorviHasCommandsFor) {
       "[c('HStr') === s('hueSaturation'), typeIDToStringID(c('GsnB')), typeIDToCharID(s('flattenImage')),"
       " blur.getUnitDoubleValue(s('radius')), blur.count, one.getInteger(c('Strt')), app.displayDialogs].join(' ')");
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value, "true gaussianBlur FltI 2.5 1 -30 ALL");
+  EXPECT_EQ(r.value, "true gaussianBlur FltI 2.5 1 -30 DialogModes.ALL");
   EXPECT_EQ(asked("bq_adjust").at(0),
             (json{{"op", "hue_saturation"}, {"hue", 20}, {"saturation", -30}, {"lightness", 5}, {"colorize", false}}));
   EXPECT_EQ(asked("bq_filter").at(0), (json{{"id", "gaussian_blur"}, {"args", {{"radius", 2.5}}}}));
@@ -380,10 +528,59 @@ TEST_F(RasterModel, ExecuteActionRunsTheEventsKorviHasCommandsFor) {
       {"executeAction(stringIDToTypeID('contentAwareFill'))",
        "TypeError: executeAction(\u201ccontentAwareFill\u201d) is not available in Korvi"},
       {"var d = new ActionDescriptor(); d.putInteger(charIDToTypeID('Lvl '), 1); d.getString(charIDToTypeID('Lvl '))",
-       "TypeError: ActionDescriptor: the value is INTEGERTYPE, not STRINGTYPE"},
+       "TypeError: ActionDescriptor: the value is DescValueType.INTEGERTYPE, not DescValueType.STRINGTYPE"},
       {"var d = new ActionDescriptor(); executeAction(charIDToTypeID('HStr'), d)",
        "TypeError: executeAction(\u201chueSaturation\u201d) is not available in Korvi: the descriptor needs its adjustment list"},
       {"charIDToTypeID('toolong')", "TypeError: charIDToTypeID needs four characters, not \u201ctoolong\u201d"},
+  };
+  expect_refusals(refusals);
+}
+
+// A caption as scripts write one: an empty layer becomes a text layer and
+// its text item sets and reads back each member; sizes are points at the
+// document's 300 dpi unless typeUnits says otherwise.
+TEST_F(RasterModel, AnEmptyLayerBecomesATextLayerThatItsTextItemEdits) {
+  JsxResult r = run(
+      "var d = app.activeDocument; var l = d.artLayers.add(); l.kind = LayerKind.TEXT; var t = l.textItem;"
+      "t.contents = 'Proof'; t.size = 24; t.font = 'DejaVu Sans'; t.position = [30, 200];"
+      "var c = new SolidColor(); c.rgb.hexValue = 'FF8000'; t.color = c; t.justification = Justification.CENTER;"
+      "t.fauxBold = true; t.tracking = 100; var out = [l.kind, d.layers[0].kind == LayerKind.TEXT, d.layers[1].kind,"
+      " t.contents, t.size, t.font, t.position.join(','), t.color.rgb.hexValue, t.justification, t.fauxBold,"
+      " t.fauxItalic, t.tracking, t.kind, t.parent === l, d.layers.length, d.layers[0].name];"
+      "app.preferences.typeUnits = TypeUnits.PIXELS; out.push(t.size); out.join(' ')");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "LayerKind.TEXT true LayerKind.NORMAL Proof 24 pt DejaVu Sans 30 px,200 px FF8000 Justification.CENTER "
+                     "true false 100 TextType.POINTTEXT true 2 Proof 100 px");
+  const std::vector<json> texts = asked("bq_text");
+  ASSERT_EQ(texts.size(), 8u);
+  EXPECT_EQ(texts[0], (json{{"action", "create"}, {"text", "Text"}, {"x", 0}, {"y", 50}, {"size", 50}}));
+  EXPECT_EQ(texts[1], (json{{"action", "edit"}, {"id", 3}, {"text", "Proof"}}));
+  EXPECT_EQ(texts[2]["size"], 100);
+  EXPECT_EQ(texts[4]["color"], "#ff8000");
+  EXPECT_EQ(texts[5]["anchor"], "middle");
+  EXPECT_EQ(texts[7]["letter_spacing"], 10);
+  // The empty layer went; the text layer took its place, moved by whole pixels.
+  EXPECT_EQ(asked("bq_layers").back(), (json{{"action", "delete"}, {"id", 2}}));
+  EXPECT_EQ(asked("bq_transform").at(0), (json{{"action", "move"}, {"id", 6}, {"dx", 30}, {"dy", 150}}));
+  EXPECT_EQ(host.doc["layers"].size(), 2u);
+  EXPECT_EQ(host.doc["layers"][1]["type"]["text"], "Proof");
+  EXPECT_EQ(host.cursor, 11u);
+
+  const Refusal refusals[] = {
+      {"app.activeDocument.layers[0].kind = LayerKind.TEXT",
+       "TypeError: kind = LayerKind.TEXT needs a new empty layer; \u201cBackground\u201d holds pixels"},
+      {"app.activeDocument.artLayers.add().kind = LayerKind.SMARTOBJECT",
+       "TypeError: ArtLayer.kind is not available in Korvi: only LayerKind.TEXT can be set, on an empty layer"},
+      {"app.activeDocument.layers[0].textItem",
+       "TypeError: textItem needs a text layer: set kind to LayerKind.TEXT on a new empty layer"},
+      {"var l = app.activeDocument.artLayers.add(); l.kind = LayerKind.TEXT;"
+       " l.textItem.justification = Justification.FULLYJUSTIFIED",
+       "TypeError: TextItem.justification is not available in Korvi: a line of point text is LEFT, CENTER or RIGHT, not "
+       "FULLYJUSTIFIED"},
+      {"var l = app.activeDocument.artLayers.add(); l.kind = LayerKind.TEXT; l.textItem.contents = ''",
+       "Error: contents needs at least one character: a text layer is never empty"},
+      {"var l = app.activeDocument.artLayers.add(); l.kind = LayerKind.TEXT; l.textItem.size = 0",
+       "RangeError: size must be above 0, not 0"},
   };
   expect_refusals(refusals);
 }
@@ -405,6 +602,22 @@ TEST_F(RasterModel, AFailedRunTakesBackItsStepsAndRefusalsAreSentences) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, "Error: bq_filter gaussian_blur: radius lies between 0.1 and 1000 (the run's steps were taken back)");
   EXPECT_EQ(host.cursor, 0u);
+  // Steps its promise jobs made go too, whether the run failed there or
+  // before them.
+  for (const char* late : {
+           "app.activeDocument.flatten(); Promise.resolve().then(function () {"
+           " app.activeDocument.layers[0].name = 'Late'; throw new Error('late'); });",
+           "Promise.resolve().then(function () { app.activeDocument.flatten(); }); throw new Error('early');",
+       }) {
+    SCOPED_TRACE(late);
+    host = RasterStandIn();
+    r = run(late);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("(the run's steps were taken back)"), std::string::npos) << r.error;
+    EXPECT_EQ(host.cursor, 0u);
+    EXPECT_EQ(host.doc["layers"][0]["name"], "Background");
+  }
+  host = RasterStandIn();
 
   const Refusal cases[] = {
       {"app.activeDocument.layers[0].opacity = 150", "RangeError: opacity must lie between 0 and 100, not 150"},
@@ -442,6 +655,7 @@ TEST_F(RasterModel, OpenAndNewDocumentsAreCheckedAtOnceAndOpenOnlyAfterARunThatS
       {"app.documents.add(UnitValue(2, 'in'), 100, 150, 'Card', NewDocumentMode.GRAYSCALE, DocumentFill.TRANSPARENT)"
        ".typename", true, {"bq_new_document check", "bq_new_document do"}},
       {"app.open(new File('/photos/other.jpg')); throw new Error('late')", false, {"bq_open check"}},
+      {"app.open(new File('/photos/other.jpg')); Promise.reject(new Error('later'))", false, {"bq_open check"}},
   };
   for (const auto& c : cases) {
     host = RasterStandIn();

@@ -122,6 +122,46 @@ TEST_F(ScriptRunner, AFailureAfterChangesIsRolledBackWhole) {
   EXPECT_EQ(doc.scene->to_xml(), before);
 }
 
+// A promise that fails with nothing to handle it fails the run as a throw
+// does, whenever its job runs; the rejections a script handles do not.
+TEST_F(ScriptRunner, ARejectionNothingHandlesFailsTheRunAndRollsItBackWhole) {
+  constexpr const char* kChanges =
+      "var r = __scene.getElementById('r'); __scene.setAttr(r, 'a', '1');"
+      "app.activeDocument.pathItems.rectangle(-1, 1, 5, 5);";
+  const struct {
+    const char* ending;
+    const char* error;  // empty: the run succeeds
+  } cases[] = {
+      {"Promise.reject(new Error('late')); 'queued'", "Unhandled promise rejection: Error: late (line 1)"},
+      {"Promise.resolve().then(function () { throw new RangeError('in then'); });",
+       "Unhandled promise rejection: RangeError: in then"},
+      {"(async function () { await 0; await 1; null.member; })();", "Unhandled promise rejection: TypeError: null is"},
+      {"Promise.reject('plain');", "Unhandled promise rejection: plain"},
+      {"var p = Promise.reject(new Error('later caught')); p.then(null, function () {});", ""},
+      {"Promise.reject(new Error('caught')).catch(function () {});", ""},
+      {"(async function () { try { await Promise.reject(new Error('x')); } catch (e) {} })();", ""},
+      {"(async function () { await 0; __scene.setAttr(r, 'b', '2'); })();", ""},
+      // A reason whose message never ends is stopped as a job would be.
+      {"Promise.reject({ get message() { for (;;) {} } });", "script stopped: its promise jobs were still running"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    ScriptScene doc(kLayeredDocument);
+    const std::string before = doc.scene->to_xml();
+    JsxResult r = doc.run(std::string(kChanges) + c.ending);
+    if (*c.error == 0) {
+      EXPECT_TRUE(r.ok) << r.error;
+      EXPECT_TRUE(r.committed);
+      continue;
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.substr(0, std::string(c.error).size()), c.error) << r.error;
+    EXPECT_FALSE(r.committed);
+    EXPECT_EQ(doc.scene->to_xml(), before);
+    EXPECT_TRUE(doc.scene->history.empty());
+  }
+}
+
 TEST_F(ScriptRunner, ParametersLineReachesTheScriptAsWexoParams) {
   ScriptScene doc(kLayeredDocument);
   JsxResult r = doc.run("Wexo_PARAMS.count * 2 + Wexo_PARAMS.name\n//__Wexo_JSX_ARGS__:{\"count\":4,\"name\":\"x\"}\n");
@@ -203,6 +243,13 @@ TEST_F(ScriptRunner, APhotoHostNeedsThePhotoshopModel) {
   set_photoshop_dom_path("/nonexistent/photoshop_dom.js");
   r = doc.run("1");
   EXPECT_EQ(r.error, "Scripting DOM failed to load: cannot read /nonexistent/photoshop_dom.js");
+  // Its type layers' file lies beside it and is as needed.
+  korvi::testing::TempDir dir;
+  std::ofstream(dir / "photoshop_dom.js") << "var d=1;";
+  std::ofstream(dir / "photoshop_actions.js") << "var a=1;";
+  set_photoshop_dom_path((dir / "photoshop_dom.js").string());
+  r = doc.run("1");
+  EXPECT_EQ(r.error, "Scripting DOM failed to load: cannot read " + (dir / "photoshop_type.js").string());
 }
 
 TEST_F(ScriptRunner, HostileScriptsEndWithASentenceAndLeaveTheDocumentAsItWas) {
@@ -360,6 +407,58 @@ TEST_F(ScriptRunner, ARunInsideARunIsRefused) {
   EXPECT_EQ(r.value, "2") << r.error;
   EXPECT_FALSE(inner.ok);
   EXPECT_EQ(inner.error, "another script is running");
+}
+
+TEST_F(ScriptRunner, AScriptThatMayReachTheObjectModelsGetsThemAndNoRunSeesAnothersGlobals) {
+  struct Case {
+    const char* script;
+    const char* value;
+  };
+  // Each names a model's global, or reaches one by a computed name.
+  const Case vector_cases[] = {
+      {"app.name", "Korvi"},
+      {"this['ap' + 'p'].name", "Korvi"},
+      {"globalThis['ap' + 'p'].name", "Korvi"},
+      {"$.global['ap' + 'p'].name", "Korvi"},
+      {"(0, eval)('ap' + 'p').name", "Korvi"},
+      {"Function('return ap' + 'p')().name", "Korvi"},
+      {"[].constructor.constructor('return ap' + 'p')().name", "Korvi"},
+      {"\\u0061pp.name", "Korvi"},
+      {"typeof RGBColor", "function"},
+      {"40 + 2", "42"},
+  };
+  const Case raster_cases[] = {
+      {"typeof SolidColor", "function"},
+      {"typeof this['Solid' + 'Color']", "function"},
+      {"6 * 7", "42"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    // The first round is the models' first load; the second knows their globals.
+    for (const Case& c : vector_cases) {
+      ScriptScene doc(kLayeredDocument);
+      const JsxResult r = doc.run(c.script);
+      EXPECT_TRUE(r.ok) << c.script << ": " << r.error;
+      EXPECT_EQ(r.value, c.value) << c.script << " in round " << round;
+    }
+    set_divuz_host([](const std::string&) { return std::string("{\"ok\":true}"); });
+    for (const Case& c : raster_cases) {
+      ScriptScene doc(kLayeredDocument);
+      const JsxResult r = doc.run(c.script);
+      EXPECT_TRUE(r.ok) << c.script << ": " << r.error;
+      EXPECT_EQ(r.value, c.value) << c.script << " in round " << round;
+    }
+    set_divuz_host({});
+  }
+  // What one run leaves in its globals and in the engine's objects, with or
+  // without the models, the next run does not see.
+  ScriptScene doc(kLayeredDocument);
+  for (const char* leave : {"var leaked = 1; Array.prototype.extra = 2; 0", "var leaked = app; Array.prototype.extra = 2; 0"}) {
+    ASSERT_TRUE(doc.run(leave).ok) << leave;
+    for (const char* look : {"typeof leaked + ' ' + typeof [].extra", "typeof leaked + ' ' + typeof [].extra + ' ' + app.name"}) {
+      const JsxResult r = doc.run(look);
+      EXPECT_EQ(r.value.substr(0, 19), "undefined undefined") << leave << " / " << look << ": " << r.error;
+    }
+  }
 }
 
 }  // namespace

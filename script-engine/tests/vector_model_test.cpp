@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
+#include "platform/base64.h"
 #include "script_support.h"
+#include "testing/temp_dir.h"
 #include "vector-engine/commands/layers.h"
 
 namespace svgscene::testing {
@@ -91,7 +96,7 @@ TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
       {"curved points through their direction handles", kLayeredDocument,
        "var p = app.activeDocument.pathItems.add(); p.setEntirePath([[0, 0], [100, 0]]);"
        "var q = p.pathPoints[0]; q.rightDirection = [0, -50]; p.pathPoints[1].leftDirection = [100, -50];"
-       "p.pathPoints[1].pointType", "SMOOTH", {"d=\"M0 0 C0 50 100 50 100 0\""}, {}},
+       "p.pathPoints[1].pointType", "PointType.SMOOTH", {"d=\"M0 0 C0 50 100 50 100 0\""}, {}},
       {"an anchor moved takes its handles along", kInkscapeDocument,
        "var p = app.activeDocument.pathItems.getByName('p'); p.pathPoints[0].anchor = [0, 0];"
        "p.pathPoints.length", "3", {"d=\"M0 0 L30 20 L30 40 Z\""}, {"M10 20"}},
@@ -116,7 +121,7 @@ TEST_F(VectorModel, ScriptsChangeTheDocumentAndOneUndoRestoresIt) {
        "var along = d.textFrames.pathText(d.pathItems.getByName('p')); along.contents = 'On';"
        "d.textFrames.areaText(d.pathItems.getByName('p')).contents = 'Box';"
        "[t.kind, along.kind, d.textFrames.length, a.size, a.tracking].join(' ')",
-       "POINTTEXT PATHTEXT 3 20 100",
+       "TextType.POINTTEXT TextType.PATHTEXT 3 20 100",
        {"font-size=\"20\"", "letter-spacing=\"2\"", "font-family=\"Serif\"", "<textPath href=\"#p\">On</textPath>",
         ">Hi</text>", ">Box</text>"}, {}},
       {"transforms, duplicates, moves and bounds", kLayeredDocument,
@@ -233,7 +238,24 @@ TEST_F(VectorModel, WritableMembersChangeTheDocumentOrSayWhyNot) {
        "var p = app.activeDocument.pathItems.add(); p.setEntirePath([[0, 0], [100, 0]]);"
        "p.pathPoints[0].rightDirection = [0, -50]; p.pathPoints[1].leftDirection = [100, -50];"
        "p.pathPoints[0].pointType = PointType.CORNER; p.pathPoints[1].pointType = PointType.CORNER; p.pathPoints[0].pointType",
-       "CORNER", {"d=\"M0 0 L100 0\""}, {" C"}},
+       "PointType.CORNER", {"d=\"M0 0 L100 0\""}, {" C"}},
+      {"a text's range writes its contents", kLayeredDocument,
+       "var t = app.activeDocument.textFrames.add(); t.textRange.contents = 'Caption'; t.contents", "Caption",
+       {">Caption</text>"}, {}},
+      {"null for a side keeps the proportions", kLayeredDocument,
+       "var r = app.activeDocument.pathItems.getByName('r'); r.resize(50, null); [r.width, r.height].join(' ')", "15 20",
+       {}, {}},
+      {"enumerations print by name and compare with ==", kLayeredDocument,
+       "var t = app.activeDocument.textFrames.add(); [String(ZOrderMethod.BRINGTOFRONT), String(t.kind),"
+       " t.kind == TextType.POINTTEXT, t.kind === TextType.POINTTEXT, 'kind ' + t.kind, String(app.activeDocument.layers[0]),"
+       " String(t.typename),"
+       " String(new RGBColor())].join(' | ')",
+       "ZOrderMethod.BRINGTOFRONT | TextType.POINTTEXT | true | true | kind TextType.POINTTEXT | [Layer Layer 1] | TextFrame |"
+       " [RGBColor]", {}, {}},
+      {"names of an enumeration's members still place items", kLayeredDocument,
+       "var r = app.activeDocument.pathItems.getByName('r'); r.zOrder(ZOrderMethod.BRINGTOFRONT);"
+       "var front = app.activeDocument.layers[0].pageItems[1].name; r.zOrder('SENDTOBACK');"
+       "front + ' ' + app.activeDocument.layers[0].pageItems[0].name", "r r", {}, {}},
       {"new items go into the layer made active", kInkscapeDocument,
        "var d = app.activeDocument; d.activeLayer = d.layers.getByName('Back'); d.pathItems.rectangle(0, 0, 5, 5).name = 'in';"
        "d.activeLayer.name", "Back", {"height=\"10\"/><rect id=\"in\""}, {}},
@@ -249,6 +271,27 @@ TEST_F(VectorModel, WritableMembersChangeTheDocumentOrSayWhyNot) {
       {"app.activeDocument.activeLayer = app.activeDocument.pathItems[0]", "TypeError: activeLayer takes a layer of the document"},
       {"app.activeDocument.saveAs(new File('/tmp/a.ai'), new IllustratorSaveOptions())",
        "TypeError: Document.saveAs is not available in Korvi: Illustrator files are not written"},
+      // Writes to members the model does not offer, on each of its objects.
+      {"app.activeDocument.rulerOrigin = [0, 0]", "TypeError: Document.rulerOrigin is not a member Korvi offers"},
+      {"app.activeDocument.layers[0].blendingMode = 1", "TypeError: Layer.blendingMode is not a member Korvi offers"},
+      {"app.activeDocument.pathItems[0].blendingMode = 1", "TypeError: PathItem.blendingMode is not a member Korvi offers"},
+      {"app.activeDocument.groupItems[0].clipped = true", "TypeError: GroupItem.clipped is not a member Korvi offers"},
+      {"app.activeDocument.textFrames.add().textRange.justification = 1",
+       "TypeError: TextRange.justification is not a member Korvi offers"},
+      {"app.activeDocument.textFrames.add().textRange.characterAttributes.leading = 1",
+       "TypeError: CharacterAttributes.leading is not a member Korvi offers"},
+      {"app.activeDocument.pathItems[0].pathPoints[0].selected = 1", "TypeError: PathPoint.selected is not a member Korvi offers"},
+      {"app.activeDocument.artboards[0].rulerOrigin = [0, 0]", "TypeError: Artboard.rulerOrigin is not a member Korvi offers"},
+      {"app.activeDocument.width = 10", "TypeError: Document.width is read-only"},
+      {"app.activeDocument.pathItems[0].area = 10", "TypeError: PathItem.area is read-only"},
+      {"app.activeDocument.pathItems[0].remove = 10", "TypeError: PathItem.remove is a method, not a value one sets"},
+      {"app.activeDocument.pathItems.selected = 1", "TypeError: pathItems.selected is not a member Korvi offers"},
+      {"app.activeDocument.layers.current = 1", "TypeError: layers.current is not a member Korvi offers"},
+      {"app.userInteractionLevel = 1", "TypeError: Application.userInteractionLevel is not a member Korvi offers"},
+      {"new RGBColor().alpha = 1", "TypeError: RGBColor.alpha is not a member Korvi offers"},
+      {"new ExportOptionsPNG24().qualitySetting = 1", "TypeError: ExportOptionsPNG24.qualitySetting is not a member Korvi offers"},
+      {"new File('/tmp/a').encoding = 'UTF8'", "TypeError: File.encoding is not a member Korvi offers"},
+      {"ZOrderMethod.SIDEWAYS = 1", "TypeError: ZOrderMethod.SIDEWAYS is not a member Korvi offers"},
   };
   expect_refusals(kLayeredDocument, refusals);
 }
@@ -414,6 +457,74 @@ TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
   EXPECT_EQ(asked[3]["path"], "/tmp/copy.svg");
 }
 
+// What an export draws is what the run may read: a picture the user placed
+// and one in the document's folder travel inside the text the window
+// draws; a link the script wrote to any other file draws nothing, in the
+// run that wrote it and in a later one.
+TEST_F(VectorModel, AnExportDrawsOnlyThePicturesTheRunMayRead) {
+  korvi::testing::TempDir dir;
+  std::filesystem::create_directory(dir / "doc");
+  const std::string secret = (dir / "secret.png").string(), placed = (dir / "placed.png").string();
+  // One-pixel pictures, each marked by the bytes after its end.
+  std::string png;
+  cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_surface_write_to_png_stream(
+      pixel,
+      [](void* out, const unsigned char* data, unsigned int n) {
+        static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), n);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(pixel);
+  std::ofstream(secret) << png << "SECRET-BYTES";
+  std::ofstream(placed) << png << "PLACED-BYTES";
+  std::ofstream(dir / "doc" / "beside.png") << png << "BESIDE-BYTES";
+  std::vector<std::string> drawn;
+  set_file_host([&](const std::string& request) {
+    drawn.push_back(nlohmann::json::parse(request)["svg"].get<std::string>());
+    return std::string(R"({"ok":true})");
+  });
+  ScriptScene doc("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                  "<g class=\"layer\"><title>Layer 1</title><image href=\"" + placed +
+                  "\" width=\"1\" height=\"1\"/><image href=\"beside.png\" width=\"1\" height=\"1\"/></g></svg>");
+  doc.place.base_dir = (dir / "doc").string();
+  const std::string link = "var L = app.activeDocument.layers[0].pathItems.rectangle(0, 0, 1, 1);"
+                           "function image(href) { var i = __scene.create('image'); __scene.setAttr(i, 'href', href);"
+                           " __scene.setAttr(i, 'width', '1'); __scene.setAttr(i, 'height', '1');"
+                           " __scene.append(__scene.getElementById('svgcontent'), i); }"
+                           "image(" + nlohmann::json(secret).dump() + "); image('file://' + " + nlohmann::json(secret).dump() +
+                           "); image('../secret.png');"
+                           "var s = __scene.create('style'); __scene.setText(s, 'rect { fill: url(" + secret + "#p) }');"
+                           " __scene.append(__scene.getElementById('svgcontent'), s);";
+  const std::string exports = "var d = app.activeDocument; d.exportFile(new File('/tmp/a.png'), ExportType.PNG24);"
+                              "d.exportFile(new File('/tmp/a.svg'), ExportType.SVG); d.saveAs(new File('/tmp/a.pdf'), new PDFSaveOptions());"
+                              "__Wexo_files.call(JSON.stringify({ path: '/tmp/b.png', format: 'png', svg: d.toSVG() }));";
+  for (const std::string& script : {link + exports, exports}) {
+    SCOPED_TRACE(script);
+    drawn.clear();
+    JsxResult r = doc.run(script);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const std::string& text : drawn) {
+      // The record of the links a run wrote names them and leads nowhere.
+      const std::string svg = std::regex_replace(text, std::regex(" se:script-link=\"[^\"]*\""), "");
+      EXPECT_EQ(svg.find("secret"), std::string::npos) << svg;
+      EXPECT_EQ(svg.find(placed), std::string::npos) << "the user's picture travels inside the text";
+      EXPECT_EQ(svg.find("beside.png"), std::string::npos);
+      std::string pictures;
+      constexpr std::string_view kData = "data:image/png;base64,";
+      for (std::size_t at = svg.find(kData); at != std::string::npos; at = svg.find(kData, at + 1)) {
+        const std::size_t from = at + kData.size();
+        pictures += platform::base64_decode(svg.substr(from, svg.find('"', from) - from));
+      }
+      EXPECT_NE(pictures.find("PLACED-BYTES"), std::string::npos) << svg;
+      EXPECT_NE(pictures.find("BESIDE-BYTES"), std::string::npos) << svg;
+      EXPECT_EQ(pictures.find("SECRET-BYTES"), std::string::npos) << svg;
+    }
+  }
+  set_file_host({});
+}
+
 TEST_F(VectorModel, SaveAndCloseAreAskedAtOnceAndDoneByTheWindowOnlyAfterARunThatSucceeded) {
   std::vector<nlohmann::json> asked;
   bool has_file = true;
@@ -432,6 +543,8 @@ TEST_F(VectorModel, SaveAndCloseAreAskedAtOnceAndDoneByTheWindowOnlyAfterARunTha
        {"save check", "close check save", "save do", "close do save"}},
       {"app.activeDocument.close(SaveOptions.DONOTSAVECHANGES)", true, "", {"close check", "close do"}},
       {"app.activeDocument.save(); throw new Error('late')", false, "Error: late", {"save check"}},
+      {"app.activeDocument.close(SaveOptions.SAVECHANGES); Promise.resolve().then(function () { throw new Error('later'); })",
+       false, "Unhandled promise rejection: Error: later", {"close check save"}},
   };
   for (const auto& c : cases) {
     asked.clear();

@@ -7,6 +7,7 @@
 #include "vector-engine/scene/attribute_labels.h"
 #include "vector-engine/scene/number_text.h"
 #include "vector-engine/scene/style_declarations.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace svgscene {
 
@@ -144,8 +145,16 @@ ApplyResult set_blend_mode(Scene& scene, const std::vector<std::uint64_t>& ids, 
   return commit_step(scene, tx);
 }
 
+namespace {
+
+// A percentage as the opacity fraction: divided, not multiplied by 0.01, so
+// that 70 gives 0.7 and not 0.7000000000000001.
+std::string opacity_text(double percent) { return format_number(percent / 100); }
+
+}  // namespace
+
 ApplyResult set_opacity(Scene& scene, const std::vector<std::uint64_t>& ids, double percent) {
-  const std::string text = format_number_g(percent * 0.01);
+  const std::string text = opacity_text(percent);
   const std::vector<std::uint64_t> kept = found_ids(scene, ids);
   if (kept.empty()) return {};
   double value = 0;
@@ -156,7 +165,7 @@ ApplyResult set_opacity(Scene& scene, const std::vector<std::uint64_t>& ids, dou
 }
 
 std::size_t set_opacity_into(Scene& scene, Transaction& tx, const std::vector<std::uint64_t>& ids, double percent) {
-  const std::string text = format_number_g(percent * 0.01);
+  const std::string text = opacity_text(percent);
   const std::vector<std::uint64_t> kept = found_ids(scene, ids);
   for (std::uint64_t id : kept) set_text_attr(tx, id, "opacity", text);
   return kept.size();

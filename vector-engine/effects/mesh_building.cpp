@@ -4,6 +4,7 @@
 
 #include "vector-engine/scene/colour_text.h"
 #include "vector-engine/scene/number_text.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace svgscene {
 namespace {
@@ -68,7 +69,7 @@ Node make_mesh_gradient(const MeshSpec& spec, const Rect& box) {
     const MeshStopColor& colour = colours[ci][cj];
     std::vector<std::pair<std::string, std::string>> attrs{
         {"path", "L " + format_number_fixed4(x) + " " + format_number_fixed4(y)}, {"stop-color", colour.color}};
-    if (colour.opacity != 1) attrs.emplace_back("stop-opacity", format_number_g(colour.opacity));
+    if (colour.opacity != 1) attrs.emplace_back("stop-opacity", format_number(colour.opacity));
     return make_element("stop", attrs);
   };
   for (int r = 0; r < R; ++r) {

@@ -150,7 +150,7 @@ bool set_mesh_corner(Scene& scene, const std::vector<std::uint64_t>& ids, PaintT
   if (opacity) {
     const double value = std::isnan(*opacity) ? 1.0 : std::clamp(*opacity, 0.0, 1.0);
     if (value != 1) {
-      tx.set_attr(stop_id, "stop-opacity", format_number_g(value));
+      tx.set_attr(stop_id, "stop-opacity", format_number(value));
     } else {
       tx.set_attr(stop_id, "stop-opacity", std::nullopt);
     }

@@ -99,7 +99,7 @@ void carry_down(Scene& scene, Transaction& tx, const Node& group, const std::vec
     if (!transform.is_identity()) push_transform_down(tx, transform, child);
     if (opacity != 1) {
       const double combined = std::round(opacity * child_opacity * 100) / 100;
-      set_text_attr(tx, child, "opacity", format_number_g(combined));
+      set_text_attr(tx, child, "opacity", format_number(combined));
     }
     for (const auto& [name, value] : missing) tx.set_attr(child, name, value);
     if (hidden) set_text_attr(tx, child, "display", "none");
@@ -240,7 +240,7 @@ UngroupResult ungroup(Scene& scene, const std::vector<std::uint64_t>& ids) {
     carry_down(scene, tx, *node, children, !keep_opacity);
     std::uint64_t target = parent;
     if (keep_opacity) {
-      target = tx.insert(parent, index, make_container_element("g", {{"opacity", format_number_g(opacity)}}));
+      target = tx.insert(parent, index, make_container_element("g", {{"opacity", format_number(opacity)}}));
       if (target == 0) target = parent;
     }
     if (target == parent) {

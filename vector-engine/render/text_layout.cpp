@@ -176,10 +176,15 @@ struct TextPiece {
 };
 
 // A positioned element and the characters of its content, [begin, end).
+// Its lists are read from `list_start` on: the characters of its content in
+// earlier blocks took the values before. Along a path only its rotations
+// apply.
 struct PositionedRange {
   const Node* element = nullptr;
   std::shared_ptr<const ComputedStyle> style;
   std::size_t begin = 0, end = 0;
+  std::size_t list_start = 0;
+  bool rotate_only = false;
 };
 
 struct BlockContent {
@@ -204,14 +209,14 @@ bool positions_characters(Ctx& ctx, const Node& element) {
 }
 
 // Gathers the characters below `element` (its children [begin, end)),
-// skipping text paths: those are blocks of their own.
-// `own_positions` false leaves the element's own positions out (a text's,
-// after a text path: they counted the characters before it).
+// skipping text paths: those are blocks of their own. `list_start` is the
+// number of the element's characters in blocks before (a text's, after a
+// text path).
 void gather(Ctx& ctx, const Node& element, const std::shared_ptr<const ComputedStyle>& style, std::size_t begin,
-            std::size_t end, BlockContent& content, bool own_positions = true) {
+            std::size_t end, BlockContent& content, std::size_t list_start = 0) {
   const std::size_t range_index = content.ranges.size();
-  if (positions_characters(ctx, element) && own_positions) {
-    content.ranges.push_back({&element, style, content.chars, content.chars});
+  if (positions_characters(ctx, element)) {
+    content.ranges.push_back({&element, style, content.chars, content.chars, list_start});
   }
   for (std::size_t i = begin; i < end && i < element.children.size(); ++i) {
     const Node& child = element.children[i];
@@ -281,19 +286,24 @@ std::vector<CharPlacement> placements_of(const Ctx& ctx, const BlockContent& con
   for (const PositionedRange& range : content.ranges) {
     const double size = range.style->font_size;
     const std::size_t n = range.end - range.begin;
-    const std::vector<double> xs = list_values(ctx, *range.element, "x", LengthAxis::x, size, true);
-    const std::vector<double> ys = list_values(ctx, *range.element, "y", LengthAxis::y, size, true);
-    const std::vector<double> dxs = list_values(ctx, *range.element, "dx", LengthAxis::x, size, true);
-    const std::vector<double> dys = list_values(ctx, *range.element, "dy", LengthAxis::y, size, true);
+    const auto values = [&](std::string_view name, LengthAxis axis) {
+      if (range.rotate_only) return std::vector<double>{};
+      return list_values(ctx, *range.element, name, axis, size, true);
+    };
+    const std::vector<double> xs = values("x", LengthAxis::x);
+    const std::vector<double> ys = values("y", LengthAxis::y);
+    const std::vector<double> dxs = values("dx", LengthAxis::x);
+    const std::vector<double> dys = values("dy", LengthAxis::y);
     const std::vector<double> turns = list_values(ctx, *range.element, "rotate", LengthAxis::other, size, false);
     for (std::size_t i = 0; i < n; ++i) {
       CharPlacement& p = placed[range.begin + i];
-      if (i < xs.size()) p.x = xs[i];
-      if (i < ys.size()) p.y = ys[i];
-      if (i < dxs.size()) p.dx = dxs[i];
-      if (i < dys.size()) p.dy = dys[i];
+      const std::size_t k = range.list_start + i;
+      if (k < xs.size()) p.x = xs[k];
+      if (k < ys.size()) p.y = ys[k];
+      if (k < dxs.size()) p.dx = dxs[k];
+      if (k < dys.size()) p.dy = dys[k];
       // The last rotation goes on for the rest of the element's characters.
-      if (!turns.empty()) p.rotate = turns[std::min(i, turns.size() - 1)];
+      if (!turns.empty()) p.rotate = turns[std::min(k, turns.size() - 1)];
     }
   }
   return placed;
@@ -381,6 +391,17 @@ bool chain_to(const Node& from, const Node& target, std::vector<const Node*>& ch
   return false;
 }
 
+// The text element is one line: its last collapsible spaces go.
+void drop_line_end_spaces(std::vector<TextBlock>& blocks) {
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+    for (auto chunk = block->chunks.rbegin(); chunk != block->chunks.rend(); ++chunk) {
+      for (auto span = chunk->spans.rbegin(); span != chunk->spans.rend(); ++span) {
+        if (svgscene::drop_line_end_spaces(span->text, span->preserve_space)) return;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void walk_text_blocks(Ctx& ctx, std::vector<TextBlock>& blocks, const StraightBlock& straight, const PathBlock& along) {
@@ -428,6 +449,8 @@ std::vector<TextBlock> layoutTextBlocks(Ctx& ctx, const Node& text, const Comput
   const LengthFrame frame{ctx.viewport_width, ctx.viewport_height, style.font_size};
   double y = length_attr(text, "y", LengthAxis::y, frame, 0);
   bool after_path = false;
+  // The text's characters in the blocks so far: its lists go on counting.
+  std::size_t chars_before = 0;
   std::size_t i = 0;
   const std::size_t n = text.children.size();
   while (i < n) {
@@ -438,7 +461,8 @@ std::vector<TextBlock> layoutTextBlocks(Ctx& ctx, const Node& text, const Comput
     }
     if (j > i) {
       BlockContent content;
-      gather(ctx, text, text_style, i, j, content, i == 0);
+      gather(ctx, text, text_style, i, j, content, chars_before);
+      chars_before += content.chars;
       TextBlock block;
       build_chunks(ctx, content, block.chunks, y, !after_path);
       if (!block.chunks.empty()) blocks.push_back(std::move(block));
@@ -450,6 +474,12 @@ std::vector<TextBlock> layoutTextBlocks(Ctx& ctx, const Node& text, const Comput
       block.path_style = resolve_style(style, path);
       BlockContent content;
       gather(ctx, path, std::make_shared<const ComputedStyle>(block.path_style), 0, path.children.size(), content);
+      // The text's rotations turn the glyphs on the path too, on top of
+      // the path's direction.
+      if (text.find_attr("rotate") != nullptr) {
+        content.ranges.insert(content.ranges.begin(), {&text, text_style, 0, content.chars, chars_before, true});
+      }
+      chars_before += content.chars;
       double ignored = 0;
       build_chunks(ctx, content, block.chunks, ignored, true);
       blocks.push_back(std::move(block));
@@ -457,6 +487,7 @@ std::vector<TextBlock> layoutTextBlocks(Ctx& ctx, const Node& text, const Comput
     }
     i = j + 1;
   }
+  drop_line_end_spaces(blocks);
   return blocks;
 }
 

@@ -61,7 +61,11 @@ bool Font::select_into(cairo_t* cr) const {
   cairo_font_face_t* face = typeface_->cairo_face();
   if (face == nullptr) return false;
   cairo_set_font_face(cr, face);
-  cairo_set_font_size(cr, size_);
+  cairo_matrix_t matrix;
+  // Font space has y down: a point above the baseline moves right.
+  const double lean = typeface_->synthetic_oblique() ? -kSyntheticLean * size_ : 0;
+  cairo_matrix_init(&matrix, size_, 0, lean, size_, 0, 0);
+  cairo_set_font_matrix(cr, &matrix);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options, edging_ == Edging::alias ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -71,6 +75,10 @@ bool Font::select_into(cairo_t* cr) const {
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
   return true;
+}
+
+double Font::bold_strike_offset() const {
+  return typeface_ && typeface_->synthetic_bold() ? size_ * kSyntheticBoldOffset : 0;
 }
 
 }  // namespace svgscene

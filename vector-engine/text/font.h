@@ -55,9 +55,12 @@ class Font {
   // The glyph's outline moved to `origin`; false when it has none.
   bool append_glyph_path(std::uint16_t glyph, Point origin, PathData* out) const;
 
-  // Makes this the context's font: face, size, edging, no hinting. False
-  // when there is nothing to draw with.
+  // Makes this the context's font: face, size (leant for a synthetic
+  // oblique), edging, no hinting. False when there is nothing to draw with.
   bool select_into(cairo_t* cr) const;
+  // How far along the line a synthetic bold's second strike lies; 0 for a
+  // face without one.
+  double bold_strike_offset() const;
 
  private:
   TypefaceRef typeface_;

@@ -54,6 +54,18 @@ bool cairo_clusters(const GlyphRun& run, std::vector<cairo_text_cluster_t>* out)
   return expected == run.text.size();
 }
 
+// The glyphs in the selected font; a synthetic bold's second strike shows
+// them again a little along the line, without their text, so the words
+// are still read once.
+void show_struck_glyphs(cairo_t* cr, const Font& font, std::vector<cairo_glyph_t>& glyphs) {
+  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  const double strike = font.bold_strike_offset();
+  if (strike == 0) return;
+  for (cairo_glyph_t& g : glyphs) g.x += strike;
+  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  for (cairo_glyph_t& g : glyphs) g.x -= strike;
+}
+
 // The run's glyphs as text in its font; `shown` says which (all when empty).
 // False, nothing drawn, when the font cannot be selected.
 bool show_run_as_text(cairo_t* cr, const GlyphRun& run, Point origin, double rotate, const std::vector<bool>& shown) {
@@ -72,8 +84,8 @@ bool show_run_as_text(cairo_t* cr, const GlyphRun& run, Point origin, double rot
       cairo_save(cr);
       cairo_translate(cr, at.x, at.y);
       cairo_rotate(cr, rotate * 3.14159265358979323846 / 180);
-      const cairo_glyph_t one{run.glyphs[i], 0, 0};
-      cairo_show_glyphs(cr, &one, 1);
+      std::vector<cairo_glyph_t> one{{run.glyphs[i], 0, 0}};
+      show_struck_glyphs(cr, run.font, one);
       cairo_restore(cr);
       continue;
     }
@@ -86,8 +98,12 @@ bool show_run_as_text(cairo_t* cr, const GlyphRun& run, Point origin, double rot
     cairo_show_text_glyphs(cr, run.text.data(), static_cast<int>(run.text.size()), glyphs.data(),
                            static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                            run.right_to_left ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
+    if (const double strike = run.font.bold_strike_offset(); strike != 0) {
+      for (cairo_glyph_t& g : glyphs) g.x += strike;
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
   } else {
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    show_struck_glyphs(cr, run.font, glyphs);
   }
   cairo_restore(cr);
   return true;
@@ -141,7 +157,7 @@ void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint
         }
         if (!bitmaps.empty() && run.font.select_into(cr)) {
           use_paint(paint, run.font);
-          cairo_show_glyphs(cr, bitmaps.data(), static_cast<int>(bitmaps.size()));
+          show_struck_glyphs(cr, run.font, bitmaps);
         }
         continue;
       }
@@ -213,7 +229,7 @@ void draw_blob(cairo_t* cr, const GlyphBlob& blob, Point origin, const TextPaint
     }
     if (!bitmaps.empty() && run.font.select_into(cr)) {
       use_paint(paint, run.font);
-      cairo_show_glyphs(cr, bitmaps.data(), static_cast<int>(bitmaps.size()));
+      show_struck_glyphs(cr, run.font, bitmaps);
     }
   }
 }

@@ -68,6 +68,9 @@ struct CollectedGlyph {
   std::uint16_t glyph = 0;
   Point position;
   std::uint32_t cluster = 0;  // byte offset in the shaped text
+  // Of a laid-out glyph: the letter and word spacing and the offsets put
+  // before it along its line, which its own advance leaves out.
+  double spacing = 0;
 };
 
 struct CollectedRun {

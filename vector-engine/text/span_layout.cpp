@@ -87,9 +87,11 @@ std::vector<Decoration> span_decorations(TextEngine& engine, const TextSpan& spa
 }
 
 // Lays out spans [first, last), which shape together, from pen `pen`;
-// returns the pen after them.
+// returns the pen after them. `spacing` is the spacing in the pen, before
+// them and then after them.
 double layout_group(TextEngine& engine, const std::vector<TextSpan>& spans, std::size_t first, std::size_t last,
-                    double pen, bool& last_was_space, bool empty_spans_space, std::vector<SpanLayout>& out) {
+                    double pen, bool& last_was_space, bool empty_spans_space, double& spacing,
+                    std::vector<SpanLayout>& out) {
   // Each span's display text, joined; `offsets` holds where each begins.
   std::string text;
   std::vector<std::size_t> offsets;
@@ -107,7 +109,10 @@ double layout_group(TextEngine& engine, const std::vector<TextSpan>& spans, std:
   };
   if (text.empty()) {
     if (empty_spans_space) {
-      for (std::size_t k = first; k < last; ++k) pen += spans[k].letter_spacing;
+      for (std::size_t k = first; k < last; ++k) {
+        pen += spans[k].letter_spacing;
+        spacing += spans[k].letter_spacing;
+      }
     }
     return pen;
   }
@@ -186,12 +191,14 @@ double layout_group(TextEngine& engine, const std::vector<TextSpan>& spans, std:
       }
       CollectedGlyph placed = glyph;
       placed.position = {glyph.position.x + extra, glyph.position.y + span.dy - shift[k - first]};
+      placed.spacing = spacing + extra;
       own.back().glyphs.push_back(placed);
     }
   }
   double end_pen =
       handler.pen.x + extra + spans[previous_span].letter_spacing + (space_before ? spans[previous_span].word_spacing : 0);
   for (std::size_t e = previous_span + 1; e < last && empty_spans_space; ++e) end_pen += spans[e].letter_spacing;
+  spacing += end_pen - handler.pen.x;
 
   // A span's end is where the next span with glyphs begins.
   double next_begin = end_pen;
@@ -274,18 +281,20 @@ double anchor_offset(std::int32_t anchor, double advance) {
 }
 
 std::vector<SpanLayout> layout_spans(TextEngine& engine, const std::vector<TextSpan>& spans, double start,
-                                     bool empty_spans_space, double* end) {
+                                     bool empty_spans_space, double* end, double* end_spacing) {
   std::vector<SpanLayout> out(spans.size());
   bool last_was_space = true;
   double pen = start;
+  double spacing = 0;
   std::size_t i = 0;
   while (i < spans.size()) {
     std::size_t j = i + 1;
     while (j < spans.size() && shapes_together(spans[j - 1], spans[j])) ++j;
-    pen = layout_group(engine, spans, i, j, pen, last_was_space, empty_spans_space, out);
+    pen = layout_group(engine, spans, i, j, pen, last_was_space, empty_spans_space, spacing, out);
     i = j;
   }
   if (end != nullptr) *end = pen;
+  if (end_spacing != nullptr) *end_spacing = spacing;
   return out;
 }
 

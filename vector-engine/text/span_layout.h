@@ -68,11 +68,12 @@ struct SpanLayout {
 bool shapes_together(const TextSpan& a, const TextSpan& b);
 
 // Lays out the chunk's spans from pen `start`; `end`, when given, receives
-// the pen after the last one. A span without display text is not laid out
-// and moves the pen only when `empty_spans_space` is set (by its letter
-// spacing, as along a path).
+// the pen after the last one, and `end_spacing` the spacing and offsets in
+// it. A span without display text is not laid out and moves the pen only
+// when `empty_spans_space` is set (by its letter spacing, as along a path).
 std::vector<SpanLayout> layout_spans(TextEngine& engine, const std::vector<TextSpan>& spans, double start,
-                                     bool empty_spans_space = false, double* end = nullptr);
+                                     bool empty_spans_space = false, double* end = nullptr,
+                                     double* end_spacing = nullptr);
 
 // The baseline shift of a span, positive up: the sum of its shifts, super
 // and sub by their fonts' superscript and subscript offsets (0.4 and 0.2 em

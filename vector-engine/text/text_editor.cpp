@@ -85,7 +85,24 @@ struct PointPiece {
   bool starts_line = false;    // a placed tspan begins a line here
   const Node* node = nullptr;  // a text child or a tspan along the line
   std::string text;            // else: a blank between two pieces of a line
+  const Node* line = nullptr;  // the placed tspan, where one begins a line
 };
+
+// The style keys that carry a continuing span's offset: not character
+// styles, kept only so that write-back gives the span its offset again.
+constexpr const char* kShiftKeys[] = {"dx", "dy"};
+
+// The placing attributes of a line's tspan, as read, when the editor's own
+// placing (its "x" and y + i × leading) would move it: it is shifted by its
+// own offset or carries no "y". Empty otherwise.
+std::vector<std::pair<std::string, std::string>> own_place(const Node& line) {
+  std::vector<std::pair<std::string, std::string>> place;
+  if (has_attr(line, "y") && !has_attr(line, "dx") && !has_attr(line, "dy")) return place;
+  for (const char* name : {"x", "y", "dx", "dy"}) {
+    if (const Attr* a = line.find_attr(name)) place.emplace_back(name, a->value);
+  }
+  return place;
+}
 
 // One number, not a list of positions for each character.
 bool single_value(const Node& node, std::string_view name) {
@@ -135,7 +152,7 @@ bool gather_line_children(const Node& parent, bool with_lines, bool preserve, bo
           !single_value(child, "dy") || has_attr(child, "rotate")) {
         return false;
       }
-      out.push_back({true, nullptr, {}});
+      out.push_back({true, nullptr, {}, &child});
       line_has_text = false;
       if (!gather_line_children(child, with_lines, preserve, false, line_has_text, out)) return false;
       continue;
@@ -204,6 +221,7 @@ void TextEditor::reloadFromModel() {
   has_goal_x = false;
   thread_head_id = 0;
   thread_prefix.clear();
+  own_line_places.clear();
   const Node* text = element();
   if (text == nullptr || text->type != NodeType::element || text->kind != ElementKind::text) {
     rebuild_boundaries();
@@ -320,16 +338,35 @@ void TextEditor::read_point_text(const Node& text) {
   const double inherited = base_font_size();
   StyledText reading;
   bool begun = false;
+  std::size_t line = 0;
   for (const PointPiece& piece : pieces) {
     if (piece.starts_line) {
-      if (begun) reading.add("\n", {});
+      if (begun) {
+        reading.add("\n", {});
+        ++line;
+      }
       begun = true;
+      std::vector<std::pair<std::string, std::string>> place = own_place(*piece.line);
+      if (!place.empty()) {
+        own_line_places.resize(line + 1);
+        own_line_places[line] = std::move(place);
+      }
       continue;
     }
     begun = true;
-    if (piece.node == nullptr) reading.add(piece.text, {});
-    else if (is_tspan(*piece.node)) reading.add_span(*piece.node, inherited);
-    else reading.add(decode_char_refs(piece.node->text), {});
+    if (piece.node == nullptr) {
+      reading.add(piece.text, {});
+    } else if (is_tspan(*piece.node)) {
+      StyleMap style = span_style(*piece.node, inherited);
+      for (const char* key : kShiftKeys) {
+        if (const Attr* a = piece.node->find_attr(key); a != nullptr && !trim_blanks(a->value).empty()) {
+          style[key] = std::string(trim_blanks(a->value));
+        }
+      }
+      reading.add(first_text_decoded(*piece.node), std::move(style));
+    } else {
+      reading.add(decode_char_refs(piece.node->text), {});
+    }
   }
   editable = true;
   content = std::move(reading.content);
@@ -443,18 +480,38 @@ void TextEditor::append_runs(Node& line, std::size_t first, std::size_t end) con
   StyledRunState run;
   run.line = &line;
   run.base_size = base_font_size();
+  std::size_t run_first = first;
+  // A continuing span's offset goes on the first run of its characters
+  // only: a style change inside the span must not shift it twice.
+  const auto flush = [&] {
+    if (!run.open) return;
+    const bool shifted = std::any_of(std::begin(kShiftKeys), std::end(kShiftKeys),
+                                     [&](const char* key) { return run.style.contains(key); });
+    const std::size_t before = line.children.size();
+    flush_styled_run(run);
+    if (!shifted || line.children.size() != before + 1) return;
+    const StyleMap* previous = run_first > 0 ? &style_ref(run_first - 1) : nullptr;
+    for (const char* key : kShiftKeys) {
+      const auto it = run.style.find(key);
+      if (it == run.style.end()) continue;
+      const auto same = previous != nullptr ? previous->find(key) : StyleMap::const_iterator{};
+      if (previous != nullptr && same != previous->end() && same->second == it->second) continue;
+      line.children.back().attrs.push_back(make_attr(key, it->second));
+    }
+  };
   for (std::size_t i = first; i < end && i < count(); ++i) {
     const StyleMap& style = style_ref(i);
     std::string signature = style_signature(style);
-    if (run.open && signature != run.signature) flush_styled_run(run);
+    if (run.open && signature != run.signature) flush();
     if (!run.open) {
       run.open = true;
       run.signature = std::move(signature);
       run.style = style;
+      run_first = i;
     }
     run.text.append(content, boundaries[i], boundaries[i + 1] - boundaries[i]);
   }
-  flush_styled_run(run);
+  flush();
 }
 
 std::size_t TextEditor::insert_runs(std::uint64_t parent_id, std::size_t index, std::size_t first, std::size_t end) {
@@ -509,9 +566,13 @@ void TextEditor::write_back() {
   for (std::size_t i = 0;; ++i) {
     std::size_t end = content.find('\n', begin);
     if (end == std::string::npos) end = content.size();
-    Node line = make_container_element("tspan", {{"x", format_2dp(x)},
-                                            {"y", format_2dp(y + static_cast<double>(i) * leading)},
-                                            {"xml:space", "preserve"}});
+    // A line the file placed by its own offset keeps that place, so the
+    // other lines stand where they stood after an edit of one.
+    std::vector<std::pair<std::string, std::string>> place;
+    if (i < own_line_places.size()) place = own_line_places[i];
+    if (place.empty()) place = {{"x", format_2dp(x)}, {"y", format_2dp(y + static_cast<double>(i) * leading)}};
+    place.emplace_back("xml:space", "preserve");
+    Node line = make_container_element("tspan", place);
     if (styled) append_runs(line, index_at_byte(begin), index_at_byte(end));
     else if (end > begin) line.children.push_back(make_text_node(xml_escape(content.substr(begin, end - begin))));
     tx->insert(node_id, i, std::move(line));

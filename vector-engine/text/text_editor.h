@@ -242,6 +242,10 @@ class TextEditor {
   // frame's first character, so that an edit here rewrites the one story.
   std::uint64_t thread_head_id = 0;
   std::string thread_prefix;
+  // Point text: the placing attributes ("x", "y", "dx", "dy", as read) of
+  // each line the file placed by its own offset or without a "y", by line
+  // index; empty for a line the editor places at y + i × leading.
+  std::vector<std::vector<std::pair<std::string, std::string>>> own_line_places;
 
  private:
   const Node* element() const;

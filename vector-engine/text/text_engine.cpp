@@ -1,6 +1,7 @@
 #include "vector-engine/text/text_engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/numbers.h"
 
@@ -9,6 +10,7 @@ namespace svgscene {
 namespace {
 
 constexpr AxisTag kWdth = make_axis_tag('w', 'd', 't', 'h');
+constexpr AxisTag kOpsz = make_axis_tag('o', 'p', 's', 'z');
 
 std::int32_t normal_weight(std::int32_t weight) { return weight < 1 ? 400 : (weight >= 1000 ? 1000 : weight); }
 std::int32_t normal_width(std::int32_t width) { return width < 1 ? 1 : (width > 9 ? 9 : width); }
@@ -76,17 +78,37 @@ TypefaceRef TextEngine::typeface(const TextFont& request) {
   if (!font_mgr) return nullptr;
   const std::string key = typeface_cache_key(request);
   TypefaceRef face;
-  if (cache.find(key, face)) return face;
+  if (!cache.find(key, face)) {
+    const wexofont::FontStyle style{normal_weight(request.weight), normal_width(request.width),
+                                    normal_slant(request.slant)};
+    face = font_mgr->legacy_make_typeface(request.family, style);
+    if (!face) face = font_mgr->legacy_make_typeface({}, style);
+    face = with_synthetic_style(std::move(face), style);
+    face = apply_request_variations(std::move(face), request);
+    cache.put(key, face);
+  }
+  // Only faces with an optical size axis differ by size, so only they are
+  // kept once per size.
+  VariationAxis optical;
+  double current = 0;
+  if (!face || !face->find_axis(kOpsz, &optical, &current) || optical_size_is_set(request)) return face;
+  if (!std::isfinite(request.size)) return face;
+  const double size = std::clamp(request.size, optical.min, optical.max);
+  if (static_cast<float>(size) == static_cast<float>(current)) return face;
+  std::string sized_key = key;
+  sized_key += "@opsz=";
+  append_g9(sized_key, size);
+  TypefaceRef sized;
+  if (cache.find(sized_key, sized)) return sized;
+  sized = face->clone_with_variations({{kOpsz, static_cast<float>(size)}});
+  if (!sized) sized = face;
+  cache.put(sized_key, sized);
+  return sized;
+}
 
-  const wexofont::FontStyle style{normal_weight(request.weight), normal_width(request.width),
-                                  normal_slant(request.slant)};
-  face = font_mgr->legacy_make_typeface(request.family, style);
-  if (!face) face = font_mgr->legacy_make_typeface({}, style);
-  face = with_synthetic_style(std::move(face), style);
-
-  face = apply_request_variations(std::move(face), request);
-  cache.put(key, face);
-  return face;
+bool optical_size_is_set(const TextFont& request) {
+  return std::any_of(request.variations.begin(), request.variations.end(),
+                     [](const FontVariation& v) { return v.tag == kOpsz; });
 }
 
 TypefaceRef with_synthetic_style(TypefaceRef face, const wexofont::FontStyle& style) {

@@ -62,7 +62,8 @@ class TextEngine {
   bool ready() const { return font_mgr != nullptr && shaper != nullptr; }
 
   // Null only without a font manager or when not even the default family
-  // gives a face.
+  // gives a face. A face with an optical size axis is set to the request's
+  // size on it (font-optical-sizing auto) unless its variations name opsz.
   TypefaceRef typeface(const TextFont& request);
   // Unhinted, subpixel-positioned, with the engine's edging.
   Font make_font(const TextFont& request);
@@ -113,6 +114,8 @@ class TextEngine {
 // The typeface cache's key of a request: the family list as written, then
 // "weight,width,slant,stretch" of the normalised style, then "tag=value" for
 // each variation, without separators. Numbers as C's "%.9g" writes them.
+// A face with an optical size axis is also kept once per size, under this
+// key followed by "@opsz=" and the size on the axis.
 std::string typeface_cache_key(const TextFont& request);
 
 // The face at the request's variation coordinates, in order, and, when the
@@ -120,6 +123,9 @@ std::string typeface_cache_key(const TextFont& request);
 // face whose wdth axis reaches 50 or more. The face itself when nothing
 // applies or it has no axes.
 TypefaceRef apply_request_variations(TypefaceRef face, const TextFont& request);
+
+// Whether the request's variations name the optical size axis.
+bool optical_size_is_set(const TextFont& request);
 
 // The face with a synthetic bold (a weight of 600 or more asked of a lighter
 // face) and a synthetic oblique (a slant asked of an upright face), so that

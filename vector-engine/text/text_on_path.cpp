@@ -30,6 +30,7 @@ std::string trim_path_value(std::string_view v) {
 struct OnPathGlyph {
   std::int32_t span = 0;
   double advance = 0;
+  double spacing = 0;  // of the advance, the spacing and offsets before it
   PathData outline;
   bool has_outline = false;
   // What shows the glyph as text: its font, id, place on the line and turn.
@@ -249,7 +250,9 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
   // stretch, and each glyph with them about its own place on the line.
   const Point scale = text_runs::chunk_scale(chunk);
   // Along a path even a span with nothing to show adds its spacing.
-  const std::vector<text_runs::SpanLayout> layouts = text_runs::layout_spans(*this, chunk.spans, 0, true, &pen);
+  double end_spacing = 0;
+  const std::vector<text_runs::SpanLayout> layouts =
+      text_runs::layout_spans(*this, chunk.spans, 0, true, &pen, &end_spacing);
   for (std::size_t si = 0; si < layouts.size(); ++si) {
     const text_runs::SpanLayout& layout = layouts[si];
     if (!layout.laid_out) continue;
@@ -258,6 +261,7 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
         OnPathGlyph& glyph = glyphs.emplace_back();
         glyph.span = static_cast<std::int32_t>(si);
         glyph.advance = g.position.x * scale.x;
+        glyph.spacing = g.spacing * scale.x;
         glyph.has_outline = text_runs::append_turned_glyph(run.font, g.glyph, g.position, layout.rotate, &glyph.outline);
         glyph.font = run.font;
         glyph.glyph = g.glyph;
@@ -280,7 +284,12 @@ std::int32_t TextEngine::layout_on_path(cairo_t* canvas, const TextChunk& chunk,
     placement.span = glyph.span;
     placement.advance_start = glyph.advance;
     placement.advance_end = i + 1 < glyphs.size() ? glyphs[i + 1].advance : total;
-    const double centre = placement.advance_start + (placement.advance_end - placement.advance_start) / 2;
+    // The glyph's middle over its own advance: the spacing after it is not
+    // part of the glyph.
+    const double spacing_after = (i + 1 < glyphs.size() ? glyphs[i + 1].spacing : end_spacing * scale.x) - glyph.spacing;
+    const double own = placement.advance_end - placement.advance_start - spacing_after;
+    const double centre = placement.advance_start + own / 2;
+    placement.centre = centre;
     const double s = base + centre;
     placement.arc = opts.flip ? geom.total - s : s;
     double x = 0, y = 0, angle = 0;
@@ -386,8 +395,8 @@ bool text_path_end_point(const TextPathGeom& geom, const TextPathOpts& opts,
                          const std::vector<GlyphPlacement>& placements, Point* out) {
   if (placements.empty() || !(geom.total > 0)) return false;
   const GlyphPlacement& last = placements.back();
-  const double half = (last.advance_end - last.advance_start) / 2;
-  const double arc = std::clamp(opts.flip ? last.arc - half : last.arc + half, 0.0, geom.total);
+  const double rest = last.advance_end - last.centre;
+  const double arc = std::clamp(opts.flip ? last.arc - rest : last.arc + rest, 0.0, geom.total);
   double x = 0, y = 0, angle = 0;
   if (!text_path_point_at(geom, arc, x, y, angle)) return false;
   *out = {x, y};
@@ -404,8 +413,7 @@ TextPathBrackets text_path_brackets(TextEngine& engine, const TextChunk& chunk, 
   if (placements.empty()) return b;
   const double advance = placements.back().advance_end;
   const GlyphPlacement& p = placements.front();
-  const double centre = p.advance_start + (p.advance_end - p.advance_start) / 2;
-  const double start = (opts.flip ? length - p.arc : p.arc) - centre;
+  const double start = (opts.flip ? length - p.arc : p.arc) - p.centre;
   b.valid = true;
   b.path_length = length;
   b.advance = advance;

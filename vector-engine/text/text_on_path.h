@@ -33,6 +33,7 @@ struct GlyphPlacement {
   std::int32_t span = 0;
   double advance_start = 0;  // along the text line, spacing included
   double advance_end = 0;    // the next glyph's start; the total advance for the last
+  double centre = 0;         // along the text line: the middle of its own advance, spacing left out
   double arc = 0;            // where the centre was sampled, after flipping
   double x = 0;              // the path point under the centre; 0 when not placed
   double y = 0;

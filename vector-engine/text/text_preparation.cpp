@@ -30,6 +30,12 @@ std::string span_display_text(const TextSpan& span, bool preserve, bool& last_wa
   return out;
 }
 
+bool drop_line_end_spaces(std::string& text, bool preserve) {
+  if (preserve) return true;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return !text.empty();
+}
+
 std::string substitute_digits(std::string_view text, std::int32_t style, std::vector<std::size_t>* map) {
   if (map) {
     map->clear();

@@ -21,6 +21,13 @@ namespace svgscene {
 // every chunk with it set, so a chunk's leading spaces disappear.
 std::string span_display_text(const TextSpan& span, bool preserve, bool& last_was_space);
 
+// Drops the spaces that end `text` when they collapse (not preserved): the
+// end of a line removes them, as it removes a line's leading spaces. True
+// when the line's end is settled here (a character stays, or the spaces
+// are preserved); false when the text is empty now and the text before it
+// ends the line.
+bool drop_line_end_spaces(std::string& text, bool preserve);
+
 // Style 1 writes ASCII digits as Arabic-Indic digits (U+0660..), style 2 as
 // extended Arabic-Indic (U+06F0..); other styles change nothing. `map`, when
 // given, receives for every input byte the result length before it, then the

@@ -250,6 +250,8 @@ std::shared_ptr<Typeface> Typeface::sibling() const {
   t->font_ = hb_font_create(t->face_);
   const int scale = static_cast<int>(upem_) * kShapeUnitsPerFontUnit;
   hb_font_set_scale(t->font_, scale, scale);
+  t->synthetic_bold_ = synthetic_bold_;
+  t->synthetic_oblique_ = synthetic_oblique_;
   return t;
 }
 
@@ -315,6 +317,16 @@ std::vector<VariationAxis> Typeface::variation_axes() const {
   return out;
 }
 
+bool Typeface::find_axis(AxisTag tag, VariationAxis* axis, double* coordinate) const {
+  hb_ot_var_axis_info_t info{};
+  if (!hb_ot_var_find_axis_info(face_, tag, &info)) return false;
+  *axis = {info.tag, info.min_value, info.default_value, info.max_value, (info.flags & HB_OT_VAR_AXIS_FLAG_HIDDEN) != 0};
+  if (coordinate != nullptr) {
+    *coordinate = info.axis_index < coords_.size() ? coords_[info.axis_index] : info.default_value;
+  }
+  return true;
+}
+
 std::string Typeface::table(AxisTag tag) const {
   hb_blob_t* blob = hb_face_reference_table(face_, tag);
   unsigned length = 0;
@@ -345,7 +357,7 @@ bool Typeface::append_glyph_path(std::uint16_t glyph, double size, Point origin,
   if (outline->segments.empty()) return false;
   const double s = size / (static_cast<double>(upem_) * kShapeUnitsPerFontUnit);
   // The lean of a synthetic oblique, as other renderers draw one (about 12°).
-  const double lean = synthetic_oblique_ ? 0.2 : 0;
+  const double lean = synthetic_oblique_ ? kSyntheticLean : 0;
   const int strikes = synthetic_bold_ ? 2 : 1;
   // Grown geometrically: a line of text appends glyph after glyph, and an
   // exact reserve each time would copy the whole outline again per glyph.
@@ -354,7 +366,7 @@ bool Typeface::append_glyph_path(std::uint16_t glyph, double size, Point origin,
   for (int strike = 0; strike < strikes; ++strike) {
     // The second strike overlaps the first: under the non-zero rule the two
     // fill as their union, stems widened and counters narrowed.
-    const double dx = strike * size * 0.04;
+    const double dx = strike * size * kSyntheticBoldOffset;
     const auto map = [&](Point p) { return Point{origin.x + dx + (p.x + p.y * lean) * s, origin.y - p.y * s}; };
     for (PathSegment seg : outline->segments) {
       if (seg.kind != SegmentKind::close) seg.p0 = map(seg.p0);
@@ -392,10 +404,6 @@ cairo_font_face_t* Typeface::cairo_face() const {
       cairo_font_face_destroy(cf);
       release_holder(holder);
       return;
-    }
-    if (synthetic_bold_ || synthetic_oblique_) {
-      cairo_ft_font_face_set_synthesize(cf, (synthetic_bold_ ? CAIRO_FT_SYNTHESIZE_BOLD : 0u) |
-                                                (synthetic_oblique_ ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0u));
     }
     cairo_face_ = cf;
   });

@@ -26,6 +26,12 @@ namespace svgscene {
 class Typeface;
 using TypefaceRef = std::shared_ptr<const Typeface>;
 
+// The synthetic styles' geometry, in ems: an oblique leans each point by
+// this much of its height, a bold strikes the outline a second time this far
+// along the line.
+inline constexpr double kSyntheticLean = 0.2;
+inline constexpr double kSyntheticBoldOffset = 0.04;
+
 // Larger font files are refused before they are read.
 inline constexpr std::size_t kMaxFontFileBytes = std::size_t(256) << 20;
 
@@ -48,8 +54,8 @@ class Typeface {
   Typeface& operator=(const Typeface&) = delete;
 
   // The same face at these coordinates; axes not named keep this typeface's
-  // coordinates, tags the face has no axis for are ignored. Null when the face
-  // has no variation axes.
+  // coordinates, tags the face has no axis for are ignored, synthetic styles
+  // stay. Null when the face has no variation axes.
   TypefaceRef clone_with_variations(const std::vector<FontVariation>& coordinates) const;
 
   // The same face drawn with synthetic styles, for a family that has no
@@ -79,6 +85,9 @@ class Typeface {
   void map_glyphs(const char32_t* code_points, std::size_t count, std::uint32_t* glyphs) const;
 
   std::vector<VariationAxis> variation_axes() const;
+  // The axis of that tag and this face's coordinate on it, without listing
+  // them all; false when the face has none.
+  bool find_axis(AxisTag tag, VariationAxis* axis, double* coordinate = nullptr) const;
   // One coordinate per axis, in axis order; empty without axes.
   const std::vector<float>& coordinates() const { return coords_; }
 
@@ -94,7 +103,9 @@ class Typeface {
   bool append_glyph_path(std::uint16_t glyph, double size, Point origin, PathData* out) const;
 
   // The Cairo face, made on first use; null when FreeType cannot read the
-  // face. Owned by the typeface.
+  // face. Owned by the typeface. It draws the face without its synthetic
+  // styles: the font's matrix leans it (Font::select_into) and a second
+  // strike bolds it, so that a PDF embeds the font itself and its advances.
   cairo_font_face_t* cairo_face() const;
   // The coordinates as Cairo's variation text ("wght=500,wdth=80"); empty
   // without axes.
@@ -105,8 +116,8 @@ class Typeface {
   Typeface() = default;
   static TypefaceRef make(std::shared_ptr<FileData> file, std::uint32_t index, std::string* error);
   void set_coordinates(std::vector<float> coords);
-  // A new face over the same file and index, with its own font and id and
-  // no coordinates set yet.
+  // A new face over the same file and index, with its own font and id, this
+  // one's synthetic styles and no coordinates set yet.
   std::shared_ptr<Typeface> sibling() const;
 
   std::shared_ptr<FileData> file_;

@@ -182,10 +182,14 @@ TypefaceRef WebKitCompatFontMgr::typeface_of(FcPattern* match) const {
 }
 
 TypefaceRef WebKitCompatFontMgr::match_generic(std::string_view fc_family, const FontStyle& style) const {
+  return match_families({std::string(fc_family)}, style);
+}
+
+TypefaceRef WebKitCompatFontMgr::match_families(const std::vector<std::string>& families,
+                                                const FontStyle& style) const {
   FcPattern* pattern = FcPatternCreate();
-  if (!fc_family.empty()) {
-    const std::string family(fc_family);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  for (const std::string& family : families) {
+    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   }
   add_style(pattern, style);
   FcPattern* found = match(pattern);
@@ -211,10 +215,18 @@ TypefaceRef WebKitCompatFontMgr::match_family_style(std::string_view family, con
 }
 
 TypefaceRef WebKitCompatFontMgr::legacy_make_typeface(std::string_view family_list, const FontStyle& style) const {
-  for (const FamilyName& name : split_family_list(family_list)) {
+  std::vector<std::string> named;
+  for (FamilyName& name : split_family_list(family_list)) {
     const std::string_view generic = name.quoted ? std::string_view() : generic_family(name.name);
     TypefaceRef face = generic.empty() ? match_family_style(name.name, style) : match_generic(generic, style);
     if (face) return face;
+    if (generic.empty()) named.push_back(std::move(name.name));
+  }
+  // None is installed: the configuration's own stand-in for the families
+  // (a serif one for a serif family it knows), which is its default family
+  // for names it does not know.
+  if (!named.empty()) {
+    if (TypefaceRef face = match_families(named, style)) return face;
   }
   return match_generic({}, style);
 }

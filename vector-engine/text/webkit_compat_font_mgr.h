@@ -37,9 +37,11 @@ class WebKitCompatFontMgr {
   WebKitCompatFontMgr& operator=(const WebKitCompatFontMgr&) = delete;
 
   // The typeface of the first family of the comma-separated list that the
-  // installed fonts have, in the face nearest the style. An empty list, or
-  // one none of whose families is installed, gives the default family's face
-  // for the style; null only when fontconfig finds no face at all.
+  // installed fonts have, in the face nearest the style. A list none of
+  // whose families is installed gives fontconfig's own match for them (the
+  // substitute its configuration names, else its default family); an empty
+  // list gives the default family's face for the style; null only when
+  // fontconfig finds no face at all.
   svgscene::TypefaceRef legacy_make_typeface(std::string_view family_list, const FontStyle& style) const;
 
   // The typeface of one family name (no list, no generic mapping), or null
@@ -60,6 +62,8 @@ class WebKitCompatFontMgr {
   FcPattern* match(FcPattern* pattern) const;
   svgscene::TypefaceRef typeface_of(FcPattern* match) const;
   svgscene::TypefaceRef match_generic(std::string_view fc_family, const FontStyle& style) const;
+  // Fontconfig's match for the families in order, whatever family it is.
+  svgscene::TypefaceRef match_families(const std::vector<std::string>& families, const FontStyle& style) const;
 
   FcConfig* config_;
   mutable std::mutex lock_;

@@ -92,8 +92,9 @@ void WexoUnitTextField::keyPressEvent(QKeyEvent* event) {
 }
 
 void WexoTransformNumField::keyPressEvent(QKeyEvent* event) {
+  // Return previews here, then goes on to the dialog's default button.
   QLineEdit::keyPressEvent(event);
-  if (is_field_return(event)) event->accept();
+  if (is_field_return(event)) event->ignore();
 }
 
 void WexoTransformNumField::showEvent(QShowEvent* event) {

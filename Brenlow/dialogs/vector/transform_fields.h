@@ -13,11 +13,10 @@
 
 namespace brenlow {
 
-// Return in either field is the field's own: it commits there and does not
-// reach the dialog's OK, so a typed value can be previewed first.
-
 // A length (or angle) field: commits on Return and when it loses focus;
 // text that reads as no number shows the value again and commits nothing.
+// Return is the field's own: it commits there and does not reach the
+// dialog's OK, so a typed value can be previewed first.
 class WexoUnitTextField : public QLineEdit {
  public:
   WexoUnitTextField(const std::string& unit, std::function<double()> read, std::function<void(double)> write,
@@ -41,8 +40,8 @@ class WexoUnitTextField : public QLineEdit {
 };
 
 // The Transform dialog's field: writes its value at every readable edit;
-// Return runs `onCommit`. It never rewrites its own text after the first
-// showing.
+// Return runs `onCommit` and then reaches the dialog's OK, its default
+// button. It never rewrites its own text after the first showing.
 class WexoTransformNumField : public QLineEdit {
  public:
   WexoTransformNumField(std::function<double()> read, std::function<void(double)> write,

@@ -4,6 +4,7 @@
 // window's engine answers through an adapter (the engine folder sits above
 // this one). Main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,12 @@
 #include <nlohmann/json.hpp>
 
 namespace brenlow::ai {
+
+struct WexoAITool;
+
+// The kind of document a window holds: the agent's tools run differently
+// in each (WexoAITool's roads).
+enum class WexoAIWindow : std::uint8_t { vector, raster };
 
 // One run of an agent tool's script.
 struct WexoAIToolScriptRun {
@@ -68,10 +75,12 @@ class WexoAIConsoleEngine {
   // it changes is one undo step labelled `label`. A window that cannot run
   // scripts answers the error "no webview".
   virtual WexoAIToolScriptRun run_tool_script(const std::string& script, double seconds, const std::string& label);
-  // A tool the engine answers with its own commands instead of the tool's
-  // script: the tool's result object, whatever it changed one undo step
-  // labelled `label`. None where the engine has no such road for it.
-  virtual std::optional<nlohmann::json> run_engine_tool(const std::string& /*name*/, const nlohmann::json& /*arguments*/,
+  virtual WexoAIWindow window() { return WexoAIWindow::vector; }
+  // A tool the vector engine answers with its own command (the tool's
+  // `command`): the tool's result object, whatever it changed one undo step
+  // labelled `label`. None where the window has no vector document to run
+  // it on.
+  virtual std::optional<nlohmann::json> run_engine_tool(const WexoAITool& /*tool*/, const nlohmann::json& /*arguments*/,
                                                         const std::string& /*label*/) {
     return std::nullopt;
   }

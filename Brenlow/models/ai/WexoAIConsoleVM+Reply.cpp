@@ -18,6 +18,7 @@
 #include "packages/utilities/logging/WexoLogFile.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace brenlow::ai {
 
@@ -50,7 +51,7 @@ std::optional<std::string> complete_svg(std::string_view reply) {
 }  // namespace
 
 bool WexoAIConsoleEngine::replace_document(std::string_view markup, double width, double height) {
-  set_svg_string("<svg width=\"" + platform::format_shortest(width) + "\" height=\"" + platform::format_shortest(height) +
+  set_svg_string("<svg width=\"" + svgscene::format_number(width) + "\" height=\"" + svgscene::format_number(height) +
                  "\" xmlns=\"http://www.w3.org/2000/svg\"></svg>");
   return import_svg_step(markup);
 }

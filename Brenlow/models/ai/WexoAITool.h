@@ -2,11 +2,15 @@
 
 // The editor tools an agent loop offers the model: one fixed table of 26
 // tools (built once, read-only afterwards), their parameter schemas, the
-// forms each provider takes them in, and the dispatcher that runs one call.
-// A script tool's body runs as a script in the document's editor engine; the
-// three native tools work on the Scripts palette's library. Every result is
-// a JSON object text; failures are results {"ok": false, "error": …}.
+// forms each provider takes them in, where each runs in a vector and in a
+// raster window, and the dispatcher that runs one call. A script tool's
+// body runs as a script in the window's script context (a raster
+// document's paths overlay); the vector engine answers the tools it has
+// commands for; the three native tools work on the Scripts palette's
+// library. Every result is a JSON object text; failures are results
+// {"ok": false, "error": …}.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,14 +22,36 @@
 
 namespace brenlow::ai {
 
+class WexoAIVectorCommands;
+
+// How a tool runs in one kind of window.
+enum class WexoAIToolRoad : std::uint8_t {
+  script,       // its body, in the window's script context
+  engine,       // the vector engine's own command
+  library,      // the Scripts palette's library
+  own_code,     // the model's own script (svg_run_jsx)
+  vector_only,  // refused with `vectorOnlyError`
+};
+
 struct WexoAITool {
   std::string name;
   std::string summary;
   nlohmann::json schema;
-  // The shared prelude and the tool's own code; empty for the native tools
-  // and for svg_run_jsx.
+  // The shared prelude and the tool's own code; empty for the tools that
+  // never run a script body.
   std::string body;
   bool native = false;
+  WexoAIToolRoad in_vector = WexoAIToolRoad::script;
+  WexoAIToolRoad in_raster = WexoAIToolRoad::script;
+  // The vector engine's command of the engine road.
+  nlohmann::json (WexoAIVectorCommands::*command)(const nlohmann::json&) = nullptr;
+  // An "op" value the body answers in either window, whatever the roads.
+  std::string body_op;
+
+  WexoAIToolRoad road(WexoAIWindow window, const nlohmann::json& arguments) const;
+  // "<tool> works in vector windows; this is a raster document.", the op
+  // named after the tool where only some ops work there.
+  std::string vectorOnlyError(const nlohmann::json& arguments) const;
 
   static const std::vector<WexoAITool>& all();
   // The first tool of the table with exactly this name; null when none.
@@ -54,6 +80,8 @@ struct WexoAITool {
   // The runnable script of a script tool: the body inside a function that
   // decodes the arguments and answers the result object as JSON text.
   static std::string wrapScript(const std::string& body, const nlohmann::json& arguments);
+  // The tool's body run on the window's script context, whatever its roads.
+  static std::string runBody(const WexoAITool& tool, const nlohmann::json& arguments, WexoAIConsoleEngine& engine);
   static std::string runNative(const std::string& name, const nlohmann::json& arguments,
                                WexoAIScriptLibrary* library);
   static std::string errorJSON(const std::string& message);
@@ -68,9 +96,20 @@ struct WexoAITool {
   static constexpr const char* kRawScriptsKey = "WexoAIRawScripts";
 };
 
-// The shared prelude of the script tools and the code of each, by name
-// (ai_tool_scripts.cpp).
-const std::string& ai_tool_prelude();
-std::string ai_tool_code(std::string_view name);
+// The script bodies the table's rows run (ai_tool_scripts.cpp): the shared
+// prelude and each tool's own code, named after its tool.
+namespace tool_scripts {
+extern const char* const prelude;
+extern const char* const list_elements;
+extern const char* const create_shape;
+extern const char* const create_path;
+extern const char* const create_text;
+extern const char* const select;
+extern const char* const edit_selected_delete;
+extern const char* const transform_selected;
+extern const char* const set_style;
+extern const char* const set_gradient;
+extern const char* const set_pattern;
+}  // namespace tool_scripts
 
 }  // namespace brenlow::ai

@@ -1,5 +1,6 @@
-// Running one agent tool call: the dispatcher, the script wrapper, the
-// native tools on the Scripts library, and the result and summary texts.
+// Running one agent tool call: the dispatcher along the tool's road for the
+// window, the script wrapper, the native tools on the Scripts library, and
+// the result and summary texts.
 
 #include <string>
 
@@ -36,6 +37,20 @@ bool raw_scripts_enabled() {
   if (!defaults) return false;
   const json value = defaults->get_json(WexoAITool::kRawScriptsKey);
   return value.is_boolean() && value.get<bool>();
+}
+
+// The script's run; the error result when it failed or timed out.
+std::optional<std::string> run_script(WexoAIConsoleEngine& engine, const std::string& script, const std::string& name,
+                                      WexoAIToolScriptRun* result) {
+  try {
+    *result = engine.run_tool_script(script, WexoAITool::kTimeoutSeconds, "AI: " + name);
+  } catch (const std::exception& error) {
+    return WexoAITool::errorJSON(error.what());
+  }
+  if (result->timed_out)
+    return WexoAITool::errorJSON("tool call timed out after " + std::to_string(WexoAITool::kTimeoutSeconds) + "s");
+  if (result->error && !result->error->empty()) return WexoAITool::errorJSON(*result->error);
+  return std::nullopt;
 }
 
 const char* kind_of(const WexoAILibraryScript& script) { return script.demo ? "demo" : "imported"; }
@@ -111,7 +126,6 @@ var A = {};
 try { A = JSON.parse(__b64d(')JS";
   script += platform::base64_encode(args);
   script += R"JS(')); } catch (e) { return JSON.stringify({ ok: false, error: "bad args: " + String(e) }); }
-var M = typeof main !== "undefined" ? main : null;
 var R = null;
 try {
 )JS";
@@ -121,10 +135,7 @@ try {
 if (!R) R = { ok: false, error: "tool produced no result" };
 if (R.ok !== false) {
   R.ok = true;
-  if (M && typeof M.js_selection_count === "function") {
-    try { var n = Number(M.js_selection_count()); R.selection_count = isNaN(n) ? 0 : n; } catch (e) {}
-  }
-  R.engine = M ? "webview" : "native";
+  R.engine = "native";
 }
 return JSON.stringify(R);
 })()
@@ -170,39 +181,43 @@ std::string WexoAITool::run(const std::string& name, const json& arguments, Wexo
   const WexoAITool* tool = find(name);
   if (!tool) return errorJSON("unknown tool: " + name);
   const json args = arguments.is_object() ? arguments : json::object();
-  if (tool->native) return runNative(name, args, engine.script_library());
-  if (std::optional<json> answer = engine.run_engine_tool(name, args, "AI: " + name)) {
-    // Completed as the script wrapper completes a body's result.
-    if (!answer->is_object()) return errorJSON("tool produced no result");
-    auto ok = answer->find("ok");
-    if (ok == answer->end() || !ok->is_boolean() || ok->get<bool>()) {
-      (*answer)["ok"] = true;
-      (*answer)["engine"] = "native";
+  switch (tool->road(engine.window(), args)) {
+    case WexoAIToolRoad::library:
+      return runNative(name, args, engine.script_library());
+    case WexoAIToolRoad::vector_only:
+      return errorJSON(tool->vectorOnlyError(args));
+    case WexoAIToolRoad::engine: {
+      std::optional<json> answer = engine.run_engine_tool(*tool, args, "AI: " + name);
+      if (!answer) return errorJSON("The window's vector document could not be read, so " + name + " changed nothing.");
+      // Completed as the script wrapper completes a body's result.
+      if (!answer->is_object()) return errorJSON("tool produced no result");
+      auto ok = answer->find("ok");
+      if (ok == answer->end() || !ok->is_boolean() || ok->get<bool>()) {
+        (*answer)["ok"] = true;
+        (*answer)["engine"] = "native";
+      }
+      return compact(*answer);
     }
-    return compact(*answer);
+    case WexoAIToolRoad::own_code:
+      break;
+    case WexoAIToolRoad::script:
+      return runBody(*tool, args, engine);
   }
-  std::string script;
-  const bool raw = tool->name == "svg_run_jsx";
-  if (raw) {
-    const std::optional<std::string> code = text_argument(args, "code");
-    if (!code || code->empty()) return errorJSON("code is required");
-    // The model's own code runs only where the user allowed it.
-    if (!raw_scripts_enabled())
-      return errorJSON(std::string("svg_run_jsx is off: the model's own scripts run only while the setting ") +
-                       kRawScriptsKey + " is true; use the dedicated svg_* tools");
-    script = *code;
-  } else {
-    script = wrapScript(tool->body, args);
-  }
+  const std::optional<std::string> code = text_argument(args, "code");
+  if (!code || code->empty()) return errorJSON("code is required");
+  // The model's own code runs only where the user allowed it.
+  if (!raw_scripts_enabled())
+    return errorJSON(std::string("svg_run_jsx is off: the model's own scripts run only while the setting ") +
+                     kRawScriptsKey + " is true; use the dedicated svg_* tools");
   WexoAIToolScriptRun result;
-  try {
-    result = engine.run_tool_script(script, kTimeoutSeconds, "AI: " + name);
-  } catch (const std::exception& error) {
-    return errorJSON(error.what());
-  }
-  if (result.timed_out) return errorJSON("tool call timed out after " + std::to_string(kTimeoutSeconds) + "s");
-  if (result.error && !result.error->empty()) return errorJSON(*result.error);
-  if (raw) return compact({{"value", result.value.value_or("")}, {"output", result.output}});
+  if (std::optional<std::string> failed = run_script(engine, *code, name, &result)) return *failed;
+  return compact({{"value", result.value.value_or("")}, {"output", result.output}});
+}
+
+std::string WexoAITool::runBody(const WexoAITool& tool, const json& arguments, WexoAIConsoleEngine& engine) {
+  WexoAIToolScriptRun result;
+  if (std::optional<std::string> failed = run_script(engine, wrapScript(tool.body, arguments), tool.name, &result))
+    return *failed;
   if (result.value && !result.value->empty()) return *result.value;
   return compact({{"output", result.output}});
 }

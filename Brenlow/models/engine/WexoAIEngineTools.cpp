@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Brenlow/models/ai/WexoAITool.h"
 #include "Brenlow/models/ai/ai_reply_svg.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -105,59 +106,37 @@ bool is_bold(std::string_view weight) {
 
 }  // namespace
 
-std::optional<json> WexoAIEngineTools::run(const std::string& name, const json& arguments, const std::string& label) {
-  using Road = json (WexoAIEngineTools::*)(const json&);
-  static const std::map<std::string_view, Road> roads = {
-      {"svg_get_document", &WexoAIEngineTools::getDocument},
-      {"svg_import", &WexoAIEngineTools::import},
-      {"svg_set_canvas_size", &WexoAIEngineTools::canvasSize},
-      {"svg_undo", &WexoAIEngineTools::undo},
-      {"svg_create_shape_ex", &WexoAIEngineTools::shapeEx},
-      {"svg_edit_selected", &WexoAIEngineTools::editSelected},
-      {"svg_align_selected", &WexoAIEngineTools::align},
-      {"svg_distribute", &WexoAIEngineTools::distribute},
-      {"svg_set_gradient", &WexoAIEngineTools::gradient},
-      {"svg_set_pattern", &WexoAIEngineTools::pattern},
-      {"svg_text_style", &WexoAIEngineTools::textStyle},
-      {"svg_pathfinder", &WexoAIEngineTools::pathfinder},
-      {"svg_modify_path", &WexoAIEngineTools::modifyPath},
-      {"svg_drop_shadow", &WexoAIEngineTools::dropShadow},
-      {"svg_layers", &WexoAIEngineTools::layers},
-  };
-  auto road = roads.find(name);
-  if (road == roads.end() || !engine_.native_model) return std::nullopt;
-  // Deleting stays with the script, which removes the items it reads.
-  if (name == "svg_edit_selected" && text(arguments, "op") == "delete") return std::nullopt;
+std::optional<json> WexoAIEngineTools::run(const ai::WexoAITool& tool, const json& arguments,
+                                           const std::string& label) {
+  if (!tool.command || !engine_.native_model) return std::nullopt;
   if (!engine_.native_model->hasMaster()) engine_.recoverMasterIfMissing();
   svgscene::Scene* scene = master_of(engine_);
   if (!scene) return std::nullopt;
   const std::size_t first = scene->position;
-  json out = (this->*road->second)(arguments);
+  tool_ = &tool;
+  json out = (this->*tool.command)(arguments);
+  tool_ = nullptr;
   // The commands make a step each; the call is one, as a script's run is.
-  if (name != "svg_undo" && master_of(engine_) == scene && scene->position > first) scene->join_steps(first, label);
+  if (tool.command != &ai::WexoAIVectorCommands::undo && master_of(engine_) == scene && scene->position > first)
+    scene->join_steps(first, label);
   return out;
 }
 
-std::optional<json> WexoAIEngineTools::styleWithEffects(const json& arguments, const std::string& label,
-                                                        const std::function<std::string(const json&)>& flat) {
-  const bool blur = given(arguments, "blur"), blend = given(arguments, "blend_mode");
-  if (!(blur || blend) || !engine_.native_model) return std::nullopt;
-  const double deviation = number(arguments, "blur", 0);
+json WexoAIEngineTools::style(const json& a) {
+  // The flat style is the body of the tool being run.
+  if (!tool_) return failure("tool produced no result");
+  const bool blur = given(a, "blur"), blend = given(a, "blend_mode");
+  const double deviation = number(a, "blur", 0);
   if (blur && !(deviation >= 0 && deviation <= kMaxShadowBlur)) return failure("blur must be a number from 0 to 1000");
-  if (!engine_.native_model->hasMaster()) engine_.recoverMasterIfMissing();
-  svgscene::Scene* scene = master_of(engine_);
-  if (!scene) return std::nullopt;
-  const std::size_t first = scene->position;
-  json plain = arguments;
+  json plain = a;
   plain.erase("blur");
   plain.erase("blend_mode");
-  json out = json::parse(flat(plain), nullptr, false);
+  json out = json::parse(ai::WexoAITool::runBody(*tool_, plain, window_), nullptr, false);
   if (!out.is_object()) return failure("tool produced no result");
   auto ok = out.find("ok");
   if (ok == out.end() || !ok->is_boolean() || !ok->get<bool>()) return out;
   if (blur) engine_.js_change_blur_a(deviation);
-  if (blend) engine_.js_set_blend_mode_a(text(arguments, "blend_mode"));
-  if (master_of(engine_) == scene && scene->position > first) scene->join_steps(first, label);
+  if (blend) engine_.js_set_blend_mode_a(text(a, "blend_mode"));
   out.erase("engine");
   return out;
 }

@@ -124,17 +124,16 @@ ai::WexoAIToolScriptRun WexoSkiaAIConsoleEngine::run_tool_script(const std::stri
   return out;
 }
 
-std::optional<nlohmann::json> WexoSkiaAIConsoleEngine::run_engine_tool(const std::string& name,
+ai::WexoAIWindow WexoSkiaAIConsoleEngine::window() {
+  return raster_ && raster_->hasDocument() ? ai::WexoAIWindow::raster : ai::WexoAIWindow::vector;
+}
+
+std::optional<nlohmann::json> WexoSkiaAIConsoleEngine::run_engine_tool(const ai::WexoAITool& tool,
                                                                        const nlohmann::json& arguments,
                                                                        const std::string& label) {
-  if (!engine_ || (raster_ && raster_->hasDocument())) return std::nullopt;
-  WexoAIEngineTools tools(*engine_);
-  if (name == "svg_set_style") {
-    return tools.styleWithEffects(arguments, label, [this](const nlohmann::json& flat) {
-      return ai::WexoAITool::run("svg_set_style", flat, *this);
-    });
-  }
-  return tools.run(name, arguments, label);
+  if (!engine_ || window() == ai::WexoAIWindow::raster) return std::nullopt;
+  WexoAIEngineTools tools(*engine_, *this);
+  return tools.run(tool, arguments, label);
 }
 
 ai::WexoAIScriptLibrary* WexoSkiaAIConsoleEngine::script_library() {

@@ -55,9 +55,10 @@ class WexoSkiaAIConsoleEngine final : public ai::WexoAIConsoleEngine {
   // canvas's for a vector document; kept here for the overlay).
   ai::WexoAIToolScriptRun run_tool_script(const std::string& script, double seconds,
                                           const std::string& label) override;
-  // The engine's own commands for a vector document; the tool's script on
-  // a raster document's paths overlay.
-  std::optional<nlohmann::json> run_engine_tool(const std::string& name, const nlohmann::json& arguments,
+  // Raster while the raster model holds a document.
+  ai::WexoAIWindow window() override;
+  // The engine's own commands for a vector document; none in a raster window.
+  std::optional<nlohmann::json> run_engine_tool(const ai::WexoAITool& tool, const nlohmann::json& arguments,
                                                 const std::string& label) override;
   ai::WexoAIScriptLibrary* script_library() override;
 

@@ -6,6 +6,7 @@
 #include "Brenlow/models/controls/paint_hex.h"
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
+#include "vector-engine/geometry/number_format.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/svg_writer.h"
 
@@ -88,7 +89,8 @@ std::string numberText(double value) {
   if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
     return std::to_string(static_cast<long long>(value));
   }
-  return platform::format_shortest(value);
+  // Plain decimals: an exponent is no SVG length or CSS number to every reader.
+  return svgscene::format_number(value);
 }
 
 std::string svgNumberString(double value) { return numberText(value); }

@@ -35,7 +35,8 @@ std::optional<double> anyToDouble(const nlohmann::json* value);
 std::optional<bool> anyToBool(const nlohmann::json* value);
 
 // An integral value below 10^15 as a plain integer, otherwise the shortest
-// text that reads back to the same double. Locale-free.
+// plain decimal text (no exponent) that reads back to the same double.
+// Locale-free.
 std::string numberText(double value);
 std::string svgNumberString(double value);
 // An attribute value of markup the engine builds: "&", then "<", then the

@@ -11,6 +11,7 @@
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
 #include "platform/uuid.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace brenlow {
 
@@ -82,7 +83,7 @@ std::string WexoHatchPaletteModel::artworkMarkup(const WexoPatternFills::Preset&
   }
   if (text.empty()) return text;
   const double f = preset.tile > 0 ? size / preset.tile : 1;
-  if (std::fabs(f - 1) > 0.0001) return "<g transform=\"scale(" + platform::format_general(f, 6) + ")\">" + text + "</g>";
+  if (std::fabs(f - 1) > 0.0001) return "<g transform=\"scale(" + svgscene::format_number(f) + ")\">" + text + "</g>";
   return text;
 }
 

@@ -117,19 +117,47 @@ json mcp_bq_export(RasterSession& model, const json& args, const std::filesystem
   } else if (name == "png") {
     write = [&files](const std::filesystem::path& url, std::string* e) { return files.writePNGToURL(url, e); };
   } else if (name == "tif" || name == "tiff") {
-    // A compression asked for holds for this file only.
-    std::optional<std::int64_t> code;
+    // The options asked for hold for this file only; the others are the
+    // TIFF dialog's.
+    const phototiff::TiffWriteOptions dialog = files.tiffWriteOptions();
+    std::int64_t code = files.tiffSaveCompression();
     if (const std::optional<std::string> asked = mcp_arg_string(args, "compression")) {
       const std::string c = mcp_lowered(*asked);
       code = c == "none" ? 0 : c == "lzw" ? 1 : c == "zip" ? 2 : c == "jpeg" ? 3 : -1;
-      if (*code < 0) return mcp_refusal("bq_export: `compression` is none, lzw, zip or jpeg, not '" + *asked + "'.");
+      if (code < 0) return mcp_refusal("bq_export: `compression` is none, lzw, zip or jpeg, not '" + *asked + "'.");
     }
-    write = [&files, code](const std::filesystem::path& url, std::string* e) {
-      if (!code) return files.writeTIFFToURL(url, e);
+    bool little_endian = dialog.little_endian;
+    if (const std::optional<std::string> order = mcp_arg_string(args, "byte_order")) {
+      if (*order != "ibm" && *order != "macos") {
+        return mcp_refusal("bq_export: `byte_order` is ibm or macos, not '" + *order + "'.");
+      }
+      little_endian = *order == "ibm";
+    }
+    bool zip_layers = dialog.layer_compression == phototiff::TiffLayerCompression::zip;
+    if (const std::optional<std::string> layers = mcp_arg_string(args, "layer_compression")) {
+      if (*layers != "rle" && *layers != "zip") {
+        return mcp_refusal("bq_export: `layer_compression` is rle or zip, not '" + *layers + "'.");
+      }
+      zip_layers = *layers == "zip";
+    }
+    const std::int64_t quality = mcp_arg_int(args, "jpeg_quality").value_or(dialog.jpeg_quality);
+    if (quality < 0 || quality > 12) return mcp_refusal("bq_export: `jpeg_quality` lies between 0 and 12.");
+    const bool transparency = mcp_arg_bool(args, "transparency").value_or(files.tiffSavesTransparency());
+    const bool discard = !mcp_arg_bool(args, "layers").value_or(!files.tiffDiscardsLayers());
+    const bool planar = !mcp_arg_bool(args, "interleave").value_or(!dialog.planar);
+    const bool pyramid = mcp_arg_bool(args, "pyramid").value_or(dialog.pyramid);
+    write = [&files, dialog, code, transparency, discard, planar, little_endian, pyramid, zip_layers,
+             quality](const std::filesystem::path& url, std::string* e) {
       const std::int64_t kept = files.tiffSaveCompression();
-      files.setTiffSaveCompression(*code, files.tiffSavesTransparency(), files.tiffDiscardsLayers());
+      const bool kept_transparency = files.tiffSavesTransparency(), kept_discard = files.tiffDiscardsLayers();
+      files.setTiffSaveCompression(code, transparency, discard);
+      files.setTiffPixelOrder(planar);
+      files.setTiffEncoding(int(quality), little_endian, pyramid, zip_layers);
       const bool written = files.writeTIFFToURL(url, e);
-      files.setTiffSaveCompression(kept, files.tiffSavesTransparency(), files.tiffDiscardsLayers());
+      files.setTiffSaveCompression(kept, kept_transparency, kept_discard);
+      files.setTiffPixelOrder(dialog.planar);
+      files.setTiffEncoding(dialog.jpeg_quality, dialog.little_endian, dialog.pyramid,
+                            dialog.layer_compression == phototiff::TiffLayerCompression::zip);
       return written;
     };
   } else if (name == "psd") {

@@ -1,6 +1,8 @@
 #include "Brenlow/models/mcp/mcp_json_reader.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace brenlow {
 
@@ -84,6 +86,83 @@ class Census : public nlohmann::json_sax<json> {
   Member top_member_ = Member::none;
 };
 
+// Builds the tree of a text the census passed, dropping every container
+// opened below kMCPMaxJsonDepth together with all it holds: such a container
+// leaves no element in its array and no member in its object. Each event
+// costs a constant, so a line of many small values reads in time linear in
+// its length (the library's callback parser searches the parent again at
+// every container's end).
+class TreeBuilder : public nlohmann::json_sax<json> {
+ public:
+  json root;
+  bool tooDeep = false;
+
+  bool null() override { return put(json(nullptr)); }
+  bool boolean(bool value) override { return put(json(value)); }
+  bool number_integer(number_integer_t value) override { return put(json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return put(json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return put(json(value)); }
+  bool string(string_t& value) override { return put(json(std::move(value))); }
+  bool binary(binary_t&) override { return put(json(nullptr)); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool key(string_t& name) override {
+    if (dropped_ == 0) key_ = std::move(name);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(json::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // Where the next value goes: the root, the open array's end, or the open
+  // object's member named by the last key (a repeated key keeps the last).
+  json* place(json&& value) {
+    if (open_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    json& member = parent[key_];
+    member = std::move(value);
+    return &member;
+  }
+  bool put(json&& value) {
+    if (dropped_ == 0) place(std::move(value));
+    return true;
+  }
+  bool open(json&& container) {
+    if (dropped_ > 0 || open_.size() >= static_cast<std::size_t>(kMCPMaxJsonDepth)) {
+      if (dropped_ == 0) {
+        tooDeep = true;
+        if (!open_.empty() && open_.back()->is_object()) open_.back()->erase(key_);
+      }
+      ++dropped_;
+      return true;
+    }
+    // Only the innermost open container grows, so the pointers held to the
+    // outer ones stay valid.
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    if (dropped_ > 0) {
+      --dropped_;
+    } else {
+      open_.pop_back();
+    }
+    return true;
+  }
+
+  std::vector<json*> open_;
+  std::string key_;
+  std::size_t dropped_ = 0;
+};
+
 }  // namespace
 
 std::optional<MCPJsonRead> readMCPJson(std::string_view text) {
@@ -98,19 +177,10 @@ std::optional<MCPJsonRead> readMCPJson(std::string_view text) {
                                                census.id_state == Census::Id::null);
     return read;
   }
-  // The library's reader keeps its own nesting on the heap; the callback
-  // refuses every container below the bound, so the tree it builds stays
-  // shallow however deep the text goes.
-  const json::parser_callback_t bound = [&read](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kMCPMaxJsonDepth) {
-      read.tooDeep = true;
-      return false;
-    }
-    return true;
-  };
-  read.value = json::parse(text.begin(), text.end(), bound, false);
-  if (read.value.is_discarded()) return std::nullopt;
+  TreeBuilder builder;
+  if (!json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
+  read.value = std::move(builder.root);
+  read.tooDeep = builder.tooDeep;
   return read;
 }
 

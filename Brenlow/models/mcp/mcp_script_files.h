@@ -2,8 +2,9 @@
 
 // The files a vector script writes (exportFile, saveAs): the document's SVG
 // text as PNG, SVG or PDF, written only where the MCP server's tools may
-// write (mcp_output_paths.h). An existing file is replaced, as these object
-// models replace it.
+// write (mcp_output_paths.h). The script engine hands the text over with its
+// references confined to what the run may read, so drawing it here reads no
+// other file. An existing file is replaced, as these object models replace it.
 
 #include <string>
 

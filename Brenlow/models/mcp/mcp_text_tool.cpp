@@ -1,13 +1,16 @@
 #include "Brenlow/models/mcp/mcp_text_tool.h"
 
-#include <charconv>
 #include <string>
 
 #include "Brenlow/models/mcp/mcp_tool_common.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/type_layers_job.h"
+#include "raster-engine/document/divuz_document.h"
+#include "raster-engine/geometry/document_size.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
+#include "vector-engine/geometry/number_format.h"
+#include "vector-engine/scene/number_text.h"
 
 namespace brenlow {
 
@@ -16,12 +19,6 @@ namespace {
 using json = nlohmann::json;
 using skiabridge::RasterSession;
 
-// As "%g": six significant digits, no trailing zeros; never the locale's.
-std::string general_number(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return std::string(buffer, result.ptr);
-}
 
 const json* typed(const json& args, const char* key) {
   if (!args.is_object()) return nullptr;
@@ -60,7 +57,45 @@ json type_layer_record(const RasterSession& model, std::uint64_t id) {
   return record;
 }
 
+// A leading number of an attribute's text; none when it has none.
+std::optional<double> leading_number(const std::string& text) {
+  double value = 0;
+  if (!svgscene::parse_leading_number(text, &value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+json mcp_type_layer_text(const RasterSession& model, const json& args) {
+  const std::uint64_t id = mcp_arg_layer_id(args, "id").value_or(model.layers().activeLayerId());
+  if (!model.layers().layerInfo(id)) return mcp_refusal("textItem: no layer has the id " + std::to_string(id) + ".");
+  const std::optional<skiabridge::WexoTypeLayerText> read = model.typeLayers().typeLayerText(id);
+  if (!read) {
+    // Only an empty layer may become a type layer in its place.
+    const photodoc::DivuzDocument* doc = model.document();
+    const photodoc::Layer* layer = doc != nullptr ? doc->layers.find(id) : nullptr;
+    const bool empty = layer != nullptr && layer->is_pixel() && photodoc::layer_opaque_bounds(*doc, id).empty();
+    return {{"ok", true}, {"type_layer", false}, {"empty", empty}};
+  }
+  json out = {{"ok", true}, {"type_layer", true}, {"text", read->text}, {"x", read->x},
+              {"y", read->y}, {"area", read->area}};
+  for (const auto& [name, value] : read->attributes) {
+    if (name == "font-family") out["font_family"] = value;
+    if (name == "fill") out["color"] = value;
+    if (name == "text-anchor") out["anchor"] = value;
+    if (name == "font-style") out["italic"] = value == "italic" || value == "oblique";
+    if (name == "font-weight") {
+      const std::optional<double> weight = leading_number(value);
+      out["bold"] = value == "bold" || value == "bolder" || (weight && *weight >= 600);
+    }
+    if (name == "font-size" || name == "letter-spacing") {
+      if (const std::optional<double> number = leading_number(value)) {
+        out[name == "font-size" ? "size" : "letter_spacing"] = *number;
+      }
+    }
+  }
+  return out;
+}
 
 json mcp_bq_text(RasterSession& model, const json& args) {
   const std::string action = mcp_lowered(mcp_arg_string(args, "action").value_or("create"));
@@ -70,7 +105,7 @@ json mcp_bq_text(RasterSession& model, const json& args) {
     attributes.emplace_back("font-family", *family);
   }
   if (std::optional<double> size = number_arg(args, "size"); size && *size > 0) {
-    attributes.emplace_back("font-size", general_number(*size));
+    attributes.emplace_back("font-size", svgscene::format_number(*size));
   }
   if (std::optional<std::string> colour = mcp_arg_string(args, "color")) {
     if (!mcp_arg_hex_color(*colour)) return mcp_refusal("bq_text: '" + *colour + "' is not a #rrggbb colour.");
@@ -88,7 +123,7 @@ json mcp_bq_text(RasterSession& model, const json& args) {
     attributes.emplace_back("text-anchor", *anchor);
   }
   if (std::optional<double> spacing = number_arg(args, "letter_spacing")) {
-    attributes.emplace_back("letter-spacing", general_number(*spacing));
+    attributes.emplace_back("letter-spacing", svgscene::format_number(*spacing));
   }
 
   if (action == "create") {

@@ -477,7 +477,7 @@ std::vector<std::string> apply_shortcut_policy(std::vector<WexoMenuBarMenu>& men
     release_chords(menu.items, chords, menu.title, released);
   }
   if (!released.empty()) {
-    std::string line = "M1.6/M2.1/M2.2 shortcut policy \u2014 chords released to the Image / Layer / Select menus: ";
+    std::string line = "Menu shortcut policy \u2014 chords released to the Image / Layer / Select menus: ";
     for (std::size_t i = 0; i < released.size(); ++i) line += (i ? ", " : "") + released[i];
     platform::write_log(platform::LogLevel::Debug, "", line);
   }

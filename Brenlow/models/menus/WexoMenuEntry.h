@@ -38,7 +38,6 @@ struct WexoMenuEntry {
   std::optional<std::string> selector;
   WexoMenuGate gate;
   WexoMenuTag tag = WexoMenuTag::wired;
-  std::optional<std::string> task;
   std::optional<std::string> dialog;
   std::optional<std::string> tip;
   bool isDivider = false;

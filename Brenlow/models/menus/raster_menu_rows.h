@@ -31,7 +31,8 @@ void set_camera_raw_available(bool available);
 
 // A Filter menu row's dialog prose with each range written from the
 // catalogue: "{key}" gives "min–max", "{key…}" gives "min…max" and "{key±}"
-// gives "±max" of that parameter of spec. A key spec lacks stays as written.
+// gives "±max" of that parameter of spec; a key ending in ".N" ("{radius.1}")
+// writes both ends with N decimals. A key spec lacks stays as written.
 std::string filter_range_prose(const photodoc::filters::FilterSpec& spec, std::string_view text);
 
 namespace rows {

@@ -15,28 +15,28 @@ WexoMenuGate rgb_pixel_gate(std::vector<M> modes) {
 const std::vector<WexoMenuEntry>& adjust_rows() {
   static const std::vector<WexoMenuEntry> list = [] {
     auto row = [](const char* id, const char* title, std::optional<std::string> key, unsigned modifiers,
-                  WexoMenuGate gate, std::optional<int> number, const char* task, const char* dialog) {
+                  WexoMenuGate gate, std::optional<int> number, const char* dialog) {
       return WexoMenuEntry{.id = id, .title = title, .commandNumber = number, .key = std::move(key),
                            .modifiers = modifiers, .selector = "x_image_adjust:", .gate = std::move(gate),
-                           .task = task, .dialog = dialog};
+                           .dialog = dialog};
     };
     std::vector<WexoMenuEntry> v = {
-        row("levels", "Levels…", "l", cmd, g(K::adjustable), 1451, "M1.6", "Levels"),
-        row("curves", "Curves…", "m", cmd, g(K::adjustable), std::nullopt, "M3.3", "Curves"),
-        row("brightness-contrast", "Brightness/Contrast…", "b", cmd, g(K::adjustable), 1452, "M3.3",
+        row("levels", "Levels…", "l", cmd, g(K::adjustable), 1451, "Levels"),
+        row("curves", "Curves…", "m", cmd, g(K::adjustable), std::nullopt, "Curves"),
+        row("brightness-contrast", "Brightness/Contrast…", "b", cmd, g(K::adjustable), 1452,
             "Brightness/Contrast"),
-        row("color-balance", "Color Balance…", "y", cmd, rgb_pixel_gate({M::RGB, M::CMYK}), 1453, "M3.3",
+        row("color-balance", "Color Balance…", "y", cmd, rgb_pixel_gate({M::RGB, M::CMYK}), 1453,
             "Color Balance"),
-        row("white-balance", "White Balance…", "w", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt, "NE-1744",
+        row("white-balance", "White Balance…", "w", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt,
             "White Balance"),
-        row("hue-saturation", "Hue/Saturation…", "u", cmd, rgb_pixel_gate({M::RGB, M::Indexed}), 1454, "M3.3",
+        row("hue-saturation", "Hue/Saturation…", "u", cmd, rgb_pixel_gate({M::RGB, M::Indexed}), 1454,
             "Hue/Saturation"),
         row("selective-color", "Selective Color…", "c", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt,
-            "NE-1753", "Selective Color"),
-        row("hsl-curves", "HSL Curves…", "m", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt, "NE-1747",
+            "Selective Color"),
+        row("hsl-curves", "HSL Curves…", "m", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt,
             "HSL Curves palette"),
         row("color-wheels", "Color Wheels…", "y", ctrl | cmd,
-            rgb_pixel_gate({M::RGB, M::Grayscale, M::Multichannel}), std::nullopt, "NE-1824", "Color Wheels palette"),
+            rgb_pixel_gate({M::RGB, M::Grayscale, M::Multichannel}), std::nullopt, "Color Wheels palette"),
     };
     v.back().inMenu = false;
     return v;
@@ -70,10 +70,10 @@ const std::vector<WexoMenuEntry>& calculate_rows() {
       std::string title = source.name;
       title.replace(title.find("..."), 3, "…");
       v.push_back({.id = source.id, .title = title, .commandNumber = source.number, .selector = "x_image_calculate:",
-                   .gate = shared, .task = "M5.2", .dialog = std::string("Calculate ▸ ") + source.name});
+                   .gate = shared, .dialog = std::string("Calculate ▸ ") + source.name});
     }
     for (const auto& [id, title] : blends) {
-      v.push_back({.id = id, .title = title, .selector = "x_image_calculate:", .gate = shared, .task = "NE-3443",
+      v.push_back({.id = id, .title = title, .selector = "x_image_calculate:", .gate = shared,
                    .dialog = std::string("Calculate ▸ ") + title});
     }
     return sorted_by_title(std::move(v));
@@ -83,24 +83,21 @@ const std::vector<WexoMenuEntry>& calculate_rows() {
 
 const std::vector<WexoMenuEntry>& flip_rows() {
   static const std::vector<WexoMenuEntry> list = {
-      {.id = "flip-horizontal", .title = "Horizontal", .selector = "x_image_flip:", .gate = g(K::divuzDocument),
-       .task = "M3.5"},
-      {.id = "flip-vertical", .title = "Vertical", .selector = "x_image_flip:", .gate = g(K::divuzDocument),
-       .task = "M3.5"},
+      {.id = "flip-horizontal", .title = "Horizontal", .selector = "x_image_flip:", .gate = g(K::divuzDocument)},
+      {.id = "flip-vertical", .title = "Vertical", .selector = "x_image_flip:", .gate = g(K::divuzDocument)},
   };
   return list;
 }
 
 const std::vector<WexoMenuEntry>& rotate_rows() {
   static const std::vector<WexoMenuEntry> list = {
-      {.id = "rotate-180", .title = "180°", .selector = "x_image_rotate:", .gate = g(K::divuzDocument),
-       .task = "M3.5"},
+      {.id = "rotate-180", .title = "180°", .selector = "x_image_rotate:", .gate = g(K::divuzDocument)},
       {.id = "rotate-90-cw", .title = "90° CW", .key = "r", .selector = "x_image_rotate:",
-       .gate = g(K::divuzDocument), .task = "M3.5"},
+       .gate = g(K::divuzDocument)},
       {.id = "rotate-90-ccw", .title = "90° CCW", .key = "r", .modifiers = shift | cmd, .selector = "x_image_rotate:",
-       .gate = g(K::divuzDocument), .task = "M3.5"},
+       .gate = g(K::divuzDocument)},
       {.id = "rotate-arbitrary", .title = "Arbitrary…", .selector = "x_image_rotate:", .gate = lg(L::pixel),
-       .task = "M3.5", .dialog = "Rotate Arbitrary"},
+       .dialog = "Rotate Arbitrary"},
   };
   return list;
 }
@@ -113,7 +110,7 @@ const std::vector<WexoMenuEntry>& effects_rows() {
     std::vector<WexoMenuEntry> v;
     for (const auto& [id, title, number] : effects) {
       v.push_back({.id = id, .title = title, .commandNumber = number, .selector = "x_image_effect:",
-                   .gate = lg(L::pixel), .task = "M3.5", .dialog = "Effects (numeric corners)", .isToggle = true});
+                   .gate = lg(L::pixel), .dialog = "Effects (numeric corners)", .isToggle = true});
     }
     return v;
   }();
@@ -121,10 +118,10 @@ const std::vector<WexoMenuEntry>& effects_rows() {
 }
 
 WexoMenuEntry map_row(const char* id, const char* title, std::optional<std::string> key, unsigned modifiers,
-                      WexoMenuGate gate, std::optional<int> number, const char* task,
+                      WexoMenuGate gate, std::optional<int> number,
                       std::optional<std::string> dialog) {
   return WexoMenuEntry{.id = id, .title = title, .commandNumber = number, .key = std::move(key),
-                       .modifiers = modifiers, .selector = "x_image_map:", .gate = std::move(gate), .task = task,
+                       .modifiers = modifiers, .selector = "x_image_map:", .gate = std::move(gate),
                        .dialog = std::move(dialog)};
 }
 
@@ -136,39 +133,38 @@ WexoMenuEntry submenu(const char* id, const char* title, const std::vector<WexoM
 
 const std::vector<WexoMenuEntry>& raster_image_rows() {
   static const std::vector<WexoMenuEntry> list = {
-      map_row("invert", "Invert", "i", cmd, gate::any({lg(L::pixel), g(K::channelTarget)}), 1401, "M1.6",
+      map_row("invert", "Invert", "i", cmd, gate::any({lg(L::pixel), g(K::channelTarget)}), 1401,
               std::nullopt),
       map_row("auto-white-balance", "Auto White Balance", "b", ctrl | cmd, rgb_pixel_gate({M::RGB}), std::nullopt,
-              "NE-1744", std::nullopt),
-      map_row("equalize", "Equalize", std::nullopt, cmd, g(K::adjustable), 1402, "M3.3",
+              std::nullopt),
+      map_row("equalize", "Equalize", std::nullopt, cmd, g(K::adjustable), 1402,
               "Equalize (only with a selection)"),
-      map_row("threshold", "Threshold…", std::nullopt, cmd, g(K::adjustable), 1403, "M3.3", "Threshold"),
+      map_row("threshold", "Threshold…", std::nullopt, cmd, g(K::adjustable), 1403, "Threshold"),
       // Ctrl+J belongs to Layer ▸ New ▸ Layer Via Copy; one chord never
       // names two commands that can be enabled together.
-      map_row("posterize", "Posterize…", std::nullopt, cmd, g(K::adjustable), 1404, "M3.3", "Posterize"),
+      map_row("posterize", "Posterize…", std::nullopt, cmd, g(K::adjustable), 1404, "Posterize"),
       // Indexed documents map their colour table.
       map_row("arbitrary", "Arbitrary Map…", std::nullopt, cmd,
-              gate::all({lg(L::pixel), gate::not_(gate::modeIn({M::Bitmap}))}), std::nullopt, "M3.3",
+              gate::all({lg(L::pixel), gate::not_(gate::modeIn({M::Bitmap}))}), std::nullopt,
               "Arbitrary Map"),
       WexoMenuEntry::divider("image-after-map"),
       submenu("adjust", "Adjust", adjust_rows()),
       WexoMenuEntry::divider("image-after-adjust"),
       submenu("calculate", "Calculate", calculate_rows()),
       {.id = "apply-image", .title = "Apply Image…", .selector = "x_apply_image", .gate = WexoMenuGate::filter_gate(),
-       .task = "NE-2041", .dialog = "Apply Image"},
+       .dialog = "Apply Image"},
       WexoMenuEntry::divider("image-after-calculate"),
       submenu("flip", "Flip", flip_rows()),
       submenu("rotate", "Rotate", rotate_rows()),
       submenu("effects", "Effects", effects_rows()),
       WexoMenuEntry::divider("image-after-effects"),
       {.id = "resample", .title = "Image Size…", .commandNumber = 1030, .key = "i", .modifiers = opt | cmd,
-       .selector = "x_image_size", .gate = g(K::divuzDocument), .task = "M3.5", .dialog = "Image Size"},
+       .selector = "x_image_size", .gate = g(K::divuzDocument), .dialog = "Image Size"},
       {.id = "resize", .title = "Canvas Size…", .commandNumber = 1024, .key = "c", .modifiers = opt | cmd,
-       .selector = "x_canvas_size", .gate = g(K::divuzDocument), .task = "M3.5", .dialog = "Canvas Size"},
+       .selector = "x_canvas_size", .gate = g(K::divuzDocument), .dialog = "Canvas Size"},
       {.id = "histogram", .title = "Histogram…", .selector = "x_histogram",
-       .gate = gate::all({lg(L::pixel), gate::not_(gate::modeIn({M::Bitmap, M::Indexed}))}), .task = "M3.3",
-       .dialog = "Histogram"},
-      {.id = "trap", .title = "Trap…", .selector = "x_trap", .gate = g(K::trap), .task = "M3.5", .dialog = "Trap"},
+       .gate = gate::all({lg(L::pixel), gate::not_(gate::modeIn({M::Bitmap, M::Indexed}))}), .dialog = "Histogram"},
+      {.id = "trap", .title = "Trap…", .selector = "x_trap", .gate = g(K::trap), .dialog = "Trap"},
   };
   return list;
 }

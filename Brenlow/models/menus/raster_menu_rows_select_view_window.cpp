@@ -7,10 +7,10 @@ using namespace rows;
 namespace {
 
 WexoMenuEntry row(const char* id, const char* title, const char* selector, WexoMenuGate gate,
-                  std::optional<int> number, const char* task, std::optional<std::string> key = std::nullopt,
+                  std::optional<int> number, std::optional<std::string> key = std::nullopt,
                   unsigned modifiers = cmd, std::optional<std::string> dialog = std::nullopt) {
   return WexoMenuEntry{.id = id, .title = title, .commandNumber = number, .key = std::move(key),
-                       .modifiers = modifiers, .selector = selector, .gate = std::move(gate), .task = task,
+                       .modifiers = modifiers, .selector = selector, .gate = std::move(gate),
                        .dialog = std::move(dialog)};
 }
 
@@ -23,35 +23,35 @@ WexoMenuEntry toggle(WexoMenuEntry entry) {
 
 const std::vector<WexoMenuEntry>& raster_select_rows() {
   static const std::vector<WexoMenuEntry> list = {
-      row("all", "All", "x_select_all", g(K::document), 1001, "M2.2", "a"),
-      row("none", "None", "x_select_none", g(K::selection), 1029, "M2.2", "d"),
-      row("reselect", "Reselect", "x_select_reselect", g(K::reselectable), std::nullopt, "NE-2191", "d", shift | cmd),
-      row("inverse", "Inverse", "x_select_inverse", g(K::selection), 1008, "M2.3", "i", shift | cmd),
+      row("all", "All", "x_select_all", g(K::document), 1001, "a"),
+      row("none", "None", "x_select_none", g(K::selection), 1029, "d"),
+      row("reselect", "Reselect", "x_select_reselect", g(K::reselectable), std::nullopt, "d", shift | cmd),
+      row("inverse", "Inverse", "x_select_inverse", g(K::selection), 1008, "i", shift | cmd),
       WexoMenuEntry::divider("select-after-inverse"),
       row("all-layers", "All Layers", "x_select_all_layers", gate::any({lg(L::multiple), lg(L::notBackground)}),
-          std::nullopt, "NE-1945", "a", opt | cmd),
+          std::nullopt, "a", opt | cmd),
       WexoMenuEntry::divider("select-after-all-layers"),
-      row("grow", "Grow", "x_select_grow", g(K::growable), 1027, "M2.3", "g"),
-      row("similar", "Similar", "x_select_similar", g(K::growable), 1010, "M2.3"),
+      row("grow", "Grow", "x_select_grow", g(K::growable), 1027, "g"),
+      row("similar", "Similar", "x_select_similar", g(K::growable), 1010),
       WexoMenuEntry::divider("select-after-similar"),
-      row("fringe", "Fringe…", "x_select_fringe", g(K::selection), 1009, "M2.3", std::nullopt, cmd, "Fringe"),
-      row("feather", "Feather…", "x_select_feather", g(K::growable), 1007, "M2.3", std::nullopt, cmd, "Feather"),
+      row("fringe", "Fringe…", "x_select_fringe", g(K::selection), 1009, std::nullopt, cmd, "Fringe"),
+      row("feather", "Feather…", "x_select_feather", g(K::growable), 1007, std::nullopt, cmd, "Feather"),
       WexoMenuEntry::divider("select-after-feather"),
       row("defringe", "Defringe…", "x_select_defringe",
           gate::all({lg(L::pixel), lg(L::notBackground), lg(L::transparent), gate::modeIn({M::RGB, M::CMYK, M::Lab})}),
-          1041, "M2.3", std::nullopt, cmd, "Defringe"),
+          1041, std::nullopt, cmd, "Defringe"),
       WexoMenuEntry::divider("select-after-defringe"),
-      toggle(row("hide-edges", "Hide Edges", "x_toggle_hide_edges", g(K::selection), 1034, "M2.2", "h")),
+      toggle(row("hide-edges", "Hide Edges", "x_toggle_hide_edges", g(K::selection), 1034, "h")),
       WexoMenuEntry::divider("select-after-hide-edges"),
       toggle(row("quick-mask", "Edit in Quick Mask Mode", "x_select_quick_mask",
-                 gate::modeNotIn({M::Bitmap, M::Indexed}), std::nullopt, "NE-1703")),
+                 gate::modeNotIn({M::Bitmap, M::Indexed}), std::nullopt)),
   };
   return list;
 }
 
 const std::vector<WexoMenuEntry>& raster_view_rows() {
   static const std::vector<WexoMenuEntry> list = [] {
-    WexoMenuEntry zoom = row("zoom-factor", "Zoom Factor…", "x_zoom_factor", g(K::divuzDocument), 1006, "M1.3",
+    WexoMenuEntry zoom = row("zoom-factor", "Zoom Factor…", "x_zoom_factor", g(K::divuzDocument), 1006,
                              std::nullopt, cmd, "Zoom Factor");
     zoom.tag = WexoMenuTag::dialog;
     return std::vector<WexoMenuEntry>{zoom};
@@ -61,24 +61,23 @@ const std::vector<WexoMenuEntry>& raster_view_rows() {
 
 const std::vector<WexoMenuEntry>& raster_window_rows() {
   static const std::vector<WexoMenuEntry> list = [] {
-    WexoMenuEntry new_window = row("new-window", "New Window", "x_new_window", g(K::divuzDocument), 1003, "M1.3");
+    WexoMenuEntry new_window = row("new-window", "New Window", "x_new_window", g(K::divuzDocument), 1003);
     new_window.tag = WexoMenuTag::stub;
-    auto palette = [](const char* id, const char* title, const char* selector, std::optional<std::string> key,
-                      const char* task) {
-      return toggle(row(id, title, selector, g(K::always), std::nullopt, task, key, key ? opt | cmd : cmd));
+    auto palette = [](const char* id, const char* title, const char* selector, std::optional<std::string> key) {
+      return toggle(row(id, title, selector, g(K::always), std::nullopt, key, key ? opt | cmd : cmd));
     };
     return std::vector<WexoMenuEntry>{
         new_window,
         WexoMenuEntry::divider("window-after-new"),
-        palette("palette-channels", "Channels", "x_toggle_channels_palette", "4", "M3.8"),
-        palette("palette-paths", "Paths", "x_toggle_paths_palette", "7", "M4.1"),
-        palette("palette-histogram", "Histogram", "x_toggle_histogram_palette", "8", "M5.1"),
-        palette("palette-history", "History", "x_toggle_history_palette", "9", "M5.1"),
-        palette("palette-levels", "Levels", "x_toggle_levels_palette", "l", "NE-1696"),
-        palette("palette-scopes", "Scopes", "x_toggle_scopes_palette", std::nullopt, "NE-1746"),
-        palette("palette-hsl-curves", "HSL Curves", "x_toggle_hsl_curves_palette", std::nullopt, "NE-1747"),
-        palette("palette-sample", "Sample", "x_toggle_sample_palette", std::nullopt, "NE-1773"),
-        palette("palette-transform", "Transform", "x_toggle_transform_palette", std::nullopt, "NE-3226"),
+        palette("palette-channels", "Channels", "x_toggle_channels_palette", "4"),
+        palette("palette-paths", "Paths", "x_toggle_paths_palette", "7"),
+        palette("palette-histogram", "Histogram", "x_toggle_histogram_palette", "8"),
+        palette("palette-history", "History", "x_toggle_history_palette", "9"),
+        palette("palette-levels", "Levels", "x_toggle_levels_palette", "l"),
+        palette("palette-scopes", "Scopes", "x_toggle_scopes_palette", std::nullopt),
+        palette("palette-hsl-curves", "HSL Curves", "x_toggle_hsl_curves_palette", std::nullopt),
+        palette("palette-sample", "Sample", "x_toggle_sample_palette", std::nullopt),
+        palette("palette-transform", "Transform", "x_toggle_transform_palette", std::nullopt),
     };
   }();
   return list;

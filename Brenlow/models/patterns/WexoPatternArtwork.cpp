@@ -8,6 +8,7 @@
 #include <expat.h>
 
 #include "platform/numbers.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace brenlow::WexoPatternArtwork {
 
@@ -64,7 +65,7 @@ class Sink {
  public:
   Sink(double x, double y) {
     if (std::abs(x) > 0.0001 || std::abs(y) > 0.0001)
-      prefix_ = "translate(" + platform::format_general(-x) + "," + platform::format_general(-y) + ")";
+      prefix_ = "translate(" + svgscene::format_number(-x) + "," + svgscene::format_number(-y) + ")";
   }
 
   // False ends the read: the nesting went past its bound.
@@ -150,7 +151,7 @@ class Sink {
     for (const auto& [name, value] : map) row.attributes.emplace_back(name, value);
     if (!style.empty()) row.attributes.emplace_back("style", style);
     if (std::abs(opacity - 1) > 0.0001)
-      row.attributes.emplace_back("opacity", platform::format_general(std::clamp(opacity, 0.0, 1.0)));
+      row.attributes.emplace_back("opacity", svgscene::format_number(std::clamp(opacity, 0.0, 1.0)));
     std::string moves = prefix_;
     const auto join = [&](const std::string& t) {
       if (t.empty()) return;

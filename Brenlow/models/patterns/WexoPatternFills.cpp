@@ -5,6 +5,7 @@
 
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/numbers.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace brenlow {
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kDiagonalStripe = "M-1,1 l2,-2 M0,10 l10,-10 M9,11 l2,-2";
 
-std::string number(double value) { return platform::format_general(value, 6); }
+std::string number(double value) { return svgscene::format_number(value); }
 
 Preset family(std::string_view stem, std::string_view label, Group group, int n, std::vector<Ink> ink) {
   const std::string digit(1, static_cast<char>('0' + n));

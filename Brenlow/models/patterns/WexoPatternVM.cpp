@@ -8,6 +8,7 @@
 #include "Brenlow/models/patterns/WexoUserPattern.h"
 #include "Brenlow/models/patterns/pattern_tile_render.h"
 #include "platform/numbers.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace brenlow {
 
@@ -27,7 +28,7 @@ nlohmann::json WexoPatternVM::vectorRequest(std::string_view target) const {
     request["cellW"] = preset->tile;
     request["cellH"] = preset->tile;
     const double scale = cell() / preset->tile;
-    if (std::abs(scale - 1) > 0.0001) request["patternTransform"] = "scale(" + platform::format_general(scale) + ")";
+    if (std::abs(scale - 1) > 0.0001) request["patternTransform"] = "scale(" + svgscene::format_number(scale) + ")";
     return request;
   }
   request["tile"] = tile();

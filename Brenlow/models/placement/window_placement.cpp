@@ -168,6 +168,39 @@ skiabridge::WexoPoint cascade_from_others(const WexoRect& frame, std::span<const
   return fit_into(at.origin(), at.size(), visible);
 }
 
+skiabridge::WexoPoint free_place_origin(WexoSize size, const WexoRect& area, skiabridge::WexoPoint near,
+                                        std::span<const WexoRect> others) {
+  constexpr double kStep = 8, kInset = 16;
+  const auto covered = [&](const WexoRect& at) {
+    double sum = 0;
+    for (const WexoRect& other : others) {
+      const WexoRect common = at.intersection(other);
+      if (common.width > 0 && common.height > 0) sum += common.area();
+    }
+    return sum;
+  };
+  const double x0 = area.minX() + kInset, x1 = area.maxX() - kInset - size.width;
+  const double y0 = area.minY() + kInset, y1 = area.maxY() - kInset - size.height;
+  const skiabridge::WexoPoint wanted{near.x - size.width / 2, near.y - size.height / 2};
+  if (x1 < x0 || y1 < y0) return fit_into(wanted, size, area);
+  skiabridge::WexoPoint best = fit_into(wanted, size, area.inset(kInset, kInset));
+  double best_cover = covered(WexoRect{best.x, best.y, size.width, size.height});
+  if (best_cover <= 0) return best;
+  double best_distance = std::hypot(best.x - wanted.x, best.y - wanted.y);
+  for (double y = y0; y <= y1; y += kStep) {
+    for (double x = x0; x <= x1; x += kStep) {
+      const double cover = covered(WexoRect{x, y, size.width, size.height});
+      const double distance = std::hypot(x - wanted.x, y - wanted.y);
+      if (cover < best_cover || (cover == best_cover && distance < best_distance)) {
+        best = {x, y};
+        best_cover = cover;
+        best_distance = distance;
+      }
+    }
+  }
+  return best;
+}
+
 WexoGripDrag grip_drag_start(const WexoRect& w, skiabridge::WexoPoint m) {
   return {w.maxY(), m.y - w.minY(), w.minX(), m.x - w.maxX()};
 }

@@ -79,6 +79,13 @@ skiabridge::WexoPoint palette_edge_origin(WexoPaletteEdge edge, WexoSize size, c
 // covers any other by more than 30 × 30 points, then kept inside `visible`.
 skiabridge::WexoPoint cascade_from_others(const WexoRect& frame, std::span<const WexoRect> others, const WexoRect& visible);
 
+// A place for a window of `size` inside `area` that covers none of `others`:
+// of the places 8 points apart and 16 points in, the one nearest `near`
+// (where the window would be centred); the least covered one when every
+// place covers some.
+skiabridge::WexoPoint free_place_origin(WexoSize size, const WexoRect& area, skiabridge::WexoPoint near,
+                                        std::span<const WexoRect> others);
+
 // The frame a palette's corner grip gives for the mouse at `mouse`. The
 // anchors are taken at the mouse-down; the top edge and the left edge stay.
 struct WexoGripDrag {

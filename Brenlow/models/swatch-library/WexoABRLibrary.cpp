@@ -69,16 +69,6 @@ std::optional<Header> plausible(Bytes b, std::int64_t i) {
   return Header{i + 19, rows, cols, depth, compression == 1};
 }
 
-// Keeps the library's masks within their budget.
-struct Budget {
-  std::uint64_t used = 0;
-  bool take(std::uint64_t bytes) {
-    if (bytes > WexoABRLibrary::kMaxDecodedBytes - used) return false;
-    used += bytes;
-    return true;
-  }
-};
-
 }  // namespace
 
 namespace {
@@ -170,7 +160,9 @@ std::optional<WexoABRTip> WexoABRLibrary::findTip(Bytes bytes, std::int64_t star
   return std::nullopt;
 }
 
-WexoABRReadResult WexoABRLibrary::read(Bytes bytes) {
+WexoABRReadResult WexoABRLibrary::read(Bytes bytes, WexoABRBudget* shared) {
+  WexoABRBudget own{kMaxReadBytes};
+  WexoABRBudget& budget = shared ? *shared : own;
   WexoABRReadResult result;
   if (bytes.size() < 2) {
     result.message = "The file is empty.";
@@ -183,9 +175,9 @@ WexoABRReadResult WexoABRLibrary::read(Bytes bytes) {
   result.version = (std::int64_t(bytes[0]) << 8) | bytes[1];
   if (result.version >= 6 && result.version <= 10) {
     result.subversion = bytes.size() >= 4 ? ((std::int64_t(bytes[2]) << 8) | bytes[3]) : 0;
-    readVersion6(bytes, result);
+    readVersion6(bytes, result, budget);
   } else if (result.version == 1 || result.version == 2) {
-    readVersion1or2(bytes, result);
+    readVersion1or2(bytes, result, budget);
   } else {
     result.message = "Brush libraries of version " + std::to_string(result.version) +
                      " are not supported (versions 1, 2 and 6 to 10 are).";
@@ -193,13 +185,12 @@ WexoABRReadResult WexoABRLibrary::read(Bytes bytes) {
   return result;
 }
 
-void WexoABRLibrary::readVersion1or2(Bytes bytes, WexoABRReadResult& result) {
+void WexoABRLibrary::readVersion1or2(Bytes bytes, WexoABRReadResult& result, WexoABRBudget& budget) {
   const std::int64_t count = bytes.size() >= 4 ? ((std::int64_t(bytes[2]) << 8) | bytes[3]) : 0;
   if (count < 1 || count > kMaxBrushCount) {
     result.message = "This library declares no brushes.";
     return;
   }
-  Budget budget;
   WexoPSReader file(bytes, 4);
   for (std::int64_t l = 1; l <= count; ++l) {
     const std::int64_t at = file.position();
@@ -299,7 +290,7 @@ std::vector<WexoABRDescriptorBrush> WexoABRLibrary::brushDescriptors(Bytes secti
   return out;
 }
 
-void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
+void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result, WexoABRBudget& budget) {
   std::map<std::string, std::pair<std::size_t, std::size_t>> sections;
   std::size_t at = 4;
   while (bytes.size() >= at + 12) {
@@ -316,7 +307,9 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
 
   std::vector<WexoABRDescriptorBrush> described;
   if (const auto it = sections.find("desc"); it != sections.end()) {
+    // The tree is gone before the first tip is decoded.
     WexoPSBudget tree;
+    tree.limit = std::min(tree.limit, budget.left());
     described = brushDescriptors(bytes.subspan(it->second.first, it->second.second), &tree);
     // Without its presets the library's tips would come in under names of
     // our own: refused whole instead.
@@ -329,7 +322,6 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
 
   std::map<std::string, WexoABRTip> tips;
   std::vector<std::string> order;
-  Budget budget;
   bool capped = std::int64_t(described.size()) > kMaxBrushCount;
   if (capped) described.resize(std::size_t(kMaxBrushCount));
   if (const auto it = sections.find("samp"); it != sections.end()) {
@@ -367,8 +359,8 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
     }
   }
 
-  // Every brush that names a tip shares its mask. The decoding paid for
-  // the first; each further one is charged again, as its taker copies it.
+  // Every brush that names a tip shares its mask, which the decoding paid
+  // for once; what a taker copies of it is the taker's to charge.
   std::map<std::string, bool> used;
   const auto full = [&] { return std::int64_t(result.brushes.size()) >= kMaxBrushCount; };
   auto add = [&](WexoABRBrush brush) {
@@ -381,18 +373,11 @@ void WexoABRLibrary::readVersion6(Bytes bytes, WexoABRReadResult& result) {
     if (!d.sampledId.empty()) {
       const auto tip = tips.find(d.sampledId);
       if (tip == tips.end()) continue;
-      // Checked before the charge, so that a cut brush is not counted as
-      // unreadable.
       if (full()) {
         capped = true;
         continue;
       }
-      bool& named = used[d.sampledId];
-      if (named && !budget.take(tip->second.mask.size())) {
-        ++result.unreadableSampled;
-        continue;
-      }
-      named = true;
+      used[d.sampledId] = true;
       WexoABRBrush brush;
       brush.name = d.name;
       brush.diameter = std::max(tip->second.rows, tip->second.cols);

@@ -92,6 +92,24 @@ struct WexoABRTip {
   WexoABRMask mask;
 };
 
+// What one read of a library holds at once: its description tree while it
+// is read, every tip's mask, and what the taker makes of the brushes (each
+// preset's own copy of its tip) all draw on one budget, which a taker gives
+// back to as it lets masks go. Tips past it count as unreadable.
+struct WexoABRBudget {
+  std::uint64_t limit = 0;
+  std::uint64_t used = 0;
+
+  std::uint64_t left() const { return limit - used; }
+  // False, taking nothing, when `bytes` more would pass the limit.
+  bool take(std::uint64_t bytes) {
+    if (bytes > left()) return false;
+    used += bytes;
+    return true;
+  }
+  void give(std::uint64_t bytes) { used -= std::min(bytes, used); }
+};
+
 class WexoABRLibrary {
  public:
   // Tips past these are never decoded.
@@ -99,18 +117,20 @@ class WexoABRLibrary {
   static constexpr std::int64_t kMaxTipPixels = 16777216;
   // In every version: more than this are not read, and the reader says so.
   static constexpr std::int64_t kMaxBrushCount = 4096;
-  // The masks of all brushes of one library, each brush counted whole even
-  // where it shares its tip, since whoever takes the brushes in gives each
-  // one its own copy; tips and brushes past it count as unreadable.
-  static constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{256} << 20;
+  // What one read of a library may hold at once (see WexoABRBudget): with
+  // the one tip being decoded and the program around it, a read stays
+  // under 256 MB.
+  static constexpr std::uint64_t kMaxReadBytes = std::uint64_t{192} << 20;
   // How far past the expected place a tip header is looked for.
   static constexpr std::int64_t kTipScanWindow = 1024;
 
-  static WexoABRReadResult read(std::span<const std::uint8_t> bytes);
+  // The masks draw on `budget`, which the taker goes on drawing on; one of
+  // the full size when none is given.
+  static WexoABRReadResult read(std::span<const std::uint8_t> bytes, WexoABRBudget* budget = nullptr);
   static std::vector<std::uint8_t> write(const std::vector<WexoABRBrush>& brushes);
 
-  static void readVersion1or2(std::span<const std::uint8_t> bytes, WexoABRReadResult& result);
-  static void readVersion6(std::span<const std::uint8_t> bytes, WexoABRReadResult& result);
+  static void readVersion1or2(std::span<const std::uint8_t> bytes, WexoABRReadResult& result, WexoABRBudget& budget);
+  static void readVersion6(std::span<const std::uint8_t> bytes, WexoABRReadResult& result, WexoABRBudget& budget);
   // At most kMaxBrushCount + 1 brushes, so that a caller sees there were
   // more; the tree read draws on `budget` (one of its own when none).
   static std::vector<WexoABRDescriptorBrush> brushDescriptors(std::span<const std::uint8_t> section,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -28,41 +29,78 @@ std::string count_sentence(std::size_t n, const std::string& group) {
 
 }  // namespace
 
-std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_t* unreadable) {
-  std::vector<WexoDivuzBrush> presets;
-  std::vector<WexoABRMask> masks;
-  for (WexoABRBrush& b : result.brushes) {
-    WexoDivuzBrush p;
-    p.id = platform::random_uuid_text();
-    p.name = std::move(b.name);
-    p.spacing = b.spacing;
-    if (b.hasTip()) {
-      // The presets carry tips of at most 999 a side; a larger one cannot
-      // be kept as it is.
-      if (b.rows > kMaxBrushTipSide || b.cols > kMaxBrushTipSide) {
-        if (unreadable) ++*unreadable;
-        continue;
-      }
-      p.diameter = std::max(b.rows, b.cols);
-      p.hardness = 100;
-      p.tipRows = b.rows;
-      p.tipCols = b.cols;
-    } else {
-      p.diameter = std::clamp<std::int64_t>(b.diameter, 1, 300);
-      p.hardness = b.hardness;
-    }
-    masks.push_back(p.tipRows > 0 ? std::move(b.mask) : WexoABRMask());
-    presets.push_back(std::move(p));
+std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_t* unreadable,
+                                           WexoABRBudget* shared) {
+  std::vector<WexoABRBrush>& brushes = result.brushes;
+  // The last brush holding each mask: once it is done the mask is gone and
+  // its bytes go back to the budget.
+  std::unordered_map<const std::uint8_t*, std::size_t> last;
+  std::uint64_t held = 0;
+  for (std::size_t i = 0; i < brushes.size(); ++i) {
+    if (brushes[i].mask.empty()) continue;
+    const auto [at, fresh] = last.try_emplace(brushes[i].mask.data(), i);
+    if (fresh)
+      held += brushes[i].mask.size();
+    else
+      at->second = i;
   }
-  // Each tip's stored text, once, the tips spread over the worker pool.
-  platform::parallel_for(0, static_cast<int>(presets.size()), [&](int first, int last) {
-    for (int i = first; i < last; ++i) {
-      const WexoABRMask& mask = masks[static_cast<std::size_t>(i)];
-      if (mask.empty()) continue;
-      presets[static_cast<std::size_t>(i)].tipBase64 =
-          platform::base64_encode(std::string_view(reinterpret_cast<const char*>(mask.data()), mask.size()));
+  WexoABRBudget own{WexoABRLibrary::kMaxReadBytes, held};
+  WexoABRBudget& budget = shared ? *shared : own;
+
+  std::vector<WexoDivuzBrush> presets;
+  presets.reserve(brushes.size());
+  // A few brushes at a time: each preset's text is charged before it is
+  // made, and the masks of a batch are let go before the next one's texts.
+  constexpr std::size_t kBatch = 16;
+  struct Encoding {
+    std::size_t preset;
+    const WexoABRMask* mask;
+  };
+  std::vector<Encoding> batch;
+  for (std::size_t first = 0; first < brushes.size(); first += kBatch) {
+    const std::size_t end = std::min(brushes.size(), first + kBatch);
+    batch.clear();
+    for (std::size_t i = first; i < end; ++i) {
+      WexoABRBrush& b = brushes[i];
+      WexoDivuzBrush p;
+      p.id = platform::random_uuid_text();
+      p.name = std::move(b.name);
+      p.spacing = b.spacing;
+      if (b.hasTip()) {
+        // The presets carry tips of at most 999 a side; a larger one cannot
+        // be kept as it is, nor one whose text the budget cannot hold.
+        if (b.rows > kMaxBrushTipSide || b.cols > kMaxBrushTipSide ||
+            !budget.take(platform::base64_length(b.mask.size()))) {
+          if (unreadable) ++*unreadable;
+          continue;
+        }
+        p.diameter = std::max(b.rows, b.cols);
+        p.hardness = 100;
+        p.tipRows = b.rows;
+        p.tipCols = b.cols;
+        batch.push_back({presets.size(), &b.mask});
+      } else {
+        p.diameter = std::clamp<std::int64_t>(b.diameter, 1, 300);
+        p.hardness = b.hardness;
+      }
+      presets.push_back(std::move(p));
     }
-  });
+    platform::parallel_for(0, static_cast<int>(batch.size()), [&](int from, int to) {
+      for (int k = from; k < to; ++k) {
+        const Encoding& e = batch[static_cast<std::size_t>(k)];
+        presets[e.preset].tipBase64 =
+            platform::base64_encode(std::string_view(reinterpret_cast<const char*>(e.mask->data()), e.mask->size()));
+      }
+    });
+    for (std::size_t i = first; i < end; ++i) {
+      WexoABRMask& mask = brushes[i].mask;
+      if (mask.empty()) continue;
+      const std::uint8_t* bytes = mask.data();
+      const std::size_t size = mask.size();
+      mask = WexoABRMask();
+      if (last.at(bytes) == i) budget.give(size);
+    }
+  }
   return presets;
 }
 
@@ -121,13 +159,16 @@ WexoBrushLibraryRead readBrushLibrary(const std::filesystem::path& file, const s
       read.presets = std::move(*presets);
       return read;
     }
+  // One budget for the masks the reader makes and the texts the presets
+  // make of them.
+  WexoABRBudget budget{WexoABRLibrary::kMaxReadBytes};
   WexoABRReadResult result = WexoABRLibrary::read(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &budget);
   std::string().swap(bytes);
   read.unreadableSampled = result.unreadableSampled;
   read.shapeApproximated = result.shapeApproximated;
   read.message = result.message;
-  read.presets = presetsFromABR(std::move(result), &read.unreadableSampled);
+  read.presets = presetsFromABR(std::move(result), &read.unreadableSampled, &budget);
   return read;
 }
 

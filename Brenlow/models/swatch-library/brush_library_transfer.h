@@ -28,9 +28,12 @@ struct WexoBrushLibraryRead {
   std::optional<std::string> failure;
 };
 
-// The ABR records as presets, their masks moved out of `result`; tips
-// outside the presets' bound (sides 1…999) count as unreadable sampled tips.
-std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_t* unreadable);
+// The ABR records as presets, their masks let go as their texts are made;
+// tips outside the presets' bound (sides 1…999), or whose text `budget`
+// (the read's, else one holding `result`'s masks) cannot hold, count as
+// unreadable sampled tips.
+std::vector<WexoDivuzBrush> presetsFromABR(WexoABRReadResult result, std::int64_t* unreadable,
+                                           WexoABRBudget* budget = nullptr);
 std::vector<WexoABRBrush> abrFromPresets(const std::vector<WexoDivuzBrush>& presets);
 // Korvi's own file: none unless every element reads.
 std::optional<std::vector<WexoDivuzBrush>> presetsFromJSONFile(const std::string& text);

@@ -11,9 +11,9 @@
 
 #include "Brenlow/models/geometry/WexoShapePath.h"
 #include "Brenlow/models/patterns/WexoPatternFills.h"
-#include "platform/numbers.h"
 #include "vector-engine/geometry/path_ops.h"
 #include "vector-engine/geometry/path_text.h"
+#include "vector-engine/geometry/number_format.h"
 
 namespace brenlow {
 
@@ -125,8 +125,8 @@ std::string WexoShapeLibrary::thumbnailSVG(std::string_view d) {
     // A margin of a stroke-free unit keeps antialiased edges inside.
     const double w = std::max(box.x1 - box.x0, 1.0), h = std::max(box.y1 - box.y0, 1.0);
     const double pad = std::max(w, h) * 0.02;
-    view_box = " viewBox=\"" + platform::format_general(box.x0 - pad) + " " + platform::format_general(box.y0 - pad) +
-               " " + platform::format_general(w + 2 * pad) + " " + platform::format_general(h + 2 * pad) + "\"";
+    view_box = " viewBox=\"" + svgscene::format_number(box.x0 - pad) + " " + svgscene::format_number(box.y0 - pad) +
+               " " + svgscene::format_number(w + 2 * pad) + " " + svgscene::format_number(h + 2 * pad) + "\"";
   }
   return "<svg xmlns=\"http://www.w3.org/2000/svg\"" + view_box + "><path d=\"" + xmlEscaped(d) +
          "\" fill=\"black\"/></svg>";

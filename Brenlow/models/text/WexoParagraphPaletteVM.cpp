@@ -98,14 +98,26 @@ void WexoParagraphPaletteVM::refresh() {
   std::shared_ptr<WexoEditorEngine> engine = env_.engine ? env_.engine() : nullptr;
   if (!engine) return;
   std::weak_ptr<WexoParagraphPaletteVM*> alive = alive_;
-  readTextAttrs(engine, [alive](const WexoTextAttrs& record) {
-    if (std::shared_ptr<WexoParagraphPaletteVM*> self = alive.lock(); self && *self) (*self)->load(record);
+  readTextAttrs(engine, [alive, asked = picks_](const WexoTextAttrs& record) {
+    if (std::shared_ptr<WexoParagraphPaletteVM*> self = alive.lock(); self && *self) {
+      (*self)->loadUnlessPicked(record, asked);
+    }
   });
+}
+
+void WexoParagraphPaletteVM::loadUnlessPicked(const WexoTextAttrs& record, std::uint64_t asked) {
+  // Read before the user's latest pick: showing it would take the pick back.
+  if (picks_ != asked) {
+    refresh();
+    return;
+  }
+  load(record);
 }
 
 void WexoParagraphPaletteVM::load(const WexoTextAttrs& record) {
   syncing = true;
   attrs = record;
+  loaded_ = record;
   changed();
   std::weak_ptr<WexoParagraphPaletteVM*> alive = alive_;
   platform::main_queue_post([alive] {
@@ -124,29 +136,34 @@ void WexoParagraphPaletteVM::setAlign(const std::string& code) {
 }
 
 void WexoParagraphPaletteVM::send(const std::string& key, double value) {
-  if (syncing) return;
   const NumericItem* item = item_of(key);
   if (!item || !std::isfinite(value)) return;
-  sendOptions({{key, std::clamp(value, item->minValue, item->maxValue)}});
+  const double clamped = std::clamp(value, item->minValue, item->maxValue);
+  // The value a load just put in the box is its echo, not a pick.
+  if (syncing && clamped == *field_of(loaded_, key)) return;
+  sendOptions({{key, clamped}});
 }
 
 void WexoParagraphPaletteVM::setHyphenate(bool on) {
   attrs.hyphenate = on;
   changed();
-  if (syncing) return;
+  if (syncing && on == loaded_.hyphenate) return;
   sendOptions({{"hyphenate", on ? 1 : 0}});
 }
 
 void WexoParagraphPaletteVM::sendOptions(nlohmann::json options) {
   std::shared_ptr<WexoEditorEngine> engine = env_.engine ? env_.engine() : nullptr;
   if (!engine) return;
+  picked();
   std::weak_ptr<WexoParagraphPaletteVM*> alive = alive_;
   std::weak_ptr<WexoEditorEngine> weak_engine = engine;
-  platform::main_queue_post([alive, weak_engine, options = std::move(options)] {
+  platform::main_queue_post([alive, weak_engine, asked = picks_, options = std::move(options)] {
     std::shared_ptr<WexoEditorEngine> engine = weak_engine.lock();
     if (!engine) return;
-    sendTextParaOptions(options, *engine, [alive](const WexoTextAttrs& record) {
-      if (std::shared_ptr<WexoParagraphPaletteVM*> self = alive.lock(); self && *self) (*self)->load(record);
+    sendTextParaOptions(options, *engine, [alive, asked](const WexoTextAttrs& record) {
+      if (std::shared_ptr<WexoParagraphPaletteVM*> self = alive.lock(); self && *self) {
+        (*self)->loadUnlessPicked(record, asked);
+      }
     });
   });
 }

@@ -6,7 +6,9 @@
 // one one-key paragraph send (one undo step, area text reflowed), after which
 // the attributes are read again and the shared text selection tick is
 // raised. Loading raises `syncing` until a main-queue block posted after the
-// load, so the controls a load moves send nothing. Main thread only.
+// load: meanwhile a control that only echoes the loaded value sends nothing,
+// while a pick of another value is sent; a record read before the latest
+// pick is read again instead of shown. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -70,10 +72,18 @@ class WexoParagraphPaletteVM {
  private:
   void sendOptions(nlohmann::json options);
   void changed() { observers_.notify(); }
+  void picked() { ++picks_; }
+  // Loads `record` unless a pick came after the read that gave it (`asked`),
+  // which then reads again.
+  void loadUnlessPicked(const WexoTextAttrs& record, std::uint64_t asked);
 
   WexoTextPaletteEnvironment env_;
   platform::ObserverList<> observers_;
   std::shared_ptr<WexoParagraphPaletteVM*> alive_;
+  // Counts the user's picks, so a record read before one is known as stale.
+  std::uint64_t picks_ = 0;
+  // The last record loaded: what the controls echo while `syncing`.
+  WexoTextAttrs loaded_;
 };
 
 }  // namespace brenlow

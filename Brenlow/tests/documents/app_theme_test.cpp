@@ -4,13 +4,18 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "Brenlow/controls/WexoTranscriptView.h"
+#include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/app_appearance.h"
@@ -116,6 +121,58 @@ TEST_F(AppTheme, symbols_that_mean_different_things_draw_different_pictures) {
     const QImage second = system_symbol_icon(b).pixmap(QSize(16, 16)).toImage();
     EXPECT_FALSE(first.isNull()) << a;
     EXPECT_NE(first, second) << a << " and " << b << " look alike";
+  }
+}
+
+// Text, secondary labels and hints (placeholder text) read at 4.5:1 on
+// every background of the dark palette; disabled text may be fainter.
+TEST_F(AppTheme, every_text_of_the_dark_palette_reads_at_4_5_to_1_on_its_backgrounds) {
+  const QPalette dark = wexo_dark_palette();
+  for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                         QPalette::PlaceholderText, QPalette::Link}) {
+    for (const QPalette::ColorRole background : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+      SCOPED_TRACE(std::to_string(text) + " on " + std::to_string(background));
+      EXPECT_GE(contrast(dark.color(QPalette::Active, text), dark.color(QPalette::Active, background)), 4.5);
+    }
+  }
+}
+
+TEST_F(AppTheme, dont_save_reads_at_4_5_to_1_on_its_button) {
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(look.name);
+    setAppAppearance(look.appearance);
+    QWidget host;
+    if (look.panel_forced_dark) host.setPalette(wexo_dark_palette());
+    WexoSaveChangesDialogView view("Untitled", {}, {}, {}, &host);
+    const QPalette p = view.dontSaveButton()->palette();
+    EXPECT_GE(contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)), 4.5)
+        << p.color(QPalette::ButtonText).name().toStdString() << " on " << p.color(QPalette::Button).name().toStdString();
+  }
+}
+
+// Every role of a console's transcript reads on its dark field: the
+// darkest pixels of each row's text stand 4.5:1 off the field.
+TEST_F(AppTheme, every_line_of_a_console_transcript_reads_on_the_dark_field) {
+  using Role = ai::WexoAIConsoleLine::Role;
+  setAppAppearance(Appearance::dark);
+  WexoTranscriptView view(6, 10, 0);
+  view.resize(420, 300);
+  std::vector<ai::WexoAIConsoleLine> lines;
+  for (const Role role : {Role::user, Role::assistant, Role::error, Role::info})
+    lines.push_back(ai::WexoAIConsoleLine::make(role, "Describe a script for this app"));
+  view.show(lines, {});
+  view.QWidget::show();
+  run_events_for(std::chrono::milliseconds(20));
+  const QList<QLabel*> rows = view.findChildren<QLabel*>("line");
+  ASSERT_EQ(rows.size(), 4);
+  for (QLabel* row : rows) {
+    SCOPED_TRACE(row->text().toStdString());
+    const QImage image = shot(*row);
+    const QColor field = image.pixelColor(0, 0);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) best = std::max(best, contrast(image.pixelColor(x, y), field));
+    EXPECT_GE(best, 4.5) << "on " << field.name().toStdString();
   }
 }
 

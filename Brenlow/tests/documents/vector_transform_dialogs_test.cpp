@@ -3,8 +3,10 @@
 // text as it was; each OK is one step; the shape dialogs make their shape.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -309,6 +311,28 @@ TEST_F(VectorTransformDialogs, transform_previews_live_commits_one_step_and_ever
   run_events_until([&] { return master().undoCursor() == start + 3; }, 2000ms);
   EXPECT_EQ(master().undoLabel(), "Reflect");
   EXPECT_EQ(master().undoCursor(), start + 3);
+}
+
+// Return in a number field previews what it holds and presses OK, the
+// dialog's default button.
+TEST_F(VectorTransformDialogs, return_in_the_angle_field_presses_ok) {
+  select({"b"});
+  const std::int64_t start = master().undoCursor();
+  roads().open_transform_dialog("rotate");
+  auto* view = open_view<WexoTransformPreviewDialogView>();
+  ASSERT_NE(view, nullptr);
+  QLineEdit* angle = view->numberFields().at(0);
+  angle->setFocus();
+  angle->setText("90");
+  emit angle->textEdited(angle->text());
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(angle, &key);
+  run_events_until([&] { return master().undoCursor() == start + 1 && !controller_->aux_dialog; }, 2000ms);
+  EXPECT_FALSE(controller_->aux_dialog) << "the dialog closed";
+  EXPECT_EQ(master().undoCursor(), start + 1);
+  EXPECT_EQ(master().undoLabel(), "Rotate");
+  EXPECT_FALSE(master().hasPreview());
+  EXPECT_FALSE(attr("b", "transform").empty());
 }
 
 TEST_F(VectorTransformDialogs, transform_commits_read_their_dictionary_with_defaults) {

@@ -3,7 +3,8 @@
 // saves it, and psd-tools reads the PSD's layers, vips its PNG's pixels and
 // exiftool the sizes; a failing script leaves the document as it found it;
 // on a new document a grown selection, a flip and an action-manager event
-// reach vips.
+// reach vips; tifffile reads the byte order, compression and layers a
+// script's TIFF options asked for.
 // A vector script renames an Inkscape file's layers, draws and exports:
 // Inkscape reads the layers back, rsvg-convert and vips the drawing.
 
@@ -39,6 +40,9 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
       !korvi::testing::program_on_path("vips") || !korvi::testing::program_on_path("exiftool")) {
     GTEST_SKIP() << "psd-tools (python3-psd-tools), vips or exiftool is not installed";
   }
+  if (!korvi::testing::run_program_output({"/usr/bin/python3", "-c", "import tifffile"}, &probe)) {
+    GTEST_SKIP() << "tifffile (python3-tifffile) is not installed";
+  }
   korvi::testing::TempDir home;
   std::string text;
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
@@ -50,7 +54,7 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
                                                  &text, env));
   const json seen = json::parse(text, nullptr, false);
   ASSERT_TRUE(seen.is_object()) << text;
-  EXPECT_EQ(seen["made"]["result"], "120 80 3 Blue 50 MULTIPLY") << seen["made"].dump();
+  EXPECT_EQ(seen["made"]["result"], "120 80 3 Blue 50 BlendMode.MULTIPLY") << seen["made"].dump();
   const std::string tmp = (home.path() / "tmp").string();
 
   EXPECT_EQ(seen["fill"].value("result", ""),
@@ -87,6 +91,19 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
   EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/three.png", "50", "30"}), "255 255 255 \n");
   EXPECT_EQ(output_of({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", tmp + "/three.tif"}), "60\n40\n");
   EXPECT_EQ(output_of({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", tmp + "/three.jpg"}), "120\n80\n");
+
+  EXPECT_EQ(seen["everyday"].value("result", ""),
+            "BitsPerChannelType.EIGHT | true | DocumentMode.RGB | 60x40 | 120 | TypeError: Document.rulerOrigin is not a "
+            "member Korvi offers / TiffSaveOptions.compression is not a member Korvi offers")
+      << seen["everyday"].dump();
+  // tifffile reads each file's byte order, compression and layer block.
+  const std::string tiffs = output_of({"/usr/bin/python3", "-c",
+                                       "import sys, tifffile\nfor p in sys.argv[1:]:\n"
+                                       "  with tifffile.TiffFile(p) as t:\n"
+                                       "    g = t.pages[0]\n"
+                                       "    print(t.byteorder, g.compression.name, 37724 in g.tags, g.shape)",
+                                       tmp + "/ibm.tif", tmp + "/mac.tif"});
+  EXPECT_EQ(tiffs, "< ADOBE_DEFLATE False (80, 120, 3)\n> LZW True (80, 120, 3)\n");
 
   EXPECT_EQ(seen["failed"]["ok"], false);
   EXPECT_NE(seen["failed"]["error"].get<std::string>().find("TypeError: blendMode needs a BlendMode, not sideways"),

@@ -402,6 +402,26 @@ TEST_F(MenuBar, one_snapshot_serves_one_input_event) {
   window.detachDocument();
 }
 
+// The mode and the depth of the document are ticked alike, the tick in
+// the place of an icon.
+TEST_F(MenuBar, the_mode_menu_ticks_the_mode_and_the_depth_alike) {
+  Document document;
+  WexoDocWindowController window(&document);
+  WexoMenuBuilder::current()->install_menu_bar(&window);
+  make_raster(document, 3);
+  open_menu(window.menuBar(), "Mode");
+  for (const QStringList& path : {QStringList{"Mode", "RGB Color"}, QStringList{"Mode", "8 Bits/Channel"},
+                                  QStringList{"Mode", "16 Bits/Channel"}, QStringList{"Mode", "Grayscale"}}) {
+    SCOPED_TRACE(path.last().toStdString());
+    QAction* row = find(window.menuBar(), path);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isCheckable());
+    EXPECT_EQ(row->isChecked(), path.last() == "RGB Color" || path.last() == "8 Bits/Channel");
+    EXPECT_TRUE(row->icon().isNull()) << "an icon hides the tick";
+  }
+  window.detachDocument();
+}
+
 // Show Rulers and Image ▸ Rotate ▸ 90° CW both ask for Ctrl+R, Character and
 // Free Transform for Ctrl+T: a raster window gives them to its raster rows, a
 // vector window, where those rows do nothing, to the rows that yielded

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -305,6 +306,56 @@ TEST(OfxPluginDialogWidget, a_plugins_colour_rows_and_integer_pair_edit_through_
   model.reset();
   queue.sync([] {});
   platform::drain_main_queue();
+}
+
+
+// A plug-in's message stands below the parameter rows, at every size the
+// dialog may be given, never over them.
+TEST(OfxPluginDialogWidget, the_plugins_message_stands_below_the_rows_at_every_size) {
+  ensure_qt_test_application();
+  platform::mark_main_thread();
+  korvi::testing::TempDir dir;
+  platform::UserDefaults defaults(dir / "defaults.json");
+  std::vector<Param> params;
+  for (const char* channel : {"R", "G", "B", "A"}) {
+    Param p = make(std::string("output") + channel, "OfxParamTypeChoice", channel, {}, {0});
+    p.options = {"A.Color.R", "A.Color.G", "A.Color.B", "A.Color.A", "B.Color.R", "B.Color.G", "B.Color.B", "B.Color.A"};
+    params.push_back(p);
+  }
+  WexoOFXPluginDialog::Config config;
+  config.initialSelection = "org.t";
+  config.lockedToPlugin = true;
+  WexoOFXPluginDialog::Host host;
+  host.scanHasRun = [] { return true; };
+  host.plugins = [] { return std::vector<skiabridge::WexoOFXPlugin>{{"org.t", "Shuffle", "Korvi Tests", "1.0", ""}}; };
+  host.beginSession = [&](const std::string&) { return params; };
+  host.messages = [](const std::string&) {
+    return std::vector<WexoOFXMessage>{{"OfxMessageWarning", "The B input is not connected: its channels read as 0."}};
+  };
+  auto model = WexoOFXPluginDialog::create(std::move(config), std::move(host), defaults);
+  WexoOFXPluginDialogWidget widget(model);
+  widget.show();
+  settle();
+  model->refreshMessages();
+  widget.resize(widget.sizeHint());
+  settle();
+  QWidget* panel = nullptr;
+  for (QLabel* label : widget.findChildren<QLabel*>()) {
+    if (label->text() == "The plug-in says:") panel = label->parentWidget();
+  }
+  ASSERT_NE(panel, nullptr) << "the message is listed";
+  const QSize hint = widget.sizeHint();
+  for (const QSize size : {hint, widget.minimumSizeHint(), QSize(hint.width(), hint.height() / 2), QSize(320, 200)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+    widget.resize(size);
+    settle();
+    const QRect message(panel->mapTo(&widget, QPoint(0, 0)), panel->size());
+    for (QComboBox* row : widget.findChildren<QComboBox*>()) {
+      if (!row->isVisibleTo(&widget) || !row->objectName().startsWith("wexo.ofx.param.")) continue;
+      const QRect shown = row->visibleRegion().boundingRect().translated(row->mapTo(&widget, QPoint(0, 0)));
+      EXPECT_FALSE(shown.intersects(message)) << row->objectName().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -314,10 +314,10 @@ TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
   TextFixture f;
   WexoSkiaView& c = *f.canvas;
   EXPECT_EQ(f.clickAt(f.at(60, 50)), Nids{"2"}) << "a text over a filled rectangle";
-  // Its box is the glyphs' box: the accent edge left of the "H", none at
-  // the rectangle's own edge.
+  // Its box is the one it is laid out in: from its x, where the accent edge
+  // is drawn, none at the rectangle's own edge.
   const svgscene::Rect box = c.selectionWorldBBox();
-  EXPECT_GT(box.x0, 20);
+  EXPECT_DOUBLE_EQ(box.x0, 20);
   EXPECT_LT(box.x1, 200);
   EXPECT_LT(box.y0, 40);
   EXPECT_GT(box.y1, 55);
@@ -330,7 +330,7 @@ TEST(SceneCanvas, a_click_on_a_text_selects_it_in_painting_order) {
                                    static_cast<int>(edge.y * s)) == 0xFF4F80FFu;
   }
   EXPECT_TRUE(accent) << "the selection's box around the text";
-  EXPECT_EQ(f.clickAt(f.at(10, 90)), Nids{"1"}) << "the rectangle outside the text's box";
+  EXPECT_EQ(f.clickAt(f.at(180, 90)), Nids{"1"}) << "the rectangle outside the text's box";
   EXPECT_EQ(f.clickAt(f.at(240, 50)), Nids{"3"}) << "a text on the bare page";
   EXPECT_EQ(f.clickAt(f.at(320, 50)), Nids{"4"}) << "the later rectangle covers the text";
   EXPECT_EQ(f.clickAt(f.at(240, 50), true), (Nids{"4", "3"})) << "shift adds the text";
@@ -473,10 +473,22 @@ TEST(SceneCanvas, a_live_resize_preview_draws_the_strokes_the_release_leaves) {
     }
     return runs;
   };
+  // The same square as a rect, as path data and as a polygon, each edited
+  // by its own rewrite.
+  const std::string shapes[] = {
+      stroked_rect(30, 30, 40, 10),
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Layer 1</title>"
+      "<path data-wexo-nid='1' d='M30 30H70V70H30Z' fill='#FF0000' stroke='#000000' stroke-width='10'/></g></svg>",
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Layer 1</title>"
+      "<polygon data-wexo-nid='1' points='30,30 70,30 70,70 30,70' fill='#FF0000' stroke='#000000' "
+      "stroke-width='10'/></g></svg>",
+  };
+  for (const std::string& shape : shapes)
   for (const bool scale_strokes : {false, true}) {
+    SCOPED_TRACE(shape);
     SCOPED_TRACE(scale_strokes ? "strokes scale" : "strokes keep their width");
     svgscene::set_scale_strokes(scale_strokes);
-    Fixture f(stroked_rect(30, 30, 40, 10).c_str());
+    Fixture f(shape.c_str());
     WexoSkiaView& c = *f.canvas;
     // The right edge from 70 to 130: two and a half times as wide, held so the scene previews it.
     const ResizeTool& resize = held_east_resize(c, 70, 130);

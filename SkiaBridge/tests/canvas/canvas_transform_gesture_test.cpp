@@ -211,6 +211,50 @@ TEST(CanvasTransformGesture, the_cage_holds_the_ink_of_stroked_shapes) {
   }
 }
 
+// A text is held by the box it is laid out in (its advances, ascent and
+// descent), the box its hits and its edit frame use, not its glyphs' ink: a
+// trailing space widens it, and a selection with a shape holds both.
+TEST(CanvasTransformGesture, the_selection_box_holds_a_text_as_laid_out) {
+  Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"
+           "<g transform='translate(10 5) scale(2)'><text data-wexo-nid='1' id='t' x='10' y='20' font-size='12' "
+           "xml:space='preserve'>Ho  </text></g>"
+           "<rect data-wexo-nid='2' x='150' y='60' width='10' height='10' fill='#f00' stroke='#000' "
+           "stroke-width='4'/></g></svg>");
+  WexoSkiaView& v = *c.view;
+  svgscene::Rect laid;
+  const svgscene::Node* text = nullptr;
+  for (const svgscene::Node* n : {c.model.masterScene()->svg_root()}) {
+    std::vector<const svgscene::Node*> stack{n};
+    while (!stack.empty()) {
+      const svgscene::Node* m = stack.back();
+      stack.pop_back();
+      if (m->attr("id") == "t") text = m;
+      for (const svgscene::Node& k : m->children) stack.push_back(&k);
+    }
+  }
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(v.textMeasures().textWorldBBoxFor(text->id, &laid));
+  const struct {
+    const char* what;
+    std::vector<std::string> nids;
+    svgscene::Rect box, cage;
+  } cases[] = {
+      {"the text alone", {"1"}, laid, laid},
+      {"the text and a stroked square", {"1", "2"}, {laid.x0, laid.y0, 160, 70}, {laid.x0, laid.y0, 162, 72}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    v.applySelectionNids(k.nids);
+    v.renderNow();
+    for (const auto& [got, want] : {std::pair{v.selectionWorldBBox(), k.box}, std::pair{v.selectionCageBoxWorld(), k.cage}}) {
+      EXPECT_NEAR(got.x0, want.x0, 1e-9);
+      EXPECT_NEAR(got.y0, want.y0, 1e-9);
+      EXPECT_NEAR(got.x1, want.x1, 1e-9);
+      EXPECT_NEAR(got.y1, want.y1, 1e-9);
+    }
+  }
+}
+
 TEST(CanvasTransformGesture, the_box_and_its_grips_sit_on_the_ink_of_a_thick_stroke) {
   // Stroked 30 wide: geometry 40..80 by 20..60, ink 25..95 by 5..75.
   Canvas c("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'><g id='layer1'><title>Art</title>"

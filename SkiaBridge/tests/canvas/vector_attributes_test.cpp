@@ -36,6 +36,7 @@ TEST(VectorAttributes, each_command_writes_its_attribute_in_one_step_undone_byte
     const char* value;  // null: the attribute is gone
   } cases[] = {
       {"opacity 50", [](VectorAttributes& a) { return a.setOpacity({"1"}, 50); }, "a", "opacity", "0.5"},
+      {"opacity 70", [](VectorAttributes& a) { return a.setOpacity({"1"}, 70); }, "a", "opacity", "0.7"},
       {"stroke-width 2", [](VectorAttributes& a) { return a.changeAttribute({"2"}, "stroke-width", 2); }, "p",
        "stroke-width", "2"},
       {"stroke-width 0.1", [](VectorAttributes& a) { return a.changeAttribute({"2"}, "stroke-width", 0.1); }, "p",

@@ -6,11 +6,17 @@
 
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/text_measure.h"
+#include "platform/atomic_file.h"
+#include "testing/programs.h"
+#include "testing/temp_dir.h"
+#include "vector-engine/text/text_editor.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/vector-facade/text_rules.h"
@@ -338,6 +344,58 @@ TEST(VectorAreaText, creation_writes_the_frame_and_the_text_in_one_step) {
     EXPECT_EQ(t->attr("data-wexo-para-engine"), "skia");
   }
   EXPECT_FALSE(f.model.text().createAreaText(NAN, 0, 10, 10, false, std::nullopt));
+}
+
+// A story typed with quotes, markup characters and a line break into
+// threaded area text is saved in a file that other XML readers parse, and
+// opens again with the same story.
+TEST(VectorAreaText, a_threaded_story_with_quotes_and_markup_saves_as_xml_and_reopens_equal) {
+  AreaFixture f;
+  ASSERT_TRUE(f.model.text().threadNewAreaBox(f.nid, 200, 20, 120, 200));
+  const std::string story = "He said \"it's <b> & co\"\nNext line \t&amp; 'done'";
+  std::string typed;
+  {
+    svgscene::TextEditor editor(f.scene(), f.text()->id);
+    ASSERT_TRUE(editor.is_area);
+    editor.area_measure = wexo_area_measure();
+    editor.select_all();
+    editor.insert_text(story);
+    typed = editor.content;
+  }
+  ASSERT_EQ(typed, story);
+  ASSERT_EQ(f.model.undoLabel(), "Text");
+  korvi::testing::TempDir dir;
+  const std::filesystem::path file = dir.path() / "story.svg";
+  const std::string saved = f.model.serializeMasterForSave().value_or("");
+  ASSERT_TRUE(platform::write_file_atomically(file, saved));
+  std::string error;
+  if (korvi::testing::program_on_path("xmllint")) {
+    EXPECT_TRUE(korvi::testing::run_program({"xmllint", "--noout", file.string()}, {}, &error)) << error << saved;
+  }
+  if (korvi::testing::program_on_path("rsvg-convert")) {
+    EXPECT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", (dir.path() / "story.png").string(), file.string()},
+                                            {}, &error))
+        << error;
+  }
+  std::string stories;
+  ASSERT_TRUE(korvi::testing::run_program_output(
+      {"/usr/bin/python3", "-c",
+       "import sys, xml.etree.ElementTree as E\n"
+       "for e in E.parse(sys.argv[1]).iter():\n"
+       "  v = e.get('data-wexo-text')\n"
+       "  if v: sys.stdout.write(repr(v) + '\\n')\n",
+       file.string()},
+      &stories, {}, &error))
+      << error << saved;
+  EXPECT_NE(stories, "") << saved;
+  ModelFixture reopened(korvi::testing::svg_document(""));
+  ASSERT_TRUE(reopened.model.loadMasterSVG(saved));
+  const std::string head_id = f.text()->attr("id");
+  ASSERT_FALSE(head_id.empty());
+  const svgscene::Node* head = reopened.node(head_id.c_str());
+  ASSERT_NE(head, nullptr);
+  svgscene::TextEditor again(reopened.scene(), head->id);
+  EXPECT_EQ(again.content, story) << saved;
 }
 
 TEST(VectorAreaText, a_new_threaded_box_copies_the_source_and_undo_removes_it_with_the_link) {

@@ -270,6 +270,97 @@ TEST(VectorTransform, a_clone_transformed_with_its_original_changes_once) {
   }
 }
 
+// Objects inside a group that was moved and scaled (as Group and then a
+// resize leave it) turn about the same world point on every road, with
+// their clone changed once, and a preview shows what its commit leaves.
+TEST(VectorTransform, objects_inside_a_transformed_group_turn_about_the_same_point_on_every_road) {
+  using svgscene::Mat3;
+  const std::string doc = in_layer(
+      "<g id=\"g\" transform=\"translate(30,20) scale(2,1.5)\">"
+      "<rect id=\"r\" data-wexo-nid=\"1\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/>"
+      "<use id=\"u\" data-wexo-nid=\"2\" href=\"#r\" x=\"30\" y=\"20\"/></g>");
+  struct Kind {
+    const char* kind;
+    double sx, sy, angle;
+    const char* axis;
+    Mat3 core;
+  } kinds[] = {
+      {"rotate", 100, 100, 90, "", Mat3::rotate(-90)},
+      {"scale", 50, 300, 0, "", Mat3::scale(0.5, 3)},
+      {"reflect", 100, 100, 0, "horizontal", Mat3::scale(1, -1)},
+      {"shear", 100, 100, 20, "vertical", Mat3::skew_y(20)},
+  };
+  const auto about = [](const Mat3& m, svgscene::Point p) {
+    return Mat3::translate(p.x, p.y) * m * Mat3::translate(-p.x, -p.y);
+  };
+  using Road = std::function<bool(VectorTransform&, const Kind&, svgscene::Point)>;
+  const auto gesture = [&about](const Kind& k, svgscene::Point p) {
+    VectorTransform::Gesture g;
+    g.world = about(k.core, p);
+    g.scale = std::string_view(k.kind) == "scale";
+    g.sx = k.sx / 100;
+    g.sy = k.sy / 100;
+    g.anchor = p;
+    return g;
+  };
+  const struct {
+    const char* what;
+    Road run;
+  } roads[] = {
+      {"the dialog",
+       [](VectorTransform& t, const Kind& k, svgscene::Point) {
+         return !t.transformCommit({"1", "2"}, k.kind, k.sx, k.sy, k.angle, k.axis, 4, 0, 0, false, false, "T").empty();
+       }},
+      {"the dialog's preview",
+       [](VectorTransform& t, const Kind& k, svgscene::Point) {
+         return t.transformPreview({"1", "2"}, k.kind, k.sx, k.sy, k.angle, k.axis, 4);
+       }},
+      {"a tool", [&](VectorTransform& t, const Kind& k, svgscene::Point p) {
+         return !t.gestureCommit({"1", "2"}, gesture(k, p)).empty();
+       }},
+      {"a tool's preview", [&](VectorTransform& t, const Kind& k, svgscene::Point p) {
+         return t.gesturePreview({"1", "2"}, gesture(k, p));
+       }},
+  };
+  for (const auto& road : roads) {
+    for (const Kind& k : kinds) {
+      const std::string what = std::string(road.what) + ", " + k.kind + ": ";
+      ModelFixture f(doc);
+      const auto box = [&f](const char* id) { return svgscene::visual_bounds(f.scene(), *f.node(id)); };
+      svgscene::Rect all = box("r");
+      all.unite(box("u"));
+      const svgscene::Point pivot{(all.x0 + all.x1) / 2, (all.y0 + all.y1) / 2};
+      const svgscene::Rect want_r = svgscene::renderer::mapRect(box("r"), about(k.core, pivot));
+      const svgscene::Rect want_u = svgscene::renderer::mapRect(box("u"), about(k.core, pivot));
+      ASSERT_TRUE(road.run(f.model.transforms(), k, pivot)) << what;
+      for (const auto& [id, want] : {std::pair{"r", want_r}, std::pair{"u", want_u}}) {
+        const svgscene::Rect now = box(id);
+        EXPECT_NEAR(now.x0, want.x0, 1e-6) << what << id;
+        EXPECT_NEAR(now.y0, want.y0, 1e-6) << what << id;
+        EXPECT_NEAR(now.x1, want.x1, 1e-6) << what << id;
+        EXPECT_NEAR(now.y1, want.y1, 1e-6) << what << id;
+      }
+    }
+  }
+  // Transform Each turns each about its own centre, and a move previews where it lands.
+  ModelFixture f(doc);
+  const auto box = [&f](const char* id) { return svgscene::visual_bounds(f.scene(), *f.node(id)); };
+  const svgscene::Rect r = box("r");
+  const svgscene::Point centre{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+  const svgscene::Rect turned = svgscene::renderer::mapRect(r, about(Mat3::rotate(-90), centre));
+  ASSERT_FALSE(f.model.transforms().transformEach({"1"}, 100, 100, 0, 0, 90, false, false).empty());
+  EXPECT_NEAR(box("r").x0, turned.x0, 1e-6);
+  EXPECT_NEAR(box("r").y1, turned.y1, 1e-6);
+  const svgscene::Rect placed = box("r");
+  ASSERT_TRUE(f.model.transforms().movePreview({"1"}, 7, 3));
+  EXPECT_NEAR(box("r").x0, placed.x0 + 7, 1e-6);
+  EXPECT_NEAR(box("r").y0, placed.y0 + 3, 1e-6);
+  f.model.transforms().closePreview();
+  ASSERT_FALSE(f.model.transforms().moveSelection({"1"}, 7, 3, false, std::nullopt).empty());
+  EXPECT_NEAR(box("r").x0, placed.x0 + 7, 1e-6);
+  EXPECT_NEAR(box("r").y0, placed.y0 + 3, 1e-6);
+}
+
 // Transform Each turns and scales a clone about its own centre, also when
 // its original is turned with it about another.
 TEST(VectorTransform, transform_each_turns_a_clone_about_its_own_centre_beside_its_original) {

@@ -1,5 +1,6 @@
 // The visibility job of the vector facade: Hide, Show All, Lock, Unlock All,
-// the Layers palette's element rows and element ids to nids.
+// the Layers palette's element rows and element ids to nids; and the
+// selecting by nids of Select All and Select Stray Points.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +111,42 @@ TEST(VectorVisibility, hiding_takes_a_style_visibility_declaration_away) {
   ASSERT_TRUE(f.model.visibility().setElementsVisible({"w"}, false));
   EXPECT_FALSE(f.has("w", "style"));
   EXPECT_EQ(f.attr("w", "visibility"), "hidden");
+}
+
+// An Illustrator file wraps its artwork in a top-level "switch", which is no
+// layer and stays where the file put it: Select All takes it with the
+// current layer's objects, and gives repeated nids fresh numbers first.
+TEST(VectorVisibility, select_all_takes_the_roots_objects_beside_the_layers) {
+  const std::string doc =
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<rect id=\"a\" data-wexo-nid=\"7\" width=\"1\" height=\"1\"/>"
+      "<rect id=\"b\" data-wexo-nid=\"7\" width=\"1\" height=\"1\"/></g>"
+      "<switch id=\"sw\"><rect id=\"inner\" width=\"1\" height=\"1\"/></switch>"
+      "<switch id=\"off\" visibility=\"hidden\"><rect width=\"1\" height=\"1\"/></switch>"
+      "<g id=\"L2\"><title>Layer 2</title><rect id=\"c\" width=\"1\" height=\"1\"/></g>";
+  ModelFixture f(doc);
+  ASSERT_TRUE(f.model.masterSetCurrentLayer("Layer 1"));
+  const std::vector<std::string> nids = f.model.masterSelectAllNids(std::nullopt);
+  ASSERT_EQ(nids.size(), 3u);
+  EXPECT_EQ(nids[0], "7");
+  EXPECT_EQ(nids[1], "8") << "the repeated nid is given the next number";
+  EXPECT_EQ(nids[2], f.nid("sw"));
+  EXPECT_EQ(f.nid("sw"), "9");
+  EXPECT_EQ(f.model.masterSelectAllNids(std::nullopt), nids) << "a second call gives the same numbers";
+  EXPECT_FALSE(f.model.canUndo());
+}
+
+// Another program writes a lone anchor's coordinates with exponents: the
+// "e" of a number is no path command.
+TEST(VectorVisibility, stray_points_written_with_exponents_are_found) {
+  ModelFixture f(
+      "<g id=\"L1\"><title>Layer 1</title>"
+      "<path id=\"p\" data-wexo-nid=\"1\" d=\"M 1e-5 2.5E2\"/>"
+      "<path id=\"q\" data-wexo-nid=\"2\" d=\"M1,2z\"/>"
+      "<path id=\"r\" data-wexo-nid=\"3\" d=\"M 0 0 L 1e1 0\"/></g>");
+  const std::optional<std::vector<std::string>> found = f.model.masterSelectAdvanced("stray", {});
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(*found, (std::vector<std::string>{"1", "2"}));
 }
 
 }  // namespace

@@ -26,7 +26,12 @@
    allocates in Load what an exit handler of its own frees, as a C++
    plug-in's statics are, and aborts when Unload comes after that or while
    an instance lives; each Unload appends the identifier to the file that
-   KORVI_TEST_OFX_UNLOADS names. */
+   KORVI_TEST_OFX_UNLOADS names. EFFECT_MISCHIEF misbehaves in the action
+   that KORVI_TEST_OFX_MISCHIEF names as "deed@action", and only there: "crash"
+   faults, "junk" writes junk to every descriptor and then faults, "exit"
+   ends its process with status 0, "killgroup" sends SIGTERM to its process
+   group and "spin" loops for ever without asking whether to abort, first
+   creating the file KORVI_TEST_OFX_SPINNING names. */
 #define _POSIX_C_SOURCE 200112L
 #include <signal.h>
 #include <stdio.h>
@@ -43,6 +48,9 @@
 #endif
 #ifdef EFFECT_HELD_LOCK
 #include <pthread.h>
+#endif
+#ifdef EFFECT_MISCHIEF
+#include <unistd.h>
 #endif
 
 #ifndef EFFECT_NAME
@@ -407,10 +415,40 @@ static void instance_changed(OfxImageEffectHandle effect, OfxPropertySetHandle i
 #endif
 #endif
 
+#ifdef EFFECT_MISCHIEF
+static void mischief(const char *action) {
+  const char *asked = getenv("KORVI_TEST_OFX_MISCHIEF");
+  const char *at = asked ? strchr(asked, '@') : NULL;
+  size_t deed;
+  if (!at || strcmp(at + 1, action) != 0) return;
+  deed = (size_t)(at - asked);
+  if (deed == 4 && strncmp(asked, "junk", deed) == 0) {
+    static const char junk[] = "\x01\xfe junk \xff\x00 from a plug-in\n";
+    int fd;
+    for (fd = 0; fd < 1024; ++fd)
+      if (write(fd, junk, sizeof junk) < 0) continue;
+  }
+  if ((deed == 5 && strncmp(asked, "crash", deed) == 0) || (deed == 4 && strncmp(asked, "junk", deed) == 0))
+    raise(SIGSEGV);
+  if (deed == 4 && strncmp(asked, "exit", deed) == 0) _exit(0);
+  if (deed == 9 && strncmp(asked, "killgroup", deed) == 0) kill(0, SIGTERM);
+  if (deed == 4 && strncmp(asked, "spin", deed) == 0) {
+    const char *mark = getenv("KORVI_TEST_OFX_SPINNING");
+    volatile unsigned long turns = 0;
+    FILE *file = mark ? fopen(mark, "w") : NULL;
+    if (file) fclose(file);
+    for (;;) ++turns;
+  }
+}
+#endif
+
 static OfxStatus main_entry(const char *action, const void *handle, OfxPropertySetHandle in,
                             OfxPropertySetHandle out) {
   (void)in;
   (void)out;
+#ifdef EFFECT_MISCHIEF
+  mischief(action);
+#endif
   if (strcmp(action, kOfxActionLoad) == 0) {
     if (!host) return kOfxStatErrMissingHostFeature;
     props = host->fetchSuite(host->host, kOfxPropertySuite, 1);

@@ -243,5 +243,48 @@ TEST_F(AdjustmentsJobTest, plane_table_modes_clear_with_a_neutral_brightness_and
   EXPECT_FALSE(job().previewHueSaturation({30, 0, 0, false, {}, {}, {}}, 0, 0, 24, 16));
 }
 
+// A grade of every wheel: global saturation, hue and temperature, so that
+// the chroma stage runs; `step` moves the saturation.
+std::array<double, 29> graded_wheels(int step) {
+  std::array<double, 29> v{};
+  for (int k = 16; k < 20; ++k) v[static_cast<std::size_t>(k)] = 1;
+  v[19] = 1.3 + 0.2 * step;
+  v[20] = 0.12;
+  v[21] = v[22] = 0.22;
+  v[23] = 20;
+  v[25] = 30;
+  v[26] = 1;
+  v[27] = 0.5;
+  v[3] = 0.2;
+  return v;
+}
+
+TEST_F(AdjustmentsJobTest, color_wheels_preview_grades_a_copy_off_the_frame_and_shows_the_last_graded_one_meanwhile) {
+  open(3);
+  canvas_->visible[2] = 24;
+  canvas_->visible[3] = 16;
+  const photodoc::PreviewSlots& slots = canvas_->compositor.previews();
+  ASSERT_TRUE(job().previewColorWheels(graded_wheels(0).data()));
+  EXPECT_EQ(slots.content().filter, nullptr) << "the frame does not grade the layer as it draws";
+  ASSERT_TRUE(wait_for([&] { return slots.content().image != nullptr; })) << "the graded copy lands";
+  const std::shared_ptr<const photodoc::ArgbImage> first = slots.content().image;
+  const std::array<int, 3> first_shown = shown(20, 4);
+
+  ASSERT_TRUE(job().previewColorWheels(graded_wheels(1).data()));
+  EXPECT_EQ(slots.content().image, first) << "until the next copy lands, the last one stays on screen";
+  EXPECT_EQ(shown(20, 4), first_shown);
+  ASSERT_TRUE(wait_for([&] { return slots.content().image != first; }));
+  std::vector<std::array<int, 3>> previewed;
+  for (int x : {0, 7, 13, 20}) previewed.push_back(shown(x, 4));
+  model_->tonal().clearPreview();
+  ASSERT_TRUE(job().colorWheels(graded_wheels(1).data(), "", &error_)) << error_;
+  std::size_t i = 0;
+  for (int x : {0, 7, 13, 20}) {
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(previewed[i][static_cast<std::size_t>(k)], at(k, x, 4), 1) << "x " << x << " channel " << k;
+    ++i;
+  }
+}
+
 }  // namespace
 }  // namespace skiabridge

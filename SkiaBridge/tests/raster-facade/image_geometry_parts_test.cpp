@@ -236,6 +236,8 @@ struct Step {
   double dpi = 144;
   // Run on the fresh document before the step, outside what is checked.
   std::function<bool(WexoDivuzModel&, std::string*)> prepare = {};
+  // History steps the command makes: a turned crop is a Rotate, then a Crop.
+  int history_steps = 1;
 };
 
 std::vector<Step> steps() {
@@ -257,7 +259,7 @@ std::vector<Step> steps() {
        [](WexoDivuzModel& m, std::string* e) { return m.geometry().cropToRect(-5, -2, 50, 28, 0xFFFFFF, e); }, 1e-9},
       {"Turned crop",
        [](WexoDivuzModel& m, std::string* e) { return m.geometry().cropTurnedBox(12, 20, 15, 16, 13, 0xFFFFFF, e); },
-       0.75, Guides::Level},
+       0.75, Guides::Level, 144, {}, 2},
       {"Straighten", [](WexoDivuzModel& m, std::string* e) { return m.geometry().straightenBy(4, 0xFFFFFF, e); },
        0.75, Guides::Level},
       {"Canvas Size smaller",
@@ -326,7 +328,7 @@ TEST_F(ImageGeometryPartsTest, every_part_follows_each_whole_image_step_and_undo
     const std::vector<photodoc::Guide> sceneGuidesBefore = scene_guides(*model);
     const std::int32_t rowsBefore = doc.height, colsBefore = doc.width;
     ASSERT_TRUE(step.run(*model, &error)) << error;
-    EXPECT_EQ(model->historyLabels().size(), labels + 1);
+    EXPECT_EQ(model->historyLabels().size(), labels + step.history_steps);
 
     if (step.slack < 0) {
       EXPECT_EQ(parts(doc), partsBefore);
@@ -375,11 +377,14 @@ TEST_F(ImageGeometryPartsTest, every_part_follows_each_whole_image_step_and_undo
     EXPECT_TRUE(doc.validate(&error)) << error;
 
     const std::string after = whole(doc);
-    ASSERT_TRUE(model->undo());
+    const auto walk = [&](bool back) {
+      for (int i = 0; i < step.history_steps; ++i) ASSERT_TRUE(back ? model->undo() : model->redo());
+    };
+    walk(true);
     EXPECT_EQ(whole(*model->divuzDocument()), before);
-    ASSERT_TRUE(model->redo());
+    walk(false);
     EXPECT_EQ(whole(*model->divuzDocument()), after);
-    ASSERT_TRUE(model->undo());
+    walk(true);
     EXPECT_EQ(whole(*model->divuzDocument()), before);
   }
 }

@@ -123,6 +123,8 @@ struct Command {
   // How far a knot may lie from its mark's centre: resampling spreads a mark
   // unevenly.
   double tolerance;
+  // History steps the command makes: a turned crop is a Rotate, then a Crop.
+  int history_steps = 1;
 };
 
 const Command kCommands[] = {
@@ -134,7 +136,7 @@ const Command kCommands[] = {
     {"Rotate 30°", [](ImageGeometry& g, std::string* e) { return g.rotateArbitrary(30, 1, 0xFFFFFF, e); }, 0.5},
     {"Crop", [](ImageGeometry& g, std::string* e) { return g.cropToRect(4, 3, 32, 24, 0xFFFFFF, e); }, 1e-6},
     {"Turned crop",
-     [](ImageGeometry& g, std::string* e) { return g.cropTurnedBox(12, 20, 15, 16, 13, 0xFFFFFF, e); }, 0.5},
+     [](ImageGeometry& g, std::string* e) { return g.cropTurnedBox(12, 20, 15, 16, 13, 0xFFFFFF, e); }, 0.5, 2},
     {"Straighten", [](ImageGeometry& g, std::string* e) { return g.straightenBy(4, 0xFFFFFF, e); }, 0.5},
     {"Canvas Size",
      [](ImageGeometry& g, std::string* e) { return g.resizeCanvasRows(40, 61, 4, 0xFFFFFF, e); }, 1e-6},
@@ -147,7 +149,7 @@ class ImageGeometryPathsTest : public ::testing::Test {
   void TearDown() override { platform::drain_main_queue(); }
 };
 
-TEST_F(ImageGeometryPathsTest, every_path_and_guide_lands_where_the_pixels_went_in_the_commands_one_step) {
+TEST_F(ImageGeometryPathsTest, every_path_and_guide_lands_where_the_pixels_went_in_the_commands_steps) {
   for (const Command& c : kCommands) {
     SCOPED_TRACE(c.name);
     auto model = drawn_document();
@@ -156,7 +158,7 @@ TEST_F(ImageGeometryPathsTest, every_path_and_guide_lands_where_the_pixels_went_
     const std::size_t steps = model->historyLabels().size();
     std::string error;
     ASSERT_TRUE(c.run(model->geometry(), &error)) << error;
-    EXPECT_EQ(model->historyLabels().size(), steps + 1);
+    EXPECT_EQ(model->historyLabels().size(), steps + c.history_steps);
 
     const photodoc::DivuzDocument& doc = *model->divuzDocument();
     const std::vector<Point> marks = mark_centres(doc);
@@ -190,10 +192,10 @@ TEST_F(ImageGeometryPathsTest, every_path_and_guide_lands_where_the_pixels_went_
     const std::string after = state(*model);
     const std::string pathsAfter = doc.paths_svg;
     EXPECT_NE(pathsAfter, pathsBefore);
-    ASSERT_TRUE(model->undo());
+    for (int i = 0; i < c.history_steps; ++i) ASSERT_TRUE(model->undo());
     EXPECT_EQ(state(*model), before);
     EXPECT_EQ(model->divuzDocument()->paths_svg, pathsBefore);
-    ASSERT_TRUE(model->redo());
+    for (int i = 0; i < c.history_steps; ++i) ASSERT_TRUE(model->redo());
     EXPECT_EQ(state(*model), after);
     // The scene steps with the History: a path edit after the redo undoes
     // on its own and leaves the moved paths.

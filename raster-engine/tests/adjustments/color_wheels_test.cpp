@@ -109,6 +109,19 @@ TEST(ColorWheels, the_chroma_stage_scales_saturation_and_turns_hue) {
   fn(&r, &g, &b, 1);
   EXPECT_NEAR(r * 255.0f, 19.0f, 0.6f);
   EXPECT_NEAR(g * 255.0f, 19.0f, 0.6f);
+  // The grade made once for many rows gives the row function's bytes.
+  ColorWheelsParams graded = dark_grey;
+  graded.hue = 40;
+  graded.temp = 30;
+  graded.x[1] = 0.3;
+  const fast::ByteRowFn once = color_wheels_byte_fn(graded);
+  for (int level = 0; level < 256; level += 15) {
+    std::array<std::uint8_t, 3> a = {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(255 - level), 90};
+    std::array<std::uint8_t, 3> b = a;
+    color_wheels_row_fn(graded, &a[0], &a[1], &a[2], 1);
+    once(&b[0], &b[1], &b[2], 1);
+    EXPECT_EQ(a, b) << level;
+  }
 }
 
 TEST(ColorWheels, modes_take_the_stages_they_can) {

@@ -185,9 +185,6 @@ TEST(Orientation, every_operation_undoes_and_redoes_byte_identically) {
          return rotate_arbitrary(d, h, -33.3, Interp::Bilinear, {9, 8, 7}, nullptr);
        }},
       {"straighten", [](DivuzDocument& d, History& h) { return straighten(d, h, 4, Interp::Automatic, {}, nullptr); }},
-      {"turned crop", [](DivuzDocument& d, History& h) {
-         return rotate_and_crop(d, h, -12, Interp::Bicubic, {1, 2, 3}, 14, 20, 9, 12.4, nullptr);
-       }},
   };
   cases.insert(cases.end(), std::begin(resampled), std::end(resampled));
   for (int depth : {8, 16}) {
@@ -308,11 +305,6 @@ TEST(Orientation, an_arbitrary_rotation_takes_the_planes_for_undo_instead_of_cop
        true},
       {{"straighten", [](DivuzDocument& d, History& h) { return straighten(d, h, 4, Interp::Automatic, {}, nullptr); }},
        false},
-      {{"turned crop",
-        [](DivuzDocument& d, History& h) {
-          return rotate_and_crop(d, h, -12, Interp::Bicubic, {1, 2, 3}, 14, 20, 9, 12.4, nullptr);
-        }},
-       false},
   };
   for (int depth : {8, 16}) {
     for (const Case& c : cases) {
@@ -362,7 +354,7 @@ TEST(Orientation, an_arbitrary_rotation_takes_the_planes_for_undo_instead_of_cop
   }
 }
 
-TEST(RotateAndCrop, turns_and_crops_in_one_step_around_the_turned_centre) {
+TEST(RotateAndCrop, turns_as_a_rotate_step_then_crops_around_the_turned_centre) {
   // A 120 × 80 image, black but for a white 2 × 2 mark at the box centre (70, 30).
   auto doc = DivuzDocument::create(Mode::Grayscale, 80, 120, false);
   PixelLayer& background = *doc->background_layer();
@@ -371,7 +363,7 @@ TEST(RotateAndCrop, turns_and_crops_in_one_step_around_the_turned_centre) {
   History history;
   std::string error;
   ASSERT_TRUE(rotate_and_crop(*doc, history, 30, Interp::Bilinear, {0}, 70, 30, 10, 6, &error)) << error;
-  EXPECT_EQ(history.labels(), std::vector<std::string>{"Crop"}) << "one step";
+  EXPECT_EQ(history.labels(), (std::vector<std::string>{"Rotate", "Crop"}));
   EXPECT_EQ(doc->width, 20);
   EXPECT_EQ(doc->height, 12);
   // The mark lands within the box's rounding of its centre (10, 6); a turn
@@ -381,8 +373,14 @@ TEST(RotateAndCrop, turns_and_crops_in_one_step_around_the_turned_centre) {
     for (int c = 9; c <= 10; ++c) brightest = std::max<int>(brightest, doc->background_layer()->planes[0].row(r)[c]);
   EXPECT_GT(brightest, 200);
   EXPECT_LT(doc->background_layer()->planes[0].row(1)[1], 50);
+  const std::string cropped = DocumentState::of(*doc);
+  ASSERT_TRUE(history.undo(*doc));
+  EXPECT_GT(doc->width, 120) << "the turned canvas";
   ASSERT_TRUE(history.undo(*doc));
   EXPECT_EQ(doc->width, 120);
+  ASSERT_TRUE(history.redo(*doc));
+  ASSERT_TRUE(history.redo(*doc));
+  EXPECT_EQ(DocumentState::of(*doc), cropped);
 }
 
 TEST(RotateAndCrop, a_small_angle_crops_only_and_a_failed_crop_leaves_the_image_unturned) {

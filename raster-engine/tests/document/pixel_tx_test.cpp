@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "raster-engine/document/bit_depth.h"
 #include "raster-engine/history/pixel_tx.h"
 #include "raster-engine/tests/history_test_support.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
 
 namespace photodoc {
@@ -132,30 +134,43 @@ TEST_F(TxFixture, sixteen_bit_commit_writes_twins_of_changed_bytes) {
 
 // An 8-bit edit of a few pixels changes only those pixels' 16-bit samples:
 // the rest of the tile keeps its low bytes, and so does a pixel rewritten
-// with the byte it already had.
+// with the byte it already had; also where a large capture rewrites its
+// twins on the worker pool.
 TEST_F(TxFixture, sixteen_bit_commit_leaves_untouched_samples_exact) {
-  ASSERT_TRUE(convert_depth(*doc, 16));
-  testing::fill_with_noise(layer(), 11);
-  const Plane16 before = layer().deep_planes[1].clone();
-  const std::uint8_t same = layer().planes[1].row(20)[22];
+  struct Case {
+    std::int32_t rows, cols;
+    IRect touched;
+  };
+  for (const Case& c : {Case{300, 520, {10, 10, 30, 30}}, Case{1200, 1100, {0, 0, 1200, 1100}}}) {
+    SCOPED_TRACE(c.rows);
+    History h;
+    doc = DivuzDocument::create(Mode::RGB, c.rows, c.cols, true);
+    ASSERT_TRUE(convert_depth(*doc, 16));
+    testing::fill_with_noise(layer(), 11);
+    const Plane16 before = layer().deep_planes[1].clone();
+    const std::uint8_t same = layer().planes[1].row(20)[22];
+    const bool far_edit = c.touched.bottom > 1000;
 
-  PixelTx tx(history, *doc, "Three pixels");
-  tx.touch_layer(layer_id, {10, 10, 30, 30});
-  layer().planes[1].row(10)[10] ^= 0x80;
-  layer().planes[1].row(29)[29] ^= 0x01;
-  layer().planes[1].row(20)[22] = same;
-  tx.commit();
+    PixelTx tx(h, *doc, "Three pixels");
+    tx.touch_layer(layer_id, c.touched);
+    layer().planes[1].row(10)[10] ^= 0x80;
+    layer().planes[1].row(29)[29] ^= 0x01;
+    layer().planes[1].row(20)[22] = same;
+    if (far_edit) layer().planes[1].row(1150)[1050] ^= 0x40;
+    tx.commit();
 
-  const Plane16& after = layer().deep_planes[1];
-  int changed = 0;
-  for (int r = 0; r < after.rows; ++r)
-    for (int c = 0; c < after.cols; ++c)
-      if (after.row(r)[c] != before.row(r)[c]) ++changed;
-  EXPECT_EQ(changed, 2);
-  EXPECT_EQ(after.row(10)[10], layer().planes[1].row(10)[10] * 257);
-  EXPECT_EQ(after.row(20)[22], before.row(20)[22]);
-  std::string why;
-  EXPECT_TRUE(doc->validate(&why)) << why;
+    const Plane16& after = layer().deep_planes[1];
+    int changed = 0;
+    for (int r = 0; r < after.rows; ++r)
+      for (int col = 0; col < after.cols; ++col)
+        if (after.row(r)[col] != before.row(r)[col]) ++changed;
+    EXPECT_EQ(changed, far_edit ? 3 : 2);
+    EXPECT_EQ(after.row(10)[10], layer().planes[1].row(10)[10] * 257);
+    EXPECT_EQ(after.row(20)[22], before.row(20)[22]);
+    if (far_edit) EXPECT_EQ(after.row(1150)[1050], layer().planes[1].row(1150)[1050] * 257);
+    std::string why;
+    EXPECT_TRUE(doc->validate(&why)) << why;
+  }
 }
 
 TEST_F(TxFixture, a_geometry_record_rebuilds_every_twin_in_16_bit_documents) {
@@ -239,6 +254,65 @@ TEST_F(TxFixture, undo_after_redo_after_a_spill_round_trip_restores_planes) {
     EXPECT_TRUE(warnings.empty());
     std::string why;
     EXPECT_TRUE(doc->validate(&why)) << why;
+  }
+}
+
+// Jumps cross spilled steps three at a time (one read ahead, one crossed,
+// one written back), the reads landing in blocks the written steps let go
+// of: every state comes back byte for byte, twins included, also when the
+// disk fills on the way and crossed steps must stay in memory.
+TEST_F(TxFixture, jumps_across_spilled_steps_give_back_every_byte) {
+  for (const bool full_disk : {false, true}) {
+    for (int depth : {8, 16}) {
+      SCOPED_TRACE(std::to_string(depth) + (full_disk ? " bits, full disk" : " bits"));
+      korvi::testing::TempDir dir;
+      History h;
+      // Edge tiles of odd sizes: 301 x 517.
+      doc = DivuzDocument::create(Mode::RGB, 301, 517, true);
+      ASSERT_TRUE(convert_depth(*doc, depth));
+      testing::fill_with_noise(layer(), 11);
+      h.set_spill_directory(dir.path().string());
+      h.set_spill_limit(0);
+      h.set_resident_budget(1);
+      std::vector<std::string> warnings;
+      h.warning_sink = [&](const std::string& w) { warnings.push_back(w); };
+
+      constexpr int kSteps = 9;
+      std::vector<std::vector<std::uint8_t>> states{testing::snapshot(*doc)};
+      for (int i = 0; i < kSteps; ++i) {
+        PixelTx tx(h, *doc, "Stroke");
+        // Every other step the whole layer, the rest a part of it.
+        const IRect rect = i % 2 == 0 ? IRect{0, 0, 301, 517} : IRect{i * 20, i * 37, i * 20 + 150, i * 37 + 260};
+        tx.touch_layer(layer_id, rect);
+        for (Plane8& plane : layer().planes) plane.fill_rect(rect, static_cast<std::uint8_t>(25 * i + 3));
+        layer().alpha->fill_rect(rect, static_cast<std::uint8_t>(200 + i));
+        tx.commit();
+        states.push_back(testing::snapshot(*doc));
+      }
+      ASSERT_GT(h.spilled_step_count(), 4u);
+      {
+        std::optional<korvi::testing::FileSizeLimit> limit;
+        if (full_disk) limit.emplace(4096);
+        for (const std::uint64_t target : {0, kSteps, 4, 0, 7, kSteps}) {
+          ASSERT_TRUE(h.jump_to(*doc, target)) << "to " << target;
+          ASSERT_EQ(testing::snapshot(*doc), states[target]) << "jump to " << target;
+        }
+      }
+      if (full_disk) {
+        ASSERT_FALSE(warnings.empty());
+        for (const std::string& w : warnings) EXPECT_EQ(w.rfind("spill: write failed for ", 0), 0u) << w;
+      } else {
+        EXPECT_TRUE(warnings.empty());
+      }
+      // What stayed in memory goes out again, and every step still undoes.
+      h.set_resident_budget(1);
+      for (int i = kSteps - 1; i >= 0; --i) {
+        ASSERT_TRUE(h.undo(*doc));
+        ASSERT_EQ(testing::snapshot(*doc), states[static_cast<std::size_t>(i)]) << "undo to " << i;
+      }
+      std::string why;
+      EXPECT_TRUE(doc->validate(&why)) << why;
+    }
   }
 }
 

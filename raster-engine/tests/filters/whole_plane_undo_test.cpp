@@ -197,6 +197,52 @@ TEST(WholePlaneUndo, a_selection_a_channel_mask_or_mismatched_bytes_keep_the_til
   }
 }
 
+// A filter blends its result by the selection: the step saves the tiles
+// where the mask selects something and no other, the halo's included, and
+// undo and redo still give back every byte (twins too, at 16 bits).
+TEST(WholePlaneUndo, a_filter_under_a_selection_mask_saves_only_the_tiles_it_selects) {
+  for (const int depth : {8, 16}) {
+    for (const bool alpha : {false, true}) {
+      SCOPED_TRACE(std::to_string(depth) + (alpha ? " bits, transparent layer" : " bits"));
+      FilterScene scene(Mode::RGB, depth, 700, 900, alpha);
+      // The selection's bounds span the layer; its mask picks two small discs.
+      const IRect sel{0, 0, 700, 900};
+      scene.doc->selection.bounds = sel;
+      scene.doc->selection.mask = Plane8::allocate(sel.height(), sel.width(), 0);
+      for (int y = 0; y < sel.height(); ++y)
+        for (int x = 0; x < sel.width(); ++x) {
+          const bool first = (y - 100) * (y - 100) + (x - 120) * (x - 120) < 40 * 40;
+          const bool second = (y - 560) * (y - 560) + (x - 700) * (x - 700) < 30 * 30;
+          scene.doc->selection.mask->row(y)[x] = first || second ? 255 : 0;
+        }
+      const LayerBytes before = bytes_of(scene.layer());
+      std::string error;
+      ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "gaussian_blur", args_of({{"radius", 8}}), &error))
+          << error;
+      const LayerBytes after = bytes_of(scene.layer());
+      const std::vector<TileSwapChange*> records = swap_records(scene.history);
+      ASSERT_FALSE(records.empty());
+      for (const TileSwapChange* record : records) {
+        ASSERT_FALSE(record->holds_whole());
+        // A tile or two around each disc, where a grown layer's grid cuts it.
+        EXPECT_LE(record->tiles.size(), 4u);
+        for (const SwapTile& tile : record->tiles) {
+          bool selects = false;
+          for (int y = std::max(tile.rect.top, 0); y < std::min(tile.rect.bottom, sel.bottom) && !selects; ++y)
+            for (int x = std::max(tile.rect.left, 0); x < std::min(tile.rect.right, sel.right) && !selects; ++x)
+              selects = scene.doc->selection.mask->row(y)[x] != 0;
+          EXPECT_TRUE(selects) << "tile " << tile.tx << "," << tile.ty;
+        }
+      }
+      EXPECT_NE(after, before);
+      ASSERT_TRUE(scene.history.undo(*scene.doc));
+      EXPECT_EQ(bytes_of(scene.layer()), before);
+      ASSERT_TRUE(scene.history.redo(*scene.doc));
+      EXPECT_EQ(bytes_of(scene.layer()), after);
+    }
+  }
+}
+
 // A chain that writes a plane whole twice keeps the oldest plane, and
 // gives what the filters give one step after another.
 TEST(WholePlaneUndo, a_second_whole_write_in_one_step_keeps_the_first_planes) {

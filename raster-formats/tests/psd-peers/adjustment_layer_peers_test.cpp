@@ -205,4 +205,51 @@ psd.save(sys.argv[2])
   EXPECT_EQ(std::string(curves.params.begin(), curves.params.end()), params);
 }
 
+// A Color Lookup layer as psd-tools writes it back: its "clrL" block, the
+// private block left out, reads as the same Color Lookup.
+TEST(AdjustmentLayerPeers, a_color_lookup_that_psd_tools_writes_reads_back_from_its_own_block) {
+  if (!fixtures::psd_peer_installed(PsdPeer::PsdTools)) GTEST_SKIP() << "psd-tools is not installed";
+  korvi::testing::TempDir dir;
+  const std::string params = swap_lookup_params();
+  auto doc = DivuzDocument::create(photodoc::Mode::RGB, 8, 8, false);
+  auto layer = std::make_unique<photodoc::AdjustmentLayer>();
+  layer->name = "Lookup";
+  layer->adjustment_kind = "color-lookup";
+  layer->params.assign(params.begin(), params.end());
+  doc->layers.insert(std::move(layer), 0, -1);
+  std::vector<const photodoc::Plane8*> composite;
+  for (const auto& p : doc->background_layer()->planes) composite.push_back(&p);
+  const std::filesystem::path ours = dir / "ours.psd", theirs = dir / "theirs.psd";
+  std::string error;
+  ASSERT_TRUE(phototiff::write_psd_file(*doc, ours.string(), composite, nullptr, {}, &error)) << error;
+  const char* rewrite = R"(
+import sys, warnings
+warnings.simplefilter("ignore")
+from psd_tools import PSDImage
+from psd_tools.constants import Tag
+psd = PSDImage.open(sys.argv[1])
+for layer in psd:
+    blocks = layer._record.tagged_blocks
+    for key in list(blocks.keys()):
+        if getattr(key, "value", key) == b"Krvi":
+            del blocks[key]
+psd.save(sys.argv[2])
+)";
+  ASSERT_TRUE(korvi::testing::run_program({"/usr/bin/python3", "-c", rewrite, ours.string(), theirs.string()}, {}, &error))
+      << error;
+  std::string file;
+  ASSERT_TRUE(platform::read_file(theirs, &file));
+  // Renamed as well, should psd-tools have kept the block it does not know.
+  if (const std::size_t at = file.find("8BIMKrvi"); at != std::string::npos) file[at + 4] = 'X';
+  ASSERT_NE(file.find("8BIMclrL"), std::string::npos);
+  std::string message;
+  auto back = phototiff::read_psd(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), &message);
+  ASSERT_TRUE(back) << message;
+  ASSERT_EQ(back->layers.roots.size(), 2u);
+  ASSERT_EQ(back->layers.roots[1]->kind(), photodoc::kAdjustmentLayer);
+  const auto& lookup = static_cast<const photodoc::AdjustmentLayer&>(*back->layers.roots[1]);
+  EXPECT_EQ(lookup.adjustment_kind, "color-lookup");
+  EXPECT_EQ(std::string(lookup.params.begin(), lookup.params.end()), params);
+}
+
 }  // namespace

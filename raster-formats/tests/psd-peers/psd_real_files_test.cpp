@@ -127,6 +127,16 @@ PsdPeer writer_of(const RealFile& file) {
 
 class LayeredPsdTest : public testing::TestWithParam<RealFile> {};
 
+// ImageMagick and psd-tools write a resolution of 1/65536 pixel per inch
+// when they know none: the file reads as 72 with a note saying so, and no
+// other note says the layers were passed over.
+void expect_read_natively(const DivuzDocument& doc, const std::string& note) {
+  const std::string resolution =
+      "Its resolution of 0 pixels per inch cannot be meant, so it was read as 72 pixels per inch.";
+  EXPECT_TRUE(note.empty() || note == resolution) << note;
+  if (!note.empty()) EXPECT_EQ(doc.dpi, 72);
+}
+
 TEST_P(LayeredPsdTest, opens_natively_as_psd_tools_reads_it) {
   const RealFile& file = GetParam();
   if (!fixtures::psd_peer_installed(PsdPeer::PsdTools)) GTEST_SKIP() << "psd-tools is not installed";
@@ -147,7 +157,7 @@ TEST_P(LayeredPsdTest, opens_natively_as_psd_tools_reads_it) {
   EXPECT_EQ(doc->height, tree["height"].get<int>());
   std::string reason;
   EXPECT_TRUE(doc->validate(&reason)) << reason;
-  EXPECT_TRUE(note.empty()) << note;
+  expect_read_natively(*doc, note);
   if (tree["layers"].empty()) {
     // Without layers the merged image is the Background.
     ASSERT_EQ(doc->layers.count(), 1);
@@ -174,7 +184,7 @@ TEST_P(LayeredPsdTest, opens_as_its_writer_reads_it) {
   std::string note;
   std::unique_ptr<DivuzDocument> doc = phototiff::read_psd(bytes.data(), bytes.size(), &note);
   ASSERT_TRUE(doc) << note;
-  EXPECT_TRUE(note.empty()) << note;
+  expect_read_natively(*doc, note);
   if (tree["layers"].empty()) {
     EXPECT_EQ(doc->layers.count(), 1);
   } else {

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/byte_order.h"
+#include "raster-engine/compositor/look_tables.h"
 #include "raster-engine/compositor/preview_color_filters.h"
 #include "raster-engine/compositor/raster_compositor.h"
 #include "raster-engine/document/adjustment_layer.h"
+#include "raster-formats/psd/adjustment_blocks.h"
 #include "raster-formats/psd/psd_composite.h"
 #include "raster-formats/psd/psd_reader.h"
 #include "raster-formats/psd/psd_writer.h"
@@ -142,6 +145,70 @@ TEST(PsdAdjustmentLayers, the_standard_block_alone_gives_the_same_kind_and_param
     EXPECT_EQ(adjustment.adjustment_kind, c.kind);
     EXPECT_EQ(std::string(adjustment.params.begin(), adjustment.params.end()), c.params);
   }
+}
+
+// A 2-point table that swaps red and blue.
+photodoc::Lut3D swap_lut(const char* title) {
+  photodoc::Lut3D lut;
+  lut.size = 2;
+  lut.title = title;
+  for (int b = 0; b < 2; ++b)
+    for (int g = 0; g < 2; ++g)
+      for (int r = 0; r < 2; ++r) lut.data.insert(lut.data.end(), {float(b), float(g), float(r)});
+  return lut;
+}
+
+// A Color Lookup layer that another program wrote carries its "clrL" block
+// alone: it opens as that adjustment with the table, not as a pixel layer.
+TEST(PsdAdjustmentLayers, a_color_lookup_block_alone_gives_the_color_lookup_and_its_table) {
+  const std::vector<std::uint8_t> table = photodoc::color_lookup_params_from_lut(swap_lut("Swap"));
+  const std::string params(table.begin(), table.end());
+  std::vector<Plane8> composite;
+  auto doc = adjusted({"color-lookup", params, "clrL"}, composite);
+  Bytes file = encoded(*doc, composite);
+  ASSERT_EQ(rename_block(file, "Krvi", "Xrvi"), 1);
+  std::string message;
+  auto back = phototiff::read_psd(file.data(), file.size(), &message);
+  ASSERT_TRUE(back) << message;
+  ASSERT_EQ(back->layers.roots.size(), 2u);
+  ASSERT_EQ(back->layers.roots[1]->kind(), photodoc::kAdjustmentLayer);
+  const auto& adjustment = static_cast<const AdjustmentLayer&>(*back->layers.roots[1]);
+  EXPECT_EQ(adjustment.adjustment_kind, "color-lookup");
+  EXPECT_EQ(std::string(adjustment.params.begin(), adjustment.params.end()), params);
+
+  // As Photoshop lays the block out: an ICC profile and the file's name
+  // beside the table, whose text has no title of its own.
+  Bytes block;
+  const auto u32 = [&](std::uint32_t v) { platform::append_uint(&block, v, 4, false); };
+  const auto key = [&](std::string_view k) {
+    u32(k.size() == 4 ? 0 : static_cast<std::uint32_t>(k.size()));
+    block.insert(block.end(), k.begin(), k.end());
+  };
+  const auto type = [&](std::string_view t) { block.insert(block.end(), t.begin(), t.end()); };
+  const auto text = [&](std::string_view k, std::string_view value) {
+    key(k), type("TEXT"), u32(static_cast<std::uint32_t>(value.size() + 1));
+    for (char c : value) block.insert(block.end(), {0, static_cast<std::uint8_t>(c)});
+    block.insert(block.end(), {0, 0});
+  };
+  const auto data = [&](std::string_view k, std::string_view value) {
+    key(k), type("tdta"), u32(static_cast<std::uint32_t>(value.size()));
+    block.insert(block.end(), value.begin(), value.end());
+  };
+  block.insert(block.end(), {0, 1});
+  u32(16), u32(1), block.insert(block.end(), {0, 0}), key("null"), u32(7);
+  key("lookupType"), type("enum"), key("colorLookupType"), key("3DLUT");
+  text("Nm  ", "Swap.CUBE");
+  key("Dthr"), type("bool"), block.push_back(1);
+  data("profile", std::string(64, '\x01'));
+  key("LUTFormat"), type("enum"), key("LUTFormatType"), key("LUTFormatCUBE");
+  data("LUT3DFileData", "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n");
+  text("LUT3DFileName", "Swap.CUBE");
+  phototiff::ByteReader reader(block.data(), block.size());
+  std::optional<phototiff::ReadAdjustment> read;
+  ASSERT_TRUE(phototiff::read_adjustment_block(phototiff::fourcc("clrL"), reader, block.size(), Mode::RGB, read));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->kind, "color-lookup");
+  EXPECT_EQ(std::string(read->params.begin(), read->params.end()), params);
 }
 
 // The save road's composite is the compositor's, which draws adjustment

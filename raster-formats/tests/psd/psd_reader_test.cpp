@@ -200,6 +200,47 @@ TEST(PsdReader, without_readable_layers_the_merged_image_becomes_one_layer_with_
   EXPECT_EQ(doc->alpha_channels[0].plane.row(1)[1], 99);
 }
 
+// Resolution info (1005): horizontal and vertical pixels per inch in 16.16
+// fixed point, each with its display units.
+Bytes resolution_resource(std::uint32_t fixed) {
+  Bytes r;
+  phototiff::put_signature(r, "8BIM");
+  platform::append_be16(&r, 1005);
+  platform::append_be16(&r, 0);  // empty name, padded
+  platform::append_be32(&r, 16);
+  for (int axis = 0; axis < 2; ++axis) {
+    platform::append_be32(&r, fixed);
+    platform::append_be16(&r, 1);
+    platform::append_be16(&r, 1);
+  }
+  return r;
+}
+
+TEST(PsdReader, a_resolution_no_picture_is_made_at_reads_as_72_ppi_with_a_note) {
+  struct Case {
+    std::uint32_t fixed;
+    double dpi;
+    std::string note;
+  };
+  const Case cases[] = {
+      {300u << 16, 300, ""},
+      {1, 72, "Its resolution of 0 pixels per inch cannot be meant, so it was read as 72 pixels per inch."},
+      {0, 72, ""},
+      {0x8000, 72, "Its resolution of 0.5 pixels per inch cannot be meant, so it was read as 72 pixels per inch."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixed);
+    PsdSpec spec;
+    spec.resources = resolution_resource(c.fixed);
+    const Bytes file = make(spec);
+    std::string message;
+    auto doc = phototiff::read_psd(file.data(), file.size(), &message);
+    ASSERT_TRUE(doc) << message;
+    EXPECT_EQ(doc->dpi, c.dpi);
+    EXPECT_EQ(message, c.note);
+  }
+}
+
 TEST(PsdReader, zip_merged_data_decodes_with_and_without_prediction_at_both_depths) {
   const auto sample = [](int c, int x, int y) { return (x * 4099 + y * 613 + c * 20000) % 65536; };
   for (int depth : {8, 16}) {

@@ -5,6 +5,9 @@
 // bounds and moves are then SVG user units with y down, as the model is told.
 (function (global) {
   var refuse = __wexo_refuse, finite = __wexo_finite;
+  // The member of a global enumeration a script passed, also by its plain
+  // value or name.
+  function member(enumeration, value) { return __wexo_member_of(global[enumeration], __wexo_plain(value)); }
   var S = __scene;
   var SVG_NS_ROOT = S.getElementById("svgcontent");
   var AIConfig = global.AIConfig || { coordinateSystem: "bottomup" };
@@ -56,7 +59,7 @@
   // The point of the item's drawn bounds a Transformation names, in its
   // parent's user space; the document's origin for DOCUMENTORIGIN.
   function pivot(handle, about, what) {
-    var at = about === undefined ? "CENTER" : about;
+    var at = about == null ? "CENTER" : __wexo_plain(about);
     var col = { TOPLEFT: 0, LEFT: 0, BOTTOMLEFT: 0, TOP: 1, CENTER: 1, BOTTOM: 1, TOPRIGHT: 2, RIGHT: 2, BOTTOMRIGHT: 2 }[at];
     var row = { TOPLEFT: 0, TOP: 0, TOPRIGHT: 0, LEFT: 1, CENTER: 1, RIGHT: 1, BOTTOMLEFT: 2, BOTTOM: 2, BOTTOMRIGHT: 2 }[at];
     if (at === "DOCUMENTORIGIN") return parentPoint(handle, 0, 0);
@@ -147,13 +150,13 @@
       var list = within(this.handle, PATH_TAGS).map(function (h) { return new PathItem(h); });
       var make = pathItemsOf(this.handle);
       for (var k in make) list[k] = make[k];
-      return list;
+      return __wexo_list("pathItems", list);
     },
     get textFrames() {
       var list = within(this.handle, "text").map(function (h) { return new TextFrame(h); });
       var make = textFramesOf(this.handle);
       for (var k in make) list[k] = make[k];
-      return list;
+      return __wexo_list("textFrames", list);
     },
     get groupItems() { return within(this.handle, "g").map(function (h) { return new GroupItem(h); }); },
     remove: function () {
@@ -170,6 +173,7 @@
   function zOrder(h, how) {
     var parent = S.parent(h);
     if (!parent) return;
+    how = member("ZOrderMethod", how);
     generation++;
     if (how === ZOrderMethod.BRINGTOFRONT) S.append(parent, h);
     else if (how === ZOrderMethod.SENDTOBACK) {
@@ -269,7 +273,7 @@
     // centre unless a Transformation names another).
     resize: function (scaleX, scaleY, positions, fills, gradients, patterns, lineScale, about) {
       var c = pivot(this.handle, about, "resize");
-      var sx = finite(scaleX, "resize") / 100, sy = finite(scaleY === undefined ? scaleX : scaleY, "resize") / 100;
+      var sx = finite(scaleX, "resize") / 100, sy = finite(scaleY == null ? scaleX : scaleY, "resize") / 100;
       prependTransform(this.handle, "translate(" + num(c[0]) + " " + num(c[1]) + ") scale(" + num(sx) + " " +
         num(sy) + ") translate(" + num(-c[0]) + " " + num(-c[1]) + ")");
       generation++;
@@ -286,7 +290,7 @@
       S.setAttr(copy, "id", S.nextId());
       S.append(S.parent(this.handle) || container(), copy);
       var item = wrap(copy);
-      if (relative !== undefined) item.move(relative, placement);
+      if (relative != null) item.move(relative, placement);
       return item;
     },
     // Into or beside another item or layer, as AI places: the beginning of
@@ -294,8 +298,9 @@
     move: function (relative, placement) {
       if (!relative || !relative.handle) throw new TypeError("move needs a layer, group or item to move to");
       var r = relative.handle, p = S.parent(r);
+      placement = member("ElementPlacement", placement);
       generation++;
-      if (placement === undefined || placement === ElementPlacement.PLACEATBEGINNING || placement === ElementPlacement.INSIDE) {
+      if (placement == null || placement === ElementPlacement.PLACEATBEGINNING || placement === ElementPlacement.INSIDE) {
         S.append(r, this.handle);
       } else if (placement === ElementPlacement.PLACEATEND) {
         var first = S.firstChild(r);
@@ -399,7 +404,7 @@
       }
     };
   }
-  Object.defineProperties(PathPoint.prototype, {
+  Object.defineProperties(PathPoint.prototype, __wexo_props({
     typename: { value: "PathPoint" },
     anchor: pointField("a"),
     leftDirection: pointField("l"),
@@ -410,6 +415,7 @@
     }, set: function (v) {
       // A corner's handles rest on its anchor; a smooth point is made by
       // giving it direction handles.
+      v = member("PointType", v);
       if (v === PointType.SMOOTH) { if (this.pointType !== PointType.SMOOTH) refuse("PathPoint", "pointType", "set leftDirection and rightDirection to make a smooth point"); return; }
       if (v !== PointType.CORNER) throw new TypeError("pointType needs a PointType, not " + String(v));
       var st = this._item._state(), p = st.points[this._i];
@@ -417,10 +423,10 @@
       this._item._write(st);
     } },
     remove: { value: function () { var st = this._item._state(); st.points.splice(this._i, 1); this._item._write(st); } }
-  });
+  }));
 
   function PathItem(handle) { PageItem.call(this, handle); }
-  PathItem.prototype = Object.create(PageItem.prototype, {
+  PathItem.prototype = Object.create(PageItem.prototype, __wexo_props({
     typename: { get: function () { return "PathItem"; } },
     fillColor: paintProperty("fill"),
     strokeColor: paintProperty("stroke"),
@@ -500,9 +506,9 @@
         item._write(s);
         return new PathPoint(item, s.points.length - 1);
       };
-      return list;
+      return __wexo_list("pathPoints", list);
     } }
-  });
+  }));
 
   function TextFrame(handle) { PageItem.call(this, handle); }
   function textTarget(h) {
@@ -532,7 +538,15 @@
     get tracking() { var l = parseFloat(P.own(this._h, "letter-spacing")); return isFinite(l) ? num(l * 1000 / this.size) : 0; },
     set tracking(v) { P.write(this._h, "letter-spacing", String(num(finite(v, "tracking") * this.size / 1000))); }
   };
-  TextFrame.prototype = Object.create(PageItem.prototype, {
+  // The frame's whole text, as its textRange.
+  function TextRange(frame) { this._frame = frame; }
+  TextRange.prototype = {
+    typename: "TextRange",
+    get characterAttributes() { return new CharacterAttributes(this._frame.handle); },
+    get contents() { return this._frame.contents; },
+    set contents(v) { this._frame.contents = v; }
+  };
+  TextFrame.prototype = Object.create(PageItem.prototype, __wexo_props({
     typename: { get: function () { return "TextFrame"; } },
     contents: {
       get: function () { return S.getText(this.handle); },
@@ -542,34 +556,34 @@
       if (textTarget(this.handle) !== this.handle) return TextType.PATHTEXT;
       return S.getAttr(this.handle, "data-wexo-area") ? TextType.AREATEXT : TextType.POINTTEXT;
     } },
-    textRange: { get: function () { return { characterAttributes: new CharacterAttributes(this.handle), contents: this.contents }; } },
+    textRange: { get: function () { return new TextRange(this); } },
     fillColor: paintProperty("fill"),
     strokeColor: paintProperty("stroke"),
     createOutline: { value: function () { refuse("TextFrame", "createOutline", "use Type > Create Outlines"); } }
-  });
+  }));
 
   function GroupItem(handle) { PageItem.call(this, handle); }
-  GroupItem.prototype = Object.create(PageItem.prototype, {
+  GroupItem.prototype = Object.create(PageItem.prototype, __wexo_props({
     typename: { get: function () { return "GroupItem"; } },
     pageItems: { get: function () { return S.children(this.handle).map(wrap); } },
     pathItems: { get: function () { return within(this.handle, PATH_TAGS).map(function (h) { return new PathItem(h); }); } },
     fillColor: paintProperty("fill"),
     strokeColor: paintProperty("stroke")
-  });
+  }));
   function PlacedItem(handle) { PageItem.call(this, handle); }
-  PlacedItem.prototype = Object.create(PageItem.prototype, {
+  PlacedItem.prototype = Object.create(PageItem.prototype, __wexo_props({
     typename: { get: function () { return "PlacedItem"; } },
     file: { get: function () { var r = S.getAttr(this.handle, "href"); return r && typeof File === "function" ? new File(r) : r; } }
-  });
+  }));
   function SymbolItem(handle) { PageItem.call(this, handle); }
-  SymbolItem.prototype = Object.create(PageItem.prototype, {
+  SymbolItem.prototype = Object.create(PageItem.prototype, __wexo_props({
     typename: { get: function () { return "SymbolItem"; } },
     symbol: { get: function () { return { name: String(S.getAttr(this.handle, "href") || "").replace(/^#/, "") }; } }
-  });
+  }));
 
   // An item list whose members are read by index, walked again only after a
   // change made through this model.
-  function itemList(base, tags, make, keep) {
+  function itemList(name, base, tags, make, keep) {
     var cache = null, seen = -1;
     function items() {
       if (seen !== generation || !cache) {
@@ -593,7 +607,8 @@
           return h ? make(h) : undefined;
         }
         return target[key];
-      }
+      },
+      set: function (target, key) { throw new TypeError(name + "." + String(key) + " is not a member Korvi offers"); }
     });
   }
 
@@ -628,7 +643,7 @@
       },
       roundedRectangle: function (top, left, width, height, hr, vr) {
         var b = box(top, left, width, height, "roundedRectangle");
-        var rx = hr === undefined ? 15 : finite(hr, "roundedRectangle"), ry = vr === undefined ? rx : finite(vr, "roundedRectangle");
+        var rx = hr == null ? 15 : finite(hr, "roundedRectangle"), ry = vr == null ? rx : finite(vr, "roundedRectangle");
         return new PathItem(place("rect", { x: num(b[1]), y: num(-b[0]), width: num(b[2]), height: num(b[3]),
           rx: num(rx), ry: num(ry), fill: "#000000" }, into));
       },
@@ -638,13 +653,13 @@
           rx: num(b[2] / 2), ry: num(b[3] / 2), fill: "#000000" }, into));
       },
       polygon: function (cx, cy, radius, sides) {
-        var n = sides === undefined ? 8 : Math.round(finite(sides, "polygon"));
+        var n = sides == null ? 8 : Math.round(finite(sides, "polygon"));
         if (n < 3 || n > 10000) throw new RangeError("polygon takes 3 to 10000 sides, not " + n);
         var r = finite(radius, "polygon");
         return new PathItem(place("path", { d: polyPath(finite(cx, "polygon"), finite(cy, "polygon"), n, function () { return r; }), fill: "#000000" }, into));
       },
       star: function (cx, cy, radius, inner, points) {
-        var n = points === undefined ? 5 : Math.round(finite(points, "star"));
+        var n = points == null ? 5 : Math.round(finite(points, "star"));
         if (n < 2 || n > 10000) throw new RangeError("star takes 2 to 10000 points, not " + n);
         var outer = finite(radius, "star"), inside = finite(inner, "star");
         return new PathItem(place("path", { d: polyPath(finite(cx, "star"), finite(cy, "star"), n * 2,
@@ -662,7 +677,7 @@
       }
     };
   }
-  var pathItems = itemList(pathItemsOf(), PATH_TAGS, function (h) { return new PathItem(h); });
+  var pathItems = itemList("pathItems", pathItemsOf(), PATH_TAGS, function (h) { return new PathItem(h); });
 
   function textAt(x, y, extra, into) {
     var attrs = { x: num(x), y: num(y), "font-size": 24, fill: "#000000" };
@@ -693,14 +708,14 @@
       }
     };
   }
-  var textFrames = itemList(textFramesOf(), "text", function (h) { return new TextFrame(h); });
-  var groupItems = itemList({ add: function () { return new GroupItem(place("g", {})); } }, "g",
+  var textFrames = itemList("textFrames", textFramesOf(), "text", function (h) { return new TextFrame(h); });
+  var groupItems = itemList("groupItems", { add: function () { return new GroupItem(place("g", {})); } }, "g",
     function (h) { return new GroupItem(h); }, function (h) { return layerHandles().indexOf(h) < 0; });
-  var compoundPathItems = itemList({ add: function () { refuse("compoundPathItems", "add", "use Object > Compound Path > Make"); } },
+  var compoundPathItems = itemList("compoundPathItems", { add: function () { refuse("compoundPathItems", "add", "use Object > Compound Path > Make"); } },
     "path", function (h) { return new PathItem(h); }, function (h) { return (String(S.getAttr(h, "d") || "").match(/[Mm]/g) || []).length > 1; });
-  var placedItems = itemList({ add: function () { refuse("placedItems", "add", "use File > Place"); } }, "image",
+  var placedItems = itemList("placedItems", { add: function () { refuse("placedItems", "add", "use File > Place"); } }, "image",
     function (h) { return new PlacedItem(h); });
-  var symbolItems = itemList({ add: function () { refuse("symbolItems", "add", "use the Symbols palette"); } }, "use",
+  var symbolItems = itemList("symbolItems", { add: function () { refuse("symbolItems", "add", "use the Symbols palette"); } }, "use",
     function (h) { return new SymbolItem(h); });
 
   function layerList() {
@@ -722,7 +737,7 @@
       for (var i = 0; i < list.length; i++) if (list[i].name === String(name)) return list[i];
       throw new Error("No layer is named \u201c" + name + "\u201d.");
     };
-    return list;
+    return __wexo_list("layers", list);
   }
 
   function savedFile(member) {
@@ -777,7 +792,7 @@
     list.setActiveArtboardIndex = function (i) {
       if (Number(i) !== 0) throw new RangeError("setActiveArtboardIndex takes 0, the document's one artboard, not " + String(i));
     };
-    return list;
+    return __wexo_list("artboards", list);
   }
 
   // Files go through the window, under the MCP server's path rules.
@@ -804,7 +819,7 @@
     var request = { after_run: member, check: true };
     for (var k in fields) request[k] = fields[k];
     windowAsk(member, request);
-    __wexo_after_run.push(function () { request.check = false; windowAsk(member, request); });
+    __wexo_after_run.push(function () { request.check = false; __Wexo_after_run("files", JSON.stringify(request)); });
   }
 
   var document = {
@@ -842,10 +857,10 @@
     get artboards() { return artboardList(); },
     toSVG: function () { return S.serialize(); },
     exportFile: function (file, type, options) {
-      var t = type === undefined ? ExportType.PNG24 : type;
+      var t = type == null ? ExportType.PNG24 : member("ExportType", type);
       var format = t === ExportType.PNG24 || t === ExportType.PNG8 ? "png" : t === ExportType.SVG ? "svg" : t === ExportType.PDF ? "pdf" : null;
-      if (!format) refuse("Document", "exportFile", "ExportType." + String(t) + " (PNG24, PNG8, SVG and PDF are written)");
-      var scale = options && options.horizontalScale !== undefined ? finite(options.horizontalScale, "horizontalScale") / 100 : 1;
+      if (!format) refuse("Document", "exportFile", String(t) + " (PNG24, PNG8, SVG and PDF are written)");
+      var scale = options && options.horizontalScale != null ? finite(options.horizontalScale, "horizontalScale") / 100 : 1;
       if (!(scale > 0 && scale <= 100)) throw new RangeError("horizontalScale must lie above 0 and up to 10000, not " + scale * 100);
       writeFile(file, format, scale, !options || options.transparency !== false, "exportFile");
     },
@@ -858,7 +873,7 @@
     // The window saves and closes right after the run: a run cannot end
     // its own window. Close asks about unsaved changes as File > Close does.
     save: function () { afterRun("save", {}); },
-    close: function (how) { afterRun("close", { save: how === global.SaveOptions.SAVECHANGES }); }
+    close: function (how) { afterRun("close", { save: member("SaveOptions", how) === global.SaveOptions.SAVECHANGES }); }
   };
 
   var NOT_DRAWN = { title: 1, desc: 1, metadata: 1, defs: 1, style: 1, script: 1 };
@@ -893,57 +908,36 @@
     cssToRGB: cssToRGB
   };
 
-  function names(list) { var o = {}; list.forEach(function (n) { o[n] = n; }); return o; }
-  global.ZOrderMethod = names(["BRINGTOFRONT", "BRINGFORWARD", "SENDBACKWARD", "SENDTOBACK"]);
-  global.ElementPlacement = names(["PLACEATBEGINNING", "PLACEATEND", "PLACEBEFORE", "PLACEAFTER", "INSIDE"]);
-  global.PointType = names(["CORNER", "SMOOTH"]);
-  global.TextType = names(["POINTTEXT", "AREATEXT", "PATHTEXT"]);
-  global.Transformation = names(["TOPLEFT", "TOP", "TOPRIGHT", "LEFT", "CENTER", "RIGHT", "BOTTOMLEFT", "BOTTOM",
+  function names(owner, list) { var o = {}; list.forEach(function (n) { o[n] = n; }); return __wexo_enum(owner, o); }
+  global.ZOrderMethod = names("ZOrderMethod", ["BRINGTOFRONT", "BRINGFORWARD", "SENDBACKWARD", "SENDTOBACK"]);
+  global.ElementPlacement = names("ElementPlacement", ["PLACEATBEGINNING", "PLACEATEND", "PLACEBEFORE", "PLACEAFTER", "INSIDE"]);
+  global.PointType = names("PointType", ["CORNER", "SMOOTH"]);
+  global.TextType = names("TextType", ["POINTTEXT", "AREATEXT", "PATHTEXT"]);
+  global.Transformation = names("Transformation", ["TOPLEFT", "TOP", "TOPRIGHT", "LEFT", "CENTER", "RIGHT", "BOTTOMLEFT", "BOTTOM",
     "BOTTOMRIGHT", "DOCUMENTORIGIN"]);
-  global.ExportType = names(["PNG24", "PNG8", "JPEG", "SVG", "PDF", "GIF", "TIFF"]);
-  global.SaveOptions = names(["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
+  global.ExportType = names("ExportType", ["PNG24", "PNG8", "JPEG", "SVG", "PDF", "GIF", "TIFF"]);
+  global.SaveOptions = names("SaveOptions", ["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
   function options(type, fields) {
-    return function () { this.typename = type; for (var k in fields) this[k] = fields[k]; };
+    var make = function () { this.typename = type; for (var k in fields) this[k] = fields[k]; };
+    make.typename = type;
+    make.fields = ["typename"].concat(Object.keys(fields));
+    return make;
   }
   global.ExportOptionsPNG24 = options("ExportOptionsPNG24", { antiAliasing: true, transparency: true, artBoardClipping: false, horizontalScale: 100, verticalScale: 100 });
   global.ExportOptionsSVG = options("ExportOptionsSVG", { embedRasterImages: true });
   global.PDFSaveOptions = options("PDFSaveOptions", { compatibility: 0, preserveEditability: false });
   global.IllustratorSaveOptions = options("IllustratorSaveOptions", {});
-  // Names of files and folders, handed to the commands that read and write
-  // them under their own path rules; scripts read and write no files here.
-  var NO_FILES = "scripts reach files only through the document's own commands (open, saveAs, exportDocument)";
-  function File(path) {
-    if (!(this instanceof File)) return new File(path);
-    var text = String(path === undefined ? "" : path);
-    this.fsName = this.fullName = this.absoluteURI = text;
-    this.name = text.replace(/^.*\//, "");
-    this.path = text.indexOf("/") >= 0 ? text.replace(/\/[^\/]*$/, "") || "/" : "";
-  }
-  function Folder(path) { if (!(this instanceof Folder)) return new Folder(path); File.call(this, path); }
-  File.prototype.typename = "File";
-  File.prototype.toString = function () { return this.fsName; };
-  Object.defineProperty(File.prototype, "parent", { get: function () { return new Folder(this.path); } });
-  Folder.prototype = Object.create(File.prototype);
-  Folder.prototype.typename = "Folder";
-  ["open", "read", "readln", "write", "writeln", "close", "remove", "rename", "copy", "execute", "getFiles", "create"].forEach(function (m) {
-    File.prototype[m] = function () { refuse(this.typename, m, NO_FILES); };
-  });
-  Object.defineProperty(File.prototype, "exists", { get: function () { refuse(this.typename, "exists", NO_FILES); } });
-  ["temp", "desktop", "myDocuments", "userData", "current"].forEach(function (m) {
-    Object.defineProperty(Folder, m, { get: function () { refuse("Folder", m, NO_FILES); } });
-  });
-  Folder.selectDialog = function () { refuse("Folder", "selectDialog", NO_FILES); };
-  File.openDialog = File.saveDialog = function () { refuse("File", "openDialog", NO_FILES); };
-  global.File = File;
-  global.Folder = Folder;
   global.AI = AI;
   global.AIConfig = AIConfig;
   if (typeof global.document === "undefined") {
     global.document = { getElementById: function (id) { return element(S.getElementById(String(id))); } };
   }
+  function TextFont(f) { this.name = String(f.name || f.family); this.family = String(f.family || f.name); this.style = f.style; }
+  TextFont.prototype = { typename: "TextFont" };
   global.app = {
-    name: "Korvi",
-    activeDocument: document,
+    typename: "Application",
+    get name() { return "Korvi"; },
+    get activeDocument() { return document; },
     get documents() {
       var reply = null;
       if (typeof __Wexo_files !== "undefined") {
@@ -951,20 +945,37 @@
       }
       var list = __wexo_document_list(document, reply && reply.ok ? reply.others : []);
       list.add = function () { refuse("documents", "add", "a script works in the document it was run on"); };
-      return list;
+      return __wexo_list("documents", list);
     },
     get fonts() { return S.fontList(); },
     get textFonts() {
-      var list = S.fontList().map(function (f) {
-        return { typename: "TextFont", name: String(f.name || f.family), family: String(f.family || f.name), style: f.style };
-      });
+      var list = S.fontList().map(function (f) { return new TextFont(f); });
       list.getByName = function (name) {
         for (var i = 0; i < list.length; i++) if (list[i].name === String(name)) return list[i];
         throw new Error("No font is named \u201c" + name + "\u201d.");
       };
-      return list;
+      return __wexo_list("textFonts", list);
     },
     redraw: function () {}
   };
+  // The members each class offers: a write to any other throws.
+  __wexo_members("Application", global.app);
+  __wexo_members("Element", Element.prototype, ["_h"]);
+  __wexo_members("Layer", Layer.prototype, ["handle"]);
+  __wexo_members("PageItem", PageItem.prototype, ["handle"]);
+  __wexo_members("PathItem", PathItem.prototype, ["_into"]);
+  __wexo_members("PathPoint", PathPoint.prototype, ["_item", "_i"]);
+  __wexo_members("TextFrame", TextFrame.prototype);
+  __wexo_members("TextRange", TextRange.prototype, ["_frame"]);
+  __wexo_members("CharacterAttributes", CharacterAttributes.prototype, ["_h"]);
+  __wexo_members("GroupItem", GroupItem.prototype);
+  __wexo_members("PlacedItem", PlacedItem.prototype);
+  __wexo_members("SymbolItem", SymbolItem.prototype);
+  __wexo_members("Artboard", Artboard.prototype);
+  __wexo_members("Document", document);
+  __wexo_members("TextFont", TextFont.prototype, ["name", "family", "style"]);
+  [global.ExportOptionsPNG24, global.ExportOptionsSVG, global.PDFSaveOptions, global.IllustratorSaveOptions].forEach(function (make) {
+    __wexo_members(make.typename, make.prototype, make.fields);
+  });
   global.__wexo_wrap = wrap;
 })(this);

@@ -23,13 +23,17 @@
   function Gradient() {
     var list = [];
     this.typename = "Gradient";
-    this.type = "linear";
+    this.type = global.GradientType.LINEAR;
     this.gradientStops = {
       _list: list,
       get length() { return list.length; },
-      add: function () { var stop = { rampPoint: 0, color: new RGBColor(), opacity: 100 }; list.push(stop); return stop; }
+      add: function () { var stop = new GradientStop(); list.push(stop); return stop; }
     };
+    __wexo_members("GradientStops", this.gradientStops, ["_list"]);
   }
+  function GradientStop() { this.rampPoint = 0; this.color = new RGBColor(); this.opacity = 100; }
+  GradientStop.prototype = { typename: "GradientStop" };
+  __wexo_members("GradientStop", GradientStop.prototype, ["rampPoint", "color", "opacity"]);
   function GradientColor() { this.typename = "GradientColor"; this.gradient = null; this.angle = 0; }
   function Pattern() { this.typename = "Pattern"; }
   function PatternColor() { this.typename = "PatternColor"; this.pattern = null; this.rotation = 0; this.scaleFactor = 100; }
@@ -148,12 +152,22 @@
       var stops = c.gradient.gradientStops._list.map(function (s) {
         return { offset: num(s.rampPoint / 100), color: colorText(s.color), opacity: num(s.opacity / 100) };
       });
-      var id = S.gradientDef(JSON.stringify({ type: c.gradient.type === "radial" ? "radial" : "linear", angle: c.angle || 0, stops: stops }));
+      var id = S.gradientDef(JSON.stringify({ type: __wexo_plain(c.gradient.type) === "radial" ? "radial" : "linear", angle: c.angle || 0, stops: stops }));
       if (id) return "url(#" + id + ")";
     }
     return colorText(c);
   }
 
+  __wexo_members("RGBColor", RGBColor.prototype, ["typename", "red", "green", "blue", "_css"]);
+  __wexo_members("NoColor", NoColor.prototype, ["typename"]);
+  __wexo_members("CMYKColor", CMYKColor.prototype, ["typename", "cyan", "magenta", "yellow", "black"]);
+  __wexo_members("GrayColor", GrayColor.prototype, ["typename", "gray"]);
+  __wexo_members("Spot", Spot.prototype, ["typename", "name", "color"]);
+  __wexo_members("SpotColor", SpotColor.prototype, ["typename", "spot", "tint"]);
+  __wexo_members("Gradient", Gradient.prototype, ["typename", "type", "gradientStops"]);
+  __wexo_members("GradientColor", GradientColor.prototype, ["typename", "gradient", "angle"]);
+  __wexo_members("Pattern", Pattern.prototype, ["typename", "name", "color"]);
+  __wexo_members("PatternColor", PatternColor.prototype, ["typename", "pattern", "rotation", "scaleFactor"]);
   global.__wexo_paint = { colorText: colorText, cssToRGB: cssToRGB, parseColor: parseColor, paintText: paintText,
     own: own, computed: computed, write: write };
   global.RGBColor = RGBColor;
@@ -163,7 +177,7 @@
   global.Spot = Spot;
   global.SpotColor = SpotColor;
   global.Gradient = Gradient;
-  global.GradientType = { LINEAR: "linear", RADIAL: "radial" };
+  global.GradientType = __wexo_enum("GradientType", { LINEAR: "linear", RADIAL: "radial" });
   global.GradientColor = GradientColor;
   global.Pattern = Pattern;
   global.PatternColor = PatternColor;

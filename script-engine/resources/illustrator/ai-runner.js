@@ -25,14 +25,16 @@ function AI_runJsx(src) {
   this.Wexo_PARAMS = params;
   __wexo_out = [];
   // What a script asks of its window beyond the document (save, close,
-  // open) is sent once the script has run without error.
+  // open) is handed to the runner once the script has run without error;
+  // the runner sends it once the script's promise jobs have too.
   __wexo_after_run = [];
   var answer = { ok: true, output: "", value: null, error: null };
   try {
     var value = (0, eval)(text);
     for (var i = 0; i < __wexo_after_run.length; i++) __wexo_after_run[i]();
     if (value !== undefined && value !== null) {
-      answer.value = typeof value === "object" ? JSON.stringify(value) : String(value);
+      // An enumeration's member answers its name, as it prints.
+      answer.value = typeof value === "object" && __wexo_plain(value) === value ? JSON.stringify(value) : String(value);
     }
   } catch (e) {
     answer.ok = false;

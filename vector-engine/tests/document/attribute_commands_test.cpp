@@ -104,8 +104,11 @@ TEST(SetOpacity, writes_the_attribute_and_drops_the_declaration) {
   EXPECT_FALSE(f.has("a", "style"));
   EXPECT_EQ(f.attr("b", "style"), "fill: red;");
   EXPECT_EQ(f.scene.history.back().label, "Opacity");
-  set_opacity(f.scene, both, 70);
-  EXPECT_EQ(f.attr("a", "opacity"), "0.7000000000000001");
+  // The fraction as plain decimals: neither a product's noise nor an exponent.
+  for (const auto& [percent, written] : {std::pair{70.0, "0.7"}, std::pair{29.0, "0.29"}, std::pair{0.001, "0.00001"}}) {
+    set_opacity(f.scene, both, percent);
+    EXPECT_EQ(f.attr("a", "opacity"), written) << percent;
+  }
   set_opacity(f.scene, both, 150);
   EXPECT_EQ(f.attr("a", "opacity"), "1.5");
   expect_result(set_opacity(f.scene, {777}, 10), false, false);

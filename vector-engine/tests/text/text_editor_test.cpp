@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "vector-engine/render/text_layout.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/tests/scene_fixture.h"
+#include "vector-engine/tests/text_support.h"
 #include "vector-engine/text/text_editor.h"
 
 namespace svgscene {
@@ -99,7 +101,7 @@ TEST(TextEditor, reads_lines_as_svg_lays_out_their_chunks) {
        R"(<text id="t" x="0" y="0"><tspan x="0" y="0">a<tspan font-weight="bold">b</tspan></tspan><tspan font-style="italic">c</tspan> d<tspan x="0" y="20">e</tspan></text>)",
        "abc d\ne", true},
       {"a shifted span within its line", R"(<text id="t" x="0" y="0"><tspan x="0" y="0">x</tspan><tspan dy="-4">2</tspan></text>)",
-       "x2"},
+       "x2", true},
       {"lines as Inkscape writes them, the first empty",
        "<text xml:space=\"preserve\" id=\"t\" x=\"5\" y=\"30\"><tspan sodipodi:role=\"line\" id=\"l1\" x=\"5\" "
        "y=\"30\"/><tspan sodipodi:role=\"line\" id=\"l2\" x=\"5\" y=\"50\">Two  words</tspan></text>",
@@ -120,6 +122,37 @@ TEST(TextEditor, reads_lines_as_svg_lays_out_their_chunks) {
     TextEditor again(f.scene, f.id("t"));
     EXPECT_EQ(again.content, c.content) << body_xml(f.scene);
   }
+}
+
+// A file's lines placed by their own offsets (dy in ems or units, a line
+// without "y", a shifted span inside a line) stand where they stood after
+// typing into another line: each glyph of the other lines keeps its outline.
+TEST(TextEditor, an_edit_of_one_line_leaves_the_lines_placed_by_their_own_offsets_where_they_stood) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  SceneFixture f(R"(<text id="t" x="10" y="20" font-size="12" font-family="DejaVu Sans">First)"
+                 R"(<tspan x="10" dy="2em">Second</tspan><tspan x="10" dy="30">Th<tspan dx="3" dy="-2">ird</tspan></tspan>)"
+                 R"(<tspan x="80">Fourth</tspan></text>)");
+  const auto outlines = [&f] {
+    std::vector<std::string> out;
+    for (const OutlinePiece& piece : text_outline_pieces(f.scene.root, *f.scene.find(f.id("t")))) out.push_back(piece.d);
+    return out;
+  };
+  const std::vector<std::string> before = outlines();
+  ASSERT_EQ(before.size(), 5u + 6u + 5u + 6u);
+  {
+    TextEditor ed(f.scene, f.id("t"));
+    ASSERT_TRUE(ed.editable);
+    ASSERT_EQ(ed.content, "First\nSecond\nThird\nFourth");
+    ed.set_caret(5);
+    ed.insert_text("!");
+  }
+  const std::vector<std::string> after = outlines();
+  ASSERT_EQ(after.size(), before.size() + 1) << body_xml(f.scene);
+  for (std::size_t i = 5; i < before.size(); ++i) {
+    EXPECT_EQ(after[i + 1], before[i]) << "glyph " << i << " moved\n" << body_xml(f.scene);
+  }
+  TextEditor again(f.scene, f.id("t"));
+  EXPECT_EQ(again.content, "First!\nSecond\nThird\nFourth");
 }
 
 TEST(TextEditor, two_bare_text_children_are_not_understood) {

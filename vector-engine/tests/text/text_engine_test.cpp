@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "testing/programs.h"
+#include "korvi_build_paths.h"
 #include "vector-engine/tests/text_support.h"
 
 namespace svgscene {
@@ -141,6 +142,10 @@ TEST(TextEngineTypefaces, family_lists_resolve_to_the_face_fc_match_picks) {
       {"'Times', sans-serif", 700, 0, "Times:weight=200:slant=0"},
       {"Courier, serif", 400, 0, "Courier:weight=80:slant=0"},
       {"Missing Family", 400, 0, ":weight=80:slant=0"},
+      // A family the configuration knows without its fonts takes the
+      // substitute it names (Georgia's serif one), not the default face.
+      {"Georgia", 700, 0, "Georgia:weight=200:slant=0"},
+      {"Missing Family, Georgia", 400, 0, "Missing Family,Georgia:weight=80:slant=0"},
       {"Inter", 500, 0, "Inter:weight=100:slant=0"},
       {"WenQuanYi Micro Hei", 400, 0, "WenQuanYi Micro Hei:weight=80:slant=0"},
   };
@@ -218,6 +223,41 @@ TEST(TextEngineTypefaces, stretch_sets_a_percent_wdth_axis) {
   request.variations.clear();
   request.stretch = 100;
   EXPECT_EQ(apply_request_variations(percent, request), percent);
+}
+
+// font-optical-sizing is auto: a face with an opsz axis is set to the font
+// size on it, within the axis, unless the variations name opsz; each size
+// is its own cached face.
+TEST(TextEngineTypefaces, the_optical_size_follows_the_font_size) {
+  const std::string flex = std::string(KORVI_TEST_DATA_DIR) + "/text/conformance/fonts/RobotoFlex.subset.ttf";
+  KORVI_REQUIRE_FONTS(flex);
+  TextEngine engine;
+  ASSERT_TRUE(engine.font_mgr && engine.font_mgr->add_font_file(flex));
+  constexpr AxisTag kOpsz = make_axis_tag('o', 'p', 's', 'z');
+  const auto optical_size = [&](const TextFont& request) {
+    const TypefaceRef face = engine.typeface(request);
+    VariationAxis axis;
+    double coordinate = -1;
+    EXPECT_TRUE(face && face->find_axis(kOpsz, &axis, &coordinate));
+    return coordinate;
+  };
+  struct Case {
+    double size;
+    std::vector<FontVariation> variations;
+    double opsz;
+  } cases[] = {
+      {36, {}, 36}, {9.5, {}, 9.5}, {2, {}, 8}, {400, {}, 144}, {36, {{kOpsz, 20}}, 20}, {36, {{kWght, 700}}, 36},
+  };
+  for (const Case& c : cases) {
+    TextFont request = font_of("Roboto Flex", c.size);
+    request.variations = c.variations;
+    EXPECT_EQ(optical_size(request), c.opsz) << c.size;
+  }
+  const TypefaceRef at_36 = engine.typeface(font_of("Roboto Flex", 36));
+  EXPECT_EQ(engine.typeface(font_of("Roboto Flex", 36)), at_36);
+  EXPECT_NE(engine.typeface(font_of("Roboto Flex", 12)), at_36);
+  // A face without the axis is shared by every size.
+  EXPECT_EQ(engine.typeface(font_of("DejaVu Sans", 36)), engine.typeface(font_of("DejaVu Sans", 12)));
 }
 
 TEST(TextEngineTypefaces, an_engine_without_fonts_gives_empty_results) {

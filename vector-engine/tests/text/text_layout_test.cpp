@@ -137,6 +137,46 @@ TEST(TextLayout, text_paths_are_blocks_between_lines) {
   EXPECT_DOUBLE_EQ(l.blocks[0].chunks.at(0).y, 6);
 }
 
+// The text is one line: the collapsible spaces at its end go, across the
+// spans that hold them, as far as a character or a preserved space.
+TEST(TextLayout, spaces_at_the_line_end_are_dropped) {
+  struct Case {
+    const char* body;
+    std::string shown;
+  } cases[] = {
+      {"<text id='t'>\n  a <tspan>b  </tspan><tspan> </tspan>\n</text>", "a b"},
+      {"<text id='t'>a <tspan xml:space='preserve'>b </tspan> </text>", "a b "},
+      {"<text id='t' x='0 10 20 30'>a b <tspan text-decoration='underline'>c </tspan></text>", "a b c"},
+  };
+  for (const Case& c : cases) {
+    Layout l(c.body);
+    l.lay_out("t");
+    std::string shown;
+    for (const TextChunk& chunk : l.chunks) {
+      for (const TextSpan& span : chunk.spans) shown += span.text;
+    }
+    EXPECT_EQ(shown, c.shown) << c.body;
+  }
+}
+
+// A text's rotations count its characters on through its text paths and
+// the lines after them: a glyph on a path is turned by its value too.
+TEST(TextLayout, rotations_reach_the_characters_of_text_paths) {
+  Layout l(R"(<path id="p" d="M0 0 L100 0"/><text id="t" rotate="10 20 30 40">ab<textPath href="#p">c<tspan rotate="5">d</tspan></textPath>ef</text>)");
+  l.lay_out("t");
+  ASSERT_EQ(l.blocks.size(), 3u);
+  using Turns = std::vector<std::pair<std::string, double>>;
+  const auto turns_of = [](const std::vector<TextChunk>& chunks) {
+    Turns turns;
+    for (const TextChunk& chunk : chunks) {
+      for (const TextSpan& span : chunk.spans) turns.emplace_back(span.text, span.rotate);
+    }
+    return turns;
+  };
+  EXPECT_EQ(turns_of(l.chunks), (Turns{{"a", 10}, {"b", 20}, {"ef", 40}}));
+  EXPECT_EQ(turns_of(l.blocks[1].chunks), (Turns{{"c", 30}, {"d", 5}}));
+}
+
 TEST(TextLayout, right_to_left_text_swaps_start_and_end) {
   Layout l(R"(<text id="s" direction="rtl">a</text><text id="m" direction="rtl" text-anchor="middle">a</text>
               <text id="e" direction="rtl" text-anchor="end">a</text>)");

@@ -284,6 +284,35 @@ TEST(TextOnPath, letter_spacing_keeps_a_letter_and_its_mark_together) {
   EXPECT_DOUBLE_EQ(spaced[2].advance_end, plain[2].advance_end + 20);
 }
 
+// A spaced glyph's middle on the path is taken over its own advance: the
+// spacing moves each glyph along, and the brackets still span the spaced
+// text from its start.
+TEST(TextOnPath, spaced_glyphs_are_centred_over_their_own_advance) {
+  KORVI_REQUIRE_FONTS(testing::kDejaVuSans);
+  const TextPathGeom geom = geom_of("M0 100 H1000");
+  TextSpan span = box_span("AVA", 20);
+  span.font.family = "DejaVu Sans";
+  TextEngine& e = testing::shared_engine();
+  std::vector<GlyphPlacement> plain, spaced;
+  e.layout_on_path(nullptr, chunk_of(0, 0, 0, {span}), geom, TextPathOpts{}, &plain, nullptr);
+  span.letter_spacing = 10;
+  span.word_spacing = 4;
+  e.layout_on_path(nullptr, chunk_of(0, 0, 0, {span}), geom, TextPathOpts{}, &spaced, nullptr);
+  ASSERT_EQ(plain.size(), 3u);
+  ASSERT_EQ(spaced.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(spaced[i].arc, plain[i].arc + 10 * static_cast<double>(i), 1e-9) << i;
+    EXPECT_NEAR(spaced[i].centre, spaced[i].arc, 1e-9) << i;
+  }
+  const TextPathBrackets b = text_path_brackets(e, chunk_of(0, 0, 0, {span}), geom, TextPathOpts{});
+  ASSERT_TRUE(b.valid);
+  EXPECT_NEAR(b.start_shift, 0, 1e-9);
+  EXPECT_NEAR(b.advance, plain.back().advance_end + 30, 1e-9);
+  Point end;
+  ASSERT_TRUE(text_path_end_point(geom, TextPathOpts{}, spaced, &end));
+  EXPECT_NEAR(end.x, b.advance, 1e-9);
+}
+
 // Along a straight path from the baseline's start, glyphs land exactly where
 // straight text puts them, marks raised by the shaper included.
 TEST(TextOnPath, a_straight_path_gives_the_straight_outlines) {

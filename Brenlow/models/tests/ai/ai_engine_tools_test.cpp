@@ -5,15 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "Brenlow/models/scripts/WexoScriptsVM.h"
 #include "Brenlow/models/tests/ai/ai_tool_document.h"
+#include "SkiaBridge/WexoDivuzModel.h"
+#include "SkiaBridge/raster-facade/file_road.h"
+#include "SkiaBridge/raster-facade/paths_job.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class AIEngineTools : public AIToolDocument {
  protected:
@@ -220,6 +229,104 @@ TEST_F(AIEngineTools, undo_takes_back_the_steps_asked_within_its_limit) {
   EXPECT_EQ(count("<rect"), 5u);
   call("svg_undo", {{"action", "redo"}, {"times", 3}});
   EXPECT_EQ(count("<rect"), 8u);
+}
+
+TEST_F(AIEngineTools, every_tool_of_the_table_is_answered_in_both_kinds_of_window) {
+  // One working call per tool (two where only some ops reach a raster
+  // document), with the vector document's selection it needs.
+  struct Case {
+    const char* tool;
+    json args;
+    std::vector<std::string> selection;
+  };
+  const json stops = {{{"offset", 0}, {"color", "#123456"}}, {{"offset", 1}, {"color", "#abcdef"}}};
+  const std::vector<Case> cases = {
+      {"svg_get_document", json::object(), {}},
+      {"svg_list_elements", json::object(), {}},
+      {"svg_import", {{"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle r=\"5\"/></svg>"}}, {}},
+      {"svg_set_canvas_size", {{"width", 300}, {"height", 200}}, {}},
+      {"svg_undo", {{"action", "undo"}}, {}},
+      {"svg_create_shape", {{"kind", "rect"}, {"x", 1}, {"y", 1}, {"width", 5}, {"height", 5}}, {}},
+      {"svg_create_shape_ex", {{"kind", "star"}, {"x", 50}, {"y", 50}, {"radius", 10}}, {}},
+      {"svg_create_path", {{"d", "M 1 1 L 9 9"}}, {}},
+      {"svg_create_text", {{"text", "Hi"}, {"x", 1}, {"y", 9}}, {}},
+      {"svg_select", {{"mode", "all"}}, {}},
+      {"svg_edit_selected", {{"op", "duplicate"}}, {"a"}},
+      {"svg_edit_selected", {{"op", "delete"}}, {"a"}},
+      {"svg_transform_selected", {{"dx", 3}}, {"a"}},
+      {"svg_align_selected", {{"mode", "left"}}, {"a", "c"}},
+      {"svg_distribute", {{"type", "hl"}}, {"a", "c", "d"}},
+      {"svg_set_style", {{"fill", "#00ff00"}, {"blend_mode", "multiply"}}, {"a"}},
+      {"svg_set_gradient", {{"stops", stops}}, {"a"}},
+      {"svg_set_pattern", {{"tile", "dots"}}, {"a"}},
+      {"svg_text_style", {{"bold", true}}, {"t"}},
+      {"svg_pathfinder", {{"op", "unite"}}, {"a", "e"}},
+      {"svg_modify_path", {{"op", "smooth"}}, {"a"}},
+      {"svg_drop_shadow", json::object(), {"a"}},
+      {"svg_layers", {{"op", "list"}}, {}},
+      {"svg_list_scripts", json::object(), {}},
+      {"svg_read_script", {{"name", "Walk Demo"}}, {}},
+      {"svg_save_script", {{"name", "Walk"}, {"source", "var a = 1;"}, {"overwrite", true}}, {}},
+      {"svg_run_jsx", {{"code", "1 + 1"}}, {}},
+  };
+  for (const WexoAITool& tool : WexoAITool::all()) {
+    const bool covered = std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return c.tool == tool.name; });
+    EXPECT_TRUE(covered) << tool.name << " has no call here";
+  }
+
+  fs::create_directories(dir / "demo");
+  fs::create_directories(dir / "user");
+  std::ofstream(dir / "demo" / "walk-demo.jsx") << "// demo\n";
+  // The window's library is the shared one: pointed at this test's folders
+  // for the length of the test.
+  struct SharedLibrary {
+    brenlow::WexoScriptsVM& scripts = brenlow::WexoScriptsVM::shared();
+    std::optional<fs::path> demo_kept = scripts.demoFolderOverride, user_kept = scripts.userFolderOverride;
+    std::function<bool(const fs::path&)> trash_kept = scripts.moveToTrash;
+    SharedLibrary(const fs::path& demo, const fs::path& user) {
+      scripts.demoFolderOverride = demo;
+      scripts.userFolderOverride = user;
+      scripts.moveToTrash = [](const fs::path& p) { return fs::remove(p); };
+    }
+    ~SharedLibrary() {
+      scripts.demoFolderOverride = demo_kept;
+      scripts.userFolderOverride = user_kept;
+      scripts.moveToTrash = trash_kept;
+    }
+  } library(dir / "demo", dir / "user");
+  platform::UserDefaults::shared().set(WexoAITool::kRawScriptsKey, true);
+
+  auto raster = skiabridge::WexoDivuzModel::create();
+  std::string error;
+  ASSERT_TRUE(raster->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  brenlow::WexoSkiaAIConsoleEngine overlay(engine, raster);
+  ASSERT_EQ(overlay.window(), WexoAIWindow::raster);
+  ASSERT_EQ(tools->window(), WexoAIWindow::vector);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tool) + " " + c.args.dump());
+    const WexoAITool* tool = WexoAITool::find(c.tool);
+    ASSERT_TRUE(tool);
+
+    ASSERT_EQ(call("svg_select", c.selection.empty() ? json{{"mode", "none"}} : json{{"ids", c.selection}})["count"],
+              c.selection.size());
+    const std::int64_t cursor = engine->native_model->undoCursor();
+    const std::string in_vector = WexoAITool::run(c.tool, c.args, *tools);
+    EXPECT_FALSE(WexoAITool::resultIsError(in_vector)) << in_vector;
+    // Each case starts from the same document.
+    if (engine->native_model->undoCursor() > cursor) call("svg_undo", {{"action", "undo"}});
+
+    // The raster document gets a path of its own, selected.
+    ASSERT_EQ(json::parse(WexoAITool::run("svg_create_path", {{"d", "M 1 1 L 50 40 Z"}}, overlay))["ok"], true);
+    WexoAITool::run("svg_select", {{"mode", "all"}}, overlay);
+    const std::string in_raster = WexoAITool::run(c.tool, c.args, overlay);
+    if (tool->road(WexoAIWindow::raster, c.args) == WexoAIToolRoad::vector_only) {
+      EXPECT_EQ(json::parse(in_raster), json({{"ok", false}, {"error", tool->vectorOnlyError(c.args)}}));
+      EXPECT_TRUE(tool->vectorOnlyError(c.args).ends_with(" works in vector windows; this is a raster document."));
+    } else {
+      EXPECT_FALSE(WexoAITool::resultIsError(in_raster)) << in_raster;
+    }
+  }
 }
 
 }  // namespace

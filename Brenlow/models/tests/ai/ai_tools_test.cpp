@@ -51,7 +51,15 @@ TEST(AITools, table_holds_the_26_tools_in_order_with_their_provider_forms) {
     seen.push_back(t.name);
     const bool native = t.name == "svg_list_scripts" || t.name == "svg_read_script" || t.name == "svg_save_script";
     EXPECT_EQ(t.native, native) << t.name;
-    EXPECT_EQ(t.body.empty(), native || t.name == "svg_run_jsx") << t.name;
+    const bool scripted =
+        t.in_vector == WexoAIToolRoad::script || t.in_raster == WexoAIToolRoad::script || !t.body_op.empty();
+    EXPECT_EQ(t.body.empty(), !scripted) << t.name;
+    EXPECT_EQ(t.command != nullptr, t.in_vector == WexoAIToolRoad::engine || t.in_raster == WexoAIToolRoad::engine)
+        << t.name;
+    // A summary that promises the tool everywhere answers in both windows.
+    EXPECT_EQ(t.summary.find("Works in vector windows") != std::string::npos,
+              t.in_raster == WexoAIToolRoad::vector_only)
+        << t.name;
     EXPECT_EQ(t.schema["type"], "object") << t.name;
   }
   EXPECT_EQ(seen, names);
@@ -224,7 +232,7 @@ TEST_F(AIToolBodies, listed_bounds_apply_the_transforms_of_the_element_and_its_g
   EXPECT_TRUE(element(listed, "a")["stroke"].is_null());
 }
 
-TEST_F(AIToolBodies, tools_a_raster_documents_paths_lack_answer_honestly_and_change_nothing) {
+TEST_F(AIToolBodies, tools_a_raster_documents_paths_lack_say_so_in_one_sentence_and_change_nothing) {
   auto raster = skiabridge::WexoDivuzModel::create();
   std::string error;
   ASSERT_TRUE(raster->files().newDocumentWithWidth(120, 80, 72, 3, 1, 0xFFFFFF, &error)) << error;
@@ -234,20 +242,35 @@ TEST_F(AIToolBodies, tools_a_raster_documents_paths_lack_answer_honestly_and_cha
   const std::string before = raster->pathsJob().aiContextSVG();
   const std::string vector_before = document();
   const std::vector<std::pair<const char*, json>> cases = {
-      {"svg_get_document", json::object()},      {"svg_import", {{"svg", "<svg/>"}}},
-      {"svg_set_canvas_size", {{"width", 5}, {"height", 5}}}, {"svg_undo", {{"action", "undo"}}},
+      {"svg_get_document", json::object()},
+      {"svg_import", {{"svg", "<svg/>"}}},
+      {"svg_set_canvas_size", {{"width", 5}, {"height", 5}}},
+      {"svg_undo", {{"action", "undo"}}},
       {"svg_create_shape_ex", {{"kind", "star"}, {"x", 1}, {"y", 1}, {"radius", 4}}},
-      {"svg_align_selected", {{"mode", "left"}}}, {"svg_distribute", {{"type", "hl"}}},
-      {"svg_text_style", {{"bold", true}}},      {"svg_pathfinder", {{"op", "unite"}}},
-      {"svg_modify_path", {{"op", "smooth"}}},   {"svg_drop_shadow", json::object()},
-      {"svg_layers", {{"op", "list"}}}};
+      {"svg_align_selected", {{"mode", "left"}}},
+      {"svg_distribute", {{"type", "hl"}}},
+      {"svg_text_style", {{"bold", true}}},
+      {"svg_pathfinder", {{"op", "unite"}}},
+      {"svg_modify_path", {{"op", "smooth"}}},
+      {"svg_drop_shadow", json::object()},
+      {"svg_layers", {{"op", "list"}}},
+      {"svg_edit_selected", {{"op", "group"}}}};
   for (const auto& [tool, args] : cases) {
     const json r = json::parse(WexoAITool::run(tool, args, overlay));
-    EXPECT_EQ(r["ok"], false) << tool;
-    EXPECT_TRUE(r["error"].get<std::string>().ends_with(" not available in this build")) << r.dump();
+    const std::string what = tool == std::string("svg_edit_selected") ? "svg_edit_selected group" : tool;
+    EXPECT_EQ(r, json({{"ok", false}, {"error", what + " works in vector windows; this is a raster document."}}));
   }
   EXPECT_EQ(raster->pathsJob().aiContextSVG(), before);
   EXPECT_EQ(document(), vector_before) << "the vector engine beside the overlay is not reached";
+
+  // The flat style is drawn; the effects are said to need a vector window.
+  ASSERT_EQ(json::parse(WexoAITool::run("svg_select", {{"mode", "all"}}, overlay))["count"], 1);
+  const json styled = json::parse(WexoAITool::run("svg_set_style", {{"fill", "#0000ff"}, {"blur", 2}}, overlay));
+  EXPECT_EQ(styled["styled"], 1) << styled.dump();
+  EXPECT_EQ(styled["warning"], "blur and blend_mode work in vector windows; this is a raster document.");
+  const std::string overlay_after = raster->pathsJob().aiContextSVG();
+  EXPECT_NE(overlay_after.find("#0000ff"), std::string::npos) << overlay_after;
+  EXPECT_EQ(overlay_after.find("stdDeviation"), std::string::npos) << overlay_after;
 }
 
 TEST_F(AIToolBodies, raw_scripts_run_only_with_the_setting_and_runs_stop_at_their_limit) {

@@ -63,7 +63,10 @@ TEST(EngineHostServices, loose_values_and_number_texts) {
   EXPECT_EQ(numberText(-0.0), "0");
   EXPECT_EQ(numberText(2.5), "2.5");
   EXPECT_EQ(svgNumberString(-12.25), "-12.25");
-  EXPECT_NE(numberText(1e15), "1000000000000000");
+  // Into documents: plain decimals at every magnitude, never an exponent.
+  EXPECT_EQ(numberText(1e15), "1000000000000000");
+  EXPECT_EQ(numberText(1e-7), "0.0000001");
+  EXPECT_EQ(svgNumberString(0.1 + 0.2), "0.30000000000000004");
   EXPECT_EQ(numberText(999999999999999.0), "999999999999999");
   std::setlocale(LC_NUMERIC, saved.c_str());
 }

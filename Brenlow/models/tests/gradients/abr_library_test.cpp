@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -20,10 +21,49 @@
 #include "platform/base64.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
+#include "testing/peak_memory.h"
 #include "testing/temp_dir.h"
+
+extern "C" {
+// AddressSanitizer's allocator interface; absent (null) in other builds.
+[[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                             void (*free_hook)(const volatile void*));
+[[gnu::weak]] std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+[[gnu::weak]] int __sanitizer_get_ownership(const volatile void* p);
+}
 
 namespace brenlow {
 namespace {
+
+// The most heap bytes live at once while `run` runs, beyond those live
+// before: counted allocation by allocation under AddressSanitizer (whose
+// quarantine keeps freed memory resident), else the resident peak's growth.
+std::atomic<std::int64_t> g_live{0};
+std::atomic<std::int64_t> g_peak{0};
+void on_malloc(const volatile void*, std::size_t size) {
+  const std::int64_t live = g_live.fetch_add(std::int64_t(size)) + std::int64_t(size);
+  for (std::int64_t peak = g_peak.load(); live > peak && !g_peak.compare_exchange_weak(peak, live);) {
+  }
+}
+void on_free(const volatile void* p) {
+  if (p && __sanitizer_get_ownership(p)) g_live.fetch_sub(std::int64_t(__sanitizer_get_allocated_size(p)));
+}
+template <typename Run>
+std::uint64_t peak_growth(Run run) {
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks && __sanitizer_get_allocated_size &&
+                             __sanitizer_get_ownership &&
+                             __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+  if (hooked) {
+    const std::int64_t start = g_live.load();
+    g_peak.store(start);
+    run();
+    return std::uint64_t(std::max<std::int64_t>(0, g_peak.load() - start));
+  }
+  korvi::testing::reset_peak_rss();
+  const long start = korvi::testing::resident_kb();
+  run();
+  return std::uint64_t(std::max(0L, korvi::testing::peak_rss_kb() - start)) * 1024;
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -302,12 +342,11 @@ Bytes version6(const Bytes& samp, const Bytes& list, const Bytes& extra = {}) {
   return file;
 }
 
-// One large tip named by many brushes is held once; each brush still
-// counts whole against the mask budget, as whoever takes the brushes in
-// gives each its own copy.
-TEST(ABRLibrary, version_6_brushes_naming_one_tip_share_its_bytes_and_each_counts_against_the_budget) {
+// One large tip named by many brushes is decoded and charged once, and every
+// brush holds the same bytes: what a taker copies of it is the taker's.
+TEST(ABRLibrary, version_6_brushes_naming_one_tip_share_its_bytes) {
   constexpr std::uint32_t kSide = 4096;
-  const std::uint64_t fit = WexoABRLibrary::kMaxDecodedBytes / (std::uint64_t{kSide} * kSide);
+  const std::uint64_t fit = WexoABRLibrary::kMaxReadBytes / (std::uint64_t{kSide} * kSide);
   const std::uint32_t named = std::uint32_t(fit) + 3;
   Bytes list = u32(named);
   for (std::uint32_t i = 1; i <= named; ++i) {
@@ -317,10 +356,12 @@ TEST(ABRLibrary, version_6_brushes_naming_one_tip_share_its_bytes_and_each_count
   const Bytes file = version6(samp_entry("$big", packed_tip(kSide, kSide, 0xC8)), list);
   ASSERT_LT(file.size(), std::size_t{1} << 20);
 
-  const WexoABRReadResult r = read(file);
-  ASSERT_EQ(r.brushes.size(), fit) << r.message.value_or("");
-  EXPECT_EQ(r.unreadableSampled, 3);
-  EXPECT_EQ(r.brushes.back().name, "Big " + std::to_string(fit));
+  WexoABRBudget budget{WexoABRLibrary::kMaxReadBytes};
+  const WexoABRReadResult r = WexoABRLibrary::read(file, &budget);
+  ASSERT_EQ(r.brushes.size(), named) << r.message.value_or("");
+  EXPECT_EQ(r.unreadableSampled, 0);
+  EXPECT_EQ(budget.used, std::uint64_t{kSide} * kSide);
+  EXPECT_EQ(r.brushes.back().name, "Big " + std::to_string(named));
   for (const WexoABRBrush& b : r.brushes) {
     EXPECT_EQ(b.mask.size(), std::size_t{kSide} * kSide);
     EXPECT_EQ(b.mask.data(), r.brushes[0].mask.data()) << b.name << " holds a copy of the tip";
@@ -370,8 +411,9 @@ TEST(ABRLibrary, version_6_descriptions_past_the_tree_budget_refuse_the_library)
   ASSERT_EQ(read(version6(samp, list)).brushes.size(), 1u);
   const WexoABRReadResult r = read(version6(samp, list, lists.bytes()));
   EXPECT_TRUE(r.brushes.empty()) << "the tips do not come in without their presets";
+  // The tree draws on the read's one budget.
   EXPECT_EQ(r.message, "This brush library is too large to read: its brush descriptions need more than " +
-                           std::to_string(kWexoPSMaxTreeBytes >> 20) + " MB of memory.");
+                           std::to_string(WexoABRLibrary::kMaxReadBytes >> 20) + " MB of memory.");
 }
 
 TEST(ABRLibrary, a_megabyte_of_nested_lists_ends_quietly_and_fast) {
@@ -439,6 +481,54 @@ TEST(BrushLibraryTransfer, imports_into_the_file_or_asked_group_with_its_status)
   EXPECT_EQ(p.store.status, "The file is empty.");
   importBrushLibrary(p.store, p.dir / "missing.abr", std::nullopt);
   EXPECT_EQ(p.store.status, "Could not read missing.abr.");
+}
+
+// Libraries under a megabyte whose tips decode to hundreds: every mask, and
+// every preset's own text of its tip, draws on one budget, so the read's
+// memory stays well under 256 MB and the tips past it count as unreadable.
+TEST(BrushLibraryTransfer, crafted_libraries_under_a_megabyte_are_read_within_one_budget) {
+  constexpr std::uint32_t kSide = 999;
+  // PackBits rows of no bytes at all unpack to zeros: a whole tip costs its
+  // row counts.
+  const Bytes empty_rows = tip(kSide, kSide, 8, true, Bytes(2 * kSide, 0));
+  Bytes distinct;
+  for (int i = 0; i < 256; ++i) {
+    const Bytes entry = samp_entry("$t" + std::to_string(i), empty_rows);
+    distinct.insert(distinct.end(), entry.begin(), entry.end());
+  }
+  Bytes named = u32(4096);
+  for (int i = 0; i < 4096; ++i) {
+    const Bytes preset = sampled_preset("B" + std::to_string(i), "$one");
+    named.insert(named.end(), preset.begin(), preset.end());
+  }
+  const struct {
+    const char* file;
+    Bytes bytes;
+    std::size_t brushes;
+  } cases[] = {
+      {"distinct.abr", version6(distinct, {}), 256},
+      {"named.abr", version6(samp_entry("$one", empty_rows), named), 4096},
+  };
+  Presets p;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_LT(c.bytes.size(), std::size_t{1} << 20);
+    ASSERT_TRUE(platform::write_file_atomically(p.dir / c.file, std::string(c.bytes.begin(), c.bytes.end())));
+    WexoBrushLibraryRead read;
+    const std::uint64_t peak = peak_growth([&] { read = readBrushLibrary(p.dir / c.file, std::nullopt); });
+    EXPECT_LT(peak, std::uint64_t{256} << 20);
+
+    ASSERT_FALSE(read.presets.empty()) << read.message.value_or("");
+    EXPECT_EQ(read.presets.size() + std::size_t(read.unreadableSampled), c.brushes);
+    std::uint64_t texts = 0;
+    for (const WexoDivuzBrush& preset : read.presets) {
+      EXPECT_EQ(preset.tipRows, std::int64_t{kSide});
+      EXPECT_EQ(preset.tipBase64.size(), platform::base64_length(std::size_t{kSide} * kSide));
+      texts += preset.tipBase64.size();
+    }
+    EXPECT_LE(texts, WexoABRLibrary::kMaxReadBytes);
+    EXPECT_EQ(read.presets.back().tipBytes(), Bytes(std::size_t{kSide} * kSide, 0));
+  }
 }
 
 TEST(BrushLibraryTransfer, exports_abr_or_json_by_extension_and_reads_both_back) {

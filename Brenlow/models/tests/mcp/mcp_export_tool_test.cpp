@@ -11,6 +11,7 @@
 #include "Brenlow/models/tests/mcp/mcp_tool_fixture.h"
 #include "platform/user_defaults.h"
 #include "raster-formats/bytes/byte_reader.h"
+#include "testing/programs.h"
 #include "testing/temp_dir.h"
 
 namespace brenlow {
@@ -107,6 +108,39 @@ TEST_F(ExportTool, a_tiff_takes_the_compression_asked_for_that_file_only) {
   EXPECT_EQ(tiff_compression(dir.path() / "plain.tif"), 5) << "the TIFF options' own compression stays";
   EXPECT_EQ(export_to("bad.tif", {{"compression", "rle"}})["error"],
             "bq_export: `compression` is none, lzw, zip or jpeg, not 'rle'.");
+  EXPECT_FALSE(fs::exists(dir.path() / "bad.tif"));
+}
+
+// The TIFF options a script's TiffSaveOptions carry reach that file alone,
+// read back by tifffile; the next file is written with the dialog's own.
+TEST_F(ExportTool, a_tiffs_options_reach_that_file_only) {
+  std::string probe;
+  if (!korvi::testing::run_program_output({"/usr/bin/python3", "-c", "import tifffile"}, &probe)) {
+    GTEST_SKIP() << "tifffile (python3-tifffile) is not installed";
+  }
+  paint({0, 0, 10, 5}, 0xFF0000);
+  ASSERT_EQ(export_to("ibm.tif", {{"compression", "zip"}, {"byte_order", "ibm"}, {"interleave", false}, {"pyramid", true},
+                                  {"transparency", false}})["ok"],
+            true);
+  ASSERT_EQ(export_to("jpeg.tif", {{"compression", "jpeg"}, {"jpeg_quality", 0}})["ok"], true);
+  ASSERT_EQ(export_to("best.tif", {{"compression", "jpeg"}, {"jpeg_quality", 12}})["ok"], true);
+  ASSERT_EQ(export_to("plain.tif")["ok"], true);
+  std::string seen;
+  ASSERT_TRUE(korvi::testing::run_program_output(
+      {"/usr/bin/python3", "-c",
+       "import sys, tifffile\nfor p in sys.argv[1:]:\n  with tifffile.TiffFile(p) as t:\n    g = t.pages[0]\n"
+       "    print(t.byteorder, g.compression.name, g.planarconfig.name, g.shape)",
+       (dir.path() / "ibm.tif").string(), (dir.path() / "plain.tif").string()},
+      &seen))
+      << seen;
+  EXPECT_EQ(seen, "< ADOBE_DEFLATE SEPARATE (3, 30, 40)\n> LZW CONTIG (30, 40, 3)\n");
+  EXPECT_LT(fs::file_size(dir.path() / "jpeg.tif"), fs::file_size(dir.path() / "best.tif")) << "the JPEG quality reached it";
+  const std::pair<json, const char*> refusals[] = {
+      {{{"byte_order", "middle"}}, "bq_export: `byte_order` is ibm or macos, not 'middle'."},
+      {{{"layer_compression", "lzw"}}, "bq_export: `layer_compression` is rle or zip, not 'lzw'."},
+      {{{"jpeg_quality", 13}}, "bq_export: `jpeg_quality` lies between 0 and 12."},
+  };
+  for (const auto& [args, error] : refusals) EXPECT_EQ(export_to("bad.tif", args)["error"], error) << args.dump();
   EXPECT_FALSE(fs::exists(dir.path() / "bad.tif"));
 }
 

@@ -70,7 +70,8 @@ TEST_F(TextTool, create_and_edit_are_one_step_each_with_the_attributes_of_the_ta
   EXPECT_EQ(edited["undo_label"], "Edit Type");
   const std::string changed = source(after);
   EXPECT_NE(changed.find(">Bye</text>"), std::string::npos) << changed;
-  EXPECT_NE(changed.find("letter-spacing=\"1e-07\""), std::string::npos) << "%g's exponent form\n" << changed;
+  EXPECT_NE(changed.find("letter-spacing=\"0.0000001\""), std::string::npos) << "plain decimals, no exponent\n"
+                                                                                << changed;
 }
 
 TEST_F(TextTool, refusals_say_their_sentence_and_change_nothing) {
@@ -93,6 +94,31 @@ TEST_F(TextTool, refusals_say_their_sentence_and_change_nothing) {
     SCOPED_TRACE(c.args.dump());
     refused(c.error, [&] { return text(c.args); });
   }
+}
+
+}  // namespace
+}  // namespace brenlow
+
+namespace brenlow {
+namespace {
+
+// What a text item reads: a type layer in bq_text's own words; for any other
+// layer whether it may become one (a layer with no pixel that shows).
+TEST_F(TextTool, a_layer_reads_in_bq_texts_words_and_says_whether_it_is_empty) {
+  const json made = text({{"text", "Hello"}, {"x", 20}, {"y", 60}, {"size", 36.5}, {"color", "#00ff80"}, {"bold", true},
+                          {"anchor", "middle"}, {"letter_spacing", 0.25}, {"font_family", "DejaVu Sans"}});
+  const std::uint64_t id = made.at("layer_id").get<std::uint64_t>();
+  EXPECT_EQ(mcp_type_layer_text(*model, {{"id", id}}),
+            (json{{"ok", true}, {"type_layer", true}, {"text", "Hello"}, {"x", 20}, {"y", 60}, {"area", false},
+                  {"color", "#00ff80"}, {"font_family", "DejaVu Sans"}, {"size", 36.5}, {"bold", true},
+                  {"anchor", "middle"}, {"letter_spacing", 0.25}}));
+  const std::uint64_t background = model->divuzDocument()->layers.roots.front()->id;
+  EXPECT_EQ(mcp_type_layer_text(*model, {{"id", background}}), (json{{"ok", true}, {"type_layer", false}, {"empty", false}}));
+  std::string error;
+  const std::uint64_t fresh = model->layers().newLayer("Fresh", "normal", 255, &error);
+  ASSERT_NE(fresh, 0u) << error;
+  EXPECT_EQ(mcp_type_layer_text(*model, {}), (json{{"ok", true}, {"type_layer", false}, {"empty", true}}));
+  EXPECT_EQ(mcp_type_layer_text(*model, {{"id", 999}}), mcp_refusal("textItem: no layer has the id 999."));
 }
 
 }  // namespace

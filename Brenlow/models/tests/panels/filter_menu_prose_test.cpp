@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <string>
+
 #include "Brenlow/models/menus/raster_menu_rows.h"
+#include "platform/numbers.h"
 #include "raster-engine/filters/filter_catalog.h"
 
 namespace brenlow {
@@ -52,7 +57,7 @@ TEST(FilterMenuProse, every_row_reads_as_before) {
       {"lens_blur",
        "radius 0–100 px, iris shape ○ circle ○ 3–8 blades, blade curvature 0–100, rotation, depth map ○ none ○ transparency ○ layer mask ○ alpha channel, blur focal distance 0–255, invert, specular brightness / threshold, noise amount 0–100 ○ uniform ○ gaussian, monochromatic"},
       {"unsharp_mask",
-       "amount 1–500 %, radius 0.1–250 px, threshold 0–255"},
+       "amount 1–500 %, radius 0.1–99.9 px, threshold 0–255"},
       {"smart_sharpen",
        "amount 1–500 %, radius 0.1–64 px, reduce noise 0–100 %, remove ○ Gaussian Blur ○ Lens Blur ○ Motion Blur + angle, ☐ More Accurate, fade shadows / highlights + tonal widths + fade radius"},
       {"deblur",
@@ -208,6 +213,8 @@ TEST(FilterMenuProse, ranges_come_from_the_record) {
       {"radius {radius} px", "radius 0.1–250 px"},
       {"amount {amount…} %", "amount −100…100 %"},
       {"amount {amount±} %", "amount ±100 %"},
+      {"radius {radius.1} px", "radius 0.1–250.0 px"},
+      {"amount {amount.0…}", "amount −100…100"},
       {"amount {amount}, radius {radius}", "amount −100–100, radius 0.1–250"},
       {"no ranges here", "no ranges here"},
       {"size {size} px", "size {size} px"},
@@ -216,6 +223,57 @@ TEST(FilterMenuProse, ranges_come_from_the_record) {
   for (const Case& c : cases) EXPECT_EQ(brenlow::filter_range_prose(spec, c.text), c.expected) << c.text;
   spec.params[1].max = 99.9;
   EXPECT_EQ(brenlow::filter_range_prose(spec, "radius {radius} px"), "radius 0.1–99.9 px");
+}
+
+// Every range the prose of a catalogue row states ("a–b", "a…b", "±b") is
+// the range of one of that filter's parameters, so the menu never promises
+// values the filter clamps away.
+TEST(FilterMenuProse, every_stated_range_is_a_catalogue_range) {
+  // Numbers in the prose that are no parameter's range: a lens's name and
+  // the blade counts of the iris shapes.
+  const std::set<std::pair<std::string, std::string>> not_ranges = {
+      {"lens_flare", "50–300"}, {"lens_blur", "3–8"}};
+  // Commands of their own whose dialogs hold their bounds; no catalogue
+  // record describes them.
+  const std::set<std::string> own_dialogs = {"optics-auto-align", "optics-focus-stack"};
+  const std::regex range("(±)?((?:−)?[0-9]+(?:\\.[0-9]+)?)(?:(–|…)((?:−)?[0-9]+(?:\\.[0-9]+)?))?");
+  auto number = [](std::string text) {
+    double v = 0;
+    const bool negative = text.starts_with("−");
+    if (negative) text.erase(0, std::string("−").size());
+    EXPECT_TRUE(platform::parse_double(text, &v)) << text;
+    return negative ? -v : v;
+  };
+  std::size_t ranges_seen = 0;
+  for (const WexoMenuEntry& group : raster_filter_rows()) {
+    if (!group.id.starts_with("filter-") || group.children.empty()) continue;
+    for (const WexoMenuEntry& row : group.children) {
+      // The title comes from the record too: an id the catalogue lacks shows.
+      EXPECT_FALSE(row.title.empty()) << row.id << " has no catalogue record to take its title from";
+      if (!row.dialog) continue;
+      std::string key = row.id;
+      for (char& c : key) c = c == '-' ? '_' : c;
+      const FilterSpec* spec = photodoc::filters::find_filter(key);
+      if (!spec) spec = photodoc::filters::retouch_command_spec(key);
+      const std::string& text = *row.dialog;
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), range); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        const bool plus_minus = m[1].matched;
+        if (!plus_minus && !m[3].matched) continue;  // a lone number
+        if (not_ranges.count({row.id, m.str(0)})) continue;
+        ++ranges_seen;
+        if (own_dialogs.count(row.id)) continue;
+        ASSERT_NE(spec, nullptr) << row.id << " states " << m.str(0) << " but has no catalogue record";
+        const double hi = number(plus_minus ? m.str(2) : m.str(4));
+        const double lo = plus_minus ? -hi : number(m.str(2));
+        bool found = false;
+        for (const auto& p : spec->params) found = found || (p.min == lo && p.max == hi);
+        EXPECT_TRUE(found) << row.id << ": the prose states " << m.str(0)
+                           << ", which is no parameter's range in the catalogue";
+      }
+    }
+  }
+  EXPECT_GT(ranges_seen, 0u) << "the scan found no ranges at all";
 }
 
 }  // namespace

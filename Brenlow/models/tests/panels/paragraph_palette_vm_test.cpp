@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -102,6 +103,48 @@ TEST_F(ParagraphPalette, a_loaded_record_sends_nothing_back_but_alignment_clicks
   vm->setAlign("r");
   settle();
   EXPECT_EQ(window.engine->paras, (std::vector<json>{json{{"align", "r"}}}));
+}
+
+TEST_F(ParagraphPalette, a_pick_made_while_a_load_settles_is_sent_and_kept) {
+  const json record = {{"isText", true}, {"indentLeft", 20}, {"spaceBefore", 4}, {"hyphenate", false}};
+  struct Case {
+    const char* what;
+    std::function<void(WexoParagraphPaletteVM&)> act;
+    json sent;
+  } cases[] = {
+      {"typed left indent", [](auto& m) { m.send("indentLeft", 32); }, json{{"indentLeft", 32.0}}},
+      {"typed space before", [](auto& m) { m.send("spaceBefore", 0); }, json{{"spaceBefore", 0.0}}},
+      {"hyphenate", [](auto& m) { m.setHyphenate(true); }, json{{"hyphenate", 1}}},
+  };
+  for (const Case& c : cases) {
+    settle();
+    window.engine->paras.clear();
+    window.engine->attributes = record;
+    vm->load(WexoTextAttrs(record));
+    ASSERT_TRUE(vm->syncing) << c.what;
+    c.act(*vm);
+    settle();
+    EXPECT_EQ(window.engine->paras, std::vector<json>{c.sent}) << c.what;
+  }
+}
+
+TEST_F(ParagraphPalette, a_record_read_before_a_pick_does_not_take_the_pick_back) {
+  window.engine->attributes = {{"isText", true}, {"indentLeft", 0}};
+  loadSettled(window.engine->attributes);
+  window.engine->reads = 0;
+  vm->refresh();
+  // The read runs; its record, still without the pick, waits on the queue.
+  platform::drain_main_queue();
+  ASSERT_EQ(window.engine->reads, 1);
+  vm->send("indentLeft", 18);
+  window.engine->attributes["indentLeft"] = 18;  // the document took the pick
+  std::vector<double> shown;
+  const std::uint64_t watch = vm->add_observer([&] { shown.push_back(vm->attrs.indentLeft); });
+  settle();
+  vm->remove_observer(watch);
+  for (const double value : shown) EXPECT_DOUBLE_EQ(value, 18) << "the field never goes back to the old value";
+  EXPECT_DOUBLE_EQ(vm->attrs.indentLeft, 18);
+  EXPECT_EQ(window.engine->paras, (std::vector<json>{json{{"indentLeft", 18.0}}}));
 }
 
 TEST_F(ParagraphPalette, a_mixed_alignment_selects_no_button_until_one_is_pressed) {

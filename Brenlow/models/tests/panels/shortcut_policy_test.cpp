@@ -78,7 +78,7 @@ TEST_F(ShortcutPolicyTest, chords_of_raster_rows_are_released_elsewhere_by_this_
                                              "View ▸ Without Action", "View ▸ Hide Something",
                                              "View ▸ Nested ▸ Inner"};
   EXPECT_EQ(released, expected);
-  std::string line = "M1.6/M2.1/M2.2 shortcut policy \u2014 chords released to the Image / Layer / Select menus: ";
+  std::string line = "Menu shortcut policy \u2014 chords released to the Image / Layer / Select menus: ";
   for (std::size_t i = 0; i < expected.size(); ++i) line += (i ? ", " : "") + expected[i];
   bool logged = false;
   for (const std::string& l : capture.lines()) logged = logged || l.find(line) != std::string::npos;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "Brenlow/models/placement/content_fitting.h"
@@ -119,6 +120,31 @@ TEST(WindowPlacement, overlap_is_measured_against_the_smaller_frame) {
   EXPECT_EQ(max_overlap_ratio(a, others), 1.0);  // the small one lies inside
   const std::vector<WexoRect> half{{50, 0, 100, 100}};
   EXPECT_EQ(max_overlap_ratio(a, half), 0.5);
+}
+
+TEST(WindowPlacement, a_free_place_is_the_nearest_that_covers_no_other_window) {
+  const WexoRect screen{0, 0, 1600, 1000};
+  const std::vector<WexoRect> tools{{16, 700, 80, 284}};
+  const std::vector<WexoRect> middle{{700, 400, 200, 200}};
+  const std::vector<WexoRect> everywhere{{0, 0, 1600, 1000}};
+  struct Case {
+    const char* name;
+    skiabridge::WexoPoint near;
+    std::span<const WexoRect> others;
+    skiabridge::WexoPoint origin;
+  } cases[] = {
+      {"centred when free", {800, 500}, tools, {480, 320}},
+      {"not over the palette near the corner", {100, 800}, tools, {96, 616}},
+      {"below a palette in the middle", {800, 500}, middle, {480, 40}},
+      {"no free place: the nearest of the least covered", {800, 500}, everywhere, {480, 320}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const skiabridge::WexoPoint at = free_place_origin({640, 360}, screen, c.near, c.others);
+    EXPECT_EQ(at, c.origin);
+    const WexoRect placed{at.x, at.y, 640, 360};
+    EXPECT_EQ(placed.intersection(screen.inset(16, 16)), placed);
+  }
 }
 
 TEST(WindowPlacement, new_palettes_go_16_points_in_from_their_edge) {

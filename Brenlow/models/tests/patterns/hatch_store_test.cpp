@@ -17,6 +17,7 @@
 #include "platform/timer.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
+#include "platform/numbers.h"
 
 namespace brenlow {
 namespace {
@@ -289,6 +290,16 @@ TEST_F(HatchStoreTest, palette_figures_and_presets_become_the_motif) {
   EXPECT_EQ(same.find("<g transform"), std::string::npos);
   const std::string scaled = WexoHatchPaletteModel::artworkMarkup(*preset, "#000", "#fff", "", preset->tile * 2);
   EXPECT_EQ(scaled.rfind("<g transform=\"scale(2)\">", 0), 0u) << scaled;
+  // Any factor is written in plain decimals that read back to it.
+  for (const double size : {preset->tile * 7 / 3, preset->tile / 3e7}) {
+    const std::string markup = WexoHatchPaletteModel::artworkMarkup(*preset, "#000", "#fff", "", size);
+    ASSERT_EQ(markup.rfind("<g transform=\"scale(", 0), 0u) << markup;
+    const std::string factor = markup.substr(20, markup.find(')') - 20);
+    double read = 0;
+    EXPECT_TRUE(platform::parse_double(factor, &read)) << factor;
+    EXPECT_EQ(read, size / preset->tile) << factor;
+    EXPECT_EQ(factor.find_first_of("eE"), std::string::npos) << factor;
+  }
 
   // A drawing of the user's is not rebuilt by the colour or size.
   store->def.set(motif());

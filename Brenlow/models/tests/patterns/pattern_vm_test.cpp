@@ -22,6 +22,10 @@ TEST(PatternVM, requests_for_presets_and_classic_tiles) {
   vm.background.set("#00FF00");
   r = vm.vectorRequest("fill");
   EXPECT_EQ(r["patternTransform"], "scale(2)");
+  vm.size.set(70.0 / 3);
+  EXPECT_EQ(vm.vectorRequest("fill")["patternTransform"], "scale(2.333333333333333)")
+      << "the factor as it reads back, not rounded to six digits";
+  vm.size.set(20);
   EXPECT_EQ(r["children"][0][0], "rect");
   EXPECT_EQ(r["children"][0][10], "#00FF00") << "the background row comes first";
 

@@ -165,6 +165,9 @@ TEST_F(SymbolsStoreTest, every_library_thumbnail_draws_inside_its_box) {
   EXPECT_EQ(store->libraryThumbnailCount(), store->librarySymbolCount());
   // Path data is escaped into the thumbnail text.
   EXPECT_NE(WexoShapeLibrary::thumbnailSVG("M0 0\"/><x").find("&quot;/&gt;&lt;x"), std::string::npos);
+  // The viewBox in plain decimals that read back to the box and its margin.
+  const std::string tiny = WexoShapeLibrary::thumbnailSVG("M0.00001 0.1L100.123456 50");
+  EXPECT_NE(tiny.find("viewBox=\"-2.00245892 -1.90246892 104.12838384 53.90493784\""), std::string::npos) << tiny;
 }
 
 TEST_F(SymbolsStoreTest, refresh_follows_the_engine_and_clears_on_failure) {

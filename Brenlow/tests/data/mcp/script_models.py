@@ -83,6 +83,25 @@ d.saveAs(new File('DIR/three.jpg'), new JPEGSaveOptions());
 [d.width.value, d.height.value, d.layers.length, d.layers[0].name, d.layers[1].opacity, d.layers[1].blendMode].join(' ')
 """.replace("DIR", folder)
     out["made"] = call("bq_run_script", {"source": script})
+    # Everyday options: each TIFF option reaches the file, null keeps a side
+    # in proportion, enumerations print by name and an unknown member's
+    # write is refused.
+    everyday = """
+var d = app.activeDocument;
+var t = new TiffSaveOptions(); t.byteOrder = ByteOrder.IBM; t.imageCompression = TIFFEncoding.TIFFZIP; t.layers = false;
+d.saveAs(new File('DIR/ibm.tif'), t, true);
+var m = new TiffSaveOptions(); m.byteOrder = ByteOrder.MACOS; m.imageCompression = TIFFEncoding.TIFFLZW;
+m.layerCompression = LayerCompression.ZIP;
+d.saveAs(new File('DIR/mac.tif'), m, true);
+var refused = []; try { d.rulerOrigin = [0, 0]; } catch (e) { refused.push(e.name + ': ' + e.message); }
+try { t.compression = 5; } catch (e) { refused.push(e.message); }
+d.resizeImage(UnitValue(50, '%'), null, null, ResampleMethod.BICUBIC);
+var halved = d.width.value + 'x' + d.height.value;
+d.activeHistoryState = d.historyStates[d.historyStates.length - 2];
+[String(d.bitsPerChannel), d.bitsPerChannel == BitsPerChannelType.EIGHT, String(d.mode), halved, d.width.value,
+ refused.join(' / ')].join(' | ')
+""".replace("DIR", folder)
+    out["everyday"] = call("bq_run_script", {"source": everyday})
     out["before"] = call("bq_get_document_info", {"include_history": False})
     failing = "var d = app.activeDocument; d.flatten(); d.resizeCanvas(10, 10); d.layers[0].blendMode = 'sideways';"
     out["failed"] = call("bq_run_script", {"source": failing})

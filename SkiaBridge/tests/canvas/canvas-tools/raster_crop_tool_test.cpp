@@ -131,7 +131,7 @@ TEST_F(RasterCropToolTest, a_click_inside_commits_and_a_drag_inside_moves) {
   EXPECT_FALSE(crop().armed()) << "a click without a box arms none";
 }
 
-TEST_F(RasterCropToolTest, shift_rotation_snaps_shrinks_onto_the_image_and_crops_in_one_step) {
+TEST_F(RasterCropToolTest, shift_rotation_snaps_shrinks_onto_the_image_and_rotates_then_crops) {
   drag("bqcrop", {0, 0}, {100, 50});
   ASSERT_TRUE(crop().armed());
   // Outside the box rotates; sweep about −40° around the centre (50, 25).
@@ -152,11 +152,13 @@ TEST_F(RasterCropToolTest, shift_rotation_snaps_shrinks_onto_the_image_and_crops
   const std::string before = DocumentState::of(doc());
   ASSERT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::returnKey, "", 0, 0));
   EXPECT_FALSE(canvas_->rasterHost().tools().cropViewRotation(nullptr));
-  EXPECT_EQ(model_->undoLabel(), "Crop");
+  EXPECT_EQ(model_->historyLabels(), (std::vector<std::string>{"Rotate", "Crop"})) << "a turn, then a crop";
   EXPECT_NEAR(doc().width, box.right - box.left, 1);
   EXPECT_NEAR(doc().height, box.bottom - box.top, 1);
   ASSERT_TRUE(model_->undo());
-  EXPECT_EQ(DocumentState::of(doc()), before) << "turn and crop were one step";
+  EXPECT_GT(doc().width, 100) << "the turned canvas";
+  ASSERT_TRUE(model_->undo());
+  EXPECT_EQ(DocumentState::of(doc()), before);
   EXPECT_TRUE(failures_.empty()) << failures_.front();
 }
 

@@ -381,6 +381,38 @@ TEST_F(RasterToolsTest, moves_choose_selected_pixels_a_copy_or_refuse) {
   EXPECT_FALSE(model_->selection().hasSelection());
 }
 
+// A move the layer refuses changes nothing and says why, once per press.
+TEST_F(RasterToolsTest, a_refused_move_says_why) {
+  std::string error;
+  const std::uint64_t locked = pixelLayer();
+  doc().layers.find(locked)->locked = true;
+  const std::uint64_t hidden = pixelLayer();
+  doc().layers.find(hidden)->visible = false;
+  const std::uint64_t group = model_->layers().newGroup("Group", &error);
+  ASSERT_NE(group, 0u) << error;
+  struct Case {
+    const char* name;
+    std::uint64_t layer;
+    const char* said;
+  } cases[] = {
+      {"the Background", doc().background_layer()->id, "Move: The Background cannot be moved; convert it to a layer first."},
+      {"a locked layer", locked, "Move: The layer is locked."},
+      {"a hidden layer", hidden, "Move: The layer is hidden."},
+      {"a group", group, "Move: Only a pixel layer or a smart object can be moved."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(model_->layers().setActiveLayer(c.layer));
+    const std::string before = DocumentState::of(doc());
+    failures_.clear();
+    beeps_ = 0;
+    drag("movelayer", {20, 20}, {30, 20});
+    EXPECT_EQ(failures_, std::vector<std::string>{c.said});
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(DocumentState::of(doc()), before);
+  }
+}
+
 TEST_F(RasterToolsTest, a_brush_stroke_paints_as_one_step_and_a_cancel_puts_pixels_back) {
   canvas_->rtToolboxColours = [](std::uint32_t* fg, std::uint32_t* bg) {
     *fg = 0xFF0000;
@@ -489,6 +521,26 @@ TEST_F(RasterToolsTest, alt_or_ctrl_click_sets_the_clone_and_healing_source) {
     EXPECT_EQ(DocumentState::of(doc()), before) << "setting the source paints nothing";
   }
   EXPECT_TRUE(failures_.empty());
+}
+
+// The source is the press's: a window manager may send the release
+// without Ctrl, or keep it, and the next stroke still copies from there.
+TEST_F(RasterToolsTest, a_ctrl_press_takes_the_source_whatever_comes_of_its_release) {
+  auto& background = *doc().background_layer();
+  for (std::int32_t x = 10; x < 20; ++x) background.planes[0].row(10)[x] = 0;
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released without Ctrl" : "no release");
+    for (std::int32_t x = 55; x < 75; ++x) background.planes[0].row(30)[x] = 255;
+    canvas_->setActiveTool("bqstamp");
+    canvas_->rasterHost().rasterMouseDown(canvas_->rasterHost().rasterPointer(view(15.5, 10.5), kRasterCommand));
+    if (released) canvas_->rasterHost().rasterMouseUp(canvas_->rasterHost().rasterPointer(view(15.5, 10.5), 0));
+    EXPECT_TRUE(canvas_->rasterHost().tools().paint()->cloneSource().has_source);
+    EXPECT_EQ(canvas_->rasterHost().tools().paint()->cloneSource().x, 15);
+    failures_.clear();
+    drag("bqstamp", {60, 30}, {64, 30});
+    EXPECT_TRUE(failures_.empty()) << failures_.front();
+    EXPECT_EQ(background.planes[0].row(30)[60], 0) << "the source's row landed under the stroke";
+  }
 }
 
 // A layer mask as the paint target, and Quick Mask, take the stroke as grey

@@ -85,6 +85,27 @@ TEST(TextHits, boxes_of_point_area_and_empty_text) {
   EXPECT_FALSE(te_text_local_box(scene.root, engine(), *find_by_id_attribute(scene.root, "r"), &none));
 }
 
+// Lines placed by their offset from the line before (as other programs and
+// hand-written files place them) are boxed where they are drawn.
+TEST(TextHits, lines_placed_by_their_offsets_are_boxed_where_they_stand) {
+  NEED_FONTS();
+  svgscene::Scene scene = scene_of(
+      "<text id='one' x='10' y='50' font-size='20'>Hello</text>"
+      "<text id='em' x='10' y='50' font-size='20'>Hello<tspan x='10' dy='2em'>Hello</tspan></text>"
+      "<text id='px' x='10' y='50' font-size='20'>Hello<tspan x='10' dy='30'>Hello</tspan>"
+      "<tspan x='10' dy='30px'>Hello</tspan></text>"
+      "<text id='dx' x='10' y='50' font-size='20'><tspan x='10' dx='5'>Hello</tspan></text>");
+  const svgscene::Rect one = local_box(scene, "one");
+  const svgscene::Rect em = local_box(scene, "em");
+  EXPECT_NEAR(em.y0, one.y0, 1e-9);
+  EXPECT_NEAR(em.y1, one.y1 + 40, 1e-9) << "the second line 2em = 40 below the first";
+  const svgscene::Rect px = local_box(scene, "px");
+  EXPECT_NEAR(px.y1, one.y1 + 60, 1e-9) << "each line 30 below the one before";
+  const svgscene::Rect dx = local_box(scene, "dx");
+  EXPECT_NEAR(dx.x0, one.x0 + 5, 1e-9);
+  EXPECT_NEAR(dx.x1, one.x1 + 5, 1e-9);
+}
+
 TEST(TextHits, a_click_within_three_own_units_hits_the_topmost_shown_text) {
   NEED_FONTS();
   // Two texts overlap; a scaled copy measures its margin in its own units;

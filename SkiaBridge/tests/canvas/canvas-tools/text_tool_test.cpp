@@ -178,6 +178,26 @@ TEST(TextTool, a_click_makes_point_text_with_its_sample_selected_and_typing_repl
   EXPECT_EQ(c.count("text"), texts + 1);
 }
 
+// Keys typed between the press and the text its release makes are the
+// text's, not tool letters or paint keys ("d" is Default Fill and Stroke).
+TEST(TextTool, keys_typed_before_the_release_go_into_the_text_it_makes) {
+  NEED_FONTS();
+  TypeCanvas c;
+  const int texts = c.count("text");
+  const std::int64_t cursor = c.model.undoCursor();
+  c.view->pointerDown(c.at(140, 15));
+  c.type("do");
+  EXPECT_TRUE(c.tools.empty()) << "no tool letter ran";
+  EXPECT_EQ(c.model.undoCursor(), cursor) << "nothing ran before the release";
+  c.view->pointerUp(c.at(140, 15));
+  platform::drain_main_queue();
+  c.type("g");
+  ASSERT_EQ(c.count("text"), texts + 1);
+  ASSERT_TRUE(c.session().active());
+  EXPECT_EQ(c.session().content(), "dog");
+  EXPECT_TRUE(c.tools.empty());
+}
+
 TEST(TextTool, new_text_left_without_typing_is_removed_in_one_step_and_a_real_frame_stays) {
   NEED_FONTS();
   struct Case {
