@@ -191,5 +191,3 @@ BENCHMARK(BM_TextBoxes5000Texts_InkscapeQueryAll)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 }  // namespace skiabridge
-
-BENCHMARK_MAIN();

@@ -217,5 +217,3 @@ BENCHMARK(BM_ResizeRelease1000of10000_Inkscape)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 }  // namespace skiabridge
-
-BENCHMARK_MAIN();

@@ -100,5 +100,3 @@ BENCHMARK(BM_InfoRasterPointerReport)->Unit(benchmark::kMicrosecond)->Iterations
 
 }  // namespace
 }  // namespace brenlow
-
-BENCHMARK_MAIN();

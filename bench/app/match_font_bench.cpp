@@ -190,5 +190,3 @@ BENCHMARK(BM_TextPencilPreviewPerDragEvent_HbShape)->Unit(benchmark::kMillisecon
 }  // namespace
 
 }  // namespace brenlow
-
-BENCHMARK_MAIN();

@@ -99,5 +99,3 @@ BENCHMARK(BM_ValidateRasterRows_Floor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace brenlow
-
-BENCHMARK_MAIN();

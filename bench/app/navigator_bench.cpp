@@ -183,5 +183,3 @@ BENCHMARK(BM_SprayPreview180Stars)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond
 
 }  // namespace
 }  // namespace brenlow
-
-BENCHMARK_MAIN();

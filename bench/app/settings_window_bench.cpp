@@ -12,6 +12,8 @@
 // the window manager, which is no cost of the window.
 #include <benchmark/benchmark.h>
 
+#include "bench/platform/loud_failures.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -521,9 +523,5 @@ int cold_main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--cold") return brenlow::cold_main(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return korvi::bench::run_benchmarks_failing_loudly(argc, argv);
 }

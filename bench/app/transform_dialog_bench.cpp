@@ -120,5 +120,3 @@ BENCHMARK(BM_ScaleOK1000of10000_Inkscape)->Unit(benchmark::kMillisecond)->UseMan
 
 }  // namespace
 }  // namespace brenlow
-
-BENCHMARK_MAIN();

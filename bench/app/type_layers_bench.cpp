@@ -243,5 +243,3 @@ BENCHMARK(BM_FreezeAndReopenTypeLayer6000x4000_RsvgConvert)->Unit(benchmark::kMi
 }  // namespace
 
 }  // namespace skiabridge
-
-BENCHMARK_MAIN();

@@ -236,5 +236,3 @@ BENCHMARK(BM_Vips_Replicate2048)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_Vips_Composite2_Pattern2048)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Korvi_ContentAware300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_OpenCV_Inpaint300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-BENCHMARK_MAIN();

@@ -337,5 +337,3 @@ void BM_BeginStrokeHuge(benchmark::State& state) {
 BENCHMARK(BM_BeginStrokeHuge)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
