@@ -8,7 +8,10 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/alpha_plane_swap_change.h"
+#include "raster-engine/history/background_flag_change.h"
 #include "raster-engine/history/document_geometry_change.h"
+#include "raster-engine/history/layer_props_change.h"
 
 namespace photodoc::geometry_ops {
 
@@ -139,6 +142,71 @@ GeometryScope reframing_scope(const DivuzDocument& document) {
   scope.channels = true;
   scope.selection = true;
   return scope;
+}
+
+// The pixel layers but the Background that reach outside `rect`.
+std::vector<std::uint64_t> layers_reaching_out(DivuzDocument& document, const IRect& rect) {
+  std::vector<std::uint64_t> ids;
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    if (!layer->background && !layer->bounds.empty() && !rect.contains(layer->bounds)) ids.push_back(layer->id);
+  }
+  return ids;
+}
+
+// The Background becomes the ordinary layer "Layer 0" with an opaque alpha
+// plane, so that it may keep pixels outside the canvas; the records go to
+// `extra`, each applied.
+bool release_background(DivuzDocument& document, ExtraChanges& extra, std::string& message) {
+  PixelLayer* layer = document.background_layer();
+  if (layer == nullptr) return true;
+  std::optional<Plane8> alpha = Plane8::allocate(layer->bounds.height(), layer->bounds.width(), 255);
+  std::optional<Plane16> deep_alpha;
+  if (!layer->deep_planes.empty()) deep_alpha = Plane16::allocate(layer->bounds.height(), layer->bounds.width(), 65535);
+  if (!alpha->has_data() || (deep_alpha && !deep_alpha->has_data())) return refuse(&message, "crop: allocation failed");
+  const std::uint64_t id = layer->id;
+  LayerProps after = layer_props_of(*layer);
+  const LayerProps before = after;
+  after.name = "Layer 0";
+  std::unique_ptr<RasterChange> records[] = {
+      std::make_unique<BackgroundFlagChange>(id, true, false),
+      std::make_unique<AlphaPlaneSwapChange>(id, std::move(alpha), std::move(deep_alpha)),
+      std::make_unique<LayerPropsChange>(id, before, after),
+  };
+  for (std::unique_ptr<RasterChange>& record : records) {
+    record->apply(document);
+    extra.push_back(std::move(record));
+  }
+  return true;
+}
+
+// Cuts the listed layers to the canvas; a layer left with nothing on it
+// becomes a clear layer of the canvas.
+bool cut_layers_to_canvas(DivuzDocument& document, const std::vector<std::uint64_t>& ids, std::string& message) {
+  const IRect canvas{0, 0, document.height, document.width};
+  for (std::uint64_t id : ids) {
+    Layer* found = document.layers.find(id);
+    if (found == nullptr || !found->is_pixel()) continue;
+    auto& layer = static_cast<PixelLayer&>(*found);
+    IRect to = intersect(layer.bounds, canvas);
+    if (to.empty()) {
+      // Nothing of it stays: an opaque layer needs an alpha plane (and its
+      // twin) for the reframe to clear.
+      to = canvas;
+      const bool twins = layer.deep_planes_consistent();
+      if (!layer.alpha) {
+        layer.alpha = Plane8::allocate(layer.bounds.height(), layer.bounds.width(), 0);
+        if (!layer.alpha->has_data()) return refuse(&message, "crop: allocation failed");
+      }
+      if (twins && !layer.deep_alpha) {
+        layer.deep_alpha = Plane16::allocate(layer.bounds.height(), layer.bounds.width(), 0);
+        if (!layer.deep_alpha->has_data()) return refuse(&message, "crop: allocation failed");
+      }
+    }
+    const std::vector<std::uint8_t> values = fill_values_for(document, layer.planes.size(), {});
+    if (!reframe_layer_planes(layer, layer.bounds, to, values, "crop", &message)) return false;
+    layer.bounds = to;
+  }
+  return true;
 }
 
 }  // namespace
@@ -278,7 +346,7 @@ bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<s
 }
 
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error, const StepFollower& follow) {
+          std::string* error, const StepFollower& follow, CroppedPixels cropped) {
   if (rect.top >= rect.bottom || rect.left >= rect.right) return refuse(error, "crop rect is empty");
   if (!check_canvas_limits(static_cast<std::int64_t>(rect.bottom) - rect.top,
                            static_cast<std::int64_t>(rect.right) - rect.left, error)) {
@@ -287,10 +355,22 @@ bool crop(DivuzDocument& document, History& history, const IRect& rect, const st
   if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
   if (rect == IRect{0, 0, document.height, document.width}) return refuse(error, "nothing to crop");
   ExtraChanges extra;
+  GeometryScope scope = reframing_scope(document);
+  std::vector<std::uint64_t> cut;
+  if (cropped == CroppedPixels::kept) {
+    scope.pixel_layers.clear();
+  } else if (cropped == CroppedPixels::deleted) {
+    cut = layers_reaching_out(document, rect);
+    scope.pixel_layers.insert(scope.pixel_layers.end(), cut.begin(), cut.end());
+  }
   return run_scoped_geometry_step(
-      document, history, "Crop", reframing_scope(document),
-      [&](std::string& message) { return crop_mutate(document, rect, fill, extra, &message); }, error, &extra,
-      follow ? FollowStep{follow, svgscene::Mat3::translate(-rect.left, -rect.top)} : FollowStep{});
+      document, history, "Crop", scope,
+      [&](std::string& message) {
+        if (cropped == CroppedPixels::kept && !release_background(document, extra, message)) return false;
+        if (!crop_mutate(document, rect, fill, extra, &message)) return false;
+        return cut_layers_to_canvas(document, cut, message);
+      },
+      error, &extra, follow ? FollowStep{follow, svgscene::Mat3::translate(-rect.left, -rect.top)} : FollowStep{});
 }
 
 }  // namespace photodoc::geometry_ops

@@ -34,8 +34,20 @@ AnchorOffset anchor_offset(std::int32_t anchor, std::int32_t old_rows, std::int3
 bool resize_canvas(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols,
                    std::int32_t anchor, const std::vector<std::uint8_t>& fill, std::string* error,
                    const StepFollower& follow = {});
+// What a crop does with the pixels it leaves outside the new canvas.
+enum class CroppedPixels : std::uint8_t {
+  // The Crop command's: the Background is cut, every other layer keeps them.
+  background_cut,
+  // Every pixel layer is cut to the new canvas.
+  deleted,
+  // Every layer keeps them, the Background too: it becomes the ordinary
+  // layer "Layer 0", so a later Canvas Size or move shows them again.
+  kept,
+};
+
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error, const StepFollower& follow = {});
+          std::string* error, const StepFollower& follow = {},
+          CroppedPixels cropped = CroppedPixels::background_cut);
 // The in-place crop used as a mutation (by crop and Straighten); no step.
 bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<std::uint8_t>& fill,
                  ExtraChanges& extra, std::string* error);
