@@ -15,6 +15,7 @@
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/geometry/canvas_size.h"
 
 namespace skiabridge {
 
@@ -54,17 +55,10 @@ RasterTransformBox box_around(WexoPoint c, double hw, double hh, double degrees)
 // The options bar's ranges: W and H up to 30000 pixels, Resolution 10000.
 constexpr double kCropMaxSide = 30000;
 constexpr double kCropMaxResolution = 10000;
-// Far past the largest canvas, so a size from a tiny resolution stays a
-// number the resample refuses by its own limits.
-constexpr double kCropMaxTarget = 1e9;
 
 double option_number(const platform::UserDefaults& settings, std::string_view key, double high) {
   const double v = settings.get_double_reading(key, 0);
   return std::isfinite(v) ? std::clamp(v, 0.0, high) : 0;
-}
-
-std::int64_t whole_pixels(double v) {
-  return static_cast<std::int64_t>(std::max(1.0, std::round(std::min(v, kCropMaxTarget))));
 }
 
 }  // namespace
@@ -82,30 +76,6 @@ RasterCropOptions raster_crop_options(const platform::UserDefaults& settings) {
 double raster_crop_box_ratio(const RasterCropOptions& options, double pageWidth, double pageHeight) {
   if (options.width > 0 && options.height > 0) return options.width / options.height;
   return raster_crop_ratio(options.ratio, pageWidth, pageHeight);
-}
-
-RasterCropTarget raster_crop_target(const RasterCropOptions& options, std::int64_t cols, std::int64_t rows,
-                                    double dpi) {
-  RasterCropTarget target{cols, rows, options.resolution > 0 ? options.resolution : dpi};
-  if (cols < 1 || rows < 1) return target;
-  const double w = std::round(options.width), h = std::round(options.height);
-  const double aspect = static_cast<double>(cols) / static_cast<double>(rows);
-  if (w >= 1 && h >= 1) {
-    target.cols = whole_pixels(w);
-    target.rows = whole_pixels(h);
-  } else if (w >= 1) {
-    target.cols = whole_pixels(w);
-    target.rows = whole_pixels(w / aspect);
-  } else if (h >= 1) {
-    target.rows = whole_pixels(h);
-    target.cols = whole_pixels(h * aspect);
-  } else if (options.resolution > 0 && dpi > 0 && options.resolution != dpi) {
-    // The printed size stays: as many more pixels as the resolution grew.
-    const double scale = options.resolution / dpi;
-    target.cols = whole_pixels(static_cast<double>(cols) * scale);
-    target.rows = whole_pixels(static_cast<double>(rows) * scale);
-  }
-  return target;
 }
 
 double raster_crop_ratio(std::string_view text, double pageWidth, double pageHeight) {
@@ -392,27 +362,19 @@ void RasterCropTool::commit() {
   const double degrees = std::fabs(box.degrees) >= 0.05 ? box.degrees : 0;
   // Read at the commit: the options bar may have changed while the box waited.
   const RasterCropOptions options = raster_crop_options(platform::UserDefaults::shared());
+  photodoc::geometry_ops::CropFinish finish;
+  finish.pixels = options.deleteCropped ? photodoc::geometry_ops::CroppedPixels::deleted
+                                        : photodoc::geometry_ops::CroppedPixels::kept;
+  finish.width = options.width;
+  finish.height = options.height;
+  finish.resolution = options.resolution;
   std::string error;
-  if (model->geometry().cropTurnedBox(degrees, (box.left + box.right) / 2, (box.top + box.bottom) / 2, hw, hh,
-                                      canvas_.rasterBackgroundRGB(), &error, options.deleteCropped)) {
-    resampleToTarget(*model, options);
-  } else {
+  if (!model->geometry().cropTurnedBox(degrees, (box.left + box.right) / 2, (box.top + box.bottom) / 2, hw, hh,
+                                       canvas_.rasterBackgroundRGB(), &error, finish)) {
     canvas_.rasterReportFailure("Crop", error);
   }
   canvas_.rasterGeometryChanged();
   canvas_.rasterRenderNow();
-}
-
-void RasterCropTool::resampleToTarget(RasterSession& model, const RasterCropOptions& options) {
-  const photodoc::DivuzDocument* document = canvas_.rasterDocument();
-  if (document == nullptr) return;
-  const RasterCropTarget now{document->width, document->height, document->dpi};
-  const RasterCropTarget target = raster_crop_target(options, now.cols, now.rows, now.dpi);
-  if (target == now) return;
-  constexpr std::int64_t kBicubic = 2;
-  std::string error;
-  if (!model.geometry().resampleToRows(target.rows, target.cols, kBicubic, target.dpi, &error))
-    canvas_.rasterReportFailure("Crop", error);
 }
 
 void RasterCropTool::drawOverlay(cairo_t* cr, const cairo_matrix_t& camera, double b, const RasterGestureRecord& record,

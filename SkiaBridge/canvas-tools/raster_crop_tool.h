@@ -4,9 +4,10 @@
 // the options' ratio, kept on the page), its handles resize, move and
 // rotate it while the canvas turns the image under a rotated box, and a
 // click inside (or a double click, Return, a command) crops as one step,
-// turning the image first when the box is turned. The options' W, H and
-// Resolution then resample the result, and Delete Cropped Pixels decides
-// whether the layers keep what lies outside the box. Main thread only.
+// turning the image first when the box is turned. In the crop's step the
+// options' W, H and Resolution resample the result, and Delete Cropped
+// Pixels decides whether the layers keep what lies outside the box. Main
+// thread only.
 
 #include <cairo.h>
 
@@ -24,7 +25,6 @@ class UserDefaults;
 
 namespace skiabridge {
 
-class RasterSession;
 class RasterToolCanvas;
 struct RasterGestureRecord;
 struct RasterPointer;
@@ -49,18 +49,6 @@ RasterCropOptions raster_crop_options(const platform::UserDefaults& settings);
 // The box's width / height while it is dragged: W / H when both are set,
 // else the Ratio's; 0 for none.
 double raster_crop_box_ratio(const RasterCropOptions& options, double pageWidth, double pageHeight);
-
-// The pixel size and resolution a cols × rows crop at `dpi` ends at: W × H
-// when both are set, one of them with the other side in proportion, or,
-// with neither, the same printed size at the new resolution.
-struct RasterCropTarget {
-  std::int64_t cols = 0;
-  std::int64_t rows = 0;
-  double dpi = 0;
-  bool operator==(const RasterCropTarget&) const = default;
-};
-RasterCropTarget raster_crop_target(const RasterCropOptions& options, std::int64_t cols, std::int64_t rows,
-                                    double dpi);
 
 // A new box dragged from `record`'s press for the current flags (Shift
 // squares without a ratio, Option centres, unless held at the press), kept
@@ -101,8 +89,6 @@ class RasterCropTool {
 
  private:
   double ratio() const;
-  // The options' size and resolution after the crop, one step of its own.
-  void resampleToTarget(RasterSession& model, const RasterCropOptions& options);
   void shiftIntoPage();
   void updatePreview();
   void clearPreview();

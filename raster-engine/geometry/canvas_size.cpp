@@ -1,12 +1,14 @@
 #include "raster-engine/geometry/canvas_size.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/geometry/image_size.h"
 #include "raster-engine/geometry/smart_placements.h"
 #include "raster-engine/history/alpha_plane_swap_change.h"
 #include "raster-engine/history/background_flag_change.h"
@@ -345,32 +347,70 @@ bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<s
   return refuse(error, message);
 }
 
+CropTarget crop_target(const CropFinish& finish, std::int32_t rows, std::int32_t cols, double dpi) {
+  CropTarget target{rows, cols, finish.resolution > 0 ? finish.resolution : dpi};
+  if (rows < 1 || cols < 1) return target;
+  // Far past the largest canvas: what the limits then refuse stays a number.
+  const auto whole = [](double v) { return static_cast<std::int64_t>(std::max(1.0, std::round(std::min(v, 1e9)))); };
+  const double w = std::isfinite(finish.width) ? std::round(finish.width) : 0;
+  const double h = std::isfinite(finish.height) ? std::round(finish.height) : 0;
+  const double aspect = static_cast<double>(cols) / rows;
+  if (w >= 1 && h >= 1) {
+    target.cols = whole(w);
+    target.rows = whole(h);
+  } else if (w >= 1) {
+    target.cols = whole(w);
+    target.rows = whole(w / aspect);
+  } else if (h >= 1) {
+    target.rows = whole(h);
+    target.cols = whole(h * aspect);
+  } else if (finish.resolution > 0 && dpi > 0 && finish.resolution != dpi) {
+    // As many more pixels as the resolution grew.
+    const double scale = finish.resolution / dpi;
+    target.cols = whole(cols * scale);
+    target.rows = whole(rows * scale);
+  }
+  return target;
+}
+
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error, const StepFollower& follow, CroppedPixels cropped) {
+          std::string* error, const StepFollower& follow, const CropFinish& finish) {
   if (rect.top >= rect.bottom || rect.left >= rect.right) return refuse(error, "crop rect is empty");
   if (!check_canvas_limits(static_cast<std::int64_t>(rect.bottom) - rect.top,
                            static_cast<std::int64_t>(rect.right) - rect.left, error)) {
     return false;
   }
   if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
-  if (rect == IRect{0, 0, document.height, document.width}) return refuse(error, "nothing to crop");
+  const CropTarget target = crop_target(finish, rect.height(), rect.width(), document.dpi);
+  const bool resamples = target != CropTarget{rect.height(), rect.width(), document.dpi};
+  if (resamples && !check_canvas_limits(target.rows, target.cols, error)) return false;
+  const bool whole = rect == IRect{0, 0, document.height, document.width};
+  if (whole && !resamples) return refuse(error, "nothing to crop");
+  const CroppedPixels pixels = whole ? CroppedPixels::background_cut : finish.pixels;
   ExtraChanges extra;
   GeometryScope scope = reframing_scope(document);
   std::vector<std::uint64_t> cut;
-  if (cropped == CroppedPixels::kept) {
+  if (pixels == CroppedPixels::kept) {
     scope.pixel_layers.clear();
-  } else if (cropped == CroppedPixels::deleted) {
+  } else if (pixels == CroppedPixels::deleted) {
     cut = layers_reaching_out(document, rect);
     scope.pixel_layers.insert(scope.pixel_layers.end(), cut.begin(), cut.end());
   }
-  return run_scoped_geometry_step(
-      document, history, "Crop", scope,
-      [&](std::string& message) {
-        if (cropped == CroppedPixels::kept && !release_background(document, extra, message)) return false;
-        if (!crop_mutate(document, rect, fill, extra, &message)) return false;
-        return cut_layers_to_canvas(document, cut, message);
-      },
-      error, &extra, follow ? FollowStep{follow, svgscene::Mat3::translate(-rect.left, -rect.top)} : FollowStep{});
+  const GeometryMutation mutate = [&](std::string& message) {
+    if (pixels == CroppedPixels::kept && !release_background(document, extra, message)) return false;
+    if (!whole && !crop_mutate(document, rect, fill, extra, &message)) return false;
+    if (!cut_layers_to_canvas(document, cut, message)) return false;
+    return !resamples || image_size_mutate(document, static_cast<std::int32_t>(target.rows),
+                                           static_cast<std::int32_t>(target.cols), finish.interp, target.dpi,
+                                           extra, message);
+  };
+  svgscene::Mat3 map = svgscene::Mat3::translate(-rect.left, -rect.top);
+  if (resamples) map = svgscene::Mat3::scale(static_cast<double>(target.cols) / rect.width(),
+                                             static_cast<double>(target.rows) / rect.height()) * map;
+  const FollowStep following = follow ? FollowStep{follow, map} : FollowStep{};
+  // A resample rewrites every plane: the whole document is held for undo.
+  if (resamples) return run_geometry_step(document, history, "Crop", mutate, error, &extra, following);
+  return run_scoped_geometry_step(document, history, "Crop", scope, mutate, error, &extra, following);
 }
 
 }  // namespace photodoc::geometry_ops

@@ -45,9 +45,32 @@ enum class CroppedPixels : std::uint8_t {
   kept,
 };
 
+// What the crop tool's options make of a crop besides the cut, in its step.
+struct CropFinish {
+  CroppedPixels pixels = CroppedPixels::background_cut;
+  // Target size of the result in pixels, 0 for none: both give W × H, one
+  // the other side in proportion.
+  double width = 0;
+  double height = 0;
+  // Target resolution in pixels per inch, 0 keeping the document's; without
+  // a size the printed size stays, the pixels resampled to it.
+  double resolution = 0;
+  Interp interp = Interp::Bicubic;
+};
+
+// The pixel size and resolution a rows × cols crop at `dpi` ends at.
+struct CropTarget {
+  std::int64_t rows = 0;
+  std::int64_t cols = 0;
+  double dpi = 0;
+  bool operator==(const CropTarget&) const = default;
+};
+CropTarget crop_target(const CropFinish& finish, std::int32_t rows, std::int32_t cols, double dpi);
+
+// With a finish that resamples, the result is resampled in the same step
+// "Crop", which then may keep the whole canvas.
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error, const StepFollower& follow = {},
-          CroppedPixels cropped = CroppedPixels::background_cut);
+          std::string* error, const StepFollower& follow = {}, const CropFinish& finish = {});
 // The in-place crop used as a mutation (by crop and Straighten); no step.
 bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<std::uint8_t>& fill,
                  ExtraChanges& extra, std::string* error);

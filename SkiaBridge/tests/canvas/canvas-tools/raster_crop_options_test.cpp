@@ -1,7 +1,7 @@
 // The crop tool's options: W and H lock the box to their ratio and, with
-// Resolution, size the result; Delete Cropped Pixels decides whether the
-// layers keep what lies outside the box. Each on a document with a painted
-// layer, undone back to the document as it was.
+// Resolution, size the result in the crop's one step; Delete Cropped Pixels
+// decides whether the layers keep what lies outside the box. Each on a
+// document with a painted layer, undone back to the document as it was.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/geometry/canvas_size.h"
 #include "raster-engine/tests/document_state.h"
 #include "testing/temp_dir.h"
 
@@ -75,30 +76,30 @@ TEST(RasterCropOptions, the_target_size_and_resolution_of_a_crop) {
   struct Case {
     const char* name;
     double width, height, resolution;
-    std::int64_t cols, rows;  // the crop's
+    std::int32_t rows, cols;  // the crop's
     double dpi;               // the document's
-    RasterCropTarget expected;
+    photodoc::geometry_ops::CropTarget expected;
   };
   const Case cases[] = {
-      {"nothing set keeps the crop", 0, 0, 0, 30, 20, 72, {30, 20, 72}},
-      {"W and H", 40, 10, 0, 30, 20, 72, {40, 10, 72}},
-      {"W and H at a resolution", 40, 10, 300, 30, 20, 72, {40, 10, 300}},
-      {"W alone, H in proportion", 60, 0, 0, 30, 20, 72, {60, 40, 72}},
-      {"H alone, W in proportion", 0, 5, 0, 30, 20, 72, {8, 5, 72}},
-      {"a resolution keeps the printed size", 0, 0, 144, 30, 20, 72, {60, 40, 144}},
-      {"the document's own resolution", 0, 0, 72, 30, 20, 72, {30, 20, 72}},
-      {"a lower resolution", 0, 0, 36, 30, 21, 72, {15, 11, 36}},
-      {"under half a pixel is none", 0.4, 0, 0, 30, 20, 72, {30, 20, 72}},
-      {"a tiny page stays a pixel", 0, 0, 1, 3, 2, 300, {1, 1, 1}},
+      {"nothing set keeps the crop", 0, 0, 0, 20, 30, 72, {20, 30, 72}},
+      {"W and H", 40, 10, 0, 20, 30, 72, {10, 40, 72}},
+      {"W and H at a resolution", 40, 10, 300, 20, 30, 72, {10, 40, 300}},
+      {"W alone, H in proportion", 60, 0, 0, 20, 30, 72, {40, 60, 72}},
+      {"H alone, W in proportion", 0, 5, 0, 20, 30, 72, {5, 8, 72}},
+      {"a resolution keeps the printed size", 0, 0, 144, 20, 30, 72, {40, 60, 144}},
+      {"the document's own resolution", 0, 0, 72, 20, 30, 72, {20, 30, 72}},
+      {"a lower resolution", 0, 0, 36, 21, 30, 72, {11, 15, 36}},
+      {"under half a pixel is none", 0.4, 0, 0, 20, 30, 72, {20, 30, 72}},
+      {"a tiny page stays a pixel", 0, 0, 1, 2, 3, 300, {1, 1, 1}},
   };
   for (const Case& c : cases) {
-    RasterCropOptions options;
-    options.width = c.width;
-    options.height = c.height;
-    options.resolution = c.resolution;
-    const RasterCropTarget got = raster_crop_target(options, c.cols, c.rows, c.dpi);
-    EXPECT_EQ(got.cols, c.expected.cols) << c.name;
+    photodoc::geometry_ops::CropFinish finish;
+    finish.width = c.width;
+    finish.height = c.height;
+    finish.resolution = c.resolution;
+    const photodoc::geometry_ops::CropTarget got = photodoc::geometry_ops::crop_target(finish, c.rows, c.cols, c.dpi);
     EXPECT_EQ(got.rows, c.expected.rows) << c.name;
+    EXPECT_EQ(got.cols, c.expected.cols) << c.name;
     EXPECT_DOUBLE_EQ(got.dpi, c.expected.dpi) << c.name;
   }
 }
@@ -164,18 +165,18 @@ TEST_F(RasterCropOptionsTest, w_h_and_resolution_lock_the_box_and_resample_the_r
   struct Case {
     const char* name;
     double width, height, resolution;
-    WexoPoint to;  // the drag from (10, 10)
+    WexoPoint from, to;
     double boxWidth, boxHeight;
     std::int32_t cols, rows;
     double dpi;
-    std::vector<std::string> steps;
   };
   const Case cases[] = {
-      {"W and H", 80, 20, 0, {50, 12}, 40, 10, 80, 20, 72, {"Crop", "Image Size"}},
-      {"W and H at 300 ppi", 80, 20, 300, {50, 12}, 40, 10, 80, 20, 300, {"Crop", "Image Size"}},
-      {"144 ppi doubles the pixels", 0, 0, 144, {40, 30}, 30, 20, 60, 40, 144, {"Crop", "Image Size"}},
-      {"W alone", 60, 0, 0, {40, 30}, 30, 20, 60, 40, 72, {"Crop", "Image Size"}},
-      {"the document's own resolution", 0, 0, 72, {40, 30}, 30, 20, 30, 20, 72, {"Crop"}},
+      {"W and H", 80, 20, 0, {10, 10}, {50, 12}, 40, 10, 80, 20, 72},
+      {"W and H at 300 ppi", 80, 20, 300, {10, 10}, {50, 12}, 40, 10, 80, 20, 300},
+      {"144 ppi doubles the pixels", 0, 0, 144, {10, 10}, {40, 30}, 30, 20, 60, 40, 144},
+      {"W alone", 60, 0, 0, {10, 10}, {40, 30}, 30, 20, 60, 40, 72},
+      {"the document's own resolution", 0, 0, 72, {10, 10}, {40, 30}, 30, 20, 30, 20, 72},
+      {"the whole page resampled", 50, 25, 0, {0, 0}, {100, 50}, 100, 50, 50, 25, 72},
   };
   // W and H come before the Ratio.
   platform::UserDefaults::shared().set("bq.tool.crop.ratio", "16:9");
@@ -185,7 +186,7 @@ TEST_F(RasterCropOptionsTest, w_h_and_resolution_lock_the_box_and_resample_the_r
     platform::UserDefaults::shared().set("bq.tool.crop.height", c.height);
     platform::UserDefaults::shared().set("bq.tool.crop.resolution", c.resolution);
     if (c.width == 0 || c.height == 0) platform::UserDefaults::shared().remove("bq.tool.crop.ratio");
-    drag("bqcrop", {10, 10}, c.to);
+    drag("bqcrop", c.from, c.to);
     const RasterTransformBox box = canvas_->rasterHost().tools().crop().box();
     EXPECT_DOUBLE_EQ(box.right - box.left, c.boxWidth) << c.name;
     EXPECT_DOUBLE_EQ(box.bottom - box.top, c.boxHeight) << c.name;
@@ -193,8 +194,10 @@ TEST_F(RasterCropOptionsTest, w_h_and_resolution_lock_the_box_and_resample_the_r
     EXPECT_EQ(doc().width, c.cols) << c.name;
     EXPECT_EQ(doc().height, c.rows) << c.name;
     EXPECT_DOUBLE_EQ(doc().dpi, c.dpi) << c.name;
-    EXPECT_EQ(cropSteps(), c.steps) << c.name;
-    EXPECT_EQ(at(paint_, 0, 0), std::make_pair(255, 255)) << c.name << ": the red corner is the crop's";
+    EXPECT_EQ(cropSteps(), std::vector<std::string>{"Crop"}) << c.name << ": one step, resampled in it";
+    if (c.from.x == 10) {
+      EXPECT_EQ(at(paint_, 0, 0), std::make_pair(255, 255)) << c.name << ": the red corner is the crop's";
+    }
     undoSteps(cropSteps().size());
     EXPECT_EQ(DocumentState::of(doc()), before) << c.name << ": undone to the document as it was";
   }
@@ -240,6 +243,7 @@ TEST_F(RasterCropOptionsTest, delete_cropped_pixels_off_keeps_them_for_a_later_c
 
 TEST_F(RasterCropOptionsTest, a_turned_box_without_deleting_turns_then_crops_and_undoes) {
   platform::UserDefaults::shared().set("bq.tool.crop.deletecropped", false);
+  platform::UserDefaults::shared().set("bq.tool.crop.resolution", 144);
   drag("bqcrop", {20, 10}, {80, 40});
   ASSERT_TRUE(canvas_->rasterHost().tools().crop().armed());
   RasterTransformBox box = canvas_->rasterHost().tools().crop().box();
@@ -247,9 +251,11 @@ TEST_F(RasterCropOptionsTest, a_turned_box_without_deleting_turns_then_crops_and
   canvas_->rasterHost().tools().crop().setBox(box);
   const std::string before = DocumentState::of(doc());
   ASSERT_TRUE(canvas_->rasterHost().rasterKeyDown(RasterKey::returnKey, "", 0, 0));
-  ASSERT_EQ(cropSteps(), (std::vector<std::string>{"Rotate", "Crop"}));
+  const photodoc::IRect rect{0, 0, doc().height, doc().width};
+  ASSERT_EQ(cropSteps(), (std::vector<std::string>{"Rotate", "Crop"})) << "resampled in the crop's step";
+  EXPECT_EQ(doc().dpi, 144);
   EXPECT_EQ(doc().background_layer(), nullptr);
-  EXPECT_FALSE(photodoc::IRect({0, 0, doc().height, doc().width}).contains(layer(background_).bounds))
+  EXPECT_FALSE(rect.contains(layer(background_).bounds))
       << "the turned image keeps what lies outside the box";
   undoSteps(2);
   EXPECT_EQ(DocumentState::of(doc()), before);
