@@ -19,7 +19,6 @@
 #include "SkiaBridge/raster-facade/fill_stroke_job.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/selection_job.h"
-#include "SkiaBridge/tests/canvas_test_host.h"
 #include "platform/main_queue.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
@@ -31,6 +30,17 @@ namespace {
 
 constexpr const char* kCropKeys[] = {"bq.tool.crop.ratio", "bq.tool.crop.width", "bq.tool.crop.height",
                                      "bq.tool.crop.resolution", "bq.tool.crop.deletecropped"};
+
+// A shown 200 × 100 view-point host for the canvas.
+class ShownHost : public skiabridge::WexoSkiaViewHost {
+ public:
+  double hostBoundsWidth() const override { return 200; }
+  double hostBoundsHeight() const override { return 100; }
+  double hostWindowBackingScale() const override { return 1; }
+  bool hostIsInWindow() const override { return true; }
+  bool hostWindowIsVisible() const override { return true; }
+  void hostShowFrame() override {}
+};
 
 class CropOptionsRoad : public ::testing::Test {
  protected:
@@ -65,7 +75,7 @@ class CropOptionsRoad : public ::testing::Test {
     raster().rasterMouseUp(raster().rasterPointer(view(to.x, to.y), 0));
   }
 
-  skiabridge::testing::CanvasTestHost host_;
+  ShownHost host_;
   std::shared_ptr<skiabridge::WexoSkiaView> canvas_;
   std::shared_ptr<skiabridge::WexoDivuzModel> model_;
 };
@@ -106,7 +116,7 @@ TEST_F(CropOptionsRoad, the_rows_values_reach_the_crop_tool) {
   EXPECT_DOUBLE_EQ(crop.box().right - crop.box().left, 40);
   EXPECT_DOUBLE_EQ(crop.box().bottom - crop.box().top, 10);
   press({30, 15}, {30, 15});
-  const photodoc::DivuzDocument& doc = *model_->divuzDocument();
+  photodoc::DivuzDocument& doc = *model_->divuzDocument();
   EXPECT_EQ(doc.width, 80);
   EXPECT_EQ(doc.height, 20);
   EXPECT_EQ(doc.dpi, 144);
