@@ -370,6 +370,7 @@ CropTarget crop_target(const CropFinish& finish, std::int32_t rows, std::int32_t
     target.cols = whole(cols * scale);
     target.rows = whole(rows * scale);
   }
+  target.changes = target.rows != rows || target.cols != cols || (finish.resolution > 0 && finish.resolution != dpi);
   return target;
 }
 
@@ -382,11 +383,14 @@ bool crop(DivuzDocument& document, History& history, const IRect& rect, const st
   }
   if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
   const CropTarget target = crop_target(finish, rect.height(), rect.width(), document.dpi);
-  const bool resamples = target != CropTarget{rect.height(), rect.width(), document.dpi};
+  const bool resamples = target.changes;
   if (resamples && !check_canvas_limits(target.rows, target.cols, error)) return false;
   const bool whole = rect == IRect{0, 0, document.height, document.width};
   if (whole && !resamples) return refuse(error, "nothing to crop");
-  const CroppedPixels pixels = whole ? CroppedPixels::background_cut : finish.pixels;
+  // Bitmap and Indexed documents hold their Background alone: it is cut.
+  const bool single = document.mode == Mode::Bitmap || document.mode == Mode::Indexed;
+  const CroppedPixels pixels =
+      whole || (single && finish.pixels == CroppedPixels::kept) ? CroppedPixels::background_cut : finish.pixels;
   ExtraChanges extra;
   GeometryScope scope = reframing_scope(document);
   std::vector<std::uint64_t> cut;

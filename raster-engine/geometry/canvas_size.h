@@ -41,7 +41,8 @@ enum class CroppedPixels : std::uint8_t {
   // Every pixel layer is cut to the new canvas.
   deleted,
   // Every layer keeps them, the Background too: it becomes the ordinary
-  // layer "Layer 0", so a later Canvas Size or move shows them again.
+  // layer "Layer 0", so a later Canvas Size or move shows them again
+  // (Bitmap and Indexed documents, which hold no other layer, cut it).
   kept,
 };
 
@@ -63,7 +64,8 @@ struct CropTarget {
   std::int64_t rows = 0;
   std::int64_t cols = 0;
   double dpi = 0;
-  bool operator==(const CropTarget&) const = default;
+  // The size or the resolution is not the crop's: the step resamples.
+  bool changes = false;
 };
 CropTarget crop_target(const CropFinish& finish, std::int32_t rows, std::int32_t cols, double dpi);
 

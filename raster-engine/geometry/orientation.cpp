@@ -593,8 +593,7 @@ bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, 
     if (!rotate_arbitrary(document, history, degrees, interp, fill, error, "Rotate", follow)) return false;
     if (document.height != new_rows || document.width != new_cols) return refuse(error, "crop: the turn changed the size");
   }
-  if (rect == IRect{0, 0, new_rows, new_cols} &&
-      crop_target(finish, new_rows, new_cols, document.dpi) == CropTarget{new_rows, new_cols, document.dpi})
+  if (rect == IRect{0, 0, new_rows, new_cols} && !crop_target(finish, new_rows, new_cols, document.dpi).changes)
     return true;
   return crop(document, history, rect, fill, error, follow, finish);
 }

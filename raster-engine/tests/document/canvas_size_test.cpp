@@ -327,6 +327,15 @@ TEST(CropFinishes, a_size_on_the_whole_canvas_resamples_and_beyond_the_limits_is
   EXPECT_EQ(s.doc->height, 80);
   EXPECT_EQ(s.doc->dpi, 144);
   EXPECT_EQ(history.undo_label(), "Crop");
+  // A Bitmap document holds its Background alone: kept pixels are cut.
+  auto bitmap = DivuzDocument::create(Mode::Bitmap, 8, 8, false);
+  finish = {};
+  finish.pixels = CroppedPixels::kept;
+  History bitmap_history;
+  ASSERT_TRUE(crop(*bitmap, bitmap_history, {2, 2, 6, 6}, {}, &error, {}, finish)) << error;
+  ASSERT_NE(bitmap->background_layer(), nullptr);
+  EXPECT_EQ(bitmap->background_layer()->bounds, (IRect{0, 0, 4, 4}));
+  EXPECT_TRUE(bitmap->validate(&error)) << error;
 }
 
 }  // namespace

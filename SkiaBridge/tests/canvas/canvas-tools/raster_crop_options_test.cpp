@@ -78,7 +78,7 @@ TEST(RasterCropOptions, the_target_size_and_resolution_of_a_crop) {
     double width, height, resolution;
     std::int32_t rows, cols;  // the crop's
     double dpi;               // the document's
-    photodoc::geometry_ops::CropTarget expected;
+    photodoc::geometry_ops::CropTarget expected;  // `changes` unread
   };
   const Case cases[] = {
       {"nothing set keeps the crop", 0, 0, 0, 20, 30, 72, {20, 30, 72}},
@@ -101,6 +101,7 @@ TEST(RasterCropOptions, the_target_size_and_resolution_of_a_crop) {
     EXPECT_EQ(got.rows, c.expected.rows) << c.name;
     EXPECT_EQ(got.cols, c.expected.cols) << c.name;
     EXPECT_DOUBLE_EQ(got.dpi, c.expected.dpi) << c.name;
+    EXPECT_EQ(got.changes, got.rows != c.rows || got.cols != c.cols || got.dpi != c.dpi) << c.name;
   }
 }
 
