@@ -247,15 +247,6 @@ TEST(CanvasSize, the_undo_keeps_the_background_channels_and_selection_alone) {
   }
 }
 
-}  // namespace
-}  // namespace photodoc::geometry_ops
-
-namespace photodoc::geometry_ops {
-namespace {
-
-using testing::DocumentState;
-using testing::RecordScene;
-
 // The crop tool's finishes: rows 26…40 keep nothing of "Paint" (rows 5…25)
 // and part of "Inner" (rows 10…30).
 TEST(CropFinishes, deleted_cuts_every_layer_kept_keeps_all_and_a_size_resamples_in_the_step) {
