@@ -15,6 +15,7 @@
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
+#include "raster-engine/geometry/canvas_size.h"
 
 namespace skiabridge {
 
@@ -51,7 +52,31 @@ RasterTransformBox box_around(WexoPoint c, double hw, double hh, double degrees)
   return {c.x - hw, c.y - hh, c.x + hw, c.y + hh, degrees};
 }
 
+// The options bar's ranges: W and H up to 30000 pixels, Resolution 10000.
+constexpr double kCropMaxSide = 30000;
+constexpr double kCropMaxResolution = 10000;
+
+double option_number(const platform::UserDefaults& settings, std::string_view key, double high) {
+  const double v = settings.get_double_reading(key, 0);
+  return std::isfinite(v) ? std::clamp(v, 0.0, high) : 0;
+}
+
 }  // namespace
+
+RasterCropOptions raster_crop_options(const platform::UserDefaults& settings) {
+  RasterCropOptions options;
+  options.ratio = settings.get_string("bq.tool.crop.ratio", "free");
+  options.width = option_number(settings, "bq.tool.crop.width", kCropMaxSide);
+  options.height = option_number(settings, "bq.tool.crop.height", kCropMaxSide);
+  options.resolution = option_number(settings, "bq.tool.crop.resolution", kCropMaxResolution);
+  options.deleteCropped = settings.get_bool_reading("bq.tool.crop.deletecropped", true);
+  return options;
+}
+
+double raster_crop_box_ratio(const RasterCropOptions& options, double pageWidth, double pageHeight) {
+  if (options.width > 0 && options.height > 0) return options.width / options.height;
+  return raster_crop_ratio(options.ratio, pageWidth, pageHeight);
+}
 
 double raster_crop_ratio(std::string_view text, double pageWidth, double pageHeight) {
   if (text == "orig") return pageWidth > 0 && pageHeight > 0 ? pageWidth / pageHeight : 0;
@@ -113,8 +138,8 @@ WexoDivuzRect raster_crop_rect_from_drag(const RasterGestureRecord& record, std:
 double RasterCropTool::ratio() const {
   const photodoc::DivuzDocument* document = canvas_.rasterDocument();
   if (document == nullptr) return 0;
-  return raster_crop_ratio(platform::UserDefaults::shared().get_string("bq.tool.crop.ratio", "free"), document->width,
-                           document->height);
+  return raster_crop_box_ratio(raster_crop_options(platform::UserDefaults::shared()), document->width,
+                               document->height);
 }
 
 std::int32_t RasterCropTool::handleAtView(WexoPoint view) const {
@@ -335,9 +360,17 @@ void RasterCropTool::commit() {
     return;
   }
   const double degrees = std::fabs(box.degrees) >= 0.05 ? box.degrees : 0;
+  // Read at the commit: the options bar may have changed while the box waited.
+  const RasterCropOptions options = raster_crop_options(platform::UserDefaults::shared());
+  photodoc::geometry_ops::CropFinish finish;
+  finish.pixels = options.deleteCropped ? photodoc::geometry_ops::CroppedPixels::deleted
+                                        : photodoc::geometry_ops::CroppedPixels::kept;
+  finish.width = options.width;
+  finish.height = options.height;
+  finish.resolution = options.resolution;
   std::string error;
   if (!model->geometry().cropTurnedBox(degrees, (box.left + box.right) / 2, (box.top + box.bottom) / 2, hw, hh,
-                                       canvas_.rasterBackgroundRGB(), &error)) {
+                                       canvas_.rasterBackgroundRGB(), &error, finish)) {
     canvas_.rasterReportFailure("Crop", error);
   }
   canvas_.rasterGeometryChanged();

@@ -4,16 +4,24 @@
 // the options' ratio, kept on the page), its handles resize, move and
 // rotate it while the canvas turns the image under a rotated box, and a
 // click inside (or a double click, Return, a command) crops as one step,
-// turning the image first when the box is turned. Main thread only.
+// turning the image first when the box is turned. In the crop's step the
+// options' W, H and Resolution resample the result, and Delete Cropped
+// Pixels decides whether the layers keep what lies outside the box. Main
+// thread only.
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "SkiaBridge/values/WexoDivuzRect.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "SkiaBridge/canvas-tools/raster_free_transform.h"
+
+namespace platform {
+class UserDefaults;
+}
 
 namespace skiabridge {
 
@@ -24,6 +32,23 @@ struct RasterPointer;
 // The options' ratio "free", "orig" (the page's) or "w:h": width / height,
 // 0 for none (also for a non-positive or malformed one).
 double raster_crop_ratio(std::string_view text, double pageWidth, double pageHeight);
+
+// The crop's options as the options bar stores them ("bq.tool.crop.*"),
+// each number held to its field's range (what is no number reads as 0).
+struct RasterCropOptions {
+  std::string ratio = "free";
+  // Target size of the result in pixels; 0 for none.
+  double width = 0;
+  double height = 0;
+  // Target resolution in pixels per inch; 0 keeps the document's.
+  double resolution = 0;
+  bool deleteCropped = true;
+};
+RasterCropOptions raster_crop_options(const platform::UserDefaults& settings);
+
+// The box's width / height while it is dragged: W / H when both are set,
+// else the Ratio's; 0 for none.
+double raster_crop_box_ratio(const RasterCropOptions& options, double pageWidth, double pageHeight);
 
 // A new box dragged from `record`'s press for the current flags (Shift
 // squares without a ratio, Option centres, unless held at the press), kept

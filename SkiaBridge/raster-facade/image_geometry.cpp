@@ -103,12 +103,12 @@ bool ImageGeometry::rotateArbitrary(double degrees, std::int64_t interp, std::ui
 }
 
 bool ImageGeometry::cropTurnedBox(double degrees, double cx, double cy, double halfWidth, double halfHeight,
-                                  std::uint32_t backgroundRGB, std::string* error) {
+                                  std::uint32_t backgroundRGB, std::string* error, const ops::CropFinish& finish) {
   const std::vector<std::uint8_t> fill = planeColorFromRGB(backgroundRGB);
   const ops::StepFollower follow = session_.pathsJob().geometryFollower();
   return runGeometry("Crop", error, [=](photodoc::DivuzDocument& d, photodoc::History& h, std::string& m) {
     return ops::rotate_and_crop(d, h, -degrees, ops::Interp::Bicubic, fill, cx, cy, halfWidth, halfHeight, &m,
-                                follow);
+                                follow, finish);
   });
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "raster-engine/geometry/canvas_size.h"
+
 namespace photodoc {
 class DivuzDocument;
 class History;
@@ -44,10 +46,12 @@ class ImageGeometry {
   bool rotate(std::int64_t kind, std::string* error);
   bool rotateArbitrary(double degrees, std::int64_t interp, std::uint32_t backgroundRGB, std::string* error);
   // The crop tool's box (centre and half sizes in document pixels) turned
-  // by `degrees` against the image: the image turns by −degrees and is
-  // cropped as one step "Crop" (bicubic); a failure leaves it unturned.
+  // by `degrees` against the image: the image turns by −degrees as a step
+  // "Rotate" (bicubic), then is cropped, and resampled as `finish` asks, as
+  // a step "Crop"; a box off the image is refused unturned.
   bool cropTurnedBox(double degrees, double cx, double cy, double halfWidth, double halfHeight,
-                     std::uint32_t backgroundRGB, std::string* error);
+                     std::uint32_t backgroundRGB, std::string* error,
+                     const photodoc::geometry_ops::CropFinish& finish = {});
   // Turns by `degrees` and crops to the largest level rectangle, one step
   // "Straighten" (bicubic).
   bool straightenBy(double degrees, std::uint32_t backgroundRGB, std::string* error);

@@ -1,14 +1,19 @@
 #include "raster-engine/geometry/canvas_size.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
 #include "raster-engine/compositor/set_error.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "raster-engine/geometry/image_size.h"
 #include "raster-engine/geometry/smart_placements.h"
+#include "raster-engine/history/alpha_plane_swap_change.h"
+#include "raster-engine/history/background_flag_change.h"
 #include "raster-engine/history/document_geometry_change.h"
+#include "raster-engine/history/layer_props_change.h"
 
 namespace photodoc::geometry_ops {
 
@@ -139,6 +144,71 @@ GeometryScope reframing_scope(const DivuzDocument& document) {
   scope.channels = true;
   scope.selection = true;
   return scope;
+}
+
+// The pixel layers but the Background that reach outside `rect`.
+std::vector<std::uint64_t> layers_reaching_out(DivuzDocument& document, const IRect& rect) {
+  std::vector<std::uint64_t> ids;
+  for (PixelLayer* layer : pixel_layers_of(document)) {
+    if (!layer->background && !layer->bounds.empty() && !rect.contains(layer->bounds)) ids.push_back(layer->id);
+  }
+  return ids;
+}
+
+// The Background becomes the ordinary layer "Layer 0" with an opaque alpha
+// plane, so that it may keep pixels outside the canvas; the records go to
+// `extra`, each applied.
+bool release_background(DivuzDocument& document, ExtraChanges& extra, std::string& message) {
+  PixelLayer* layer = document.background_layer();
+  if (layer == nullptr) return true;
+  std::optional<Plane8> alpha = Plane8::allocate(layer->bounds.height(), layer->bounds.width(), 255);
+  std::optional<Plane16> deep_alpha;
+  if (!layer->deep_planes.empty()) deep_alpha = Plane16::allocate(layer->bounds.height(), layer->bounds.width(), 65535);
+  if (!alpha->has_data() || (deep_alpha && !deep_alpha->has_data())) return refuse(&message, "crop: allocation failed");
+  const std::uint64_t id = layer->id;
+  LayerProps after = layer_props_of(*layer);
+  const LayerProps before = after;
+  after.name = "Layer 0";
+  std::unique_ptr<RasterChange> records[] = {
+      std::make_unique<BackgroundFlagChange>(id, true, false),
+      std::make_unique<AlphaPlaneSwapChange>(id, std::move(alpha), std::move(deep_alpha)),
+      std::make_unique<LayerPropsChange>(id, before, after),
+  };
+  for (std::unique_ptr<RasterChange>& record : records) {
+    record->apply(document);
+    extra.push_back(std::move(record));
+  }
+  return true;
+}
+
+// Cuts the listed layers to the canvas; a layer left with nothing on it
+// becomes a clear layer of the canvas.
+bool cut_layers_to_canvas(DivuzDocument& document, const std::vector<std::uint64_t>& ids, std::string& message) {
+  const IRect canvas{0, 0, document.height, document.width};
+  for (std::uint64_t id : ids) {
+    Layer* found = document.layers.find(id);
+    if (found == nullptr || !found->is_pixel()) continue;
+    auto& layer = static_cast<PixelLayer&>(*found);
+    IRect to = intersect(layer.bounds, canvas);
+    if (to.empty()) {
+      // Nothing of it stays: an opaque layer needs an alpha plane (and its
+      // twin) for the reframe to clear.
+      to = canvas;
+      const bool twins = layer.deep_planes_consistent();
+      if (!layer.alpha) {
+        layer.alpha = Plane8::allocate(layer.bounds.height(), layer.bounds.width(), 0);
+        if (!layer.alpha->has_data()) return refuse(&message, "crop: allocation failed");
+      }
+      if (twins && !layer.deep_alpha) {
+        layer.deep_alpha = Plane16::allocate(layer.bounds.height(), layer.bounds.width(), 0);
+        if (!layer.deep_alpha->has_data()) return refuse(&message, "crop: allocation failed");
+      }
+    }
+    const std::vector<std::uint8_t> values = fill_values_for(document, layer.planes.size(), {});
+    if (!reframe_layer_planes(layer, layer.bounds, to, values, "crop", &message)) return false;
+    layer.bounds = to;
+  }
+  return true;
 }
 
 }  // namespace
@@ -277,20 +347,74 @@ bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<s
   return refuse(error, message);
 }
 
+CropTarget crop_target(const CropFinish& finish, std::int32_t rows, std::int32_t cols, double dpi) {
+  CropTarget target{rows, cols, finish.resolution > 0 ? finish.resolution : dpi};
+  if (rows < 1 || cols < 1) return target;
+  // Far past the largest canvas: what the limits then refuse stays a number.
+  const auto whole = [](double v) { return static_cast<std::int64_t>(std::max(1.0, std::round(std::min(v, 1e9)))); };
+  const double w = std::isfinite(finish.width) ? std::round(finish.width) : 0;
+  const double h = std::isfinite(finish.height) ? std::round(finish.height) : 0;
+  const double aspect = static_cast<double>(cols) / rows;
+  if (w >= 1 && h >= 1) {
+    target.cols = whole(w);
+    target.rows = whole(h);
+  } else if (w >= 1) {
+    target.cols = whole(w);
+    target.rows = whole(w / aspect);
+  } else if (h >= 1) {
+    target.rows = whole(h);
+    target.cols = whole(h * aspect);
+  } else if (finish.resolution > 0 && dpi > 0 && finish.resolution != dpi) {
+    // As many more pixels as the resolution grew.
+    const double scale = finish.resolution / dpi;
+    target.cols = whole(cols * scale);
+    target.rows = whole(rows * scale);
+  }
+  target.changes = target.rows != rows || target.cols != cols || (finish.resolution > 0 && finish.resolution != dpi);
+  return target;
+}
+
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error, const StepFollower& follow) {
+          std::string* error, const StepFollower& follow, const CropFinish& finish) {
   if (rect.top >= rect.bottom || rect.left >= rect.right) return refuse(error, "crop rect is empty");
   if (!check_canvas_limits(static_cast<std::int64_t>(rect.bottom) - rect.top,
                            static_cast<std::int64_t>(rect.right) - rect.left, error)) {
     return false;
   }
   if (document.height < 1 || document.width < 1) return refuse(error, "document has no canvas");
-  if (rect == IRect{0, 0, document.height, document.width}) return refuse(error, "nothing to crop");
+  const CropTarget target = crop_target(finish, rect.height(), rect.width(), document.dpi);
+  const bool resamples = target.changes;
+  if (resamples && !check_canvas_limits(target.rows, target.cols, error)) return false;
+  const bool whole = rect == IRect{0, 0, document.height, document.width};
+  if (whole && !resamples) return refuse(error, "nothing to crop");
+  // Bitmap and Indexed documents hold their Background alone: it is cut.
+  const bool single = document.mode == Mode::Bitmap || document.mode == Mode::Indexed;
+  const CroppedPixels pixels =
+      whole || (single && finish.pixels == CroppedPixels::kept) ? CroppedPixels::background_cut : finish.pixels;
   ExtraChanges extra;
-  return run_scoped_geometry_step(
-      document, history, "Crop", reframing_scope(document),
-      [&](std::string& message) { return crop_mutate(document, rect, fill, extra, &message); }, error, &extra,
-      follow ? FollowStep{follow, svgscene::Mat3::translate(-rect.left, -rect.top)} : FollowStep{});
+  GeometryScope scope = reframing_scope(document);
+  std::vector<std::uint64_t> cut;
+  if (pixels == CroppedPixels::kept) {
+    scope.pixel_layers.clear();
+  } else if (pixels == CroppedPixels::deleted) {
+    cut = layers_reaching_out(document, rect);
+    scope.pixel_layers.insert(scope.pixel_layers.end(), cut.begin(), cut.end());
+  }
+  const GeometryMutation mutate = [&](std::string& message) {
+    if (pixels == CroppedPixels::kept && !release_background(document, extra, message)) return false;
+    if (!whole && !crop_mutate(document, rect, fill, extra, &message)) return false;
+    if (!cut_layers_to_canvas(document, cut, message)) return false;
+    return !resamples || image_size_mutate(document, static_cast<std::int32_t>(target.rows),
+                                           static_cast<std::int32_t>(target.cols), finish.interp, target.dpi,
+                                           extra, message);
+  };
+  svgscene::Mat3 map = svgscene::Mat3::translate(-rect.left, -rect.top);
+  if (resamples) map = svgscene::Mat3::scale(static_cast<double>(target.cols) / rect.width(),
+                                             static_cast<double>(target.rows) / rect.height()) * map;
+  const FollowStep following = follow ? FollowStep{follow, map} : FollowStep{};
+  // A resample rewrites every plane: the whole document is held for undo.
+  if (resamples) return run_geometry_step(document, history, "Crop", mutate, error, &extra, following);
+  return run_scoped_geometry_step(document, history, "Crop", scope, mutate, error, &extra, following);
 }
 
 }  // namespace photodoc::geometry_ops

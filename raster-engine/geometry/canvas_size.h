@@ -34,8 +34,45 @@ AnchorOffset anchor_offset(std::int32_t anchor, std::int32_t old_rows, std::int3
 bool resize_canvas(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols,
                    std::int32_t anchor, const std::vector<std::uint8_t>& fill, std::string* error,
                    const StepFollower& follow = {});
+// What a crop does with the pixels it leaves outside the new canvas.
+enum class CroppedPixels : std::uint8_t {
+  // The Crop command's: the Background is cut, every other layer keeps them.
+  background_cut,
+  // Every pixel layer is cut to the new canvas.
+  deleted,
+  // Every layer keeps them, the Background too: it becomes the ordinary
+  // layer "Layer 0", so a later Canvas Size or move shows them again
+  // (Bitmap and Indexed documents, which hold no other layer, cut it).
+  kept,
+};
+
+// What the crop tool's options make of a crop besides the cut, in its step.
+struct CropFinish {
+  CroppedPixels pixels = CroppedPixels::background_cut;
+  // Target size of the result in pixels, 0 for none: both give W × H, one
+  // the other side in proportion.
+  double width = 0;
+  double height = 0;
+  // Target resolution in pixels per inch, 0 keeping the document's; without
+  // a size the printed size stays, the pixels resampled to it.
+  double resolution = 0;
+  Interp interp = Interp::Bicubic;
+};
+
+// The pixel size and resolution a rows × cols crop at `dpi` ends at.
+struct CropTarget {
+  std::int64_t rows = 0;
+  std::int64_t cols = 0;
+  double dpi = 0;
+  // The size or the resolution is not the crop's: the step resamples.
+  bool changes = false;
+};
+CropTarget crop_target(const CropFinish& finish, std::int32_t rows, std::int32_t cols, double dpi);
+
+// With a finish that resamples, the result is resampled in the same step
+// "Crop", which then may keep the whole canvas.
 bool crop(DivuzDocument& document, History& history, const IRect& rect, const std::vector<std::uint8_t>& fill,
-          std::string* error, const StepFollower& follow = {});
+          std::string* error, const StepFollower& follow = {}, const CropFinish& finish = {});
 // The in-place crop used as a mutation (by crop and Straighten); no step.
 bool crop_mutate(DivuzDocument& document, const IRect& rect, const std::vector<std::uint8_t>& fill,
                  ExtraChanges& extra, std::string* error);

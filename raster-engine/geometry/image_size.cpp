@@ -290,6 +290,11 @@ bool resample(DivuzDocument& document, History& history, std::int64_t rows, std:
       copying, error, &extra, following, narrow_later);
 }
 
+bool image_size_mutate(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
+                       ExtraChanges& extra, std::string& message) {
+  return image_size_mutation(document, rows, cols, interp, dpi, extra, message);
+}
+
 bool image_size_meta(DivuzDocument& document, History& history, double dpi, std::string* error) {
   if (!std::isfinite(dpi) || !(dpi > 0)) return refuse(error, "resolution must be positive");
   if (history.open) return refuse(error, "a history step is already open");

@@ -22,6 +22,10 @@ namespace photodoc::geometry_ops {
 // New pixel size and, when dpi > 0, a new resolution.
 bool resample(DivuzDocument& document, History& history, std::int64_t rows, std::int64_t cols, Interp interp,
               std::string* error, double dpi = 0, const StepFollower& follow = {});
+// The in-place resample used as a mutation (by the crop tool's crop); no
+// step. A resolution of 0 keeps the document's.
+bool image_size_mutate(DivuzDocument& document, std::int32_t rows, std::int32_t cols, Interp interp, double dpi,
+                       ExtraChanges& extra, std::string& message);
 // The resolution alone; no pixel changes.
 bool image_size_meta(DivuzDocument& document, History& history, double dpi, std::string* error);
 

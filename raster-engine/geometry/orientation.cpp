@@ -566,7 +566,8 @@ bool straighten(DivuzDocument& document, History& history, double degrees, Inter
 
 bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
                      const std::vector<std::uint8_t>& fill, double cx, double cy, double half_width,
-                     double half_height, std::string* error, const StepFollower& follow) {
+                     double half_height, std::string* error, const StepFollower& follow,
+                     const CropFinish& finish) {
   if (!std::isfinite(degrees) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(half_width) ||
       !std::isfinite(half_height))
     return refuse(error, "crop: the box is not a number");
@@ -592,8 +593,9 @@ bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, 
     if (!rotate_arbitrary(document, history, degrees, interp, fill, error, "Rotate", follow)) return false;
     if (document.height != new_rows || document.width != new_cols) return refuse(error, "crop: the turn changed the size");
   }
-  if (rect == IRect{0, 0, new_rows, new_cols}) return true;
-  return crop(document, history, rect, fill, error, follow);
+  if (rect == IRect{0, 0, new_rows, new_cols} && !crop_target(finish, new_rows, new_cols, document.dpi).changes)
+    return true;
+  return crop(document, history, rect, fill, error, follow, finish);
 }
 
 }  // namespace photodoc::geometry_ops

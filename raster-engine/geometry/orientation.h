@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "raster-engine/geometry/canvas_size.h"
 #include "raster-engine/geometry/geometry_frame.h"
 
 namespace photodoc::geometry_ops {
@@ -45,10 +46,12 @@ bool straighten(DivuzDocument& document, History& history, double degrees, Inter
 // the turn, turns with the image; the box is rounded to whole pixels and
 // clamped to the turned canvas. An angle that rounds to 0 crops only. A box
 // off the image is refused before the turn; a crop that fails after it
-// leaves the turned document and its step.
+// leaves the turned document and its step. `finish` says what becomes of
+// the pixels outside the box and what the result is resampled to.
 bool rotate_and_crop(DivuzDocument& document, History& history, double degrees, Interp interp,
                      const std::vector<std::uint8_t>& fill, double cx, double cy, double half_width,
-                     double half_height, std::string* error, const StepFollower& follow = {});
+                     double half_height, std::string* error, const StepFollower& follow = {},
+                     const CropFinish& finish = {});
 
 // Tenths in (-1800, 1800]: the angle × 10 rounded (halves away from zero)
 // and folded. Empty for a non-finite angle.

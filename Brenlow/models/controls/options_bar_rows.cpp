@@ -56,10 +56,8 @@ constexpr std::array<std::string_view, 31> kRowNames = {
 
 // Options of the table that no canvas tool reads yet.
 constexpr Opt kUnreadOptions[] = {
-    Opt::marqueeStyle,   Opt::marqueeWidth,      Opt::marqueeHeight,  Opt::wandSampleAll,
-    Opt::moveAutoSelect, Opt::cropWidth,         Opt::cropHeight,     Opt::cropResolution,
-    Opt::cropDeleteCropped, Opt::brushWetEdges,  Opt::stampSampleAll, Opt::bucketAllLayers,
-    Opt::zoomResizeWindows,
+    Opt::marqueeStyle,   Opt::marqueeWidth,   Opt::marqueeHeight,  Opt::wandSampleAll,     Opt::moveAutoSelect,
+    Opt::brushWetEdges,  Opt::stampSampleAll, Opt::bucketAllLayers, Opt::zoomResizeWindows,
 };
 
 // Painting options whose reader takes only some of the pop-up's entries:

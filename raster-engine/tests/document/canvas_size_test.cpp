@@ -247,5 +247,87 @@ TEST(CanvasSize, the_undo_keeps_the_background_channels_and_selection_alone) {
   }
 }
 
+// The crop tool's finishes: rows 26…40 keep nothing of "Paint" (rows 5…25)
+// and part of "Inner" (rows 10…30).
+TEST(CropFinishes, deleted_cuts_every_layer_kept_keeps_all_and_a_size_resamples_in_the_step) {
+  const IRect rect{26, 0, 40, 30};
+  for (int depth : {8, 16}) {
+    for (CroppedPixels pixels : {CroppedPixels::deleted, CroppedPixels::kept}) {
+      for (double width : {0.0, 60.0}) {
+        SCOPED_TRACE(std::to_string(depth) + (pixels == CroppedPixels::kept ? " kept " : " deleted ") +
+                     std::to_string(width));
+        RecordScene s(depth);
+        History history;
+        const std::string before = DocumentState::of(*s.doc);
+        CropFinish finish;
+        finish.pixels = pixels;
+        finish.width = width;
+        std::string error;
+        ASSERT_TRUE(crop(*s.doc, history, rect, {}, &error, {}, finish)) << error;
+        ASSERT_EQ(history.steps.size(), 1u);
+        EXPECT_EQ(history.undo_label(), "Crop");
+        const std::int32_t scale = width > 0 ? 2 : 1;
+        EXPECT_EQ(s.doc->width, 30 * scale);
+        EXPECT_EQ(s.doc->height, 14 * scale);
+        std::string invalid;
+        EXPECT_TRUE(s.doc->validate(&invalid)) << invalid;
+        const PixelLayer& bg = s.pixels(s.background);
+        const PixelLayer& paint = s.pixels(s.paint);
+        const PixelLayer& inner = s.pixels(s.inner);
+        if (pixels == CroppedPixels::deleted) {
+          EXPECT_TRUE(bg.background);
+          const IRect canvas{0, 0, s.doc->height, s.doc->width};
+          EXPECT_TRUE(canvas.contains(paint.bounds));
+          EXPECT_TRUE(canvas.contains(inner.bounds));
+          EXPECT_EQ(inner.bounds, (IRect{0, 10 * scale, 4 * scale, 28 * scale}));
+          ASSERT_TRUE(paint.alpha);
+          EXPECT_EQ(paint.alpha->row(0)[0], 0) << "nothing of it was left";
+        } else {
+          EXPECT_FALSE(bg.background);
+          EXPECT_EQ(bg.name, "Layer 0");
+          EXPECT_EQ(bg.bounds, (IRect{-26 * scale, 0, 14 * scale, 30 * scale}));
+          ASSERT_TRUE(bg.alpha);
+          EXPECT_EQ(bg.alpha->row(0)[0], 255);
+          EXPECT_EQ(paint.bounds, (IRect{-21 * scale, 4 * scale, -1 * scale, 20 * scale}));
+        }
+        for (const PixelLayer* layer : {&bg, &paint, &inner}) {
+          if (depth == 16) EXPECT_TRUE(layer->deep_planes_consistent()) << layer->name;
+        }
+        const std::string after = DocumentState::of(*s.doc);
+        ASSERT_TRUE(history.undo(*s.doc));
+        EXPECT_EQ(DocumentState::of(*s.doc), before);
+        ASSERT_TRUE(history.redo(*s.doc));
+        EXPECT_EQ(DocumentState::of(*s.doc), after);
+      }
+    }
+  }
+}
+
+TEST(CropFinishes, a_size_on_the_whole_canvas_resamples_and_beyond_the_limits_is_refused) {
+  RecordScene s;
+  History history;
+  const std::string before = DocumentState::of(*s.doc);
+  CropFinish finish;
+  finish.resolution = 72 * 2000;
+  std::string error;
+  EXPECT_FALSE(crop(*s.doc, history, {0, 0, 40, 30}, {}, &error, {}, finish));
+  EXPECT_EQ(error, "height exceeds 32767 px");
+  EXPECT_EQ(DocumentState::of(*s.doc), before);
+  finish.resolution = 144;
+  ASSERT_TRUE(crop(*s.doc, history, {0, 0, 40, 30}, {}, &error, {}, finish)) << error;
+  EXPECT_EQ(s.doc->height, 80);
+  EXPECT_EQ(s.doc->dpi, 144);
+  EXPECT_EQ(history.undo_label(), "Crop");
+  // A Bitmap document holds its Background alone: kept pixels are cut.
+  auto bitmap = DivuzDocument::create(Mode::Bitmap, 8, 8, false);
+  finish = {};
+  finish.pixels = CroppedPixels::kept;
+  History bitmap_history;
+  ASSERT_TRUE(crop(*bitmap, bitmap_history, {2, 2, 6, 6}, {}, &error, {}, finish)) << error;
+  ASSERT_NE(bitmap->background_layer(), nullptr);
+  EXPECT_EQ(bitmap->background_layer()->bounds, (IRect{0, 0, 4, 4}));
+  EXPECT_TRUE(bitmap->validate(&error)) << error;
+}
+
 }  // namespace
 }  // namespace photodoc::geometry_ops

@@ -97,7 +97,7 @@ TEST_F(OptionsBarRows, a_fresh_installation_shows_every_row_at_its_defaults) {
       {tool_lasso, "feather=0px antialias=on"},
       {tool_wand, "tolerance=32 antialias=on contiguous=on sampleall=off(off)"},
       {tool_move_layer, "autoselect=off(off) showtransform=off"},
-      {tool_crop, "ratio=free | width=0px(off) height=0px(off) resolution=0ppi(off) deletecropped=on(off)"},
+      {tool_crop, "ratio=free | width=0px height=0px resolution=0ppi deletecropped=on"},
       {tool_eyedropper, "samplesize=point"},
       {tool_pencil_raster, "well blend=normal opacity=100% fade=0steps autoerase=off pressure=off"},
       {tool_paintbrush, "well blend=normal opacity=100% fade=0steps wetedges=off(off) pressure=off"},
