@@ -65,6 +65,11 @@ using DecodeFirst = bool (*)(const SourceFile& file, DecodedFrame* out, std::str
 using EncodeImage = bool (*)(const Bitmap& image, const EncodeOptions& options, std::vector<std::uint8_t>* out,
                              std::string* err);
 
+// Every format but QOI, read through Korvi's system decoder as the
+// catalogue row the file is identified as.
+bool count_with_decoder(const SourceFile&, int*, std::string*);
+bool decode_with_decoder(const SourceFile&, DecodedFrame*, std::string*);
+
 bool count_png(const SourceFile&, int*, std::string*);
 bool decode_png(const SourceFile&, DecodedFrame*, std::string*);
 bool encode_png(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
