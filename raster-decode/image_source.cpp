@@ -53,7 +53,7 @@ std::unique_ptr<ImageSource> ImageSource::open_as(std::span<const std::uint8_t> 
   std::unique_ptr<ImageSource> source(new ImageSource());
   source->format_ = &format;
   const char* reader = format.open ? nullptr : format.quick_action.oiio_reader;
-  const bool file_only = (format.reads_files || reader) && !path.empty();
+  const bool file_only = (format.oiio_format || reader) && !path.empty();
   source->input_.path = path;
   source->input_.bytes = file_only ? std::span<const std::uint8_t>() : bytes;
   source->input_.length = bytes.size();

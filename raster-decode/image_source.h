@@ -25,10 +25,10 @@ class ImageSource {
   // file name or a type identifier, possibly empty.
   static std::unique_ptr<ImageSource> from_bytes(std::span<const std::uint8_t> bytes, std::string_view type_hint);
   // Reads the data as `format` without sniffing: the row's back-end, or the
-  // OpenImageIO reader its Quick Action use names. Back-ends that read files
-  // themselves are given `path` alone when it is set; the others read
-  // `bytes` in place (they must outlive the source). No images when the row
-  // has neither.
+  // OpenImageIO reader its Quick Action use names. OpenImageIO's readers are
+  // given `path` alone when it is set, so that nothing is copied for the
+  // readers that take only files; the others read `bytes` in place (they
+  // must outlive the source). No images when the row has neither.
   static std::unique_ptr<ImageSource> open_as(std::span<const std::uint8_t> bytes, const std::string& path,
                                               const SystemFormat& format);
 

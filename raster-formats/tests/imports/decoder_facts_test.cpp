@@ -155,7 +155,7 @@ TEST(DecoderFacts, heif_and_jpeg_xl_hand_over_their_exif_and_xmp_blocks) {
 
 // Rows the system decoder never sniffs open when named: Targa through
 // OpenImageIO's reader their Quick Action use names; QOI, which it has no
-// reader for, with a sentence.
+// reader for, with a sentence. Rows of its own back-ends read the bytes.
 TEST(DecoderFacts, named_rows_open_without_sniffing) {
   if (!program_on_path(kConvert)) GTEST_SKIP() << "ImageMagick is not installed";
   korvi::testing::TempDir dir;
@@ -172,6 +172,17 @@ TEST(DecoderFacts, named_rows_open_without_sniffing) {
   ASSERT_TRUE(source->decode(0, &image, &error)) << error;
   EXPECT_EQ(image.width, 24);
   EXPECT_EQ(image.height, 16);
+
+  // A row of its own back-end reads the bytes it is given, not the file named beside them.
+  const std::filesystem::path png = dir / "a.png";
+  ASSERT_TRUE(run_program({kConvert, tga.string(), png.string()}));
+  const std::vector<std::uint8_t> png_bytes = bytes_of(png);
+  std::filesystem::remove(png);
+  const photodoc::SystemFormat* png_row = photodoc::format_with_identifier("public.png");
+  auto in_memory = photodoc::ImageSource::open_as(png_bytes, png.string(), *png_row);
+  ASSERT_EQ(in_memory->image_count(), 1) << in_memory->open_failure();
+  ASSERT_TRUE(in_memory->decode(0, &image, &error)) << error;
+  EXPECT_EQ(image.width, 24);
 
   const photodoc::SystemFormat* qoi = photodoc::format_with_identifier("org.korvi.qoi");
   ASSERT_NE(qoi, nullptr);
