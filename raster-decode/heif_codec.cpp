@@ -1,9 +1,11 @@
 // HEIC, HEIF and AVIF through libheif: the primary image, with the
-// rotation and mirroring the file records already applied by libheif.
+// rotation and mirroring the file records already applied by libheif, and
+// its Exif and XMP items.
 
 #include <libheif/heif.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/byte_order.h"
@@ -16,6 +18,10 @@
 namespace photodoc {
 
 namespace {
+
+// Metadata items past these bounds are not read.
+constexpr int kMaxMetadataItems = 64;
+constexpr std::size_t kMaxMetadataBytes = std::size_t(16) << 20;
 
 // The colour space an nclx box describes; sRGB (untagged) for what it cannot express.
 ImageColorSpaceRef nclx_space(const heif_color_profile_nclx& n) {
@@ -80,9 +86,38 @@ class HeifCodec final : public ImageCodec {
     handle_.reset(handle);
     props_.pixel_width = heif_image_handle_get_width(handle);
     props_.pixel_height = heif_image_handle_get_height(handle);
+    props_.upright = true;
+    if (const int top = heif_context_get_number_of_top_level_images(ctx_.get()); top > 1) props_.stored_images = top;
     read_colour(handle);
     read_exif(handle);
     return true;
+  }
+
+  // The primary image's Exif (from its TIFF header on) and XMP items.
+  bool metadata_blocks(int, MetadataBlocks* out) const override {
+    heif_image_handle* handle = handle_.get();
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
+    if (count <= 0 || count > kMaxMetadataItems) return false;
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
+    for (heif_item_id id : ids) {
+      const std::string_view type = heif_image_handle_get_metadata_type(handle, id);
+      const char* content = heif_image_handle_get_metadata_content_type(handle, id);
+      const bool xmp = type == "mime" && content && std::string_view(content) == "application/rdf+xml";
+      if (type != "Exif" && !xmp) continue;
+      const std::size_t size = heif_image_handle_get_metadata_size(handle, id);
+      if (size < 4 || size > kMaxMetadataBytes) continue;
+      std::vector<std::uint8_t> data(size);
+      if (heif_image_handle_get_metadata(handle, id, data.data()).code != heif_error_Ok) continue;
+      if (xmp) {
+        out->xmp.assign(data.begin(), data.end());
+        continue;
+      }
+      // The block starts with the offset of the TIFF header behind those four bytes.
+      const std::size_t skip = platform::load_be32(data.data());
+      if (skip < size - 4) out->exif.assign(data.begin() + static_cast<std::ptrdiff_t>(4 + skip), data.end());
+    }
+    return !out->exif.empty() || !out->xmp.empty();
   }
 
   int image_count() const override { return 1; }

@@ -54,6 +54,9 @@ class ImageCodec {
     return decode_rows(index, sink, err);
   }
   virtual bool gain_map(int /*index*/, AuxiliaryImage* /*out*/) const { return false; }
+  // The image's metadata blocks, for formats whose containers keep them
+  // apart from the pixels; false when there are none.
+  virtual bool metadata_blocks(int /*index*/, MetadataBlocks* /*out*/) const { return false; }
 };
 
 // Opens the back-end of `format` over the input; null with a sentence when the
@@ -71,5 +74,8 @@ std::unique_ptr<ImageCodec> open_jxl_codec(const EncodedInput&, const SystemForm
 std::unique_ptr<ImageCodec> open_bmp_codec(const EncodedInput&, const SystemFormat&, std::string*);
 std::unique_ptr<ImageCodec> open_ico_codec(const EncodedInput&, const SystemFormat&, std::string*);
 std::unique_ptr<ImageCodec> open_oiio_codec(const EncodedInput&, const SystemFormat&, std::string*);
+// The same with the OpenImageIO reader named `reader` rather than the row's.
+std::unique_ptr<ImageCodec> open_oiio_codec_named(const EncodedInput&, const SystemFormat&, const char* reader,
+                                                  std::string*);
 
 }  // namespace photodoc

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace photodoc {
@@ -30,10 +31,31 @@ struct ImageProperties {
   // The file embeds a colour profile for this image.
   bool names_profile = false;
   std::optional<double> headroom;
+  // Images the file stores, when it stores more than the decoder hands over
+  // (a TIFF's further pages, the pictures an MPO's index names, a HEIF
+  // file's other top-level images, a JPEG XL animation's frames); 0 when
+  // the file stores only those.
+  int stored_images = 0;
+  // The samples are stored without loss: lossless WebP, JPEG XL kept in its
+  // original colours.
+  bool lossless = false;
+  // A TIFF's Compression tag; 0 for other formats.
+  int tiff_compression = 0;
+  // The decoder already turned the pixels as the file records (libheif
+  // applies the rotation and mirroring), so the recorded orientation no
+  // longer describes them.
+  bool upright = false;
   // Frame delays, by the container they come from.
   FrameDelay gif_delay;
   FrameDelay apng_delay;
   FrameDelay webp_delay;
+};
+
+// The Exif and XMP a file keeps where the common metadata readers do not
+// look (HEIF items, JPEG XL boxes).
+struct MetadataBlocks {
+  std::vector<std::uint8_t> exif;  // TIFF-structured, from its byte-order mark on
+  std::string xmp;                 // the XMP packet
 };
 
 // A gain map that rides along an image: one 8-bit component per pixel unless

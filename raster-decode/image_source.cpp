@@ -48,6 +48,30 @@ std::unique_ptr<ImageSource> ImageSource::from_bytes(std::span<const std::uint8_
   return source;
 }
 
+std::unique_ptr<ImageSource> ImageSource::open_as(std::span<const std::uint8_t> bytes, const std::string& path,
+                                                  const SystemFormat& format) {
+  std::unique_ptr<ImageSource> source(new ImageSource());
+  source->format_ = &format;
+  const char* reader = format.open ? nullptr : format.quick_action.oiio_reader;
+  const bool file_only = (format.oiio_format || reader) && !path.empty();
+  source->input_.path = path;
+  source->input_.bytes = file_only ? std::span<const std::uint8_t>() : bytes;
+  source->input_.length = bytes.size();
+  if (file_only) {
+    std::uint64_t length = 0;
+    if (FileReader(path).regular_size(&length)) source->input_.length = length;
+  }
+  if (format.open) {
+    source->codec_ = format.open(source->input_, format, &source->open_failure_);
+  } else if (reader) {
+    source->codec_ = open_oiio_codec_named(source->input_, format, reader, &source->open_failure_);
+  } else {
+    source->open_failure_ = std::string("The ") + format.name + " format has no decoder.";
+  }
+  if (source->codec_) source->open_failure_.clear();
+  return source;
+}
+
 void ImageSource::open(std::span<const std::uint8_t> head, std::string_view hint) {
   format_ = sniff_system_format(head, hint);
   if (!format_) return;
@@ -143,6 +167,11 @@ bool ImageSource::decode_rows_reduced(int index, RowSink& sink, int min_width, i
 
 bool ImageSource::gain_map(int index, AuxiliaryImage* out) const {
   return codec_ && index >= 0 && index < codec_->image_count() && codec_->gain_map(index, out);
+}
+
+bool ImageSource::metadata_blocks(int index, MetadataBlocks* out) const {
+  *out = MetadataBlocks();
+  return codec_ && index >= 0 && index < codec_->image_count() && codec_->metadata_blocks(index, out);
 }
 
 }  // namespace photodoc

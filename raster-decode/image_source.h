@@ -24,6 +24,13 @@ class ImageSource {
   // Reads `bytes` in place: they must outlive the source. `type_hint` is a
   // file name or a type identifier, possibly empty.
   static std::unique_ptr<ImageSource> from_bytes(std::span<const std::uint8_t> bytes, std::string_view type_hint);
+  // Reads the data as `format` without sniffing: the row's back-end, or the
+  // OpenImageIO reader its Quick Action use names. OpenImageIO's readers are
+  // given `path` alone when it is set, so that nothing is copied for the
+  // readers that take only files; the others read `bytes` in place (they
+  // must outlive the source). No images when the row has neither.
+  static std::unique_ptr<ImageSource> open_as(std::span<const std::uint8_t> bytes, const std::string& path,
+                                              const SystemFormat& format);
 
   ~ImageSource();
 
@@ -45,6 +52,7 @@ class ImageSource {
   // sink's shape tells the size.
   bool decode_rows_reduced(int index, RowSink& sink, int min_width, int min_height, std::string* err = nullptr);
   bool gain_map(int index, AuxiliaryImage* out) const;
+  bool metadata_blocks(int index, MetadataBlocks* out) const;
   // Why a recognised format gave no images; empty otherwise.
   const std::string& open_failure() const { return open_failure_; }
   std::uint64_t data_length() const { return input_.length; }

@@ -1,5 +1,6 @@
 // JPEG through libjpeg-turbo: gray, RGB and CMYK, with the embedded profile,
-// the JFIF or EXIF resolution and the EXIF orientation.
+// the JFIF or EXIF resolution, the EXIF orientation and the picture count of
+// a multi-picture (MPO) index.
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/set_error.h"
 #include "raster-decode/decode_sentences.h"
 #include "raster-decode/exif_block.h"
@@ -76,7 +78,27 @@ struct JpegFacts {
   std::vector<std::uint8_t> icc;
   ExifFacts exif;
   std::optional<double> jfif_dpi_x, jfif_dpi_y;
+  int mpf_pictures = 0;  // the pictures an MPF index names
 };
+
+// NumberOfImages of an MPF segment (after "MPF\0": a TIFF header and one
+// directory); 0 when it names none or no plausible count.
+int mpf_picture_count(std::span<const std::uint8_t> tiff) {
+  if (tiff.size() < 8) return 0;
+  const bool le = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!le && !(tiff[0] == 'M' && tiff[1] == 'M')) return 0;
+  const std::size_t ifd = platform::load_u32(tiff.data() + 4, le);
+  if (ifd > tiff.size() - 2) return 0;
+  const std::size_t entries = platform::load_u16(tiff.data() + ifd, le);
+  for (std::size_t i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
+    const std::uint8_t* e = tiff.data() + ifd + 2 + 12 * i;
+    if (platform::load_u16(e, le) == 0xB001) {
+      const std::uint32_t n = platform::load_u32(e + 8, le);
+      return n >= 1 && n < 1000 ? static_cast<int>(n) : 0;
+    }
+  }
+  return 0;
+}
 
 void setup(jpeg_decompress_struct* cinfo, JpegError* err, std::span<const std::uint8_t> data) {
   cinfo->err = jpeg_std_error(&err->mgr);
@@ -106,10 +128,16 @@ bool read_facts(jpeg_decompress_struct* cinfo, JpegFacts* facts) {
     std::free(icc);
     if (!kept) return false;
   }
+  bool exif_seen = false;
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1 && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+    if (!exif_seen && m->marker == JPEG_APP0 + 1 && m->data_length > 6 &&
+        std::memcmp(m->data, "Exif\0\0", 6) == 0) {
       facts->exif = read_exif_block({m->data, m->data_length});
-      break;
+      exif_seen = true;
+    }
+    if (facts->mpf_pictures == 0 && m->marker == JPEG_APP0 + 2 && m->data_length > 4 &&
+        std::memcmp(m->data, "MPF\0", 4) == 0) {
+      facts->mpf_pictures = mpf_picture_count({m->data + 4, m->data_length - 4});
     }
   }
   if (cinfo->saw_JFIF_marker && cinfo->X_density > 0 && cinfo->Y_density > 0 &&
@@ -274,6 +302,7 @@ class JpegCodec final : public ImageCodec {
     out->dpi_height = facts_.jfif_dpi_y ? facts_.jfif_dpi_y : facts_.exif.dpi_height;
     out->orientation = facts_.exif.orientation;
     out->names_profile = !facts_.icc.empty();
+    if (facts_.mpf_pictures > 1) out->stored_images = facts_.mpf_pictures;
     return true;
   }
 

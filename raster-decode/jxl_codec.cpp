@@ -1,5 +1,6 @@
 // JPEG XL through libjxl: the first (coalesced) frame in stored orientation,
-// 8-bit, 16-bit or float samples as the file holds them.
+// 8-bit, 16-bit or float samples as the file holds them; an animation's
+// frames are counted, and the Exif and XMP boxes read on request.
 
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/set_error.h"
@@ -66,7 +68,9 @@ class JxlCodec final : public ImageCodec {
         return false;
       }
     }
-    return have_info && header_.info.xsize > 0 && header_.info.ysize > 0;
+    if (!have_info || header_.info.xsize == 0 || header_.info.ysize == 0) return false;
+    if (header_.info.have_animation) count_frames();
+    return true;
   }
 
   int image_count() const override { return 1; }
@@ -76,7 +80,64 @@ class JxlCodec final : public ImageCodec {
     out->pixel_height = header_.info.ysize;
     out->orientation = static_cast<int>(header_.info.orientation);
     out->names_profile = header_.names_profile;
+    out->lossless = header_.info.uses_original_profile != JXL_FALSE;
+    if (frames_ > 1) out->stored_images = frames_;
     return true;
+  }
+
+  // The Exif and XMP boxes (Brotli-compressed ones unpacked), which may come
+  // before or after the codestream.
+  bool metadata_blocks(int, MetadataBlocks* out) const override {
+    std::unique_ptr<JxlDecoder, DecoderDeleter> dec(JxlDecoderCreate(nullptr));
+    if (!dec || JxlDecoderSubscribeEvents(dec.get(), JXL_DEC_BOX) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetDecompressBoxes(dec.get(), JXL_TRUE) != JXL_DEC_SUCCESS) {
+      return false;
+    }
+    JxlDecoderSetInput(dec.get(), data_.data(), data_.size());
+    JxlDecoderCloseInput(dec.get());
+    std::vector<std::uint8_t> exif, xmp;
+    std::vector<std::uint8_t>* target = nullptr;
+    const auto finish = [&] {
+      if (target) target->resize(target->size() - JxlDecoderReleaseBoxBuffer(dec.get()));
+      target = nullptr;
+    };
+    for (;;) {
+      const JxlDecoderStatus s = JxlDecoderProcessInput(dec.get());
+      if (s == JXL_DEC_BOX) {
+        finish();
+        JxlBoxType type;
+        if (JxlDecoderGetBoxType(dec.get(), type, JXL_TRUE) != JXL_DEC_SUCCESS) break;
+        const std::string_view name(type, 4);
+        target = name == "Exif" ? &exif : name == "xml " ? &xmp : nullptr;
+        if (!target || !target->empty()) {
+          target = nullptr;
+          continue;
+        }
+        target->resize(std::size_t(1) << 16);
+        JxlDecoderSetBoxBuffer(dec.get(), target->data(), target->size());
+      } else if (s == JXL_DEC_BOX_NEED_MORE_OUTPUT && target && target->size() < kMaxBoxBytes) {
+        const std::size_t used = target->size() - JxlDecoderReleaseBoxBuffer(dec.get());
+        target->resize(target->size() * 2);
+        JxlDecoderSetBoxBuffer(dec.get(), target->data() + used, target->size() - used);
+      } else {
+        // Done; or damage or a box past the bound, which drops the box in hand.
+        if (s == JXL_DEC_SUCCESS) {
+          finish();
+        } else if (target) {
+          target->clear();
+        }
+        break;
+      }
+    }
+    // The Exif box starts with the offset of the TIFF header behind those four bytes.
+    if (exif.size() > 4) {
+      const std::size_t skip = (std::size_t(exif[0]) << 24) | (exif[1] << 16) | (exif[2] << 8) | exif[3];
+      if (skip < exif.size() - 4) {
+        out->exif.assign(exif.begin() + static_cast<std::ptrdiff_t>(4 + skip), exif.end());
+      }
+    }
+    out->xmp.assign(xmp.begin(), xmp.end());
+    return !out->exif.empty() || !out->xmp.empty();
   }
 
   bool decode(int, DecodedImage* out, std::string* err) override {
@@ -153,8 +214,20 @@ class JxlCodec final : public ImageCodec {
     }
   }
 
+  // The animation's frames, as far as the data holds whole frame headers.
+  void count_frames() {
+    std::unique_ptr<JxlDecoder, DecoderDeleter> dec(JxlDecoderCreate(nullptr));
+    if (!dec || JxlDecoderSubscribeEvents(dec.get(), JXL_DEC_FRAME) != JXL_DEC_SUCCESS) return;
+    JxlDecoderSetInput(dec.get(), data_.data(), data_.size());
+    JxlDecoderCloseInput(dec.get());
+    while (frames_ < kMaxCountedFrames && JxlDecoderProcessInput(dec.get()) == JXL_DEC_FRAME) ++frames_;
+  }
+
+  static constexpr int kMaxCountedFrames = 1 << 16;
+  static constexpr std::size_t kMaxBoxBytes = std::size_t(16) << 20;
   std::span<const std::uint8_t> data_;
   JxlHeader header_;
+  int frames_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The formats without a codec of their own (TGA, OpenEXR, PSD
-// composites, Radiance, PNM, JPEG 2000, DPX, Cineon, DICOM) through the
-// OpenImageIO reader module. Only the plug-in the format row names is used.
+// The formats without a codec of their own (OpenEXR, PSD composites,
+// Radiance, PNM, JPEG 2000, DPX, Cineon, DICOM; camera raw files and TGA
+// when named) through the OpenImageIO reader module. Only the plug-in the
+// format row names is used.
 
 #include <cstring>
 #include <filesystem>
@@ -19,7 +20,8 @@ namespace {
 
 class OiioCodec final : public ImageCodec {
  public:
-  OiioCodec(const EncodedInput& input, const SystemFormat& format) : input_(input), format_(format) {}
+  OiioCodec(const EncodedInput& input, const SystemFormat& format, const char* reader)
+      : input_(input), format_(format), reader_name_(reader) {}
 
   bool open(std::string* err) {
     if (format_.header_check && !format_.header_check(InputBytes(input_), &fallback_, err)) return false;
@@ -102,7 +104,7 @@ class OiioCodec final : public ImageCodec {
   int open_reader(std::span<const std::uint8_t> bytes, const char* path) {
     int status = KORVI_OIIO_FAILED;
     message_[0] = '\0';
-    reader_ = api_->open(format_.oiio_format, bytes.data(), bytes.size(), path, 1, &status, message_,
+    reader_ = api_->open(reader_name_, bytes.data(), bytes.size(), path, 1, &status, message_,
                          sizeof message_);
     return status;
   }
@@ -170,6 +172,7 @@ class OiioCodec final : public ImageCodec {
 
   EncodedInput input_;
   const SystemFormat& format_;
+  const char* reader_name_;
   FallbackInput fallback_;
   const KorviOiioReaderApi* api_ = nullptr;
   std::filesystem::path spill_dir_;
@@ -181,7 +184,12 @@ class OiioCodec final : public ImageCodec {
 }  // namespace
 
 std::unique_ptr<ImageCodec> open_oiio_codec(const EncodedInput& input, const SystemFormat& format, std::string* err) {
-  auto codec = std::make_unique<OiioCodec>(input, format);
+  return open_oiio_codec_named(input, format, format.oiio_format, err);
+}
+
+std::unique_ptr<ImageCodec> open_oiio_codec_named(const EncodedInput& input, const SystemFormat& format,
+                                                  const char* reader, std::string* err) {
+  auto codec = std::make_unique<OiioCodec>(input, format, reader);
   if (!codec->open(err)) return nullptr;
   return codec;
 }

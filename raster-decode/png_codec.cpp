@@ -56,11 +56,19 @@ struct PngLayout {
   std::span<const std::uint8_t> ihdr;
   std::vector<Chunk> header_chunks;  // ancillary chunks before the image data, copied into frame streams
   bool has_icc = false, has_srgb = false;
-  std::optional<double> dpi;
+  std::optional<double> dpi, dpi_y;  // pHYs across and down
   ExifFacts exif;
   std::uint32_t declared_frames = 0;
   std::vector<ApngFrame> frames;
 };
+
+// A pHYs chunk in pixels per metre; a vertical count of 0 repeats the horizontal one.
+void read_phys(std::span<const std::uint8_t> data, PngLayout* out) {
+  const std::uint32_t across = platform::load_be32(data.data()), down = platform::load_be32(data.data() + 4);
+  if (across == 0) return;
+  out->dpi = across * 0.0254;
+  out->dpi_y = (down > 0 ? down : across) * 0.0254;
+}
 
 bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string* err) {
   std::size_t at = 8;
@@ -103,8 +111,7 @@ bool parse_layout(std::span<const std::uint8_t> png, PngLayout* out, std::string
       if (type == chunk_type("iCCP")) out->has_icc = true;
       if (type == chunk_type("sRGB")) out->has_srgb = true;
       if (type == chunk_type("pHYs") && length == 9 && data[8] == 1) {
-        const std::uint32_t ppm = platform::load_be32(data.data());
-        if (ppm > 0) out->dpi = ppm * 0.0254;
+        read_phys(data, out);
       }
       if (type != chunk_type("acTL") && type != chunk_type("fcTL")) out->header_chunks.push_back({type, data});
     }
@@ -359,9 +366,7 @@ bool scan_file_layout(const FileReader& file, std::uint64_t length, PngLayout* o
       owned->push_back(std::move(data));
       const std::span<const std::uint8_t> d(owned->back());
       if (type == chunk_type("IHDR") && chunk_length == 13) out->ihdr = d;
-      if (type == chunk_type("pHYs") && chunk_length == 9 && d[8] == 1 && platform::load_be32(d.data()) > 0) {
-        out->dpi = platform::load_be32(d.data()) * 0.0254;
-      }
+      if (type == chunk_type("pHYs") && chunk_length == 9 && d[8] == 1) read_phys(d, out);
       if (type == chunk_type("eXIf")) out->exif = read_exif_block(d);
     }
     at += 12 + std::uint64_t(chunk_length);
@@ -395,7 +400,7 @@ class PngCodec final : public ImageCodec {
     out->pixel_width = width_;
     out->pixel_height = height_;
     out->dpi_width = layout_.dpi;
-    out->dpi_height = layout_.dpi;
+    out->dpi_height = layout_.dpi_y;
     out->orientation = layout_.exif.orientation;
     out->names_profile = layout_.has_icc || layout_.has_srgb;
     if (animated_) {

@@ -432,7 +432,7 @@ constexpr SystemFormat kFormats[] = {
      .historical_extensions = "tga targa",
      .mime_types = "image/x-tga",
      .save = {.title = "Targa", .extensions = "tga icb vda vst"},
-     .quick_action = {.extensions = ".tga"}},
+     .quick_action = {.extensions = ".tga", .oiio_reader = "targa"}},
     {.type_identifier = "com.sgi.sgi-image",
      .name = "SGI",
      .signature = is_sgi,
@@ -484,7 +484,8 @@ constexpr SystemFormat kFormats[] = {
     {.type_identifier = "public.camera-raw-image",
      .name = "Camera RAW",
      .quick_action = {.extensions = ".dng .cr2 .cr3 .crw .nef .nrw .arw .srf .sr2 .orf .rw2 .raf .pef .srw .3fr .erf "
-                                    ".kdc .dcr .mrw .mos .iiq .rwl .x3f"}},
+                                    ".kdc .dcr .mrw .mos .iiq .rwl .x3f",
+                      .oiio_reader = "raw"}},
 };
 
 // Calls `each` with every word of a blank separated list until it answers true.

@@ -51,7 +51,8 @@ struct SaveUse {
   const char* extensions = "";  // without dots, blank separated, preferred first
 };
 
-// How the Quick Action takes the format; its reader and writer are its own.
+// How the Quick Action takes the format. Its writer is its own; it reads
+// through the system decoder (ImageSource::open_as).
 struct QuickActionUse {
   // Its name test, lower case, blank separated, preferred first (".jpg
   // .jpeg"); empty for formats the Quick Action does not read.
@@ -59,6 +60,9 @@ struct QuickActionUse {
   bool lossy = false;  // its writer takes the lossy quality
   // Its writer stores Exif and XMP itself, or has no place for them.
   bool stores_metadata = false;
+  // OpenImageIO's reader for a row the system decoder does not sniff
+  // (camera raw files, Targa): opened only when the row is named.
+  const char* oiio_reader = nullptr;
 };
 
 struct SystemFormat {

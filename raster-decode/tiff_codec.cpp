@@ -2,10 +2,11 @@
 // and palette images of 8 and 16 bits (and float gray and RGB, 64-bit
 // samples narrowed to 32) are read sample for sample; every other kind goes
 // through libtiff's own conversion to 8-bit RGBA. Only the first page is
-// offered.
+// offered; the others are counted.
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -19,6 +20,9 @@
 namespace photodoc {
 
 namespace {
+
+// Pages past this are not counted: libtiff walks every directory to count them.
+constexpr tdir_t kMaxCountedPages = 1 << 16;
 
 // What this back-end reads sample for sample: the colour samples per pixel
 // (0: not read so) and the alpha beside them.
@@ -151,6 +155,11 @@ class TiffCodec final : public ImageCodec {
     if (d.x_dpi > 0) props_.dpi_width = d.x_dpi;
     if (d.y_dpi > 0) props_.dpi_height = d.y_dpi;
     if (file_->tag_bytes(TIFFTAG_ICCPROFILE, &icc_) && !icc_.empty()) props_.names_profile = true;
+    props_.tiff_compression = d.compression;
+    if (d.more_directories) {
+      const tdir_t pages = TIFFNumberOfDirectories(file_->handle());
+      props_.stored_images = static_cast<int>(std::min(pages, kMaxCountedPages));
+    }
     return true;
   }
 

@@ -60,13 +60,16 @@ class WebpCodec final : public ImageCodec {
     out->dpi_height = exif_.dpi_height;
     out->orientation = exif_.orientation;
     out->names_profile = !icc_.empty();
-    if (animated_) {
-      WebPIterator it;
-      if (WebPDemuxGetFrame(demux_.get(), index + 1, &it)) {
+    WebPIterator it;
+    if (WebPDemuxGetFrame(demux_.get(), index + 1, &it)) {
+      WebPBitstreamFeatures features;
+      out->lossless = WebPGetFeatures(it.fragment.bytes, it.fragment.size, &features) == VP8_STATUS_OK &&
+                      features.format == 2;
+      if (animated_) {
         const double delay = it.duration / 1000.0;
         out->webp_delay = {delay, delay};
-        WebPDemuxReleaseIterator(&it);
       }
+      WebPDemuxReleaseIterator(&it);
     }
     return true;
   }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What each format's reader and writer offer the engine. Readers take the
-// whole file in memory (and its path, for OpenImageIO); writers encode into
-// memory, the file is written afterwards in one piece.
+// whole file in memory (and its path, for the formats OpenImageIO reads);
+// writers encode into memory, the file is written afterwards in one piece.
 
 #include <cstdint>
 #include <filesystem>
@@ -65,44 +65,23 @@ using DecodeFirst = bool (*)(const SourceFile& file, DecodedFrame* out, std::str
 using EncodeImage = bool (*)(const Bitmap& image, const EncodeOptions& options, std::vector<std::uint8_t>* out,
                              std::string* err);
 
-bool count_png(const SourceFile&, int*, std::string*);
-bool decode_png(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_png(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+// Every format but QOI, read through Korvi's system decoder as the
+// catalogue row the file is identified as.
+bool count_with_decoder(const SourceFile&, int*, std::string*);
+bool decode_with_decoder(const SourceFile&, DecodedFrame*, std::string*);
 
-bool count_jpeg(const SourceFile&, int*, std::string*);
-bool decode_jpeg(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_jpeg(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-
-bool count_gif(const SourceFile&, int*, std::string*);
-bool decode_gif(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_gif(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-
-bool count_webp(const SourceFile&, int*, std::string*);
-bool decode_webp(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_webp(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-
-bool count_tiff(const SourceFile&, int*, std::string*);
-bool decode_tiff(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_tiff(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-
-bool count_heif(const SourceFile&, int*, std::string*);
-bool decode_heif(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_heic(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-bool encode_avif(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-
-bool count_jxl(const SourceFile&, int*, std::string*);
-bool decode_jxl(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_jxl(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-
-bool count_bmp(const SourceFile&, int*, std::string*);
-bool decode_bmp(const SourceFile&, DecodedFrame*, std::string*);
-bool encode_bmp(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
-
+// QOI, which the system decoder does not read.
 bool count_qoi(const SourceFile&, int*, std::string*);
 bool decode_qoi(const SourceFile&, DecodedFrame*, std::string*);
 
-// Formats no codec library above covers, through OpenImageIO.
-bool count_with_oiio(const SourceFile&, int*, std::string*);
-bool decode_with_oiio(const SourceFile&, DecodedFrame*, std::string*);
+bool encode_png(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_jpeg(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_gif(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_webp(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_tiff(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_heic(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_avif(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_jxl(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
+bool encode_bmp(const Bitmap&, const EncodeOptions&, std::vector<std::uint8_t>*, std::string*);
 
 }  // namespace quickaction

@@ -9,46 +9,44 @@ namespace quickaction {
 
 namespace {
 
-// The Quick Action's reader and writer of each catalogue row it takes.
-struct Codec {
+// The writers of the catalogue rows the Quick Action rewrites in place.
+struct Writer {
   const char* type_identifier;
-  CountImages count;
-  DecodeFirst decode;
-  EncodeImage encode;  // null: not writable
+  EncodeImage encode;
 };
 
-constexpr Codec kCodecs[] = {
-    {kCameraRawType, count_with_oiio, decode_with_oiio, nullptr},
-    {kJpegType, count_jpeg, decode_jpeg, encode_jpeg},
-    {kPngType, count_png, decode_png, encode_png},
-    {"public.tiff", count_tiff, decode_tiff, encode_tiff},
-    {"com.compuserve.gif", count_gif, decode_gif, encode_gif},
-    {"com.microsoft.bmp", count_bmp, decode_bmp, encode_bmp},
-    {"org.webmproject.webp", count_webp, decode_webp, encode_webp},
-    {"public.heic", count_heif, decode_heif, encode_heic},
-    {"public.heif", count_heif, decode_heif, encode_heic},
-    {"public.avif", count_heif, decode_heif, encode_avif},
-    {"public.jpeg-xl", count_jxl, decode_jxl, encode_jxl},
-    {"com.microsoft.ico", count_with_oiio, decode_with_oiio, nullptr},
-    {"com.ilm.openexr-image", count_with_oiio, decode_with_oiio, nullptr},
-    {"com.adobe.photoshop-image", count_with_oiio, decode_with_oiio, nullptr},
-    {"public.radiance", count_with_oiio, decode_with_oiio, nullptr},
-    {"public.pbm", count_with_oiio, decode_with_oiio, nullptr},
-    {"public.jpeg-2000", count_with_oiio, decode_with_oiio, nullptr},
-    {"org.korvi.qoi", count_qoi, decode_qoi, nullptr},
-    {"com.truevision.tga-image", count_with_oiio, decode_with_oiio, nullptr},
+constexpr Writer kWriters[] = {
+    {kJpegType, encode_jpeg},
+    {kPngType, encode_png},
+    {"public.tiff", encode_tiff},
+    {"com.compuserve.gif", encode_gif},
+    {"com.microsoft.bmp", encode_bmp},
+    {"org.webmproject.webp", encode_webp},
+    {"public.heic", encode_heic},
+    {"public.heif", encode_heic},
+    {"public.avif", encode_avif},
+    {"public.jpeg-xl", encode_jxl},
 };
 
-// The catalogue's rows with a Quick Action use, in its order, each with its codec.
+constexpr const char* kQoiType = "org.korvi.qoi";
+
+EncodeImage writer_of(std::string_view type_identifier) {
+  for (const Writer& w : kWriters) {
+    if (type_identifier == w.type_identifier) return w.encode;
+  }
+  return nullptr;
+}
+
+// The catalogue's rows with a Quick Action use, in its order, each read
+// through the system decoder (QOI by its own reader) and with its writer.
 std::vector<ImageFormat> build_formats() {
   std::vector<ImageFormat> out;
   for (const photodoc::SystemFormat& row : photodoc::system_formats()) {
     if (!*row.quick_action.extensions) continue;
-    for (const Codec& codec : kCodecs) {
-      if (std::string_view(codec.type_identifier) != row.type_identifier) continue;
-      out.push_back({row.type_identifier, row.name, row.signature, row.quick_action.extensions, codec.count,
-                     codec.decode, codec.encode, row.quick_action.lossy, row.quick_action.stores_metadata});
-    }
+    const bool qoi = std::string_view(row.type_identifier) == kQoiType;
+    out.push_back({row.type_identifier, row.name, row.signature, row.quick_action.extensions,
+                   qoi ? count_qoi : count_with_decoder, qoi ? decode_qoi : decode_with_decoder,
+                   writer_of(row.type_identifier), row.quick_action.lossy, row.quick_action.stores_metadata});
   }
   return out;
 }

@@ -2,8 +2,8 @@
 
 // The formats the Quick Action reads: the format catalogue's rows it takes
 // (type identifier, name, how the content is recognised, its extensions)
-// with its own reader and writer. A row with a writer is one of the
-// writable types.
+// with their reader (the system decoder; QOI's own) and its own writer. A
+// row with a writer is one of the writable types.
 
 #include <cstdint>
 #include <set>
