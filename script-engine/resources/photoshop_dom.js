@@ -607,7 +607,7 @@
     if (!p || typeof p !== "string") throw new TypeError(what + " needs a File");
     return p;
   }
-  // The PNG and PSD options, checked as their dialogs check them.
+  // Each format's options as its writer takes them; the PNG level is checked as the dialog checks it.
   function pngArgs(o) {
     var level = finite(o.compression, "compression");
     if (level !== Math.round(level) || level < 0 || level > 9) throw new RangeError("compression takes 0 to 9, not " + level);

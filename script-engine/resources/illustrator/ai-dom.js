@@ -795,18 +795,14 @@
     return __wexo_list("artboards", list);
   }
 
-  // Files go through the window, under the MCP server's path rules.
-  // `how`: what the writer is asked beyond the format (the export's scale,
-  // background and edges, the PDF's version).
+  // Files go through the window, under the MCP server's path rules; `how` is what the writer is asked beyond the format.
   function writeFile(file, format, how, member) {
     if (typeof __Wexo_files === "undefined") refuse("Document", member, "this run writes no files");
     var path = file && (file.fsName !== undefined ? file.fsName : file);
     if (!path || typeof path !== "string") throw new TypeError(member + " needs a File, not " + String(file));
     var reply;
     try {
-      var request = { path: path, format: format, svg: S.serialize() };
-      for (var k in how) request[k] = how[k];
-      reply = JSON.parse(__Wexo_files.call(JSON.stringify(request)));
+      reply = JSON.parse(__Wexo_files.call(JSON.stringify(Object.assign({ path: path, format: format, svg: S.serialize() }, how))));
     } catch (e) { reply = { ok: false, error: String(e && e.message || e) }; }
     if (!reply || !reply.ok) throw new Error(member + ": " + (reply && reply.error || "the file was not written"));
   }
@@ -824,23 +820,18 @@
     windowAsk(member, request);
     __wexo_after_run.push(function () { request.check = false; __Wexo_after_run("files", JSON.stringify(request)); });
   }
-
   // The PNG export's options: the scales in percent of the document's size.
   function pngHow(o) {
-    var how = { scale: 1, scale_y: 1, transparent: true, antialias: true, clip_to_artboard: false };
-    if (!o) return how;
+    o = o || new global.ExportOptionsPNG24();
+    var how = { transparent: o.transparency !== false, antialias: o.antiAliasing !== false, clip_to_artboard: !!o.artBoardClipping };
     ["horizontalScale", "verticalScale"].forEach(function (key, i) {
       var scale = o[key] == null ? 1 : finite(o[key], key) / 100;
       if (!(scale > 0 && scale <= 100)) throw new RangeError(key + " must lie above 0 and up to 10000, not " + scale * 100);
       how[i ? "scale_y" : "scale"] = scale;
     });
-    how.transparent = o.transparency !== false;
-    how.antialias = o.antiAliasing !== false;
-    how.clip_to_artboard = !!o.artBoardClipping;
     return how;
   }
-  // Cairo writes PDF 1.4 and 1.5: Acrobat 5 gets 1.4, the later readers 1.5,
-  // which they read; PDF 1.3 (Acrobat 4) it cannot write.
+  // Cairo writes PDF 1.4 and 1.5: Acrobat 5 gets 1.4, later readers 1.5 (they read it), Acrobat 4's 1.3 none.
   function pdfVersion(compatibility) {
     var c = member("PDFCompatibility", compatibility), P = global.PDFCompatibility;
     if (!c || c.__owner !== "PDFCompatibility") throw new TypeError("compatibility needs a PDFCompatibility, not " + String(compatibility));
@@ -943,8 +934,7 @@
   global.ExportType = names("ExportType", ["PNG24", "PNG8", "JPEG", "SVG", "PDF", "GIF", "TIFF"]);
   global.SaveOptions = names("SaveOptions", ["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
   global.PDFCompatibility = names("PDFCompatibility", ["ACROBAT4", "ACROBAT5", "ACROBAT6", "ACROBAT7", "ACROBAT8"]);
-  // The type names what is written: it is only read. A default given as
-  // a function is the member of an enumeration.
+  // The type, only read, names what is written; a default given as a function is an enumeration's member.
   function options(type, fields) {
     var make = function () { for (var k in fields) this[k] = typeof fields[k] === "function" ? fields[k]() : fields[k]; };
     make.prototype.typename = type;
@@ -954,8 +944,7 @@
   }
   global.ExportOptionsPNG24 = options("ExportOptionsPNG24", { antiAliasing: true, transparency: true, artBoardClipping: false, horizontalScale: 100, verticalScale: 100 });
   global.ExportOptionsSVG = options("ExportOptionsSVG", { embedRasterImages: true });
-  global.PDFSaveOptions = options("PDFSaveOptions", { compatibility: function () { return global.PDFCompatibility.ACROBAT6; },
-    preserveEditability: false });
+  global.PDFSaveOptions = options("PDFSaveOptions", { compatibility: function () { return global.PDFCompatibility.ACROBAT6; }, preserveEditability: false });
   global.IllustratorSaveOptions = options("IllustratorSaveOptions", {});
   global.AI = AI;
   global.AIConfig = AIConfig;
