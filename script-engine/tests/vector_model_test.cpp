@@ -293,6 +293,9 @@ TEST_F(VectorModel, WritableMembersChangeTheDocumentOrSayWhyNot) {
       {"new GradientColor().typename = 'RGBColor'", "TypeError: GradientColor.typename is read-only"},
       {"new ExportOptionsPNG24().qualitySetting = 1", "TypeError: ExportOptionsPNG24.qualitySetting is not a member Korvi offers"},
       {"new File('/tmp/a').encoding = 'UTF8'", "TypeError: File.encoding is not a member Korvi offers"},
+      {"new File('/tmp/a').name = 'b'", "TypeError: File.name is read-only"},
+      {"new Folder('/tmp').fsName = '/'", "TypeError: Folder.fsName is read-only"},
+      {"app.textFonts[0].name = 'x'", "TypeError: TextFont.name is read-only"},
       {"ZOrderMethod.SIDEWAYS = 1", "TypeError: ZOrderMethod.SIDEWAYS is not a member Korvi offers"},
   };
   expect_refusals(kLayeredDocument, refusals);

@@ -951,8 +951,8 @@
   if (typeof global.document === "undefined") {
     global.document = { getElementById: function (id) { return element(S.getElementById(String(id))); } };
   }
-  function TextFont(f) { this.name = String(f.name || f.family); this.family = String(f.family || f.name); this.style = f.style; }
-  TextFont.prototype = { typename: "TextFont" };
+  function TextFont(f) { Object.defineProperty(this, "__font", { value: { name: String(f.name || f.family), family: String(f.family || f.name), style: f.style } }); }
+  TextFont.prototype = { typename: "TextFont", get name() { return this.__font.name; }, get family() { return this.__font.family; }, get style() { return this.__font.style; } };
   global.app = {
     typename: "Application",
     get name() { return "Korvi"; },
@@ -992,7 +992,7 @@
   __wexo_members("SymbolItem", SymbolItem.prototype);
   __wexo_members("Artboard", Artboard.prototype);
   __wexo_members("Document", document);
-  __wexo_members("TextFont", TextFont.prototype, ["name", "family", "style"]);
+  __wexo_members("TextFont", TextFont.prototype);
   [global.ExportOptionsPNG24, global.ExportOptionsSVG, global.PDFSaveOptions, global.IllustratorSaveOptions].forEach(function (make) {
     __wexo_members(make.typename, make.prototype, make.fields);
   });
