@@ -122,9 +122,10 @@ std::unique_ptr<ExportPage> prepare(const std::string& text, std::string* error)
   return page;
 }
 
-void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std::string& base_dir, bool vector,
-               svgscene::RenderResult* result, bool read_files = true) {
-  cairo_scale(cr, pixels_per_unit, pixels_per_unit);
+// `sx` and `sy`: pixels a user unit across and down the page.
+void draw_page(ExportPage& page, cairo_t* cr, double sx, double sy, const std::string& base_dir, bool vector,
+               svgscene::RenderResult* result, bool read_files = true, bool antialias = true) {
+  cairo_scale(cr, sx, sy);
   if (page.has_viewbox) {
     cairo_translate(cr, page.fit_dx, page.fit_dy);
     cairo_scale(cr, page.fit_sx, page.fit_sy);
@@ -137,6 +138,7 @@ void draw_page(ExportPage& page, cairo_t* cr, double pixels_per_unit, const std:
   renderer.base_dir = base_dir;
   if (!read_files) renderer.reference_bound = std::string();
   renderer.vector_output = vector;
+  if (!antialias) renderer.quality = 0;
   if (vector) renderer.vector_pixel_scale = kPdfPixelDpi / 72;
   const svgscene::RenderResult drawn = renderer.render(cr, page.bounds);
   if (result != nullptr) *result = drawn;
@@ -179,7 +181,7 @@ bool reaches_past_its_box(const svgscene::Node& document, const svgscene::Node& 
 
 // The pixels the drawing covers on a w × h picture at s pixels a point; the
 // whole picture when the box cannot be trusted.
-PixelBox drawing_window(ExportPage& page, const svgscene::Node& root, double s, int w, int h) {
+PixelBox drawing_window(ExportPage& page, const svgscene::Node& root, double sx, double sy, int w, int h) {
   const PixelBox whole{0, 0, w, h};
   if (reaches_past_its_box(page.scene.root, root)) return whole;
   const svgscene::Rect box = svgscene::visual_bounds(page.scene, root);
@@ -187,10 +189,10 @@ PixelBox drawing_window(ExportPage& page, const svgscene::Node& root, double s, 
   if (!std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) || !std::isfinite(box.y1))
     return whole;
   const auto to_x = [&](double u) {
-    return s * (page.has_viewbox ? page.fit_dx + page.fit_sx * (u - page.vb_x) : u);
+    return sx * (page.has_viewbox ? page.fit_dx + page.fit_sx * (u - page.vb_x) : u);
   };
   const auto to_y = [&](double u) {
-    return s * (page.has_viewbox ? page.fit_dy + page.fit_sy * (u - page.vb_y) : u);
+    return sy * (page.has_viewbox ? page.fit_dy + page.fit_sy * (u - page.vb_y) : u);
   };
   // Two pixels for antialiasing and the stroke's joins past its half width.
   constexpr double kMargin = 2;
@@ -270,11 +272,13 @@ bool draw_window(const std::string& svg, const std::string& base_dir, const Rend
     s = options.scale;
   else if (options.width_px > 0)
     s = options.width_px / page->width;
-  if (!(s > 0) || !std::isfinite(s)) {
+  // Down the page the scale of its own, when one is asked for.
+  const double sy = options.scale > 0 && options.scale_y > 0 ? options.scale_y : s;
+  if (!(s > 0) || !std::isfinite(s) || !(sy > 0) || !std::isfinite(sy)) {
     say(error, "the resolution must be above 0");
     return false;
   }
-  const double wd = whole_side(s * page->width), hd = whole_side(s * page->height);
+  const double wd = whole_side(s * page->width), hd = whole_side(sy * page->height);
   if (wd > kMaxExportSide || hd > kMaxExportSide || wd * hd > static_cast<double>(kMaxExportPixels)) {
     say(error, "the picture would be too large (" + std::to_string(static_cast<long long>(wd)) + " × " +
                    std::to_string(static_cast<long long>(hd)) + " pixels)");
@@ -287,7 +291,7 @@ bool draw_window(const std::string& svg, const std::string& base_dir, const Rend
   PixelBox box{0, 0, full_w, full_h};
   if (options.crop_to_drawing) {
     const svgscene::Node* root = svgscene::find_svg_root(page->scene.root);
-    box = drawing_window(*page, *root, s, full_w, full_h);
+    box = drawing_window(*page, *root, s, sy, full_w, full_h);
     if (box.empty()) {
       *window = PixelBox{};
       return true;
@@ -310,7 +314,7 @@ bool draw_window(const std::string& svg, const std::string& base_dir, const Rend
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_translate(cr, -box.x, -box.y);
-    draw_page(*page, cr, s, base_dir, false, result, options.read_files);
+    draw_page(*page, cr, s, sy, base_dir, false, result, options.read_files, options.antialias);
   }
   cairo_surface_flush(surface.get());
   *drawn = std::move(surface);
@@ -366,12 +370,18 @@ bool render_rgba_window(const std::string& svg, const std::string& base_dir, con
 bool render_png(const std::string& svg, const std::string& base_dir, const RenderOptions& options,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result, std::int32_t* width,
                 std::int32_t* height, std::string* error) {
-  RenderOptions whole = options;
-  whole.crop_to_drawing = false;
   svgscene::cairo::Surface surface;
   PixelBox box;
   std::int32_t w = 0, h = 0;
-  if (!draw_window(svg, base_dir, whole, &surface, &box, &w, &h, nullptr, result, error)) return false;
+  if (!draw_window(svg, base_dir, options, &surface, &box, &w, &h, nullptr, result, error)) return false;
+  if (box.empty()) {
+    // Nothing drawn to crop to: the whole page.
+    RenderOptions whole = options;
+    whole.crop_to_drawing = false;
+    if (!draw_window(svg, base_dir, whole, &surface, &box, &w, &h, nullptr, result, error)) return false;
+  }
+  w = box.width;
+  h = box.height;
   // The picture is made straight in the surface's rows and encoded from there.
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
@@ -417,7 +427,7 @@ bool render_tiff(const std::string& svg, const std::string& base_dir, const Rend
 
 bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result, double* page_width,
-                double* page_height, std::int32_t* changed, std::string* error) {
+                double* page_height, std::int32_t* changed, std::string* error, std::int32_t version) {
   const std::unique_ptr<ExportPage> page = prepare(flatten ? flatten_css(svg).text : svg, error);
   if (!page) return false;
   std::vector<std::uint8_t> pdf;
@@ -428,13 +438,14 @@ bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, 
       say(error, "the PDF document could not be made");
       return false;
     }
+    cairo_pdf_surface_restrict_to_version(surface.get(), version == 4 ? CAIRO_PDF_VERSION_1_4 : CAIRO_PDF_VERSION_1_5);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Korvi");
     // Anything the PDF cannot hold as vectors is rasterised at print resolution.
     cairo_surface_set_fallback_resolution(surface.get(), kPdfPixelDpi, kPdfPixelDpi);
     {
       const svgscene::cairo::Context context(cairo_create(surface.get()));
       cairo_t* cr = context.get();
-      draw_page(*page, cr, 1, base_dir, true, result);
+      draw_page(*page, cr, 1, 1, base_dir, true, result);
       cairo_show_page(cr);
     }
     cairo_surface_finish(surface.get());

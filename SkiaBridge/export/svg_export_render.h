@@ -20,11 +20,14 @@ namespace svgexport {
 struct RenderOptions {
   double dpi = 72;         // pixels per inch; 72 gives one pixel a user unit
   double scale = 0;        // pixels per user unit; wins when above 0
+  double scale_y = 0;      // with `scale`: pixels per user unit down the page, when above 0
   double width_px = 0;     // wanted pixel width when above 0 and `scale` is not
   bool white_background = false;
   bool flatten_css = true;  // apply the style sheets as attributes first
-  // Render only the box the drawing covers (see render_rgba_window).
+  // Render only the box the drawing covers (see render_rgba_window); a PNG
+  // of nothing drawn is the whole page.
   bool crop_to_drawing = false;
+  bool antialias = true;  // off: every pixel in or out of a shape
   // Off: image references read no file at all, whatever `base_dir` says.
   bool read_files = true;
 };
@@ -77,10 +80,11 @@ inline constexpr double kPdfPixelDpi = 300;
 // text in its embedded fonts. `cmyk` asks for the rewrite of swatch colours
 // into CMYK operators; `changed` gets how many operators it replaced (0 when
 // none). A rewrite that cannot be made leaves the page as drawn, true, with
-// the reason in `error`.
+// the reason in `error`. `version` is the PDF's minor version: 4 (PDF 1.4)
+// or 5 (1.5), the newest Cairo writes.
 bool render_pdf(const std::string& svg, const std::string& base_dir, bool cmyk, bool flatten_css,
                 std::vector<std::uint8_t>* out, svgscene::RenderResult* result = nullptr,
                 double* page_width = nullptr, double* page_height = nullptr, std::int32_t* changed = nullptr,
-                std::string* error = nullptr);
+                std::string* error = nullptr, std::int32_t version = 5);
 
 }  // namespace svgexport

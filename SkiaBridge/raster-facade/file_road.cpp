@@ -395,7 +395,7 @@ bool FileRoad::imageIOCanWriteType(const std::string& uti) {
 }
 
 bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality,
-                               bool matteWhite, bool gainMap, std::string* error) {
+                               bool matteWhite, bool gainMap, std::string* error, const FlatSaveChoices& choices) {
   RasterSession::BlendingOptionsPreviewPause remembered(session_);
   const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
@@ -406,12 +406,12 @@ bool FileRoad::writeImageToURL(const std::filesystem::path& url, const std::stri
                   "[WexoDivuzModel] " + url.filename().string() +
                       ": written without an HDR gain map \u2014 no ISO gain-map encoder is available");
   }
-  return writeDocumentImage(*doc, sourceMetadata_, url, uti, quality, matteWhite, error);
+  return writeDocumentImage(*doc, sourceMetadata_, url, uti, quality, matteWhite, error, choices);
 }
 
 bool FileRoad::writeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
                                   const std::filesystem::path& url, const std::string& uti, double quality,
-                                  bool matteWhite, std::string* error) {
+                                  bool matteWhite, std::string* error, const FlatSaveChoices& choices) {
   if (url.empty()) return platform::refuse(error, "No destination path.");
   // The file goes to its temporary as it is made (a PNG a stripe at a
   // time) and replaces the old one only when whole.
@@ -424,7 +424,7 @@ bool FileRoad::writeDocumentImage(const photodoc::DivuzDocument& document, const
         opened = sink.open(url.string(), why);
         return opened && photodoc::write_flat_file(uti, image, q, sink, why);
       },
-      &sentence);
+      &sentence, choices);
   if (!encoded) {
     // A refused write is the file's to explain; a failed encoding says so.
     const std::string failure = opened ? sink.failure() : std::string();
@@ -498,7 +498,7 @@ bool FileRoad::encodeImage(const std::string& uti, double quality, bool matteWhi
 bool FileRoad::encodeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& source,
                                    const std::string& uti, double quality, bool matteWhite,
                                    const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
-                                   std::string* error) {
+                                   std::string* error, const FlatSaveChoices& choices) {
   if (!imageIOCanWriteType(uti)) {
     return platform::refuse(error, "This system cannot write " + (uti.empty() ? std::string("(no type)") : uti) +
                                        " files.");
@@ -512,6 +512,8 @@ bool FileRoad::encodeDocumentImage(const photodoc::DivuzDocument& document, cons
   image.width = document.width;
   image.height = document.height;
   image.resolution = document.dpi > 0 ? document.dpi : 72;
+  image.png_level = choices.pngLevel;
+  image.png_interlaced = choices.pngInterlaced;
   std::vector<std::uint8_t> packed8;
   std::vector<std::uint16_t> packed16;
   bool gray_out = false;
@@ -625,7 +627,7 @@ bool FileRoad::encodeDocumentImage(const photodoc::DivuzDocument& document, cons
   // The document's own profile goes with its own colours; baked pixels and
   // converted modes are sRGB, which needs no profile.
   const bool own_colours = !exportBakeEnabled() && (gray_out ? gray : document.mode == photodoc::Mode::RGB);
-  if (own_colours && !document.icc_profile.empty()) image.icc = &document.icc_profile;
+  if (own_colours && choices.embedProfile && !document.icc_profile.empty()) image.icc = &document.icc_profile;
   photodoc::FlatMetadata metadata = source;
   if (!metadata.exif.empty()) photodoc::refresh_exif(metadata.exif, document.width, document.height);
   if (!metadata.empty()) image.metadata = &metadata;
@@ -660,19 +662,21 @@ bool FileRoad::writeFlatImageToURL(const std::filesystem::path& url, const std::
   return ok;
 }
 
-bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* error) {
+bool FileRoad::writePNGToURL(const std::filesystem::path& url, std::string* error, const FlatSaveChoices& choices) {
   RasterSession::BlendingOptionsPreviewPause remembered(session_);
   const photodoc::DivuzDocument* const doc = session_.divuzDocument();
   if (!doc) return platform::refuse(error, "There is no raster document to save.");
   if (url.empty()) return platform::refuse(error, "No destination path.");
   // Gray and 16-bit RGB samples go through the flat writer, which keeps them.
   if (doc->mode == photodoc::Mode::Grayscale || (doc->depth == 16 && doc->mode == photodoc::Mode::RGB)) {
-    return writeImageToURL(url, "public.png", 1.0, false, false, error);
+    return writeImageToURL(url, "public.png", 1.0, false, false, error, choices);
   }
   photodoc::FlatImage image;
   image.width = doc->width;
   image.height = doc->height;
   image.resolution = doc->dpi > 0 ? doc->dpi : 72;
+  image.png_level = choices.pngLevel;
+  image.png_interlaced = choices.pngInterlaced;
   std::vector<std::uint8_t> rgba;
   bool baked = false;
   try {

@@ -30,6 +30,13 @@ namespace skiabridge {
 
 class RasterSession;
 
+// What one flat save asks of its encoder beyond the pixels.
+struct FlatSaveChoices {
+  bool embedProfile = true;  // the document's own profile, when it has one (writeImageToURL)
+  std::int32_t pngLevel = 6;  // zlib level, 0 to 9
+  bool pngInterlaced = false;  // Adam7
+};
+
 class FileRoad {
  public:
   explicit FileRoad(RasterSession& session);
@@ -81,12 +88,13 @@ class FileRoad {
   std::string lastTiffSoftware() const;
   bool openPSDData(const std::string& data, std::string* error);
   const std::string& lastPSDNote() const { return lastPSDNote_; }
-  bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error);
+  // Without layers: the composite alone, a flattened file.
+  bool writePSDToURL(const std::filesystem::path& url, bool large, std::string* error, bool withLayers = true);
   bool writeORAToURL(const std::filesystem::path& url, std::string* error);
   // The flattened composite as PNG, through the flat road: Grayscale and
   // 16-bit RGB with their own samples, the rest as 8-bit RGB(A), without
   // alpha when every pixel is opaque.
-  bool writePNGToURL(const std::filesystem::path& url, std::string* error);
+  bool writePNGToURL(const std::filesystem::path& url, std::string* error, const FlatSaveChoices& choices = {});
   std::uint64_t estimatedPSDBytes() const;
   bool requiresLargeDocumentFormat() const;
 
@@ -97,7 +105,7 @@ class FileRoad {
                                    const std::string& lookPath);
   static bool exportBakeEnabled();
   bool writeImageToURL(const std::filesystem::path& url, const std::string& uti, double quality, bool matteWhite,
-                       bool gainMap, std::string* error);
+                       bool gainMap, std::string* error, const FlatSaveChoices& choices = {});
   bool writeFlatImageToURL(const std::filesystem::path& url, const std::string& uti, std::string* error);
   // writeImageToURL later, on any thread, of the document as it is now:
   // the document is copied here with the export colour settings and the
@@ -162,10 +170,10 @@ class FileRoad {
   static bool encodeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
                                   const std::string& uti, double quality, bool matteWhite,
                                   const std::function<bool(const photodoc::FlatImage&, double, std::string*)>& encode,
-                                  std::string* error);
+                                  std::string* error, const FlatSaveChoices& choices = {});
   static bool writeDocumentImage(const photodoc::DivuzDocument& document, const photodoc::FlatMetadata& metadata,
                                  const std::filesystem::path& url, const std::string& uti, double quality,
-                                 bool matteWhite, std::string* error);
+                                 bool matteWhite, std::string* error, const FlatSaveChoices& choices = {});
   const photodoc::DivuzDocument* ownWriterStart(const std::filesystem::path& url, std::vector<std::uint8_t>* rgba,
                                                 std::string* error) const;
   // ownWriterStart, then the composite as 16-bit samples matted onto white,

@@ -223,7 +223,7 @@ bool FileRoad::openPSDData(const std::string& data, std::string* error) {
   return true;
 }
 
-bool FileRoad::writePSDToURL(const std::filesystem::path& url, bool large, std::string* error) {
+bool FileRoad::writePSDToURL(const std::filesystem::path& url, bool large, std::string* error, bool withLayers) {
   RasterSession::BlendingOptionsPreviewPause remembered(session_);
   photodoc::DivuzDocument* const doc = session_.divuzDocument();
   const char* kind = large ? "PSB" : "PSD";
@@ -247,6 +247,7 @@ bool FileRoad::writePSDToURL(const std::filesystem::path& url, bool large, std::
   phototiff::PsdWriteOptions options;
   options.layer_raster = layer_raster_provider(*doc);
   options.large = large;
+  options.write_layers = withLayers;
   // A 16-bit document the normal stack draws exactly keeps its precision in
   // the merged image, as its TIFF does.
   std::vector<photodoc::Plane16> deep;

@@ -30,6 +30,9 @@ struct FlatImage {
   const std::vector<std::uint8_t>* icc = nullptr;  // embedded when not empty
   // EXIF, XMP and IPTC to embed, where the format holds them (JPEG, PNG).
   const FlatMetadata* metadata = nullptr;
+  // PNG only: the zlib level (0 to 9) and Adam7 interlacing.
+  std::int32_t png_level = 6;
+  bool png_interlaced = false;
 
   bool has_alpha() const { return channels == 2 || channels == 4; }
   bool gray() const { return channels <= 2; }

@@ -70,6 +70,36 @@ void filter_row(int type, const std::uint8_t* x, const std::uint8_t* up, std::si
   }
 }
 
+// Row `x` filtered by whichever filter scores lowest over `up`, its type
+// byte first, into `out` (n + 1 bytes); `candidate` and `best` hold n bytes.
+void filter_best(const std::uint8_t* x, const std::uint8_t* up, std::size_t n, std::size_t bpp,
+                 std::vector<std::uint8_t>& candidate, std::vector<std::uint8_t>& best, std::uint8_t* out) {
+  int best_type = 0;
+  filter_row(0, x, up, n, bpp, best.data());
+  std::uint64_t best_score = row_score(best.data(), n);
+  for (int type = 1; type <= 4 && best_score > 0; ++type) {
+    filter_row(type, x, up, n, bpp, candidate.data());
+    const std::uint64_t score = row_score(candidate.data(), n);
+    if (score < best_score) {
+      best_score = score;
+      best_type = type;
+      best.swap(candidate);
+    }
+  }
+  out[0] = static_cast<std::uint8_t>(best_type);
+  std::memcpy(out + 1, best.data(), n);
+}
+
+// The seven Adam7 passes: first column and row, column and row steps.
+struct Adam7Pass {
+  std::int32_t x0, y0, dx, dy;
+};
+constexpr Adam7Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+std::int32_t pass_side(std::int32_t side, std::int32_t first, std::int32_t step) {
+  return side > first ? (side - first + step - 1) / step : 0;
+}
+
 }  // namespace
 
 void png_put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data,
@@ -232,7 +262,15 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
   const std::size_t bpp = channels * (options.bits / 8);
   const std::size_t n = static_cast<std::size_t>(width) * bpp;
   const int level = options.level >= 0 && options.level <= 9 ? options.level : 6;
-  const std::uint64_t total = static_cast<std::uint64_t>(height) * (n + 1);
+  std::uint64_t total = static_cast<std::uint64_t>(height) * (n + 1);
+  if (options.interlaced) {
+    // Each pass's rows, a filter byte each.
+    total = 0;
+    for (const Adam7Pass& pass : kAdam7) {
+      const std::uint64_t pw = pass_side(width, pass.x0, pass.dx), ph = pass_side(height, pass.y0, pass.dy);
+      if (pw > 0) total += ph * (pw * bpp + 1);
+    }
+  }
   // Rows read in place need no stripe of their own, so a picture of under
   // two stripes is filtered half at a time (never under 4 MiB, which keeps
   // the pool's bands busy); the bytes are the same either way.
@@ -248,7 +286,8 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
     platform::append_be32(&header, static_cast<std::uint32_t>(width));
     platform::append_be32(&header, static_cast<std::uint32_t>(height));
     static constexpr std::uint8_t kColourType[5] = {0, 0, 4, 2, 6};
-    header.insert(header.end(), {static_cast<std::uint8_t>(options.bits), kColourType[channels], 0, 0, 0});
+    header.insert(header.end(), {static_cast<std::uint8_t>(options.bits), kColourType[channels], 0, 0,
+                                 static_cast<std::uint8_t>(options.interlaced ? 1 : 0)});
     if (!put_chunk(file, "IHDR", header.data(), header.size())) return written();
     if (options.resolution > 0 && options.resolution < 1000000) {
       const double per_metre = std::round(options.resolution / 0.0254);
@@ -285,7 +324,8 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
     }
     IdatWriter idat(file);
     // `source` holds the row above the stripe then the stripe's rows.
-    std::vector<std::uint8_t> source(in_place.rows ? 0 : (static_cast<std::size_t>(stripe_rows) + 1) * n);
+    const bool striped = !in_place.rows && !options.interlaced;
+    std::vector<std::uint8_t> source(striped ? (static_cast<std::size_t>(stripe_rows) + 1) * n : 0);
     // `raw`: up to kWindow bytes already deflated (the next band's
     // dictionary) and then the filtered bytes not yet deflated.
     std::vector<std::uint8_t> raw;
@@ -301,52 +341,12 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
     uLong adler = adler32_z(0L, Z_NULL, 0);
     std::vector<std::uint8_t> zero(n, 0);
 
-    for (std::int32_t first = 0; first < height; first += stripe_rows) {
-      const std::int32_t count = std::min(stripe_rows, height - first);
-      if (!in_place.rows && !fetch(first, count, source.data() + n)) {
-        return refuse(error, "The pixels could not be made for the PNG file.");
-      }
-      const std::size_t base = raw.size();
-      raw.resize(base + static_cast<std::size_t>(count) * (n + 1));
-      platform::parallel_for(
-          0, count,
-          [&](int band_begin, int band_end) {
-            std::vector<std::uint8_t> candidate(n), best(n);
-            for (int y = band_begin; y < band_end; ++y) {
-              const std::uint8_t* x;
-              const std::uint8_t* up;
-              if (in_place.rows) {
-                x = in_place.rows + static_cast<std::uint64_t>(first + y) * in_place.stride;
-                up = first + y > 0 ? x - in_place.stride : zero.data();
-              } else {
-                x = source.data() + static_cast<std::size_t>(y + 1) * n;
-                up = first + y > 0 ? x - n : zero.data();
-              }
-              int best_type = 0;
-              filter_row(0, x, up, n, bpp, best.data());
-              std::uint64_t best_score = row_score(best.data(), n);
-              for (int type = 1; type <= 4 && best_score > 0; ++type) {
-                filter_row(type, x, up, n, bpp, candidate.data());
-                const std::uint64_t score = row_score(candidate.data(), n);
-                if (score < best_score) {
-                  best_score = score;
-                  best_type = type;
-                  best.swap(candidate);
-                }
-              }
-              std::uint8_t* at = raw.data() + base + static_cast<std::size_t>(y) * (n + 1);
-              at[0] = static_cast<std::uint8_t>(best_type);
-              std::memcpy(at + 1, best.data(), n);
-            }
-          },
-          std::max(1, static_cast<int>(65536 / (n + 1))));
-      if (!in_place.rows) std::memcpy(source.data(), source.data() + static_cast<std::size_t>(count) * n, n);
-
-      // Deflate every whole band held, and the short last one at the end.
-      const bool end = first + count >= height;
+    // Deflates every whole band held, and the short last one at the end.
+    enum class Deflated { ok, failed, unwritten };
+    const auto deflate_held = [&](bool end) {
       const std::size_t held = raw.size() - window;
       const std::size_t band_count = end ? (held + kBandBytes - 1) / kBandBytes : held / kBandBytes;
-      if (band_count == 0) continue;
+      if (band_count == 0) return Deflated::ok;
       std::vector<BandMemory> packed(band_count);
       for (std::size_t b = 0; b < band_count; ++b) {
         const std::size_t length = std::min(kBandBytes, raw.size() - window - b * kBandBytes);
@@ -369,13 +369,13 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
           }
         }
       });
-      if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return refuse(error, "PNG deflate failed");
+      if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return Deflated::failed;
       std::size_t done = 0;
       for (std::size_t b = 0; b < band_count; ++b) {
         const std::size_t length = std::min(kBandBytes, held - done);
         adler = adler32_combine(adler, adlers[b], static_cast<z_off_t>(length));
         done += length;
-        if (!idat.append(packed[b].output(), packed[b].output_length)) return written();
+        if (!idat.append(packed[b].output(), packed[b].output_length)) return Deflated::unwritten;
         packed[b].block.reset();
       }
       // Keep the last kWindow deflated bytes as the next dictionary.
@@ -383,6 +383,78 @@ bool encode_png_stream(const PngRowFetch& fetch, std::int32_t height, std::int32
       const std::size_t keep_from = window + done - std::min<std::size_t>(window + done, kWindow);
       raw.erase(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(keep_from));
       window = window + done - keep_from;
+      return Deflated::ok;
+    };
+    const auto deflated = [&](bool end) {
+      const Deflated d = deflate_held(end);
+      return d == Deflated::ok ? true : d == Deflated::failed ? refuse(error, "PNG deflate failed") : written();
+    };
+
+    if (options.interlaced) {
+      // Adam7 needs every row: the rows in place, else all of them fetched.
+      std::vector<std::uint8_t> whole;
+      const std::uint8_t* rows = in_place.rows;
+      std::uint64_t stride = in_place.stride;
+      if (!rows) {
+        whole.resize(static_cast<std::size_t>(height) * n);
+        for (std::int32_t first = 0; first < height; first += stripe_rows) {
+          const std::int32_t count = std::min(stripe_rows, height - first);
+          if (!fetch(first, count, whole.data() + static_cast<std::size_t>(first) * n)) {
+            return refuse(error, "The pixels could not be made for the PNG file.");
+          }
+        }
+        rows = whole.data();
+        stride = n;
+      }
+      std::vector<std::uint8_t> candidate(n), best(n), row(n), up(n);
+      for (const Adam7Pass& pass : kAdam7) {
+        const std::int32_t pw = pass_side(width, pass.x0, pass.dx), ph = pass_side(height, pass.y0, pass.dy);
+        if (pw == 0 || ph == 0) continue;
+        const std::size_t pn = static_cast<std::size_t>(pw) * bpp;
+        std::fill(up.begin(), up.begin() + static_cast<std::ptrdiff_t>(pn), 0);
+        for (std::int32_t y = 0; y < ph; ++y) {
+          const std::uint8_t* line = rows + static_cast<std::uint64_t>(pass.y0 + y * pass.dy) * stride;
+          for (std::int32_t x = 0; x < pw; ++x) {
+            std::memcpy(row.data() + static_cast<std::size_t>(x) * bpp,
+                        line + static_cast<std::size_t>(pass.x0 + x * pass.dx) * bpp, bpp);
+          }
+          const std::size_t base = raw.size();
+          raw.resize(base + pn + 1);
+          filter_best(row.data(), up.data(), pn, bpp, candidate, best, raw.data() + base);
+          row.swap(up);
+          if (raw.size() - window >= kStripeBytes && !deflated(false)) return false;
+        }
+      }
+      if (!deflated(true)) return false;
+    } else {
+      for (std::int32_t first = 0; first < height; first += stripe_rows) {
+        const std::int32_t count = std::min(stripe_rows, height - first);
+        if (!in_place.rows && !fetch(first, count, source.data() + n)) {
+          return refuse(error, "The pixels could not be made for the PNG file.");
+        }
+        const std::size_t base = raw.size();
+        raw.resize(base + static_cast<std::size_t>(count) * (n + 1));
+        platform::parallel_for(
+            0, count,
+            [&](int band_begin, int band_end) {
+              std::vector<std::uint8_t> candidate(n), best(n);
+              for (int y = band_begin; y < band_end; ++y) {
+                const std::uint8_t* x;
+                const std::uint8_t* up;
+                if (in_place.rows) {
+                  x = in_place.rows + static_cast<std::uint64_t>(first + y) * in_place.stride;
+                  up = first + y > 0 ? x - in_place.stride : zero.data();
+                } else {
+                  x = source.data() + static_cast<std::size_t>(y + 1) * n;
+                  up = first + y > 0 ? x - n : zero.data();
+                }
+                filter_best(x, up, n, bpp, candidate, best, raw.data() + base + static_cast<std::size_t>(y) * (n + 1));
+              }
+            },
+            std::max(1, static_cast<int>(65536 / (n + 1))));
+        if (!in_place.rows) std::memcpy(source.data(), source.data() + static_cast<std::size_t>(count) * n, n);
+        if (!deflated(first + count >= height)) return false;
+      }
     }
     if (consumed != total) return refuse(error, "PNG deflate failed");
     std::vector<std::uint8_t> trailer;
@@ -425,6 +497,8 @@ bool write_png_image(const FlatImage& image, double, phototiff::ByteSink& sink, 
   options.resolution = image.resolution;
   options.bits = image.bits;
   options.icc = image.icc;
+  options.level = image.png_level;
+  options.interlaced = image.png_interlaced;
   if (image.metadata) {
     options.exif = &image.metadata->exif;
     options.xmp = &image.metadata->xmp;

@@ -6,7 +6,8 @@
 // whichever of the five filters scores lowest. Filtering and deflate run in
 // row bands on the worker pool; the bands form one zlib stream. Saves write
 // the same file straight to disk as it is made (write_png_image in
-// flat_encoders.h).
+// flat_encoders.h). An interlaced file's passes are cut from every row, so
+// it holds the whole picture while it is made.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ namespace photodoc {
 struct PngOptions {
   double resolution = 0;  // dots per inch; pHYs only when strictly between 0 and 1,000,000
   std::int32_t level = 6;  // zlib level 0 to 9; any other value means 6
+  bool interlaced = false;  // Adam7: seven passes, the first a coarse picture
   std::uint32_t bits = 8;   // 8, or 16 with big-endian samples in the rows
   const std::vector<std::uint8_t>* icc = nullptr;  // embedded as iCCP when not empty
   const std::vector<std::uint8_t>* exif = nullptr;  // embedded as eXIf when not empty

@@ -147,11 +147,12 @@ bool write_psd(const photodoc::DivuzDocument& document, ByteSink& sink, const st
     return false;
   }
   const bool deep = document.depth == 16 && !flat_mode(mode);
+  const bool layered = !flat_mode(mode) && options.write_layers;
 
   // Layer channels that packing would not make smaller are stored raw: a
   // photograph's noise leaves PackBits nothing to gain.
   LayerInfoPlan layer_info;
-  if (!flat_mode(mode)) {
+  if (layered) {
     if (!plan_layer_info(document, options.layer_raster ? &options.layer_raster : nullptr, layer_info, nullptr, error,
                          deep ? 16 : 8, large, true)) {
       return false;
@@ -212,7 +213,7 @@ bool write_psd(const photodoc::DivuzDocument& document, ByteSink& sink, const st
   }
   platform::append_be32(&head, static_cast<std::uint32_t>(resource_body.size()));
   head.insert(head.end(), resource_body.begin(), resource_body.end());
-  if (flat_mode(mode)) {
+  if (!layered) {
     put_psd_length(head, large, 0);
   } else {
     const std::uint64_t length_size = large ? 8 : 4;
@@ -220,7 +221,7 @@ bool write_psd(const photodoc::DivuzDocument& document, ByteSink& sink, const st
     put_psd_length(head, large, layer_info.size());
   }
   if (!sink.write(head)) return false;
-  if (!flat_mode(mode)) {
+  if (layered) {
     const std::uint8_t no_global_mask[4] = {0, 0, 0, 0};
     if (!write_layer_info(layer_info, sink) || !sink.write(no_global_mask, 4)) return false;
     layer_info = LayerInfoPlan{};

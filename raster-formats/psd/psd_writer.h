@@ -19,6 +19,8 @@ struct PsdWriteOptions {
   RasterProvider layer_raster;  // handed to the layer writer
   Bytes image_resources;        // a ready section body; built from the document when empty
   bool large = false;           // PSB
+  // Off: a flattened file, the composite alone without a layer section.
+  bool write_layers = true;
   // The composite's colour planes and transparency at 16 bits, when the
   // caller could draw them so: a 16-bit file's merged image then keeps its
   // precision instead of the 8-bit planes widened.

@@ -137,7 +137,6 @@
   function ActionDescriptor() {
     if (!(this instanceof ActionDescriptor)) return new ActionDescriptor();
     var keys = [], values = {};
-    this.typename = "ActionDescriptor";
     mix(this, putters("ActionDescriptor", function (k, v) {
       var id = typeId(k, "ActionDescriptor key");
       if (!(id in values)) keys.push(id);
@@ -166,7 +165,6 @@
   function ActionList() {
     if (!(this instanceof ActionList)) return new ActionList();
     var items = [];
-    this.typename = "ActionList";
     var put = putters("ActionList", function (k, v) { items.push(v); });
     // A list's values take no key: its put members take the key's place.
     var self = this;
@@ -184,11 +182,11 @@
 
   function ActionReference() {
     if (!(this instanceof ActionReference)) return new ActionReference();
-    this.typename = "ActionReference";
     this._parts = [];
   }
   function part(form, fields) { fields.form = form; return fields; }
   ActionReference.prototype = {
+    typename: "ActionReference",
     putClass: function (c) { this._parts.push(part(ReferenceFormType.CLASSTYPE, { desiredClass: typeId(c, "putClass") })); },
     putEnumerated: function (c, t, v) {
       this._parts.push(part(ReferenceFormType.ENUMERATED, { desiredClass: typeId(c, "putEnumerated"),
@@ -397,7 +395,10 @@
     },
     configurable: true
   });
+  // Each class names itself; the name is only read.
+  ActionDescriptor.prototype.typename = "ActionDescriptor";
+  ActionList.prototype.typename = "ActionList";
   __wexo_members("ActionDescriptor", ActionDescriptor.prototype, Object.keys(new ActionDescriptor()));
   __wexo_members("ActionList", ActionList.prototype, Object.keys(new ActionList()));
-  __wexo_members("ActionReference", ActionReference.prototype, ["typename", "_parts"]);
+  __wexo_members("ActionReference", ActionReference.prototype, ["_parts"]);
 })(this);

@@ -198,7 +198,6 @@
       });
       return __wexo_members(what.toUpperCase() === "LAB" ? "LabColor" : what.toUpperCase() + "Color", out);
     }
-    this.typename = "SolidColor";
     this.rgb = __wexo_members("RGBColor", {
       typename: "RGBColor",
       get red() { return Math.round(r); }, set red(v) { r = clamp(v, 0, 255); },
@@ -565,13 +564,13 @@
   // ---- saving ----
   function options(type, fields) {
     // A default given as a function is the member of an enumeration, made
-    // when the options are.
+    // when the options are. The type names the format: it is only read.
     var make = function () {
-      this.typename = type;
       for (var k in fields) this[k] = typeof fields[k] === "function" ? fields[k]() : fields[k];
     };
+    make.prototype.typename = type;
     make.typename = type;
-    make.fields = ["typename"].concat(Object.keys(fields));
+    make.fields = Object.keys(fields);
     return make;
   }
   var JPEGSaveOptions = options("JPEGSaveOptions", { quality: 8, embedColorProfile: true });
@@ -608,11 +607,25 @@
     if (!p || typeof p !== "string") throw new TypeError(what + " needs a File");
     return p;
   }
-  function exportTo(path, format, quality, tiff) {
+  // Each format's options as its writer takes them; the PNG level is checked as the dialog checks it.
+  function pngArgs(o) {
+    var level = finite(o.compression, "compression");
+    if (level !== Math.round(level) || level < 0 || level > 9) throw new RangeError("compression takes 0 to 9, not " + level);
+    return { level: level, interlaced: !!o.interlaced };
+  }
+  function writerArgs(format, o) {
+    if (!o) return undefined;
+    if (format === "tif") return tiffArgs(o);
+    if (format === "png") return pngArgs(o);
+    if (format === "jpg") return { embed_profile: !!o.embedColorProfile };
+    if (format === "psd") return { layers: !!o.layers };
+    return undefined;
+  }
+  function exportTo(path, format, quality, extra) {
     var args = { path: path, overwrite: true };
     if (format) args.format = format;
     if (quality !== undefined) args.quality = Math.round(clamp(quality, 0, 100));
-    for (var k in tiff || {}) args[k] = tiff[k];
+    for (var k in extra || {}) args[k] = extra[k];
     ask("bq_export", args);
   }
   // The file's name with the format's extension in the case asked for (a
@@ -632,8 +645,13 @@
     return path + "." + (upper ? format.toUpperCase() : format);
   }
 
-  function HistoryState(name, index) { this.name = name; this.index = index; }
-  HistoryState.prototype = { typename: "HistoryState" };
+  // A state is read, never renamed or moved.
+  function HistoryState(name, index) { Object.defineProperties(this, { __name: { value: name }, __index: { value: index } }); }
+  HistoryState.prototype = {
+    typename: "HistoryState",
+    get name() { return this.__name; },
+    get index() { return this.__index; }
+  };
 
   // ---- the document ----
   var sizeOf = function () { var i = info(); return [i.width, i.height]; };
@@ -749,7 +767,7 @@
       if (opts && !format) throw new TypeError("saveAs takes JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions or BMPSaveOptions");
       var path = withExtension(pathOf(file, "saveAs"), format, extensionType);
       var quality = opts && opts.typename === "JPEGSaveOptions" ? clamp(opts.quality, 0, 12) * 100 / 12 : undefined;
-      exportTo(path, format, quality, format === "tif" ? tiffArgs(opts) : undefined);
+      exportTo(path, format, quality, writerArgs(format, opts));
     },
     exportDocument: function (file, type, opts) {
       if (type != null && __wexo_plain(type) !== "SAVEFORWEB") refuse("Document", "exportDocument", "only ExportType.SAVEFORWEB");
@@ -901,8 +919,9 @@
   __wexo_members("Documents", documents);
   __wexo_members("Photoshop", ps);
   __wexo_members("UnitValue", UnitValue.prototype, ["value", "type"]);
-  __wexo_members("SolidColor", SolidColor.prototype, ["typename", "rgb", "cmyk", "hsb", "lab", "gray", "model", "isEqual"]);
-  __wexo_members("HistoryState", HistoryState.prototype, ["name", "index"]);
+  SolidColor.prototype.typename = "SolidColor";
+  __wexo_members("SolidColor", SolidColor.prototype, ["rgb", "cmyk", "hsb", "lab", "gray", "model", "isEqual"]);
+  __wexo_members("HistoryState", HistoryState.prototype);
   [JPEGSaveOptions, PNGSaveOptions, TiffSaveOptions, PhotoshopSaveOptions, BMPSaveOptions, ExportOptionsSaveForWeb].forEach(function (make) {
     __wexo_members(make.typename, make.prototype, make.fields);
   });

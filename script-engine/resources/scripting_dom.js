@@ -183,16 +183,21 @@ function __wexo_list(name, list) {
   // Names of files and folders, handed to the commands that read and write
   // them under their own path rules; scripts read and write no files here.
   var NO_FILES = "scripts reach files only through the document's own commands (open, saveAs, exportDocument)";
+  // A name is only read: a file is renamed by making a new one.
   function File(path) {
     if (!(this instanceof File)) return new File(path);
-    var text = String(path === undefined ? "" : path);
-    this.fsName = this.fullName = this.absoluteURI = text;
-    this.name = text.replace(/^.*\//, "");
-    this.path = text.indexOf("/") >= 0 ? text.replace(/\/[^\/]*$/, "") || "/" : "";
+    Object.defineProperty(this, "__text", { value: String(path === undefined ? "" : path) });
   }
   function Folder(path) { if (!(this instanceof Folder)) return new Folder(path); File.call(this, path); }
   File.prototype.typename = "File";
   File.prototype.toString = function () { return this.fsName; };
+  Object.defineProperties(File.prototype, __wexo_props({
+    fsName: { get: function () { return this.__text; } },
+    fullName: { get: function () { return this.__text; } },
+    absoluteURI: { get: function () { return this.__text; } },
+    name: { get: function () { return this.__text.replace(/^.*\//, ""); } },
+    path: { get: function () { var t = this.__text; return t.indexOf("/") >= 0 ? t.replace(/\/[^\/]*$/, "") || "/" : ""; } }
+  }));
   Object.defineProperty(File.prototype, "parent", { get: function () { return new Folder(this.path); }, configurable: true });
   Folder.prototype = Object.create(File.prototype);
   Folder.prototype.typename = "Folder";
@@ -205,7 +210,7 @@ function __wexo_list(name, list) {
   });
   Folder.selectDialog = function () { __wexo_refuse("Folder", "selectDialog", NO_FILES); };
   File.openDialog = File.saveDialog = function () { __wexo_refuse("File", "openDialog", NO_FILES); };
-  __wexo_members("File", File.prototype, ["fsName", "fullName", "absoluteURI", "name", "path"]);
+  __wexo_members("File", File.prototype);
   __wexo_members("Folder", Folder.prototype);
   global.File = File;
   global.Folder = Folder;

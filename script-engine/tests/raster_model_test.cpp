@@ -341,8 +341,9 @@ TEST_F(RasterModel, RequestsCarryTheArgumentsTheToolsRead) {
   EXPECT_EQ(asked("bq_color").at(0), (json{{"action", "set_foreground"}, {"color", "#ff0000"}}));
   const std::vector<json> exports = asked("bq_export");
   ASSERT_EQ(exports.size(), 2u);
-  EXPECT_EQ(exports[0], (json{{"path", "/photos/out.jpg"}, {"format", "jpg"}, {"overwrite", true}, {"quality", 67}}));
-  EXPECT_EQ(exports[1], (json{{"path", "/photos/out.psd"}, {"format", "psd"}, {"overwrite", true}}));
+  EXPECT_EQ(exports[0], (json{{"path", "/photos/out.jpg"}, {"format", "jpg"}, {"overwrite", true}, {"quality", 67},
+                              {"embed_profile", true}}));
+  EXPECT_EQ(exports[1], (json{{"path", "/photos/out.psd"}, {"format", "psd"}, {"overwrite", true}, {"layers", true}}));
 }
 
 // Members scripts reach for beyond the document's own: flips, the
@@ -416,6 +417,48 @@ TEST_F(RasterModel, EachTiffOptionReachesTheWriter) {
   expect_refusals(refusals);
 }
 
+// The JPEG, PNG and Photoshop options as scripts set them, each to its
+// writer's argument; out of range, refused before anything is written.
+TEST_F(RasterModel, EachJpegPngAndPsdOptionReachesTheWriter) {
+  const struct {
+    const char* script;
+    json asked;  // what the export carries beside its path, format and overwrite
+  } cases[] = {
+      {"var o = new JPEGSaveOptions(); o.embedColorProfile = false; o.quality = 12; "
+       "app.activeDocument.saveAs(new File('/photos/a.jpg'), o, true)",
+       {{"quality", 100}, {"embed_profile", false}}},
+      {"app.activeDocument.saveAs(new File('/photos/a.png'), new PNGSaveOptions(), true)",
+       {{"level", 6}, {"interlaced", false}}},
+      {"var o = new PNGSaveOptions(); o.compression = 0; o.interlaced = true; "
+       "app.activeDocument.saveAs(new File('/photos/a.png'), o, true)",
+       {{"level", 0}, {"interlaced", true}}},
+      {"var o = new PNGSaveOptions(); o.compression = 9; app.activeDocument.saveAs(new File('/photos/a.png'), o, true)",
+       {{"level", 9}, {"interlaced", false}}},
+      {"var o = new PhotoshopSaveOptions(); o.layers = false;"
+       "app.activeDocument.saveAs(new File('/photos/a.psd'), o, true)",
+       {{"layers", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    host = RasterStandIn();
+    JsxResult r = run(c.script);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::vector<json> exports = asked("bq_export");
+    ASSERT_EQ(exports.size(), 1u);
+    json rest = exports[0];
+    for (const char* key : {"path", "format", "overwrite"}) rest.erase(key);
+    EXPECT_EQ(rest, c.asked);
+  }
+  const Refusal refusals[] = {
+      {"var o = new PNGSaveOptions(); o.compression = 10; app.activeDocument.saveAs(new File('/photos/x.png'), o)",
+       "RangeError: compression takes 0 to 9, not 10"},
+      {"var o = new PNGSaveOptions(); o.compression = 2.5; app.activeDocument.saveAs(new File('/photos/x.png'), o)",
+       "RangeError: compression takes 0 to 9, not 2.5"},
+  };
+  expect_refusals(refusals);
+  EXPECT_TRUE(asked("bq_export").empty());
+}
+
 // As the model's users write it: null for a side keeps it in proportion,
 // enumerations print by their names and still compare with ==, objects
 // print their class, and a write to a member not offered throws.
@@ -472,8 +515,14 @@ TEST_F(RasterModel, NullSidesNamedEnumerationsAndWritesToMembersNotOffered) {
       {"app.activeDocument.layers[0].merge = 3", "TypeError: ArtLayer.merge is a method, not a value one sets"},
       {"app.activeDocument.selection.area = 1", "TypeError: Selection.area is not a member Korvi offers"},
       {"app.activeDocument.layers.active = 1", "TypeError: layers.active is not a member Korvi offers"},
-      {"app.activeDocument.historyStates[0].name = 'x'; app.activeDocument.historyStates[0].snapshot = true",
+      {"app.activeDocument.historyStates[0].snapshot = true",
        "TypeError: HistoryState.snapshot is not a member Korvi offers"},
+      {"app.activeDocument.historyStates[0].name = 'x'", "TypeError: HistoryState.name is read-only"},
+      {"app.activeDocument.activeHistoryState.index = 3", "TypeError: HistoryState.index is read-only"},
+      {"new PNGSaveOptions().typename = 'JPEGSaveOptions'", "TypeError: PNGSaveOptions.typename is read-only"},
+      {"new SolidColor().typename = 'RGBColor'", "TypeError: SolidColor.typename is read-only"},
+      {"new ActionDescriptor().typename = 'ActionList'", "TypeError: ActionDescriptor.typename is read-only"},
+      {"new ActionReference().typename = 'ActionList'", "TypeError: ActionReference.typename is read-only"},
       {"app.preferences.rulerOrigin = 1", "TypeError: Preferences.rulerOrigin is not a member Korvi offers"},
       {"app.activeDocument = null", "TypeError: Application.activeDocument is read-only"},
       {"app.version = '1'", "TypeError: Application.version is not a member Korvi offers"},

@@ -289,8 +289,13 @@ TEST_F(VectorModel, WritableMembersChangeTheDocumentOrSayWhyNot) {
       {"app.activeDocument.layers.current = 1", "TypeError: layers.current is not a member Korvi offers"},
       {"app.userInteractionLevel = 1", "TypeError: Application.userInteractionLevel is not a member Korvi offers"},
       {"new RGBColor().alpha = 1", "TypeError: RGBColor.alpha is not a member Korvi offers"},
+      {"new RGBColor().typename = 'CMYKColor'", "TypeError: RGBColor.typename is read-only"},
+      {"new GradientColor().typename = 'RGBColor'", "TypeError: GradientColor.typename is read-only"},
       {"new ExportOptionsPNG24().qualitySetting = 1", "TypeError: ExportOptionsPNG24.qualitySetting is not a member Korvi offers"},
       {"new File('/tmp/a').encoding = 'UTF8'", "TypeError: File.encoding is not a member Korvi offers"},
+      {"new File('/tmp/a').name = 'b'", "TypeError: File.name is read-only"},
+      {"new Folder('/tmp').fsName = '/'", "TypeError: Folder.fsName is read-only"},
+      {"app.textFonts[0].name = 'x'", "TypeError: TextFont.name is read-only"},
       {"ZOrderMethod.SIDEWAYS = 1", "TypeError: ZOrderMethod.SIDEWAYS is not a member Korvi offers"},
   };
   expect_refusals(kLayeredDocument, refusals);
@@ -439,9 +444,11 @@ TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
   ScriptScene doc(kLayeredDocument);
   JsxResult r = doc.run(
       "var d = app.activeDocument; d.pathItems.rectangle(0, 0, 5, 5).name = 'new';"
-      "var o = new ExportOptionsPNG24(); o.horizontalScale = 200; o.transparency = false;"
+      "var o = new ExportOptionsPNG24(); o.horizontalScale = 200; o.verticalScale = 50; o.transparency = false;"
+      "o.antiAliasing = false; o.artBoardClipping = true;"
       "d.exportFile(new File('/tmp/out.png'), ExportType.PNG24, o); d.exportFile(new File('/tmp/out.svg'), ExportType.SVG);"
-      "d.saveAs(new File('/tmp/out.pdf'), new PDFSaveOptions()); d.saveAs(new File('/tmp/copy.svg'));"
+      "var p = new PDFSaveOptions(); p.compatibility = PDFCompatibility.ACROBAT5;"
+      "d.saveAs(new File('/tmp/out.pdf'), p); d.saveAs(new File('/tmp/copy.svg'));"
       "try { d.exportFile(new File('/etc/x.png')); } catch (e) { e.message }");
   set_file_host({});
   ASSERT_TRUE(r.ok) << r.error;
@@ -453,8 +460,19 @@ TEST_F(VectorModel, ExportsAndSavesGoToTheFileHostWithTheDocumentsText) {
     EXPECT_NE(asked[i]["svg"].get<std::string>().find("id=\"new\""), std::string::npos) << "the run's own changes";
   }
   EXPECT_EQ(asked[0]["scale"], 2);
+  EXPECT_EQ(asked[0]["scale_y"], 0.5);
   EXPECT_EQ(asked[0]["transparent"], false);
+  EXPECT_EQ(asked[0]["antialias"], false);
+  EXPECT_EQ(asked[0]["clip_to_artboard"], true);
+  EXPECT_EQ(asked[2]["pdf_version"], 4);
   EXPECT_EQ(asked[3]["path"], "/tmp/copy.svg");
+  // Without options: the document's size, antialiased on transparency,
+  // the artwork's bounds as the options' defaults ask.
+  EXPECT_EQ(asked[4]["scale"], 1);
+  EXPECT_EQ(asked[4]["scale_y"], 1);
+  EXPECT_EQ(asked[4]["transparent"], true);
+  EXPECT_EQ(asked[4]["antialias"], true);
+  EXPECT_EQ(asked[4]["clip_to_artboard"], false);
 }
 
 // What an export draws is what the run may read: a picture the user placed
@@ -590,6 +608,16 @@ TEST_F(VectorModel, BadArgumentsAndMembersKorviCannotHonourThrowSentencesThatNam
       {"app.activeDocument.pathItems[0].fillColor = 'red'", "TypeError: a colour object is needed, not red"},
       {"app.activeDocument.pathItems.getByName('r').strokeWidth = -1", "RangeError: strokeWidth cannot be negative: -1"},
       {"app.activeDocument.selection = [1]", "TypeError: selection takes page items, not 1"},
+      {"var o = new ExportOptionsPNG24(); o.verticalScale = 0;"
+       "app.activeDocument.exportFile(new File('/tmp/x.png'), ExportType.PNG24, o)",
+       "RangeError: verticalScale must lie above 0 and up to 10000, not 0"},
+      {"var p = new PDFSaveOptions(); p.compatibility = PDFCompatibility.ACROBAT4;"
+       "app.activeDocument.saveAs(new File('/tmp/x.pdf'), p)",
+       "TypeError: PDFSaveOptions.compatibility is not available in Korvi: PDF 1.3 (Acrobat 4) is not written; Acrobat 5 "
+       "and later are"},
+      {"var p = new PDFSaveOptions(); p.compatibility = 7; app.activeDocument.saveAs(new File('/tmp/x.pdf'), p)",
+       "TypeError: compatibility needs a PDFCompatibility, not 7"},
+      {"new ExportOptionsPNG24().typename = 'ExportOptionsSVG'", "TypeError: ExportOptionsPNG24.typename is read-only"},
   };
   expect_refusals(kLayeredDocument, cases);
 }

@@ -110,12 +110,23 @@ json mcp_bq_export(RasterSession& model, const json& args, const std::filesystem
       // Encoded from the composite in memory, at the asked factor.
       const double asked = mcp_arg_double(args, "quality").value_or(90);
       const double factor = std::isfinite(asked) ? std::clamp(asked / 100.0, 0.0, 1.0) : 0.9;
-      write = [&files, factor](const std::filesystem::path& url, std::string* e) {
-        return files.writeImageToURL(url, "public.jpeg", factor, true, false, e);
+      skiabridge::FlatSaveChoices choices;
+      choices.embedProfile = mcp_arg_bool(args, "embed_profile").value_or(true);
+      write = [&files, factor, choices](const std::filesystem::path& url, std::string* e) {
+        return files.writeImageToURL(url, "public.jpeg", factor, true, false, e, choices);
       };
     }
   } else if (name == "png") {
-    write = [&files](const std::filesystem::path& url, std::string* e) { return files.writePNGToURL(url, e); };
+    skiabridge::FlatSaveChoices choices;
+    if (args.is_object() && args.contains("level") && !args["level"].is_null()) {
+      const std::optional<std::int64_t> level = mcp_arg_int(args, "level");
+      if (!level || *level < 0 || *level > 9) return mcp_refusal("bq_export: `level` is a whole number from 0 to 9.");
+      choices.pngLevel = std::int32_t(*level);
+    }
+    choices.pngInterlaced = mcp_arg_bool(args, "interlaced").value_or(false);
+    write = [&files, choices](const std::filesystem::path& url, std::string* e) {
+      return files.writePNGToURL(url, e, choices);
+    };
   } else if (name == "tif" || name == "tiff") {
     // The options asked for hold for this file only; the others are the
     // TIFF dialog's.
@@ -161,7 +172,10 @@ json mcp_bq_export(RasterSession& model, const json& args, const std::filesystem
       return written;
     };
   } else if (name == "psd") {
-    write = [&files](const std::filesystem::path& url, std::string* e) { return files.writePSDToURL(url, false, e); };
+    const bool layers = mcp_arg_bool(args, "layers").value_or(true);
+    write = [&files, layers](const std::filesystem::path& url, std::string* e) {
+      return files.writePSDToURL(url, false, e, layers);
+    };
   } else if (name == "icns" || name == "ico") {
     write = [&files, icns = name == "icns"](const std::filesystem::path& url, std::string* e) {
       return files.writeIconToURL(url, icns, e);

@@ -45,6 +45,14 @@ bool write_file(const fs::path& target, const std::vector<std::uint8_t>& bytes, 
   return true;
 }
 
+double number_or(const json& r, const char* key, double otherwise) {
+  return r.contains(key) && r[key].is_number() ? r[key].get<double>() : otherwise;
+}
+
+bool bool_or(const json& r, const char* key, bool otherwise) {
+  return r.contains(key) && r[key].is_boolean() ? r[key].get<bool>() : otherwise;
+}
+
 }  // namespace
 
 std::string mcp_script_file_reply(const std::string& document_folder, const std::string& request) {
@@ -65,14 +73,23 @@ std::string mcp_script_file_reply(const std::string& document_folder, const std:
     bytes.assign(svg.begin(), svg.end());
   } else if (format == "png") {
     svgexport::RenderOptions options;
-    options.scale = r.contains("scale") && r["scale"].is_number() ? r["scale"].get<double>() : 1.0;
-    if (!(options.scale > 0 && options.scale <= 100)) return refusal("the scale must lie above 0 and up to 100");
-    options.white_background = r.contains("transparent") && r["transparent"].is_boolean() && !r["transparent"].get<bool>();
+    options.scale = number_or(r, "scale", 1.0);
+    options.scale_y = number_or(r, "scale_y", options.scale);
+    if (!(options.scale > 0 && options.scale <= 100) || !(options.scale_y > 0 && options.scale_y <= 100)) {
+      return refusal("the scale must lie above 0 and up to 100");
+    }
+    options.white_background = !bool_or(r, "transparent", true);
+    options.antialias = bool_or(r, "antialias", true);
+    // Off the artboard's clip, the picture is the artwork's bounds.
+    options.crop_to_drawing = !bool_or(r, "clip_to_artboard", true);
     if (!svgexport::render_png(svg, document_folder, options, &bytes, nullptr, nullptr, nullptr, &error)) {
       return refusal(error.empty() ? "the document could not be drawn" : error);
     }
   } else if (format == "pdf") {
-    if (!svgexport::render_pdf(svg, document_folder, false, true, &bytes, nullptr, nullptr, nullptr, nullptr, &error)) {
+    const double version = number_or(r, "pdf_version", 5);
+    if (version != 4 && version != 5) return refusal("the PDF version is 1.4 or 1.5");
+    if (!svgexport::render_pdf(svg, document_folder, false, true, &bytes, nullptr, nullptr, nullptr, nullptr, &error,
+                               std::int32_t(version))) {
       return refusal(error.empty() ? "the document could not be drawn" : error);
     }
   } else {

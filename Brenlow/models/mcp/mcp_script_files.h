@@ -11,8 +11,10 @@
 namespace brenlow {
 
 // The reply JSON ("ok", "path", or "error") to a request of the script file
-// host: "path", "format", "svg", "scale" (pixels a user unit, PNG) and
-// "transparent" (PNG).
+// host: "path", "format", "svg"; for PNG "scale" and "scale_y" (pixels a
+// user unit across and down), "transparent", "antialias" and
+// "clip_to_artboard" (false: the artwork's bounds); for PDF "pdf_version"
+// (4 or 5, the minor version).
 std::string mcp_script_file_reply(const std::string& document_folder, const std::string& request);
 
 }  // namespace brenlow

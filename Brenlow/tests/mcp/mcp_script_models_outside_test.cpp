@@ -80,6 +80,24 @@ TEST(ScriptModelsOutside, ARasterScriptsLayersReachPsdToolsVipsAndExiftool) {
   EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "23", "3"}), "0 255 255 \n");
   EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "22", "2"}), "0 0 0 \n");
   EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/fresh.png", "5", "2"}), "0 0 0 \n");
+  // Save options: PIL reads the JPEGs' profiles and the PNGs' interlacing
+  // and pixels, psd-tools the flattened PSD beside the layered one.
+  EXPECT_EQ(seen["saving"].value("result", ""),
+            "TypeError: HistoryState.name is read-only / HistoryState.index is read-only / "
+            "JPEGSaveOptions.typename is read-only")
+      << seen["saving"].dump();
+  const std::string saved = output_of(
+      {"/usr/bin/python3", "-c",
+       "import os, sys\nfrom PIL import Image\nfrom psd_tools import PSDImage\nt = sys.argv[1]\n"
+       "bare, tagged = (Image.open(t + n).info.get('icc_profile') for n in ('/bare.jpg', '/tagged.jpg'))\n"
+       "s, p = Image.open(t + '/stored.png'), Image.open(t + '/packed.png')\n"
+       "print(bare is None, len(tagged or b'') > 0, s.info.get('interlace'), p.info.get('interlace'),\n"
+       "      os.path.getsize(t + '/stored.png') > os.path.getsize(t + '/packed.png'),\n"
+       "      list(s.convert('RGB').getdata()) == list(p.convert('RGB').getdata()))\n"
+       "f, l = PSDImage.open(t + '/flat.psd'), PSDImage.open(t + '/layered.psd')\n"
+       "print(len(f), len(l), *(i.composite().convert('RGB').getpixel((5, 5)) for i in (f, l)))",
+       tmp});
+  EXPECT_EQ(saved, "True True 1 None True True\n0 2 (0, 255, 0) (0, 255, 0)\n");
 
   const std::string layers = output_of({"/usr/bin/python3", "-c",
                                         "import sys\nfrom psd_tools import PSDImage\np = PSDImage.open(sys.argv[1])\n"
@@ -163,6 +181,26 @@ TEST(ScriptModelsOutside, AVectorScriptsExportsReachInkscapeRsvgAndVips) {
   EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/out.png", "100", "30"}).substr(0, 8), "0 0 255 ");
   EXPECT_EQ(output_of({"vips", "getpoint", tmp + "/out.png", "300", "150"}).substr(0, 12), "255 255 255 ");
   EXPECT_NE(output_of({"pdfinfo", tmp + "/out.pdf"}).find("200 x 100 pts"), std::string::npos);
+  // Acrobat 5 compatibility is PDF 1.4; the default is Cairo's 1.5.
+  const auto pdf_version = [](const std::string& path) {
+    std::istringstream lines(output_of({"pdfinfo", path}));
+    std::string value;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("PDF version:", 0) == 0) std::istringstream(line.substr(12)) >> value;
+    }
+    return value;
+  };
+  EXPECT_EQ(pdf_version(tmp + "/out.pdf"), "1.5");
+  EXPECT_EQ(pdf_version(tmp + "/older.pdf"), "1.4");
+  // Without the artboard's clip, the triangle's bounds (50 × 30 units, two
+  // pixels more each side) at three times its height; without antialiasing
+  // each pixel is in or out of it.
+  EXPECT_EQ(output_of({"exiftool", "-s3", "-ImageWidth", "-ImageHeight", tmp + "/tall.png"}), "54\n94\n");
+  EXPECT_EQ(output_of({"/usr/bin/python3", "-c",
+                       "import sys\nfrom PIL import Image\n"
+                       "for p in sys.argv[1:]: print(sorted(set(Image.open(p).getchannel('A').getdata())) == [0, 255])",
+                       tmp + "/tall.png", tmp + "/soft.png"}),
+            "True\nFalse\n");
 }
 
 }  // namespace

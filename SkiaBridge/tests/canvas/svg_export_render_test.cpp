@@ -278,6 +278,51 @@ TEST(SvgExportPng, bytes_match_the_straight_pixels_encoded) {
   }
 }
 
+// A scale down the page of its own, edges without antialiasing, and a PNG
+// of the drawn box alone (the whole page when nothing is drawn).
+TEST(SvgExportPng, scales_apart_hard_edges_and_the_drawn_box_reach_the_picture) {
+  const std::string triangle =
+      svg_with("width=\"100\" height=\"40\"", "<polygon points=\"10,10 60,10 60,30\" fill=\"#00f\"/>");
+  for (const bool antialias : {true, false}) {
+    SCOPED_TRACE(antialias ? "antialiased" : "hard edges");
+    RenderOptions options;
+    options.scale = 1;
+    options.scale_y = 3;
+    options.antialias = antialias;
+    Pixels out;
+    ASSERT_TRUE(render_rgba(triangle, {}, options, &out.rgba, &out.width, &out.height, nullptr, nullptr, nullptr));
+    EXPECT_EQ(out.width, 100);
+    EXPECT_EQ(out.height, 120);
+    EXPECT_EQ(out.at(55, 36), 0x0000FFFFu) << "inside, three times as far down";
+    EXPECT_EQ(out.at(15, 75) & 0xFF, 0u) << "below the slope";
+    bool partial = false;
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) partial = partial || (out.rgba[i] != 0 && out.rgba[i] != 255);
+    EXPECT_EQ(partial, antialias);
+  }
+  RenderOptions options;
+  options.scale = 1;
+  options.scale_y = 3;
+  options.crop_to_drawing = true;
+  std::vector<std::uint8_t> png;
+  std::int32_t w = 0, h = 0;
+  ASSERT_TRUE(render_png(triangle, {}, options, &png, nullptr, &w, &h, nullptr));
+  // The triangle's 50 × 60 pixels and two more on each side.
+  EXPECT_EQ(w, 54);
+  EXPECT_EQ(h, 64);
+  ASSERT_TRUE(render_png(svg_with("width=\"100\" height=\"40\""), {}, options, &png, nullptr, &w, &h, nullptr));
+  EXPECT_EQ(w, 100);
+  EXPECT_EQ(h, 120);
+}
+
+TEST(SvgExportPdf, the_version_asked_for_heads_the_file) {
+  const std::string page = svg_with("width=\"100\" height=\"40\"", "<rect width=\"10\" height=\"10\"/>");
+  for (const auto& [version, head] : {std::pair{4, "%PDF-1.4"}, std::pair{5, "%PDF-1.5"}}) {
+    std::vector<std::uint8_t> pdf;
+    ASSERT_TRUE(render_pdf(page, {}, false, true, &pdf, nullptr, nullptr, nullptr, nullptr, nullptr, version));
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 8), head);
+  }
+}
+
 TEST(SvgExportDoor, gives_bytes_of_each_format_or_none) {
   const std::string svg = svg_with("width=\"20\" height=\"10\"", "<rect width=\"20\" height=\"10\" fill=\"red\"/>");
   const auto png = skiabridge::WexoSkiaExport::pngDataForSVG(svg, 72);

@@ -15,12 +15,18 @@ TEST(PngEncoder, libpng_decodes_the_same_pixels_and_pngcheck_accepts) {
   struct Case {
     int width, height, channels, level;
     double dpi;
+    bool interlaced;
   };
-  // 700 x 600 RGBA spans several deflate bands, which must join into one stream.
-  const Case cases[] = {{1, 1, 3, 6, 0}, {37, 5, 4, 9, 300}, {300, 7, 3, 0, 72}, {64, 64, 4, 1, 0}, {700, 600, 4, 6, 0}};
+  // 700 x 600 RGBA spans several deflate bands, which must join into one
+  // stream; interlaced, so do its seven passes, and pictures smaller than
+  // the 8 × 8 block leave some passes empty.
+  const Case cases[] = {{1, 1, 3, 6, 0, false},   {37, 5, 4, 9, 300, false},  {300, 7, 3, 0, 72, false},
+                        {64, 64, 4, 1, 0, false}, {700, 600, 4, 6, 0, false}, {1, 1, 3, 6, 0, true},
+                        {3, 2, 4, 9, 0, true},    {37, 5, 3, 0, 72, true},    {700, 600, 4, 6, 0, true}};
   korvi::testing::TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.channels));
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.channels) +
+                 (c.interlaced ? " interlaced" : ""));
     // Rows with a gap after each, so the stride is honoured.
     const std::uint64_t stride = static_cast<std::uint64_t>(c.width * c.channels + 3);
     Bytes rows(stride * static_cast<std::uint64_t>(c.height), 0xEE);
@@ -35,11 +41,15 @@ TEST(PngEncoder, libpng_decodes_the_same_pixels_and_pngcheck_accepts) {
     photodoc::PngOptions options;
     options.level = c.level;
     options.resolution = c.dpi;
+    options.interlaced = c.interlaced;
     Bytes png;
     std::string error;
     ASSERT_TRUE(photodoc::encode_png(rows.data(), c.height, c.width, static_cast<std::uint32_t>(c.channels), stride,
                                      options, &png, &error))
         << error;
+    // IHDR's last byte: the interlace method.
+    ASSERT_GT(png.size(), 28u);
+    EXPECT_EQ(png[28], c.interlaced ? 1 : 0);
     auto document = photodoc::open_bytes(png.data(), png.size(), "a.png", &error, true);
     ASSERT_TRUE(document) << error;
     if (c.dpi > 0) {

@@ -172,6 +172,36 @@ TEST(PsdWriter, a_composite_alpha_negates_the_layer_count_and_deep_documents_wri
   EXPECT_EQ(file[merged + 1], 0xC8);
 }
 
+// Without layers the file is flattened: no layer section, the composite
+// alone, which a reader opens as the one layer it shows.
+TEST(PsdWriter, a_file_without_layers_holds_the_composite_alone) {
+  auto doc = patterned(Mode::RGB, 5, 6);
+  // A green stripe across the top layer's third row.
+  auto top = std::make_unique<PixelLayer>();
+  top->name = "Top";
+  ASSERT_TRUE(top->allocate_planes(photodoc::IRect{2, 0, 3, 3}, 3, false, 0, 255));
+  for (std::int32_t x = 0; x < 3; ++x) top->planes[1].row(0)[x] = 255;
+  doc->layers.insert(std::move(top), 0, -1);
+  Composite c;
+  std::string why;
+  ASSERT_TRUE(phototiff::flatten_with_compositor(*doc, c.planes, c.alpha, &why)) << why;
+  phototiff::PsdWriteOptions options;
+  options.write_layers = false;
+  Bytes file;
+  ASSERT_TRUE(phototiff::encode_psd(*doc, file, c.pointers(), c.alpha ? &*c.alpha : nullptr, options, &why)) << why;
+  EXPECT_EQ(header_of(file).layer_section, 0u);
+  EXPECT_EQ(header_of(encode(*doc, c)).layer_count, 2) << "the layered file beside it";
+  std::string note;
+  auto back = phototiff::read_psd(file.data(), file.size(), &note);
+  ASSERT_TRUE(back) << note;
+  ASSERT_EQ(back->layers.count(), 1u);
+  const PixelLayer* only = back->active_pixel_layer();
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->planes[1].row(2)[1], 255) << "the top layer's green, flattened";
+  EXPECT_EQ(only->planes[0].row(2)[1], 0);
+  EXPECT_EQ(only->planes[0].row(4)[5], c.planes[0].row(4)[5]);
+}
+
 TEST(PsdWriter, an_untagged_deep_rgb_document_carries_the_srgb_it_is_shown_in) {
   struct Case {
     Mode mode;

@@ -795,15 +795,14 @@
     return __wexo_list("artboards", list);
   }
 
-  // Files go through the window, under the MCP server's path rules.
-  function writeFile(file, format, scale, transparent, member) {
+  // Files go through the window, under the MCP server's path rules; `how` is what the writer is asked beyond the format.
+  function writeFile(file, format, how, member) {
     if (typeof __Wexo_files === "undefined") refuse("Document", member, "this run writes no files");
     var path = file && (file.fsName !== undefined ? file.fsName : file);
     if (!path || typeof path !== "string") throw new TypeError(member + " needs a File, not " + String(file));
     var reply;
     try {
-      reply = JSON.parse(__Wexo_files.call(JSON.stringify({ path: path, format: format, scale: scale,
-        transparent: transparent, svg: S.serialize() })));
+      reply = JSON.parse(__Wexo_files.call(JSON.stringify(Object.assign({ path: path, format: format, svg: S.serialize() }, how))));
     } catch (e) { reply = { ok: false, error: String(e && e.message || e) }; }
     if (!reply || !reply.ok) throw new Error(member + ": " + (reply && reply.error || "the file was not written"));
   }
@@ -820,6 +819,24 @@
     for (var k in fields) request[k] = fields[k];
     windowAsk(member, request);
     __wexo_after_run.push(function () { request.check = false; __Wexo_after_run("files", JSON.stringify(request)); });
+  }
+  // The PNG export's options: the scales in percent of the document's size.
+  function pngHow(o) {
+    o = o || new global.ExportOptionsPNG24();
+    var how = { transparent: o.transparency !== false, antialias: o.antiAliasing !== false, clip_to_artboard: !!o.artBoardClipping };
+    ["horizontalScale", "verticalScale"].forEach(function (key, i) {
+      var scale = o[key] == null ? 1 : finite(o[key], key) / 100;
+      if (!(scale > 0 && scale <= 100)) throw new RangeError(key + " must lie above 0 and up to 10000, not " + scale * 100);
+      how[i ? "scale_y" : "scale"] = scale;
+    });
+    return how;
+  }
+  // Cairo writes PDF 1.4 and 1.5: Acrobat 5 gets 1.4, later readers 1.5 (they read it), Acrobat 4's 1.3 none.
+  function pdfVersion(compatibility) {
+    var c = member("PDFCompatibility", compatibility), P = global.PDFCompatibility;
+    if (!c || c.__owner !== "PDFCompatibility") throw new TypeError("compatibility needs a PDFCompatibility, not " + String(compatibility));
+    if (c === P.ACROBAT4) refuse("PDFSaveOptions", "compatibility", "PDF 1.3 (Acrobat 4) is not written; Acrobat 5 and later are");
+    return c === P.ACROBAT5 ? 4 : 5;
   }
 
   var document = {
@@ -860,15 +877,14 @@
       var t = type == null ? ExportType.PNG24 : member("ExportType", type);
       var format = t === ExportType.PNG24 || t === ExportType.PNG8 ? "png" : t === ExportType.SVG ? "svg" : t === ExportType.PDF ? "pdf" : null;
       if (!format) refuse("Document", "exportFile", String(t) + " (PNG24, PNG8, SVG and PDF are written)");
-      var scale = options && options.horizontalScale != null ? finite(options.horizontalScale, "horizontalScale") / 100 : 1;
-      if (!(scale > 0 && scale <= 100)) throw new RangeError("horizontalScale must lie above 0 and up to 10000, not " + scale * 100);
-      writeFile(file, format, scale, !options || options.transparency !== false, "exportFile");
+      writeFile(file, format, format === "png" ? pngHow(options) : {}, "exportFile");
     },
     // The document as SVG, or as PDF with PDFSaveOptions; the window keeps
     // its own file.
     saveAs: function (file, options) {
       if (options && options.typename === "IllustratorSaveOptions") refuse("Document", "saveAs", "Illustrator files are not written; save SVG, or PDF with PDFSaveOptions");
-      writeFile(file, options && options.typename === "PDFSaveOptions" ? "pdf" : "svg", 1, true, "saveAs");
+      var pdf = options && options.typename === "PDFSaveOptions";
+      writeFile(file, pdf ? "pdf" : "svg", pdf ? { pdf_version: pdfVersion(options.compatibility) } : {}, "saveAs");
     },
     // The window saves and closes right after the run: a run cannot end
     // its own window. Close asks about unsaved changes as File > Close does.
@@ -917,23 +933,26 @@
     "BOTTOMRIGHT", "DOCUMENTORIGIN"]);
   global.ExportType = names("ExportType", ["PNG24", "PNG8", "JPEG", "SVG", "PDF", "GIF", "TIFF"]);
   global.SaveOptions = names("SaveOptions", ["SAVECHANGES", "DONOTSAVECHANGES", "PROMPTTOSAVECHANGES"]);
+  global.PDFCompatibility = names("PDFCompatibility", ["ACROBAT4", "ACROBAT5", "ACROBAT6", "ACROBAT7", "ACROBAT8"]);
+  // The type, only read, names what is written; a default given as a function is an enumeration's member.
   function options(type, fields) {
-    var make = function () { this.typename = type; for (var k in fields) this[k] = fields[k]; };
+    var make = function () { for (var k in fields) this[k] = typeof fields[k] === "function" ? fields[k]() : fields[k]; };
+    make.prototype.typename = type;
     make.typename = type;
-    make.fields = ["typename"].concat(Object.keys(fields));
+    make.fields = Object.keys(fields);
     return make;
   }
   global.ExportOptionsPNG24 = options("ExportOptionsPNG24", { antiAliasing: true, transparency: true, artBoardClipping: false, horizontalScale: 100, verticalScale: 100 });
   global.ExportOptionsSVG = options("ExportOptionsSVG", { embedRasterImages: true });
-  global.PDFSaveOptions = options("PDFSaveOptions", { compatibility: 0, preserveEditability: false });
+  global.PDFSaveOptions = options("PDFSaveOptions", { compatibility: function () { return global.PDFCompatibility.ACROBAT6; }, preserveEditability: false });
   global.IllustratorSaveOptions = options("IllustratorSaveOptions", {});
   global.AI = AI;
   global.AIConfig = AIConfig;
   if (typeof global.document === "undefined") {
     global.document = { getElementById: function (id) { return element(S.getElementById(String(id))); } };
   }
-  function TextFont(f) { this.name = String(f.name || f.family); this.family = String(f.family || f.name); this.style = f.style; }
-  TextFont.prototype = { typename: "TextFont" };
+  function TextFont(f) { Object.defineProperty(this, "__font", { value: { name: String(f.name || f.family), family: String(f.family || f.name), style: f.style } }); }
+  TextFont.prototype = { typename: "TextFont", get name() { return this.__font.name; }, get family() { return this.__font.family; }, get style() { return this.__font.style; } };
   global.app = {
     typename: "Application",
     get name() { return "Korvi"; },
@@ -973,7 +992,7 @@
   __wexo_members("SymbolItem", SymbolItem.prototype);
   __wexo_members("Artboard", Artboard.prototype);
   __wexo_members("Document", document);
-  __wexo_members("TextFont", TextFont.prototype, ["name", "family", "style"]);
+  __wexo_members("TextFont", TextFont.prototype);
   [global.ExportOptionsPNG24, global.ExportOptionsSVG, global.PDFSaveOptions, global.IllustratorSaveOptions].forEach(function (make) {
     __wexo_members(make.typename, make.prototype, make.fields);
   });

@@ -12,17 +12,16 @@
 
   function num(v) { return Math.round(v * 10000) / 10000; }
 
-  function RGBColor() { this.typename = "RGBColor"; this.red = 0; this.green = 0; this.blue = 0; }
-  function NoColor() { this.typename = "NoColor"; }
-  function CMYKColor() { this.typename = "CMYKColor"; this.cyan = 0; this.magenta = 0; this.yellow = 0; this.black = 0; }
-  function GrayColor() { this.typename = "GrayColor"; this.gray = 0; }
-  function Spot() { this.typename = "Spot"; this.name = ""; this.color = new RGBColor(); }
-  function SpotColor() { this.typename = "SpotColor"; this.spot = null; this.tint = 100; }
+  function RGBColor() { this.red = 0; this.green = 0; this.blue = 0; }
+  function NoColor() {}
+  function CMYKColor() { this.cyan = 0; this.magenta = 0; this.yellow = 0; this.black = 0; }
+  function GrayColor() { this.gray = 0; }
+  function Spot() { this.name = ""; this.color = new RGBColor(); }
+  function SpotColor() { this.spot = null; this.tint = 100; }
   // Gradients and patterns as scripts build them; a paint of either is drawn
   // flat where no gradient definition is made (colorText).
   function Gradient() {
     var list = [];
-    this.typename = "Gradient";
     this.type = global.GradientType.LINEAR;
     this.gradientStops = {
       _list: list,
@@ -34,9 +33,9 @@
   function GradientStop() { this.rampPoint = 0; this.color = new RGBColor(); this.opacity = 100; }
   GradientStop.prototype = { typename: "GradientStop" };
   __wexo_members("GradientStop", GradientStop.prototype, ["rampPoint", "color", "opacity"]);
-  function GradientColor() { this.typename = "GradientColor"; this.gradient = null; this.angle = 0; }
-  function Pattern() { this.typename = "Pattern"; }
-  function PatternColor() { this.typename = "PatternColor"; this.pattern = null; this.rotation = 0; this.scaleFactor = 100; }
+  function GradientColor() { this.gradient = null; this.angle = 0; }
+  function Pattern() {}
+  function PatternColor() { this.pattern = null; this.rotation = 0; this.scaleFactor = 100; }
 
   function hex2(v) {
     var n = Math.max(0, Math.min(255, Math.round(Number(v) || 0)));
@@ -158,16 +157,20 @@
     return colorText(c);
   }
 
-  __wexo_members("RGBColor", RGBColor.prototype, ["typename", "red", "green", "blue", "_css"]);
-  __wexo_members("NoColor", NoColor.prototype, ["typename"]);
-  __wexo_members("CMYKColor", CMYKColor.prototype, ["typename", "cyan", "magenta", "yellow", "black"]);
-  __wexo_members("GrayColor", GrayColor.prototype, ["typename", "gray"]);
-  __wexo_members("Spot", Spot.prototype, ["typename", "name", "color"]);
-  __wexo_members("SpotColor", SpotColor.prototype, ["typename", "spot", "tint"]);
-  __wexo_members("Gradient", Gradient.prototype, ["typename", "type", "gradientStops"]);
-  __wexo_members("GradientColor", GradientColor.prototype, ["typename", "gradient", "angle"]);
-  __wexo_members("Pattern", Pattern.prototype, ["typename", "name", "color"]);
-  __wexo_members("PatternColor", PatternColor.prototype, ["typename", "pattern", "rotation", "scaleFactor"]);
+  // Each class names itself; the name is only read.
+  [[RGBColor, "RGBColor"], [NoColor, "NoColor"], [CMYKColor, "CMYKColor"], [GrayColor, "GrayColor"], [Spot, "Spot"],
+   [SpotColor, "SpotColor"], [Gradient, "Gradient"], [GradientColor, "GradientColor"], [Pattern, "Pattern"],
+   [PatternColor, "PatternColor"]].forEach(function (row) { row[0].prototype.typename = row[1]; });
+  __wexo_members("RGBColor", RGBColor.prototype, ["red", "green", "blue", "_css"]);
+  __wexo_members("NoColor", NoColor.prototype);
+  __wexo_members("CMYKColor", CMYKColor.prototype, ["cyan", "magenta", "yellow", "black"]);
+  __wexo_members("GrayColor", GrayColor.prototype, ["gray"]);
+  __wexo_members("Spot", Spot.prototype, ["name", "color"]);
+  __wexo_members("SpotColor", SpotColor.prototype, ["spot", "tint"]);
+  __wexo_members("Gradient", Gradient.prototype, ["type", "gradientStops"]);
+  __wexo_members("GradientColor", GradientColor.prototype, ["gradient", "angle"]);
+  __wexo_members("Pattern", Pattern.prototype, ["name", "color"]);
+  __wexo_members("PatternColor", PatternColor.prototype, ["pattern", "rotation", "scaleFactor"]);
   global.__wexo_paint = { colorText: colorText, cssToRGB: cssToRGB, parseColor: parseColor, paintText: paintText,
     own: own, computed: computed, write: write };
   global.RGBColor = RGBColor;

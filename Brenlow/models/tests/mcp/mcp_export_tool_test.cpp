@@ -9,6 +9,8 @@
 
 #include "Brenlow/models/mcp/mcp_export_tool.h"
 #include "Brenlow/models/tests/mcp/mcp_tool_fixture.h"
+#include "SkiaBridge/raster-facade/layer_commands.h"
+#include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "platform/user_defaults.h"
 #include "raster-formats/bytes/byte_reader.h"
 #include "testing/programs.h"
@@ -142,6 +144,45 @@ TEST_F(ExportTool, a_tiffs_options_reach_that_file_only) {
   };
   for (const auto& [args, error] : refusals) EXPECT_EQ(export_to("bad.tif", args)["error"], error) << args.dump();
   EXPECT_FALSE(fs::exists(dir.path() / "bad.tif"));
+}
+
+// The PNG, JPEG and PSD options reach their files, read back by PIL and
+// psd-tools: the zlib level and Adam7, the embedded profile, the layers.
+TEST_F(ExportTool, png_jpeg_and_psd_options_reach_their_files) {
+  std::string probe;
+  if (!korvi::testing::run_program_output({"/usr/bin/python3", "-c", "import PIL, psd_tools"}, &probe)) {
+    GTEST_SKIP() << "PIL (python3-pil) or psd-tools (python3-psd-tools) is not installed";
+  }
+  std::string error;
+  ASSERT_TRUE(model->modes().assignICCProfile(skiabridge::ModesAndProfiles::workingRGBProfileData(), "sRGB", &error))
+      << error;
+  ASSERT_NE(model->layers().newLayer("Top", "normal", 255, &error), 0u) << error;
+  paint({0, 0, 10, 5}, 0x00FF00);
+  const std::pair<const char*, json> files[] = {
+      {"stored.png", {{"level", 0}, {"interlaced", true}}}, {"packed.png", {{"level", 9}}},
+      {"bare.jpg", {{"embed_profile", false}}},             {"tagged.jpg", json::object()},
+      {"flat.psd", {{"layers", false}}},                    {"layered.psd", json::object()},
+  };
+  for (const auto& [file, args] : files) ASSERT_EQ(export_to(file, args)["ok"], true) << file;
+  std::string seen;
+  ASSERT_TRUE(korvi::testing::run_program_output(
+      {"/usr/bin/python3", "-c",
+       "import os, sys\nfrom PIL import Image\nfrom psd_tools import PSDImage\nt = sys.argv[1]\n"
+       "s, p = Image.open(t + '/stored.png'), Image.open(t + '/packed.png')\n"
+       "print(s.info.get('interlace'), p.info.get('interlace'), os.path.getsize(t + '/stored.png') > 3 * 40 * 30,\n"
+       "      os.path.getsize(t + '/packed.png') * 4 < os.path.getsize(t + '/stored.png'),\n"
+       "      list(s.getdata()) == list(p.getdata()))\n"
+       "print(*(Image.open(t + n).info.get('icc_profile') is not None for n in ('/bare.jpg', '/tagged.jpg')))\n"
+       "f, l = PSDImage.open(t + '/flat.psd'), PSDImage.open(t + '/layered.psd')\n"
+       "print(len(f), len(l), f.composite().convert('RGB').getpixel((2, 2)))",
+       dir.path().string()},
+      &seen))
+      << seen;
+  EXPECT_EQ(seen, "1 None True True True\nFalse True\n0 2 (0, 255, 0)\n");
+  for (const int level : {-1, 10}) {
+    EXPECT_EQ(export_to("bad.png", {{"level", level}})["error"], "bq_export: `level` is a whole number from 0 to 9.");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "bad.png"));
 }
 
 TEST_F(ExportTool, an_existing_file_is_replaced_only_when_asked) {

@@ -48,9 +48,14 @@ var d = app.activeDocument, L = d.layers;
 for (var i = 0; i < L.length; i++) L[i].name = 'Renamed ' + i;
 var p = d.pathItems.add(); p.setEntirePath([[10, -10], [60, -10], [60, -40]]); p.closed = true;
 var c = new RGBColor(); c.blue = 255; p.fillColor = c; p.filled = true; p.stroked = false;
-var o = new ExportOptionsPNG24(); o.horizontalScale = 200; o.transparency = false;
+var o = new ExportOptionsPNG24(); o.horizontalScale = o.verticalScale = 200; o.transparency = false;
+o.artBoardClipping = true;
 d.exportFile(new File('DIR/out.png'), ExportType.PNG24, o);
+var q = new ExportOptionsPNG24(); q.verticalScale = 300; q.antiAliasing = false;
+d.exportFile(new File('DIR/tall.png'), ExportType.PNG24, q);
+q.antiAliasing = true; d.exportFile(new File('DIR/soft.png'), ExportType.PNG24, q);
 d.saveAs(new File('DIR/out.svg')); d.saveAs(new File('DIR/out.pdf'), new PDFSaveOptions());
+var older = new PDFSaveOptions(); older.compatibility = PDFCompatibility.ACROBAT5; d.saveAs(new File('DIR/older.pdf'), older);
 var refused = ''; try { d.exportFile(new File('/etc/korvi-out.png')); } catch (e) { refused = e.message; }
 L.length + ' ' + L[L.length - 1].name + ' | ' + refused
 """.replace("DIR", folder)
@@ -137,6 +142,26 @@ d.saveAs(new File('DIR/fresh'), new PNGSaveOptions(), true, Extension.LOWERCASE)
 var h = d.historyStates; h[h.length - 1].name
 """.replace("DIR", folder)
     out["marked"] = call("bq_run_script", {"source": marked})
+    # Each option of the JPEG, PNG and Photoshop saves reaches its file, and
+    # read-only members refuse writes.
+    saving = """
+var d = app.activeDocument;
+d.convertProfile('Working RGB', Intent.RELATIVECOLORIMETRIC);
+var top = d.artLayers.add(); top.name = 'Top'; var green = new SolidColor(); green.rgb.hexValue = '00FF00';
+d.selection.select([[0, 0], [10, 0], [10, 10], [0, 10]]); d.selection.fill(green); d.selection.deselect();
+var j = new JPEGSaveOptions(); j.embedColorProfile = false; d.saveAs(new File('DIR/bare.jpg'), j, true);
+d.saveAs(new File('DIR/tagged.jpg'), new JPEGSaveOptions(), true);
+var p = new PNGSaveOptions(); p.compression = 0; p.interlaced = true; d.saveAs(new File('DIR/stored.png'), p, true);
+p.compression = 9; p.interlaced = false; d.saveAs(new File('DIR/packed.png'), p, true);
+var flat = new PhotoshopSaveOptions(); flat.layers = false; d.saveAs(new File('DIR/flat.psd'), flat, true);
+d.saveAs(new File('DIR/layered.psd'), new PhotoshopSaveOptions(), true);
+var refused = [];
+try { d.historyStates[0].name = 'x'; } catch (e) { refused.push(e.name + ': ' + e.message); }
+try { d.activeHistoryState.index = 0; } catch (e) { refused.push(e.message); }
+try { j.typename = 'PNGSaveOptions'; } catch (e) { refused.push(e.message); }
+refused.join(' / ')
+""".replace("DIR", folder)
+    out["saving"] = call("bq_run_script", {"source": saving})
     stdio.stdin.close()
     stdio.wait(20)
 finally:
