@@ -870,4 +870,34 @@ bool TextEditSession::applyParaStyle(const std::map<std::string, std::string>& s
   return true;
 }
 
+void TextEditSession::readElement(
+    const std::function<void(const svgscene::Scene& scene, std::uint64_t text)>& read) const {
+  svgscene::Scene* s = scene();
+  if (s && editor_ && read && s->find(node_)) read(*s, node_);
+}
+
+bool TextEditSession::applyElementEdit(
+    const std::function<void(svgscene::Scene& scene, svgscene::Transaction& tx, std::uint64_t text)>& edit) {
+  svgscene::Scene* s = scene();
+  if (!s || !editor_ || !editor_->editable || !edit) return false;
+  clearCharStylePreview();
+  sealBurst();
+  const std::size_t anchor = editor_->anchor;
+  const std::size_t caret = editor_->caret;
+  svgscene::Transaction tx = s->begin("");
+  edit(*s, tx, node_);
+  if (tx.changes.changes.empty()) {
+    tx.rollback();
+    return false;
+  }
+  s->commit(tx);
+  editor_->reloadFromModel();
+  editor_->anchor = std::min(anchor, editor_->count());
+  editor_->caret = std::min(caret, editor_->count());
+  rebuild();
+  reportIfHistoryMoved();
+  canvas_.view.sceneEdited();
+  return true;
+}
+
 }  // namespace skiabridge
