@@ -708,7 +708,8 @@ TEST_F(CharacterPalette, a_raster_windows_type_text_is_read_without_writing_and_
   EXPECT_TRUE(vm->isActive());
   EXPECT_EQ(vm->fontSize, 30);
   EXPECT_EQ(vm->attrs.tracking, 50);
-  vm->refresh();
+  // A read-back arriving: what its load makes the boxes commit is no edit.
+  vm->load(WexoTextAttrs(*text->attrs));
   vm->commitSize(30);
   vm->commitTracking(50);
   vm->commitScale("hscale", 90);
