@@ -10,7 +10,7 @@
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/type_layers_job.h"
-#include "SkiaBridge/vector-facade/text_options.h"
+#include "SkiaBridge/master/text_options.h"
 #include "raster-engine/document/smart_object_layer.h"
 
 namespace brenlow {

@@ -14,7 +14,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoPasteboard.h"
 #include "SkiaBridge/values/pasteboard_types.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_editor.h"

@@ -12,7 +12,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/type_layer_form.h"
 #include "SkiaBridge/raster-facade/type_layers_job.h"
-#include "SkiaBridge/vector-facade/text_options.h"
+#include "SkiaBridge/master/text_options.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "raster-engine/history/pixel_tx.h"

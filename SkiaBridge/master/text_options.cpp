@@ -3,12 +3,14 @@
 // raster document's live text), the raster facade on the scene of one type
 // layer. Each edit goes into the caller's transaction.
 
-#include "SkiaBridge/vector-facade/text_options.h"
+#include "SkiaBridge/master/text_options.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/master_nodes.h"
+#include "SkiaBridge/master/text_rules.h"
+#include "vector-engine/commands/attribute_commands.h"
 #include "vector-engine/geometry/number_format.h"
 #include "vector-engine/render/computed_style.h"
 #include "vector-engine/scene/attribute_labels.h"
