@@ -54,7 +54,7 @@
 #include "SkiaBridge/WexoDivuzDebug.h"
 #include "SkiaBridge/paragraph_engine_warmup.h"
 #include "SkiaBridge/master/text_measure.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "Brenlow/settings/WexoSettingsWindowController.h"
 #include "Brenlow/settings/settings_roads.h"
 #include "Brenlow/diagnostics_switch.h"

@@ -22,7 +22,7 @@
 #include "SkiaBridge/vector-facade/swatches.h"
 #include "SkiaBridge/vector-facade/symbols.h"
 #include "SkiaBridge/vector-facade/text.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/visibility.h"
 #include "vector-engine/commands/layers.h"

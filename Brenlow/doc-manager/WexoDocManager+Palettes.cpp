@@ -20,6 +20,7 @@
 #include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/doc-manager/filter_browser_binding.h"
 #include "Brenlow/doc-manager/WexoTransformVM.h"
+#include "Brenlow/doc-manager/WexoTypeTextRoad.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -118,6 +119,7 @@ void WexoDocManager::notify_raster_palettes() {
     divuz_layers().scheduleRefresh();
     WexoChannelsVM::shared().documentDidChange(self);
     WexoPathsVM::shared().documentDidChange(self);
+    WexoTypeTextRoad::documentDidChange(*self);
   }
   links_document_changed();
   WexoHistogramVM::shared().documentDidChange(self);

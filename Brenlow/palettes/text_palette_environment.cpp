@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "Brenlow/doc-manager/WexoTypeTextRoad.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
@@ -42,6 +43,12 @@ WexoTextPaletteEnvironment textPaletteEnvironment(WexoPaletteManager& manager) {
     return std::shared_ptr<SVGInfoPanelVM>(std::shared_ptr<void>(), &m->infoPanelVM());
   };
   env.engine = [m]() -> std::shared_ptr<WexoEditorEngine> { return active_engine(*m); };
+  env.typeText = [m]() -> std::shared_ptr<WexoTypeTextTarget> {
+    std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc());
+    if (!doc || !doc->has_raster_document()) return nullptr;
+    std::weak_ptr<WexoWindowSession> weak = doc;
+    return std::make_shared<WexoTypeTextRoad>([weak] { return weak.lock(); });
+  };
   env.sendCharacter = [](const nlohmann::json& options) { applyCharacterAttributes(options); };
   env.selectionHasText = [m]() -> std::optional<bool> {
     std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc());

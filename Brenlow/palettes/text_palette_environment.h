@@ -2,8 +2,9 @@
 
 // What the text palettes reach of the application through the palette
 // manager: the active document window's paint model (else the manager's
-// placeholder), its native engine, whether its selection holds text, and
-// the character apply path. Main thread only.
+// placeholder), its native engine, whether its selection holds text, the
+// character apply path, and for a raster window the type text its palettes
+// edit instead. Main thread only.
 
 #include <nlohmann/json.hpp>
 

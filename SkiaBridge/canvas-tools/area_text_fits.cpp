@@ -7,7 +7,7 @@
 #include "SkiaBridge/canvas-tools/tool_path_host.h"
 #include "SkiaBridge/canvas-tools/tool_selection_host.h"
 #include "SkiaBridge/canvas-tools/tool_view.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_editor.h"
 

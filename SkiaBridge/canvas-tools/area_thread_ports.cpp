@@ -10,7 +10,7 @@
 #include "SkiaBridge/canvas-tools/tool_selection_host.h"
 #include "SkiaBridge/canvas-tools/tool_text_host.h"
 #include "SkiaBridge/canvas-tools/tool_view.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/number_text.h"

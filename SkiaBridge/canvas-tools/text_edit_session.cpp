@@ -14,7 +14,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/values/WexoPasteboard.h"
 #include "SkiaBridge/values/pasteboard_types.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_editor.h"
@@ -864,6 +864,36 @@ bool TextEditSession::applyParaStyle(const std::map<std::string, std::string>& s
                                                  svgscene::ParaStyleMap(style.begin(), style.end()));
   editor_->flush();
   if (!changed) return false;
+  rebuild();
+  reportIfHistoryMoved();
+  canvas_.view.sceneEdited();
+  return true;
+}
+
+void TextEditSession::readElement(
+    const std::function<void(const svgscene::Scene& scene, std::uint64_t text)>& read) const {
+  svgscene::Scene* s = scene();
+  if (s && editor_ && read && s->find(node_)) read(*s, node_);
+}
+
+bool TextEditSession::applyElementEdit(
+    const std::function<void(svgscene::Scene& scene, svgscene::Transaction& tx, std::uint64_t text)>& edit) {
+  svgscene::Scene* s = scene();
+  if (!s || !editor_ || !editor_->editable || !edit) return false;
+  clearCharStylePreview();
+  sealBurst();
+  const std::size_t anchor = editor_->anchor;
+  const std::size_t caret = editor_->caret;
+  svgscene::Transaction tx = s->begin("");
+  edit(*s, tx, node_);
+  if (tx.changes.changes.empty()) {
+    tx.rollback();
+    return false;
+  }
+  s->commit(tx);
+  editor_->reloadFromModel();
+  editor_->anchor = std::min(anchor, editor_->count());
+  editor_->caret = std::min(caret, editor_->count());
   rebuild();
   reportIfHistoryMoved();
   canvas_.view.sceneEdited();

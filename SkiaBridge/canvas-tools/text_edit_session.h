@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -161,6 +162,13 @@ class TextEditSession {
   // touches (a collapsed caret included); empty for other text.
   std::map<std::string, std::string> paraStyleReport() const;
   bool applyParaStyle(const std::map<std::string, std::string>& style);
+  // An edit of the whole text element beyond its characters' styles
+  // (leading, scales, ligatures, …) as one step, which the editor then reads
+  // back; the caret stays. False, with no step, when nothing changed.
+  // Shows `read` the edited element in its scene; nothing without one.
+  void readElement(const std::function<void(const svgscene::Scene& scene, std::uint64_t text)>& read) const;
+  bool applyElementEdit(
+      const std::function<void(svgscene::Scene& scene, svgscene::Transaction& tx, std::uint64_t text)>& edit);
 
   // ---- drawing ----
 

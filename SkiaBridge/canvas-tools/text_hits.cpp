@@ -8,7 +8,7 @@
 #include "SkiaBridge/canvas-tools/text_metrics.h"
 #include "SkiaBridge/master/text_measure.h"
 #include "vector-engine/geometry/element_references.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "platform/numbers.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/text_bounds.h"

@@ -10,10 +10,14 @@
 // and the paths scene only through the session. Main thread only.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "raster-engine/document/irect.h"
 #include "vector-engine/geometry/mat3.h"
@@ -25,6 +29,7 @@ class SmartObjectLayer;
 namespace svgscene {
 struct Node;
 class Scene;
+class Transaction;
 }  // namespace svgscene
 
 namespace skiabridge {
@@ -60,6 +65,14 @@ struct WexoTypeLayerText {
 // The text of a smart-object layer that is a type layer, in a document of
 // `dpi`; none for any other layer.
 std::optional<WexoTypeLayerText> wexo_type_layer_text(const photodoc::SmartObjectLayer& layer, double dpi);
+
+// What the text palettes read of a type layer's text: the attribute report
+// of its element (the vector facade's keys) and the character report over
+// all of its characters (short keys, " mixed" where runs differ).
+struct WexoTypeLayerStyle {
+  nlohmann::json attributes;
+  std::map<std::string, std::string> characters;
+};
 
 class TypeLayersJob {
  public:
@@ -102,10 +115,28 @@ class TypeLayersJob {
   // The type layer's text as it is now; none for another layer.
   std::optional<WexoTypeLayerText> typeLayerText(std::uint64_t layerId) const;
 
+  // ---- the styles of a type layer's text ----
+  // None for another layer.
+  std::optional<WexoTypeLayerStyle> typeLayerStyle(std::uint64_t layerId) const;
+  // All of the layer's text restyled where it stands, the layer keeping its
+  // id and place, as one step named after the change: the character options
+  // of the text palettes, text attributes (no value removes one), or a
+  // paragraph alignment code. False, with no step, when nothing changed or
+  // the layer is locked or no type layer.
+  bool setTypeLayerCharacter(std::uint64_t layerId, const nlohmann::json& options);
+  bool setTypeLayerAttributes(std::uint64_t layerId,
+                              const std::vector<std::pair<std::string, std::optional<std::string>>>& values);
+  bool setTypeLayerAlignment(std::uint64_t layerId, const std::string& code);
+
   // The attribute names the one-call commands accept.
   static bool isTypeAttribute(const std::string& name);
 
  private:
+  // Runs `edit` on the text of the layer in a scene of its own and puts the
+  // result back as one step labelled by the edit's transaction.
+  bool restyleTypeLayer(std::uint64_t layerId,
+                        const std::function<void(svgscene::Scene&, svgscene::Transaction&, std::uint64_t text)>& edit);
+
   RasterSession& session_;
 };
 

@@ -11,7 +11,7 @@
 
 #include "SkiaBridge/master/master_nodes.h"
 #include "SkiaBridge/vector-facade/command_guard.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/attribute_commands.h"

@@ -9,7 +9,7 @@
 #include "SkiaBridge/vector-facade/create.h"
 #include "SkiaBridge/vector-facade/layers.h"
 #include "SkiaBridge/vector-facade/text.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/geometry/contour_measure.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "SkiaBridge/master/master_nodes.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "SkiaBridge/vector-facade/transform.h"
 #include "SkiaBridge/vector-facade/vector_session.h"
 #include "vector-engine/commands/clone_following.h"

@@ -10,7 +10,7 @@ namespace brenlow {
 
 namespace TypeRow = WexoOptionsTypeRow;
 
-WexoOptionsTypeRowState::WexoOptionsTypeRowState(WexoOptionsTypeRowTarget& target, StyleSource styles,
+WexoOptionsTypeRowState::WexoOptionsTypeRowState(WexoTypeTextTarget& target, StyleSource styles,
                                                  std::function<void(std::function<void()>)> defer)
     : target_(target), styles_(std::move(styles)), defer_(std::move(defer)) {}
 
@@ -73,7 +73,7 @@ void WexoOptionsTypeRowState::applyAlignment(const std::string& code) {
 
 void WexoOptionsTypeRowState::sync() {
   const std::optional<nlohmann::json> dictionary = target_.attributes();
-  apply(dictionary ? WexoTextAttrs(*dictionary) : WexoTextAttrs());
+  apply(WexoTextAttrs(dictionary ? *dictionary : typeToolNewTextAttributes()));
 }
 
 void WexoOptionsTypeRowState::apply(const WexoTextAttrs& a) {

@@ -19,31 +19,15 @@
 
 #include "Brenlow/models/text/WexoFontStyleCatalog.h"
 #include "Brenlow/models/text/WexoTextAttrs.h"
+#include "Brenlow/models/text/WexoTypeTextTarget.h"
 
 namespace brenlow {
-
-// The text the row edits: the active window's edited text, looked up anew
-// at every call. Every send is one edit of the document.
-class WexoOptionsTypeRowTarget {
- public:
-  virtual ~WexoOptionsTypeRowTarget() = default;
-  // The attribute dictionary of the edited text; none when no text is
-  // being edited.
-  virtual std::optional<nlohmann::json> attributes() = 0;
-  virtual void setFamily(const std::string& family) = 0;
-  virtual void setSize(std::int64_t points) = 0;
-  virtual void setBoldItalic(bool bold, bool italic) = 0;
-  // A named face (a light or condensed style), set by its PostScript name.
-  virtual void setFace(const std::string& psName) = 0;
-  virtual void setFill(const std::string& hex) = 0;
-  virtual void setAlignment(const std::string& code) = 0;
-};
 
 class WexoOptionsTypeRowState {
  public:
   using StyleSource = std::function<std::vector<WexoFontStyleCatalog::Member>(const std::string& family)>;
   // `defer` runs a step on the next main-queue turn.
-  WexoOptionsTypeRowState(WexoOptionsTypeRowTarget& target, StyleSource styles,
+  WexoOptionsTypeRowState(WexoTypeTextTarget& target, StyleSource styles,
                           std::function<void(std::function<void()>)> defer);
 
   WexoTextAttrs tattrs;
@@ -67,13 +51,13 @@ class WexoOptionsTypeRowState {
   // The colour the picker commits.
   void applyColor(const std::string& hex);
   void applyAlignment(const std::string& code);
-  // Reads the edited text's attributes again; without edited text the row
-  // shows the defaults and is no text target.
+  // Reads the text's attributes again; without a text the row shows what
+  // the Type tool gives new text and is no text target.
   void sync();
   void apply(const WexoTextAttrs& attrs);
 
  private:
-  WexoOptionsTypeRowTarget& target_;
+  WexoTypeTextTarget& target_;
   StyleSource styles_;
   std::function<void(std::function<void()>)> defer_;
   // Clears `syncing` only for the apply that set it.

@@ -72,6 +72,77 @@ WexoSessionStyle paragraphStyleForEditor(const nlohmann::json& options) {
   return style;
 }
 
+WexoSessionStyle characterStyleForEditor(const nlohmann::json& options, const WexoSessionStyle& report,
+                                         std::vector<std::string>* taken) {
+  WexoSessionStyle style;
+  if (!options.is_object()) return style;
+  const auto take = [&](const char* key) { taken->push_back(key); };
+  const auto number_of = [&](const char* key) -> std::optional<double> {
+    auto found = options.find(key);
+    std::optional<double> value = anyToDouble(found == options.end() ? nullptr : &*found);
+    return value && std::isfinite(*value) ? value : std::nullopt;
+  };
+  const auto flag_of = [&](const char* key) -> std::optional<bool> {
+    std::optional<double> value = number_of(key);
+    if (auto found = options.find(key); found != options.end() && found->is_boolean()) return found->get<bool>();
+    return value ? std::optional<bool>(*value != 0) : std::nullopt;
+  };
+  if (auto family = options.find("family");
+      family != options.end() && family->is_string() && !family->get_ref<const std::string&>().empty()) {
+    style["ff"] = family->get<std::string>();
+    take("family");
+  }
+  if (std::optional<double> tracking = number_of("tracking")) {
+    style["ts"] = numberText(*tracking);
+    take("tracking");
+  }
+  if (std::optional<double> baseline = number_of("baseline")) {
+    style["bs"] = numberText(*baseline);
+    take("baseline");
+  }
+  const std::optional<bool> underline = flag_of("underline");
+  const std::optional<bool> strike = flag_of("strike");
+  if (underline || strike) {
+    std::vector<std::string> tokens;
+    if (const std::string* old = present(report, "td")) {
+      std::istringstream words(*old);
+      for (std::string word; words >> word;) {
+        if (word != "none") tokens.push_back(word);
+      }
+    }
+    const auto put = [&](const std::string& token, std::optional<bool> on) {
+      if (!on) return;
+      std::erase(tokens, token);
+      if (*on) tokens.push_back(token);
+    };
+    put("underline", underline);
+    put("line-through", strike);
+    std::string joined;
+    for (const std::string& token : tokens) joined += (joined.empty() ? "" : " ") + token;
+    style["td"] = joined.empty() ? "none" : joined;
+    if (underline) take("underline");
+    if (strike) take("strike");
+  }
+  const std::optional<bool> super = flag_of("super");
+  const std::optional<bool> sub = flag_of("sub");
+  if (super || sub) {
+    style["bs"] = super && *super ? "super" : sub && *sub ? "sub" : "0";
+    if (super) take("super");
+    if (sub) take("sub");
+  }
+  if (auto caps = options.find("caps"); caps != options.end() && caps->is_string()) {
+    const std::string& code = caps->get_ref<const std::string&>();
+    style["tt"] = code == "all" ? "uppercase" : "none";
+    style["fv"] = code == "small" ? "small-caps" : "normal";
+    take("caps");
+  }
+  if (auto variations = options.find("variations"); variations != options.end() && variations->is_string()) {
+    style["vf"] = variations->get<std::string>();
+    take("variations");
+  }
+  return style;
+}
+
 void mergeCharacterReport(const WexoSessionStyle& report, nlohmann::json& palette) {
   if (!palette.is_object()) palette = nlohmann::json::object();
   if (const std::string* family = present(report, "ff"); family && !family->empty()) palette["family"] = *family;

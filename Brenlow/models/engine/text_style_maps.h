@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,13 @@ using WexoSessionStyle = std::map<std::string, std::string>;
 // The paragraph options (long keys, loosely typed values) in short keys;
 // options that are absent or do not read are left out.
 WexoSessionStyle paragraphStyleForEditor(const nlohmann::json& options);
+
+// The character options (long keys) a session applies to selected
+// characters in short keys: "family", "tracking", "baseline", "underline",
+// "strike", "super", "sub", "caps" and "variations", the decorations laid
+// over those of `report`. The long keys it took go to `taken`.
+WexoSessionStyle characterStyleForEditor(const nlohmann::json& options, const WexoSessionStyle& report,
+                                         std::vector<std::string>* taken);
 
 // Merges a session's character report into the palette dictionary.
 void mergeCharacterReport(const WexoSessionStyle& report, nlohmann::json& palette);

@@ -8,6 +8,7 @@
 
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/text/WexoFontRecents.h"
+#include "Brenlow/models/text/WexoTypeTextTarget.h"
 #include "Brenlow/models/text/font_family_collation.h"
 #include "Brenlow/models/text/font_list_entries.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
@@ -142,12 +143,45 @@ std::shared_ptr<SVGInfoPanelVMProtocol> WexoCharacterPaletteVM::delegate() const
 
 void WexoCharacterPaletteVM::send(nlohmann::json options) {
   picked();
-  if (env_.sendCharacter) env_.sendCharacter(options);
+  if (std::shared_ptr<WexoTypeTextTarget> text = typeText()) {
+    text->setCharacter(options);
+  } else if (env_.sendCharacter) {
+    env_.sendCharacter(options);
+  }
+}
+
+void WexoCharacterPaletteVM::sendFamily(const std::string& family) {
+  picked();
+  if (std::shared_ptr<WexoTypeTextTarget> text = typeText()) {
+    text->setFamily(family);
+  } else if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) {
+    d->set_font_family(family);
+  }
+}
+
+void WexoCharacterPaletteVM::sendSize(int points) {
+  picked();
+  if (std::shared_ptr<WexoTypeTextTarget> text = typeText()) {
+    text->setSize(points);
+  } else if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) {
+    d->set_font_size(points);
+  }
+}
+
+void WexoCharacterPaletteVM::sendBoldItalic(bool bold, bool italic) {
+  picked();
+  if (std::shared_ptr<WexoTypeTextTarget> text = typeText()) {
+    text->setBoldItalic(bold, italic);
+  } else if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) {
+    d->set_font_bold_italic(bold, italic);
+  }
 }
 
 bool WexoCharacterPaletteVM::isActive() const {
   if (attrs.isText) return true;
   if (env_.textEditState->is_text_editing()) return true;
+  // A raster window's palette is active for the text it read.
+  if (typeText()) return false;
   if (!env_.selectionHasText) return false;
   return env_.selectionHasText().value_or(false);
 }
@@ -168,11 +202,9 @@ void WexoCharacterPaletteVM::onAppear() {
   refresh();
 }
 
-void WexoCharacterPaletteVM::refresh() {
-  std::shared_ptr<WexoEditorEngine> engine = env_.engine ? env_.engine() : nullptr;
-  if (!engine) return;
+std::function<void(const WexoTextAttrs&)> WexoCharacterPaletteVM::receiver() {
   std::weak_ptr<WexoCharacterPaletteVM*> alive = alive_;
-  readTextAttrs(engine, [alive, asked = picks_](const WexoTextAttrs& record) {
+  return [alive, asked = picks_](const WexoTextAttrs& record) {
     std::shared_ptr<WexoCharacterPaletteVM*> self = alive.lock();
     if (!self || !*self) return;
     // Read before the user's latest pick: showing it would take the pick back.
@@ -181,7 +213,19 @@ void WexoCharacterPaletteVM::refresh() {
       return;
     }
     (*self)->load(record);
-  });
+  };
+}
+
+void WexoCharacterPaletteVM::refresh() {
+  // A read only loads what it read: nothing of it goes back to the text.
+  if (std::shared_ptr<WexoTypeTextTarget> text = typeText()) {
+    const std::optional<nlohmann::json> dictionary = text->attributes();
+    deliverTextAttrs(dictionary ? *dictionary : typeToolNewTextAttributes(), receiver());
+    return;
+  }
+  std::shared_ptr<WexoEditorEngine> engine = env_.engine ? env_.engine() : nullptr;
+  if (!engine) return;
+  readTextAttrs(engine, receiver());
 }
 
 void WexoCharacterPaletteVM::load(const WexoTextAttrs& record) {
@@ -262,10 +306,7 @@ void WexoCharacterPaletteVM::commitFamily(const std::string& family, bool mustAp
   if (!isFamilyEntry(family)) return;
   selectedFamily = family;
   syncedFamily = family;
-  if (mustApply) {
-    picked();
-    if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_family(family);
-  }
+  if (mustApply) sendFamily(family);
   loadStyleList(family, false, false, false);
   syncedStyleID = selectedStyleID;
   changed();
@@ -280,8 +321,7 @@ void WexoCharacterPaletteVM::selectStyle(const std::string& identifier) {
                              [&](const WexoFontStyleCatalog::Member& m) { return m.psName == identifier; });
   if (member == styleMembers.end()) return;
   if (isStandardStyle(member->style)) {
-    picked();
-    if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_bold_italic(member->bold, member->italic);
+    sendBoldItalic(member->bold, member->italic);
     return;
   }
   send({{"family", member->psName}});
@@ -301,7 +341,8 @@ void WexoCharacterPaletteVM::setFontSizeValue(double value) {
 }
 
 bool WexoCharacterPaletteVM::stepSize(double step) {
-  if (!attrs.sizeMixed) return false;
+  // A type text's mixed size steps from the shown one.
+  if (!attrs.sizeMixed || typeText()) return false;
   std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate();
   if (!d) return false;
   picked();
@@ -316,16 +357,14 @@ void WexoCharacterPaletteVM::commitSize(double value) {
   // The size already shown, a load's echo among them, is not sent again.
   if (n == syncedSize && !attrs.sizeMixed) return;
   syncedSize = n;
-  picked();
-  if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_size(n);
+  sendSize(n);
 }
 
 void WexoCharacterPaletteVM::choosePresetSize(int size) {
   syncedSize = size;
   fontSize = size;
   changed();
-  picked();
-  if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) d->set_font_size(size);
+  sendSize(size);
 }
 
 std::vector<double> WexoCharacterPaletteVM::leadingPresets() const {
@@ -517,10 +556,7 @@ void WexoCharacterPaletteVM::clickToggle(WexoCharacterToggle toggle) {
         attrs.italicMixed = false;
       }
       changed();
-      picked();
-      if (std::shared_ptr<SVGInfoPanelVMProtocol> d = delegate()) {
-        d->set_font_bold_italic(attrs.bold && !attrs.boldMixed, attrs.italic && !attrs.italicMixed);
-      }
+      sendBoldItalic(attrs.bold && !attrs.boldMixed, attrs.italic && !attrs.italicMixed);
       return;
     }
     case T::underline:
@@ -610,6 +646,8 @@ void WexoCharacterPaletteVM::setAxisValue(const std::string& tag, double value) 
   if (syncing && shown != axisValues.end() && shown->second == value) return;
   axisValues[tag] = value;
   changed();
+  // A type text takes the setting when the drag ends.
+  if (typeText()) return;
   std::shared_ptr<SVGInfoPanelVMProtocol> holder = delegate();
   if (auto* engine = dynamic_cast<WexoEditorEngine*>(holder.get())) engine->preview_font_variations(variationsString());
 }
@@ -623,7 +661,10 @@ void WexoCharacterPaletteVM::axisEditingChanged(bool editing) {
 void WexoCharacterPaletteVM::commitAxes() {
   axisDragging = false;
   std::shared_ptr<SVGInfoPanelVMProtocol> holder = delegate();
-  if (auto* engine = dynamic_cast<WexoEditorEngine*>(holder.get())) {
+  if (std::shared_ptr<WexoTypeTextTarget> text = typeText()) {
+    picked();
+    text->setCharacter({{"variations", variationsString()}});
+  } else if (auto* engine = dynamic_cast<WexoEditorEngine*>(holder.get())) {
     picked();
     engine->end_font_variation_preview(variationsString());
   }

@@ -9,8 +9,11 @@
 // loaded value is the load's echo and sends nothing, while a pick made in
 // that time is the user's and is sent), and sends every user change as one
 // one-key options dictionary or one info-panel delegate call, each one undo
-// step in the document. A read-back asked for before the latest pick is
-// stale: it is read again instead of being shown over the pick. The widget
+// step in the document; in a raster window both go to its type text instead
+// (the text being typed, else the selected type layer), which without a
+// text shows what the Type tool gives new text. A read-back asked for
+// before the latest pick is stale: it is read again instead of being shown
+// over the pick. The widget
 // shows the fields and calls the operations. Main thread only.
 
 #include <cstdint>
@@ -36,6 +39,7 @@ class SVGInfoPanelVMProtocol;
 class WexoEditorEngine;
 class WexoFontRecents;
 class WexoTextEditState;
+class WexoTypeTextTarget;
 
 // What a text palette reaches of the application; the palette widgets fill
 // it from the palette manager, tests from their fakes.
@@ -45,6 +49,10 @@ struct WexoTextPaletteEnvironment {
   std::function<std::shared_ptr<SVGInfoPanelVM>()> panel;
   // The active document's native engine; null without one.
   std::function<std::shared_ptr<WexoEditorEngine>()> engine;
+  // A raster window's type text (the text being typed, else the selected
+  // type layer's), which the palette reads and writes instead of the
+  // engine; null for other windows.
+  std::function<std::shared_ptr<WexoTypeTextTarget>()> typeText;
   // The character send (`applyCharacterAttributes` in the application).
   std::function<void(const nlohmann::json&)> sendCharacter;
   // Whether the active document's selection holds text; none without an
@@ -186,7 +194,16 @@ class WexoCharacterPaletteVM {
 
  private:
   std::shared_ptr<SVGInfoPanelVMProtocol> delegate() const;
+  std::shared_ptr<WexoTypeTextTarget> typeText() const { return env_.typeText ? env_.typeText() : nullptr; }
+  // The record read for the picks made until now: loaded unless a pick
+  // came after, which reads again.
+  std::function<void(const WexoTextAttrs&)> receiver();
   void send(nlohmann::json options);
+  // The family, size and bold-italic sends: to the type text, else the
+  // window's info-panel delegate.
+  void sendFamily(const std::string& family);
+  void sendSize(int points);
+  void sendBoldItalic(bool bold, bool italic);
   void changed() { observers_.notify(); }
   // Every change sent to the document counts, so that a record read before
   // it is known to be stale.

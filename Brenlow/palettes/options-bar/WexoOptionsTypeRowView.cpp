@@ -19,7 +19,7 @@
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
-#include "Brenlow/doc-manager/WexoTypeRowRoad.h"
+#include "Brenlow/doc-manager/WexoTypeTextRoad.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/controls/WexoOptionsTypeRow.h"
 #include "Brenlow/models/controls/paint_preview_plan.h"
@@ -144,7 +144,7 @@ WexoOptionsTypeRowView::WexoOptionsTypeRowView(WexoPaletteManager& manager, QWid
     : QWidget(parent), manager_(manager) {
   setObjectName("wexo.opt.type");
   WexoPaletteManager* m = &manager_;
-  target_ = std::make_unique<WexoTypeRowRoad>([m] { return window_session(m->activeDoc()); });
+  target_ = std::make_unique<WexoTypeTextRoad>([m] { return window_session(m->activeDoc()); });
   std::weak_ptr<bool> alive = alive_;
   state_ = std::make_unique<WexoOptionsTypeRowState>(
       *target_, [](const std::string& family) { return WexoFontStyleCatalog::members(family); },

@@ -2,11 +2,11 @@
 
 // The options bar's row for the Type tools: family and style, the size with
 // its presets, the text colour swatch and the three alignments, which edit
-// the text being typed on the active raster window's canvas, and the
-// "Character…" button. Everything but that button is disabled, at half
-// opacity, while no text is being edited. The row reads the text again when
-// it appears, when the shared text selection tick rises and after its own
-// colour and alignment sends. Main thread only.
+// the text being typed on the active raster window's canvas or the selected
+// type layer's, and the "Character…" button. Everything but that button is
+// disabled, at half opacity, while there is no such text. The row reads the
+// text again when it appears, when the shared text selection tick rises and
+// after its own colour and alignment sends. Main thread only.
 
 #include <QWidget>
 
@@ -48,7 +48,7 @@ class WexoOptionsTypeRowView : public QWidget {
   std::vector<std::string> collection() const;
 
   WexoPaletteManager& manager_;
-  std::unique_ptr<WexoOptionsTypeRowTarget> target_;
+  std::unique_ptr<WexoTypeTextTarget> target_;
   std::unique_ptr<WexoOptionsTypeRowState> state_;
   QWidget* targets_ = nullptr;
   QGraphicsOpacityEffect* dim_ = nullptr;

@@ -19,7 +19,7 @@
 #include "vector-engine/text/text_editor.h"
 #include "SkiaBridge/tests/skia_model_support.h"
 #include "SkiaBridge/vector-facade/text.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "vector-engine/scene/number_text.h"
 
 namespace skiabridge {

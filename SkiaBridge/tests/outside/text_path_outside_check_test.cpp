@@ -16,7 +16,7 @@
 #include "SkiaBridge/canvas-tools/text_hits.h"
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/tests/canvas_test_host.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "platform/atomic_file.h"
 #include "platform/main_queue.h"
 #include "testing/programs.h"

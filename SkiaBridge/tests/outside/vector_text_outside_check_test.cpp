@@ -20,7 +20,7 @@
 
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/vector-facade/text.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "platform/atomic_file.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "Brenlow/models/tests/text_palette_fakes.h"
 #include "Brenlow/models/text/WexoCharacterPaletteVM.h"
 #include "Brenlow/models/text/WexoFontRecents.h"
+#include "Brenlow/models/text/WexoTypeTextTarget.h"
 #include "Brenlow/models/text/font_list_entries.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
 #include "platform/main_queue.h"
@@ -660,6 +663,82 @@ TEST_F(CharacterPalette, axes_at_their_defaults_commit_the_empty_setting_and_mix
   const std::vector<std::string> previews = {"\"wght\" 87.5", "\"wght\" 87.5, \"wdth\" 80.123"};
   EXPECT_EQ(window.engine->previews, previews);
   EXPECT_EQ(window.engine->commits, (std::vector<std::string>{"", ""}));
+}
+
+// ---- A raster window's type text ----
+
+// The text being typed or the selected type layer, as the palette reaches it.
+struct FakeTypeText : WexoTypeTextTarget {
+  std::optional<json> attrs;
+  std::vector<std::string> sent;
+  int reads = 0;
+  std::optional<json> attributes() override {
+    ++reads;
+    return attrs;
+  }
+  void setFamily(const std::string& f) override { sent.push_back("family " + f); }
+  void setSize(std::int64_t p) override { sent.push_back("size " + std::to_string(p)); }
+  void setBoldItalic(bool b, bool i) override {
+    sent.push_back(std::string("bold ") + (b ? "1" : "0") + " italic " + (i ? "1" : "0"));
+  }
+  void setFace(const std::string& ps) override { sent.push_back("face " + ps); }
+  void setFill(const std::string& hex) override { sent.push_back("fill " + hex); }
+  void setAlignment(const std::string& code) override { sent.push_back("align " + code); }
+  void setCharacter(const json& options) override { sent.push_back("character " + options.dump()); }
+};
+
+TEST_F(CharacterPalette, a_raster_windows_type_text_is_read_without_writing_and_takes_every_user_edit) {
+  auto text = std::make_shared<FakeTypeText>();
+  env.typeText = [text]() -> std::shared_ptr<WexoTypeTextTarget> { return text; };
+  faces["Inter"] = {{"Regular", "Inter-Regular", false, false}, {"Bold", "Inter-Bold", true, false}};
+  vm = std::make_unique<WexoCharacterPaletteVM>(env);
+
+  // No text: what the Type tool gives new text, dimmed.
+  vm->refresh();
+  settle();
+  EXPECT_EQ(vm->fontSize, 24);
+  EXPECT_EQ(vm->selectedFamily, "Helvetica");
+  EXPECT_FALSE(vm->isActive());
+
+  // A text: shown, and the echoes of the load (the boxes' commits of what
+  // they now show) write nothing back, before or after the guard comes down.
+  text->attrs = json{{"isText", 1}, {"family", "Inter"}, {"size", 30}, {"tracking", 50}, {"hscale", 90}};
+  vm->refresh();
+  settle();
+  EXPECT_TRUE(vm->isActive());
+  EXPECT_EQ(vm->fontSize, 30);
+  EXPECT_EQ(vm->attrs.tracking, 50);
+  // A read-back arriving: what its load makes the boxes commit is no edit.
+  vm->load(WexoTextAttrs(*text->attrs));
+  vm->commitSize(30);
+  vm->commitTracking(50);
+  vm->commitScale("hscale", 90);
+  settle();
+  vm->commitSize(30);
+  EXPECT_TRUE(text->sent.empty());
+  EXPECT_TRUE(window.engine->sent() == 0) << "a raster window's palette never reaches the vector engine";
+
+  // Every user edit goes to the text, once.
+  struct Edit {
+    std::function<void(WexoCharacterPaletteVM&)> act;
+    std::string sent;
+  };
+  const Edit edits[] = {
+      {[](auto& v) { v.commitSize(40); }, "size 40"},
+      {[](auto& v) { v.choosePresetSize(12); }, "size 12"},
+      {[](auto& v) { v.chooseTracking(100); }, R"(character {"tracking":100})"},
+      {[](auto& v) { v.setLeading(20); }, R"(character {"leading":20.0})"},
+      {[](auto& v) { v.clickToggle(T::underline); }, R"(character {"underline":1})"},
+      {[](auto& v) { v.clickToggle(T::bold); }, "bold 1 italic 0"},
+      {[](auto& v) { v.commitFamily("Inter", true); }, "family Inter"},
+  };
+  for (const Edit& edit : edits) {
+    text->sent.clear();
+    edit.act(*vm);
+    settle();
+    EXPECT_EQ(text->sent, std::vector<std::string>{edit.sent});
+  }
+  EXPECT_TRUE(window.engine->sent() == 0);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(OptionsTypeRow, SizesAndSwatches) {
 
 
 // The edited text as the row's sends reach it.
-struct FakeText : WexoOptionsTypeRowTarget {
+struct FakeText : WexoTypeTextTarget {
   std::optional<nlohmann::json> attrs;
   std::vector<std::string> sent;
   std::optional<nlohmann::json> attributes() override { return attrs; }
@@ -83,6 +83,7 @@ struct FakeText : WexoOptionsTypeRowTarget {
   void setFace(const std::string& ps) override { sent.push_back("face " + ps); }
   void setFill(const std::string& hex) override { sent.push_back("fill " + hex); }
   void setAlignment(const std::string& code) override { sent.push_back("align " + code); }
+  void setCharacter(const nlohmann::json& options) override { sent.push_back("character " + options.dump()); }
 };
 
 struct TypeRowState : ::testing::Test {

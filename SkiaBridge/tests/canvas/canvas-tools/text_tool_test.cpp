@@ -24,7 +24,7 @@
 #include "SkiaBridge/tests/canvas_test_host.h"
 #include "SkiaBridge/tests/fake_pasteboard.h"
 #include "SkiaBridge/values/pasteboard_types.h"
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 #include "platform/main_queue.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_editor.h"

@@ -1,4 +1,4 @@
-#include "SkiaBridge/vector-facade/text_rules.h"
+#include "SkiaBridge/master/text_rules.h"
 
 #include <algorithm>
 #include <cmath>
