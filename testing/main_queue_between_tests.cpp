@@ -44,16 +44,19 @@ class DrainAfterEachTest final : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo& info) override {
     const std::string name = std::string(info.test_suite_name()) + "." + info.name();
     std::snprintf(g_leaving_test, sizeof g_leaving_test, "%s", name.c_str());
+    // What was queued when the test ended; what that posts in turn may run
+    // inside the event loop's own drain, uncounted.
+    const int left = platform::drain_main_queue();
     const int ran = drain_main_queue_until_quiet(event_round_, kDrainBound);
     g_leaving_test[0] = '\0';
     if (ran < 0) {
       ADD_FAILURE() << name << " left work on the main queue that still posted more work "
                     << kDrainBound.count() << " ms after the test ended (work that reposts itself, of an "
                     << "object the test destroyed?)";
-    } else if (ran > 0) {
+    } else if (left > 0) {
       // Beside the test's own lines, which GoogleTest writes to standard output.
       std::printf("note: %s left %d main-queue task%s; %s after the test's objects were destroyed\n", name.c_str(),
-                  ran, ran == 1 ? "" : "s", ran == 1 ? "it ran" : "they ran");
+                  left, left == 1 ? "" : "s", left == 1 ? "it ran" : "they ran");
       std::fflush(stdout);
     }
     if (after_) after_();

@@ -7,7 +7,7 @@
 // - work that never stops posting more fails the test that left it;
 // - work that touches a freed object is reported by the sanitizer with the
 //   name of the test that left it;
-// - what ran is written as a note under the test that left it.
+// - how many tasks it left is written as a note under the test's lines.
 
 #include <chrono>
 #include <functional>

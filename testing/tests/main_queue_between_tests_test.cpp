@@ -57,6 +57,7 @@ TEST(MainQueueBetweenTests, a_drain_gives_up_at_its_bound_on_work_that_reposts_i
 TEST(MainQueueBetweenTests, DISABLED_finite_1_returns_before_its_queued_work_runs) {
   drain_main_queue_after_each_test();
   platform::main_queue_post([] { platform::main_queue_post([] { platform::main_queue_post([] {}); }); });
+  platform::main_queue_post([] {});
 }
 
 TEST(MainQueueBetweenTests, DISABLED_finite_2_starts_with_nothing_queued) {
@@ -82,7 +83,7 @@ TEST(MainQueueBetweenTests, work_a_test_leaves_runs_before_the_next_test_under_t
   bool passed = false;
   const std::string output = run_this_program("MainQueueBetweenTests.DISABLED_finite_*", &passed);
   EXPECT_TRUE(passed) << output;
-  EXPECT_NE(output.find("note: MainQueueBetweenTests.DISABLED_finite_1_returns_before_its_queued_work_runs left 3 "
+  EXPECT_NE(output.find("note: MainQueueBetweenTests.DISABLED_finite_1_returns_before_its_queued_work_runs left 2 "
                         "main-queue tasks; they ran after the test's objects were destroyed"),
             std::string::npos)
       << output;
