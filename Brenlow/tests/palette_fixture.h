@@ -64,13 +64,14 @@ class PaletteFixture : public ::testing::Test {
     // The window system activates asynchronously: on a busy machine an
     // earlier window's activation can arrive after this call. Wait (bounded)
     // until this window is the active one so no late event undoes it.
-    for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i) settle();
+    run_events_until([window] { return QApplication::activeWindow() == window; }, std::chrono::seconds(3));
     wexo_note_window_activated(window);
     manager_->windowDidBecomeKey(window);
     settle();
   }
 
-  static void settle() { run_events_for(std::chrono::milliseconds(30)); }
+  // Until the event loop and the main queue have nothing left to run.
+  static void settle() { drain_events_until_quiet(); }
 
   korvi::testing::TempDir dir_;
   std::unique_ptr<platform::UserDefaults> defaults_;

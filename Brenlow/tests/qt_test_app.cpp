@@ -9,10 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "Brenlow/WexoMainQueueDriver.h"
-#include "platform/main_queue.h"
+#include "testing/main_queue_between_tests.h"
 
 namespace brenlow {
 
@@ -28,16 +26,11 @@ void release_held_modifiers() {
   QTest::keyRelease(&sink, Qt::Key_Control, Qt::NoModifier);
 }
 
-// What a test left queued runs before the next test starts, also when the
-// test ended early at a failed assertion past its own settling; no key it
-// pressed stays held.
-class DrainAtTestEnd : public ::testing::EmptyTestEventListener {
-  void OnTestEnd(const ::testing::TestInfo&) override {
-    if (!QCoreApplication::instance()) return;
-    drain_events_until_quiet();
-    release_held_modifiers();
-  }
-};
+// One pass of the event loop, deleteLater's deletions included.
+void event_round() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace
 
@@ -54,26 +47,18 @@ void ensure_qt_test_application() {
   QApplication::setQuitOnLastWindowClosed(false);
   (void)app;
   install_qt_main_queue_driver();
-  ::testing::UnitTest::GetInstance()->listeners().Append(new DrainAtTestEnd);
+  // What a test left queued runs before the next test starts, and no key it
+  // pressed stays held.
+  korvi::testing::drain_main_queue_after_each_test(event_round, release_held_modifiers);
 }
 
-void drain_events_until_quiet() {
-  QElapsedTimer clock;
-  clock.start();
-  // Bounded: a repeating timer keeps posting; two quiet rounds are enough.
-  for (int quiet = 0; quiet < 2 && clock.elapsed() < 1000;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    quiet = platform::drain_main_queue() == 0 ? quiet + 1 : 0;
-  }
-}
+void drain_events_until_quiet() { korvi::testing::drain_main_queue_until_quiet(event_round, std::chrono::seconds(1)); }
 
 bool run_events_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   QElapsedTimer clock;
   clock.start();
   for (;;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    event_round();
     if (done && done()) return true;
     if (clock.elapsed() >= timeout.count()) return done ? done() : false;
   }

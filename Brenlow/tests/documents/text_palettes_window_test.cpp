@@ -114,7 +114,7 @@ void typeKeys(QLineEdit* field, const char* text) {
   field->setFocus();
   // A loaded machine may deliver the focus late; keys before it would miss the field's rules.
   run_events_until([&] { return field->hasFocus(); }, 3000ms);
-  run_events_for(20ms);
+  drain_events_until_quiet();
   field->selectAll();
   QTest::keyClicks(field, text);
   QTest::keyClick(field, Qt::Key_Return);
@@ -131,7 +131,7 @@ class TextPalettesWindow : public ::testing::Test {
     document_ = open_booted_document(delegate_->doc_controller, path);
     ASSERT_TRUE(document_);
     WexoPaletteManager::shared().setActiveDoc(document_->doc_gui);
-    run_events_for(20ms);
+    drain_events_until_quiet();
   }
   void TearDown() override {
     character_.reset();
@@ -142,7 +142,7 @@ class TextPalettesWindow : public ::testing::Test {
     }
     WexoAutoRecovery::shared().reset();
     delegate_.reset();
-    run_events_for(20ms);
+    drain_events_until_quiet();
     WexoSaveRoadUI::reset();
     WexoQuitReview::reset();
   }
@@ -166,14 +166,14 @@ class TextPalettesWindow : public ::testing::Test {
 
   void select(const std::string& nid) {
     controller().main_skia_view->canvas().applySelectionNids({nid});
-    run_events_for(30ms);
+    drain_events_until_quiet();
   }
 
   WexoCharacterPaletteView& character() {
     if (!character_) {
       character_ = std::make_unique<WexoCharacterPaletteView>(WexoPaletteManager::shared());
       character_->show();
-      run_events_for(30ms);
+      drain_events_until_quiet();
     }
     return *character_;
   }
@@ -181,7 +181,7 @@ class TextPalettesWindow : public ::testing::Test {
     if (!paragraph_) {
       paragraph_ = std::make_unique<WexoParagraphPaletteView>(WexoPaletteManager::shared());
       paragraph_->show();
-      run_events_for(30ms);
+      drain_events_until_quiet();
     }
     return *paragraph_;
   }
@@ -226,7 +226,7 @@ TEST_F(TextPalettesWindow, showing_the_character_palette_again_keeps_its_style_l
   const QString shown = style->currentText();
   ASSERT_GT(rows, 0);
   view.hide();
-  run_events_for(30ms);
+  drain_events_until_quiet();
 
   int refills = 0;
   QObject::connect(style->model(), &QAbstractItemModel::rowsRemoved, [&] { ++refills; });
@@ -450,7 +450,7 @@ TEST_F(TextPalettesWindow, area_text_made_by_the_type_tool_reflows_after_each_pa
     EXPECT_EQ(after.outside, 0u) << c.what << " drew outside the frame";
     ASSERT_TRUE(engine().js_menu_undo());
     EXPECT_EQ(stepsDone(), before);
-    run_events_for(30ms);
+    drain_events_until_quiet();
   }
 }
 

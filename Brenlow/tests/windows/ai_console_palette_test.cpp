@@ -117,7 +117,8 @@ TEST_F(AIConsolePalette, the_transcript_appends_new_lines_and_follows_the_newest
   settle();
   EXPECT_EQ(view.transcript()->shownCount(), 60u);
   QScrollBar* bar = view.transcript()->verticalScrollBar();
-  run_events_for(std::chrono::milliseconds(300));
+  const auto at_the_end = [bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); };
+  run_events_until(at_the_end, std::chrono::seconds(5));
   EXPECT_EQ(bar->value(), bar->maximum()) << "following the newest line";
   EXPECT_TRUE(view.transcript()->toPlainText().contains("\u25c6 line 0"));
 
@@ -133,7 +134,7 @@ TEST_F(AIConsolePalette, the_transcript_appends_new_lines_and_follows_the_newest
   // Sending brings it back to the end.
   vm().prompt.set("draw");
   view.send_now();
-  run_events_for(std::chrono::milliseconds(300));
+  run_events_until(at_the_end, std::chrono::seconds(5));
   EXPECT_EQ(bar->value(), bar->maximum());
 
   vm().set_lines({ai::WexoAIConsoleLine::make(Role::user, "fresh")});

@@ -169,7 +169,7 @@ QColor icon_centre(const QAction* item) {
 // Lets the preset queue finish what it was given and its answers land.
 void settle_preset_library() {
   WexoCameraRawWindowController::presetLibraryQueue().sync([] {});
-  run_events_for(30ms);
+  drain_events_until_quiet();
 }
 
 void move_stamp(const std::filesystem::path& file, int seconds) {

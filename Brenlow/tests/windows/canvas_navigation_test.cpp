@@ -39,7 +39,6 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/tests/page_on_drawable.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
-#include "platform/main_queue.h"
 #include "platform/numbers.h"
 
 namespace brenlow {
@@ -109,10 +108,7 @@ class CanvasNavigation : public ::testing::Test {
     return found;
   }
 
-  void settle() {
-    platform::drain_main_queue();
-    run_events_for(30ms);
-  }
+  void settle() { drain_events_until_quiet(); }
 
   std::unique_ptr<WexoMenuBuilder> builder_;
   Document* document_ = nullptr;

@@ -104,7 +104,7 @@ class VectorControlPalette : public VectorPaletteFixture {
     controller().main_skia_view->canvas().applySelectionNids(master().visibility().nidsForElementIds({"t"}));
     settle_and_describe();
     const WexoCharacterPaletteVM& chars = strip().textRow()->character();
-    for (int i = 0; i < 300 && !(chars.attrs.isText && !chars.syncing); ++i) settle();
+    run_events_until([&] { return chars.attrs.isText && !chars.syncing; }, std::chrono::seconds(9));
     ASSERT_TRUE(chars.attrs.isText) << "the text face read the text's attributes";
     settle();
   }
@@ -113,20 +113,20 @@ class VectorControlPalette : public VectorPaletteFixture {
   void press(const char* id) {
     auto* button = find_view<QToolButton>(&strip(), id);
     ASSERT_TRUE(button) << id;
-    for (int i = 0; i < 170 && !button->isEnabled(); ++i) settle();
+    run_events_until([&] { return button->isEnabled(); }, std::chrono::milliseconds(5100));
     ASSERT_TRUE(button->isEnabled()) << id << " stayed disabled";
     QTest::mouseClick(button, Qt::LeftButton);
     settle_and_describe();
   }
   // Until the master's history reaches `cursor`, or about five seconds.
   void until_cursor(std::int64_t cursor) {
-    for (int i = 0; i < 170 && master().undoCursor() < cursor; ++i) settle();
+    run_events_until([&] { return master().undoCursor() >= cursor; }, std::chrono::milliseconds(5100));
   }
   std::string saved() {
     std::optional<std::string> text;
     controller().native_engine().js_get_svg_string_block(
         [&](const std::optional<std::string>& svg, const std::optional<std::string>&) { text = svg.value_or(""); });
-    for (int i = 0; i < 200 && !text; ++i) settle();
+    run_events_until([&] { return text.has_value(); }, std::chrono::seconds(6));
     return text.value_or("");
   }
   // Inkscape's boxes of the saved document by id; empty without Inkscape.
@@ -295,13 +295,13 @@ TEST_F(VectorControlPalette, a_selected_text_shows_the_text_rows_whose_edits_are
   EXPECT_FALSE(field("wexo.xywh.x")->isVisible()) << "the shape rows give way";
   const std::int64_t start = master().undoCursor();
   press("wexo.control.text.toggle.0");  // Bold
-  for (int i = 0; i < 50 && master().undoCursor() == start; ++i) settle();
+  run_events_until([&] { return master().undoCursor() != start; }, std::chrono::milliseconds(1500));
   EXPECT_EQ(master().undoCursor(), start + 1);
   press("wexo.control.text.align.c");
-  for (int i = 0; i < 50 && master().undoCursor() == start + 1; ++i) settle();
+  run_events_until([&] { return master().undoCursor() != start + 1; }, std::chrono::milliseconds(1500));
   EXPECT_EQ(master().undoCursor(), start + 2);
   type_into("wexo.control.text.tracking", "50");
-  for (int i = 0; i < 50 && master().undoCursor() == start + 2; ++i) settle();
+  run_events_until([&] { return master().undoCursor() != start + 2; }, std::chrono::milliseconds(1500));
   settle();
   EXPECT_EQ(master().undoCursor(), start + 3) << [&] {
     std::string labels;
@@ -417,7 +417,7 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   ASSERT_GE(bold, 0) << "the family's styles are listed: " << style->count() << " for " << chars.selectedFamily;
   std::int64_t steps = master().undoCursor();
   const auto one_more_step = [&](const char* what) {
-    for (int i = 0; i < 50 && master().undoCursor() == steps; ++i) settle();
+    run_events_until([&] { return master().undoCursor() != steps; }, std::chrono::milliseconds(1500));
     settle_and_describe();
     EXPECT_EQ(master().undoCursor(), steps + 1) << what;
     steps = master().undoCursor();

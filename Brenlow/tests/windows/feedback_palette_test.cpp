@@ -55,7 +55,7 @@ class FeedbackPalette : public PaletteFixture {
       view_ = std::make_unique<WexoFeedbackPaletteView>(*chat_);
       view_->resize(310, 560);
       view_->show();
-      run_events_for(20ms);
+      settle();
     }
     return *view_;
   }
@@ -99,7 +99,7 @@ TEST_F(FeedbackPalette, bubbles_show_each_delivery_state_and_its_actions) {
   chat_->applyQueueUpdate(h[0].ts, "delivered", std::nullopt);
   chat_->applyQueueUpdate(h[1].ts, "queued", "you\u2019re offline");
   chat_->applyQueueUpdate(h[2].ts, "failed", "the server rejected the report (HTTP 400)");
-  run_events_for(20ms);
+  settle();
 
   const std::vector<std::string> bubbles = texts("wexo.feedback.bubble");
   EXPECT_EQ(bubbles, (std::vector<std::string>{"sent one", "waiting", "refused"}));
@@ -130,7 +130,7 @@ TEST_F(FeedbackPalette, bubbles_show_each_delivery_state_and_its_actions) {
   // Retry hands the report on again and the bubble is sending.
   for (QPushButton* b : view().findChildren<QPushButton*>())
     if (b->text() == "Retry" && b->isVisibleTo(&view())) b->click();
-  run_events_for(20ms);
+  settle();
   EXPECT_EQ(enqueued_.back(), h[2].ts);
   EXPECT_TRUE(texts("wexo.feedback.status")[2].ends_with("  \u2026"));
 
@@ -145,7 +145,7 @@ TEST_F(FeedbackPalette, the_intro_card_hides_for_good) {
   QToolButton* hide = view().findChild<QToolButton*>("wexo.feedback.intro.hide");
   ASSERT_NE(hide, nullptr);
   hide->click();
-  run_events_for(20ms);
+  settle();
   EXPECT_FALSE(view().introCard()->isVisibleTo(&view()));
   EXPECT_EQ(utilities::CRPrefUIObj::shared().settings().feedback_intro_hidden, true);
 }
@@ -178,13 +178,13 @@ TEST_F(FeedbackPalette, send_follows_the_draft_attachments_and_compression) {
 
 TEST_F(FeedbackPalette, help_send_feedback_shows_the_palette_without_a_document) {
   ASSERT_TRUE(manager_->performMenuAction("x_show_feedback_palette:"));
-  run_events_for(50ms);
+  settle();
   WexoPalettePanel* panel = manager_->panel("Feedback");
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_NE(panel->findChild<QWidget*>("wexo.feedback.palette"), nullptr);
   ASSERT_TRUE(manager_->performMenuAction("x_show_feedback_palette:"));
-  run_events_for(20ms);
+  settle();
   EXPECT_TRUE(panel->isVisible());  // shows, never hides
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -55,7 +58,13 @@ class VectorGradient : public VectorPaletteFixture {
     open_vector_document(kDocument, "gradients.svg");
   }
   WexoSkiaEngine& engine() { return *controller().skia_engine; }
+  // Real time, for what must not happen before a delay ends.
   void wait(int ms) { run_events_for(std::chrono::milliseconds(ms)); }
+  // Until `done`, for what a delay or the queue brings.
+  static void wait_until(const std::function<bool()>& done) { run_events_until(done, std::chrono::seconds(5)); }
+  std::function<bool()> steps_are(std::int64_t steps) {
+    return [this, steps] { return master().undoCursor() == steps; };
+  }
 };
 
 TEST_F(VectorGradient, the_selection_loads_and_an_angle_drag_is_one_step) {
@@ -63,7 +72,7 @@ TEST_F(VectorGradient, the_selection_loads_and_an_angle_drag_is_one_step) {
   root.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
   select({"a"});
-  wait(50);
+  settle();
   const auto stops = root.model().sortedStops();
   ASSERT_EQ(stops.size(), 2u);
   EXPECT_EQ(stops[0].color, "#FF0000");
@@ -83,7 +92,7 @@ TEST_F(VectorGradient, the_selection_loads_and_an_angle_drag_is_one_step) {
   }
   EXPECT_EQ(master().undoCursor(), steps) << "previews make no step";
   QTest::mouseRelease(slider, Qt::LeftButton, {}, end);
-  wait(400);
+  wait_until(steps_are(steps + 1));
   EXPECT_EQ(master().undoCursor(), steps + 1);
   const auto read = engine().js_get_gradient_fill_a("fill");
   ASSERT_TRUE(read);
@@ -96,21 +105,21 @@ TEST_F(VectorGradient, a_kind_click_writes_after_the_delay_and_apply_needs_a_sel
   root.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
   select({"b"});
-  wait(50);
+  settle();
   auto* radial = root.findChild<QToolButton*>("wexo.gradient.kind.radial");
   ASSERT_TRUE(radial);
   const std::int64_t steps = master().undoCursor();
   QTest::mouseClick(radial, Qt::LeftButton);
   wait(50);
   EXPECT_EQ(master().undoCursor(), steps) << "the live apply waits";
-  wait(400);
+  wait_until(steps_are(steps + 1));
   EXPECT_EQ(master().undoCursor(), steps + 1);
   const auto read = engine().js_get_gradient_fill_a("fill");
   ASSERT_TRUE(read);
   EXPECT_EQ((*read)["type"], "radial");
 
   select({});
-  wait(50);
+  settle();
   EXPECT_FALSE(root.findChild<QPushButton*>("wexo.gradient.apply")->isEnabled());
 }
 
@@ -120,14 +129,14 @@ TEST_F(VectorGradient, the_mesh_kind_reads_but_never_writes_on_its_own) {
   root.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
   select({"b"});
-  wait(50);
+  settle();
   const std::int64_t steps = master().undoCursor();
   QTest::mouseClick(root.findChild<QToolButton*>("wexo.gradient.kind.mesh"), Qt::LeftButton);
   wait(400);
   EXPECT_EQ(root.model().kind(), "mesh");
   EXPECT_EQ(master().undoCursor(), steps) << "choosing mesh, or loading one, writes nothing";
   QTest::mouseClick(root.findChild<QPushButton*>("wexo.gradient.apply"), Qt::LeftButton);
-  wait(100);
+  wait_until(steps_are(steps + 1));
   EXPECT_EQ(master().undoCursor(), steps + 1) << "Apply sends the mesh";
   EXPECT_TRUE(engine().js_get_mesh_gradient_a("fill").has_value());
 }
@@ -138,7 +147,7 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
   root.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
   select({"b"});
-  wait(50);
+  settle();
   // The kind buttons take their clicks through the catcher over them: a
   // release outside chooses nothing.
   QWidget* catcher = root.findChild<QWidget*>("wexo.gradient.kind.catcher.mesh");
@@ -150,10 +159,10 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
   QApplication::sendEvent(catcher, &away);
   EXPECT_EQ(root.model().kind(), kind);
   QTest::mouseClick(root.findChild<QToolButton*>("wexo.gradient.kind.mesh"), Qt::LeftButton);
-  wait(100);
+  wait_until([&] { return root.model().kind() == "mesh"; });
   EXPECT_EQ(root.model().kind(), "mesh");
   QTest::mouseClick(root.findChild<QPushButton*>("wexo.gradient.apply"), Qt::LeftButton);
-  wait(100);
+  wait_until([&] { return engine().js_get_mesh_gradient_a("fill").has_value(); });
   ASSERT_TRUE(engine().js_get_mesh_gradient_a("fill").has_value());
   auto* rows = root.findChild<QSpinBox*>("wexo.gradient.mesh.rows");
   ASSERT_TRUE(rows);
@@ -166,7 +175,7 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
   EXPECT_EQ(cellRows(), before + 1) << "one row of corners more than patch rows";
   std::int64_t steps = master().undoCursor();
   rows->stepUp();
-  wait(100);
+  wait_until([&, steps] { return cellRows() == before + 2 && master().undoCursor() == steps + 1; });
   EXPECT_EQ(cellRows(), before + 2);
   EXPECT_EQ(master().undoCursor(), steps + 1) << "the object's mesh took the new rows in one step";
   EXPECT_EQ(engine().js_get_mesh_gradient_a("fill")->at("rows").get<int>(), before + 1);
@@ -174,7 +183,7 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
   // A corner: live changes stay in the palette, OK writes that corner once.
   steps = master().undoCursor();
   QTest::mouseClick(root.findChild<QWidget*>("wexo.gradient.mesh.corner.0.0"), Qt::LeftButton);
-  wait(50);
+  settle();
   WexoColorPickerWindow* colours = controller().color_picker().color_window();
   ASSERT_TRUE(colours);
   colours->picker().model().commitHex("123456");
@@ -182,7 +191,7 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
   EXPECT_EQ(root.model().meshColors()[0][0], "#654321");
   EXPECT_EQ(master().undoCursor(), steps) << "nothing is written while the colour is picked";
   colours->picker().model().ok();
-  wait(50);
+  wait_until(steps_are(steps + 1));
   EXPECT_EQ(master().undoCursor(), steps + 1);
   const nlohmann::json mesh = *engine().js_get_mesh_gradient_a("fill");
   EXPECT_EQ(mesh.at("colors")[0][0].at("color").get<std::string>(), "#654321");
@@ -190,13 +199,13 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
 
   // Cancel puts the old colour back in the grid and writes nothing.
   QTest::mouseClick(root.findChild<QWidget*>("wexo.gradient.mesh.corner.0.1"), Qt::LeftButton);
-  wait(50);
+  settle();
   colours = controller().color_picker().color_window();
   ASSERT_TRUE(colours);
   const std::string old = root.model().meshColors()[0][1];
   colours->picker().model().commitHex("00FF00");
   colours->picker().model().cancel();
-  wait(50);
+  settle();
   EXPECT_EQ(root.model().meshColors()[0][1], old);
   EXPECT_EQ(master().undoCursor(), steps + 1);
 }
@@ -206,7 +215,7 @@ TEST_F(VectorGradient, dragging_a_stop_on_the_bar_writes_once_and_a_double_click
   root.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
   select({"a"});
-  wait(50);
+  settle();
   auto* bar = root.findChild<WexoGradientBarView*>("wexo.gradient.bar");
   ASSERT_TRUE(bar);
   const auto& geometry = bar->gesture().geometry;
@@ -216,7 +225,7 @@ TEST_F(VectorGradient, dragging_a_stop_on_the_bar_writes_once_and_a_double_click
   QTest::mousePress(bar, Qt::LeftButton, {}, end);
   QTest::mouseMove(bar, middle);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, middle);
-  wait(400);
+  wait_until(steps_are(steps + 1));
   EXPECT_EQ(master().undoCursor(), steps + 1);
   const auto moved = root.model().sortedStops();
   EXPECT_NEAR(moved[1].offset, 0.5, 0.02);
@@ -226,7 +235,7 @@ TEST_F(VectorGradient, dragging_a_stop_on_the_bar_writes_once_and_a_double_click
 
   const QPoint quarter(static_cast<int>(geometry.markerX(0.25)), y);
   QTest::mouseDClick(bar, Qt::LeftButton, {}, quarter);
-  wait(400);
+  wait_until([&] { return root.model().stops().size() == 3u; });
   EXPECT_EQ(root.model().stops().size(), 3u);
   EXPECT_EQ(root.model().selected(), root.model().stops().back().id);
 }

@@ -256,7 +256,7 @@ TEST_F(OptionsBar, the_type_row_edits_the_text_being_typed_in_a_raster_window) {
 
 TEST(OptionsBarView, switching_tools_refits_only_when_the_row_changes) {
   LooseBar b;
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   const int first = b.bar->refits();
   EXPECT_EQ(first, 1) << "the first appearance refits";
   struct Step {
@@ -278,12 +278,12 @@ TEST(OptionsBarView, switching_tools_refits_only_when_the_row_changes) {
 TEST(OptionsBarView, a_thousand_option_changes_redraw_once_and_write_the_file_once) {
   LooseBar b;
   b.bar->setTool(wexo_tool::tool_wand);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   const int builds = b.bar->rowView()->builds();
   const int redraws = b.bar->redraws();
   const std::uint64_t writes = b.defaults.file_writes();
   for (int i = 0; i < 1000; ++i) b.opts.set_wandTolerance(i % 256);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_EQ(b.bar->redraws(), redraws + 1);
   EXPECT_EQ(b.bar->rowView()->builds(), builds) << "values refresh in place";
   auto* field = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
@@ -298,7 +298,7 @@ TEST(OptionsBarView, a_thousand_option_changes_redraw_once_and_write_the_file_on
 TEST(OptionsBarView, a_typed_value_is_stored_as_the_model_keeps_it_and_a_field_keeps_its_focus) {
   LooseBar b;
   b.bar->setTool(wexo_tool::tool_wand);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   b.bar->window()->activateWindow();
   auto* tolerance = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance");
   ASSERT_TRUE(tolerance);
@@ -307,7 +307,7 @@ TEST(OptionsBarView, a_typed_value_is_stored_as_the_model_keeps_it_and_a_field_k
   field->selectAll();
   QTest::keyClicks(field, "12.5");
   QTest::keyClick(field, Qt::Key_Return);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_EQ(b.opts.wandTolerance(), 13);
   EXPECT_EQ(field->text(), "13");
   // Another option changing refreshes the row without rebuilding it, so
@@ -315,42 +315,42 @@ TEST(OptionsBarView, a_typed_value_is_stored_as_the_model_keeps_it_and_a_field_k
   const int builds = b.bar->rowView()->builds();
   field->setFocus(Qt::OtherFocusReason);
   b.opts.set_wandContiguous(false);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_EQ(b.bar->rowView()->builds(), builds);
   EXPECT_EQ(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.wand.tolerance"), tolerance);
   EXPECT_FALSE(b.bar->findChild<QCheckBox*>("wexo.opt.wand.contiguous")->isChecked());
   // A change of the row's make-up builds it again: the marquee's fixed size.
   b.bar->setTool(wexo_tool::tool_marquee_ellipse);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_FALSE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
   b.opts.set_marqueeStyle(WexoMarqueeStyle::fixed);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_TRUE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.marquee.width"));
 }
 
 TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disabled) {
   LooseBar b;
   b.bar->setTool(wexo_tool::tool_eraser_raster);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   auto* well = find_view<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well");
   ASSERT_TRUE(well);
   EXPECT_EQ(well->toolTip(), "Brush: 13 px, hardness 100 %, spacing 25 %");
   EXPECT_EQ(well->accessibleDescription(), "13 px");
   EXPECT_TRUE(well->isEnabled());
   b.opts.set_eraserMode(WexoEraserMode::block);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_FALSE(well->isEnabled());
   b.opts.set_eraserMode(WexoEraserMode::pencil);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_TRUE(well->isEnabled());
   // The same well object follows the brush changed elsewhere.
   b.opts.set_brushDiameter(40);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_EQ(find_view<WexoBrushWell>(b.bar.get(), "wexo.opt.brush.well"), well);
   EXPECT_EQ(well->toolTip(), "Brush: 40 px, hardness 100 %, spacing 25 %");
 
   b.bar->setTool(wexo_tool::tool_paintbrush);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   auto* wet = b.bar->findChild<QCheckBox*>("wexo.opt.brush.wetedges");
   ASSERT_TRUE(wet);
   EXPECT_FALSE(wet->isEnabled());
@@ -360,7 +360,7 @@ TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disa
   // in: all of them for the brush, Normal alone for blur, which blends in none.
   for (const wexo_tool tool : {wexo_tool::tool_paintbrush, wexo_tool::tool_blur}) {
     b.bar->setTool(tool);
-    run_events_for(std::chrono::milliseconds(20));
+    drain_events_until_quiet();
     WexoBlendModePopupWidget* blend = nullptr;
     for (auto* popup : b.bar->findChildren<WexoBlendModePopupWidget*>()) {
       if (popup->isVisibleTo(b.bar.get())) blend = popup;
@@ -381,13 +381,13 @@ TEST(OptionsBarView, the_eraser_well_follows_block_mode_and_wet_edges_stays_disa
 TEST(OptionsBarView, a_vector_tool_sharing_a_raster_row_shows_it_disabled) {
   LooseBar b;
   b.bar->setTool(wexo_tool::tool_fhpath);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   auto* opacity = find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity");
   ASSERT_TRUE(opacity);
   EXPECT_FALSE(opacity->isEnabled());
   EXPECT_FALSE(b.bar->findChild<QCheckBox*>("wexo.opt.pencil.autoerase")->isEnabled());
   b.bar->setTool(wexo_tool::tool_pencil_raster);
-  run_events_for(std::chrono::milliseconds(20));
+  drain_events_until_quiet();
   EXPECT_TRUE(find_view<WexoNumberBoxWidget>(b.bar.get(), "wexo.opt.pencil.opacity")->isEnabled());
 }
 

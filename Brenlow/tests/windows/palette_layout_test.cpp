@@ -15,6 +15,7 @@
 #include "Brenlow/WexoMenuBarWindow.h"
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
+#include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/palettes/palette_workspaces.h"
@@ -30,10 +31,19 @@ namespace {
 
 class PaletteLayout : public PaletteFixture {
  protected:
-  // Placement runs over a few main-queue turns; the first palette made in a
-  // process takes long enough to outlast one settle.
-  static void settle_placement() {
-    for (int i = 0; i < 4; ++i) settle();
+  // Placement runs over a few main-queue turns, and a Layers palette that
+  // binds a window reads that window's layers once more a while later.
+  void settle_placement() {
+    settle();
+    run_events_until(
+        [this] {
+          for (const QPointer<Document>& doc : docs_) {
+            if (doc && doc->doc_gui->svg_layers_vm->refresh_pending()) return false;
+          }
+          return true;
+        },
+        std::chrono::seconds(3));
+    settle();
   }
   WexoRect frame_of(const std::string& name) { return window_frame(manager_->panel(name)); }
   // Where the window's content starts under its menus and tab strip.

@@ -298,7 +298,7 @@ std::pair<WexoPalettePanel*, QLineEdit*> edit_in_align(WexoPaletteManager& manag
   // Activation arrives asynchronously; a hand-back that should not happen
   // would come a turn of the queue after it.
   run_events_until([align] { return QApplication::activeWindow() == align; }, std::chrono::seconds(5));
-  run_events_for(std::chrono::milliseconds(30));
+  drain_events_until_quiet();
   return {align, field};
 }
 

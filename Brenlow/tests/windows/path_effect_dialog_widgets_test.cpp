@@ -42,7 +42,7 @@ class PathEffectDialogWidgets : public ::testing::Test {
   WexoAuxDialogWindow* present(WexoPathEffectDialogWidget* view, const char* title) {
     box_ = std::make_shared<WexoSheetBox>();
     presentVectorDialog(box_, view, title);
-    run_events_for(30ms);
+    drain_events_until_quiet();
     return box_->dialog->window();
   }
 

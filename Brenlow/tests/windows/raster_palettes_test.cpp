@@ -536,7 +536,7 @@ TEST_F(RasterPaletteWindows, the_channel_rows_are_drawn_again_after_a_mode_chang
   ASSERT_TRUE(view);
   // The palette refreshes a few turns after a change.
   const auto rows_become = [&](std::size_t count) {
-    for (int i = 0; i < 100 && view->list()->rows().size() != count; ++i) settle();
+    run_events_until([&] { return view->list()->rows().size() == count; }, std::chrono::seconds(3));
     return view->list()->rows().size() == count;
   };
   ASSERT_TRUE(rows_become(4));

@@ -77,7 +77,7 @@ class VectorStroke : public VectorPaletteFixture {
     std::optional<std::string> text;
     controller().native_engine().js_get_svg_string_block(
         [&](const std::optional<std::string>& svg, const std::optional<std::string>&) { text = svg.value_or(""); });
-    for (int i = 0; i < 200 && !text; ++i) settle();
+    run_events_until([&] { return text.has_value(); }, std::chrono::seconds(6));
     return text.value_or("");
   }
   static void type_into(QLineEdit* field, const char* text) {

@@ -191,7 +191,7 @@ TEST_F(VectorLayersPalette, locate_object_opens_the_groups_around_the_selection)
   view_->locateObject();
   EXPECT_TRUE(vm().expanded().count("Art"));
   EXPECT_TRUE(vm().expanded_objects().count("g"));
-  run_events_for(120ms);
+  run_events_until([&] { return view_->rowWithId("b") != nullptr; }, std::chrono::seconds(5));
   EXPECT_TRUE(view_->rowWithId("b"));
 }
 
