@@ -29,19 +29,21 @@ svgscene::AreaMeasureFn wexo_area_measure() {
   return svgscene::memoised(svgscene::area_measure(*engine), *memo);
 }
 
+svgscene::TextMeasureHook wexo_glyph_ink_measure() {
+  return [](const svgscene::Node& root, const svgscene::Node& text, svgscene::Rect& box) {
+    svgscene::Rect ink;
+    for (const svgscene::OutlinePiece& piece : svgscene::text_outline_pieces(root, text)) {
+      ink.unite(svgscene::path_bounds(svgscene::parse_path_data(piece.d)));
+    }
+    if (ink.empty()) return false;
+    box = ink;
+    return true;
+  };
+}
+
 void wexo_install_text_measure() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    svgscene::set_text_measure_hook([](const svgscene::Node& root, const svgscene::Node& text, svgscene::Rect& box) {
-      svgscene::Rect ink;
-      for (const svgscene::OutlinePiece& piece : svgscene::text_outline_pieces(root, text)) {
-        ink.unite(svgscene::path_bounds(svgscene::parse_path_data(piece.d)));
-      }
-      if (ink.empty()) return false;
-      box = ink;
-      return true;
-    });
-  });
+  std::call_once(once, [] { svgscene::set_text_measure_hook(wexo_glyph_ink_measure()); });
 }
 
 }  // namespace skiabridge

@@ -5,6 +5,7 @@
 // Also the one text engine behind area-text measuring, shared by the vector
 // and raster facades.
 
+#include "vector-engine/geometry/text_bounds.h"
 #include "vector-engine/text/area_reflow.h"
 
 namespace svgscene {
@@ -20,9 +21,11 @@ svgscene::TextEngine* wexo_shared_text_engine();
 // between reflows; it measures every string as 0 when there is no engine.
 svgscene::AreaMeasureFn wexo_area_measure();
 
-// Installs, once for the process, a measure that unites the glyph outlines
-// (decorations included) of a text in its own coordinates. Later calls do
-// nothing. Main thread.
+// The measure that unites the glyph outlines (decorations included) of a
+// text in its own coordinates.
+svgscene::TextMeasureHook wexo_glyph_ink_measure();
+// Installs that measure, once for the process: later calls do nothing, so
+// a canvas made later leaves a test's own measure alone. Main thread.
 void wexo_install_text_measure();
 
 }  // namespace skiabridge

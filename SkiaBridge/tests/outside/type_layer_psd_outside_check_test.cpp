@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
@@ -27,14 +28,7 @@ TEST(TypeLayerPsdOutside, psd_tools_reads_the_type_layer_and_its_text_and_style)
   if (!std::filesystem::exists(python) || !korvi::testing::run_program({python, "-c", "import psd_tools"}))
     GTEST_SKIP() << "psd-tools is not installed";
   platform::mark_main_thread();
-  svgscene::set_text_measure_hook([](const svgscene::Node& root, const svgscene::Node& text, svgscene::Rect& box) {
-    svgscene::Rect ink;
-    for (const svgscene::OutlinePiece& piece : svgscene::text_outline_pieces(root, text))
-      ink.unite(svgscene::path_bounds(svgscene::parse_path_data(piece.d)));
-    if (ink.empty()) return false;
-    box = ink;
-    return true;
-  });
+  svgscene::set_text_measure_hook(skiabridge::wexo_glyph_ink_measure());
   SmartObjects::installRasterizer();
   std::shared_ptr<WexoDivuzModel> model = WexoDivuzModel::create();
   std::string error;

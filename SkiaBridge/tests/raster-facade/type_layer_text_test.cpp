@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
@@ -33,14 +34,7 @@ class TypeLayerText : public ::testing::Test {
   void SetUp() override {
     platform::mark_main_thread();
     // The canvas's measure: the union of the glyph outlines.
-    svgscene::set_text_measure_hook([](const svgscene::Node& root, const svgscene::Node& text, svgscene::Rect& box) {
-      svgscene::Rect ink;
-      for (const svgscene::OutlinePiece& piece : svgscene::text_outline_pieces(root, text))
-        ink.unite(svgscene::path_bounds(svgscene::parse_path_data(piece.d)));
-      if (ink.empty()) return false;
-      box = ink;
-      return true;
-    });
+    svgscene::set_text_measure_hook(skiabridge::wexo_glyph_ink_measure());
     SmartObjects::installRasterizer();
     model_ = WexoDivuzModel::create();
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_transforms_job.h"
@@ -35,16 +36,7 @@ namespace {
 using svgscene::Node;
 
 // The canvas's measure: the union of the glyph outlines.
-void install_measure() {
-  svgscene::set_text_measure_hook([](const Node& root, const Node& text, svgscene::Rect& box) {
-    svgscene::Rect ink;
-    for (const svgscene::OutlinePiece& piece : svgscene::text_outline_pieces(root, text))
-      ink.unite(svgscene::path_bounds(svgscene::parse_path_data(piece.d)));
-    if (ink.empty()) return false;
-    box = ink;
-    return true;
-  });
-}
+void install_measure() { svgscene::set_text_measure_hook(wexo_glyph_ink_measure()); }
 
 std::string source_of(const photodoc::Layer* layer) {
   if (layer == nullptr || layer->kind() != photodoc::kSmartObjectLayer) return {};

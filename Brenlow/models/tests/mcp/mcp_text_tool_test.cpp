@@ -8,6 +8,7 @@
 
 #include "Brenlow/models/mcp/mcp_text_tool.h"
 #include "Brenlow/models/tests/mcp/mcp_tool_fixture.h"
+#include "SkiaBridge/master/text_measure.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "raster-engine/document/smart_object_layer.h"
@@ -26,14 +27,7 @@ class TextTool : public testing::MCPToolFixture {
   void SetUp() override {
     MCPToolFixture::SetUp();
     // The canvas's measure: the union of the glyph outlines.
-    svgscene::set_text_measure_hook([](const svgscene::Node& root, const svgscene::Node& text, svgscene::Rect& box) {
-      svgscene::Rect ink;
-      for (const svgscene::OutlinePiece& piece : svgscene::text_outline_pieces(root, text))
-        ink.unite(svgscene::path_bounds(svgscene::parse_path_data(piece.d)));
-      if (ink.empty()) return false;
-      box = ink;
-      return true;
-    });
+    svgscene::set_text_measure_hook(skiabridge::wexo_glyph_ink_measure());
     skiabridge::SmartObjects::installRasterizer();
     std::string error;
     ASSERT_TRUE(model->files().newDocumentWithWidth(200, 100, 72, 3, 1, 0xFFFFFF, &error)) << error;

@@ -3,43 +3,19 @@
 # Usage: python3 script_models.py <Korvi executable> <private home> [<svg>]
 # With an SVG, Korvi opens it and a vector script renames its layers and
 # exports it; without, a raster script builds and saves a document.
-import json, os, pathlib, subprocess, sys, time
+import json, pathlib, sys, time
+
+sys.dont_write_bytecode = True  # the source folder stays as it is
+from korvi_mcp_session import Stdio, private_env, start_app  # noqa: E402
 
 korvi, home = sys.argv[1], pathlib.Path(sys.argv[2])
 svg = sys.argv[3] if len(sys.argv) > 3 else None
-env = {"HOME": str(home), "XDG_DATA_HOME": str(home / "data"), "XDG_CONFIG_HOME": str(home / "config"),
-       "XDG_CACHE_HOME": str(home / "cache"), "XDG_RUNTIME_DIR": str(home / "run"), "TMPDIR": str(home / "tmp"),
-       "QT_QPA_PLATFORM": "offscreen", "PATH": "/usr/bin:/bin"}
-for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-    if key in os.environ:
-        env[key] = os.environ[key]
-for d in (home / "data", home / "config" / "Korvi", home / "tmp", home / "run", home / "cache"):
-    d.mkdir(parents=True, exist_ok=True)
-    os.chmod(d, 0o700)
-(home / "config" / "Korvi" / "defaults.json").write_text(json.dumps({"WexoMCPExternalControl": True}))
-app = subprocess.Popen([korvi] + ([svg] if svg else []), env=env, stdin=subprocess.DEVNULL, stdout=open(home / "app.log", "w"),
-                       stderr=subprocess.STDOUT)
+env = private_env(home)
+app = start_app(korvi, env, home, [svg] if svg else [])
 out = {}
 try:
-    alive = home / "data" / "Korvi" / "WexoMCPBridge" / "host.alive"
-    start = time.time()
-    while not alive.exists() and time.time() - start < 120:
-        time.sleep(0.1)
-    stdio = subprocess.Popen([korvi, "--mcp-stdio"], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=open(home / "stdio.log", "w"), text=True)
-    count = [0]
-
-    def call(tool, args=None):
-        count[0] += 1
-        stdio.stdin.write(json.dumps({"jsonrpc": "2.0", "id": count[0], "method": "tools/call",
-                                      "params": {"name": tool, "arguments": args or {}}}) + "\n")
-        stdio.stdin.flush()
-        reply = json.loads(stdio.stdout.readline())
-        text = reply["result"]["content"][0]["text"]
-        try:
-            return json.loads(text)
-        except ValueError:
-            return {"text": text}
+    stdio = Stdio(korvi, env, home)
+    call = stdio.call
 
     folder = str(home / "tmp")
     if svg:
@@ -120,13 +96,7 @@ d.activeHistoryState = d.historyStates[d.historyStates.length - 2];
     out["open"] = call("bq_run_script", {"source": opening})
 
     def front_named(name):
-        start = time.time()
-        while time.time() - start < 10:
-            info = call("bq_get_document_info", {"include_history": False})
-            if info.get("name") == name:
-                return info
-            time.sleep(0.2)
-        return info
+        return stdio.front_named(name, 10)
     out["opened"] = front_named("three.png")
     out["add"] = call("bq_run_script", {"source": "app.documents.add(30, 20, 72, 'Fresh').typename"})
     out["added"] = front_named("Fresh")
@@ -162,8 +132,7 @@ try { j.typename = 'PNGSaveOptions'; } catch (e) { refused.push(e.message); }
 refused.join(' / ')
 """.replace("DIR", folder)
     out["saving"] = call("bq_run_script", {"source": saving})
-    stdio.stdin.close()
-    stdio.wait(20)
+    stdio.close()
 finally:
     app.kill()
     app.wait()
