@@ -57,6 +57,14 @@ constexpr ViewMaker kViews[] = {
 #undef WEXO_PALETTE_VIEW
 };
 
+constexpr bool registered_rows_name_their_views() {
+  for (std::size_t i = 0; i + std::size(kSelfManagedPaletteNames) < std::size(kViews); ++i) {
+    if (!kViews[i]) return false;
+  }
+  return true;
+}
+static_assert(registered_rows_name_their_views(), "a registered palette row without its view");
+
 ViewMaker view_of(std::string_view name) {
   const std::optional<std::size_t> row = wexo_palette_row_index(name);
   return row && *row < std::size(kViews) ? kViews[*row] : nullptr;
