@@ -129,7 +129,8 @@ constexpr SystemFormat kFormats[] = {
      .reads_files = true,
      .mime_types = "image/png",
      .save = {.title = "PNG", .extensions = "png"},
-     .quick_action = {.extensions = ".png .apng"}},
+     .quick_action = {.extensions = ".png .apng"},
+     .smart_object_extensions = "png"},
     {.type_identifier = "public.jpeg",
      .name = "JPEG",
      .signature = is_jpeg,
@@ -139,7 +140,8 @@ constexpr SystemFormat kFormats[] = {
      .mime_types = "image/jpeg image/x-mpo",
      .defines_mime = {.type = "image/x-mpo", .comment = "Multi-picture JPEG image", .sub_class_of = "image/jpeg", .globs = "mpo"},
      .save = {.title = "JPEG", .extensions = "jpg jpeg jpe jfif"},
-     .quick_action = {.extensions = ".jpg .jpeg .jpe .jfif .mpo", .lossy = true}},
+     .quick_action = {.extensions = ".jpg .jpeg .jpe .jfif .mpo", .lossy = true},
+     .smart_object_extensions = "jpg jpeg jpe"},
     {.type_identifier = "com.compuserve.gif",
      .name = "GIF",
      .signature = is_gif,
@@ -147,7 +149,8 @@ constexpr SystemFormat kFormats[] = {
      .open = open_gif_codec,
      .mime_types = "image/gif",
      .save = {.title = "GIF", .extensions = "gif"},
-     .quick_action = {.extensions = ".gif", .stores_metadata = true}},
+     .quick_action = {.extensions = ".gif", .stores_metadata = true},
+     .smart_object_extensions = "gif"},
     {.type_identifier = "org.webmproject.webp",
      .name = "WebP",
      .signature = is_webp,
@@ -155,7 +158,8 @@ constexpr SystemFormat kFormats[] = {
      .open = open_webp_codec,
      .mime_types = "image/webp",
      .save = {.title = "WebP", .extensions = "webp"},
-     .quick_action = {.extensions = ".webp"}},
+     .quick_action = {.extensions = ".webp"},
+     .smart_object_extensions = "webp"},
     {.type_identifier = "public.tiff",
      .name = "TIFF",
      .signature = is_tiff,
@@ -164,7 +168,8 @@ constexpr SystemFormat kFormats[] = {
      .own = OwnRule::Plain,
      .mime_types = "image/tiff",
      .save = {.title = "TIFF", .extensions = "tiff tif"},
-     .quick_action = {.extensions = ".tiff .tif"}},
+     .quick_action = {.extensions = ".tiff .tif"},
+     .smart_object_extensions = "tif tiff"},
     {.type_identifier = "public.avif",
      .name = "AVIF",
      .signature = is_avif,
@@ -172,21 +177,24 @@ constexpr SystemFormat kFormats[] = {
      .open = open_heif_codec,
      .mime_types = "image/avif",
      .save = {.title = "AVIF", .extensions = "avif"},
-     .quick_action = {.extensions = ".avif", .lossy = true, .stores_metadata = true}},
+     .quick_action = {.extensions = ".avif", .lossy = true, .stores_metadata = true},
+     .smart_object_extensions = "avif"},
     {.type_identifier = "public.heic",
      .name = "HEIC",
      .signature = is_heic,
      .extensions = ".heic .heics",
      .open = open_heif_codec,
      .save = {.title = "HEIC", .extensions = "heic heif hif"},
-     .quick_action = {.extensions = ".heic .heics", .lossy = true, .stores_metadata = true}},
+     .quick_action = {.extensions = ".heic .heics", .lossy = true, .stores_metadata = true},
+     .smart_object_extensions = "heic"},
     {.type_identifier = "public.heif",
      .name = "HEIF",
      .signature = is_heif,
      .extensions = ".heif .heifs .hif",
      .open = open_heif_codec,
      .mime_types = "image/heif",
-     .quick_action = {.extensions = ".heif .heifs .hif", .lossy = true, .stores_metadata = true}},
+     .quick_action = {.extensions = ".heif .heifs .hif", .lossy = true, .stores_metadata = true},
+     .smart_object_extensions = "heif"},
     {.type_identifier = "public.jpeg-xl",
      .name = "JPEG XL",
      .signature = is_jxl,
@@ -203,7 +211,8 @@ constexpr SystemFormat kFormats[] = {
      .open = open_bmp_codec,
      .mime_types = "image/bmp",
      .save = {.title = "BMP", .extensions = "bmp dib"},
-     .quick_action = {.extensions = ".bmp .dib", .stores_metadata = true}},
+     .quick_action = {.extensions = ".bmp .dib", .stores_metadata = true},
+     .smart_object_extensions = "bmp"},
     {.type_identifier = "com.microsoft.ico",
      .name = "ICO",
      .signature = is_ico,
@@ -275,7 +284,8 @@ constexpr SystemFormat kFormats[] = {
      .road_extensions = "jp2 j2k jpf jpx",
      .mime_types = "image/jp2 image/jpx image/x-jp2-codestream",
      .save = {.title = "JPEG 2000", .extensions = "jp2 j2k jpf jpx"},
-     .quick_action = {.extensions = ".jp2 .j2k"}},
+     .quick_action = {.extensions = ".jp2 .j2k"},
+     .smart_object_extensions = "jp2 j2k"},
     {.type_identifier = "org.nema.dicom",
      .name = "DICOM",
      .signature = is_dicom,
@@ -465,16 +475,28 @@ constexpr SystemFormat kFormats[] = {
      .save = {.title = "PixelPaint", .type_identifier = "org.korvi.brenlow.pixelpaint", .extensions = "px01 pixelpaint"}},
     {.type_identifier = "org.korvi.scitex-ct", .name = "Scitex CT", .historical_extensions = "ct sct scan",
      .save = {.title = "Scitex CT", .type_identifier = "org.korvi.brenlow.scitex", .extensions = "ct sct"}},
-    // Formats Korvi saves and never opens, and those only the Quick Action
-    // takes (by name: camera raw files are often TIFF inside).
+    // Vector documents: the vector road opens them and placing one makes a
+    // smart object.
+    {.type_identifier = "public.svg-image",
+     .name = "SVG",
+     .vector_extensions = "svg svgz",
+     .smart_object_extensions = "svg svgz"},
+    {.type_identifier = "com.adobe.illustrator.ai-image", .name = "Illustrator", .smart_object_extensions = "ai"},
+    // Formats the raster road saves and never opens, and those only the
+    // Quick Action takes (by name: camera raw files are often TIFF inside).
     {.type_identifier = "com.adobe.photoshop-large-image",
      .name = "PSB",
      .save = {.title = "PSB (Large Document Format)", .extensions = "psb"}},
-    {.type_identifier = "com.adobe.pdf", .name = "PDF", .save = {.title = "Raster PDF", .extensions = "pdf"}},
+    {.type_identifier = "com.adobe.pdf",
+     .name = "PDF",
+     .save = {.title = "Raster PDF", .extensions = "pdf"},
+     .vector_extensions = "pdf",
+     .smart_object_extensions = "pdf"},
     {.type_identifier = "org.korvi.brenlow.pixar", .name = "Pixar", .save = {.title = "Pixar", .extensions = "pxr"}},
     {.type_identifier = "com.adobe.encapsulated-postscript",
      .name = "EPS",
-     .save = {.title = "EPS", .extensions = "eps epsf"}},
+     .save = {.title = "EPS", .extensions = "eps epsf"},
+     .smart_object_extensions = "eps"},
     {.type_identifier = "org.korvi.brenlow.raw",
      .name = "Raw pixel data",
      .save = {.title = "Raw pixel data", .extensions = "raw"}},
@@ -583,6 +605,25 @@ std::vector<std::string> known_extensions() {
   }
   return out;
 }
+
+namespace {
+
+std::vector<std::string> words_of_rows(const char* SystemFormat::*list) {
+  std::vector<std::string> out;
+  for (const SystemFormat& f : kFormats) {
+    any_word(f.*list, [&](std::string_view word) {
+      if (std::find(out.begin(), out.end(), word) == out.end()) out.emplace_back(word);
+      return false;
+    });
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> vector_document_extensions() { return words_of_rows(&SystemFormat::vector_extensions); }
+
+std::vector<std::string> smart_object_extensions() { return words_of_rows(&SystemFormat::smart_object_extensions); }
 
 bool format_signature_holds(std::string_view identifier, const std::uint8_t* bytes, std::uint64_t length) {
   const SystemFormat* row = format_with_identifier(identifier);

@@ -6,8 +6,9 @@
 // MIME types, how Korvi saves it and how the Quick Action takes it. The
 // system decoder's sniffing, the import dispatcher's own readers and name
 // tests, the open road's tests, the Open panel's filters, the raster save
-// formats, the desktop entry's types and the Quick Action's formats all read
-// this one table; a format is added here and in its codec.
+// formats, the desktop entry's types, the Quick Action's formats, the Open
+// panel's vector documents and the placing of smart objects all read this
+// one table; a format is added here and in its codec.
 
 #include <cstdint>
 #include <span>
@@ -103,6 +104,13 @@ struct SystemFormat {
   MimeDefinition defines_mime = {};
   SaveUse save = {};
   QuickActionUse quick_action = {};
+
+  // The extensions the vector road opens as a vector document, the Open
+  // panel's "SVG and PDF" files (without dots, blank separated).
+  const char* vector_extensions = "";
+  // The extensions that make a smart object when a file is placed by name
+  // (without dots, blank separated).
+  const char* smart_object_extensions = "";
 };
 
 // The type identifier a save of the row writes.
@@ -148,5 +156,10 @@ std::vector<std::string_view> blank_separated(std::string_view list);
 // Every extension a row names, without the dot, each once, in table order:
 // the files an Open panel offers.
 std::vector<std::string> known_extensions();
+
+// The rows' vector document extensions and smart-object extensions, each
+// once, in table order.
+std::vector<std::string> vector_document_extensions();
+std::vector<std::string> smart_object_extensions();
 
 }  // namespace photodoc

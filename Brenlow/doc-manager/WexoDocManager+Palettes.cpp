@@ -16,6 +16,7 @@
 #include "Brenlow/doc-manager/WexoLevelsVM.h"
 #include "Brenlow/doc-manager/WexoScopesVM.h"
 #include "Brenlow/doc-manager/WexoHistoryVM.h"
+#include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/doc-manager/filter_browser_binding.h"
@@ -31,6 +32,23 @@
 namespace brenlow {
 
 namespace {
+
+using BoundModel = WexoRasterPaletteVM* (*)(WexoDocManager&);
+
+// The model each catalogue row's palette is bound to, in row order; null
+// where the manager alone toggles it.
+constexpr BoundModel kBoundModels[] = {
+#define WEXO_PALETTE_MODEL(model) [](WexoDocManager & d [[maybe_unused]]) -> WexoRasterPaletteVM* { return model; }
+#define WEXO_PALETTE(view, model, ...) model,
+#include "Brenlow/models/palette-catalogue/palette_rows.def"
+#undef WEXO_PALETTE
+#undef WEXO_PALETTE_MODEL
+};
+
+BoundModel bound_model_of(std::string_view name) {
+  const std::optional<std::size_t> row = wexo_palette_row_index(name);
+  return row && *row < std::size(kBoundModels) ? kBoundModels[*row] : nullptr;
+}
 
 // A colour text the tools can take: "#" and six digits; anything else
 // counts as the fallback.
@@ -131,10 +149,7 @@ void WexoDocManager::notify_raster_palettes() {
   WexoTransformVM::shared().documentDidChange(self);
 }
 
-bool WexoDocManager::binds_palette(const std::string& name) {
-  const WexoPaletteSpec* spec = wexo_palette_spec(name);
-  return spec && spec->actions.document_toggles;
-}
+bool WexoDocManager::binds_palette(const std::string& name) { return bound_model_of(name) != nullptr; }
 
 void WexoDocManager::update_links_palette(const nlohmann::json& records) {
   if (!has_raster_document()) svg_links_vm->js = native_engine().weak_from_this();
@@ -151,18 +166,7 @@ void WexoDocManager::links_document_changed() {
 
 void WexoDocManager::toggle_palette(const std::string& name) {
   std::shared_ptr<WexoDocManager> self = shared_from_this();
-  WexoRasterPaletteVM* vm = nullptr;
-  if (name == "Channels") vm = &WexoChannelsVM::shared();
-  if (name == "Paths") vm = &WexoPathsVM::shared();
-  if (name == "History") vm = &WexoHistoryVM::shared();
-  if (name == "Layers") vm = &divuz_layers();
-  if (name == "Transform") vm = &WexoTransformVM::shared();
-  if (name == "Histogram") vm = &WexoHistogramVM::shared();
-  if (name == "Scopes") vm = &WexoScopesVM::shared();
-  if (name == "Levels") vm = &WexoLevelsVM::shared();
-  if (name == "HSL Curves") vm = &WexoHSLCurvesVM::shared();
-  if (name == "Links") vm = svg_links_vm.get();
-  if (vm) vm->setDoc(self);
+  if (const BoundModel model = bound_model_of(name)) model(*this)->setDoc(self);
   WexoPaletteHost& palettes = WexoPaletteHost::shared();
   palettes.setActiveDoc(self);
   if (palettes.isPaletteVisible(name)) {

@@ -62,9 +62,6 @@ void focus_front_canvas() {
 
 namespace {
 
-// What the Open panel offers besides the raster formats of the catalogue.
-constexpr const char* kVectorExtensions[] = {"svg", "svgz", "pdf"};
-
 QString patterns_of(const std::vector<std::string>& extensions) {
   QStringList patterns;
   for (const std::string& extension : extensions) patterns << QString::fromStdString("*." + extension);
@@ -75,7 +72,7 @@ QString patterns_of(const std::vector<std::string>& extensions) {
 
 QStringList open_panel_filters() {
   const std::vector<std::string> images = photodoc::known_extensions();
-  const std::vector<std::string> vectors(std::begin(kVectorExtensions), std::end(kVectorExtensions));
+  const std::vector<std::string> vectors = photodoc::vector_document_extensions();
   const auto& raw_set = skiabridge::wexo_camera_raw_extensions();
   std::vector<std::string> raw(raw_set.begin(), raw_set.end());
   std::sort(raw.begin(), raw.end());

@@ -342,7 +342,7 @@ void WexoPaletteManager::restoreVisibility(QWidget* window) {
   if (open_hide_depth_ != 0) return;
   std::vector<std::string> chosen;
   for (const std::string& name : paletteNames()) {
-    if (name == "AI Script Console" || name == "Color Wheels") continue;
+    if (!wexo_palette_spec(name)->restorable) continue;
     const std::string key = palette_visible_key(name);
     if (defaults_.contains(key) ? defaults_.get_bool(key, false) : shown_by_default(name)) chosen.push_back(name);
   }

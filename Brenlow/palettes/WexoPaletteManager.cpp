@@ -35,7 +35,6 @@
 #include "Brenlow/palettes/palette_content_makers.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/palette_window_queries.h"
-#include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/brush/WexoBrushesPaletteWindow.h"
 #include "Brenlow/palettes/symbols/WexoSymbolsPaletteWindow.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -226,10 +225,10 @@ bool WexoPaletteManager::hostsContent(std::string_view name) {
 
 QWidget* WexoPaletteManager::makePaletteContent(const std::string& name) {
   const WexoPaletteSpec* spec = wexo_palette_spec(name);
-  // Any name the registry does not know hosts the Tools content.
+  // Any name the registry does not know hosts the Tools content; every
+  // registered row names its view.
   const std::string shown = spec ? name : std::string("Tools");
   QWidget* content = make_palette_root(*this, shown);
-  if (!content) content = new WexoPalettePlaceholder(*this, shown);
   auto* chrome = new WexoPaletteChromeView(*this, name, content);
   if (spec && spec->dark_backing) chrome->setProperty("wexoDarkBacking", true);
   return chrome;

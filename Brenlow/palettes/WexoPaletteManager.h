@@ -68,8 +68,9 @@ class WexoPaletteManager : public QObject,
   static const std::vector<std::string>& paletteNames();
   // The palette's content inside its chrome.
   QWidget* makePaletteContent(const std::string& name);
-  // Whether the palette of this name shows its own content, not the
-  // placeholder of one not built yet; its Window row is enabled only then.
+  // Whether the palette of this name has its view: a registered row that
+  // names one, or a window the manager does not make; its Window row is
+  // enabled only then.
   static bool hostsContent(std::string_view name);
   // The registered window of the name, made and placed on first use.
   WexoPalettePanel* ensurePanel(const std::string& name, QWidget* reference = nullptr);

@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/palette_content_makers.h"
 
 #include "Brenlow/feedback/WexoFeedbackPaletteView.h"
+#include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "Brenlow/models/feedback/WexoFeedbackChatVM.h"
 #include "Brenlow/models/tool-options/WexoSprayStore.h"
 #include "Brenlow/palettes/WexoAIConsoleView.h"
@@ -45,68 +46,37 @@ namespace brenlow {
 
 namespace {
 
-using M = WexoPaletteManager;
+using ViewMaker = QWidget* (*)(WexoPaletteManager&);
 
-struct PaletteRoot {
-  std::string_view name;
-  QWidget* (*make)(M&);
+// Each catalogue row's view, in row order.
+constexpr ViewMaker kViews[] = {
+#define WEXO_PALETTE_VIEW(made) [](WexoPaletteManager & m [[maybe_unused]]) -> QWidget* { return made; }
+#define WEXO_PALETTE(view, model, ...) view,
+#include "Brenlow/models/palette-catalogue/palette_rows.def"
+#undef WEXO_PALETTE
+#undef WEXO_PALETTE_VIEW
 };
 
-// In catalogue order; a registered palette without a row shows the
-// placeholder.
-constexpr PaletteRoot kRoots[] = {
-    {"Tools", [](M& m) -> QWidget* { return new WexoToolsPaletteRoot(m); }},
-    {"Control Palette", [](M& m) -> QWidget* { return new WexoControlPaletteRoot(m); }},
-    {"Align", [](M& m) -> QWidget* { return new WexoAlignPaletteRoot(m); }},
-    {"Layers", [](M& m) -> QWidget* { return new WexoLayersPaletteFaces(m, new WexoLayersPaletteView(m)); }},
-    {"Channels", [](M& m) -> QWidget* { return new WexoChannelsPaletteView(m); }},
-    {"Paths", [](M& m) -> QWidget* { return new WexoPathsPaletteView(m); }},
-    {"History", [](M& m) -> QWidget* { return new WexoHistoryPaletteView(m); }},
-    {"Histogram", [](M& m) -> QWidget* { return new WexoHistogramPaletteView(m); }},
-    {"Levels", [](M& m) -> QWidget* { return new WexoLevelsPaletteView(m); }},
-    {"Color Wheels", [](M& m) -> QWidget* { return new WexoColorWheelsPaletteView(m); }},
-    {"Scopes", [](M& m) -> QWidget* { return new WexoScopesPaletteView(m); }},
-    {"HSL Curves", [](M& m) -> QWidget* { return new WexoHSLCurvesPaletteView(m); }},
-    {"Actions", [](M& m) -> QWidget* { return new WexoActionsPaletteView(m); }},
-    {"Character", [](M& m) -> QWidget* { return new WexoCharacterPaletteView(m); }},
-    {"Paragraph", [](M& m) -> QWidget* { return new WexoParagraphPaletteView(m); }},
-    {"Transparency", [](M& m) -> QWidget* { return new WexoTransparencyPaletteRoot(m); }},
-    {"Stroke", [](M& m) -> QWidget* { return new WexoStrokePaletteRoot(m); }},
-    {"Colors", [](M& m) -> QWidget* { return new WexoColorsPaletteRoot(m); }},
-    {"Info", [](M& m) -> QWidget* { return new WexoInfoPaletteRoot(m); }},
-    {"Swatches", [](M& m) -> QWidget* { return new WexoSwatchesPaletteView(m); }},
-    {"Gradient", [](M& m) -> QWidget* { return new WexoGradientPaletteRoot(m); }},
-    {"Pattern", [](M& m) -> QWidget* { return new WexoPatternPaletteRoot(m); }},
-    {"Hatch", [](M& m) -> QWidget* { return new WexoHatchPaletteView(m); }},
-    {"AI Console", [](M& m) -> QWidget* { return new WexoAIConsoleView(m); }},
-    {"AI Script Console", [](M& m) -> QWidget* { return new WexoAIScriptConsoleView(m); }},
-    {"Scripts", [](M& m) -> QWidget* { return new WexoScriptsPaletteView(m); }},
-    {"Links", [](M& m) -> QWidget* { return new WexoLinksPaletteView(m); }},
-    {"Navigator", [](M& m) -> QWidget* { return new WexoNavigatorPaletteRoot(m); }},
-    {"Pathfinder", [](M& m) -> QWidget* { return new WexoPathfinderPaletteView(m); }},
-    {"Spray", [](M& m) -> QWidget* { return new WexoSprayPaletteView(m, WexoSprayStore::shared()); }},
-    {"Sample", [](M&) -> QWidget* { return new WexoSamplePaletteRoot(); }},
-    {"Transform", [](M& m) -> QWidget* { return new WexoTransformPaletteView(m); }},
-    {"Filters", [](M& m) -> QWidget* { return new WexoFilterBrowserPanel(m); }},
-    {"Debug", [](M&) -> QWidget* { return new WexoDebugPaletteView(); }},
-    {"Feedback", [](M&) -> QWidget* { return new WexoFeedbackPaletteView(WexoFeedbackChatVM::shared()); }},
-    {"Beta Tools", [](M& m) -> QWidget* { return new WexoBetaToolsPaletteView(m); }},
-};
-
-const PaletteRoot* root_of(std::string_view name) {
-  for (const PaletteRoot& root : kRoots) {
-    if (root.name == name) return &root;
+constexpr bool registered_rows_name_their_views() {
+  for (std::size_t i = 0; i + std::size(kSelfManagedPaletteNames) < std::size(kViews); ++i) {
+    if (!kViews[i]) return false;
   }
-  return nullptr;
+  return true;
+}
+static_assert(registered_rows_name_their_views(), "a registered palette row without its view");
+
+ViewMaker view_of(std::string_view name) {
+  const std::optional<std::size_t> row = wexo_palette_row_index(name);
+  return row && *row < std::size(kViews) ? kViews[*row] : nullptr;
 }
 
 }  // namespace
 
 QWidget* make_palette_root(WexoPaletteManager& manager, std::string_view name) {
-  const PaletteRoot* root = root_of(name);
-  return root ? root->make(manager) : nullptr;
+  const ViewMaker make = view_of(name);
+  return make ? make(manager) : nullptr;
 }
 
-bool has_palette_root(std::string_view name) { return root_of(name) != nullptr; }
+bool has_palette_root(std::string_view name) { return view_of(name) != nullptr; }
 
 }  // namespace brenlow

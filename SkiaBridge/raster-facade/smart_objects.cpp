@@ -23,6 +23,7 @@
 #include "raster-engine/history/smart_object_source_change.h"
 #include "raster-engine/layers/new_layers.h"
 #include "raster-decode/image_source.h"
+#include "raster-decode/system_formats.h"
 #include "raster-formats/smart-object/smart_object_placement.h"
 #include "raster-formats/smart-object/smart_object_render.h"
 #include "raster-formats/smart-object/smart_object_sources.h"
@@ -42,11 +43,6 @@ constexpr const char* kStepOpen = "A History step is already open.";
 constexpr const char* kNotSmart = "That layer is not a smart object.";
 constexpr std::int32_t kMaxPlacedWidth = 30720;
 constexpr std::int32_t kMaxImageHeight = 32767;
-
-// The extensions that make a smart object when placed by name.
-constexpr std::string_view kSmartExtensions[] = {"svg", "svgz", "pdf", "ai",   "eps",  "tif",  "tiff",
-                                                 "png", "jpg",  "jpeg", "jpe", "gif",  "bmp",  "webp",
-                                                 "heic", "heif", "avif", "jp2", "j2k"};
 
 photodoc::SmartObjectLayer* smart_layer(photodoc::DivuzDocument* doc, std::uint64_t id) {
   if (doc == nullptr) return nullptr;
@@ -117,7 +113,8 @@ bool SmartObjects::placeMakesSmartObject(const std::vector<std::uint8_t>& bytes,
   std::string ext = photodoc::smart_object::lower_extension(name);
   if (ext.empty()) return false;
   ext.erase(0, 1);
-  return std::find(std::begin(kSmartExtensions), std::end(kSmartExtensions), ext) != std::end(kSmartExtensions);
+  static const std::vector<std::string> smart = photodoc::smart_object_extensions();
+  return std::find(smart.begin(), smart.end(), ext) != smart.end();
 }
 
 std::string SmartObjects::placedLayerName(const std::string& fileName) {

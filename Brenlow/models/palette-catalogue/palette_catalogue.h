@@ -1,13 +1,15 @@
 #pragma once
 
-// The fixed list of palettes, one row per name: its place and size, its
-// Window menu row and key, and the menu actions the palette manager answers
-// for it. The registry, the chrome, placement, the layout migrations, the
-// Window menu and the manager's actions all read it; a palette's content is
-// made beside its view classes, by the same name. Names are palette window
-// titles, suffixes of the per-palette user-defaults keys and workspace keys,
-// compared exactly.
+// The fixed list of palettes, one row per name (palette_rows.def): its place
+// and size, whether start-up and workspaces bring it back, its Window menu
+// row and key, the menu actions the palette manager answers for it, and, read
+// only by the interface, the view it shows and the model a document window
+// binds before toggling it. The registry, the chrome, placement, the layout
+// migrations, the workspaces, the Window menu and the manager's actions all
+// read it. Names are palette window titles, suffixes of the per-palette
+// user-defaults keys and workspace keys, compared exactly.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,9 +65,6 @@ struct WexoPaletteActions {
   // With no active document the palette goes over the key window, not the
   // main window: it shows and hides by what it finds, not by toggling.
   bool over_key_window = false;
-  // A document window toggles it, binding the palette's model to its
-  // document first; its Window menu row goes there while one is open.
-  bool document_toggles = false;
 };
 
 struct WexoPaletteSpec {
@@ -94,6 +93,8 @@ inline constexpr std::string_view kSelfManagedPaletteNames[] = {"Brushes", "Symb
 std::vector<std::string> wexo_palette_names_with_self_managed();
 // The 36 registered rows followed by the self-managed ones.
 std::span<const WexoPaletteSpec> wexo_palette_specs_with_self_managed();
+// The place of the name's row among those 38, the order of palette_rows.def.
+std::optional<std::size_t> wexo_palette_row_index(std::string_view name);
 // The title a palette's frame shows: its name.
 std::string wexo_palette_title(std::string_view name);
 

@@ -1,8 +1,5 @@
 #include "Brenlow/models/palettes/palette_workspaces.h"
 
-#include <algorithm>
-#include <array>
-
 #include "Brenlow/models/palette-catalogue/palette_catalogue.h"
 #include "platform/user_defaults.h"
 
@@ -10,9 +7,10 @@ namespace brenlow {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kResizable = {"Swatches", "Scripts",  "Layers",  "Links",
-                                                         "Channels", "Paths",    "History", "Actions",
-                                                         "Filters",  "AI Script Console", "Scopes"};
+const WexoPaletteSpec* row_of(std::string_view name) {
+  const std::optional<std::size_t> index = wexo_palette_row_index(name);
+  return index ? &wexo_palette_specs_with_self_managed()[*index] : nullptr;
+}
 
 }  // namespace
 
@@ -22,10 +20,14 @@ const std::vector<std::string>& workspace_palette_names() {
 }
 
 bool workspace_restores_size(std::string_view name) {
-  return std::find(kResizable.begin(), kResizable.end(), name) != kResizable.end();
+  const WexoPaletteSpec* row = row_of(name);
+  return row && row->size != WexoPaletteSizeClass::standard;
 }
 
-bool workspace_never_visible(std::string_view name) { return name == "AI Script Console" || name == "Color Wheels"; }
+bool workspace_never_visible(std::string_view name) {
+  const WexoPaletteSpec* row = row_of(name);
+  return row && !row->restorable;
+}
 
 nlohmann::json workspace_json(const WexoPaletteWorkspace& workspace) {
   nlohmann::json palettes = nlohmann::json::object();

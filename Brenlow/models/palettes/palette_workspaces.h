@@ -39,9 +39,10 @@ inline constexpr std::string_view kActiveWorkspaceKey = "WexoPaletteActiveWorksp
 // The 36 registered palettes, then "Brushes" and "Symbols": every workspace
 // pass walks them in this order.
 const std::vector<std::string>& workspace_palette_names();
-// Palettes whose whole frame a workspace restores; the others only move.
+// Palettes whose whole frame a workspace restores, the list and wide ones of
+// the catalogue; the others only move.
 bool workspace_restores_size(std::string_view name);
-// "AI Script Console" and "Color Wheels" are never recorded as shown.
+// The rows the start-up restore leaves hidden are never recorded as shown.
 bool workspace_never_visible(std::string_view name);
 
 nlohmann::json workspace_json(const WexoPaletteWorkspace& workspace);

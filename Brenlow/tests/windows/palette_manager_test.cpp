@@ -17,10 +17,11 @@
 
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "Brenlow/models/palettes/active_document.h"
+#include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "Brenlow/models/palette-catalogue/palette_catalogue.h"
+#include "Brenlow/models/palettes/palette_workspaces.h"
 #include "Brenlow/palettes/WexoDebugPaletteView.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
-#include "Brenlow/palettes/WexoPalettePlaceholder.h"
 #include "Brenlow/palettes/palette_content_makers.h"
 #include <QLabel>
 #include "Brenlow/tests/palette_fixture.h"
@@ -525,6 +526,32 @@ TEST_F(PaletteManager, every_registered_palette_has_its_own_root_view) {
   EXPECT_TRUE(WexoPaletteManager::hostsContent("Brushes"));
 }
 
+// A palette is one catalogue row: every name the menu bar, the workspaces
+// and the document windows' toggles use is a row, and each registered row
+// names the view it shows (the self-managed windows make their own).
+TEST_F(PaletteManager, every_palette_named_is_a_catalogue_row_that_names_its_view) {
+  std::set<std::string> named(workspace_palette_names().begin(), workspace_palette_names().end());
+  for (const WexoMenuBarEntry& entry : menu_bar_entries(main_menu_model())) {
+    if (!entry.item->palette.empty()) named.insert(entry.item->palette);
+  }
+  // Image > Adjust > HSL Curves toggles its palette from the document window.
+  named.insert("HSL Curves");
+  const std::size_t registered = wexo_palette_specs().size();
+  for (const std::string& name : named) {
+    SCOPED_TRACE(name);
+    const std::optional<std::size_t> row = wexo_palette_row_index(name);
+    ASSERT_TRUE(row) << "no catalogue row";
+    EXPECT_EQ(has_palette_root(name), *row < registered);
+  }
+  for (const WexoPaletteSpec& spec : wexo_palette_specs_with_self_managed()) {
+    SCOPED_TRACE(std::string(spec.name));
+    EXPECT_TRUE(named.count(std::string(spec.name))) << "a row no workspace records";
+    if (WexoDocManager::binds_palette(std::string(spec.name))) {
+      EXPECT_TRUE(has_palette_root(spec.name)) << "a document window binds a palette without a view";
+    }
+  }
+}
+
 TEST_F(PaletteManager, return_in_the_reset_alert_cancels_and_only_ok_resets) {
   manager_->showPalette("Layers");
   auto answer = [](const char* button) {
@@ -641,40 +668,6 @@ TEST_F(PaletteManager, ctrl_z_in_a_palette_while_text_is_typed_takes_back_the_ty
   EXPECT_EQ(session.content(), "abx");
   canvas.setActiveTool("select");
   canvas.setMasterModel(nullptr);
-}
-
-std::string shown_text(QWidget* panel) {
-  std::string text;
-  for (QLabel* label : panel->findChildren<QLabel*>()) text += label->text().toStdString() + "\n";
-  return text;
-}
-
-TEST_F(PaletteManager, palettes_show_the_front_windows_tool_zoom_undo_selection_paint_and_text_state) {
-  // The stand-in of a palette whose content is not built shows the window's state.
-  WexoPalettePlaceholder placeholder(*manager_, "Color Wheels");
-  placeholder.show();
-  QWidget* info = &placeholder;
-  settle();
-  EXPECT_NE(shown_text(info).find("Tool: Rectangular Marquee"), std::string::npos);
-  Document* doc = open_document();
-  WexoDocManager& window = *doc->doc_gui;
-  window.svg_tool_sui_vm->set_current_tool(wexo_tool::tool_lasso);
-  window.set_zoom(66.7f);
-  window.note_undo_stack_pointer(3);
-  window.svg_info_panel_sui_vm->set_svg_panel(SVGSelectedPanel::from_json_text(R"({"has_selection":true,"multiselected":2})"));
-  window.svg_info_panel_sui_vm->fillHex.set("#336699");
-  window.svg_info_panel_sui_vm->set_active_paint(SVGPanelEnumColorType::stroke);
-  sharedTextEditState().is_text_editing.set(true);
-  settle();
-  const std::string text = shown_text(info);
-  for (const char* line : {"Tool: Lasso", "Zoom: 66.7%", "Undo steps: 3", "Selection: 2 objects", "Fill: #336699",
-                           "Paint target: stroke", "Text editing: on"}) {
-    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-  }
-  sharedTextEditState().is_text_editing.set(false);
-  doc->close();
-  settle();
-  EXPECT_NE(shown_text(info).find("Document: none"), std::string::npos);
 }
 
 }  // namespace

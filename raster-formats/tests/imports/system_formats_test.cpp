@@ -103,6 +103,29 @@ TEST(FormatCatalogue, known_extensions_name_every_row_once_without_dots) {
   }
 }
 
+// The Open panel's vector documents and the files placed by name as smart
+// objects are the rows' own lists, in table order.
+TEST(FormatCatalogue, vector_and_smart_object_extensions_come_from_the_rows) {
+  EXPECT_EQ(photodoc::vector_document_extensions(), (std::vector<std::string>{"svg", "svgz", "pdf"}));
+  const std::vector<std::string> smart = photodoc::smart_object_extensions();
+  EXPECT_EQ(std::set<std::string>(smart.begin(), smart.end()),
+            (std::set<std::string>{"svg", "svgz", "pdf", "ai", "eps", "tif", "tiff", "png", "jpg", "jpeg", "jpe",
+                                   "gif", "bmp", "webp", "heic", "heif", "avif", "jp2", "j2k"}));
+  for (const SystemFormat& f : photodoc::system_formats()) {
+    for (const char* list : {f.vector_extensions, f.smart_object_extensions}) {
+      for (const std::string& ext : words(list)) {
+        EXPECT_NE(ext.front(), '.') << f.name << " " << ext;
+        EXPECT_TRUE(lower_case(ext)) << f.name << " " << ext;
+      }
+    }
+  }
+  // Vector documents are none of the image files the Open panel's images offer.
+  const std::vector<std::string> images = photodoc::known_extensions();
+  for (const std::string& ext : photodoc::vector_document_extensions()) {
+    EXPECT_EQ(std::find(images.begin(), images.end(), ext), images.end()) << ext;
+  }
+}
+
 // Each row's save, desktop and Quick Action parts: well formed, a saved type
 // and a MIME type named once, and a type Korvi defines itself offered for
 // and globbing only names its row opens.

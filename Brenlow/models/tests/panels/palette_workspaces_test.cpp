@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -98,6 +100,22 @@ TEST(PaletteWorkspaces, names_are_trimmed_and_the_fixed_sets_hold) {
   EXPECT_FALSE(workspace_restores_size("Tools"));
   EXPECT_TRUE(workspace_never_visible("Color Wheels"));
   EXPECT_FALSE(workspace_never_visible("Layers"));
+}
+
+// The catalogue rows decide which palettes a workspace resizes and which it
+// never records as shown: the list and wide palettes, and those the start-up
+// restore leaves hidden.
+TEST(PaletteWorkspaces, rows_give_the_resized_and_the_never_shown_palettes) {
+  std::set<std::string> resized, never_shown;
+  for (const std::string& name : workspace_palette_names()) {
+    if (workspace_restores_size(name)) resized.insert(name);
+    if (workspace_never_visible(name)) never_shown.insert(name);
+  }
+  EXPECT_EQ(resized, (std::set<std::string>{"Swatches", "Scripts", "Layers", "Links", "Channels", "Paths", "History",
+                                            "Actions", "Filters", "AI Script Console", "Scopes"}));
+  EXPECT_EQ(never_shown, (std::set<std::string>{"AI Script Console", "Color Wheels"}));
+  EXPECT_FALSE(workspace_restores_size("Unknown"));
+  EXPECT_FALSE(workspace_never_visible("Unknown"));
 }
 
 }  // namespace
