@@ -5,18 +5,19 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Brenlow/palettes/WexoFontFamilyPicker.h"
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
@@ -28,6 +29,7 @@
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoTextPaletteFollower.h"
 #include "Brenlow/palettes/text_palette_environment.h"
+#include "Brenlow/windowing/symbolic_icons.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
 #include "platform/numbers.h"
 
@@ -78,15 +80,33 @@ void show_symbol(QToolButton* button, std::string_view symbol) {
   }
 }
 
-QLabel* symbol_label(std::string_view symbol, const char* tip, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  const QIcon icon = system_symbol_icon(symbol);
-  if (icon.isNull()) {
-    label->setText(QString::fromUtf8(glyph_for(symbol)));
-  } else {
-    label->setPixmap(icon.pixmap(14, 14));
+// A symbol inked at every paint in the label's own colour: a picture taken
+// once would keep the ink of the palette the label was made under.
+class SymbolLabel : public QLabel {
+ public:
+  SymbolLabel(QIcon icon, QWidget* parent) : QLabel(parent), icon_(std::move(icon)) {}
+  QSize sizeHint() const override { return QSize(14, 14); }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const SymbolicInkScope ink(palette(), foregroundRole());
+    QRect box(QPoint(0, 0), sizeHint());
+    box.moveCenter(contentsRect().center());
+    icon_.paint(&painter, box, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
   }
-  label->setStyleSheet("color: palette(mid);");
+
+ private:
+  QIcon icon_;
+};
+
+// Secondary labels and symbols are in the palette's hint colour, which reads
+// on its backdrop and fades with the rest of the palette when it is disabled.
+QLabel* symbol_label(std::string_view symbol, const char* tip, QWidget* parent) {
+  const QIcon icon = system_symbol_icon(symbol);
+  QLabel* label = icon.isNull() ? new QLabel(QString::fromUtf8(glyph_for(symbol)), parent) : new SymbolLabel(icon, parent);
+  label->setForegroundRole(QPalette::PlaceholderText);
   if (tip) label->setToolTip(QString::fromUtf8(tip));
   return label;
 }
@@ -95,7 +115,7 @@ QLabel* symbol_label(std::string_view symbol, const char* tip, QWidget* parent) 
 // rows of the fixed-width column fit.
 QLabel* secondary_label(const char* text, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
-  label->setStyleSheet("color: palette(mid);");
+  label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
 
@@ -129,15 +149,16 @@ WexoNumberBox::Config box_config(WexoBinding<double> value, std::string unit, do
   return config;
 }
 
-// The toggles' look: a tinted plate when on or mixed, and the tooltip.
+// The toggles' look: a tinted plate when on or mixed, and the tooltip. The
+// symbol is in the button text colour, white on the tinted plate when on.
 void show_toggle(QToolButton* button, const WexoCharacterToggleSpec& spec, WexoCharacterPaletteVM::ToggleState state) {
   const char* plate = state.mixed ? "rgba(128,128,128,0.22)" : state.on ? "rgba(48,120,255,0.25)" : "transparent";
-  const char* ink = state.mixed ? "rgba(0,0,0,0.7)" : state.on ? "palette(highlight)" : "palette(mid)";
-  const char* bar = state.mixed ? "border-bottom: 1.5px solid palette(mid);" : "";
+  const char* ink = state.on && !state.mixed ? "color: palette(highlighted-text);" : "";
+  const char* bar = state.mixed ? "border-bottom: 1.5px solid palette(button-text);" : "";
   // A style sheet set again, even the same, repolishes and repaints the
   // button: each show of the palette syncs, most often with nothing new.
   const QString style =
-      QString("QToolButton { background: %1; color: %2; border-radius: 4px; border: none; %3 }").arg(plate, ink, bar);
+      QString("QToolButton { background: %1; %2 border-radius: 4px; border: none; %3 }").arg(plate, ink, bar);
   if (button->styleSheet() != style) button->setStyleSheet(style);
   const QString tip = QString::fromUtf8(spec.title) + (state.mixed ? QString::fromUtf8(" \u2014 mixed") : QString());
   if (button->toolTip() != tip) button->setToolTip(tip);
@@ -175,8 +196,6 @@ QToolButton* WexoCharacterPaletteView::toggleButton(WexoCharacterToggle toggle) 
 }
 
 void WexoCharacterPaletteView::build() {
-  opacity_ = new QGraphicsOpacityEffect(this);
-  setGraphicsEffect(opacity_);
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(12, 10, 12, 10);
   column_->setSpacing(7);
@@ -500,8 +519,7 @@ void WexoCharacterPaletteView::sync_axes() {
     const double value = vm_->currentAxisValue(row->tag, row->fallback);
     const bool at_default = std::abs(value - row->fallback) < kAxisEpsilon;
     row->value->setText(QString::fromStdString(SVGFontCollection::formatAxisValue(value)));
-    const QString style = at_default ? "color: palette(mid);" : "";
-    if (row->value->styleSheet() != style) row->value->setStyleSheet(style);
+    row->value->setForegroundRole(at_default ? QPalette::PlaceholderText : QPalette::WindowText);
     row->reset->setEnabled(!at_default);
     row->slider->update();
   }
@@ -511,8 +529,8 @@ void WexoCharacterPaletteView::syncNow() {
   follower_->syncDone();
   WexoCharacterPaletteVM& vm = *vm_;
   const bool active = vm.isActive();
+  // Disabled, every control fades once, to the palette's disabled colours.
   setEnabled(active);
-  opacity_->setOpacity(active ? 1.0 : 0.5);
 
   std::shared_ptr<SVGInfoPanelVM> panel = vm.panel();
   const std::vector<std::string> families = vm.familyList();

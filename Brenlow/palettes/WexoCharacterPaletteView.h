@@ -23,7 +23,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -82,7 +81,6 @@ class WexoCharacterPaletteView : public QWidget {
   // Style name and PostScript name per row of the style list; a blank first row when mixed.
   std::vector<std::pair<std::string, std::string>> shown_styles_;
 
-  QGraphicsOpacityEffect* opacity_ = nullptr;
   WexoFontFamilyPicker* family_ = nullptr;
   QComboBox* style_ = nullptr;
   WexoNumberBoxWidget* size_ = nullptr;

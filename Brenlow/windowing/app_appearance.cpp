@@ -52,9 +52,12 @@ QPalette wexo_dark_palette() {
   const QColor window(45, 45, 48);
   const QColor base(30, 30, 32);
   const QColor text(230, 230, 230);
-  const QColor disabled(128, 128, 128);
-  // Secondary labels and hints: 4.5:1 on the window and the fields.
-  const QColor secondary(155, 155, 158);
+  // Disabled text: 3:1 on the window, the fields and the palettes'
+  // backdrops, small antialiased type included.
+  const QColor disabled(140, 140, 140);
+  // Secondary labels and hints: 4.5:1 there too, with the headroom small
+  // type needs, whose thin strokes never reach their full colour.
+  const QColor secondary(175, 175, 178);
   p.setColor(QPalette::Window, window);
   p.setColor(QPalette::WindowText, text);
   p.setColor(QPalette::Base, base);
@@ -74,7 +77,8 @@ QPalette wexo_dark_palette() {
   p.setColor(QPalette::Highlight, QColor(42, 130, 218));
   p.setColor(QPalette::HighlightedText, Qt::white);
   p.setColor(QPalette::Link, QColor(90, 160, 240));
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+  // Disabled text and hints alike: fainter, still 3:1 on the window and the fields.
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
     p.setColor(QPalette::Disabled, role, disabled);
   return p;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -67,6 +68,112 @@ void paint_checked_panel(const QStyleOption* option, QPainter* painter) {
   painter->restore();
 }
 
+QColor mixed(const QColor& from, const QColor& to, double amount) {
+  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                          from.greenF() + (to.greenF() - from.greenF()) * amount,
+                          from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+
+QPalette::ColorGroup group_of(const QStyleOption* option) {
+  return (option->state & QStyle::State_Enabled) ? QPalette::Active : QPalette::Disabled;
+}
+
+// An empty mark's outline: the text colour over the field, just strong
+// enough to stand 3:1 off the field and off the window around it. Fusion's
+// own, a darker window colour, vanishes on a dark field.
+QColor mark_outline(const QPalette& palette, QPalette::ColorGroup group) {
+  const QColor field = palette.color(group, QPalette::Base), window = palette.color(group, QPalette::Window);
+  const QColor ink = palette.color(group, QPalette::Text);
+  for (int step = 3; step < 10; ++step) {
+    const QColor outline = mixed(field, ink, step / 10.0);
+    if (contrast_ratio(outline, field) >= 3.0 && contrast_ratio(outline, window) >= 3.0) return outline;
+  }
+  return ink;
+}
+
+// The field and outline every mark starts from; the keyboard focus rings it
+// in the highlight.
+void paint_mark_field(const QStyleOption* option, QPainter* painter, const QRectF& box, double radius) {
+  const QPalette::ColorGroup group = group_of(option);
+  const QPalette& palette = option->palette;
+  QColor field = palette.color(group, QPalette::Base);
+  if (option->state & QStyle::State_Sunken) field = mixed(field, palette.color(group, QPalette::Text), 0.15);
+  const bool focused = (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange);
+  painter->setPen(QPen(focused ? palette.color(group, QPalette::Highlight) : mark_outline(palette, group), 1));
+  painter->setBrush(field);
+  painter->drawRoundedRect(box, radius, radius);
+}
+
+// The largest square of `rect`, centred, on the pixel grid's half points so
+// its one-pixel outline is sharp.
+QRectF mark_box(const QRect& rect) {
+  const int side = std::min(rect.width(), rect.height()) - 1;
+  const QPointF corner(rect.x() + (rect.width() - 1 - side) / 2 + 0.5, rect.y() + (rect.height() - 1 - side) / 2 + 0.5);
+  return QRectF(corner, QSizeF(side, side));
+}
+
+// Radio buttons and check boxes with their chosen mark in the text colour,
+// which reads on the field as text does.
+void paint_radio_mark(const QStyleOption* option, QPainter* painter) {
+  const QRectF box = mark_box(option->rect);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  paint_mark_field(option, painter, box, box.width() / 2);
+  if (option->state & QStyle::State_On) {
+    const double dot = box.width() * 0.46;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(option->palette.color(group_of(option), QPalette::Text));
+    painter->drawEllipse(QRectF(box.center() - QPointF(dot / 2, dot / 2), QSizeF(dot, dot)));
+  }
+  painter->restore();
+}
+
+void paint_check_mark(const QStyleOption* option, QPainter* painter) {
+  const QRectF box = mark_box(option->rect);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  paint_mark_field(option, painter, box, 2);
+  const double w = box.width();
+  QPen pen(option->palette.color(group_of(option), QPalette::Text), std::max(1.5, w / 7), Qt::SolidLine, Qt::RoundCap,
+           Qt::RoundJoin);
+  painter->setPen(pen);
+  painter->setBrush(Qt::NoBrush);
+  if (option->state & QStyle::State_NoChange) {
+    painter->drawLine(QPointF(box.left() + w * 0.25, box.center().y()), QPointF(box.right() - w * 0.25, box.center().y()));
+  } else if (option->state & QStyle::State_On) {
+    const QPointF tick[] = {box.topLeft() + QPointF(w * 0.22, w * 0.52), box.topLeft() + QPointF(w * 0.42, w * 0.72),
+                            box.topLeft() + QPointF(w * 0.78, w * 0.28)};
+    painter->drawPolyline(tick, 3);
+  }
+  painter->restore();
+}
+
+// Arrows as Fusion shapes them (8 by 14 units at most), in the full text
+// colour: Fusion draws them at 60 % opacity, which the small steppers and
+// menu buttons of the palettes cannot spare.
+void paint_arrow(QStyle::PrimitiveElement element, const QStyleOption* option, QPainter* painter) {
+  const QRectF rect(option->rect);
+  const double size = std::min({8.0, rect.width(), rect.height()});
+  if (size <= 1) return;
+  const bool vertical = element == QStyle::PE_IndicatorArrowUp || element == QStyle::PE_IndicatorArrowDown;
+  const double across = size, along = size * 8 / 14;
+  const QSizeF shape = vertical ? QSizeF(across, along) : QSizeF(along, across);
+  const QRectF r(rect.center() - QPointF(shape.width() / 2, shape.height() / 2), shape);
+  QPolygonF triangle;
+  switch (element) {
+    case QStyle::PE_IndicatorArrowUp: triangle << r.bottomLeft() << r.bottomRight() << QPointF(r.center().x(), r.top()); break;
+    case QStyle::PE_IndicatorArrowDown: triangle << r.topLeft() << r.topRight() << QPointF(r.center().x(), r.bottom()); break;
+    case QStyle::PE_IndicatorArrowLeft: triangle << r.topRight() << r.bottomRight() << QPointF(r.left(), r.center().y()); break;
+    default: triangle << r.topLeft() << r.bottomLeft() << QPointF(r.right(), r.center().y()); break;
+  }
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(option->palette.color(group_of(option), QPalette::WindowText));
+  painter->drawPolygon(triangle);
+  painter->restore();
+}
+
 // A disabled default button is drawn without the default mark, so it does
 // not look like the button Return presses.
 template <typename Option>
@@ -97,7 +204,8 @@ QPalette::ColorRole ink_role(QStyle::ControlElement element, const QStyleOption*
 
 }  // namespace
 
-WexoAppStyle::WexoAppStyle(QStyle* base) : QProxyStyle(base) {}
+WexoAppStyle::WexoAppStyle(QStyle* base)
+    : QProxyStyle(base), fusion_(baseStyle() && baseStyle()->name().compare("fusion", Qt::CaseInsensitive) == 0) {}
 
 QString WexoAppStyle::baseName() const { return baseStyle() ? baseStyle()->name() : QString(); }
 
@@ -120,6 +228,18 @@ void WexoAppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
       break;
     case PE_FrameDefaultButton:
       if (!(option->state & State_Enabled)) return;
+      break;
+    case PE_IndicatorRadioButton:
+      if (fusion_) return paint_radio_mark(option, painter);
+      break;
+    case PE_IndicatorCheckBox:
+      if (fusion_) return paint_check_mark(option, painter);
+      break;
+    case PE_IndicatorArrowUp:
+    case PE_IndicatorArrowDown:
+    case PE_IndicatorArrowLeft:
+    case PE_IndicatorArrowRight:
+      if (fusion_) return paint_arrow(element, option, painter);
       break;
     default: break;
   }

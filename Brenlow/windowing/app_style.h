@@ -3,6 +3,8 @@
 // The application's style: the chosen base style, with checked buttons
 // filled in the highlight colour, disabled default buttons drawn as plain
 // disabled ones, and symbolic icons inked from the palette being drawn with.
+// On Fusion, Korvi's own looks, radio and check marks and arrows are drawn
+// to read on the dark palette's fields.
 
 #include <QProxyStyle>
 
@@ -28,6 +30,9 @@ class WexoAppStyle : public QProxyStyle {
                    const QWidget* widget = nullptr) const override;
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget = nullptr) const override;
+
+ private:
+  bool fusion_;
 };
 
 // The name of the application style's base, or of the style itself.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -13,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -31,6 +33,10 @@ double primary_bottom() {
   const QRect g = primary->geometry();
   return static_cast<double>(g.y()) + g.height();
 }
+
+// Where a decorated window restored before its first show wants its frame's
+// top-left corner, until its decorations are known.
+constexpr const char* kWantedFrameCorner = "wexoWantedFrameCorner";
 
 QMargins decorations(const QWidget* window) {
   const QRect inner = window->geometry();
@@ -56,6 +62,59 @@ bool window_manager_places_windows() {
   return redirected;
 }
 
+// The decorations the window manager says it drew around the window
+// (_NET_FRAME_EXTENTS), else the ones Qt measured when they hold the client:
+// while openbox frames a window Qt may measure its frame at 1 by 1, and
+// keep that until the window next moves.
+std::optional<QMargins> told_decorations(const QWidget* window) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (connection && window->windowHandle()) {
+    static const char kName[] = "_NET_FRAME_EXTENTS";
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr)) {
+      atom = reply->atom;
+      std::free(reply);
+    }
+    if (atom != XCB_ATOM_NONE) {
+      const auto id = static_cast<xcb_window_t>(window->winId());
+      if (xcb_get_property_reply_t* reply = xcb_get_property_reply(
+              connection, xcb_get_property(connection, 0, id, atom, XCB_ATOM_CARDINAL, 0, 4), nullptr)) {
+        std::optional<QMargins> told;
+        if (reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+          const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+          // Left, right, top, bottom.
+          if (v[0] < 1000 && v[1] < 1000 && v[2] < 1000 && v[3] < 1000)
+            told = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+        }
+        std::free(reply);
+        if (told && !told->isNull()) return told;
+      }
+    }
+  }
+  const QMargins m = decorations(window);
+  if (m.isNull() || m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return std::nullopt;
+  return m;
+}
+
+// Where the X server has the client's corner on the screen: Qt's idea of it
+// may still be the corner inside the frame the manager just made, 0,0.
+std::optional<QPoint> client_corner_on_x(const QWidget* window) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || !window->windowHandle()) return std::nullopt;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  xcb_translate_coordinates_reply_t* reply =
+      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr);
+  if (!reply) return std::nullopt;
+  const QPoint corner(reply->dst_x, reply->dst_y);
+  std::free(reply);
+  return corner;
+}
+
 // A window manager that never answers a shown window: the watch ends then,
 // so that a much later move, the user's, is left alone.
 constexpr int kPlacementSafetyBoundMs = 5000;
@@ -76,6 +135,10 @@ class FirstPlacementWatch : public QObject {
   // else what to do once it has ended.
   virtual std::optional<std::function<void()>> placed(QEvent::Type type) = 0;
   QWidget* window() const { return window_; }
+  void finish() {
+    window_->removeEventFilter(this);
+    deleteLater();
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != window_ || !window_->isVisible()) return false;
@@ -93,10 +156,6 @@ class FirstPlacementWatch : public QObject {
   }
 
  private:
-  void finish() {
-    window_->removeEventFilter(this);
-    deleteLater();
-  }
   QWidget* window_;
 };
 
@@ -126,21 +185,41 @@ class FirstPlacementKeeper : public FirstPlacementWatch {
 };
 
 // The first placement that tells the window's decorations, for
-// `on_decorations_shown`.
+// `on_decorations_shown`. A window the manager frames just where it was
+// placed gets no move or resize at all, so they are also read as they come
+// in. Qt's own measure of a frame at 1 by 1, taken for decorations, grew
+// the window to twice its size.
 class DecorationsWatcher : public FirstPlacementWatch {
  public:
-  explicit DecorationsWatcher(QWidget* window) : FirstPlacementWatch(window, kName) {}
+  explicit DecorationsWatcher(QWidget* window) : FirstPlacementWatch(window, kName) {
+    poll_.setInterval(50);
+    QObject::connect(&poll_, &QTimer::timeout, this, [this] {
+      std::optional<std::function<void()>> run = placed(QEvent::None);
+      if (!run) return;
+      poll_.stop();
+      finish();
+      (*run)();
+    });
+  }
   static constexpr const char* kName = "wexoDecorationsWatcher";
   std::function<void(QMargins)> then;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window() && event->type() == QEvent::Show) poll_.start();
+    return FirstPlacementWatch::eventFilter(watched, event);
+  }
+
   std::optional<std::function<void()>> placed(QEvent::Type) override {
-    const QMargins m = decorations(window());
-    if (m.isNull()) return std::nullopt;
-    return [run = std::move(then), m] {
+    const std::optional<QMargins> told = told_decorations(window());
+    if (!told) return std::nullopt;
+    return [run = std::move(then), m = *told] {
       if (run) run(m);
     };
   }
+
+ private:
+  QTimer poll_;
 };
 
 WexoScreen make_screen(QScreen* screen) {
@@ -207,6 +286,10 @@ WexoRect window_frame(const QWidget* window) { return design_rect_from_qt(window
 void set_window_origin(QWidget* window, skiabridge::WexoPoint origin) {
   const WexoRect frame = window_frame(window);
   const QRect target = qt_rect_from_design(frame.with_origin(origin));
+  // A restored frame not shown yet is placed afresh: where its decorations
+  // come in, the frame goes to this corner instead.
+  if (window_decorations_unknown(window) && window->property(kWantedFrameCorner).isValid())
+    window->setProperty(kWantedFrameCorner, target.topLeft());
   if (target.topLeft() != window->frameGeometry().topLeft()) window->move(target.topLeft());
 }
 
@@ -219,9 +302,19 @@ void set_window_frame(QWidget* window, const WexoRect& frame) {
     // the decorations once they are known.
     window->move(outer.topLeft());
     window->resize(outer.size());
+    window->setProperty(kWantedFrameCorner, outer.topLeft());
     on_decorations_shown(window, [window, size = outer.size()](QMargins m) {
+      // Moved again before it showed, after its native window was made, the
+      // window is mapped with its client where the frame belongs: the frame
+      // would stand a title bar higher than placed, and be saved there. The
+      // client is placed inside the decorations as told, not as Qt measured.
+      const QPoint corner = window->property(kWantedFrameCorner).toPoint();
+      window->setProperty(kWantedFrameCorner, QVariant());
       const QSize client = size.shrunkBy(m);
-      if (window->size() != client && !client.isEmpty()) window->resize(client);
+      if (client.isEmpty()) return;
+      QRect placed(client_corner_on_x(window).value_or(window->geometry().topLeft()), client);
+      if (placed.topLeft() == corner) placed.moveTopLeft(corner + QPoint(m.left(), m.top()));
+      if (window->geometry() != placed) window->setGeometry(placed);
     });
   } else {
     window->setGeometry(outer.marginsRemoved(decorations(window)));

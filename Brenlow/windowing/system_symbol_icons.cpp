@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <map>
 
 #include "Brenlow/windowing/symbolic_icons.h"
@@ -347,6 +349,25 @@ QIcon adwaita_icon(const QString& name) {
   return icon;
 }
 
+// Whether the picture is one grey, darker than mid-grey, over its covered
+// pixels: a monochrome glyph meant for light backgrounds.
+bool is_dark_grey_picture(const QIcon& icon) {
+  const QImage picture = icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+  double covered = 0, lightness = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      const int alpha = qAlpha(row[x]);
+      if (alpha < 64) continue;
+      const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 40) return false;
+      covered += alpha;
+      lightness += alpha * (r + g + b) / (3.0 * 255);
+    }
+  }
+  return covered > 0 && lightness / covered < 0.5;
+}
+
 }  // namespace
 
 QIcon freedesktop_icon(std::string_view icon_name) {
@@ -364,17 +385,26 @@ QIcon freedesktop_icon(std::string_view icon_name) {
       {"color-picker", "color-select"},
   };
   QString icon = QString::fromUtf8(icon_name.data(), static_cast<int>(icon_name.size()));
+  // A dark grey picture (Adwaita's legacy text and window glyphs) vanishes
+  // on a dark panel: the symbolic variant stands in, else it is inked as one.
+  QIcon dark_grey;
+  auto in_colour = [&dark_grey](const QIcon& full) {
+    if (!is_dark_grey_picture(full)) return true;
+    if (dark_grey.isNull()) dark_grey = full;
+    return false;
+  };
   // A theme icon without a single picture draws nothing; Adwaita's symbolic
   // pictures are named "*.symbolic.png", which the toolkit's loader misses.
   if (QIcon::hasThemeIcon(icon)) {
-    if (QIcon full = QIcon::fromTheme(icon); !full.availableSizes().isEmpty()) return full;
+    if (QIcon full = QIcon::fromTheme(icon); !full.availableSizes().isEmpty() && in_colour(full)) return full;
   }
   if (QIcon themed = QIcon::fromTheme(icon + "-symbolic"); !themed.availableSizes().isEmpty())
     return symbolic_icon(themed);
   if (auto alias = adwaita_names.find(icon_name); alias != adwaita_names.end())
     icon = QString::fromUtf8(alias->second.data(), static_cast<int>(alias->second.size()));
-  if (QIcon full = adwaita_icon(icon); !full.isNull()) return full;
+  if (QIcon full = adwaita_icon(icon); !full.isNull() && in_colour(full)) return full;
   if (QIcon shape = adwaita_icon(icon + "-symbolic"); !shape.isNull()) return symbolic_icon(shape);
+  if (!dark_grey.isNull()) return symbolic_icon(dark_grey);
   return {};
 }
 

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -16,7 +20,9 @@
 
 #include "Brenlow/controls/WexoTranscriptView.h"
 #include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
+#include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
+#include "Brenlow/tests/contrast_probe.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/windowing/app_appearance.h"
 #include "Brenlow/windowing/system_symbol_icons.h"
@@ -27,15 +33,7 @@ namespace {
 
 using Appearance = utilities::WexoAppAppearance;
 
-double luminance(QColor c) {
-  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(QColor a, QColor b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double contrast(QColor a, QColor b) { return contrast_between(a, b); }
 
 QImage shot(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
@@ -96,6 +94,82 @@ TEST_F(AppTheme, symbolic_icons_take_the_text_colour_of_what_they_sit_on_and_fol
   }
 }
 
+// The theme's own monochrome pictures (dark grey glyphs made for light
+// backgrounds) are inked like symbolic ones, so every symbol of one ink
+// reads on the dark palette.
+TEST_F(AppTheme, every_monochrome_symbol_reads_on_the_dark_palette) {
+  setAppAppearance(Appearance::dark);
+  run_events_for(std::chrono::milliseconds(5));
+  for (const auto& [symbol, name] : system_symbol_rows()) {
+    const QIcon icon = system_symbol_icon(symbol);
+    if (icon.isNull()) continue;
+    QToolButton button;
+    button.setAutoRaise(true);
+    button.setIcon(icon);
+    button.setIconSize(QSize(16, 16));
+    button.resize(28, 28);
+    const QImage image = shot(button);
+    // Pictures in colour keep their own; one grey or one ink must read.
+    bool coloured = false;
+    for (int y = 0; y < image.height() && !coloured; ++y)
+      for (int x = 0; x < image.width() && !coloured; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        coloured = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+      }
+    if (coloured) continue;
+    const QColor background = button.palette().color(QPalette::Button);
+    EXPECT_GE(ink_contrast(image, image.rect(), background, 12), 4.5)
+        << std::string(symbol) << " (" << std::string(name) << ")";
+  }
+}
+
+// The marks of the TIFF Options dialog's radio buttons and check boxes on
+// their cards: an empty mark's outline stands 3:1 off the card, a chosen
+// one's dot or tick reads as text does, and a disabled one at 3:1.
+TEST_F(AppTheme, the_tiff_options_marks_read_on_their_cards) {
+  setAppAppearance(Appearance::dark);
+  WexoTIFFOptions options;
+  options.imagePyramid = true;
+  WexoTIFFOptionsDialog dialog(false, false, options, {}, {});
+  dialog.show();
+  run_events_until([&] { return dialog.isVisible(); }, std::chrono::milliseconds(2000));
+  run_events_for(std::chrono::milliseconds(20));
+  const QImage image = shot(dialog);
+  int checked_enabled = 0, checked_disabled = 0, empty_enabled = 0;
+  for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+    const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+    if (!radio && !qobject_cast<QCheckBox*>(button)) continue;
+    SCOPED_TRACE(button->text().toStdString());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.rect = button->rect();
+    const QRect mark = button->style()
+                           ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                            &option, button)
+                           .translated(button->mapTo(&dialog, QPoint(0, 0)));
+    // What the mark sits on: the card (or the window) just left of it.
+    const QColor card = image.pixelColor(mark.left() - 2, mark.center().y());
+    if (!button->isChecked()) {
+      if (!button->isEnabled()) continue;
+      ++empty_enabled;
+      EXPECT_GE(ink_contrast(image, mark, card, 12), 3.0) << "outline on " << card.name().toStdString();
+      continue;
+    }
+    const QRect centre(mark.center() - QPoint(1, 1), QSize(3, 3));
+    const double ratio = ink_contrast(image, radio ? centre : mark, card, radio ? 4 : 8);
+    if (button->isEnabled()) {
+      ++checked_enabled;
+      EXPECT_GE(ratio, 4.5) << "mark on " << card.name().toStdString();
+    } else {
+      ++checked_disabled;
+      EXPECT_GE(ratio, 3.0) << "disabled mark on " << card.name().toStdString();
+    }
+  }
+  EXPECT_GE(checked_enabled, 4);
+  EXPECT_GE(checked_disabled, 1);
+  EXPECT_GE(empty_enabled, 4);
+}
+
 TEST_F(AppTheme, every_symbol_of_the_table_has_a_picture) {
   for (const auto& [symbol, name] : system_symbol_rows()) {
     const QIcon icon = system_symbol_icon(symbol);
@@ -125,7 +199,7 @@ TEST_F(AppTheme, symbols_that_mean_different_things_draw_different_pictures) {
 }
 
 // Text, secondary labels and hints (placeholder text) read at 4.5:1 on
-// every background of the dark palette; disabled text may be fainter.
+// every background of the dark palette; disabled text may be fainter, 3:1.
 TEST_F(AppTheme, every_text_of_the_dark_palette_reads_at_4_5_to_1_on_its_backgrounds) {
   const QPalette dark = wexo_dark_palette();
   for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
@@ -133,6 +207,9 @@ TEST_F(AppTheme, every_text_of_the_dark_palette_reads_at_4_5_to_1_on_its_backgro
     for (const QPalette::ColorRole background : {QPalette::Window, QPalette::Base, QPalette::Button}) {
       SCOPED_TRACE(std::to_string(text) + " on " + std::to_string(background));
       EXPECT_GE(contrast(dark.color(QPalette::Active, text), dark.color(QPalette::Active, background)), 4.5);
+      if (text != QPalette::Link)
+        EXPECT_GE(contrast(dark.color(QPalette::Disabled, text), dark.color(QPalette::Disabled, background)), 3.0)
+            << "disabled";
     }
   }
 }

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -36,9 +38,11 @@
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/palettes/WexoCharacterPaletteView.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/WexoParagraphPaletteView.h"
 #include "Brenlow/models/text/WexoTextAttrs.h"
+#include "Brenlow/tests/contrast_probe.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -536,6 +540,73 @@ TEST_F(TextPalettesWindow, a_mixed_selection_shows_mixed_values) {
   run_events_for(100ms);
   if (keep) QGuiApplication::primaryScreen()->grabWindow(0).save(QString(keep) + "/text-palettes-mixed.png");
   EXPECT_EQ(stepsDone(), before);
+}
+
+// Every label, icon, toggle and box of the Character palette on its panel's
+// dark backdrop: 4.5:1 while it edits text (a toggle on and one mixed
+// included), 3:1 while it is dimmed without text.
+TEST_F(TextPalettesWindow, the_character_palette_reads_on_its_dark_backdrop_lit_and_dimmed) {
+  WexoPaletteManager& manager = WexoPaletteManager::shared();
+  manager.showPalette("Character");
+  WexoPalettePanel* panel = manager.panel("Character");
+  ASSERT_TRUE(panel);
+  auto* view = dynamic_cast<WexoCharacterPaletteView*>(panel->findChild<QWidget*>("WexoCharacterPalette"));
+  ASSERT_TRUE(view);
+  QToolButton* bold = view->toggleButton(WexoCharacterToggle::bold);
+  struct Case {
+    const char* name;
+    std::vector<std::string> selected;
+    double least;
+  };
+  const Case cases[] = {
+      {"dimmed", {"frame"}, 3.0},
+      {"bold on", {"point"}, 4.5},
+      {"bold mixed", {"point", "onpath"}, 4.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller().main_skia_view->canvas().applySelectionNids(c.selected);
+    run_events_for(30ms);
+    const bool lit = c.least > 4;
+    if (lit) {
+      ASSERT_TRUE(loadedText(*view));
+      if (c.selected.size() == 1 && !bold->property("wexoOn").toBool()) {
+        bold->click();
+        ASSERT_TRUE(run_events_until([&] { return view->model().attrs.isText && !view->model().syncing; }, 20s));
+      }
+    }
+    view->syncNow();
+    run_events_for(50ms);
+    ASSERT_EQ(view->isEnabled(), lit);
+    if (c.selected.size() == 2) {
+      ASSERT_TRUE(run_events_until(
+          [&] {
+            view->syncNow();
+            return bold->property("wexoMixed").toBool();
+          },
+          20s));
+    } else if (lit) {
+      ASSERT_TRUE(bold->property("wexoOn").toBool());
+    }
+    run_events_for(30ms);
+    const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int measured = 0;
+    for (QWidget* control : view->findChildren<QWidget*>()) {
+      auto* label = qobject_cast<QLabel*>(control);
+      if (!label && !qobject_cast<QToolButton*>(control) && !qobject_cast<QCheckBox*>(control)) continue;
+      if (!control->isVisibleTo(panel) || control->width() < 4 || control->height() < 4) continue;
+      const QRect area(control->mapTo(panel, QPoint(0, 0)), control->size());
+      const QColor background = dominant_colour(image, area);
+      const double ratio = ink_contrast(image, area, background, 6);
+      // A label with nothing to say draws nothing at all.
+      if (label && label->text().isEmpty() && label->pixmap().isNull() && ratio < 1.01) continue;
+      ++measured;
+      const QString what = label ? label->text() : static_cast<QAbstractButton*>(control)->text();
+      EXPECT_GE(ratio, c.least) << control->metaObject()->className() << " \"" << what.toStdString() << "\" "
+                                << control->toolTip().toStdString() << " on " << background.name().toStdString();
+    }
+    EXPECT_GE(measured, 20);
+  }
 }
 
 }  // namespace

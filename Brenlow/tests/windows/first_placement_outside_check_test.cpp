@@ -89,7 +89,7 @@ TEST(FirstPlacementOutsideCheck, palettes_keep_their_places_under_openbox_when_f
     if (!korvi::testing::program_on_path(program)) GTEST_SKIP() << program << " is not installed";
   }
   // A check the child skipped would pass as well.
-  expect_child_passes(true, "FirstPlacementOnX.*:TabRoundTripOnX.*", "[  PASSED  ] 5 tests.");
+  expect_child_passes(true, "FirstPlacementOnX.*:TabRoundTripOnX.*", "[  PASSED  ] 6 tests.");
 }
 
 // On a loaded machine the window manager's answer to a shown window can
@@ -200,6 +200,54 @@ TEST(FirstPlacementOnX, a_decorated_window_comes_back_at_each_launch_where_it_wa
   }
   EXPECT_EQ(launches[1], launches[0]);
   EXPECT_EQ(launches[2], launches[0]);
+  platform::UserDefaults::shared().remove(window_frame_key(name));
+}
+
+// The Errors window steps aside from a palette over its saved place before
+// it first shows, attached to the document window. Moved then, it still
+// takes the saved frame's size less the decorations, and its frame (not its
+// client) goes where it was moved: it had kept the frame's size as its
+// client's, a title bar taller at each launch, and sat a title bar high.
+TEST(FirstPlacementOnX, a_decorated_window_moved_before_it_first_shows_keeps_the_saved_size) {
+  if (std::getenv(kChildSwitch) == nullptr) GTEST_SKIP() << "runs on an X server of its own";
+  std::string wm;
+  ASSERT_TRUE(window_manager_runs(&wm)) << "openbox did not start: " << wm;
+  ensure_qt_test_application();
+  QWidget document;
+  document.resize(600, 400);
+  document.show();
+  ASSERT_TRUE(run_events_until([&] { return document.windowHandle() && document.windowHandle()->isExposed(); },
+                               std::chrono::seconds(5)));
+  const std::string name = "FirstPlacementOnX moved";
+  platform::UserDefaults::shared().set(window_frame_key(name), rect_string(design_rect_from_qt(QRect(150, 150, 642, 385))));
+  QWidget window(nullptr, Qt::Tool);
+  window.setAttribute(Qt::WA_ShowWithoutActivating);
+  set_window_level(&window, wexo_level::floating);
+  window.resize(640, 360);
+  ASSERT_TRUE(set_frame_autosave_name(&window, name));
+  WexoChildWindows::shared().add_child(&document, &window);
+  set_window_origin(&window, design_point_from_qt(QPoint(560, 111 + 385)));
+  window.show();
+  // Until Qt has the decorations and the frame has its size and place, on
+  // a loaded machine too.
+  run_events_until(
+      [&] {
+        return managed(window) && window.windowHandle()->isExposed() &&
+               window.geometry().top() > window.frameGeometry().top() &&
+               window.frameGeometry() == QRect(560, 111, 642, 385);
+      },
+      std::chrono::seconds(10));
+  const auto where = [&] {
+    const QRect g = window.geometry(), f = window.frameGeometry();
+    return "client " + std::to_string(g.width()) + "x" + std::to_string(g.height()) + "+" + std::to_string(g.x()) + "+" +
+           std::to_string(g.y()) + " frame " + std::to_string(f.width()) + "x" + std::to_string(f.height()) + "+" +
+           std::to_string(f.x()) + "+" + std::to_string(f.y()) + " on X " + absolute_origin(window);
+  };
+  ASSERT_GT(window.geometry().top(), window.frameGeometry().top()) << "openbox draws a title bar: " << where();
+  EXPECT_EQ(window.frameGeometry().size(), QSize(642, 385)) << where();
+  EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(560, 111)) << where();
+  EXPECT_EQ(absolute_origin(window), std::to_string(window.geometry().x()) + "," + std::to_string(window.geometry().y()) + ",");
+  WexoChildWindows::shared().remove_child(&window);
   platform::UserDefaults::shared().remove(window_frame_key(name));
 }
 
