@@ -14,7 +14,6 @@
 #include "raster-engine/compositor/layer_blend.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/edits/paint_mask.h"
-#include "raster-engine/painting/paint_tool.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace skiabridge {
@@ -185,7 +184,7 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
   std::string error;
   std::unique_ptr<photodoc::PaintSession> session = model->painting().openSession(options, &error);
   if (!session || !session->ready()) {
-    canvas_.rasterReportFailure(photodoc::paint_tool_name(options.tool), session ? session->error() : error);
+    canvas_.rasterReportFailure("Paint", session ? session->error() : error);
     return false;
   }
   t0_ = canvas_.rasterClockMs();
@@ -193,7 +192,7 @@ bool RasterPaintStroke::begin(std::string_view toolId, const RasterPointer& even
   const auto x = static_cast<std::int32_t>(std::floor(event.world.x));
   const auto y = static_cast<std::int32_t>(std::floor(event.world.y));
   if (!session->begin_stroke(x, y, 0, event.shift(), pressure_)) {
-    canvas_.rasterReportFailure(photodoc::paint_tool_name(options.tool), session->error());
+    canvas_.rasterReportFailure("Paint", session->error());
     return false;
   }
   session_ = std::move(session);

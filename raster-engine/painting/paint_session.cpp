@@ -121,6 +121,7 @@ bool PaintSession::Impl::check(std::uint64_t id) {
   block_eraser = o.tool == PaintTool::eraser && o.eraser_mode == EraserMode::block;
   const bool anti_aliased = (o.tool == PaintTool::eraser && o.eraser_mode == EraserMode::brush) ||
                             (o.tool != PaintTool::pencil && o.tool != PaintTool::eraser);
+  const std::string tool_name(paint_tool_name(o.tool));
   if (!is_brush_paint_mode(static_cast<std::uint8_t>(o.mode))) return fail("unknown paint blend mode");
   const bool darken_or_lighten = o.mode == BrushPaintMode::darken || o.mode == BrushPaintMode::lighten;
   const std::string blend_title = o.mode == BrushPaintMode::color
@@ -130,7 +131,7 @@ bool PaintSession::Impl::check(std::uint64_t id) {
   if (!channel && (document.mode == Mode::Bitmap || document.mode == Mode::Indexed)) {
     const std::string mode = mode_name(document.mode);
     if (o.tool != PaintTool::pencil && o.tool != PaintTool::eraser) {
-      return fail("not available in " + mode + " mode");
+      return fail(tool_name + " is not available in " + mode + " mode");
     }
     if (anti_aliased) return fail("anti-aliased tools are not available in " + mode + " mode");
     if (document.mode == Mode::Indexed && darken_or_lighten) {
@@ -151,10 +152,10 @@ bool PaintSession::Impl::check(std::uint64_t id) {
     return fail(blend_title + " paints only in RGB and Grayscale documents");
   }
   if (o.tool == PaintTool::clone_stamp && !o.clone_source.has_source) {
-    return fail("set a source first (Alt-click or Ctrl-click)");
+    return fail("Clone Stamp: set a source first (Alt-click or Ctrl-click)");
   }
   if (o.tool == PaintTool::healing_brush && !o.clone_source.has_source) {
-    return fail("set a source first (Alt-click or Ctrl-click)");
+    return fail("Healing Brush: set a source first (Alt-click or Ctrl-click)");
   }
   if (o.fade < 0) return fail("fadeout must be >= 0");
   if (o.airbrush_rate < 0) return fail("airbrush rate must be >= 0");

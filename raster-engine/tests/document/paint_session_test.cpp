@@ -109,13 +109,13 @@ TEST(PaintSession, open_refuses_with_the_first_failing_check) {
   };
   const Case cases[] = {
       {"paintbrush in Indexed", Mode::Indexed, PaintTool::paintbrush, PaintTargetKind::layer,
-       "not available in Indexed mode"},
+       "Paintbrush is not available in Indexed mode"},
       {"brush eraser in Bitmap", Mode::Bitmap, PaintTool::eraser, PaintTargetKind::layer,
        "anti-aliased tools are not available in Bitmap mode"},
       {"clone without source", Mode::RGB, PaintTool::clone_stamp, PaintTargetKind::layer,
-       "set a source first (Alt-click or Ctrl-click)"},
+       "Clone Stamp: set a source first (Alt-click or Ctrl-click)"},
       {"heal without source", Mode::RGB, PaintTool::healing_brush, PaintTargetKind::layer,
-       "set a source first (Alt-click or Ctrl-click)"},
+       "Healing Brush: set a source first (Alt-click or Ctrl-click)"},
       {"missing channel", Mode::RGB, PaintTool::paintbrush, PaintTargetKind::alpha_channel,
        "that alpha channel does not exist"},
   };
