@@ -44,8 +44,7 @@ L.length + ' ' + L[L.length - 1].name + ' | ' + refused
             time.sleep(0.1)
         time.sleep(0.5)
         out["after_close"] = call("run_script", {"code": "app.activeDocument.layers.length"})
-        stdio.stdin.close()
-        stdio.wait(20)
+        stdio.close()
         raise SystemExit(0)
     call("bq_new_document", {"width": 60, "height": 40, "name": "Three"})
     script = """
