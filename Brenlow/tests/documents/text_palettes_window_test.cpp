@@ -45,6 +45,7 @@
 #include "Brenlow/tests/contrast_probe.h"
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/qt_test_app.h"
+#include "Brenlow/windowing/app_appearance.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/vector-facade/text.h"
@@ -546,6 +547,11 @@ TEST_F(TextPalettesWindow, a_mixed_selection_shows_mixed_values) {
 // dark backdrop: 4.5:1 while it edits text (a toggle on and one mixed
 // included), 3:1 while it is dimmed without text.
 TEST_F(TextPalettesWindow, the_character_palette_reads_on_its_dark_backdrop_lit_and_dimmed) {
+  // The look the app starts in, whatever an earlier test of the program left.
+  setAppAppearance(utilities::WexoAppAppearance::dark);
+  struct Restore {
+    ~Restore() { setAppAppearance(utilities::WexoAppAppearance::system); }
+  } restore;
   WexoPaletteManager& manager = WexoPaletteManager::shared();
   manager.showPalette("Character");
   WexoPalettePanel* panel = manager.panel("Character");
