@@ -51,7 +51,7 @@ WexoTranscriptView::WexoTranscriptView(int spacing, int padding, int longBoxHeig
   QFont busy_font = transcript_font();
   busy_font.setWeight(QFont::Medium);
   busy_->setFont(busy_font);
-  busy_->setStyleSheet("color: palette(mid)");
+  busy_->setForegroundRole(QPalette::PlaceholderText);  // the hint colour reads on dark and light
   busy_->hide();
   layout_->addWidget(busy_);
   layout_->addStretch(1);

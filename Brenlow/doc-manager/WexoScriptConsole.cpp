@@ -188,7 +188,7 @@ WexoScriptConsoleWindow::WexoScriptConsoleWindow(std::shared_ptr<WexoScriptConso
   QFont small = font();
   small.setPointSize(10);
   edited_->setFont(small);
-  edited_->setStyleSheet("color: palette(mid)");
+  edited_->setForegroundRole(QPalette::PlaceholderText);  // the hint colour reads on dark and light
   bar->addWidget(edited_);
   bar->addStretch(1);
   run_ = new QPushButton("Run");

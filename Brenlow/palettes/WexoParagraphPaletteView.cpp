@@ -94,7 +94,7 @@ void WexoParagraphPaletteView::build() {
     icon->setFixedWidth(16);
     icon->setToolTip(item.label);
     icon->setAccessibleName(item.label);
-    icon->setStyleSheet("color: palette(mid);");
+    icon->setForegroundRole(QPalette::PlaceholderText);  // the hint colour reads on dark and light
     cell->addWidget(icon);
     const std::string key = item.key;
     WexoNumberBox::Config config;

@@ -253,6 +253,20 @@ TEST_F(AppTheme, every_line_of_a_console_transcript_reads_on_the_dark_field) {
   }
 }
 
+// The busy row is a hint: it stays quieter than the lines, yet reads.
+TEST_F(AppTheme, the_transcripts_busy_row_reads_on_the_dark_field) {
+  setAppAppearance(Appearance::dark);
+  WexoTranscriptView view(6, 10, 0);
+  view.resize(420, 300);
+  view.show({ai::WexoAIConsoleLine::make(ai::WexoAIConsoleLine::Role::user, "Make a star")}, "Thinking…");
+  view.QWidget::show();
+  run_events_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(view.busyRow()->isVisible());
+  const QImage image = shot(*view.busyRow());
+  const QColor field = dominant_colour(image, image.rect());
+  EXPECT_GE(ink_contrast(image, image.rect(), field), 4.5) << "on " << field.name().toStdString();
+}
+
 TEST_F(AppTheme, a_checked_button_stands_out_from_an_unchecked_one) {
   enum class Kind { tool, push };
   for (Kind kind : {Kind::tool, Kind::push}) {
