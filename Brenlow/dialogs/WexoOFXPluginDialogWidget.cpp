@@ -222,7 +222,22 @@ void WexoOFXPluginDialogWidget::rebuild() {
   refresh();
   updateGeometry();
   // The window fits the new rows once they are laid out.
-  QTimer::singleShot(0, this, [] { platform::NotificationCenter::shared().post("WexoAuxDialogRefitToContent"); });
+  QTimer::singleShot(0, this, [this] {
+    keepWindowAroundContent();
+    platform::NotificationCenter::shared().post("WexoAuxDialogRefitToContent");
+  });
+}
+
+void WexoOFXPluginDialogWidget::keepWindowAroundContent() {
+  // A window fitted before a message came, or one the user made small, keeps
+  // the least size it was given; the rows and the message below them then
+  // need more than it has and would be laid over each other.
+  QWidget* host = window();
+  QLayout* layout = host != this ? host->layout() : nullptr;
+  if (!layout) return;
+  layout->activate();
+  const QSize least = host->minimumSize().expandedTo(layout->totalMinimumSize());
+  if (least != host->minimumSize()) host->setMinimumSize(least);
 }
 
 void WexoOFXPluginDialogWidget::refresh() {

@@ -42,6 +42,8 @@ class WexoOFXPluginDialogWidget : public QWidget {
 
  private:
   void rebuild();
+  // Raises the window's least size to what the content needs.
+  void keepWindowAroundContent();
   void queueRebuild();
   void refresh();
   QWidget* buildPluginArea();

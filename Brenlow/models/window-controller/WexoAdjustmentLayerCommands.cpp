@@ -59,6 +59,21 @@ bool has_composite(int mode) {
   return mode == static_cast<int>(photodoc::Mode::RGB) || mode == static_cast<int>(photodoc::Mode::CMYK);
 }
 
+// An adjustment layer has no pixels of its own: its dialog shows what the
+// layers under it make, the flattened document, one histogram per band.
+WexoAdjHistogramSet composite_histograms(const skiabridge::RasterSession& m, std::size_t count, bool composite) {
+  const bool selectionOnly = m.selection().hasSelection() && !m.selection().isWholeImageSelection();
+  WexoAdjHistogramSet set;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t channel = composite ? static_cast<std::int64_t>(i) - 1 : static_cast<std::int64_t>(i);
+    std::vector<std::uint32_t> bins(256, 0);
+    if (auto histogram = m.tonal().compositeHistogramForChannel(channel, selectionOnly))
+      bins.assign(histogram->bins, histogram->bins + 256);
+    set.bands.push_back(std::move(bins));
+  }
+  return set;
+}
+
 }  // namespace
 
 WexoAdjustmentLayerCommands::WexoAdjustmentLayerCommands(Hooks hooks, ChooseLUTFile chooseLUTFile)
@@ -209,8 +224,7 @@ void WexoAdjustmentLayerCommands::showLevels(std::uint64_t layerId) {
   if (stored.is_object()) configuration->bands = levelsBandValues(stored, count);
   configuration->selectedBand = count == 0 ? -1 : 0;
   configuration->title = dialogTitle("levels", layerId == 0);
-  const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
-  WexoAdjHistogramSet histograms = WexoAdjustCommands::bandHistograms(*m, count, has_composite(mode), selectionOnly);
+  WexoAdjHistogramSet histograms = composite_histograms(*m, count, has_composite(mode));
   std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
   WexoLevelsDialog::Closures closures;
   closures.onPreview = [weak, mode, count, layerId](const WexoLevelsValues& v) {
@@ -242,8 +256,7 @@ void WexoAdjustmentLayerCommands::showCurves(std::uint64_t layerId) {
   const nlohmann::json stored = storedParams(layerId);
   if (stored.is_object()) configuration->bands = curveBands(stored, composite, count);
   configuration->title = dialogTitle("curves", layerId == 0);
-  const bool selectionOnly = m->selection().hasSelection() && !m->selection().isWholeImageSelection();
-  configuration->histograms = WexoAdjustCommands::bandHistograms(*m, count, composite, selectionOnly);
+  configuration->histograms = composite_histograms(*m, count, composite);
   std::weak_ptr<WexoAdjustmentLayerCommands> weak = weak_from_this();
   WexoCurvesDialog::Closures closures;
   closures.onPreview = [weak, mode, composite, layerId](const WexoCurvesValues& v) {

@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "SkiaBridge/tests/ofx_bundle_fixture.h"
 #include "platform/serial_queue.h"
 #include "platform/main_queue.h"
+#include "platform/notification_center.h"
 #include "platform/timer.h"
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
@@ -310,7 +313,9 @@ TEST(OfxPluginDialogWidget, a_plugins_colour_rows_and_integer_pair_edit_through_
 
 
 // A plug-in's message stands below the parameter rows, at every size the
-// dialog may be given, never over them.
+// dialog may be given, never over them: also when it comes after an edit,
+// into a window that was fitted to the rows alone (the floating dialog fixes
+// its window's least size when it fits it).
 TEST(OfxPluginDialogWidget, the_plugins_message_stands_below_the_rows_at_every_size) {
   ensure_qt_test_application();
   platform::mark_main_thread();
@@ -326,35 +331,59 @@ TEST(OfxPluginDialogWidget, the_plugins_message_stands_below_the_rows_at_every_s
   config.initialSelection = "org.t";
   config.lockedToPlugin = true;
   WexoOFXPluginDialog::Host host;
+  bool spoken = false;
   host.scanHasRun = [] { return true; };
   host.plugins = [] { return std::vector<skiabridge::WexoOFXPlugin>{{"org.t", "Shuffle", "Korvi Tests", "1.0", ""}}; };
   host.beginSession = [&](const std::string&) { return params; };
-  host.messages = [](const std::string&) {
-    return std::vector<WexoOFXMessage>{{"OfxMessageWarning", "The B input is not connected: its channels read as 0."}};
+  host.messages = [&spoken](const std::string&) {
+    if (!spoken) return std::vector<WexoOFXMessage>{};
+    return std::vector<WexoOFXMessage>{
+        {"OfxMessageWarning", "The B input is not connected: channels taken from B read as 0. Connect an image to B, "
+                              "or pick A's channels instead."}};
   };
   auto model = WexoOFXPluginDialog::create(std::move(config), std::move(host), defaults);
-  WexoOFXPluginDialogWidget widget(model);
-  widget.show();
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* widget = new WexoOFXPluginDialogWidget(model);
+  column->addWidget(widget);
+  window.show();
   settle();
-  model->refreshMessages();
-  widget.resize(widget.sizeHint());
+  window.layout()->activate();
+  window.setMinimumSize(window.sizeHint());
+  window.resize(window.sizeHint());
+  settle();
+
+  spoken = true;
+  platform::NotificationCenter::shared().post("WexoOFXMessagesDidChange");
   settle();
   QWidget* panel = nullptr;
-  for (QLabel* label : widget.findChildren<QLabel*>()) {
+  for (QLabel* label : widget->findChildren<QLabel*>()) {
     if (label->text() == "The plug-in says:") panel = label->parentWidget();
   }
   ASSERT_NE(panel, nullptr) << "the message is listed";
-  const QSize hint = widget.sizeHint();
-  for (const QSize size : {hint, widget.minimumSizeHint(), QSize(hint.width(), hint.height() / 2), QSize(320, 200)}) {
+  const QSize hint = window.sizeHint();
+  for (const QSize size : {window.size(), hint, window.minimumSizeHint(), QSize(hint.width(), hint.height() / 2),
+                           QSize(320, 200)}) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
-    widget.resize(size);
+    window.resize(size);
     settle();
-    const QRect message(panel->mapTo(&widget, QPoint(0, 0)), panel->size());
-    for (QComboBox* row : widget.findChildren<QComboBox*>()) {
-      if (!row->isVisibleTo(&widget) || !row->objectName().startsWith("wexo.ofx.param.")) continue;
-      const QRect shown = row->visibleRegion().boundingRect().translated(row->mapTo(&widget, QPoint(0, 0)));
+    EXPECT_FALSE(panel->visibleRegion().isEmpty()) << "the message can be read";
+    const QRect message(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+    // What of a row shows is what its scroll area's viewport lets through;
+    // a sibling laid over it would hide it without clipping it.
+    auto* scroll = widget->findChild<QScrollArea*>("wexo.ofx.panel");
+    ASSERT_NE(scroll, nullptr);
+    const QRect viewport(scroll->viewport()->mapTo(&window, QPoint(0, 0)), scroll->viewport()->size());
+    EXPECT_FALSE(viewport.intersects(message)) << "the rows' area ends above the message";
+    int rows = 0;
+    for (QComboBox* row : widget->findChildren<QComboBox*>()) {
+      if (!row->isVisibleTo(widget) || !row->objectName().startsWith("wexo.ofx.param.")) continue;
+      ++rows;
+      const QRect shown = QRect(row->mapTo(&window, QPoint(0, 0)), row->size()) & viewport;
       EXPECT_FALSE(shown.intersects(message)) << row->objectName().toStdString();
     }
+    EXPECT_EQ(rows, 4);
   }
 }
 

@@ -159,6 +159,50 @@ TEST_F(AdjustmentLayerCommandsTest, levels_layer_previews_adds_one_step_and_reop
   EXPECT_EQ(parsed(stored(id)), params) << "undo brings the first parameters back";
 }
 
+TEST_F(AdjustmentLayerCommandsTest, reopened_levels_and_curves_layers_show_the_histograms_of_the_layers_beneath) {
+  // The layer itself has no pixels: its dialogs count the flattened
+  // document, band 0 the composite and then one band per colour channel.
+  const std::vector<std::int64_t> channels{-1, 0, 1, 2};
+  auto expected = [&] {
+    std::vector<std::vector<std::uint32_t>> bands;
+    for (std::int64_t channel : channels) {
+      auto histogram = model->tonal().compositeHistogramForChannel(channel, false);
+      EXPECT_TRUE(histogram);
+      bands.emplace_back(histogram->bins, histogram->bins + 256);
+    }
+    return bands;
+  };
+  auto counted = [](const std::vector<std::uint32_t>& bins) {
+    std::uint64_t total = 0;
+    for (std::uint32_t v : bins) total += v;
+    return total;
+  };
+  commands->newAdjustmentLayer("adj-levels");
+  ASSERT_TRUE(levels);
+  levels->confirm();
+  const std::uint64_t levelsId = topLayer();
+  ASSERT_EQ(model->layers().activeLayerId(), levelsId) << "the new layer is the active one";
+  commands->newAdjustmentLayer("adj-curves");
+  ASSERT_TRUE(curves);
+  curves->confirm();
+  const std::uint64_t curvesId = topLayer();
+  ASSERT_NE(curvesId, levelsId);
+
+  levels.reset();
+  ASSERT_TRUE(commands->editAdjustmentLayer(levelsId));
+  ASSERT_TRUE(levels);
+  const std::vector<std::uint32_t> shown = levels->selectedHistogram();
+  EXPECT_EQ(counted(shown), 24u * 16u) << "every pixel of the document is counted";
+  EXPECT_EQ(shown, expected()[0]);
+  levels->cancelOrReset();
+
+  curves.reset();
+  ASSERT_TRUE(commands->editAdjustmentLayer(curvesId));
+  ASSERT_TRUE(curves);
+  EXPECT_EQ(curves->configuration().histograms.bands, expected());
+  EXPECT_EQ(counted(curves->configuration().histograms.bands[1]), 24u * 16u);
+}
+
 TEST_F(AdjustmentLayerCommandsTest, cancel_after_a_preview_adds_nothing_and_closes) {
   const std::int64_t cursor = model->undoCursor();
   commands->newAdjustmentLayer("adj-hue-saturation");
