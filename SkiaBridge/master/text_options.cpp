@@ -27,12 +27,7 @@ using svgscene::Node;
 using svgscene::Scene;
 using svgscene::Transaction;
 
-namespace {
-
-
-bool tx_recorded(const Transaction& tx) { return !tx.changes.changes.empty(); }
-
-double attr_number(const Node& node, std::string_view name, double fallback) {
+double wexo_text_number_attr(const Node& node, std::string_view name, double fallback) {
   const std::optional<std::string> text = node.attr_opt(name);
   if (!text) return fallback;
   double value = 0;
@@ -41,12 +36,16 @@ double attr_number(const Node& node, std::string_view name, double fallback) {
   return value;
 }
 
-bool has_child_named(const Node& node, std::string_view local) {
+bool wexo_text_has_child(const Node& node, std::string_view local) {
   for (const Node& child : node.children) {
     if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) == local) return true;
   }
   return false;
 }
+
+namespace {
+
+bool tx_recorded(const Transaction& tx) { return !tx.changes.changes.empty(); }
 
 // Weight and slant as the renderer reads them from the element's own
 // attributes, style and "font" shorthand.
@@ -62,7 +61,7 @@ OwnFace own_face(const Node& text) {
 
 // The size a text shows: "font-size" when positive and finite, else 24.
 double size_shown(const Node& text) {
-  const double size = attr_number(text, "font-size", 24);
+  const double size = wexo_text_number_attr(text, "font-size", 24);
   return size > 0 && std::isfinite(size) ? size : 24;
 }
 
@@ -309,7 +308,7 @@ nlohmann::json wexo_text_attrs(const Scene* scene_or_none, const std::vector<std
   report["size"] = size;
   if (std::string fill = style_value(*text, "fill"); !fill.empty()) report["fill"] = fill;
   report["isArea"] = text->find_attr("data-wexo-area") != nullptr ? 1 : 0;
-  if (has_child_named(*text, "textPath")) report["isTextPath"] = 1;
+  if (wexo_text_has_child(*text, "textPath")) report["isTextPath"] = 1;
   const std::string leading_text = text->attr("data-wexo-leading");
   double leading = 0;
   const bool explicit_leading = !leading_text.empty() && leading_text != "auto" &&
@@ -320,13 +319,13 @@ nlohmann::json wexo_text_attrs(const Scene* scene_or_none, const std::vector<std
   } else {
     report["leading"] = "auto";
   }
-  report["tracking"] = attr_number(*text, "data-wexo-tracking", 0);
+  report["tracking"] = wexo_text_number_attr(*text, "data-wexo-tracking", 0);
   report["letterSpacing"] = spacing_px(*text, "letter-spacing", size);
   report["wordSpacing"] = spacing_px(*text, "word-spacing", size);
-  report["baseline"] = attr_number(*text, "data-wexo-baseline", 0);
+  report["baseline"] = wexo_text_number_attr(*text, "data-wexo-baseline", 0);
   if (std::string kerning = text->attr("data-wexo-kerning"); !kerning.empty()) report["kerning"] = kerning;
   for (const auto& [key, attr] : {std::pair{"hscale", "data-wexo-hscale"}, std::pair{"vscale", "data-wexo-vscale"}}) {
-    const double v = attr_number(*text, attr, 100);
+    const double v = wexo_text_number_attr(*text, attr, 100);
     report[key] = v > 0 && std::isfinite(v) ? v : 100;
   }
   report["direction"] = svgscene::trim_lower(style_value(*text, "direction")) == "rtl" ? "rtl" : "ltr";
@@ -349,9 +348,9 @@ nlohmann::json wexo_text_attrs(const Scene* scene_or_none, const std::vector<std
                                   std::pair{"indentFirst", "data-wexo-indent-first"},
                                   std::pair{"spaceBefore", "data-wexo-space-before"},
                                   std::pair{"spaceAfter", "data-wexo-space-after"}}) {
-    report[key] = attr_number(*text, attr, 0);
+    report[key] = wexo_text_number_attr(*text, attr, 0);
   }
-  const double hyphenate = attr_number(*text, "data-wexo-hyphenate", 0);
+  const double hyphenate = wexo_text_number_attr(*text, "data-wexo-hyphenate", 0);
   report["hyphenate"] = std::isfinite(hyphenate) ? static_cast<std::int64_t>(hyphenate) : 0;
   const OwnFace face = own_face(*text);
   report["bold"] = face.bold ? 1 : 0;

@@ -16,11 +16,18 @@
 #include <nlohmann/json.hpp>
 
 namespace svgscene {
+struct Node;
 class Scene;
 class Transaction;
 }  // namespace svgscene
 
 namespace skiabridge {
+
+// A number attribute of a text element: `fallback` when it is absent, 0 when
+// it does not begin with a number.
+double wexo_text_number_attr(const svgscene::Node& node, std::string_view name, double fallback);
+// Whether an element child of `node` has the local name `local`.
+bool wexo_text_has_child(const svgscene::Node& node, std::string_view local);
 
 // masterSetTextChar:opts: without its step: "family", "leading", "tracking"
 // (thousandths of an em), "kerning", "baseline", "hscale", "vscale",

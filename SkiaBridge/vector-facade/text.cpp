@@ -29,22 +29,6 @@ namespace {
 
 bool recorded(const Transaction& tx) { return !tx.changes.changes.empty(); }
 
-double number_attr(const Node& node, std::string_view name, double fallback) {
-  const std::optional<std::string> text = node.attr_opt(name);
-  if (!text) return fallback;
-  double value = 0;
-  const std::string body = svgscene::trim(*text);
-  if (body.empty() || !svgscene::parse_leading_number(body, &value)) return 0;
-  return value;
-}
-
-bool has_child_tag(const Node& node, std::string_view local) {
-  for (const Node& child : node.children) {
-    if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) == local) return true;
-  }
-  return false;
-}
-
 // Sets a metric on every node of `ids` that still exists, drops the
 // character styles it overrides and relays the texts out, as one step;
 // false when nothing changed.
@@ -200,7 +184,7 @@ double VectorText::firstTextFontSize(const std::vector<std::string>& nids) const
   if (!targets.any_text()) return 0;
   const Node* node = scene->find(targets.text_ids.front());
   if (node == nullptr) return 0;
-  const double size = number_attr(*node, "font-size", 0);
+  const double size = wexo_text_number_attr(*node, "font-size", 0);
   return size > 0 && std::isfinite(size) ? size : 0;
 }
 
@@ -219,7 +203,7 @@ bool VectorText::selectionIsTextOnPath(const std::vector<std::string>& nids) con
   const WexoTextTargets targets = wexo_split_text_targets(*scene, nids);
   if (targets.all_ids.size() != 1 || targets.text_ids.size() != 1) return false;
   const Node* node = scene->find(targets.text_ids.front());
-  return node != nullptr && has_child_tag(*node, "textPath");
+  return node != nullptr && wexo_text_has_child(*node, "textPath");
 }
 
 // ---- option sets ----
