@@ -48,6 +48,11 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
   Shown& shown() { return shown_; }
   const Shown& shown() const { return shown_; }
   bool hasDevelopedPreview() const { return !shown_.developed.isNull(); }
+  // The pixel size the camera and the crop frame measure the picture in:
+  // the developed preview's, else the embedded one's.
+  QSize shownPictureSize() const {
+    return shown_.developed.isNull() ? shown_.embedded.size() : shown_.developedSize;
+  }
   const QImage& developedPreview() const { return shown_.developed; }
   bool showsCachedPlaceholder() const { return shown_.cachedPlaceholder; }
   bool showsEmbeddedPreview() const { return shown_.developed.isNull() && !shown_.embedded.isNull(); }

@@ -22,13 +22,13 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
   g.fillRect(v.rect(), QColor(18, 18, 18));
   const HeskRawLayout L = v.currentLayout();
   // While the plug-in pass runs, its last bake stands for the develop.
-  const bool baked = v.ofx_->runs(v.controls_.state().sectionsBypassed) && !v.ofx_->image().isNull() && !v.develop().shown().developed.isNull();
-  const QImage& picture = baked ? hostFiltered(v, v.ofx_->image()) : v.develop().shown().developed.isNull() ? hostFiltered(v, v.develop().shown().embedded) : v.develop().shown().developed;
+  const bool baked = v.ofxPass().runs(v.controls().state().sectionsBypassed) && !v.ofxPass().image().isNull() && !v.develop().shown().developed.isNull();
+  const QImage& picture = baked ? hostFiltered(v, v.ofxPass().image()) : v.develop().shown().developed.isNull() ? hostFiltered(v, v.develop().shown().embedded) : v.develop().shown().developed;
   // A develop made for an output profile shows through it; the pass may
   // refuse the frame, which then shows without the profile.
-  const bool throughProfile = &picture == &v.develop().shown().developed && v.develop().shown().forProfile && v.profiles_.convertsOutput();
-  const QSize pictureSize = v.shownPictureSize();
-  const QRectF target = v.imageRectInPreview(L, pictureSize.width(), pictureSize.height());
+  const bool throughProfile = &picture == &v.develop().shown().developed && v.develop().shown().forProfile && v.outputProfiles().convertsOutput();
+  const QSize pictureSize = v.develop().shownPictureSize();
+  const QRectF target = v.pictureRectInView();
   if (!v.develop().shown().developed.isNull() && !target.isEmpty() && !v.develop().shown().coarse) {
     // Zoomed in or grown past the develop's size: develop again at the new
     // one (at most the picture's own), once per size asked.
@@ -61,8 +61,8 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
     }
     bool drawn = false;
     if (throughProfile) {
-      auto [lattice, n] = v.session_->hostLattice();
-      drawn = profilePass_.draw(g, {&v.develop().shown().developed, target, shows, v.devicePixelRatioF(), &v.profiles_.selectedICC(),
+      auto [lattice, n] = v.session().hostLattice();
+      drawn = profilePass_.draw(g, {&v.develop().shown().developed, target, shows, v.devicePixelRatioF(), &v.outputProfiles().selectedICC(),
                                     std::move(lattice), n});
     }
     if (!drawn) g.drawImage(target, &picture == &v.develop().shown().developed && v.develop().shown().forProfile ? hostFiltered(v, v.develop().shown().developed) : picture);
@@ -86,7 +86,7 @@ void HeskRawViewPainter::paint(HeskZoriVedEditView& v, QPainter& g) {
 }
 
 const QImage& HeskRawViewPainter::hostFiltered(const HeskZoriVedEditView& v, const QImage& picture) {
-  auto [lattice, n] = v.session_->hostLattice();
+  auto [lattice, n] = v.session().hostLattice();
   if (!lattice || picture.isNull()) return picture;
   if (hostFilteredKey_ != picture.cacheKey() || hostFilteredLattice_ != lattice) {
     hostFiltered_ = picture.convertToFormat(QImage::Format_RGBA8888);
@@ -110,32 +110,32 @@ std::string HeskRawViewPainter::firstFrameLine(const HeskZoriVedEditView& v) {
 
 HeskPanelPaintState HeskRawViewPainter::panelPaintState(const HeskZoriVedEditView& v) {
   HeskPanelPaintState state;
-  state.develop = &v.controls_.state();
+  state.develop = &v.controls().state();
   state.pressedButton = v.pointer().pressedButton();
   state.dragIndex = v.pointer().dragIndex();
   state.cropMode = v.toolModes().cropMode();
-  state.presetName = v.appliedPreset_;
-  state.cropPreset = v.toolModes().cropMode() ? v.toolModes().crop().preset() : v.controls_.state().cropPreset;
-  state.cameraAspect = v.cameraAspect_;
-  state.lensDisplay = v.session_->lensDisplay();
-  state.lensBusy = v.session_->lensBusy();
-  state.cmykDebug = v.cmykDebug_;
-  state.scopeEyeOpen = !v.scopeHidden_;
+  state.presetName = v.appliedPresetName();
+  state.cropPreset = v.toolModes().cropMode() ? v.toolModes().crop().preset() : v.controls().state().cropPreset;
+  state.cameraAspect = v.cameraAspect();
+  state.lensDisplay = v.session().lensDisplay();
+  state.lensBusy = v.session().lensBusy();
+  state.cmykDebug = v.cmykDebug();
+  state.scopeEyeOpen = !v.scopeHidden();
   state.activeTool = v.toolModes().activeToolID();
   state.hslActiveMode = v.pointer().hslCurves().activeMode();
   state.hslActiveIndex = v.pointer().hslCurves().activeIndex();
-  state.title = v.header_;
-  state.cameraLine = v.session_->cameraLine();
-  state.saving = v.session_->saving();
+  state.title = v.headerTitle();
+  state.cameraLine = v.session().cameraLine();
+  state.saving = v.session().saving();
   state.displayImage = !v.develop().shown().developed.isNull() || !v.develop().shown().embedded.isNull();
   state.saveAliasAnswered = bool(v.onSaveAlias);
-  state.profiles = &v.profiles_;
-  if (v.profiles_.open()) state.profileList = v.profiles_.profileDropdownRectForLayout(v.currentLayout());
-  state.ofx.identifier = v.ofx_->identifier();
-  state.ofx.label = v.ofx_->label();
-  state.ofx.busy = v.ofx_->busy();
-  state.ofx.enabled = v.ofx_->enabled();
-  state.ofx.paramCount = v.ofx_->params().is_object() ? int(v.ofx_->params().size()) : 0;
+  state.profiles = &v.outputProfiles();
+  if (v.outputProfiles().open()) state.profileList = v.outputProfiles().profileDropdownRectForLayout(v.currentLayout());
+  state.ofx.identifier = v.ofxPass().identifier();
+  state.ofx.label = v.ofxPass().label();
+  state.ofx.busy = v.ofxPass().busy();
+  state.ofx.enabled = v.ofxPass().enabled();
+  state.ofx.paramCount = v.ofxPass().params().is_object() ? int(v.ofxPass().params().size()) : 0;
   state.ofx.paramsEditable = v.heskHostAnswersOFXParams();
   state.ofx.choosable = v.heskHostAnswersChooseOFX();
   return state;
@@ -159,9 +159,9 @@ std::string HeskRawViewPainter::statusSummary(int width, int height, const std::
 
 HeskRawStatusPill HeskRawViewPainter::statusPill(const HeskZoriVedEditView& v, const HeskRawLayout& L) {
   HeskRawStatusPill out;
-  out.text = v.status_;
-  const float saved = v.session_->saveProgress();
-  if (v.session_->saving())
+  out.text = v.status();
+  const float saved = v.session().saveProgress();
+  if (v.session().saving())
     out.text = "Saving… " + std::to_string(int(std::lround(std::max(saved, 0.0f) * 100))) + "%";
   else if (v.toolModes().crop().rotating())
     out.text = "Rotate " + platform::format_fixed(v.toolModes().cropRotationTotalDeg(), 1) + "°";
@@ -170,16 +170,16 @@ HeskRawStatusPill HeskRawViewPainter::statusPill(const HeskZoriVedEditView& v, c
   if (out.text.empty()) {
     // Before any decode the embedded picture, or the ready render, gives the size.
     int w = v.develop().shown().embedded.width(), h = v.develop().shown().embedded.height();
-    if (const auto [aw, ah] = v.session_->adoptedSize(); aw > 0) w = aw, h = ah;
-    if (const auto [fw, fh] = v.session_->framedFullSize(v.controls_.state().crop); fw > 0 && fh > 0) w = fw, h = fh;
+    if (const auto [aw, ah] = v.session().adoptedSize(); aw > 0) w = aw, h = ah;
+    if (const auto [fw, fh] = v.session().framedFullSize(v.controls().state().crop); fw > 0 && fh > 0) w = fw, h = fh;
     // The CPU surface is 8-bit sRGB: never deep colour.
-    if (w > 0) out.text = statusSummary(w, h, v.session_->cameraLine(), v.pointer().probeText(), false, false);
+    if (w > 0) out.text = statusSummary(w, h, v.session().cameraLine(), v.pointer().probeText(), false, false);
   }
   if (out.text.empty()) return out;
   const double x = L.previewRect.left(), b = L.previewRect.bottom();
   const double w = QFontMetricsF(statusFont(v.font())).horizontalAdvance(QString::fromStdString(out.text));
   out.pill = QRectF(QPointF(x + 14, b - 40), QPointF(x + 34 + w, b - 14));
-  if (v.session_->saving())
+  if (v.session().saving())
     out.progress = QRectF(QPointF(out.pill.left(), out.pill.bottom() + 4),
                           QPointF(out.pill.left() + out.pill.width() * std::clamp(double(saved), 0.0, 1.0),
                                   out.pill.bottom() + 7));

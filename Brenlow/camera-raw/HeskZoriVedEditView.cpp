@@ -222,13 +222,8 @@ void HeskZoriVedEditView::requestClose() {
     if (QWidget* top = window()) top->close();
 }
 
-QSize HeskZoriVedEditView::shownPictureSize() const {
-  const HeskRawDevelopLink::Shown& shown = develop_.shown();
-  return shown.developed.isNull() ? shown.embedded.size() : shown.developedSize;
-}
-
 HeskPreviewCamera::Frame HeskZoriVedEditView::cameraFrame(const HeskRawLayout& layout) const {
-  const QSize picture = shownPictureSize();
+  const QSize picture = develop_.shownPictureSize();
   return {layout.previewRect, picture.width(), picture.height()};
 }
 
@@ -242,7 +237,7 @@ QRectF HeskZoriVedEditView::imageRectInPreview(const HeskRawLayout& layout, int 
 }
 
 QRectF HeskZoriVedEditView::pictureRectInView() const {
-  const QSize picture = shownPictureSize();
+  const QSize picture = develop_.shownPictureSize();
   return imageRectInPreview(currentLayout(), picture.width(), picture.height());
 }
 

@@ -73,6 +73,7 @@ class HeskZoriVedEditView : public QWidget,
 
   const std::filesystem::path& url() const { return url_; }
   void setHeaderTitle(const std::string& title);
+  const std::string& headerTitle() const { return header_; }
   void showTransientStatus(const std::string& status);
   // Pairs x, y in 0..1, at most 16; points all on the diagonal are no curve.
   // While a point is dragged (`interactive`) the preview develops at the
@@ -83,6 +84,7 @@ class HeskZoriVedEditView : public QWidget,
   const std::vector<float>& toneCurvePoints() const { return controls_.state().curve; }
   // The develop values, their resets and their undo.
   HeskDevelopControls& controls() { return controls_; }
+  const HeskDevelopControls& controls() const { return controls_; }
   // Every change of the view asks for its next frame here; requests
   // coalesce into one paint on the main queue.
   void setNeedsRender() { pacer_.setNeedsRender(); }
@@ -116,6 +118,7 @@ class HeskZoriVedEditView : public QWidget,
   void setOFXPlugin(const std::string& identifier, const nlohmann::json& params, const std::string& label = {});
   // The live plug-in pass: its state, setters and last bake.
   HeskOFXPass& ofxPass() { return *ofx_; }
+  const HeskOFXPass& ofxPass() const { return *ofx_; }
   // The slots the window lays its curve editor and vectorscope over.
   QRect curveFrame() const;
   // The part of curveFrame inside the panel's scrolling part.
@@ -232,7 +235,6 @@ class HeskZoriVedEditView : public QWidget,
   friend class HeskRawPanelButtons;
   friend class HeskRawPointerRouting;
   friend class HeskRawToolModes;
-  friend class HeskRawViewPainter;
 
   // What the tools reach of the view.
   HeskRawLayout toolLayout() const override { return currentLayout(); }
@@ -262,8 +264,6 @@ class HeskZoriVedEditView : public QWidget,
   // The develop record of the current values and the selected film look.
   korvi::raw::HeskAdjustValues developValues(int cmykDebug, bool withLUT = true) const;
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
-  // The pixel size the camera and the crop frame measure the picture in.
-  QSize shownPictureSize() const;
   // The picture's rectangle in the preview for a raster of this size.
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
   void clampPanelScroll();
