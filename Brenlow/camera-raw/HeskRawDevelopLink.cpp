@@ -9,6 +9,7 @@
 
 #include "Brenlow/camera-raw/HeskDevelopValues.h"
 #include "Brenlow/camera-raw/HeskDevelopedExport.h"
+#include "Brenlow/camera-raw/HeskRawStatusLine.h"
 #include "Brenlow/camera-raw/HeskScopeNanoVGView.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "raw/raw_engine.h"
@@ -79,13 +80,24 @@ void HeskRawDevelopLink::setCachedRenderResolver(CachedRenderResolver resolver) 
   cached_render_resolver() = std::move(resolver);
 }
 
+raw::HeskAdjustValues HeskRawDevelopLink::developValues(int cmykDebug, bool withLUT) const {
+  raw::HeskAdjustValues v = HeskDevelopValues(view_.controls().state(), cmykDebug, withLUT);
+  v.look = view_.outputProfiles().selectedLook();
+  return v;
+}
+
+void HeskRawDevelopLink::stepCmykDebug(bool back) {
+  cmykDebug_ = (cmykDebug_ + (back ? 7 : 9)) % 8;
+  renderPreview(false);
+}
+
 void HeskRawDevelopLink::startDecode(bool again) {
   HeskZoriVedEditView& v = view_;
   shown_.cachedPlaceholder = false;
   if (again)
-    v.session_->restartDecode(current_resolver(), v.controls_.effectiveDenoise());
+    v.session().restartDecode(current_resolver(), v.controls().effectiveDenoise());
   else
-    v.session_->startDecode(current_resolver(), v.controls_.effectiveDenoise());
+    v.session().startDecode(current_resolver(), v.controls().effectiveDenoise());
 }
 
 void HeskRawDevelopLink::developPlaceholderArrived(std::any picture) {
@@ -100,22 +112,22 @@ void HeskRawDevelopLink::developEmbeddedArrived(std::any picture) {
   HeskZoriVedEditView& v = view_;
   QImage embedded = picture_in(picture);
   if (!embedded.isNull() && shown_.developed.isNull() && !shown_.cachedPlaceholder) shown_.embedded = std::move(embedded);
-  v.status_ = "Developing preview…";
+  status_.set("Developing preview…");
   v.setNeedsRender();
 }
 
 void HeskRawDevelopLink::developDecoded(bool full) {
   HeskZoriVedEditView& v = view_;
   if (full)
-    v.status_.clear();
+    status_.set({});
   else
-    v.status_ = "Developing full-res…";
+    status_.set("Developing full-res…");
   renderPreview(false);
 }
 
 void HeskRawDevelopLink::developDecodeFailed(const std::string& status, const std::string& unreadable) {
   HeskZoriVedEditView& v = view_;
-  v.status_ = status;
+  status_.set(status);
   v.setNeedsRender();
   if (!unreadable.empty() && v.onUnreadable) v.onUnreadable(unreadable);
 }
@@ -123,30 +135,30 @@ void HeskRawDevelopLink::developDecodeFailed(const std::string& status, const st
 void HeskRawDevelopLink::renderPreview(bool interactive) {
   HeskZoriVedEditView& v = view_;
   // Every change of the develop ends here: the plug-in pass follows it.
-  v.ofx_->schedule(v.controls_.state().sectionsBypassed);
+  v.ofxPass().schedule(v.controls().state().sectionsBypassed);
   skiabridge::CameraRawPreviewRequest request;
   // The table is attached on the queue: a file not parsed yet must not
   // stall the main thread, and the picture on screen stays until the new
   // develop lands.
-  request.values = v.developValues(v.cmykDebug_, false);
-  request.table = HeskLUTToApply(v.controls_.state());
-  request.lutDomain = v.controls_.state().lutDomain;
-  request.preserveHighlights = v.controls_.state().preserveHighlights;
-  request.straighten = v.controls_.state().straightenDeg;
-  request.forProfile = v.profiles_.convertsOutput();
+  request.values = developValues(cmykDebug_, false);
+  request.table = HeskLUTToApply(v.controls().state());
+  request.lutDomain = v.controls().state().lutDomain;
+  request.preserveHighlights = v.controls().state().preserveHighlights;
+  request.straighten = v.controls().state().straightenDeg;
+  request.forProfile = v.outputProfiles().convertsOutput();
   // Crop mode shows the whole picture under the crop's frame, and the
   // vignette follows the crop being edited rather than the picture's edge.
   request.uncropped = v.toolModes().cropMode();
   if (request.uncropped) request.values.vigFrame = v.toolModes().crop().edges();
-  request.crop = v.controls_.state().crop;
+  request.crop = v.controls().state().crop;
   request.interactive = interactive;
   // The preview develops at the size it is shown at, in device pixels.
   const QRectF area = v.currentLayout().previewRect;
   request.areaWidth = area.width(), request.areaHeight = area.height();
-  request.pixelsPerPoint = double(v.camera_.zoom()) * v.devicePixelRatioF();
+  request.pixelsPerPoint = double(v.camera().zoom()) * v.devicePixelRatioF();
   shown_.edgeAsked = skiabridge::CameraRawDevelopSession::shownEdge(
       request.areaWidth, request.areaHeight, request.pixelsPerPoint, shown_.developedSize.width(), shown_.developedSize.height());
-  v.session_->requestPreview(request);
+  v.session().requestPreview(request);
 }
 
 void HeskRawDevelopLink::developPreviewArrived(skiabridge::CameraRawPreview preview) {
@@ -164,13 +176,13 @@ void HeskRawDevelopLink::developPreviewArrived(skiabridge::CameraRawPreview prev
   shown_.forProfile = preview.forProfile;
   v.toolModes().crop().previewLanded();
   if (!preview.before.empty()) v.heskHostDeliverCurveHistograms(preview.before, preview.after);
-  if (!preview.chroma.empty() && !v.scopeHidden_) v.heskHostDeliverScopeHistogram(preview.chroma, 256);
+  if (!preview.chroma.empty() && !v.scopeHidden()) v.heskHostDeliverScopeHistogram(preview.chroma, 256);
   v.setNeedsRender();
 }
 
 void HeskRawDevelopLink::refreshLensCorrection() {
   HeskZoriVedEditView& v = view_;
-  const HeskDevelopState& s = v.controls_.state();
+  const HeskDevelopState& s = v.controls().state();
   raw::HeskLensSettings settings;
   if (s.lensEnabled) {
     settings.enabled = true;
@@ -180,18 +192,18 @@ void HeskRawDevelopLink::refreshLensCorrection() {
     settings.vignettingAmount = s.adjust[17] / 100;
     settings.tcaAmount = s.adjust[18] / 100;
   }
-  v.session_->refreshLens(settings);
+  v.session().refreshLens(settings);
 }
 
 void HeskRawDevelopLink::developLensChanged(bool redevelop) {
   HeskZoriVedEditView& v = view_;
   v.setNeedsRender();
-  if (redevelop) renderPreview(v.interactive_);
+  if (redevelop) renderPreview(interactive_);
 }
 
 skiabridge::CameraRawFraming HeskRawDevelopLink::heldFraming() const {
   HeskZoriVedEditView& v = view_;
-  return v.session_->framing(v.controls_.effectiveDenoise(), v.controls_.state().straightenDeg, v.controls_.state().crop);
+  return v.session().framing(v.controls().effectiveDenoise(), v.controls().state().straightenDeg, v.controls().state().crop);
 }
 
 void HeskRawDevelopLink::developedPixelsInEightBit(bool eightBit, std::function<void(float)> progress,
@@ -200,26 +212,26 @@ void HeskRawDevelopLink::developedPixelsInEightBit(bool eightBit, std::function<
   if (!completion) return;
   raw::HeskOFXRender ofx;
   // Switched off or with the Look section bypassed, the plug-in does not run.
-  if (v.ofx_->runs(v.controls_.state().sectionsBypassed)) {
+  if (v.ofxPass().runs(v.controls().state().sectionsBypassed)) {
     HeskRawHostRoute::OFXRender render = v.heskHostOFXRenderBlock();
-    ofx = [render, id = v.ofx_->identifier(), params = v.ofx_->params()](float* rgba, int w, int h) {
+    ofx = [render, id = v.ofxPass().identifier(), params = v.ofxPass().params()](float* rgba, int w, int h) {
       return render(id, rgba, w, h, params);
     };
   }
-  v.session_->developFull(v.developValues(v.cmykDebug_), v.controls_.state().preserveHighlights, v.profiles_.selectedICC(),
+  v.session().developFull(developValues(cmykDebug_), v.controls().state().preserveHighlights, v.outputProfiles().selectedICC(),
                         eightBit, std::move(ofx), heldFraming(), std::move(progress),
                         std::move(completion));
 }
 
 void HeskRawDevelopLink::saveDevelopedInMode(int mode) {
   HeskZoriVedEditView& v = view_;
-  if (v.session_->saving()) return;
-  if (!v.session_->full() && shown_.developed.isNull() && shown_.embedded.isNull()) {
-    v.status_ = "Still decoding…";
+  if (v.session().saving()) return;
+  if (!v.session().full() && shown_.developed.isNull() && shown_.embedded.isNull()) {
+    status_.set("Still decoding…");
     v.setNeedsRender();
     return;
   }
-  v.session_->save(mode, v.developValues(v.cmykDebug_), v.controls_.state().preserveHighlights, v.profiles_.selectedICC(),
+  v.session().save(mode, developValues(cmykDebug_), v.controls().state().preserveHighlights, v.outputProfiles().selectedICC(),
                  heldFraming(), &HeskSaveDeveloped);
   v.setNeedsRender();
 }
@@ -228,7 +240,7 @@ void HeskRawDevelopLink::developSaveProgress(float) { view_.setNeedsRender(); }
 
 void HeskRawDevelopLink::developSaved(const std::string& message) {
   HeskZoriVedEditView& v = view_;
-  v.status_ = message;
+  status_.set(message);
   v.setNeedsRender();
 }
 
@@ -236,10 +248,10 @@ void HeskRawDevelopLink::developedSnapshotWithLongEdge(int longEdge, std::functi
   HeskZoriVedEditView& v = view_;
   if (!completion) return;
   HeskRawHostRoute::OFXRender render;
-  const bool ofxRuns = v.ofx_->runs(v.controls_.state().sectionsBypassed);
+  const bool ofxRuns = v.ofxPass().runs(v.controls().state().sectionsBypassed);
   if (ofxRuns) render = v.heskHostOFXRenderBlock();
-  v.session_->snapshot(longEdge, v.developValues(0), v.controls_.state().preserveHighlights, render,
-                     ofxRuns ? v.ofx_->identifier() : std::string(), ofxRuns ? v.ofx_->params() : nlohmann::json(),
+  v.session().snapshot(longEdge, developValues(0), v.controls().state().preserveHighlights, render,
+                     ofxRuns ? v.ofxPass().identifier() : std::string(), ofxRuns ? v.ofxPass().params() : nlohmann::json(),
                      [completion](skiabridge::CameraRawSnapshot shot) {
                        QImage image;
                        if (shot.width >= 1 && shot.height >= 1) {

@@ -17,6 +17,7 @@
 
 namespace brenlow {
 
+class HeskRawStatusLine;
 class HeskZoriVedEditView;
 
 class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
@@ -44,7 +45,8 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
     bool cachedPlaceholder = false;
   };
 
-  explicit HeskRawDevelopLink(HeskZoriVedEditView& view) : view_(view) {}
+  // The link sets the status line's sentences of the decode and the saves.
+  HeskRawDevelopLink(HeskZoriVedEditView& view, HeskRawStatusLine& status) : view_(view), status_(status) {}
   Shown& shown() { return shown_; }
   const Shown& shown() const { return shown_; }
   bool hasDevelopedPreview() const { return !shown_.developed.isNull(); }
@@ -62,6 +64,18 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
   static skiabridge::CameraRawDevelopSession::Pictures screenPictures();
   // Process-wide; none by default.
   static void setCachedRenderResolver(CachedRenderResolver resolver);
+
+  // The develop record of the current values and the selected film look,
+  // with the separation view `cmykDebug` (0 none).
+  korvi::raw::HeskAdjustValues developValues(int cmykDebug, bool withLUT = true) const;
+  // The Film section's separation view 0..7 (a display aid, not a setting);
+  // a step goes to the next one, or back to the previous, and develops.
+  int cmykDebug() const { return cmykDebug_; }
+  void stepCmykDebug(bool back);
+  // The edit under way is a drag's: its develops take the coarse road
+  // until the drag's last change settles it.
+  bool interactiveEdit() const { return interactive_; }
+  void setInteractiveEdit(bool interactive) { interactive_ = interactive; }
 
   // The session's decode of the file, or again of the same file.
   void startDecode(bool again);
@@ -102,7 +116,10 @@ class HeskRawDevelopLink : private skiabridge::CameraRawDevelopListener {
   void developSaved(const std::string& message) override;
 
   HeskZoriVedEditView& view_;
+  HeskRawStatusLine& status_;
   Shown shown_;
+  int cmykDebug_ = 0;
+  bool interactive_ = false;
 };
 
 }  // namespace brenlow

@@ -115,8 +115,7 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
     case Qt::Key_Right:
       if (!v.heskHostCanNavigate()) break;
       if (v.session().saving()) {
-        v.status_ = "Saving…";
-        ++v.statusToken_;
+        v.status_.hold("Saving…");
         v.setNeedsRender();
       } else {
         v.heskHostNavigate(event->key() == Qt::Key_Left ? -1 : 1);

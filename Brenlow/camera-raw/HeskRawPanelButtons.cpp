@@ -20,8 +20,7 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
   } else if (code == 4) {
     v.profiles_.toggleOpen(L);
   } else if (code == 12) {
-    v.cmykDebug_ = (v.cmykDebug_ + (alt ? 7 : 9)) % 8;
-    v.develop().renderPreview(false);
+    v.develop().stepCmykDebug(alt);
   } else if (code == 22) {
     // Alt-click clears the curves; a click asks the host for its palette.
     if (alt)

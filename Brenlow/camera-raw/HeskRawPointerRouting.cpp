@@ -86,9 +86,9 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
       v.controls_.beginSliderGesture();
       const QRectF& track = L.sliderTracks[std::size_t(i)];
       // A slider's drag develops on the coarse road; the release settles it.
-      v.interactive_ = true;
+      v.develop().setInteractiveEdit(true);
       v.controls_.setSliderLive(i, HeskValueForSlider(i, float(p.x()), float(track.left()), float(track.right())));
-      v.interactive_ = false;
+      v.develop().setInteractiveEdit(false);
     }
     v.setNeedsRender();
     return;
@@ -126,10 +126,10 @@ void HeskRawPointerRouting::drag(QPointF p) {
     if (v.camera_.dragScrub(p, v.toolModes().zoomToolOwnsPreview(), v.cameraFrame(L))) v.setNeedsRender();
   } else if (dragIndex_ >= 0) {
     const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
-    v.interactive_ = true;
+    v.develop().setInteractiveEdit(true);
     v.controls_.setSliderLive(dragIndex_,
                             HeskValueForSlider(dragIndex_, float(p.x()), float(track.left()), float(track.right())));
-    v.interactive_ = false;
+    v.develop().setInteractiveEdit(false);
   }
   lastMouse_ = p;
 }
@@ -220,7 +220,7 @@ void HeskRawPointerRouting::probe(QPointF p) {
   std::string text;
   if (v.toolModes().mode() != HeskRawToolModes::Mode::crop && HeskRectContains(L.previewRect, p)) {
     const HeskDevelopState& s = v.controls_.state();
-    text = v.session_->probe(s.crop, s.cropIsFullFrame(), s.straightenDeg, v.developValues(0), s.preserveHighlights,
+    text = v.session_->probe(s.crop, s.cropIsFullFrame(), s.straightenDeg, v.develop().developValues(0), s.preserveHighlights,
                            [&](int cw, int ch) -> std::optional<std::pair<double, double>> {
                              const QRectF r = v.imageRectInPreview(L, cw, ch);
                              if (!(r.width() > 1) || !HeskRectContains(r, p)) return std::nullopt;

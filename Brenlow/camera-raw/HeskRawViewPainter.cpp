@@ -119,7 +119,7 @@ HeskPanelPaintState HeskRawViewPainter::panelPaintState(const HeskZoriVedEditVie
   state.cameraAspect = v.cameraAspect();
   state.lensDisplay = v.session().lensDisplay();
   state.lensBusy = v.session().lensBusy();
-  state.cmykDebug = v.cmykDebug();
+  state.cmykDebug = v.develop().cmykDebug();
   state.scopeEyeOpen = !v.scopeHidden();
   state.activeTool = v.toolModes().activeToolID();
   state.hslActiveMode = v.pointer().hslCurves().activeMode();

@@ -14,7 +14,6 @@
 #include "platform/numbers.h"
 #include "platform/user_defaults.h"
 #include "Brenlow/camera-raw/HeskDevelopPanelPainter.h"
-#include "Brenlow/camera-raw/HeskDevelopValues.h"
 #include "Brenlow/camera-raw/HeskRawAccessibility.h"
 #include "raw/decode/camera_metadata.h"
 #include "raw/raw_engine.h"
@@ -53,7 +52,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   header_ = url_.filename().string();
-  status_ = "Opening…";
+  status_.set("Opening…");
   cameraAspect_ = raw::camera_file_raf_aspect(url_.string());
   // A camera file's sidecar or packet seeds the develop, before anything renders.
   if (const std::optional<std::string> xmp = CameraRawDocuments::developStateXMPForURL(url_, nullptr))
@@ -68,7 +67,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     in.full = session_->full();
     if (!in.full) return std::nullopt;
     const HeskDevelopState& state = controls_.state();
-    in.values = developValues(cmykDebug_, false);
+    in.values = develop_.developValues(develop_.cmykDebug(), false);
     in.preserveHighlights = state.preserveHighlights;
     in.lutEnabled = state.lutEnabled;
     in.wheelsEnabled = state.wheelsEnabled;
@@ -77,7 +76,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     return in;
   };
   ofx.decodeGeneration = [session = session_.get()] { return session->decodeGeneration(); };
-  ofx.changed = [this] { develop_.renderPreview(interactive_); };
+  ofx.changed = [this] { develop_.renderPreview(develop_.interactiveEdit()); };
   ofx.later = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
     QTimer::singleShot(delay, this, std::move(fire));
   };
@@ -95,7 +94,7 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
   controls_.onChanged = [this] {
     profiles_.followBypass();
     // Drags bake the plug-in at draft size; the edit's end settles it.
-    if (interactive_)
+    if (develop_.interactiveEdit())
       ofx_->touchInteractive(controls_.state().sectionsBypassed);
     else
       ofx_->settle(controls_.state().sectionsBypassed);
@@ -104,10 +103,10 @@ HeskZoriVedEditView::HeskZoriVedEditView(std::filesystem::path url, QWidget* par
     if (controls_.effectiveDenoise() != session_->decodedDenoised()) {
       // What is on screen stays until the new decode lands.
       develop_.startDecode(true);
-      status_ = "Developing preview…";
+      status_.set("Developing preview…");
       setNeedsRender();
     } else {
-      develop_.renderPreview(interactive_);
+      develop_.renderPreview(develop_.interactiveEdit());
     }
     // Any change detaches the applied preset; applying one names it after.
     if (!appliedPreset_.empty()) appliedPreset_.clear(), setNeedsRender();
@@ -124,12 +123,6 @@ void HeskZoriVedEditView::developedPixelsInEightBit(bool eightBit, std::function
   develop_.developedPixelsInEightBit(eightBit, std::move(progress), [completion](skiabridge::CameraRawDevelopedPixels out) {
     completion({std::move(out)});
   });
-}
-
-raw::HeskAdjustValues HeskZoriVedEditView::developValues(int cmykDebug, bool withLUT) const {
-  raw::HeskAdjustValues v = HeskDevelopValues(controls_.state(), cmykDebug, withLUT);
-  v.look = profiles_.selectedLook();
-  return v;
 }
 
 void HeskZoriVedEditView::setOutputProfileRowHidden(bool hidden) {
@@ -171,21 +164,18 @@ void HeskZoriVedEditView::setHeaderTitle(const std::string& title) {
 }
 
 void HeskZoriVedEditView::showTransientStatus(const std::string& status) {
-  status_ = status;
-  const std::uint64_t token = ++statusToken_;
+  const std::uint64_t token = status_.showTransient(status);
   setNeedsRender();
   QPointer<HeskZoriVedEditView> self(this);
   QTimer::singleShot(1400, this, [self, token] {
-    if (!self || self->statusToken_ != token) return;
-    self->status_.clear();
-    self->setNeedsRender();
+    if (self && self->status_.clearTransient(token)) self->setNeedsRender();
   });
 }
 
 void HeskZoriVedEditView::setToneCurvePoints(const std::vector<float>& xy, bool interactive) {
-  interactive_ = interactive;
+  develop_.setInteractiveEdit(interactive);
   controls_.setToneCurve(xy);
-  interactive_ = false;
+  develop_.setInteractiveEdit(false);
 }
 
 std::pair<double, double> HeskZoriVedEditView::cameraWBMarkerUV() const {

@@ -41,6 +41,7 @@
 #include "Brenlow/camera-raw/HeskRawLayout.h"
 #include "Brenlow/camera-raw/HeskRawPanelButtons.h"
 #include "Brenlow/camera-raw/HeskRawPointerRouting.h"
+#include "Brenlow/camera-raw/HeskRawStatusLine.h"
 #include "Brenlow/camera-raw/HeskRawToolModes.h"
 #include "Brenlow/camera-raw/HeskRawViewPainter.h"
 #include "Brenlow/camera-raw/HeskRenderPacer.h"
@@ -94,7 +95,7 @@ class HeskZoriVedEditView : public QWidget,
   // edit of the develop by hand clears it.
   const std::string& appliedPresetName() const { return appliedPreset_; }
   void setAppliedPresetName(const std::string& name);
-  const std::string& status() const { return status_; }
+  const std::string& status() const { return status_.text(); }
   // The sensor aspect a RAF header records, 0 for other files.
   float cameraAspect() const { return cameraAspect_; }
 
@@ -187,8 +188,6 @@ class HeskZoriVedEditView : public QWidget,
   // The tool modes, with the crop and straighten tools and the keys held.
   HeskRawToolModes& toolModes() { return modes_; }
   const HeskRawToolModes& toolModes() const { return modes_; }
-  // The Film section's separation view 0..7 (a display aid, not a setting).
-  int cmykDebug() const { return cmykDebug_; }
   // The pointer, its gesture under way and the pixel probe.
   HeskRawPointerRouting& pointer() { return pointer_; }
   const HeskRawPointerRouting& pointer() const { return pointer_; }
@@ -230,7 +229,6 @@ class HeskZoriVedEditView : public QWidget,
 
  private:
   friend class HeskRawAXSide;
-  friend class HeskRawDevelopLink;
   friend class HeskRawKeyBindings;
   friend class HeskRawPanelButtons;
   friend class HeskRawPointerRouting;
@@ -257,12 +255,10 @@ class HeskZoriVedEditView : public QWidget,
     setNeedsRender();
   }
   void commitEditedCrop() override { modes_.commitCrop(); }
-  void setToolStatus(const std::string& status) override { status_ = status; }
+  void setToolStatus(const std::string& status) override { status_.set(status); }
   void redraw() override { setNeedsRender(); }
   void refreshToolCursor() override { modes_.refreshCursor(); }
 
-  // The develop record of the current values and the selected film look.
-  korvi::raw::HeskAdjustValues developValues(int cmykDebug, bool withLUT = true) const;
   HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
   // The picture's rectangle in the preview for a raster of this size.
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
@@ -273,15 +269,13 @@ class HeskZoriVedEditView : public QWidget,
 
   std::filesystem::path url_;
   std::string header_;
-  std::string status_;
-  std::uint64_t statusToken_ = 0;
+  HeskRawStatusLine status_;
   bool saveFooterHidden_ = false;
   float cameraAspect_ = 0;
   int hostLUTSize_ = 0;
   HeskOutputProfiles profiles_;
   bool outputProfileRowHidden_ = false;
   HeskDevelopControls controls_;
-  bool interactive_ = false;
   HeskPreviewCamera camera_;
   double panelScroll_ = 0;
   std::uint32_t collapsed_ = 0;
@@ -292,11 +286,10 @@ class HeskZoriVedEditView : public QWidget,
   std::string appliedPreset_;
   bool scopeHidden_ = false;
   bool panelRowsHidden_ = false;
-  int cmykDebug_ = 0;
   QTimer* camTimer_ = nullptr;
   QElapsedTimer camClock_;
   // What the session tells lands through the link.
-  HeskRawDevelopLink develop_{*this};
+  HeskRawDevelopLink develop_{*this, status_};
   std::unique_ptr<skiabridge::CameraRawDevelopSession> session_;
   std::unique_ptr<HeskOFXPass> ofx_;
   HeskRawViewPainter painter_;

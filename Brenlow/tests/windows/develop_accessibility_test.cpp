@@ -462,7 +462,7 @@ TEST_F(DevelopAccessibility, presses_reach_the_panel_buttons_and_disabled_ones_d
   ASSERT_NE(separation, nullptr);
   EXPECT_EQ(separation->text(QAccessible::Help), "Press to step to the next value");
   separation->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(view->cmykDebug(), 1);
+  EXPECT_EQ(view->develop().cmykDebug(), 1);
   EXPECT_EQ(separation->text(QAccessible::Value), "C plate");
 
   // A header tool is a radio button that arms its tool.

@@ -497,10 +497,10 @@ TEST_F(GradingPanel, a_drag_outside_the_crop_frame_turns_the_picture_as_one_stra
 
 TEST_F(GradingPanel, the_separation_view_steps_both_ways_without_touching_the_develop) {
   click(12);
-  EXPECT_EQ(view->cmykDebug(), 1);
+  EXPECT_EQ(view->develop().cmykDebug(), 1);
   click(12, Qt::AltModifier);
   click(12, Qt::AltModifier);
-  EXPECT_EQ(view->cmykDebug(), 7);
+  EXPECT_EQ(view->develop().cmykDebug(), 7);
   EXPECT_FALSE(view->controls().canUndo());
 }
 
