@@ -10,7 +10,7 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
   const HeskRawLayout L = v.currentLayout();
   double slop = 0;
   // The header's preset label is as wide as its text.
-  const QRectF element = code == 20 ? HeskHeaderPresetRect(L, v.appliedPreset_, v.font()) : HeskButtonRect(L, code, &slop);
+  const QRectF element = code == 20 ? HeskHeaderPresetRect(L, v.appliedPresetName(), v.font()) : HeskButtonRect(L, code, &slop);
   if (code == 0 || !HeskRectContains(element, p, slop)) return;
   const bool alt = mods & Qt::AltModifier;
   if (code >= 25 && code <= 27) {
@@ -18,13 +18,13 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
     const std::string tool = kTools[code - 25];
     v.toolModes().armTool(tool == v.toolModes().activeToolID() && tool != "zoom" ? std::string("zoom") : tool);
   } else if (code == 4) {
-    v.profiles_.toggleOpen(L);
+    v.outputProfiles().toggleOpen(L);
   } else if (code == 12) {
     v.develop().stepCmykDebug(alt);
   } else if (code == 22) {
     // Alt-click clears the curves; a click asks the host for its palette.
     if (alt)
-      v.controls_.clearHSLCurves();
+      v.controls().clearHSLCurves();
     else
       v.heskHostOpenHSLCurves();
   } else if (code >= 46 && code <= 54) {
@@ -56,31 +56,31 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
   } else if (code == 1) {
     v.toolModes().cancelCropMode();
     v.toolModes().crop().freeAspect();
-    v.controls_.pressButton(1);
+    v.controls().pressButton(1);
   } else if (code == 115 && v.toolModes().cropMode()) {
     v.toolModes().crop().resetEdits();
   } else if (code == 115) {
     v.toolModes().crop().freeAspect();
-    v.controls_.pressButton(115);
+    v.controls().pressButton(115);
   } else if (code == 18 || code == 20) {
     v.heskHostChoosePreset();
   } else if (code == 10) {
     // Alt removes the table; a plain click, or Alt with none, opens the menu.
-    const HeskDevelopState& st = v.controls_.state();
+    const HeskDevelopState& st = v.controls().state();
     if (alt && (!st.lutPath.empty() || !st.lutName.empty()))
-      v.controls_.setLUT({}, {}, {});
+      v.controls().setLUT({}, {}, {});
     else
       v.heskHostChooseLUT();
   } else if (code >= 14 && code <= 17) {
     fireOFX(code, alt);
   } else if (code == 19) {
-    v.controls_.toggleLUTEnabled();
+    v.controls().toggleLUTEnabled();
   } else if (code == 13) {
-    v.controls_.stepLUTDomain(alt);
+    v.controls().stepLUTDomain(alt);
   } else if (code == 45) {
     // Alt goes back to the automatic match; a plain click opens the menu.
     if (alt)
-      v.controls_.chooseLensProfileAsStep("", false);
+      v.controls().chooseLensProfileAsStep("", false);
     else
       v.heskHostChooseLens();
   } else if (code == 56) {
@@ -89,16 +89,16 @@ void HeskRawPanelButtons::fire(int code, QPointF p, Qt::KeyboardModifiers mods) 
     else
       v.toolModes().enterCropMode();
   } else {
-    v.controls_.pressButton(code);
+    v.controls().pressButton(code);
   }
 }
 
 void HeskRawPanelButtons::fireOFX(int code, bool alt) {
   HeskZoriVedEditView& v = view_;
-  const bool plugin = !v.ofx_->identifier().empty();
+  const bool plugin = !v.ofxPass().identifier().empty();
   const auto changed = [&v] {
     // The applied preset no longer describes the develop.
-    if (!v.appliedPreset_.empty()) v.appliedPreset_.clear();
+    if (!v.appliedPresetName().empty()) v.setAppliedPresetName({});
     v.heskHostAdjustmentsChanged();
     v.setNeedsRender();
   };
@@ -114,8 +114,8 @@ void HeskRawPanelButtons::fireOFX(int code, bool alt) {
   } else if (code == 16) {
     if (!plugin || !v.heskHostOpenOFXParams()) v.heskHostChooseOFX();
   } else if (code == 17 && plugin) {
-    v.ofx_->setEnabled(!v.ofx_->enabled());
-    v.ofx_->schedule(v.controls_.state().sectionsBypassed);
+    v.ofxPass().setEnabled(!v.ofxPass().enabled());
+    v.ofxPass().schedule(v.controls().state().sectionsBypassed);
     changed();
   }
 }

@@ -230,7 +230,6 @@ class HeskZoriVedEditView : public QWidget,
  private:
   friend class HeskRawAXSide;
   friend class HeskRawKeyBindings;
-  friend class HeskRawPanelButtons;
   friend class HeskRawPointerRouting;
   friend class HeskRawToolModes;
 
