@@ -12,6 +12,8 @@
 
 namespace brenlow {
 
+struct HeskRawLayout;
+
 class HeskPreviewCamera {
  public:
   static constexpr float kMinZoom = 0.5f;
@@ -70,6 +72,18 @@ class HeskPreviewCamera {
   double zoom0_ = 1, offX_ = 0, offY_ = 0;
   bool animating_ = false;
   float animFrom_[3] = {1, 0, 0}, animTo_[3] = {1, 0, 0};
+};
+
+// The develop view's camera as its keys, pointer and tool modes move it,
+// with the frame it moves in for a layout: the preview and the pixel size
+// of the picture shown.
+class HeskRawCameraSeat {
+ public:
+  virtual HeskPreviewCamera& previewCamera() = 0;
+  virtual HeskPreviewCamera::Frame previewFrame(const HeskRawLayout& layout) const = 0;
+
+ protected:
+  ~HeskRawCameraSeat() = default;
 };
 
 }  // namespace brenlow

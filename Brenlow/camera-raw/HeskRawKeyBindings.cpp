@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "Brenlow/camera-raw/HeskRawStatusLine.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 
 namespace brenlow {
@@ -26,9 +27,9 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
       if (!command && (event->modifiers() & Qt::MetaModifier)) break;
       if (command && !(mods & Qt::AltModifier)) {
         if (mods & Qt::ShiftModifier)
-          v.controls_.redo();
+          v.controls().redo();
         else
-          v.controls_.undo();
+          v.controls().undo();
       } else if (command) {
         break;
       } else if (!event->isAutoRepeat()) {
@@ -41,12 +42,12 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
     case Qt::Key_Equal:
     case Qt::Key_Plus:
       if (!command) break;
-      if (v.camera_.zoomBy(2, centre, v.cameraFrame(L))) v.setNeedsRender();
+      if (camera_.previewCamera().zoomBy(2, centre, camera_.previewFrame(L))) v.setNeedsRender();
       event->accept();
       return true;
     case Qt::Key_Minus:
       if (!command) break;
-      if (v.camera_.zoomBy(0.5f, centre, v.cameraFrame(L))) v.setNeedsRender();
+      if (camera_.previewCamera().zoomBy(0.5f, centre, camera_.previewFrame(L))) v.setNeedsRender();
       event->accept();
       return true;
     case Qt::Key_0:
@@ -90,7 +91,7 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
       event->accept();
       return true;
     case Qt::Key_Escape:
-      if (v.profiles_.closeDropdown()) {
+      if (v.outputProfiles().closeDropdown()) {
         v.setNeedsRender();
         event->accept();
         return true;
@@ -115,7 +116,7 @@ bool HeskRawKeyBindings::press(QKeyEvent& key) {
     case Qt::Key_Right:
       if (!v.heskHostCanNavigate()) break;
       if (v.session().saving()) {
-        v.status_.hold("Saving…");
+        status_.hold("Saving…");
         v.setNeedsRender();
       } else {
         v.heskHostNavigate(event->key() == Qt::Key_Left ? -1 : 1);

@@ -12,11 +12,16 @@ class QKeyEvent;
 
 namespace brenlow {
 
+class HeskRawCameraSeat;
+class HeskRawStatusLine;
 class HeskZoriVedEditView;
 
 class HeskRawKeyBindings {
  public:
-  explicit HeskRawKeyBindings(HeskZoriVedEditView& view) : view_(view) {}
+  // The zoom keys move the camera; an arrow key while saving holds "Saving…"
+  // on the status line.
+  HeskRawKeyBindings(HeskZoriVedEditView& view, HeskRawCameraSeat& camera, HeskRawStatusLine& status)
+      : view_(view), camera_(camera), status_(status) {}
   // True (the event accepted) when the view binds the key; other keys go
   // on to the window.
   bool press(QKeyEvent& event);
@@ -24,6 +29,8 @@ class HeskRawKeyBindings {
 
  private:
   HeskZoriVedEditView& view_;
+  HeskRawCameraSeat& camera_;
+  HeskRawStatusLine& status_;
 };
 
 }  // namespace brenlow

@@ -46,7 +46,7 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
   }
   if (!inPanel) {
     v.toolModes().heldKeys().zoomOut = mods & Qt::AltModifier;
-    v.camera_.beginScrub(p, v.cameraFrame(L));
+    v.camera_.beginScrub(p, v.previewFrame(L));
     return;
   }
   if (HeskRectContains(L.scrollTrack, p)) {
@@ -123,7 +123,7 @@ void HeskRawPointerRouting::drag(QPointF p) {
   if (gesture_ && gesture_->active()) {
     gesture_->pointerDragged(p);
   } else if (v.camera_.scrubActive()) {
-    if (v.camera_.dragScrub(p, v.toolModes().zoomToolOwnsPreview(), v.cameraFrame(L))) v.setNeedsRender();
+    if (v.camera_.dragScrub(p, v.toolModes().zoomToolOwnsPreview(), v.previewFrame(L))) v.setNeedsRender();
   } else if (dragIndex_ >= 0) {
     const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
     v.develop().setInteractiveEdit(true);
@@ -142,7 +142,7 @@ void HeskRawPointerRouting::release(QPointF p, Qt::KeyboardModifiers mods) {
     return;
   }
   if (v.camera_.scrubActive()) {
-    if (v.camera_.endScrub(p, 1, mods & Qt::AltModifier, v.session_->rasterWidth(), v.cameraFrame(L))) v.setNeedsRender();
+    if (v.camera_.endScrub(p, 1, mods & Qt::AltModifier, v.session_->rasterWidth(), v.previewFrame(L))) v.setNeedsRender();
     return;
   }
   const int code = pressedButton_, i = dragIndex_;
@@ -190,13 +190,13 @@ void HeskRawPointerRouting::wheel(QPointF p, QPointF pixelDelta, QPointF angleDe
     return;
   }
   if (precise && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-    if (v.camera_.panBy(pixelDelta.x(), pixelDelta.y(), v.cameraFrame(L))) v.setNeedsRender();
+    if (v.camera_.panBy(pixelDelta.x(), pixelDelta.y(), v.previewFrame(L))) v.setNeedsRender();
     return;
   }
   const double dy = precise ? pixelDelta.y() : lines;
   if (dy == 0) return;
   const float factor = std::isfinite(dy) ? float(std::exp(0.005 * dy)) : 1.0f;
-  if (v.camera_.zoomBy(factor, p, v.cameraFrame(L))) v.setNeedsRender();
+  if (v.camera_.zoomBy(factor, p, v.previewFrame(L))) v.setNeedsRender();
 }
 
 void HeskRawPointerRouting::pinch(QPointF p, double magnification) {
@@ -205,7 +205,7 @@ void HeskRawPointerRouting::pinch(QPointF p, double magnification) {
   if (!HeskRectContains(L.previewRect, p)) return;
   double factor = 1 + magnification;
   if (!std::isfinite(factor) || !(factor > 0.05)) factor = 0.05;
-  if (v.camera_.zoomBy(float(factor), p, v.cameraFrame(L))) v.setNeedsRender();
+  if (v.camera_.zoomBy(float(factor), p, v.previewFrame(L))) v.setNeedsRender();
 }
 
 bool HeskRawPointerRouting::clearProbe() {

@@ -137,7 +137,7 @@ void HeskRawToolModes::disarmZoomMode() {
   HeskZoriVedEditView& v = view_;
   held_.zoomOut = false;
   if (v.camera_.scrubActive())
-    v.camera_.endScrub(v.pointer().lastPoint(), 0, false, 0, v.cameraFrame(v.currentLayout()));
+    v.camera_.endScrub(v.pointer().lastPoint(), 0, false, 0, v.previewFrame(v.currentLayout()));
   refreshCursor();
 }
 

@@ -57,7 +57,7 @@ void HeskZoriVedEditView::mouseDoubleClickEvent(QMouseEvent* event) {
   pointer_.press(event->position(), 2, event->modifiers());
   // A double-click on the preview fits, as its release with two clicks does.
   if (camera_.scrubActive()) {
-    if (camera_.endScrub(event->position(), 2, false, session_->rasterWidth(), cameraFrame(currentLayout()))) setNeedsRender();
+    if (camera_.endScrub(event->position(), 2, false, session_->rasterWidth(), previewFrame(currentLayout()))) setNeedsRender();
   }
 }
 

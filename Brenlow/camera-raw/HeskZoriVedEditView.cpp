@@ -212,7 +212,7 @@ void HeskZoriVedEditView::requestClose() {
     if (QWidget* top = window()) top->close();
 }
 
-HeskPreviewCamera::Frame HeskZoriVedEditView::cameraFrame(const HeskRawLayout& layout) const {
+HeskPreviewCamera::Frame HeskZoriVedEditView::previewFrame(const HeskRawLayout& layout) const {
   const QSize picture = develop_.shownPictureSize();
   return {layout.previewRect, picture.width(), picture.height()};
 }
@@ -312,14 +312,14 @@ void HeskZoriVedEditView::revealCropSection() {
 }
 
 bool HeskZoriVedEditView::panPreview(QPointF delta) {
-  return camera_.panBy(delta.x(), delta.y(), cameraFrame(currentLayout()));
+  return camera_.panBy(delta.x(), delta.y(), previewFrame(currentLayout()));
 }
 
 void HeskZoriVedEditView::resizeEvent(QResizeEvent*) {
   const QRectF area = currentLayout().previewRect;
   session_->setShownSide(std::max(area.width(), area.height()) * devicePixelRatioF());
   clampPanelScroll();
-  camera_.clampPan(cameraFrame(currentLayout()));
+  camera_.clampPan(previewFrame(currentLayout()));
   slotsMoved();
 }
 

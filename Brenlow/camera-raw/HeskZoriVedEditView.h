@@ -67,7 +67,8 @@ struct HeskDevelopedPixels : skiabridge::CameraRawDevelopedPixels {};
 class HeskZoriVedEditView : public QWidget,
                             public HeskRawHostRoute,
                             public HeskRawAXSide,
-                            private HeskRawToolCanvas {
+                            private HeskRawToolCanvas,
+                            private HeskRawCameraSeat {
  public:
   HeskZoriVedEditView(std::filesystem::path url, QWidget* parent = nullptr);
   ~HeskZoriVedEditView() override;
@@ -229,7 +230,6 @@ class HeskZoriVedEditView : public QWidget,
 
  private:
   friend class HeskRawAXSide;
-  friend class HeskRawKeyBindings;
   friend class HeskRawPointerRouting;
   friend class HeskRawToolModes;
 
@@ -258,7 +258,10 @@ class HeskZoriVedEditView : public QWidget,
   void redraw() override { setNeedsRender(); }
   void refreshToolCursor() override { modes_.refreshCursor(); }
 
-  HeskPreviewCamera::Frame cameraFrame(const HeskRawLayout& layout) const;
+  // What the keys, the pointer and the tool modes move of the preview.
+  HeskPreviewCamera& previewCamera() override { return camera_; }
+  HeskPreviewCamera::Frame previewFrame(const HeskRawLayout& layout) const override;
+
   // The picture's rectangle in the preview for a raster of this size.
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
   void clampPanelScroll();
@@ -280,7 +283,7 @@ class HeskZoriVedEditView : public QWidget,
   std::uint32_t collapsed_ = 0;
   HeskRawToolModes modes_{*this, *this};
   HeskRawPointerRouting pointer_{*this, *this};
-  HeskRawKeyBindings keys_{*this};
+  HeskRawKeyBindings keys_{*this, *this, status_};
   HeskRawPanelButtons buttons_{*this};
   std::string appliedPreset_;
   bool scopeHidden_ = false;
