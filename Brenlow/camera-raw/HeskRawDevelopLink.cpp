@@ -117,7 +117,6 @@ void HeskRawDevelopLink::developEmbeddedArrived(std::any picture) {
 }
 
 void HeskRawDevelopLink::developDecoded(bool full) {
-  HeskZoriVedEditView& v = view_;
   if (full)
     status_.set({});
   else

@@ -78,8 +78,8 @@ void HeskRawToolModes::enterCropMode() {
   if (mode_ == Mode::crop) return;
   mode_ = Mode::crop;
   straighten_.cancel();
-  crop_.begin(v.controls_.state().crop, v.controls_.state().cropPreset);
-  v.revealCropSection();
+  crop_.begin(v.controls().state().crop, v.controls().state().cropPreset);
+  seat_.revealCropSection();
   refreshCursor();
   v.develop().renderPreview(false);
   v.setNeedsRender();
@@ -89,7 +89,7 @@ void HeskRawToolModes::cancelCropMode() {
   HeskZoriVedEditView& v = view_;
   if (mode_ != Mode::crop) return;
   mode_ = Mode::zoom;
-  crop_.end(v.controls_.state().crop, v.controls_.state().cropPreset);
+  crop_.end(v.controls().state().crop, v.controls().state().cropPreset);
   refreshCursor();
   v.develop().renderPreview(false);
   v.setNeedsRender();
@@ -104,9 +104,9 @@ void HeskRawToolModes::commitCrop() {
   crop_.cancel();
   refreshCursor();
   // An unchanged crop renders the cropped preview again itself.
-  if (edges == v.controls_.state().crop && preset == v.controls_.state().cropPreset) v.develop().renderPreview(false);
-  v.controls_.setCrop(edges[0], edges[1], edges[2], edges[3], preset);
-  crop_.end(v.controls_.state().crop, v.controls_.state().cropPreset);
+  if (edges == v.controls().state().crop && preset == v.controls().state().cropPreset) v.develop().renderPreview(false);
+  v.controls().setCrop(edges[0], edges[1], edges[2], edges[3], preset);
+  crop_.end(v.controls().state().crop, v.controls().state().cropPreset);
   v.setNeedsRender();
 }
 
@@ -117,7 +117,7 @@ QRectF HeskRawToolModes::cropRectInView(const HeskRawLayout& layout) const {
 
 void HeskRawToolModes::refreshCursor() {
   HeskZoriVedEditView& v = view_;
-  v.notifyToolChanged();
+  seat_.toolModeChanged();
   if (mode_ == Mode::straighten || mode_ == Mode::crop) {
     v.setCursor(Qt::CrossCursor);
   } else if (v.pointer().handPan().active() || v.pointer().middlePan().active()) {
@@ -136,8 +136,8 @@ void HeskRawToolModes::refreshCursor() {
 void HeskRawToolModes::disarmZoomMode() {
   HeskZoriVedEditView& v = view_;
   held_.zoomOut = false;
-  if (v.camera_.scrubActive())
-    v.camera_.endScrub(v.pointer().lastPoint(), 0, false, 0, v.previewFrame(v.currentLayout()));
+  HeskPreviewCamera& camera = camera_.previewCamera();
+  if (camera.scrubActive()) camera.endScrub(v.pointer().lastPoint(), 0, false, 0, camera_.previewFrame(v.currentLayout()));
   refreshCursor();
 }
 

@@ -18,6 +18,7 @@
 
 namespace brenlow {
 
+class HeskRawCameraSeat;
 class HeskZoriVedEditView;
 struct HeskRawLayout;
 
@@ -34,8 +35,21 @@ class HeskRawToolModes {
     bool space = false;
   };
 
-  HeskRawToolModes(HeskZoriVedEditView& view, HeskRawToolCanvas& canvas)
-      : view_(view), crop_(canvas), straighten_(canvas), panelScrollBar_(canvas) {}
+  // What the modes reach of the view beyond their tools' canvas and the
+  // preview's camera.
+  class Seat {
+   public:
+    // Crop mode shows the Crop section: expanded and scrolled into view.
+    virtual void revealCropSection() = 0;
+    // The active tool may have changed: the host hears of it.
+    virtual void toolModeChanged() = 0;
+
+   protected:
+    ~Seat() = default;
+  };
+
+  HeskRawToolModes(HeskZoriVedEditView& view, HeskRawToolCanvas& canvas, HeskRawCameraSeat& camera, Seat& seat)
+      : view_(view), camera_(camera), seat_(seat), crop_(canvas), straighten_(canvas), panelScrollBar_(canvas) {}
 
   Mode mode() const { return mode_; }
   void setMode(Mode mode) { mode_ = mode; }
@@ -87,6 +101,8 @@ class HeskRawToolModes {
   QSizeF cropFrameSize() const;
 
   HeskZoriVedEditView& view_;
+  HeskRawCameraSeat& camera_;
+  Seat& seat_;
   Mode mode_ = Mode::zoom;
   HeldKeys held_;
   HeskCropTool crop_;

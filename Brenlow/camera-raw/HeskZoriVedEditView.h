@@ -68,7 +68,8 @@ class HeskZoriVedEditView : public QWidget,
                             public HeskRawHostRoute,
                             public HeskRawAXSide,
                             private HeskRawToolCanvas,
-                            private HeskRawCameraSeat {
+                            private HeskRawCameraSeat,
+                            private HeskRawToolModes::Seat {
  public:
   HeskZoriVedEditView(std::filesystem::path url, QWidget* parent = nullptr);
   ~HeskZoriVedEditView() override;
@@ -231,7 +232,6 @@ class HeskZoriVedEditView : public QWidget,
  private:
   friend class HeskRawAXSide;
   friend class HeskRawPointerRouting;
-  friend class HeskRawToolModes;
 
   // What the tools reach of the view.
   HeskRawLayout toolLayout() const override { return currentLayout(); }
@@ -262,12 +262,14 @@ class HeskZoriVedEditView : public QWidget,
   HeskPreviewCamera& previewCamera() override { return camera_; }
   HeskPreviewCamera::Frame previewFrame(const HeskRawLayout& layout) const override;
 
+  // What the tool modes reach of the view.
+  void revealCropSection() override;
+  void toolModeChanged() override { notifyToolChanged(); }
+
   // The picture's rectangle in the preview for a raster of this size.
   QRectF imageRectInPreview(const HeskRawLayout& layout, int width, int height) const;
   void clampPanelScroll();
   void panelScrolled();
-  // Crop mode shows the Crop section: expanded and scrolled into view.
-  void revealCropSection();
 
   std::filesystem::path url_;
   std::string header_;
@@ -281,7 +283,7 @@ class HeskZoriVedEditView : public QWidget,
   HeskPreviewCamera camera_;
   double panelScroll_ = 0;
   std::uint32_t collapsed_ = 0;
-  HeskRawToolModes modes_{*this, *this};
+  HeskRawToolModes modes_{*this, *this, *this, *this};
   HeskRawPointerRouting pointer_{*this, *this};
   HeskRawKeyBindings keys_{*this, *this, status_};
   HeskRawPanelButtons buttons_{*this};
