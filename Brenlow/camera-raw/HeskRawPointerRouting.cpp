@@ -19,7 +19,7 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
   lastMouse_ = p;
   const HeskRawLayout L = v.currentLayout();
   gesture_ = nullptr;
-  if (v.profiles_.open()) return pressOnOpenProfileList(p, L);
+  if (v.outputProfiles().open()) return pressOnOpenProfileList(p, L);
   // A button shows pressed until the release fires it.
   const auto press = [this, &v](int code) {
     pressedButton_ = code;
@@ -46,7 +46,7 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
   }
   if (!inPanel) {
     v.toolModes().heldKeys().zoomOut = mods & Qt::AltModifier;
-    v.camera_.beginScrub(p, v.previewFrame(L));
+    camera_.previewCamera().beginScrub(p, camera_.previewFrame(L));
     return;
   }
   if (HeskRectContains(L.scrollTrack, p)) {
@@ -57,7 +57,7 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
   if (HeskRectContains(L.sectionHeaders[kHeskVectorscope], p)) return press(HeskHitSmallButton(L, p));
   for (int i = 0; i < 3; ++i)
     if (HeskRectContains(HeskHeaderToolRect(L, i), p)) return press(25 + i);
-  if (HeskRectContains(HeskHeaderPresetRect(L, v.appliedPreset_, v.font()), p)) return press(20);
+  if (HeskRectContains(HeskHeaderPresetRect(L, v.appliedPresetName(), v.font()), p)) return press(20);
   for (const HeskFooterButton& b : HeskFooterButtons(L, HeskRawViewPainter::panelPaintState(v)))
     if (b.code != 0 && HeskRectContains(b.rect, p)) return press(b.code);
   if (!HeskRectContains(L.viewportRect, p)) return;
@@ -80,14 +80,14 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
     if (!HeskRectContains(L.sliderRows[std::size_t(i)], p)) continue;
     if (clicks >= 2) {
       dragIndex_ = -1;
-      v.controls_.resetSliderRow(i);
+      v.controls().resetSliderRow(i);
     } else {
       dragIndex_ = i;
-      v.controls_.beginSliderGesture();
+      v.controls().beginSliderGesture();
       const QRectF& track = L.sliderTracks[std::size_t(i)];
       // A slider's drag develops on the coarse road; the release settles it.
       v.develop().setInteractiveEdit(true);
-      v.controls_.setSliderLive(i, HeskValueForSlider(i, float(p.x()), float(track.left()), float(track.right())));
+      v.controls().setSliderLive(i, HeskValueForSlider(i, float(p.x()), float(track.left()), float(track.right())));
       v.develop().setInteractiveEdit(false);
     }
     v.setNeedsRender();
@@ -97,23 +97,23 @@ void HeskRawPointerRouting::press(QPointF p, int clicks, Qt::KeyboardModifiers m
 
 void HeskRawPointerRouting::pressOnOpenProfileList(QPointF p, const HeskRawLayout& L) {
   HeskZoriVedEditView& v = view_;
-  const int row = v.profiles_.profileIndexAtPoint(p, v.profiles_.profileDropdownRectForLayout(L));
-  v.profiles_.closeDropdown();
+  const int row = v.outputProfiles().profileIndexAtPoint(p, v.outputProfiles().profileDropdownRectForLayout(L));
+  v.outputProfiles().closeDropdown();
   v.setNeedsRender();
   if (row < 0) return;
-  const int before = v.profiles_.selectedIndex();
-  v.profiles_.selectProfileIndex(row);
-  if (v.profiles_.selectedIndex() == before) return;
+  const int before = v.outputProfiles().selectedIndex();
+  v.outputProfiles().selectProfileIndex(row);
+  if (v.outputProfiles().selectedIndex() == before) return;
   // A new output is a develop change like any other: the preset no longer
   // describes it.
-  if (!v.appliedPreset_.empty()) v.appliedPreset_.clear();
+  if (!v.appliedPresetName().empty()) v.setAppliedPresetName({});
   v.heskHostAdjustmentsChanged();
 }
 
 void HeskRawPointerRouting::hover(QPointF p) {
   HeskZoriVedEditView& v = view_;
-  if (!v.profiles_.open()) return probe(p);
-  if (v.profiles_.setHover(v.profiles_.profileIndexAtPoint(p, v.profiles_.profileDropdownRectForLayout(v.currentLayout()))))
+  if (!v.outputProfiles().open()) return probe(p);
+  if (v.outputProfiles().setHover(v.outputProfiles().profileIndexAtPoint(p, v.outputProfiles().profileDropdownRectForLayout(v.currentLayout()))))
     v.setNeedsRender();
 }
 
@@ -122,12 +122,12 @@ void HeskRawPointerRouting::drag(QPointF p) {
   const HeskRawLayout L = v.currentLayout();
   if (gesture_ && gesture_->active()) {
     gesture_->pointerDragged(p);
-  } else if (v.camera_.scrubActive()) {
-    if (v.camera_.dragScrub(p, v.toolModes().zoomToolOwnsPreview(), v.previewFrame(L))) v.setNeedsRender();
+  } else if (HeskPreviewCamera& camera = camera_.previewCamera(); camera.scrubActive()) {
+    if (camera.dragScrub(p, v.toolModes().zoomToolOwnsPreview(), camera_.previewFrame(L))) v.setNeedsRender();
   } else if (dragIndex_ >= 0) {
     const QRectF& track = L.sliderTracks[std::size_t(dragIndex_)];
     v.develop().setInteractiveEdit(true);
-    v.controls_.setSliderLive(dragIndex_,
+    v.controls().setSliderLive(dragIndex_,
                             HeskValueForSlider(dragIndex_, float(p.x()), float(track.left()), float(track.right())));
     v.develop().setInteractiveEdit(false);
   }
@@ -141,17 +141,17 @@ void HeskRawPointerRouting::release(QPointF p, Qt::KeyboardModifiers mods) {
     tool->pointerUp(p);
     return;
   }
-  if (v.camera_.scrubActive()) {
-    if (v.camera_.endScrub(p, 1, mods & Qt::AltModifier, v.session_->rasterWidth(), v.previewFrame(L))) v.setNeedsRender();
+  if (HeskPreviewCamera& camera = camera_.previewCamera(); camera.scrubActive()) {
+    if (camera.endScrub(p, 1, mods & Qt::AltModifier, v.session().rasterWidth(), camera_.previewFrame(L))) v.setNeedsRender();
     return;
   }
   const int code = pressedButton_, i = dragIndex_;
   pressedButton_ = 0;
   dragIndex_ = -1;
   if (i >= 0) {
-    v.controls_.endSliderGesture(i);
+    v.controls().endSliderGesture(i);
     // The drag's last frame was coarse: the settled develop and plug-in pass.
-    v.ofx_->settle(v.controls_.state().sectionsBypassed);
+    v.ofxPass().settle(v.controls().state().sectionsBypassed);
     v.develop().renderPreview(false);
   } else {
     v.panelButtons().fire(code, p, mods);
@@ -173,30 +173,29 @@ void HeskRawPointerRouting::wheel(QPointF p, QPointF pixelDelta, QPointF angleDe
   // A wheel notch (120 eighths of a degree) counts as one line.
   const double lines = angleDelta.y() / 120.0;
   const double d = precise ? pixelDelta.y() : 10 * lines;
-  if (v.profiles_.open()) {
-    const QRectF list = v.profiles_.profileDropdownRectForLayout(L);
+  if (v.outputProfiles().open()) {
+    const QRectF list = v.outputProfiles().profileDropdownRectForLayout(L);
     if (HeskRectContains(list, p)) {
-      v.profiles_.scrollBy(d, list);
-      v.profiles_.setHover(v.profiles_.profileIndexAtPoint(p, list));
+      v.outputProfiles().scrollBy(d, list);
+      v.outputProfiles().setHover(v.outputProfiles().profileIndexAtPoint(p, list));
       v.setNeedsRender();
       return;
     }
-    v.profiles_.closeDropdown();
+    v.outputProfiles().closeDropdown();
     v.setNeedsRender();
   }
   if (HeskRectContains(L.panelRect, p)) {
-    v.panelScroll_ -= std::isfinite(d) ? d : 0;
-    v.panelScrolled();
+    canvas_.setPanelScrollOffset(canvas_.panelScrollOffset() - (std::isfinite(d) ? d : 0));
     return;
   }
   if (precise && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-    if (v.camera_.panBy(pixelDelta.x(), pixelDelta.y(), v.previewFrame(L))) v.setNeedsRender();
+    if (camera_.previewCamera().panBy(pixelDelta.x(), pixelDelta.y(), camera_.previewFrame(L))) v.setNeedsRender();
     return;
   }
   const double dy = precise ? pixelDelta.y() : lines;
   if (dy == 0) return;
   const float factor = std::isfinite(dy) ? float(std::exp(0.005 * dy)) : 1.0f;
-  if (v.camera_.zoomBy(factor, p, v.previewFrame(L))) v.setNeedsRender();
+  if (camera_.previewCamera().zoomBy(factor, p, camera_.previewFrame(L))) v.setNeedsRender();
 }
 
 void HeskRawPointerRouting::pinch(QPointF p, double magnification) {
@@ -205,7 +204,7 @@ void HeskRawPointerRouting::pinch(QPointF p, double magnification) {
   if (!HeskRectContains(L.previewRect, p)) return;
   double factor = 1 + magnification;
   if (!std::isfinite(factor) || !(factor > 0.05)) factor = 0.05;
-  if (v.camera_.zoomBy(float(factor), p, v.previewFrame(L))) v.setNeedsRender();
+  if (camera_.previewCamera().zoomBy(float(factor), p, camera_.previewFrame(L))) v.setNeedsRender();
 }
 
 bool HeskRawPointerRouting::clearProbe() {
@@ -219,10 +218,10 @@ void HeskRawPointerRouting::probe(QPointF p) {
   const HeskRawLayout L = v.currentLayout();
   std::string text;
   if (v.toolModes().mode() != HeskRawToolModes::Mode::crop && HeskRectContains(L.previewRect, p)) {
-    const HeskDevelopState& s = v.controls_.state();
-    text = v.session_->probe(s.crop, s.cropIsFullFrame(), s.straightenDeg, v.develop().developValues(0), s.preserveHighlights,
+    const HeskDevelopState& s = v.controls().state();
+    text = v.session().probe(s.crop, s.cropIsFullFrame(), s.straightenDeg, v.develop().developValues(0), s.preserveHighlights,
                            [&](int cw, int ch) -> std::optional<std::pair<double, double>> {
-                             const QRectF r = v.imageRectInPreview(L, cw, ch);
+                             const QRectF r = canvas_.pictureRectInPreview(L, QSize(cw, ch));
                              if (!(r.width() > 1) || !HeskRectContains(r, p)) return std::nullopt;
                              return std::pair{(p.x() - r.left()) / r.width(), (p.y() - r.top()) / r.height()};
                            });

@@ -19,13 +19,17 @@
 
 namespace brenlow {
 
+class HeskRawCameraSeat;
 class HeskZoriVedEditView;
 struct HeskRawLayout;
 
 class HeskRawPointerRouting {
  public:
-  HeskRawPointerRouting(HeskZoriVedEditView& view, HeskRawToolCanvas& canvas)
-      : view_(view), handPan_(canvas), middlePan_(canvas), wheels_(canvas), hslCurves_(canvas) {}
+  // The wheel scrolls the panel and the probe finds the picture through
+  // the tools' canvas; the scrub, wheel and pinch move the camera.
+  HeskRawPointerRouting(HeskZoriVedEditView& view, HeskRawToolCanvas& canvas, HeskRawCameraSeat& camera)
+      : view_(view), canvas_(canvas), camera_(camera), handPan_(canvas), middlePan_(canvas), wheels_(canvas),
+        hslCurves_(canvas) {}
   // The pointer as the mouse events hand it on, in view points: a press
   // with its click count, drags, the release (whose modifiers a button
   // sees), the wheel (pixel deltas for a trackpad, angle deltas for a
@@ -72,6 +76,8 @@ class HeskRawPointerRouting {
   void pressOnOpenProfileList(QPointF p, const HeskRawLayout& layout);
 
   HeskZoriVedEditView& view_;
+  HeskRawToolCanvas& canvas_;
+  HeskRawCameraSeat& camera_;
   int pressedButton_ = 0;
   int dragIndex_ = -1;
   QPointF lastMouse_;

@@ -231,7 +231,6 @@ class HeskZoriVedEditView : public QWidget,
 
  private:
   friend class HeskRawAXSide;
-  friend class HeskRawPointerRouting;
 
   // What the tools reach of the view.
   HeskRawLayout toolLayout() const override { return currentLayout(); }
@@ -284,7 +283,7 @@ class HeskZoriVedEditView : public QWidget,
   double panelScroll_ = 0;
   std::uint32_t collapsed_ = 0;
   HeskRawToolModes modes_{*this, *this, *this, *this};
-  HeskRawPointerRouting pointer_{*this, *this};
+  HeskRawPointerRouting pointer_{*this, *this, *this};
   HeskRawKeyBindings keys_{*this, *this, status_};
   HeskRawPanelButtons buttons_{*this};
   std::string appliedPreset_;
