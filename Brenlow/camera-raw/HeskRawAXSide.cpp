@@ -35,7 +35,7 @@ HeskZoriVedEditView& HeskRawAXSide::view() const {
 
 std::vector<HeskRawAXItem> HeskRawAXSide::axItems() const {
   HeskZoriVedEditView& v = view();
-  return HeskBuildAXItems(HeskRawViewPainter::panelPaintState(v), v.currentLayout(), v.controls_.hslTableActive());
+  return HeskBuildAXItems(HeskRawViewPainter::panelPaintState(v), v.currentLayout(), v.controls().hslTableActive());
 }
 
 bool HeskRawAXSide::axRefreshItem(HeskRawAXItem* item) const {
@@ -57,7 +57,7 @@ QRect HeskRawAXSide::axScreenRectFor(const QRectF& r) const {
 
 float HeskRawAXSide::axSliderValue(int i) const {
   HeskZoriVedEditView& v = view();
-  return i >= 0 && i < kHeskSliders ? v.controls_.state().adjust[std::size_t(i)] : 0.0f;
+  return i >= 0 && i < kHeskSliders ? v.controls().state().adjust[std::size_t(i)] : 0.0f;
 }
 
 void HeskRawAXSide::axSetSlider(int i, float value) {
@@ -65,28 +65,28 @@ void HeskRawAXSide::axSetSlider(int i, float value) {
   if (i < 0 || i >= kHeskSliders || !std::isfinite(value)) return;
   const auto& row = korvi::raw::HeskSliderTable()[std::size_t(i)];
   value = std::clamp(value, row.min, row.max);
-  if (value == v.controls_.state().adjust[std::size_t(i)]) return;
+  if (value == v.controls().state().adjust[std::size_t(i)]) return;
   axRevealRect(v.currentLayout().sliderRows[std::size_t(i)]);
   v.pointer().forgetSliderDrag();
   // One undo step, as a drag of the row would be: a change undo cannot
   // reach would be lost by the next undo.
-  v.controls_.beginSliderGesture();
-  v.controls_.setSliderLive(i, value);
-  v.controls_.endSliderGesture(i);
+  v.controls().beginSliderGesture();
+  v.controls().setSliderLive(i, value);
+  v.controls().endSliderGesture(i);
   v.setNeedsRender();
   post_ax_value(axElements_, "slider." + std::to_string(i) + "." + row.label, value);
 }
 
 float HeskRawAXSide::axGradingLuma(int i) const {
   HeskZoriVedEditView& v = view();
-  return i >= 0 && i < 4 ? v.controls_.state().wheels[std::size_t(8 + i)] : 0.0f;
+  return i >= 0 && i < 4 ? v.controls().state().wheels[std::size_t(8 + i)] : 0.0f;
 }
 
 void HeskRawAXSide::axSetGradingLuma(int i, float value) {
   HeskZoriVedEditView& v = view();
   if (i < 0 || i > 3 || !std::isfinite(value)) return;
   value = float(std::round(double(std::clamp(value, -2.0f, 2.0f)) * 100) / 100);
-  const HeskDevelopState& s = v.controls_.state();
+  const HeskDevelopState& s = v.controls().state();
   if (value == s.wheels[std::size_t(8 + i)] && s.wheelsEnabled) return;
   static constexpr const char* kNames[3] = {"Shadows", "Highlights", "Global"};
   const int* slot = std::find(std::begin(kHeskWheelSlots), std::end(kHeskWheelSlots), i);
@@ -94,9 +94,9 @@ void HeskRawAXSide::axSetGradingLuma(int i, float value) {
   const std::size_t n = std::size_t(slot - std::begin(kHeskWheelSlots));
   if (shown) axRevealRect(v.currentLayout().wheelLumaRects[n]);
   v.pointer().wheels().cancel();
-  v.controls_.beginGesture();
-  v.controls_.setWheelLumaLive(i, value);
-  v.controls_.endGesture("Color Grading");
+  v.controls().beginGesture();
+  v.controls().setWheelLumaLive(i, value);
+  v.controls().endGesture("Color Grading");
   v.setNeedsRender();
   if (shown) post_ax_value(axElements_, std::string("grading.") + kNames[n] + ".luminance", value);
 }
@@ -111,8 +111,7 @@ void HeskRawAXSide::axRevealRect(const QRectF& r) {
   else if (r.bottom() > V.bottom())
     delta = r.bottom() - V.bottom() + 8;
   if (delta == 0) return;
-  v.panelScroll_ += delta;
-  v.panelScrolled();
+  axScrollPanelBy(delta);
 }
 
 void HeskRawAXSide::axPerformCode(int code) {

@@ -57,6 +57,8 @@ class HeskRawAXSide {
 
  private:
   HeskZoriVedEditView& view() const;
+  // Scrolls the panel by a view offset, clamped; the view's own.
+  virtual void axScrollPanelBy(double delta) = 0;
 
   // The accessibility elements by item identifier (owned by Qt's cache).
   std::map<std::string, HeskRawAXElement*> axElements_;

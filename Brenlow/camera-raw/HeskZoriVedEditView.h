@@ -63,7 +63,9 @@ struct HeskDevelopedPixels : skiabridge::CameraRawDevelopedPixels {};
 // the keys and the panel's buttons are its members, and callers reach each
 // owner (session(), develop(), toolModes(), pointer(), panelButtons()); the
 // host routing, the accessibility side and the frame's painting are the
-// types beside it.
+// types beside it. Each reaches the view through its accessors and the
+// narrow seat it is handed (the tools' canvas, the camera seat, the tool
+// modes' seat, the status line), never as its friend.
 class HeskZoriVedEditView : public QWidget,
                             public HeskRawHostRoute,
                             public HeskRawAXSide,
@@ -230,8 +232,6 @@ class HeskZoriVedEditView : public QWidget,
   void resizeEvent(QResizeEvent*) override;
 
  private:
-  friend class HeskRawAXSide;
-
   // What the tools reach of the view.
   HeskRawLayout toolLayout() const override { return currentLayout(); }
   HeskDevelopControls& toolControls() override { return controls_; }
@@ -260,6 +260,9 @@ class HeskZoriVedEditView : public QWidget,
   // What the keys, the pointer and the tool modes move of the preview.
   HeskPreviewCamera& previewCamera() override { return camera_; }
   HeskPreviewCamera::Frame previewFrame(const HeskRawLayout& layout) const override;
+
+  // What the accessibility side reaches of the view.
+  void axScrollPanelBy(double delta) override { setPanelScrollOffset(panelScroll_ + delta); }
 
   // What the tool modes reach of the view.
   void revealCropSection() override;
