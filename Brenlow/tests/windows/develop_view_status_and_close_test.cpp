@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Brenlow/camera-raw/HeskRawLayout.h"
+#include "Brenlow/camera-raw/HeskRawStatusLine.h"
 #include "Brenlow/camera-raw/HeskZoriVedEditView.h"
 #include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -64,6 +66,32 @@ TEST(DevelopStatusPill, the_summary_names_the_size_then_each_present_part_after_
   };
   for (const Case& c : cases)
     EXPECT_EQ(HeskRawViewPainter::statusSummary(c.w, c.h, c.camera, c.probe, c.deep, c.edr), c.want);
+}
+
+// A transient sentence's clear, once its time is up, takes whatever a plain
+// set put in its place, but neither a held sentence (the arrows while
+// saving) nor a newer transient one.
+TEST(DevelopStatusLine, a_transient_clear_takes_a_set_sentence_but_not_a_held_or_newer_one) {
+  struct Case {
+    const char* what;
+    std::function<void(HeskRawStatusLine&)> then;
+    bool cleared;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"nothing", [](HeskRawStatusLine&) {}, true, ""},
+      {"set", [](HeskRawStatusLine& s) { s.set("Developing preview…"); }, true, ""},
+      {"held", [](HeskRawStatusLine& s) { s.hold("Saving…"); }, false, "Saving…"},
+      {"newer transient", [](HeskRawStatusLine& s) { s.showTransient("Copied"); }, false, "Copied"},
+  };
+  for (const Case& c : cases) {
+    HeskRawStatusLine line;
+    const std::uint64_t token = line.showTransient("Developing…");
+    EXPECT_EQ(line.text(), "Developing…") << c.what;
+    c.then(line);
+    EXPECT_EQ(line.clearTransient(token), c.cleared) << c.what;
+    EXPECT_EQ(line.text(), c.left) << c.what;
+  }
 }
 
 TEST(DevelopStatusPill, a_camera_file_shows_its_framed_size_camera_line_and_probe_and_a_status_wins) {
