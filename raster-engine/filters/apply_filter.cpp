@@ -45,6 +45,9 @@ struct LayerRun {
   PixelTx& tx;
   IRect snapshot;      // document area the planes are saved over
   bool whole = false;  // planes are saved as they are replaced, not before the run
+  // Each plane's tiles are saved as its result is blended in, and only
+  // those the result changes, not the whole snapshot before the run.
+  bool changed_only = false;
 
   static EditTarget plane_target(std::int32_t k, bool alpha) {
     return alpha ? make_edit_target(kAlphaPlaneTarget) : make_edit_target(kColourPlaneTarget, k);
@@ -56,6 +59,11 @@ struct LayerRun {
   // to blend its result.
   template <class PlaneT>
   bool hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool fits);
+
+  // With changed_only, saves the tiles of the plane that blending `result`
+  // by `coverage` would change; a call before each blend_into.
+  template <class View>
+  void save_changed(std::int32_t k, bool alpha, const View& plane, const View& result, const Coverage& coverage);
 
   std::int32_t colour_planes() const { return static_cast<std::int32_t>(layer.planes.size()); }
 
@@ -92,6 +100,26 @@ bool LayerRun::hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& resu
   }
   tx.touch_plane_rect(layer.id, key, snapshot);
   return false;
+}
+
+template <class View>
+void LayerRun::save_changed(std::int32_t k, bool alpha, const View& plane, const View& result,
+                            const Coverage& coverage) {
+  if (!changed_only) return;
+  const auto changes = [&](const IRect& area) {
+    const IRect r = intersect(area, target);
+    const auto n = static_cast<std::size_t>(r.width());
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+      const auto* before = plane.row(y - layer.bounds.top) + (r.left - layer.bounds.left);
+      const auto* after = result.row(y - target.top) + (r.left - target.left);
+      const std::uint8_t* m = coverage.row(y - target.top);
+      if (m != nullptr) m += r.left - target.left;
+      for (std::size_t x = 0; x < n; ++x)
+        if (after[x] != before[x] && (m == nullptr || m[x] != 0)) return true;
+    }
+    return false;
+  };
+  tx.touch_changed_tiles(layer.id, plane_target(k, alpha), snapshot, changes);
 }
 
 // Whether every result replaces its plane whole, so the run hands the old
@@ -202,8 +230,11 @@ bool LayerRun::road8() {
       set_plane(k, false);
       if (!run(fast::to_view(copy), plane_background(doc, args, k), out, &message)) return fail_plane(k, message);
       unpremultiply8(out, alpha_out, h, w);
-      blend_into(fast::to_view(layer.planes[static_cast<std::size_t>(k)]), in_layer, out, coverage);
+      const fast::View8 plane = fast::to_view(layer.planes[static_cast<std::size_t>(k)]);
+      save_changed(k, false, plane, out, coverage);
+      blend_into(plane, in_layer, out, coverage);
     }
+    save_changed(-1, true, fast::to_view(*layer.alpha), alpha_out, coverage);
     blend_into(fast::to_view(*layer.alpha), in_layer, alpha_out, coverage);
     return true;
   }
@@ -235,6 +266,7 @@ bool LayerRun::road8() {
       out = fast::to_view(scratch);
       continue;
     }
+    save_changed(k, alpha, fast::to_view(plane), out, coverage);
     blend_into(fast::to_view(plane), in_layer, out, coverage);
   }
   return true;
@@ -306,10 +338,12 @@ bool LayerRun::road16() {
     }
     if (hand_over(k, false, twin, scratch, whole && proxy_matches_twin(layer.planes[static_cast<std::size_t>(k)], twin)))
       continue;
+    save_changed(k, false, fast::to_view(twin), out, coverage);
     blend_into(fast::to_view(twin), in_layer, out, coverage);
   }
   if (deep_alpha) {
     if (premultiplied) {
+      save_changed(-1, true, fast::to_view(*layer.deep_alpha), fast::to_view(filtered_alpha), coverage);
       blend_into(fast::to_view(*layer.deep_alpha), in_layer, fast::to_view(filtered_alpha), coverage);
     } else {
       if (!fresh_scratch()) return false;
@@ -317,8 +351,10 @@ bool LayerRun::road16() {
       set_plane(-1, true);
       if (!run_plane16(request, fast::to_view(*layer.deep_alpha), out, in_layer, 0, &message))
         return fail(" (alpha): ", message);
-      if (!hand_over(-1, true, *layer.deep_alpha, scratch, whole && proxy_matches_twin(*layer.alpha, *layer.deep_alpha)))
+      if (!hand_over(-1, true, *layer.deep_alpha, scratch, whole && proxy_matches_twin(*layer.alpha, *layer.deep_alpha))) {
+        save_changed(-1, true, fast::to_view(*layer.deep_alpha), out, coverage);
         blend_into(fast::to_view(*layer.deep_alpha), in_layer, out, coverage);
+      }
     }
   }
   layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
@@ -365,7 +401,10 @@ bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const Filte
   LayerRun run{doc,  *layer, spec, args, request, target, relative_to(target, layer->bounds), has_alpha, mask, error,
                tx,   snapshot};
   run.whole = !grew && replaces_whole_planes(doc, *layer, spec, request, target, mask, deep);
-  if (!run.whole) {
+  // A blur of a transparent layer leaves much of it as it was (empty areas
+  // far from any paint): its results are compared before they go in.
+  run.changed_only = !run.whole && !grew && is_premultiplied_filter(spec.id) && has_alpha;
+  if (!run.whole && !run.changed_only) {
     // The results are blended by the selection: where it selects nothing
     // the planes keep every sample, so those tiles are not saved.
     const Selection* coverage = selected ? &doc.selection : nullptr;
