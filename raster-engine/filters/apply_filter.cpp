@@ -1,13 +1,17 @@
 #include "raster-engine/filters/apply_filter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/adjustments/edit_scope.h"
+#include "raster-engine/adjustments/mask_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/plane_ops.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/filters/driver_rules.h"
 #include "raster-engine/filters/filter_margins.h"
@@ -60,10 +64,11 @@ struct LayerRun {
   template <class PlaneT>
   bool hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool fits);
 
-  // With changed_only, saves the tiles of the plane that blending `result`
-  // by `coverage` would change; a call before each blend_into.
+  // blend_into of `result` by `coverage` over the target; with
+  // changed_only, the tiles it changes saved first and the others left
+  // unwritten.
   template <class View>
-  void save_changed(std::int32_t k, bool alpha, const View& plane, const View& result, const Coverage& coverage);
+  void write_changed(std::int32_t k, bool alpha, const View& plane, const View& result, const Coverage& coverage);
 
   std::int32_t colour_planes() const { return static_cast<std::int32_t>(layer.planes.size()); }
 
@@ -102,24 +107,76 @@ bool LayerRun::hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& resu
   return false;
 }
 
+// The rows of `rect` (plane coordinates, inside the target) of a result
+// blended into its plane as blend_into blends them.
+void blend_rows(const fast::View8& plane, const IRect& rect, const fast::View8& result, const IRect& target,
+                const Coverage& coverage) {
+  const fast::View8 from{result.row(rect.top - target.top) + (rect.left - target.left), rect.width(), rect.height(),
+                         result.stride};
+  const std::uint8_t* m = coverage.row(rect.top - target.top);
+  write_rows_masked(plane, rect, from, m == nullptr ? nullptr : m + (rect.left - target.left), coverage.stride());
+}
+
+void blend_rows(const fast::View16& plane, const IRect& rect, const fast::View16& result, const IRect& target,
+                const Coverage& coverage) {
+  const auto n = static_cast<std::size_t>(rect.width());
+  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+    std::uint16_t* d = plane.row(y) + rect.left;
+    const std::uint16_t* r = result.row(y - target.top) + (rect.left - target.left);
+    const std::uint8_t* m = coverage.row(y - target.top);
+    if (m == nullptr)
+      std::memcpy(d, r, n * sizeof(std::uint16_t));
+    else
+      pixel_ops::blend_row_u16(d, r, m + (rect.left - target.left), n);
+  }
+}
+
 template <class View>
-void LayerRun::save_changed(std::int32_t k, bool alpha, const View& plane, const View& result,
-                            const Coverage& coverage) {
-  if (!changed_only) return;
-  const auto changes = [&](const IRect& area) {
-    const IRect r = intersect(area, target);
-    const auto n = static_cast<std::size_t>(r.width());
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-      const auto* before = plane.row(y - layer.bounds.top) + (r.left - layer.bounds.left);
-      const auto* after = result.row(y - target.top) + (r.left - target.left);
-      const std::uint8_t* m = coverage.row(y - target.top);
-      if (m != nullptr) m += r.left - target.left;
-      for (std::size_t x = 0; x < n; ++x)
-        if (after[x] != before[x] && (m == nullptr || m[x] != 0)) return true;
+void LayerRun::write_changed(std::int32_t k, bool alpha, const View& plane, const View& result,
+                             const Coverage& coverage) {
+  if (!changed_only) {
+    blend_into(plane, in_layer, result, coverage);
+    return;
+  }
+  // Which tiles of the plane's grid under the target the result changes,
+  // found on the pool before the capture asks.
+  constexpr std::int32_t kTile = plane_ops::kTileSize;
+  const std::int32_t tx0 = in_layer.left / kTile, ty0 = in_layer.top / kTile;
+  const std::int32_t across = (in_layer.right - 1) / kTile - tx0 + 1;
+  const std::int32_t down = (in_layer.bottom - 1) / kTile - ty0 + 1;
+  const auto tile_of = [&](int i) {
+    const std::int32_t top = (ty0 + i / across) * kTile, left = (tx0 + i % across) * kTile;
+    return intersect({top, left, top + kTile, left + kTile}, in_layer);
+  };
+  std::vector<char> changed(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 0);
+  platform::parallel_for(0, static_cast<int>(changed.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const IRect r = tile_of(i);
+      const auto n = static_cast<std::size_t>(r.width());
+      bool differs = false;
+      for (std::int32_t y = r.top; y < r.bottom && !differs; ++y) {
+        const auto* before = plane.row(y) + r.left;
+        const auto* after = result.row(y - in_layer.top) + (r.left - in_layer.left);
+        const std::uint8_t* m = coverage.row(y - in_layer.top);
+        if (m != nullptr) m += r.left - in_layer.left;
+        for (std::size_t x = 0; x < n && !differs; ++x) differs = after[x] != before[x] && (m == nullptr || m[x] != 0);
+      }
+      changed[static_cast<std::size_t>(i)] = differs ? 1 : 0;
     }
-    return false;
+  });
+  const auto changes = [&](const IRect& area) {
+    const std::int32_t tx = (area.left - layer.bounds.left) / kTile - tx0;
+    const std::int32_t ty = (area.top - layer.bounds.top) / kTile - ty0;
+    if (tx < 0 || ty < 0 || tx >= across || ty >= down) return false;
+    return changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)] != 0;
   };
   tx.touch_changed_tiles(layer.id, plane_target(k, alpha), snapshot, changes);
+  // Only those are written: the others' pages stay as they are, unshared
+  // pages of an empty area never made resident.
+  platform::parallel_for(0, static_cast<int>(changed.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i)
+      if (changed[static_cast<std::size_t>(i)] != 0) blend_rows(plane, tile_of(i), result, in_layer, coverage);
+  });
 }
 
 // Whether every result replaces its plane whole, so the run hands the old
@@ -230,12 +287,9 @@ bool LayerRun::road8() {
       set_plane(k, false);
       if (!run(fast::to_view(copy), plane_background(doc, args, k), out, &message)) return fail_plane(k, message);
       unpremultiply8(out, alpha_out, h, w);
-      const fast::View8 plane = fast::to_view(layer.planes[static_cast<std::size_t>(k)]);
-      save_changed(k, false, plane, out, coverage);
-      blend_into(plane, in_layer, out, coverage);
+      write_changed(k, false, fast::to_view(layer.planes[static_cast<std::size_t>(k)]), out, coverage);
     }
-    save_changed(-1, true, fast::to_view(*layer.alpha), alpha_out, coverage);
-    blend_into(fast::to_view(*layer.alpha), in_layer, alpha_out, coverage);
+    write_changed(-1, true, fast::to_view(*layer.alpha), alpha_out, coverage);
     return true;
   }
 
@@ -266,8 +320,7 @@ bool LayerRun::road8() {
       out = fast::to_view(scratch);
       continue;
     }
-    save_changed(k, alpha, fast::to_view(plane), out, coverage);
-    blend_into(fast::to_view(plane), in_layer, out, coverage);
+    write_changed(k, alpha, fast::to_view(plane), out, coverage);
   }
   return true;
 }
@@ -338,13 +391,11 @@ bool LayerRun::road16() {
     }
     if (hand_over(k, false, twin, scratch, whole && proxy_matches_twin(layer.planes[static_cast<std::size_t>(k)], twin)))
       continue;
-    save_changed(k, false, fast::to_view(twin), out, coverage);
-    blend_into(fast::to_view(twin), in_layer, out, coverage);
+    write_changed(k, false, fast::to_view(twin), out, coverage);
   }
   if (deep_alpha) {
     if (premultiplied) {
-      save_changed(-1, true, fast::to_view(*layer.deep_alpha), fast::to_view(filtered_alpha), coverage);
-      blend_into(fast::to_view(*layer.deep_alpha), in_layer, fast::to_view(filtered_alpha), coverage);
+      write_changed(-1, true, fast::to_view(*layer.deep_alpha), fast::to_view(filtered_alpha), coverage);
     } else {
       if (!fresh_scratch()) return false;
       const fast::View16 out = fast::to_view(scratch);
@@ -352,8 +403,7 @@ bool LayerRun::road16() {
       if (!run_plane16(request, fast::to_view(*layer.deep_alpha), out, in_layer, 0, &message))
         return fail(" (alpha): ", message);
       if (!hand_over(-1, true, *layer.deep_alpha, scratch, whole && proxy_matches_twin(*layer.alpha, *layer.deep_alpha))) {
-        save_changed(-1, true, fast::to_view(*layer.deep_alpha), out, coverage);
-        blend_into(fast::to_view(*layer.deep_alpha), in_layer, out, coverage);
+        write_changed(-1, true, fast::to_view(*layer.deep_alpha), out, coverage);
       }
     }
   }
