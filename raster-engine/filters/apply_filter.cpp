@@ -52,6 +52,9 @@ struct LayerRun {
   // Each plane's tiles are saved as its result is blended in, and only
   // those the result changes, not the whole snapshot before the run.
   bool changed_only = false;
+  // With changed_only: per tile of the target, in row-major order, whether
+  // some plane's result changed it.
+  std::vector<char> changed_tiles;
 
   static EditTarget plane_target(std::int32_t k, bool alpha) {
     return alpha ? make_edit_target(kAlphaPlaneTarget) : make_edit_target(kColourPlaneTarget, k);
@@ -171,6 +174,8 @@ void LayerRun::write_changed(std::int32_t k, bool alpha, const View& plane, cons
     return changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)] != 0;
   };
   tx.touch_changed_tiles(layer.id, plane_target(k, alpha), snapshot, changes);
+  changed_tiles.resize(changed.size(), 0);
+  for (std::size_t i = 0; i < changed.size(); ++i) changed_tiles[i] |= changed[i];
   // Only those are written: the others' pages stay as they are, unshared
   // pages of an empty area never made resident.
   platform::parallel_for(0, static_cast<int>(changed.size()), [&](int first, int last) {
@@ -402,12 +407,24 @@ bool LayerRun::road16() {
       set_plane(-1, true);
       if (!run_plane16(request, fast::to_view(*layer.deep_alpha), out, in_layer, 0, &message))
         return fail(" (alpha): ", message);
-      if (!hand_over(-1, true, *layer.deep_alpha, scratch, whole && proxy_matches_twin(*layer.alpha, *layer.deep_alpha))) {
+      if (!hand_over(-1, true, *layer.deep_alpha, scratch, whole && proxy_matches_twin(*layer.alpha, *layer.deep_alpha)))
         write_changed(-1, true, fast::to_view(*layer.deep_alpha), out, coverage);
-      }
     }
   }
-  layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
+  if (!changed_only) {
+    layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
+    return true;
+  }
+  // The 8-bit planes are their twins' high bytes wherever nothing changed.
+  constexpr std::int32_t kTile = plane_ops::kTileSize;
+  const std::int32_t tx0 = in_layer.left / kTile, ty0 = in_layer.top / kTile;
+  const std::int32_t across = (in_layer.right - 1) / kTile - tx0 + 1;
+  for (std::size_t i = 0; i < changed_tiles.size(); ++i) {
+    if (changed_tiles[i] == 0) continue;
+    const std::int32_t top = (ty0 + static_cast<std::int32_t>(i) / across) * kTile;
+    const std::int32_t left = (tx0 + static_cast<std::int32_t>(i) % across) * kTile;
+    layer.proxy_from_deep(intersect({top, left, top + kTile, left + kTile}, in_layer));
+  }
   return true;
 }
 
