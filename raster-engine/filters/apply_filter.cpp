@@ -285,10 +285,10 @@ bool LayerRun::road8() {
     std::string message;
     set_plane(-1, true);
     if (!run(fast::to_view(*layer.alpha), 0, alpha_out, &message)) return fail(" (alpha): ", message);
+    Plane8 copy;
     for (std::int32_t k = 0; k < colour_planes(); ++k) {
-      Plane8 copy = layer.planes[static_cast<std::size_t>(k)].clone();
-      if (!copy.has_data()) return refuse(error, "could not allocate the premultiply plane");
-      premultiply8(copy, *layer.alpha);
+      if (!premultiply8(layer.planes[static_cast<std::size_t>(k)], *layer.alpha, copy))
+        return refuse(error, "could not allocate the premultiply plane");
       set_plane(k, false);
       if (!run(fast::to_view(copy), plane_background(doc, args, k), out, &message)) return fail_plane(k, message);
       unpremultiply8(out, alpha_out, h, w);
@@ -378,6 +378,7 @@ bool LayerRun::road16() {
     if (!run_plane16(request, fast::to_view(*layer.deep_alpha), fast::to_view(filtered_alpha), in_layer, 0, &message))
       return fail(" (alpha): ", message);
   }
+  Plane16 copy;  // the premultiplied samples, one plane for every channel
   for (std::int32_t k = 0; k < colour_planes(); ++k) {
     Plane16& twin = layer.deep_planes[static_cast<std::size_t>(k)];
     const int background = 257 * plane_background(doc, args, k);
@@ -385,9 +386,8 @@ bool LayerRun::road16() {
     const fast::View16 out = fast::to_view(scratch);
     set_plane(k, false);
     if (premultiplied) {
-      Plane16 copy = twin.clone();
-      if (!copy.has_data()) return refuse(error, "could not allocate the 16-bit premultiply plane");
-      premultiply16(copy, *layer.deep_alpha);
+      if (!premultiply16(twin, *layer.deep_alpha, copy))
+        return refuse(error, "could not allocate the 16-bit premultiply plane");
       if (!run_plane16(request, fast::to_view(copy), out, in_layer, background, &message)) return fail_plane(k, message);
       unpremultiply16(scratch, filtered_alpha, {0, 0, h, w});
     } else {
