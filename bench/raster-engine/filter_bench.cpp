@@ -10,7 +10,8 @@
 // 2560 x 1440 view must stay within the 0.08 s preview throttle. Every
 // benchmark reports its peak resident memory. And the blur of radius 10 at
 // 8 bits, the step and libvips' gaussblur into memory taking turns, with the
-// ratios of their times and peaks.
+// ratios of their times and peaks. And the blur of a transparent layer
+// painted in part, with what its undo keeps.
 
 #include <benchmark/benchmark.h>
 
@@ -192,6 +193,45 @@ void BM_GaussianBlur8_StepAgainstVipsInMemory(benchmark::State& state) {
   state.counters["peak_ratio"] = korvi_peak / vips_peak;
 }
 
+// Gaussian Blur of a transparent 6000 x 4000 layer painted in a centred
+// 1500 x 1500 square, as a History step: what undo keeps ("undo_MB", the
+// step's footprint, spilled blocks included) and the peak over what was
+// resident as the step started ("added_MB").
+void BM_Korvi_GaussianBlurTransparent8(benchmark::State& state) {
+  auto doc = photodoc::DivuzDocument::create(photodoc::Mode::RGB, kRows, kCols, true);
+  const std::uint64_t id = doc->active_layer;
+  auto* layer = static_cast<photodoc::PixelLayer*>(doc->layers.find(id));
+  std::uint32_t noise = 12345;
+  constexpr int kSide = 1500;
+  const int top = (kRows - kSide) / 2, left = (kCols - kSide) / 2;
+  for (int y = top; y < top + kSide; ++y)
+    for (int x = left; x < left + kSide; ++x) {
+      for (int c = 0; c < 3; ++c)
+        layer->planes[static_cast<std::size_t>(c)].row(y)[x] =
+            static_cast<std::uint8_t>(korvi::bench::picture_sample(c, y, x, noise) >> 8);
+      layer->alpha->row(y)[x] = 255;
+    }
+  const double radius = static_cast<double>(state.range(0));
+  double undo_mb = 0, added_mb = 0;
+  for (auto _ : state) {
+    photodoc::History history;
+    korvi::bench::configure_history(history);
+    korvi::testing::reset_peak_rss();
+    const long before_kb = korvi::testing::resident_kb();
+    const auto start = std::chrono::steady_clock::now();
+    if (!photodoc::filters::apply_filter(*doc, history, id, "gaussian_blur", args_of({{"radius", radius}}), nullptr)) {
+      state.SkipWithError("the blur failed");
+      return;
+    }
+    state.SetIterationTime(korvi::bench::seconds_since(start));
+    added_mb = std::max(added_mb, static_cast<double>(korvi::testing::peak_rss_kb() - before_kb) / 1024.0);
+    undo_mb = static_cast<double>(history.footprint_bytes()) / 1048576.0;
+    history.undo(*doc);
+  }
+  state.counters["undo_MB"] = undo_mb;
+  state.counters["added_MB"] = added_mb;
+}
+
 // A dialog's live preview of the visible 2560 x 1440 part of the layer.
 void preview(benchmark::State& state, int depth, const char* filter, const photodoc::filters::FilterArgs& args) {
   auto doc = make_picture_document(depth);
@@ -227,6 +267,7 @@ BENCHMARK(BM_Vips_Sharpen8)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_Korvi_UnsharpMask16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Vips_Sharpen16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_GaussianBlur8_StepAgainstVipsInMemory)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_Korvi_GaussianBlurTransparent8)->Arg(10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Vips_Startup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Korvi_PreviewGaussian8)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Korvi_PreviewGaussian16)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

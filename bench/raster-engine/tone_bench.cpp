@@ -8,6 +8,8 @@
 // Korvi's in-process steps leave it out; "process_ms" is its whole process,
 // and "vips --version" its start-up alone. Every benchmark reports its peak
 // resident memory: Korvi's includes the document itself, vips' the process's.
+// And 16-bit Levels against libvips holding the picture in memory too, each
+// measured by what the step adds over its baseline.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "bench/raster-engine/adjustment_bench.h"
+#include "bench/raster-formats/vips_in_memory.h"
 #include "raster-engine/adjustments/curves.h"
 #include "raster-engine/adjustments/histogram.h"
 #include "raster-engine/adjustments/levels.h"
@@ -153,6 +156,63 @@ void BM_Vips_HistFind8(benchmark::State& s) {
 }
 void BM_Vips_Startup(benchmark::State& s) { vips(s, {"vips", "--version"}); }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// 16-bit Levels as the first step of a History and libvips' maplut of the
+// picture it holds in memory (vips_in_memory.h), written to a .v file,
+// taking turns. Each one's memory is its peak over what was resident as it
+// started, the picture held ("korvi_MB", "vips_MB", "added_ratio": target
+// at most 2); times are medians ("ratio").
+void BM_Levels16_AgainstVipsHeld(benchmark::State& state) {
+  if (!files().ok) {
+    state.SkipWithError("the peer's input files could not be made");
+    return;
+  }
+  auto doc = korvi::bench::make_picture_document(16);
+  if (!doc) {
+    state.SkipWithError("the document could not be made");
+    return;
+  }
+  const std::uint64_t id = doc->active_layer;
+  std::vector<double> times[2], added[2];
+  for (auto _ : state) {
+    {
+      photodoc::History history;
+      korvi::bench::configure_history(history);
+      korvi::testing::reset_peak_rss();
+      const long before_kb = korvi::testing::resident_kb();
+      const auto start = std::chrono::steady_clock::now();
+      if (!levels(*doc, history, id)) {
+        state.SkipWithError("the adjustment failed");
+        return;
+      }
+      const double seconds = korvi::bench::seconds_since(start);
+      state.SetIterationTime(seconds);
+      times[0].push_back(seconds * 1e3);
+      added[0].push_back(static_cast<double>(korvi::testing::peak_rss_kb() - before_kb) / 1024.0);
+      history.undo(*doc);
+    }
+    korvi::bench::VipsHeldRun peer;
+    std::string error;
+    if (!korvi::bench::run_vips_held("maplut", files().in16.string(),
+                                     {files().levels16.string(), files().out.string()}, &peer, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    times[1].push_back(peer.seconds * 1e3);
+    added[1].push_back(peer.added_mb());
+  }
+  state.counters["korvi_ms"] = median(times[0]);
+  state.counters["vips_ms"] = median(times[1]);
+  state.counters["ratio"] = median(times[0]) / median(times[1]);
+  state.counters["korvi_MB"] = median(added[0]);
+  state.counters["vips_MB"] = median(added[1]);
+  state.counters["added_ratio"] = median(added[0]) / median(added[1]);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Korvi_Curves8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
@@ -163,6 +223,7 @@ BENCHMARK(BM_Korvi_Levels8)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_Vips_Maplut_Levels8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Korvi_Levels16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Vips_Maplut_Levels16)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_Levels16_AgainstVipsHeld)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_Korvi_Histogram8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Vips_HistFind8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_Vips_Startup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -21,7 +21,9 @@
 // 8-bit PNG export as whole processes, the probe opening an uncompressed
 // TIFF against "vips pngsave" of the .v file, to compare peak memory.
 // Every benchmark reports its peak resident memory ("peak_rss_MB", MiB); the
-// saves also what they add over the documents held ("save_MB").
+// saves also what they add over the documents held ("save_MB"). And the
+// 16-bit LZW TIFF of the photograph against libvips holding the picture in
+// memory too, each measured by what the save adds over its baseline.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,7 @@
 #include "SkiaBridge/divuz_save_options.h"
 #include "bench/raster-formats/photo_document.h"
 #include "bench/raster-formats/process_timing.h"
+#include "bench/raster-formats/vips_in_memory.h"
 #include "platform/paths.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
@@ -237,6 +240,48 @@ void BM_SaveTiffLzw16Photo_Vips(benchmark::State& s) {
            "horizontal"});
 }
 
+// The 16-bit LZW TIFF of the photograph with the picture held in memory by
+// both, taking turns: Korvi's save against libvips saving the picture it
+// holds (vips_in_memory.h). Each one's memory is its peak over what was
+// resident before the save, the document held ("korvi_MB", "vips_MB",
+// "added_ratio": target at most 2); times are medians ("ratio").
+void BM_SaveTiffLzw16Photo_AgainstVipsHeld(benchmark::State& state) {
+  if (!ready(state)) return;
+  auto& model = *files().photo[1];
+  const auto& row = *skiabridge::WexoDivuzSaveFormat::lookup("public.tiff");
+  const auto ours = files().dir / "held16.tif";
+  const std::string theirs = out("vips_held16.tif") + "[compression=lzw,predictor=horizontal]";
+  std::vector<double> times[2], added[2];
+  for (auto _ : state) {
+    korvi::testing::reset_peak_rss();
+    const long before_kb = korvi::testing::peak_rss_kb();
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    if (!skiabridge::divuz_save_options(model, ours, row, std::nullopt, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    times[0].push_back(seconds * 1e3);
+    added[0].push_back(static_cast<double>(korvi::testing::peak_rss_kb() - before_kb) / 1024.0);
+    korvi::bench::VipsHeldRun peer;
+    if (!korvi::bench::run_vips_held("save", files().photo_v[1].string(), {theirs}, &peer, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    times[1].push_back(peer.seconds * 1e3);
+    added[1].push_back(peer.added_mb());
+  }
+  state.counters["korvi_ms"] = median(times[0]);
+  state.counters["vips_ms"] = median(times[1]);
+  state.counters["ratio"] = median(times[0]) / median(times[1]);
+  state.counters["korvi_MB"] = median(added[0]);
+  state.counters["vips_MB"] = median(added[1]);
+  state.counters["added_ratio"] = median(added[0]) / median(added[1]);
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1048576.0;
+}
+
 // The 8000 x 6000 picture as TIFF with the stored compression `code` (2
 // ZIP, 3 JPEG at level 10), LZW again afterwards.
 void korvi_tiff_save(benchmark::State& state, int code, const char* name) {
@@ -348,6 +393,7 @@ BENCHMARK(BM_SavePsd16_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(BM_SaveTiffLzw16_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffLzw16Photo_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffLzw16Photo_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SaveTiffLzw16Photo_AgainstVipsHeld)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SaveTiffZip_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SaveTiffZip_Vips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SaveTiffJpeg_Korvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

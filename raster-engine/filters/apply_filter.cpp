@@ -1,13 +1,17 @@
 #include "raster-engine/filters/apply_filter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "raster-engine/adjustments/edit_scope.h"
+#include "raster-engine/adjustments/mask_blend.h"
 #include "raster-engine/compositor/rect_intersect.h"
 #include "raster-engine/compositor/set_error.h"
+#include "raster-engine/document/plane_ops.h"
 #include "raster-engine/document/twin_conversion.h"
 #include "raster-engine/filters/driver_rules.h"
 #include "raster-engine/filters/filter_margins.h"
@@ -45,6 +49,12 @@ struct LayerRun {
   PixelTx& tx;
   IRect snapshot;      // document area the planes are saved over
   bool whole = false;  // planes are saved as they are replaced, not before the run
+  // Each plane's tiles are saved as its result is blended in, and only
+  // those the result changes, not the whole snapshot before the run.
+  bool changed_only = false;
+  // With changed_only: per tile of the target, in row-major order, whether
+  // some plane's result changed it.
+  std::vector<char> changed_tiles;
 
   static EditTarget plane_target(std::int32_t k, bool alpha) {
     return alpha ? make_edit_target(kAlphaPlaneTarget) : make_edit_target(kColourPlaneTarget, k);
@@ -56,6 +66,12 @@ struct LayerRun {
   // to blend its result.
   template <class PlaneT>
   bool hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& result, bool fits);
+
+  // blend_into of `result` by `coverage` over the target; with
+  // changed_only, the tiles it changes saved first and the others left
+  // unwritten.
+  template <class View>
+  void write_changed(std::int32_t k, bool alpha, const View& plane, const View& result, const Coverage& coverage);
 
   std::int32_t colour_planes() const { return static_cast<std::int32_t>(layer.planes.size()); }
 
@@ -92,6 +108,80 @@ bool LayerRun::hand_over(std::int32_t k, bool alpha, PlaneT& plane, PlaneT& resu
   }
   tx.touch_plane_rect(layer.id, key, snapshot);
   return false;
+}
+
+// The rows of `rect` (plane coordinates, inside the target) of a result
+// blended into its plane as blend_into blends them.
+void blend_rows(const fast::View8& plane, const IRect& rect, const fast::View8& result, const IRect& target,
+                const Coverage& coverage) {
+  const fast::View8 from{result.row(rect.top - target.top) + (rect.left - target.left), rect.width(), rect.height(),
+                         result.stride};
+  const std::uint8_t* m = coverage.row(rect.top - target.top);
+  write_rows_masked(plane, rect, from, m == nullptr ? nullptr : m + (rect.left - target.left), coverage.stride());
+}
+
+void blend_rows(const fast::View16& plane, const IRect& rect, const fast::View16& result, const IRect& target,
+                const Coverage& coverage) {
+  const auto n = static_cast<std::size_t>(rect.width());
+  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+    std::uint16_t* d = plane.row(y) + rect.left;
+    const std::uint16_t* r = result.row(y - target.top) + (rect.left - target.left);
+    const std::uint8_t* m = coverage.row(y - target.top);
+    if (m == nullptr)
+      std::memcpy(d, r, n * sizeof(std::uint16_t));
+    else
+      pixel_ops::blend_row_u16(d, r, m + (rect.left - target.left), n);
+  }
+}
+
+template <class View>
+void LayerRun::write_changed(std::int32_t k, bool alpha, const View& plane, const View& result,
+                             const Coverage& coverage) {
+  if (!changed_only) {
+    blend_into(plane, in_layer, result, coverage);
+    return;
+  }
+  // Which tiles of the plane's grid under the target the result changes,
+  // found on the pool before the capture asks.
+  constexpr std::int32_t kTile = plane_ops::kTileSize;
+  const std::int32_t tx0 = in_layer.left / kTile, ty0 = in_layer.top / kTile;
+  const std::int32_t across = (in_layer.right - 1) / kTile - tx0 + 1;
+  const std::int32_t down = (in_layer.bottom - 1) / kTile - ty0 + 1;
+  const auto tile_of = [&](int i) {
+    const std::int32_t top = (ty0 + i / across) * kTile, left = (tx0 + i % across) * kTile;
+    return intersect({top, left, top + kTile, left + kTile}, in_layer);
+  };
+  std::vector<char> changed(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), 0);
+  platform::parallel_for(0, static_cast<int>(changed.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const IRect r = tile_of(i);
+      const auto n = static_cast<std::size_t>(r.width());
+      bool differs = false;
+      for (std::int32_t y = r.top; y < r.bottom && !differs; ++y) {
+        const auto* before = plane.row(y) + r.left;
+        const auto* after = result.row(y - in_layer.top) + (r.left - in_layer.left);
+        const std::uint8_t* m = coverage.row(y - in_layer.top);
+        if (m != nullptr) m += r.left - in_layer.left;
+        for (std::size_t x = 0; x < n && !differs; ++x) differs = after[x] != before[x] && (m == nullptr || m[x] != 0);
+      }
+      changed[static_cast<std::size_t>(i)] = differs ? 1 : 0;
+    }
+  });
+  const auto changes = [&](const IRect& area) {
+    const std::int32_t tx = (area.left - layer.bounds.left) / kTile - tx0;
+    const std::int32_t ty = (area.top - layer.bounds.top) / kTile - ty0;
+    if (tx < 0 || ty < 0 || tx >= across || ty >= down) return false;
+    return changed[static_cast<std::size_t>(ty) * static_cast<std::size_t>(across) + static_cast<std::size_t>(tx)] != 0;
+  };
+  tx.touch_changed_tiles(layer.id, plane_target(k, alpha), snapshot, changes);
+  changed_tiles.resize(changed.size(), 0);
+  for (std::size_t i = 0; i < changed.size(); ++i) changed_tiles[i] |= changed[i];
+  // Only those are written: the others' pages stay as they are, unshared
+  // pages of an empty area never made resident.
+  platform::parallel_for(0, static_cast<int>(changed.size()), [&](int first, int last) {
+    for (int i = first; i < last; ++i)
+      if (changed[static_cast<std::size_t>(i)] != 0) blend_rows(plane, tile_of(i), result, in_layer, coverage);
+  });
 }
 
 // Whether every result replaces its plane whole, so the run hands the old
@@ -195,16 +285,16 @@ bool LayerRun::road8() {
     std::string message;
     set_plane(-1, true);
     if (!run(fast::to_view(*layer.alpha), 0, alpha_out, &message)) return fail(" (alpha): ", message);
+    Plane8 copy;
     for (std::int32_t k = 0; k < colour_planes(); ++k) {
-      Plane8 copy = layer.planes[static_cast<std::size_t>(k)].clone();
-      if (!copy.has_data()) return refuse(error, "could not allocate the premultiply plane");
-      premultiply8(copy, *layer.alpha);
+      if (!premultiply8(layer.planes[static_cast<std::size_t>(k)], *layer.alpha, copy))
+        return refuse(error, "could not allocate the premultiply plane");
       set_plane(k, false);
       if (!run(fast::to_view(copy), plane_background(doc, args, k), out, &message)) return fail_plane(k, message);
       unpremultiply8(out, alpha_out, h, w);
-      blend_into(fast::to_view(layer.planes[static_cast<std::size_t>(k)]), in_layer, out, coverage);
+      write_changed(k, false, fast::to_view(layer.planes[static_cast<std::size_t>(k)]), out, coverage);
     }
-    blend_into(fast::to_view(*layer.alpha), in_layer, alpha_out, coverage);
+    write_changed(-1, true, fast::to_view(*layer.alpha), alpha_out, coverage);
     return true;
   }
 
@@ -235,7 +325,7 @@ bool LayerRun::road8() {
       out = fast::to_view(scratch);
       continue;
     }
-    blend_into(fast::to_view(plane), in_layer, out, coverage);
+    write_changed(k, alpha, fast::to_view(plane), out, coverage);
   }
   return true;
 }
@@ -288,6 +378,7 @@ bool LayerRun::road16() {
     if (!run_plane16(request, fast::to_view(*layer.deep_alpha), fast::to_view(filtered_alpha), in_layer, 0, &message))
       return fail(" (alpha): ", message);
   }
+  Plane16 copy;  // the premultiplied samples, one plane for every channel
   for (std::int32_t k = 0; k < colour_planes(); ++k) {
     Plane16& twin = layer.deep_planes[static_cast<std::size_t>(k)];
     const int background = 257 * plane_background(doc, args, k);
@@ -295,9 +386,8 @@ bool LayerRun::road16() {
     const fast::View16 out = fast::to_view(scratch);
     set_plane(k, false);
     if (premultiplied) {
-      Plane16 copy = twin.clone();
-      if (!copy.has_data()) return refuse(error, "could not allocate the 16-bit premultiply plane");
-      premultiply16(copy, *layer.deep_alpha);
+      if (!premultiply16(twin, *layer.deep_alpha, copy))
+        return refuse(error, "could not allocate the 16-bit premultiply plane");
       if (!run_plane16(request, fast::to_view(copy), out, in_layer, background, &message)) return fail_plane(k, message);
       unpremultiply16(scratch, filtered_alpha, {0, 0, h, w});
     } else {
@@ -306,11 +396,11 @@ bool LayerRun::road16() {
     }
     if (hand_over(k, false, twin, scratch, whole && proxy_matches_twin(layer.planes[static_cast<std::size_t>(k)], twin)))
       continue;
-    blend_into(fast::to_view(twin), in_layer, out, coverage);
+    write_changed(k, false, fast::to_view(twin), out, coverage);
   }
   if (deep_alpha) {
     if (premultiplied) {
-      blend_into(fast::to_view(*layer.deep_alpha), in_layer, fast::to_view(filtered_alpha), coverage);
+      write_changed(-1, true, fast::to_view(*layer.deep_alpha), fast::to_view(filtered_alpha), coverage);
     } else {
       if (!fresh_scratch()) return false;
       const fast::View16 out = fast::to_view(scratch);
@@ -318,10 +408,23 @@ bool LayerRun::road16() {
       if (!run_plane16(request, fast::to_view(*layer.deep_alpha), out, in_layer, 0, &message))
         return fail(" (alpha): ", message);
       if (!hand_over(-1, true, *layer.deep_alpha, scratch, whole && proxy_matches_twin(*layer.alpha, *layer.deep_alpha)))
-        blend_into(fast::to_view(*layer.deep_alpha), in_layer, out, coverage);
+        write_changed(-1, true, fast::to_view(*layer.deep_alpha), out, coverage);
     }
   }
-  layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
+  if (!changed_only) {
+    layer.proxy_from_deep(relative_to(snapshot, layer.bounds));
+    return true;
+  }
+  // The 8-bit planes are their twins' high bytes wherever nothing changed.
+  constexpr std::int32_t kTile = plane_ops::kTileSize;
+  const std::int32_t tx0 = in_layer.left / kTile, ty0 = in_layer.top / kTile;
+  const std::int32_t across = (in_layer.right - 1) / kTile - tx0 + 1;
+  for (std::size_t i = 0; i < changed_tiles.size(); ++i) {
+    if (changed_tiles[i] == 0) continue;
+    const std::int32_t top = (ty0 + static_cast<std::int32_t>(i) / across) * kTile;
+    const std::int32_t left = (tx0 + static_cast<std::int32_t>(i) % across) * kTile;
+    layer.proxy_from_deep(intersect({top, left, top + kTile, left + kTile}, in_layer));
+  }
   return true;
 }
 
@@ -365,7 +468,10 @@ bool apply_in_tx(DivuzDocument& doc, PixelTx& tx, PixelLayer* layer, const Filte
   LayerRun run{doc,  *layer, spec, args, request, target, relative_to(target, layer->bounds), has_alpha, mask, error,
                tx,   snapshot};
   run.whole = !grew && replaces_whole_planes(doc, *layer, spec, request, target, mask, deep);
-  if (!run.whole) {
+  // A blur of a transparent layer leaves much of it as it was (empty areas
+  // far from any paint): its results are compared before they go in.
+  run.changed_only = !run.whole && !grew && is_premultiplied_filter(spec.id) && has_alpha;
+  if (!run.whole && !run.changed_only) {
     // The results are blended by the selection: where it selects nothing
     // the planes keep every sample, so those tiles are not saved.
     const Selection* coverage = selected ? &doc.selection : nullptr;

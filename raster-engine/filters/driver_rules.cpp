@@ -133,6 +133,18 @@ void premultiply8(Plane8& colour, const Plane8& alpha) {
   });
 }
 
+bool premultiply8(const Plane8& colour, const Plane8& alpha, Plane8& out) {
+  if (!out.has_data() || out.rows != colour.rows || out.cols != colour.cols) out = Plane8::allocate(colour.rows, colour.cols);
+  if (!out.has_data()) return false;
+  for_rows(colour.rows, colour.cols, [&](std::int32_t y) {
+    const std::uint8_t* c = colour.row(y);
+    const std::uint8_t* a = alpha.row(y);
+    std::uint8_t* o = out.row(y);
+    for (std::int32_t x = 0; x < colour.cols; ++x) o[x] = static_cast<std::uint8_t>((c[x] * a[x] + 127) / 255);
+  });
+  return true;
+}
+
 void unpremultiply8(const fast::View8& colour, const fast::View8& alpha, std::int32_t rows, std::int32_t cols) {
   for_rows(rows, cols, [&](std::int32_t y) {
     std::uint8_t* c = colour.row(y);
@@ -149,6 +161,20 @@ void premultiply16(Plane16& colour, const Plane16& alpha) {
     for (std::int32_t x = 0; x < colour.cols; ++x)
       c[x] = static_cast<std::uint16_t>((std::uint32_t{c[x]} * a[x] + 32767) / 65535);
   });
+}
+
+bool premultiply16(const Plane16& colour, const Plane16& alpha, Plane16& out) {
+  if (!out.has_data() || out.rows != colour.rows || out.cols != colour.cols)
+    out = Plane16::allocate(colour.rows, colour.cols);
+  if (!out.has_data()) return false;
+  for_rows(colour.rows, colour.cols, [&](std::int32_t y) {
+    const std::uint16_t* c = colour.row(y);
+    const std::uint16_t* a = alpha.row(y);
+    std::uint16_t* o = out.row(y);
+    for (std::int32_t x = 0; x < colour.cols; ++x)
+      o[x] = static_cast<std::uint16_t>((std::uint32_t{c[x]} * a[x] + 32767) / 65535);
+  });
+  return true;
 }
 
 bool Coverage::build(const DivuzDocument& doc, const ChannelMask& mask, const IRect& rect, bool canvas_only) {

@@ -62,6 +62,11 @@ Plane8 luminance_of(const Plane8& r, const Plane8& g, const Plane8& b);
 void premultiply8(Plane8& colour, const Plane8& alpha);
 void unpremultiply8(const fast::View8& colour, const fast::View8& alpha, std::int32_t rows, std::int32_t cols);
 void premultiply16(Plane16& colour, const Plane16& alpha);
+// The same products written to `out` (allocated to the plane's size when
+// it holds none), `colour` left as it is: one plane serves every channel.
+// False when `out` could not be allocated.
+bool premultiply8(const Plane8& colour, const Plane8& alpha, Plane8& out);
+bool premultiply16(const Plane16& colour, const Plane16& alpha, Plane16& out);
 
 // A zeroed plane for a kernel's result, its pages backed in row bands before
 // the kernel runs: kernels write in column strips, and a fresh mapping

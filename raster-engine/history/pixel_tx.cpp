@@ -38,6 +38,12 @@ std::uint64_t PixelTx::touch_plane_rect(std::uint64_t layer_id, EditTarget targe
   return capture.capture(document_, rect, coverage);
 }
 
+std::uint64_t PixelTx::touch_changed_tiles(std::uint64_t layer_id, EditTarget target, const IRect& rect,
+                                           const TileChanges& changes) {
+  if (!is_open()) return 0;
+  return capture_for(layer_id, target).capture(document_, rect, nullptr, &changes);
+}
+
 TileSwapChange* PixelTx::find_capture(std::uint64_t layer_id, EditTarget target) const {
   for (const auto& c : captures_)
     if (c->layer_id == layer_id && same_edit_target(c->target, target)) return c.get();

@@ -41,6 +41,10 @@ class PixelTx {
   // nothing of stay as they are and are not saved.
   std::uint64_t touch_plane_rect(std::uint64_t layer_id, EditTarget target, const IRect& rect,
                                  const Selection* coverage = nullptr);
+  // The same for an edit that has its result before it writes: only the
+  // tiles `changes` says it changes are saved.
+  std::uint64_t touch_changed_tiles(std::uint64_t layer_id, EditTarget target, const IRect& rect,
+                                    const TileChanges& changes);
   // Whether an edit that replaces the plane whole may hand the old one over
   // (hold_whole_plane) instead of touching it: none of its tiles are saved.
   bool can_hold_whole(std::uint64_t layer_id, EditTarget target) const;

@@ -187,7 +187,8 @@ bool TileSamples<T>::operator==(const TileSamples& other) const {
 template class TileSamples<std::uint8_t>;
 template class TileSamples<std::uint16_t>;
 
-std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect, const Selection* coverage) {
+std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect, const Selection* coverage,
+                                      const TileChanges* changes) {
   if (whole_held) return 0;
   const EditPlane resolved = resolve_edit_target(document, layer_id, target);
   if (resolved.plane == nullptr || !resolved.plane->has_data() || rect.empty()) return 0;
@@ -216,12 +217,13 @@ std::uint64_t TileSwapChange::capture(DivuzDocument& document, const IRect& rect
       if (r.empty()) continue;
       // A blend by coverage 0 keeps every sample, and a commit rewrites
       // nothing there while the bytes are their twin's high bytes.
-      if (coverage != nullptr) {
+      if (coverage != nullptr || changes != nullptr) {
         const IRect on_canvas{std::max(r.top, in_plane.top) + frame.top, std::max(r.left, in_plane.left) + frame.left,
                               std::min(r.bottom, in_plane.bottom) + frame.top,
                               std::min(r.right, in_plane.right) + frame.left};
-        if (nothing_selected(*coverage, on_canvas) && (twin == nullptr || plane_bytes_are_high_bytes(plane, *twin, r)))
-          continue;
+        const bool kept = (coverage != nullptr && nothing_selected(*coverage, on_canvas)) ||
+                          (changes != nullptr && !(*changes)(on_canvas));
+        if (kept && (twin == nullptr || plane_bytes_are_high_bytes(plane, *twin, r))) continue;
       }
       keys.push_back(key);
       areas.push_back(r);

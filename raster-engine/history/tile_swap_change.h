@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -64,6 +65,10 @@ class TileSamples {
   std::size_t size_ = 0;
 };
 
+// Says whether an edit changes anything in a tile's area (document
+// coordinates, cut to the area the edit captures), before it writes there.
+using TileChanges = std::function<bool(const IRect&)>;
+
 struct SwapTile {
   std::int32_t tx = 0;
   std::int32_t ty = 0;
@@ -82,9 +87,11 @@ class TileSwapChange : public RasterChange {
   // Captures the tiles under `rect` (document coordinates) not held yet;
   // returns how many were added. Large captures copy in row bands on the
   // worker pool. With `coverage`, for an edit blended by it, tiles it
-  // selects nothing of are left out. A record holding the whole plane
-  // captures nothing: it has the plane's oldest content already.
-  std::uint64_t capture(DivuzDocument& document, const IRect& rect, const Selection* coverage = nullptr);
+  // selects nothing of are left out; with `changes`, tiles it says the edit
+  // leaves as they are. A record holding the whole plane captures nothing:
+  // it has the plane's oldest content already.
+  std::uint64_t capture(DivuzDocument& document, const IRect& rect, const Selection* coverage = nullptr,
+                        const TileChanges* changes = nullptr);
   bool has_tile(std::int32_t tx, std::int32_t ty, std::int32_t frame_top, std::int32_t frame_left) const;
   // Takes `before`, the whole plane the target named until an edit put a
   // plane of the same size in its place, and `before_deep`, the twin the

@@ -115,52 +115,89 @@ class BitWriter {
   std::uint64_t limit_ = 0;
 };
 
+// The coder's state between pieces of one stream: the bytes of all the
+// pieces fed in order make the code lzw_encode makes of them joined.
+class Encoder {
+ public:
+  explicit Encoder(BitWriter& out) : out_(out), table_(thread_table()) {}
+
+  void feed(const std::uint8_t* source, std::uint64_t length) {
+    if (length == 0 || failed_) return;
+    std::uint64_t i = 0;
+    if (!started_) {
+      table_.clear();
+      out_.put(kClear, 9);
+      current_ = source[0];
+      started_ = true;
+      i = 1;
+    }
+    // In locals, so that they stay in registers through the loop.
+    std::uint32_t current = current_, width = width_, next = next_;
+    for (; i < length; ++i) {
+      const std::uint32_t b = source[i];
+      const std::uint32_t key = current * 256 + b;
+      std::uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+      std::uint32_t entry = table_.slots[slot];
+      while (entry != kEmpty && entry >> 12 != key) {
+        slot = (slot + 1) & (kSlots - 1);
+        entry = table_.slots[slot];
+      }
+      if (entry != kEmpty) {
+        current = entry & 0xFFFu;
+        continue;
+      }
+      out_.put(current, width);
+      if (out_.overflowed()) {
+        failed_ = true;
+        return;
+      }
+      table_.slots[slot] = key << 12 | next;
+      ++next;
+      if (next == 4094) {
+        out_.put(kClear, width);
+        table_.clear();
+        width = 9;
+        next = kFirstFree;
+      } else if (next == (1u << width) && width < 12) {
+        ++width;
+      }
+      current = b;
+    }
+    current_ = current;
+    width_ = width;
+    next_ = next;
+  }
+
+  // The code's length; 0 when it did not fit.
+  std::uint64_t finish() {
+    if (failed_) return 0;
+    if (!started_) {
+      out_.put(kClear, 9);
+      out_.put(kEnd, 9);
+    } else {
+      out_.put(current_, width_);
+      const bool grows = next_ + 1 == (1u << width_) && width_ < 12 && next_ + 1 != 4094;
+      out_.put(kEnd, grows ? width_ + 1 : width_);
+    }
+    out_.finish();
+    return out_.overflowed() ? 0 : out_.written();
+  }
+
+ private:
+  BitWriter& out_;
+  EncodeTable& table_;
+  std::uint32_t current_ = 0;
+  std::uint32_t width_ = 9;
+  std::uint32_t next_ = kFirstFree;
+  bool started_ = false;
+  bool failed_ = false;
+};
+
 // The code of `length` bytes; 0 when it does not fit.
 std::uint64_t encode_with(const std::uint8_t* source, std::uint64_t length, BitWriter& out) {
-  if (length == 0) {
-    out.put(kClear, 9);
-    out.put(kEnd, 9);
-    out.finish();
-    return out.overflowed() ? 0 : out.written();
-  }
-  EncodeTable& table = thread_table();
-  table.clear();
-  out.put(kClear, 9);
-  std::uint32_t current = source[0];
-  std::uint32_t width = 9;
-  std::uint32_t next = kFirstFree;
-  for (std::uint64_t i = 1; i < length; ++i) {
-    const std::uint32_t b = source[i];
-    const std::uint32_t key = current * 256 + b;
-    std::uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
-    std::uint32_t entry = table.slots[slot];
-    while (entry != kEmpty && entry >> 12 != key) {
-      slot = (slot + 1) & (kSlots - 1);
-      entry = table.slots[slot];
-    }
-    if (entry != kEmpty) {
-      current = entry & 0xFFFu;
-      continue;
-    }
-    out.put(current, width);
-    if (out.overflowed()) return 0;
-    table.slots[slot] = key << 12 | next;
-    ++next;
-    if (next == 4094) {
-      out.put(kClear, width);
-      table.clear();
-      width = 9;
-      next = kFirstFree;
-    } else if (next == (1u << width) && width < 12) {
-      ++width;
-    }
-    current = b;
-  }
-  out.put(current, width);
-  const bool grows = next + 1 == (1u << width) && width < 12 && next + 1 != 4094;
-  out.put(kEnd, grows ? width + 1 : width);
-  out.finish();
-  return out.overflowed() ? 0 : out.written();
+  Encoder encoder(out);
+  encoder.feed(source, length);
+  return encoder.finish();
 }
 
 }  // namespace
@@ -261,6 +298,20 @@ bool lzw_encode(const std::uint8_t* source, std::uint64_t length, LzwOutput& out
   if (!source && length > 0) return false;
   BitWriter writer(out, lzw_encode_bound(length));
   out.size = encode_with(source, length, writer);
+  return out.size > 0;
+}
+
+bool lzw_encode_rows(std::uint64_t rows, std::uint64_t row_bytes,
+                     const std::function<const std::uint8_t*(std::uint64_t)>& row, LzwOutput& out) {
+  out.size = 0;
+  BitWriter writer(out, lzw_encode_bound(rows * row_bytes));
+  Encoder encoder(writer);
+  for (std::uint64_t r = 0; r < rows; ++r) {
+    const std::uint8_t* bytes = row(r);
+    if (bytes == nullptr && row_bytes > 0) return false;
+    encoder.feed(bytes, row_bytes);
+  }
+  out.size = encoder.finish();
   return out.size > 0;
 }
 

@@ -5,6 +5,7 @@
 // stream with least-significant-bit-first codes is not read.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/page_buffer.h"
@@ -39,6 +40,12 @@ struct LzwOutput {
 // The same code as above into `out`; false (size 0) when the buffer could not
 // grow or the source is null with a length above 0.
 bool lzw_encode(const std::uint8_t* source, std::uint64_t length, LzwOutput& out);
+
+// The same code of `rows` rows of `row_bytes` each, joined, which `row`
+// makes one at a time (valid until its next call; null fails): the rows are
+// never held together.
+bool lzw_encode_rows(std::uint64_t rows, std::uint64_t row_bytes,
+                     const std::function<const std::uint8_t*(std::uint64_t)>& row, LzwOutput& out);
 
 // Encodes into `out`, sized to the encoding (empty on failure).
 void lzw_compress(const std::uint8_t* source, std::uint64_t length, std::vector<std::uint8_t>& out);

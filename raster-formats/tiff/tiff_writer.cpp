@@ -538,28 +538,37 @@ bool write_strips(LibtiffOutput& output, TIFF* tif, const ImageFormat& f, const 
   const std::int32_t threads = std::min(platform::worker_count(), code_here ? 8 : 3);
   const std::int32_t slots = code_here ? threads + 2 : 4;
   std::vector<MadeStrip> made(static_cast<std::size_t>(std::max(1, std::min(strips, slots))));
+  // Samples of `rows` rows from `top` of strip k, into `to`.
+  const auto fill = [&](std::int32_t k, std::int32_t top, std::int32_t rows_of, Bytes& to) {
+    if (f.planar)
+      fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, rows_of, to);
+    else
+      fill_strip(samples, f.mode, f.deep, cols, top, rows_of, row_bytes, to);
+  };
   const auto make = [&](std::int32_t k, std::int32_t slot, Bytes& scratch) {
     const std::int32_t top = (f.planar ? k % strips_per_plane : k) * per_strip;
     const std::int32_t n = std::min(per_strip, rows - top);
     MadeStrip& strip = made[static_cast<std::size_t>(slot)];
-    Bytes& samples_of = code_here ? scratch : strip.filled;
-    if (code_here && !f.planar && !f.deep && f.mode != Mode::Bitmap) {
-      fill_predicted_strip(samples, cols, top, n, row_bytes, f.predictor, samples_of);
-    } else {
-      if (f.planar)
-        fill_plane_strip(samples[static_cast<std::size_t>(k / strips_per_plane)], f.deep, cols, top, n, samples_of);
-      else
-        fill_strip(samples, f.mode, f.deep, cols, top, n, row_bytes, samples_of);
-      if (!code_here) return true;
-      for (std::int32_t r = 0; r < n; ++r) {
-        std::uint8_t* row = samples_of.data() + plane_row_bytes * static_cast<std::uint64_t>(r);
-        if (f.deep)
-          predict_row(reinterpret_cast<std::uint16_t*>(row), row_samples, stride, f.predictor, swap);
-        else if (f.mode != Mode::Bitmap)
-          predict_row(row, row_samples, stride, f.predictor, false);
-      }
+    if (!code_here) {
+      fill(k, top, n, strip.filled);
+      return true;
     }
-    return lzw_encode(samples_of.data(), samples_of.size(), strip.coded);
+    // A row at a time into the coder: the thread holds one row of samples,
+    // not the strip's.
+    const auto row_of = [&](std::uint64_t r) -> const std::uint8_t* {
+      const std::int32_t y = top + static_cast<std::int32_t>(r);
+      if (!f.planar && !f.deep && f.mode != Mode::Bitmap) {
+        fill_predicted_strip(samples, cols, y, 1, row_bytes, f.predictor, scratch);
+        return scratch.data();
+      }
+      fill(k, y, 1, scratch);
+      if (f.deep)
+        predict_row(reinterpret_cast<std::uint16_t*>(scratch.data()), row_samples, stride, f.predictor, swap);
+      else if (f.mode != Mode::Bitmap)
+        predict_row(scratch.data(), row_samples, stride, f.predictor, false);
+      return scratch.data();
+    };
+    return lzw_encode_rows(static_cast<std::uint64_t>(n), plane_row_bytes, row_of, strip.coded);
   };
   const auto hand = [&](std::int32_t k, std::int32_t slot) {
     MadeStrip& strip = made[static_cast<std::size_t>(slot)];
@@ -778,7 +787,8 @@ namespace {
 
 // One slot of a flat image's strips in flight: the samples kept, with the
 // horizontal differences of the predictor, in the file's byte order; with
-// LZW only their code, the samples staying in the coding thread's scratch.
+// LZW only their code, the samples made a row at a time in the coding
+// thread's scratch.
 struct FlatStrip {
   Bytes packed;
   LzwOutput coded;
@@ -843,30 +853,38 @@ bool write_flat_tiff(const photodoc::FlatImage& image, const FlatTiffOptions& op
   if (!ok) return failed("the TIFF fields could not be set");
 
   // As for a document's composite: up to 8 threads code LZW, each holding
-  // one strip of samples, and the slots hold the code alone, grown to its
+  // one row of samples, and the slots hold the code alone, grown to its
   // size. Plain strips are only packed; a few threads keep ahead of the file.
   const std::int32_t threads = std::min(platform::worker_count(), options.lzw ? 8 : 3);
   const std::int32_t slots = options.lzw ? threads + 2 : 4;
   std::vector<FlatStrip> made(static_cast<std::size_t>(std::max(1, std::min(strips, slots))));
   const auto* samples = static_cast<const std::uint8_t*>(image.samples);
   const std::uint64_t source_row = image.row_bytes();
+  const auto pack = [&](std::int32_t y, std::uint8_t* out) {
+    const std::uint8_t* in = samples + source_row * static_cast<std::uint64_t>(y);
+    if (image.bits == 8) {
+      pack_flat_row(in, image.width, image.channels, kept, predictor, false, out);
+    } else {
+      pack_flat_row(reinterpret_cast<const std::uint16_t*>(in), image.width, image.channels, kept, predictor, swap,
+                    reinterpret_cast<std::uint16_t*>(out));
+    }
+  };
   const auto make = [&](std::int32_t k, std::int32_t slot, Bytes& scratch) {
     FlatStrip& strip = made[static_cast<std::size_t>(slot)];
     const std::int32_t top = k * per_strip;
     const std::int32_t rows = std::min(per_strip, image.height - top);
-    Bytes& packed = options.lzw ? scratch : strip.packed;
-    packed.resize(static_cast<std::size_t>(row_bytes * static_cast<std::uint64_t>(rows)));
-    for (std::int32_t r = 0; r < rows; ++r) {
-      const std::uint8_t* in = samples + source_row * static_cast<std::uint64_t>(top + r);
-      std::uint8_t* out = packed.data() + row_bytes * static_cast<std::uint64_t>(r);
-      if (image.bits == 8) {
-        pack_flat_row(in, image.width, image.channels, kept, predictor, false, out);
-      } else {
-        pack_flat_row(reinterpret_cast<const std::uint16_t*>(in), image.width, image.channels, kept, predictor, swap,
-                      reinterpret_cast<std::uint16_t*>(out));
-      }
+    if (options.lzw) {
+      // A row at a time into the coder: the thread holds one packed row.
+      scratch.resize(static_cast<std::size_t>(row_bytes));
+      const auto row_of = [&](std::uint64_t r) -> const std::uint8_t* {
+        pack(top + static_cast<std::int32_t>(r), scratch.data());
+        return scratch.data();
+      };
+      return lzw_encode_rows(static_cast<std::uint64_t>(rows), row_bytes, row_of, strip.coded);
     }
-    return !options.lzw || lzw_encode(packed.data(), packed.size(), strip.coded);
+    strip.packed.resize(static_cast<std::size_t>(row_bytes * static_cast<std::uint64_t>(rows)));
+    for (std::int32_t r = 0; r < rows; ++r) pack(top + r, strip.packed.data() + row_bytes * static_cast<std::uint64_t>(r));
+    return true;
   };
   // Progress after every so many strips and after the last.
   const std::int32_t progress_step = std::max(1, std::min(strips, 2 * platform::worker_count()));

@@ -243,6 +243,44 @@ TEST(WholePlaneUndo, a_filter_under_a_selection_mask_saves_only_the_tiles_it_sel
   }
 }
 
+// A blur of a transparent layer painted in one small disc changes only the
+// tiles the disc's blur reaches: the step saves those and no other, and undo
+// and redo give back every byte (twins too, at 16 bits).
+TEST(WholePlaneUndo, a_blur_of_a_transparent_layer_saves_only_the_tiles_it_changes) {
+  for (const int depth : {8, 16}) {
+    SCOPED_TRACE(depth);
+    FilterScene scene(Mode::RGB, depth, 700, 900, true);
+    PixelLayer& layer = scene.layer();
+    const auto in_disc = [](int y, int x) { return (y - 100) * (y - 100) + (x - 120) * (x - 120) < 40 * 40; };
+    for (int y = 0; y < 700; ++y)
+      for (int x = 0; x < 900; ++x) {
+        if (in_disc(y, x)) continue;
+        for (Plane8& p : layer.planes) p.row(y)[x] = 0;
+        layer.alpha->row(y)[x] = 0;
+        for (Plane16& p : layer.deep_planes) p.row(y)[x] = 0;
+        if (layer.deep_alpha) layer.deep_alpha->row(y)[x] = 0;
+      }
+    const LayerBytes before = bytes_of(layer);
+    std::string error;
+    ASSERT_TRUE(apply_filter(*scene.doc, scene.history, scene.id, "gaussian_blur", args_of({{"radius", 8}}), &error))
+        << error;
+    const LayerBytes after = bytes_of(scene.layer());
+    ASSERT_NE(after, before);
+    const std::vector<TileSwapChange*> records = swap_records(scene.history);
+    ASSERT_EQ(records.size(), 4u);
+    for (const TileSwapChange* record : records) {
+      ASSERT_FALSE(record->holds_whole());
+      ASSERT_FALSE(record->tiles.empty());
+      // The disc and its blur lie in the first tile of the 3 x 4 grid.
+      for (const SwapTile& tile : record->tiles) EXPECT_TRUE(tile.tx == 0 && tile.ty == 0) << tile.tx << "," << tile.ty;
+    }
+    ASSERT_TRUE(scene.history.undo(*scene.doc));
+    EXPECT_EQ(bytes_of(scene.layer()), before);
+    ASSERT_TRUE(scene.history.redo(*scene.doc));
+    EXPECT_EQ(bytes_of(scene.layer()), after);
+  }
+}
+
 // A chain that writes a plane whole twice keeps the oldest plane, and
 // gives what the filters give one step after another.
 TEST(WholePlaneUndo, a_second_whole_write_in_one_step_keeps_the_first_planes) {

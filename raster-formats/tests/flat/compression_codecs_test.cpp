@@ -97,6 +97,42 @@ TEST(Lzw, a_kept_buffer_grows_to_its_code_and_is_reused) {
   EXPECT_EQ(kept.size, 0u);
 }
 
+// Rows handed to the coder one at a time make the code of the rows joined,
+// whatever the row length against the string table's Clear points.
+TEST(Lzw, rows_coded_one_at_a_time_give_the_code_of_the_rows_joined) {
+  struct Case {
+    const char* name;
+    Bytes input;
+    std::uint64_t row_bytes;
+  };
+  const Case cases[] = {
+      {"no rows", {}, 17},
+      {"one byte a row", random_bytes(5000, 6, 4), 1},
+      {"random rows", random_bytes(36000 * 9, 7), 36000},
+      {"one repeated byte (Clear across rows)", Bytes(2999 * 200, 3), 2999},
+      {"few symbols, rows of odd length", random_bytes(7 * 4001, 8, 3), 4001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    phototiff::LzwOutput joined;
+    ASSERT_TRUE(phototiff::lzw_encode(c.input.data(), c.input.size(), joined));
+    const std::uint64_t rows = c.input.size() / c.row_bytes;
+    Bytes row;
+    const auto row_of = [&](std::uint64_t r) -> const std::uint8_t* {
+      // A copy of its own, as a writer fills one row buffer again and again.
+      row.assign(c.input.begin() + static_cast<std::ptrdiff_t>(r * c.row_bytes),
+                 c.input.begin() + static_cast<std::ptrdiff_t>((r + 1) * c.row_bytes));
+      return row.data();
+    };
+    phototiff::LzwOutput by_rows;
+    ASSERT_TRUE(phototiff::lzw_encode_rows(rows, c.row_bytes, row_of, by_rows));
+    EXPECT_EQ(Bytes(by_rows.data(), by_rows.data() + by_rows.size), Bytes(joined.data(), joined.data() + joined.size));
+  }
+  phototiff::LzwOutput refused;
+  EXPECT_FALSE(phototiff::lzw_encode_rows(2, 4, [](std::uint64_t) -> const std::uint8_t* { return nullptr; }, refused));
+  EXPECT_EQ(refused.size, 0u);
+}
+
 TEST(Lzw, damaged_streams_are_refused) {
   const Bytes input = random_bytes(5000, 3);
   Bytes packed;

@@ -130,14 +130,15 @@ std::unique_ptr<DivuzDocument> deep_gradient(std::int32_t rows, std::int32_t col
   return doc;
 }
 
-// Each thread coding holds one strip of samples; the strips coded ahead of
-// the writer hold their code alone, never the worst case of a strip each.
-void expect_a_few_strips_sized_to_their_code(std::size_t peak, std::size_t strip_bytes) {
+// Each thread coding holds one row of samples, which it fills and codes
+// before the next; the strips coded ahead of the writer hold their code
+// alone, never the worst case of a strip each.
+void expect_a_few_strips_sized_to_their_code(std::size_t peak, std::size_t strip_bytes, std::size_t row_bytes) {
   // Eight threads code at most.
   const auto threads = static_cast<std::size_t>(std::min(platform::worker_count(), 8));
   // Beside the strips, the file writer's buffer and libtiff's own: about 1 MiB.
   const std::size_t fixed = std::size_t(3) << 19;
-  EXPECT_LT(peak, (threads + 1) * strip_bytes + (threads + 2) * strip_bytes / 4 + fixed)
+  EXPECT_LT(peak, (threads + 1) * row_bytes + (threads + 2) * strip_bytes / 4 + fixed)
       << "peak " << peak << " with strips of " << strip_bytes << " bytes on " << threads << " threads";
   ::testing::Test::RecordProperty("peak_bytes", std::to_string(peak));
 }
@@ -159,7 +160,7 @@ TEST(TiffStripsInFlight, a_tall_sixteen_bit_lzw_image_holds_a_few_strips_sized_t
     ASSERT_TRUE(phototiff::write_file(*doc, path, options, &error)) << error;
     peak = meter.peak_bytes();
   }
-  expect_a_few_strips_sized_to_their_code(peak, std::size_t(kPerStrip) * kCols * 3 * 2);
+  expect_a_few_strips_sized_to_their_code(peak, std::size_t(kPerStrip) * kCols * 3 * 2, std::size_t(kCols) * 3 * 2);
   const phototiff::Bytes file = fixtures::read(path);
   auto back = phototiff::read_divuz_tiff_bytes(file.data(), file.size());
   ASSERT_TRUE(back);
@@ -201,7 +202,7 @@ TEST(TiffStripsInFlight, a_tall_flat_sixteen_bit_lzw_image_holds_a_few_strips_si
     ASSERT_TRUE(sink.commit(&error)) << error;
     peak = meter.peak_bytes();
   }
-  expect_a_few_strips_sized_to_their_code(peak, std::size_t(kPerStrip) * kCols * 4 * 2);
+  expect_a_few_strips_sized_to_their_code(peak, std::size_t(kPerStrip) * kCols * 4 * 2, std::size_t(kCols) * 4 * 2);
   const phototiff::Bytes file = fixtures::read(path);
   std::string error;
   std::unique_ptr<photodoc::TiffFile> tiff = photodoc::TiffFile::open(file, &error);
