@@ -475,8 +475,8 @@ bool TileSwapChange::spill_whole(SpillSink& sink) {
   if (!spill_write_block(sink, &count, sizeof count) || !spill_write_plane8(sink, whole) ||
       !spill_write_plane16(sink, whole_deep))
     return false;
-  whole.reset();
-  whole_deep.reset();
+  sink.let_go(std::move(whole));
+  sink.let_go(std::move(whole_deep));
   payload = 0;
   spilled = true;
   return true;
