@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "raster-engine/document/plane_ops.h"
+
 namespace photodoc {
 
 namespace {
@@ -20,10 +22,17 @@ std::uint64_t drop_last(std::vector<PlaneT>& planes, std::vector<PlaneT>& freed)
   return bytes;
 }
 
+bool mapped(std::uint64_t bytes) { return bytes >= plane_ops::kMappedBlockBytes; }
+
 }  // namespace
 
+void SpillBlockPool::FreeBlock::operator()(std::uint8_t* block) const {
+  if (mapped(bytes)) plane_ops::unmap_block(block, static_cast<std::size_t>(bytes));
+  else delete[] block;
+}
+
 void SpillBlockPool::GiveBack::operator()(std::uint8_t* block) const {
-  std::unique_ptr<std::uint8_t[]> owned(block);
+  Block owned(block, FreeBlock{bytes});
   const std::shared_ptr<Shelf> kept_by = shelf.lock();
   if (!kept_by) return;
   std::lock_guard lock(kept_by->mutex);
@@ -33,7 +42,7 @@ void SpillBlockPool::GiveBack::operator()(std::uint8_t* block) const {
 }
 
 void SpillBlockPool::set_capacity(std::uint64_t bytes) {
-  std::multimap<std::uint64_t, std::unique_ptr<std::uint8_t[]>> freed;
+  std::multimap<std::uint64_t, Block> freed;
   std::vector<Plane8> freed8;
   std::vector<Plane16> freed16;
   {
@@ -97,7 +106,7 @@ Plane16 SpillBlockPool::take_plane16(std::int32_t rows, std::int32_t cols) {
 
 std::shared_ptr<std::uint8_t> SpillBlockPool::take(std::uint64_t bytes) {
   if (bytes == 0) return {};
-  std::unique_ptr<std::uint8_t[]> block;
+  Block block(nullptr, FreeBlock{bytes});
   {
     std::lock_guard lock(shelf_->mutex);
     if (const auto found = shelf_->blocks.find(bytes); found != shelf_->blocks.end()) {
@@ -106,7 +115,10 @@ std::shared_ptr<std::uint8_t> SpillBlockPool::take(std::uint64_t bytes) {
       shelf_->kept -= bytes;
     }
   }
-  if (!block) block.reset(new (std::nothrow) std::uint8_t[bytes]);
+  if (!block) {
+    block.reset(mapped(bytes) ? static_cast<std::uint8_t*>(plane_ops::map_block(static_cast<std::size_t>(bytes)))
+                              : new (std::nothrow) std::uint8_t[bytes]);
+  }
   if (!block) return {};
   return std::shared_ptr<std::uint8_t>(block.release(), GiveBack{shelf_, bytes});
 }

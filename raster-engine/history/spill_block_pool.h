@@ -38,9 +38,17 @@ class SpillBlockPool {
   std::uint64_t kept_bytes() const;
 
  private:
+  // Frees a block the pool made. Large ones are mappings of their own, so
+  // that those freed on the jump's threads do not stay in those threads'
+  // heaps.
+  struct FreeBlock {
+    std::uint64_t bytes = 0;
+    void operator()(std::uint8_t* block) const;
+  };
+  using Block = std::unique_ptr<std::uint8_t, FreeBlock>;
   struct Shelf {
     std::mutex mutex;
-    std::multimap<std::uint64_t, std::unique_ptr<std::uint8_t[]>> blocks;  // by size
+    std::multimap<std::uint64_t, Block> blocks;  // by size
     std::vector<Plane8> planes8;
     std::vector<Plane16> planes16;
     std::uint64_t kept = 0;
