@@ -160,6 +160,7 @@ void jump_against_cp(benchmark::State& state, StepKind kind, std::int32_t rows, 
     cp_peak_kb = std::max(cp_peak_kb, kb);
   }
   const long peak_kb = korvi::testing::peak_rss_kb();
+  state.SetLabel("spill files in the page cache for both");
   state.counters["spilled_MiB"] = static_cast<double>(spilled) / (1 << 20);
   state.counters["step_MiB"] = static_cast<double>(largest) / (1 << 20);
   state.counters["jump_ms"] = median_of(jumps);
