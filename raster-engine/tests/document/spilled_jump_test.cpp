@@ -172,9 +172,10 @@ TEST(SpilledJump, a_jump_reads_whole_planes_into_the_planes_the_steps_it_wrote_b
   ASSERT_TRUE(scene.history.jump_to(*scene.doc, kSteps));
   hook_planes = 0;
   ASSERT_TRUE(scene.history.jump_to(*scene.doc, 0));
-  // Three steps are in flight at most, and the pool holds one more; each
-  // fresh plane beyond those would be a step's planes made and freed again.
-  EXPECT_LE(hook_planes.load(), 3 * 4);
+  // The first steps read are made before any step is written back; from
+  // then on each read takes the planes a write let go of. Made and freed
+  // per step, they would be three for every step crossed.
+  EXPECT_LE(hook_planes.load(), 3 * 2);
   EXPECT_GE(scene.history.spilled_step_count(), static_cast<std::uint64_t>(kSteps - 4));
   EXPECT_TRUE(scene.warnings.empty());
 }
