@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "raster-engine/document/irect.h"
+#include "raster-engine/document/plane16.h"
+#include "raster-engine/document/plane8.h"
 
 namespace photodoc {
 
@@ -29,6 +31,10 @@ class SpillSink {
   virtual bool begin_record(std::uint64_t length) = 0;
   virtual bool write(const void* data, std::uint64_t length) = 0;
   virtual bool end_record() = 0;
+  // Takes a whole plane whose samples a record has written and no longer
+  // holds; a writer may keep it for a reader to fill again.
+  virtual void let_go(Plane8&& plane) { Plane8 freed = std::move(plane); }
+  virtual void let_go(Plane16&& plane) { Plane16 freed = std::move(plane); }
 };
 
 // Reads the records a SpillSink wrote, in order. end_record succeeds only
@@ -47,6 +53,19 @@ class SpillSource {
     std::uint8_t* block = new (std::nothrow) std::uint8_t[length];
     if (block == nullptr) return {};
     return std::shared_ptr<std::uint8_t>(block, std::default_delete<std::uint8_t[]>());
+  }
+  // A plane of that size for a record to read every sample of into; its
+  // samples are not cleared (a reader may hand out planes that records
+  // spilled before let go of). Empty when memory runs out.
+  virtual Plane8 plane8(std::int32_t rows, std::int32_t cols, std::int32_t channels) {
+    return Plane8::allocate(rows, cols, 0, channels);
+  }
+  virtual Plane16 plane16(std::int32_t rows, std::int32_t cols) { return Plane16::allocate(rows, cols); }
+  // Reads `rows` runs of `run` bytes, each `stride` bytes after the last.
+  virtual bool read_rows(std::uint8_t* first, std::uint64_t run, std::uint64_t stride, std::uint64_t rows) {
+    for (std::uint64_t r = 0; r < rows; ++r)
+      if (!read(first + r * stride, run)) return false;
+    return true;
   }
 };
 

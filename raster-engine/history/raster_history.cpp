@@ -187,11 +187,13 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     std::uint64_t cost = 0;   // the read step's cost once resident
   };
   std::unique_ptr<Aside> ahead, behind;
-  // The pool holds one written step's blocks until the next read takes them.
+  // The pool holds one written step's blocks until the next read takes them;
+  // a record's block is a little larger than its samples, each tile's run
+  // starting aligned.
   std::uint64_t largest = 0;
   for (std::uint64_t i = std::min(position, target); i < std::max(position, target); ++i)
     largest = std::max(largest, steps[i]->spilled_bytes);
-  spill_pool_.set_capacity(largest);
+  spill_pool_.set_capacity(largest + largest / 4);
 
   auto run_aside = [](Aside& aside, std::function<bool(Aside&)> work) {
     aside.result = std::async(std::launch::async, [&aside, work = std::move(work)] {

@@ -62,11 +62,13 @@ bool unspill_read_plane8(SpillSource& source, Plane8& plane) {
   std::uint64_t length = 0;
   const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
   if (!source.begin_record(&length) || length != total) return false;
-  Plane8 fresh = Plane8::allocate(rows, cols, 0, channels);
+  Plane8 fresh = source.plane8(rows, cols, channels);
   if (!fresh.has_data()) return false;
-  for (std::int32_t r = 0; r < rows; ++r)
-    if (!source.read(fresh.row(r), static_cast<std::uint64_t>(cols))) return false;
-  if (!source.end_record()) return false;
+  const bool read = fresh.stride == cols ? source.read(fresh.data, total)
+                                         : source.read_rows(fresh.data, static_cast<std::uint64_t>(cols),
+                                                            static_cast<std::uint64_t>(fresh.stride),
+                                                            static_cast<std::uint64_t>(rows));
+  if (!read || !source.end_record()) return false;
   plane = std::move(fresh);
   return true;
 }
@@ -91,7 +93,7 @@ bool unspill_read_plane16(SpillSource& source, Plane16& plane) {
   std::uint64_t length = 0;
   const std::uint64_t total = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols) * 2;
   if (!source.begin_record(&length) || length != total) return false;
-  Plane16 fresh = Plane16::allocate(rows, cols);
+  Plane16 fresh = source.plane16(rows, cols);
   if (!fresh.has_data()) return false;
   if (!source.read(fresh.data, total) || !source.end_record()) return false;
   plane = std::move(fresh);

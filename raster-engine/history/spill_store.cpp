@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -30,7 +31,7 @@ std::string system_text(int error) { return std::generic_category().message(erro
 // nothing is copied, so queued bytes must outlive the flush at end_record.
 class FileSink : public SpillSink {
  public:
-  explicit FileSink(int fd) : fd_(fd) {
+  FileSink(int fd, SpillBlockPool& pool) : fd_(fd), pool_(pool) {
     segments_.reserve(kMaxSegments);
     queue(kHeader, sizeof kHeader);
   }
@@ -66,6 +67,10 @@ class FileSink : public SpillSink {
     in_record_ = false;
     return flush();
   }
+
+  // Written already: end_record flushed it.
+  void let_go(Plane8&& plane) override { pool_.give(std::move(plane)); }
+  void let_go(Plane16&& plane) override { pool_.give(std::move(plane)); }
 
  private:
   bool queue(const void* data, std::uint64_t length) {
@@ -107,6 +112,7 @@ class FileSink : public SpillSink {
 
   bool failed_ = false;
   int fd_;
+  SpillBlockPool& pool_;
   int error_ = 0;
   bool in_record_ = false;
   std::uint64_t declared_ = 0;
@@ -157,6 +163,32 @@ class FileSource : public SpillSource {
   }
 
   std::shared_ptr<std::uint8_t> buffer(std::uint64_t length) override { return pool_.take(length); }
+  Plane8 plane8(std::int32_t rows, std::int32_t cols, std::int32_t channels) override {
+    Plane8 kept = pool_.take_plane8(rows, cols, channels);
+    return kept.has_data() ? std::move(kept) : SpillSource::plane8(rows, cols, channels);
+  }
+  Plane16 plane16(std::int32_t rows, std::int32_t cols) override {
+    Plane16 kept = pool_.take_plane16(rows, cols);
+    return kept.has_data() ? std::move(kept) : SpillSource::plane16(rows, cols);
+  }
+
+  // Gathers the rows into as few reads as the system takes.
+  bool read_rows(std::uint8_t* first, std::uint64_t run, std::uint64_t stride, std::uint64_t rows) override {
+    if (failed_ || !in_record_ || rows > (size_ - consumed_) / std::max<std::uint64_t>(run, 1)) return fail();
+    std::vector<iovec> parts;
+    parts.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(rows, kMaxSegments)));
+    for (std::uint64_t r = 0; r < rows;) {
+      parts.clear();
+      std::uint64_t wanted = 0;
+      for (; r < rows && parts.size() < kMaxSegments && wanted + run <= kMaxSegment; ++r) {
+        parts.push_back({first + r * stride, static_cast<std::size_t>(run)});
+        wanted += run;
+      }
+      if (!read_parts(parts, wanted)) return false;
+      consumed_ += wanted;
+    }
+    return true;
+  }
 
  private:
   bool read_full(void* data, std::uint64_t length) {
@@ -168,6 +200,25 @@ class FileSource : public SpillSource {
       bytes += n;
       length -= static_cast<std::uint64_t>(n);
       offset_ += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  }
+
+  // Fills `parts` (`length` bytes in all) from the file, short reads resumed.
+  bool read_parts(std::vector<iovec>& parts, std::uint64_t length) {
+    std::size_t first = 0;
+    while (length > 0) {
+      const ssize_t n = ::readv(fd_, parts.data() + first, static_cast<int>(parts.size() - first));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail();
+      auto got = static_cast<std::size_t>(n);
+      length -= got;
+      offset_ += got;
+      while (first < parts.size() && got >= parts[first].iov_len) got -= parts[first++].iov_len;
+      if (got > 0) {
+        parts[first].iov_base = static_cast<std::uint8_t*>(parts[first].iov_base) + got;
+        parts[first].iov_len -= got;
+      }
     }
     return true;
   }
@@ -226,7 +277,7 @@ bool History::spill_step(Step& step, bool* lost, const std::string& reuse) {
   bool sink_failed = false;
   int error = 0;
   {
-    FileSink sink(fd);
+    FileSink sink(fd, spill_pool_);
     if (sink.flush_header()) {
       for (auto& record : step.records) {
         if (record->spill(sink)) ++spilled_records;

@@ -139,18 +139,33 @@ bool nothing_selected(const Selection& coverage, const IRect& area) {
   return true;
 }
 
-// Reads `length` bytes of samples into a block the source hands out, which
-// the samples then hold.
+// Reads `length` bytes of samples for one tile. They go into `block` at
+// `*used` (rounded up to kRunAlign) while it has room, so that the tiles of
+// a record read back share one block as a capture's do; otherwise into a
+// block of their own from the source.
+constexpr std::uint64_t kRunAlign = 16;
+
 template <class T>
-bool read_samples(SpillSource& source, std::uint64_t length, TileSamples<T>& out) {
+bool read_samples(SpillSource& source, std::uint64_t length, const std::shared_ptr<std::uint8_t>& block,
+                  std::uint64_t room, std::uint64_t* used, TileSamples<T>& out) {
   if (length == 0) {
     out.clear();
     return source.read(nullptr, 0);
   }
-  std::shared_ptr<std::uint8_t> block = source.buffer(length);
-  if (!block || !source.read(block.get(), length)) return false;
-  T* first = reinterpret_cast<T*>(block.get());
-  out = TileSamples<T>(std::shared_ptr<T>(std::move(block), first), static_cast<std::size_t>(length / sizeof(T)));
+  const std::uint64_t at = (*used + kRunAlign - 1) / kRunAlign * kRunAlign;
+  std::shared_ptr<std::uint8_t> into;
+  std::uint8_t* bytes = nullptr;
+  if (block && at <= room && length <= room - at) {
+    into = block;
+    bytes = block.get() + at;
+    *used = at + length;
+  } else {
+    into = source.buffer(length);
+    bytes = into.get();
+  }
+  if (bytes == nullptr || !source.read(bytes, length)) return false;
+  T* first = reinterpret_cast<T*>(bytes);
+  out = TileSamples<T>(std::shared_ptr<T>(std::move(into), first), static_cast<std::size_t>(length / sizeof(T)));
   return true;
 }
 
@@ -386,6 +401,7 @@ bool TileSwapChange::spill(SpillSink& sink) {
     t.samples.clear();
     t.deep_samples.clear();
   }
+  spilled_payload = payload;
   payload = 0;
   spilled = true;
   return true;
@@ -399,18 +415,22 @@ bool TileSwapChange::unspill(SpillSource& source) {
   std::vector<TileSamples<std::uint8_t>> samples(tiles.size());
   std::vector<TileSamples<std::uint16_t>> deep(tiles.size());
   std::uint64_t restored = 0;
+  // One block for all the tiles, with room for each run to start aligned.
+  const std::uint64_t room = spilled_payload == 0 ? 0 : spilled_payload + 2 * kRunAlign * tiles.size();
+  const std::shared_ptr<std::uint8_t> block = room == 0 ? nullptr : source.buffer(room);
+  std::uint64_t used = 0;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const auto n = static_cast<std::uint64_t>(tiles[i].rect.height()) * static_cast<std::uint64_t>(tiles[i].rect.width());
     // The byte block is the tile's bytes, or empty where they are shared
     // with the twin block, which then holds exactly the tile's 16-bit samples.
     std::uint64_t length = 0;
     if (!source.begin_record(&length) || length != (tiles[i].shared_bytes ? 0 : n)) return false;
-    if (!read_samples(source, length, samples[i]) || !source.end_record()) return false;
+    if (!read_samples(source, length, block, room, &used, samples[i]) || !source.end_record()) return false;
     std::uint64_t deep_length = 0;
     if (!source.begin_record(&deep_length) || (deep_length != 0 && deep_length != 2 * n) ||
         (tiles[i].shared_bytes && deep_length == 0))
       return false;
-    if (!read_samples(source, deep_length, deep[i]) || !source.end_record()) return false;
+    if (!read_samples(source, deep_length, block, room, &used, deep[i]) || !source.end_record()) return false;
     restored += length + deep_length;
   }
   for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -477,8 +497,8 @@ bool TileSwapChange::spill_whole(SpillSink& sink) {
   if (!spill_write_block(sink, &count, sizeof count) || !spill_write_plane8(sink, whole) ||
       !spill_write_plane16(sink, whole_deep))
     return false;
-  whole.reset();
-  whole_deep.reset();
+  sink.let_go(std::move(whole));
+  sink.let_go(std::move(whole_deep));
   payload = 0;
   spilled = true;
   return true;

@@ -125,6 +125,7 @@ class TileSwapChange : public RasterChange {
   IRect capture_bounds;  // document area grown by every capture
   std::uint64_t payload = 0;
   bool spilled = false;
+  std::uint64_t spilled_payload = 0;  // the tiles' payload when they spilled
   // The whole plane not on the document now, with its twin; both empty
   // while spilled.
   Plane8 whole;

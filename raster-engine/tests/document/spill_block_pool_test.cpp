@@ -41,6 +41,34 @@ TEST(SpillBlockPool, the_capacity_bounds_what_is_kept) {
   EXPECT_EQ(pool.kept_bytes(), 0u);
 }
 
+TEST(SpillBlockPool, planes_let_go_of_serve_takes_of_their_size_within_the_capacity) {
+  SpillBlockPool pool;
+  pool.set_capacity(3 * 64 * 100);
+  Plane8 plane = Plane8::allocate(100, 64);
+  Plane16 deep = Plane16::allocate(10, 64);
+  const void* const bytes = plane.data;
+  const void* const samples = deep.data;
+  pool.give(std::move(plane));
+  pool.give(std::move(deep));
+  EXPECT_FALSE(plane.has_data());
+  EXPECT_EQ(pool.kept_bytes(), 64u * 100 + 2 * 64 * 10);
+  // Another size, or another channel count, finds nothing.
+  EXPECT_FALSE(pool.take_plane8(100, 63, 1).has_data());
+  EXPECT_FALSE(pool.take_plane8(100, 64, 3).has_data());
+  EXPECT_FALSE(pool.take_plane16(64, 10).has_data());
+  EXPECT_EQ(pool.take_plane8(100, 64, 1).data, bytes);
+  EXPECT_EQ(pool.take_plane16(10, 64).data, samples);
+  EXPECT_EQ(pool.kept_bytes(), 0u);
+  // Past the capacity a plane is freed, and a lower capacity frees kept ones.
+  for (int i = 0; i < 4; ++i) pool.give(Plane8::allocate(100, 64));
+  EXPECT_EQ(pool.kept_bytes(), 3u * 64 * 100);
+  pool.set_capacity(64 * 100);
+  EXPECT_EQ(pool.kept_bytes(), 64u * 100);
+  pool.set_capacity(0);
+  EXPECT_EQ(pool.kept_bytes(), 0u);
+  EXPECT_FALSE(pool.take_plane8(100, 64, 1).has_data());
+}
+
 TEST(SpillBlockPool, a_block_may_outlive_its_pool) {
   std::shared_ptr<std::uint8_t> block;
   {

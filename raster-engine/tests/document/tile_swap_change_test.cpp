@@ -148,6 +148,16 @@ TEST(TileSwapChange, document_planes_and_masks) {
   }
 }
 
+// Counts the blocks a record asks for.
+struct CountingSource : MemorySource {
+  using MemorySource::MemorySource;
+  std::shared_ptr<std::uint8_t> buffer(std::uint64_t length) override {
+    ++blocks;
+    return MemorySource::buffer(length);
+  }
+  int blocks = 0;
+};
+
 TEST(TileSwapChange, spill_round_trip_restores_tiles_and_payload) {
   Scene s;
   ASSERT_TRUE(convert_depth(*s.doc, 16));
@@ -172,13 +182,27 @@ TEST(TileSwapChange, spill_round_trip_restores_tiles_and_payload) {
   EXPECT_FALSE(record.unspill(bad));
   EXPECT_TRUE(record.is_spilled());
 
-  MemorySource source(sink.bytes);
-  ASSERT_TRUE(record.unspill(source));
-  EXPECT_EQ(record.payload_bytes(), payload);
-  ASSERT_EQ(record.tiles.size(), held.size());
-  for (std::size_t i = 0; i < held.size(); ++i) {
-    EXPECT_EQ(record.tiles[i].samples, held[i].samples);
-    EXPECT_EQ(record.tiles[i].deep_samples, held[i].deep_samples);
+  // The tiles come back in one block, as a capture holds them; a block too
+  // small for them (a payload noted wrong) leaves the rest a block each.
+  struct Case {
+    std::uint64_t noted;
+    bool one_block;
+  };
+  for (const Case c : {Case{100, false}, Case{record.spilled_payload, true}}) {
+    ASSERT_TRUE(record.is_spilled());
+    record.spilled_payload = c.noted;
+    CountingSource source(sink.bytes);
+    ASSERT_TRUE(record.unspill(source));
+    EXPECT_EQ(record.payload_bytes(), payload);
+    EXPECT_EQ(source.blocks == 1, c.one_block) << source.blocks << " blocks";
+    ASSERT_EQ(record.tiles.size(), held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      EXPECT_EQ(record.tiles[i].samples, held[i].samples);
+      EXPECT_EQ(record.tiles[i].deep_samples, held[i].deep_samples);
+    }
+    if (c.one_block) continue;
+    sink = MemorySink{};
+    ASSERT_TRUE(record.spill(sink));
   }
   const std::vector<std::uint8_t> before = testing::snapshot(*s.doc);
   s.doc->background_layer()->deep_planes[0].fill(9);
