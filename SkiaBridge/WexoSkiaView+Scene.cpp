@@ -134,7 +134,7 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
       }
     }
   }
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   notifyCameraChanged();
   setNeedsRender();
 }
@@ -183,7 +183,7 @@ void WexoSkiaView::bindMasterScene() {
   makeSceneServices(*scene_, true);
   selection_ = scene_->selection;
   computePageRectFromRoot();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   notifyCameraChanged();
   fitPage();
   setNeedsRender();
@@ -214,7 +214,7 @@ bool WexoSkiaView::ensureBoundToActiveScene() {
 void WexoSkiaView::fireMasterCommit() {
   if (hasDocument()) {
     invalidateDocPicture();
-    cacheDirtyFull_ = true;
+    painter_.markFullRedraw();
     setNeedsRender();
     return;
   }
@@ -232,7 +232,7 @@ void WexoSkiaView::masterSceneMutated() {
     // Live text of a raster image is typed in its paths scene: the edit
     // follows the image's undo and redo there.
     if (TextTool* text = toolAs<TextTool>(); text && scene_ != nullptr && scene_ == divuzPaths_) text->sceneMutated();
-    cacheDirtyFull_ = true;
+    painter_.markFullRedraw();
     setNeedsRender();
     return;
   }
@@ -254,7 +254,7 @@ void WexoSkiaView::masterSceneMutated() {
     notifyCameraChanged();
   }
   invalidateDocPicture();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   setNeedsRender();
 }
 
@@ -265,7 +265,7 @@ void WexoSkiaView::refreshAfterExternalPreviewPresentNow(bool now) {
     return;
   }
   invalidateDocPicture();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   if (now) {
     renderNow();
   } else {
@@ -286,7 +286,7 @@ svgscene::Scene* WexoSkiaView::editScene() {
 
 void WexoSkiaView::sceneEdited() {
   invalidateDocPicture();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   renderNow();
 }
 
@@ -296,7 +296,7 @@ void WexoSkiaView::sceneEdited() {
 void WexoSkiaView::setSelection(std::vector<std::uint64_t> ids) {
   selection_ = std::move(ids);
   if (scene_) scene_->selection = selection_;
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
 }
 
 std::vector<std::string> WexoSkiaView::selectionNids(bool* dropped) const {
@@ -341,7 +341,7 @@ void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
 svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
   if (!scene_ || selection_.empty()) return {};
   // The cage holds what is drawn, strokes included, so its grips sit on the ink.
-  return textMeasures_.caches().cage.get(docPictureValid_, docPictureEpoch_, selection_,
+  return textMeasures_.caches().cage.get(painter_.docPictureValid(), painter_.docPictureEpoch(), selection_,
                                          [this] { return selectionHost_.selectionInkBox(); });
 }
 

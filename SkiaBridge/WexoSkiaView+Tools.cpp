@@ -43,7 +43,7 @@ void WexoSkiaView::beginToolSession(std::shared_ptr<CanvasTool> session) {
   leaving->cancel();
   tool_ = std::move(session);
   applyCursor(toolCursor());
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   setNeedsRender();
 }
 
@@ -108,7 +108,7 @@ void WexoSkiaView::switchTool(const std::string& name) {
   }
   if (!selection_.empty() && ((old == "directselect") != (name == "directselect"))) full = true;
   if (full) {
-    cacheDirtyFull_ = true;
+    painter_.markFullRedraw();
     setNeedsRender();
   }
   applyCursor(toolCursor());

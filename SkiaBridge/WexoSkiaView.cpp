@@ -61,7 +61,7 @@ WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
     : host_(host), tool_(make_canvas_tool(activeTool_, toolRoles())) {}
 
 WexoSkiaView::~WexoSkiaView() {
-  painter_.cancelAntsTimer();
+  painter_.stop();
   releaseGoneMaster();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
@@ -70,14 +70,12 @@ WexoSkiaView::~WexoSkiaView() {
   unbindScene(localScene_ ? true : (masterAlive || pathsAlive));
   localScene_.reset();
   divuzCompositor_.reset();
-  renderRetryTimer_.cancel();
 }
 
 void WexoSkiaView::detachHost() {
   if (host_ && host_->shownCanvas_.lock().get() == this) host_->shownCanvas_.reset();
   host_ = nullptr;
-  cpuLayer_ = false;
-  renderRetryTimer_.cancel();
+  painter_.hostDetached();
 }
 
 bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
@@ -116,7 +114,7 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
 void WexoSkiaView::unbindDivuzDocument() {
   if (!divuz_) return;
   raster_.rasterCancelGesture();
-  divuzAnts_.invalidate();
+  painter_.rasterAnts().invalidate();
   divuz_ = nullptr;
   // The paths scene stays with the raster model; the canvas stops observing it.
   if (scene_ != nullptr && scene_ == divuzPaths_) {
@@ -148,7 +146,7 @@ void WexoSkiaView::divuzDocumentDidChange(double x, double y, double width, doub
 void WexoSkiaView::divuzSelectionOnlyDidChange() {
   if (!divuz_ || !divuzCompositor_) return;
   divuzCompositor_->selection_changed();
-  divuzAnts_.invalidate();
+  painter_.rasterAnts().invalidate();
   divuzInvalidateDocPicture();
   setNeedsRender();
   painter_.updateAntsTimer();
@@ -204,7 +202,7 @@ void WexoSkiaView::divuzApplyPageRect() {
 }
 
 void WexoSkiaView::divuzInvalidateDocPicture() {
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   invalidateDocPicture();
   painter_.updateAntsTimer();
   // Observers tell their own canvas by the address of its raster side.
@@ -248,7 +246,7 @@ void WexoSkiaView::divuzEnsureBoundToPathsScene() {
   makeSceneServices(*scene_, true);
   // The paths scene never uses the GPU mesh road.
   renderer_->gpu_mesh = false;
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   setNeedsRender();
 }
 
@@ -268,13 +266,7 @@ void WexoSkiaView::updateDrawableSize() {
   double height = host_ ? host_->hostBoundsHeight() : 0;
   drawablePxW_ = std::max(scale * width, 1.0);
   drawablePxH_ = std::max(scale * height, 1.0);
-  if (!cpuLayer_) return;
-  if (static_cast<int>(drawablePxW_) != cpuW_ || static_cast<int>(drawablePxH_) != cpuH_) {
-    cpuSurface_.reset();
-    cpuW_ = 0;
-    cpuH_ = 0;
-  }
-  cacheDirtyFull_ = true;
+  painter_.drawableResized(drawablePxW_, drawablePxH_);
 }
 
 void WexoSkiaView::setFrameSize() {
@@ -326,24 +318,14 @@ void WexoSkiaView::viewDidChangeBackingProperties() {
 
 void WexoSkiaView::canvasMayBeStale() {
   if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
-  renderRetryDelay_ = 0;
-  renderRetryCount_ = 0;
-  cacheDirtyFull_ = true;
+  painter_.resetRetries();
+  painter_.markFullRedraw();
   setNeedsRender();
 }
 
 // ---- Frame loop ----
 
-void WexoSkiaView::setNeedsRender() {
-  if (renderScheduled_) return;
-  renderScheduled_ = true;
-  // The posted block keeps the canvas alive until it runs.
-  std::shared_ptr<WexoSkiaView> self = shared_from_this();
-  platform::main_queue_post([self] {
-    self->renderScheduled_ = false;
-    self->renderNow();
-  });
-}
+void WexoSkiaView::setNeedsRender() { painter_.requestFrame(); }
 
 void WexoSkiaView::renderNow() {
   // The window hears of a new text selection before the frame that shows it.
@@ -360,11 +342,8 @@ void WexoSkiaView::renderNow() {
 void WexoSkiaView::presentFromCache() { painter_.renderSceneIncremental(); }
 
 void WexoSkiaView::invalidateDocPicture() {
-  docPictureValid_ = false;
   textMeasures_.caches().cage.drop();
-  docRaster_.drop();
-  outlineRaster_.drop();
-  painter_.dropSelectionEdges();
+  painter_.invalidateDocPicture();
 }
 
 void WexoSkiaView::clearMovePreviewPictures() { painter_.clearMovePreview(); }
@@ -424,7 +403,7 @@ void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   fitHold_ = FitHold::none;
   zoom_ = clamp_zoom(zoom);
   pan_ = pan;
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   double start = raster ? platform::now_ms() : 0;
   notifyCameraChanged();
   if (raster) {
@@ -505,7 +484,7 @@ void WexoSkiaView::setPageRect(double x, double y, double width, double height) 
   wh_ = height;
   docW_ = width;
   docH_ = height;
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
 }
 
 }  // namespace skiabridge

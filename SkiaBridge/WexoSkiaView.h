@@ -147,7 +147,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The host's window became visible again: redraw what may be stale.
   void canvasMayBeStale();
   // The last presented frame, or null; valid until the next present.
-  cairo_surface_t* presentedFrame() const { return presented_.get(); }
+  cairo_surface_t* presentedFrame() const { return painter_.presentedFrame(); }
 
   // Frame loop.
   void setNeedsRender() override;
@@ -293,15 +293,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Frames ----
   void presentFromCache() override;
-  void markFullRedraw() override { cacheDirtyFull_ = true; }
+  void markFullRedraw() override { painter_.markFullRedraw(); }
   void overlayAnimationChanged() override { painter_.updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
-  std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
+  std::uint64_t docPictureEpoch() const { return painter_.docPictureEpoch(); }
   void invalidateDocPicture() override;
-  const DocumentRasterCache& docRaster() const { return docRaster_; }
-  const DocumentRasterCache& outlineRaster() const { return outlineRaster_; }
+  const DocumentRasterCache& docRaster() const { return painter_.docRaster(); }
+  const DocumentRasterCache& outlineRaster() const { return painter_.outlineRaster(); }
   // The elements the renderer skipped at the last full draw.
-  std::int64_t unsupportedElementCount() const { return unsupportedCount_; }
+  std::int64_t unsupportedElementCount() const { return painter_.unsupportedElementCount(); }
 
   // ---- Marching ants ----
   float antsPhaseForCycle(double cycle) const override;
@@ -424,23 +424,16 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The same for a pointer and its keys over a vector scene.
   std::string toolCursorAt(const ToolPointer& pointer) const;
 
-  friend class ViewRepaintObserver;
   friend class CanvasRasterHost;
   friend class CanvasSelectionHost;
   friend class CanvasRasterPaths;
   friend class CanvasVectorCommands;
   friend class CanvasNavigation;
   friend class CanvasEditCommands;
-  friend class CanvasFramePainter;
 
   WexoSkiaViewHost* host_ = nullptr;
 
-  // Render backend: the CPU road only; the host widget stands for the layer.
-  bool cpuLayer_ = false;
-  svgscene::cairo::Surface cpuSurface_;
-  int cpuW_ = 0;
-  int cpuH_ = 0;
-  svgscene::cairo::Surface presented_;
+  // The drawable's size in device pixels.
   double drawablePxW_ = 0;
   double drawablePxH_ = 0;
 
@@ -457,14 +450,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // View points per document pixel at the start of a live resize; 0 outside one.
   double divuzResizeAnchorPPU_ = 0;
 
-  // Frame loop.
-  bool renderScheduled_ = false;
-  double renderRetryDelay_ = 0;
-  int renderRetryCount_ = 0;
-  // Armed while it waits to retry a dropped frame.
-  platform::Timer renderRetryTimer_;
-  bool cacheDirtyFull_ = true;
-
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> divuzCompositor_;
@@ -474,7 +459,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t divuzEpoch_ = 0;
   std::weak_ptr<WexoDivuzModel> divuzModel_;
   void* divuzPaths_ = nullptr;
-  RasterViewAnts divuzAnts_;
 
   CanvasDebugDumps debugDumps_{*this};
 
@@ -501,20 +485,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // left out a node without an id, or a report was asked for.
   bool selReportDue_ = false;
 
-  // Document raster (the recorded picture of the design) and its epoch.
-  DocumentRasterCache docRaster_;
-  bool docPictureValid_ = false;
-  std::uint64_t docPictureEpoch_ = 0;
-  std::int64_t unsupportedCount_ = 0;
-  // Outline view and pixel preview keep their own rasters.
-  DocumentRasterCache outlineRaster_;
-  double outlineRasterWidth_ = 0;
-  svgscene::cairo::Surface ppImage_;
-  std::uint64_t ppImageEpoch_ = 0;
-
   CanvasTextMeasures textMeasures_{scene_};
 
-  CanvasViewOptions options_{*this, *this, renderer_, ppImage_, outlineRaster_};
+  // Frames: drawn, presented and retried, with the document's rasters.
+  CanvasFramePainter painter_{*this, host_, displayOnly_};
+  CanvasViewOptions options_{*this, *this, renderer_, painter_.pixelPreviewImage(), painter_.outlineRaster()};
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
   CanvasDrawingHost drawing_{*this, activeTool_, *options_.textPencilSettings()};
@@ -524,7 +499,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasRasterPaths rasterPaths_{*this};
   CanvasVectorCommands vectorCommands_{*this};
   CanvasEditCommands editCommands_{*this};
-  CanvasFramePainter painter_{*this};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   MiddleHand middleHand_{toolRoles()};
   SpaceHand spaceHand_{toolRoles()};

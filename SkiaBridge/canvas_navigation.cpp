@@ -44,7 +44,7 @@ void CanvasNavigation::panByViewDelta(WexoPoint delta) {
   view_.pan_.x += delta.x;
   view_.pan_.y += delta.y;
   view_.fitHold_ = WexoSkiaView::FitHold::none;
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
   view_.notifyCameraChanged();
   view_.setNeedsRender();
 }

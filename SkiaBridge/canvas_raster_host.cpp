@@ -89,7 +89,7 @@ std::int64_t CanvasRasterHost::rasterSelectShapeAnchors(const svgscene::Rect& re
   const bool wasOn = anchors.active();
   const std::size_t count = anchors.selectInDocRect(rect, additive);
   if (wasOn || anchors.active()) {
-    view_.cacheDirtyFull_ = true;
+    view_.markFullRedraw();
     view_.renderNow();
   }
   return static_cast<std::int64_t>(count);
@@ -214,7 +214,7 @@ void CanvasRasterHost::rasterPreviewChanged() {
   view_.setNeedsRender();
 }
 
-void CanvasRasterHost::rasterInvalidateAnts() { view_.divuzAnts_.invalidate(); }
+void CanvasRasterHost::rasterInvalidateAnts() { view_.painter().rasterAnts().invalidate(); }
 
 void CanvasRasterHost::rasterReportFailure(std::string_view operation, const std::string& error) {
   const std::string reason = error.empty() ? "?" : error;
@@ -405,7 +405,7 @@ bool CanvasRasterHost::rasterKeyDown(RasterKey key, std::string_view text, std::
         placing != 0 && placement_box(*model, placing, &placed)) {
       placed = {placed.left + dx, placed.top + dy, placed.right + dx, placed.bottom + dy, 0};
       if (!fit_placement_to_box(*model, placing, placed)) rasterBeep();
-      view_.cacheDirtyFull_ = true;
+      view_.markFullRedraw();
       view_.renderNow();
       rasterTransformChanged();
       return true;
@@ -505,7 +505,7 @@ bool CanvasRasterHost::beginPlacement(std::uint64_t layerId, std::function<void(
       view_.toolRoles(), model, layerId,
       [&view = view_] { view.tool_ = make_canvas_tool(view.activeTool_, view.toolRoles()); }, std::move(report));
   view_.applyCursor(view_.toolCursor());
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
   view_.setNeedsRender();
   rasterTransformChanged();
   return true;

@@ -171,7 +171,7 @@ std::int64_t CanvasRasterPaths::divuzSelectShapeAnchorsInDocRect(double left, do
 
 void CanvasRasterPaths::divuzDropPathSelection() {
   if (view_.raster_.tools().shapeAnchors().leave()) {
-    view_.cacheDirtyFull_ = true;
+    view_.markFullRedraw();
     view_.renderNow();
   }
   if (!view_.scene_ || view_.selection_.empty()) return;
@@ -227,7 +227,7 @@ void CanvasRasterPaths::divuzCreatePathWithD(const std::string& d, bool select, 
   std::string id = model->pathsJob().createShapeLayerWithPathData(d, foreground & 0xFFFFFFu, name);
   if (id.empty()) id = model->pathsJob().createPathWithData(d, "work", "", name);
   if (id.empty()) return;
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
   model->pathsJob().setActivePathId(id);
   if (select) {
     if (const std::uint64_t node = divuzNodeIdForPathId(id)) {

@@ -232,7 +232,7 @@ void CanvasSelectionHost::previewTransform(const TransformCommit& c) {
   // The preview rewrites geometry, and the outlines drawn before it are stale.
   if (view_.renderer_) view_.renderer_->drop_outlines(transforms.previewNodeIds());
   view_.invalidateDocPicture();
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
   view_.renderNow();
 }
 
@@ -240,7 +240,7 @@ void CanvasSelectionHost::dropTransformPreview() {
   if (!view_.masterModel_ || !view_.masterModel_->hasPreview()) return;
   view_.masterModel_->transforms().closePreview();
   view_.invalidateDocPicture();
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
 }
 
 void CanvasSelectionHost::setSelectedIds(std::vector<std::uint64_t> ids, bool report) {
