@@ -147,7 +147,7 @@ void WexoSkiaView::buildSceneFrom(const std::string& svg, bool displayOnly) {
   makeSceneServices(*scene_, false);
   selection_.clear();
   computePageRectFromRoot();
-  wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " + page_text(wx_, wy_, ww_, wh_) +
+  wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " + page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) +
                      " bytes=" + std::to_string(svg.size()));
 }
 
@@ -158,12 +158,10 @@ void WexoSkiaView::computePageRectFromRoot() {
   }
   if (!scene_) return;
   PageRect page = page_rect_from_root(scene_->root);
-  wx_ = page.x;
-  wy_ = page.y;
-  ww_ = page.width;
-  wh_ = page.height;
-  docW_ = ww_;
-  docH_ = wh_;
+  camera_.pageX = page.x;
+  camera_.pageY = page.y;
+  camera_.pageW = page.width;
+  camera_.pageH = page.height;
 }
 
 void WexoSkiaView::bindMasterScene() {
@@ -187,7 +185,7 @@ void WexoSkiaView::bindMasterScene() {
   notifyCameraChanged();
   fitPage();
   setNeedsRender();
-  wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " + page_text(wx_, wy_, ww_, wh_) + ", " +
+  wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " + page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) + ", " +
                      std::to_string(selection_.size()) + " selected");
 }
 
@@ -247,10 +245,10 @@ void WexoSkiaView::masterSceneMutated() {
   bool dropped = false;
   lastEmittedSelNids_ = selectionNids(&dropped);
   selReportDue_ = true;
-  const double x = wx_, y = wy_, w = ww_, h = wh_;
+  const double x = camera_.pageX, y = camera_.pageY, w = camera_.pageW, h = camera_.pageH;
   computePageRectFromRoot();
-  if ((x != wx_ || y != wy_ || w != ww_ || h != wh_) && !(pan_ == WexoPoint{0, 0})) {
-    pan_ = {0, 0};
+  if ((x != camera_.pageX || y != camera_.pageY || w != camera_.pageW || h != camera_.pageH) && !(camera_.pan == WexoPoint{0, 0})) {
+    camera_.pan = {0, 0};
     notifyCameraChanged();
   }
   invalidateDocPicture();

@@ -186,7 +186,7 @@ void WexoSkiaView::divuzApplyPageRect() {
   if (!divuz_) return;
   const double width = divuz_->width > 1 ? divuz_->width : 1;
   const double height = divuz_->height > 1 ? divuz_->height : 1;
-  if (wx_ == 0 && wy_ == 0 && ww_ == width && wh_ == height) return;
+  if (camera_.pageX == 0 && camera_.pageY == 0 && camera_.pageW == width && camera_.pageH == height) return;
   // The zoom is relative to the fit of the page: as when the window changes
   // size, the picture keeps its scale on screen and a held fit stays fitted;
   // either way the title and the rulers hear of the new camera.
@@ -194,9 +194,9 @@ void WexoSkiaView::divuzApplyPageRect() {
   setPageRect(0, 0, width, height);
   const double after = fitPointsPerUnit();
   if (!fitHeld() && before > 0 && after > 0) {
-    setZoom(before / after * zoom_, pan_);
+    setZoom(before / after * camera_.zoom, camera_.pan);
   } else {
-    if (after > 0) zoom_ = heldFitZoom();
+    if (after > 0) camera_.zoom = heldFitZoom();
     notifyCameraChanged();
   }
 }
@@ -264,9 +264,9 @@ void WexoSkiaView::updateDrawableSize() {
   double scale = backingScale();
   double width = host_ ? host_->hostBoundsWidth() : 0;
   double height = host_ ? host_->hostBoundsHeight() : 0;
-  drawablePxW_ = std::max(scale * width, 1.0);
-  drawablePxH_ = std::max(scale * height, 1.0);
-  painter_.drawableResized(drawablePxW_, drawablePxH_);
+  camera_.drawableW = std::max(scale * width, 1.0);
+  camera_.drawableH = std::max(scale * height, 1.0);
+  painter_.drawableResized(camera_.drawableW, camera_.drawableH);
 }
 
 void WexoSkiaView::setFrameSize() {
@@ -278,14 +278,14 @@ void WexoSkiaView::setFrameSize() {
     // During a live resize the scale comes from the anchor every time, so a
     // pass through a tiny or huge size, where the zoom range clamps, leaves
     // no trace.
-    if (after > 0 && fitHold_ == FitHold::none) {
-      if (divuzResizeAnchorPPU_ > 0) {
-        zoom_ = clamp_zoom(divuzResizeAnchorPPU_ / after);
+    if (after > 0 && camera_.fitHold == CanvasCamera::FitHold::none) {
+      if (camera_.resizeAnchorPPU > 0) {
+        camera_.zoom = clamp_zoom(camera_.resizeAnchorPPU / after);
       } else if (before > 0) {
-        zoom_ = clamp_zoom(before / after * zoom_);
+        camera_.zoom = clamp_zoom(before / after * camera_.zoom);
       }
     } else if (after > 0) {
-      zoom_ = heldFitZoom();
+      camera_.zoom = heldFitZoom();
     }
   } else {
     updateDrawableSize();
@@ -297,11 +297,11 @@ void WexoSkiaView::setFrameSize() {
 void WexoSkiaView::viewWillStartLiveResize() {
   if (!hasDocument()) return;
   double fit = fitPointsPerUnit();
-  divuzResizeAnchorPPU_ = fit > 0 ? fit * zoom_ : 0;
+  camera_.resizeAnchorPPU = fit > 0 ? fit * camera_.zoom : 0;
 }
 
 void WexoSkiaView::viewDidEndLiveResize() {
-  divuzResizeAnchorPPU_ = 0;
+  camera_.resizeAnchorPPU = 0;
   setNeedsRender();
 }
 
@@ -359,15 +359,15 @@ float WexoSkiaView::antsPhaseForCycle(double cycle) const {
 
 cairo_matrix_t WexoSkiaView::cameraMatrix() const {
   double scale = backingScale();
-  double pageW = ww_ > 0 ? ww_ : 1;
-  double pageH = wh_ > 0 ? wh_ : 1;
-  double fit = std::min(drawablePxH_ / pageH, drawablePxW_ / pageW);
-  double s = zoom_ * fit;
-  double cx = wx_ + pageW / 2;
-  double cy = wy_ + pageH / 2;
+  double pageW = camera_.pageW > 0 ? camera_.pageW : 1;
+  double pageH = camera_.pageH > 0 ? camera_.pageH : 1;
+  double fit = std::min(camera_.drawableH / pageH, camera_.drawableW / pageW);
+  double s = camera_.zoom * fit;
+  double cx = camera_.pageX + pageW / 2;
+  double cy = camera_.pageY + pageH / 2;
   cairo_matrix_t m;
-  cairo_matrix_init(&m, s, 0, 0, s, pan_.x * scale + drawablePxW_ / 2 - s * cx,
-                    pan_.y * scale + drawablePxH_ / 2 - s * cy);
+  cairo_matrix_init(&m, s, 0, 0, s, camera_.pan.x * scale + camera_.drawableW / 2 - s * cx,
+                    camera_.pan.y * scale + camera_.drawableH / 2 - s * cy);
   // A picture's pixel edges start on device pixel edges: off by half a
   // pixel, every device pixel would mix two of the picture's and the page
   // border would fall on its last row and column.
@@ -400,9 +400,9 @@ WexoPoint WexoSkiaView::worldFromView(WexoPoint view) const {
 
 void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   bool raster = hasDocument();
-  fitHold_ = FitHold::none;
-  zoom_ = clamp_zoom(zoom);
-  pan_ = pan;
+  camera_.fitHold = CanvasCamera::FitHold::none;
+  camera_.zoom = clamp_zoom(zoom);
+  camera_.pan = pan;
   painter_.markFullRedraw();
   double start = raster ? platform::now_ms() : 0;
   notifyCameraChanged();
@@ -420,28 +420,28 @@ void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
 
 double WexoSkiaView::fitPointsPerUnit() const {
   double scale = backingScale();
-  if (scale <= 0 || drawablePxW_ <= 0 || drawablePxH_ <= 0) return 0;
-  double pageW = ww_ > 0 ? ww_ : 1;
-  double pageH = wh_ > 0 ? wh_ : 1;
-  return std::min(drawablePxH_ / pageH, drawablePxW_ / pageW) / scale;
+  if (scale <= 0 || camera_.drawableW <= 0 || camera_.drawableH <= 0) return 0;
+  double pageW = camera_.pageW > 0 ? camera_.pageW : 1;
+  double pageH = camera_.pageH > 0 ? camera_.pageH : 1;
+  return std::min(camera_.drawableH / pageH, camera_.drawableW / pageW) / scale;
 }
 
 void WexoSkiaView::fitPage() { setFitZoom(kFitPageZoom); }
 
 void WexoSkiaView::setFitZoom(double zoom) {
   setZoom(zoom, {0, 0});
-  fitHold_ = FitHold::scale;
+  camera_.fitHold = CanvasCamera::FitHold::scale;
 }
 
 void WexoSkiaView::setFitZoomAtMostActualSize() {
-  fitHold_ = FitHold::atMostActualSize;
+  camera_.fitHold = CanvasCamera::FitHold::atMostActualSize;
   const double zoom = heldFitZoom();
   setZoom(zoom, {0, 0});
-  fitHold_ = FitHold::atMostActualSize;
+  camera_.fitHold = CanvasCamera::FitHold::atMostActualSize;
 }
 
 double WexoSkiaView::heldFitZoom() const {
-  if (fitHold_ != FitHold::atMostActualSize) return zoom_;
+  if (camera_.fitHold != CanvasCamera::FitHold::atMostActualSize) return camera_.zoom;
   const double fit = fitPointsPerUnit();
   return fit > 1 ? clamp_zoom(1 / fit) : 1;
 }
@@ -449,7 +449,7 @@ double WexoSkiaView::heldFitZoom() const {
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
   double scale = backingScale();
   cairo_matrix_t m = cameraMatrix();
-  if ((!hasDocument() && !scene_) || !(ww_ > 0) || !(wh_ > 0) || scale <= 0 || m.xx <= 0) return false;
+  if ((!hasDocument() && !scene_) || !(camera_.pageW > 0) || !(camera_.pageH > 0) || scale <= 0 || m.xx <= 0) return false;
   if (zoom) *zoom = m.xx / scale;
   if (originX) *originX = m.x0 / scale;
   if (originY) *originY = m.y0 / scale;
@@ -458,17 +458,17 @@ bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) con
 
 void WexoSkiaView::zoomAroundView(WexoPoint view, double factor) {
   WexoPoint world = worldFromView(view);
-  double z = clamp_zoom(zoom_ * factor);
-  if (z == zoom_) return;
-  double pageW = ww_ > 0 ? ww_ : 1;
-  double pageH = wh_ > 0 ? wh_ : 1;
+  double z = clamp_zoom(camera_.zoom * factor);
+  if (z == camera_.zoom) return;
+  double pageW = camera_.pageW > 0 ? camera_.pageW : 1;
+  double pageH = camera_.pageH > 0 ? camera_.pageH : 1;
   // Fit scale in device pixels per world unit.
-  double fit = std::min(drawablePxH_ / pageH, drawablePxW_ / pageW);
+  double fit = std::min(camera_.drawableH / pageH, camera_.drawableW / pageW);
   double scale = backingScale();
-  WexoPoint pan = pan_;
+  WexoPoint pan = camera_.pan;
   if (fit > 0 && scale > 0) {
-    pan.x += (zoom_ * fit - z * fit) * (world.x - (wx_ + pageW / 2)) / scale;
-    pan.y += (zoom_ * fit - z * fit) * (world.y - (wy_ + pageH / 2)) / scale;
+    pan.x += (camera_.zoom * fit - z * fit) * (world.x - (camera_.pageX + pageW / 2)) / scale;
+    pan.y += (camera_.zoom * fit - z * fit) * (world.y - (camera_.pageY + pageH / 2)) / scale;
   }
   setZoom(z, pan);
 }
@@ -478,12 +478,10 @@ void WexoSkiaView::notifyCameraChanged() {
 }
 
 void WexoSkiaView::setPageRect(double x, double y, double width, double height) {
-  wx_ = x;
-  wy_ = y;
-  ww_ = width;
-  wh_ = height;
-  docW_ = width;
-  docH_ = height;
+  camera_.pageX = x;
+  camera_.pageY = y;
+  camera_.pageW = width;
+  camera_.pageH = height;
   painter_.markFullRedraw();
 }
 

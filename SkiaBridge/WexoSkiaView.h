@@ -19,6 +19,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_camera.h"
 #include "SkiaBridge/canvas_colour_proof.h"
 #include "SkiaBridge/canvas_debug_dumps.h"
 #include "SkiaBridge/canvas_drop_target.h"
@@ -51,6 +52,7 @@
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
+#include "SkiaBridge/canvas_seats.h"
 #include "SkiaBridge/canvas_selection_host.h"
 #include "SkiaBridge/canvas_sinks.h"
 #include "SkiaBridge/canvas_vector_commands.h"
@@ -112,7 +114,9 @@ class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolView,
                      public CanvasSinks,
                      public CanvasSceneCommits,
-                     public std::enable_shared_from_this<WexoSkiaView> {
+                     public std::enable_shared_from_this<WexoSkiaView>,
+                     private CanvasToolSeat,
+                     private CanvasSelectionSeat {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
   // A canvas the host showed before is detached from it.
@@ -132,8 +136,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string renderBackendName() const;
   double backingScale() const override;
   void updateDrawableSize();
-  double drawableWidth() const { return drawablePxW_; }
-  double drawableHeight() const { return drawablePxH_; }
+  double drawableWidth() const { return camera_.drawableW; }
+  double drawableHeight() const { return camera_.drawableH; }
   // The host changed size (after the change). A raster document keeps its
   // points per pixel: those of the live resize's start while one runs, else
   // those before this change; a held fit keeps the page fitted instead.
@@ -157,8 +161,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   cairo_matrix_t cameraMatrix() const;
   WexoPoint worldFromView(WexoPoint view) const;
   void setZoom(double zoom, WexoPoint pan);
-  double zoom() const { return zoom_; }
-  WexoPoint pan() const { return pan_; }
+  double zoom() const { return camera_.zoom; }
+  WexoPoint pan() const { return camera_.pan; }
   double fitPointsPerUnit() const;
   // Zoom 0.9 of the fit scale, pan at the origin.
   void fitPage();
@@ -169,7 +173,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Fitted, but never above one view point per picture pixel: a picture
   // smaller than the view shows at 100 %. Held like `setFitZoom`.
   void setFitZoomAtMostActualSize();
-  bool fitHeld() const { return fitHold_ != FitHold::none; }
+  bool fitHeld() const { return camera_.fitHold != CanvasCamera::FitHold::none; }
   bool rulerZoom(double* zoom, double* originX, double* originY) const;
   // Zooms by `factor` keeping the world point under the view point put.
   void zoomAroundView(WexoPoint view, double factor);
@@ -269,10 +273,10 @@ class WexoSkiaView : public WexoDivuzCanvas,
     const cairo_matrix_t m = cameraMatrix();
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
   }
-  double pageX() const { return wx_; }
-  double pageY() const { return wy_; }
-  double pageWidth() const { return ww_; }
-  double pageHeight() const { return wh_; }
+  double pageX() const { return camera_.pageX; }
+  double pageY() const { return camera_.pageY; }
+  double pageWidth() const { return camera_.pageW; }
+  double pageHeight() const { return camera_.pageH; }
 
   // ---- Selection (node ids of the shown scene, reported as nids) ----
   const std::vector<std::uint64_t>& selection() const { return selection_; }
@@ -378,7 +382,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void sceneEdited() override;
   void requestSelectTool() override;
   svgscene::Rect pageBox() const override {
-    return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
+    return camera_.pageBox();
   }
   // The guide under a view point (within 5 view points); false when guides
   // are locked, hidden or absent.
@@ -412,13 +416,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // A tracked model that went away takes its scene with it: let go of both.
   void releaseGoneMaster();
   void copySceneSelection();
-  void setSelection(std::vector<std::uint64_t> ids);
-  // The nids of the selected elements that have one, in order; `dropped`
-  // tells whether a selected element had none.
-  std::vector<std::string> selectionNids(bool* dropped) const;
-  void applyCursor(const std::string& cursor);
-  // Changes the tool for a hold (or its end), keeping the hold.
-  void switchTool(const std::string& name);
+  // The helpers' seats (canvas_seats.h).
+  void setSelection(std::vector<std::uint64_t> ids) override;
+  std::vector<std::string> selectionNids(bool* dropped) const override;
+  void selectionKnown(std::vector<std::string> nids) override { lastEmittedSelNids_ = std::move(nids); }
+  void applyCursor(const std::string& cursor) override;
+  void showToolCursor() override { applyCursor(toolCursor()); }
+  void switchTool(const std::string& name) override;
+  void seatTool(std::shared_ptr<CanvasTool> tool) override { tool_ = std::move(tool); }
+  void restoreChosenTool() override;
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
   // The same for a pointer and its keys over a vector scene.
@@ -428,27 +434,14 @@ class WexoSkiaView : public WexoDivuzCanvas,
   friend class CanvasSelectionHost;
   friend class CanvasRasterPaths;
   friend class CanvasVectorCommands;
-  friend class CanvasNavigation;
   friend class CanvasEditCommands;
 
   WexoSkiaViewHost* host_ = nullptr;
 
-  // The drawable's size in device pixels.
-  double drawablePxW_ = 0;
-  double drawablePxH_ = 0;
-
-  // Page and camera.
-  double wx_ = 0, wy_ = 0, ww_ = 0, wh_ = 0;
-  double docW_ = 0, docH_ = 0;
-  double zoom_ = 1.0;
-  WexoPoint pan_;
-  // How the camera follows the drawable and the page while a fit is held.
-  enum class FitHold { none, scale, atMostActualSize };
-  FitHold fitHold_ = FitHold::none;
+  // The page, the drawable and the camera framing one in the other.
+  CanvasCamera camera_;
   // The zoom a held fit gives at the current drawable and page.
   double heldFitZoom() const;
-  // View points per document pixel at the start of a live resize; 0 outside one.
-  double divuzResizeAnchorPPU_ = 0;
 
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
@@ -500,9 +493,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasVectorCommands vectorCommands_{*this};
   CanvasEditCommands editCommands_{*this};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
-  MiddleHand middleHand_{toolRoles()};
-  SpaceHand spaceHand_{toolRoles()};
-  CanvasNavigation navigation_{*this};
+  CanvasNavigation navigation_{*this, camera_, host_, *this, toolRoles()};
   bool leftMouseDown_ = false;
 
 

@@ -329,7 +329,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
   if (!view_.sceneShown()) return c;
   const std::unordered_set<std::uint64_t> selected(view_.selection_.begin(), view_.selection_.end());
   if (view_.options_.values().smart_guides) {
-    if (view_.ww_ > 0 && view_.wh_ > 0) add_box(c, {view_.wx_, view_.wy_, view_.wx_ + view_.ww_, view_.wy_ + view_.wh_});
+    if (view_.pageWidth() > 0 && view_.pageHeight() > 0) add_box(c, view_.pageBox());
     if (view_.masterModel_) {
       // Select All's objects of the current layer, by node id: no nid
       // round trip on every drag.

@@ -27,7 +27,7 @@ VectorKeyContext CanvasVectorCommands::vectorKeyContext() const {
   }
   context.toolOpen = view_.tool_->gestureOpen();
   context.pathPoints = view_.tool_->pathEdit().selectedCount > 0;
-  context.spacePanning = !view_.spaceHand_.cursor().empty();
+  context.spacePanning = !view_.navigation().spaceHand().cursor().empty();
   return context;
 }
 
