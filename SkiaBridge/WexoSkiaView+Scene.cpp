@@ -125,14 +125,7 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
   // waiting to be checked against the reloaded text.
   buildSceneFrom(lastSVG_, !sceneMode_);
   if (sceneMode_) {
-    if (!pendingCreatedNid_.empty()) {
-      if (const svgscene::Node* node = find_by_nid(scene_->root, pendingCreatedNid_)) {
-        selection_ = {node->id};
-        lastEmittedSelNids_ = {pendingCreatedNid_};
-        scene_->selection = selection_;
-        pendingCreatedNid_.clear();
-      }
-    }
+    selectionHost_.selectPendingCreated();
   }
   painter_.markFullRedraw();
   notifyCameraChanged();

@@ -430,11 +430,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The same for a pointer and its keys over a vector scene.
   std::string toolCursorAt(const ToolPointer& pointer) const;
 
-  friend class CanvasRasterHost;
-  friend class CanvasSelectionHost;
-  friend class CanvasRasterPaths;
-  friend class CanvasVectorCommands;
-  friend class CanvasEditCommands;
 
   WexoSkiaViewHost* host_ = nullptr;
 
@@ -469,7 +464,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::unique_ptr<svgscene::HitIndex> hit_;
   std::unique_ptr<ViewRepaintObserver> masterRepaint_;
   std::string lastSVG_;
-  std::string pendingCreatedNid_;
 
   // Selection and its reports.
   std::vector<std::uint64_t> selection_;
@@ -487,11 +481,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
   CanvasDrawingHost drawing_{*this, activeTool_, *options_.textPencilSettings()};
   CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
-  CanvasSelectionHost selectionHost_{*this};
-  CanvasRasterHost raster_{*this};
-  CanvasRasterPaths rasterPaths_{*this};
-  CanvasVectorCommands vectorCommands_{*this};
-  CanvasEditCommands editCommands_{*this};
+  CanvasSelectionHost selectionHost_{*this, *this, *this, displayOnly_};
+  CanvasRasterHost raster_{*this, *this, divuzPaths_};
+  CanvasRasterPaths rasterPaths_{*this, *this};
+  CanvasVectorCommands vectorCommands_{*this, *this};
+  CanvasEditCommands editCommands_{*this, *this};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   CanvasNavigation navigation_{*this, camera_, host_, *this, toolRoles()};
   bool leftMouseDown_ = false;
