@@ -116,7 +116,7 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
   if (svg.empty()) {
     unbindScene(true);
     localScene_.reset();
-    selection_.clear();
+    selection_.forget();
     setNeedsRender();
     return;
   }
@@ -138,7 +138,7 @@ void WexoSkiaView::buildSceneFrom(const std::string& svg, bool displayOnly) {
   scene_ = localScene_.get();
   displayOnly_ = displayOnly;
   makeSceneServices(*scene_, false);
-  selection_.clear();
+  selection_.forget();
   computePageRectFromRoot();
   wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " + page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) +
                      " bytes=" + std::to_string(svg.size()));
@@ -172,14 +172,14 @@ void WexoSkiaView::bindMasterScene() {
   sceneMode_ = true;
   masterGeneration_ = masterModel_->masterGeneration();
   makeSceneServices(*scene_, true);
-  selection_ = scene_->selection;
+  selection_.adoptScene();
   computePageRectFromRoot();
   painter_.markFullRedraw();
   notifyCameraChanged();
   fitPage();
   setNeedsRender();
   wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " + page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) + ", " +
-                     std::to_string(selection_.size()) + " selected");
+                     std::to_string(selection_.ids().size()) + " selected");
 }
 
 bool WexoSkiaView::ensureBoundToActiveScene() {
@@ -212,11 +212,6 @@ void WexoSkiaView::fireMasterCommit() {
   if (onMasterCommit) onMasterCommit();
 }
 
-void WexoSkiaView::copySceneSelection() {
-  if (!scene_) return;
-  selection_ = scene_->selection;
-}
-
 void WexoSkiaView::masterSceneMutated() {
   releaseGoneMaster();
   if (hasDocument()) {
@@ -232,12 +227,12 @@ void WexoSkiaView::masterSceneMutated() {
     ensureBoundToActiveScene();
     return;
   }
-  copySceneSelection();
+  selection_.adoptScene();
   // A text being edited follows undo, redo and outside edits.
   tool_->sceneMutated();
   bool dropped = false;
-  lastEmittedSelNids_ = selectionNids(&dropped);
-  selReportDue_ = true;
+  selection_.known(selection_.nids(&dropped));
+  selection_.forceNextReport();
   const double x = camera_.pageX, y = camera_.pageY, w = camera_.pageW, h = camera_.pageH;
   computePageRectFromRoot();
   if ((x != camera_.pageX || y != camera_.pageY || w != camera_.pageW || h != camera_.pageH) && !(camera_.pan == WexoPoint{0, 0})) {
@@ -284,36 +279,9 @@ void WexoSkiaView::sceneEdited() {
 // ---- Selection: node ids kept in step with the scene's own selection,
 // reported to the window as nids once per real change ----
 
-void WexoSkiaView::setSelection(std::vector<std::uint64_t> ids) {
-  selection_ = std::move(ids);
-  if (scene_) scene_->selection = selection_;
-  painter_.markFullRedraw();
-}
-
-std::vector<std::string> WexoSkiaView::selectionNids(bool* dropped) const {
-  std::vector<std::string> nids;
-  *dropped = false;
-  for (std::uint64_t id : selection_) {
-    const svgscene::Node* node = scene_ ? scene_->find(id) : nullptr;
-    if (!node) continue;
-    std::string nid = node->attr("data-wexo-nid");
-    if (nid.empty()) {
-      *dropped = true;
-    } else {
-      nids.push_back(std::move(nid));
-    }
-  }
-  return nids;
-}
-
 void WexoSkiaView::emitSelectionChanged() {
   if (!onNativeSelectionChanged) return;
-  bool dropped = false;
-  std::vector<std::string> nids = sceneShown() ? selectionNids(&dropped) : std::vector<std::string>();
-  if (!dropped && !selReportDue_ && nids == lastEmittedSelNids_) return;
-  lastEmittedSelNids_ = nids;
-  selReportDue_ = dropped;
-  onNativeSelectionChanged(nids);
+  if (std::optional<std::vector<std::string>> nids = selection_.report(sceneShown())) onNativeSelectionChanged(*nids);
 }
 
 void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
@@ -324,21 +292,21 @@ void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
     if (nid.empty()) continue;
     if (std::uint64_t id = index.find(nid)) ids.push_back(id);
   }
-  setSelection(std::move(ids));
+  selection_.set(std::move(ids));
   emitSelectionChanged();
   renderNow();
 }
 
 svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
-  if (!scene_ || selection_.empty()) return {};
+  if (!scene_ || selection_.ids().empty()) return {};
   // The cage holds what is drawn, strokes included, so its grips sit on the ink.
-  return textMeasures_.caches().cage.get(painter_.docPictureValid(), painter_.docPictureEpoch(), selection_,
+  return textMeasures_.caches().cage.get(painter_.docPictureValid(), painter_.docPictureEpoch(), selection_.ids(),
                                          [this] { return selectionHost_.selectionInkBox(); });
 }
 
 svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
   if (!scene_) return {};
-  return wexo_selection_world_bounds(scene_->root, selection_, WorldBounds::geometry);
+  return wexo_selection_world_bounds(scene_->root, selection_.ids(), WorldBounds::geometry);
 }
 
 }  // namespace skiabridge

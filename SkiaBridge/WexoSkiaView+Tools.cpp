@@ -108,7 +108,7 @@ void WexoSkiaView::switchTool(const std::string& name) {
   if (hasDocument() && (old == "movelayer" || name == "movelayer" || old == "directselect" || name == "directselect")) {
     full = true;
   }
-  if (!selection_.empty() && ((old == "directselect") != (name == "directselect"))) full = true;
+  if (!selection_.ids().empty() && ((old == "directselect") != (name == "directselect"))) full = true;
   if (full) {
     painter_.markFullRedraw();
     setNeedsRender();

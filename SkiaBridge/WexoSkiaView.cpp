@@ -119,7 +119,7 @@ void WexoSkiaView::unbindDivuzDocument() {
   // The paths scene stays with the raster model; the canvas stops observing it.
   if (scene_ != nullptr && scene_ == divuzPaths_) {
     unbindScene(true);
-    selection_.clear();
+    selection_.forget();
   }
   divuzPaths_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> compositor = std::move(divuzCompositor_);
@@ -225,7 +225,7 @@ void WexoSkiaView::divuzSetPathsScene(void* paths) {
   // whether or not a document is bound.
   if (scene_ != nullptr && scene_ == divuzPaths_ && paths != divuzPaths_) {
     unbindScene(true);
-    selection_.clear();
+    selection_.forget();
   }
   divuzPaths_ = paths;
   divuzEnsureBoundToPathsScene();
@@ -238,7 +238,7 @@ void WexoSkiaView::divuzEnsureBoundToPathsScene() {
   if (scene_) unbindScene(true);
   localScene_.reset();
   scene_ = paths;
-  selection_.clear();
+  selection_.forget();
   if (!scene_) {
     setNeedsRender();
     return;

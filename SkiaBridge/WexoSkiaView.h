@@ -53,6 +53,7 @@
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/canvas_seats.h"
+#include "SkiaBridge/canvas_selection.h"
 #include "SkiaBridge/canvas_selection_host.h"
 #include "SkiaBridge/canvas_sinks.h"
 #include "SkiaBridge/canvas_vector_commands.h"
@@ -115,8 +116,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
                      public CanvasSinks,
                      public CanvasSceneCommits,
                      public std::enable_shared_from_this<WexoSkiaView>,
-                     private CanvasToolSeat,
-                     private CanvasSelectionSeat {
+                     private CanvasToolSeat {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
   // A canvas the host showed before is detached from it.
@@ -279,11 +279,11 @@ class WexoSkiaView : public WexoDivuzCanvas,
   double pageHeight() const { return camera_.pageH; }
 
   // ---- Selection (node ids of the shown scene, reported as nids) ----
-  const std::vector<std::uint64_t>& selection() const { return selection_; }
+  const std::vector<std::uint64_t>& selection() const { return selection_.ids(); }
   void emitSelectionChanged() override;
   void applySelectionNids(const std::vector<std::string>& nids) override;
-  const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
-  void forceNextSelectionReport() { selReportDue_ = true; }
+  const std::vector<std::string>& lastEmittedSelNids() const { return selection_.lastReported(); }
+  void forceNextSelectionReport() { selection_.forceNextReport(); }
   // The selection's world box (geometry, transforms applied), or empty.
   svgscene::Rect selectionWorldBBox() const;
   // The same box as the cage draws it, kept while the scene picture is.
@@ -415,11 +415,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void rebindMaster(MasterModelRef model);
   // A tracked model that went away takes its scene with it: let go of both.
   void releaseGoneMaster();
-  void copySceneSelection();
-  // The helpers' seats (canvas_seats.h).
-  void setSelection(std::vector<std::uint64_t> ids) override;
-  std::vector<std::string> selectionNids(bool* dropped) const override;
-  void selectionKnown(std::vector<std::string> nids) override { lastEmittedSelNids_ = std::move(nids); }
+  // The helpers' tool seat (canvas_seats.h).
   void applyCursor(const std::string& cursor) override;
   void showToolCursor() override { applyCursor(toolCursor()); }
   void switchTool(const std::string& name) override;
@@ -465,12 +461,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::unique_ptr<ViewRepaintObserver> masterRepaint_;
   std::string lastSVG_;
 
-  // Selection and its reports.
-  std::vector<std::uint64_t> selection_;
-  std::vector<std::string> lastEmittedSelNids_;
-  // The next report goes out even when the ids did not change: the last one
-  // left out a node without an id, or a report was asked for.
-  bool selReportDue_ = false;
+  // The selection and its reports.
+  CanvasSelection selection_{scene_, *this};
 
   CanvasTextMeasures textMeasures_{scene_};
 
@@ -480,12 +472,12 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
   CanvasDrawingHost drawing_{*this, activeTool_, *options_.textPencilSettings()};
-  CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
-  CanvasSelectionHost selectionHost_{*this, *this, *this, displayOnly_};
+  CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_.ids()};
+  CanvasSelectionHost selectionHost_{*this, *this, selection_, displayOnly_};
   CanvasRasterHost raster_{*this, *this, divuzPaths_};
-  CanvasRasterPaths rasterPaths_{*this, *this};
+  CanvasRasterPaths rasterPaths_{*this, selection_};
   CanvasVectorCommands vectorCommands_{*this, *this};
-  CanvasEditCommands editCommands_{*this, *this};
+  CanvasEditCommands editCommands_{*this, selection_};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
   CanvasNavigation navigation_{*this, camera_, host_, *this, toolRoles()};
   bool leftMouseDown_ = false;

@@ -77,7 +77,7 @@ void CanvasEditCommands::stepScene(bool redo) {
   const std::string label = scene->history[redo ? scene->position : scene->position - 1].label;
   if (redo) scene->redo();
   else scene->undo();
-  selection_.setSelection(scene->selection);
+  selection_.set(scene->selection);
   view_.markFullRedraw();
   view_.invalidateDocPicture();
   wexo_skiaproto_log(std::string("[SkiaProto] ") + (redo ? "redo" : "undo") + " '" + label + "' -> " +

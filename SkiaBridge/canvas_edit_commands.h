@@ -11,14 +11,14 @@
 
 namespace skiabridge {
 
-class CanvasSelectionSeat;
+class CanvasSelection;
 class WexoSkiaView;
 
 class CanvasEditCommands {
  public:
   // Reads the view's tool, scene and raster document and its Edit blocks;
   // doUndo and doRedo write its selection through `selection`.
-  CanvasEditCommands(WexoSkiaView& view, CanvasSelectionSeat& selection) : view_(view), selection_(selection) {}
+  CanvasEditCommands(WexoSkiaView& view, CanvasSelection& selection) : view_(view), selection_(selection) {}
   CanvasEditCommands(const CanvasEditCommands&) = delete;
   CanvasEditCommands& operator=(const CanvasEditCommands&) = delete;
 
@@ -50,7 +50,7 @@ class CanvasEditCommands {
   void stepScene(bool redo);
 
   WexoSkiaView& view_;
-  CanvasSelectionSeat& selection_;
+  CanvasSelection& selection_;
 };
 
 }  // namespace skiabridge

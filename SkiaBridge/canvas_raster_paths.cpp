@@ -117,7 +117,7 @@ void CanvasRasterPaths::divuzDrawPathMarquee(cairo_t* cr, double fromX, double f
 void CanvasRasterPaths::divuzActivePathDidChange() {
   std::shared_ptr<WexoDivuzModel> model = view_.divuzModel();
   if (view_.divuzDocument() && (!model || model->pathsJob().activePathId().empty()) && !view_.selection().empty()) {
-    selection_.setSelection({});
+    selection_.set({});
   }
   view_.setNeedsRender();
 }
@@ -174,7 +174,7 @@ void CanvasRasterPaths::divuzDropPathSelection() {
     view_.renderNow();
   }
   if (!view_.scene() || view_.selection().empty()) return;
-  selection_.setSelection({});
+  selection_.set({});
   view_.emitSelectionChanged();
   view_.setNeedsRender();
 }
@@ -229,7 +229,7 @@ void CanvasRasterPaths::divuzCreatePathWithD(const std::string& d, bool select, 
   model->pathsJob().setActivePathId(id);
   if (select) {
     if (const std::uint64_t node = divuzNodeIdForPathId(id)) {
-      selection_.setSelection({node});
+      selection_.set({node});
     }
   }
   view_.setNeedsRender();

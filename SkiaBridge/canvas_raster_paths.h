@@ -20,13 +20,13 @@ struct Node;
 
 namespace skiabridge {
 
-class CanvasSelectionSeat;
+class CanvasSelection;
 class WexoSkiaView;
 
 class CanvasRasterPaths {
  public:
   // Writes the selection of the paths scene through `selection`.
-  CanvasRasterPaths(WexoSkiaView& view, CanvasSelectionSeat& selection) : view_(view), selection_(selection) {}
+  CanvasRasterPaths(WexoSkiaView& view, CanvasSelection& selection) : view_(view), selection_(selection) {}
   CanvasRasterPaths(const CanvasRasterPaths&) = delete;
   CanvasRasterPaths& operator=(const CanvasRasterPaths&) = delete;
 
@@ -66,7 +66,7 @@ class CanvasRasterPaths {
   void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
   WexoSkiaView& view_;
-  CanvasSelectionSeat& selection_;
+  CanvasSelection& selection_;
 };
 
 }  // namespace skiabridge

@@ -1,14 +1,11 @@
 #pragma once
 
 // What the canvas's helpers ask of the view beyond its state: the seat of
-// the current tool with the cursor it shows, and the selection's writes and
-// reports. The view implements them privately and hands them to its helpers
-// at construction.
+// the current tool with the cursor it shows. The view implements it
+// privately and hands it to its helpers at construction.
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace skiabridge {
 
@@ -28,21 +25,6 @@ class CanvasToolSeat {
 
  protected:
   ~CanvasToolSeat() = default;
-};
-
-class CanvasSelectionSeat {
- public:
-  // The shown scene's selection (the scene's own too) becomes `ids`.
-  virtual void setSelection(std::vector<std::uint64_t> ids) = 0;
-  // The nids of the selected elements that have one, in order; `dropped`
-  // tells whether a selected element had none.
-  virtual std::vector<std::string> selectionNids(bool* dropped) const = 0;
-  // The window already has `nids` as the selection: the next report finds
-  // no change, so no echo goes back.
-  virtual void selectionKnown(std::vector<std::string> nids) = 0;
-
- protected:
-  ~CanvasSelectionSeat() = default;
 };
 
 }  // namespace skiabridge

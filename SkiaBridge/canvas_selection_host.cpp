@@ -209,7 +209,7 @@ void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
   bool dropped = false;
   const VectorTransform::Gesture gesture = facade_gesture(c);
   const svgscene::Rect box = selectionBox();
-  const std::vector<std::string> made = view_.masterModel()->transforms().gestureCommit(selection_.selectionNids(&dropped), gesture);
+  const std::vector<std::string> made = view_.masterModel()->transforms().gestureCommit(selection_.nids(&dropped), gesture);
   view_.invalidateDocPicture();
   if (!made.empty()) {
     view_.applySelectionNids(made);
@@ -228,7 +228,7 @@ void CanvasSelectionHost::previewTransform(const TransformCommit& c) {
   if (!view_.masterModel() || !view_.scene() || view_.selection().empty()) return;
   bool dropped = false;
   VectorTransform& transforms = view_.masterModel()->transforms();
-  transforms.gesturePreview(selection_.selectionNids(&dropped), facade_gesture(c));
+  transforms.gesturePreview(selection_.nids(&dropped), facade_gesture(c));
   // The preview rewrites geometry, and the outlines drawn before it are stale.
   if (view_.sceneRenderer()) view_.sceneRenderer()->drop_outlines(transforms.previewNodeIds());
   view_.invalidateDocPicture();
@@ -245,7 +245,7 @@ void CanvasSelectionHost::dropTransformPreview() {
 
 void CanvasSelectionHost::setSelectedIds(std::vector<std::uint64_t> ids, bool report) {
   if (!view_.scene() || displayOnly_) return;
-  selection_.setSelection(std::move(ids));
+  selection_.set(std::move(ids));
   if (report) view_.emitSelectionChanged();
 }
 
@@ -253,7 +253,7 @@ void CanvasSelectionHost::commitMove(WexoPoint delta, bool copy) {
   if (!view_.masterModel() || !view_.scene() || view_.selection().empty()) return;
   if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
   bool dropped = false;
-  const std::vector<std::string> nids = selection_.selectionNids(&dropped);
+  const std::vector<std::string> nids = selection_.nids(&dropped);
   const std::vector<std::string> made =
       view_.masterModel()->masterMoveSelection(nids, delta.x, delta.y, copy, copy ? "Duplicate" : "Move");
   if (made.empty()) return;
@@ -473,8 +473,8 @@ void CanvasSelectionHost::setSelectionByNids(const std::vector<std::string>& nid
   }
   if (ids == view_.selection()) return;
   // The next selection report sees no change: the controller hears no echo.
-  selection_.selectionKnown(std::move(found));
-  selection_.setSelection(std::move(ids));
+  selection_.known(std::move(found));
+  selection_.set(std::move(ids));
   view_.renderNow();
 }
 
@@ -493,7 +493,7 @@ void CanvasSelectionHost::menuSelectAll() {
 
 void CanvasSelectionHost::deselectAllSelection() {
   if (!view_.sceneShown() || view_.selection().empty()) return;
-  selection_.setSelection({});
+  selection_.set({});
   view_.emitSelectionChanged();
   view_.renderNow();
 }
@@ -608,8 +608,8 @@ void CanvasSelectionHost::selectCreatedNid(std::string_view nid) {
   if (!view_.sceneShown() || nid.empty()) return;
   const svgscene::Node* node = find_by_nid(view_.scene()->root, nid);
   if (!node) return;
-  selection_.setSelection({node->id});
-  selection_.selectionKnown({std::string(nid)});
+  selection_.set({node->id});
+  selection_.known({std::string(nid)});
   pendingCreatedNid_.clear();
   view_.renderNow();
 }
@@ -623,8 +623,8 @@ void CanvasSelectionHost::selectPendingCreated() {
   if (pendingCreatedNid_.empty() || !view_.scene()) return;
   const svgscene::Node* node = find_by_nid(view_.scene()->root, pendingCreatedNid_);
   if (!node) return;
-  selection_.setSelection({node->id});
-  selection_.selectionKnown({pendingCreatedNid_});
+  selection_.set({node->id});
+  selection_.known({pendingCreatedNid_});
   pendingCreatedNid_.clear();
 }
 

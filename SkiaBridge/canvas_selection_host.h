@@ -21,7 +21,7 @@
 
 namespace skiabridge {
 
-class CanvasSelectionSeat;
+class CanvasSelection;
 class CanvasToolSeat;
 class WexoSkiaView;
 
@@ -29,7 +29,7 @@ class CanvasSelectionHost final : public ToolSelectionHost {
  public:
   // Writes the selection and switches the tool through the seats;
   // `displayOnly` says the shown scene is for display only.
-  CanvasSelectionHost(WexoSkiaView& view, CanvasToolSeat& tools, CanvasSelectionSeat& selection,
+  CanvasSelectionHost(WexoSkiaView& view, CanvasToolSeat& tools, CanvasSelection& selection,
                       const bool& displayOnly)
       : view_(view), tools_(tools), selection_(selection), displayOnly_(displayOnly) {}
   CanvasSelectionHost(const CanvasSelectionHost&) = delete;
@@ -89,7 +89,7 @@ class CanvasSelectionHost final : public ToolSelectionHost {
  private:
   WexoSkiaView& view_;
   CanvasToolSeat& tools_;
-  CanvasSelectionSeat& selection_;
+  CanvasSelection& selection_;
   const bool& displayOnly_;
   // The node a command just made, selected once the reloaded scene has it.
   std::string pendingCreatedNid_;
