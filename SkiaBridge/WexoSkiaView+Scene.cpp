@@ -140,7 +140,8 @@ void WexoSkiaView::buildSceneFrom(const std::string& svg, bool displayOnly) {
   makeSceneServices(*scene_, false);
   selection_.forget();
   computePageRectFromRoot();
-  wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " + page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) +
+  wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " +
+                     page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) +
                      " bytes=" + std::to_string(svg.size()));
 }
 
@@ -178,7 +179,8 @@ void WexoSkiaView::bindMasterScene() {
   notifyCameraChanged();
   fitPage();
   setNeedsRender();
-  wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " + page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) + ", " +
+  wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " +
+                     page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) + ", " +
                      std::to_string(selection_.ids().size()) + " selected");
 }
 
@@ -235,7 +237,8 @@ void WexoSkiaView::masterSceneMutated() {
   selection_.forceNextReport();
   const double x = camera_.pageX, y = camera_.pageY, w = camera_.pageW, h = camera_.pageH;
   computePageRectFromRoot();
-  if ((x != camera_.pageX || y != camera_.pageY || w != camera_.pageW || h != camera_.pageH) && !(camera_.pan == WexoPoint{0, 0})) {
+  if ((x != camera_.pageX || y != camera_.pageY || w != camera_.pageW || h != camera_.pageH) &&
+      !(camera_.pan == WexoPoint{0, 0})) {
     camera_.pan = {0, 0};
     notifyCameraChanged();
   }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/log.h"
-#include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "SkiaBridge/ViewRepaintObserver.h"
@@ -449,7 +448,8 @@ double WexoSkiaView::heldFitZoom() const {
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
   double scale = backingScale();
   cairo_matrix_t m = cameraMatrix();
-  if ((!hasDocument() && !scene_) || !(camera_.pageW > 0) || !(camera_.pageH > 0) || scale <= 0 || m.xx <= 0) return false;
+  if ((!hasDocument() && !scene_) || !(camera_.pageW > 0) || !(camera_.pageH > 0) || scale <= 0 || m.xx <= 0)
+    return false;
   if (zoom) *zoom = m.xx / scale;
   if (originX) *originX = m.x0 / scale;
   if (originY) *originY = m.y0 / scale;

@@ -65,7 +65,6 @@
 #include "SkiaBridge/values/WexoGestureRecord.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "platform/notification_center.h"
-#include "platform/timer.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
@@ -381,9 +380,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The frame drawn again inside a typing burst.
   void sceneEdited() override;
   void requestSelectTool() override;
-  svgscene::Rect pageBox() const override {
-    return camera_.pageBox();
-  }
+  svgscene::Rect pageBox() const override { return camera_.pageBox(); }
   // The guide under a view point (within 5 view points); false when guides
   // are locked, hidden or absent.
   bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override;
@@ -425,7 +422,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string toolCursor() const;
   // The same for a pointer and its keys over a vector scene.
   std::string toolCursorAt(const ToolPointer& pointer) const;
-
 
   WexoSkiaViewHost* host_ = nullptr;
 

@@ -175,9 +175,8 @@ void CanvasFramePainter::drawFrameContent(cairo_t* cr, const cairo_matrix_t& cam
     }
   };
   int x = 0, y = 0;
-  cairo_surface_t* raster =
-      docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(view_.drawableWidth()),
-                              static_cast<int>(view_.drawableHeight()), draw, &x, &y);
+  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(view_.drawableWidth()),
+                                              static_cast<int>(view_.drawableHeight()), draw, &x, &y);
   cairo_save(cr);
   if (raster) {
     cairo_set_source_surface(cr, raster, x, y);
@@ -207,8 +206,7 @@ void CanvasFramePainter::drawVectorContent(cairo_t* cr, const cairo_matrix_t& ca
     // One pixel per world unit, stretched without smoothing.
     const int w = std::max(static_cast<int>(std::ceil(view_.pageWidth())), 1);
     const int h = std::max(static_cast<int>(std::ceil(view_.pageHeight())), 1);
-    if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ ||
-        cairo_image_surface_get_width(ppImage_.get()) != w ||
+    if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ || cairo_image_surface_get_width(ppImage_.get()) != w ||
         cairo_image_surface_get_height(ppImage_.get()) != h) {
       ppImage_.reset();
       if (static_cast<double>(w) * h <= 16384.0 * 16384.0) {
@@ -338,7 +336,8 @@ void CanvasFramePainter::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
   if (!view_.scene() || displayOnly_ || view_.hasDocument()) return;
   const double b = view_.backingScale();
   drawSelectionEdges(cr, m);
-  if (view_.drops().swatchDropValid()) draw_swatch_drop_target(cr, m, *view_.scene(), view_.drops().swatchDropNode(), b);
+  if (view_.drops().swatchDropValid())
+    draw_swatch_drop_target(cr, m, *view_.scene(), view_.drops().swatchDropNode(), b);
   const SelectionDrag drag = view_.tool()->selectionDrag();
   const bool liveMove = drag.moved && !moveSelRasters_.empty();
   // The scene itself shows a live resize: the box is the gesture's, bare.
@@ -388,8 +387,8 @@ void CanvasFramePainter::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
 }
 
 void CanvasFramePainter::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!view_.scene() || view_.hasDocument() || view_.options().values().selection_edges_hidden || view_.toolIsCreation() ||
-      view_.tool()->selectionDrag().moved) {
+  if (!view_.scene() || view_.hasDocument() || view_.options().values().selection_edges_hidden ||
+      view_.toolIsCreation() || view_.tool()->selectionDrag().moved) {
     return;
   }
   if (view_.selection().empty()) return;
@@ -488,7 +487,8 @@ void CanvasFramePainter::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m)
 }
 
 bool CanvasFramePainter::divuzAntsShown() const {
-  return view_.divuzDocument() && !view_.divuzDocument()->selection.bounds.empty() && !view_.divuzDocument()->selection.hidden;
+  const photodoc::DivuzDocument* document = view_.divuzDocument();
+  return document && !document->selection.bounds.empty() && !document->selection.hidden;
 }
 
 void CanvasFramePainter::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera) {
@@ -519,22 +519,24 @@ double CanvasFramePainter::nonScalingStrokeUnit() const {
 }
 
 void CanvasFramePainter::drawDivuzCheckerboard(cairo_t* cr) const {
-  if (!cr || !view_.divuzDocument()) return;
-  photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, view_.divuzDocument()->height, view_.divuzDocument()->width},
+  const photodoc::DivuzDocument* document = view_.divuzDocument();
+  if (!cr || !document) return;
+  photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, document->height, document->width},
                               nonScalingStrokeUnit() * kCheckerCellPoints);
 }
 
 void CanvasFramePainter::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (view_.divuzDocument() == nullptr || view_.options().values().guides_hidden || view_.divuzDocument()->guides.empty()) return;
+  const photodoc::DivuzDocument* document = view_.divuzDocument();
+  if (document == nullptr || view_.options().values().guides_hidden || document->guides.empty()) return;
   const double b = view_.backingScale();
-  double x0 = 0, y0 = 0, x1 = view_.divuzDocument()->width, y1 = view_.divuzDocument()->height;
+  double x0 = 0, y0 = 0, x1 = document->width, y1 = document->height;
   cairo_matrix_transform_point(&camera, &x0, &y0);
   cairo_matrix_transform_point(&camera, &x1, &y1);
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_width(cr, b);
   cairo_set_source_rgb(cr, 0x00 / 255.0, 0xC8 / 255.0, 0xE0 / 255.0);
-  for (const photodoc::Guide& guide : view_.divuzDocument()->guides) {
+  for (const photodoc::Guide& guide : document->guides) {
     double gx = guide.pos, gy = guide.pos;
     cairo_matrix_transform_point(&camera, &gx, &gy);
     if (guide.vertical) {
@@ -658,8 +660,7 @@ void CanvasFramePainter::renderFrameDropped() {
   int tries = renderRetryCount_;
   renderRetryCount_ = tries + 1;
   if (tries >= kMaxRetries) return;
-  renderRetryDelay_ =
-      renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * renderRetryDelay_, kMaxRetryDelay);
+  renderRetryDelay_ = renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * renderRetryDelay_, kMaxRetryDelay);
   std::weak_ptr<WexoSkiaView> weak = view_.weak_from_this();
   renderRetryTimer_ = platform::Timer::once(
       std::chrono::milliseconds(static_cast<long long>(std::lround(renderRetryDelay_ * 1000))), [weak] {
@@ -762,7 +763,8 @@ void CanvasFramePainter::renderSceneIncremental() {
     drawDivuzGuides(cr, camera);
     drawDivuzSelectionAnts(cr, camera);
     // The placement handles, and the caret and selection of text typed here.
-    if (view_.rasterHost().placementActive() || view_.toolAs<TextTool>() != nullptr) view_.tool()->drawOverlay(cr, camera);
+    if (view_.rasterHost().placementActive() || view_.toolAs<TextTool>() != nullptr)
+      view_.tool()->drawOverlay(cr, camera);
     view_.rasterHost().tools().drawOverlay(cr, camera, view_.backingScale(), view_.antsPhaseForCycle(8));
   }
   if (haveCamera) drawSceneGuides(cr, camera);
@@ -783,11 +785,11 @@ void CanvasFramePainter::renderSceneIncremental() {
       double acquire = acquired - start;
       double doc = docEnd - docStart;
       double chrome = beforePresent - start - acquire - doc;
-      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
-                          "  " + std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
-                          platform::format_fixed(view_.zoom(), 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
-                          "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
-                          "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
+      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") + "  " +
+                         std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
+                         platform::format_fixed(view_.zoom(), 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
+                         "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
+                         "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
     }
   }
 }

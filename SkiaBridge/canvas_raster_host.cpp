@@ -65,7 +65,9 @@ bool CanvasRasterHost::rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoi
   return view_.rasterPaths().divuzDirectSelectPressClaimedByPathsAtView(view, world);
 }
 
-bool CanvasRasterHost::rasterHasVectorSelection() const { return view_.rasterPaths().divuzDirectSelectHasVectorSelection(); }
+bool CanvasRasterHost::rasterHasVectorSelection() const {
+  return view_.rasterPaths().divuzDirectSelectHasVectorSelection();
+}
 
 svgscene::Scene* CanvasRasterHost::rasterPathsScene() {
   if (!view_.divuzDocument()) return nullptr;
@@ -297,7 +299,8 @@ bool CanvasRasterHost::divuzTransformActiveLayer(std::int64_t kind) {
 
 void CanvasRasterHost::divuzPreviewScaleActiveLayer(double horizontal, double vertical) {
   if (view_.divuzDocument() == nullptr || !view_.divuzCompositor()) return;
-  const photodoc::IRect bounds = raster_active_plane_bounds(*view_.divuzDocument(), view_.divuzDocument()->active_layer);
+  const photodoc::IRect bounds =
+      raster_active_plane_bounds(*view_.divuzDocument(), view_.divuzDocument()->active_layer);
   if (bounds.empty()) {
     view_.divuzCompositor()->clear_transform_preview();
   } else {

@@ -124,7 +124,8 @@ void CanvasRasterPaths::divuzActivePathDidChange() {
 
 std::string CanvasRasterPaths::divuzPathIdAtDocX(double x, double y) {
   if (!view_.divuzDocument() || !view_.scene()) return {};
-  return raster_path_id_at(*view_.scene(), *view_.divuzDocument(), x, y, raster_path_tolerance(view_.backingScale(), view_.cameraMatrix()));
+  return raster_path_id_at(*view_.scene(), *view_.divuzDocument(), x, y,
+                           raster_path_tolerance(view_.backingScale(), view_.cameraMatrix()));
 }
 
 bool CanvasRasterPaths::divuzPathsClaimPressAtView(WexoPoint view, WexoPoint world) {
@@ -152,7 +153,9 @@ bool CanvasRasterPaths::divuzDirectSelectPressClaimedByPathsAtView(WexoPoint vie
   return false;
 }
 
-bool CanvasRasterPaths::divuzPathEditGripHitAtView(WexoPoint view) { return view_.rasterHost().tools().shapeAnchors().gripHitAtView(view); }
+bool CanvasRasterPaths::divuzPathEditGripHitAtView(WexoPoint view) {
+  return view_.rasterHost().tools().shapeAnchors().gripHitAtView(view);
+}
 
 bool CanvasRasterPaths::divuzPathEditHasSelectedPoints() const {
   return view_.pathEditState().selectedCount > 0 || view_.rasterHost().tools().shapeAnchors().selectedCount() > 0;

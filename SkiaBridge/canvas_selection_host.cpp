@@ -97,8 +97,8 @@ void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscen
 }  // namespace
 
 int CanvasSelectionHost::cageGripAt(WexoPoint view, std::string* dir) const {
-  if (!view_.sceneShown() || view_.selection().empty() || view_.options().values().bounding_box_hidden || view_.toolIsCreation() ||
-      view_.toolIsDirectSelect() || view_.activeTool() == "scissor") {
+  if (!view_.sceneShown() || view_.selection().empty() || view_.options().values().bounding_box_hidden ||
+      view_.toolIsCreation() || view_.toolIsDirectSelect() || view_.activeTool() == "scissor") {
     return 0;
   }
   const svgscene::Rect world = view_.selectionCageBoxWorld();
@@ -168,7 +168,8 @@ void CanvasSelectionHost::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& 
     for (std::uint64_t id : view_.selection()) {
       const svgscene::Node* node = view_.scene()->find(id);
       if (node) {
-        trace_ghost(outline.lines, view_.scene()->root, engine, *node, svgscene::world_transform(*view_.scene(), id), tol, 0);
+        trace_ghost(outline.lines, view_.scene()->root, engine, *node, svgscene::world_transform(*view_.scene(), id),
+                    tol, 0);
       }
     }
     // Coverage takes the greater value, so the order of the lines does not
@@ -209,7 +210,8 @@ void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
   bool dropped = false;
   const VectorTransform::Gesture gesture = facade_gesture(c);
   const svgscene::Rect box = selectionBox();
-  const std::vector<std::string> made = view_.masterModel()->transforms().gestureCommit(selection_.nids(&dropped), gesture);
+  const std::vector<std::string> made =
+      view_.masterModel()->transforms().gestureCommit(selection_.nids(&dropped), gesture);
   view_.invalidateDocPicture();
   if (!made.empty()) {
     view_.applySelectionNids(made);
@@ -287,7 +289,8 @@ bool CanvasSelectionHost::selectionIsAllImages() const {
 }
 
 bool CanvasSelectionHost::selectionReflowsOnResize() const {
-  return view_.masterModel() && view_.scene() && view_.selection().size() == 1 && wexo_area_reflow_applies(*view_.scene(), view_.selection().front());
+  return view_.masterModel() && view_.scene() && view_.selection().size() == 1 &&
+         wexo_area_reflow_applies(*view_.scene(), view_.selection().front());
 }
 
 svgscene::Rect CanvasSelectionHost::selectionInkBox() const {
@@ -615,7 +618,6 @@ void CanvasSelectionHost::selectCreatedNid(std::string_view nid) {
 }
 
 }  // namespace skiabridge
-
 
 namespace skiabridge {
 

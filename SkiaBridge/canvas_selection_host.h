@@ -29,8 +29,7 @@ class CanvasSelectionHost final : public ToolSelectionHost {
  public:
   // Writes the selection and switches the tool through the seats;
   // `displayOnly` says the shown scene is for display only.
-  CanvasSelectionHost(WexoSkiaView& view, CanvasToolSeat& tools, CanvasSelection& selection,
-                      const bool& displayOnly)
+  CanvasSelectionHost(WexoSkiaView& view, CanvasToolSeat& tools, CanvasSelection& selection, const bool& displayOnly)
       : view_(view), tools_(tools), selection_(selection), displayOnly_(displayOnly) {}
   CanvasSelectionHost(const CanvasSelectionHost&) = delete;
   CanvasSelectionHost& operator=(const CanvasSelectionHost&) = delete;
