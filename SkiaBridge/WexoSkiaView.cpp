@@ -32,11 +32,7 @@ namespace skiabridge {
 
 namespace {
 
-constexpr double kMinZoom = 0.1;
-constexpr double kMaxZoom = 256;
 constexpr double kFitPageZoom = 0.9;
-
-double clamp_zoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
 
 }  // namespace
 
@@ -195,7 +191,7 @@ void WexoSkiaView::divuzApplyPageRect() {
   if (!fitHeld() && before > 0 && after > 0) {
     setZoom(before / after * camera_.zoom, camera_.pan);
   } else {
-    if (after > 0) camera_.zoom = heldFitZoom();
+    if (after > 0) camera_.zoom = camera_.heldFitZoom(fitPointsPerUnit());
     notifyCameraChanged();
   }
 }
@@ -279,12 +275,12 @@ void WexoSkiaView::setFrameSize() {
     // no trace.
     if (after > 0 && camera_.fitHold == CanvasCamera::FitHold::none) {
       if (camera_.resizeAnchorPPU > 0) {
-        camera_.zoom = clamp_zoom(camera_.resizeAnchorPPU / after);
+        camera_.zoom = CanvasCamera::clampZoom(camera_.resizeAnchorPPU / after);
       } else if (before > 0) {
-        camera_.zoom = clamp_zoom(before / after * camera_.zoom);
+        camera_.zoom = CanvasCamera::clampZoom(before / after * camera_.zoom);
       }
     } else if (after > 0) {
-      camera_.zoom = heldFitZoom();
+      camera_.zoom = camera_.heldFitZoom(fitPointsPerUnit());
     }
   } else {
     updateDrawableSize();
@@ -400,7 +396,7 @@ WexoPoint WexoSkiaView::worldFromView(WexoPoint view) const {
 void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   bool raster = hasDocument();
   camera_.fitHold = CanvasCamera::FitHold::none;
-  camera_.zoom = clamp_zoom(zoom);
+  camera_.zoom = CanvasCamera::clampZoom(zoom);
   camera_.pan = pan;
   painter_.markFullRedraw();
   double start = raster ? platform::now_ms() : 0;
@@ -434,15 +430,9 @@ void WexoSkiaView::setFitZoom(double zoom) {
 
 void WexoSkiaView::setFitZoomAtMostActualSize() {
   camera_.fitHold = CanvasCamera::FitHold::atMostActualSize;
-  const double zoom = heldFitZoom();
+  const double zoom = camera_.heldFitZoom(fitPointsPerUnit());
   setZoom(zoom, {0, 0});
   camera_.fitHold = CanvasCamera::FitHold::atMostActualSize;
-}
-
-double WexoSkiaView::heldFitZoom() const {
-  if (camera_.fitHold != CanvasCamera::FitHold::atMostActualSize) return camera_.zoom;
-  const double fit = fitPointsPerUnit();
-  return fit > 1 ? clamp_zoom(1 / fit) : 1;
 }
 
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
@@ -458,7 +448,7 @@ bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) con
 
 void WexoSkiaView::zoomAroundView(WexoPoint view, double factor) {
   WexoPoint world = worldFromView(view);
-  double z = clamp_zoom(camera_.zoom * factor);
+  double z = CanvasCamera::clampZoom(camera_.zoom * factor);
   if (z == camera_.zoom) return;
   double pageW = camera_.pageW > 0 ? camera_.pageW : 1;
   double pageH = camera_.pageH > 0 ? camera_.pageH : 1;

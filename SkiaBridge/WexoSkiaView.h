@@ -427,8 +427,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // The page, the drawable and the camera framing one in the other.
   CanvasCamera camera_;
-  // The zoom a held fit gives at the current drawable and page.
-  double heldFitZoom() const;
 
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
@@ -463,7 +461,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   CanvasTextMeasures textMeasures_{scene_};
 
   // Frames: drawn, presented and retried, with the document's rasters.
-  CanvasFramePainter painter_{*this, host_, displayOnly_};
+  CanvasFramePainter painter_{*this, camera_, host_, displayOnly_};
   CanvasViewOptions options_{*this, *this, renderer_, painter_.pixelPreviewImage(), painter_.outlineRaster()};
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};

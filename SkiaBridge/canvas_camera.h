@@ -15,6 +15,10 @@ namespace skiabridge {
 struct CanvasCamera {
   // How the camera follows the drawable and the page while a fit is held.
   enum class FitHold { none, scale, atMostActualSize };
+  // The zoom's range, relative to the fit.
+  static constexpr double kMinZoom = 0.1;
+  static constexpr double kMaxZoom = 256;
+  static double clampZoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
 
   // The page rectangle in world units.
   double pageX = 0, pageY = 0, pageW = 0, pageH = 0;
@@ -33,6 +37,12 @@ struct CanvasCamera {
   double fitScale() const { return std::min(drawableH / fitHeight(), drawableW / fitWidth()); }
   // The page's centre, which zoom 1 with no pan shows in the drawable's.
   WexoPoint pageCentre() const { return {pageX + fitWidth() / 2, pageY + fitHeight() / 2}; }
+  // The zoom a held fit gives at `fitPointsPerUnit` (view points per world
+  // unit at zoom 1): never above one view point per unit when held so.
+  double heldFitZoom(double fitPointsPerUnit) const {
+    if (fitHold != FitHold::atMostActualSize) return zoom;
+    return fitPointsPerUnit > 1 ? clampZoom(1 / fitPointsPerUnit) : 1;
+  }
   // The page as a box; empty without one.
   svgscene::Rect pageBox() const {
     return pageW > 0 && pageH > 0 ? svgscene::Rect{pageX, pageY, pageX + pageW, pageY + pageH} : svgscene::Rect{};

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_camera.h"
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -148,12 +149,12 @@ FurnitureFrame CanvasFramePainter::furnitureFrame(const cairo_matrix_t& camera) 
   FurnitureFrame f;
   f.m = camera;
   f.backing = view_.backingScale();
-  f.width = view_.drawableWidth();
-  f.height = view_.drawableHeight();
-  f.wx = view_.pageX();
-  f.wy = view_.pageY();
-  f.ww = view_.pageWidth();
-  f.wh = view_.pageHeight();
+  f.width = camera_.drawableW;
+  f.height = camera_.drawableH;
+  f.wx = camera_.pageX;
+  f.wy = camera_.pageY;
+  f.ww = camera_.pageW;
+  f.wh = camera_.pageH;
   return f;
 }
 
@@ -175,8 +176,8 @@ void CanvasFramePainter::drawFrameContent(cairo_t* cr, const cairo_matrix_t& cam
     }
   };
   int x = 0, y = 0;
-  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(view_.drawableWidth()),
-                                              static_cast<int>(view_.drawableHeight()), draw, &x, &y);
+  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(camera_.drawableW),
+                                              static_cast<int>(camera_.drawableH), draw, &x, &y);
   cairo_save(cr);
   if (raster) {
     cairo_set_source_surface(cr, raster, x, y);
@@ -204,15 +205,15 @@ void CanvasFramePainter::drawVectorContent(cairo_t* cr, const cairo_matrix_t& ca
   }
   if (view_.options().values().pixel_preview) {
     // One pixel per world unit, stretched without smoothing.
-    const int w = std::max(static_cast<int>(std::ceil(view_.pageWidth())), 1);
-    const int h = std::max(static_cast<int>(std::ceil(view_.pageHeight())), 1);
+    const int w = std::max(static_cast<int>(std::ceil(camera_.pageW)), 1);
+    const int h = std::max(static_cast<int>(std::ceil(camera_.pageH)), 1);
     if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ || cairo_image_surface_get_width(ppImage_.get()) != w ||
         cairo_image_surface_get_height(ppImage_.get()) != h) {
       ppImage_.reset();
       if (static_cast<double>(w) * h <= 16384.0 * 16384.0) {
         if (svgscene::cairo::Surface image = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h)) {
           const svgscene::cairo::Context pc(cairo_create(image.get()));
-          cairo_translate(pc.get(), -view_.pageX(), -view_.pageY());
+          cairo_translate(pc.get(), -camera_.pageX, -camera_.pageY);
           view_.sceneRenderer()->screen_unit = 1;
           view_.sceneRenderer()->render(pc.get(), svgscene::Rect{});
           ppImage_ = std::move(image);
@@ -223,9 +224,9 @@ void CanvasFramePainter::drawVectorContent(cairo_t* cr, const cairo_matrix_t& ca
     cairo_save(cr);
     cairo_transform(cr, &camera);
     if (ppImage_) {
-      cairo_rectangle(cr, view_.pageX(), view_.pageY(), view_.pageWidth(), view_.pageHeight());
+      cairo_rectangle(cr, camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH);
       cairo_clip(cr);
-      cairo_translate(cr, view_.pageX(), view_.pageY());
+      cairo_translate(cr, camera_.pageX, camera_.pageY);
       cairo_set_source_surface(cr, ppImage_.get(), 0, 0);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
@@ -302,8 +303,8 @@ void CanvasFramePainter::ensureMovePreviewPictures() {
     if (it != order.end()) runs.push_back({it->second.first, it->second.end});
   }
   MovePreviewRuns plan = move_preview_runs(std::move(runs));
-  const int width = static_cast<int>(view_.drawableWidth());
-  const int height = static_cast<int>(view_.drawableHeight());
+  const int width = static_cast<int>(camera_.drawableW);
+  const int height = static_cast<int>(camera_.drawableH);
   auto record = [&](const PaintRun& run, int mode) -> svgscene::cairo::Surface {
     if (run.first >= run.second || width < 1 || height < 1) return nullptr;
     svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
@@ -676,8 +677,8 @@ void CanvasFramePainter::renderFramePresented() {
 }
 
 void CanvasFramePainter::renderDOM() {
-  int width = static_cast<int>(view_.drawableWidth());
-  int height = static_cast<int>(view_.drawableHeight());
+  int width = static_cast<int>(camera_.drawableW);
+  int height = static_cast<int>(camera_.drawableH);
   if (width < 1 || height < 1) return;
   const svgscene::cairo::Surface frame = acquireFrameSurface(width, height);
   if (!frame) {
@@ -697,8 +698,8 @@ void CanvasFramePainter::renderDOM() {
 
 void CanvasFramePainter::renderSceneIncremental() {
   if (!canPresentFrame()) return;
-  int width = static_cast<int>(view_.drawableWidth());
-  int height = static_cast<int>(view_.drawableHeight());
+  int width = static_cast<int>(camera_.drawableW);
+  int height = static_cast<int>(camera_.drawableH);
   if (width < 1 || height < 1) return;
   updateAntsTimer();
   bool raster = view_.hasDocument();
@@ -735,7 +736,7 @@ void CanvasFramePainter::renderSceneIncremental() {
     if (!view_.options().values().transparency_visible && raster) {
       cairo_save(cr);
       cairo_transform(cr, &camera);
-      cairo_rectangle(cr, view_.pageX(), view_.pageY(), view_.pageWidth(), view_.pageHeight());
+      cairo_rectangle(cr, camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH);
       cairo_set_source_rgb(cr, 1, 1, 1);
       cairo_fill(cr);
       cairo_restore(cr);
@@ -787,7 +788,7 @@ void CanvasFramePainter::renderSceneIncremental() {
       double chrome = beforePresent - start - acquire - doc;
       platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") + "  " +
                          std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
-                         platform::format_fixed(view_.zoom(), 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
+                         platform::format_fixed(camera_.zoom, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
                          "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
                          "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
     }

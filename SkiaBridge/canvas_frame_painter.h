@@ -26,14 +26,16 @@ namespace skiabridge {
 
 class WexoSkiaView;
 class WexoSkiaViewHost;
+struct CanvasCamera;
 
 class CanvasFramePainter {
  public:
-  // Reads the view's scene, camera, selection and tools, and the host it
-  // presents to (null once detached); `displayOnly` says the scene is shown
-  // for display only, without chrome.
-  CanvasFramePainter(WexoSkiaView& view, WexoSkiaViewHost* const& host, const bool& displayOnly)
-      : view_(view), host_(host), displayOnly_(displayOnly) {}
+  // Reads the view's scene, selection and tools, the camera's page and
+  // drawable, and the host it presents to (null once detached);
+  // `displayOnly` says the scene is shown for display only, without chrome.
+  CanvasFramePainter(WexoSkiaView& view, const CanvasCamera& camera, WexoSkiaViewHost* const& host,
+                     const bool& displayOnly)
+      : view_(view), camera_(camera), host_(host), displayOnly_(displayOnly) {}
   CanvasFramePainter(const CanvasFramePainter&) = delete;
   CanvasFramePainter& operator=(const CanvasFramePainter&) = delete;
 
@@ -130,6 +132,7 @@ class CanvasFramePainter {
 
  private:
   WexoSkiaView& view_;
+  const CanvasCamera& camera_;
   WexoSkiaViewHost* const& host_;
   const bool& displayOnly_;
 

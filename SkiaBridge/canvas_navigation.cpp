@@ -13,8 +13,6 @@ namespace skiabridge {
 
 namespace {
 
-constexpr double kMinZoom = 0.1;
-constexpr double kMaxZoom = 256;
 constexpr double kLadder[] = {0.25, 0.5,   1,   2,   3,   4,   5,   6.25, 8.33, 12.5, 16.67, 25,   33.33,
                               50,   66.67, 100, 200, 300, 400, 500, 600, 700,  800,  1200, 1600,  3200};
 
@@ -31,7 +29,7 @@ bool fit_camera(const svgscene::Rect& box, double margin, double fit, double b, 
   if (!allowThin && (w < 1e-6 || h < 1e-6)) return false;
   if (w < 1e-6) w = pageW * 0.1;
   if (h < 1e-6) h = pageH * 0.1;
-  const double z = std::clamp(std::min(dh / h, dw / w) * margin / fit, kMinZoom, kMaxZoom);
+  const double z = CanvasCamera::clampZoom(std::min(dh / h, dw / w) * margin / fit);
   *zoom = z;
   pan->x = -(z * fit) * ((box.x0 + box.x1) / 2 - cx) / b;
   pan->y = -(z * fit) * ((box.y0 + box.y1) / 2 - cy) / b;
@@ -110,7 +108,7 @@ void CanvasNavigation::setZoomAnchored(double zoom, WexoPoint world, WexoPoint v
   const double fit = std::min(dh / pageH, dw / pageW);
   const double b = view_.backingScale();
   if (!(fit > 0) || !(b > 0) || !(dw > 0) || !(dh > 0) || !std::isfinite(zoom)) return;
-  const double z = std::clamp(zoom, kMinZoom, kMaxZoom);
+  const double z = CanvasCamera::clampZoom(zoom);
   WexoPoint pan;
   pan.x = (-z * fit * (world.x - (camera_.pageX + pageW / 2)) + view.x * b - dw / 2) / b;
   pan.y = (-z * fit * (world.y - (camera_.pageY + pageH / 2)) + view.y * b - dh / 2) / b;
