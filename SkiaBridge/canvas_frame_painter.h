@@ -53,7 +53,7 @@ class CanvasFramePainter {
   void stop();
   // The drawable changed size: a frame surface of another size goes.
   void drawableResized(double width, double height);
-  // The next dropped frame is retried at once again.
+  // The next dropped frame is retried at the first, shortest delay again.
   void resetRetries() { renderFramePresented(); }
   // The last presented frame, or null; valid until the next present.
   cairo_surface_t* presentedFrame() const { return presented_.get(); }
