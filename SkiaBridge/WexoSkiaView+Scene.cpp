@@ -116,7 +116,7 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
   if (svg.empty()) {
     unbindScene(true);
     localScene_.reset();
-    selection_.clear();
+    selection_.forget();
     setNeedsRender();
     return;
   }
@@ -125,16 +125,9 @@ void WexoSkiaView::loadSVGString(std::string_view svg) {
   // waiting to be checked against the reloaded text.
   buildSceneFrom(lastSVG_, !sceneMode_);
   if (sceneMode_) {
-    if (!pendingCreatedNid_.empty()) {
-      if (const svgscene::Node* node = find_by_nid(scene_->root, pendingCreatedNid_)) {
-        selection_ = {node->id};
-        lastEmittedSelNids_ = {pendingCreatedNid_};
-        scene_->selection = selection_;
-        pendingCreatedNid_.clear();
-      }
-    }
+    selectionHost_.selectPendingCreated();
   }
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   notifyCameraChanged();
   setNeedsRender();
 }
@@ -145,9 +138,10 @@ void WexoSkiaView::buildSceneFrom(const std::string& svg, bool displayOnly) {
   scene_ = localScene_.get();
   displayOnly_ = displayOnly;
   makeSceneServices(*scene_, false);
-  selection_.clear();
+  selection_.forget();
   computePageRectFromRoot();
-  wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " + page_text(wx_, wy_, ww_, wh_) +
+  wexo_skiaproto_log("[SkiaProto] scene loaded: page rect " +
+                     page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) +
                      " bytes=" + std::to_string(svg.size()));
 }
 
@@ -158,12 +152,10 @@ void WexoSkiaView::computePageRectFromRoot() {
   }
   if (!scene_) return;
   PageRect page = page_rect_from_root(scene_->root);
-  wx_ = page.x;
-  wy_ = page.y;
-  ww_ = page.width;
-  wh_ = page.height;
-  docW_ = ww_;
-  docH_ = wh_;
+  camera_.pageX = page.x;
+  camera_.pageY = page.y;
+  camera_.pageW = page.width;
+  camera_.pageH = page.height;
 }
 
 void WexoSkiaView::bindMasterScene() {
@@ -181,14 +173,15 @@ void WexoSkiaView::bindMasterScene() {
   sceneMode_ = true;
   masterGeneration_ = masterModel_->masterGeneration();
   makeSceneServices(*scene_, true);
-  selection_ = scene_->selection;
+  selection_.adoptScene();
   computePageRectFromRoot();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   notifyCameraChanged();
   fitPage();
   setNeedsRender();
-  wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " + page_text(wx_, wy_, ww_, wh_) + ", " +
-                     std::to_string(selection_.size()) + " selected");
+  wexo_skiaproto_log("[SkiaProto][F4.5] bound to MASTER scene: page " +
+                     page_text(camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH) + ", " +
+                     std::to_string(selection_.ids().size()) + " selected");
 }
 
 bool WexoSkiaView::ensureBoundToActiveScene() {
@@ -214,16 +207,11 @@ bool WexoSkiaView::ensureBoundToActiveScene() {
 void WexoSkiaView::fireMasterCommit() {
   if (hasDocument()) {
     invalidateDocPicture();
-    cacheDirtyFull_ = true;
+    painter_.markFullRedraw();
     setNeedsRender();
     return;
   }
   if (onMasterCommit) onMasterCommit();
-}
-
-void WexoSkiaView::copySceneSelection() {
-  if (!scene_) return;
-  selection_ = scene_->selection;
 }
 
 void WexoSkiaView::masterSceneMutated() {
@@ -232,7 +220,7 @@ void WexoSkiaView::masterSceneMutated() {
     // Live text of a raster image is typed in its paths scene: the edit
     // follows the image's undo and redo there.
     if (TextTool* text = toolAs<TextTool>(); text && scene_ != nullptr && scene_ == divuzPaths_) text->sceneMutated();
-    cacheDirtyFull_ = true;
+    painter_.markFullRedraw();
     setNeedsRender();
     return;
   }
@@ -241,20 +229,21 @@ void WexoSkiaView::masterSceneMutated() {
     ensureBoundToActiveScene();
     return;
   }
-  copySceneSelection();
+  selection_.adoptScene();
   // A text being edited follows undo, redo and outside edits.
   tool_->sceneMutated();
   bool dropped = false;
-  lastEmittedSelNids_ = selectionNids(&dropped);
-  selReportDue_ = true;
-  const double x = wx_, y = wy_, w = ww_, h = wh_;
+  selection_.known(selection_.nids(&dropped));
+  selection_.forceNextReport();
+  const double x = camera_.pageX, y = camera_.pageY, w = camera_.pageW, h = camera_.pageH;
   computePageRectFromRoot();
-  if ((x != wx_ || y != wy_ || w != ww_ || h != wh_) && !(pan_ == WexoPoint{0, 0})) {
-    pan_ = {0, 0};
+  if ((x != camera_.pageX || y != camera_.pageY || w != camera_.pageW || h != camera_.pageH) &&
+      !(camera_.pan == WexoPoint{0, 0})) {
+    camera_.pan = {0, 0};
     notifyCameraChanged();
   }
   invalidateDocPicture();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   setNeedsRender();
 }
 
@@ -265,7 +254,7 @@ void WexoSkiaView::refreshAfterExternalPreviewPresentNow(bool now) {
     return;
   }
   invalidateDocPicture();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   if (now) {
     renderNow();
   } else {
@@ -286,43 +275,16 @@ svgscene::Scene* WexoSkiaView::editScene() {
 
 void WexoSkiaView::sceneEdited() {
   invalidateDocPicture();
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   renderNow();
 }
 
 // ---- Selection: node ids kept in step with the scene's own selection,
 // reported to the window as nids once per real change ----
 
-void WexoSkiaView::setSelection(std::vector<std::uint64_t> ids) {
-  selection_ = std::move(ids);
-  if (scene_) scene_->selection = selection_;
-  cacheDirtyFull_ = true;
-}
-
-std::vector<std::string> WexoSkiaView::selectionNids(bool* dropped) const {
-  std::vector<std::string> nids;
-  *dropped = false;
-  for (std::uint64_t id : selection_) {
-    const svgscene::Node* node = scene_ ? scene_->find(id) : nullptr;
-    if (!node) continue;
-    std::string nid = node->attr("data-wexo-nid");
-    if (nid.empty()) {
-      *dropped = true;
-    } else {
-      nids.push_back(std::move(nid));
-    }
-  }
-  return nids;
-}
-
 void WexoSkiaView::emitSelectionChanged() {
   if (!onNativeSelectionChanged) return;
-  bool dropped = false;
-  std::vector<std::string> nids = sceneShown() ? selectionNids(&dropped) : std::vector<std::string>();
-  if (!dropped && !selReportDue_ && nids == lastEmittedSelNids_) return;
-  lastEmittedSelNids_ = nids;
-  selReportDue_ = dropped;
-  onNativeSelectionChanged(nids);
+  if (std::optional<std::vector<std::string>> nids = selection_.report(sceneShown())) onNativeSelectionChanged(*nids);
 }
 
 void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
@@ -333,21 +295,21 @@ void WexoSkiaView::applySelectionNids(const std::vector<std::string>& nids) {
     if (nid.empty()) continue;
     if (std::uint64_t id = index.find(nid)) ids.push_back(id);
   }
-  setSelection(std::move(ids));
+  selection_.set(std::move(ids));
   emitSelectionChanged();
   renderNow();
 }
 
 svgscene::Rect WexoSkiaView::selectionCageBoxWorld() const {
-  if (!scene_ || selection_.empty()) return {};
+  if (!scene_ || selection_.ids().empty()) return {};
   // The cage holds what is drawn, strokes included, so its grips sit on the ink.
-  return textMeasures_.caches().cage.get(docPictureValid_, docPictureEpoch_, selection_,
+  return textMeasures_.caches().cage.get(painter_.docPictureValid(), painter_.docPictureEpoch(), selection_.ids(),
                                          [this] { return selectionHost_.selectionInkBox(); });
 }
 
 svgscene::Rect WexoSkiaView::selectionWorldBBox() const {
   if (!scene_) return {};
-  return wexo_selection_world_bounds(scene_->root, selection_, WorldBounds::geometry);
+  return wexo_selection_world_bounds(scene_->root, selection_.ids(), WorldBounds::geometry);
 }
 
 }  // namespace skiabridge

@@ -43,9 +43,11 @@ void WexoSkiaView::beginToolSession(std::shared_ptr<CanvasTool> session) {
   leaving->cancel();
   tool_ = std::move(session);
   applyCursor(toolCursor());
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   setNeedsRender();
 }
+
+void WexoSkiaView::restoreChosenTool() { tool_ = make_canvas_tool(activeTool_, toolRoles()); }
 
 PathEditReport WexoSkiaView::pathEditState() const { return tool_ ? tool_->pathEdit() : PathEditReport{}; }
 
@@ -106,16 +108,16 @@ void WexoSkiaView::switchTool(const std::string& name) {
   if (hasDocument() && (old == "movelayer" || name == "movelayer" || old == "directselect" || name == "directselect")) {
     full = true;
   }
-  if (!selection_.empty() && ((old == "directselect") != (name == "directselect"))) full = true;
+  if (!selection_.ids().empty() && ((old == "directselect") != (name == "directselect"))) full = true;
   if (full) {
-    cacheDirtyFull_ = true;
+    painter_.markFullRedraw();
     setNeedsRender();
   }
   applyCursor(toolCursor());
 }
 
 std::string WexoSkiaView::toolCursor() const {
-  if (const std::string_view hand = spaceHand_.cursor(); !hand.empty()) return std::string(hand);
+  if (const std::string_view hand = navigation_.spaceHand().cursor(); !hand.empty()) return std::string(hand);
   if (divuz_ != nullptr && !raster_.placementActive()) {
     std::string raster = raster_.tools().cursor();
     if (!raster.empty()) return raster;
@@ -127,7 +129,7 @@ std::string WexoSkiaView::toolCursor() const {
 }
 
 std::string WexoSkiaView::toolCursorAt(const ToolPointer& pointer) const {
-  if (divuz_ != nullptr || !spaceHand_.cursor().empty() || !tool_->cursor().empty()) return toolCursor();
+  if (divuz_ != nullptr || !navigation_.spaceHand().cursor().empty() || !tool_->cursor().empty()) return toolCursor();
   return vector_tool_cursor(activeTool_, {pointer.shift, pointer.alt, pointer.ctrl}, tool_->cursorAt(pointer));
 }
 
@@ -145,7 +147,7 @@ ToolPointer WexoSkiaView::toolPointer(WexoPoint view, bool shift, bool alt, bool
 bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, int clicks, float pressure) {
   leftMouseDown_ = true;
   // With Space held the press pans, whatever the tool.
-  if (spaceHand_.pointerDown(toolPointer(view, shift, alt, ctrl, clicks))) {
+  if (navigation_.spaceHand().pointerDown(toolPointer(view, shift, alt, ctrl, clicks))) {
     applyCursor(toolCursor());
     return true;
   }
@@ -166,7 +168,7 @@ bool WexoSkiaView::pointerDown(WexoPoint view, bool shift, bool alt, bool ctrl, 
 }
 
 void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctrl, float pressure) {
-  if (spaceHand_.pointerDragged(toolPointer(view, shift, alt, ctrl))) return;
+  if (navigation_.spaceHand().pointerDragged(toolPointer(view, shift, alt, ctrl))) return;
   if (divuz_ != nullptr) {
     const std::uint64_t flags = (shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) | (ctrl ? kRasterCommand : 0);
     if (raster_.rasterMouseDragged(raster_.rasterPointer(view, flags, 1, pressure))) return;
@@ -183,7 +185,7 @@ void WexoSkiaView::pointerDragged(WexoPoint view, bool shift, bool alt, bool ctr
 }
 
 void WexoSkiaView::pointerUp(WexoPoint view, bool shift, bool alt, bool ctrl) {
-  if (spaceHand_.pointerUp(toolPointer(view, shift, alt, ctrl))) {
+  if (navigation_.spaceHand().pointerUp(toolPointer(view, shift, alt, ctrl))) {
     leftMouseDown_ = false;
     applyCursor(toolCursor());
     return;
@@ -215,7 +217,7 @@ void WexoSkiaView::mouseMoved(WexoPoint view, bool shift, bool alt, bool ctrl) {
   if (hasDocument()) {
     if (onDivuzCursor) {
       const WexoPoint w = worldFromView(view);
-      const bool inside = w.x >= 0 && w.x < ww_ && w.y >= 0 && w.y < wh_;
+      const bool inside = w.x >= 0 && w.x < camera_.pageW && w.y >= 0 && w.y < camera_.pageH;
       onDivuzCursor(inside, w.x, w.y);
     }
     // The path tools draw on the image's paths as on a drawing: the pen's
@@ -231,7 +233,7 @@ void WexoSkiaView::mouseMoved(WexoPoint view, bool shift, bool alt, bool ctrl) {
 void WexoSkiaView::mouseExited() {
   const std::shared_ptr<CanvasTool> tool = tool_;
   tool->pointerExited();
-  if (hasDocument() && !leftMouseDown_ && !middleHand_.panning()) applyCursor("arrow");
+  if (hasDocument() && !leftMouseDown_ && !navigation_.middleHand().panning()) applyCursor("arrow");
 }
 
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/log.h"
-#include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "SkiaBridge/ViewRepaintObserver.h"
@@ -33,11 +32,7 @@ namespace skiabridge {
 
 namespace {
 
-constexpr double kMinZoom = 0.1;
-constexpr double kMaxZoom = 256;
 constexpr double kFitPageZoom = 0.9;
-
-double clamp_zoom(double zoom) { return std::clamp(zoom, kMinZoom, kMaxZoom); }
 
 }  // namespace
 
@@ -61,7 +56,7 @@ WexoSkiaView::WexoSkiaView(WexoSkiaViewHost* host)
     : host_(host), tool_(make_canvas_tool(activeTool_, toolRoles())) {}
 
 WexoSkiaView::~WexoSkiaView() {
-  painter_.cancelAntsTimer();
+  painter_.stop();
   releaseGoneMaster();
   const bool masterAlive = masterModel_ && masterModel_->masterScene() == scene_ &&
                            masterModel_->masterGeneration() == masterGeneration_;
@@ -70,14 +65,12 @@ WexoSkiaView::~WexoSkiaView() {
   unbindScene(localScene_ ? true : (masterAlive || pathsAlive));
   localScene_.reset();
   divuzCompositor_.reset();
-  renderRetryTimer_.cancel();
 }
 
 void WexoSkiaView::detachHost() {
   if (host_ && host_->shownCanvas_.lock().get() == this) host_->shownCanvas_.reset();
   host_ = nullptr;
-  cpuLayer_ = false;
-  renderRetryTimer_.cancel();
+  painter_.hostDetached();
 }
 
 bool WexoSkiaView::hasDocument() const { return divuz_ != nullptr; }
@@ -116,12 +109,12 @@ void WexoSkiaView::bindDivuzDocument(photodoc::DivuzDocument* document) {
 void WexoSkiaView::unbindDivuzDocument() {
   if (!divuz_) return;
   raster_.rasterCancelGesture();
-  divuzAnts_.invalidate();
+  painter_.rasterAnts().invalidate();
   divuz_ = nullptr;
   // The paths scene stays with the raster model; the canvas stops observing it.
   if (scene_ != nullptr && scene_ == divuzPaths_) {
     unbindScene(true);
-    selection_.clear();
+    selection_.forget();
   }
   divuzPaths_ = nullptr;
   std::unique_ptr<photodoc::RasterCompositor> compositor = std::move(divuzCompositor_);
@@ -148,7 +141,7 @@ void WexoSkiaView::divuzDocumentDidChange(double x, double y, double width, doub
 void WexoSkiaView::divuzSelectionOnlyDidChange() {
   if (!divuz_ || !divuzCompositor_) return;
   divuzCompositor_->selection_changed();
-  divuzAnts_.invalidate();
+  painter_.rasterAnts().invalidate();
   divuzInvalidateDocPicture();
   setNeedsRender();
   painter_.updateAntsTimer();
@@ -188,7 +181,7 @@ void WexoSkiaView::divuzApplyPageRect() {
   if (!divuz_) return;
   const double width = divuz_->width > 1 ? divuz_->width : 1;
   const double height = divuz_->height > 1 ? divuz_->height : 1;
-  if (wx_ == 0 && wy_ == 0 && ww_ == width && wh_ == height) return;
+  if (camera_.pageX == 0 && camera_.pageY == 0 && camera_.pageW == width && camera_.pageH == height) return;
   // The zoom is relative to the fit of the page: as when the window changes
   // size, the picture keeps its scale on screen and a held fit stays fitted;
   // either way the title and the rulers hear of the new camera.
@@ -196,15 +189,15 @@ void WexoSkiaView::divuzApplyPageRect() {
   setPageRect(0, 0, width, height);
   const double after = fitPointsPerUnit();
   if (!fitHeld() && before > 0 && after > 0) {
-    setZoom(before / after * zoom_, pan_);
+    setZoom(before / after * camera_.zoom, camera_.pan);
   } else {
-    if (after > 0) zoom_ = heldFitZoom();
+    if (after > 0) camera_.zoom = camera_.heldFitZoom(fitPointsPerUnit());
     notifyCameraChanged();
   }
 }
 
 void WexoSkiaView::divuzInvalidateDocPicture() {
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   invalidateDocPicture();
   painter_.updateAntsTimer();
   // Observers tell their own canvas by the address of its raster side.
@@ -227,7 +220,7 @@ void WexoSkiaView::divuzSetPathsScene(void* paths) {
   // whether or not a document is bound.
   if (scene_ != nullptr && scene_ == divuzPaths_ && paths != divuzPaths_) {
     unbindScene(true);
-    selection_.clear();
+    selection_.forget();
   }
   divuzPaths_ = paths;
   divuzEnsureBoundToPathsScene();
@@ -240,7 +233,7 @@ void WexoSkiaView::divuzEnsureBoundToPathsScene() {
   if (scene_) unbindScene(true);
   localScene_.reset();
   scene_ = paths;
-  selection_.clear();
+  selection_.forget();
   if (!scene_) {
     setNeedsRender();
     return;
@@ -248,7 +241,7 @@ void WexoSkiaView::divuzEnsureBoundToPathsScene() {
   makeSceneServices(*scene_, true);
   // The paths scene never uses the GPU mesh road.
   renderer_->gpu_mesh = false;
-  cacheDirtyFull_ = true;
+  painter_.markFullRedraw();
   setNeedsRender();
 }
 
@@ -266,15 +259,9 @@ void WexoSkiaView::updateDrawableSize() {
   double scale = backingScale();
   double width = host_ ? host_->hostBoundsWidth() : 0;
   double height = host_ ? host_->hostBoundsHeight() : 0;
-  drawablePxW_ = std::max(scale * width, 1.0);
-  drawablePxH_ = std::max(scale * height, 1.0);
-  if (!cpuLayer_) return;
-  if (static_cast<int>(drawablePxW_) != cpuW_ || static_cast<int>(drawablePxH_) != cpuH_) {
-    cpuSurface_.reset();
-    cpuW_ = 0;
-    cpuH_ = 0;
-  }
-  cacheDirtyFull_ = true;
+  camera_.drawableW = std::max(scale * width, 1.0);
+  camera_.drawableH = std::max(scale * height, 1.0);
+  painter_.drawableResized(camera_.drawableW, camera_.drawableH);
 }
 
 void WexoSkiaView::setFrameSize() {
@@ -286,14 +273,14 @@ void WexoSkiaView::setFrameSize() {
     // During a live resize the scale comes from the anchor every time, so a
     // pass through a tiny or huge size, where the zoom range clamps, leaves
     // no trace.
-    if (after > 0 && fitHold_ == FitHold::none) {
-      if (divuzResizeAnchorPPU_ > 0) {
-        zoom_ = clamp_zoom(divuzResizeAnchorPPU_ / after);
+    if (after > 0 && camera_.fitHold == CanvasCamera::FitHold::none) {
+      if (camera_.resizeAnchorPPU > 0) {
+        camera_.zoom = CanvasCamera::clampZoom(camera_.resizeAnchorPPU / after);
       } else if (before > 0) {
-        zoom_ = clamp_zoom(before / after * zoom_);
+        camera_.zoom = CanvasCamera::clampZoom(before / after * camera_.zoom);
       }
     } else if (after > 0) {
-      zoom_ = heldFitZoom();
+      camera_.zoom = camera_.heldFitZoom(fitPointsPerUnit());
     }
   } else {
     updateDrawableSize();
@@ -305,11 +292,11 @@ void WexoSkiaView::setFrameSize() {
 void WexoSkiaView::viewWillStartLiveResize() {
   if (!hasDocument()) return;
   double fit = fitPointsPerUnit();
-  divuzResizeAnchorPPU_ = fit > 0 ? fit * zoom_ : 0;
+  camera_.resizeAnchorPPU = fit > 0 ? fit * camera_.zoom : 0;
 }
 
 void WexoSkiaView::viewDidEndLiveResize() {
-  divuzResizeAnchorPPU_ = 0;
+  camera_.resizeAnchorPPU = 0;
   setNeedsRender();
 }
 
@@ -326,24 +313,14 @@ void WexoSkiaView::viewDidChangeBackingProperties() {
 
 void WexoSkiaView::canvasMayBeStale() {
   if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
-  renderRetryDelay_ = 0;
-  renderRetryCount_ = 0;
-  cacheDirtyFull_ = true;
+  painter_.resetRetries();
+  painter_.markFullRedraw();
   setNeedsRender();
 }
 
 // ---- Frame loop ----
 
-void WexoSkiaView::setNeedsRender() {
-  if (renderScheduled_) return;
-  renderScheduled_ = true;
-  // The posted block keeps the canvas alive until it runs.
-  std::shared_ptr<WexoSkiaView> self = shared_from_this();
-  platform::main_queue_post([self] {
-    self->renderScheduled_ = false;
-    self->renderNow();
-  });
-}
+void WexoSkiaView::setNeedsRender() { painter_.requestFrame(); }
 
 void WexoSkiaView::renderNow() {
   // The window hears of a new text selection before the frame that shows it.
@@ -360,11 +337,8 @@ void WexoSkiaView::renderNow() {
 void WexoSkiaView::presentFromCache() { painter_.renderSceneIncremental(); }
 
 void WexoSkiaView::invalidateDocPicture() {
-  docPictureValid_ = false;
   textMeasures_.caches().cage.drop();
-  docRaster_.drop();
-  outlineRaster_.drop();
-  painter_.dropSelectionEdges();
+  painter_.invalidateDocPicture();
 }
 
 void WexoSkiaView::clearMovePreviewPictures() { painter_.clearMovePreview(); }
@@ -380,15 +354,15 @@ float WexoSkiaView::antsPhaseForCycle(double cycle) const {
 
 cairo_matrix_t WexoSkiaView::cameraMatrix() const {
   double scale = backingScale();
-  double pageW = ww_ > 0 ? ww_ : 1;
-  double pageH = wh_ > 0 ? wh_ : 1;
-  double fit = std::min(drawablePxH_ / pageH, drawablePxW_ / pageW);
-  double s = zoom_ * fit;
-  double cx = wx_ + pageW / 2;
-  double cy = wy_ + pageH / 2;
+  double pageW = camera_.pageW > 0 ? camera_.pageW : 1;
+  double pageH = camera_.pageH > 0 ? camera_.pageH : 1;
+  double fit = std::min(camera_.drawableH / pageH, camera_.drawableW / pageW);
+  double s = camera_.zoom * fit;
+  double cx = camera_.pageX + pageW / 2;
+  double cy = camera_.pageY + pageH / 2;
   cairo_matrix_t m;
-  cairo_matrix_init(&m, s, 0, 0, s, pan_.x * scale + drawablePxW_ / 2 - s * cx,
-                    pan_.y * scale + drawablePxH_ / 2 - s * cy);
+  cairo_matrix_init(&m, s, 0, 0, s, camera_.pan.x * scale + camera_.drawableW / 2 - s * cx,
+                    camera_.pan.y * scale + camera_.drawableH / 2 - s * cy);
   // A picture's pixel edges start on device pixel edges: off by half a
   // pixel, every device pixel would mix two of the picture's and the page
   // border would fall on its last row and column.
@@ -421,10 +395,10 @@ WexoPoint WexoSkiaView::worldFromView(WexoPoint view) const {
 
 void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
   bool raster = hasDocument();
-  fitHold_ = FitHold::none;
-  zoom_ = clamp_zoom(zoom);
-  pan_ = pan;
-  cacheDirtyFull_ = true;
+  camera_.fitHold = CanvasCamera::FitHold::none;
+  camera_.zoom = CanvasCamera::clampZoom(zoom);
+  camera_.pan = pan;
+  painter_.markFullRedraw();
   double start = raster ? platform::now_ms() : 0;
   notifyCameraChanged();
   if (raster) {
@@ -441,36 +415,31 @@ void WexoSkiaView::setZoom(double zoom, WexoPoint pan) {
 
 double WexoSkiaView::fitPointsPerUnit() const {
   double scale = backingScale();
-  if (scale <= 0 || drawablePxW_ <= 0 || drawablePxH_ <= 0) return 0;
-  double pageW = ww_ > 0 ? ww_ : 1;
-  double pageH = wh_ > 0 ? wh_ : 1;
-  return std::min(drawablePxH_ / pageH, drawablePxW_ / pageW) / scale;
+  if (scale <= 0 || camera_.drawableW <= 0 || camera_.drawableH <= 0) return 0;
+  double pageW = camera_.pageW > 0 ? camera_.pageW : 1;
+  double pageH = camera_.pageH > 0 ? camera_.pageH : 1;
+  return std::min(camera_.drawableH / pageH, camera_.drawableW / pageW) / scale;
 }
 
 void WexoSkiaView::fitPage() { setFitZoom(kFitPageZoom); }
 
 void WexoSkiaView::setFitZoom(double zoom) {
   setZoom(zoom, {0, 0});
-  fitHold_ = FitHold::scale;
+  camera_.fitHold = CanvasCamera::FitHold::scale;
 }
 
 void WexoSkiaView::setFitZoomAtMostActualSize() {
-  fitHold_ = FitHold::atMostActualSize;
-  const double zoom = heldFitZoom();
+  camera_.fitHold = CanvasCamera::FitHold::atMostActualSize;
+  const double zoom = camera_.heldFitZoom(fitPointsPerUnit());
   setZoom(zoom, {0, 0});
-  fitHold_ = FitHold::atMostActualSize;
-}
-
-double WexoSkiaView::heldFitZoom() const {
-  if (fitHold_ != FitHold::atMostActualSize) return zoom_;
-  const double fit = fitPointsPerUnit();
-  return fit > 1 ? clamp_zoom(1 / fit) : 1;
+  camera_.fitHold = CanvasCamera::FitHold::atMostActualSize;
 }
 
 bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) const {
   double scale = backingScale();
   cairo_matrix_t m = cameraMatrix();
-  if ((!hasDocument() && !scene_) || !(ww_ > 0) || !(wh_ > 0) || scale <= 0 || m.xx <= 0) return false;
+  if ((!hasDocument() && !scene_) || !(camera_.pageW > 0) || !(camera_.pageH > 0) || scale <= 0 || m.xx <= 0)
+    return false;
   if (zoom) *zoom = m.xx / scale;
   if (originX) *originX = m.x0 / scale;
   if (originY) *originY = m.y0 / scale;
@@ -479,17 +448,17 @@ bool WexoSkiaView::rulerZoom(double* zoom, double* originX, double* originY) con
 
 void WexoSkiaView::zoomAroundView(WexoPoint view, double factor) {
   WexoPoint world = worldFromView(view);
-  double z = clamp_zoom(zoom_ * factor);
-  if (z == zoom_) return;
-  double pageW = ww_ > 0 ? ww_ : 1;
-  double pageH = wh_ > 0 ? wh_ : 1;
+  double z = CanvasCamera::clampZoom(camera_.zoom * factor);
+  if (z == camera_.zoom) return;
+  double pageW = camera_.pageW > 0 ? camera_.pageW : 1;
+  double pageH = camera_.pageH > 0 ? camera_.pageH : 1;
   // Fit scale in device pixels per world unit.
-  double fit = std::min(drawablePxH_ / pageH, drawablePxW_ / pageW);
+  double fit = std::min(camera_.drawableH / pageH, camera_.drawableW / pageW);
   double scale = backingScale();
-  WexoPoint pan = pan_;
+  WexoPoint pan = camera_.pan;
   if (fit > 0 && scale > 0) {
-    pan.x += (zoom_ * fit - z * fit) * (world.x - (wx_ + pageW / 2)) / scale;
-    pan.y += (zoom_ * fit - z * fit) * (world.y - (wy_ + pageH / 2)) / scale;
+    pan.x += (camera_.zoom * fit - z * fit) * (world.x - (camera_.pageX + pageW / 2)) / scale;
+    pan.y += (camera_.zoom * fit - z * fit) * (world.y - (camera_.pageY + pageH / 2)) / scale;
   }
   setZoom(z, pan);
 }
@@ -499,13 +468,11 @@ void WexoSkiaView::notifyCameraChanged() {
 }
 
 void WexoSkiaView::setPageRect(double x, double y, double width, double height) {
-  wx_ = x;
-  wy_ = y;
-  ww_ = width;
-  wh_ = height;
-  docW_ = width;
-  docH_ = height;
-  cacheDirtyFull_ = true;
+  camera_.pageX = x;
+  camera_.pageY = y;
+  camera_.pageW = width;
+  camera_.pageH = height;
+  painter_.markFullRedraw();
 }
 
 }  // namespace skiabridge

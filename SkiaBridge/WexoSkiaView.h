@@ -19,6 +19,7 @@
 #include "SkiaBridge/values/WexoCanvasViewOptions.h"
 #include "SkiaBridge/canvas-tools/canvas_context_menu.h"
 #include "SkiaBridge/canvas-tools/canvas_tool.h"
+#include "SkiaBridge/canvas_camera.h"
 #include "SkiaBridge/canvas_colour_proof.h"
 #include "SkiaBridge/canvas_debug_dumps.h"
 #include "SkiaBridge/canvas_drop_target.h"
@@ -51,6 +52,8 @@
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "SkiaBridge/canvas_scene_services.h"
+#include "SkiaBridge/canvas_seats.h"
+#include "SkiaBridge/canvas_selection.h"
 #include "SkiaBridge/canvas_selection_host.h"
 #include "SkiaBridge/canvas_sinks.h"
 #include "SkiaBridge/canvas_vector_commands.h"
@@ -62,7 +65,6 @@
 #include "SkiaBridge/values/WexoGestureRecord.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "platform/notification_center.h"
-#include "platform/timer.h"
 #include "vector-engine/render/cairo_objects.h"
 
 namespace photodoc {
@@ -112,7 +114,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
                      public ToolView,
                      public CanvasSinks,
                      public CanvasSceneCommits,
-                     public std::enable_shared_from_this<WexoSkiaView> {
+                     public std::enable_shared_from_this<WexoSkiaView>,
+                     private CanvasToolSeat {
  public:
   // Made by the widget that shows it; the backend exists when this returns.
   // A canvas the host showed before is detached from it.
@@ -132,8 +135,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::string renderBackendName() const;
   double backingScale() const override;
   void updateDrawableSize();
-  double drawableWidth() const { return drawablePxW_; }
-  double drawableHeight() const { return drawablePxH_; }
+  double drawableWidth() const { return camera_.drawableW; }
+  double drawableHeight() const { return camera_.drawableH; }
   // The host changed size (after the change). A raster document keeps its
   // points per pixel: those of the live resize's start while one runs, else
   // those before this change; a held fit keeps the page fitted instead.
@@ -147,7 +150,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The host's window became visible again: redraw what may be stale.
   void canvasMayBeStale();
   // The last presented frame, or null; valid until the next present.
-  cairo_surface_t* presentedFrame() const { return presented_.get(); }
+  cairo_surface_t* presentedFrame() const { return painter_.presentedFrame(); }
 
   // Frame loop.
   void setNeedsRender() override;
@@ -157,8 +160,8 @@ class WexoSkiaView : public WexoDivuzCanvas,
   cairo_matrix_t cameraMatrix() const;
   WexoPoint worldFromView(WexoPoint view) const;
   void setZoom(double zoom, WexoPoint pan);
-  double zoom() const { return zoom_; }
-  WexoPoint pan() const { return pan_; }
+  double zoom() const { return camera_.zoom; }
+  WexoPoint pan() const { return camera_.pan; }
   double fitPointsPerUnit() const;
   // Zoom 0.9 of the fit scale, pan at the origin.
   void fitPage();
@@ -169,7 +172,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // Fitted, but never above one view point per picture pixel: a picture
   // smaller than the view shows at 100 %. Held like `setFitZoom`.
   void setFitZoomAtMostActualSize();
-  bool fitHeld() const { return fitHold_ != FitHold::none; }
+  bool fitHeld() const { return camera_.fitHold != CanvasCamera::FitHold::none; }
   bool rulerZoom(double* zoom, double* originX, double* originY) const;
   // Zooms by `factor` keeping the world point under the view point put.
   void zoomAroundView(WexoPoint view, double factor);
@@ -269,17 +272,17 @@ class WexoSkiaView : public WexoDivuzCanvas,
     const cairo_matrix_t m = cameraMatrix();
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
   }
-  double pageX() const { return wx_; }
-  double pageY() const { return wy_; }
-  double pageWidth() const { return ww_; }
-  double pageHeight() const { return wh_; }
+  double pageX() const { return camera_.pageX; }
+  double pageY() const { return camera_.pageY; }
+  double pageWidth() const { return camera_.pageW; }
+  double pageHeight() const { return camera_.pageH; }
 
   // ---- Selection (node ids of the shown scene, reported as nids) ----
-  const std::vector<std::uint64_t>& selection() const { return selection_; }
+  const std::vector<std::uint64_t>& selection() const { return selection_.ids(); }
   void emitSelectionChanged() override;
   void applySelectionNids(const std::vector<std::string>& nids) override;
-  const std::vector<std::string>& lastEmittedSelNids() const { return lastEmittedSelNids_; }
-  void forceNextSelectionReport() { selReportDue_ = true; }
+  const std::vector<std::string>& lastEmittedSelNids() const { return selection_.lastReported(); }
+  void forceNextSelectionReport() { selection_.forceNextReport(); }
   // The selection's world box (geometry, transforms applied), or empty.
   svgscene::Rect selectionWorldBBox() const;
   // The same box as the cage draws it, kept while the scene picture is.
@@ -293,15 +296,15 @@ class WexoSkiaView : public WexoDivuzCanvas,
 
   // ---- Frames ----
   void presentFromCache() override;
-  void markFullRedraw() override { cacheDirtyFull_ = true; }
+  void markFullRedraw() override { painter_.markFullRedraw(); }
   void overlayAnimationChanged() override { painter_.updateAntsTimer(); }
   // The raster the frame blits; raised each time the document is drawn anew.
-  std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
+  std::uint64_t docPictureEpoch() const { return painter_.docPictureEpoch(); }
   void invalidateDocPicture() override;
-  const DocumentRasterCache& docRaster() const { return docRaster_; }
-  const DocumentRasterCache& outlineRaster() const { return outlineRaster_; }
+  const DocumentRasterCache& docRaster() const { return painter_.docRaster(); }
+  const DocumentRasterCache& outlineRaster() const { return painter_.outlineRaster(); }
   // The elements the renderer skipped at the last full draw.
-  std::int64_t unsupportedElementCount() const { return unsupportedCount_; }
+  std::int64_t unsupportedElementCount() const { return painter_.unsupportedElementCount(); }
 
   // ---- Marching ants ----
   float antsPhaseForCycle(double cycle) const override;
@@ -377,9 +380,7 @@ class WexoSkiaView : public WexoDivuzCanvas,
   // The frame drawn again inside a typing burst.
   void sceneEdited() override;
   void requestSelectTool() override;
-  svgscene::Rect pageBox() const override {
-    return ww_ > 0 && wh_ > 0 ? svgscene::Rect{wx_, wy_, wx_ + ww_, wy_ + wh_} : svgscene::Rect{};
-  }
+  svgscene::Rect pageBox() const override { return camera_.pageBox(); }
   // The guide under a view point (within 5 view points); false when guides
   // are locked, hidden or absent.
   bool guideAt(WexoPoint view, std::string* id, std::string* kind, double* coord) const override;
@@ -411,59 +412,21 @@ class WexoSkiaView : public WexoDivuzCanvas,
   void rebindMaster(MasterModelRef model);
   // A tracked model that went away takes its scene with it: let go of both.
   void releaseGoneMaster();
-  void copySceneSelection();
-  void setSelection(std::vector<std::uint64_t> ids);
-  // The nids of the selected elements that have one, in order; `dropped`
-  // tells whether a selected element had none.
-  std::vector<std::string> selectionNids(bool* dropped) const;
-  void applyCursor(const std::string& cursor);
-  // Changes the tool for a hold (or its end), keeping the hold.
-  void switchTool(const std::string& name);
+  // The helpers' tool seat (canvas_seats.h).
+  void applyCursor(const std::string& cursor) override;
+  void showToolCursor() override { applyCursor(toolCursor()); }
+  void switchTool(const std::string& name) override;
+  void seatTool(std::shared_ptr<CanvasTool> tool) override { tool_ = std::move(tool); }
+  void restoreChosenTool() override;
   // The current tool's cursor, else its catalogue row's.
   std::string toolCursor() const;
   // The same for a pointer and its keys over a vector scene.
   std::string toolCursorAt(const ToolPointer& pointer) const;
 
-  friend class ViewRepaintObserver;
-  friend class CanvasRasterHost;
-  friend class CanvasSelectionHost;
-  friend class CanvasRasterPaths;
-  friend class CanvasVectorCommands;
-  friend class CanvasNavigation;
-  friend class CanvasEditCommands;
-  friend class CanvasFramePainter;
-
   WexoSkiaViewHost* host_ = nullptr;
 
-  // Render backend: the CPU road only; the host widget stands for the layer.
-  bool cpuLayer_ = false;
-  svgscene::cairo::Surface cpuSurface_;
-  int cpuW_ = 0;
-  int cpuH_ = 0;
-  svgscene::cairo::Surface presented_;
-  double drawablePxW_ = 0;
-  double drawablePxH_ = 0;
-
-  // Page and camera.
-  double wx_ = 0, wy_ = 0, ww_ = 0, wh_ = 0;
-  double docW_ = 0, docH_ = 0;
-  double zoom_ = 1.0;
-  WexoPoint pan_;
-  // How the camera follows the drawable and the page while a fit is held.
-  enum class FitHold { none, scale, atMostActualSize };
-  FitHold fitHold_ = FitHold::none;
-  // The zoom a held fit gives at the current drawable and page.
-  double heldFitZoom() const;
-  // View points per document pixel at the start of a live resize; 0 outside one.
-  double divuzResizeAnchorPPU_ = 0;
-
-  // Frame loop.
-  bool renderScheduled_ = false;
-  double renderRetryDelay_ = 0;
-  int renderRetryCount_ = 0;
-  // Armed while it waits to retry a dropped frame.
-  platform::Timer renderRetryTimer_;
-  bool cacheDirtyFull_ = true;
+  // The page, the drawable and the camera framing one in the other.
+  CanvasCamera camera_;
 
   // Raster document binding.
   photodoc::DivuzDocument* divuz_ = nullptr;
@@ -474,7 +437,6 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::uint64_t divuzEpoch_ = 0;
   std::weak_ptr<WexoDivuzModel> divuzModel_;
   void* divuzPaths_ = nullptr;
-  RasterViewAnts divuzAnts_;
 
   CanvasDebugDumps debugDumps_{*this};
 
@@ -492,43 +454,26 @@ class WexoSkiaView : public WexoDivuzCanvas,
   std::unique_ptr<svgscene::HitIndex> hit_;
   std::unique_ptr<ViewRepaintObserver> masterRepaint_;
   std::string lastSVG_;
-  std::string pendingCreatedNid_;
 
-  // Selection and its reports.
-  std::vector<std::uint64_t> selection_;
-  std::vector<std::string> lastEmittedSelNids_;
-  // The next report goes out even when the ids did not change: the last one
-  // left out a node without an id, or a report was asked for.
-  bool selReportDue_ = false;
-
-  // Document raster (the recorded picture of the design) and its epoch.
-  DocumentRasterCache docRaster_;
-  bool docPictureValid_ = false;
-  std::uint64_t docPictureEpoch_ = 0;
-  std::int64_t unsupportedCount_ = 0;
-  // Outline view and pixel preview keep their own rasters.
-  DocumentRasterCache outlineRaster_;
-  double outlineRasterWidth_ = 0;
-  svgscene::cairo::Surface ppImage_;
-  std::uint64_t ppImageEpoch_ = 0;
+  // The selection and its reports.
+  CanvasSelection selection_{scene_, *this};
 
   CanvasTextMeasures textMeasures_{scene_};
 
-  CanvasViewOptions options_{*this, *this, renderer_, ppImage_, outlineRaster_};
+  // Frames: drawn, presented and retried, with the document's rasters.
+  CanvasFramePainter painter_{*this, camera_, host_, displayOnly_};
+  CanvasViewOptions options_{*this, *this, renderer_, painter_.pixelPreviewImage(), painter_.outlineRaster()};
   // Navigation.
   CanvasPicking picking_{*this, scene_, hit_, masterModel_};
   CanvasDrawingHost drawing_{*this, activeTool_, *options_.textPencilSettings()};
-  CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_};
-  CanvasSelectionHost selectionHost_{*this};
-  CanvasRasterHost raster_{*this};
-  CanvasRasterPaths rasterPaths_{*this};
-  CanvasVectorCommands vectorCommands_{*this};
-  CanvasEditCommands editCommands_{*this};
-  CanvasFramePainter painter_{*this};
+  CanvasPathHost paths_{*this, *this, scene_, masterModel_, selection_.ids()};
+  CanvasSelectionHost selectionHost_{*this, *this, selection_, displayOnly_};
+  CanvasRasterHost raster_{*this, *this, divuzPaths_};
+  CanvasRasterPaths rasterPaths_{*this, selection_};
+  CanvasVectorCommands vectorCommands_{*this, *this};
+  CanvasEditCommands editCommands_{*this, selection_};
   CanvasTextHost text_{*this, {scene_, masterModel_, divuz_, divuzModel_}, *this, raster_, selectionHost_};
-  MiddleHand middleHand_{toolRoles()};
-  SpaceHand spaceHand_{toolRoles()};
-  CanvasNavigation navigation_{*this};
+  CanvasNavigation navigation_{*this, camera_, host_, *this, toolRoles()};
   bool leftMouseDown_ = false;
 
 

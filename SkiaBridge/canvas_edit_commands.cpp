@@ -51,7 +51,7 @@ std::string history_title(bool redo, const std::string& label) {
 
 bool CanvasEditCommands::penConsumeUndo() {
   // Dispatch holds its own reference: the tool may be replaced meanwhile.
-  const std::shared_ptr<CanvasTool> tool = view_.tool_;
+  const std::shared_ptr<CanvasTool> tool = view_.tool();
   return tool && tool->consumeUndo(false);
 }
 
@@ -62,7 +62,7 @@ void CanvasEditCommands::undo() {
 
 void CanvasEditCommands::redo() {
   // An open pen path answers redo itself, so it never mixes with the history.
-  const std::shared_ptr<CanvasTool> tool = view_.tool_;
+  const std::shared_ptr<CanvasTool> tool = view_.tool();
   if (tool && tool->consumeUndo(true)) return;
   if (view_.onDocumentRedo) view_.onDocumentRedo();
 }
@@ -72,16 +72,16 @@ void CanvasEditCommands::doUndo() { stepScene(false); }
 void CanvasEditCommands::doRedo() { stepScene(true); }
 
 void CanvasEditCommands::stepScene(bool redo) {
-  svgscene::Scene* scene = view_.scene_;
+  svgscene::Scene* scene = view_.scene();
   if (!view_.sceneShown() || (redo ? scene->position >= scene->history.size() : scene->position == 0)) return;
   const std::string label = scene->history[redo ? scene->position : scene->position - 1].label;
   if (redo) scene->redo();
   else scene->undo();
-  view_.selection_ = scene->selection;
+  selection_.set(scene->selection);
   view_.markFullRedraw();
   view_.invalidateDocPicture();
   wexo_skiaproto_log(std::string("[SkiaProto] ") + (redo ? "redo" : "undo") + " '" + label + "' -> " +
-                     std::to_string(view_.selection_.size()) + " selected");
+                     std::to_string(view_.selection().size()) + " selected");
   view_.emitSelectionChanged();
   view_.renderNow();
 }
@@ -93,12 +93,12 @@ void CanvasEditCommands::editCommand(const std::string& action) {
 }
 
 bool CanvasEditCommands::divuzEditAction(const std::string& action) {
-  if (view_.divuz_ == nullptr || !view_.onDivuzEditAction || open_text_edit(view_)) return false;
+  if (view_.divuzDocument() == nullptr || !view_.onDivuzEditAction || open_text_edit(view_)) return false;
   return view_.onDivuzEditAction(action);
 }
 
 bool CanvasEditCommands::divuzEditValidate(const std::string& action) const {
-  if (view_.divuz_ == nullptr || !view_.onDivuzEditValidate || open_text_edit(view_)) return false;
+  if (view_.divuzDocument() == nullptr || !view_.onDivuzEditValidate || open_text_edit(view_)) return false;
   return view_.onDivuzEditValidate(action);
 }
 
@@ -126,14 +126,14 @@ CanvasEditCommands::MenuItemState CanvasEditCommands::validateMenuItem(std::stri
   if (action == "undo:" || action == "redo:") {
     const bool redo = action == "redo:";
     std::string label;
-    if (view_.divuz_ != nullptr) {
+    if (view_.divuzDocument() != nullptr) {
       if (view_.onDivuzHistoryLabel) label = view_.onDivuzHistoryLabel(redo);
       state.enabled = view_.onDivuzHistoryValidate && view_.onDivuzHistoryValidate(redo);
     } else {
       if (view_.sceneShown()) {
-        const std::size_t at = view_.scene_->position;
-        if (!redo && at > 0 && at <= view_.scene_->history.size()) label = view_.scene_->history[at - 1].label;
-        if (redo && at < view_.scene_->history.size()) label = view_.scene_->history[at].label;
+        const std::size_t at = view_.scene()->position;
+        if (!redo && at > 0 && at <= view_.scene()->history.size()) label = view_.scene()->history[at - 1].label;
+        if (redo && at < view_.scene()->history.size()) label = view_.scene()->history[at].label;
       }
       // The window decides whether anything happens.
       state.enabled = view_.sceneShown();
@@ -149,7 +149,7 @@ CanvasEditCommands::MenuItemState CanvasEditCommands::validateMenuItem(std::stri
   if (!clipboard) return state;
   const std::string name(action.substr(0, action.size() - 1));
   const TextEditSession* text = open_text_edit(view_);
-  if (view_.divuz_ != nullptr && view_.onDivuzEditValidate && !text) {
+  if (view_.divuzDocument() != nullptr && view_.onDivuzEditValidate && !text) {
     state.enabled = view_.onDivuzEditValidate(name);
     return state;
   }
@@ -162,7 +162,7 @@ CanvasEditCommands::MenuItemState CanvasEditCommands::validateMenuItem(std::stri
   } else if (name == "paste") {
     state.enabled = wexoPasteboardHasPasteable();
   } else {
-    state.enabled = !view_.selection_.empty();
+    state.enabled = !view_.selection().empty();
   }
   return state;
 }

@@ -11,13 +11,14 @@
 
 namespace skiabridge {
 
+class CanvasSelection;
 class WexoSkiaView;
 
 class CanvasEditCommands {
  public:
   // Reads the view's tool, scene and raster document and its Edit blocks;
-  // doUndo and doRedo write its selection.
-  explicit CanvasEditCommands(WexoSkiaView& view) : view_(view) {}
+  // doUndo and doRedo write its selection through `selection`.
+  CanvasEditCommands(WexoSkiaView& view, CanvasSelection& selection) : view_(view), selection_(selection) {}
   CanvasEditCommands(const CanvasEditCommands&) = delete;
   CanvasEditCommands& operator=(const CanvasEditCommands&) = delete;
 
@@ -49,6 +50,7 @@ class CanvasEditCommands {
   void stepScene(bool redo);
 
   WexoSkiaView& view_;
+  CanvasSelection& selection_;
 };
 
 }  // namespace skiabridge

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_camera.h"
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
 #include "SkiaBridge/canvas-tools/raster_shape_anchors.h"
 #include "SkiaBridge/canvas-tools/raster_tool_dispatch.h"
@@ -17,6 +18,7 @@
 #include "SkiaBridge/canvas-tools/select_tool.h"
 #include "SkiaBridge/move_preview_runs.h"
 #include "platform/log.h"
+#include "platform/main_queue.h"
 #include "platform/numbers.h"
 #include "platform/perf_log.h"
 #include "raster-engine/compositor/raster_compositor.h"
@@ -147,36 +149,35 @@ FurnitureFrame CanvasFramePainter::furnitureFrame(const cairo_matrix_t& camera) 
   FurnitureFrame f;
   f.m = camera;
   f.backing = view_.backingScale();
-  f.width = view_.drawablePxW_;
-  f.height = view_.drawablePxH_;
-  f.wx = view_.wx_;
-  f.wy = view_.wy_;
-  f.ww = view_.ww_;
-  f.wh = view_.wh_;
+  f.width = camera_.drawableW;
+  f.height = camera_.drawableH;
+  f.wx = camera_.pageX;
+  f.wy = camera_.pageY;
+  f.ww = camera_.pageW;
+  f.wh = camera_.pageH;
   return f;
 }
 
 void CanvasFramePainter::drawFrameContent(cairo_t* cr, const cairo_matrix_t& camera) {
   // The composite is kept as a raster at this camera: pans and chrome-only
   // frames blit it; any change of the document drops it.
-  if (!view_.docPictureValid_) {
-    view_.docPictureValid_ = true;
-    ++view_.docPictureEpoch_;
+  if (!docPictureValid_) {
+    docPictureValid_ = true;
+    ++docPictureEpoch_;
   }
   const bool nearest = divuzCameraIsMagnified();
   auto draw = [this, nearest](cairo_t* c, const svgscene::Rect&) {
     drawDivuzCheckerboard(c);
-    if (view_.divuzCompositor_) {
+    if (view_.divuzCompositor()) {
       photodoc::CompositeOptions options;
       options.nearest_sampling = nearest;
       options.quick_mask_overlay = true;  // draws only while Quick Mask is on
-      view_.divuzCompositor_->draw(c, *view_.divuz_, options);
+      view_.divuzCompositor()->draw(c, *view_.divuzDocument(), options);
     }
   };
   int x = 0, y = 0;
-  cairo_surface_t* raster =
-      view_.docRaster_.ensure(view_.docPictureEpoch_, camera, static_cast<int>(view_.drawablePxW_),
-                              static_cast<int>(view_.drawablePxH_), draw, &x, &y);
+  cairo_surface_t* raster = docRaster_.ensure(docPictureEpoch_, camera, static_cast<int>(camera_.drawableW),
+                                              static_cast<int>(camera_.drawableH), draw, &x, &y);
   cairo_save(cr);
   if (raster) {
     cairo_set_source_surface(cr, raster, x, y);
@@ -189,45 +190,44 @@ void CanvasFramePainter::drawFrameContent(cairo_t* cr, const cairo_matrix_t& cam
 }
 
 void CanvasFramePainter::drawWholeScene(cairo_t* cr, const svgscene::Rect& clip) {
-  if (!view_.renderer_) return;
+  if (!view_.sceneRenderer()) return;
   const double unit = nonScalingStrokeUnit();
-  view_.renderer_->screen_unit = std::isfinite(unit) && unit > 0 ? unit : 1;
-  svgscene::RenderResult result = view_.renderer_->render(cr, clip);
-  view_.unsupportedCount_ = result.unresolved;
+  view_.sceneRenderer()->screen_unit = std::isfinite(unit) && unit > 0 ? unit : 1;
+  svgscene::RenderResult result = view_.sceneRenderer()->render(cr, clip);
+  unsupportedCount_ = result.unresolved;
 }
 
 void CanvasFramePainter::drawVectorContent(cairo_t* cr, const cairo_matrix_t& camera, int width, int height) {
-  if (!view_.scene_ || !view_.renderer_) return;
-  if (!view_.docPictureValid_) {
-    view_.docPictureValid_ = true;
-    ++view_.docPictureEpoch_;
+  if (!view_.scene() || !view_.sceneRenderer()) return;
+  if (!docPictureValid_) {
+    docPictureValid_ = true;
+    ++docPictureEpoch_;
   }
-  if (view_.options_.values().pixel_preview) {
+  if (view_.options().values().pixel_preview) {
     // One pixel per world unit, stretched without smoothing.
-    const int w = std::max(static_cast<int>(std::ceil(view_.ww_)), 1);
-    const int h = std::max(static_cast<int>(std::ceil(view_.wh_)), 1);
-    if (!view_.ppImage_ || view_.ppImageEpoch_ != view_.docPictureEpoch_ ||
-        cairo_image_surface_get_width(view_.ppImage_.get()) != w ||
-        cairo_image_surface_get_height(view_.ppImage_.get()) != h) {
-      view_.ppImage_.reset();
+    const int w = std::max(static_cast<int>(std::ceil(camera_.pageW)), 1);
+    const int h = std::max(static_cast<int>(std::ceil(camera_.pageH)), 1);
+    if (!ppImage_ || ppImageEpoch_ != docPictureEpoch_ || cairo_image_surface_get_width(ppImage_.get()) != w ||
+        cairo_image_surface_get_height(ppImage_.get()) != h) {
+      ppImage_.reset();
       if (static_cast<double>(w) * h <= 16384.0 * 16384.0) {
         if (svgscene::cairo::Surface image = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, w, h)) {
           const svgscene::cairo::Context pc(cairo_create(image.get()));
-          cairo_translate(pc.get(), -view_.wx_, -view_.wy_);
-          view_.renderer_->screen_unit = 1;
-          view_.renderer_->render(pc.get(), svgscene::Rect{});
-          view_.ppImage_ = std::move(image);
-          view_.ppImageEpoch_ = view_.docPictureEpoch_;
+          cairo_translate(pc.get(), -camera_.pageX, -camera_.pageY);
+          view_.sceneRenderer()->screen_unit = 1;
+          view_.sceneRenderer()->render(pc.get(), svgscene::Rect{});
+          ppImage_ = std::move(image);
+          ppImageEpoch_ = docPictureEpoch_;
         }
       }
     }
     cairo_save(cr);
     cairo_transform(cr, &camera);
-    if (view_.ppImage_) {
-      cairo_rectangle(cr, view_.wx_, view_.wy_, view_.ww_, view_.wh_);
+    if (ppImage_) {
+      cairo_rectangle(cr, camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH);
       cairo_clip(cr);
-      cairo_translate(cr, view_.wx_, view_.wy_);
-      cairo_set_source_surface(cr, view_.ppImage_.get(), 0, 0);
+      cairo_translate(cr, camera_.pageX, camera_.pageY);
+      cairo_set_source_surface(cr, ppImage_.get(), 0, 0);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
     } else {
@@ -236,25 +236,25 @@ void CanvasFramePainter::drawVectorContent(cairo_t* cr, const cairo_matrix_t& ca
     cairo_restore(cr);
     return;
   }
-  if (view_.options_.values().wireframe) {
+  if (view_.options().values().wireframe) {
     const double ow = view_.backingScale() / (camera.xx != 0 ? camera.xx : 1);
-    if (view_.outlineRasterWidth_ != ow) view_.outlineRaster_.drop();
-    view_.outlineRasterWidth_ = ow;
+    if (outlineRasterWidth_ != ow) outlineRaster_.drop();
+    outlineRasterWidth_ = ow;
     int ox = 0, oy = 0;
-    cairo_surface_t* outline = view_.outlineRaster_.ensure(
-        view_.docPictureEpoch_, camera, width, height,
+    cairo_surface_t* outline = outlineRaster_.ensure(
+        docPictureEpoch_, camera, width, height,
         [this, ow](cairo_t* c, const svgscene::Rect& clip) {
-          view_.renderer_->outline_mode = true;
-          view_.renderer_->outline_width = ow;
-          view_.renderer_->render(c, clip);
-          view_.renderer_->outline_mode = false;
-          view_.renderer_->outline_width = 1;
+          view_.sceneRenderer()->outline_mode = true;
+          view_.sceneRenderer()->outline_width = ow;
+          view_.sceneRenderer()->render(c, clip);
+          view_.sceneRenderer()->outline_mode = false;
+          view_.sceneRenderer()->outline_width = 1;
         },
         &ox, &oy);
     paint_surface(cr, outline, ox, oy);
     return;
   }
-  const SelectionDrag drag = view_.tool_->selectionDrag();
+  const SelectionDrag drag = view_.tool()->selectionDrag();
   if (drag.moved) {
     ensureMovePreviewPictures();
     if (!moveSelRasters_.empty()) {
@@ -269,8 +269,8 @@ void CanvasFramePainter::drawVectorContent(cairo_t* cr, const cairo_matrix_t& ca
     }
   }
   int dx = 0, dy = 0;
-  cairo_surface_t* doc = view_.docRaster_.ensure(
-      view_.docPictureEpoch_, camera, width, height,
+  cairo_surface_t* doc = docRaster_.ensure(
+      docPictureEpoch_, camera, width, height,
       [this](cairo_t* c, const svgscene::Rect& clip) { drawWholeScene(c, clip); }, &dx, &dy);
   if (doc) {
     paint_surface(cr, doc, dx, dy);
@@ -291,27 +291,27 @@ void CanvasFramePainter::ensureMovePreviewPictures() {
        camera.x0 != movePreviewCamera_.x0 || camera.y0 != movePreviewCamera_.y0)) {
     view_.clearMovePreviewPictures();
   }
-  if (movePreviewRecorded_ || !view_.scene_ || !view_.renderer_ || view_.selection_.empty()) return;
-  if (!view_.tool_->selectionDrag().holdArmed && !view_.selectionHost_.selectionIsAllImages()) return;
+  if (movePreviewRecorded_ || !view_.scene() || !view_.sceneRenderer() || view_.selection().empty()) return;
+  if (!view_.tool()->selectionDrag().holdArmed && !view_.selectionHost().selectionIsAllImages()) return;
   movePreviewRecorded_ = true;
   movePreviewCamera_ = camera;
-  std::unordered_set<std::uint64_t> moved(view_.selection_.begin(), view_.selection_.end());
-  svgscene::PaintOrderMap order = view_.renderer_->paint_order();
+  std::unordered_set<std::uint64_t> moved(view_.selection().begin(), view_.selection().end());
+  svgscene::PaintOrderMap order = view_.sceneRenderer()->paint_order();
   std::vector<PaintRun> runs;
   for (std::uint64_t id : moved) {
     auto it = order.find(id);
     if (it != order.end()) runs.push_back({it->second.first, it->second.end});
   }
   MovePreviewRuns plan = move_preview_runs(std::move(runs));
-  const int width = static_cast<int>(view_.drawablePxW_);
-  const int height = static_cast<int>(view_.drawablePxH_);
+  const int width = static_cast<int>(camera_.drawableW);
+  const int height = static_cast<int>(camera_.drawableH);
   auto record = [&](const PaintRun& run, int mode) -> svgscene::cairo::Surface {
     if (run.first >= run.second || width < 1 || height < 1) return nullptr;
     svgscene::cairo::Surface surface = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
     if (!surface) return nullptr;
     const svgscene::cairo::Context cr(cairo_create(surface.get()));
     cairo_transform(cr.get(), &camera);
-    view_.renderer_->render_subset(cr.get(), &moved, mode, svgscene::Rect{}, &order, run.first, run.second);
+    view_.sceneRenderer()->render_subset(cr.get(), &moved, mode, svgscene::Rect{}, &order, run.first, run.second);
     return surface;
   };
   for (std::size_t i = 0; i < plan.selected.size(); ++i) {
@@ -326,26 +326,27 @@ void CanvasFramePainter::ensureMovePreviewPictures() {
 }
 
 void CanvasFramePainter::drawSceneGuides(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (!view_.scene_ || view_.options_.values().guides_hidden) return;
-  const svgscene::Node* layer = guides_layer_of(view_.scene_->root);
+  if (!view_.scene() || view_.options().values().guides_hidden) return;
+  const svgscene::Node* layer = guides_layer_of(view_.scene()->root);
   if (!layer || guides_layer_hidden(*layer)) return;
-  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(*view_.scene_, layer->id),
-             view_.options_.guideOverride());
+  drawGuides(cr, furnitureFrame(camera), *layer, svgscene::world_transform(*view_.scene(), layer->id),
+             view_.options().guideOverride());
 }
 
 void CanvasFramePainter::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!view_.scene_ || view_.displayOnly_ || view_.hasDocument()) return;
+  if (!view_.scene() || displayOnly_ || view_.hasDocument()) return;
   const double b = view_.backingScale();
   drawSelectionEdges(cr, m);
-  if (view_.drops_.swatchDropValid()) draw_swatch_drop_target(cr, m, *view_.scene_, view_.drops_.swatchDropNode(), b);
-  const SelectionDrag drag = view_.tool_->selectionDrag();
+  if (view_.drops().swatchDropValid())
+    draw_swatch_drop_target(cr, m, *view_.scene(), view_.drops().swatchDropNode(), b);
+  const SelectionDrag drag = view_.tool()->selectionDrag();
   const bool liveMove = drag.moved && !moveSelRasters_.empty();
   // The scene itself shows a live resize: the box is the gesture's, bare.
   // The previewed scene's own box would stretch strokes that keep their width.
   SelectTool* select = view_.toolAs<SelectTool>();
   const bool liveResize = select != nullptr && select->resize().resizing() && select->resize().dragIsLive();
-  if (!view_.options_.values().bounding_box_hidden && !view_.toolIsCreation() && !view_.toolIsDirectSelect() &&
-      view_.activeTool_ != "scissor" && !view_.selection_.empty() && !liveMove) {
+  if (!view_.options().values().bounding_box_hidden && !view_.toolIsCreation() && !view_.toolIsDirectSelect() &&
+      view_.activeTool() != "scissor" && !view_.selection().empty() && !liveMove) {
     svgscene::Rect box = liveResize ? select->resize().inkBox() : view_.selectionCageBoxWorld();
     if (drag.moved && !box.empty()) {
       box.x0 += drag.offset.x;
@@ -383,33 +384,33 @@ void CanvasFramePainter::drawChrome(cairo_t* cr, const cairo_matrix_t& m) {
     }
     if (!liveResize) drawTextBaselines(cr, m);
   }
-  view_.tool_->drawOverlay(cr, m);
+  view_.tool()->drawOverlay(cr, m);
 }
 
 void CanvasFramePainter::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!view_.scene_ || view_.hasDocument() || view_.options_.values().selection_edges_hidden || view_.toolIsCreation() ||
-      view_.tool_->selectionDrag().moved) {
+  if (!view_.scene() || view_.hasDocument() || view_.options().values().selection_edges_hidden ||
+      view_.toolIsCreation() || view_.tool()->selectionDrag().moved) {
     return;
   }
-  if (view_.selection_.empty()) return;
+  if (view_.selection().empty()) return;
   cairo_save(cr);
   cairo_set_line_width(cr, view_.backingScale());
   set_argb(cr, kAccent);
-  const bool hit = selEdgeValid_ && view_.docPictureValid_ && selEdgeEpoch_ == view_.docPictureEpoch_ &&
-                   selEdgeSel_ == view_.selection_ && selEdgeCamA_ == m.xx && selEdgeCamE_ == m.x0 &&
+  const bool hit = selEdgeValid_ && docPictureValid_ && selEdgeEpoch_ == docPictureEpoch_ &&
+                   selEdgeSel_ == view_.selection() && selEdgeCamA_ == m.xx && selEdgeCamE_ == m.x0 &&
                    selEdgeCamF_ == m.y0;
   if (!hit) {
     const double tol = m.xx > 1e-6 ? 0.5 / m.xx : 0.5;
     int elements = 0;
-    for (std::uint64_t id : view_.selection_) {
-      if (const svgscene::Node* node = view_.scene_->find(id)) elements += count_elements(*node);
+    for (std::uint64_t id : view_.selection()) {
+      if (const svgscene::Node* node = view_.scene()->find(id)) elements += count_elements(*node);
     }
     const bool heavy = elements > kHeavySelection;
     std::vector<std::vector<svgscene::Point>> paths;
-    for (std::uint64_t id : view_.selection_) {
-      const svgscene::Node* node = view_.scene_->find(id);
+    for (std::uint64_t id : view_.selection()) {
+      const svgscene::Node* node = view_.scene()->find(id);
       if (!node) continue;
-      add_outline(*node, svgscene::world_transform(*view_.scene_, id), m, tol, heavy, paths);
+      add_outline(*node, svgscene::world_transform(*view_.scene(), id), m, tol, heavy, paths);
     }
     // The edges of a large selection are too many for cairo's stroker in a
     // frame; their mask is kept for the frames until the cache goes stale.
@@ -418,20 +419,20 @@ void CanvasFramePainter::drawSelectionEdges(cairo_t* cr, const cairo_matrix_t& m
       selEdgePaths_.moveTo(line[0]);
       for (std::size_t i = 1; i < line.size(); ++i) selEdgePaths_.lineTo(line[i]);
     }
-    selEdgeEpoch_ = view_.docPictureEpoch_;
-    selEdgeSel_ = view_.selection_;
+    selEdgeEpoch_ = docPictureEpoch_;
+    selEdgeSel_ = view_.selection();
     selEdgeCamA_ = m.xx;
     selEdgeCamE_ = m.x0;
     selEdgeCamF_ = m.y0;
-    selEdgeValid_ = view_.docPictureValid_;
+    selEdgeValid_ = docPictureValid_;
   }
   selEdgePaths_.paint(cr, ((kAccent >> 16) & 0xFF) / 255.0, ((kAccent >> 8) & 0xFF) / 255.0, (kAccent & 0xFF) / 255.0);
   cairo_restore(cr);
 }
 
 void CanvasFramePainter::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m) {
-  if (!view_.scene_ || view_.selection_.empty() || view_.options_.values().selection_edges_hidden ||
-      view_.tool_->selectionDrag().moved)
+  if (!view_.scene() || view_.selection().empty() || view_.options().values().selection_edges_hidden ||
+      view_.tool()->selectionDrag().moved)
     return;
   const double b = view_.backingScale();
   cairo_save(cr);
@@ -439,28 +440,28 @@ void CanvasFramePainter::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m)
   cairo_set_line_width(cr, b);
   set_argb(cr, kAccent);
   std::unordered_set<std::uint64_t> done;
-  for (std::uint64_t id : view_.selection_) {
-    const svgscene::Node* node = view_.scene_->find(id);
+  for (std::uint64_t id : view_.selection()) {
+    const svgscene::Node* node = view_.scene()->find(id);
     if (!node) continue;
     // The frame of area text stands for its text.
     if (svgscene::local_name(node->tag) != "text") {
       const std::string text_id = node->attr("data-wexo-area-text");
-      const svgscene::Node* text = text_id.empty() ? nullptr : find_by_id_attribute(view_.scene_->root, text_id);
+      const svgscene::Node* text = text_id.empty() ? nullptr : find_by_id_attribute(view_.scene()->root, text_id);
       if (!text || svgscene::local_name(text->tag) != "text") continue;
       node = text;
     }
     if (!done.insert(node->id).second) continue;
     // Made when text is first selected: it loads the fonts.
-    svgscene::TextEngine* engine = view_.textMeasures_.engine();
+    svgscene::TextEngine* engine = view_.textMeasures().engine();
     if (!engine) break;
     const bool area = node->find_attr("data-wexo-area") != nullptr;
     // The style as the renderer resolves it down the tree.
     svgscene::ComputedStyle style;
-    for (const svgscene::Node* step : svgscene::node_path(view_.scene_->root, node->id)) {
+    for (const svgscene::Node* step : svgscene::node_path(view_.scene()->root, node->id)) {
       style = svgscene::resolve_style(style, *step);
     }
     const svgscene::TextFont font = svgscene::renderer::font_of(style);
-    const svgscene::Mat3 world = svgscene::world_transform(*view_.scene_, node->id);
+    const svgscene::Mat3 world = svgscene::world_transform(*view_.scene(), node->id);
     std::vector<BaselineChunk> chunks{{node->num_attr("x", 0), node->num_attr("y", 0), {}}};
     collect_chunks(*node, chunks);
     bool drew = false;
@@ -487,20 +488,21 @@ void CanvasFramePainter::drawTextBaselines(cairo_t* cr, const cairo_matrix_t& m)
 }
 
 bool CanvasFramePainter::divuzAntsShown() const {
-  return view_.divuz_ && !view_.divuz_->selection.bounds.empty() && !view_.divuz_->selection.hidden;
+  const photodoc::DivuzDocument* document = view_.divuzDocument();
+  return document && !document->selection.bounds.empty() && !document->selection.hidden;
 }
 
 void CanvasFramePainter::drawDivuzSelectionAnts(cairo_t* cr, const cairo_matrix_t& camera) {
   // A new marquee, lasso or polygon drawn without Shift or Option replaces
   // the selection: its ants give way while the gesture runs.
-  if (!divuzAntsShown() || view_.raster_.tools().replacesSelection()) return;
+  if (!divuzAntsShown() || view_.rasterHost().tools().replacesSelection()) return;
   const double start = platform::now_ms();
-  view_.divuzAnts_.draw(cr, view_.divuz_->selection, camera, view_.backingScale(), view_.antsPhaseForCycle(8));
+  divuzAnts_.draw(cr, view_.divuzDocument()->selection, camera, view_.backingScale(), view_.antsPhaseForCycle(8));
   const double elapsed = platform::now_ms() - start;
   if (elapsed > 1 && platform::perf_log_enabled()) {
     platform::perf_log("  ANTS frame " + platform::format_fixed(elapsed, 2) + " ms (" +
-                       std::to_string(view_.divuzAnts_.edgeRect().width()) + " x " +
-                       std::to_string(view_.divuzAnts_.edgeRect().height()) + " px)");
+                       std::to_string(divuzAnts_.edgeRect().width()) + " x " +
+                       std::to_string(divuzAnts_.edgeRect().height()) + " px)");
   }
 }
 
@@ -518,22 +520,24 @@ double CanvasFramePainter::nonScalingStrokeUnit() const {
 }
 
 void CanvasFramePainter::drawDivuzCheckerboard(cairo_t* cr) const {
-  if (!cr || !view_.divuz_) return;
-  photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, view_.divuz_->height, view_.divuz_->width},
+  const photodoc::DivuzDocument* document = view_.divuzDocument();
+  if (!cr || !document) return;
+  photodoc::draw_checkerboard(cr, photodoc::IRect{0, 0, document->height, document->width},
                               nonScalingStrokeUnit() * kCheckerCellPoints);
 }
 
 void CanvasFramePainter::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& camera) {
-  if (view_.divuz_ == nullptr || view_.options_.values().guides_hidden || view_.divuz_->guides.empty()) return;
+  const photodoc::DivuzDocument* document = view_.divuzDocument();
+  if (document == nullptr || view_.options().values().guides_hidden || document->guides.empty()) return;
   const double b = view_.backingScale();
-  double x0 = 0, y0 = 0, x1 = view_.divuz_->width, y1 = view_.divuz_->height;
+  double x0 = 0, y0 = 0, x1 = document->width, y1 = document->height;
   cairo_matrix_transform_point(&camera, &x0, &y0);
   cairo_matrix_transform_point(&camera, &x1, &y1);
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_width(cr, b);
   cairo_set_source_rgb(cr, 0x00 / 255.0, 0xC8 / 255.0, 0xE0 / 255.0);
-  for (const photodoc::Guide& guide : view_.divuz_->guides) {
+  for (const photodoc::Guide& guide : document->guides) {
     double gx = guide.pos, gy = guide.pos;
     cairo_matrix_transform_point(&camera, &gx, &gy);
     if (guide.vertical) {
@@ -549,8 +553,8 @@ void CanvasFramePainter::drawDivuzGuides(cairo_t* cr, const cairo_matrix_t& came
 }
 
 bool CanvasFramePainter::antsActive() const {
-  return view_.tool_->overlayAnimates() || divuzAntsShown() ||
-         (view_.divuz_ != nullptr && view_.raster_.tools().overlayAnimates());
+  return view_.tool()->overlayAnimates() || divuzAntsShown() ||
+         (view_.divuzDocument() != nullptr && view_.rasterHost().tools().overlayAnimates());
 }
 
 void CanvasFramePainter::updateAntsTimer() {
@@ -586,21 +590,59 @@ void CanvasFramePainter::setupRenderBackend() {
   platform::log(platform::LogLevel::Info, "SkiaProto", "Skia raster backend now: " + view_.renderBackendName());
 }
 
-void CanvasFramePainter::setupCPURaster() { view_.cpuLayer_ = view_.host_ != nullptr; }
+void CanvasFramePainter::setupCPURaster() { cpuLayer_ = host_ != nullptr; }
 
-bool CanvasFramePainter::canPresentFrame() const { return view_.cpuLayer_ && view_.host_ != nullptr; }
+void CanvasFramePainter::requestFrame() {
+  if (renderScheduled_) return;
+  renderScheduled_ = true;
+  // The posted block keeps the canvas alive until it runs.
+  std::shared_ptr<WexoSkiaView> self = view_.shared_from_this();
+  platform::main_queue_post([self] {
+    self->painter().renderScheduled_ = false;
+    self->renderNow();
+  });
+}
+
+void CanvasFramePainter::hostDetached() {
+  cpuLayer_ = false;
+  renderRetryTimer_.cancel();
+}
+
+void CanvasFramePainter::stop() {
+  cancelAntsTimer();
+  renderRetryTimer_.cancel();
+}
+
+void CanvasFramePainter::drawableResized(double width, double height) {
+  if (!cpuLayer_) return;
+  if (static_cast<int>(width) != cpuW_ || static_cast<int>(height) != cpuH_) {
+    cpuSurface_.reset();
+    cpuW_ = 0;
+    cpuH_ = 0;
+  }
+  fullRedraw_ = true;
+}
+
+void CanvasFramePainter::invalidateDocPicture() {
+  docPictureValid_ = false;
+  docRaster_.drop();
+  outlineRaster_.drop();
+  dropSelectionEdges();
+}
+
+bool CanvasFramePainter::canPresentFrame() const { return cpuLayer_ && host_ != nullptr; }
 
 svgscene::cairo::Surface CanvasFramePainter::acquireFrameSurface(int width, int height) {
-  if (!view_.cpuSurface_ || view_.cpuW_ != width || view_.cpuH_ != height) {
-    view_.cpuSurface_.reset();
-    view_.cpuW_ = 0;
-    view_.cpuH_ = 0;
-    view_.cpuSurface_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
-    if (!view_.cpuSurface_) return nullptr;
-    view_.cpuW_ = width;
-    view_.cpuH_ = height;
+  if (!cpuSurface_ || cpuW_ != width || cpuH_ != height) {
+    cpuSurface_.reset();
+    cpuW_ = 0;
+    cpuH_ = 0;
+    cpuSurface_ = svgscene::cairo::image_surface(CAIRO_FORMAT_ARGB32, width, height);
+    if (!cpuSurface_) return nullptr;
+    cpuW_ = width;
+    cpuH_ = height;
   }
-  return svgscene::cairo::Surface(cairo_surface_reference(view_.cpuSurface_.get()));
+  return svgscene::cairo::Surface(cairo_surface_reference(cpuSurface_.get()));
 }
 
 void CanvasFramePainter::presentFrameSurface(cairo_surface_t* surface) { presentCPUFrame(surface); }
@@ -609,21 +651,20 @@ void CanvasFramePainter::presentCPUFrame(cairo_surface_t* surface) {
   if (!surface || !canPresentFrame()) return;
   cairo_surface_flush(surface);
   // The host blits these very bytes; nothing is copied.
-  if (view_.presented_.get() != surface) view_.presented_.reset(cairo_surface_reference(surface));
-  view_.host_->hostShowFrame();
+  if (presented_.get() != surface) presented_.reset(cairo_surface_reference(surface));
+  host_->hostShowFrame();
 }
 
 void CanvasFramePainter::renderFrameDropped() {
-  if (view_.renderRetryTimer_.active()) return;
-  if (!view_.host_ || !view_.host_->hostIsInWindow() || !view_.host_->hostWindowIsVisible()) return;
-  int tries = view_.renderRetryCount_;
-  view_.renderRetryCount_ = tries + 1;
+  if (renderRetryTimer_.active()) return;
+  if (!host_ || !host_->hostIsInWindow() || !host_->hostWindowIsVisible()) return;
+  int tries = renderRetryCount_;
+  renderRetryCount_ = tries + 1;
   if (tries >= kMaxRetries) return;
-  view_.renderRetryDelay_ =
-      view_.renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * view_.renderRetryDelay_, kMaxRetryDelay);
+  renderRetryDelay_ = renderRetryDelay_ == 0 ? kFirstRetryDelay : std::min(2 * renderRetryDelay_, kMaxRetryDelay);
   std::weak_ptr<WexoSkiaView> weak = view_.weak_from_this();
-  view_.renderRetryTimer_ = platform::Timer::once(
-      std::chrono::milliseconds(static_cast<long long>(std::lround(view_.renderRetryDelay_ * 1000))), [weak] {
+  renderRetryTimer_ = platform::Timer::once(
+      std::chrono::milliseconds(static_cast<long long>(std::lround(renderRetryDelay_ * 1000))), [weak] {
         std::shared_ptr<WexoSkiaView> self = weak.lock();
         if (!self) return;
         self->setNeedsRender();
@@ -631,13 +672,13 @@ void CanvasFramePainter::renderFrameDropped() {
 }
 
 void CanvasFramePainter::renderFramePresented() {
-  view_.renderRetryDelay_ = 0;
-  view_.renderRetryCount_ = 0;
+  renderRetryDelay_ = 0;
+  renderRetryCount_ = 0;
 }
 
 void CanvasFramePainter::renderDOM() {
-  int width = static_cast<int>(view_.drawablePxW_);
-  int height = static_cast<int>(view_.drawablePxH_);
+  int width = static_cast<int>(camera_.drawableW);
+  int height = static_cast<int>(camera_.drawableH);
   if (width < 1 || height < 1) return;
   const svgscene::cairo::Surface frame = acquireFrameSurface(width, height);
   if (!frame) {
@@ -650,19 +691,19 @@ void CanvasFramePainter::renderDOM() {
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
   }
-  if (view_.debugDumps_.armed()) view_.debugDumps_.writeFrame(surface);
+  if (view_.debugDumps().armed()) view_.debugDumps().writeFrame(surface);
   presentFrameSurface(surface);
   renderFramePresented();
 }
 
 void CanvasFramePainter::renderSceneIncremental() {
   if (!canPresentFrame()) return;
-  int width = static_cast<int>(view_.drawablePxW_);
-  int height = static_cast<int>(view_.drawablePxH_);
+  int width = static_cast<int>(camera_.drawableW);
+  int height = static_cast<int>(camera_.drawableH);
   if (width < 1 || height < 1) return;
   updateAntsTimer();
   bool raster = view_.hasDocument();
-  bool haveCamera = raster || (view_.scene_ && view_.renderer_);
+  bool haveCamera = raster || (view_.scene() && view_.sceneRenderer());
   cairo_matrix_t camera;
   cairo_matrix_init_identity(&camera);
   if (haveCamera) camera = view_.cameraMatrix();
@@ -688,55 +729,56 @@ void CanvasFramePainter::renderSceneIncremental() {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   double docStart = 0, docEnd = 0;
   const FurnitureFrame frame = furnitureFrame(camera);
-  if (view_.options_.values().transparency_visible) drawTransparencyChecker(cr, frame);
+  if (view_.options().values().transparency_visible) drawTransparencyChecker(cr, frame);
   if (haveCamera) {
-    if (!view_.options_.values().artboard_hidden) drawPageShadow(cr, frame);
+    if (!view_.options().values().artboard_hidden) drawPageShadow(cr, frame);
     // A vector frame is cleared white already.
-    if (!view_.options_.values().transparency_visible && raster) {
+    if (!view_.options().values().transparency_visible && raster) {
       cairo_save(cr);
       cairo_transform(cr, &camera);
-      cairo_rectangle(cr, view_.wx_, view_.wy_, view_.ww_, view_.wh_);
+      cairo_rectangle(cr, camera_.pageX, camera_.pageY, camera_.pageW, camera_.pageH);
       cairo_set_source_rgb(cr, 1, 1, 1);
       cairo_fill(cr);
       cairo_restore(cr);
     }
-    if (!raster && view_.options_.values().grid_visible) drawGrid(cr, frame, view_.options_.values().grid);
+    if (!raster && view_.options().values().grid_visible) drawGrid(cr, frame, view_.options().values().grid);
     docStart = perf ? platform::now_ms() : 0;
     if (raster) {
       drawFrameContent(cr, camera);
       cairo_save(cr);
       cairo_transform(cr, &camera);
-      view_.rasterPaths_.divuzDrawArtOverlay(cr);
-      view_.rasterPaths_.divuzDrawTextOverlay(cr);
+      view_.rasterPaths().divuzDrawArtOverlay(cr);
+      view_.rasterPaths().divuzDrawTextOverlay(cr);
       cairo_restore(cr);
     } else {
       drawVectorContent(cr, camera, width, height);
     }
     docEnd = perf ? platform::now_ms() : 0;
-    if (!view_.options_.values().artboard_hidden) drawPageBorder(cr, frame);
-    if (!raster && !view_.options_.values().page_tiling_hidden)
-      drawPageMargin(cr, frame, view_.options_.values().page_margin);
+    if (!view_.options().values().artboard_hidden) drawPageBorder(cr, frame);
+    if (!raster && !view_.options().values().page_tiling_hidden)
+      drawPageMargin(cr, frame, view_.options().values().page_margin);
   }
   if (raster) {
     drawPixelGrid(cr, frame);
-    if (view_.options_.values().grid_visible) drawGrid(cr, frame, view_.options_.values().grid);
+    if (view_.options().values().grid_visible) drawGrid(cr, frame, view_.options().values().grid);
     drawDivuzGuides(cr, camera);
     drawDivuzSelectionAnts(cr, camera);
     // The placement handles, and the caret and selection of text typed here.
-    if (view_.raster_.placementActive() || view_.toolAs<TextTool>() != nullptr) view_.tool_->drawOverlay(cr, camera);
-    view_.raster_.tools().drawOverlay(cr, camera, view_.backingScale(), view_.antsPhaseForCycle(8));
+    if (view_.rasterHost().placementActive() || view_.toolAs<TextTool>() != nullptr)
+      view_.tool()->drawOverlay(cr, camera);
+    view_.rasterHost().tools().drawOverlay(cr, camera, view_.backingScale(), view_.antsPhaseForCycle(8));
   }
   if (haveCamera) drawSceneGuides(cr, camera);
   drawChrome(cr, camera);
-  if (raster) view_.rasterPaths_.divuzDrawPathsOverlay(cr);
+  if (raster) view_.rasterPaths().divuzDrawPathsOverlay(cr);
   context.reset();
-  if (view_.debugDumps_.armed()) view_.debugDumps_.writeFrame(surface);
+  if (view_.debugDumps().armed()) view_.debugDumps().writeFrame(surface);
 
   double beforePresent = perf ? platform::now_ms() : 0;
   presentFrameSurface(surface);
   double afterPresent = perf ? platform::now_ms() : 0;
   renderFramePresented();
-  view_.cacheDirtyFull_ = false;
+  fullRedraw_ = false;
 
   if (perf) {
     double total = afterPresent - start;
@@ -744,19 +786,19 @@ void CanvasFramePainter::renderSceneIncremental() {
       double acquire = acquired - start;
       double doc = docEnd - docStart;
       double chrome = beforePresent - start - acquire - doc;
-      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") +
-                          "  " + std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
-                          platform::format_fixed(view_.zoom_, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
-                          "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
-                          "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
+      platform::perf_log("FRAME " + platform::format_fixed(total, 2) + " ms  " + (raster ? "divuz" : "vector") + "  " +
+                         std::to_string(width) + "x" + std::to_string(height) + "  zoom " +
+                         platform::format_fixed(camera_.zoom, 4) + "  [acquire " + platform::format_fixed(acquire, 2) +
+                         "  doc " + platform::format_fixed(doc, 2) + "  chrome " + platform::format_fixed(chrome, 2) +
+                         "  present " + platform::format_fixed(afterPresent - beforePresent, 2) + "]");
     }
   }
 }
 
-bool CanvasFramePainter::renderScheduled() const { return view_.renderScheduled_; }
+bool CanvasFramePainter::renderScheduled() const { return renderScheduled_; }
 
-int CanvasFramePainter::renderRetryCount() const { return view_.renderRetryCount_; }
+int CanvasFramePainter::renderRetryCount() const { return renderRetryCount_; }
 
-double CanvasFramePainter::renderRetryDelay() const { return view_.renderRetryDelay_; }
+double CanvasFramePainter::renderRetryDelay() const { return renderRetryDelay_; }
 
 }  // namespace skiabridge

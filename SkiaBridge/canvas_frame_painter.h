@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/ghost_lines.h"
+#include "SkiaBridge/canvas-tools/raster_view_ants.h"
+#include "SkiaBridge/document_raster_cache.h"
 #include "SkiaBridge/page_furniture.h"
 #include "platform/timer.h"
 #include "vector-engine/geometry/mat3.h"
@@ -23,21 +25,40 @@
 namespace skiabridge {
 
 class WexoSkiaView;
+class WexoSkiaViewHost;
+struct CanvasCamera;
 
 class CanvasFramePainter {
  public:
-  // Reads the view's scene, camera, selection, tools and document rasters,
-  // and keeps the document raster's epoch.
-  explicit CanvasFramePainter(WexoSkiaView& view) : view_(view) {}
+  // Reads the view's scene, selection and tools, the camera's page and
+  // drawable, and the host it presents to (null once detached);
+  // `displayOnly` says the scene is shown for display only, without chrome.
+  CanvasFramePainter(WexoSkiaView& view, const CanvasCamera& camera, WexoSkiaViewHost* const& host,
+                     const bool& displayOnly)
+      : view_(view), camera_(camera), host_(host), displayOnly_(displayOnly) {}
   CanvasFramePainter(const CanvasFramePainter&) = delete;
   CanvasFramePainter& operator=(const CanvasFramePainter&) = delete;
 
-  // ---- Frame loop (the render backend's state is the view's, which its own
-  // size and host changes also reset) ----
+  // ---- Frame loop ----
   // The CPU raster canvas, sized to the drawable.
   void setupRenderBackend();
   void setupCPURaster();
   bool canPresentFrame() const;
+  // One coalesced frame on the main queue; the posted call keeps the canvas
+  // alive until it runs.
+  void requestFrame();
+  // The host went away: no frame is presented or retried.
+  void hostDetached();
+  // Stops the timers before the canvas goes.
+  void stop();
+  // The drawable changed size: a frame surface of another size goes.
+  void drawableResized(double width, double height);
+  // The next dropped frame is retried at the first, shortest delay again.
+  void resetRetries() { renderFramePresented(); }
+  // The last presented frame, or null; valid until the next present.
+  cairo_surface_t* presentedFrame() const { return presented_.get(); }
+  // The whole frame is drawn anew (after a frame, false again).
+  void markFullRedraw() { fullRedraw_ = true; }
   // A frame surface of width x height device pixels, reused while the size
   // holds: a reference of the caller's own; null when none can be made.
   svgscene::cairo::Surface acquireFrameSurface(int width, int height);
@@ -69,6 +90,21 @@ class CanvasFramePainter {
   // The selection's device edges are drawn anew.
   void dropSelectionEdges() { selEdgeValid_ = false; }
 
+  // ---- Document rasters ----
+  // The recorded picture of the document goes; the next frame draws it anew
+  // and raises its epoch.
+  void invalidateDocPicture();
+  bool docPictureValid() const { return docPictureValid_; }
+  std::uint64_t docPictureEpoch() const { return docPictureEpoch_; }
+  const DocumentRasterCache& docRaster() const { return docRaster_; }
+  DocumentRasterCache& outlineRaster() { return outlineRaster_; }
+  const DocumentRasterCache& outlineRaster() const { return outlineRaster_; }
+  svgscene::cairo::Surface& pixelPreviewImage() { return ppImage_; }
+  // The elements the renderer skipped at the last full draw.
+  std::int64_t unsupportedElementCount() const { return unsupportedCount_; }
+  // The raster selection's ants, drawn by the frame.
+  RasterViewAnts& rasterAnts() { return divuzAnts_; }
+
   // ---- Raster document ----
   bool divuzCameraIsMagnified() const;
   // Document length of one view point at the current camera.
@@ -96,6 +132,37 @@ class CanvasFramePainter {
 
  private:
   WexoSkiaView& view_;
+  const CanvasCamera& camera_;
+  WexoSkiaViewHost* const& host_;
+  const bool& displayOnly_;
+
+  // Render backend: the CPU road only; the host widget stands for the layer.
+  bool cpuLayer_ = false;
+  svgscene::cairo::Surface cpuSurface_;
+  int cpuW_ = 0;
+  int cpuH_ = 0;
+  svgscene::cairo::Surface presented_;
+
+  // Frame loop.
+  bool renderScheduled_ = false;
+  double renderRetryDelay_ = 0;
+  int renderRetryCount_ = 0;
+  // Armed while it waits to retry a dropped frame.
+  platform::Timer renderRetryTimer_;
+  bool fullRedraw_ = true;
+
+  // Document raster (the recorded picture of the design) and its epoch.
+  DocumentRasterCache docRaster_;
+  bool docPictureValid_ = false;
+  std::uint64_t docPictureEpoch_ = 0;
+  std::int64_t unsupportedCount_ = 0;
+  // Outline view and pixel preview keep their own rasters.
+  DocumentRasterCache outlineRaster_;
+  double outlineRasterWidth_ = 0;
+  svgscene::cairo::Surface ppImage_;
+  std::uint64_t ppImageEpoch_ = 0;
+
+  RasterViewAnts divuzAnts_;
 
   // Selection-edge cache: device paths keyed by epoch, selection and camera.
   GhostLines selEdgePaths_{1};

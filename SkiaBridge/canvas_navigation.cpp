@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas_camera.h"
+#include "SkiaBridge/canvas_seats.h"
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 
@@ -11,8 +13,6 @@ namespace skiabridge {
 
 namespace {
 
-constexpr double kMinZoom = 0.1;
-constexpr double kMaxZoom = 256;
 constexpr double kLadder[] = {0.25, 0.5,   1,   2,   3,   4,   5,   6.25, 8.33, 12.5, 16.67, 25,   33.33,
                               50,   66.67, 100, 200, 300, 400, 500, 600, 700,  800,  1200, 1600,  3200};
 
@@ -29,7 +29,7 @@ bool fit_camera(const svgscene::Rect& box, double margin, double fit, double b, 
   if (!allowThin && (w < 1e-6 || h < 1e-6)) return false;
   if (w < 1e-6) w = pageW * 0.1;
   if (h < 1e-6) h = pageH * 0.1;
-  const double z = std::clamp(std::min(dh / h, dw / w) * margin / fit, kMinZoom, kMaxZoom);
+  const double z = CanvasCamera::clampZoom(std::min(dh / h, dw / w) * margin / fit);
   *zoom = z;
   pan->x = -(z * fit) * ((box.x0 + box.x1) / 2 - cx) / b;
   pan->y = -(z * fit) * ((box.y0 + box.y1) / 2 - cy) / b;
@@ -38,25 +38,27 @@ bool fit_camera(const svgscene::Rect& box, double margin, double fit, double b, 
 
 }  // namespace
 
-CanvasNavigation::CanvasNavigation(WexoSkiaView& view) : view_(view) {}
+CanvasNavigation::CanvasNavigation(WexoSkiaView& view, CanvasCamera& camera, WexoSkiaViewHost* const& host,
+                                   CanvasToolSeat& seat, ToolRoles hands)
+    : view_(view), camera_(camera), host_(host), seat_(seat), middleHand_(hands), spaceHand_(hands) {}
 
 void CanvasNavigation::panByViewDelta(WexoPoint delta) {
-  view_.pan_.x += delta.x;
-  view_.pan_.y += delta.y;
-  view_.fitHold_ = WexoSkiaView::FitHold::none;
-  view_.cacheDirtyFull_ = true;
+  camera_.pan.x += delta.x;
+  camera_.pan.y += delta.y;
+  camera_.fitHold = CanvasCamera::FitHold::none;
+  view_.markFullRedraw();
   view_.notifyCameraChanged();
   view_.setNeedsRender();
 }
 
 WexoPoint CanvasNavigation::viewCentrePoint() const {
-  const double w = view_.host_ ? view_.host_->hostBoundsWidth() : 0;
-  const double h = view_.host_ ? view_.host_->hostBoundsHeight() : 0;
+  const double w = host_ ? host_->hostBoundsWidth() : 0;
+  const double h = host_ ? host_->hostBoundsHeight() : 0;
   return {w / 2, h / 2};
 }
 
 void CanvasNavigation::centerViewOnContentPoint(WexoPoint world) {
-  if (!(view_.scene_ || view_.hasDocument())) return;
+  if (!(view_.scene() || view_.hasDocument())) return;
   const double b = view_.backingScale();
   const cairo_matrix_t m = view_.cameraMatrix();
   if (!(b > 0) || !(m.xx > 0)) return;
@@ -70,26 +72,26 @@ void CanvasNavigation::centerViewOnContentPoint(WexoPoint world) {
 }
 
 void CanvasNavigation::fitSelection() {
-  if (!view_.sceneShown() || view_.selection_.empty()) return;
-  const double pageW = view_.ww_ > 0 ? view_.ww_ : 1, pageH = view_.wh_ > 0 ? view_.wh_ : 1;
-  const double dw = view_.drawablePxW_, dh = view_.drawablePxH_;
+  if (!view_.sceneShown() || view_.selection().empty()) return;
+  const double pageW = camera_.pageW > 0 ? camera_.pageW : 1, pageH = camera_.pageH > 0 ? camera_.pageH : 1;
+  const double dw = camera_.drawableW, dh = camera_.drawableH;
   const double fit = std::min(dh / pageH, dw / pageW);
   double zoom = 0;
   WexoPoint pan;
   if (fit_camera(view_.selectionWorldBBox(), 0.9, fit, view_.backingScale(), dw, dh, pageW, pageH,
-                 view_.wx_ + pageW / 2, view_.wy_ + pageH / 2, true, &zoom, &pan)) {
+                 camera_.pageX + pageW / 2, camera_.pageY + pageH / 2, true, &zoom, &pan)) {
     view_.setZoom(zoom, pan);
   }
 }
 
 void CanvasNavigation::zoomToWorldRect(const svgscene::Rect& rect) {
-  const double pageW = view_.ww_ > 0 ? view_.ww_ : 1, pageH = view_.wh_ > 0 ? view_.wh_ : 1;
-  const double dw = view_.drawablePxW_, dh = view_.drawablePxH_;
+  const double pageW = camera_.pageW > 0 ? camera_.pageW : 1, pageH = camera_.pageH > 0 ? camera_.pageH : 1;
+  const double dw = camera_.drawableW, dh = camera_.drawableH;
   const double fit = std::min(dh / pageH, dw / pageW);
   double zoom = 0;
   WexoPoint pan;
-  if (fit_camera(rect, 0.85, fit, view_.backingScale(), dw, dh, pageW, pageH, view_.wx_ + pageW / 2,
-                 view_.wy_ + pageH / 2, false, &zoom, &pan)) {
+  if (fit_camera(rect, 0.85, fit, view_.backingScale(), dw, dh, pageW, pageH, camera_.pageX + pageW / 2,
+                 camera_.pageY + pageH / 2, false, &zoom, &pan)) {
     view_.setZoom(zoom, pan);
   }
 }
@@ -101,23 +103,23 @@ void CanvasNavigation::zoomToDocumentRect(double x, double y, double width, doub
 void CanvasNavigation::zoomToolClickOut(bool out, WexoPoint view) { view_.zoomAroundView(view, out ? 0.5 : 2); }
 
 void CanvasNavigation::setZoomAnchored(double zoom, WexoPoint world, WexoPoint view) {
-  const double pageW = view_.ww_ > 0 ? view_.ww_ : 1, pageH = view_.wh_ > 0 ? view_.wh_ : 1;
-  const double dw = view_.drawablePxW_, dh = view_.drawablePxH_;
+  const double pageW = camera_.pageW > 0 ? camera_.pageW : 1, pageH = camera_.pageH > 0 ? camera_.pageH : 1;
+  const double dw = camera_.drawableW, dh = camera_.drawableH;
   const double fit = std::min(dh / pageH, dw / pageW);
   const double b = view_.backingScale();
   if (!(fit > 0) || !(b > 0) || !(dw > 0) || !(dh > 0) || !std::isfinite(zoom)) return;
-  const double z = std::clamp(zoom, kMinZoom, kMaxZoom);
+  const double z = CanvasCamera::clampZoom(zoom);
   WexoPoint pan;
-  pan.x = (-z * fit * (world.x - (view_.wx_ + pageW / 2)) + view.x * b - dw / 2) / b;
-  pan.y = (-z * fit * (world.y - (view_.wy_ + pageH / 2)) + view.y * b - dh / 2) / b;
+  pan.x = (-z * fit * (world.x - (camera_.pageX + pageW / 2)) + view.x * b - dw / 2) / b;
+  pan.y = (-z * fit * (world.y - (camera_.pageY + pageH / 2)) + view.y * b - dh / 2) / b;
   view_.setZoom(z, pan);
 }
 
 void CanvasNavigation::zoomActualSize() {
   const double p = view_.fitPointsPerUnit();
   const double target = p > 0 ? 1 / p : 1;
-  if (view_.hasDocument() && view_.zoom_ > 0) {
-    view_.zoomAroundView(viewCentrePoint(), target / view_.zoom_);
+  if (view_.hasDocument() && camera_.zoom > 0) {
+    view_.zoomAroundView(viewCentrePoint(), target / camera_.zoom);
   } else {
     view_.setZoom(target, {0, 0});
   }
@@ -150,24 +152,24 @@ void CanvasNavigation::setZoomPercent(double percent) {
   const double p = view_.fitPointsPerUnit();
   if (!(percent > 0) || !(p > 0)) return;
   const double target = percent / 100 / p;
-  if (view_.zoom_ > 0) {
-    view_.zoomAroundView(viewCentrePoint(), target / view_.zoom_);
+  if (camera_.zoom > 0) {
+    view_.zoomAroundView(viewCentrePoint(), target / camera_.zoom);
   } else {
-    view_.setZoom(target, view_.pan_);
+    view_.setZoom(target, camera_.pan);
   }
 }
 
 double CanvasNavigation::rulerDocumentDPI() const {
-  const photodoc::DivuzDocument* document = view_.divuz_;
+  const photodoc::DivuzDocument* document = view_.divuzDocument();
   if (document && std::isfinite(document->dpi) && document->dpi > 0) return document->dpi;
   return 72;
 }
 
 bool CanvasNavigation::navigatorPageRect(svgscene::Rect* page, svgscene::Rect* visible, double* pointsPerUnit) const {
   double z = 0, ox = 0, oy = 0;
-  const double bw = view_.host_ ? view_.host_->hostBoundsWidth() : 0;
-  const double bh = view_.host_ ? view_.host_->hostBoundsHeight() : 0;
-  const double wx = view_.wx_, wy = view_.wy_, ww = view_.ww_, wh = view_.wh_;
+  const double bw = host_ ? host_->hostBoundsWidth() : 0;
+  const double bh = host_ ? host_->hostBoundsHeight() : 0;
+  const double wx = camera_.pageX, wy = camera_.pageY, ww = camera_.pageW, wh = camera_.pageH;
   if (!view_.rulerZoom(&z, &ox, &oy) || !(z > 0) || !(bw > 0) || !(bh > 0) || !(ww > 0) || !(wh > 0)) return false;
   if (page) *page = {wx, wy, wx + ww, wy + wh};
   if (visible) *visible = {-ox / z, -oy / z, -ox / z + bw / z, -oy / z + bh / z};
@@ -202,32 +204,32 @@ void CanvasNavigation::magnify(WexoPoint view, double magnification) {
 }
 
 bool CanvasNavigation::otherMouseDown(int button, WexoPoint view) {
-  if (button != 2 || !view_.middleHand_.pointerDown(view)) return false;
-  view_.applyCursor("closedhand");
+  if (button != 2 || !middleHand_.pointerDown(view)) return false;
+  seat_.applyCursor("closedhand");
   return true;
 }
 
-bool CanvasNavigation::otherMouseDragged(WexoPoint view) { return view_.middleHand_.pointerDragged(view); }
+bool CanvasNavigation::otherMouseDragged(WexoPoint view) { return middleHand_.pointerDragged(view); }
 
-bool CanvasNavigation::middlePanning() const { return view_.middleHand_.panning(); }
+bool CanvasNavigation::middlePanning() const { return middleHand_.panning(); }
 
 bool CanvasNavigation::otherMouseUp() {
-  if (!view_.middleHand_.pointerUp()) return false;
-  view_.applyCursor(view_.activeTool_ == "xhand" ? "openhand" : "arrow");
+  if (!middleHand_.pointerUp()) return false;
+  seat_.applyCursor(view_.activeTool() == "xhand" ? "openhand" : "arrow");
   return true;
 }
 
 bool CanvasNavigation::spaceKey(bool down, bool autoRepeat) {
   // A text being edited types the space instead of panning.
-  if (down && view_.tool_->readsKeyboard()) return false;
-  const bool taken = view_.spaceHand_.key(down, autoRepeat);
-  view_.applyCursor(view_.toolCursor());
+  if (down && view_.tool()->readsKeyboard()) return false;
+  const bool taken = spaceHand_.key(down, autoRepeat);
+  seat_.showToolCursor();
   return taken;
 }
 
 void CanvasNavigation::cancelSpaceHand() {
-  view_.spaceHand_.cancel();
-  view_.applyCursor(view_.toolCursor());
+  spaceHand_.cancel();
+  seat_.showToolCursor();
 }
 
 }  // namespace skiabridge

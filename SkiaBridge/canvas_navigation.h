@@ -6,16 +6,26 @@
 // consult). It moves the canvas's camera through the camera's own
 // primitives. Main thread only.
 
+#include "SkiaBridge/canvas-tools/middle_hand.h"
+#include "SkiaBridge/canvas-tools/space_hand.h"
+#include "SkiaBridge/canvas-tools/tool_roles.h"
 #include "SkiaBridge/values/WexoPoint.h"
 #include "vector-engine/geometry/mat3.h"
 
 namespace skiabridge {
 
+class CanvasToolSeat;
 class WexoSkiaView;
+class WexoSkiaViewHost;
+struct CanvasCamera;
 
 class CanvasNavigation {
  public:
-  explicit CanvasNavigation(WexoSkiaView& view);
+  // Moves `camera` through the view's camera calls, pans it itself, and
+  // sizes by the host's bounds (null once detached); the hands move the
+  // canvas through `hands`, and the cursor they show is the seat's.
+  CanvasNavigation(WexoSkiaView& view, CanvasCamera& camera, WexoSkiaViewHost* const& host, CanvasToolSeat& seat,
+                   ToolRoles hands);
   CanvasNavigation(const CanvasNavigation&) = delete;
   CanvasNavigation& operator=(const CanvasNavigation&) = delete;
 
@@ -53,9 +63,17 @@ class CanvasNavigation {
   // `cancelSpaceHand` when the keys go elsewhere before Space comes up.
   bool spaceKey(bool down, bool autoRepeat);
   void cancelSpaceHand();
+  SpaceHand& spaceHand() { return spaceHand_; }
+  const SpaceHand& spaceHand() const { return spaceHand_; }
+  const MiddleHand& middleHand() const { return middleHand_; }
 
  private:
   WexoSkiaView& view_;
+  CanvasCamera& camera_;
+  WexoSkiaViewHost* const& host_;
+  CanvasToolSeat& seat_;
+  MiddleHand middleHand_;
+  SpaceHand spaceHand_;
 };
 
 }  // namespace skiabridge

@@ -32,12 +32,12 @@
 
 namespace skiabridge {
 
-CanvasRasterHost::CanvasRasterHost(WexoSkiaView& view)
-    : view_(view), tools_(std::make_unique<RasterToolDispatch>(*this)) {
+CanvasRasterHost::CanvasRasterHost(WexoSkiaView& view, CanvasToolSeat& seat, void* const& paths)
+    : view_(view), seat_(seat), paths_(paths), tools_(std::make_unique<RasterToolDispatch>(*this)) {
   tools_->setPathIdAt([this](WexoPoint doc) {
-    if (!view_.divuz_) return std::string();
+    if (!view_.divuzDocument()) return std::string();
     view_.divuzEnsureBoundToPathsScene();
-    return view_.rasterPaths_.divuzPathIdAtDocX(doc.x, doc.y);
+    return view_.rasterPaths().divuzPathIdAtDocX(doc.x, doc.y);
   });
 }
 
@@ -48,11 +48,11 @@ void CanvasRasterHost::documentBound() {
   opacityDigits_.drop();
 }
 
-photodoc::DivuzDocument* CanvasRasterHost::rasterDocument() const { return view_.divuz_; }
+photodoc::DivuzDocument* CanvasRasterHost::rasterDocument() const { return view_.divuzDocument(); }
 
-photodoc::RasterCompositor* CanvasRasterHost::rasterCompositor() const { return view_.divuzCompositor_.get(); }
+photodoc::RasterCompositor* CanvasRasterHost::rasterCompositor() const { return view_.divuzCompositor(); }
 
-const std::string& CanvasRasterHost::rasterToolId() const { return view_.activeTool_; }
+const std::string& CanvasRasterHost::rasterToolId() const { return view_.activeTool(); }
 
 void CanvasRasterHost::rasterPresentFromCache() { view_.presentFromCache(); }
 
@@ -62,43 +62,45 @@ void CanvasRasterHost::rasterUpdateAnts() { view_.painter().updateAntsTimer(); }
 
 
 bool CanvasRasterHost::rasterPathsClaimDirectSelectPress(WexoPoint view, WexoPoint world) {
-  return view_.rasterPaths_.divuzDirectSelectPressClaimedByPathsAtView(view, world);
+  return view_.rasterPaths().divuzDirectSelectPressClaimedByPathsAtView(view, world);
 }
 
-bool CanvasRasterHost::rasterHasVectorSelection() const { return view_.rasterPaths_.divuzDirectSelectHasVectorSelection(); }
+bool CanvasRasterHost::rasterHasVectorSelection() const {
+  return view_.rasterPaths().divuzDirectSelectHasVectorSelection();
+}
 
 svgscene::Scene* CanvasRasterHost::rasterPathsScene() {
-  if (!view_.divuz_) return nullptr;
+  if (!view_.divuzDocument()) return nullptr;
   view_.divuzEnsureBoundToPathsScene();
-  return view_.scene_ != nullptr && view_.scene_ == view_.divuzPaths_ ? view_.scene_ : nullptr;
+  return view_.scene() != nullptr && view_.scene() == paths_ ? view_.scene() : nullptr;
 }
 
-std::uint64_t CanvasRasterHost::rasterShapePathNode() { return view_.rasterPaths_.divuzActiveShapePathNode(); }
+std::uint64_t CanvasRasterHost::rasterShapePathNode() { return view_.rasterPaths().divuzActiveShapePathNode(); }
 
 cairo_matrix_t CanvasRasterHost::rasterCamera() const { return view_.cameraMatrix(); }
 
 double CanvasRasterHost::rasterBackingScale() const { return view_.backingScale(); }
 
 std::int64_t CanvasRasterHost::rasterShapeLayerArrowPress(WexoPoint view, WexoPoint world, bool white) {
-  return view_.rasterPaths_.divuzShapeLayerArrowPressAtView(view, world, white);
+  return view_.rasterPaths().divuzShapeLayerArrowPressAtView(view, world, white);
 }
 
 std::int64_t CanvasRasterHost::rasterSelectShapeAnchors(const svgscene::Rect& rect, bool additive) {
-  if (!view_.divuz_) return 0;
+  if (!view_.divuzDocument()) return 0;
   RasterShapeAnchors& anchors = tools_->shapeAnchors();
   const bool wasOn = anchors.active();
   const std::size_t count = anchors.selectInDocRect(rect, additive);
   if (wasOn || anchors.active()) {
-    view_.cacheDirtyFull_ = true;
+    view_.markFullRedraw();
     view_.renderNow();
   }
   return static_cast<std::int64_t>(count);
 }
 
-void CanvasRasterHost::rasterDropPathSelection() { view_.rasterPaths_.divuzDropPathSelection(); }
+void CanvasRasterHost::rasterDropPathSelection() { view_.rasterPaths().divuzDropPathSelection(); }
 
 void CanvasRasterHost::rasterCreatePath(const std::string& pathData, const std::string& label) {
-  view_.rasterPaths_.divuzCreatePathWithD(pathData, false, label);
+  view_.rasterPaths().divuzCreatePathWithD(pathData, false, label);
 }
 
 void CanvasRasterHost::rasterGeometryChanged() {
@@ -113,7 +115,7 @@ void CanvasRasterHost::rasterTransformChanged() {
 bool CanvasRasterHost::rasterEditTypeLayerAt(WexoPoint doc) {
   const std::shared_ptr<WexoDivuzModel> model = view_.hasDocument() ? view_.divuzModel() : nullptr;
   if (!model || model->typeLayers().typeLayerAt(doc.x, doc.y) == 0) return false;
-  view_.switchTool("text");
+  seat_.switchTool("text");
   if (view_.onSelectTool) view_.onSelectTool("text");
   TextTool* text = view_.toolAs<TextTool>();
   return text != nullptr && text->reopenTypeLayerAt(doc);
@@ -133,25 +135,25 @@ RasterPointer CanvasRasterHost::rasterPointer(WexoPoint view, std::uint64_t flag
 }
 
 bool CanvasRasterHost::rasterMouseDown(const RasterPointer& event) {
-  if (view_.divuz_ == nullptr) return false;
+  if (view_.divuzDocument() == nullptr) return false;
   return tools_->press(event);
 }
 
 bool CanvasRasterHost::rasterMouseDragged(const RasterPointer& event) {
-  if (view_.divuz_ == nullptr) return false;
+  if (view_.divuzDocument() == nullptr) return false;
   return tools_->drag(event);
 }
 
 bool CanvasRasterHost::rasterMouseUp(const RasterPointer& event) {
-  if (view_.divuz_ == nullptr) return false;
+  if (view_.divuzDocument() == nullptr) return false;
   return tools_->release(event);
 }
 
 void CanvasRasterHost::rasterModifiersChanged(bool shift, bool alt, bool command) {
-  if (view_.divuz_ == nullptr) return;
+  if (view_.divuzDocument() == nullptr) return;
   tools_->modifiersChanged((shift ? kRasterShift : 0) | (alt ? kRasterOption : 0) |
                                  (command ? kRasterCommand : 0));
-  view_.applyCursor(view_.toolCursor());
+  seat_.showToolCursor();
 }
 
 void CanvasRasterHost::rasterCancelGesture() { tools_->cancel(); }
@@ -167,7 +169,7 @@ WexoPoint CanvasRasterHost::rasterViewFromDoc(WexoPoint doc) const {
 }
 
 WexoPoint CanvasRasterHost::rasterSnap(WexoPoint doc, std::uint64_t flags) const {
-  if (view_.divuz_ == nullptr || (flags & kRasterControl) != 0) return doc;
+  if (view_.divuzDocument() == nullptr || (flags & kRasterControl) != 0) return doc;
   const double ppu = view_.viewPointsPerUnit();
   if (ppu <= 0) return doc;
   const double reach = kRasterSnapViewPoints / ppu;
@@ -180,16 +182,16 @@ WexoPoint CanvasRasterHost::rasterSnap(WexoPoint doc, std::uint64_t flags) const
       *slot = target;
     }
   };
-  if (!view_.options_.values().guides_hidden) {
-    for (const photodoc::Guide& guide : view_.divuz_->guides) {
+  if (!view_.options().values().guides_hidden) {
+    for (const photodoc::Guide& guide : view_.divuzDocument()->guides) {
       if (guide.vertical) pull(doc.x, guide.pos, &bestX, &out.x);
       else pull(doc.y, guide.pos, &bestY, &out.y);
     }
   }
   pull(doc.x, 0, &bestX, &out.x);
-  pull(doc.x, view_.divuz_->width, &bestX, &out.x);
+  pull(doc.x, view_.divuzDocument()->width, &bestX, &out.x);
   pull(doc.y, 0, &bestY, &out.y);
-  pull(doc.y, view_.divuz_->height, &bestY, &out.y);
+  pull(doc.y, view_.divuzDocument()->height, &bestY, &out.y);
   return out;
 }
 
@@ -214,7 +216,7 @@ void CanvasRasterHost::rasterPreviewChanged() {
   view_.setNeedsRender();
 }
 
-void CanvasRasterHost::rasterInvalidateAnts() { view_.divuzAnts_.invalidate(); }
+void CanvasRasterHost::rasterInvalidateAnts() { view_.painter().rasterAnts().invalidate(); }
 
 void CanvasRasterHost::rasterReportFailure(std::string_view operation, const std::string& error) {
   const std::string reason = error.empty() ? "?" : error;
@@ -239,7 +241,7 @@ std::uint64_t CanvasRasterHost::rasterClockMs() const {
 }
 
 bool CanvasRasterHost::divuzBeginFreeTransform() {
-  if (view_.divuz_ == nullptr || !view_.divuzModel()) return false;
+  if (view_.divuzDocument() == nullptr || !view_.divuzModel()) return false;
   if (tools_->freeTransform().active()) return true;
   if (placementActive()) {
     rasterBeep();
@@ -252,7 +254,7 @@ bool CanvasRasterHost::divuzBeginFreeTransform() {
 bool CanvasRasterHost::divuzFreeTransformActive() const { return tools_->freeTransform().active(); }
 
 bool CanvasRasterHost::divuzCanBeginFreeTransform() {
-  return view_.divuz_ != nullptr && RasterTransformFields(*this, *tools_).canBeginFreeTransform();
+  return view_.divuzDocument() != nullptr && RasterTransformFields(*this, *tools_).canBeginFreeTransform();
 }
 
 std::uint64_t CanvasRasterHost::rasterPlacementLayer() const {
@@ -261,7 +263,7 @@ std::uint64_t CanvasRasterHost::rasterPlacementLayer() const {
 }
 
 bool CanvasRasterHost::rasterSealTransformOnReturn() {
-  if (view_.divuz_ == nullptr) return false;
+  if (view_.divuzDocument() == nullptr) return false;
   if (!tools_->freeTransform().active() && placementActive()) {
     rasterEndPlacement(true);
     tools_->scaleCage().seal();
@@ -274,51 +276,52 @@ bool CanvasRasterHost::rasterSealTransformOnReturn() {
 // ---- The Transform palette, flips and percentage scaling ----
 
 WexoDivuzTransformState CanvasRasterHost::divuzTransformStateForReferencePoint(std::int64_t reference) {
-  if (view_.divuz_ == nullptr) return {};
+  if (view_.divuzDocument() == nullptr) return {};
   return RasterTransformFields(*this, *tools_).stateForReferencePoint(reference);
 }
 
 bool CanvasRasterHost::divuzTransformSetField(std::int64_t field, double value, std::int64_t reference, bool constrain) {
-  if (view_.divuz_ == nullptr) return false;
+  if (view_.divuzDocument() == nullptr) return false;
   return RasterTransformFields(*this, *tools_).setField(field, value, reference, constrain);
 }
 
 bool CanvasRasterHost::divuzTransformCommit() {
-  return view_.divuz_ != nullptr && RasterTransformFields(*this, *tools_).commit();
+  return view_.divuzDocument() != nullptr && RasterTransformFields(*this, *tools_).commit();
 }
 
 bool CanvasRasterHost::divuzTransformCancel() {
-  return view_.divuz_ != nullptr && RasterTransformFields(*this, *tools_).cancel();
+  return view_.divuzDocument() != nullptr && RasterTransformFields(*this, *tools_).cancel();
 }
 
 bool CanvasRasterHost::divuzTransformActiveLayer(std::int64_t kind) {
-  return view_.divuz_ != nullptr && RasterTransformFields(*this, *tools_).transformActiveLayer(kind);
+  return view_.divuzDocument() != nullptr && RasterTransformFields(*this, *tools_).transformActiveLayer(kind);
 }
 
 void CanvasRasterHost::divuzPreviewScaleActiveLayer(double horizontal, double vertical) {
-  if (view_.divuz_ == nullptr || !view_.divuzCompositor_) return;
-  const photodoc::IRect bounds = raster_active_plane_bounds(*view_.divuz_, view_.divuz_->active_layer);
+  if (view_.divuzDocument() == nullptr || !view_.divuzCompositor()) return;
+  const photodoc::IRect bounds =
+      raster_active_plane_bounds(*view_.divuzDocument(), view_.divuzDocument()->active_layer);
   if (bounds.empty()) {
-    view_.divuzCompositor_->clear_transform_preview();
+    view_.divuzCompositor()->clear_transform_preview();
   } else {
     const photodoc::IRect to = raster_percent_scaled(bounds, horizontal, vertical);
     const double destination[4] = {double(to.left), double(to.top), double(to.right), double(to.bottom)};
-    view_.divuzCompositor_->set_transform_preview(view_.divuz_->active_layer, bounds, destination);
+    view_.divuzCompositor()->set_transform_preview(view_.divuzDocument()->active_layer, bounds, destination);
   }
   rasterPreviewChanged();
 }
 
 void CanvasRasterHost::divuzClearScalePreview() {
-  if (view_.divuzCompositor_) view_.divuzCompositor_->clear_transform_preview();
+  if (view_.divuzCompositor()) view_.divuzCompositor()->clear_transform_preview();
   rasterPreviewChanged();
 }
 
 bool CanvasRasterHost::divuzScaleActiveLayer(double horizontal, double vertical, bool copy) {
   const std::shared_ptr<WexoDivuzModel> model = view_.divuzModel();
-  if (view_.divuz_ == nullptr || !model) return false;
+  if (view_.divuzDocument() == nullptr || !model) return false;
   divuzClearScalePreview();
-  std::uint64_t layer = view_.divuz_->active_layer;
-  photodoc::IRect bounds = raster_active_plane_bounds(*view_.divuz_, layer);
+  std::uint64_t layer = view_.divuzDocument()->active_layer;
+  photodoc::IRect bounds = raster_active_plane_bounds(*view_.divuzDocument(), layer);
   if (bounds.empty()) {
     rasterReportFailure("Scale Layer", "This layer cannot be scaled.");
     return false;
@@ -331,7 +334,7 @@ bool CanvasRasterHost::divuzScaleActiveLayer(double horizontal, double vertical,
       return false;
     }
     model->layers().setActiveLayer(layer);
-    bounds = raster_active_plane_bounds(*view_.divuz_, layer);
+    bounds = raster_active_plane_bounds(*view_.divuzDocument(), layer);
     if (bounds.empty()) {
       rasterReportFailure("Scale Layer", "The layer could not be scaled.");
       return false;
@@ -349,10 +352,10 @@ bool CanvasRasterHost::divuzScaleActiveLayer(double horizontal, double vertical,
 // ---- Keys ----
 
 bool CanvasRasterHost::rasterKeyDown(RasterKey key, std::string_view text, std::uint64_t flags, double seconds) {
-  if (view_.divuz_ == nullptr) return false;
+  if (view_.divuzDocument() == nullptr) return false;
   if ((flags & (kRasterControl | kRasterCommand)) != 0 || key == RasterKey::space) return false;
   const RasterGestureRecord& record = tools_->record();
-  const std::string& tool = view_.activeTool_;
+  const std::string& tool = view_.activeTool();
   if (tools_->freeTransform().active()) {
     if (key == RasterKey::returnKey) rasterSealTransformOnReturn();
     if (key == RasterKey::escape) rasterCancelGesture();
@@ -361,7 +364,7 @@ bool CanvasRasterHost::rasterKeyDown(RasterKey key, std::string_view text, std::
   const bool pathTool = tool == "path" || tool == "addanchor" || tool == "delanchor" || tool == "convertanchor" ||
                         tool == "directselect";
   // The white arrow moves content while it holds no path points.
-  const bool arrowMoves = tool == "directselect" && !view_.rasterPaths_.divuzDirectSelectHasVectorSelection();
+  const bool arrowMoves = tool == "directselect" && !view_.rasterPaths().divuzDirectSelectHasVectorSelection();
   const bool moveLike = tool == "movelayer" || arrowMoves;
   if (record.rtPolyOpen) {
     if (key == RasterKey::returnKey) {
@@ -377,7 +380,7 @@ bool CanvasRasterHost::rasterKeyDown(RasterKey key, std::string_view text, std::
     const bool anchorMarquee = record.rtActive && record.rtGesture == kRasterShapeAnchorMarquee;
     if (pathTool && !anchorMarquee && !(record.rtActive && arrowMoves)) return false;
     // With nothing under way the black arrow lets go of the shape's anchors.
-    if (!record.rtActive && tool == "movelayer") view_.rasterPaths_.divuzDropPathSelection();
+    if (!record.rtActive && tool == "movelayer") view_.rasterPaths().divuzDropPathSelection();
     tools_->cancel();
     return true;
   }
@@ -405,21 +408,21 @@ bool CanvasRasterHost::rasterKeyDown(RasterKey key, std::string_view text, std::
         placing != 0 && placement_box(*model, placing, &placed)) {
       placed = {placed.left + dx, placed.top + dy, placed.right + dx, placed.bottom + dy, 0};
       if (!fit_placement_to_box(*model, placing, placed)) rasterBeep();
-      view_.cacheDirtyFull_ = true;
+      view_.markFullRedraw();
       view_.renderNow();
       rasterTransformChanged();
       return true;
     }
     std::string error;
     if (moveLike) {
-      const std::uint64_t layerId = view_.divuz_->active_layer;
+      const std::uint64_t layerId = view_.divuzDocument()->active_layer;
       if (model->selection().hasSelection() && model->channelsAndMasks().activePaintTarget() == 0 &&
           !model->transforms().layerIsVectorShapeOnly(layerId) &&
           model->transforms().beginFloatSelection(false, rasterBackgroundRGB(), nullptr, nullptr, &error)) {
         if (!model->transforms().commitFloatSelection(dx, dy, &error)) rasterReportFailure("Move Selection", error);
       } else {
-        const photodoc::Layer* layer = view_.divuz_->layers.find(layerId);
-        if (layer == nullptr || !layer->is_pixel() || layer == view_.divuz_->background_layer()) {
+        const photodoc::Layer* layer = view_.divuzDocument()->layers.find(layerId);
+        if (layer == nullptr || !layer->is_pixel() || layer == view_.divuzDocument()->background_layer()) {
           rasterBeep();
         } else if (!model->transforms().moveLayer(layerId, dx, dy, &error)) {
           rasterReportFailure("Move", error);
@@ -448,9 +451,9 @@ bool CanvasRasterHost::rasterKeyDown(RasterKey key, std::string_view text, std::
   }
   if (c >= '0' && c <= '9' && (flags & kRasterOption) == 0) {
     const std::shared_ptr<WexoDivuzModel> model = view_.divuzModel();
-    const std::uint64_t layerId = view_.divuz_->active_layer;
-    const photodoc::Layer* layer = view_.divuz_->layers.find(layerId);
-    if (!model || layer == nullptr || layer == view_.divuz_->background_layer()) {
+    const std::uint64_t layerId = view_.divuzDocument()->active_layer;
+    const photodoc::Layer* layer = view_.divuzDocument()->layers.find(layerId);
+    if (!model || layer == nullptr || layer == view_.divuzDocument()->background_layer()) {
       opacityDigits_.drop();
     } else {
       const std::uint8_t opacity = opacityDigits_.type(c - '0', seconds);
@@ -495,17 +498,16 @@ bool CanvasRasterHost::beginPlacement(std::uint64_t layerId, std::function<void(
   if (!model || !view_.hasDocument() || layerId == 0 || model->smartObjects().pendingPlacedSmartObject() != layerId)
     return false;
   if (placementActive()) return false;
-  const std::shared_ptr<CanvasTool> leaving = view_.tool_;
+  const std::shared_ptr<CanvasTool> leaving = view_.tool();
   leaving->cancel();
   // No raster gesture, crop box or sealed cage outlives the start.
   tools_->cancel();
   tools_->scaleCage().unseal();
   // When the placement ends the current tool comes back as it was chosen.
-  view_.tool_ = std::make_shared<PlacementTool>(
-      view_.toolRoles(), model, layerId,
-      [&view = view_] { view.tool_ = make_canvas_tool(view.activeTool_, view.toolRoles()); }, std::move(report));
-  view_.applyCursor(view_.toolCursor());
-  view_.cacheDirtyFull_ = true;
+  seat_.seatTool(std::make_shared<PlacementTool>(
+      view_.toolRoles(), model, layerId, [&seat = seat_] { seat.restoreChosenTool(); }, std::move(report)));
+  seat_.showToolCursor();
+  view_.markFullRedraw();
   view_.setNeedsRender();
   rasterTransformChanged();
   return true;
@@ -514,12 +516,12 @@ bool CanvasRasterHost::beginPlacement(std::uint64_t layerId, std::function<void(
 bool CanvasRasterHost::placementActive() const { return view_.toolAs<PlacementTool>() != nullptr; }
 
 bool CanvasRasterHost::rasterEndPlacement(bool confirm) {
-  const std::shared_ptr<CanvasTool> held = view_.tool_;
+  const std::shared_ptr<CanvasTool> held = view_.tool();
   auto* placement = dynamic_cast<PlacementTool*>(held.get());
   if (placement == nullptr) return false;
   if (confirm) placement->confirm();
   else placement->abandon();
-  view_.applyCursor(view_.toolCursor());
+  seat_.showToolCursor();
   return true;
 }
 

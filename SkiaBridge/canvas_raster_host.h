@@ -22,6 +22,7 @@
 
 namespace skiabridge {
 
+class CanvasToolSeat;
 class RasterToolDispatch;
 class WexoSkiaView;
 
@@ -50,7 +51,9 @@ struct CanvasRasterSinks {
 
 class CanvasRasterHost final : public RasterToolCanvas {
  public:
-  explicit CanvasRasterHost(WexoSkiaView& view);
+  // The tool and cursor change through `seat`; `paths` is the raster
+  // document's paths scene as the view holds it.
+  CanvasRasterHost(WexoSkiaView& view, CanvasToolSeat& seat, void* const& paths);
   ~CanvasRasterHost() override;
   CanvasRasterHost(const CanvasRasterHost&) = delete;
   CanvasRasterHost& operator=(const CanvasRasterHost&) = delete;
@@ -141,6 +144,8 @@ class CanvasRasterHost final : public RasterToolCanvas {
 
  private:
   WexoSkiaView& view_;
+  CanvasToolSeat& seat_;
+  void* const& paths_;
   std::unique_ptr<RasterToolDispatch> tools_;
   RasterOpacityDigits opacityDigits_;
   std::int64_t opacityFirstDigit_ = 0;

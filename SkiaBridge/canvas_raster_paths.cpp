@@ -36,22 +36,22 @@ bool is_path_item(const svgscene::Node& node) {
 
 bool CanvasRasterPaths::divuzToolIsPathFamily() const {
   static const char* const kTools[] = {"path", "addanchor", "delanchor", "convertanchor", "directselect"};
-  return std::any_of(std::begin(kTools), std::end(kTools), [&](const char* t) { return view_.activeTool_ == t; });
+  return std::any_of(std::begin(kTools), std::end(kTools), [&](const char* t) { return view_.activeTool() == t; });
 }
 
 bool CanvasRasterPaths::divuzToolIsTextFamily() const {
   static const char* const kTools[] = {"text", "textparagraph", "textparagraphskia", "textpath", "textpencil"};
-  return std::any_of(std::begin(kTools), std::end(kTools), [&](const char* t) { return view_.activeTool_ == t; });
+  return std::any_of(std::begin(kTools), std::end(kTools), [&](const char* t) { return view_.activeTool() == t; });
 }
 
 void CanvasRasterPaths::divuzDrawPathsOverlay(cairo_t* cr) {
-  if (!view_.divuz_ || !cr || !view_.scene_) return;
-  const svgscene::Node* root = view_.scene_->svg_root();
+  if (!view_.divuzDocument() || !cr || !view_.scene()) return;
+  const svgscene::Node* root = view_.scene()->svg_root();
   if (!root || root->children.empty()) return;
   std::shared_ptr<WexoDivuzModel> model = view_.divuzModel();
   const std::string active = model ? model->pathsJob().activePathId() : std::string();
   const bool pathFamily = divuzToolIsPathFamily();
-  RasterShapeAnchors& anchors = view_.raster_.tools().shapeAnchors();
+  RasterShapeAnchors& anchors = view_.rasterHost().tools().shapeAnchors();
   const double s = view_.backingScale();
   const cairo_matrix_t m = view_.cameraMatrix();
   cairo_save(cr);
@@ -63,13 +63,13 @@ void CanvasRasterPaths::divuzDrawPathsOverlay(cairo_t* cr) {
   for (const svgscene::Node& item : root->children) {
     if (!is_path_item(item)) continue;
     const std::string d = item.attr("d");
-    if (d.empty() || is_hidden_vector_mask(*view_.divuz_, item)) continue;
+    if (d.empty() || is_hidden_vector_mask(*view_.divuzDocument(), item)) continue;
     // A drag of its anchors draws the path's draft instead.
     if (item.id == anchors.draftNode()) continue;
     const bool isActive = (!active.empty() && item.attr("id") == active) ||
                           (anchors.active() && item.id == anchors.session().pathEditNode);
     const bool selected =
-        pathFamily && std::find(view_.selection_.begin(), view_.selection_.end(), item.id) != view_.selection_.end();
+        pathFamily && std::find(view_.selection().begin(), view_.selection().end(), item.id) != view_.selection().end();
     if (!isActive && !selected) continue;
     svgscene::PathData path;
     if (!photodoc::path_from_path_data(d, &path)) continue;
@@ -98,15 +98,15 @@ void CanvasRasterPaths::divuzDrawArtOverlay(cairo_t* cr) {
 }
 
 void CanvasRasterPaths::divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted) {
-  if (!view_.divuz_ || !view_.scene_ || !view_.renderer_ || !cr) return;
-  const svgscene::Node* root = view_.scene_->svg_root();
+  if (!view_.divuzDocument() || !view_.scene() || !view_.sceneRenderer() || !cr) return;
+  const svgscene::Node* root = view_.scene()->svg_root();
   if (!root) return;
   std::unordered_set<std::uint64_t> ids;
   for (const svgscene::Node& item : root->children) {
     if (is_element(item) && wanted(item)) ids.insert(item.id);
   }
   if (ids.empty()) return;
-  view_.renderer_->render_subset(cr, &ids, 2, svgscene::Rect{}, nullptr, 0, 0);
+  view_.sceneRenderer()->render_subset(cr, &ids, 2, svgscene::Rect{}, nullptr, 0, 0);
 }
 
 void CanvasRasterPaths::divuzDrawPathMarquee(cairo_t* cr, double fromX, double fromY, double toX, double toY) {
@@ -116,20 +116,20 @@ void CanvasRasterPaths::divuzDrawPathMarquee(cairo_t* cr, double fromX, double f
 
 void CanvasRasterPaths::divuzActivePathDidChange() {
   std::shared_ptr<WexoDivuzModel> model = view_.divuzModel();
-  if (view_.divuz_ && (!model || model->pathsJob().activePathId().empty()) && !view_.selection_.empty()) {
-    view_.selection_.clear();
-    if (view_.scene_) view_.scene_->selection.clear();
+  if (view_.divuzDocument() && (!model || model->pathsJob().activePathId().empty()) && !view_.selection().empty()) {
+    selection_.set({});
   }
   view_.setNeedsRender();
 }
 
 std::string CanvasRasterPaths::divuzPathIdAtDocX(double x, double y) {
-  if (!view_.divuz_ || !view_.scene_) return {};
-  return raster_path_id_at(*view_.scene_, *view_.divuz_, x, y, raster_path_tolerance(view_.backingScale(), view_.cameraMatrix()));
+  if (!view_.divuzDocument() || !view_.scene()) return {};
+  return raster_path_id_at(*view_.scene(), *view_.divuzDocument(), x, y,
+                           raster_path_tolerance(view_.backingScale(), view_.cameraMatrix()));
 }
 
 bool CanvasRasterPaths::divuzPathsClaimPressAtView(WexoPoint view, WexoPoint world) {
-  if (!view_.scene_ || !view_.hit_) return false;
+  if (!view_.scene() || !view_.hitIndex()) return false;
   if (divuzPathEditGripHitAtView(view)) return true;
   if (!divuzPathIdAtDocX(world.x, world.y).empty()) return true;
   svgscene::HitOptions options;
@@ -138,8 +138,8 @@ bool CanvasRasterPaths::divuzPathsClaimPressAtView(WexoPoint view, WexoPoint wor
   options.tolerance = 3;
   options.stroke = true;
   options.area = false;
-  const svgscene::Hit hit = view_.hit_->hit_test({world.x, world.y}, options);
-  const svgscene::Node* node = hit.id != 0 ? view_.scene_->find(hit.id) : nullptr;
+  const svgscene::Hit hit = view_.hitIndex()->hit_test({world.x, world.y}, options);
+  const svgscene::Node* node = hit.id != 0 ? view_.scene()->find(hit.id) : nullptr;
   if (node == nullptr) return false;
   // Guides never take a press from the raster tools.
   return node->attr("data-wexo-guide").empty();
@@ -147,67 +147,68 @@ bool CanvasRasterPaths::divuzPathsClaimPressAtView(WexoPoint view, WexoPoint wor
 
 bool CanvasRasterPaths::divuzDirectSelectPressClaimedByPathsAtView(WexoPoint view, WexoPoint world) {
   view_.divuzEnsureBoundToPathsScene();
-  if (!view_.scene_ || !view_.hit_) return false;
+  if (!view_.scene() || !view_.hitIndex()) return false;
   if (divuzPathsClaimPressAtView(view, world)) return true;
   divuzDropPathSelection();
   return false;
 }
 
-bool CanvasRasterPaths::divuzPathEditGripHitAtView(WexoPoint view) { return view_.raster_.tools().shapeAnchors().gripHitAtView(view); }
+bool CanvasRasterPaths::divuzPathEditGripHitAtView(WexoPoint view) {
+  return view_.rasterHost().tools().shapeAnchors().gripHitAtView(view);
+}
 
 bool CanvasRasterPaths::divuzPathEditHasSelectedPoints() const {
-  return view_.pathEditState().selectedCount > 0 || view_.raster_.tools().shapeAnchors().selectedCount() > 0;
+  return view_.pathEditState().selectedCount > 0 || view_.rasterHost().tools().shapeAnchors().selectedCount() > 0;
 }
 
 bool CanvasRasterPaths::divuzDirectSelectHasVectorSelection() const {
-  return view_.raster_.tools().shapeAnchors().active() || !view_.selection_.empty();
+  return view_.rasterHost().tools().shapeAnchors().active() || !view_.selection().empty();
 }
 
 std::int64_t CanvasRasterPaths::divuzSelectShapeAnchorsInDocRect(double left, double top, double right, double bottom,
                                                             bool additive) {
-  if (!view_.divuz_) return 0;
-  return view_.raster_.rasterSelectShapeAnchors({left, top, right, bottom}, additive);
+  if (!view_.divuzDocument()) return 0;
+  return view_.rasterHost().rasterSelectShapeAnchors({left, top, right, bottom}, additive);
 }
 
 void CanvasRasterPaths::divuzDropPathSelection() {
-  if (view_.raster_.tools().shapeAnchors().leave()) {
-    view_.cacheDirtyFull_ = true;
+  if (view_.rasterHost().tools().shapeAnchors().leave()) {
+    view_.markFullRedraw();
     view_.renderNow();
   }
-  if (!view_.scene_ || view_.selection_.empty()) return;
-  view_.selection_.clear();
-  view_.scene_->selection.clear();
+  if (!view_.scene() || view_.selection().empty()) return;
+  selection_.set({});
   view_.emitSelectionChanged();
   view_.setNeedsRender();
 }
 
 std::uint64_t CanvasRasterPaths::divuzActiveShapePathNode() {
-  if (!view_.divuz_ || !view_.scene_) return 0;
-  const photodoc::Layer* layer = view_.divuz_->layers.find(view_.divuz_->active_layer);
+  if (!view_.divuzDocument() || !view_.scene()) return 0;
+  const photodoc::Layer* layer = view_.divuzDocument()->layers.find(view_.divuzDocument()->active_layer);
   if (!layer || layer->locked || !layer->vectorMaskPathId || layer->vectorMaskPathId->empty()) return 0;
-  const svgscene::Node* root = view_.scene_->svg_root();
+  const svgscene::Node* root = view_.scene()->svg_root();
   if (!root) return 0;
   for (const svgscene::Node& item : root->children) {
     if (is_path_item(item) && item.attr("id") == *layer->vectorMaskPathId) {
-      return is_hidden_vector_mask(*view_.divuz_, item) ? 0 : item.id;
+      return is_hidden_vector_mask(*view_.divuzDocument(), item) ? 0 : item.id;
     }
   }
   return 0;
 }
 
 std::int64_t CanvasRasterPaths::divuzShapeLayerArrowPressAtView(WexoPoint view, WexoPoint world, bool white) {
-  if (!view_.divuz_) return 0;
+  if (!view_.divuzDocument()) return 0;
   view_.divuzEnsureBoundToPathsScene();
-  if (!view_.scene_ || !view_.hit_) return 0;
+  if (!view_.scene() || !view_.hitIndex()) return 0;
   const std::uint64_t shape = divuzActiveShapePathNode();
   if (shape == 0) return 0;
   if (divuzPathEditGripHitAtView(view)) return 1;
   if (white) return divuzPathsClaimPressAtView(view, world) ? 2 : 3;
-  const svgscene::Node* node = view_.scene_->find(shape);
+  const svgscene::Node* node = view_.scene()->find(shape);
   if (node == nullptr) return 0;
   // Test in the item's own coordinates; the tolerance stays in document
   // pixels.
-  const svgscene::Mat3 w = svgscene::world_transform(*view_.scene_, shape);
+  const svgscene::Mat3 w = svgscene::world_transform(*view_.scene(), shape);
   const double det = w.a * w.d - w.b * w.c;
   svgscene::Point p{world.x, world.y};
   if (std::abs(det) >= 1e-12) {
@@ -219,7 +220,7 @@ std::int64_t CanvasRasterPaths::divuzShapeLayerArrowPressAtView(WexoPoint view, 
 
 void CanvasRasterPaths::divuzCreatePathWithD(const std::string& d, bool select, const std::string& label) {
   std::shared_ptr<WexoDivuzModel> model = view_.divuzModel();
-  if (!view_.divuz_ || d.empty() || !model) return;
+  if (!view_.divuzDocument() || d.empty() || !model) return;
   view_.divuzEnsureBoundToPathsScene();
   const std::string name = label.empty() ? std::string("Pen") : label;
   std::uint32_t foreground = 0x000000, background = 0xFFFFFF;
@@ -227,20 +228,19 @@ void CanvasRasterPaths::divuzCreatePathWithD(const std::string& d, bool select, 
   std::string id = model->pathsJob().createShapeLayerWithPathData(d, foreground & 0xFFFFFFu, name);
   if (id.empty()) id = model->pathsJob().createPathWithData(d, "work", "", name);
   if (id.empty()) return;
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
   model->pathsJob().setActivePathId(id);
   if (select) {
     if (const std::uint64_t node = divuzNodeIdForPathId(id)) {
-      view_.selection_ = {node};
-      if (view_.scene_) view_.scene_->selection = view_.selection_;
+      selection_.set({node});
     }
   }
   view_.setNeedsRender();
 }
 
 std::uint64_t CanvasRasterPaths::divuzNodeIdForPathId(const std::string& pathId) const {
-  if (!view_.scene_) return 0;
-  const svgscene::Node* root = view_.scene_->svg_root();
+  if (!view_.scene()) return 0;
+  const svgscene::Node* root = view_.scene()->svg_root();
   if (!root) return 0;
   for (const svgscene::Node& item : root->children) {
     if (is_path_item(item) && item.attr("id") == pathId) return item.id;

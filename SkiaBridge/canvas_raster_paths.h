@@ -20,11 +20,13 @@ struct Node;
 
 namespace skiabridge {
 
+class CanvasSelection;
 class WexoSkiaView;
 
 class CanvasRasterPaths {
  public:
-  explicit CanvasRasterPaths(WexoSkiaView& view) : view_(view) {}
+  // Writes the selection of the paths scene through `selection`.
+  CanvasRasterPaths(WexoSkiaView& view, CanvasSelection& selection) : view_(view), selection_(selection) {}
   CanvasRasterPaths(const CanvasRasterPaths&) = delete;
   CanvasRasterPaths& operator=(const CanvasRasterPaths&) = delete;
 
@@ -64,6 +66,7 @@ class CanvasRasterPaths {
   void divuzDrawItems(cairo_t* cr, const std::function<bool(const svgscene::Node&)>& wanted);
 
   WexoSkiaView& view_;
+  CanvasSelection& selection_;
 };
 
 }  // namespace skiabridge

@@ -97,8 +97,8 @@ void trace_ghost(std::vector<std::vector<svgscene::Point>>& lines, const svgscen
 }  // namespace
 
 int CanvasSelectionHost::cageGripAt(WexoPoint view, std::string* dir) const {
-  if (!view_.sceneShown() || view_.selection_.empty() || view_.options_.values().bounding_box_hidden || view_.toolIsCreation() ||
-      view_.toolIsDirectSelect() || view_.activeTool_ == "scissor") {
+  if (!view_.sceneShown() || view_.selection().empty() || view_.options().values().bounding_box_hidden ||
+      view_.toolIsCreation() || view_.toolIsDirectSelect() || view_.activeTool() == "scissor") {
     return 0;
   }
   const svgscene::Rect world = view_.selectionCageBoxWorld();
@@ -131,7 +131,7 @@ int CanvasSelectionHost::cageGripAt(WexoPoint view, std::string* dir) const {
       return 1;
     }
   }
-  if (view_.selection_.size() != 1) return 0;
+  if (view_.selection().size() != 1) return 0;
   const bool outside = px < cage.x0 - k || px > cage.x1 + k || py < cage.y0 - k || py > cage.y1 + k;
   if (!outside) return 0;
   for (const Grip& g : {grips[0], grips[2], grips[5], grips[7]}) {
@@ -145,9 +145,9 @@ int CanvasSelectionHost::cageGripAt(WexoPoint view, std::string* dir) const {
 }
 
 bool CanvasSelectionHost::selectionRotated() const {
-  if (!view_.scene_) return false;
-  for (std::uint64_t id : view_.selection_) {
-    const svgscene::Mat3 w = svgscene::world_transform(*view_.scene_, id);
+  if (!view_.scene()) return false;
+  for (std::uint64_t id : view_.selection()) {
+    const svgscene::Mat3 w = svgscene::world_transform(*view_.scene(), id);
     if (std::abs(w.b) > 1e-9 || std::abs(w.c) > 1e-9) return true;
   }
   return false;
@@ -157,7 +157,7 @@ bool CanvasSelectionHost::scaleStrokes() const { return svgscene::scale_strokes(
 
 void CanvasSelectionHost::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& camera, const svgscene::Mat3& g,
                                       GhostOutline& outline) {
-  if (!view_.scene_) return;
+  if (!view_.scene()) return;
   const double tol = camera.xx > 1e-6 ? 0.5 / camera.xx : 0.5;
   // The scene does not change under a ghost: the outlines are flattened
   // once per gesture (and again when the zoom changes).
@@ -165,10 +165,11 @@ void CanvasSelectionHost::drawSelectionGhost(cairo_t* cr, const cairo_matrix_t& 
     outline.clear();
     outline.tolerance = tol;
     svgscene::TextEngine* engine = view_.textEngine();
-    for (std::uint64_t id : view_.selection_) {
-      const svgscene::Node* node = view_.scene_->find(id);
+    for (std::uint64_t id : view_.selection()) {
+      const svgscene::Node* node = view_.scene()->find(id);
       if (node) {
-        trace_ghost(outline.lines, view_.scene_->root, engine, *node, svgscene::world_transform(*view_.scene_, id), tol, 0);
+        trace_ghost(outline.lines, view_.scene()->root, engine, *node, svgscene::world_transform(*view_.scene(), id),
+                    tol, 0);
       }
     }
     // Coverage takes the greater value, so the order of the lines does not
@@ -205,11 +206,12 @@ VectorTransform::Gesture facade_gesture(const TransformCommit& c) {
 }  // namespace
 
 void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
-  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
+  if (!view_.masterModel() || !view_.scene() || view_.selection().empty()) return;
   bool dropped = false;
   const VectorTransform::Gesture gesture = facade_gesture(c);
   const svgscene::Rect box = selectionBox();
-  const std::vector<std::string> made = view_.masterModel_->transforms().gestureCommit(view_.selectionNids(&dropped), gesture);
+  const std::vector<std::string> made =
+      view_.masterModel()->transforms().gestureCommit(selection_.nids(&dropped), gesture);
   view_.invalidateDocPicture();
   if (!made.empty()) {
     view_.applySelectionNids(made);
@@ -225,37 +227,37 @@ void CanvasSelectionHost::commitTransform(const TransformCommit& c) {
 }
 
 void CanvasSelectionHost::previewTransform(const TransformCommit& c) {
-  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
+  if (!view_.masterModel() || !view_.scene() || view_.selection().empty()) return;
   bool dropped = false;
-  VectorTransform& transforms = view_.masterModel_->transforms();
-  transforms.gesturePreview(view_.selectionNids(&dropped), facade_gesture(c));
+  VectorTransform& transforms = view_.masterModel()->transforms();
+  transforms.gesturePreview(selection_.nids(&dropped), facade_gesture(c));
   // The preview rewrites geometry, and the outlines drawn before it are stale.
-  if (view_.renderer_) view_.renderer_->drop_outlines(transforms.previewNodeIds());
+  if (view_.sceneRenderer()) view_.sceneRenderer()->drop_outlines(transforms.previewNodeIds());
   view_.invalidateDocPicture();
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
   view_.renderNow();
 }
 
 void CanvasSelectionHost::dropTransformPreview() {
-  if (!view_.masterModel_ || !view_.masterModel_->hasPreview()) return;
-  view_.masterModel_->transforms().closePreview();
+  if (!view_.masterModel() || !view_.masterModel()->hasPreview()) return;
+  view_.masterModel()->transforms().closePreview();
   view_.invalidateDocPicture();
-  view_.cacheDirtyFull_ = true;
+  view_.markFullRedraw();
 }
 
 void CanvasSelectionHost::setSelectedIds(std::vector<std::uint64_t> ids, bool report) {
-  if (!view_.scene_ || view_.displayOnly_) return;
-  view_.setSelection(std::move(ids));
+  if (!view_.scene() || displayOnly_) return;
+  selection_.set(std::move(ids));
   if (report) view_.emitSelectionChanged();
 }
 
 void CanvasSelectionHost::commitMove(WexoPoint delta, bool copy) {
-  if (!view_.masterModel_ || !view_.scene_ || view_.selection_.empty()) return;
+  if (!view_.masterModel() || !view_.scene() || view_.selection().empty()) return;
   if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
   bool dropped = false;
-  const std::vector<std::string> nids = view_.selectionNids(&dropped);
+  const std::vector<std::string> nids = selection_.nids(&dropped);
   const std::vector<std::string> made =
-      view_.masterModel_->masterMoveSelection(nids, delta.x, delta.y, copy, copy ? "Duplicate" : "Move");
+      view_.masterModel()->masterMoveSelection(nids, delta.x, delta.y, copy, copy ? "Duplicate" : "Move");
   if (made.empty()) return;
   view_.invalidateDocPicture();
   if (copy) view_.applySelectionNids(made);
@@ -271,37 +273,38 @@ void CanvasSelectionHost::commitMove(WexoPoint delta, bool copy) {
   view_.emitSelectionChanged();
 }
 
-const std::vector<std::uint64_t>& CanvasSelectionHost::selectedIds() const { return view_.selection_; }
+const std::vector<std::uint64_t>& CanvasSelectionHost::selectedIds() const { return view_.selection(); }
 
 svgscene::Rect CanvasSelectionHost::selectionBox() const { return view_.selectionWorldBBox(); }
 
 bool CanvasSelectionHost::directSelection() const { return view_.toolIsDirectSelect(); }
 
 bool CanvasSelectionHost::selectionIsAllImages() const {
-  if (!view_.scene_ || view_.selection_.empty()) return false;
-  for (std::uint64_t id : view_.selection_) {
-    const svgscene::Node* node = view_.scene_->find(id);
+  if (!view_.scene() || view_.selection().empty()) return false;
+  for (std::uint64_t id : view_.selection()) {
+    const svgscene::Node* node = view_.scene()->find(id);
     if (!node || !is_image_element(*node)) return false;
   }
   return true;
 }
 
 bool CanvasSelectionHost::selectionReflowsOnResize() const {
-  return view_.masterModel_ && view_.scene_ && view_.selection_.size() == 1 && wexo_area_reflow_applies(*view_.scene_, view_.selection_.front());
+  return view_.masterModel() && view_.scene() && view_.selection().size() == 1 &&
+         wexo_area_reflow_applies(*view_.scene(), view_.selection().front());
 }
 
 svgscene::Rect CanvasSelectionHost::selectionInkBox() const {
-  if (!view_.scene_) return {};
-  return wexo_selection_world_bounds(view_.scene_->root, view_.selection_, WorldBounds::ink);
+  if (!view_.scene()) return {};
+  return wexo_selection_world_bounds(view_.scene()->root, view_.selection(), WorldBounds::ink);
 }
 
 bool CanvasSelectionHost::pivotSnap(WexoPoint world, WexoPoint* snapped) const {
-  if (!view_.sceneShown() || view_.selection_.empty()) return false;
+  if (!view_.sceneShown() || view_.selection().empty()) return false;
   const svgscene::Mat3 camera = mat3_of(view_.cameraMatrix());
   const svgscene::Point screen = camera.apply({world.x, world.y});
   double best = kPivotSnapPoints * view_.backingScale();
   svgscene::Point out;
-  bool took = wexo_pivot_snap(view_.scene_->root, view_.selection_, camera, screen, &best, &out);
+  bool took = wexo_pivot_snap(view_.scene()->root, view_.selection(), camera, screen, &best, &out);
   // The selection box's nine points only when strictly nearer: an anchor
   // at the same distance keeps the pivot.
   const svgscene::Rect box = view_.selectionWorldBBox();
@@ -327,15 +330,15 @@ bool CanvasSelectionHost::pivotSnap(WexoPoint world, WexoPoint* snapped) const {
 MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) const {
   MoveSnapCandidates c;
   if (!view_.sceneShown()) return c;
-  const std::unordered_set<std::uint64_t> selected(view_.selection_.begin(), view_.selection_.end());
-  if (view_.options_.values().smart_guides) {
-    if (view_.ww_ > 0 && view_.wh_ > 0) add_box(c, {view_.wx_, view_.wy_, view_.wx_ + view_.ww_, view_.wy_ + view_.wh_});
-    if (view_.masterModel_) {
+  const std::unordered_set<std::uint64_t> selected(view_.selection().begin(), view_.selection().end());
+  if (view_.options().values().smart_guides) {
+    if (view_.pageWidth() > 0 && view_.pageHeight() > 0) add_box(c, view_.pageBox());
+    if (view_.masterModel()) {
       // Select All's objects of the current layer, by node id: no nid
       // round trip on every drag.
       std::unordered_set<std::uint64_t> layer;
-      const std::uint64_t layerId = wexo_target_layer(*view_.scene_, {}, view_.masterModel_->currentLayer());
-      if (const Node* holder = layerId ? view_.scene_->find(layerId) : view_.scene_->svg_root()) {
+      const std::uint64_t layerId = wexo_target_layer(*view_.scene(), {}, view_.masterModel()->currentLayer());
+      if (const Node* holder = layerId ? view_.scene()->find(layerId) : view_.scene()->svg_root()) {
         for (const Node& child : holder->children) {
           if (wexo_is_selectable(child) && !selected.count(child.id)) layer.insert(child.id);
         }
@@ -354,12 +357,12 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
         for (const Node& child : node.children) walk(child, m);
       };
       if (!layer.empty()) {
-        for (const Node& child : view_.scene_->root.children) walk(child, Mat3{});
+        for (const Node& child : view_.scene()->root.children) walk(child, Mat3{});
       }
     }
-    const Node* guides = view_.options_.values().guides_hidden ? nullptr : guides_layer_of(view_.scene_->root);
+    const Node* guides = view_.options().values().guides_hidden ? nullptr : guides_layer_of(view_.scene()->root);
     if (guides && !guides_layer_hidden(*guides)) {
-      const Mat3 m = svgscene::world_transform(*view_.scene_, guides->id);
+      const Mat3 m = svgscene::world_transform(*view_.scene(), guides->id);
       for (const Node& guide : guides->children) {
         if (guide.type != NodeType::element || guide.attr("data-wexo-guide").empty()) continue;
         const svgscene::Point a = m.apply({guide.num_attr("x1", 0), guide.num_attr("y1", 0)});
@@ -372,7 +375,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
       }
     }
   }
-  if (view_.options_.values().snap_to_point) {
+  if (view_.options().values().snap_to_point) {
     std::vector<WexoPoint> moved;
     std::function<void(const Node&, const Mat3&, bool)> walk = [&](const Node& node, const Mat3& parent,
                                                                    bool inSelection) {
@@ -395,7 +398,7 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
       }
       for (const Node& child : node.children) walk(child, m, mine);
     };
-    for (const Node& child : view_.scene_->root.children) walk(child, Mat3{}, false);
+    for (const Node& child : view_.scene()->root.children) walk(child, Mat3{}, false);
     if (!c.anchors.empty()) {
       c.moved.push_back(downWorld);
       const svgscene::Rect box = view_.selectionWorldBBox();
@@ -415,21 +418,21 @@ MoveSnapCandidates CanvasSelectionHost::moveSnapCandidates(WexoPoint downWorld) 
 
 bool CanvasSelectionHost::beginTextEditAt(WexoPoint world) {
   if (view_.hasDocument() || !view_.editScene() || view_.textMeasures().textHitAtWorld(world) == 0) return false;
-  view_.switchTool("text");
+  tools_.switchTool("text");
   if (view_.onSelectTool) view_.onSelectTool("text");
   TextTool* text = view_.toolAs<TextTool>();
   return text && text->editTextAt(world);
 }
 
 bool CanvasSelectionHost::areaTypeOptionsAt(WexoPoint world) {
-  if (!view_.scene_ || view_.hasDocument()) return false;
+  if (!view_.scene() || view_.hasDocument()) return false;
   const TextTool* text = view_.toolAs<TextTool>();
   if (text != nullptr && text->readsKeyboard()) return false;
   const std::uint64_t hit = view_.textMeasures().textHitAtWorld(world);
-  const svgscene::Node* node = hit != 0 ? view_.scene_->find(hit) : nullptr;
+  const svgscene::Node* node = hit != 0 ? view_.scene()->find(hit) : nullptr;
   if (node == nullptr || node->kind != svgscene::ElementKind::text || node->attr("data-wexo-area").empty())
     return false;
-  if (view_.selection_ != std::vector<std::uint64_t>{hit}) {
+  if (view_.selection() != std::vector<std::uint64_t>{hit}) {
     setSelectedIds({hit}, true);
     view_.renderNow();
   }
@@ -439,13 +442,13 @@ bool CanvasSelectionHost::areaTypeOptionsAt(WexoPoint world) {
 }
 
 bool CanvasSelectionHost::editOriginalAt(WexoPoint world) {
-  if (!view_.scene_ || !view_.hit_ || view_.hasDocument()) return false;
+  if (!view_.scene() || !view_.hitIndex() || view_.hasDocument()) return false;
   svgscene::HitOptions options;
   options.scale = view_.cameraMatrix().xx / std::max(view_.backingScale(), 1e-9);
   options.tolerance = 3;
   options.area = true;
-  const svgscene::Hit hit = view_.hit_->hit_test({world.x, world.y}, options);
-  const svgscene::Node* node = hit.node != 0 ? view_.scene_->find(hit.node) : nullptr;
+  const svgscene::Hit hit = view_.hitIndex()->hit_test({world.x, world.y}, options);
+  const svgscene::Node* node = hit.node != 0 ? view_.scene()->find(hit.node) : nullptr;
   if (node == nullptr || node->kind != svgscene::ElementKind::image) return false;
   const std::string link = node->attr("link-href");
   if (link.empty()) {
@@ -461,26 +464,26 @@ bool CanvasSelectionHost::editOriginalAt(WexoPoint world) {
 // ---- The Select menu ----
 
 void CanvasSelectionHost::setSelectionByNids(const std::vector<std::string>& nids) {
-  if (!view_.sceneMode_ || !view_.scene_) return;
+  if (!view_.sceneMode() || !view_.scene()) return;
   std::vector<std::uint64_t> ids;
   std::vector<std::string> found;
   for (const std::string& nid : nids) {
     if (nid.empty()) continue;
-    if (const svgscene::Node* node = find_by_nid(view_.scene_->root, nid)) {
+    if (const svgscene::Node* node = find_by_nid(view_.scene()->root, nid)) {
       ids.push_back(node->id);
       found.push_back(nid);
     }
   }
-  if (ids == view_.selection_) return;
+  if (ids == view_.selection()) return;
   // The next selection report sees no change: the controller hears no echo.
-  view_.lastEmittedSelNids_ = std::move(found);
-  view_.setSelection(std::move(ids));
+  selection_.known(std::move(found));
+  selection_.set(std::move(ids));
   view_.renderNow();
 }
 
 void CanvasSelectionHost::selectAllInLayer() {
-  if (!view_.sceneShown() || !view_.masterModel_) return;
-  view_.applySelectionNids(view_.masterModel_->masterSelectAllNids(std::nullopt));
+  if (!view_.sceneShown() || !view_.masterModel()) return;
+  view_.applySelectionNids(view_.masterModel()->masterSelectAllNids(std::nullopt));
 }
 
 void CanvasSelectionHost::menuSelectAll() {
@@ -492,21 +495,21 @@ void CanvasSelectionHost::menuSelectAll() {
 }
 
 void CanvasSelectionHost::deselectAllSelection() {
-  if (!view_.sceneShown() || view_.selection_.empty()) return;
-  view_.setSelection({});
+  if (!view_.sceneShown() || view_.selection().empty()) return;
+  selection_.set({});
   view_.emitSelectionChanged();
   view_.renderNow();
 }
 
 std::int64_t CanvasSelectionHost::sceneSelectionCount() const {
-  if (!view_.scene_) return 0;
-  return static_cast<std::int64_t>(view_.selection_.size());
+  if (!view_.scene()) return 0;
+  return static_cast<std::int64_t>(view_.selection().size());
 }
 
 std::int64_t CanvasSelectionHost::sceneObjectCount() const {
-  if (!view_.scene_) return 0;
+  if (!view_.scene()) return 0;
   std::int64_t count = 0;
-  for (const svgscene::Node& top : view_.scene_->root.children) {
+  for (const svgscene::Node& top : view_.scene()->root.children) {
     if (top.type != svgscene::NodeType::element || svgscene::local_name(top.tag) != "svg") continue;
     for (const svgscene::Node& child : top.children) {
       if (child.type == svgscene::NodeType::element && svgscene::local_name(child.tag) != "defs") ++count;
@@ -516,20 +519,20 @@ std::int64_t CanvasSelectionHost::sceneObjectCount() const {
 }
 
 std::int64_t CanvasSelectionHost::selectByCriterion(std::string_view criterion) {
-  if (!view_.sceneShown() || !view_.masterModel_ || criterion.empty()) return -1;
-  view_.masterModel_->masterSeedUnmarkedNids();
+  if (!view_.sceneShown() || !view_.masterModel() || criterion.empty()) return -1;
+  view_.masterModel()->masterSeedUnmarkedNids();
   // Path edit shows anchors, not objects: the edited path is the reference.
-  PathEditGesture* edit = view_.tool_ ? view_.tool_->pathEditing() : nullptr;
+  PathEditGesture* edit = view_.tool() ? view_.tool()->pathEditing() : nullptr;
   const bool editing = edit && edit->session().active();
-  std::vector<std::uint64_t> reference = view_.selection_;
+  std::vector<std::uint64_t> reference = view_.selection();
   if (reference.empty() && editing && edit->session().editedElement() != 0)
     reference.push_back(edit->session().editedElement());
   std::vector<std::string> current;
   for (std::uint64_t id : reference) {
-    const svgscene::Node* node = view_.scene_->find(id);
+    const svgscene::Node* node = view_.scene()->find(id);
     current.push_back(node ? node->attr("data-wexo-nid") : std::string());
   }
-  std::optional<std::vector<std::string>> found = view_.masterModel_->masterSelectAdvanced(criterion, current);
+  std::optional<std::vector<std::string>> found = view_.masterModel()->masterSelectAdvanced(criterion, current);
   if (!found) return -1;
   if (editing && !found->empty()) edit->leave(false);
   view_.applySelectionNids(*found);
@@ -537,19 +540,19 @@ std::int64_t CanvasSelectionHost::selectByCriterion(std::string_view criterion) 
 }
 
 bool CanvasSelectionHost::selectionHasOwnTransform() const {
-  if (!view_.sceneShown() || view_.selection_.empty()) return false;
+  if (!view_.sceneShown() || view_.selection().empty()) return false;
   std::unordered_set<std::uint64_t> tested;
   auto own = [&](const svgscene::Node* node) {
     if (!node || node->type != svgscene::NodeType::element || !tested.insert(node->id).second) return false;
     return !node->attr("transform").empty() && !node->transform().is_identity();
   };
-  for (std::uint64_t id : view_.selection_) {
-    const svgscene::Node* node = view_.scene_->find(id);
+  for (std::uint64_t id : view_.selection()) {
+    const svgscene::Node* node = view_.scene()->find(id);
     if (own(node)) return true;
     // An area text's frame shape moves with it.
     if (node && node->find_attr("data-wexo-area")) {
       const std::string shape = node->attr("data-wexo-area-text");
-      if (!shape.empty() && own(find_by_id_attribute(view_.scene_->root, shape))) return true;
+      if (!shape.empty() && own(find_by_id_attribute(view_.scene()->root, shape))) return true;
     }
   }
   return false;
@@ -557,8 +560,8 @@ bool CanvasSelectionHost::selectionHasOwnTransform() const {
 
 bool CanvasSelectionHost::selectionHasGroup() const {
   if (!view_.sceneShown()) return false;
-  for (std::uint64_t id : view_.selection_) {
-    const svgscene::Node* node = view_.scene_->find(id);
+  for (std::uint64_t id : view_.selection()) {
+    const svgscene::Node* node = view_.scene()->find(id);
     if (!node) continue;
     const std::string_view tag = svgscene::local_name(node->tag);
     if (tag == "g" || tag == "a") return true;
@@ -568,16 +571,16 @@ bool CanvasSelectionHost::selectionHasGroup() const {
 
 void CanvasSelectionHost::applyNativeSetAttr(std::string_view name, std::string_view domValue,
                                               std::string_view jsValue) {
-  if (!view_.sceneShown() || view_.selection_.empty()) return;
-  svgscene::Transaction tx = view_.scene_->begin(svgscene::attr_undo_label(name));
-  for (std::uint64_t id : view_.selection_) tx.set_attr(id, name, domValue);
-  tx.set_selection(view_.selection_);
-  view_.scene_->commit(tx);
+  if (!view_.sceneShown() || view_.selection().empty()) return;
+  svgscene::Transaction tx = view_.scene()->begin(svgscene::attr_undo_label(name));
+  for (std::uint64_t id : view_.selection()) tx.set_attr(id, name, domValue);
+  tx.set_selection(view_.selection());
+  view_.scene()->commit(tx);
   view_.invalidateDocPicture();
   const std::string label =
-      view_.scene_->position > 0 ? view_.scene_->history[view_.scene_->position - 1].label : std::string();
+      view_.scene()->position > 0 ? view_.scene()->history[view_.scene()->position - 1].label : std::string();
   wexo_skiaproto_log("[SkiaProto] commit '" + label + "' (" + std::string(name) + "=" + std::string(domValue) +
-                     ", undo depth now " + std::to_string(view_.scene_->position) + ")");
+                     ", undo depth now " + std::to_string(view_.scene()->position) + ")");
   if (view_.isSkiaMaster()) {
     view_.fireMasterCommit();
     view_.renderNow();
@@ -585,8 +588,8 @@ void CanvasSelectionHost::applyNativeSetAttr(std::string_view name, std::string_
   }
   // A standalone scene: hand the change to whoever owns the document.
   std::vector<std::string> nids;
-  for (std::uint64_t id : view_.selection_) {
-    const svgscene::Node* node = view_.scene_->find(id);
+  for (std::uint64_t id : view_.selection()) {
+    const svgscene::Node* node = view_.scene()->find(id);
     std::string nid = node ? node->attr("data-wexo-nid") : std::string();
     if (nid.empty()) {
       wexo_skiaproto_log("[SkiaProto][write-back] node " + std::to_string(id) +
@@ -604,15 +607,27 @@ void CanvasSelectionHost::applyNativeSetAttr(std::string_view name, std::string_
 }
 
 void CanvasSelectionHost::selectCreatedNid(std::string_view nid) {
-  view_.pendingCreatedNid_ = std::string(nid);
+  pendingCreatedNid_ = std::string(nid);
   if (!view_.sceneShown() || nid.empty()) return;
-  const svgscene::Node* node = find_by_nid(view_.scene_->root, nid);
+  const svgscene::Node* node = find_by_nid(view_.scene()->root, nid);
   if (!node) return;
-  view_.setSelection({node->id});
-  view_.lastEmittedSelNids_ = {std::string(nid)};
-  view_.pendingCreatedNid_.clear();
+  selection_.set({node->id});
+  selection_.known({std::string(nid)});
+  pendingCreatedNid_.clear();
   view_.renderNow();
 }
 
 }  // namespace skiabridge
 
+namespace skiabridge {
+
+void CanvasSelectionHost::selectPendingCreated() {
+  if (pendingCreatedNid_.empty() || !view_.scene()) return;
+  const svgscene::Node* node = find_by_nid(view_.scene()->root, pendingCreatedNid_);
+  if (!node) return;
+  selection_.set({node->id});
+  selection_.known({pendingCreatedNid_});
+  pendingCreatedNid_.clear();
+}
+
+}  // namespace skiabridge

@@ -21,11 +21,16 @@
 
 namespace skiabridge {
 
+class CanvasSelection;
+class CanvasToolSeat;
 class WexoSkiaView;
 
 class CanvasSelectionHost final : public ToolSelectionHost {
  public:
-  explicit CanvasSelectionHost(WexoSkiaView& view) : view_(view) {}
+  // Writes the selection and switches the tool through the seats;
+  // `displayOnly` says the shown scene is for display only.
+  CanvasSelectionHost(WexoSkiaView& view, CanvasToolSeat& tools, CanvasSelection& selection, const bool& displayOnly)
+      : view_(view), tools_(tools), selection_(selection), displayOnly_(displayOnly) {}
   CanvasSelectionHost(const CanvasSelectionHost&) = delete;
   CanvasSelectionHost& operator=(const CanvasSelectionHost&) = delete;
 
@@ -44,8 +49,11 @@ class CanvasSelectionHost final : public ToolSelectionHost {
   bool selectionHasGroup() const;
   // One undo step setting the attribute on every selected element.
   void applyNativeSetAttr(std::string_view name, std::string_view domValue, std::string_view jsValue);
-  // Selects a node a command just made, without reporting it.
+  // Selects a node a command just made, without reporting it; when the
+  // scene does not have it yet, `selectPendingCreated` selects it once the
+  // reloaded scene does.
   void selectCreatedNid(std::string_view nid);
+  void selectPendingCreated();
 
   // ---- The selection and transform tools ----
 
@@ -79,6 +87,11 @@ class CanvasSelectionHost final : public ToolSelectionHost {
 
  private:
   WexoSkiaView& view_;
+  CanvasToolSeat& tools_;
+  CanvasSelection& selection_;
+  const bool& displayOnly_;
+  // The node a command just made, selected once the reloaded scene has it.
+  std::string pendingCreatedNid_;
 };
 
 }  // namespace skiabridge

@@ -17,43 +17,43 @@ namespace skiabridge {
 
 VectorKeyContext CanvasVectorCommands::vectorKeyContext() const {
   VectorKeyContext context;
-  context.selected = view_.selection_.size();
-  if (view_.scene_) {
-    for (std::uint64_t id : view_.selection_) {
-      const svgscene::Node* node = view_.scene_->find(id);
+  context.selected = view_.selection().size();
+  if (view_.scene()) {
+    for (std::uint64_t id : view_.selection()) {
+      const svgscene::Node* node = view_.scene()->find(id);
       if (node && (node->tag == "text" || node->tag == "svg:text")) context.selectionHasText = true;
     }
-    context.oneText = view_.selection_.size() == 1 && context.selectionHasText;
+    context.oneText = view_.selection().size() == 1 && context.selectionHasText;
   }
-  context.toolOpen = view_.tool_->gestureOpen();
-  context.pathPoints = view_.tool_->pathEdit().selectedCount > 0;
-  context.spacePanning = !view_.spaceHand_.cursor().empty();
+  context.toolOpen = view_.tool()->gestureOpen();
+  context.pathPoints = view_.tool()->pathEdit().selectedCount > 0;
+  context.spacePanning = !view_.navigation().spaceHand().cursor().empty();
   return context;
 }
 
 bool CanvasVectorCommands::vectorKeyEquivalent(const VectorKeyEvent& event) {
   // On a raster image only text being typed reads keys here.
-  if (view_.divuz_ != nullptr) return event.command && vectorKeyTaken(event) && view_.tool_->keyDown(event);
+  if (view_.divuzDocument() != nullptr) return event.command && vectorKeyTaken(event) && view_.tool()->keyDown(event);
   if (!view_.sceneShown() || !event.command) return false;
-  if (view_.tool_->keyDown(event)) return true;
+  if (view_.tool()->keyDown(event)) return true;
   return runVectorKey(vector_key_equivalent(event, vectorKeyContext()));
 }
 
 bool CanvasVectorCommands::vectorKeyDown(const VectorKeyEvent& event) {
   // While the button is down only the tool reads keys, and only those it
   // takes (the Type tool's, typed before its text is made on the release).
-  if (view_.divuz_ != nullptr) return vectorKeyTaken(event) && view_.tool_->keyDown(event);
+  if (view_.divuzDocument() != nullptr) return vectorKeyTaken(event) && view_.tool()->keyDown(event);
   if (!view_.sceneShown()) return false;
-  if (view_.leftMouseDown_) return view_.tool_->takesKey(event) && view_.tool_->keyDown(event);
+  if (view_.leftButtonDown()) return view_.tool()->takesKey(event) && view_.tool()->keyDown(event);
   // A text being edited reads its keys before the canvas's rules.
-  if (view_.tool_->keyDown(event)) return true;
+  if (view_.tool()->keyDown(event)) return true;
   return runVectorKey(vector_key_down(event, vectorKeyContext()));
 }
 
 bool CanvasVectorCommands::vectorKeyTaken(const VectorKeyEvent& event) const {
-  if (view_.divuz_ != nullptr) return view_.toolAs<TextTool>() != nullptr && view_.tool_->takesKey(event);
+  if (view_.divuzDocument() != nullptr) return view_.toolAs<TextTool>() != nullptr && view_.tool()->takesKey(event);
   if (!view_.sceneShown()) return false;
-  if (view_.tool_->takesKey(event)) return true;
+  if (view_.tool()->takesKey(event)) return true;
   const VectorKeyContext context = vectorKeyContext();
   if (event.command) return vector_key_equivalent(event, context).kind != VectorKeyAction::Kind::passOn;
   // The menus' shortcuts answer a plain key before the canvas does: a key
@@ -81,8 +81,8 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
       return true;
     case Kind::editorAction:
       // In path edit the Delete keys take the selected anchors, not objects.
-      if (action.name == "delete" && view_.tool_->pathEdit().selectedCount > 0) {
-        if (PathEditGesture* edit = view_.tool_->pathEditing()) edit->deleteSelected();
+      if (action.name == "delete" && view_.tool()->pathEdit().selectedCount > 0) {
+        if (PathEditGesture* edit = view_.tool()->pathEditing()) edit->deleteSelected();
         return true;
       }
       return call(view_.onEditorAction, action.name);
@@ -91,7 +91,7 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
     case Kind::nudge:
       return call(view_.onNudge, action.dx, action.dy, action.large);
     case Kind::nudgePoints:
-      if (PathEditGesture* edit = view_.tool_->pathEditing()) edit->nudge(action.dx, action.dy);
+      if (PathEditGesture* edit = view_.tool()->pathEditing()) edit->nudge(action.dx, action.dy);
       return true;
     case Kind::duplicateMove:
       return call(view_.onDuplicateMove, action.dx, action.dy);
@@ -126,10 +126,10 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
       return true;
     case Kind::spacePanStart:
       view_.navigation().spaceKey(true, false);
-      view_.applyCursor(view_.toolCursor());
+      seat_.showToolCursor();
       return true;
     case Kind::finishTool: {
-      const std::shared_ptr<CanvasTool> tool = view_.tool_;
+      const std::shared_ptr<CanvasTool> tool = view_.tool();
       tool->finishKey();
       return true;
     }
@@ -143,9 +143,9 @@ bool CanvasVectorCommands::runVectorKey(const VectorKeyAction& action) {
 
 CanvasMenuState CanvasVectorCommands::contextMenuState() const {
   CanvasMenuState state;
-  state.sceneShown = view_.divuz_ == nullptr && view_.sceneShown();
+  state.sceneShown = view_.divuzDocument() == nullptr && view_.sceneShown();
   if (!state.sceneShown) return state;
-  state.selected = view_.selection_.size();
+  state.selected = view_.selection().size();
   state.canPaste = view_.onCanPaste && view_.onCanPaste();
   state.hasGroup = view_.selectionHost().selectionHasGroup();
   state.hasOwnTransform = view_.selectionHost().selectionHasOwnTransform();

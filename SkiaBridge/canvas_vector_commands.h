@@ -11,11 +11,13 @@
 
 namespace skiabridge {
 
+class CanvasToolSeat;
 class WexoSkiaView;
 
 class CanvasVectorCommands {
  public:
-  explicit CanvasVectorCommands(WexoSkiaView& view) : view_(view) {}
+  // The cursor shows through `seat`.
+  CanvasVectorCommands(WexoSkiaView& view, CanvasToolSeat& seat) : view_(view), seat_(seat) {}
   CanvasVectorCommands(const CanvasVectorCommands&) = delete;
   CanvasVectorCommands& operator=(const CanvasVectorCommands&) = delete;
 
@@ -37,6 +39,7 @@ class CanvasVectorCommands {
   bool runVectorKey(const VectorKeyAction& action);
 
   WexoSkiaView& view_;
+  CanvasToolSeat& seat_;
 };
 
 }  // namespace skiabridge

@@ -1,6 +1,7 @@
 // The canvas's role hosts on their own, each over what it reads of the
-// canvas: the picker over a scene made here and a stub view, and the
-// drawing host handing what the tools made to the window's sinks.
+// canvas: the picker over a scene made here and a stub view, the drawing
+// host handing what the tools made to the window's sinks, and the
+// selection telling the window only what it has not heard.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "SkiaBridge/canvas-tools/tool_view.h"
 #include "SkiaBridge/canvas_drawing_host.h"
 #include "SkiaBridge/canvas_picking.h"
+#include "SkiaBridge/canvas_selection.h"
 #include "SkiaBridge/canvas_scene_services.h"
 #include "SkiaBridge/master_model_ref.h"
 #include "vector-engine/render/hit_index.h"
@@ -36,13 +38,14 @@ class StubView : public ToolView {
   void setNeedsRender() override {}
   void renderNow() override {}
   void presentFromCache() override {}
-  void markFullRedraw() override {}
+  void markFullRedraw() override { ++fullRedraws; }
   void overlayAnimationChanged() override {}
   float antsPhaseForCycle(double) const override { return 0; }
   void clearMovePreviewPictures() override {}
   LiveInfoBox& liveInfo() override { return live_; }
 
   bool shown = true;
+  int fullRedraws = 0;
 
  private:
   WexoSnapConfig snap_;
@@ -129,6 +132,57 @@ TEST(CanvasDrawingHost, hands_what_the_tools_made_to_the_window_sinks) {
   EXPECT_EQ(host.textPencilSettings(), &textPencil);
   EXPECT_EQ(host.brushWidth(true), 0) << "no width sink";
   host.createLine({0, 0}, {1, 1});  // no sink: skipped
+}
+
+TEST(CanvasSelection, tells_the_window_only_what_it_has_not_heard) {
+  svgscene::Scene scene(svgscene::parse_svg(
+      "<svg xmlns='http://www.w3.org/2000/svg'><rect id='a' data-wexo-nid='1' width='1' height='1'/>"
+      "<rect id='b' width='1' height='1'/><rect id='c' data-wexo-nid='3' width='1' height='1'/></svg>"));
+  svgscene::Scene* shown = &scene;
+  StubView view;
+  CanvasSelection selection(shown, view);
+  const auto id = [&](const char* name) { return find_by_id_attribute(scene.root, name)->id; };
+  using Ids = std::vector<std::uint64_t>;
+  using Nids = std::vector<std::string>;
+
+  selection.set({id("a"), id("c")});
+  EXPECT_EQ(scene.selection, (Ids{id("a"), id("c")})) << "the scene's own selection too";
+  EXPECT_EQ(view.fullRedraws, 1);
+  EXPECT_EQ(selection.report(true), std::optional<Nids>(Nids{"1", "3"}));
+  EXPECT_EQ(selection.report(true), std::nullopt) << "no change, no report";
+
+  // The window already has the nids: no echo; a report asked for goes out.
+  selection.set({id("c")});
+  selection.known({"3"});
+  EXPECT_EQ(selection.report(true), std::nullopt);
+  selection.forceNextReport();
+  EXPECT_EQ(selection.report(true), std::optional<Nids>(Nids{"3"}));
+  EXPECT_EQ(selection.lastReported(), Nids{"3"});
+
+  // A node without a nid is left out, and while it is selected every report
+  // goes out: the window cannot tell the change.
+  selection.set({id("a"), id("b")});
+  EXPECT_EQ(selection.report(true), std::optional<Nids>(Nids{"1"}));
+  EXPECT_EQ(selection.report(true), std::optional<Nids>(Nids{"1"}));
+  selection.set({id("c")});
+  EXPECT_EQ(selection.report(true), std::optional<Nids>(Nids{"3"}));
+  EXPECT_EQ(selection.report(true), std::nullopt) << "every selected node has a nid again";
+  // No scene shown: the window hears of an empty selection, once.
+  EXPECT_EQ(selection.report(false), std::optional<Nids>(Nids{}));
+  EXPECT_EQ(selection.report(false), std::nullopt);
+
+  // Letting go keeps the scene's own selection, which is taken back later.
+  selection.forget();
+  EXPECT_TRUE(selection.ids().empty());
+  EXPECT_EQ(scene.selection, Ids{id("c")});
+  selection.adoptScene();
+  EXPECT_EQ(selection.ids(), Ids{id("c")});
+  shown = nullptr;
+  selection.adoptScene();
+  EXPECT_EQ(selection.ids(), Ids{id("c")}) << "no scene: nothing to take";
+  bool dropped = true;
+  EXPECT_TRUE(selection.nids(&dropped).empty()) << "no scene: no nids";
+  EXPECT_FALSE(dropped);
 }
 
 }  // namespace
