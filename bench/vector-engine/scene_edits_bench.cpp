@@ -20,6 +20,8 @@
 //   redo; Delete, Duplicate, Paste in Back, Apply Brush, Rasterize and the
 //   eraser also through the vector facade, as the window asks them, and
 //   Duplicate of elements that each name their own clip path.
+// - the canvas's hit index answering a click after a fill change of every
+//   element, which refreshes each changed entry.
 // Each reports the peak resident memory of its own loop.
 
 #include <benchmark/benchmark.h>
@@ -53,6 +55,7 @@
 #include "vector-engine/objects/expand_brush_strokes.h"
 #include "vector-engine/objects/grouping.h"
 #include "vector-engine/objects/symbols.h"
+#include "vector-engine/render/hit_index.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/scene/svg_reader.h"
 #include "vector-engine/scene/transaction.h"
@@ -188,6 +191,29 @@ void BM_SelectionReport(benchmark::State& state) {
     const std::string json = svgscene::selected_panel_json(l.scene, l.elements, false, reader);
     benchmark::DoNotOptimize(json.data());
   }
+  per_element(state, static_cast<std::size_t>(count));
+}
+
+// A fill change of every element, then a click: the hit index the canvas
+// keeps refreshes the entries the step touched.
+void BM_HitAfterFillAll(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Layer l(count);
+  svgscene::HitIndex index(l.scene);
+  l.scene.observers.push_back(&index);
+  svgscene::HitOptions options;
+  if (index.hit_test({5, 5}, options).id == 0) state.SkipWithError("the first rect was not hit");
+  bool green = false;
+  korvi::testing::reset_peak_rss();
+  for (auto _ : state) {
+    green = !green;
+    svgscene::Transaction tx = l.scene.begin("fill");
+    for (std::uint64_t id : l.elements) tx.set_attr(id, "fill", green ? "#00c000" : "#c000c0");
+    l.scene.commit(tx);
+    benchmark::DoNotOptimize(index.hit_test({5, 5}, options).id);
+  }
+  if (!index.built || !index.pending.empty()) state.SkipWithError("the index was not refreshed");
+  l.scene.observers.clear();
   per_element(state, static_cast<std::size_t>(count));
 }
 
@@ -527,3 +553,4 @@ BENCHMARK(BM_InsertAfterEach)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_UndoRedoInsertion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetColourAndBack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionReport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HitAfterFillAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

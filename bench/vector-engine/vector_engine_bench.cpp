@@ -37,6 +37,8 @@ constexpr int kSteps = 100;
 // Inkscape runs its step this many times in one run, so that the step is
 // not lost in the spread of its start-up.
 constexpr int kPeerRepeats = 20;
+// The app writes its settings at most this often.
+constexpr std::chrono::milliseconds kSettingsWriteBehind{500};
 
 // `step` and `other` taking turns, kPeerRepeats steps in all.
 std::string peer_steps(const std::string& step, const std::string& other) {
@@ -177,8 +179,10 @@ void BM_Fill10000With20MBImages_VsInkscape(benchmark::State& state) {
     return;
   }
   // A paint change also becomes the current paint, kept in the settings:
-  // those of the run's own folder, not the user's.
+  // those of the run's own folder, not the user's, held and written
+  // together as the app's are; the write of each run's steps is timed.
   platform::UserDefaults defaults{file.dir / "defaults.json"};
+  defaults.set_write_behind(kSettingsWriteBehind);
   utilities::CRPrefUIObj prefs{defaults};
   const std::shared_ptr<TailSink> sink = std::make_shared<TailSink>();
   const std::shared_ptr<brenlow::WexoSkiaEngine> engine = brenlow::WexoSkiaEngine::create({&prefs, &defaults});
@@ -196,6 +200,7 @@ void BM_Fill10000With20MBImages_VsInkscape(benchmark::State& state) {
         file.dir / "filled.svg",
         [&] {
           for (int step = 0; step < kSteps; ++step) engine->js_set_paint_a("fill", step % 2 ? "#0000ff" : "#ff0000");
+          if (!defaults.flush()) state.SkipWithError("the settings could not be written");
         },
         run, kPeerRepeats);
     if (!ran) return;

@@ -1,5 +1,8 @@
 #include "vector-engine/objects/convert_to_path.h"
 
+#include <unordered_set>
+#include <utility>
+
 #include "vector-engine/effects/document_order.h"
 #include "vector-engine/geometry/detached_nodes.h"
 #include "vector-engine/geometry/node_tree.h"
@@ -13,9 +16,21 @@ ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_
   ConvertToPathResult result;
   const std::vector<std::uint64_t> ordered = sort_by_child_order(scene, selection);
   Transaction tx = scene.begin("Convert to Path");
+  // Replaced together: undo and redo then restore them in one pass.
+  std::vector<std::pair<std::uint64_t, Node>> paths;
+  std::unordered_set<std::uint64_t> taken;
+  // Named twice, or inside a shape already taken: gone by its turn, as when
+  // each was replaced on the way.
+  const auto gone = [&](std::uint64_t id) {
+    std::uint64_t at = id;
+    do {
+      if (taken.contains(at)) return true;
+    } while (scene.find_parent_index(at, &at, nullptr));
+    return false;
+  };
   for (std::uint64_t id : ordered) {
     const Node* node = scene.find(id);
-    if (node == nullptr || node->type != NodeType::element) {
+    if (node == nullptr || node->type != NodeType::element || gone(id)) {
       ++result.skipped;
       continue;
     }
@@ -32,10 +47,11 @@ ConvertToPathResult convert_to_path(Scene& scene, const std::vector<std::uint64_
     erase_attr_in_place(copy, "data-wexo-nid");
     put_attr_in_place(copy, "d", d);
     if (node->attr("id").empty() && next_id) put_attr_in_place(copy, "id", next_id());
-    const std::uint64_t inserted = tx.replace(id, std::move(copy));
-    result.ids.push_back(inserted);
-    ++result.converted;
+    taken.insert(id);
+    paths.emplace_back(id, std::move(copy));
   }
+  result.ids = tx.replace_each(std::move(paths));
+  result.converted = static_cast<int>(result.ids.size());
   if (result.converted > 0) {
     tx.set_selection(result.ids);
     scene.commit(tx);

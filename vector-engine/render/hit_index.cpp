@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <vector>
 
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/shape_paths.h"
@@ -419,9 +420,16 @@ void HitIndex::refresh() {
   HitIdMap ids;
   collect_ids(scene->root, ids);
   bool recomputed = false;
+  std::vector<const Node*> chain;
   for (std::uint64_t id : pending) {
     auto it = entry_of_id.find(id);
-    const std::vector<const Node*> chain = node_path(scene->root, id);
+    // Up through the scene's index, not a walk of the tree for each entry.
+    chain.clear();
+    std::uint64_t parent = 0;
+    for (std::uint64_t at = id; scene->find_parent_index(at, &parent, nullptr); at = parent) {
+      chain.push_back(scene->find(at));
+    }
+    std::reverse(chain.begin(), chain.end());
     bool usable = it != entry_of_id.end() && !chain.empty();
     Mat3 world;
     Paint paint;

@@ -333,6 +333,12 @@ void ReplaceNodeChange::collect(IdSet& ids) const {
   ids.insert(new_id);
 }
 
+void ReplaceNodesChange::collect(IdSet& ids) const {
+  ids.insert(parent_id);
+  ids.insert(old_ids.begin(), old_ids.end());
+  ids.insert(new_ids.begin(), new_ids.end());
+}
+
 void MoveNodesChange::shift(NodeLookup& nodes, const std::vector<Side>& out, const std::vector<Side>& in) const {
   for (const Side& side : out) {
     const Node* parent = nodes.find(side.parent_id);

@@ -33,6 +33,7 @@ enum class ChangeKind : std::int32_t {
   remove_nodes = 8,
   replace_node = 9,
   move_nodes = 10,
+  replace_nodes = 11,
 };
 
 class Change {
@@ -231,6 +232,24 @@ class ReplaceNodeChange : public NodeSlotChange {
   void unapply(NodeLookup& nodes) override;
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::replace_node; }
+};
+
+// Nodes put in the places of children of one parent, as ReplaceNodeChange
+// does it for each, in one pass: at the rising `places`, the child is
+// `old_ids[k]` unapplied and `new_ids[k]` applied, and `holder[k]` holds the
+// other one. Undo and redo walk one list instead of one record per node.
+class ReplaceNodesChange : public Change {
+ public:
+  std::uint64_t parent_id = 0;
+  std::vector<std::size_t> places;
+  std::vector<std::uint64_t> old_ids;
+  std::vector<std::uint64_t> new_ids;
+  std::vector<Node> holder;
+
+  void apply(NodeLookup& nodes) override { nodes.swap_children(parent_id, places, old_ids, holder); }
+  void unapply(NodeLookup& nodes) override { nodes.swap_children(parent_id, places, new_ids, holder); }
+  void collect(IdSet& ids) const override;
+  ChangeKind kind() const override { return ChangeKind::replace_nodes; }
 };
 
 // Nodes that leave their parents and arrive at others (or the same) in one

@@ -289,6 +289,27 @@ bool NodeLookup::swap_child(std::uint64_t parent_id, std::size_t index, std::uin
   return true;
 }
 
+bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::size_t>& at,
+                               const std::vector<std::uint64_t>& ids, std::vector<Node>& nodes) {
+  if (at.size() != ids.size() || at.size() != nodes.size()) return false;
+  Node* parent = find(parent_id);
+  if (parent == nullptr) return false;
+  std::vector<Node>& children = parent->children;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    if (at[k] >= children.size() || children[at[k]].id != ids[k]) return false;
+  }
+  for (std::size_t k = 0; k < at.size(); ++k) std::swap(children[at[k]], nodes[k]);
+  if (ambiguous_) {
+    invalidate();
+    return true;
+  }
+  // Every node that left is dropped before any that came is added: an id
+  // may pass from one to another within the batch.
+  for (const Node& gone : nodes) drop_subtree(gone);
+  for (std::size_t k = 0; k < at.size(); ++k) add_subtree(children[at[k]], parent_id, at[k]);
+  return true;
+}
+
 bool NodeLookup::reorder_child(std::uint64_t parent_id, std::size_t from, std::size_t to) {
   Node* parent = find(parent_id);
   if (parent == nullptr || from >= parent->children.size()) return false;

@@ -605,6 +605,57 @@ std::uint64_t Transaction::replace(std::uint64_t id, Node node) {
   return new_id;
 }
 
+std::vector<std::uint64_t> Transaction::replace_each(std::vector<std::pair<std::uint64_t, Node>> nodes) {
+  std::vector<std::uint64_t> made(nodes.size(), 0);
+  if (!open) return made;
+  NodeLookup& lookup = scene->lookup_;
+  std::unordered_set<std::uint64_t> listed;
+  listed.reserve(nodes.size());
+  bool apart = true;
+  for (const auto& entry : nodes) apart = listed.insert(entry.first).second && apart;
+  // (place in `nodes`, child index) by parent.
+  std::vector<std::pair<std::uint64_t, std::pair<std::size_t, std::size_t>>> places;
+  places.reserve(nodes.size());
+  if (apart) {
+    MarkedAncestry ancestry(lookup, listed);
+    for (std::size_t k = 0; k < nodes.size() && apart; ++k) {
+      std::uint64_t parent = 0;
+      std::size_t index = 0;
+      if (!lookup.find_parent_index(nodes[k].first, &parent, &index)) continue;
+      apart = !ancestry.within(parent);
+      places.push_back({parent, {k, index}});
+    }
+  }
+  if (!apart) {
+    for (std::size_t k = 0; k < nodes.size(); ++k) made[k] = replace(nodes[k].first, std::move(nodes[k].second));
+    return made;
+  }
+  // Fresh ids in the order replace would hand them out.
+  for (const auto& [parent, place] : places) {
+    Node& node = nodes[place.first].second;
+    assign_fresh_ids(node, scene->next_id);
+    scene->next_id = std::max(scene->next_id, max_node_id(node) + 1);
+    made[place.first] = node.id;
+  }
+  for (auto& [parent, group] : by_parent(places)) {
+    std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    auto change = std::make_unique<ReplaceNodesChange>();
+    change->parent_id = parent;
+    change->places.reserve(group.size());
+    change->old_ids.reserve(group.size());
+    change->new_ids.reserve(group.size());
+    change->holder.reserve(group.size());
+    for (const auto& [k, index] : group) {
+      change->places.push_back(index);
+      change->old_ids.push_back(nodes[k].first);
+      change->new_ids.push_back(made[k]);
+      change->holder.push_back(std::move(nodes[k].second));
+    }
+    record(std::move(change));
+  }
+  return made;
+}
+
 std::size_t Transaction::move_each(const std::vector<std::uint64_t>& ids, std::uint64_t new_parent_id) {
   std::vector<NodeMove> moves;
   moves.reserve(ids.size());

@@ -98,6 +98,11 @@ class Transaction {
   // change in which no sibling moves. Returns the new node's id, or 0 when
   // the node is missing or is the root.
   std::uint64_t replace(std::uint64_t id, Node node);
+  // As replace of each node in turn, the nodes of each parent in one
+  // change, so that undo and redo restore them in one pass. A node named
+  // twice, or inside another named one, makes the replacements one by one.
+  // Returns the new nodes' ids in order, 0 where replace would give 0.
+  std::vector<std::uint64_t> replace_each(std::vector<std::pair<std::uint64_t, Node>> nodes);
   // `index` counts in the new parent's children after the node has left its old
   // place. Refused when the node or the new parent is missing, or the new
   // parent lies inside the node. A move to the node's own place records nothing.

@@ -98,6 +98,45 @@ TEST(SiblingBatches, batch_edits_match_the_single_edits_and_undo_exactly) {
            tx.remove(nid(s, id));
          }
        }},
+      {"remove: first and last siblings, nested groups, spread picks",
+       [](Scene& s, Transaction& tx) { tx.remove_each(nids(s, {"q", "a", "c", "i", "b", "h", "p", "g1"})); },
+       [](Scene& s, Transaction& tx) {
+         for (std::string_view id : {"q", "a", "c", "i", "b", "h", "p", "g1"}) tx.remove(nid(s, id));
+       }},
+      {"replace each: first and last siblings, nested groups, spread picks",
+       [](Scene& s, Transaction& tx) {
+         std::vector<std::pair<std::uint64_t, Node>> nodes;
+         for (std::string_view id : {"i", "a", "h", "c", "p", "q", "f"}) {
+           nodes.emplace_back(nid(s, id), element("path", {{"d", "M0 0H1"}, {"data-was", std::string(id)}}));
+         }
+         Node group = element("g", {{"id", "n"}});
+         group.children.push_back(element("path", {{"d", "M1 1H2"}}));
+         nodes.emplace_back(nid(s, "b"), std::move(group));
+         nodes.emplace_back(999, element("path", {{"d", "M2 2H3"}}));
+         tx.replace_each(std::move(nodes));
+       },
+       [](Scene& s, Transaction& tx) {
+         for (std::string_view id : {"i", "a", "h", "c", "p", "q", "f"}) {
+           tx.replace(nid(s, id), element("path", {{"d", "M0 0H1"}, {"data-was", std::string(id)}}));
+         }
+         Node group = element("g", {{"id", "n"}});
+         group.children.push_back(element("path", {{"d", "M1 1H2"}}));
+         tx.replace(nid(s, "b"), std::move(group));
+         tx.replace(999, element("path", {{"d", "M2 2H3"}}));
+       }},
+      {"replace each: a node twice and one inside another",
+       [](Scene& s, Transaction& tx) {
+         std::vector<std::pair<std::uint64_t, Node>> nodes;
+         for (std::string_view id : {"h", "g2", "a", "a"}) {
+           nodes.emplace_back(nid(s, id), element("path", {{"d", "M0 0H1"}, {"data-was", std::string(id)}}));
+         }
+         tx.replace_each(std::move(nodes));
+       },
+       [](Scene& s, Transaction& tx) {
+         for (std::string_view id : {"h", "g2", "a", "a"}) {
+           tx.replace(nid(s, id), element("path", {{"d", "M0 0H1"}, {"data-was", std::string(id)}}));
+         }
+       }},
       {"move to the end of another parent",
        [](Scene& s, Transaction& tx) { tx.move_each(nids(s, {"e", "a", "h", "q", "c"}), nid(s, "layer2")); },
        [](Scene& s, Transaction& tx) {

@@ -39,6 +39,24 @@ TEST(ConvertToPath, shapes_become_paths_in_place_in_document_order) {
   EXPECT_TRUE(none.scene.history.empty());
 }
 
+// A shape named twice, or inside a shape converted before it, is gone by
+// its turn: skipped, with no id drawn for it.
+TEST(ConvertToPath, shapes_named_twice_or_inside_a_converted_one_are_skipped) {
+  SceneFixture f(R"~(<rect id="o" width="4" height="4"><rect width="2" height="2"/></rect><circle id="c" r="1"/>)~");
+  const std::string before = f.scene.to_xml();
+  const std::uint64_t inner = f.scene.find(f.id("o"))->children.front().id;
+  const ConvertToPathResult r = convert_to_path(f.scene, {inner, f.id("o"), f.id("c"), f.id("o")}, counting_ids());
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.converted, 2);
+  EXPECT_EQ(r.skipped, 2);
+  ASSERT_EQ(r.ids.size(), 2u);
+  EXPECT_EQ(to_xml(*f.scene.svg_root()),
+            R"~(<svg><path id="o" d="M0,0L4,0L4,4L0,4Z"/>)~"
+            R"~(<path id="c" d="M-1,0C-1,-0.552 -0.552,-1 0,-1C0.552,-1 1,-0.552 1,0C1,0.552 0.552,1 0,1C-0.552,1 -1,0.552 -1,0Z"/></svg>)~");
+  EXPECT_EQ(f.scene.selection, r.ids);
+  expect_undo_redo_exact(f.scene, before);
+}
+
 TEST(ConvertToPath, lengths_are_read_as_they_are_drawn) {
   SceneFixture f(R"~(<svg viewBox="0 0 200 100"><rect id="a" x="10%" width="50%" height="10%"/><circle id="c" cx="1in" r="2mm"/></svg>)~");
   const ConvertToPathResult r = convert_to_path(f.scene, {f.id("a"), f.id("c")}, counting_ids());

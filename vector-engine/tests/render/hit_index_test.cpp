@@ -227,5 +227,26 @@ TEST(HitIndex, edits_refresh_entries_or_rebuild) {
   f.scene.observers.clear();
 }
 
+// A refreshed entry takes its ancestors' transforms outermost first and
+// their paint, as a build does.
+TEST(HitIndex, refreshed_entries_compose_their_ancestors_as_a_build_does) {
+  SceneFixture f("<g transform='translate(100,0)' fill='none' stroke='black'><g transform='scale(2)'>"
+                 "<rect id='a' x='10' width='10' height='10'/><rect id='b' x='40' width='10' height='10'/></g></g>");
+  HitIndex index(f.scene);
+  f.scene.observers.push_back(&index);
+  EXPECT_EQ(index.hit_test({120, 0}, options()).id, f.id("a"));
+  Transaction move = f.scene.begin("move");
+  move.set_attr(f.id("a"), "x", std::string_view("20"));
+  move.set_attr(f.id("b"), "width", std::string_view("20"));
+  f.scene.commit(move);
+  EXPECT_TRUE(index.built);
+  // Stroked and unfilled, from the outer group: the edge is hit, the inside not.
+  EXPECT_EQ(index.hit_test({140, 0}, options()).id, f.id("a"));
+  EXPECT_EQ(index.hit_test({150, 10}, options()).id, 0u);
+  EXPECT_EQ(index.hit_test({120, 0}, options()).id, 0u);
+  EXPECT_EQ(index.hit_test({220, 0}, options()).id, f.id("b"));
+  f.scene.observers.clear();
+}
+
 }  // namespace
 }  // namespace svgscene
