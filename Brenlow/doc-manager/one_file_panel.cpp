@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/windowing/palette_host.h"
 
 namespace brenlow {
@@ -18,7 +19,7 @@ void run_one_file_panel(WexoWindowSession& manager, QFileDialog* panel,
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoWindowSession> controller = manager.weak_session();
   WexoPaletteHost::shared().runFilePanel(
-      panel, manager.current_vc.data(), [weak, controller, chosen = std::move(chosen)](int result) {
+      panel, manager.document().current_vc().data(), [weak, controller, chosen = std::move(chosen)](int result) {
         if (!weak) return;
         const QStringList files = weak->selectedFiles();
         weak->deleteLater();

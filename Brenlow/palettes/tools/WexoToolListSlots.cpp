@@ -4,6 +4,7 @@
 
 #include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 
 namespace brenlow {
 
