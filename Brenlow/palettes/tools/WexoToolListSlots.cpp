@@ -4,7 +4,6 @@
 
 #include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
-#include "Brenlow/doc-manager/WexoWindowTools.h"
 
 namespace brenlow {
 

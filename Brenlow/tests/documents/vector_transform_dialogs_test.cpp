@@ -55,7 +55,6 @@
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/render/scene_renderer.h"
 #include "vector-engine/scene/scene.h"
-#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 

@@ -29,7 +29,6 @@
 #include "Brenlow/tests/qt_test_app.h"
 #include "SkiaBridge/raster-facade/liquify_job.h"
 #include "raster-engine/kernels/liquify_mesh.h"
-#include "Brenlow/doc-manager/WexoWindowView.h"
 
 namespace brenlow {
 namespace {

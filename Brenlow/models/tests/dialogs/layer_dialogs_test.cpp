@@ -12,7 +12,6 @@
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/models/dialogs/WexoLayerPropertiesDialog.h"
 #include "Brenlow/models/dialogs/layer_dialog_numbers.h"
-#include "Brenlow/doc-manager/WexoWindowView.h"
 
 namespace brenlow {
 namespace {

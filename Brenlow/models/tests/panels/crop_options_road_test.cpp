@@ -23,7 +23,6 @@
 #include "platform/user_defaults.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
-#include "Brenlow/doc-manager/WexoWindowTools.h"
 
 namespace brenlow {
 

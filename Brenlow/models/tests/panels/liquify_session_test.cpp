@@ -10,7 +10,6 @@
 
 #include "raster-engine/kernels/liquify_mesh.h"
 #include "raster-engine/kernels/liquify_mesh_file.h"
-#include "Brenlow/doc-manager/WexoWindowView.h"
 
 namespace brenlow {
 namespace {
